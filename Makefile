@@ -1,0 +1,34 @@
+# Two commands for a new machine:
+#   make run    installs what is missing, builds, starts the program on the sample project
+#   make test   installs what is missing, builds, runs all tests headless
+BUILD   := build
+JOBS    ?= $(shell nproc)
+SAMPLE  := $(BUILD)/bin/Beispiele/Beispiel.fq7
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	@./scripts/install-deps.sh
+
+configure: deps
+	@if [ ! -f $(BUILD)/build.ninja ]; then \
+	    cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo; \
+	fi
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -f $(SAMPLE) ]; then ./$(BUILD)/bin/fq "$(SAMPLE)"; else ./$(BUILD)/bin/fq; fi
+
+test: build
+	@QT_QPA_PLATFORM=offscreen dbus-run-session -- \
+	    ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	@rm -rf $(BUILD)

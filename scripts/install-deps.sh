@@ -1,0 +1,30 @@
+#!/bin/sh
+# Installs the Debian packages the build and the tests need, only those that are missing.
+# Runs apt-get update once, and only when something has to be installed.
+set -eu
+
+PACKAGES="cmake ninja-build g++ ccache pkg-config make
+qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev
+libsqlite3-dev libxml2-dev libxml2-utils
+libgtest-dev libgmock-dev googletest libbenchmark-dev
+dbus dbus-bin fonts-dejavu-core"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+[ -z "$missing" ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+
+echo "Installing:$missing"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,50 @@
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#ifndef FQ_TEST_FIXTURES
+#define FQ_TEST_FIXTURES ""
+#endif
+#ifndef FQ_PROGRAM_DIR
+#define FQ_PROGRAM_DIR ""
+#endif
+
+namespace testenv {
+
+namespace {
+std::unique_ptr<QTemporaryDir>& holder()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+} // namespace
+
+QString tempDir()
+{
+    auto& dir = holder();
+    if (!dir)
+        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/fqtest-XXXXXX"));
+    return dir->path();
+}
+
+QString makeTempSubdir(const QString& name)
+{
+    QDir base(tempDir());
+    base.mkpath(name);
+    return base.filePath(name);
+}
+
+QString fixture(const QString& relativePath)
+{
+    return QDir(QStringLiteral(FQ_TEST_FIXTURES)).filePath(relativePath);
+}
+
+QString programDir()
+{
+    return QStringLiteral(FQ_PROGRAM_DIR);
+}
+
+} // namespace testenv
