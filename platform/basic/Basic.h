@@ -1,0 +1,112 @@
+#pragma once
+// Value semantics of the system: Null-aware variants, VB-style conversions, rounding, text
+// functions and formatting. A null QVariant is Null; an invalid (default-constructed) QVariant is
+// also treated as Null. Dates are QDateTime (a date without time has the time 00:00:00).
+//
+// Regional settings: number and date texts follow the user's regional settings, which are German
+// unless changed (decimal ',', group '.', date separator '.', short date "dd.mm.yyyy").
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <optional>
+
+namespace basic {
+
+// ---- Regional settings -------------------------------------------------------------------------
+struct Regional {
+    QChar decimal = QLatin1Char(',');
+    QChar group = QLatin1Char('.');
+    QChar dateSeparator = QLatin1Char('.');
+    QChar timeSeparator = QLatin1Char(':');
+};
+const Regional& regional();
+void setRegional(const Regional& settings);
+
+// ---- Null --------------------------------------------------------------------------------------
+QVariant Null();
+bool IsNull(const QVariant& v);
+// Jet/VB Nz: the value, or the replacement when it is Null.
+QVariant Nz(const QVariant& v, const QVariant& replacement = QVariant(0));
+
+// ---- Rounding (half to even, as VB) --------------------------------------------------------
+// CLng/CInt convert numbers, Booleans (True = -1) and number texts of the regional form; they throw
+// com::ComError 13 ("Typen unverträglich") for Null or a text that is no number and 6 ("Überlauf")
+// when out of range.
+int32_t CLng(const QVariant& v);
+int16_t CInt(const QVariant& v);
+double CDbl(const QVariant& v);
+bool CBool(const QVariant& v);
+// Round(x, digits): half to even at the given number of decimals (Round(0.125, 2) = 0.12).
+double Round(double x, int digits = 0);
+// Fix and Int: truncation toward zero and toward minus infinity.
+double Fix(double x);
+double Int(double x);
+
+// ---- Texts -------------------------------------------------------------------------------------
+// CStr: numbers in the regional form (decimal ','), Booleans "Wahr"/"Falsch", dates as
+// "dd.mm.yyyy" or "dd.mm.yyyy hh:mm:ss" when the time is not midnight; Null throws ComError 94.
+QString CStr(const QVariant& v);
+// Val: the number at the start of the text, '.' as decimal point, blanks ignored, "&H" and "&O"
+// prefixes; 0 when the text does not start with a number (Val("12,5abc") = 12).
+double Val(const QString& text);
+// IsNumeric: a number, or a text that CDbl accepts in the regional form (also with '.' decimal
+// when no group separator can be meant).
+bool IsNumeric(const QVariant& v);
+
+// 1-based text functions as VB has them. Mid with start < 1 throws ComError 5.
+QString Mid(const QString& s, int start);
+QString Mid(const QString& s, int start, int length);
+QString Left(const QString& s, int length);
+QString Right(const QString& s, int length);
+// InStr(start, haystack, needle, textCompare): 1-based position or 0; an empty needle gives start.
+int InStr(const QString& haystack, const QString& needle, bool textCompare = false);
+int InStr(int start, const QString& haystack, const QString& needle, bool textCompare = false);
+QString Trim(const QString& s);   // blanks only, as VB
+QString LTrim(const QString& s);
+QString RTrim(const QString& s);
+QString UCase(const QString& s);
+QString LCase(const QString& s);
+QString Chr(int code);            // code page 1252 below 256
+int Asc(const QString& s);
+// Text comparison without regard to case for all of Unicode (VB's vbTextCompare): <0, 0, >0.
+int TextCompare(const QString& a, const QString& b);
+bool TextEquals(const QString& a, const QString& b);
+// VB Like with '*', '?', '#', character lists [a-z] and [!a-z]; textCompare ignores case.
+bool Like(const QString& text, const QString& pattern, bool textCompare = true);
+
+// ---- Dates -------------------------------------------------------------------------------------
+// IsDate/CDate accept the German forms "31.12.2024", "31.12.24", "31.12.2024 13:45[:10]",
+// ISO "2024-12-31[ 13:45:10]", times "13:45[:10]", and QDate/QDateTime values. Two-digit years:
+// 00..29 are 20xx, 30..99 are 19xx. Invalid calendar dates ("31.02.2024") are no dates.
+bool IsDate(const QVariant& v);
+QDateTime CDate(const QVariant& v);   // throws ComError 13 when no date
+std::optional<QDateTime> ParseDate(const QString& text);
+// VB's time origin: 30.12.1899; dates as doubles (days since then, time as fraction).
+double DateToDouble(const QDateTime& d);
+QDateTime DoubleToDate(double d);
+
+// ---- Format ------------------------------------------------------------------------------------
+// VB Format with the pictures the system uses: dates "dd.mm.yyyy", "dd/mm/yyyy", "mm/dd/yyyy",
+// "hh:mm:ss", "hh:mm", "yyyy", "dd.mm.yy" ('m'/"mm" after 'd' or 'h' context as VB decides: month
+// unless it follows h/hh or precedes ss); numbers "00", "0", "#0.00", "#.00", "0.00", "##",
+// "#,##0.00", "0.000"; the named formats "General Number", "Fixed", "Standard", "Short Date",
+// "Long Time", "Short Time", "Yes/No", "True/False". In a picture '.' is the regional decimal and
+// ',' the group separator, '/' the regional date separator, ':' the time separator; "\x" and
+// quoted text are literals. Null gives "". Numbers are rounded half away from zero as Format does.
+QString Format(const QVariant& v, const QString& picture = QString());
+
+// ---- Colours -----------------------------------------------------------------------------------
+// Colours as the system stores them: 0x00BBGGRR.
+using OleColor = uint32_t;
+QColor ToQColor(OleColor c);
+OleColor FromQColor(const QColor& c);
+constexpr OleColor RGB(int r, int g, int b)
+{
+    return OleColor((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
+
+} // namespace basic
