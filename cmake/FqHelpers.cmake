@@ -1,12 +1,14 @@
 # Build helpers shared by every folder.
 
-# Adds every immediate sub-folder of the current folder that has a CMakeLists.txt, in name order.
-# Folders are discovered, so a new library never needs an edit of its parent's list.
+# Adds every immediate sub-folder of the current folder that has a CMakeLists.txt, in name order,
+# except the folders named as arguments. Folders are discovered (also at build time), so a new
+# library never needs an edit of its parent's list.
 function(fq_add_subdirs)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
-  list(SORT children)
-  foreach(child IN LISTS children)
-    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+  file(GLOB lists CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  list(SORT lists)
+  foreach(list IN LISTS lists)
+    get_filename_component(child "${list}" DIRECTORY)
+    if(NOT child STREQUAL "" AND NOT child IN_LIST ARGN)
       add_subdirectory("${child}")
     endif()
   endforeach()
