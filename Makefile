@@ -3,7 +3,7 @@
 #   make test   installs what is missing, builds, runs all tests headless
 BUILD   := build
 JOBS    ?= $(shell nproc)
-SAMPLE  := $(BUILD)/bin/Beispiele/Beispiel.fq7
+SAMPLE  := $(BUILD)/bin/Beispiel/Beispiel.fq7
 
 .PHONY: all deps configure build run test bench clean
 
