@@ -183,12 +183,23 @@ void bindValue(sqlite3_stmt* s, int index, const Column& column, const std::opti
     }
 }
 
-// Line of the statement that begins at `offset` of `text`, skipping the blanks before it.
+// Line of the statement that begins at `offset` of `text`, past the blanks and comments before it.
 int lineAt(const QByteArray& text, qsizetype offset)
 {
-    while (offset < text.size() && (text.at(offset) == ' ' || text.at(offset) == '\n' || text.at(offset) == '\r'
-                                    || text.at(offset) == '\t'))
-        ++offset;
+    const qsizetype n = text.size();
+    for (;;) {
+        while (offset < n && QChar::isSpace(uchar(text.at(offset))))
+            ++offset;
+        if (offset + 1 < n && text.at(offset) == '-' && text.at(offset + 1) == '-') {
+            while (offset < n && text.at(offset) != '\n')
+                ++offset;
+        } else if (offset + 1 < n && text.at(offset) == '/' && text.at(offset + 1) == '*') {
+            const qsizetype end = text.indexOf("*/", offset + 2);
+            offset = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
     return int(text.left(offset).count('\n')) + 1;
 }
 
