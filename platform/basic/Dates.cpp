@@ -70,21 +70,34 @@ bool isTimeSeparator(QChar c)
     return c == QLatin1Char(':') || c == regional().timeSeparator;
 }
 
-// "13:45" or "13:45:10" (hours and minutes of one or two digits).
-bool parseTime(Scanner& sc, QTime& out)
+// "13:45" or "13:45:10" (hours and minutes of one or two digits); with fractions, "13:45:10.250"
+// as ISO texts written by Qt and SQLite have them.
+bool parseTime(Scanner& sc, bool fractions, QTime& out)
 {
-    int h = 0, m = 0, s = 0;
+    int h = 0, m = 0, s = 0, ms = 0;
     if (!sc.number(1, 2, h) || !isTimeSeparator(sc.peek()))
         return false;
     const QChar sep = sc.peek();
     sc.take(sep);
     if (!sc.number(1, 2, m))
         return false;
-    if (sc.take(sep) && !sc.number(1, 2, s))
-        return false;
+    if (sc.take(sep)) {
+        if (!sc.number(1, 2, s))
+            return false;
+        if (fractions && sc.take(QLatin1Char('.'))) {
+            int f = 0;
+            const int digits = sc.number(1, 3, f);
+            if (digits == 0)
+                return false;
+            ms = digits == 1 ? f * 100 : digits == 2 ? f * 10 : f;
+            int ignored = 0;
+            while (sc.number(1, 1, ignored)) {
+            }
+        }
+    }
     if (h > 23 || m > 59 || s > 59)
         return false;
-    out = QTime(h, m, s);
+    out = QTime(h, m, s, ms);
     return true;
 }
 
@@ -98,7 +111,7 @@ bool parseTimeTail(Scanner& sc, bool iso, QTime& time)
         return false;
     if (sc.atEnd())
         return true;
-    return parseTime(sc, time) && sc.atEnd();
+    return parseTime(sc, iso, time) && sc.atEnd();
 }
 
 std::optional<QDateTime> parseIso(const QString& t)
@@ -161,7 +174,7 @@ std::optional<QDateTime> ParseDate(const QString& text)
         return german;
     Scanner sc(t);
     QTime time;
-    if (parseTime(sc, time) && sc.atEnd())
+    if (parseTime(sc, false, time) && sc.atEnd())
         return QDateTime(origin(), time);
     return std::nullopt;
 }

@@ -5,6 +5,8 @@
 
 #include "com/ComError.h"
 
+#include <algorithm>
+
 namespace basic {
 
 using namespace detail;
@@ -25,24 +27,88 @@ bool isAscii(const QString& s)
     return true;
 }
 
-// The first key of the comparison: case folded, accents removed and "ß" as "ss", so that "Ä" sorts
-// with "A" as a German reader expects.
-QString primaryKey(const QString& s)
-{
-    if (isAscii(s))
-        return s.toLower();
-    const QString decomposed = s.normalized(QString::NormalizationForm_D);
-    QString key;
-    key.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() == QChar::Mark_NonSpacing)
-            continue;
-        if (c.unicode() == 0x00DF || c.unicode() == 0x1E9E)
-            key += QStringLiteral("ss");
-        else
-            key += c.toCaseFolded();
+// The first key of the comparison, unit by unit: case folded, accents removed and "ß" as "ss", so
+// that "Ä" sorts with "A" as a German reader expects. The Latin letters up to U+024F come from a
+// table made once from their canonical decompositions; other characters are only case folded, and
+// combining marks are dropped.
+constexpr char16_t kTableEnd = 0x250;
+
+struct PrimaryTable {
+    char16_t units[kTableEnd][2] = {};
+    uint8_t count[kTableEnd] = {};
+    PrimaryTable()
+    {
+        for (char16_t c = 0; c < kTableEnd; ++c) {
+            QString key;
+            if (c == 0x00DF) {
+                key = QStringLiteral("ss");
+            } else {
+                const QString decomposed = QString(QChar(c)).normalized(QString::NormalizationForm_D);
+                for (const QChar d : decomposed)
+                    if (d.category() != QChar::Mark_NonSpacing)
+                        key += d.toCaseFolded();
+            }
+            count[c] = uint8_t(std::min<qsizetype>(key.size(), 2));
+            for (int i = 0; i < count[c]; ++i)
+                units[c][i] = key[i].unicode();
+        }
     }
-    return key;
+};
+
+const PrimaryTable& primaryTable()
+{
+    static const PrimaryTable table;
+    return table;
+}
+
+// Hands out the primary key units of a text one after another; -1 at the end.
+class PrimaryKeys {
+public:
+    explicit PrimaryKeys(const QString& s) : m_s(s), m_table(primaryTable()) {}
+    int next()
+    {
+        while (m_pending == m_count) {
+            if (m_i >= m_s.size())
+                return -1;
+            const QChar c = m_s[m_i++];
+            m_pending = 0;
+            if (c.unicode() < kTableEnd) {
+                m_count = m_table.count[c.unicode()];
+                m_units[0] = m_table.units[c.unicode()][0];
+                m_units[1] = m_table.units[c.unicode()][1];
+            } else if (c.category() == QChar::Mark_NonSpacing) {
+                m_count = 0;
+            } else if (c.unicode() == 0x1E9E) { // capital sharp s
+                m_count = 2;
+                m_units[0] = m_units[1] = u's';
+            } else {
+                m_count = 1;
+                m_units[0] = c.toCaseFolded().unicode();
+            }
+        }
+        return m_units[m_pending++];
+    }
+
+private:
+    const QString& m_s;
+    const PrimaryTable& m_table;
+    qsizetype m_i = 0;
+    char16_t m_units[2] = {};
+    int m_count = 0;
+    int m_pending = 0;
+};
+
+int comparePrimary(const QString& a, const QString& b)
+{
+    PrimaryKeys ka(a), kb(b);
+    for (;;) {
+        const int x = ka.next();
+        const int y = kb.next();
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (x < 0)
+            return 0;
+    }
 }
 
 int sign(int v)
@@ -164,7 +230,7 @@ int TextCompare(const QString& a, const QString& b)
 {
     if (isAscii(a) && isAscii(b))
         return sign(a.compare(b, Qt::CaseInsensitive));
-    const int primary = sign(primaryKey(a).compare(primaryKey(b)));
+    const int primary = comparePrimary(a, b);
     if (primary != 0)
         return primary;
     // Texts that differ beyond case ("Ä" and "A", "ß" and "ss") are not equal: order them by their

@@ -380,12 +380,16 @@ TEST(BasicTexts, TextCompareIgnoresCaseForAllOfUnicode)
     EXPECT_LT(TextCompare(QStringLiteral("Äpfel"), QStringLiteral("Birne")), 0);
     EXPECT_GT(TextCompare(QStringLiteral("Zebra"), QStringLiteral("Äpfel")), 0);
     EXPECT_NE(TextCompare(QStringLiteral("Straße"), QStringLiteral("STRASSE")), 0);
+    EXPECT_LT(TextCompare(QStringLiteral("Strasse"), QStringLiteral("Strasset")), 0);
+    EXPECT_LT(TextCompare(QStringLiteral("Straße"), QStringLiteral("Strasset")), 0);   // "ß" sorts as "ss"
+    EXPECT_LT(TextCompare(QStringLiteral("A\u0308pfel"), QStringLiteral("Birne")), 0); // decomposed "Ä"
 
     // A consistent order: 0 exactly for TextEquals, antisymmetric, and sortable.
     QStringList words = {QStringLiteral("b"),       QStringLiteral("Ä"), QStringLiteral("a"),
                          QStringLiteral("A"),       QStringLiteral("ä"), QStringLiteral("Straße"),
                          QStringLiteral("strasse"), QStringLiteral("Z"), QStringLiteral("_x"),
-                         QStringLiteral("10"),      QStringLiteral("9")};
+                         QStringLiteral("10"),      QStringLiteral("9"), QStringLiteral("A\u0308"),
+                         QStringLiteral("Ω"),       QStringLiteral("ω")};
     for (const QString& a : words)
         for (const QString& b : words) {
             EXPECT_EQ(TextCompare(a, b) == 0, TextEquals(a, b)) << a.toStdString() << " " << b.toStdString();
@@ -489,6 +493,7 @@ TEST(BasicDates, CDate)
         {QStringLiteral(" 5.3.2024 9:05 "), dt(2024, 3, 5, 9, 5)},
         {QStringLiteral("2024-12-31 13:45:10"), dt(2024, 12, 31, 13, 45, 10)},
         {QStringLiteral("2024-12-31T13:45:10"), dt(2024, 12, 31, 13, 45, 10)},
+        {QStringLiteral("2024-12-31T13:45:10.250"), QDateTime(QDate(2024, 12, 31), QTime(13, 45, 10, 250))},
         {QStringLiteral("13:45"), dt(1899, 12, 30, 13, 45)},
         {QDate(2024, 3, 5), dt(2024, 3, 5)},
         {QTime(6, 0), dt(1899, 12, 30, 6)},
@@ -607,6 +612,9 @@ TEST(BasicFormat, NumberPictures)
         {3.14159, QStringLiteral("#0.00"), QStringLiteral("3,14")},
         {12.0, QStringLiteral("0.00"), QStringLiteral("12,00")},
         {-1.5, QStringLiteral("0.00"), QStringLiteral("-1,50")},
+        {-1234.5, QStringLiteral("#,##0.00"), QStringLiteral("-1.234,50")},
+        {-0.5, QStringLiteral("#.00"), QStringLiteral("-,50")},
+        {5, QStringLiteral("#.##"), QStringLiteral("5,")},        // VB keeps the decimal sign
         {-0.001, QStringLiteral("0.00"), QStringLiteral("0,00")}, // no "-0,00"
         {7, QStringLiteral("##"), QStringLiteral("7")},
         {0, QStringLiteral("#"), QString()},
