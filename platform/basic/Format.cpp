@@ -542,22 +542,22 @@ QString formatText(const QString& value, const QString& picture)
                 out += c;
             continue;
         }
-        QString piece;
+        QString part;
         if (leftToRight) {
             if (index == placeholders - 1)
-                piece = s.mid(index);
+                part = s.mid(index);
             else if (index < len)
-                piece = s[index];
+                part = s[index];
         } else {
             const int fromRight = placeholders - 1 - index;
             if (index == 0)
-                piece = len > fromRight ? s.left(len - fromRight) : QString();
+                part = len > fromRight ? s.left(len - fromRight) : QString();
             else if (len - 1 - fromRight >= 0)
-                piece = s[len - 1 - fromRight];
+                part = s[len - 1 - fromRight];
         }
-        if (piece.isEmpty() && c == QLatin1Char('@'))
-            piece = QStringLiteral(" ");
-        out += piece;
+        if (part.isEmpty() && c == QLatin1Char('@'))
+            part = QStringLiteral(" ");
+        out += part;
         ++index;
     }
     return out;
