@@ -9,7 +9,8 @@
 
 namespace ZephRegistryTools {
 
-bool ReadRegistryValue(int32_t hKey, const QString& strKeyPath, const QString& strValueName, QString& strValueData)
+bool ReadRegistryValue(int32_t hKey, const QString& strKeyPath, const QString& strValueName,
+                       QString& strValueData)
 {
     using registry::ValueType;
     const std::optional<registry::Hive> hive = registry::hiveFromHandle(hKey);
@@ -21,7 +22,8 @@ bool ReadRegistryValue(int32_t hKey, const QString& strKeyPath, const QString& s
     try {
         value = registry::Store::forHive(*hive).value(strKeyPath, strValueName);
     } catch (const registry::DamagedFileError& e) {
-        throw com::ComError(com::hresult::Fail, QStringLiteral("ZephRegistryTools.ZephRegistry"), e.message());
+        throw com::ComError(com::hresult::Fail, QStringLiteral("ZephRegistryTools.ZephRegistry"),
+                            e.message());
     } catch (const registry::StoreError& e) {
         qWarning().noquote() << e.message();
         value.reset();
@@ -40,7 +42,8 @@ bool ReadRegistryValue(int32_t hKey, const QString& strKeyPath, const QString& s
         strValueData = value->text;
         return true;
     case ValueType::DWord:
-        strValueData = QStringLiteral("&h") + QStringLiteral("%1").arg(value->dword, 8, 16, QLatin1Char('0')).toUpper();
+        strValueData =
+            QStringLiteral("&h") + QStringLiteral("%1").arg(value->dword, 8, 16, QLatin1Char('0')).toUpper();
         return true;
     case ValueType::Binary:
         if (value->binary.size() > ValueBufferSize) {

@@ -19,6 +19,7 @@ constexpr int ValueBufferSize = 1024;
 //   - any other type: strValueData left as passed in, True.
 // A store file that cannot be read at all is logged and read as missing; a damaged one is raised
 // as ComError (E_FAIL) with the store's message.
-bool ReadRegistryValue(int32_t hKey, const QString& strKeyPath, const QString& strValueName, QString& strValueData);
+bool ReadRegistryValue(int32_t hKey, const QString& strKeyPath, const QString& strValueName,
+                       QString& strValueData);
 
 } // namespace ZephRegistryTools

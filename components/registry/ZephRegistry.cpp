@@ -14,7 +14,8 @@ const QString kCompanyKey = QStringLiteral("SOFTWARE\\zeph GmbH");
 
 ZephRegistry::ZephRegistry(QObject* parent)
     : QObject(parent), m_companyKeyApp(kCompanyKey), m_companyKeyUser(kCompanyKey),
-      m_backend(com::CreateObjectAs<registry::RegistryBackend>(QString::fromLatin1(registry::RegistryBackend::ClassId)))
+      m_backend(com::CreateObjectAs<registry::RegistryBackend>(
+          QString::fromLatin1(registry::RegistryBackend::ClassId)))
 {
 }
 
@@ -48,8 +49,8 @@ bool ZephRegistry::UserGetKeyValue(const QString& strKey, const QString& strValu
         strValueData.clear();
         return false;
     }
-    return ZephRegistryTools::ReadRegistryValue(hiveHandle(Hive::CurrentUser), fullPath(m_userBasePath, strKey),
-                                                strValueName, strValueData);
+    return ZephRegistryTools::ReadRegistryValue(hiveHandle(Hive::CurrentUser),
+                                                fullPath(m_userBasePath, strKey), strValueName, strValueData);
 }
 
 bool ZephRegistry::UserGetNextKeyValue(const QString& strKey, QString& strValueName, QString& strValueData)
@@ -59,11 +60,12 @@ bool ZephRegistry::UserGetNextKeyValue(const QString& strKey, QString& strValueN
         strValueData.clear();
         return false;
     }
-    return m_backend->GetNextKeyValue(hiveHandle(Hive::CurrentUser), fullPath(m_userBasePath, strKey), strValueName,
-                                      strValueData);
+    return m_backend->GetNextKeyValue(hiveHandle(Hive::CurrentUser), fullPath(m_userBasePath, strKey),
+                                      strValueName, strValueData);
 }
 
-bool ZephRegistry::UserUpdateKey(const QString& strKey, const QString& strValueName, const QString& strValueData)
+bool ZephRegistry::UserUpdateKey(const QString& strKey, const QString& strValueName,
+                                 const QString& strValueData)
 {
     if (m_userBasePath.isEmpty())
         return false;
@@ -84,8 +86,8 @@ bool ZephRegistry::AppGetKeyValue(const QString& strKey, const QString& strValue
         strValueData.clear();
         return false;
     }
-    return ZephRegistryTools::ReadRegistryValue(hiveHandle(Hive::LocalMachine), fullPath(m_appBasePath, strKey),
-                                                strValueName, strValueData);
+    return ZephRegistryTools::ReadRegistryValue(hiveHandle(Hive::LocalMachine),
+                                                fullPath(m_appBasePath, strKey), strValueName, strValueData);
 }
 
 bool ZephRegistry::AppGetNextKeyValue(const QString& strKey, QString& strValueName, QString& strValueData)
@@ -95,11 +97,12 @@ bool ZephRegistry::AppGetNextKeyValue(const QString& strKey, QString& strValueNa
         strValueData.clear();
         return false;
     }
-    return m_backend->GetNextKeyValue(hiveHandle(Hive::LocalMachine), fullPath(m_appBasePath, strKey), strValueName,
-                                      strValueData);
+    return m_backend->GetNextKeyValue(hiveHandle(Hive::LocalMachine), fullPath(m_appBasePath, strKey),
+                                      strValueName, strValueData);
 }
 
-bool ZephRegistry::AppUpdateKey(const QString& strKey, const QString& strValueName, const QString& strValueData)
+bool ZephRegistry::AppUpdateKey(const QString& strKey, const QString& strValueName,
+                                const QString& strValueData)
 {
     if (m_appBasePath.isEmpty())
         return false;

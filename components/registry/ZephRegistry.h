@@ -62,13 +62,17 @@ public:
     QString ZephUserBase() const { return m_companyKeyUser; }
 
     Q_INVOKABLE bool UserDeleteKey(const QString& strKey);
-    Q_INVOKABLE bool UserGetKeyValue(const QString& strKey, const QString& strValueName, QString& strValueData);
+    Q_INVOKABLE bool UserGetKeyValue(const QString& strKey, const QString& strValueName,
+                                     QString& strValueData);
     Q_INVOKABLE bool UserGetNextKeyValue(const QString& strKey, QString& strValueName, QString& strValueData);
-    Q_INVOKABLE bool UserUpdateKey(const QString& strKey, const QString& strValueName, const QString& strValueData);
+    Q_INVOKABLE bool UserUpdateKey(const QString& strKey, const QString& strValueName,
+                                   const QString& strValueData);
     Q_INVOKABLE bool AppDeleteKey(const QString& strKey);
-    Q_INVOKABLE bool AppGetKeyValue(const QString& strKey, const QString& strValueName, QString& strValueData);
+    Q_INVOKABLE bool AppGetKeyValue(const QString& strKey, const QString& strValueName,
+                                    QString& strValueData);
     Q_INVOKABLE bool AppGetNextKeyValue(const QString& strKey, QString& strValueName, QString& strValueData);
-    Q_INVOKABLE bool AppUpdateKey(const QString& strKey, const QString& strValueName, const QString& strValueData);
+    Q_INVOKABLE bool AppUpdateKey(const QString& strKey, const QString& strValueName,
+                                  const QString& strValueData);
 
 private:
     static QString fullPath(const QString& basePath, const QString& strKey);

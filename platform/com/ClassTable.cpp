@@ -122,7 +122,8 @@ std::unique_ptr<QObject> ClassTable::create(const QString& progIdOrClsid) const
         throw;
     } catch (const std::exception& e) {
         throw ComError(vberr::CannotCreateObject, progIdOrClsid,
-                       vbErrorText(vberr::CannotCreateObject) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+                       vbErrorText(vberr::CannotCreateObject) + QStringLiteral(": ") +
+                           QString::fromUtf8(e.what()));
     }
     if (!obj)
         throw vbError(vberr::CannotCreateObject, progIdOrClsid);

@@ -54,7 +54,8 @@ public:
     static ClassTable& instance();
 
     // Throws ComError 5 when clsid is no GUID text or the factory is empty.
-    void registerClass(const QString& clsid, const QString& progId, const QString& className, Factory factory);
+    void registerClass(const QString& clsid, const QString& progId, const QString& className,
+                       Factory factory);
     // T is default-constructible; its meta-object carries Q_CLASSINFO "ClassId" and, optionally,
     // "ProgId".
     template <class T> void registerClass()

@@ -38,9 +38,16 @@ constexpr int32_t TypeMismatch = 13;      // "Typen unverträglich"
 constexpr int32_t InvalidUseOfNull = 94;  // "Unzulässige Verwendung von Null"
 constexpr int32_t ObjectRequired = 424;   // "Objekt erforderlich"
 constexpr int32_t MemberNotFound = 438;   // "Objekt unterstützt diese Eigenschaft oder Methode nicht"
-constexpr int32_t CannotCreateObject = 429; // "ActiveX-Komponente kann kein Objekt erstellen"
-constexpr int32_t AutomationError = 440;    // "Automatisierungsfehler"
-constexpr int32_t WrongArgumentCount = 450; // "Falsche Anzahl an Argumenten oder ungültige Zuweisung zu einer Eigenschaft"
+} // namespace vberr
+
+// Further VB run-time errors of the component object layer.
+namespace vberr {
+// "ActiveX-Komponente kann kein Objekt erstellen"
+constexpr int32_t CannotCreateObject = 429;
+// "Automatisierungsfehler"
+constexpr int32_t AutomationError = 440;
+// "Falsche Anzahl an Argumenten oder ungültige Zuweisung zu einer Eigenschaft"
+constexpr int32_t WrongArgumentCount = 450;
 } // namespace vberr
 
 // HRESULT values of errors that do not come from VB's own list.

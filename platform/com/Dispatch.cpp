@@ -22,9 +22,9 @@ namespace {
 // ---- Members of a class ------------------------------------------------------------------------
 
 struct MemberInfo {
-    QString name;      // as the class writes it
+    QString name;       // as the class writes it
     QList<int> methods; // absolute method indices, in declaration order
-    int property = -1; // absolute property index
+    int property = -1;  // absolute property index
 };
 
 struct ClassMembers {
@@ -303,7 +303,7 @@ std::optional<QDateTime> parseDateText(const QString& raw)
 {
     const QString s = raw.trimmed();
     static const char* const formats[] = {
-        "d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy", "d.M.yy H:mm:ss", "d.M.yy H:mm", "d.M.yy",
+        "d.M.yyyy H:mm:ss",    "d.M.yyyy H:mm",       "d.M.yyyy",   "d.M.yy H:mm:ss", "d.M.yy H:mm", "d.M.yy",
         "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd",
     };
     for (const char* f : formats) {
@@ -393,10 +393,11 @@ void prepare(const QMetaMethod& m, QVariantList& args, const QString& source, Pr
         const bool byRef = typeName.endsWith('&');
         const QMetaType type = byRef ? referencedType(typeName) : m.parameterMetaType(i);
         if (!type.isValid())
-            throw ComError(vberr::AutomationError, source,
-                           vbErrorText(vberr::AutomationError) +
-                               QStringLiteral(": Parametertyp %1 von %2 ist unbekannt")
-                                   .arg(QString::fromLatin1(typeName), QString::fromLatin1(m.methodSignature())));
+            throw ComError(
+                vberr::AutomationError, source,
+                vbErrorText(vberr::AutomationError) +
+                    QStringLiteral(": Parametertyp %1 von %2 ist unbekannt")
+                        .arg(QString::fromLatin1(typeName), QString::fromLatin1(m.methodSignature())));
         if (type == QMetaType::fromType<QVariant>()) {
             if (byRef) {
                 call.argv[size_t(i) + 1] = &args[i];
@@ -427,7 +428,8 @@ template <class Fn> void guarded(const QObject* obj, Fn&& fn)
         throw;
     } catch (const std::exception& e) {
         throw ComError(vberr::AutomationError, sourceName(obj),
-                       vbErrorText(vberr::AutomationError) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+                       vbErrorText(vberr::AutomationError) + QStringLiteral(": ") +
+                           QString::fromUtf8(e.what()));
     }
 }
 
@@ -474,7 +476,8 @@ QVariant readProperty(QObject* obj, const QMetaProperty& p)
         value = QVariant(p.metaType());
     int status = -1;
     int flags = 0;
-    void* argv[] = {p.metaType() == QMetaType::fromType<QVariant>() ? static_cast<void*>(&value) : value.data(),
+    void* argv[] = {p.metaType() == QMetaType::fromType<QVariant>() ? static_cast<void*>(&value)
+                                                                    : value.data(),
                     nullptr, &status, &flags};
     guarded(obj, [&] { obj->qt_metacall(QMetaObject::ReadProperty, p.propertyIndex(), argv); });
     return value;
@@ -482,11 +485,13 @@ QVariant readProperty(QObject* obj, const QMetaProperty& p)
 
 void writeProperty(QObject* obj, const QMetaProperty& p, const QVariant& raw)
 {
-    QVariant value = p.metaType() == QMetaType::fromType<QVariant>() ? raw
-                                                                      : convertArgument(raw, p.metaType(), sourceName(obj));
+    QVariant value = p.metaType() == QMetaType::fromType<QVariant>()
+                         ? raw
+                         : convertArgument(raw, p.metaType(), sourceName(obj));
     int status = -1;
     int flags = 0;
-    void* argv[] = {p.metaType() == QMetaType::fromType<QVariant>() ? static_cast<void*>(&value) : value.data(),
+    void* argv[] = {p.metaType() == QMetaType::fromType<QVariant>() ? static_cast<void*>(&value)
+                                                                    : value.data(),
                     nullptr, &status, &flags};
     guarded(obj, [&] { obj->qt_metacall(QMetaObject::WriteProperty, p.propertyIndex(), argv); });
 }

@@ -40,7 +40,8 @@ QString RegistryBackend::valueText(const Value& value)
     case ValueType::String:
         return value.text;
     case ValueType::DWord:
-        return QStringLiteral("&h") + QStringLiteral("%1").arg(value.dword, 8, 16, QLatin1Char('0')).toUpper();
+        return QStringLiteral("&h") +
+               QStringLiteral("%1").arg(value.dword, 8, 16, QLatin1Char('0')).toUpper();
     case ValueType::Binary:
         return QString::fromLatin1(value.binary.toHex()).toUpper();
     }
@@ -67,7 +68,8 @@ bool RegistryBackend::UpdateKey(int hKey, const QString& strKey, const QString& 
     });
 }
 
-bool RegistryBackend::GetNextKeyValue(int hKey, const QString& strKey, QString& strValueName, QString& strValueData)
+bool RegistryBackend::GetNextKeyValue(int hKey, const QString& strKey, QString& strValueName,
+                                      QString& strValueData)
 {
     const std::optional<Hive> hive = hiveFromHandle(hKey);
     auto none = [&] {

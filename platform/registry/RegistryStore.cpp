@@ -230,7 +230,8 @@ std::unique_ptr<KeyNode> nodeFromJson(const QJsonObject& o, const QString& where
         error = QStringLiteral("Schlüssel unter \"%1\": ungültiger Name \"%2\"").arg(where, n->name);
         return nullptr;
     }
-    const QString path = isRoot ? QString() : (where.isEmpty() ? n->name : where + QLatin1Char('\\') + n->name);
+    const QString path =
+        isRoot ? QString() : (where.isEmpty() ? n->name : where + QLatin1Char('\\') + n->name);
     for (const QJsonValue& jv : values.toArray()) {
         if (!jv.isObject()) {
             error = QStringLiteral("Schlüssel \"%1\": ein Wert ist kein Objekt").arg(path);
@@ -262,7 +263,8 @@ std::unique_ptr<KeyNode> nodeFromJson(const QJsonObject& o, const QString& where
             v.type = ValueType::Binary;
             v.binary = QByteArray::fromHex(vdata.toString().toLatin1());
         } else {
-            error = QStringLiteral("Wert \"%1\" in \"%2\": unbekannter Typ oder falsche Daten").arg(v.name, path);
+            error =
+                QStringLiteral("Wert \"%1\" in \"%2\": unbekannter Typ oder falsche Daten").arg(v.name, path);
             return nullptr;
         }
         if (n->valueIndex(v.name) >= 0) {
@@ -293,7 +295,8 @@ std::unique_ptr<KeyNode> parse(const QByteArray& bytes, ParseFailure& failure)
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError) {
-        failure.reason = QStringLiteral("kein gültiges JSON: %1 an Stelle %2").arg(err.errorString()).arg(err.offset);
+        failure.reason =
+            QStringLiteral("kein gültiges JSON: %1 an Stelle %2").arg(err.errorString()).arg(err.offset);
         return nullptr;
     }
     if (!doc.isObject()) {
@@ -312,7 +315,8 @@ std::unique_ptr<KeyNode> parse(const QByteArray& bytes, ParseFailure& failure)
     }
     if (version.toInt() > kFormatVersion) {
         failure.damaged = false;
-        failure.reason = QStringLiteral("Format-Version %1 einer neueren Programmversion").arg(version.toInt());
+        failure.reason =
+            QStringLiteral("Format-Version %1 einer neueren Programmversion").arg(version.toInt());
         return nullptr;
     }
     const QJsonValue root = top.value(QStringLiteral("root"));
@@ -445,8 +449,9 @@ public:
                                             .arg(lockPath, errnoText(errno)));
         while (::flock(m_fd.get(), LOCK_EX) != 0) {
             if (errno != EINTR)
-                throw StoreError(storePath, QStringLiteral("Die Sperrdatei \"%1\" kann nicht gesperrt werden: %2")
-                                                .arg(lockPath, errnoText(errno)));
+                throw StoreError(storePath,
+                                 QStringLiteral("Die Sperrdatei \"%1\" kann nicht gesperrt werden: %2")
+                                     .arg(lockPath, errnoText(errno)));
         }
     }
     ~FileLock()
@@ -504,14 +509,16 @@ FileStore::Loaded FileStore::load(bool lockHeld)
             result.root = std::make_unique<KeyNode>();
             return result;
         }
-        throw StoreError(m_path, QStringLiteral("Die Registrierungsdatei \"%1\" kann nicht gelesen werden: %2")
-                                     .arg(m_path, errnoText(errno)));
+        throw StoreError(m_path,
+                         QStringLiteral("Die Registrierungsdatei \"%1\" kann nicht gelesen werden: %2")
+                             .arg(m_path, errnoText(errno)));
     }
     struct stat st {};
     QByteArray bytes;
     if (::fstat(fd.get(), &st) != 0 || !readWhole(fd.get(), bytes))
-        throw StoreError(m_path, QStringLiteral("Die Registrierungsdatei \"%1\" kann nicht gelesen werden: %2")
-                                     .arg(m_path, errnoText(errno)));
+        throw StoreError(m_path,
+                         QStringLiteral("Die Registrierungsdatei \"%1\" kann nicht gelesen werden: %2")
+                             .arg(m_path, errnoText(errno)));
     fd.reset();
     result.id = FileId::of(st);
     ParseFailure failure;
@@ -519,8 +526,9 @@ FileStore::Loaded FileStore::load(bool lockHeld)
     if (result.root)
         return result;
     if (!failure.damaged)
-        throw StoreError(m_path, QStringLiteral("Die Registrierungsdatei \"%1\" kann nicht gelesen werden: %2")
-                                     .arg(m_path, failure.reason));
+        throw StoreError(m_path,
+                         QStringLiteral("Die Registrierungsdatei \"%1\" kann nicht gelesen werden: %2")
+                             .arg(m_path, failure.reason));
     if (!lockHeld) {
         // Another process may be replacing the file right now: look again under the lock before
         // moving anything.
@@ -533,15 +541,16 @@ FileStore::Loaded FileStore::load(bool lockHeld)
 
 QString FileStore::moveAside(const QString& reason)
 {
-    const QString base =
-        m_path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = m_path + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = base;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = base + QLatin1Char('-') + QString::number(n);
     if (::rename(nativePath(m_path).constData(), nativePath(target).constData()) != 0)
-        throw StoreError(m_path, QStringLiteral("Die Registrierungsdatei \"%1\" ist beschädigt (%2) und kann nicht "
-                                                "beiseitegelegt werden: %3")
-                                     .arg(m_path, reason, errnoText(errno)));
+        throw StoreError(m_path,
+                         QStringLiteral("Die Registrierungsdatei \"%1\" ist beschädigt (%2) und kann nicht "
+                                        "beiseitegelegt werden: %3")
+                             .arg(m_path, reason, errnoText(errno)));
     const Fd dir(::open(nativePath(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
@@ -552,8 +561,8 @@ void FileStore::removeStaleTemps()
 {
     const QFileInfo info(m_path);
     QDir dir(info.absolutePath());
-    const QStringList stale =
-        dir.entryList({info.fileName() + QStringLiteral(".tmp-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList stale = dir.entryList({info.fileName() + QStringLiteral(".tmp-*")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : stale)
         dir.remove(name);
 }
@@ -563,13 +572,15 @@ FileId FileStore::writeAtomically(const QByteArray& data, mode_t mode)
     QByteArray tmpl = nativePath(m_path + QStringLiteral(".tmp-XXXXXX"));
     Fd fd(::mkostemp(tmpl.data(), O_CLOEXEC));
     if (fd.get() < 0)
-        throw StoreError(m_path, QStringLiteral("Die Registrierungsdatei \"%1\" kann nicht geschrieben werden: %2")
-                                     .arg(m_path, errnoText(errno)));
+        throw StoreError(m_path,
+                         QStringLiteral("Die Registrierungsdatei \"%1\" kann nicht geschrieben werden: %2")
+                             .arg(m_path, errnoText(errno)));
     auto fail = [&](int err) {
         fd.reset();
         ::unlink(tmpl.constData());
-        return StoreError(m_path, QStringLiteral("Die Registrierungsdatei \"%1\" kann nicht geschrieben werden: %2")
-                                      .arg(m_path, errnoText(err)));
+        return StoreError(m_path,
+                          QStringLiteral("Die Registrierungsdatei \"%1\" kann nicht geschrieben werden: %2")
+                              .arg(m_path, errnoText(err)));
     };
     if (::fchmod(fd.get(), mode) != 0)
         throw fail(errno);
@@ -602,8 +613,9 @@ std::shared_ptr<const KeyNode> FileStore::snapshot()
     if (::stat(nativePath(m_path).constData(), &st) == 0)
         now = FileId::of(st);
     else if (errno != ENOENT)
-        throw StoreError(m_path, QStringLiteral("Die Registrierungsdatei \"%1\" kann nicht gelesen werden: %2")
-                                     .arg(m_path, errnoText(errno)));
+        throw StoreError(m_path,
+                         QStringLiteral("Die Registrierungsdatei \"%1\" kann nicht gelesen werden: %2")
+                             .arg(m_path, errnoText(errno)));
     if (m_root && now == m_id)
         return m_root;
     Loaded loaded = load(false);
@@ -616,7 +628,8 @@ bool FileStore::modify(const std::function<bool(KeyNode&)>& change)
 {
     QMutexLocker guard(&m_mutex);
     if (!QDir().mkpath(folder()))
-        throw StoreError(m_path, QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden").arg(folder()));
+        throw StoreError(m_path,
+                         QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden").arg(folder()));
     FileLock lock(m_path);
     runHook(testhooks::WriteStage::Locked, m_path);
     removeStaleTemps();
@@ -648,7 +661,8 @@ std::optional<Hive> hiveFromHandle(int64_t handle)
 
 QString hiveName(Hive hive)
 {
-    return hive == Hive::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER") : QStringLiteral("HKEY_LOCAL_MACHINE");
+    return hive == Hive::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER")
+                                     : QStringLiteral("HKEY_LOCAL_MACHINE");
 }
 
 Value Value::string(const QString& name, const QString& text)
@@ -684,9 +698,10 @@ StoreError::StoreError(const QString& path, const QString& message)
 }
 
 DamagedFileError::DamagedFileError(const QString& path, const QString& movedTo, const QString& reason)
-    : StoreError(path, QStringLiteral("Die Registrierungsdatei \"%1\" ist beschädigt (%2). Sie wurde nach \"%3\" "
-                                      "verschoben; die Einstellungen beginnen leer.")
-                           .arg(path, reason, movedTo)),
+    : StoreError(path,
+                 QStringLiteral("Die Registrierungsdatei \"%1\" ist beschädigt (%2). Sie wurde nach \"%3\" "
+                                "verschoben; die Einstellungen beginnen leer.")
+                     .arg(path, reason, movedTo)),
       m_movedTo(movedTo), m_reason(reason)
 {
 }

@@ -59,10 +59,19 @@ public:
         v = 42;
         done = true;
     }
-    Q_INVOKABLE QString Kind(const QVariant& v) { return QString::fromLatin1(v.isValid() ? v.typeName() : "Empty"); }
-    Q_INVOKABLE QString Describe(QObject* other) { return other ? other->objectName() : QStringLiteral("Nothing"); }
+    Q_INVOKABLE QString Kind(const QVariant& v)
+    {
+        return QString::fromLatin1(v.isValid() ? v.typeName() : "Empty");
+    }
+    Q_INVOKABLE QString Describe(QObject* other)
+    {
+        return other ? other->objectName() : QStringLiteral("Nothing");
+    }
     Q_INVOKABLE void FailStd() { throw std::runtime_error("Datei fehlt"); }
-    Q_INVOKABLE void FailCom() { throw ComError(int32_t(0x80040201u), QStringLiteral("FQ.TabUHaltung"), QStringLiteral("Kann nicht")); }
+    Q_INVOKABLE void FailCom()
+    {
+        throw ComError(int32_t(0x80040201u), QStringLiteral("FQ.TabUHaltung"), QStringLiteral("Kann nicht"));
+    }
 
 signals:
     void NameChanged(const QString& name);
@@ -119,8 +128,8 @@ TEST(ClassTable, CreatesByProgIdAndClassIdInAnyCase)
 TEST(ClassTable, UnknownClassGivesError429)
 {
     registerTestClasses();
-    for (const QString& name : {QStringLiteral("FqTest.Fehlt"), QStringLiteral("{00000000-0000-0000-0000-000000000001}"),
-                                QString()}) {
+    for (const QString& name : {QStringLiteral("FqTest.Fehlt"),
+                                QStringLiteral("{00000000-0000-0000-0000-000000000001}"), QString()}) {
         const ComError e = errorOf([&] { com::CreateObject(name); });
         EXPECT_EQ(e.number(), 429);
         EXPECT_EQ(e.description(), QStringLiteral("ActiveX-Komponente kann kein Objekt erstellen"));
@@ -129,7 +138,9 @@ TEST(ClassTable, UnknownClassGivesError429)
     EXPECT_EQ(errorOf([] { com::CreateObjectAs<Rechner>(QStringLiteral("FqTest.Anderes")); }).number(), 13);
 
     ASSERT_TRUE(com::ClassTable::instance().unregisterClass(QStringLiteral("fqtest.anderes")));
-    EXPECT_EQ(errorOf([] { com::CreateObject(QStringLiteral("{6A7F2C10-3B4D-4E5F-8A9B-0C1D2E3F4A5C}")); }).number(), 429);
+    EXPECT_EQ(
+        errorOf([] { com::CreateObject(QStringLiteral("{6A7F2C10-3B4D-4E5F-8A9B-0C1D2E3F4A5C}")); }).number(),
+        429);
     EXPECT_FALSE(com::ClassTable::instance().unregisterClass(QStringLiteral("FqTest.Anderes")));
     registerTestClasses();
 }
@@ -139,15 +150,19 @@ TEST(ClassTable, FailingCreationReachesTheCaller)
     auto& table = com::ClassTable::instance();
     const QString id = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
     table.registerClass(id, QStringLiteral("FqTest.Scheitert"), QStringLiteral("Scheitert"),
-                        []() -> std::unique_ptr<QObject> { throw ComError(5, QStringLiteral("Scheitert"), QStringLiteral("x")); });
+                        []() -> std::unique_ptr<QObject> {
+                            throw ComError(5, QStringLiteral("Scheitert"), QStringLiteral("x"));
+                        });
     EXPECT_EQ(errorOf([] { com::CreateObject(QStringLiteral("FqTest.Scheitert")); }).number(), 5);
-    table.registerClass(id, QStringLiteral("FqTest.Leer"), QStringLiteral("Leer"), [] { return std::unique_ptr<QObject>(); });
+    table.registerClass(id, QStringLiteral("FqTest.Leer"), QStringLiteral("Leer"),
+                        [] { return std::unique_ptr<QObject>(); });
     EXPECT_EQ(errorOf([] { com::CreateObject(QStringLiteral("FqTest.Leer")); }).number(), 429);
     // The new registration replaced the old ProgID as well.
     EXPECT_FALSE(table.contains(QStringLiteral("FqTest.Scheitert")));
-    EXPECT_EQ(errorOf([&] { table.registerClass(QStringLiteral("keine-guid"), QString(), QString(), [] {
-                  return std::unique_ptr<QObject>(new QObject);
-              }); }).number(),
+    EXPECT_EQ(errorOf([&] {
+                  table.registerClass(QStringLiteral("keine-guid"), QString(), QString(),
+                                      [] { return std::unique_ptr<QObject>(new QObject); });
+              }).number(),
               5);
     table.unregisterClass(id);
 }
@@ -193,7 +208,8 @@ TEST(Dispatch, PropertyGetAndLetShareOneDispatchId)
     EXPECT_EQ(d.get(QStringLiteral("NAME")), QVariant(QStringLiteral("Haltung")));
     d.put(QStringLiteral("name"), 12); // converted to the property's type
     EXPECT_EQ(r.Name(), QStringLiteral("12"));
-    EXPECT_EQ(d.call(QStringLiteral("Name")), QVariant(QStringLiteral("12"))) << "VB reads a property as obj.Name";
+    EXPECT_EQ(d.call(QStringLiteral("Name")), QVariant(QStringLiteral("12")))
+        << "VB reads a property as obj.Name";
     // Events are signals.
     ASSERT_EQ(changed.count(), 2);
     EXPECT_EQ(changed.at(1).at(0).toString(), QStringLiteral("12"));
@@ -210,7 +226,8 @@ TEST(Dispatch, ByReferenceArgumentsComeBackChanged)
     QVariantList inc{5};
     d.call(QStringLiteral("Increment"), inc); // optional argument left out
     EXPECT_EQ(inc, QVariantList{6});
-    QVariantList incBy{QStringLiteral("5"), 10}; // converted on the way in, the parameter's type on the way out
+    QVariantList incBy{QStringLiteral("5"),
+                       10}; // converted on the way in, the parameter's type on the way out
     d.call(QStringLiteral("increment"), incBy);
     EXPECT_EQ(incBy.at(0), QVariant(15));
     EXPECT_EQ(incBy.at(1), QVariant(10));
@@ -237,7 +254,8 @@ TEST(Dispatch, UnknownMemberGivesError438)
     EXPECT_EQ(errorOf([&] { d.call(DispId(99), {}); }).number(), 438);
     EXPECT_EQ(errorOf([&] { d.put(QStringLiteral("Count"), 3); }).number(), 438) << "get-only property";
     EXPECT_EQ(errorOf([&] { d.put(QStringLiteral("Add"), 3); }).number(), 438);
-    EXPECT_EQ(errorOf([&] { d.call(QStringLiteral("deleteLater")); }).number(), 438) << "QObject's own members";
+    EXPECT_EQ(errorOf([&] { d.call(QStringLiteral("deleteLater")); }).number(), 438)
+        << "QObject's own members";
     EXPECT_EQ(errorOf([&] { d.call(QStringLiteral("NameChanged"), {QStringLiteral("x")}); }).number(), 438);
     EXPECT_EQ(errorOf([&] { d.call(QStringLiteral("Add"), {1}); }).number(), 450);
     EXPECT_EQ(errorOf([&] { d.call(QStringLiteral("Count"), {1}); }).number(), 450);
@@ -268,10 +286,12 @@ TEST(Dispatch, ObjectArguments)
     Dispatch d(&r);
     Anderes other;
     other.setObjectName(QStringLiteral("anderes"));
-    EXPECT_EQ(d.call(QStringLiteral("Describe"), {QVariant::fromValue<QObject*>(&other)}), QVariant(QStringLiteral("anderes")));
+    EXPECT_EQ(d.call(QStringLiteral("Describe"), {QVariant::fromValue<QObject*>(&other)}),
+              QVariant(QStringLiteral("anderes")));
     com::ObjectPtr shared = com::CreateObject(QStringLiteral("FqTest.Rechner"));
     shared->setObjectName(QStringLiteral("geteilt"));
-    EXPECT_EQ(d.call(QStringLiteral("Describe"), {QVariant::fromValue(shared)}), QVariant(QStringLiteral("geteilt")));
+    EXPECT_EQ(d.call(QStringLiteral("Describe"), {QVariant::fromValue(shared)}),
+              QVariant(QStringLiteral("geteilt")));
     EXPECT_EQ(d.call(QStringLiteral("Describe"), {QVariant()}), QVariant(QStringLiteral("Nothing")));
     EXPECT_EQ(errorOf([&] { d.call(QStringLiteral("Describe"), {3}); }).number(), 13);
     EXPECT_EQ(d.call(QStringLiteral("Kind"), {QVariant()}), QVariant(QStringLiteral("Empty")));
@@ -334,7 +354,8 @@ TEST(Convert, FollowsVbRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.error) {
-            EXPECT_EQ(errorOf([&] { com::convertArgument(c.in, c.target, QStringLiteral("Test")); }).number(), c.error);
+            EXPECT_EQ(errorOf([&] { com::convertArgument(c.in, c.target, QStringLiteral("Test")); }).number(),
+                      c.error);
             continue;
         }
         const QVariant out = com::convertArgument(c.in, c.target);

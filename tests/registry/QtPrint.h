@@ -13,5 +13,6 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 inline void PrintTo(const QVariant& v, std::ostream* os)
 {
-    *os << "QVariant(" << (v.isValid() ? v.typeName() : "Empty") << ", \"" << v.toString().toStdString() << "\")";
+    *os << "QVariant(" << (v.isValid() ? v.typeName() : "Empty") << ", \"" << v.toString().toStdString()
+        << "\")";
 }

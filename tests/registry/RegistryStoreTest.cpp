@@ -20,8 +20,8 @@
 using registry::DamagedFileError;
 using registry::DirectoryOverride;
 using registry::Hive;
-using registry::StoreError;
 using registry::Store;
+using registry::StoreError;
 using registry::Value;
 using registry::ValueType;
 
@@ -33,9 +33,10 @@ protected:
     void SetUp() override
     {
         static std::atomic<int> counter{0};
-        const QString name = QStringLiteral("store-%1-%2")
-                                 .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                                 .arg(++counter);
+        const QString name =
+            QStringLiteral("store-%1-%2")
+                .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                .arg(++counter);
         m_base = testenv::makeTempSubdir(name);
         m_userDir = m_base + QStringLiteral("/user");
         m_machineDir = m_base + QStringLiteral("/machine");
@@ -107,7 +108,8 @@ TEST_F(StoreTest, AwkwardNamesSurviveTheFile)
         {"empty value name", QString()},
     };
     for (const Case& c : cases) {
-        const QString key = c.name.isEmpty() ? QStringLiteral("Namen\\leer") : QStringLiteral("Namen\\") + c.name;
+        const QString key =
+            c.name.isEmpty() ? QStringLiteral("Namen\\leer") : QStringLiteral("Namen\\") + c.name;
         user().setString(key, c.name, QStringLiteral("Text ") + c.name + QStringLiteral(" \r\n"));
         user().setDWord(key, c.name + QStringLiteral("#zahl"), 4096);
         user().setBinary(key, c.name + QStringLiteral("#bytes"), QByteArray("\x00\xff\n=", 4));
@@ -115,7 +117,8 @@ TEST_F(StoreTest, AwkwardNamesSurviveTheFile)
     Store fromFile = reopened(Hive::CurrentUser, QStringLiteral("copy"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString key = c.name.isEmpty() ? QStringLiteral("Namen\\leer") : QStringLiteral("Namen\\") + c.name;
+        const QString key =
+            c.name.isEmpty() ? QStringLiteral("Namen\\leer") : QStringLiteral("Namen\\") + c.name;
         const auto text = fromFile.value(key, c.name);
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(text->name, c.name);
@@ -139,7 +142,8 @@ TEST_F(StoreTest, AwkwardNamesSurviveTheFile)
 
 TEST_F(StoreTest, LookupIgnoresCaseAndKeepsTheStoredSpelling)
 {
-    user().setString(QStringLiteral("Software\\Zeph\\Äpfel ΣΊΣΥΦΟΣ"), QStringLiteral("Größe"), QStringLiteral("1"));
+    user().setString(QStringLiteral("Software\\Zeph\\Äpfel ΣΊΣΥΦΟΣ"), QStringLiteral("Größe"),
+                     QStringLiteral("1"));
 
     const auto v = user().value(QStringLiteral("SOFTWARE\\zeph\\äPFEL σίσυφος"), QStringLiteral("GRÖSSE"));
     EXPECT_FALSE(v.has_value()) << "ß and SS are different names, as in the registry";
@@ -150,12 +154,14 @@ TEST_F(StoreTest, LookupIgnoresCaseAndKeepsTheStoredSpelling)
               QStringLiteral("Software\\Zeph\\Äpfel ΣΊΣΥΦΟΣ"));
 
     // Writing in another spelling replaces the value and keeps the first spelling of keys and value.
-    user().setString(QStringLiteral("SOFTWARE\\ZEPH\\ÄPFEL σίσυφος"), QStringLiteral("GRÖßE"), QStringLiteral("2"));
+    user().setString(QStringLiteral("SOFTWARE\\ZEPH\\ÄPFEL σίσυφος"), QStringLiteral("GRÖßE"),
+                     QStringLiteral("2"));
     const auto values = user().values(QStringLiteral("software\\zeph\\äpfel ΣΊΣΥΦΟΣ"));
     ASSERT_TRUE(values.has_value());
     ASSERT_EQ(values->size(), 1);
     EXPECT_EQ(values->at(0), Value::string(QStringLiteral("Größe"), QStringLiteral("2")));
-    EXPECT_EQ(user().subKeyNames(QStringLiteral("software\\zeph")), QStringList{QStringLiteral("Äpfel ΣΊΣΥΦΟΣ")});
+    EXPECT_EQ(user().subKeyNames(QStringLiteral("software\\zeph")),
+              QStringList{QStringLiteral("Äpfel ΣΊΣΥΦΟΣ")});
 
     // Empty parts of a path are ignored.
     EXPECT_TRUE(user().keyExists(QStringLiteral("\\Software\\\\Zeph\\")));
@@ -165,15 +171,19 @@ TEST_F(StoreTest, LookupIgnoresCaseAndKeepsTheStoredSpelling)
 TEST_F(StoreTest, EnumeratesKeysAndValuesInStoredOrder)
 {
     const QString key = QStringLiteral("SOFTWARE\\zeph GmbH\\FQ\\7.3");
-    user().setString(key + QStringLiteral("\\Recent File List"), QStringLiteral("File2"), QStringLiteral("b"));
-    user().setString(key + QStringLiteral("\\Recent File List"), QStringLiteral("File1"), QStringLiteral("a"));
+    user().setString(key + QStringLiteral("\\Recent File List"), QStringLiteral("File2"),
+                     QStringLiteral("b"));
+    user().setString(key + QStringLiteral("\\Recent File List"), QStringLiteral("File1"),
+                     QStringLiteral("a"));
     user().setDWord(key + QStringLiteral("\\Recent File List"), QStringLiteral("Anzahl"), 2);
     user().createKey(key + QStringLiteral("\\Einstellungen\\Berichte"));
     user().createKey(key + QStringLiteral("\\Dialoge"));
-    user().setString(key + QStringLiteral("\\recent file list"), QStringLiteral("FILE2"), QStringLiteral("c"));
+    user().setString(key + QStringLiteral("\\recent file list"), QStringLiteral("FILE2"),
+                     QStringLiteral("c"));
 
     EXPECT_EQ(user().subKeyNames(key),
-              (QStringList{QStringLiteral("Recent File List"), QStringLiteral("Einstellungen"), QStringLiteral("Dialoge")}));
+              (QStringList{QStringLiteral("Recent File List"), QStringLiteral("Einstellungen"),
+                           QStringLiteral("Dialoge")}));
     EXPECT_EQ(user().subKeyNames(key + QStringLiteral("\\Dialoge")), QStringList());
     EXPECT_EQ(user().subKeyNames(key + QStringLiteral("\\Fehlt")), std::nullopt);
     EXPECT_EQ(user().values(key + QStringLiteral("\\Fehlt")), std::nullopt);
@@ -216,7 +226,8 @@ TEST_F(StoreTest, DeletesKeysWithSubKeysAndValues)
 TEST_F(StoreTest, ReadsSeeWhatAnotherProcessWrote)
 {
     machine().setString(QStringLiteral("Datenbank"), QStringLiteral("Template"), QStringLiteral("/alt.fq7"));
-    EXPECT_EQ(machine().value(QStringLiteral("Datenbank"), QStringLiteral("Template"))->text, QStringLiteral("/alt.fq7"));
+    EXPECT_EQ(machine().value(QStringLiteral("Datenbank"), QStringLiteral("Template"))->text,
+              QStringLiteral("/alt.fq7"));
     QProcess* p = startWriter({QStringLiteral("set"), QStringLiteral("DATENBANK"), QStringLiteral("template"),
                                QStringLiteral("/neu.fq7")});
     ASSERT_TRUE(p->waitForFinished(30000));
@@ -248,20 +259,21 @@ TEST_F(StoreTest, TwoProcessesWritingAtOnceLoseNothing)
         EXPECT_TRUE(names.contains(QStringLiteral("B%1").arg(i))) << i;
     }
     EXPECT_EQ(machine().value(key, QStringLiteral("B499"))->text, QStringLiteral("499"));
-    EXPECT_EQ(filesIn(m_machineDir),
-              (QStringList{QStringLiteral("HKEY_LOCAL_MACHINE.json"), QStringLiteral("HKEY_LOCAL_MACHINE.json.lock")}));
+    EXPECT_EQ(filesIn(m_machineDir), (QStringList{QStringLiteral("HKEY_LOCAL_MACHINE.json"),
+                                                  QStringLiteral("HKEY_LOCAL_MACHINE.json.lock")}));
 }
 
 TEST_F(StoreTest, WriterKilledBeforeTheRenameLeavesThePreviousFile)
 {
-    machine().setString(QStringLiteral("Datenbank"), QStringLiteral("Template"), QStringLiteral("/vorher.fq7"));
+    machine().setString(QStringLiteral("Datenbank"), QStringLiteral("Template"),
+                        QStringLiteral("/vorher.fq7"));
     QFile file(m_machineDir + QStringLiteral("/HKEY_LOCAL_MACHINE.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
 
-    QProcess* p = startWriter({QStringLiteral("crash"), QStringLiteral("Datenbank"), QStringLiteral("Template"),
-                               QStringLiteral("/nachher.fq7")});
+    QProcess* p = startWriter({QStringLiteral("crash"), QStringLiteral("Datenbank"),
+                               QStringLiteral("Template"), QStringLiteral("/nachher.fq7")});
     ASSERT_TRUE(p->waitForReadyRead(30000));
     ASSERT_EQ(p->readLine().trimmed(), QByteArray("partial"));
     const QStringList during = filesIn(m_machineDir);
@@ -281,8 +293,8 @@ TEST_F(StoreTest, WriterKilledBeforeTheRenameLeavesThePreviousFile)
     machine().setString(QStringLiteral("Datenbank"), QStringLiteral("Zweiter"), QStringLiteral("ja"));
     EXPECT_EQ(machine().value(QStringLiteral("Datenbank"), QStringLiteral("Template"))->text,
               QStringLiteral("/vorher.fq7"));
-    EXPECT_EQ(filesIn(m_machineDir),
-              (QStringList{QStringLiteral("HKEY_LOCAL_MACHINE.json"), QStringLiteral("HKEY_LOCAL_MACHINE.json.lock")}));
+    EXPECT_EQ(filesIn(m_machineDir), (QStringList{QStringLiteral("HKEY_LOCAL_MACHINE.json"),
+                                                  QStringLiteral("HKEY_LOCAL_MACHINE.json.lock")}));
 }
 
 TEST_F(StoreTest, DamagedFileIsReportedAndKeptAside)
@@ -303,13 +315,15 @@ TEST_F(StoreTest, DamagedFileIsReportedAndKeptAside)
         {"no JSON at all", QByteArray("[Einstellungen]\nCompact=-1\n"), false},
         {"cut off in the middle", valid.left(valid.size() / 2), false},
         {"empty file", QByteArray(), true},
-        {"JSON of another structure", QByteArray("{\"format\":\"fq-registry\",\"version\":1,\"root\":{\"name\":\"\","
-                                                 "\"values\":[{\"name\":\"x\",\"type\":\"REG_DWORD\",\"data\":-1}],"
-                                                 "\"keys\":[]}}"),
+        {"JSON of another structure",
+         QByteArray("{\"format\":\"fq-registry\",\"version\":1,\"root\":{\"name\":\"\","
+                    "\"values\":[{\"name\":\"x\",\"type\":\"REG_DWORD\",\"data\":-1}],"
+                    "\"keys\":[]}}"),
          true},
-        {"two keys of one name", QByteArray("{\"format\":\"fq-registry\",\"version\":1,\"root\":{\"name\":\"\","
-                                            "\"values\":[],\"keys\":[{\"name\":\"A\",\"values\":[],\"keys\":[]},"
-                                            "{\"name\":\"a\",\"values\":[],\"keys\":[]}]}}"),
+        {"two keys of one name",
+         QByteArray("{\"format\":\"fq-registry\",\"version\":1,\"root\":{\"name\":\"\","
+                    "\"values\":[],\"keys\":[{\"name\":\"A\",\"values\":[],\"keys\":[]},"
+                    "{\"name\":\"a\",\"values\":[],\"keys\":[]}]}}"),
          false},
     };
     for (const Case& c : cases) {
@@ -330,7 +344,8 @@ TEST_F(StoreTest, DamagedFileIsReportedAndKeptAside)
             ADD_FAILURE() << "no error";
         } catch (const DamagedFileError& e) {
             EXPECT_EQ(e.path(), path);
-            EXPECT_TRUE(e.movedTo().startsWith(path + QStringLiteral(".damaged-"))) << e.movedTo().toStdString();
+            EXPECT_TRUE(e.movedTo().startsWith(path + QStringLiteral(".damaged-")))
+                << e.movedTo().toStdString();
             EXPECT_TRUE(e.message().contains(path));
             EXPECT_TRUE(e.message().contains(e.movedTo()));
             QFile kept(e.movedTo());
@@ -341,7 +356,8 @@ TEST_F(StoreTest, DamagedFileIsReportedAndKeptAside)
         // The root starts empty afterwards, and writing works again.
         EXPECT_FALSE(user().keyExists(QStringLiteral("Einstellungen")));
         user().setString(QStringLiteral("Einstellungen"), QStringLiteral("Compact"), QStringLiteral("0"));
-        EXPECT_EQ(user().value(QStringLiteral("Einstellungen"), QStringLiteral("Compact"))->text, QStringLiteral("0"));
+        EXPECT_EQ(user().value(QStringLiteral("Einstellungen"), QStringLiteral("Compact"))->text,
+                  QStringLiteral("0"));
     }
 }
 
@@ -366,8 +382,10 @@ TEST_F(StoreTest, FoldersComeFromTheEnvironment)
     const QByteArray oldDir = qgetenv("FQ_REGISTRY_DIR");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_base + QStringLiteral("/xdg")));
     qputenv("FQ_REGISTRY_DIR", QFile::encodeName(m_base + QStringLiteral("/etc")));
-    EXPECT_EQ(registry::storeFilePath(Hive::CurrentUser), m_base + QStringLiteral("/xdg/fq/HKEY_CURRENT_USER.json"));
-    EXPECT_EQ(registry::storeFilePath(Hive::LocalMachine), m_base + QStringLiteral("/etc/HKEY_LOCAL_MACHINE.json"));
+    EXPECT_EQ(registry::storeFilePath(Hive::CurrentUser),
+              m_base + QStringLiteral("/xdg/fq/HKEY_CURRENT_USER.json"));
+    EXPECT_EQ(registry::storeFilePath(Hive::LocalMachine),
+              m_base + QStringLiteral("/etc/HKEY_LOCAL_MACHINE.json"));
     qunsetenv("FQ_REGISTRY_DIR");
     EXPECT_EQ(registry::machineDirectory(), QStringLiteral("/etc/fq"));
     qputenv("XDG_CONFIG_HOME", oldXdg);

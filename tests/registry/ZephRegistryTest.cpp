@@ -32,7 +32,8 @@ protected:
     {
         static std::atomic<int> counter{0};
         const QString dir = testenv::makeTempSubdir(QStringLiteral("zeph-%1").arg(++counter));
-        m_override = std::make_unique<DirectoryOverride>(dir + QStringLiteral("/user"), dir + QStringLiteral("/machine"));
+        m_override = std::make_unique<DirectoryOverride>(dir + QStringLiteral("/user"),
+                                                         dir + QStringLiteral("/machine"));
         registerZephRegistryTools();
         m_reg = com::CreateObjectAs<ZephRegistry>(QStringLiteral("ZephRegistryTools.ZephRegistry"));
         m_reg->setUserBaseKey(QStringLiteral("FQ\\7.3"));
@@ -55,8 +56,10 @@ TEST_F(ZephRegistryTest, BaseKeysLieBelowTheCompanyKey)
     EXPECT_EQ(m_reg->ZephUserBase(), QStringLiteral("SOFTWARE\\zeph GmbH"));
     EXPECT_EQ(m_reg->ZephAppBase(), QStringLiteral("SOFTWARE\\zeph GmbH"));
 
-    user().setString(kBase + QStringLiteral("\\Einstellungen"), QStringLiteral("Compact"), QStringLiteral("-1"));
-    machine().setString(kBase + QStringLiteral("\\Datenbank"), QStringLiteral("Template"), QStringLiteral("/t.fq7"));
+    user().setString(kBase + QStringLiteral("\\Einstellungen"), QStringLiteral("Compact"),
+                     QStringLiteral("-1"));
+    machine().setString(kBase + QStringLiteral("\\Datenbank"), QStringLiteral("Template"),
+                        QStringLiteral("/t.fq7"));
 
     QString data = QStringLiteral("vorher");
     EXPECT_TRUE(m_reg->UserGetKeyValue(QStringLiteral("Einstellungen"), QStringLiteral("Compact"), data));
@@ -85,17 +88,21 @@ TEST_F(ZephRegistryTest, ReaderFollowsTheTypeAndSizeRules)
     const Case cases[] = {
         {"text of 1023 characters", registry::Value::string(name, QString(1023, QLatin1Char('x'))), true,
          QString(1023, QLatin1Char('x'))},
-        {"text of 1024 characters", registry::Value::string(name, QString(1024, QLatin1Char('x'))), false, QString()},
-        {"text keeps its last character", registry::Value::string(name, QStringLiteral("C:\\Projekte\\a.fq7")), true,
+        {"text of 1024 characters", registry::Value::string(name, QString(1024, QLatin1Char('x'))), false,
+         QString()},
+        {"text keeps its last character",
+         registry::Value::string(name, QStringLiteral("C:\\Projekte\\a.fq7")), true,
          QStringLiteral("C:\\Projekte\\a.fq7")},
         {"empty text", registry::Value::string(name, QString()), true, QString()},
         {"DWORD 4096", registry::Value::number(name, 4096), true, QStringLiteral("&h00001000")},
         {"DWORD 0", registry::Value::number(name, 0), true, QStringLiteral("&h00000000")},
         {"DWORD 261", registry::Value::number(name, 261), true, QStringLiteral("&h00000105")},
-        {"DWORD upper-case digits", registry::Value::number(name, 0xABCDEF01u), true, QStringLiteral("&hABCDEF01")},
-        {"binary leaves the text unchanged", registry::Value::bytes(name, QByteArray("\x01\x02\x03", 3)), true,
-         QStringLiteral("unverändert")},
-        {"binary larger than the buffer", registry::Value::bytes(name, QByteArray(1025, 'b')), false, QString()},
+        {"DWORD upper-case digits", registry::Value::number(name, 0xABCDEF01u), true,
+         QStringLiteral("&hABCDEF01")},
+        {"binary leaves the text unchanged", registry::Value::bytes(name, QByteArray("\x01\x02\x03", 3)),
+         true, QStringLiteral("unverändert")},
+        {"binary larger than the buffer", registry::Value::bytes(name, QByteArray(1025, 'b')), false,
+         QString()},
         {"missing value", std::nullopt, false, QString()},
     };
     for (const Case& c : cases) {
@@ -115,7 +122,8 @@ TEST_F(ZephRegistryTest, ReaderFollowsTheTypeAndSizeRules)
 
 TEST_F(ZephRegistryTest, UpdateCreatesKeysAndStoresText)
 {
-    EXPECT_TRUE(m_reg->UserUpdateKey(QStringLiteral("Dialoge\\frmHaltung"), QStringLiteral("Left"), QStringLiteral("1440")));
+    EXPECT_TRUE(m_reg->UserUpdateKey(QStringLiteral("Dialoge\\frmHaltung"), QStringLiteral("Left"),
+                                     QStringLiteral("1440")));
     const auto v = user().value(kBase + QStringLiteral("\\Dialoge\\frmHaltung"), QStringLiteral("Left"));
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(v->type, registry::ValueType::String);
@@ -127,7 +135,8 @@ TEST_F(ZephRegistryTest, UpdateCreatesKeysAndStoresText)
     EXPECT_TRUE(m_reg->UserGetKeyValue(QStringLiteral("EINSTELLUNGEN"), awkward, data));
     EXPECT_EQ(data, awkward);
 
-    EXPECT_TRUE(m_reg->AppUpdateKey(QStringLiteral("Datenbank"), QStringLiteral("Template"), QStringLiteral("/x.fq7")));
+    EXPECT_TRUE(m_reg->AppUpdateKey(QStringLiteral("Datenbank"), QStringLiteral("Template"),
+                                    QStringLiteral("/x.fq7")));
     EXPECT_TRUE(machine().keyExists(kBase + QStringLiteral("\\Datenbank")));
     EXPECT_FALSE(user().keyExists(kBase + QStringLiteral("\\Datenbank")));
 }
@@ -136,7 +145,8 @@ TEST_F(ZephRegistryTest, GetNextKeyValueEnumeratesUntilFalse)
 {
     const QString key = QStringLiteral("Recent File List");
     for (int i = 1; i <= 4; ++i)
-        ASSERT_TRUE(m_reg->UserUpdateKey(key, QStringLiteral("File%1").arg(i), QStringLiteral("/p/%1.fq7").arg(i)));
+        ASSERT_TRUE(
+            m_reg->UserUpdateKey(key, QStringLiteral("File%1").arg(i), QStringLiteral("/p/%1.fq7").arg(i)));
 
     QStringList seen;
     QString name;
@@ -162,16 +172,20 @@ TEST_F(ZephRegistryTest, GetNextKeyValueEnumeratesUntilFalse)
 
 TEST_F(ZephRegistryTest, DeleteKeyRemovesTheKeyWithItsSubKeys)
 {
-    ASSERT_TRUE(m_reg->UserUpdateKey(QStringLiteral("Dialoge\\frmA"), QStringLiteral("Top"), QStringLiteral("0")));
-    ASSERT_TRUE(m_reg->UserUpdateKey(QStringLiteral("Dialoge\\frmB"), QStringLiteral("Top"), QStringLiteral("0")));
-    ASSERT_TRUE(m_reg->UserUpdateKey(QStringLiteral("Einstellungen"), QStringLiteral("Compact"), QStringLiteral("0")));
+    ASSERT_TRUE(
+        m_reg->UserUpdateKey(QStringLiteral("Dialoge\\frmA"), QStringLiteral("Top"), QStringLiteral("0")));
+    ASSERT_TRUE(
+        m_reg->UserUpdateKey(QStringLiteral("Dialoge\\frmB"), QStringLiteral("Top"), QStringLiteral("0")));
+    ASSERT_TRUE(m_reg->UserUpdateKey(QStringLiteral("Einstellungen"), QStringLiteral("Compact"),
+                                     QStringLiteral("0")));
 
     EXPECT_TRUE(m_reg->UserDeleteKey(QStringLiteral("dialoge")));
     EXPECT_FALSE(user().keyExists(kBase + QStringLiteral("\\Dialoge")));
     EXPECT_TRUE(user().keyExists(kBase + QStringLiteral("\\Einstellungen")));
     EXPECT_FALSE(m_reg->UserDeleteKey(QStringLiteral("Dialoge")));
 
-    ASSERT_TRUE(m_reg->AppUpdateKey(QStringLiteral("Datenbank"), QStringLiteral("Template"), QStringLiteral("/x")));
+    ASSERT_TRUE(
+        m_reg->AppUpdateKey(QStringLiteral("Datenbank"), QStringLiteral("Template"), QStringLiteral("/x")));
     EXPECT_TRUE(m_reg->AppDeleteKey(QStringLiteral("Datenbank")));
     EXPECT_FALSE(machine().keyExists(kBase + QStringLiteral("\\Datenbank")));
 }
@@ -197,7 +211,8 @@ TEST_F(ZephRegistryTest, WithoutBaseKeyNothingIsTouched)
 
 TEST_F(ZephRegistryTest, DamagedFileIsRaisedToTheCaller)
 {
-    ASSERT_TRUE(m_reg->UserUpdateKey(QStringLiteral("Einstellungen"), QStringLiteral("Compact"), QStringLiteral("0")));
+    ASSERT_TRUE(m_reg->UserUpdateKey(QStringLiteral("Einstellungen"), QStringLiteral("Compact"),
+                                     QStringLiteral("0")));
     const QString path = registry::storeFilePath(Hive::CurrentUser);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -216,29 +231,33 @@ TEST_F(ZephRegistryTest, DamagedFileIsRaisedToTheCaller)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("{");
     f.close();
-    EXPECT_THROW(m_reg->UserUpdateKey(QStringLiteral("Einstellungen"), QStringLiteral("Compact"), QStringLiteral("1")),
-                 com::ComError);
-    EXPECT_TRUE(m_reg->UserUpdateKey(QStringLiteral("Einstellungen"), QStringLiteral("Compact"), QStringLiteral("1")));
+    EXPECT_THROW(
+        m_reg->UserUpdateKey(QStringLiteral("Einstellungen"), QStringLiteral("Compact"), QStringLiteral("1")),
+        com::ComError);
+    EXPECT_TRUE(m_reg->UserUpdateKey(QStringLiteral("Einstellungen"), QStringLiteral("Compact"),
+                                     QStringLiteral("1")));
 }
 
 TEST_F(ZephRegistryTest, RegisteredWithItsIdentityAndDispatchIdentifiers)
 {
-    const auto entry = com::ClassTable::instance().find(QStringLiteral("{36c9d4e9-1a0e-11d5-896e-0080ad746e1a}"));
+    const auto entry =
+        com::ClassTable::instance().find(QStringLiteral("{36c9d4e9-1a0e-11d5-896e-0080ad746e1a}"));
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->progId, QStringLiteral("ZephRegistryTools.ZephRegistry"));
-    EXPECT_TRUE(com::ClassTable::instance().contains(QStringLiteral("{1BCD446C-7095-11D0-9C4E-00AA00BDD685}")));
+    EXPECT_TRUE(
+        com::ClassTable::instance().contains(QStringLiteral("{1BCD446C-7095-11D0-9C4E-00AA00BDD685}")));
 
     com::Dispatch d(m_reg.get());
     const struct {
         com::DispId id;
         const char* member;
     } table[] = {
-        {int32_t(0x68030003u), "AppBaseKey"},      {int32_t(0x68030002u), "UserBaseKey"},
-        {int32_t(0x68030001u), "ZephAppBase"},     {int32_t(0x68030000u), "ZephUserBase"},
-        {int32_t(0x60030006u), "UserDeleteKey"},   {int32_t(0x60030007u), "UserGetKeyValue"},
+        {int32_t(0x68030003u), "AppBaseKey"},          {int32_t(0x68030002u), "UserBaseKey"},
+        {int32_t(0x68030001u), "ZephAppBase"},         {int32_t(0x68030000u), "ZephUserBase"},
+        {int32_t(0x60030006u), "UserDeleteKey"},       {int32_t(0x60030007u), "UserGetKeyValue"},
         {int32_t(0x60030008u), "UserGetNextKeyValue"}, {int32_t(0x60030009u), "UserUpdateKey"},
-        {int32_t(0x6003000Au), "AppDeleteKey"},    {int32_t(0x6003000Bu), "AppGetKeyValue"},
-        {int32_t(0x6003000Cu), "AppGetNextKeyValue"}, {int32_t(0x6003000Du), "AppUpdateKey"},
+        {int32_t(0x6003000Au), "AppDeleteKey"},        {int32_t(0x6003000Bu), "AppGetKeyValue"},
+        {int32_t(0x6003000Cu), "AppGetNextKeyValue"},  {int32_t(0x6003000Du), "AppUpdateKey"},
     };
     for (const auto& row : table) {
         EXPECT_EQ(d.nameOfId(row.id), QString::fromLatin1(row.member));
@@ -261,7 +280,8 @@ TEST_F(ZephRegistryTest, RegisteredWithItsIdentityAndDispatchIdentifiers)
 
 TEST_F(ZephRegistryTest, CreationFailsWithoutTheBackend)
 {
-    ASSERT_TRUE(com::ClassTable::instance().unregisterClass(QString::fromLatin1(registry::RegistryBackend::ClassId)));
+    ASSERT_TRUE(
+        com::ClassTable::instance().unregisterClass(QString::fromLatin1(registry::RegistryBackend::ClassId)));
     try {
         com::CreateObject(QStringLiteral("ZephRegistryTools.ZephRegistry"));
         ADD_FAILURE() << "created without a backend";
