@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -532,7 +533,15 @@ FileStore::Loaded FileStore::load(bool lockHeld)
     if (!lockHeld) {
         // Another process may be replacing the file right now: look again under the lock before
         // moving anything.
-        FileLock lock(m_path);
+        std::optional<FileLock> lock;
+        try {
+            lock.emplace(m_path);
+        } catch (const StoreError& e) {
+            throw StoreError(
+                m_path, QStringLiteral("Die Registrierungsdatei \"%1\" ist beschädigt (%2) und kann nicht "
+                                       "beiseitegelegt werden: %3")
+                            .arg(m_path, failure.reason, e.message()));
+        }
         return load(true);
     }
     const QString movedTo = moveAside(failure.reason);

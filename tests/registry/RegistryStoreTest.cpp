@@ -394,3 +394,35 @@ TEST_F(StoreTest, FoldersComeFromTheEnvironment)
     EXPECT_EQ(registry::hiveFromHandle(0x80000002u), Hive::LocalMachine);
     EXPECT_EQ(registry::hiveFromHandle(0x80000003u), std::nullopt);
 }
+
+TEST_F(StoreTest, StoreThatCannotBeLockedIsReportedAndLeftAlone)
+{
+    // A folder in place of the lock file: the lock cannot be taken, as in a folder without write access.
+    user().setString(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c"));
+    const QString path = registry::storeFilePath(Hive::CurrentUser);
+    ASSERT_TRUE(QFile::remove(path + QStringLiteral(".lock")));
+    ASSERT_TRUE(QDir().mkdir(path + QStringLiteral(".lock")));
+
+    try {
+        user().setString(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("d"));
+        ADD_FAILURE() << "no error";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.path(), path);
+        EXPECT_TRUE(e.message().contains(path + QStringLiteral(".lock"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(user().value(QStringLiteral("A"), QStringLiteral("b"))->text, QStringLiteral("c"));
+
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("kaputt");
+    damaged.close();
+    try {
+        user().keyExists(QStringLiteral("A"));
+        ADD_FAILURE() << "no error";
+    } catch (const DamagedFileError&) {
+        ADD_FAILURE() << "moved aside without the lock";
+    } catch (const StoreError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("beschädigt"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(path));
+}

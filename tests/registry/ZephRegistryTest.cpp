@@ -9,6 +9,7 @@
 #include "registry/ZephRegistry.h"
 #include "registry/ZephRegistryTools.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -236,6 +237,21 @@ TEST_F(ZephRegistryTest, DamagedFileIsRaisedToTheCaller)
         com::ComError);
     EXPECT_TRUE(m_reg->UserUpdateKey(QStringLiteral("Einstellungen"), QStringLiteral("Compact"),
                                      QStringLiteral("1")));
+}
+
+TEST_F(ZephRegistryTest, WriteThatCannotBeStoredReturnsFalse)
+{
+    ASSERT_TRUE(m_reg->UserUpdateKey(QStringLiteral("Einstellungen"), QStringLiteral("Compact"),
+                                     QStringLiteral("0")));
+    const QString lock = registry::storeFilePath(Hive::CurrentUser) + QStringLiteral(".lock");
+    ASSERT_TRUE(QFile::remove(lock));
+    ASSERT_TRUE(QDir().mkdir(lock)); // the lock cannot be taken
+    EXPECT_FALSE(m_reg->UserUpdateKey(QStringLiteral("Einstellungen"), QStringLiteral("Compact"),
+                                      QStringLiteral("1")));
+    EXPECT_FALSE(m_reg->UserDeleteKey(QStringLiteral("Einstellungen")));
+    QString data;
+    EXPECT_TRUE(m_reg->UserGetKeyValue(QStringLiteral("Einstellungen"), QStringLiteral("Compact"), data));
+    EXPECT_EQ(data, QStringLiteral("0"));
 }
 
 TEST_F(ZephRegistryTest, RegisteredWithItsIdentityAndDispatchIdentifiers)
