@@ -25,7 +25,7 @@ struct DECommand {
     QString recordset;   // "rs" + name; empty for the two commands without a recordset
     int recordsetId = 0; // member identifier of the recordset; 0 when there is none
     Source source = Source::Table;
-    QString text;        // table name or Jet statement
+    QString text;                  // table name or Jet statement
     QList<DEParameter> parameters; // by position
 
     bool hasRecordset() const { return !recordset.isEmpty(); }
@@ -35,9 +35,9 @@ struct DECommand {
 
 class DE {
 public:
-    static constexpr int ConnFQId = 1001;    // the connection connFQ
-    static constexpr int RecordsetsId = 11;  // the collection of all recordsets
-    static constexpr int CommandsId = 20;    // the collection of all commands
+    static constexpr int ConnFQId = 1001;   // the connection connFQ
+    static constexpr int RecordsetsId = 11; // the collection of all recordsets
+    static constexpr int CommandsId = 20;   // the collection of all commands
     static inline const QString ConnFQName = QStringLiteral("connFQ");
 
     // All commands in catalogue order.

@@ -10,6 +10,7 @@
 // AuswahlObjVideoDialog keeps sections whose kind (Anlagentyp) is not set.
 #include "DE.h"
 
+// clang-format off
 const QList<DECommand>& DE::commands()
 {
     static const QList<DECommand> catalogue = {
@@ -343,3 +344,4 @@ const QList<DECommand>& DE::commands()
     };
     return catalogue;
 }
+// clang-format on

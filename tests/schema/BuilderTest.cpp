@@ -79,7 +79,8 @@ TEST(Builder, ReportsTheFileLineAndColumnOfABadRow)
         {"field count", "Art_Medium.csv", "ID,P2006D\n1,1,5\n", 2, 0, "3 fields where the header has 2"},
         {"decimal comma", "Art_Medium.csv", "ID,P2006D\n1,\"1,5\"\n", 2, 2, "is not a number"},
         {"not a date", "Import.csv", "ID,Datum\n1,2024-13-01\n", 2, 2, "is not a date"},
-        {"duplicate key", "Art_Regelwerk.csv", "Id,Bezeichnung\n1,a\n1,b\n", 3, 0, "UNIQUE constraint failed"},
+        {"duplicate key", "Art_Regelwerk.csv", "Id,Bezeichnung\n1,a\n1,b\n", 3, 0,
+         "UNIQUE constraint failed"},
         {"missing parent", "Untersuchung.csv", "ID,LiegenID,Name\n1,5,U\n", 2, 0, "does not exist"},
         {"open quote", "Kuerzel.csv", "ID,Langtext\n1,\"abc\n", 2, 2, "quoted field is not closed"},
         {"quote in field", "Kuerzel.csv", "ID,Langtext\n1,ab\"c\n", 2, 2, "quote inside an unquoted field"},
@@ -87,7 +88,8 @@ TEST(Builder, ReportsTheFileLineAndColumnOfABadRow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString rows = rowFolder(QStringLiteral("bad-rows"), {{QString::fromLatin1(c.file), c.content}});
+        const QString rows =
+            rowFolder(QStringLiteral("bad-rows"), {{QString::fromLatin1(c.file), c.content}});
         BuildOptions options;
         options.schemaFolders = {schemaFolder()};
         options.rowSources = {{rows, false}};
@@ -144,8 +146,9 @@ TEST(Builder, ReadsQuotedFieldsAndTypesValuesByTheDeclaredColumnType)
                                    {8, 2, "X", "zwei\nZeilen", 0, QVariant()},
                                    {9, 3, "0601", "Ä Ö Ü ß", QVariant(), "ok"}}));
     EXPECT_EQ(db.value("SELECT typeof(Kuerzel) FROM Kuerzel WHERE ID = 9").toString(), "text");
-    EXPECT_EQ(db.rows("SELECT Datum FROM Import ORDER BY ID"),
-              QList<QVariantList>({{"2024-01-15 00:00:00"}, {"2024-01-15 10:20:30.500"}, {"2024-01-15 10:20:30"}}));
+    EXPECT_EQ(
+        db.rows("SELECT Datum FROM Import ORDER BY ID"),
+        QList<QVariantList>({{"2024-01-15 00:00:00"}, {"2024-01-15 10:20:30.500"}, {"2024-01-15 10:20:30"}}));
 }
 
 TEST(Builder, ErrorsOfARecordAfterAMultiLineFieldNameItsOwnLine)
@@ -170,7 +173,8 @@ TEST(Builder, ReplacingRowsOverridesRowsOfTheSameKey)
     const QString over = rowFolder("over-rows", {{"Art_Regelwerk.csv", "Id,Bezeichnung\n1,neu\n"}});
     BuildOptions options;
     options.schemaFolders = {schemaFolder()};
-    options.rowSources = {{base, false}, {over, true}, {QDir(testenv::tempDir()).filePath("does-not-exist"), false}};
+    options.rowSources = {
+        {base, false}, {over, true}, {QDir(testenv::tempDir()).filePath("does-not-exist"), false}};
     options.output = QDir(testenv::tempDir()).filePath("replace.fq7");
     projectbuilder::build(options);
     ProjectDb db(options.output, true);

@@ -48,9 +48,9 @@ TEST(Cascade, DeletingThePropertyEmptiesEveryDependentTable)
     ProjectDb db(copyToTemp(samplePath(), QStringLiteral("cascade.fq7")));
     ASSERT_EQ(db.value("PRAGMA foreign_keys").toInt(), 1);
     const QSet<QString> dependent = dependentTables(db, QStringLiteral("Liegenschaft"));
-    for (const char* t : {"Untersuchung", "Untersuchungstag", "UHaltung", "Zustand", "Inspektion", "USchacht",
-                          "Zustand_Schacht", "Inspektion_Schacht", "Film", "FilmObjekt", "FilmOffsets",
-                          "AuswahlHaltung"})
+    for (const char* t :
+         {"Untersuchung", "Untersuchungstag", "UHaltung", "Zustand", "Inspektion", "USchacht",
+          "Zustand_Schacht", "Inspektion_Schacht", "Film", "FilmObjekt", "FilmOffsets", "AuswahlHaltung"})
         EXPECT_TRUE(dependent.contains(QString::fromLatin1(t))) << t;
 
     const QHash<QString, int> before = rowCounts(db);
@@ -75,9 +75,9 @@ TEST(Cascade, DeletingASectionTakesItsRunsObservationsAndSelectionMembers)
     const int runs = db.value("SELECT COUNT(*) FROM Zustand WHERE UHaltungID = 1").toInt();
     ASSERT_EQ(runs, 2);
     const int observations = db.value("SELECT COUNT(*) FROM Inspektion").toInt();
-    const int ofSection =
-        db.value("SELECT COUNT(*) FROM Inspektion WHERE ZustandID IN (SELECT ID FROM Zustand WHERE UHaltungID = 1)")
-            .toInt();
+    const int ofSection = db.value("SELECT COUNT(*) FROM Inspektion WHERE ZustandID IN (SELECT ID FROM "
+                                   "Zustand WHERE UHaltungID = 1)")
+                              .toInt();
     ASSERT_GT(ofSection, 0);
     ASSERT_EQ(db.exec("DELETE FROM UHaltung WHERE ID = 1"), "");
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM Zustand WHERE UHaltungID = 1").toInt(), 0);
@@ -102,9 +102,11 @@ TEST(Cascade, ARowCannotHangBelowAMissingParent)
     ProjectDb db(copyToTemp(templatePath(), QStringLiteral("orphan.fq7")));
     EXPECT_NE(db.exec("INSERT INTO Untersuchung (ID, LiegenID, Name) VALUES (1, 99, 'U')"), "");
     // Links outside the hierarchy may hold 0 or Null for "none".
-    ASSERT_EQ(db.exec("INSERT INTO Liegenschaft (ID) VALUES (1); INSERT INTO Untersuchung (ID, LiegenID) VALUES (1, 1);"
-                      "INSERT INTO UHaltung (ID, UntersuchungID, ImportID) VALUES (1, 1, 0);"
-                      "INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID) VALUES (1, 1, 0);"
-                      "INSERT INTO Inspektion (ID, ZustandID, KuerzelID) VALUES (1, 1, 424242);"),
-              "");
+    ASSERT_EQ(
+        db.exec(
+            "INSERT INTO Liegenschaft (ID) VALUES (1); INSERT INTO Untersuchung (ID, LiegenID) VALUES (1, 1);"
+            "INSERT INTO UHaltung (ID, UntersuchungID, ImportID) VALUES (1, 1, 0);"
+            "INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID) VALUES (1, 1, 0);"
+            "INSERT INTO Inspektion (ID, ZustandID, KuerzelID) VALUES (1, 1, 424242);"),
+        "");
 }

@@ -64,7 +64,8 @@ TEST(Catalogue, MembersAreFoundByNameWithoutRegardToCaseAndByIdentifier)
 
 TEST(Catalogue, DeleteCommandsHaveNoRecordsetAndOneParameterWithoutDefault)
 {
-    for (const auto& [name, id] : {std::pair{"DeleteZustand", 1197}, std::pair{"DeleteZustandSchacht", 1580}}) {
+    for (const auto& [name, id] :
+         {std::pair{"DeleteZustand", 1197}, std::pair{"DeleteZustandSchacht", 1580}}) {
         const DECommand* c = DE::commandByName(QString::fromLatin1(name));
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->id, id);
@@ -113,10 +114,10 @@ TEST(Catalogue, TableCommandsOpenTheWholeTable)
 
 TEST(Catalogue, ObservationStatementsKeepObservationsWhoseCodeIsMissing)
 {
-    for (const char* name : {"InspektionByZustand", "InspektionByZustandSchacht", "Alt_InspektionByZustand",
-                             "Alt_InspektionByZustandSchacht", "TreeInspektion", "TreeInspektionSchacht",
-                             "GridInspektion", "GridInspektionSchacht", "FullInspektionstextName",
-                             "FullInspektionsText_SchachtName"}) {
+    for (const char* name :
+         {"InspektionByZustand", "InspektionByZustandSchacht", "Alt_InspektionByZustand",
+          "Alt_InspektionByZustandSchacht", "TreeInspektion", "TreeInspektionSchacht", "GridInspektion",
+          "GridInspektionSchacht", "FullInspektionstextName", "FullInspektionsText_SchachtName"}) {
         const QString text = DE::commandByName(QString::fromLatin1(name))->text;
         EXPECT_FALSE(text.contains("Kuerzel_Schacht INNER JOIN")) << name;
         EXPECT_FALSE(text.contains("FROM Inspektion, Kuerzel")) << name;

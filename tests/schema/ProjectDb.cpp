@@ -1,7 +1,7 @@
 #include "ProjectDb.h"
 
-#include "TestEnv.h"
 #include "jetsql/JetSql.h"
+#include "TestEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,7 +115,8 @@ QStringList ProjectDb::tables()
 QStringList ProjectDb::views()
 {
     QStringList names;
-    for (const auto& r : rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type='view' ORDER BY name")))
+    for (const auto& r :
+         rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type='view' ORDER BY name")))
         names.append(r.first().toString());
     return names;
 }
@@ -132,9 +133,8 @@ QString ProjectDb::declaredType(const QString& table, const QString& column)
 {
     const char* type = nullptr;
     const char* coll = nullptr;
-    if (sqlite3_table_column_metadata(m_db, nullptr, table.toUtf8().constData(), column.toUtf8().constData(), &type,
-                                      &coll, nullptr, nullptr, nullptr)
-        != SQLITE_OK)
+    if (sqlite3_table_column_metadata(m_db, nullptr, table.toUtf8().constData(), column.toUtf8().constData(),
+                                      &type, &coll, nullptr, nullptr, nullptr) != SQLITE_OK)
         return {};
     return QString::fromUtf8(type ? type : "");
 }
@@ -143,9 +143,8 @@ QString ProjectDb::collation(const QString& table, const QString& column)
 {
     const char* type = nullptr;
     const char* coll = nullptr;
-    if (sqlite3_table_column_metadata(m_db, nullptr, table.toUtf8().constData(), column.toUtf8().constData(), &type,
-                                      &coll, nullptr, nullptr, nullptr)
-        != SQLITE_OK)
+    if (sqlite3_table_column_metadata(m_db, nullptr, table.toUtf8().constData(), column.toUtf8().constData(),
+                                      &type, &coll, nullptr, nullptr, nullptr) != SQLITE_OK)
         return {};
     return QString::fromUtf8(coll ? coll : "");
 }

@@ -28,7 +28,7 @@ public:
     // Column names of a query's result.
     QStringList resultColumns(const QString& sql, QString* error = nullptr);
 
-    QStringList tables();                      // user tables
+    QStringList tables(); // user tables
     QStringList views();
     QStringList columns(const QString& table); // in declared order
     // Declared type and collation of a column, as the schema gives them.
@@ -40,10 +40,10 @@ private:
 };
 
 namespace projectfiles {
-QString templatePath();          // the built template in the program folder
-QString samplePath();            // the built sample project
-QString templateSource();        // data/template of the source tree
-QString samplesSource();         // data/samples of the source tree
+QString templatePath();                                       // the built template in the program folder
+QString samplePath();                                         // the built sample project
+QString templateSource();                                     // data/template of the source tree
+QString samplesSource();                                      // data/samples of the source tree
 QString copyToTemp(const QString& path, const QString& name); // a private copy for a test
 QString quoted(const QString& identifier);
 } // namespace projectfiles

@@ -31,19 +31,21 @@ const QStringList kTables = {
     "Kuerzel", "Kuerzel_Schacht", "KuerzelGruppe", "KuerzelInfo", "Info-NumZusatz", "Info-NumZusatzSchacht",
     "Textzusatz_Schacht", "Untersuchungsart", "Isybau96BewertungTypLaenge",
     // lists of allowed values
-    "Art_Profil", "Art_Kanal", "Art_Material", "Art_Innenschutz", "Art_Medium", "Art_Schutzzone", "Art_Untergrund",
-    "Art_Grundwasserstand", "Art_HerkunftMaterial", "Art_Auskleidung", "Art_FeststellungBAKZ", "Art_FeststellungBALZ",
-    "Art_FeststellungDAKZ", "Art_FeststellungDALZ", "Art_Anlagentyp", "Art_Kodiersystem", "Art_Regelwerk",
-    "Art_Auftragsart", "Art_Inspektionszweck", "Art_AbwBesPflicht", "Art_Zustaendigkeit", "Art_KnotenTyp",
-    "Art_HerkunftProfil", "Art_Wetter", "Art_Wasserhaltung", "Art_VideoSpeichermedium", "Art_Inspektionsart",
-    "Art_BezugspunktLage", "Art_BezugspunktHorizontal", "Art_BezugspunktVertikal", "Art_VideoAblReferenz",
-    "Art_GrundAbbruch", "Art_Schachtbereich", "Art_Objekt",
+    "Art_Profil", "Art_Kanal", "Art_Material", "Art_Innenschutz", "Art_Medium", "Art_Schutzzone",
+    "Art_Untergrund", "Art_Grundwasserstand", "Art_HerkunftMaterial", "Art_Auskleidung",
+    "Art_FeststellungBAKZ", "Art_FeststellungBALZ", "Art_FeststellungDAKZ", "Art_FeststellungDALZ",
+    "Art_Anlagentyp", "Art_Kodiersystem", "Art_Regelwerk", "Art_Auftragsart", "Art_Inspektionszweck",
+    "Art_AbwBesPflicht", "Art_Zustaendigkeit", "Art_KnotenTyp", "Art_HerkunftProfil", "Art_Wetter",
+    "Art_Wasserhaltung", "Art_VideoSpeichermedium", "Art_Inspektionsart", "Art_BezugspunktLage",
+    "Art_BezugspunktHorizontal", "Art_BezugspunktVertikal", "Art_VideoAblReferenz", "Art_GrundAbbruch",
+    "Art_Schachtbereich", "Art_Objekt",
     // rating tables
-    "Isybau96BewertungMatrix", "Isybau01BewertungsMatrix", "Isbau96BewertungVorlHZahl", "Isybau96BewertungEndglHZahl",
-    "Isybau96BewertungSchadenslaenge", "Isybau96BewertungSchadensdichte", "Isybau96SBewertungMatrix",
-    "Isybau01SBewertungsMatrix", "Isbau96SBewertungVorlSZahl", "Isybau96SBewertungEndglSZahl",
-    "Isybau06BewertungsMatrixB", "Isybau06BewertungsMatrixS", "Isybau06BewertungsMatrixD",
-    "Isybau06SBewertungsMatrixB", "Isybau06SBewertungsMatrixS", "Isybau06SBewertungsMatrixD"};
+    "Isybau96BewertungMatrix", "Isybau01BewertungsMatrix", "Isbau96BewertungVorlHZahl",
+    "Isybau96BewertungEndglHZahl", "Isybau96BewertungSchadenslaenge", "Isybau96BewertungSchadensdichte",
+    "Isybau96SBewertungMatrix", "Isybau01SBewertungsMatrix", "Isbau96SBewertungVorlSZahl",
+    "Isybau96SBewertungEndglSZahl", "Isybau06BewertungsMatrixB", "Isybau06BewertungsMatrixS",
+    "Isybau06BewertungsMatrixD", "Isybau06SBewertungsMatrixB", "Isybau06SBewertungsMatrixS",
+    "Isybau06SBewertungsMatrixD"};
 
 class SchemaTest : public ::testing::Test {
 protected:
@@ -85,15 +87,16 @@ TEST_F(SchemaTest, HoldsEveryColumnThatTheModulesUse)
 
 TEST_F(SchemaTest, DeclaresOnlyTheTypesTheDataLayerMaps)
 {
-    static const QRegularExpression allowed(
-        QStringLiteral("^(VARCHAR\\(\\d+\\)|TEXT|INTEGER|SMALLINT|TINYINT|DOUBLE|REAL|BOOLEAN|DATETIME|CURRENCY)$"));
+    static const QRegularExpression allowed(QStringLiteral(
+        "^(VARCHAR\\(\\d+\\)|TEXT|INTEGER|SMALLINT|TINYINT|DOUBLE|REAL|BOOLEAN|DATETIME|CURRENCY)$"));
     for (const QString& table : db.tables()) {
         for (const QString& column : db.columns(table)) {
             const QString type = db.declaredType(table, column);
-            EXPECT_TRUE(allowed.match(type).hasMatch()) << table.toStdString() << "." << column.toStdString() << ": "
-                                                        << type.toStdString();
+            EXPECT_TRUE(allowed.match(type).hasMatch())
+                << table.toStdString() << "." << column.toStdString() << ": " << type.toStdString();
             const bool isText = type.startsWith(QStringLiteral("VARCHAR")) || type == QStringLiteral("TEXT");
-            EXPECT_EQ(db.collation(table, column), isText ? QStringLiteral("UNOCASE") : QStringLiteral("BINARY"))
+            EXPECT_EQ(db.collation(table, column),
+                      isText ? QStringLiteral("UNOCASE") : QStringLiteral("BINARY"))
                 << table.toStdString() << "." << column.toStdString();
         }
     }
@@ -129,7 +132,8 @@ TEST_F(SchemaTest, TextColumnsHaveTheLengthsThatTheirUsersRelyOn)
         {"Inspektion", "BezSanierung", "VARCHAR(5)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(db.declaredType(c.table, c.column), QString::fromLatin1(c.type)) << c.table << "." << c.column;
+        EXPECT_EQ(db.declaredType(c.table, c.column), QString::fromLatin1(c.type))
+            << c.table << "." << c.column;
 }
 
 TEST_F(SchemaTest, ColumnsReadByPositionStandWhereTheirReadersExpectThem)
@@ -141,22 +145,26 @@ TEST_F(SchemaTest, ColumnsReadByPositionStandWhereTheirReadersExpectThem)
     };
     QList<Pos> cases = {{"UHaltung", 2, "Name"}, {"USchacht", 2, "Name"}};
     for (const char* t : {"Isybau96BewertungMatrix", "Isybau01BewertungsMatrix"}) {
-        cases += {{t, 1, "Stelle1"}, {t, 2, "Stelle2"}, {t, 3, "Stelle3"}, {t, 4, "Stelle4"}, {t, 5, "Schadenklasse"},
-                  {t, 6, "Grenze1"}, {t, 7, "Grenze2"}, {t, 8, "Grenze3"}, {t, 9, "Grenze4"}, {t, 10, "Grenze5"}};
+        cases += {{t, 1, "Stelle1"},       {t, 2, "Stelle2"}, {t, 3, "Stelle3"}, {t, 4, "Stelle4"},
+                  {t, 5, "Schadenklasse"}, {t, 6, "Grenze1"}, {t, 7, "Grenze2"}, {t, 8, "Grenze3"},
+                  {t, 9, "Grenze4"},       {t, 10, "Grenze5"}};
     }
     for (const char* t : {"Isybau96SBewertungMatrix", "Isybau01SBewertungsMatrix"}) {
         cases += {{t, 1, "Kuerzel"}, {t, 2, "NumZusatz"}, {t, 3, "klassedirekt"}, {t, 4, "Klasse1"},
-                  {t, 5, "Klasse2"}, {t, 6, "Klasse3"}, {t, 7, "Klasse4"}, {t, 8, "Klasse5"}};
+                  {t, 5, "Klasse2"}, {t, 6, "Klasse3"},   {t, 7, "Klasse4"},      {t, 8, "Klasse5"}};
     }
-    for (const char* t : {"Isybau06BewertungsMatrixB", "Isybau06BewertungsMatrixS", "Isybau06BewertungsMatrixD",
-                          "Isybau06SBewertungsMatrixB", "Isybau06SBewertungsMatrixS", "Isybau06SBewertungsMatrixD"}) {
-        cases += {{t, 1, "Kode"}, {t, 2, "Char1"}, {t, 3, "Char2"}, {t, 4, "Reihenfolge"}, {t, 5, "Grenze1"},
-                  {t, 6, "Grenze2"}, {t, 7, "Grenze3"}, {t, 8, "Grenze4"}, {t, 9, "Grenze5"}};
+    for (const char* t :
+         {"Isybau06BewertungsMatrixB", "Isybau06BewertungsMatrixS", "Isybau06BewertungsMatrixD",
+          "Isybau06SBewertungsMatrixB", "Isybau06SBewertungsMatrixS", "Isybau06SBewertungsMatrixD"}) {
+        cases += {{t, 1, "Kode"},        {t, 2, "Char1"},   {t, 3, "Char2"},
+                  {t, 4, "Reihenfolge"}, {t, 5, "Grenze1"}, {t, 6, "Grenze2"},
+                  {t, 7, "Grenze3"},     {t, 8, "Grenze4"}, {t, 9, "Grenze5"}};
     }
     for (const Pos& c : cases) {
         const QStringList cols = db.columns(QString::fromLatin1(c.table));
         ASSERT_GT(cols.size(), c.position) << c.table;
-        EXPECT_EQ(cols.at(c.position), QString::fromLatin1(c.column)) << c.table << " position " << c.position;
+        EXPECT_EQ(cols.at(c.position), QString::fromLatin1(c.column))
+            << c.table << " position " << c.position;
     }
     // The limits are numbers and the text-supplement classes of the manhole matrices are texts.
     EXPECT_EQ(db.declaredType("Isybau96BewertungMatrix", "Grenze1"), "DOUBLE");
@@ -245,22 +253,44 @@ TEST_F(SchemaTest, ParentColumnsAndFinderColumnsAreIndexed)
         const char* table;
         const char* column;
     } cases[] = {
-        {"Untersuchung", "LiegenID"},   {"Untersuchungstag", "UntersuchungID"}, {"UHaltung", "UntersuchungID"},
-        {"USchacht", "UntersuchungID"}, {"Film", "UntersuchungID"},             {"Zustand", "UHaltungID"},
-        {"Zustand", "UntersuchungstagID"}, {"Inspektion", "ZustandID"},         {"Inspektion", "KuerzelID"},
-        {"Zustand_Schacht", "USchachtID"}, {"Inspektion_Schacht", "Zustand_SchachtID"},
-        {"Inspektion_Schacht", "Kuerzel_SchachtID"}, {"FilmObjekt", "FilmId"}, {"FilmObjekt", "UHaltungID"},
-        {"FilmOffsets", "FilmId"},      {"AuswahlHaltung", "AuswahlID"},       {"AuswahlHaltung", "HaltungID"},
-        {"Liegenschaft", "Liegenschaft"}, {"Untersuchung", "Name"},           {"UHaltung", "Name"},
-        {"USchacht", "Name"},           {"Auswahl", "Name"},                   {"Kuerzel", "Kuerzel"},
-        {"Kuerzel_Schacht", "Kuerzel"}, {"UHaltung", "ImportID"},              {"USchacht", "ImportID"},
-        {"Film", "ImportID"},           {"FehlerLog", "Datum"},                {"FehlerLog", "ImDateiID"},
-        {"Art_Kanal", "Kuerzel"},       {"Art_Material", "Kuerzel"},           {"Art_Profil", "IsybauID"},
+        {"Untersuchung", "LiegenID"},
+        {"Untersuchungstag", "UntersuchungID"},
+        {"UHaltung", "UntersuchungID"},
+        {"USchacht", "UntersuchungID"},
+        {"Film", "UntersuchungID"},
+        {"Zustand", "UHaltungID"},
+        {"Zustand", "UntersuchungstagID"},
+        {"Inspektion", "ZustandID"},
+        {"Inspektion", "KuerzelID"},
+        {"Zustand_Schacht", "USchachtID"},
+        {"Inspektion_Schacht", "Zustand_SchachtID"},
+        {"Inspektion_Schacht", "Kuerzel_SchachtID"},
+        {"FilmObjekt", "FilmId"},
+        {"FilmObjekt", "UHaltungID"},
+        {"FilmOffsets", "FilmId"},
+        {"AuswahlHaltung", "AuswahlID"},
+        {"AuswahlHaltung", "HaltungID"},
+        {"Liegenschaft", "Liegenschaft"},
+        {"Untersuchung", "Name"},
+        {"UHaltung", "Name"},
+        {"USchacht", "Name"},
+        {"Auswahl", "Name"},
+        {"Kuerzel", "Kuerzel"},
+        {"Kuerzel_Schacht", "Kuerzel"},
+        {"UHaltung", "ImportID"},
+        {"USchacht", "ImportID"},
+        {"Film", "ImportID"},
+        {"FehlerLog", "Datum"},
+        {"FehlerLog", "ImDateiID"},
+        {"Art_Kanal", "Kuerzel"},
+        {"Art_Material", "Kuerzel"},
+        {"Art_Profil", "IsybauID"},
     };
     for (const auto& c : cases) {
         bool indexed = false;
         for (const auto& idx : db.rows(QStringLiteral("PRAGMA index_list(%1)").arg(quoted(c.table)))) {
-            const auto cols = db.rows(QStringLiteral("PRAGMA index_info(%1)").arg(quoted(idx.at(1).toString())));
+            const auto cols =
+                db.rows(QStringLiteral("PRAGMA index_info(%1)").arg(quoted(idx.at(1).toString())));
             if (!cols.isEmpty() && cols.first().at(2).toString() == QLatin1String(c.column))
                 indexed = true;
         }
@@ -286,7 +316,9 @@ TEST(SchemaBehaviour, ObservationsAreNumberedInTheOrderTheyWereAdded)
     EXPECT_EQ(r[1][0].toInt(), 7);
     EXPECT_EQ(r[2][0].toInt(), 30);
     // A deleted row's number is not given to a later row while higher numbers exist.
-    ASSERT_EQ(db.exec("DELETE FROM Inspektion WHERE ID = 7; INSERT INTO Inspektion (ID, ZustandID) VALUES (8, 1);"), "");
+    ASSERT_EQ(
+        db.exec("DELETE FROM Inspektion WHERE ID = 7; INSERT INTO Inspektion (ID, ZustandID) VALUES (8, 1);"),
+        "");
     EXPECT_EQ(db.value("SELECT AutoID FROM Inspektion WHERE ID = 8").toInt(), 4);
     // The key stays the program's.
     EXPECT_EQ(db.value("SELECT rowid FROM Inspektion WHERE ID = 8").toInt(), 8);
@@ -297,6 +329,7 @@ TEST(SchemaBehaviour, TextComparesWithoutRegardToCase)
     const QString path = copyToTemp(templatePath(), QStringLiteral("collation.fq7"));
     ProjectDb db(path);
     ASSERT_EQ(db.exec("INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'Bauamt Überlingen');"), "");
-    EXPECT_EQ(db.value("SELECT COUNT(*) FROM Liegenschaft WHERE Liegenschaft = 'BAUAMT überlingen'").toInt(), 1);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM Liegenschaft WHERE Liegenschaft = 'BAUAMT überlingen'").toInt(),
+              1);
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM Variablen WHERE Variable = 'datenbankversion'").toInt(), 1);
 }

@@ -9,9 +9,10 @@ TEST(TemplateRows, IdCountersHaveFifteenSlotsOverTablesWithAnIdColumn)
 {
     ProjectDb db(templatePath(), true);
     const auto rows = db.rows("SELECT ID, Name, NextId FROM TabellenID ORDER BY ID");
-    const QStringList names = {"Liegenschaft", "Untersuchung", "Untersuchungstag", "UHaltung", "Zustand",
-                               "Inspektion", "Import", "USchacht", "Zustand_Schacht", "Inspektion_Schacht",
-                               "FehlerLog", "Auswahl", "Film", "FilmObjekt", "FilmOffsets"};
+    const QStringList names = {
+        "Liegenschaft", "Untersuchung", "Untersuchungstag", "UHaltung",           "Zustand",   "Inspektion",
+        "Import",       "USchacht",     "Zustand_Schacht",  "Inspektion_Schacht", "FehlerLog", "Auswahl",
+        "Film",         "FilmObjekt",   "FilmOffsets"};
     ASSERT_EQ(rows.size(), 15);
     for (int slot = 0; slot < 15; ++slot) {
         EXPECT_EQ(rows[slot][0].toInt(), slot);
@@ -36,9 +37,9 @@ TEST(TemplateRows, VariablesOfANewProject)
 TEST(TemplateRows, HoldsNoSurveyData)
 {
     ProjectDb db(templatePath(), true);
-    for (const char* t : {"Liegenschaft", "Untersuchung", "Untersuchungstag", "UHaltung", "Zustand", "Inspektion",
-                          "USchacht", "Zustand_Schacht", "Inspektion_Schacht", "Film", "FilmObjekt", "FilmOffsets",
-                          "Auswahl", "AuswahlHaltung", "Import", "FehlerLog"})
+    for (const char* t : {"Liegenschaft", "Untersuchung", "Untersuchungstag", "UHaltung", "Zustand",
+                          "Inspektion", "USchacht", "Zustand_Schacht", "Inspektion_Schacht", "Film",
+                          "FilmObjekt", "FilmOffsets", "Auswahl", "AuswahlHaltung", "Import", "FehlerLog"})
         EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)).toInt(), 0) << t;
 }
 
@@ -50,13 +51,16 @@ TEST(TemplateRows, CodesThatTheProgramNamesByTheirId)
         int version;
         const char* code; // nullptr: any code
     } sectionCodes[] = {
-        {1, 1, "????"},      {15001, 2, "????"}, {31001, 3, "????"}, // undefined codes
-        {12682, 1, "HL"},                                            // section length, ISYBAU 96
-        {2, 1, nullptr},     {11, 1, nullptr},   {21, 1, nullptr},   {31, 1, nullptr}, // observations of a new run
-        {15002, 2, nullptr}, {15011, 2, nullptr}, {15021, 2, nullptr}, {15031, 2, nullptr}, {30921, 2, nullptr},
+        {1, 1, "????"},      {15001, 2, "????"},  {31001, 3, "????"}, // undefined codes
+        {12682, 1, "HL"},                                             // section length, ISYBAU 96
+        {2, 1, nullptr},     {11, 1, nullptr},    {21, 1, nullptr},
+        {31, 1, nullptr}, // observations of a new run
+        {15002, 2, nullptr}, {15011, 2, nullptr}, {15021, 2, nullptr},
+        {15031, 2, nullptr}, {30921, 2, nullptr},
     };
     for (const auto& c : sectionCodes) {
-        const auto r = db.rows(QStringLiteral("SELECT Version, Kuerzel FROM Kuerzel WHERE ID = %1").arg(c.id));
+        const auto r =
+            db.rows(QStringLiteral("SELECT Version, Kuerzel FROM Kuerzel WHERE ID = %1").arg(c.id));
         ASSERT_EQ(r.size(), 1) << c.id;
         EXPECT_EQ(r[0][0].toInt(), c.version) << c.id;
         if (c.code) {
@@ -66,14 +70,17 @@ TEST(TemplateRows, CodesThatTheProgramNamesByTheirId)
     // The first observation of a new ISYBAU 2006 run.
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM Kuerzel WHERE Version = 3 AND Kuerzel = 'BCD-XP'").toInt(), 1);
     for (const auto& [id, version] : {std::pair{1, 1}, std::pair{100, 2}, std::pair{301, 3}})
-        EXPECT_EQ(db.value(QStringLiteral("SELECT Version FROM Kuerzel_Schacht WHERE ID = %1").arg(id)).toInt(), version);
+        EXPECT_EQ(
+            db.value(QStringLiteral("SELECT Version FROM Kuerzel_Schacht WHERE ID = %1").arg(id)).toInt(),
+            version);
 }
 
 TEST(TemplateRows, ListsOfAllowedValuesThatTheProgramReliesOn)
 {
     ProjectDb db(templatePath(), true);
-    const auto medium = db.rows("SELECT Medium, Medium2, Reihenfolge, P2006D, P2006S, P2006B, \"2006\", \"96\" "
-                                "FROM Art_Medium WHERE ID = 0");
+    const auto medium =
+        db.rows("SELECT Medium, Medium2, Reihenfolge, P2006D, P2006S, P2006B, \"2006\", \"96\" "
+                "FROM Art_Medium WHERE ID = 0");
     ASSERT_EQ(medium.size(), 1);
     EXPECT_EQ(medium[0], QVariantList({"0 - häuslich", "häuslich", 2, 0.0, 0.0, 0.0, -1, -1}));
 
@@ -110,12 +117,13 @@ TEST(SampleProject, OnePropertyWithASurveyOfEachVersion)
                       .toInt(),
                   1)
             << id;
-        EXPECT_GE(db.value(QStringLiteral("SELECT COUNT(*) FROM Inspektion_Schacht JOIN Zustand_Schacht ON "
-                                          "Zustand_Schacht.ID = Zustand_SchachtID JOIN USchacht ON USchacht.ID = "
-                                          "USchachtID WHERE USchacht.UntersuchungID = %1")
-                               .arg(id))
-                      .toInt(),
-                  1)
+        EXPECT_GE(
+            db.value(QStringLiteral("SELECT COUNT(*) FROM Inspektion_Schacht JOIN Zustand_Schacht ON "
+                                    "Zustand_Schacht.ID = Zustand_SchachtID JOIN USchacht ON USchacht.ID = "
+                                    "USchachtID WHERE USchacht.UntersuchungID = %1")
+                         .arg(id))
+                .toInt(),
+            1)
             << id;
     }
     EXPECT_GE(db.value("SELECT COUNT(*) FROM UHaltung WHERE AnlagenTyp = 2").toInt(), 1);
@@ -126,21 +134,23 @@ TEST(SampleProject, ObservationCodesExistInTheCatalogueOfTheirSurveysVersion)
     ProjectDb db(samplePath(), true);
     const char* version = "CASE Untersuchung.VersionsNr WHEN '0196' THEN 1 WHEN '0601' THEN 2 ELSE 3 END";
     EXPECT_GT(db.value("SELECT COUNT(*) FROM Inspektion").toInt(), 0);
-    EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM Inspektion JOIN Zustand ON Zustand.ID = ZustandID "
-                                      "JOIN UHaltung ON UHaltung.ID = UHaltungID JOIN Untersuchung ON "
-                                      "Untersuchung.ID = UntersuchungID LEFT JOIN Kuerzel ON Kuerzel.ID = "
-                                      "KuerzelID AND Kuerzel.Version = %1 WHERE Kuerzel.ID IS NULL")
-                           .arg(version))
-                  .toInt(),
-              0);
-    EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM Inspektion_Schacht JOIN Zustand_Schacht ON "
-                                      "Zustand_Schacht.ID = Zustand_SchachtID JOIN USchacht ON USchacht.ID = "
-                                      "USchachtID JOIN Untersuchung ON Untersuchung.ID = UntersuchungID LEFT JOIN "
-                                      "Kuerzel_Schacht ON Kuerzel_Schacht.ID = Kuerzel_SchachtID AND "
-                                      "Kuerzel_Schacht.Version = %1 WHERE Kuerzel_Schacht.ID IS NULL")
-                           .arg(version))
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        db.value(QStringLiteral("SELECT COUNT(*) FROM Inspektion JOIN Zustand ON Zustand.ID = ZustandID "
+                                "JOIN UHaltung ON UHaltung.ID = UHaltungID JOIN Untersuchung ON "
+                                "Untersuchung.ID = UntersuchungID LEFT JOIN Kuerzel ON Kuerzel.ID = "
+                                "KuerzelID AND Kuerzel.Version = %1 WHERE Kuerzel.ID IS NULL")
+                     .arg(version))
+            .toInt(),
+        0);
+    EXPECT_EQ(
+        db.value(QStringLiteral("SELECT COUNT(*) FROM Inspektion_Schacht JOIN Zustand_Schacht ON "
+                                "Zustand_Schacht.ID = Zustand_SchachtID JOIN USchacht ON USchacht.ID = "
+                                "USchachtID JOIN Untersuchung ON Untersuchung.ID = UntersuchungID LEFT JOIN "
+                                "Kuerzel_Schacht ON Kuerzel_Schacht.ID = Kuerzel_SchachtID AND "
+                                "Kuerzel_Schacht.Version = %1 WHERE Kuerzel_Schacht.ID IS NULL")
+                     .arg(version))
+            .toInt(),
+        0);
 }
 
 TEST(SampleProject, IdCountersStandAboveTheStoredKeys)

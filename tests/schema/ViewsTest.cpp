@@ -14,9 +14,9 @@ TEST(Views, RunOnTheTemplateAndOnTheSample)
 {
     for (const QString& path : {templatePath(), samplePath()}) {
         ProjectDb db(path, true);
-        EXPECT_EQ(db.views(), QStringList({"AnzahlHaltungenProUntersuchung", "AnzahlLeitungenProUntersuchung",
-                                           "AnzahlSchaechteProUntersuchung", "Inspektion Abfrage",
-                                           "VideoProtokoll"}));
+        EXPECT_EQ(db.views(),
+                  QStringList({"AnzahlHaltungenProUntersuchung", "AnzahlLeitungenProUntersuchung",
+                               "AnzahlSchaechteProUntersuchung", "Inspektion Abfrage", "VideoProtokoll"}));
         for (const QString& v : kViews) {
             QString error;
             db.rows(QStringLiteral("SELECT * FROM %1").arg(quoted(v)), &error);
@@ -36,7 +36,8 @@ TEST(Views, OfferTheColumnsTheirReadersName)
         {"AnzahlLeitungenProUntersuchung", {"ID", "Anzahl"}},
         {"AnzahlSchaechteProUntersuchung", {"ID", "Anzahl"}},
         {"Inspektion Abfrage", {"ID", "NumZusatz1"}},
-        {"VideoProtokoll", {"UntersuchungID", "Anlagentyp", "VKassetteNr", "Name", "TmcStd", "TmcMin", "TmcSec"}},
+        {"VideoProtokoll",
+         {"UntersuchungID", "Anlagentyp", "VKassetteNr", "Name", "TmcStd", "TmcMin", "TmcSec"}},
     };
     for (const auto& c : cases) {
         const QStringList have = db.resultColumns(QStringLiteral("SELECT * FROM %1").arg(quoted(c.view)));
@@ -49,13 +50,14 @@ TEST(Views, CountSectionsPipesAndManholesOfEverySurvey)
 {
     ProjectDb db(samplePath(), true);
     // The count join of the table view, by survey; survey 1 has no pipes and still gets its row.
-    const auto rows = db.rows(
-        "SELECT AnzahlSchaechteProUntersuchung.ID, AnzahlHaltungenProUntersuchung.Anzahl, "
-        "AnzahlLeitungenProUntersuchung.Anzahl, AnzahlSchaechteProUntersuchung.Anzahl "
-        "FROM (AnzahlHaltungenProUntersuchung INNER JOIN AnzahlSchaechteProUntersuchung ON "
-        "AnzahlHaltungenProUntersuchung.ID = AnzahlSchaechteProUntersuchung.ID) INNER JOIN "
-        "AnzahlLeitungenProUntersuchung ON AnzahlSchaechteProUntersuchung.ID = AnzahlLeitungenProUntersuchung.ID "
-        "ORDER BY 1");
+    const auto rows =
+        db.rows("SELECT AnzahlSchaechteProUntersuchung.ID, AnzahlHaltungenProUntersuchung.Anzahl, "
+                "AnzahlLeitungenProUntersuchung.Anzahl, AnzahlSchaechteProUntersuchung.Anzahl "
+                "FROM (AnzahlHaltungenProUntersuchung INNER JOIN AnzahlSchaechteProUntersuchung ON "
+                "AnzahlHaltungenProUntersuchung.ID = AnzahlSchaechteProUntersuchung.ID) INNER JOIN "
+                "AnzahlLeitungenProUntersuchung ON AnzahlSchaechteProUntersuchung.ID = "
+                "AnzahlLeitungenProUntersuchung.ID "
+                "ORDER BY 1");
     EXPECT_EQ(rows, QList<QVariantList>({{1, 2, 0, 2}, {2, 1, 1, 1}, {3, 1, 1, 1}}));
 }
 
@@ -76,10 +78,11 @@ TEST(Views, InspektionAbfrageGivesEveryRunOnceWithTheLengthOfItsHlObservation)
     // Runs of ISYBAU 2006 sections have no HL observation: their row is there, without a length.
     EXPECT_TRUE(db.value("SELECT NumZusatz1 FROM \"Inspektion Abfrage\" WHERE ID = 7").isNull());
     // The report's optional join by the run's ID.
-    const auto report = db.rows("SELECT UHaltung.Name, Zustand.InspRichtung, \"Inspektion Abfrage\".NumZusatz1 "
-                                "FROM (UHaltung INNER JOIN Zustand ON UHaltung.ID = Zustand.UHaltungID) LEFT JOIN "
-                                "\"Inspektion Abfrage\" ON \"Inspektion Abfrage\".ID = Zustand.ID "
-                                "WHERE UHaltung.UntersuchungID = 1 ORDER BY UHaltung.Name, Zustand.InspRichtung");
+    const auto report =
+        db.rows("SELECT UHaltung.Name, Zustand.InspRichtung, \"Inspektion Abfrage\".NumZusatz1 "
+                "FROM (UHaltung INNER JOIN Zustand ON UHaltung.ID = Zustand.UHaltungID) LEFT JOIN "
+                "\"Inspektion Abfrage\" ON \"Inspektion Abfrage\".ID = Zustand.ID "
+                "WHERE UHaltung.UntersuchungID = 1 ORDER BY UHaltung.Name, Zustand.InspRichtung");
     EXPECT_EQ(report, QList<QVariantList>({{"H001", "O", 30.0}, {"H001", "U", 30.0}, {"H002", "U", 42.5}}));
 }
 
@@ -92,7 +95,8 @@ TEST(Views, VideoProtokollKeepsObservationsWhoseCodeIsMissing)
                       "VALUES (901, 1, 777777, 0, 5, 0)"),
               "");
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM VideoProtokoll").toInt(), before + 1);
-    const auto row = db.rows("SELECT UntersuchungID, Anlagentyp, VKassetteNr, Name, Kuerzel FROM VideoProtokoll "
-                             "WHERE InspektionID = 901");
+    const auto row =
+        db.rows("SELECT UntersuchungID, Anlagentyp, VKassetteNr, Name, Kuerzel FROM VideoProtokoll "
+                "WHERE InspektionID = 901");
     EXPECT_EQ(row, QList<QVariantList>({{1, 1, "001", "H001", QVariant()}}));
 }

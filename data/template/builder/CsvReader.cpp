@@ -19,11 +19,8 @@ QString formatError(const QString& file, int line, int column, const QString& me
 } // namespace
 
 BuildError::BuildError(const QString& file, int line, int column, const QString& message)
-    : std::runtime_error(formatError(file, line, column, message).toStdString()),
-      m_file(file),
-      m_line(line),
-      m_column(column),
-      m_message(message)
+    : std::runtime_error(formatError(file, line, column, message).toStdString()), m_file(file), m_line(line),
+      m_column(column), m_message(message)
 {
 }
 
@@ -71,17 +68,20 @@ CsvTable parseCsv(const QString& file, const QByteArray& content)
                     ++i;
                 }
                 if (!closed)
-                    throw BuildError(file, recordLine, fieldColumn, QStringLiteral("quoted field is not closed"));
-                if (i < n && text.at(i) != QLatin1Char(',') && text.at(i) != QLatin1Char('\n')
-                    && text.at(i) != QLatin1Char('\r'))
-                    throw BuildError(file, line, fieldColumn, QStringLiteral("text after the closing quote of a field"));
+                    throw BuildError(file, recordLine, fieldColumn,
+                                     QStringLiteral("quoted field is not closed"));
+                if (i < n && text.at(i) != QLatin1Char(',') && text.at(i) != QLatin1Char('\n') &&
+                    text.at(i) != QLatin1Char('\r'))
+                    throw BuildError(file, line, fieldColumn,
+                                     QStringLiteral("text after the closing quote of a field"));
             } else {
                 while (i < n) {
                     const QChar c = text.at(i);
                     if (c == QLatin1Char(',') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
                         break;
                     if (c == QLatin1Char('"'))
-                        throw BuildError(file, line, fieldColumn, QStringLiteral("quote inside an unquoted field"));
+                        throw BuildError(file, line, fieldColumn,
+                                         QStringLiteral("quote inside an unquoted field"));
                     value += c;
                     ++i;
                 }
@@ -118,15 +118,17 @@ CsvTable parseCsv(const QString& file, const QByteArray& content)
             throw BuildError(file, rowLines.first(), int(c) + 1, QStringLiteral("empty column name"));
         const QString name = header[c]->trimmed();
         if (seen.contains(name.toCaseFolded()))
-            throw BuildError(file, rowLines.first(), int(c) + 1, QStringLiteral("column \"%1\" named twice").arg(name));
+            throw BuildError(file, rowLines.first(), int(c) + 1,
+                             QStringLiteral("column \"%1\" named twice").arg(name));
         seen.insert(name.toCaseFolded());
         table.header.append(name);
     }
 
     for (qsizetype r = 1; r < rows.size(); ++r) {
         if (rows[r].size() != header.size())
-            throw BuildError(file, rowLines[r], 0,
-                             QStringLiteral("%1 fields where the header has %2").arg(rows[r].size()).arg(header.size()));
+            throw BuildError(
+                file, rowLines[r], 0,
+                QStringLiteral("%1 fields where the header has %2").arg(rows[r].size()).arg(header.size()));
         table.records.append(CsvRecord{rowLines[r], rows[r]});
     }
     return table;

@@ -31,8 +31,8 @@ private:
 };
 
 struct CsvRecord {
-    int line = 0;                           // line on which the record begins
-    QList<std::optional<QString>> fields;   // nullopt for an empty field
+    int line = 0;                         // line on which the record begins
+    QList<std::optional<QString>> fields; // nullopt for an empty field
 };
 
 struct CsvTable {

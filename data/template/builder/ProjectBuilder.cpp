@@ -65,9 +65,9 @@ Kind kindOf(const QString& declaredType)
         return Kind::Boolean;
     if (t.contains(QStringLiteral("INT")))
         return Kind::Integer;
-    if (t.startsWith(QStringLiteral("DOUBLE")) || t.startsWith(QStringLiteral("REAL"))
-        || t.startsWith(QStringLiteral("FLOAT")) || t.startsWith(QStringLiteral("CURRENCY"))
-        || t.startsWith(QStringLiteral("NUMERIC")) || t.startsWith(QStringLiteral("DECIMAL")))
+    if (t.startsWith(QStringLiteral("DOUBLE")) || t.startsWith(QStringLiteral("REAL")) ||
+        t.startsWith(QStringLiteral("FLOAT")) || t.startsWith(QStringLiteral("CURRENCY")) ||
+        t.startsWith(QStringLiteral("NUMERIC")) || t.startsWith(QStringLiteral("DECIMAL")))
         return Kind::Real;
     if (t.startsWith(QStringLiteral("DATETIME")) || t.startsWith(QStringLiteral("DATE")))
         return Kind::DateTime;
@@ -90,7 +90,8 @@ std::optional<TableInfo> tableInfo(sqlite3* db, const QString& wanted, const QSt
     Stmt s = prepare(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), file);
     QString found;
     while (sqlite3_step(s.get()) == SQLITE_ROW) {
-        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+        const QString name =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
         if (name.compare(wanted, Qt::CaseInsensitive) == 0 || name.toCaseFolded() == wanted.toCaseFolded())
             found = name;
     }
@@ -100,7 +101,8 @@ std::optional<TableInfo> tableInfo(sqlite3* db, const QString& wanted, const QSt
     info.name = found;
     Stmt cols = prepare(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(found)), file);
     while (sqlite3_step(cols.get()) == SQLITE_ROW) {
-        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(cols.get(), 1)));
+        const QString name =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(cols.get(), 1)));
         const char* type = reinterpret_cast<const char*>(sqlite3_column_text(cols.get(), 2));
         info.columns.insert(name.toCaseFolded(), Column{name, kindOf(QString::fromUtf8(type ? type : ""))});
     }
@@ -110,8 +112,8 @@ std::optional<TableInfo> tableInfo(sqlite3* db, const QString& wanted, const QSt
 // The stored text of a date-time: "yyyy-MM-dd HH:mm:ss", with ".zzz" when the milliseconds are not 0.
 std::optional<QString> normalizedDateTime(const QString& value)
 {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?)?$)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?)?$)"));
     const QRegularExpressionMatch m = re.match(value);
     if (!m.hasMatch())
         return std::nullopt;
@@ -119,11 +121,13 @@ std::optional<QString> normalizedDateTime(const QString& value)
     int ms = 0;
     if (m.hasCaptured(7))
         ms = m.captured(7).leftJustified(3, QLatin1Char('0')).toInt();
-    const QTime time(m.hasCaptured(4) ? m.captured(4).toInt() : 0, m.hasCaptured(5) ? m.captured(5).toInt() : 0,
+    const QTime time(m.hasCaptured(4) ? m.captured(4).toInt() : 0,
+                     m.hasCaptured(5) ? m.captured(5).toInt() : 0,
                      m.hasCaptured(6) ? m.captured(6).toInt() : 0, ms);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    QString text = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
+    QString text = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                   time.toString(QStringLiteral("HH:mm:ss"));
     if (ms != 0)
         text += time.toString(QStringLiteral(".zzz"));
     return text;
@@ -250,17 +254,19 @@ void ProjectBuilder::loadRowFile(const QString& path, bool replace)
     for (qsizetype c = 0; c < csv.header.size(); ++c) {
         const auto it = info->columns.constFind(csv.header[c].toCaseFolded());
         if (it == info->columns.constEnd())
-            throw BuildError(path, 1, int(c) + 1,
-                             QStringLiteral("table \"%1\" has no column \"%2\"").arg(info->name, csv.header[c]));
+            throw BuildError(
+                path, 1, int(c) + 1,
+                QStringLiteral("table \"%1\" has no column \"%2\"").arg(info->name, csv.header[c]));
         columns.append(*it);
         names.append(quoteIdentifier(it->name));
     }
     QStringList marks;
     for (qsizetype c = 0; c < columns.size(); ++c)
         marks.append(QStringLiteral("?%1").arg(c + 1));
-    const QString sql = QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
-                            .arg(replace ? QStringLiteral("OR REPLACE ") : QString(), quoteIdentifier(info->name),
-                                 names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString sql =
+        QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
+            .arg(replace ? QStringLiteral("OR REPLACE ") : QString(), quoteIdentifier(info->name),
+                 names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     Stmt insert = prepare(db, sql, path);
     auto& origins = m_origins[info->name];
     for (const CsvRecord& record : csv.records) {
@@ -284,8 +290,9 @@ void ProjectBuilder::checkForeignKeys()
     const qint64 rowid = sqlite3_column_int64(s.get(), 1);
     const QString parent = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 2)));
     const auto origin = m_origins.value(table).value(rowid, {QString(), 0});
-    throw BuildError(origin.first.isEmpty() ? table : origin.first, origin.second, 0,
-                     QStringLiteral("row of \"%1\" refers to a row of \"%2\" that does not exist").arg(table, parent));
+    throw BuildError(
+        origin.first.isEmpty() ? table : origin.first, origin.second, 0,
+        QStringLiteral("row of \"%1\" refers to a row of \"%2\" that does not exist").arg(table, parent));
 }
 
 void build(const BuildOptions& options)
@@ -309,14 +316,16 @@ void build(const BuildOptions& options)
             exec(raw, "BEGIN", temp);
             ProjectBuilder builder(raw);
             for (const QString& folder : options.schemaFolders) {
-                const QStringList files = QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+                const QStringList files =
+                    QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
                 if (files.isEmpty())
                     throw BuildError(folder, 0, 0, QStringLiteral("no schema scripts (*.sql)"));
                 for (const QString& f : files)
                     builder.applySchemaFile(QDir(folder).filePath(f));
             }
             for (const RowSource& source : options.rowSources) {
-                const QStringList files = QDir(source.folder).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+                const QStringList files =
+                    QDir(source.folder).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
                 for (const QString& f : files)
                     builder.loadRowFile(QDir(source.folder).filePath(f), source.replace);
             }

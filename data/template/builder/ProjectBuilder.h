@@ -22,9 +22,9 @@ struct RowSource {
 };
 
 struct BuildOptions {
-    QString output;                 // the database file to write (replaced when it exists)
-    QStringList schemaFolders;      // every *.sql of each folder, in name order
-    QList<RowSource> rowSources;    // loaded in this order
+    QString output;              // the database file to write (replaced when it exists)
+    QStringList schemaFolders;   // every *.sql of each folder, in name order
+    QList<RowSource> rowSources; // loaded in this order
 };
 
 // Writes the database of `options.output` through a temporary file next to it. Throws BuildError.

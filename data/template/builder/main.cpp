@@ -34,7 +34,9 @@ int main(int argc, char** argv)
         }
     }
     if (options.output.isEmpty() || options.schemaFolders.isEmpty()) {
-        std::fprintf(stderr, "usage: fq_projectbuilder --output FILE --schema DIR [--rows DIR]... [--replace-rows DIR]...\n");
+        std::fprintf(
+            stderr,
+            "usage: fq_projectbuilder --output FILE --schema DIR [--rows DIR]... [--replace-rows DIR]...\n");
         return 2;
     }
     try {
