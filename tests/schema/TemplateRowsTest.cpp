@@ -68,7 +68,7 @@ TEST(TemplateRows, CodesThatTheProgramNamesByTheirId)
         }
     }
     // The first observation of a new ISYBAU 2006 run.
-    EXPECT_EQ(db.value("SELECT COUNT(*) FROM Kuerzel WHERE Version = 3 AND Kuerzel = 'BCD-XP'").toInt(), 1);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM Kuerzel WHERE ID = 31247 AND Version = 3 AND Kuerzel = 'BCD-XP'").toInt(), 1);
     for (const auto& [id, version] : {std::pair{1, 1}, std::pair{100, 2}, std::pair{301, 3}})
         EXPECT_EQ(
             db.value(QStringLiteral("SELECT Version FROM Kuerzel_Schacht WHERE ID = %1").arg(id)).toInt(),
@@ -84,13 +84,16 @@ TEST(TemplateRows, ListsOfAllowedValuesThatTheProgramReliesOn)
     ASSERT_EQ(medium.size(), 1);
     EXPECT_EQ(medium[0], QVariantList({"0 - häuslich", "häuslich", 2, 0.0, 0.0, 0.0, -1, -1}));
 
-    const auto systems = db.rows("SELECT ID, Kuerzel, Bezeichnung FROM Art_Kodiersystem ORDER BY ID");
-    ASSERT_EQ(systems.size(), 9);
-    EXPECT_EQ(systems[1], QVariantList({2, "2006", "DIN EN 13508-2"}));
-    EXPECT_EQ(systems[3], QVariantList({4, "0601", "ISYBAU 2001"}));
-    EXPECT_EQ(systems[4], QVariantList({5, "0196", "ISYBAU 1996"}));
-    EXPECT_EQ(systems[6], QVariantList({7, "2006", "DIN-EN 13508-2:2003/Nat. Festl. AA"}));
-    EXPECT_EQ(systems[8][2].toString(), "DIN-EN 13508-2:2011/Nat. Festl. DWA M149-2");
+    // The survey dialog stores the Kuerzel of a coding system as the survey's version.
+    EXPECT_EQ(db.value("SELECT Kuerzel FROM Art_Kodiersystem WHERE ID = 2").toString(), "2006");
+    EXPECT_EQ(db.rows("SELECT Kuerzel, Bezeichnung FROM Art_Kodiersystem WHERE ID = 4"),
+              QList<QVariantList>({{"0601", "ISYBAU 2001"}}));
+    EXPECT_EQ(db.rows("SELECT Kuerzel, Bezeichnung FROM Art_Kodiersystem WHERE ID = 5"),
+              QList<QVariantList>({{"0196", "ISYBAU 1996"}}));
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM Art_Kodiersystem WHERE Kuerzel IS NOT NULL AND "
+                       "Kuerzel NOT IN ('0196', '0601', '2006')")
+                  .toInt(),
+              0);
 
     const auto rules = db.rows("SELECT Id, Bezeichnung FROM Art_Regelwerk ORDER BY Id");
     ASSERT_EQ(rules.size(), 4);

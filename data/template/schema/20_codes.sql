@@ -70,7 +70,8 @@ CREATE TABLE "Info-NumZusatz" (
 CREATE TABLE "Info-NumZusatzSchacht" (
     KuerzelId INTEGER,
     NumZusatz INTEGER,
-    Beschreibung VARCHAR(255) COLLATE UNOCASE
+    Beschreibung VARCHAR(255) COLLATE UNOCASE,
+    Bemerkung VARCHAR(255) COLLATE UNOCASE
 );
 CREATE INDEX "Info-NumZusatzSchacht_KuerzelId" ON "Info-NumZusatzSchacht" (KuerzelId, NumZusatz);
 

@@ -21,7 +21,9 @@ CREATE TABLE Isybau96BewertungMatrix (
     Grenze4 DOUBLE,
     Grenze5 DOUBLE,
     Reihenfolge INTEGER,
-    "2NumZusatz" VARCHAR(50) COLLATE UNOCASE
+    "1NumZusatz" VARCHAR(50) COLLATE UNOCASE,
+    "2NumZusatz" VARCHAR(50) COLLATE UNOCASE,
+    Bemerkung VARCHAR(255) COLLATE UNOCASE
 );
 CREATE INDEX Isybau96BewertungMatrix_Reihenfolge ON Isybau96BewertungMatrix (Reihenfolge);
 
@@ -38,7 +40,9 @@ CREATE TABLE Isybau01BewertungsMatrix (
     Grenze4 DOUBLE,
     Grenze5 DOUBLE,
     Reihenfolge INTEGER,
-    "2NumZusatz" VARCHAR(50) COLLATE UNOCASE
+    "1NumZusatz" VARCHAR(50) COLLATE UNOCASE,
+    "2NumZusatz" VARCHAR(50) COLLATE UNOCASE,
+    Bemerkung VARCHAR(255) COLLATE UNOCASE
 );
 CREATE INDEX Isybau01BewertungsMatrix_Reihenfolge ON Isybau01BewertungsMatrix (Reihenfolge);
 
@@ -132,7 +136,8 @@ CREATE TABLE Isybau06BewertungsMatrixB (
     manuell BOOLEAN,
     BiegeAbhaengigkeit BOOLEAN,
     biegeweich BOOLEAN,
-    GrenzeDN DOUBLE
+    GrenzeDN DOUBLE,
+    Bemerkung VARCHAR(255) COLLATE UNOCASE
 );
 CREATE INDEX Isybau06BewertungsMatrixB_Reihenfolge ON Isybau06BewertungsMatrixB (Reihenfolge);
 CREATE INDEX Isybau06BewertungsMatrixB_Kode ON Isybau06BewertungsMatrixB (Kode);
@@ -152,7 +157,8 @@ CREATE TABLE Isybau06BewertungsMatrixS (
     manuell BOOLEAN,
     BiegeAbhaengigkeit BOOLEAN,
     biegeweich BOOLEAN,
-    GrenzeDN DOUBLE
+    GrenzeDN DOUBLE,
+    Bemerkung VARCHAR(255) COLLATE UNOCASE
 );
 CREATE INDEX Isybau06BewertungsMatrixS_Reihenfolge ON Isybau06BewertungsMatrixS (Reihenfolge);
 CREATE INDEX Isybau06BewertungsMatrixS_Kode ON Isybau06BewertungsMatrixS (Kode);
@@ -172,7 +178,8 @@ CREATE TABLE Isybau06BewertungsMatrixD (
     manuell BOOLEAN,
     BiegeAbhaengigkeit BOOLEAN,
     biegeweich BOOLEAN,
-    GrenzeDN DOUBLE
+    GrenzeDN DOUBLE,
+    Bemerkung VARCHAR(255) COLLATE UNOCASE
 );
 CREATE INDEX Isybau06BewertungsMatrixD_Reihenfolge ON Isybau06BewertungsMatrixD (Reihenfolge);
 CREATE INDEX Isybau06BewertungsMatrixD_Kode ON Isybau06BewertungsMatrixD (Kode);
@@ -193,7 +200,8 @@ CREATE TABLE Isybau06SBewertungsMatrixB (
     BiegeAbhaengigkeit BOOLEAN,
     biegeweich BOOLEAN,
     GrenzeDN DOUBLE,
-    Bereich VARCHAR(50) COLLATE UNOCASE
+    Bereich VARCHAR(50) COLLATE UNOCASE,
+    Bemerkung VARCHAR(255) COLLATE UNOCASE
 );
 CREATE INDEX Isybau06SBewertungsMatrixB_Reihenfolge ON Isybau06SBewertungsMatrixB (Reihenfolge);
 CREATE INDEX Isybau06SBewertungsMatrixB_Kode ON Isybau06SBewertungsMatrixB (Kode);
@@ -214,7 +222,8 @@ CREATE TABLE Isybau06SBewertungsMatrixS (
     BiegeAbhaengigkeit BOOLEAN,
     biegeweich BOOLEAN,
     GrenzeDN DOUBLE,
-    Bereich VARCHAR(50) COLLATE UNOCASE
+    Bereich VARCHAR(50) COLLATE UNOCASE,
+    Bemerkung VARCHAR(255) COLLATE UNOCASE
 );
 CREATE INDEX Isybau06SBewertungsMatrixS_Reihenfolge ON Isybau06SBewertungsMatrixS (Reihenfolge);
 CREATE INDEX Isybau06SBewertungsMatrixS_Kode ON Isybau06SBewertungsMatrixS (Kode);
@@ -235,7 +244,8 @@ CREATE TABLE Isybau06SBewertungsMatrixD (
     BiegeAbhaengigkeit BOOLEAN,
     biegeweich BOOLEAN,
     GrenzeDN DOUBLE,
-    Bereich VARCHAR(50) COLLATE UNOCASE
+    Bereich VARCHAR(50) COLLATE UNOCASE,
+    Bemerkung VARCHAR(255) COLLATE UNOCASE
 );
 CREATE INDEX Isybau06SBewertungsMatrixD_Reihenfolge ON Isybau06SBewertungsMatrixD (Reihenfolge);
 CREATE INDEX Isybau06SBewertungsMatrixD_Kode ON Isybau06SBewertungsMatrixD (Kode);
