@@ -8,7 +8,7 @@ namespace errcat {
 struct RowData {
     int32_t number;
     int16_t tabNr;
-    const char* feld;  // UTF-8, as are all texts below
+    const char* feld; // UTF-8, as are all texts below
     int32_t helpContext;
     bool immerAktiv;
     int32_t gruppe;

@@ -233,7 +233,8 @@ QString ErrorMessage::FillPlaceholders(const QString& text, const QList<std::opt
             continue;
         }
         qsizetype end = i + 1;
-        while (end < n && end - (i + 1) < kMaxDigits && text.at(end).isDigit() && text.at(end).unicode() < 128)
+        while (end < n && end - (i + 1) < kMaxDigits && text.at(end).isDigit() &&
+               text.at(end).unicode() < 128)
             ++end;
         // The longest run of digits that names a given parameter; so with fewer than ten parameters
         // "%12" is parameter 1 followed by "2".
@@ -258,7 +259,8 @@ QString ErrorMessage::FillPlaceholders(const QString& text, const QList<std::opt
 QString ErrorMessage::TabName(int iTabNr) const
 {
     if (iTabNr < 0 || iTabNr >= kTabNames)
-        throw com::ComError(kSubscriptOutOfRange, kErrorSource, QStringLiteral("Index außerhalb des gültigen Bereichs"));
+        throw com::ComError(kSubscriptOutOfRange, kErrorSource,
+                            QStringLiteral("Index außerhalb des gültigen Bereichs"));
     return m_tabNames.at(iTabNr);
 }
 

@@ -19,9 +19,9 @@ class ErrorMessage : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kSlots = 201;        // slots of the catalogue table
-    static constexpr int kTabNames = 16;      // entries of the table-name list (0 to 15)
-    static constexpr int kCheckFirst = 200;   // the number range of the switchable checks
+    static constexpr int kSlots = 201;      // slots of the catalogue table
+    static constexpr int kTabNames = 16;    // entries of the table-name list (0 to 15)
+    static constexpr int kCheckFirst = 200; // the number range of the switchable checks
     static constexpr int kCheckLast = 319;
     static constexpr int32_t kUnknown = 9999; // the row given for every number without a row
 

@@ -11,15 +11,15 @@
 
 // Groups under which the settings dialog lists the switchable checks.
 enum FqPruefGruppe : int32_t {
-    fqpGruppe_0_UnDef = 0,             // no group: the check is not listed
-    fqPGruppe_1_Allgemein = 1,         // "Allgemein"
-    fqPGruppe_2_StammHaltung = 2,      // "Stammdaten"
-    fqPGruppe_3_InspDatenHaltung = 3,  // "Inspektionsdaten Haltung allgemein"
-    fqPGruppe_4_InspHaltung = 4,       // "Inspektion Haltungen/Leitungen 96/01"
-    fqPGruppe_5_InspDatenSchacht = 5,  // "Inspektiondaten Schächte allgemein"
-    fqPGruppe_6_IsyBau0601 = 6,        // "Inspektionsdaten nur ISYBAU 2001"
-    fqpGruppe_7_Alle = 7,              // "Alle an&zeigen": the filter value for every group; no row has it
-    fqPGruppe_8_IsyBau2006 = 8,        // "Inspektionsdaten nur ISYBAU 2006"
+    fqpGruppe_0_UnDef = 0,            // no group: the check is not listed
+    fqPGruppe_1_Allgemein = 1,        // "Allgemein"
+    fqPGruppe_2_StammHaltung = 2,     // "Stammdaten"
+    fqPGruppe_3_InspDatenHaltung = 3, // "Inspektionsdaten Haltung allgemein"
+    fqPGruppe_4_InspHaltung = 4,      // "Inspektion Haltungen/Leitungen 96/01"
+    fqPGruppe_5_InspDatenSchacht = 5, // "Inspektiondaten Schächte allgemein"
+    fqPGruppe_6_IsyBau0601 = 6,       // "Inspektionsdaten nur ISYBAU 2001"
+    fqpGruppe_7_Alle = 7,             // "Alle an&zeigen": the filter value for every group; no row has it
+    fqPGruppe_8_IsyBau2006 = 8,       // "Inspektionsdaten nur ISYBAU 2006"
 };
 
 // The caption of a group in the settings dialog; an empty text for 0 and for numbers without a group.
@@ -56,16 +56,16 @@ struct ErrorType {
     Q_PROPERTY(QString ToolTip MEMBER ToolTip)
 
 public:
-    int32_t Number = 0;       // catalogue number (FqFehlercode)
-    QString Description;      // message text; %1, %2 ... are placeholders for parameters
-    QString Source;           // empty in every catalogue row
-    int16_t TabNr = 0;        // table of the record concerned
-    QString Feld;             // column of that table the message concerns; may be empty
-    int32_t HelpContext = 0;  // help topic id; 0 when none
-    bool ImmerAktiv = false;  // the check cannot be switched off
-    QString Kurz;             // short name of the check in the settings list
-    int32_t Gruppe = 0;       // FqPruefGruppe of the check; 0 when none
-    QString ToolTip;          // tooltip of the check in the settings list
+    int32_t Number = 0;      // catalogue number (FqFehlercode)
+    QString Description;     // message text; %1, %2 ... are placeholders for parameters
+    QString Source;          // empty in every catalogue row
+    int16_t TabNr = 0;       // table of the record concerned
+    QString Feld;            // column of that table the message concerns; may be empty
+    int32_t HelpContext = 0; // help topic id; 0 when none
+    bool ImmerAktiv = false; // the check cannot be switched off
+    QString Kurz;            // short name of the check in the settings list
+    int32_t Gruppe = 0;      // FqPruefGruppe of the check; 0 when none
+    QString ToolTip;         // tooltip of the check in the settings list
 
     friend bool operator==(const ErrorType&, const ErrorType&) = default;
 };

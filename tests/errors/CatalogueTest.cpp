@@ -106,7 +106,8 @@ TEST(Catalogue, NumbersWithoutARowGiveTheUnknownRowAndIgnoreParameters)
     for (int number : {0, 108, 121, 149, 260, 280, 301, -1, 100000}) {
         SCOPED_TRACE(number);
         EXPECT_EQ(row(number), cat().Rows().front());
-        EXPECT_EQ(cat().GetErrorMsg(number, QVariantList{"a", "b"}).Description, QStringLiteral("Unbekannter Fehler"));
+        EXPECT_EQ(cat().GetErrorMsg(number, QVariantList{"a", "b"}).Description,
+                  QStringLiteral("Unbekannter Fehler"));
         EXPECT_FALSE(cat().Exists(number));
     }
     EXPECT_TRUE(cat().Exists(9999));
@@ -178,11 +179,13 @@ TEST(Catalogue, PlaceholderFilling)
 TEST(Catalogue, FillPlaceholdersWithTwoDigitNumbers)
 {
     QList<std::optional<QString>> one{QStringLiteral("a")};
-    EXPECT_EQ(ErrorMessage::FillPlaceholders(QStringLiteral("%12 %1% %0 %"), one), QStringLiteral("a2 a% %0 %"));
+    EXPECT_EQ(ErrorMessage::FillPlaceholders(QStringLiteral("%12 %1% %0 %"), one),
+              QStringLiteral("a2 a% %0 %"));
     QList<std::optional<QString>> twelve;
     for (int i = 1; i <= 12; ++i)
         twelve.append(QStringLiteral("p%1").arg(i));
-    EXPECT_EQ(ErrorMessage::FillPlaceholders(QStringLiteral("%12/%1/%10"), twelve), QStringLiteral("p12/p1/p10"));
+    EXPECT_EQ(ErrorMessage::FillPlaceholders(QStringLiteral("%12/%1/%10"), twelve),
+              QStringLiteral("p12/p1/p10"));
     QList<std::optional<QString>> gap{QStringLiteral("a"), std::nullopt, QStringLiteral("c")};
     EXPECT_EQ(ErrorMessage::FillPlaceholders(QStringLiteral("%1%2%3"), gap), QStringLiteral("a%2c"));
 }
@@ -197,12 +200,14 @@ TEST(Catalogue, RowsKeepTheirTextsExactly)
     EXPECT_EQ(row(912).Description, QStringLiteral("Fehler: Der Name der  Bilddatei ist zu lang!"));
     EXPECT_EQ(row(912).Kurz, row(912).Description);
     EXPECT_EQ(row(1307).Description, QStringLiteral("Fehler: Der Name  ist zu lang, kein Import möglich!"));
-    EXPECT_EQ(row(136).Description, QStringLiteral("Hinweis: Der Wert für das Feld '%1' der '%2' '%3' wurde geändert!"));
+    EXPECT_EQ(row(136).Description,
+              QStringLiteral("Hinweis: Der Wert für das Feld '%1' der '%2' '%3' wurde geändert!"));
 
     ErrorType r201;
     r201.Number = 201;
-    r201.Description = QStringLiteral("Für die Untersuchungseinheit wurde kein oder ein zu frühes( < 1.1.1900 )/spätes "
-                                      "(> heute) Untersuchungsdatum eingetragen!");
+    r201.Description =
+        QStringLiteral("Für die Untersuchungseinheit wurde kein oder ein zu frühes( < 1.1.1900 )/spätes "
+                       "(> heute) Untersuchungsdatum eingetragen!");
     r201.TabNr = 6;
     r201.Feld = QStringLiteral("UtagDatum");
     r201.HelpContext = 4220;
@@ -269,9 +274,9 @@ TEST(Catalogue, RowsNameTheTableOfTheRecordTheirCallersLog)
 TEST(Catalogue, TableNames)
 {
     const std::map<int, QString> expected = {
-        {0, "???"},      {1, "Liegenschaft"},     {2, "Untersuchung"},     {3, "UHaltung"},
-        {4, "Zustand"},  {5, "Inspektion"},       {6, "Untersuchungstag"}, {7, "Auswahl"},
-        {8, "USchacht"}, {9, "Zustand_Schacht"},  {10, "Inspektion_Schacht"}};
+        {0, "???"},      {1, "Liegenschaft"},    {2, "Untersuchung"},       {3, "UHaltung"},
+        {4, "Zustand"},  {5, "Inspektion"},      {6, "Untersuchungstag"},   {7, "Auswahl"},
+        {8, "USchacht"}, {9, "Zustand_Schacht"}, {10, "Inspektion_Schacht"}};
     for (int i = 0; i < ErrorMessage::kTabNames; ++i) {
         const auto it = expected.find(i);
         EXPECT_EQ(cat().TabName(i), it == expected.end() ? QString() : it->second) << i;
@@ -335,10 +340,12 @@ TEST(Catalogue, ReachableByMemberName)
 {
     ErrorMessage own; // an automation client's own catalogue
     ErrorType result;
-    ASSERT_TRUE(QMetaObject::invokeMethod(&own, "GetErrorMsg", Q_RETURN_ARG(ErrorType, result), Q_ARG(int, 6666),
+    ASSERT_TRUE(QMetaObject::invokeMethod(&own, "GetErrorMsg", Q_RETURN_ARG(ErrorType, result),
+                                          Q_ARG(int, 6666),
                                           Q_ARG(QVariant, QVariant(QVariantList{"a", "b", "c"}))));
     EXPECT_EQ(result.Description, QStringLiteral("Testfehlermeldung: Par1=a Par2=b Par3=c a !"));
-    ASSERT_TRUE(QMetaObject::invokeMethod(&own, "GetErrorMsg", Q_RETURN_ARG(ErrorType, result), Q_ARG(int, 1)));
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(&own, "GetErrorMsg", Q_RETURN_ARG(ErrorType, result), Q_ARG(int, 1)));
     EXPECT_EQ(result.Description, QStringLiteral("Der Datensatz konnte nicht zugefügt werden! %1"));
     QString name;
     ASSERT_TRUE(QMetaObject::invokeMethod(&own, "TabName", Q_RETURN_ARG(QString, name), Q_ARG(int, 8)));
@@ -352,7 +359,8 @@ TEST(Catalogue, ReachableByMemberName)
 TEST(Catalogue, GroupLabels)
 {
     EXPECT_EQ(PruefGruppeLabel(fqPGruppe_1_Allgemein), QStringLiteral("Allgemein"));
-    EXPECT_EQ(PruefGruppeLabel(fqPGruppe_5_InspDatenSchacht), QStringLiteral("Inspektiondaten Schächte allgemein"));
+    EXPECT_EQ(PruefGruppeLabel(fqPGruppe_5_InspDatenSchacht),
+              QStringLiteral("Inspektiondaten Schächte allgemein"));
     EXPECT_EQ(PruefGruppeLabel(fqpGruppe_7_Alle), QStringLiteral("Alle an&zeigen"));
     EXPECT_TRUE(PruefGruppeLabel(fqpGruppe_0_UnDef).isEmpty());
     for (const ErrorType& r : cat().Rows())

@@ -26,7 +26,8 @@ public:
         strValueData = it->second;
         return true;
     }
-    bool UserUpdateKey(const QString& strKey, const QString& strValueName, const QString& strValueData) override
+    bool UserUpdateKey(const QString& strKey, const QString& strValueName,
+                       const QString& strValueData) override
     {
         writes.push_back({strKey, strValueName});
         if (refuse.count(strValueName))
@@ -108,8 +109,8 @@ TEST(CheckSwitches, StoredValueSwitchesOnlyItsCheck)
         const char* text;
         bool on;
     };
-    const Case cases[] = {{"nein", false}, {"NEIN", false}, {"Nein", false}, {"ja", true},  {"JA", true},
-                          {"", true},      {"nein ", true}, {" nein", true}, {"0", true},   {"aus", true}};
+    const Case cases[] = {{"nein", false}, {"NEIN", false}, {"Nein", false}, {"ja", true}, {"JA", true},
+                          {"", true},      {"nein ", true}, {" nein", true}, {"0", true},  {"aus", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         FakeRegistry reg;

@@ -176,7 +176,8 @@ int main(int argc, char** argv)
         std::stringstream namesText(f[1]);
         for (std::string name; std::getline(namesText, name, ',');) {
             if (!isIdentifier(name) || name.rfind("fqErr", 0) != 0)
-                fail(catalogueFile, line, "member name must be an identifier beginning with fqErr: '" + name + "'");
+                fail(catalogueFile, line,
+                     "member name must be an identifier beginning with fqErr: '" + name + "'");
             row.names.push_back(name);
         }
         if (row.names.empty())
@@ -218,7 +219,8 @@ int main(int argc, char** argv)
     });
 
     // Slot 0 is the row 9999, the answer for every number without a row.
-    const auto unknown = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r.number == 9999; });
+    const auto unknown =
+        std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r.number == 9999; });
     if (unknown == rows.end())
         fail(catalogueFile, 0, "the row 9999 is missing");
     std::rotate(rows.begin(), unknown, unknown + 1);
@@ -253,9 +255,10 @@ int main(int argc, char** argv)
             "namespace errcat {\n\n"
             "const RowData kRows[] = {\n";
     for (const auto& r : rows) {
-        data << "    {" << r.number << ", " << r.tabNr << ", " << literal(r.feld) << ", " << r.helpContext << ", "
-             << (r.immerAktiv ? "true" : "false") << ", " << r.gruppe << ",\n     " << literal(r.description)
-             << ",\n     " << literal(r.kurz) << ",\n     " << literal(r.toolTip) << "},\n";
+        data << "    {" << r.number << ", " << r.tabNr << ", " << literal(r.feld) << ", " << r.helpContext
+             << ", " << (r.immerAktiv ? "true" : "false") << ", " << r.gruppe << ",\n     "
+             << literal(r.description) << ",\n     " << literal(r.kurz) << ",\n     " << literal(r.toolTip)
+             << "},\n";
     }
     data << "};\n"
             "const int kRowCount = "
