@@ -10,7 +10,7 @@ namespace {
 constexpr int32_t kOffByDefault = fqErrBezeichn;
 } // namespace
 
-EinstellungenPruefung::EinstellungenPruefung(UserRegistry& registry, QObject* parent)
+EinstellungenPruefung::EinstellungenPruefung(ZephRegistry& registry, QObject* parent)
     : QObject(parent), m_registry(registry), m_keyName(QStringLiteral("Pruefungen"))
 {
     const ErrorMessage& catalogue = ErrorMessage::instance();

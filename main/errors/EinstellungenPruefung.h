@@ -5,7 +5,7 @@
 // per switch named by the number, "ja" (on) or "nein" (off). Every instance reads and writes the
 // same values.
 
-#include "errors/UserRegistry.h"
+#include "registry/ZephRegistry.h"
 
 #include <QObject>
 #include <QString>
@@ -15,14 +15,16 @@
 
 class EinstellungenPruefung : public QObject {
     Q_OBJECT
+    Q_CLASSINFO("ProgId", "Fq.EinstellungenPruefung")
 
 public:
     static constexpr int kEntries = 121; // entry i belongs to number 200 + i
     static constexpr int kFirstNumber = 200;
 
-    // Builds the switch table from the program-wide catalogue and reads the states. The registry
-    // object must outlive this object.
-    explicit EinstellungenPruefung(UserRegistry& registry, QObject* parent = nullptr);
+    // Builds the switch table from the program-wide catalogue and reads the states through the
+    // per-user side of the registry object (the program's one instance, whose per-user base key is
+    // the program key). The registry object must outlive this object.
+    explicit EinstellungenPruefung(ZephRegistry& registry, QObject* parent = nullptr);
     ~EinstellungenPruefung() override;
 
     // The state of the switch of a number; True for every number without a switch.
@@ -48,7 +50,7 @@ private:
     const Entry* entryOf(int iErrNr) const;
     Entry* entryOf(int iErrNr);
 
-    UserRegistry& m_registry;
+    ZephRegistry& m_registry;
     QString m_keyName;
     std::array<Entry, kEntries> m_entries{};
 };

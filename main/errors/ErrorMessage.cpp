@@ -1,12 +1,10 @@
 #include "errors/ErrorMessage.h"
 
+#include "basic/Basic.h"
 #include "CatalogueData.h"
 #include "com/ComError.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QSequentialIterable>
-#include <QTime>
 
 namespace {
 
@@ -15,66 +13,6 @@ constexpr int32_t kObjectVariableNotSet = 91; // "Objektvariable oder With-Block
 const QString kErrorSource = QStringLiteral("Fq");
 
 EntityNames* g_entityNames = nullptr;
-
-bool isNull(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
-}
-
-// The text form of a parameter as the system converts a variant to text: texts as they are,
-// Booleans "Wahr"/"Falsch", numbers with the decimal comma, dates "dd.mm.yyyy" (with the time when
-// it is not midnight). std::nullopt when the value has no text form (an array, an object).
-std::optional<QString> parameterText(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::QString:
-        return v.toString();
-    case QMetaType::QChar:
-        return QString(v.toChar());
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::SChar:
-        return QString::number(v.toLongLong());
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-    case QMetaType::UChar:
-        return QString::number(v.toULongLong());
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        QString text = QString::number(v.toDouble(), 'g', v.metaType().id() == QMetaType::Float ? 7 : 15);
-        text.replace(QLatin1Char('.'), QLatin1Char(','));
-        text.replace(QLatin1Char('e'), QLatin1Char('E'));
-        return text;
-    }
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("dd.MM.yyyy"));
-        return dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    }
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(v.toByteArray());
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList:
-    case QMetaType::QVariantMap:
-    case QMetaType::QVariantHash:
-        return std::nullopt;
-    default:
-        if (v.canConvert<QString>())
-            return v.toString();
-        return std::nullopt;
-    }
-}
 
 // Whether a parameter is an array of parameters rather than one value.
 bool isArray(const QVariant& v)
@@ -85,6 +23,20 @@ bool isArray(const QVariant& v)
     if (id == QMetaType::QString || id == QMetaType::QByteArray || !v.isValid())
         return false;
     return v.canView<QSequentialIterable>();
+}
+
+// The text form of one parameter (CStr: numbers with the decimal comma, Booleans "Wahr"/"Falsch",
+// dates "dd.mm.yyyy"); std::nullopt when the value has none (an array, an object).
+std::optional<QString> parameterText(const QVariant& v)
+{
+    if (isArray(v) || v.metaType().id() == QMetaType::QVariantMap ||
+        v.metaType().id() == QMetaType::QVariantHash)
+        return std::nullopt;
+    try {
+        return basic::CStr(v);
+    } catch (const com::ComError&) {
+        return std::nullopt;
+    }
 }
 
 QVariantList toList(const QVariant& v)
@@ -195,7 +147,8 @@ ErrorType ErrorMessage::fill(int Id, const QVariantList* parameters) const
         QList<std::optional<QString>> texts;
         texts.reserve(parameters->size());
         for (const QVariant& p : *parameters)
-            texts.append(isNull(p) ? std::optional<QString>(QStringLiteral("<FEHLT>")) : parameterText(p));
+            texts.append(basic::IsNull(p) ? std::optional<QString>(QStringLiteral("<FEHLT>"))
+                                          : parameterText(p));
         copy.Description = FillPlaceholders(copy.Description, texts);
     }
     return copy;

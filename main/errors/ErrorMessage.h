@@ -17,6 +17,7 @@
 
 class ErrorMessage : public QObject {
     Q_OBJECT
+    Q_CLASSINFO("ProgId", "Fq.ErrorMessage")
 
 public:
     static constexpr int kSlots = 201;      // slots of the catalogue table

@@ -2,6 +2,7 @@
 #include "errors/ErrorMessage.h"
 
 #include "com/ComError.h"
+#include "com/Dispatch.h"
 
 #include <QDate>
 #include <QMetaObject>
@@ -336,24 +337,35 @@ TEST(Catalogue, FullEntityName)
     EXPECT_THROW(cat().FullEntityName(7, 4), com::ComError);
 }
 
-TEST(Catalogue, ReachableByMemberName)
+TEST(Catalogue, ReachableByAutomation)
 {
     ErrorMessage own; // an automation client's own catalogue
-    ErrorType result;
-    ASSERT_TRUE(QMetaObject::invokeMethod(&own, "GetErrorMsg", Q_RETURN_ARG(ErrorType, result),
-                                          Q_ARG(int, 6666),
-                                          Q_ARG(QVariant, QVariant(QVariantList{"a", "b", "c"}))));
-    EXPECT_EQ(result.Description, QStringLiteral("Testfehlermeldung: Par1=a Par2=b Par3=c a !"));
-    ASSERT_TRUE(
-        QMetaObject::invokeMethod(&own, "GetErrorMsg", Q_RETURN_ARG(ErrorType, result), Q_ARG(int, 1)));
-    EXPECT_EQ(result.Description, QStringLiteral("Der Datensatz konnte nicht zugefügt werden! %1"));
-    QString name;
-    ASSERT_TRUE(QMetaObject::invokeMethod(&own, "TabName", Q_RETURN_ARG(QString, name), Q_ARG(int, 8)));
-    EXPECT_EQ(name, QStringLiteral("USchacht"));
+    com::Dispatch d(&own);
+    const ErrorType filled =
+        d.call(QStringLiteral("geterrormsg"), {6666, QVariantList{"a", "b", "c"}}).value<ErrorType>();
+    EXPECT_EQ(filled.Description, QStringLiteral("Testfehlermeldung: Par1=a Par2=b Par3=c a !"));
+    EXPECT_EQ(filled.Number, 6666);
+    // Without the optional argument the text stays as stored; a Null argument is filled in.
+    EXPECT_EQ(d.call(QStringLiteral("GetErrorMsg"), {1}).value<ErrorType>().Description,
+              QStringLiteral("Der Datensatz konnte nicht zugefügt werden! %1"));
+    EXPECT_EQ(d.call(QStringLiteral("GetErrorMsg"), {1, QVariant()}).value<ErrorType>().Description,
+              QStringLiteral("Der Datensatz konnte nicht zugefügt werden! <FEHLT>"));
+    EXPECT_EQ(d.call(QStringLiteral("TabName"), {QStringLiteral("8")}).toString(),
+              QStringLiteral("USchacht"));
+    EXPECT_EQ(d.call(QStringLiteral("FullEntityName"), {12, 5}).toString(),
+              QStringLiteral("<unbekannte Tabellennr. (12; ID=5)"));
+    try {
+        d.call(QStringLiteral("TabName"), {16});
+        ADD_FAILURE() << "no error";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.number(), 9);
+    }
     // The record's fields are reachable by name as well.
-    const QVariant boxed = QVariant::fromValue(result);
+    const QVariant boxed = QVariant::fromValue(filled);
     const QMetaObject& mo = ErrorType::staticMetaObject;
-    EXPECT_EQ(mo.property(mo.indexOfProperty("HelpContext")).readOnGadget(boxed.constData()).toInt(), 4005);
+    EXPECT_EQ(mo.property(mo.indexOfProperty("HelpContext")).readOnGadget(boxed.constData()).toInt(), 0);
+    EXPECT_EQ(mo.property(mo.indexOfProperty("Description")).readOnGadget(boxed.constData()).toString(),
+              filled.Description);
 }
 
 TEST(Catalogue, GroupLabels)

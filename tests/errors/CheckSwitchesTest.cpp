@@ -1,59 +1,59 @@
 // The check switches over the per-user settings: defaults, reading, saving and re-reading.
+#include "TestEnv.h"
+
+#include "com/Dispatch.h"
 #include "errors/EinstellungenPruefung.h"
 #include "errors/ErrorMessage.h"
+#include "registry/RegistryStore.h"
+#include "registry/ZephRegistry.h"
+#include "registry/ZephRegistryTools.h"
 
-#include <QMetaObject>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
-#include <utility>
-#include <vector>
+#include <memory>
 
 namespace {
 
-// Per-user values in memory, keyed by (key, value name); records every write.
-class FakeRegistry : public UserRegistry {
-public:
-    bool UserGetKeyValue(const QString& strKey, const QString& strValueName, QString& strValueData) override
-    {
-        const auto it = values.find({strKey, strValueName});
-        if (it == values.end()) {
-            strValueData.clear();
-            return false;
-        }
-        strValueData = it->second;
-        return true;
-    }
-    bool UserUpdateKey(const QString& strKey, const QString& strValueName,
-                       const QString& strValueData) override
-    {
-        writes.push_back({strKey, strValueName});
-        if (refuse.count(strValueName))
-            return false;
-        values[{strKey, strValueName}] = strValueData;
-        return true;
-    }
-    QString UserBaseKey() const override { return QStringLiteral("SOFTWARE\\zeph GmbH\\FQ\\7.3"); }
+const QString kBase = QStringLiteral("SOFTWARE\\zeph GmbH\\FQ\\7.3");
+const QString kKey = kBase + QStringLiteral("\\Pruefungen");
 
-    std::map<std::pair<QString, QString>, QString> values;
-    std::vector<std::pair<QString, QString>> writes;
-    std::set<QString> refuse;
-
-    QString value(const char* name) const
+// Each test gets empty settings files of its own and the program's registry object on them.
+class CheckSwitches : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        const auto it = values.find({QStringLiteral("Pruefungen"), QLatin1String(name)});
-        return it == values.end() ? QStringLiteral("<none>") : it->second;
+        static int counter = 0;
+        const QString dir = testenv::makeTempSubdir(QStringLiteral("switches-%1").arg(++counter));
+        m_dirs = std::make_unique<registry::DirectoryOverride>(dir + QStringLiteral("/user"),
+                                                               dir + QStringLiteral("/machine"));
+        registerZephRegistryTools();
+        reg = std::make_unique<ZephRegistry>();
+        reg->setUserBaseKey(QStringLiteral("FQ\\7.3"));
     }
+
+    static registry::Store user() { return registry::Store::forHive(registry::Hive::CurrentUser); }
+    static void store(const QString& name, const QString& text) { user().setString(kKey, name, text); }
+    static QString stored(const char* name)
+    {
+        const auto v = user().value(kKey, QLatin1String(name));
+        return v ? v->text : QStringLiteral("<none>");
+    }
+    static QList<registry::Value> storedValues()
+    {
+        return user().values(kKey).value_or(QList<registry::Value>());
+    }
+
+    std::unique_ptr<registry::DirectoryOverride> m_dirs;
+    std::unique_ptr<ZephRegistry> reg;
 };
 
 } // namespace
 
-TEST(CheckSwitches, WithoutStoredValuesEveryCheckRunsExcept208)
+TEST_F(CheckSwitches, WithoutStoredValuesEveryCheckRunsExcept208)
 {
-    FakeRegistry reg;
-    EinstellungenPruefung sw(reg);
+    EinstellungenPruefung sw(*reg);
     EXPECT_EQ(sw.KeyName(), QStringLiteral("Pruefungen"));
     EXPECT_FALSE(sw.GetPruefStatus(208));
     EXPECT_TRUE(sw.GetPruefStatus(200));
@@ -63,10 +63,9 @@ TEST(CheckSwitches, WithoutStoredValuesEveryCheckRunsExcept208)
         }
 }
 
-TEST(CheckSwitches, NumbersWithoutASwitchAreAlwaysOn)
+TEST_F(CheckSwitches, NumbersWithoutASwitchAreAlwaysOn)
 {
-    FakeRegistry reg;
-    EinstellungenPruefung sw(reg);
+    EinstellungenPruefung sw(*reg);
     // Always-on checks, a check-like row outside the range, numbers without a row, 0 and 320.
     for (int n : {203, 205, 214, 297, 150, 0, 9999, 210, 320, -208, 1000}) {
         SCOPED_TRACE(n);
@@ -80,30 +79,31 @@ TEST(CheckSwitches, NumbersWithoutASwitchAreAlwaysOn)
     EXPECT_EQ(switches, 62);
 }
 
-TEST(CheckSwitches, SaveWritesExactlyTheSwitchableValues)
+TEST_F(CheckSwitches, SaveWritesExactlyTheSwitchableValues)
 {
-    FakeRegistry reg;
-    reg.values[{QStringLiteral("Pruefungen"), QStringLiteral("Fremd")}] = QStringLiteral("bleibt");
-    EinstellungenPruefung sw(reg);
+    store(QStringLiteral("Fremd"), QStringLiteral("bleibt"));
+    EinstellungenPruefung sw(*reg);
     sw.SetPruefStaus(201, false);
     EXPECT_TRUE(sw.Save());
 
-    ASSERT_EQ(reg.writes.size(), 62u);
-    std::vector<std::pair<QString, QString>> expected;
-    for (int n : ErrorMessage::instance().SwitchableChecks())
-        expected.push_back({QStringLiteral("Pruefungen"), QString::number(n)});
-    EXPECT_EQ(reg.writes, expected); // in ascending order, named by the number
-    for (const auto& [key, text] : reg.values) {
-        if (key.second == QLatin1String("Fremd"))
-            continue;
-        const bool off = key.second == QLatin1String("201") || key.second == QLatin1String("208");
-        EXPECT_EQ(text, off ? QStringLiteral("nein") : QStringLiteral("ja")) << key.second.toStdString();
+    // The other value first, then the switches in ascending order, named by the number.
+    const QList<registry::Value> values = storedValues();
+    ASSERT_EQ(values.size(), 63);
+    EXPECT_EQ(values.front(), registry::Value::string(QStringLiteral("Fremd"), QStringLiteral("bleibt")));
+    QStringList names;
+    for (const registry::Value& v : values.mid(1)) {
+        names.append(v.name);
+        EXPECT_EQ(v.type, registry::ValueType::String);
+        const bool off = v.name == QLatin1String("201") || v.name == QLatin1String("208");
+        EXPECT_EQ(v.text, off ? QStringLiteral("nein") : QStringLiteral("ja")) << v.name.toStdString();
     }
-    EXPECT_EQ(reg.value("Fremd"), QStringLiteral("bleibt"));
-    EXPECT_EQ(reg.values.size(), 63u);
+    QStringList expected;
+    for (int n : ErrorMessage::instance().SwitchableChecks())
+        expected.append(QString::number(n));
+    EXPECT_EQ(names, expected);
 }
 
-TEST(CheckSwitches, StoredValueSwitchesOnlyItsCheck)
+TEST_F(CheckSwitches, StoredValueSwitchesOnlyItsCheck)
 {
     struct Case {
         const char* text;
@@ -113,60 +113,79 @@ TEST(CheckSwitches, StoredValueSwitchesOnlyItsCheck)
                           {"", true},      {"nein ", true}, {" nein", true}, {"0", true},  {"aus", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        FakeRegistry reg;
-        reg.values[{QStringLiteral("Pruefungen"), QStringLiteral("253")}] = QString::fromUtf8(c.text);
-        EinstellungenPruefung sw(reg);
+        store(QStringLiteral("253"), QString::fromUtf8(c.text));
+        EinstellungenPruefung sw(*reg);
         EXPECT_EQ(sw.GetPruefStatus(253), c.on);
-        for (int n : ErrorMessage::instance().SwitchableChecks())
+        for (int n : ErrorMessage::instance().SwitchableChecks()) {
             if (n != 253) {
                 EXPECT_EQ(sw.GetPruefStatus(n), n != 208) << n;
             }
+        }
     }
     // A stored "ja" switches 208 on.
-    FakeRegistry reg;
-    reg.values[{QStringLiteral("Pruefungen"), QStringLiteral("208")}] = QStringLiteral("ja");
-    EXPECT_TRUE(EinstellungenPruefung(reg).GetPruefStatus(208));
+    store(QStringLiteral("208"), QStringLiteral("ja"));
+    EXPECT_TRUE(EinstellungenPruefung(*reg).GetPruefStatus(208));
 }
 
-TEST(CheckSwitches, ReReadDropsUnsavedStates)
+TEST_F(CheckSwitches, ValuesBelowTheProgramKeyOnly)
 {
-    FakeRegistry reg;
-    EinstellungenPruefung sw(reg);
+    // A value of the same name elsewhere is not read.
+    user().setString(kBase + QStringLiteral("\\Einstellungen"), QStringLiteral("200"),
+                     QStringLiteral("nein"));
+    user().setString(QStringLiteral("SOFTWARE\\zeph GmbH\\FQ\\7.2\\Pruefungen"), QStringLiteral("200"),
+                     QStringLiteral("nein"));
+    EXPECT_TRUE(EinstellungenPruefung(*reg).GetPruefStatus(200));
+    // Key and value names are compared without regard to case.
+    user().setString(kBase + QStringLiteral("\\PRUEFUNGEN"), QStringLiteral("200"), QStringLiteral("nein"));
+    EXPECT_FALSE(EinstellungenPruefung(*reg).GetPruefStatus(200));
+}
+
+TEST_F(CheckSwitches, ReReadDropsUnsavedStates)
+{
+    EinstellungenPruefung sw(*reg);
     sw.SetPruefStaus(201, false);
     sw.Save();
-    EXPECT_EQ(reg.value("201"), QStringLiteral("nein"));
+    EXPECT_EQ(stored("201"), QStringLiteral("nein"));
     sw.SetPruefStaus(201, true);
     EXPECT_TRUE(sw.GetPruefStatus(201));
     sw.ReReadFromRegistry();
     EXPECT_FALSE(sw.GetPruefStatus(201));
 
     // Another instance reads the same values.
-    EinstellungenPruefung other(reg);
+    EinstellungenPruefung other(*reg);
     EXPECT_FALSE(other.GetPruefStatus(201));
     EXPECT_FALSE(other.GetPruefStatus(208));
     EXPECT_TRUE(other.GetPruefStatus(202));
+
+    // A value changed behind the object's back counts at the next read.
+    store(QStringLiteral("202"), QStringLiteral("nein"));
+    EXPECT_TRUE(other.GetPruefStatus(202));
+    other.ReReadFromRegistry();
+    EXPECT_FALSE(other.GetPruefStatus(202));
 }
 
-TEST(CheckSwitches, SaveReportsARefusedValueAndWritesTheOthers)
+TEST_F(CheckSwitches, SaveReportsValuesTheRegistryRefused)
 {
-    FakeRegistry reg;
-    reg.refuse.insert(QStringLiteral("230"));
-    EinstellungenPruefung sw(reg);
+    EinstellungenPruefung sw(*reg);
+    // The per-user settings folder cannot be created: a file is in its place.
+    const QString blocked = testenv::makeTempSubdir(QStringLiteral("blocked")) + QStringLiteral("/user");
+    {
+        QFile file(blocked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    registry::DirectoryOverride dirs(blocked, testenv::makeTempSubdir(QStringLiteral("blocked-machine")));
     EXPECT_FALSE(sw.Save());
-    EXPECT_EQ(reg.writes.size(), 62u);
-    EXPECT_EQ(reg.values.size(), 61u);
-    EXPECT_EQ(reg.value("309"), QStringLiteral("ja"));
 }
 
-TEST(CheckSwitches, ReachableByMemberName)
+TEST_F(CheckSwitches, ReachableByAutomation)
 {
-    FakeRegistry reg;
-    EinstellungenPruefung sw(reg);
-    ASSERT_TRUE(QMetaObject::invokeMethod(&sw, "SetPruefStaus", Q_ARG(int, 241), Q_ARG(bool, false)));
-    bool state = true;
-    ASSERT_TRUE(QMetaObject::invokeMethod(&sw, "GetPruefStatus", Q_RETURN_ARG(bool, state), Q_ARG(int, 241)));
-    EXPECT_FALSE(state);
-    ASSERT_TRUE(QMetaObject::invokeMethod(&sw, "ReReadFromRegistry"));
-    ASSERT_TRUE(QMetaObject::invokeMethod(&sw, "GetPruefStatus", Q_RETURN_ARG(bool, state), Q_ARG(int, 241)));
-    EXPECT_TRUE(state);
+    EinstellungenPruefung sw(*reg);
+    com::Dispatch d(&sw);
+    d.call(QStringLiteral("setpruefstaus"), {QStringLiteral("241"), false});
+    EXPECT_FALSE(d.call(QStringLiteral("GetPruefStatus"), {241}).toBool());
+    EXPECT_FALSE(d.call(QStringLiteral("GetPruefStatus"), {208}).toBool());
+    d.call(QStringLiteral("ReReadFromRegistry"));
+    EXPECT_TRUE(d.call(QStringLiteral("GetPruefStatus"), {241}).toBool());
+    d.call(QStringLiteral("Save"));
+    EXPECT_EQ(storedValues().size(), 62);
 }
