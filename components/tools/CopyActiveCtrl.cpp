@@ -1,13 +1,13 @@
 #include "CopyActiveCtrl.h"
 
+#include "basic/Basic.h"
+#include "com/ComError.h"
 #include "forms/PictureBox.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDate>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -17,7 +17,6 @@
 #include <QTableView>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
-#include <QTime>
 #include <QTreeView>
 
 #include <algorithm>
@@ -38,22 +37,6 @@ public:
 private:
     QWidget* m_w;
 };
-
-QString numberText(double d)
-{
-    QString s = QString::number(d, 'g', 15);
-    s.replace(QLatin1Char('e'), QLatin1Char('E'));
-    s.replace(QLatin1Char('.'), QLatin1Char(','));
-    return s;
-}
-
-QString dateText(const QDateTime& dt)
-{
-    const QString date = dt.date().toString(QStringLiteral("dd.MM.yyyy"));
-    if (dt.time() == QTime(0, 0))
-        return date;
-    return date + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
-}
 
 QString selectedText(QTextEdit* edit)
 {
@@ -86,21 +69,11 @@ QString selectedNodeText(QTreeView* tree)
 
 QString ValueText(const QVariant& value)
 {
-    if (value.isNull() || !value.isValid())
+    if (basic::IsNull(value))
         return QString();
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return numberText(value.toDouble());
-    case QMetaType::QDate:
-        return dateText(QDateTime(value.toDate(), QTime(0, 0)));
-    case QMetaType::QDateTime:
-        return dateText(value.toDateTime());
-    case QMetaType::QTime:
-        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
-    default:
+    try {
+        return basic::CStr(value);
+    } catch (const com::ComError&) {
         return value.toString();
     }
 }

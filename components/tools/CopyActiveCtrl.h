@@ -32,9 +32,9 @@ void CopyActiveCtrl(QWidget* frm);
 // The value of a cell is the model's EditRole data (the stored value), its shown text DisplayRole.
 QString SelectedRowsText(QTableView* grid);
 
-// A cell value as text, as the system's implicit conversion writes it (numbers with the regional
-// decimal comma, Booleans "Wahr"/"Falsch", dates "dd.mm.yyyy" with " hh:mm:ss" when the time is not
-// midnight).
+// A cell value as text, as the system's implicit conversion writes it (basic::CStr: numbers with
+// the regional decimal comma, Booleans "Wahr"/"Falsch", dates "dd.mm.yyyy" with " hh:mm:ss" when
+// the time is not midnight); "" for Null.
 QString ValueText(const QVariant& value);
 
 } // namespace tools
