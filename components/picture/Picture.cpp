@@ -72,7 +72,8 @@ void Picture::SetPicture(const QString& FilName)
         m_picLogo->clearPicture();
         if (FilName.isEmpty())
             return;
-        const QRectF target = FitRect(QSizeF(image.size()), QSizeF(m_picLogo->ScaleWidth(), m_picLogo->ScaleHeight()));
+        const QRectF target =
+            FitRect(QSizeF(image.size()), QSizeF(m_picLogo->ScaleWidth(), m_picLogo->ScaleHeight()));
         m_picLogo->PaintPicture(image, target);
     } catch (const com::ComError& e) {
         m_picLogo->setCurrentY(2 * m_picLogo->TextHeight(QStringLiteral("X")));

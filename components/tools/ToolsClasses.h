@@ -13,7 +13,7 @@ namespace tools {
 
 struct ClassEntry {
     const char* className;
-    const char* classId;     // the class identifier
+    const char* classId; // the class identifier
     const char* progId;
     const char* interfaceId; // the default interface
     const QMetaObject* metaObject;

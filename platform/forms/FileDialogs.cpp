@@ -98,7 +98,8 @@ QStringList toQtNameFilters(const QString& filter)
         if (m.hasMatch() && splitPatterns(m.captured(1)) == qtPatterns)
             out.append(description);
         else
-            out.append(description + QStringLiteral(" (") + qtPatterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+            out.append(description + QStringLiteral(" (") + qtPatterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')'));
     }
     return out;
 }

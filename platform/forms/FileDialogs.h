@@ -21,20 +21,20 @@ enum class FileDialogKind { Open, Save, Folder };
 
 struct FileDialogOptions {
     QString title;
-    QString filter;          // see above; ignored by the folder dialog
-    int filterIndex = 1;     // 1-based index of the filter shown first
-    QString initialDir;      // start folder
-    QString fileName;        // proposed file name (a full path overrides initialDir)
-    QString defaultExt;      // appended to a typed name without extension ("h" or ".h")
+    QString filter;              // see above; ignored by the folder dialog
+    int filterIndex = 1;         // 1-based index of the filter shown first
+    QString initialDir;          // start folder
+    QString fileName;            // proposed file name (a full path overrides initialDir)
+    QString defaultExt;          // appended to a typed name without extension ("h" or ".h")
     bool overwritePrompt = true; // save: ask before an existing file is overwritten
     bool fileMustExist = true;   // open: only existing files can be chosen
     QWidget* owner = nullptr;    // the owner window (the active window when none)
 };
 
 struct FileDialogResult {
-    bool accepted = false;   // false: the user cancelled
-    QString path;            // the chosen file or folder
-    int filterIndex = 0;     // 1-based index of the filter in effect, 0 when not known
+    bool accepted = false; // false: the user cancelled
+    QString path;          // the chosen file or folder
+    int filterIndex = 0;   // 1-based index of the filter in effect, 0 when not known
     explicit operator bool() const { return accepted; }
 };
 

@@ -200,8 +200,9 @@ bool answeredWithoutBox(const MsgBoxRequest& request, int& result)
         return false;
     QFile file(logFile);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        const QString line = escapedForLog(request.caption) + QLatin1Char('\t') + escapedForLog(request.prompt) +
-                             QLatin1Char('\t') + QString::number(request.buttons) + QLatin1Char('\n');
+        const QString line = escapedForLog(request.caption) + QLatin1Char('\t') +
+                             escapedForLog(request.prompt) + QLatin1Char('\t') +
+                             QString::number(request.buttons) + QLatin1Char('\n');
         file.write(line.toUtf8());
     }
     result = defaultResult(request.buttons);
@@ -295,7 +296,8 @@ int TimedMsgBox(const QString& prompt, int buttons, const QString& title, int ti
 
 void ShowTimedMessage(const QString& prompt, const QString& title, int timeoutMs, QWidget* owner)
 {
-    const MsgBoxRequest request = makeRequest(MsgBoxRequest::Kind::TimedNote, prompt, vbOKOnly, title, timeoutMs);
+    const MsgBoxRequest request =
+        makeRequest(MsgBoxRequest::Kind::TimedNote, prompt, vbOKOnly, title, timeoutMs);
     int ignored = 0;
     if (answeredWithoutBox(request, ignored))
         return;

@@ -84,8 +84,8 @@ struct MsgBoxRequest {
     Kind kind = Kind::MsgBox;
     QString prompt;
     int buttons = vbOKOnly;
-    QString title;   // as passed
-    QString caption; // as shown: the title, or the program's title when the title is empty
+    QString title;     // as passed
+    QString caption;   // as shown: the title, or the program's title when the title is empty
     int timeoutMs = 0; // Timed and TimedNote
 };
 

@@ -29,7 +29,7 @@ public:
         QString caption; // as it would have been shown
         int buttons = 0;
         int timeoutMs = 0;
-        int result = 0;  // the answer given (0 for a timed note)
+        int result = 0; // the answer given (0 for a timed note)
     };
 
     MsgBoxRecorder();

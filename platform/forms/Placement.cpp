@@ -130,10 +130,10 @@ QScreen* screenOf(const QWidget* window)
     qint64 best = std::numeric_limits<qint64>::max();
     for (QScreen* s : QGuiApplication::screens()) {
         const QRect g = s->geometry();
-        const qint64 dx = std::max({qint64(g.left()) - frame.center().x(), qint64(0),
-                                    qint64(frame.center().x()) - g.right()});
-        const qint64 dy = std::max({qint64(g.top()) - frame.center().y(), qint64(0),
-                                    qint64(frame.center().y()) - g.bottom()});
+        const qint64 dx = std::max(
+            {qint64(g.left()) - frame.center().x(), qint64(0), qint64(frame.center().x()) - g.right()});
+        const qint64 dy = std::max(
+            {qint64(g.top()) - frame.center().y(), qint64(0), qint64(frame.center().y()) - g.bottom()});
         const qint64 d = dx * dx + dy * dy;
         if (d < best) {
             best = d;
@@ -185,7 +185,8 @@ void ensureOnVisibleScreen(QWidget* window)
 
 void centerOnParent(QWidget* window, QWidget* parent)
 {
-    QWidget* owner = parent ? parent->window() : (window->parentWidget() ? window->parentWidget()->window() : nullptr);
+    QWidget* owner =
+        parent ? parent->window() : (window->parentWidget() ? window->parentWidget()->window() : nullptr);
     if (owner == window)
         owner = nullptr;
     QRect area;
@@ -197,7 +198,8 @@ void centerOnParent(QWidget* window, QWidget* parent)
         return;
     }
     const QRect frame = frameOf(window);
-    moveFrameTo(window, area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
+    moveFrameTo(window, area.x() + (area.width() - frame.width()) / 2,
+                area.y() + (area.height() - frame.height()) / 2);
     keepOnScreen(window);
 }
 

@@ -100,12 +100,12 @@ struct FakeProgressState {
     int32_t min = 0;
     int32_t max = 0;
     int32_t value = 0;
-    int steps = 0;              // calls of Wert and Weiter
+    int steps = 0;               // calls of Wert and Weiter
     std::vector<int32_t> values; // every value set by Wert and Weiter, in order
-    QStringList calls;          // names of the members called, in order
+    QStringList calls;           // names of the members called, in order
     bool shown = false;
     bool cancelDisabled = false;
-    int cancelAfterSteps = -1;  // -1: never cancels
+    int cancelAfterSteps = -1; // -1: never cancels
 };
 
 // A progress window that shows nothing. Abbruch() turns true once cancelAfterSteps calls of

@@ -146,8 +146,8 @@ void copyEntries(const QString& from, const QString& to, CopyResult& result)
         result.failures.append({from, QStringLiteral("cannot create folder %1").arg(to)});
         return;
     }
-    const QFileInfoList entries =
-        QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    const QFileInfoList entries = QDir(from).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& entry : entries) {
         const QString target = QDir(to).filePath(entry.fileName());
         if (entry.isSymLink()) {
@@ -162,7 +162,8 @@ void copyEntries(const QString& from, const QString& to, CopyResult& result)
             copyEntries(entry.filePath(), target, result);
         } else {
             if (QFileInfo(target).isDir()) {
-                result.failures.append({entry.filePath(), QStringLiteral("a folder of that name is in the way")});
+                result.failures.append(
+                    {entry.filePath(), QStringLiteral("a folder of that name is in the way")});
                 continue;
             }
             if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
@@ -193,7 +194,8 @@ CopyResult CopyFolder(const QString& source, const QString& targetParent)
         result.failures.append({source, QStringLiteral("cannot create folder %1").arg(parent)});
         return result;
     }
-    const QString canonicalTarget = QFileInfo(parent).canonicalFilePath() + QLatin1Char('/') + sourceInfo.fileName();
+    const QString canonicalTarget =
+        QFileInfo(parent).canonicalFilePath() + QLatin1Char('/') + sourceInfo.fileName();
     if (canonicalTarget == from || canonicalTarget.startsWith(from + QLatin1Char('/'))) {
         result.failures.append({source, QStringLiteral("the target lies inside the source")});
         return result;

@@ -18,16 +18,16 @@ namespace shell {
 
 // ---- Programs --------------------------------------------------------------------------------
 struct RunOptions {
-    int timeoutMs = -1;          // -1: wait without time limit
-    QString workingDirectory;    // empty: the current folder
-    bool captureOutput = true;   // keep stdout and stderr in the result (else they are discarded)
+    int timeoutMs = -1;        // -1: wait without time limit
+    QString workingDirectory;  // empty: the current folder
+    bool captureOutput = true; // keep stdout and stderr in the result (else they are discarded)
 };
 
 struct RunResult {
-    bool started = false;    // false: the program could not be started (errorText says why)
-    int exitCode = -1;       // the program's exit code; -1 when it did not end normally
-    bool timedOut = false;   // the time limit ran out and the program was killed
-    bool crashed = false;    // the program ended by a signal
+    bool started = false;  // false: the program could not be started (errorText says why)
+    int exitCode = -1;     // the program's exit code; -1 when it did not end normally
+    bool timedOut = false; // the time limit ran out and the program was killed
+    bool crashed = false;  // the program ended by a signal
     QString errorText;
     QByteArray standardOutput;
     QByteArray standardError;
@@ -75,13 +75,13 @@ private:
 
 // ---- Copy a folder -------------------------------------------------------------------------
 struct CopyFailure {
-    QString path;   // the source file or folder that could not be copied
+    QString path; // the source file or folder that could not be copied
     QString reason;
 };
 
 struct CopyResult {
-    bool ok = false;              // everything was copied
-    QString target;               // the copy: targetParent / the source folder's name
+    bool ok = false; // everything was copied
+    QString target;  // the copy: targetParent / the source folder's name
     int filesCopied = 0;
     QList<CopyFailure> failures;
 };
@@ -94,12 +94,12 @@ CopyResult CopyFolder(const QString& source, const QString& targetParent);
 
 // ---- Special folders -----------------------------------------------------------------------
 // The shell's folder numbers the system asks for.
-constexpr int CSIDL_PERSONAL = 0x0005;         // documents
+constexpr int CSIDL_PERSONAL = 0x0005; // documents
 constexpr int CSIDL_MYMUSIC = 0x000D;
 constexpr int CSIDL_MYVIDEO = 0x000E;
 constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
-constexpr int CSIDL_APPDATA = 0x001A;          // the user's application data
-constexpr int CSIDL_LOCAL_APPDATA = 0x001C;    // the same folder here
+constexpr int CSIDL_APPDATA = 0x001A;       // the user's application data
+constexpr int CSIDL_LOCAL_APPDATA = 0x001C; // the same folder here
 constexpr int CSIDL_MYPICTURES = 0x0027;
 
 // The path of a special folder by its number (without a trailing separator); an empty text for a
@@ -113,9 +113,9 @@ QString ProgramFolder();
 
 // ---- System information (for the About box) -------------------------------------------------
 struct SystemInfo {
-    QString osName;       // e.g. "Debian GNU/Linux 12 (bookworm)"
-    QString osVersion;    // e.g. "12"
-    QString kernel;       // e.g. "linux 6.1.0-18-amd64"
+    QString osName;    // e.g. "Debian GNU/Linux 12 (bookworm)"
+    QString osVersion; // e.g. "12"
+    QString kernel;    // e.g. "linux 6.1.0-18-amd64"
     QString userName;
     QString computerName;
 };

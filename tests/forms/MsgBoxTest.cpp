@@ -137,7 +137,8 @@ TEST(MsgBoxRecorder, NestedRecordersRestoreTheOuterOne)
 TEST(MsgBoxRecorder, CoversTheTimedBoxes)
 {
     MsgBoxRecorder boxes;
-    EXPECT_EQ(TimedMsgBox(QStringLiteral("gleich"), vbOKCancel | vbDefaultButton2, QStringLiteral("Hinweis")), vbCancel);
+    EXPECT_EQ(TimedMsgBox(QStringLiteral("gleich"), vbOKCancel | vbDefaultButton2, QStringLiteral("Hinweis")),
+              vbCancel);
     ShowTimedMessage(QStringLiteral("Notiz"), QStringLiteral("Hinweis"), 2000);
     ASSERT_EQ(boxes.calls().size(), 2);
     EXPECT_EQ(boxes.calls().at(0).kind, MsgBoxRequest::Kind::Timed);
@@ -212,7 +213,8 @@ TEST(TimedMsgBox, TimesOutToItsDefaultButton)
 {
     QElapsedTimer clock;
     clock.start();
-    const int result = TimedMsgBox(QStringLiteral("läuft ab"), vbYesNo | vbDefaultButton2, QStringLiteral("Hinweis"), 150);
+    const int result =
+        TimedMsgBox(QStringLiteral("läuft ab"), vbYesNo | vbDefaultButton2, QStringLiteral("Hinweis"), 150);
     EXPECT_EQ(result, vbNo);
     EXPECT_GE(clock.elapsed(), 140);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -229,7 +231,8 @@ TEST(TimedMsgBox, NoteReturnsAtOnceAndClosesItself)
     ShowTimedMessage(QStringLiteral("Notiz für kurz"), QStringLiteral("Hinweis"), 100);
     auto visibleNote = [] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->text() == "Notiz für kurz")
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->isVisible() && box->text() == "Notiz für kurz")
                 return box;
         return static_cast<QMessageBox*>(nullptr);
     };
@@ -257,7 +260,8 @@ TEST(MsgBoxLog, AnotherProcessAnswersDefaultsAndLogsEachCall)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines.at(0), "Frage\tErste Zeile\\r\\nZweite Zeile\t" + QString::number(vbYesNo | vbQuestion | vbDefaultButton2));
+    EXPECT_EQ(lines.at(0), "Frage\tErste Zeile\\r\\nZweite Zeile\t" +
+                               QString::number(vbYesNo | vbQuestion | vbDefaultButton2));
     EXPECT_EQ(lines.at(1), "FQ Kind\tTab\\tund \\\\ Strich\t1");
     EXPECT_EQ(lines.at(2), "Hinweis\tLäuft ab\t5");
 }

@@ -1,14 +1,18 @@
 // The progress window: the fake seen by a caller that polls Abbruch, and the default window's
 // cancel button, range and texts.
 #include "forms/Progress.h"
+#include "forms/EventPump.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace forms;
 
@@ -143,4 +147,28 @@ TEST(SimpleProgress, TextsAndDisabledCancel)
     EXPECT_TRUE(cancelButton(p.dialog())->isEnabled());
     p.DisableCancelButton(true);
     EXPECT_FALSE(cancelButton(p.dialog())->isEnabled());
+}
+
+TEST(EventPump, DoEventsRunsWhatIsPendingWithoutWaiting)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    forms::DoEvents();
+    EXPECT_TRUE(ran);
+
+    bool late = false;
+    QTimer::singleShot(60000, [&late] { late = true; });
+    QElapsedTimer clock;
+    clock.start();
+    forms::DoEvents(); // returns at once, does not wait for the timer
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(late);
+
+    bool fromThread = false;
+    QTimer::singleShot(0, [&fromThread] { fromThread = true; });
+    std::thread other([] { forms::DoEvents(); }); // elsewhere than the UI thread it does nothing
+    other.join();
+    EXPECT_FALSE(fromThread);
+    forms::DoEvents();
+    EXPECT_TRUE(fromThread);
 }

@@ -18,9 +18,9 @@ TEST(Twips, ConversionTable)
         double twips;
         int pixels;
     };
-    const Case toPixels[] = {{0, 0},     {7, 0},     {7.5, 1},   {8, 1},      {15, 1},    {22, 1},
-                             {23, 2},    {-7, 0},    {-8, -1},   {-7.5, -1},  {1440, 96}, {3000, 200},
-                             {7200, 480}, {10185, 679}};
+    const Case toPixels[] = {{0, 0},     {7, 0},      {7.5, 1},    {8, 1},      {15, 1},
+                             {22, 1},    {23, 2},     {-7, 0},     {-8, -1},    {-7.5, -1},
+                             {1440, 96}, {3000, 200}, {7200, 480}, {10185, 679}};
     for (const Case& c : toPixels)
         EXPECT_EQ(twipsToPixels(c.twips), c.pixels) << c.twips;
 
@@ -58,16 +58,16 @@ TEST(Placement, KeepOnScreenTable)
 {
     const QRect s = screenPx();
     struct Case {
-        QRect frame;       // pixels
-        QPoint expected;   // pixels
+        QRect frame;     // pixels
+        QPoint expected; // pixels
     };
     const Case cases[] = {
-        {{-7, 10, 40, 30}, {0, 10}},                                                 // left of the screen
-        {{10, -20, 40, 30}, {10, 0}},                                                // above it
-        {{s.width() - 13, 10, 40, 30}, {s.width() - 40, 10}},                        // 200 twips short of the right edge
-        {{10, s.height() - 5, 40, 30}, {10, s.height() - 30}},                       // beyond the bottom
-        {{-50, -50, s.width() + 20, s.height() + 10}, {-20, -10}},                   // larger than the screen
-        {{100, 100, 40, 30}, {100, 100}},                                            // inside: unchanged
+        {{-7, 10, 40, 30}, {0, 10}},                               // left of the screen
+        {{10, -20, 40, 30}, {10, 0}},                              // above it
+        {{s.width() - 13, 10, 40, 30}, {s.width() - 40, 10}},      // 200 twips short of the right edge
+        {{10, s.height() - 5, 40, 30}, {10, s.height() - 30}},     // beyond the bottom
+        {{-50, -50, s.width() + 20, s.height() + 10}, {-20, -10}}, // larger than the screen
+        {{100, 100, 40, 30}, {100, 100}},                          // inside: unchanged
     };
     for (const Case& c : cases) {
         QWidget w;
@@ -101,8 +101,8 @@ TEST(Placement, ShownWindowKeepsItsOuterFrame)
 TEST(Placement, RestoredWindowOffAllScreensComesBack)
 {
     QWidget w;
-    restorePlacement(&w, WindowPlacement{vbNormal, pixelsToTwips(screenPx().right() + 5000), pixelsToTwips(-9000),
-                                         pixelsToTwips(200), pixelsToTwips(100)});
+    restorePlacement(&w, WindowPlacement{vbNormal, pixelsToTwips(screenPx().right() + 5000),
+                                         pixelsToTwips(-9000), pixelsToTwips(200), pixelsToTwips(100)});
     const QRect frame = w.frameGeometry();
     EXPECT_TRUE(screenPx().contains(frame)) << frame.x() << "," << frame.y();
     EXPECT_EQ(frame.size(), QSize(200, 100));

@@ -71,9 +71,9 @@ TEST(Run, ArgumentsReachTheProgramExactlyAsGiven)
 
 TEST(Run, PrintfSeesEachArgumentWhole)
 {
-    const RunResult r = RunAndWait(QStringLiteral("printf"),
-                                   {QStringLiteral("<%s>"), QStringLiteral("a b"), QStringLiteral("c;d"),
-                                    QStringLiteral("\"e\"")});
+    const RunResult r =
+        RunAndWait(QStringLiteral("printf"), {QStringLiteral("<%s>"), QStringLiteral("a b"),
+                                              QStringLiteral("c;d"), QStringLiteral("\"e\"")});
     ASSERT_TRUE(r.succeeded()) << r.errorText.toStdString();
     EXPECT_EQ(r.standardOutput, "<a b><c;d><\"e\">");
 }
@@ -209,7 +209,8 @@ TEST(CopyFolder, RefusesATargetInsideTheSourceAndAMissingSource)
 TEST(SpecialFolders, MapToTheDesktopsFolders)
 {
     const QString home = QDir::homePath();
-    EXPECT_EQ(GetSpecialFolderPath(CSIDL_PERSONAL), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_EQ(GetSpecialFolderPath(CSIDL_PERSONAL),
+              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     EXPECT_TRUE(DocumentsFolder().startsWith(home)) << DocumentsFolder().toStdString();
     EXPECT_EQ(AppDataFolder(), QDir::cleanPath(qEnvironmentVariable("XDG_DATA_HOME")));
     EXPECT_EQ(GetSpecialFolderPath(CSIDL_LOCAL_APPDATA), AppDataFolder());

@@ -37,8 +37,8 @@ TEST(FqToolsClasses, IdentitiesAndDispatchIds)
     EXPECT_STREQ(classes.at(0).classId, "{283EA307-A723-4202-819C-D7A9B5943F6B}");
     EXPECT_STREQ(classes.at(0).interfaceId, "{981A5DA7-9EE2-47E2-9DED-D4D2EFCEC0FF}");
     EXPECT_STREQ(classes.at(0).progId, "fqTools.ClpBoard");
-    EXPECT_EQ(classes.at(0).dispIds,
-              (QList<QPair<QByteArray, int>>{{"ClipboardGetLink", 0x60030000}, {"CopyActiveCtrl", 0x60030001}}));
+    EXPECT_EQ(classes.at(0).dispIds, (QList<QPair<QByteArray, int>>{{"ClipboardGetLink", 0x60030000},
+                                                                    {"CopyActiveCtrl", 0x60030001}}));
     EXPECT_STREQ(classes.at(1).classId, "{A1C3D129-1F8D-42E1-AA2A-CBA232EB4372}");
     EXPECT_STREQ(classes.at(1).interfaceId, "{930395E4-BB56-4E2E-8261-2B030EC833F6}");
     for (const auto& entry : classes) {
@@ -73,7 +73,7 @@ TEST(Konverter, KonvertDBReturnsFalse)
     QObject a, b;
     EXPECT_FALSE(k.KonvertDB(&a, &b));
     bool result = true;
-    ASSERT_TRUE(QMetaObject::invokeMethod(&k, "KonvertDB", Q_RETURN_ARG(bool, result), Q_ARG(QObject*, nullptr),
-                                          Q_ARG(QObject*, nullptr)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(&k, "KonvertDB", Q_RETURN_ARG(bool, result),
+                                          Q_ARG(QObject*, nullptr), Q_ARG(QObject*, nullptr)));
     EXPECT_FALSE(result);
 }

@@ -50,23 +50,27 @@ TEST(ClipboardGetLink, Cases)
         {"a title from HTML with entities",
          [](QMimeData* d) {
              d->setText(QStringLiteral("https://example.com/"));
-             d->setHtml(QStringLiteral("<html><body><a href=\"https://example.com/\">Kanal &amp; <b>Schacht</b></a></body></html>"));
+             d->setHtml(QStringLiteral("<html><body><a href=\"https://example.com/\">Kanal &amp; "
+                                       "<b>Schacht</b></a></body></html>"));
          },
          QStringLiteral("Kanal & Schacht"), QStringLiteral("https://example.com/")},
         {"the HTML title when there is no link",
-         [](QMimeData* d) { d->setHtml(QStringLiteral("<html><head><title>Seitentitel.url</title></head></html>")); },
+         [](QMimeData* d) {
+             d->setHtml(QStringLiteral("<html><head><title>Seitentitel.url</title></head></html>"));
+         },
          QStringLiteral("Seitentitel"), unchanged},
         {"the browser's title line wins over HTML",
          [](QMimeData* d) {
-             d->setData(QStringLiteral("text/x-moz-url"), QStringLiteral("https://a.de\nVon Mozilla").toUtf8());
+             d->setData(QStringLiteral("text/x-moz-url"),
+                        QStringLiteral("https://a.de\nVon Mozilla").toUtf8());
              d->setHtml(QStringLiteral("<a href=\"https://a.de\">Aus HTML</a>"));
          },
          QStringLiteral("Von Mozilla"), unchanged},
-        {"text only: the name stays",
-         [](QMimeData* d) { d->setText(QStringLiteral("nur Text")); }, unchanged, QStringLiteral("nur Text")},
+        {"text only: the name stays", [](QMimeData* d) { d->setText(QStringLiteral("nur Text")); }, unchanged,
+         QStringLiteral("nur Text")},
         {"a web address in the URI list is no title",
-         [](QMimeData* d) { d->setUrls({QUrl(QStringLiteral("https://example.com/seite.html"))}); }, unchanged,
-         unchanged},
+         [](QMimeData* d) { d->setUrls({QUrl(QStringLiteral("https://example.com/seite.html"))}); },
+         unchanged, unchanged},
         {"an empty clipboard changes nothing", [](QMimeData*) {}, unchanged, unchanged},
     };
     for (const Case& c : cases) {
@@ -86,12 +90,14 @@ TEST(ClipboardGetLink, ReachableByNameWithItsOutArguments)
 {
     auto* data = new QMimeData;
     data->setText(QStringLiteral("https://example.com/x"));
-    data->setData(QStringLiteral("text/x-moz-url"), utf16(QStringLiteral("https://example.com/x\nTitel.url")));
+    data->setData(QStringLiteral("text/x-moz-url"),
+                  utf16(QStringLiteral("https://example.com/x\nTitel.url")));
     QGuiApplication::clipboard()->setMimeData(data);
     tools::ClpBoard board;
     QString name;
     QString url;
-    ASSERT_TRUE(QMetaObject::invokeMethod(&board, "ClipboardGetLink", Q_ARG(QString&, name), Q_ARG(QString&, url)));
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(&board, "ClipboardGetLink", Q_ARG(QString&, name), Q_ARG(QString&, url)));
     EXPECT_EQ(name, "Titel");
     EXPECT_EQ(url, "https://example.com/x");
 }

@@ -43,8 +43,7 @@ struct Window {
     QWidget frm;
     QVBoxLayout* layout = new QVBoxLayout(&frm);
 
-    template <class W>
-    W* add(W* control)
+    template <class W> W* add(W* control)
     {
         layout->addWidget(control);
         return control;
@@ -96,7 +95,11 @@ void fillSections(CellModel& m)
     m.headers = {"Name", "", "Länge", "Geheim", "Datum"};
     m.rows = {
         {{"H1", "H1"}, {QVariant(), ""}, {12.5, "12,50"}, {"x", "x"}, {QDate(2024, 12, 31), "31.12.24"}},
-        {{"H2", "H2"}, {"a", "a"}, {3.0, "3,00"}, {"y", "y"}, {QDateTime(QDate(2024, 1, 2), QTime(13, 45, 10)), "02.01.24"}},
+        {{"H2", "H2"},
+         {"a", "a"},
+         {3.0, "3,00"},
+         {"y", "y"},
+         {QDateTime(QDate(2024, 1, 2), QTime(13, 45, 10)), "02.01.24"}},
         {{"H 3\tTab", "H 3\tTab"}, {"b", "b"}, {0.0, "0,00"}, {"z", "z"}, {QVariant(), ""}},
     };
 }
@@ -118,7 +121,11 @@ struct Grid : Window {
         view->setSelectionMode(QAbstractItemView::MultiSelection);
         view->setColumnHidden(3, true);
     }
-    void selectRow(int row) { view->selectionModel()->select(model.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows); }
+    void selectRow(int row)
+    {
+        view->selectionModel()->select(model.index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
 };
 
 } // namespace

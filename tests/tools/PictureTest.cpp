@@ -97,7 +97,8 @@ TEST(Picture, LoadFailuresGoToTheCallerAndLeaveTheBox)
         EXPECT_EQ(e.number(), 53);
         EXPECT_EQ(e.description(), "Datei nicht gefunden");
     }
-    const QString notAPicture = testenv::makeTempSubdir(QStringLiteral("pictures")) + QStringLiteral("/kaputt.png");
+    const QString notAPicture =
+        testenv::makeTempSubdir(QStringLiteral("pictures")) + QStringLiteral("/kaputt.png");
     QFile f(notAPicture);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("kein Bild");
