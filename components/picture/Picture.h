@@ -15,10 +15,11 @@ namespace picture {
 
 class Picture : public QWidget {
     Q_OBJECT
-    Q_CLASSINFO("ClassID", "{23B9AA25-FFCF-49F8-A0C2-968B3DF7E3ED}")
-    Q_CLASSINFO("InterfaceID", "{193528AA-32CA-4F0D-B029-3A5C5F295A61}")
-    Q_CLASSINFO("EventsID", "{42B73743-C7A5-4B41-A0E7-650FBA0B3466}")
-    Q_CLASSINFO("ProgID", "ZephPicCtl.Picture")
+    Q_CLASSINFO("ClassId", "{23B9AA25-FFCF-49F8-A0C2-968B3DF7E3ED}")
+    Q_CLASSINFO("InterfaceId", "{193528AA-32CA-4F0D-B029-3A5C5F295A61}")
+    Q_CLASSINFO("EventsId", "{42B73743-C7A5-4B41-A0E7-650FBA0B3466}") // an event interface without events
+    Q_CLASSINFO("ProgId", "ZephPicCtl.Picture")
+    Q_CLASSINFO("DispId:SetPicture", "0x60030000")
 
 public:
     explicit Picture(QWidget* parent = nullptr);

@@ -11,9 +11,11 @@ namespace tools {
 
 class ClpBoard : public QObject {
     Q_OBJECT
-    Q_CLASSINFO("ClassID", "{283EA307-A723-4202-819C-D7A9B5943F6B}")
-    Q_CLASSINFO("InterfaceID", "{981A5DA7-9EE2-47E2-9DED-D4D2EFCEC0FF}")
-    Q_CLASSINFO("ProgID", "fqTools.ClpBoard")
+    Q_CLASSINFO("ClassId", "{283EA307-A723-4202-819C-D7A9B5943F6B}")
+    Q_CLASSINFO("InterfaceId", "{981A5DA7-9EE2-47E2-9DED-D4D2EFCEC0FF}")
+    Q_CLASSINFO("ProgId", "fqTools.ClpBoard")
+    Q_CLASSINFO("DispId:ClipboardGetLink", "0x60030000")
+    Q_CLASSINFO("DispId:CopyActiveCtrl", "0x60030001")
 
 public:
     explicit ClpBoard(QObject* parent = nullptr);

@@ -1,79 +1,110 @@
-// The identities of the classes of fqTools and ZephPicCtl, and Konverter's conversion.
+// The classes of fqTools and ZephPicCtl in the class table: created by ProgID and class
+// identifier, called late-bound by name and by dispatch identifier; Konverter converts nothing.
 #include "picture/Picture.h"
-#include "picture/PictureClasses.h"
+#include "picture/ZephPicCtl.h"
 #include "tools/ClpBoard.h"
+#include "tools/FqTools.h"
 #include "tools/Konverter.h"
-#include "tools/ToolsClasses.h"
 
-#include <QMetaClassInfo>
+#include "com/ClassTable.h"
+#include "com/Dispatch.h"
+#include "forms/PictureBox.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-namespace {
-
-QString classInfo(const QMetaObject* mo, const char* name)
+TEST(FqTools, ClassesAreCreatedByProgIdAndClassId)
 {
-    const int i = mo->indexOfClassInfo(name);
-    return i < 0 ? QString() : QString::fromLatin1(mo->classInfo(i).value());
+    registerFqTools();
+    registerFqTools(); // again: no harm
+    EXPECT_NE(com::CreateObjectAs<tools::ClpBoard>(QStringLiteral("fqTools.ClpBoard")), nullptr);
+    EXPECT_NE(com::CreateObjectAs<tools::ClpBoard>(QStringLiteral("{283EA307-A723-4202-819C-D7A9B5943F6B}")),
+              nullptr);
+    EXPECT_NE(com::CreateObjectAs<tools::Konverter>(QStringLiteral("FQTOOLS.KONVERTER")), nullptr);
+    EXPECT_NE(com::CreateObjectAs<tools::Konverter>(QStringLiteral("{a1c3d129-1f8d-42e1-aa2a-cba232eb4372}")),
+              nullptr);
 }
 
-bool hasInvokable(const QMetaObject* mo, const char* name)
+TEST(FqTools, DispatchIdentifiers)
 {
-    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i)
-        if (mo->method(i).name() == name && mo->method(i).methodType() == QMetaMethod::Method)
-            return true;
-    return false;
+    registerFqTools();
+    const com::ObjectPtr object = com::CreateObject(QStringLiteral("fqTools.ClpBoard"));
+    com::Dispatch board(object);
+    EXPECT_EQ(board.idOfName(QStringLiteral("clipboardgetlink")), 0x60030000);
+    EXPECT_EQ(board.idOfName(QStringLiteral("CopyActiveCtrl")), 0x60030001);
+    const com::ObjectPtr converter = com::CreateObject(QStringLiteral("fqTools.Konverter"));
+    com::Dispatch konverter(converter);
+    EXPECT_EQ(konverter.idOfName(QStringLiteral("KonvertDB")), 0x60030000);
 }
 
-} // namespace
-
-TEST(FqToolsClasses, IdentitiesAndDispatchIds)
+TEST(FqTools, ClipboardGetLinkByDispatchIdWritesItsArgumentsBack)
 {
-    tools::registerFqToolsClasses();
-    const auto& classes = tools::fqToolsClasses();
-    ASSERT_EQ(classes.size(), 2);
-    EXPECT_STREQ(classes.at(0).classId, "{283EA307-A723-4202-819C-D7A9B5943F6B}");
-    EXPECT_STREQ(classes.at(0).interfaceId, "{981A5DA7-9EE2-47E2-9DED-D4D2EFCEC0FF}");
-    EXPECT_STREQ(classes.at(0).progId, "fqTools.ClpBoard");
-    EXPECT_EQ(classes.at(0).dispIds, (QList<QPair<QByteArray, int>>{{"ClipboardGetLink", 0x60030000},
-                                                                    {"CopyActiveCtrl", 0x60030001}}));
-    EXPECT_STREQ(classes.at(1).classId, "{A1C3D129-1F8D-42E1-AA2A-CBA232EB4372}");
-    EXPECT_STREQ(classes.at(1).interfaceId, "{930395E4-BB56-4E2E-8261-2B030EC833F6}");
-    for (const auto& entry : classes) {
-        EXPECT_EQ(classInfo(entry.metaObject, "ClassID"), entry.classId);
-        EXPECT_EQ(classInfo(entry.metaObject, "ProgID"), entry.progId);
-        for (const auto& [member, id] : entry.dispIds)
-            EXPECT_TRUE(hasInvokable(entry.metaObject, member)) << member.constData();
-        std::unique_ptr<QObject> object(entry.create());
-        EXPECT_EQ(object->metaObject(), entry.metaObject);
-    }
+    registerFqTools();
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("https://example.com/x"));
+    data->setData(QStringLiteral("text/x-moz-url"),
+                  QStringLiteral("https://example.com/x\nTitel.url").toUtf8());
+    QGuiApplication::clipboard()->setMimeData(data);
+
+    const com::ObjectPtr object = com::CreateObject(QStringLiteral("fqTools.ClpBoard"));
+    com::Dispatch board(object);
+    QVariantList args{QString(), QString()};
+    board.call(0x60030000, args);
+    EXPECT_EQ(args.at(0).toString(), "Titel");
+    EXPECT_EQ(args.at(1).toString(), "https://example.com/x");
 }
 
-TEST(ZephPicCtlClasses, IdentitiesAndDispatchIds)
+TEST(FqTools, CopyActiveCtrlByNameWithTheWindow)
 {
-    picture::registerZephPicCtlClasses();
-    const auto& classes = picture::zephPicCtlClasses();
-    ASSERT_EQ(classes.size(), 1);
-    const auto& entry = classes.at(0);
-    EXPECT_STREQ(entry.classId, "{23B9AA25-FFCF-49F8-A0C2-968B3DF7E3ED}");
-    EXPECT_STREQ(entry.interfaceId, "{193528AA-32CA-4F0D-B029-3A5C5F295A61}");
-    EXPECT_STREQ(entry.eventsId, "{42B73743-C7A5-4B41-A0E7-650FBA0B3466}");
-    EXPECT_EQ(classInfo(entry.metaObject, "ClassID"), entry.classId);
-    EXPECT_EQ(entry.dispIds, (QList<QPair<QByteArray, int>>{{"SetPicture", 0x60030000}}));
-    EXPECT_TRUE(hasInvokable(entry.metaObject, "SetPicture"));
-    std::unique_ptr<QWidget> control(entry.create(nullptr));
-    EXPECT_NE(qobject_cast<picture::Picture*>(control.get()), nullptr);
+    registerFqTools();
+    QWidget frm;
+    auto* edit = new QLineEdit(QStringLiteral("Schacht S12"), &frm);
+    (new QVBoxLayout(&frm))->addWidget(edit);
+    frm.show();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    edit->setFocus();
+    edit->setSelection(8, 3);
+    const com::ObjectPtr object = com::CreateObject(QStringLiteral("fqTools.ClpBoard"));
+    com::Dispatch board(object);
+    board.call(QStringLiteral("copyactivectrl"), {QVariant::fromValue(static_cast<QObject*>(&frm))});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "S12");
 }
 
-TEST(Konverter, KonvertDBReturnsFalse)
+TEST(FqTools, KonvertDBReturnsFalse)
 {
+    registerFqTools();
     tools::Konverter k;
     QObject a, b;
     EXPECT_FALSE(k.KonvertDB(&a, &b));
-    bool result = true;
-    ASSERT_TRUE(QMetaObject::invokeMethod(&k, "KonvertDB", Q_RETURN_ARG(bool, result),
-                                          Q_ARG(QObject*, nullptr), Q_ARG(QObject*, nullptr)));
-    EXPECT_FALSE(result);
+    const com::ObjectPtr converter = com::CreateObject(QStringLiteral("fqTools.Konverter"));
+    com::Dispatch konverter(converter);
+    const QVariant result = konverter.call(0x60030000, {QVariant::fromValue(static_cast<QObject*>(&a)),
+                                                        QVariant::fromValue(static_cast<QObject*>(&b))});
+    EXPECT_EQ(result.metaType(), QMetaType::fromType<bool>());
+    EXPECT_FALSE(result.toBool());
+}
+
+TEST(ZephPicCtl, PictureIsCreatedAndCalledByItsDispatchId)
+{
+    registerZephPicCtl();
+    auto control =
+        com::CreateObjectAs<picture::Picture>(QStringLiteral("{23B9AA25-FFCF-49F8-A0C2-968B3DF7E3ED}"));
+    ASSERT_NE(control, nullptr);
+    EXPECT_NE(com::CreateObjectAs<picture::Picture>(QStringLiteral("ZephPicCtl.Picture")), nullptr);
+    com::Dispatch dispatch(control);
+    EXPECT_EQ(dispatch.idOfName(QStringLiteral("SetPicture")), 0x60030000);
+    EXPECT_NO_THROW(dispatch.call(0x60030000, {QString()}));
+    try {
+        dispatch.call(QStringLiteral("SetPicture"), {QStringLiteral("/no/such/file.png")});
+        FAIL() << "no error";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.number(), 53);
+    }
 }
