@@ -738,7 +738,8 @@ ExprPtr Parser::parsePrimary()
                 expectSymbol(")");
                 return e;
             }
-            if (isReserved(t))
+            // Asc is a function as well as a keyword of ORDER BY.
+            if (isReserved(t) && !(t.isWord("ASC") && peek(1).isSymbol("(")))
                 failHere(QStringLiteral("expected an expression, found the keyword %1").arg(t.text.toUpper()));
             if (peek(1).isSymbol("(")) {
                 e->kind = ExprKind::Call;
