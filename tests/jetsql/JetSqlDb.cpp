@@ -100,3 +100,17 @@ QStringList JetSqlDb::sqlRows(const QString& sql, const QVariantList& params)
     sqlite3_finalize(st);
     return out;
 }
+
+QStringList JetSqlDb::columnNames(const QString& jet)
+{
+    QStringList out;
+    const QByteArray utf8 = translate(jet).sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &st, nullptr) == SQLITE_OK)
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            out << QString::fromUtf8(sqlite3_column_name(st, c));
+    else
+        out << QStringLiteral("ERROR: ") + QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_finalize(st);
+    return out;
+}

@@ -29,6 +29,8 @@ public:
     QStringList rows(const QString& jet, const QVariantList& params = {});
     // The translation alone.
     jetsql::Translation translate(const QString& jet) const;
+    // The names of the result columns of a translated Jet SELECT.
+    QStringList columnNames(const QString& jet);
     // Runs plain SQLite SQL and renders its rows as rows() does.
     QStringList sqlRows(const QString& sql, const QVariantList& params = {});
 
