@@ -162,12 +162,46 @@ int compareUtf8(const char* a, int na, const char* b, int nb)
 {
     const auto* pa = reinterpret_cast<const unsigned char*>(a);
     const auto* pb = reinterpret_cast<const unsigned char*>(b);
-    return compareImpl(Utf8Reader{pa, pa + na}, Utf8Reader{pb, pb + nb});
+    // ASCII prefix on the raw bytes: there the primary weight is the folded character, so an equal
+    // prefix is equal on both levels and the general comparison goes on behind it.
+    const int n = na < nb ? na : nb;
+    int i = 0;
+    for (; i < n; ++i) {
+        const unsigned ca = pa[i];
+        const unsigned cb = pb[i];
+        if ((ca | cb) & 0x80)
+            break;
+        if (ca != cb) {
+            const unsigned la = kLower[ca];
+            const unsigned lb = kLower[cb];
+            if (la != lb)
+                return la < lb ? -1 : 1;
+        }
+    }
+    if (i == n)
+        return na == nb ? 0 : (na < nb ? -1 : 1);
+    return compareImpl(Utf8Reader{pa + i, pa + na}, Utf8Reader{pb + i, pb + nb});
 }
 
 int compareUtf16(QStringView a, QStringView b)
 {
-    return compareImpl(Utf16Reader{a}, Utf16Reader{b});
+    const qsizetype n = a.size() < b.size() ? a.size() : b.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t ca = a[i].unicode();
+        const char16_t cb = b[i].unicode();
+        if ((ca | cb) >= 0x80)
+            break;
+        if (ca != cb) {
+            const unsigned la = kLower[ca];
+            const unsigned lb = kLower[cb];
+            if (la != lb)
+                return la < lb ? -1 : 1;
+        }
+    }
+    if (i == n)
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return compareImpl(Utf16Reader{a.mid(i)}, Utf16Reader{b.mid(i)});
 }
 
 } // namespace jetsql::fold
