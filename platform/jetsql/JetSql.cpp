@@ -225,6 +225,14 @@ Translation translate(const QString& jetStatement, const SchemaNames& names)
     return translator.translate(st);
 }
 
+Translation translateCondition(const QString& jetCondition, const SchemaNames& names, const QString& source)
+{
+    Parser parser(jetCondition);
+    const ast::ExprPtr condition = parser.parseCondition();
+    Translator translator(jetCondition, names);
+    return translator.translateCondition(*condition, source);
+}
+
 // ---- Shared helpers --------------------------------------------------------------------------
 
 QString dateTimeToText(const QDateTime& dateTime)

@@ -121,6 +121,12 @@ private:
 // Translates one Jet statement. Throws TranslateError for a statement it cannot read.
 Translation translate(const QString& jetStatement, const SchemaNames& names);
 
+// Translates a Jet condition alone (the criteria of a filter or a find: "[Datum] >= #05/03/2007#",
+// "Name LIKE 'A*' AND Nr = 3") over the columns of the table or view `source` (for the columns of
+// a query, add them to a copy of the names with addColumn(source, ...)). The SQL is the condition
+// only; bare words that are no columns of source are parameters as in translate().
+Translation translateCondition(const QString& jetCondition, const SchemaNames& names, const QString& source);
+
 // Registers on the connection the collation UNOCASE and the SQL functions of the dialect.
 void registerFunctions(sqlite3* db);
 

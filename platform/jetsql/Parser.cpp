@@ -127,6 +127,16 @@ Statement Parser::parseStatement()
     return st;
 }
 
+ExprPtr Parser::parseCondition()
+{
+    if (peek().kind == Token::End)
+        failHere(QStringLiteral("empty condition"));
+    ExprPtr e = parseExpr();
+    if (peek().kind != Token::End)
+        failHere(QStringLiteral("unexpected text after the end of the condition"));
+    return e;
+}
+
 void Parser::parseParameters(Statement& st)
 {
     expectWord("PARAMETERS");

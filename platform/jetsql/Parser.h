@@ -14,6 +14,8 @@ public:
     explicit Parser(const QString& statement);
     // Throws TranslateError naming the position of the first token it cannot read.
     ast::Statement parseStatement();
+    // A condition alone (the criteria of a filter or find), up to the end of the text.
+    ast::ExprPtr parseCondition();
 
 private:
     const Token& peek(int ahead = 0) const;

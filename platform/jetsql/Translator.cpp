@@ -225,6 +225,19 @@ Translation Translator::translate(const Statement& st)
     return t;
 }
 
+Translation Translator::translateCondition(const Expr& condition, const QString& source)
+{
+    Scope scope;
+    ast::Source src;
+    src.kind = Source::Kind::Table;
+    src.name = source;
+    collectSources(src, scope, nullptr);
+    scope.clause = Clause::Where;
+    Translation t;
+    t.sql = finish(conditionSql(condition, scope), t.parameterNames);
+    return t;
+}
+
 QString Translator::translateSelectStatement(const Statement& st, bool& returnsRows)
 {
     const Select& sel = *st.select;

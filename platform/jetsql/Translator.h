@@ -18,6 +18,8 @@ class Translator {
 public:
     Translator(const QString& statement, const SchemaNames& names);
     Translation translate(const ast::Statement& st);
+    // A condition over the columns of one table or view (source).
+    Translation translateCondition(const ast::Expr& condition, const QString& source);
 
 private:
     enum class Ctx { Value, Condition };

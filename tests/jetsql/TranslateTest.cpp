@@ -267,3 +267,25 @@ TEST_F(Translate, ErrorPositionGivesLineAndColumn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Translate, ConditionAlone)
+{
+    const auto t = jetsql::translateCondition(u("[Datum] >= #05/03/2007 14:07:09# AND Quelle LIKE 'b*' OR Nummer = Nr"),
+                                              db.names(), u("fehlerlog"));
+    EXPECT_EQ(t.sql, u("(((\"Datum\" >= '2007-03-05 14:07:09') AND (\"Quelle\" LIKE 'b*')) OR (\"Nummer\" = ?1))"));
+    EXPECT_EQ(t.parameterNames, QStringList{u("Nr")});
+    EXPECT_EQ(db.sqlRows(u("SELECT Nummer FROM FehlerLog WHERE ") + t.sql + u(" ORDER BY Nummer"), {104}),
+              (QStringList{u("102"), u("104")}));
+    // The columns of a query, made known under a name of their own.
+    jetsql::SchemaNames names = db.names();
+    names.addColumn(u("q"), u("Letzte Änderung"), u("DATETIME"));
+    EXPECT_EQ(jetsql::translateCondition(u("[letzte änderung] Is Null"), names, u("q")).sql,
+              u("(\"Letzte Änderung\" IS NULL)"));
+    EXPECT_THROW(jetsql::translateCondition(u("Nummer ="), db.names(), u("FehlerLog")), jetsql::TranslateError);
+    EXPECT_THROW(jetsql::translateCondition(u("Nummer = 1 ORDER BY Nummer"), db.names(), u("FehlerLog")),
+                 jetsql::TranslateError);
+}
+
+} // namespace
