@@ -19,10 +19,11 @@ namespace {
 // Names as a project holds them: sections, streets and places, with or without umlauts.
 std::vector<std::string> makeNames(int n, bool umlauts)
 {
-    static const char* const ascii[] = {"Schacht", "Haltung", "Hauptstrasse", "Gartenweg", "Kanal", "Leitung",
-                                        "Bahnhofstrasse", "Ringstrasse", "Mühlweg", "Am Markt"};
-    static const char* const german[] = {"Schacht Ä", "Haltung Ö", "Hauptstraße", "Gärtnerweg", "Kanal Ü",
-                                         "Leitung ä", "Bahnhofstraße", "Ringstraße", "Mühlweg", "Am Märkt"};
+    static const char* const ascii[] = {"Schacht", "Haltung",        "Hauptstrasse", "Gartenweg", "Kanal",
+                                        "Leitung", "Bahnhofstrasse", "Ringstrasse",  "Mühlweg",   "Am Markt"};
+    static const char* const german[] = {"Schacht Ä", "Haltung Ö", "Hauptstraße",   "Gärtnerweg",
+                                         "Kanal Ü",   "Leitung ä", "Bahnhofstraße", "Ringstraße",
+                                         "Mühlweg",   "Am Märkt"};
     std::mt19937 rng(42);
     std::vector<std::string> out;
     out.reserve(size_t(n));
@@ -125,11 +126,26 @@ void sortBench(benchmark::State& state, const char* collation, bool umlauts)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_SortUnocaseAscii(benchmark::State& s) { sortBench(s, "UNOCASE", false); }
-void BM_SortNocaseAscii(benchmark::State& s) { sortBench(s, "NOCASE", false); }
-void BM_SortBinaryAscii(benchmark::State& s) { sortBench(s, "BINARY", false); }
-void BM_SortUnocaseUmlauts(benchmark::State& s) { sortBench(s, "UNOCASE", true); }
-void BM_SortNocaseUmlauts(benchmark::State& s) { sortBench(s, "NOCASE", true); }
+void BM_SortUnocaseAscii(benchmark::State& s)
+{
+    sortBench(s, "UNOCASE", false);
+}
+void BM_SortNocaseAscii(benchmark::State& s)
+{
+    sortBench(s, "NOCASE", false);
+}
+void BM_SortBinaryAscii(benchmark::State& s)
+{
+    sortBench(s, "BINARY", false);
+}
+void BM_SortUnocaseUmlauts(benchmark::State& s)
+{
+    sortBench(s, "UNOCASE", true);
+}
+void BM_SortNocaseUmlauts(benchmark::State& s)
+{
+    sortBench(s, "NOCASE", true);
+}
 BENCHMARK(BM_SortUnocaseAscii)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortNocaseAscii)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortBinaryAscii)->Unit(benchmark::kMillisecond);
@@ -146,9 +162,18 @@ void scanBench(benchmark::State& state, const char* collation, bool umlauts)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_ScanEqualUnocaseAscii(benchmark::State& s) { scanBench(s, "UNOCASE", false); }
-void BM_ScanEqualNocaseAscii(benchmark::State& s) { scanBench(s, "NOCASE", false); }
-void BM_ScanEqualUnocaseUmlauts(benchmark::State& s) { scanBench(s, "UNOCASE", true); }
+void BM_ScanEqualUnocaseAscii(benchmark::State& s)
+{
+    scanBench(s, "UNOCASE", false);
+}
+void BM_ScanEqualNocaseAscii(benchmark::State& s)
+{
+    scanBench(s, "NOCASE", false);
+}
+void BM_ScanEqualUnocaseUmlauts(benchmark::State& s)
+{
+    scanBench(s, "UNOCASE", true);
+}
 BENCHMARK(BM_ScanEqualUnocaseAscii)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanEqualNocaseAscii)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanEqualUnocaseUmlauts)->Unit(benchmark::kMillisecond);
@@ -162,8 +187,14 @@ void likeBench(benchmark::State& state, bool dialect)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_LikeDialect(benchmark::State& s) { likeBench(s, true); }
-void BM_LikeSqlite(benchmark::State& s) { likeBench(s, false); }
+void BM_LikeDialect(benchmark::State& s)
+{
+    likeBench(s, true);
+}
+void BM_LikeSqlite(benchmark::State& s)
+{
+    likeBench(s, false);
+}
 BENCHMARK(BM_LikeDialect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LikeSqlite)->Unit(benchmark::kMillisecond);
 
@@ -173,13 +204,18 @@ void BM_TranslateGridStatement(benchmark::State& state)
     for (const char* t : {"UHaltung", "Zustand", "Inspektion", "Art_Kanal", "Art_Profil", "Art_Material"})
         names.addTable(QString::fromLatin1(t));
     const QString jet = QStringLiteral(
-        "SELECT Zustand.ID, UHaltung.UntersuchungID AS ParentID, UHaltung.Name, Zustand.InspRichtung AS Richtung, "
+        "SELECT Zustand.ID, UHaltung.UntersuchungID AS ParentID, UHaltung.Name, Zustand.InspRichtung AS "
+        "Richtung, "
         "Count(Inspektion.KuerzelID) AS Inspektionstexte, UHaltung.Strasse, Art_Kanal.Kuerzel AS Kanalart "
-        "FROM (Art_Profil RIGHT JOIN (Art_Material RIGHT JOIN (Art_Kanal RIGHT JOIN UHaltung ON Art_Kanal.ID = "
-        "UHaltung.KanalartID) ON Art_Material.ID = UHaltung.MaterialID) ON Art_Profil.ID = UHaltung.ProfilartID) "
+        "FROM (Art_Profil RIGHT JOIN (Art_Material RIGHT JOIN (Art_Kanal RIGHT JOIN UHaltung ON Art_Kanal.ID "
+        "= "
+        "UHaltung.KanalartID) ON Art_Material.ID = UHaltung.MaterialID) ON Art_Profil.ID = "
+        "UHaltung.ProfilartID) "
         "LEFT JOIN (Zustand LEFT JOIN Inspektion ON Zustand.ID = Inspektion.ZustandID) ON UHaltung.ID = "
-        "Zustand.UHaltungID GROUP BY Zustand.ID, UHaltung.UntersuchungID, UHaltung.Name, Zustand.InspRichtung, "
-        "UHaltung.Strasse, Art_Kanal.Kuerzel HAVING (((UHaltung.UntersuchungID)=ParParentId)) ORDER BY UHaltung.Name;");
+        "Zustand.UHaltungID GROUP BY Zustand.ID, UHaltung.UntersuchungID, UHaltung.Name, "
+        "Zustand.InspRichtung, "
+        "UHaltung.Strasse, Art_Kanal.Kuerzel HAVING (((UHaltung.UntersuchungID)=ParParentId)) ORDER BY "
+        "UHaltung.Name;");
     for (auto _ : state)
         benchmark::DoNotOptimize(jetsql::translate(jet, names));
 }

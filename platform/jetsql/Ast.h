@@ -11,9 +11,9 @@ namespace jetsql::ast {
 struct Select;
 
 enum class ExprKind {
-    Number,   // text: the literal
-    String,   // text: the value
-    Date,     // text: the storage text of the date
+    Number, // text: the literal
+    String, // text: the value
+    Date,   // text: the storage text of the date
     Null,
     Bool,     // text: "-1" or "0"
     Name,     // qualifier.text, or text alone; bracketed when written in [] or ``
@@ -78,7 +78,7 @@ struct SelectCore {
     Quantifier quantifier = Quantifier::All;
     QString top; // TOP n: the number, empty without TOP
     std::vector<SelectItem> items;
-    QString into; // SELECT ... INTO table
+    QString into;                // SELECT ... INTO table
     std::vector<SourcePtr> from; // comma-separated sources
     ExprPtr where;
     std::vector<ExprPtr> groupBy;
@@ -111,14 +111,14 @@ struct Statement {
     std::unique_ptr<Select> select;                          // Select; Insert ... SELECT
     QString table;                                           // Insert, AlterAdd, AlterDrop target
     int tablePos = 0;
-    std::vector<QString> columns;                            // Insert column list
-    std::vector<std::vector<ExprPtr>> values;                // Insert ... VALUES
-    std::vector<SourcePtr> sources;                          // Update, Delete
-    std::vector<Assignment> assignments;                     // Update
-    ExprPtr where;                                           // Update, Delete
-    QString deleteTarget;                                    // Delete t.*: t; "" for * or none
+    std::vector<QString> columns;             // Insert column list
+    std::vector<std::vector<ExprPtr>> values; // Insert ... VALUES
+    std::vector<SourcePtr> sources;           // Update, Delete
+    std::vector<Assignment> assignments;      // Update
+    ExprPtr where;                            // Update, Delete
+    QString deleteTarget;                     // Delete t.*: t; "" for * or none
     int deleteTargetPos = 0;
-    ColumnDef column;                                        // AlterAdd, AlterDrop
+    ColumnDef column; // AlterAdd, AlterDrop
 };
 
 } // namespace jetsql::ast

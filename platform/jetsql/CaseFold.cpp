@@ -97,8 +97,7 @@ struct Utf16Reader {
     char32_t next() { return nextUtf16(s, i); }
 };
 
-template <class Reader>
-int compareImpl(Reader a, Reader b)
+template <class Reader> int compareImpl(Reader a, Reader b)
 {
     const Reader a0 = a;
     const Reader b0 = b;

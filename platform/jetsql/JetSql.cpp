@@ -15,18 +15,107 @@ namespace jetsql {
 namespace {
 
 // SQLite's own functions, for schema names that were not read from a connection.
-const char* const kSqliteFunctions[] = {
-    "abs", "changes", "char", "coalesce", "concat", "concat_ws", "format", "glob", "hex", "ifnull",
-    "iif", "instr", "last_insert_rowid", "length", "like", "likelihood", "likely", "lower", "ltrim",
-    "max", "min", "nullif", "octet_length", "printf", "quote", "random", "randomblob", "replace",
-    "round", "rtrim", "sign", "soundex", "substr", "substring", "total_changes", "trim", "typeof",
-    "unhex", "unicode", "unlikely", "upper", "zeroblob", "avg", "count", "group_concat", "string_agg",
-    "sum", "total", "date", "time", "datetime", "julianday", "strftime", "unixepoch", "timediff",
-    "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh", "ceil", "ceiling", "cos", "cosh",
-    "degrees", "exp", "floor", "ln", "log", "log10", "log2", "mod", "pi", "pow", "power", "radians",
-    "sin", "sinh", "sqrt", "tan", "tanh", "trunc", "row_number", "rank", "dense_rank", "percent_rank",
-    "cume_dist", "ntile", "lag", "lead", "first_value", "last_value", "nth_value", "json",
-    "json_array", "json_extract", "json_object", "json_type", "json_valid"};
+const char* const kSqliteFunctions[] = {"abs",
+                                        "changes",
+                                        "char",
+                                        "coalesce",
+                                        "concat",
+                                        "concat_ws",
+                                        "format",
+                                        "glob",
+                                        "hex",
+                                        "ifnull",
+                                        "iif",
+                                        "instr",
+                                        "last_insert_rowid",
+                                        "length",
+                                        "like",
+                                        "likelihood",
+                                        "likely",
+                                        "lower",
+                                        "ltrim",
+                                        "max",
+                                        "min",
+                                        "nullif",
+                                        "octet_length",
+                                        "printf",
+                                        "quote",
+                                        "random",
+                                        "randomblob",
+                                        "replace",
+                                        "round",
+                                        "rtrim",
+                                        "sign",
+                                        "soundex",
+                                        "substr",
+                                        "substring",
+                                        "total_changes",
+                                        "trim",
+                                        "typeof",
+                                        "unhex",
+                                        "unicode",
+                                        "unlikely",
+                                        "upper",
+                                        "zeroblob",
+                                        "avg",
+                                        "count",
+                                        "group_concat",
+                                        "string_agg",
+                                        "sum",
+                                        "total",
+                                        "date",
+                                        "time",
+                                        "datetime",
+                                        "julianday",
+                                        "strftime",
+                                        "unixepoch",
+                                        "timediff",
+                                        "acos",
+                                        "acosh",
+                                        "asin",
+                                        "asinh",
+                                        "atan",
+                                        "atan2",
+                                        "atanh",
+                                        "ceil",
+                                        "ceiling",
+                                        "cos",
+                                        "cosh",
+                                        "degrees",
+                                        "exp",
+                                        "floor",
+                                        "ln",
+                                        "log",
+                                        "log10",
+                                        "log2",
+                                        "mod",
+                                        "pi",
+                                        "pow",
+                                        "power",
+                                        "radians",
+                                        "sin",
+                                        "sinh",
+                                        "sqrt",
+                                        "tan",
+                                        "tanh",
+                                        "trunc",
+                                        "row_number",
+                                        "rank",
+                                        "dense_rank",
+                                        "percent_rank",
+                                        "cume_dist",
+                                        "ntile",
+                                        "lag",
+                                        "lead",
+                                        "first_value",
+                                        "last_value",
+                                        "nth_value",
+                                        "json",
+                                        "json_array",
+                                        "json_extract",
+                                        "json_object",
+                                        "json_type",
+                                        "json_valid"};
 
 QString foldName(const QString& s)
 {
@@ -42,14 +131,14 @@ ColumnType columnTypeOf(const QString& declaredType)
     const QString t = declaredType.toUpper();
     if (t.isEmpty())
         return ColumnType::Unknown;
-    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("CLOB")) ||
-        t.contains(QLatin1String("MEMO")))
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) ||
+        t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("MEMO")))
         return ColumnType::Text;
     if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
         return ColumnType::Date;
     if (t.contains(QLatin1String("BOOL")) || t == QLatin1String("BIT") || t.contains(QLatin1String("YESNO")))
         return ColumnType::Boolean;
-    static const char* const numbers[] = {"INT",     "REAL",  "DOUB",   "FLOA",  "NUM", "DEC",
+    static const char* const numbers[] = {"INT",      "REAL",  "DOUB",   "FLOA", "NUM",    "DEC",
                                           "CURRENCY", "MONEY", "SINGLE", "BYTE", "COUNTER"};
     for (const char* n : numbers)
         if (t.contains(QLatin1String(n)))
@@ -60,8 +149,8 @@ ColumnType columnTypeOf(const QString& declaredType)
 QString declaredTypeOf(const QString& jetType, int size)
 {
     const QString t = jetType.simplified().toUpper();
-    static const char* const sized[] = {"TEXT", "CHAR", "VARCHAR", "NVARCHAR", "NCHAR", "CHARACTER",
-                                        "ALPHANUMERIC", "STRING", "NATIONAL"};
+    static const char* const sized[] = {"TEXT",      "CHAR",         "VARCHAR", "NVARCHAR", "NCHAR",
+                                        "CHARACTER", "ALPHANUMERIC", "STRING",  "NATIONAL"};
     for (const char* s : sized) {
         if (t == QLatin1String(s)) {
             if (size > 0)
@@ -77,32 +166,56 @@ QString declaredTypeOf(const QString& jetType, int size)
         const char* sql;
     };
     static const Map maps[] = {
-        {"MEMO", "TEXT COLLATE UNOCASE"},       {"LONGTEXT", "TEXT COLLATE UNOCASE"},
-        {"LONGCHAR", "TEXT COLLATE UNOCASE"},   {"NOTE", "TEXT COLLATE UNOCASE"},
-        {"NTEXT", "TEXT COLLATE UNOCASE"},      {"LONG", "INTEGER"},
-        {"INT", "INTEGER"},                     {"INTEGER", "INTEGER"},
-        {"INTEGER4", "INTEGER"},                {"SHORT", "SMALLINT"},
-        {"SMALLINT", "SMALLINT"},               {"INTEGER2", "SMALLINT"},
-        {"BYTE", "TINYINT"},                    {"TINYINT", "TINYINT"},
-        {"INTEGER1", "TINYINT"},                {"DOUBLE", "DOUBLE"},
-        {"DOUBLE PRECISION", "DOUBLE"},         {"FLOAT", "DOUBLE"},
-        {"FLOAT8", "DOUBLE"},                   {"NUMBER", "DOUBLE"},
-        {"IEEEDOUBLE", "DOUBLE"},               {"NUMERIC", "DOUBLE"},
-        {"DECIMAL", "DOUBLE"},                  {"DEC", "DOUBLE"},
-        {"SINGLE", "REAL"},                     {"REAL", "REAL"},
-        {"FLOAT4", "REAL"},                     {"IEEESINGLE", "REAL"},
-        {"DATETIME", "DATETIME"},               {"DATE", "DATETIME"},
-        {"TIME", "DATETIME"},                   {"TIMESTAMP", "DATETIME"},
-        {"YESNO", "BOOLEAN"},                   {"BIT", "BOOLEAN"},
-        {"LOGICAL", "BOOLEAN"},                 {"LOGICAL1", "BOOLEAN"},
-        {"BOOLEAN", "BOOLEAN"},                 {"COUNTER", "INTEGER PRIMARY KEY AUTOINCREMENT"},
+        {"MEMO", "TEXT COLLATE UNOCASE"},
+        {"LONGTEXT", "TEXT COLLATE UNOCASE"},
+        {"LONGCHAR", "TEXT COLLATE UNOCASE"},
+        {"NOTE", "TEXT COLLATE UNOCASE"},
+        {"NTEXT", "TEXT COLLATE UNOCASE"},
+        {"LONG", "INTEGER"},
+        {"INT", "INTEGER"},
+        {"INTEGER", "INTEGER"},
+        {"INTEGER4", "INTEGER"},
+        {"SHORT", "SMALLINT"},
+        {"SMALLINT", "SMALLINT"},
+        {"INTEGER2", "SMALLINT"},
+        {"BYTE", "TINYINT"},
+        {"TINYINT", "TINYINT"},
+        {"INTEGER1", "TINYINT"},
+        {"DOUBLE", "DOUBLE"},
+        {"DOUBLE PRECISION", "DOUBLE"},
+        {"FLOAT", "DOUBLE"},
+        {"FLOAT8", "DOUBLE"},
+        {"NUMBER", "DOUBLE"},
+        {"IEEEDOUBLE", "DOUBLE"},
+        {"NUMERIC", "DOUBLE"},
+        {"DECIMAL", "DOUBLE"},
+        {"DEC", "DOUBLE"},
+        {"SINGLE", "REAL"},
+        {"REAL", "REAL"},
+        {"FLOAT4", "REAL"},
+        {"IEEESINGLE", "REAL"},
+        {"DATETIME", "DATETIME"},
+        {"DATE", "DATETIME"},
+        {"TIME", "DATETIME"},
+        {"TIMESTAMP", "DATETIME"},
+        {"YESNO", "BOOLEAN"},
+        {"BIT", "BOOLEAN"},
+        {"LOGICAL", "BOOLEAN"},
+        {"LOGICAL1", "BOOLEAN"},
+        {"BOOLEAN", "BOOLEAN"},
+        {"COUNTER", "INTEGER PRIMARY KEY AUTOINCREMENT"},
         {"AUTOINCREMENT", "INTEGER PRIMARY KEY AUTOINCREMENT"},
         {"IDENTITY", "INTEGER PRIMARY KEY AUTOINCREMENT"},
-        {"CURRENCY", "CURRENCY"},               {"MONEY", "CURRENCY"},
-        {"BINARY", "BLOB"},                     {"VARBINARY", "BLOB"},
-        {"LONGBINARY", "BLOB"},                 {"OLEOBJECT", "BLOB"},
-        {"IMAGE", "BLOB"},                      {"GENERAL", "BLOB"},
-        {"GUID", "VARCHAR(38) COLLATE UNOCASE"}, {"UNIQUEIDENTIFIER", "VARCHAR(38) COLLATE UNOCASE"},
+        {"CURRENCY", "CURRENCY"},
+        {"MONEY", "CURRENCY"},
+        {"BINARY", "BLOB"},
+        {"VARBINARY", "BLOB"},
+        {"LONGBINARY", "BLOB"},
+        {"OLEOBJECT", "BLOB"},
+        {"IMAGE", "BLOB"},
+        {"GENERAL", "BLOB"},
+        {"GUID", "VARCHAR(38) COLLATE UNOCASE"},
+        {"UNIQUEIDENTIFIER", "VARCHAR(38) COLLATE UNOCASE"},
     };
     for (const Map& m : maps)
         if (t == QLatin1String(m.jet))
@@ -130,7 +243,8 @@ SchemaNames SchemaNames::fromDatabase(sqlite3* db)
     for (const QString& object : objects) {
         names.addTable(object);
         st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_xinfo(?1)", -1, &st, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_xinfo(?1)", -1, &st, nullptr) !=
+            SQLITE_OK) {
             sqlite3_finalize(st);
             continue;
         }
@@ -150,7 +264,8 @@ SchemaNames SchemaNames::fromDatabase(sqlite3* db)
             names.m_tableInfo[foldName(object)].columnsKnown = false;
     }
     st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT DISTINCT name FROM pragma_function_list", -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT DISTINCT name FROM pragma_function_list", -1, &st, nullptr) ==
+        SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW)
             names.addFunction(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
     }
@@ -268,8 +383,8 @@ std::optional<QDateTime> textToDateTime(QStringView text)
         return true;
     };
     int y, mo, d;
-    if (n < 10 || !digits(0, 4, y) || text[4] != QLatin1Char('-') || !digits(5, 2, mo) || text[7] != QLatin1Char('-') ||
-        !digits(8, 2, d))
+    if (n < 10 || !digits(0, 4, y) || text[4] != QLatin1Char('-') || !digits(5, 2, mo) ||
+        text[7] != QLatin1Char('-') || !digits(8, 2, d))
         return std::nullopt;
     const QDate date(y, mo, d);
     if (!date.isValid())

@@ -92,8 +92,8 @@ public:
     bool isSqliteFunction(const QString& name) const;
 
 private:
-    QSet<QString> m_tables;  // case-folded
-    QSet<QString> m_columns; // case-folded
+    QSet<QString> m_tables;            // case-folded
+    QSet<QString> m_columns;           // case-folded
     QHash<QString, Table> m_tableInfo; // key: case-folded name
     QSet<QString> m_functions;         // case-folded; empty: the built-in list
 };

@@ -80,8 +80,9 @@ std::vector<Token> Lexer::tokenize(const QString& s)
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('`');
             const int j = int(s.indexOf(close, i + 1));
             if (j < 0)
-                fail(s, i, c == QLatin1Char('[') ? QStringLiteral("unclosed '['")
-                                                 : QStringLiteral("unclosed back quote"));
+                fail(s, i,
+                     c == QLatin1Char('[') ? QStringLiteral("unclosed '['")
+                                           : QStringLiteral("unclosed back quote"));
             t.kind = Token::QuotedName;
             t.text = s.mid(i + 1, j - i - 1);
             if (t.text.trimmed().isEmpty())

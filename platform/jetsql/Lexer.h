@@ -10,14 +10,14 @@ namespace jetsql {
 struct Token {
     enum Kind {
         End,
-        Word,        // bare word: keyword, name or function name (a trailing '$' is dropped)
-        QuotedName,  // [name] or `name`
-        String,      // '...' or "..." (text without the quotes, doubled quotes made single)
-        Number,      // 12, 1.5, .5, 1E-3
-        Date,        // #...# (text between the '#')
-        Question,    // ?
-        AtName,      // @name (text without '@')
-        Symbol       // ( ) , . ! ; = <> < > <= >= + - * / \ ^ &
+        Word,       // bare word: keyword, name or function name (a trailing '$' is dropped)
+        QuotedName, // [name] or `name`
+        String,     // '...' or "..." (text without the quotes, doubled quotes made single)
+        Number,     // 12, 1.5, .5, 1E-3
+        Date,       // #...# (text between the '#')
+        Question,   // ?
+        AtName,     // @name (text without '@')
+        Symbol      // ( ) , . ! ; = <> < > <= >= + - * / \ ^ &
     };
     Kind kind = End;
     QString text;

@@ -25,8 +25,7 @@ struct Utf16Reader {
 
 } // namespace
 
-template <class Reader>
-LikeMatcher LikeMatcher::compileImpl(Reader r)
+template <class Reader> LikeMatcher LikeMatcher::compileImpl(Reader r)
 {
     LikeMatcher m;
     while (!r.atEnd()) {
@@ -137,8 +136,7 @@ bool LikeMatcher::matchesOne(const Element& e, char32_t folded) const
     return false;
 }
 
-template <class Buffer>
-bool LikeMatcher::matchFolded(const Buffer& t) const
+template <class Buffer> bool LikeMatcher::matchFolded(const Buffer& t) const
 {
     const size_t n = size_t(t.size());
     const size_t m = m_elements.size();

@@ -22,8 +22,8 @@ private:
     struct Element {
         Kind kind;
         bool negated = false;
-        char32_t c = 0;          // Char: folded code point
-        unsigned setBegin = 0;   // Set: index into m_ranges
+        char32_t c = 0;        // Char: folded code point
+        unsigned setBegin = 0; // Set: index into m_ranges
         unsigned setEnd = 0;
     };
     struct Range {
@@ -31,10 +31,8 @@ private:
         char32_t hi;
     };
 
-    template <class Reader>
-    static LikeMatcher compileImpl(Reader r);
-    template <class Buffer>
-    bool matchFolded(const Buffer& text) const;
+    template <class Reader> static LikeMatcher compileImpl(Reader r);
+    template <class Buffer> bool matchFolded(const Buffer& text) const;
     bool matchesOne(const Element& e, char32_t folded) const;
 
     std::vector<Element> m_elements;

@@ -13,10 +13,10 @@ using namespace ast;
 namespace {
 
 const char* const kReserved[] = {
-    "SELECT", "FROM",  "WHERE", "GROUP",  "BY",       "HAVING",      "ORDER", "UNION", "AND",
-    "OR",     "NOT",   "XOR",   "EQV",    "IMP",      "MOD",         "LIKE",  "IS",    "IN",
-    "BETWEEN", "AS",   "ON",    "JOIN",   "INNER",    "OUTER",       "INTO",  "SET",   "VALUES",
-    "ASC",    "DESC",  "DISTINCT", "DISTINCTROW", "TOP", "EXISTS",   "ALL",   "PERCENT"};
+    "SELECT",  "FROM", "WHERE",    "GROUP",       "BY",    "HAVING", "ORDER", "UNION",  "AND",
+    "OR",      "NOT",  "XOR",      "EQV",         "IMP",   "MOD",    "LIKE",  "IS",     "IN",
+    "BETWEEN", "AS",   "ON",       "JOIN",        "INNER", "OUTER",  "INTO",  "SET",    "VALUES",
+    "ASC",     "DESC", "DISTINCT", "DISTINCTROW", "TOP",   "EXISTS", "ALL",   "PERCENT"};
 
 } // namespace
 
@@ -485,15 +485,15 @@ ExprPtr Parser::parseExpr()
     return parseImp();
 }
 
-#define FQ_BINARY_LEVEL(name, lower, word)                                                        \
-    ExprPtr Parser::name()                                                                         \
-    {                                                                                              \
-        ExprPtr left = lower();                                                                    \
-        while (peek().isWord(word)) {                                                              \
-            const int pos = next().pos;                                                            \
-            left = makeBinary(QStringLiteral(word), std::move(left), lower(), pos);                \
-        }                                                                                          \
-        return left;                                                                               \
+#define FQ_BINARY_LEVEL(name, lower, word)                                                                   \
+    ExprPtr Parser::name()                                                                                   \
+    {                                                                                                        \
+        ExprPtr left = lower();                                                                              \
+        while (peek().isWord(word)) {                                                                        \
+            const int pos = next().pos;                                                                      \
+            left = makeBinary(QStringLiteral(word), std::move(left), lower(), pos);                          \
+        }                                                                                                    \
+        return left;                                                                                         \
     }
 
 FQ_BINARY_LEVEL(parseImp, parseEqv, "IMP")
@@ -523,15 +523,16 @@ ExprPtr Parser::parseCompare()
     for (;;) {
         const Token& t = peek();
         const int pos = t.pos;
-        if (t.kind == Token::Symbol &&
-            (t.text == QLatin1String("=") || t.text == QLatin1String("<>") || t.text == QLatin1String("<") ||
-             t.text == QLatin1String(">") || t.text == QLatin1String("<=") || t.text == QLatin1String(">="))) {
+        if (t.kind == Token::Symbol && (t.text == QLatin1String("=") || t.text == QLatin1String("<>") ||
+                                        t.text == QLatin1String("<") || t.text == QLatin1String(">") ||
+                                        t.text == QLatin1String("<=") || t.text == QLatin1String(">="))) {
             const QString op = next().text;
             left = makeBinary(op, std::move(left), parseConcat(), pos);
             continue;
         }
         bool negated = false;
-        if (t.isWord("NOT") && (peek(1).isWord("LIKE") || peek(1).isWord("IN") || peek(1).isWord("BETWEEN"))) {
+        if (t.isWord("NOT") &&
+            (peek(1).isWord("LIKE") || peek(1).isWord("IN") || peek(1).isWord("BETWEEN"))) {
             next();
             negated = true;
         }
@@ -750,7 +751,8 @@ ExprPtr Parser::parsePrimary()
             }
             // Asc is a function as well as a keyword of ORDER BY.
             if (isReserved(t) && !(t.isWord("ASC") && peek(1).isSymbol("(")))
-                failHere(QStringLiteral("expected an expression, found the keyword %1").arg(t.text.toUpper()));
+                failHere(
+                    QStringLiteral("expected an expression, found the keyword %1").arg(t.text.toUpper()));
             if (peek(1).isSymbol("(")) {
                 e->kind = ExprKind::Call;
                 e->text = next().text;
@@ -813,9 +815,9 @@ int expandYear(int y, int digits)
 
 bool parseTimePart(const QString& text, QTime& time)
 {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^(\d{1,2})(?::(\d{1,2}))?(?::(\d{1,2}))?\s*(AM|PM|A\.M\.|P\.M\.)?$)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(\d{1,2})(?::(\d{1,2}))?(?::(\d{1,2}))?\s*(AM|PM|A\.M\.|P\.M\.)?$)"),
+        QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(text.trimmed());
     if (!m.hasMatch())
         return false;
@@ -843,8 +845,7 @@ bool parseTimePart(const QString& text, QTime& time)
 QString parseDateLiteral(const QString& literal)
 {
     const QString text = literal.trimmed();
-    static const QRegularExpression iso(
-        QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T]+(.+))?$)"));
+    static const QRegularExpression iso(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T]+(.+))?$)"));
     static const QRegularExpression dmy(
         QStringLiteral(R"(^(\d{1,2})([/.\-])(\d{1,2})\2(\d{2}|\d{4})(?:\s+(.+))?$)"));
     QDate date;

@@ -67,7 +67,7 @@ void resultDate(sqlite3_context* ctx, const QDateTime& d)
     resultText(ctx, dateTimeToText(d));
 }
 
-// A whole double comes back as an integer when it fits, else as a double.
+// A number that is not whole by its nature (a sum of doubles, a difference) is a double.
 void resultNumber(sqlite3_context* ctx, double x)
 {
     sqlite3_result_double(ctx, x);
@@ -99,8 +99,7 @@ void resultNumber(sqlite3_context* ctx, double x)
 }
 
 // Runs a function body; errors of the value semantics become SQL errors named after the function.
-template <class F>
-void guarded(sqlite3_context* ctx, const char* name, F&& body)
+template <class F> void guarded(sqlite3_context* ctx, const char* name, F&& body)
 {
     try {
         body();
@@ -110,7 +109,8 @@ void guarded(sqlite3_context* ctx, const char* name, F&& body)
                                    .toUtf8();
         sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
     } catch (const std::exception& e) {
-        const QByteArray msg = (QLatin1String(name) + QStringLiteral(": ") + QString::fromUtf8(e.what())).toUtf8();
+        const QByteArray msg =
+            (QLatin1String(name) + QStringLiteral(": ") + QString::fromUtf8(e.what())).toUtf8();
         sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
     }
 }
@@ -488,8 +488,7 @@ void fnIsDate(sqlite3_context* ctx, int, sqlite3_value** argv)
 // ---- Texts -------------------------------------------------------------------------------------
 
 // Text functions give Null for Null, as VB's do.
-template <class F>
-void textFunction(sqlite3_context* ctx, const char* name, sqlite3_value* v, F&& f)
+template <class F> void textFunction(sqlite3_context* ctx, const char* name, sqlite3_value* v, F&& f)
 {
     guarded(ctx, name, [&] {
         if (isNull(v)) {
@@ -515,12 +514,14 @@ void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void fnLeft(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    textFunction(ctx, "Left", argv[0], [&](const QString& s) { resultText(ctx, basic::Left(s, intArg(argv[1]))); });
+    textFunction(ctx, "Left", argv[0],
+                 [&](const QString& s) { resultText(ctx, basic::Left(s, intArg(argv[1]))); });
 }
 
 void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    textFunction(ctx, "Right", argv[0], [&](const QString& s) { resultText(ctx, basic::Right(s, intArg(argv[1]))); });
+    textFunction(ctx, "Right", argv[0],
+                 [&](const QString& s) { resultText(ctx, basic::Right(s, intArg(argv[1]))); });
 }
 
 void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -609,8 +610,7 @@ void fnSpace(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // ---- Numbers -----------------------------------------------------------------------------------
 
-template <class F>
-void numberFunction(sqlite3_context* ctx, const char* name, sqlite3_value* v, F&& f)
+template <class F> void numberFunction(sqlite3_context* ctx, const char* name, sqlite3_value* v, F&& f)
 {
     guarded(ctx, name, [&] {
         if (isNull(v)) {
@@ -658,7 +658,8 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void fnSgn(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    numberFunction(ctx, "Sgn", argv[0], [&](double x, bool) { sqlite3_result_int(ctx, x > 0 ? 1 : (x < 0 ? -1 : 0)); });
+    numberFunction(ctx, "Sgn", argv[0],
+                   [&](double x, bool) { sqlite3_result_int(ctx, x > 0 ? 1 : (x < 0 ? -1 : 0)); });
 }
 
 void fnSqr(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -675,7 +676,8 @@ void fnSqr(sqlite3_context* ctx, int, sqlite3_value** argv)
 void fnNow(sqlite3_context* ctx, int, sqlite3_value**)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    resultDate(ctx, QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())));
+    resultDate(ctx,
+               QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())));
 }
 
 void fnDate(sqlite3_context* ctx, int, sqlite3_value**)
@@ -689,8 +691,7 @@ void fnTime(sqlite3_context* ctx, int, sqlite3_value**)
     resultDate(ctx, QDateTime(QDate(1899, 12, 30), QTime(t.hour(), t.minute(), t.second())));
 }
 
-template <class F>
-void datePartFunction(sqlite3_context* ctx, const char* name, sqlite3_value* v, F&& f)
+template <class F> void datePartFunction(sqlite3_context* ctx, const char* name, sqlite3_value* v, F&& f)
 {
     guarded(ctx, name, [&] {
         const auto d = dateOf(v);
@@ -914,7 +915,8 @@ void fnTimeSerial(sqlite3_context* ctx, int, sqlite3_value** argv)
     guarded(ctx, "TimeSerial", [&] {
         if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2]))
             vbError(com::vberr::InvalidUseOfNull);
-        const double seconds = double(intArg(argv[0])) * 3600.0 + double(intArg(argv[1])) * 60.0 + double(intArg(argv[2]));
+        const double seconds =
+            double(intArg(argv[0])) * 3600.0 + double(intArg(argv[1])) * 60.0 + double(intArg(argv[2]));
         resultDate(ctx, basic::DoubleToDate(seconds / 86400.0));
     });
 }
@@ -981,7 +983,8 @@ void deleteMatcher(void* p)
 void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (argc > 2) {
-        sqlite3_result_error(ctx, "LIKE ... ESCAPE is not supported; write [*], [?], [#] for the characters", -1);
+        sqlite3_result_error(ctx, "LIKE ... ESCAPE is not supported; write [*], [?], [#] for the characters",
+                             -1);
         return;
     }
     // like(pattern, text): the pattern is compiled once per statement when it is constant.
@@ -1016,41 +1019,76 @@ struct Registration {
 };
 
 const Registration kScalars[] = {
-    {"jet_amp", -1, fnAmp, true},          {"jet_datetext", 1, fnDateText, true},
-    {"jet_plus", 2, fnPlus, true},         {"jet_plus", 3, fnPlus, true},
-    {"jet_minus", 2, fnMinus, true},       {"jet_minus", 3, fnMinus, true},
-    {"jet_div", 2, fnDiv, true},           {"jet_idiv", 2, fnIntDiv, true},
-    {"jet_mod", 2, fnMod, true},           {"jet_pow", 2, fnPow, true},
-    {"jet_cstr", 1, fnCStr, true},         {"jet_cstr", 2, fnCStr, true},
-    {"jet_format", 1, fnFormat, true},     {"jet_format", 2, fnFormat, true},
-    {"jet_format", 3, fnFormat, true},     {"jet_clng", 1, fnCLng, true},
-    {"jet_cint", 1, fnCInt, true},         {"jet_cbyte", 1, fnCByte, true},
-    {"jet_cdbl", 1, fnCDbl, true},         {"jet_csng", 1, fnCSng, true},
-    {"jet_ccur", 1, fnCCur, true},         {"jet_cbool", 1, fnCBool, true},
-    {"jet_cdate", 1, fnCDate, true},       {"jet_val", 1, fnVal, true},
-    {"jet_isnumeric", 1, fnIsNumeric, true}, {"jet_isdate", 1, fnIsDate, true},
-    {"jet_mid", 2, fnMid, true},           {"jet_mid", 3, fnMid, true},
-    {"jet_left", 2, fnLeft, true},         {"jet_right", 2, fnRight, true},
-    {"jet_len", 1, fnLen, true},           {"jet_trim", 1, fnTrim, true},
-    {"jet_ltrim", 1, fnLTrim, true},       {"jet_rtrim", 1, fnRTrim, true},
-    {"jet_ucase", 1, fnUCase, true},       {"jet_lcase", 1, fnLCase, true},
-    {"jet_instr", 2, fnInStr, true},       {"jet_instr", 3, fnInStr, true},
-    {"jet_instr", 4, fnInStr, true},       {"jet_chr", 1, fnChr, true},
-    {"jet_asc", 1, fnAsc, true},           {"jet_space", 1, fnSpace, true},
-    {"jet_int", 1, fnInt, true},           {"jet_fix", 1, fnFix, true},
-    {"jet_round", 1, fnRound, true},       {"jet_round", 2, fnRound, true},
-    {"jet_sgn", 1, fnSgn, true},           {"jet_sqr", 1, fnSqr, true},
-    {"jet_now", 0, fnNow, false},          {"jet_date", 0, fnDate, false},
-    {"jet_time", 0, fnTime, false},        {"jet_year", 1, fnYear, true},
-    {"jet_month", 1, fnMonth, true},       {"jet_day", 1, fnDay, true},
-    {"jet_hour", 1, fnHour, true},         {"jet_minute", 1, fnMinute, true},
-    {"jet_second", 1, fnSecond, true},     {"jet_weekday", 1, fnWeekday, true},
-    {"jet_weekday", 2, fnWeekday, true},   {"jet_dateadd", 3, fnDateAdd, true},
-    {"jet_datediff", 3, fnDateDiff, true}, {"jet_datediff", 4, fnDateDiff, true},
-    {"jet_datediff", 5, fnDateDiff, true}, {"jet_datepart", 2, fnDatePart, true},
-    {"jet_datepart", 3, fnDatePart, true}, {"jet_datepart", 4, fnDatePart, true},
-    {"jet_dateserial", 3, fnDateSerial, true}, {"jet_timeserial", 3, fnTimeSerial, true},
-    {"jet_datevalue", 1, fnDateValue, true}, {"like", 2, fnLike, true},
+    {"jet_amp", -1, fnAmp, true},
+    {"jet_datetext", 1, fnDateText, true},
+    {"jet_plus", 2, fnPlus, true},
+    {"jet_plus", 3, fnPlus, true},
+    {"jet_minus", 2, fnMinus, true},
+    {"jet_minus", 3, fnMinus, true},
+    {"jet_div", 2, fnDiv, true},
+    {"jet_idiv", 2, fnIntDiv, true},
+    {"jet_mod", 2, fnMod, true},
+    {"jet_pow", 2, fnPow, true},
+    {"jet_cstr", 1, fnCStr, true},
+    {"jet_cstr", 2, fnCStr, true},
+    {"jet_format", 1, fnFormat, true},
+    {"jet_format", 2, fnFormat, true},
+    {"jet_format", 3, fnFormat, true},
+    {"jet_clng", 1, fnCLng, true},
+    {"jet_cint", 1, fnCInt, true},
+    {"jet_cbyte", 1, fnCByte, true},
+    {"jet_cdbl", 1, fnCDbl, true},
+    {"jet_csng", 1, fnCSng, true},
+    {"jet_ccur", 1, fnCCur, true},
+    {"jet_cbool", 1, fnCBool, true},
+    {"jet_cdate", 1, fnCDate, true},
+    {"jet_val", 1, fnVal, true},
+    {"jet_isnumeric", 1, fnIsNumeric, true},
+    {"jet_isdate", 1, fnIsDate, true},
+    {"jet_mid", 2, fnMid, true},
+    {"jet_mid", 3, fnMid, true},
+    {"jet_left", 2, fnLeft, true},
+    {"jet_right", 2, fnRight, true},
+    {"jet_len", 1, fnLen, true},
+    {"jet_trim", 1, fnTrim, true},
+    {"jet_ltrim", 1, fnLTrim, true},
+    {"jet_rtrim", 1, fnRTrim, true},
+    {"jet_ucase", 1, fnUCase, true},
+    {"jet_lcase", 1, fnLCase, true},
+    {"jet_instr", 2, fnInStr, true},
+    {"jet_instr", 3, fnInStr, true},
+    {"jet_instr", 4, fnInStr, true},
+    {"jet_chr", 1, fnChr, true},
+    {"jet_asc", 1, fnAsc, true},
+    {"jet_space", 1, fnSpace, true},
+    {"jet_int", 1, fnInt, true},
+    {"jet_fix", 1, fnFix, true},
+    {"jet_round", 1, fnRound, true},
+    {"jet_round", 2, fnRound, true},
+    {"jet_sgn", 1, fnSgn, true},
+    {"jet_sqr", 1, fnSqr, true},
+    {"jet_now", 0, fnNow, false},
+    {"jet_date", 0, fnDate, false},
+    {"jet_time", 0, fnTime, false},
+    {"jet_year", 1, fnYear, true},
+    {"jet_month", 1, fnMonth, true},
+    {"jet_day", 1, fnDay, true},
+    {"jet_hour", 1, fnHour, true},
+    {"jet_minute", 1, fnMinute, true},
+    {"jet_second", 1, fnSecond, true},
+    {"jet_weekday", 1, fnWeekday, true},
+    {"jet_weekday", 2, fnWeekday, true},
+    {"jet_dateadd", 3, fnDateAdd, true},
+    {"jet_datediff", 3, fnDateDiff, true},
+    {"jet_datediff", 4, fnDateDiff, true},
+    {"jet_datediff", 5, fnDateDiff, true},
+    {"jet_datepart", 2, fnDatePart, true},
+    {"jet_datepart", 3, fnDatePart, true},
+    {"jet_datepart", 4, fnDatePart, true},
+    {"jet_dateserial", 3, fnDateSerial, true},
+    {"jet_timeserial", 3, fnTimeSerial, true},
+    {"jet_datevalue", 1, fnDateValue, true},
+    {"like", 2, fnLike, true},
     {"like", 3, fnLike, true},
 };
 
@@ -1065,8 +1103,8 @@ void registerFunctions(sqlite3* db)
             flags |= SQLITE_DETERMINISTIC;
         sqlite3_create_function_v2(db, r.name, r.args, flags, nullptr, r.fn, nullptr, nullptr, nullptr);
     }
-    sqlite3_create_function_v2(db, "jet_first", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr, firstStep,
-                               pickFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_first", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr,
+                               firstStep, pickFinal, nullptr);
     sqlite3_create_function_v2(db, "jet_last", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr, lastStep,
                                pickFinal, nullptr);
     // A name in double quotes that names nothing must fail, never turn into a text literal: the

@@ -29,34 +29,58 @@ struct FunctionSpec {
 };
 
 const FunctionSpec kFunctions[] = {
-    {"MID", "jet_mid", 2, 3, 1},         {"LEFT", "jet_left", 2, 2, 1},
-    {"RIGHT", "jet_right", 2, 2, 1},     {"LEN", "jet_len", 1, 1, 2},
-    {"TRIM", "jet_trim", 1, 1, 1},       {"LTRIM", "jet_ltrim", 1, 1, 1},
-    {"RTRIM", "jet_rtrim", 1, 1, 1},     {"UCASE", "jet_ucase", 1, 1, 1},
-    {"LCASE", "jet_lcase", 1, 1, 1},     {"INSTR", "jet_instr", 2, 4, 2},
-    {"VAL", "jet_val", 1, 1, 2},         {"CHR", "jet_chr", 1, 1, 1},
-    {"ASC", "jet_asc", 1, 1, 2},         {"SPACE", "jet_space", 1, 1, 1},
-    {"REPLACE", "replace", 3, 3, 1},     {"CLNG", "jet_clng", 1, 1, 2},
-    {"CINT", "jet_cint", 1, 1, 2},       {"CDBL", "jet_cdbl", 1, 1, 2},
-    {"CSNG", "jet_csng", 1, 1, 2},       {"CCUR", "jet_ccur", 1, 1, 2},
-    {"CBYTE", "jet_cbyte", 1, 1, 2},     {"CBOOL", "jet_cbool", 1, 1, 4},
-    {"CDATE", "jet_cdate", 1, 1, 3},     {"CVDATE", "jet_cdate", 1, 1, 3},
-    {"ABS", "abs", 1, 1, 2},             {"INT", "jet_int", 1, 1, 2},
-    {"FIX", "jet_fix", 1, 1, 2},         {"ROUND", "jet_round", 1, 2, 2},
-    {"SGN", "jet_sgn", 1, 1, 2},         {"SQR", "jet_sqr", 1, 1, 2},
-    {"NOW", "jet_now", 0, 0, 3},         {"DATE", "jet_date", 0, 0, 3},
-    {"TIME", "jet_time", 0, 0, 3},       {"YEAR", "jet_year", 1, 1, 2},
-    {"MONTH", "jet_month", 1, 1, 2},     {"DAY", "jet_day", 1, 1, 2},
-    {"HOUR", "jet_hour", 1, 1, 2},       {"MINUTE", "jet_minute", 1, 1, 2},
-    {"SECOND", "jet_second", 1, 1, 2},   {"WEEKDAY", "jet_weekday", 1, 2, 2},
-    {"DATEADD", "jet_dateadd", 3, 3, 3}, {"DATEDIFF", "jet_datediff", 3, 5, 2},
-    {"DATEPART", "jet_datepart", 2, 4, 2}, {"DATESERIAL", "jet_dateserial", 3, 3, 3},
-    {"DATEVALUE", "jet_datevalue", 1, 1, 3}, {"TIMESERIAL", "jet_timeserial", 3, 3, 3},
-    {"ISNUMERIC", "jet_isnumeric", 1, 1, 4}, {"ISDATE", "jet_isdate", 1, 1, 4},
+    {"MID", "jet_mid", 2, 3, 1},
+    {"LEFT", "jet_left", 2, 2, 1},
+    {"RIGHT", "jet_right", 2, 2, 1},
+    {"LEN", "jet_len", 1, 1, 2},
+    {"TRIM", "jet_trim", 1, 1, 1},
+    {"LTRIM", "jet_ltrim", 1, 1, 1},
+    {"RTRIM", "jet_rtrim", 1, 1, 1},
+    {"UCASE", "jet_ucase", 1, 1, 1},
+    {"LCASE", "jet_lcase", 1, 1, 1},
+    {"INSTR", "jet_instr", 2, 4, 2},
+    {"VAL", "jet_val", 1, 1, 2},
+    {"CHR", "jet_chr", 1, 1, 1},
+    {"ASC", "jet_asc", 1, 1, 2},
+    {"SPACE", "jet_space", 1, 1, 1},
+    {"REPLACE", "replace", 3, 3, 1},
+    {"CLNG", "jet_clng", 1, 1, 2},
+    {"CINT", "jet_cint", 1, 1, 2},
+    {"CDBL", "jet_cdbl", 1, 1, 2},
+    {"CSNG", "jet_csng", 1, 1, 2},
+    {"CCUR", "jet_ccur", 1, 1, 2},
+    {"CBYTE", "jet_cbyte", 1, 1, 2},
+    {"CBOOL", "jet_cbool", 1, 1, 4},
+    {"CDATE", "jet_cdate", 1, 1, 3},
+    {"CVDATE", "jet_cdate", 1, 1, 3},
+    {"ABS", "abs", 1, 1, 2},
+    {"INT", "jet_int", 1, 1, 2},
+    {"FIX", "jet_fix", 1, 1, 2},
+    {"ROUND", "jet_round", 1, 2, 2},
+    {"SGN", "jet_sgn", 1, 1, 2},
+    {"SQR", "jet_sqr", 1, 1, 2},
+    {"NOW", "jet_now", 0, 0, 3},
+    {"DATE", "jet_date", 0, 0, 3},
+    {"TIME", "jet_time", 0, 0, 3},
+    {"YEAR", "jet_year", 1, 1, 2},
+    {"MONTH", "jet_month", 1, 1, 2},
+    {"DAY", "jet_day", 1, 1, 2},
+    {"HOUR", "jet_hour", 1, 1, 2},
+    {"MINUTE", "jet_minute", 1, 1, 2},
+    {"SECOND", "jet_second", 1, 1, 2},
+    {"WEEKDAY", "jet_weekday", 1, 2, 2},
+    {"DATEADD", "jet_dateadd", 3, 3, 3},
+    {"DATEDIFF", "jet_datediff", 3, 5, 2},
+    {"DATEPART", "jet_datepart", 2, 4, 2},
+    {"DATESERIAL", "jet_dateserial", 3, 3, 3},
+    {"DATEVALUE", "jet_datevalue", 1, 1, 3},
+    {"TIMESERIAL", "jet_timeserial", 3, 3, 3},
+    {"ISNUMERIC", "jet_isnumeric", 1, 1, 4},
+    {"ISDATE", "jet_isdate", 1, 1, 4},
 };
 
-const char* const kAggregates[] = {"COUNT", "SUM", "AVG", "MIN", "MAX", "FIRST", "LAST",
-                                   "STDEV", "STDEVP", "VAR", "VARP"};
+const char* const kAggregates[] = {"COUNT", "SUM",   "AVG",    "MIN", "MAX", "FIRST",
+                                   "LAST",  "STDEV", "STDEVP", "VAR", "VARP"};
 
 bool isAggregateName(const QString& upper)
 {
@@ -376,7 +400,8 @@ QString Translator::translateUpdate(const Statement& st)
         sets << quoteName(targetColumn(*a.target)) + QStringLiteral(" = \"__j\".") + quoteName(v);
     }
     QString from = emitFrom(st.sources, scope);
-    QString innerSql = QStringLiteral("SELECT ") + inner.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
+    QString innerSql =
+        QStringLiteral("SELECT ") + inner.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
     if (st.where) {
         scope.clause = Clause::Where;
         innerSql += QStringLiteral(" WHERE ") + conditionSql(*st.where, scope);
@@ -397,11 +422,13 @@ QString Translator::translateDelete(const Statement& st)
     if (!st.deleteTarget.isEmpty()) {
         target = findSource(scope, st.deleteTarget);
         if (!target || !target->isTable)
-            fail(QStringLiteral("'%1' is no table of the statement").arg(st.deleteTarget), st.deleteTargetPos);
+            fail(QStringLiteral("'%1' is no table of the statement").arg(st.deleteTarget),
+                 st.deleteTargetPos);
     } else if (single) {
         target = &scope.sources.front();
     } else {
-        fail(QStringLiteral("DELETE over several tables must name the table to delete from (DELETE t.* FROM ...)"),
+        fail(QStringLiteral(
+                 "DELETE over several tables must name the table to delete from (DELETE t.* FROM ...)"),
              st.sources.front()->pos);
     }
     scope.clause = Clause::Where;
@@ -415,13 +442,14 @@ QString Translator::translateDelete(const Statement& st)
         return sql;
     }
     QString from = emitFrom(st.sources, scope);
-    QString inner = QStringLiteral("SELECT ") + quoteName(target->qualifier) + QStringLiteral(".rowid FROM ") + from;
+    QString inner =
+        QStringLiteral("SELECT ") + quoteName(target->qualifier) + QStringLiteral(".rowid FROM ") + from;
     if (st.where) {
         scope.clause = Clause::Where;
         inner += QStringLiteral(" WHERE ") + conditionSql(*st.where, scope);
     }
-    return QStringLiteral("DELETE FROM ") + quoteName(target->tableName) + QStringLiteral(" WHERE rowid IN (") + inner +
-           QLatin1Char(')');
+    return QStringLiteral("DELETE FROM ") + quoteName(target->tableName) +
+           QStringLiteral(" WHERE rowid IN (") + inner + QLatin1Char(')');
 }
 
 QString Translator::translateAlter(const Statement& st)
@@ -449,8 +477,8 @@ QString Translator::translateAlter(const Statement& st)
         type += st.column.notNull ? QStringLiteral(" NOT NULL DEFAULT 0") : QStringLiteral(" DEFAULT 0");
     else if (st.column.notNull)
         type += QStringLiteral(" NOT NULL");
-    return QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" ADD COLUMN ") + quoteName(st.column.name) +
-           QLatin1Char(' ') + type;
+    return QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" ADD COLUMN ") +
+           quoteName(st.column.name) + QLatin1Char(' ') + type;
 }
 
 // ---- SELECT ----------------------------------------------------------------------------------
@@ -466,7 +494,8 @@ Translator::SelectOut Translator::emitSelect(const Select& sel, Scope* parent)
     for (size_t i = 0; i < cores.size(); ++i) {
         QString sql = cores[i].sql;
         if (compound && !sel.cores[i].top.isEmpty())
-            sql = QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(" LIMIT ") + sel.cores[i].top + QLatin1Char(')');
+            sql = QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(" LIMIT ") + sel.cores[i].top +
+                  QLatin1Char(')');
         if (i > 0)
             parts << sel.operators[i - 1];
         parts << sql;
@@ -577,7 +606,8 @@ Translator::CoreOut Translator::emitCore(const SelectCore& core, Scope* parent)
             continue;
         }
         QString name = it.alias;
-        if (name.isEmpty() && it.column && !it.qualifier.isEmpty() && nameCount.value(fold(it.columnName)) > 1)
+        if (name.isEmpty() && it.column && !it.qualifier.isEmpty() &&
+            nameCount.value(fold(it.columnName)) > 1)
             name = it.qualifier + QLatin1Char('.') + it.columnName;
         QString sql = it.sql;
         if (!name.isEmpty())
@@ -643,7 +673,8 @@ void Translator::collectSources(const Source& src, Scope& scope, Scope* parentFo
         }
         for (const SourceInfo& s : scope.sources)
             if (s.key == info.key)
-                fail(QStringLiteral("the table or alias '%1' stands twice in FROM").arg(info.qualifier), src.pos);
+                fail(QStringLiteral("the table or alias '%1' stands twice in FROM").arg(info.qualifier),
+                     src.pos);
         scope.sources.push_back(std::move(info));
         break;
     }
@@ -850,8 +881,9 @@ Translator::Out Translator::expression(const Expr& e, Scope& scope, Ctx ctx)
         const Out x = asValue(expression(*e.args[0], scope, Ctx::Value));
         const QString lo = valueSql(*e.args[1], scope);
         const QString hi = valueSql(*e.args[2], scope);
-        o.sql = QLatin1Char('(') + collated(x) + (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
-                lo + QStringLiteral(" AND ") + hi + QLatin1Char(')');
+        o.sql = QLatin1Char('(') + collated(x) +
+                (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) + lo +
+                QStringLiteral(" AND ") + hi + QLatin1Char(')');
         o.predicate = true;
         o.type = Type::Bool;
         return o;
@@ -867,8 +899,9 @@ Translator::Out Translator::expression(const Expr& e, Scope& scope, Ctx ctx)
                 vals << valueSql(*e.args[i], scope);
             list = vals.join(QStringLiteral(", "));
         }
-        o.sql = QLatin1Char('(') + collated(x) + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
-                list + QStringLiteral("))");
+        o.sql = QLatin1Char('(') + collated(x) +
+                (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + list +
+                QStringLiteral("))");
         o.predicate = true;
         o.type = Type::Bool;
         return o;
@@ -881,8 +914,8 @@ Translator::Out Translator::expression(const Expr& e, Scope& scope, Ctx ctx)
         return o;
     case ExprKind::Like:
         o.sql = QLatin1Char('(') + valueSql(*e.args[0], scope) +
-                (e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) + valueSql(*e.args[1], scope) +
-                QLatin1Char(')');
+                (e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
+                valueSql(*e.args[1], scope) + QLatin1Char(')');
         o.predicate = true;
         o.type = Type::Bool;
         return o;
@@ -993,7 +1026,8 @@ Translator::Out Translator::emitBinary(const Expr& e, Scope& scope, Ctx ctx)
     if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") ||
         op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">=")) {
         QString left = a.sql;
-        const bool bothNumbers = (numeric(a.type) || a.type == Type::Date) && (numeric(b.type) || b.type == Type::Date);
+        const bool bothNumbers =
+            (numeric(a.type) || a.type == Type::Date) && (numeric(b.type) || b.type == Type::Date);
         if (!a.column && !b.column && !bothNumbers)
             left += QStringLiteral(" COLLATE UNOCASE");
         o.sql = QLatin1Char('(') + left + QLatin1Char(' ') + op + QLatin1Char(' ') + b.sql + QLatin1Char(')');
@@ -1075,8 +1109,8 @@ Translator::Out Translator::emitLogical(const Expr& e, Scope& scope, Ctx ctx)
     else if (op == QLatin1String("OR"))
         o.sql = QLatin1Char('(') + a + QStringLiteral(" | ") + b + QLatin1Char(')');
     else if (op == QLatin1String("XOR"))
-        o.sql = QStringLiteral("((") + a + QStringLiteral(" | ") + b + QStringLiteral(") - (") + a + QStringLiteral(" & ") +
-                b + QStringLiteral("))");
+        o.sql = QStringLiteral("((") + a + QStringLiteral(" | ") + b + QStringLiteral(") - (") + a +
+                QStringLiteral(" & ") + b + QStringLiteral("))");
     else if (op == QLatin1String("EQV"))
         o.sql = QStringLiteral("(~((") + a + QStringLiteral(" | ") + b + QStringLiteral(") - (") + a +
                 QStringLiteral(" & ") + b + QStringLiteral(")))");
@@ -1158,7 +1192,8 @@ Translator::Out Translator::emitCall(const Expr& e, Scope& scope)
         if (n < lo || n > hi) {
             if (lo == hi)
                 fail(QStringLiteral("%1 takes %2 argument(s), not %3").arg(e.text).arg(lo).arg(n), e.pos);
-            fail(QStringLiteral("%1 takes %2 to %3 arguments, not %4").arg(e.text).arg(lo).arg(hi).arg(n), e.pos);
+            fail(QStringLiteral("%1 takes %2 to %3 arguments, not %4").arg(e.text).arg(lo).arg(hi).arg(n),
+                 e.pos);
         }
     };
     if (upper == QLatin1String("IIF")) {
@@ -1166,8 +1201,8 @@ Translator::Out Translator::emitCall(const Expr& e, Scope& scope)
         const QString c = conditionSql(*e.args[0], scope);
         const Out a = asValue(expression(*e.args[1], scope, Ctx::Value));
         const Out b = asValue(expression(*e.args[2], scope, Ctx::Value));
-        o.sql = QStringLiteral("(CASE WHEN ") + c + QStringLiteral(" THEN ") + a.sql + QStringLiteral(" ELSE ") + b.sql +
-                QStringLiteral(" END)");
+        o.sql = QStringLiteral("(CASE WHEN ") + c + QStringLiteral(" THEN ") + a.sql +
+                QStringLiteral(" ELSE ") + b.sql + QStringLiteral(" END)");
         if (a.type == b.type || b.type == Type::Null)
             o.type = a.type;
         else if (a.type == Type::Null)
@@ -1204,7 +1239,8 @@ Translator::Out Translator::emitCall(const Expr& e, Scope& scope)
     if (upper == QLatin1String("CSTR")) {
         arity(1, 1);
         const Out a = asValue(expression(*e.args[0], scope, Ctx::Value));
-        o.sql = QStringLiteral("jet_cstr(") + a.sql + (a.type == Type::Date ? QStringLiteral(", 1)") : QStringLiteral(")"));
+        o.sql = QStringLiteral("jet_cstr(") + a.sql +
+                (a.type == Type::Date ? QStringLiteral(", 1)") : QStringLiteral(")"));
         o.type = Type::Text;
         return o;
     }

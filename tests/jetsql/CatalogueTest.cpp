@@ -487,25 +487,30 @@ TEST_P(CatalogueCommand, TranslatesAndOpensWithItsDefaults)
         defaults << QStringLiteral("0");
     const QStringList rows = s_db->sqlRows(t.sql, defaults);
     for (const QString& row : rows)
-        ASSERT_FALSE(row.startsWith(QLatin1String("ERROR"))) << row.toStdString() << "\n" << t.sql.toStdString();
+        ASSERT_FALSE(row.startsWith(QLatin1String("ERROR"))) << row.toStdString() << "\n"
+                                                             << t.sql.toStdString();
     // Commands with parameters hold no rows when opened with their defaults.
     if (!c.parameters.empty() && t.returnsRows)
         EXPECT_TRUE(rows.isEmpty()) << rows.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Jet, CatalogueCommand, ::testing::ValuesIn(kCatalogue),
-                         [](const ::testing::TestParamInfo<Command>& info) { return testName(info.param.name); });
+                         [](const ::testing::TestParamInfo<Command>& info) {
+                             return testName(info.param.name);
+                         });
 
 TEST_P(ComposedStatement, TranslatesAndRuns)
 {
     const Composed& c = GetParam();
     jetsql::Translation t;
     ASSERT_NO_THROW(t = s_db->translate(QString::fromUtf8(c.jet))) << c.jet;
-    EXPECT_TRUE(t.parameterNames.isEmpty()) << t.parameterNames.join(',').toStdString() << "\n" << t.sql.toStdString();
+    EXPECT_TRUE(t.parameterNames.isEmpty()) << t.parameterNames.join(',').toStdString() << "\n"
+                                            << t.sql.toStdString();
     if (c.translateOnly)
         return;
     for (const QString& row : s_db->sqlRows(t.sql))
-        ASSERT_FALSE(row.startsWith(QLatin1String("ERROR"))) << row.toStdString() << "\n" << t.sql.toStdString();
+        ASSERT_FALSE(row.startsWith(QLatin1String("ERROR"))) << row.toStdString() << "\n"
+                                                             << t.sql.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Jet, ComposedStatement, ::testing::ValuesIn(kComposed),
@@ -539,16 +544,31 @@ TEST_F(Project, CatalogueCommandsGiveTheirRows)
         {"TreeLeitungen", {QStringLiteral("10")}, {"203|10|L1 (O)|2"}},
         {"TreeInspektion", {200}, {"300|200|BAB (0)", "301|200|SO-A (12,5)"}},
         {"TreeInspektionSchacht", {400}, {"601|400|DBB (-)|NULL", "600|400|DAA (1,5)|1.5"}},
-        {"ZustandObenUnten", {100, QStringLiteral("u")}, {"201|100|21|U|NULL|12|K7|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|0|NULL|NULL|NULL|NULL"}},
+        {"ZustandObenUnten",
+         {100, QStringLiteral("u")},
+         {"201|100|21|U|NULL|12|K7|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|0|NULL|NULL|NULL|NULL"}},
         {"Streckenschaden", {}, {"6|A|A - Anfang", "6|E|E - Ende", "6|NULL|ohne Zeichen"}},
-        {"FullUntersuchungstagName", {}, {"20|Kaserne Nord/U1/05.03.2007 Firma A", "21|Kaserne Nord/U1/05.03.2007 <FEHLT>", "22|Kaserne Nord/u2/03.05.2007 firma b"}},
-        {"FullInspektionstextName", {}, {"300|Kaserne Nord/U1/H1/O/BAB (0)", "301|Kaserne Nord/U1/H1/O/SO-A (12,5)", "302|Kaserne Nord/U1/H1/U/BAB (<NULL>)", "303|Kaserne Nord/U1/h2/O/CAA (3,25)"}, true},
+        {"FullUntersuchungstagName",
+         {},
+         {"20|Kaserne Nord/U1/05.03.2007 Firma A", "21|Kaserne Nord/U1/05.03.2007 <FEHLT>",
+          "22|Kaserne Nord/u2/03.05.2007 firma b"}},
+        {"FullInspektionstextName",
+         {},
+         {"300|Kaserne Nord/U1/H1/O/BAB (0)", "301|Kaserne Nord/U1/H1/O/SO-A (12,5)",
+          "302|Kaserne Nord/U1/H1/U/BAB (<NULL>)", "303|Kaserne Nord/U1/h2/O/CAA (3,25)"},
+         true},
         {"FullHaltungNameByAuswahl", {1}, {"1|100|Kaserne Nord/U1/H1", "1|101|Kaserne Nord/U1/h2"}},
         {"GridAnzahlHaltungenSchächte", {10}, {"0|10|2|1|2"}},
-        {"GridUSchacht", {10}, {"400|10|S1|2|2|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL", "401|10|s2|0|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL"}},
+        {"GridUSchacht",
+         {10},
+         {"400|10|S1|2|2|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL",
+          "401|10|s2|0|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL"}},
         {"Untersuchungsart", {}, {"1|TV|0"}},
         {"ArtKanal96", {}, {"1|KS|Schmutzwasser|-1|0"}},
-        {"AuswahlObjVideoDialog", {}, {"10|100|200|H1 (O)|Haltung|1|O", "10|100|201|H1 (U)|Haltung|1|U", "10|101|202|h2 (O)|Haltung|1|O", "10|102|203|L1 (O)|Leitung|2|O"}},
+        {"AuswahlObjVideoDialog",
+         {},
+         {"10|100|200|H1 (O)|Haltung|1|O", "10|100|201|H1 (U)|Haltung|1|U", "10|101|202|h2 (O)|Haltung|1|O",
+          "10|102|203|L1 (O)|Leitung|2|O"}},
     };
     for (const CommandRows& c : cases) {
         const Command* cmd = command(c.name);
@@ -560,8 +580,8 @@ TEST_F(Project, CatalogueCommandsGiveTheirRows)
             got.sort();
             expected.sort();
         }
-        EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString())
-            << c.name << "\n" << sql.toStdString();
+        EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString()) << c.name << "\n"
+                                                                                   << sql.toStdString();
     }
 }
 

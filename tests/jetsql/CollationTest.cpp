@@ -27,18 +27,18 @@ const Order kOrders[] = {
     {"abc", "ABC", 0},
     {"", "", 0},
     {"a", "B", -1},
-    {"ä", "b", -1},       // umlauts sort beside their base letter
+    {"ä", "b", -1}, // umlauts sort beside their base letter
     {"Ärger", "H1", -1},
-    {"a", "ä", -1},       // and after it when the texts are otherwise equal
-    {"Äa", "ab", -1},     // the base letters decide first
+    {"a", "ä", -1},   // and after it when the texts are otherwise equal
+    {"Äa", "ab", -1}, // the base letters decide first
     {"abc", "abcd", -1},
     {"ß", "t", -1},
     {"Σίσυφος", "ΣΊΣΥΦΟΣ", 0},
-    {"ς", "σ", 0},        // final sigma folds to sigma
+    {"ς", "σ", 0}, // final sigma folds to sigma
     {"Ёлка", "ёЛКА", 0},
-    {"a😀", "A😀", 0},  // beyond the BMP
+    {"a😀", "A😀", 0}, // beyond the BMP
     {"a😀", "a😁", -1},
-    {"Z", "ž", -1},       // same base letter: the plain letter first
+    {"Z", "ž", -1}, // same base letter: the plain letter first
     {"x1", "X2", -1},
 };
 
@@ -51,15 +51,16 @@ TEST(Collation, OrdersWithoutRegardToCase)
         EXPECT_EQ(sign(jetsql::compareText(b, a)), -o.expected) << o.b << " / " << o.a;
         const QByteArray ua = a.toUtf8();
         const QByteArray ub = b.toUtf8();
-        EXPECT_EQ(sign(jetsql::compareTextUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()))),
-                  o.expected)
+        EXPECT_EQ(
+            sign(jetsql::compareTextUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()))),
+            o.expected)
             << "UTF-8: " << o.a << " / " << o.b;
     }
 }
 
 TEST(Collation, MalformedUtf8IsOrderedNotCrashed)
 {
-    const char bad[] = {'a', char(0xC3), 0};   // a lead byte without its continuation
+    const char bad[] = {'a', char(0xC3), 0}; // a lead byte without its continuation
     const char bad2[] = {'a', char(0xFF), 0};
     EXPECT_EQ(jetsql::compareTextUtf8(bad, 2, bad, 2), 0);
     EXPECT_NE(jetsql::compareTextUtf8(bad, 2, bad2, 2), 0);
@@ -96,9 +97,9 @@ const LikeCase kLikes[] = {
     {"SO-A", "S?", false},
     {"H1", "[a-h]#", true},
     {"H1", "[!a-h]#", false},
-    {"Ärger", "[a-c]*", true},   // a range takes letters by their base letter
+    {"Ärger", "[a-c]*", true}, // a range takes letters by their base letter
     {"Ärger", "[!a-c]*", false},
-    {"x", "[]x", true},          // [] stands for no character
+    {"x", "[]x", true}, // [] stands for no character
     {"a*b", "a[*]b", true},
     {"axb", "a[*]b", false},
     {"a?b", "a[?]b", true},
@@ -113,7 +114,7 @@ const LikeCase kLikes[] = {
     {"Lichtenberg", "*berg", true},
     {"ß", "?", true},
     {"😀x", "?x", true},
-    {"Straße", "STRASSE", false},  // no expansion of ß
+    {"Straße", "STRASSE", false}, // no expansion of ß
 };
 
 TEST(Like, Patterns)
@@ -126,19 +127,25 @@ TEST(Like, UnclosedBracketIsAnError)
 {
     EXPECT_THROW(jetsql::likeMatch(u("abc"), u("a[bc")), jetsql::TranslateError);
     JetSqlDb db;
-    EXPECT_TRUE(db.sqlRows(u("SELECT 'abc' LIKE 'a[bc'")).value(0).startsWith(u("ERROR: LIKE pattern has an unclosed '['")));
+    EXPECT_TRUE(db.sqlRows(u("SELECT 'abc' LIKE 'a[bc'"))
+                    .value(0)
+                    .startsWith(u("ERROR: LIKE pattern has an unclosed '['")));
 }
 
 TEST(Like, InSqlite)
 {
     JetSqlDb db;
-    EXPECT_EQ(db.sqlRows(u("SELECT 'Schacht Ä' LIKE 'schacht ä', NULL LIKE 'a', 'a' LIKE NULL, 'abc' LIKE 'a*' ")),
-              QStringList{u("1|NULL|NULL|1")});
-    EXPECT_TRUE(db.sqlRows(u("SELECT 'a' LIKE 'a' ESCAPE '!'")).value(0).startsWith(u("ERROR: LIKE ... ESCAPE")));
+    EXPECT_EQ(
+        db.sqlRows(u("SELECT 'Schacht Ä' LIKE 'schacht ä', NULL LIKE 'a', 'a' LIKE NULL, 'abc' LIKE 'a*' ")),
+        QStringList{u("1|NULL|NULL|1")});
+    EXPECT_TRUE(
+        db.sqlRows(u("SELECT 'a' LIKE 'a' ESCAPE '!'")).value(0).startsWith(u("ERROR: LIKE ... ESCAPE")));
     // A pattern from a column changes per row.
-    EXPECT_EQ(db.sqlRows(u("SELECT group_concat(p, ',') FROM (SELECT 'a*' AS p UNION ALL SELECT 'b*' UNION ALL SELECT '*c') "
-                           "WHERE 'abc' LIKE p")),
-              QStringList{u("a*,*c")});
+    EXPECT_EQ(
+        db.sqlRows(u(
+            "SELECT group_concat(p, ',') FROM (SELECT 'a*' AS p UNION ALL SELECT 'b*' UNION ALL SELECT '*c') "
+            "WHERE 'abc' LIKE p")),
+        QStringList{u("a*,*c")});
 }
 
 TEST(DateText, RoundTrips)

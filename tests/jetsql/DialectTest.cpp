@@ -298,9 +298,11 @@ TEST_P(Dialect, GivesTheRowsOfJet)
     }
     QStringList got = s_db->sqlRows(t.sql, c.params);
     if (c.check) {
-        ASSERT_TRUE(got.isEmpty() || !got.front().startsWith(QLatin1String("ERROR"))) << got.join('\n').toStdString();
+        ASSERT_TRUE(got.isEmpty() || !got.front().startsWith(QLatin1String("ERROR")))
+            << got.join('\n').toStdString();
         s_db->reloadNames();
-        got = c.sqliteCheck ? s_db->sqlRows(QString::fromUtf8(c.check)) : s_db->rows(QString::fromUtf8(c.check));
+        got = c.sqliteCheck ? s_db->sqlRows(QString::fromUtf8(c.check))
+                            : s_db->rows(QString::fromUtf8(c.check));
     }
     QStringList expected = c.expected;
     if (c.anyOrder) {
@@ -312,6 +314,8 @@ TEST_P(Dialect, GivesTheRowsOfJet)
 }
 
 INSTANTIATE_TEST_SUITE_P(Jet, Dialect, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<DialectCase>& info) { return std::string(info.param.title); });
+                         [](const ::testing::TestParamInfo<DialectCase>& info) {
+                             return std::string(info.param.title);
+                         });
 
 } // namespace

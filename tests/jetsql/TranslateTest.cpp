@@ -18,7 +18,8 @@ protected:
 
 TEST_F(Translate, ParametersAreNumberedByFirstUse)
 {
-    const auto t = db.translate(u("SELECT * FROM UHaltung WHERE Name = b AND ID = a OR ID = @B OR Laenge = ? OR Laenge = ?"));
+    const auto t = db.translate(
+        u("SELECT * FROM UHaltung WHERE Name = b AND ID = a OR ID = @B OR Laenge = ? OR Laenge = ?"));
     EXPECT_EQ(t.parameterNames, (QStringList{u("b"), u("a"), QString(), QString()}));
     EXPECT_TRUE(t.sql.contains(u("\"Name\" = ?1"))) << t.sql.toStdString();
     EXPECT_TRUE(t.sql.contains(u("\"ID\" = ?2"))) << t.sql.toStdString();
@@ -31,13 +32,16 @@ TEST_F(Translate, ParameterOrderFollowsTheTextNotTheClauses)
 {
     // The ON condition is written before the select list's parameter in the SQL, but comes later in
     // the statement text.
-    const auto t = db.translate(u("SELECT Nz(UHaltung.Name, Ersatz) FROM UHaltung INNER JOIN Zustand ON Zustand.UHaltungID = UHaltung.ID AND Zustand.InspRichtung = Richtung WHERE UHaltung.ID = Nr"));
+    const auto t = db.translate(
+        u("SELECT Nz(UHaltung.Name, Ersatz) FROM UHaltung INNER JOIN Zustand ON Zustand.UHaltungID = "
+          "UHaltung.ID AND Zustand.InspRichtung = Richtung WHERE UHaltung.ID = Nr"));
     EXPECT_EQ(t.parameterNames, (QStringList{u("Ersatz"), u("Richtung"), u("Nr")}));
 }
 
 TEST_F(Translate, DeclaredParametersComeFirst)
 {
-    const auto t = db.translate(u("PARAMETERS Nr Long, [Typ] Text (10); SELECT Name FROM UHaltung WHERE AnlagenTyp = Typ AND ID = Nr AND Name <> Sonst"));
+    const auto t = db.translate(u("PARAMETERS Nr Long, [Typ] Text (10); SELECT Name FROM UHaltung WHERE "
+                                  "AnlagenTyp = Typ AND ID = Nr AND Name <> Sonst"));
     EXPECT_EQ(t.parameterNames, (QStringList{u("Nr"), u("Typ"), u("Sonst")}));
     EXPECT_TRUE(t.returnsRows);
 }
@@ -88,16 +92,28 @@ TEST_F(Translate, NamesAreWrittenAsTheDatabaseSpellsThem)
 
 TEST_F(Translate, ResultColumnsAreNamedAsJetNamesThem)
 {
-    EXPECT_EQ(db.columnNames(u("SELECT Untersuchung.ID, UHaltung.ID, UHaltung.Name, Count(*), Laenge * 2, Laenge AS L FROM Untersuchung INNER JOIN UHaltung ON Untersuchung.ID = UHaltung.UntersuchungID GROUP BY Untersuchung.ID, UHaltung.ID, UHaltung.Name, Laenge")).join('|').toStdString(),
-              (QStringList{u("Untersuchung.ID"), u("UHaltung.ID"), u("Name"), u("Expr1000"), u("Expr1001"), u("L")}).join('|').toStdString());
-    EXPECT_EQ(db.columnNames(u("SELECT Kuerzel.Kuerzel AS Kürzel, Inspektion.TmcMin AS [Min], inspektion.id FROM Inspektion, Kuerzel")).join('|').toStdString(),
+    EXPECT_EQ(
+        db.columnNames(
+              u("SELECT Untersuchung.ID, UHaltung.ID, UHaltung.Name, Count(*), Laenge * 2, Laenge AS L FROM "
+                "Untersuchung INNER JOIN UHaltung ON Untersuchung.ID = UHaltung.UntersuchungID GROUP BY "
+                "Untersuchung.ID, UHaltung.ID, UHaltung.Name, Laenge"))
+            .join('|')
+            .toStdString(),
+        (QStringList{u("Untersuchung.ID"), u("UHaltung.ID"), u("Name"), u("Expr1000"), u("Expr1001"), u("L")})
+            .join('|')
+            .toStdString());
+    EXPECT_EQ(db.columnNames(u("SELECT Kuerzel.Kuerzel AS Kürzel, Inspektion.TmcMin AS [Min], inspektion.id "
+                               "FROM Inspektion, Kuerzel"))
+                  .join('|')
+                  .toStdString(),
               (QStringList{u("Kürzel"), u("Min"), u("ID")}).join('|').toStdString());
 }
 
 TEST_F(Translate, DeclaredTypesOfColumnsSurviveForTheDataLayer)
 {
     // Plain columns stay plain, so that sqlite3_column_decltype still tells their declared type.
-    const QByteArray sql = db.translate(u("SELECT UtagDatum, Firma AS F, Firma & '' FROM Untersuchungstag")).sql.toUtf8();
+    const QByteArray sql =
+        db.translate(u("SELECT UtagDatum, Firma AS F, Firma & '' FROM Untersuchungstag")).sql.toUtf8();
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db.db(), sql.constData(), -1, &st, nullptr), SQLITE_OK);
     EXPECT_STREQ(sqlite3_column_decltype(st, 0), "DATETIME");
@@ -108,8 +124,10 @@ TEST_F(Translate, DeclaredTypesOfColumnsSurviveForTheDataLayer)
 
 TEST_F(Translate, DistinctRow)
 {
-    EXPECT_TRUE(db.translate(u("SELECT DISTINCTROW Name FROM UHaltung")).sql.startsWith(u("SELECT \"Name\"")));
-    EXPECT_TRUE(db.translate(u("SELECT DISTINCTROW UHaltung.Name FROM UHaltung INNER JOIN Zustand ON UHaltung.ID = Zustand.UHaltungID"))
+    EXPECT_TRUE(
+        db.translate(u("SELECT DISTINCTROW Name FROM UHaltung")).sql.startsWith(u("SELECT \"Name\"")));
+    EXPECT_TRUE(db.translate(u("SELECT DISTINCTROW UHaltung.Name FROM UHaltung INNER JOIN Zustand ON "
+                               "UHaltung.ID = Zustand.UHaltungID"))
                     .sql.startsWith(u("SELECT DISTINCT ")));
 }
 
@@ -125,12 +143,19 @@ TEST_F(Translate, TextComparisonsWithoutColumnGetTheCollation)
 
 TEST_F(Translate, UpdateAndDeleteOverJoinsUseTheRowid)
 {
-    EXPECT_EQ(db.translate(u("UPDATE UHaltung INNER JOIN Zustand ON UHaltung.ID = Zustand.UHaltungID SET UHaltung.Laenge = Zustand.UnterLaenge")).sql,
-              u("UPDATE \"UHaltung\" SET \"Laenge\" = \"__j\".\"__v1\" FROM (SELECT \"UHaltung\".rowid AS \"__rowid\", "
-                "\"Zustand\".\"UnterLaenge\" AS \"__v1\" FROM \"UHaltung\" INNER JOIN \"Zustand\" ON (\"UHaltung\".\"ID\" = "
+    EXPECT_EQ(db.translate(u("UPDATE UHaltung INNER JOIN Zustand ON UHaltung.ID = Zustand.UHaltungID SET "
+                             "UHaltung.Laenge = Zustand.UnterLaenge"))
+                  .sql,
+              u("UPDATE \"UHaltung\" SET \"Laenge\" = \"__j\".\"__v1\" FROM (SELECT \"UHaltung\".rowid AS "
+                "\"__rowid\", "
+                "\"Zustand\".\"UnterLaenge\" AS \"__v1\" FROM \"UHaltung\" INNER JOIN \"Zustand\" ON "
+                "(\"UHaltung\".\"ID\" = "
                 "\"Zustand\".\"UHaltungID\")) AS \"__j\" WHERE \"UHaltung\".rowid = \"__j\".\"__rowid\""));
-    EXPECT_EQ(db.translate(u("DELETE Zustand.* FROM Zustand INNER JOIN UHaltung ON UHaltung.ID = Zustand.UHaltungID WHERE UHaltung.Name = 'h2'")).sql,
-              u("DELETE FROM \"Zustand\" WHERE rowid IN (SELECT \"Zustand\".rowid FROM \"Zustand\" INNER JOIN \"UHaltung\" ON "
+    EXPECT_EQ(db.translate(u("DELETE Zustand.* FROM Zustand INNER JOIN UHaltung ON UHaltung.ID = "
+                             "Zustand.UHaltungID WHERE UHaltung.Name = 'h2'"))
+                  .sql,
+              u("DELETE FROM \"Zustand\" WHERE rowid IN (SELECT \"Zustand\".rowid FROM \"Zustand\" INNER "
+                "JOIN \"UHaltung\" ON "
                 "(\"UHaltung\".\"ID\" = \"Zustand\".\"UHaltungID\") WHERE (\"UHaltung\".\"Name\" = 'h2'))"));
 }
 
@@ -141,14 +166,22 @@ TEST_F(Translate, JetColumnTypes)
         int size;
         const char* sql;
     } types[] = {
-        {"TEXT", 50, "VARCHAR(50) COLLATE UNOCASE"}, {"Text", -1, "TEXT COLLATE UNOCASE"},
-        {"CHAR", -1, "VARCHAR(255) COLLATE UNOCASE"}, {"MEMO", -1, "TEXT COLLATE UNOCASE"},
-        {"LONG", -1, "INTEGER"},                      {"INTEGER", -1, "INTEGER"},
-        {"int", -1, "INTEGER"},                       {"SHORT", -1, "SMALLINT"},
-        {"BYTE", -1, "TINYINT"},                      {"DOUBLE", -1, "DOUBLE"},
-        {"SINGLE", -1, "REAL"},                       {"DATETIME", -1, "DATETIME"},
-        {"YESNO", -1, "BOOLEAN"},                     {"BIT", -1, "BOOLEAN"},
-        {"COUNTER", -1, "INTEGER PRIMARY KEY AUTOINCREMENT"}, {"CURRENCY", -1, "CURRENCY"},
+        {"TEXT", 50, "VARCHAR(50) COLLATE UNOCASE"},
+        {"Text", -1, "TEXT COLLATE UNOCASE"},
+        {"CHAR", -1, "VARCHAR(255) COLLATE UNOCASE"},
+        {"MEMO", -1, "TEXT COLLATE UNOCASE"},
+        {"LONG", -1, "INTEGER"},
+        {"INTEGER", -1, "INTEGER"},
+        {"int", -1, "INTEGER"},
+        {"SHORT", -1, "SMALLINT"},
+        {"BYTE", -1, "TINYINT"},
+        {"DOUBLE", -1, "DOUBLE"},
+        {"SINGLE", -1, "REAL"},
+        {"DATETIME", -1, "DATETIME"},
+        {"YESNO", -1, "BOOLEAN"},
+        {"BIT", -1, "BOOLEAN"},
+        {"COUNTER", -1, "INTEGER PRIMARY KEY AUTOINCREMENT"},
+        {"CURRENCY", -1, "CURRENCY"},
     };
     for (const auto& t : types)
         EXPECT_EQ(jetsql::declaredTypeOf(u(t.jet), t.size), u(t.sql)) << t.jet;
@@ -232,8 +265,10 @@ TEST_F(Translate, ErrorsNameThePosition)
         {"SELECT TOP 10 PERCENT Name FROM UHaltung", 14, "TOP ... PERCENT is not supported"},
         {"SELECT Name FROM UHaltung WHERE Name LIKE", 41, "expected an expression"},
         {"SELECT (Name FROM UHaltung", 13, "expected ')'"},
-        {"DELETE FROM UHaltung INNER JOIN Zustand ON UHaltung.ID = Zustand.UHaltungID", 21, "must name the table"},
-        {"UPDATE UHaltung INNER JOIN Zustand ON UHaltung.ID = Zustand.UHaltungID SET UHaltung.Name = 'x', Zustand.Bemerkung = 'y'",
+        {"DELETE FROM UHaltung INNER JOIN Zustand ON UHaltung.ID = Zustand.UHaltungID", 21,
+         "must name the table"},
+        {"UPDATE UHaltung INNER JOIN Zustand ON UHaltung.ID = Zustand.UHaltungID SET UHaltung.Name = 'x', "
+         "Zustand.Bemerkung = 'y'",
          96, "one table only"},
         {"ALTER TABLE Auswahl ADD Farbe FANCY", 24, "unknown column type 'FANCY'"},
         {"ALTER TABLE Auswahl ADD Nr COUNTER", 24, "COUNTER column cannot be added"},
@@ -250,7 +285,8 @@ TEST_F(Translate, ErrorsNameThePosition)
         } catch (const jetsql::TranslateError& e) {
             EXPECT_EQ(e.position(), c.position) << c.jet << "\n" << e.what();
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.jet << "\n" << e.what();
-            EXPECT_NE(std::string(e.what()).find("at position " + std::to_string(c.position + 1)), std::string::npos)
+            EXPECT_NE(std::string(e.what()).find("at position " + std::to_string(c.position + 1)),
+                      std::string::npos)
                 << e.what();
         }
     }
@@ -272,9 +308,11 @@ namespace {
 
 TEST_F(Translate, ConditionAlone)
 {
-    const auto t = jetsql::translateCondition(u("[Datum] >= #05/03/2007 14:07:09# AND Quelle LIKE 'b*' OR Nummer = Nr"),
-                                              db.names(), u("fehlerlog"));
-    EXPECT_EQ(t.sql, u("(((\"Datum\" >= '2007-03-05 14:07:09') AND (\"Quelle\" LIKE 'b*')) OR (\"Nummer\" = ?1))"));
+    const auto t =
+        jetsql::translateCondition(u("[Datum] >= #05/03/2007 14:07:09# AND Quelle LIKE 'b*' OR Nummer = Nr"),
+                                   db.names(), u("fehlerlog"));
+    EXPECT_EQ(t.sql,
+              u("(((\"Datum\" >= '2007-03-05 14:07:09') AND (\"Quelle\" LIKE 'b*')) OR (\"Nummer\" = ?1))"));
     EXPECT_EQ(t.parameterNames, QStringList{u("Nr")});
     EXPECT_EQ(db.sqlRows(u("SELECT Nummer FROM FehlerLog WHERE ") + t.sql + u(" ORDER BY Nummer"), {104}),
               (QStringList{u("102"), u("104")}));
@@ -283,7 +321,8 @@ TEST_F(Translate, ConditionAlone)
     names.addColumn(u("q"), u("Letzte Änderung"), u("DATETIME"));
     EXPECT_EQ(jetsql::translateCondition(u("[letzte änderung] Is Null"), names, u("q")).sql,
               u("(\"Letzte Änderung\" IS NULL)"));
-    EXPECT_THROW(jetsql::translateCondition(u("Nummer ="), db.names(), u("FehlerLog")), jetsql::TranslateError);
+    EXPECT_THROW(jetsql::translateCondition(u("Nummer ="), db.names(), u("FehlerLog")),
+                 jetsql::TranslateError);
     EXPECT_THROW(jetsql::translateCondition(u("Nummer = 1 ORDER BY Nummer"), db.names(), u("FehlerLog")),
                  jetsql::TranslateError);
 }
