@@ -66,7 +66,8 @@ REPBEST_1 = {"A": "Rohr ausgewechselt", "B": "örtliche Auskleidung (Kurzliner)"
 KRUEMM_1 = {"A": "links", "B": "rechts", "Y": "ohne horizontale Krümmung"}
 KRUEMM_2 = {"A": "aufwärts", "B": "abwärts", "Y": "ohne vertikale Krümmung"}
 KNOTEN_1 = {"A": "Schacht", "B": "Inspektionsöffnung", "C": "Lampenloch", "D": "Einlaufbauwerk",
-            "E": "Auslaufbauwerk", "F": "Hauptkanal", "XP": "Rohr (Beginn/Ende am Rohr)", "Z": "anderer Knoten"}
+            "E": "Auslaufbauwerk", "F": "Hauptkanal", "XP": "Rohranfang", "Z": "anderer Knoten"}
+KNOTEN_E = dict(KNOTEN_1, XP="Rohrende")
 ABBR_1 = {"A": "Hindernis", "B": "Wasserstand zu hoch", "C": "Ausrüstungsfehler",
           "Y": "Inspektion vor dem Endknoten planmäßig beendet",
           "Z": "anderer Grund (Grund des Abbruchs nach Liste)"}
@@ -153,7 +154,7 @@ SECTION = [
     Fam("BCC", "Krümmung", KRUEMM_1, {k: {k2: v2 for k2, v2 in KRUEMM_2.items() if not (k == "Y" and k2 == "Y")}
                                       for k in KRUEMM_1}, rated=F, strecke=T),
     Fam("BCD", "Anfangsknoten (Beginn der Inspektion)", KNOTEN_1, rated=F, steuer=T),
-    Fam("BCE", "Endknoten (Ende der Inspektion)", KNOTEN_1, rated=F, steuer=T),
+    Fam("BCE", "Endknoten (Ende der Inspektion)", KNOTEN_E, rated=F, steuer=T),
     Fam("BDA", "Allgemeines Foto", rated=F, steuer=T),
     Fam("BDB", "Allgemeine Anmerkung", ANMERK_1, steuer=T, alone=True),
     Fam("BDC", "Inspektion abgebrochen", ABBR_1, rated=F, steuer=T),
@@ -240,6 +241,8 @@ MANHOLE = [
 ]
 
 SECTION_UNDEF, MANHOLE_UNDEF = 31001, 301
+# Start and end of a 2006 run at the pipe: the first ids after the undefined code.
+FESTE_IDS = {"BCD-XP": 31002, "BCE-XP": 31003}
 
 # Combinations of rated codes for which the rating rules hold no rule in any protection goal: the
 # finding is recorded, not rated (inventory findings such as "present", and kinds without a rule).
@@ -268,7 +271,7 @@ def section_codes():
                  Steuer=b(F), Bewertbar=b(F), NumZusatz1=b(F), NumZusatz2=b(F), DimNumZusatz1=None,
                  DimNumZusatz2=None, Strecke=b(F), Bemerkung=None, MassNumZusatz1=None, MassNumZusatz2=None,
                  Farbe=0, **{"Geändert": b(F), "Löschen": b(F), "Neu": b(F)})]
-    n = SECTION_UNDEF + 1
+    n = SECTION_UNDEF + 3
     for fam in SECTION:
         for c1, c2, text in fam.combos():
             q1 = fam.supplement1(c1) if c1 else fam.q1
@@ -277,7 +280,13 @@ def section_codes():
             if fam.code == "BDB":
                 rated = c1 == "A"
             steuer = fam.steuer and not (fam.code == "BDB" and c1 == "A")
-            rows.append(dict(ID=n, Version=3, Kuerzel=_code(fam.code, c1, c2), Langtext=text,
+            code = _code(fam.code, c1, c2)
+            if code in FESTE_IDS:
+                id_ = FESTE_IDS[code]
+            else:
+                id_ = n
+                n += 1
+            rows.append(dict(ID=id_, Version=3, Kuerzel=code, Langtext=text,
                              GruppeID=None, Steuer=b(steuer), Bewertbar=b(rated),
                              NumZusatz1=b(bool(q1 and q1[1])), NumZusatz2=b(bool(q2 and q2[1])),
                              DimNumZusatz1=q1[0] if q1 else None, DimNumZusatz2=q2[0] if q2 else None,
@@ -285,7 +294,7 @@ def section_codes():
                              MassNumZusatz1=None, MassNumZusatz2=None,
                              Farbe=FARBE[fam.code[:2]],
                              **{"Geändert": b(F), "Löschen": b(F), "Neu": b(F)}))
-            n += 1
+    rows.sort(key=lambda r: r["ID"])
     return rows
 
 
@@ -344,8 +353,8 @@ def feststellung_tables():
                        ("Art_FeststellungBALZ", FESTSTELLUNG_REPARATUR),
                        ("Art_FeststellungDAKZ", FESTSTELLUNG_AUSKLEIDUNG),
                        ("Art_FeststellungDALZ", FESTSTELLUNG_REPARATUR)):
-        t = Table(name, ["Kuerzel", "Langtext", "Quantifizierung", "QuantErfrdl"])
-        for k, text, unit, req in rows:
-            t.add(k, text, unit, b(req))
+        t = Table(name, ["ID", "Kuerzel", "Langtext", "Quantifizierung", "QuantErfrdl"])
+        for i, (k, text, unit, req) in enumerate(rows, start=1):
+            t.add(i, k, text, unit, b(req))
         out.append(t)
     return out

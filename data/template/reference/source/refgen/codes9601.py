@@ -376,8 +376,7 @@ def matrix_rows(version):
 
 
 MATRIX_COLUMNS = ["ID", "Stelle1", "Stelle2", "Stelle3", "Stelle4", "Schadenklasse",
-                  "Grenze1", "Grenze2", "Grenze3", "Grenze4", "Grenze5",
-                  "Reihenfolge", "1NumZusatz", "2NumZusatz", "Bemerkung"]
+                  "Grenze1", "Grenze2", "Grenze3", "Grenze4", "Grenze5", "Reihenfolge", "2NumZusatz"]
 
 
 def matrix_table(version):
@@ -385,9 +384,7 @@ def matrix_table(version):
     t = Table(name, MATRIX_COLUMNS)
     for i, row in enumerate(matrix_rows(version), start=1):
         t.add(i, *row["Stellen"], row["Schadenklasse"], *row["Grenzen"], row["Reihenfolge"],
-              "Kennwert" if row["Kennwert"] else row["Dim1"],
-              "Kennwert" if row["Kennwert"] else row["Dim2"],
-              row["Code"] + ": " + row["Text"])
+              "Kennwert" if row["Kennwert"] else row["Dim2"])
     return t
 
 
@@ -400,22 +397,23 @@ SCHADENSDICHTE = [(0.1, 0), (0.2, 10), (0.5, 20), (None, 30)]
 
 
 def number_tables():
-    vh = Table("Isbau96BewertungVorlHZahl", ["Klasse", "VorlHZahl"])
-    eh = Table("Isybau96BewertungEndglHZahl", ["EnglHZahl", "Klasse"])
-    sl = Table("Isybau96BewertungSchadenslaenge", ["Schadenslaenge", "Zusatzpunkte"])
-    sd = Table("Isybau96BewertungSchadensdichte", ["Schadensdichte", "Zusatzpunkte"])
-    vs = Table("Isbau96SBewertungVorlSZahl", ["Klasse", "VorlSZahl"])
-    es = Table("Isybau96SBewertungEndglSZahl", ["EnglSZahl", "Klasse"])
-    for k, z in VORL_ZAHL:
-        vh.add(k, z)
-        vs.add(k, z)
-    for z, k in ENDGL_KLASSE:
-        eh.add(z, k)
-        es.add(z, k)
-    for r in SCHADENSLAENGE:
-        sl.add(*r)
-    for r in SCHADENSDICHTE:
-        sd.add(*r)
+    # A row number ID first: the lookups take the first qualifying row in the stored order.
+    vh = Table("Isbau96BewertungVorlHZahl", ["ID", "Klasse", "VorlHZahl"])
+    eh = Table("Isybau96BewertungEndglHZahl", ["ID", "EnglHZahl", "Klasse"])
+    sl = Table("Isybau96BewertungSchadenslaenge", ["ID", "Schadenslaenge", "Zusatzpunkte"])
+    sd = Table("Isybau96BewertungSchadensdichte", ["ID", "Schadensdichte", "Zusatzpunkte"])
+    vs = Table("Isbau96SBewertungVorlSZahl", ["ID", "Klasse", "VorlSZahl"])
+    es = Table("Isybau96SBewertungEndglSZahl", ["ID", "EnglSZahl", "Klasse"])
+    for i, (k, z) in enumerate(VORL_ZAHL, start=1):
+        vh.add(i, k, z)
+        vs.add(i, k, z)
+    for i, (z, k) in enumerate(ENDGL_KLASSE, start=1):
+        eh.add(i, z, k)
+        es.add(i, z, k)
+    for i, r in enumerate(SCHADENSLAENGE, start=1):
+        sl.add(i, *r)
+    for i, r in enumerate(SCHADENSDICHTE, start=1):
+        sd.add(i, *r)
     return [vh, eh, sl, sd, vs, es]
 
 

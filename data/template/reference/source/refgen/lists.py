@@ -187,6 +187,14 @@ def _id_text(name, rows, id_col="Id", text_col="Bezeichnung"):
     return t
 
 
+def _wert_text(name, rows):
+    """A list keyed by its value (Wert), with a row number ID."""
+    t = Table(name, ["ID", "Wert", "Bezeichnung"])
+    for i, (wert, text) in enumerate(rows, start=1):
+        t.add(i, wert, text)
+    return t
+
+
 def art_herkunft_material():
     return _id_text("Art_HerkunftMaterial", [
         (1, "aus Bestandsunterlagen"),
@@ -223,12 +231,15 @@ def art_anlagentyp():
 
 
 def art_kodiersystem():
-    # The survey dialog stores Kuerzel in Untersuchung.VersionsNr; the key is the coding-system
-    # number (Untersuchung.Kodierung) that belongs to that version.
+    # Key: the coding-system number (Untersuchung.Kodierung); Kuerzel: the survey version
+    # (Untersuchung.VersionsNr) that the coding system gives, which the survey dialog stores.
     t = Table("Art_Kodiersystem", ["ID", "Kuerzel", "Bezeichnung"])
-    t.add(5, "0196", "ISYBAU 1996")
-    t.add(4, "0601", "ISYBAU 2001")
-    t.add(2, "2006", "ISYBAU 2006 (DIN EN 13508-2)")
+    for r in [(1, "2006", "DIN EN 13508-2"), (2, "2006", "DIN EN 13508-2"), (3, "2006", "DIN EN 13508-2"),
+              (4, "0601", "ISYBAU 2001"), (5, "0196", "ISYBAU 1996"), (6, None, "Sonstige"),
+              (7, "2006", "DIN-EN 13508-2:2003/Nat. Festl. AA"),
+              (8, "2006", "DIN-EN 13508-2:2003/ohne Nat. Festl."),
+              (9, "2006", "DIN-EN 13508-2:2011/Nat. Festl. DWA M149-2")]:
+        t.add(*r)
     return t
 
 
@@ -367,7 +378,7 @@ GRUND_ABBRUCH = [
 
 
 def art_grundabbruch():
-    return _id_text("Art_GrundAbbruch", GRUND_ABBRUCH, id_col="Wert")
+    return _wert_text("Art_GrundAbbruch", GRUND_ABBRUCH)
 
 
 SCHACHTBEREICH = [
@@ -385,7 +396,7 @@ SCHACHTBEREICH = [
 
 
 def art_schachtbereich():
-    return _id_text("Art_Schachtbereich", SCHACHTBEREICH, id_col="Wert")
+    return _wert_text("Art_Schachtbereich", SCHACHTBEREICH)
 
 
 def art_objekt():

@@ -1,7 +1,7 @@
 """ISYBAU 2006 rating matrices per protection goal, converted from the basis tables of rating rules
 (basis/isybau-rating-sections.csv.in, basis/isybau-rating-manholes.csv.in).
 
-Conversion rules (each converted row notes its basis line in Bemerkung):
+Conversion rules (source/Herkunft-2006.md names the basis line of every converted row):
 - The basis gives inclusive lower bounds per class (Grenze1..5, "-inf" for the lowest class, ">x"
   for a strict bound); the matrices hold exclusive upper bounds per class: a quantity below limit k
   gets class k, the scan starting at the first filled limit, an empty limit closing the scale.
@@ -149,7 +149,7 @@ def build(kind):
 
 def _ergaenzen(out, kind, fams):
     """Completions of the basis for combinations of the catalogue that it leaves without a rule
-    where the family makes the class plain; each completed row says so in Bemerkung."""
+    where the family makes the class plain; the provenance list names each completed row."""
 
     def widen(goal, kode, c1, field, add, note):
         fam = fams[kode]
@@ -228,12 +228,14 @@ def _finish(rows, kind):
     return [r for _, unit in split_units for r in unit]
 
 
-COLUMNS_S = ["Reihenfolge", "Kode", "Char1", "Char2", "Schadenklasse", "Grenze1", "Grenze2", "Grenze3",
-             "Grenze4", "Grenze5", "manuell", "BiegeAbhaengigkeit", "biegeweich", "GrenzeDN", "Bemerkung"]
-COLUMNS_K = COLUMNS_S[:-1] + ["Bereich", "Bemerkung"]
+COLUMNS_S = ["ID", "Kode", "Char1", "Char2", "Reihenfolge", "Grenze1", "Grenze2", "Grenze3", "Grenze4",
+             "Grenze5", "Schadenklasse", "manuell", "BiegeAbhaengigkeit", "biegeweich", "GrenzeDN"]
+COLUMNS_K = COLUMNS_S + ["Bereich"]
 
 
-def tables():
+def tables(provenance=None):
+    """The six matrix tables; when a list is given, it receives (table, Reihenfolge, Kode, Char1,
+    note) for every row: where the row comes from."""
     out = []
     for kind, prefix in (("S", "Isybau06BewertungsMatrix"), ("K", "Isybau06SBewertungsMatrix")):
         goals = build(kind)
@@ -242,15 +244,16 @@ def tables():
             t = Table(prefix + goal, cols)
             for i, r in enumerate(goals[goal], start=1):
                 pair = r.get("pair")
-                values = dict(Reihenfolge=i * 10, Kode=r["Kode"], Char1=" ".join(r["Char1"]) or None,
+                values = dict(ID=i, Reihenfolge=i * 10, Kode=r["Kode"], Char1=" ".join(r["Char1"]) or None,
                               Char2=" ".join(r["Char2"]) or None, Schadenklasse=r["Schadenklasse"],
                               manuell=b(r["manuell"]), BiegeAbhaengigkeit=b(pair == "weich"),
-                              biegeweich=b(pair == "weich"), GrenzeDN=r["GrenzeDN"],
-                              Bemerkung="; ".join(r["notes"]))
+                              biegeweich=b(pair == "weich"), GrenzeDN=r["GrenzeDN"])
                 for k in range(5):
                     values[f"Grenze{k + 1}"] = r["Grenzen"][k]
                 if kind == "K":
                     values["Bereich"] = " ".join(r["Bereich"])
                 t.add(**values)
+                if provenance is not None:
+                    provenance.append((t.name, i * 10, r["Kode"], values["Char1"], "; ".join(r["notes"])))
             out.append(t)
     return out
