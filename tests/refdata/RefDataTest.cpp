@@ -175,10 +175,14 @@ const Expectation kExpectations[] = {
      "31000)) OR (Version = 3 AND ID <= 31000) OR Version NOT IN (1, 2, 3)",
      "0"},
     // ISYBAU 2006 section codes of the rules.
-    {"BCD-XP", "SELECT ID||'|'||Steuer||'|'||Bewertbar FROM Kuerzel WHERE Version = 3 AND Kuerzel = 'BCD-XP'",
-     "31002|-1|0"},
-    {"BCE-XP", "SELECT ID||'|'||Steuer||'|'||Bewertbar FROM Kuerzel WHERE Version = 3 AND Kuerzel = 'BCE-XP'",
-     "31003|-1|0"},
+    {"BCD-XP",
+     "SELECT COUNT(*)||'|'||MIN(Steuer)||'|'||MAX(Bewertbar) FROM Kuerzel WHERE Version = 3 AND Kuerzel = "
+     "'BCD-XP'",
+     "1|-1|0"},
+    {"BCE-XP",
+     "SELECT COUNT(*)||'|'||MIN(Steuer)||'|'||MAX(Bewertbar) FROM Kuerzel WHERE Version = 3 AND Kuerzel = "
+     "'BCE-XP'",
+     "1|-1|0"},
     {"BDC-Y and BDC-Z",
      "SELECT COUNT(*) FROM Kuerzel WHERE Version = 3 AND Kuerzel IN ('BDC-Y', 'BDC-Z') AND Steuer = -1", "2"},
     {"BCB-Z", "SELECT Bewertbar FROM Kuerzel WHERE Version = 3 AND Kuerzel = 'BCB-Z'", "0"},

@@ -241,8 +241,6 @@ MANHOLE = [
 ]
 
 SECTION_UNDEF, MANHOLE_UNDEF = 31001, 301
-# Start and end of a 2006 run at the pipe: the first ids after the undefined code.
-FESTE_IDS = {"BCD-XP": 31002, "BCE-XP": 31003}
 
 # Combinations of rated codes for which the rating rules hold no rule in any protection goal: the
 # finding is recorded, not rated (inventory findings such as "present", and kinds without a rule).
@@ -271,7 +269,7 @@ def section_codes():
                  Steuer=b(F), Bewertbar=b(F), NumZusatz1=b(F), NumZusatz2=b(F), DimNumZusatz1=None,
                  DimNumZusatz2=None, Strecke=b(F), Bemerkung=None, MassNumZusatz1=None, MassNumZusatz2=None,
                  Farbe=0, **{"Geändert": b(F), "Löschen": b(F), "Neu": b(F)})]
-    n = SECTION_UNDEF + 3
+    n = SECTION_UNDEF + 1
     for fam in SECTION:
         for c1, c2, text in fam.combos():
             q1 = fam.supplement1(c1) if c1 else fam.q1
@@ -281,12 +279,7 @@ def section_codes():
                 rated = c1 == "A"
             steuer = fam.steuer and not (fam.code == "BDB" and c1 == "A")
             code = _code(fam.code, c1, c2)
-            if code in FESTE_IDS:
-                id_ = FESTE_IDS[code]
-            else:
-                id_ = n
-                n += 1
-            rows.append(dict(ID=id_, Version=3, Kuerzel=code, Langtext=text,
+            rows.append(dict(ID=n, Version=3, Kuerzel=code, Langtext=text,
                              GruppeID=None, Steuer=b(steuer), Bewertbar=b(rated),
                              NumZusatz1=b(bool(q1 and q1[1])), NumZusatz2=b(bool(q2 and q2[1])),
                              DimNumZusatz1=q1[0] if q1 else None, DimNumZusatz2=q2[0] if q2 else None,
@@ -294,7 +287,7 @@ def section_codes():
                              MassNumZusatz1=None, MassNumZusatz2=None,
                              Farbe=FARBE[fam.code[:2]],
                              **{"Geändert": b(F), "Löschen": b(F), "Neu": b(F)}))
-    rows.sort(key=lambda r: r["ID"])
+            n += 1
     return rows
 
 

@@ -376,15 +376,19 @@ def matrix_rows(version):
 
 
 MATRIX_COLUMNS = ["ID", "Stelle1", "Stelle2", "Stelle3", "Stelle4", "Schadenklasse",
-                  "Grenze1", "Grenze2", "Grenze3", "Grenze4", "Grenze5", "Reihenfolge", "2NumZusatz"]
+                  "Grenze1", "Grenze2", "Grenze3", "Grenze4", "Grenze5", "Reihenfolge", "1NumZusatz", "2NumZusatz",
+                  "Bemerkung"]
 
 
 def matrix_table(version):
     name = "Isybau96BewertungMatrix" if version == 1 else "Isybau01BewertungsMatrix"
     t = Table(name, MATRIX_COLUMNS)
     for i, row in enumerate(matrix_rows(version), start=1):
+        # 1NumZusatz/2NumZusatz: the units of the supplements; Bemerkung: the code the row rates.
         t.add(i, *row["Stellen"], row["Schadenklasse"], *row["Grenzen"], row["Reihenfolge"],
-              "Kennwert" if row["Kennwert"] else row["Dim2"])
+              "Kennwert" if row["Kennwert"] else row["Dim1"],
+              "Kennwert" if row["Kennwert"] else row["Dim2"],
+              row["Code"] + ": " + row["Text"])
     return t
 
 

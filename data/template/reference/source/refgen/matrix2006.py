@@ -1,7 +1,7 @@
 """ISYBAU 2006 rating matrices per protection goal, converted from the basis tables of rating rules
 (basis/isybau-rating-sections.csv.in, basis/isybau-rating-manholes.csv.in).
 
-Conversion rules (source/Herkunft-2006.md names the basis line of every converted row):
+Conversion rules (the column Bemerkung names the basis line of every converted row):
 - The basis gives inclusive lower bounds per class (Grenze1..5, "-inf" for the lowest class, ">x"
   for a strict bound); the matrices hold exclusive upper bounds per class: a quantity below limit k
   gets class k, the scan starting at the first filled limit, an empty limit closing the scale.
@@ -149,7 +149,7 @@ def build(kind):
 
 def _ergaenzen(out, kind, fams):
     """Completions of the basis for combinations of the catalogue that it leaves without a rule
-    where the family makes the class plain; the provenance list names each completed row."""
+    where the family makes the class plain; Bemerkung names each completed row."""
 
     def widen(goal, kode, c1, field, add, note):
         fam = fams[kode]
@@ -229,13 +229,13 @@ def _finish(rows, kind):
 
 
 COLUMNS_S = ["ID", "Kode", "Char1", "Char2", "Reihenfolge", "Grenze1", "Grenze2", "Grenze3", "Grenze4",
-             "Grenze5", "Schadenklasse", "manuell", "BiegeAbhaengigkeit", "biegeweich", "GrenzeDN"]
-COLUMNS_K = COLUMNS_S + ["Bereich"]
+             "Grenze5", "Schadenklasse", "manuell", "BiegeAbhaengigkeit", "biegeweich", "GrenzeDN", "Bemerkung"]
+COLUMNS_K = COLUMNS_S[:-1] + ["Bereich", "Bemerkung"]
 
 
 def tables(provenance=None):
-    """The six matrix tables; when a list is given, it receives (table, Reihenfolge, Kode, Char1,
-    note) for every row: where the row comes from."""
+    """The six matrix tables. Bemerkung names the basis line of each row and what the conversion
+    changed; when a list is given, it receives (table, Reihenfolge, Kode, Char1, note) as well."""
     out = []
     for kind, prefix in (("S", "Isybau06BewertungsMatrix"), ("K", "Isybau06SBewertungsMatrix")):
         goals = build(kind)
@@ -247,7 +247,8 @@ def tables(provenance=None):
                 values = dict(ID=i, Reihenfolge=i * 10, Kode=r["Kode"], Char1=" ".join(r["Char1"]) or None,
                               Char2=" ".join(r["Char2"]) or None, Schadenklasse=r["Schadenklasse"],
                               manuell=b(r["manuell"]), BiegeAbhaengigkeit=b(pair == "weich"),
-                              biegeweich=b(pair == "weich"), GrenzeDN=r["GrenzeDN"])
+                              biegeweich=b(pair == "weich"), GrenzeDN=r["GrenzeDN"],
+                              Bemerkung="; ".join(r["notes"]))
                 for k in range(5):
                     values[f"Grenze{k + 1}"] = r["Grenzen"][k]
                 if kind == "K":
