@@ -24,11 +24,12 @@ using Row = QVariantList;
 
 class Template {
 public:
-    Template()
+    // The built template, or another project file of the program folder.
+    explicit Template(const QString& relativePath = QStringLiteral("ZephFq2000.fq7"))
     {
-        const QString path = QDir(testenv::programDir()).filePath(QStringLiteral("ZephFq2000.fq7"));
+        const QString path = QDir(testenv::programDir()).filePath(relativePath);
         if (!QFile::exists(path)) {
-            ADD_FAILURE() << "no template at " << path.toStdString();
+            ADD_FAILURE() << "no project file at " << path.toStdString();
             return;
         }
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) !=
@@ -774,6 +775,64 @@ TEST(RatingTables, EveryRatedIsybau2006CodeHasARowForSomeGoal)
                                                   c[0].toString(), QString::fromLatin1(area), 1)
                                      .has_value();
         EXPECT_TRUE(found) << c[0].toString().toStdString();
+    }
+}
+
+// Every rated code that the sample project uses has a rating row for the version of its survey.
+TEST(RatingTables, EveryRatedCodeOfTheSampleProjectHasARatingRow)
+{
+    Template db(QStringLiteral("Beispiel/Beispiel.fq7"));
+    ASSERT_TRUE(db.isOpen());
+    const QList<Row> sectionCodes = db.rows(QStringLiteral(
+        "SELECT DISTINCT Kuerzel.Version, Kuerzel.Kuerzel FROM Inspektion JOIN Kuerzel ON Kuerzel.ID = "
+        "Inspektion.KuerzelID WHERE Kuerzel.Bewertbar = -1"));
+    for (const Row& c : sectionCodes) {
+        const int version = c[0].toInt();
+        const QString code = c[1].toString();
+        bool found = false;
+        if (version == 3) {
+            for (const char* goal : {"D", "S", "B"})
+                found = found || findRow06Section(readAll(db,
+                                                          QStringLiteral("Isybau06BewertungsMatrix") +
+                                                              QString::fromLatin1(goal),
+                                                          QStringLiteral("Reihenfolge")),
+                                                  code, 1, 300)
+                                     .has_value();
+        } else {
+            found = findRow9601(readAll(db,
+                                        QString::fromLatin1(version == 1 ? "Isybau96BewertungMatrix"
+                                                                         : "Isybau01BewertungsMatrix"),
+                                        QStringLiteral("Reihenfolge")),
+                                code) != nullptr;
+        }
+        EXPECT_TRUE(found) << version << " " << code.toStdString();
+    }
+    const QList<Row> manholeCodes = db.rows(QStringLiteral(
+        "SELECT DISTINCT Kuerzel_Schacht.ID, Kuerzel_Schacht.Version, Kuerzel_Schacht.Kuerzel, "
+        "IFNULL(Inspektion_Schacht.Schachtbereich, '') FROM Inspektion_Schacht JOIN Kuerzel_Schacht ON "
+        "Kuerzel_Schacht.ID = Inspektion_Schacht.Kuerzel_SchachtID WHERE Kuerzel_Schacht.Bewertbar = -1"));
+    EXPECT_GT(manholeCodes.size(), 0);
+    for (const Row& c : manholeCodes) {
+        const int version = c[1].toInt();
+        QString sql;
+        if (version == 1)
+            sql = QStringLiteral("SELECT COUNT(*) FROM Isybau96SBewertungMatrix WHERE KuerzelID = %1")
+                      .arg(c[0].toInt());
+        else if (version == 2)
+            sql = QStringLiteral("SELECT COUNT(*) FROM Isybau01SBewertungsMatrix WHERE Kuerzel = '%1'")
+                      .arg(c[2].toString());
+        if (!sql.isEmpty()) {
+            EXPECT_GT(db.text(sql).toInt(), 0) << c[2].toString().toStdString();
+            continue;
+        }
+        bool found = false;
+        for (const char* goal : {"D", "S", "B"}) {
+            const QString table = QStringLiteral("Isybau06SBewertungsMatrix") + QString::fromLatin1(goal);
+            found = found || findRow06Manhole(db, readAll(db, table, QStringLiteral("Reihenfolge")), table,
+                                              c[2].toString(), c[3].toString(), 1)
+                                 .has_value();
+        }
+        EXPECT_TRUE(found) << c[2].toString().toStdString();
     }
 }
 
