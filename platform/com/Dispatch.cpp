@@ -1,5 +1,7 @@
 #include "Dispatch.h"
 
+#include "basic/Basic.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -128,225 +130,40 @@ bool isObjectPointer(QMetaType t)
     return t.flags().testFlag(QMetaType::PointerToQObject);
 }
 
-std::optional<double> parseNumberText(const QString& raw)
+// The conversions are those of the value semantics library; only the error's source is the
+// member's object.
+template <class Fn> auto withSource(const QString& source, Fn&& fn)
 {
-    QString s = raw.trimmed();
-    if (s.isEmpty())
-        return std::nullopt;
-    if (s.compare(QLatin1String("Wahr"), Qt::CaseInsensitive) == 0 ||
-        s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return -1.0;
-    if (s.compare(QLatin1String("Falsch"), Qt::CaseInsensitive) == 0 ||
-        s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return 0.0;
-    if (s.startsWith(QLatin1Char('&')) && s.size() > 2) {
-        const QChar kind = s.at(1).toUpper();
-        const int base = kind == QLatin1Char('H') ? 16 : kind == QLatin1Char('O') ? 8 : 0;
-        if (base == 0)
-            return std::nullopt;
-        bool ok = false;
-        const qulonglong v = s.mid(2).toULongLong(&ok, base);
-        if (!ok || v > 0xFFFFFFFFull)
-            return std::nullopt;
-        // &H literals are 32-bit: &HFFFFFFFF is -1.
-        return double(int32_t(uint32_t(v)));
+    try {
+        return fn();
+    } catch (const ComError& e) {
+        throw ComError(e.number(), source, e.description());
     }
-    QString sign;
-    if (s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+'))) {
-        sign = s.left(1);
-        s = s.mid(1).trimmed();
-    }
-    // Split off an exponent (E or D, as VB accepts).
-    QString exponent;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s.at(i).toUpper();
-        if (c == QLatin1Char('E') || c == QLatin1Char('D')) {
-            exponent = s.mid(i + 1);
-            s = s.left(i);
-            break;
-        }
-    }
-    QString mantissa;
-    if (s.contains(QLatin1Char(','))) {
-        // German form: ',' decimal, '.' groups.
-        if (s.count(QLatin1Char(',')) != 1)
-            return std::nullopt;
-        const qsizetype comma = s.indexOf(QLatin1Char(','));
-        QString whole = s.left(comma);
-        whole.remove(QLatin1Char('.'));
-        mantissa = whole + QLatin1Char('.') + s.mid(comma + 1);
-    } else if (s.contains(QLatin1Char('.'))) {
-        const QStringList groups = s.split(QLatin1Char('.'));
-        bool grouping = !groups.first().isEmpty() && groups.first().size() <= 3;
-        for (qsizetype i = 1; i < groups.size() && grouping; ++i)
-            grouping = groups[i].size() == 3;
-        if (grouping)
-            mantissa = groups.join(QString());
-        else if (groups.size() == 2)
-            mantissa = s; // "1.5": a decimal point, as no grouping can be meant
-        else
-            return std::nullopt;
-    } else {
-        mantissa = s;
-    }
-    if (mantissa.isEmpty() || mantissa == QLatin1String("."))
-        return std::nullopt;
-    for (QChar c : mantissa)
-        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.'))
-            return std::nullopt;
-    QString text = sign + mantissa;
-    if (!exponent.isEmpty())
-        text += QLatin1Char('e') + exponent;
-    bool ok = false;
-    const double d = QLocale::c().toDouble(text, &ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
 }
 
 double toNumber(const QVariant& v, const QString& source)
 {
-    switch (v.metaType().id()) {
-    case QMetaType::Bool:
-        return v.toBool() ? -1.0 : 0.0;
-    case QMetaType::QString: {
-        const std::optional<double> d = parseNumberText(v.toString());
-        if (!d)
-            throw vbError(vberr::TypeMismatch, source);
-        return *d;
-    }
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return v.toDouble();
-    default:
-        break;
-    }
-    if (v.canConvert<double>()) {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (ok)
-            return d;
-    }
-    throw vbError(vberr::TypeMismatch, source);
-}
-
-// VB's CStr of a double: up to 15 significant digits, ',' as decimal.
-QString numberText(double d)
-{
-    if (d == 0)
-        return QStringLiteral("0");
-    QString s = QString::number(d, 'g', 15);
-    s.replace(QLatin1Char('e'), QLatin1Char('E'));
-    s.replace(QLatin1Char('.'), QLatin1Char(','));
-    return s;
+    return withSource(source, [&] { return basic::CDbl(v); });
 }
 
 QString toText(const QVariant& v, const QString& source)
 {
-    switch (v.metaType().id()) {
-    case QMetaType::QString:
-        return v.toString();
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return numberText(v.toDouble());
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::SChar:
-        return QString::number(v.toLongLong());
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-    case QMetaType::UChar:
-        return QString::number(v.toULongLong());
-    case QMetaType::QChar:
-        return QString(v.toChar());
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("dd.MM.yyyy"));
-        return dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    }
-    default:
-        break;
-    }
-    throw vbError(vberr::TypeMismatch, source);
+    return withSource(source, [&] { return basic::CStr(v); });
 }
 
 bool toBool(const QVariant& v, const QString& source)
 {
-    if (v.metaType().id() == QMetaType::Bool)
-        return v.toBool();
-    return toNumber(v, source) != 0;
-}
-
-std::optional<QDateTime> parseDateText(const QString& raw)
-{
-    const QString s = raw.trimmed();
-    static const char* const formats[] = {
-        "d.M.yyyy H:mm:ss",    "d.M.yyyy H:mm",       "d.M.yyyy",   "d.M.yy H:mm:ss", "d.M.yy H:mm", "d.M.yy",
-        "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd",
-    };
-    for (const char* f : formats) {
-        const QString format = QString::fromLatin1(f);
-        QDateTime dt = QDateTime::fromString(s, format);
-        if (!dt.isValid()) {
-            const QDate d = QDate::fromString(s, format);
-            if (d.isValid())
-                dt = d.startOfDay();
-        }
-        if (!dt.isValid())
-            continue;
-        if (format.contains(QLatin1String(".yy")) && !format.contains(QLatin1String("yyyy"))) {
-            // Two-digit years: 00..29 are 20xx, 30..99 are 19xx.
-            const int yy = dt.date().year() % 100;
-            dt.setDate(QDate(yy < 30 ? 2000 + yy : 1900 + yy, dt.date().month(), dt.date().day()));
-        }
-        return dt;
-    }
-    return std::nullopt;
+    return withSource(source, [&] { return basic::CBool(v); });
 }
 
 QDateTime toDateTime(const QVariant& v, const QString& source)
 {
-    switch (v.metaType().id()) {
-    case QMetaType::QDateTime:
-        return v.toDateTime();
-    case QMetaType::QDate:
-        return v.toDate().startOfDay();
-    case QMetaType::QString:
-        if (const auto dt = parseDateText(v.toString()))
-            return *dt;
-        break;
-    default:
-        break;
-    }
-    throw vbError(vberr::TypeMismatch, source);
+    return withSource(source, [&] { return basic::CDate(v); });
 }
 
 template <class T> QVariant wholeNumber(const QVariant& v, const QString& source)
 {
-    const double d = toNumber(v, source);
-    const double r = std::nearbyint(d); // half to even in the default rounding mode
+    const double r = basic::Round(toNumber(v, source)); // half to even, as VB converts
     if (!(r >= double(std::numeric_limits<T>::min()) && r <= double(std::numeric_limits<T>::max())))
         throw vbError(vberr::Overflow, source);
     return QVariant::fromValue(T(r));

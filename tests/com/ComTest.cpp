@@ -327,7 +327,7 @@ TEST(Convert, FollowsVbRules)
         {"negative half", -2.5, Int, -2},
         {"True is -1", true, Int, -1},
         {"Wahr text", QStringLiteral("Wahr"), Bool, true},
-        {"False text", QStringLiteral("false"), Int, 0},
+        {"Boolean word is no number", QStringLiteral("false"), Int, QVariant(), 13},
         {"number to Boolean", 0.0, Bool, false},
         {"number text to Boolean", QStringLiteral("-1"), Bool, true},
         {"no number", QStringLiteral("abc"), Int, QVariant(), 13},
