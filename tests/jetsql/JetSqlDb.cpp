@@ -18,6 +18,19 @@ JetSqlDb::JetSqlDb()
     reloadNames();
 }
 
+JetSqlDb::JetSqlDb(const QString& projectFile)
+{
+    static int copies = 0;
+    const QString copy =
+        testenv::makeTempSubdir(QStringLiteral("jetsql")) + QStringLiteral("/project%1.fq7").arg(++copies);
+    EXPECT_TRUE(QFile::copy(projectFile, copy)) << projectFile.toStdString();
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(sqlite3_open(QFile::encodeName(copy).constData(), &m_db), SQLITE_OK);
+    jetsql::registerFunctions(m_db);
+    exec("PRAGMA foreign_keys=ON");
+    reloadNames();
+}
+
 JetSqlDb::~JetSqlDb()
 {
     sqlite3_close(m_db);

@@ -13,6 +13,8 @@
 class JetSqlDb {
 public:
     JetSqlDb();
+    // A copy of a project file (in the test's temporary folder), with the dialect's functions.
+    explicit JetSqlDb(const QString& projectFile);
     ~JetSqlDb();
     JetSqlDb(const JetSqlDb&) = delete;
     JetSqlDb& operator=(const JetSqlDb&) = delete;
