@@ -39,7 +39,24 @@
 //    30.12.1899.
 //  - DISTINCTROW is dropped where it cannot change the rows (one table, GROUP BY or aggregates) and
 //    read as DISTINCT otherwise. TOP n gives at most n rows (no ties); TOP n PERCENT is refused.
-//  - UPDATE and DELETE over joins are rewritten on the target table's rowid.
+//  - UPDATE and DELETE over joins are rewritten on the target table's rowid (DELETE over joins must
+//    name its table: DELETE t.* FROM ...). SELECT ... INTO t is CREATE TABLE t AS SELECT (the new
+//    columns get SQLite's affinity types, without UNOCASE).
+//  - Result columns are named as Jet names them: a plain column by its declared name, two plain
+//    columns of one name as "Table.Column", an expression without alias Expr1000, Expr1001, ...
+//    Plain columns stay plain, so sqlite3_column_decltype tells their declared type; an
+//    expression's value comes with its storage class only (a date as its storage text).
+//  - Text functions give Null for Null; conversions of Null (CStr, CLng, CInt, CDbl, CDate, Val,
+//    Chr, Asc) are the error 94 "Unzulässige Verwendung von Null", as in VB; errors of the value
+//    semantics come back as SQL errors "<function>: <description> (<number>)". Nz(x) without a
+//    replacement gives 0 for a number column and "" otherwise. InStr compares without regard to
+//    case unless its fourth argument is 0. Booleans in expressions are the numbers -1 and 0.
+//  - ALTER TABLE ... ADD [COLUMN]: Jet types as declaredTypeOf maps them; TEXT without a size is a
+//    memo, INT, INTEGER and LONG are 32-bit INTEGER; YESNO/BIT columns get DEFAULT 0 (existing rows
+//    read False, as in Jet); a COUNTER column cannot be added.
+//  - An unknown function is an error unless SQLite knows it (then it is passed on unchanged).
+//  - registerFunctions turns off SQLite's reading of an unknown "name" as a text literal (DQS for
+//    DML), so that a misspelt name fails instead of yielding its own text.
 
 #include <QDateTime>
 #include <QHash>
