@@ -490,8 +490,9 @@ TEST_P(CatalogueCommand, TranslatesAndOpensWithItsDefaults)
         ASSERT_FALSE(row.startsWith(QLatin1String("ERROR"))) << row.toStdString() << "\n"
                                                              << t.sql.toStdString();
     // Commands with parameters hold no rows when opened with their defaults.
-    if (!c.parameters.empty() && t.returnsRows)
+    if (!c.parameters.empty() && t.returnsRows) {
         EXPECT_TRUE(rows.isEmpty()) << rows.join('\n').toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Jet, CatalogueCommand, ::testing::ValuesIn(kCatalogue),

@@ -48,8 +48,9 @@ void openEveryCommand(JetSqlDb& db)
         for (const QString& row : rows)
             ASSERT_FALSE(row.startsWith(QLatin1String("ERROR"))) << row.toStdString() << "\n"
                                                                  << t.sql.toStdString();
-        if (!c.parameters.isEmpty() && t.returnsRows)
+        if (!c.parameters.isEmpty() && t.returnsRows) {
             EXPECT_TRUE(rows.isEmpty()) << "opened with its defaults it holds rows";
+        }
     }
 }
 
