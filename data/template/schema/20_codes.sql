@@ -71,7 +71,8 @@ CREATE TABLE "Info-NumZusatzSchacht" (
     KuerzelId INTEGER,
     NumZusatz INTEGER,
     Beschreibung VARCHAR(255) COLLATE UNOCASE,
-    Bemerkung VARCHAR(255) COLLATE UNOCASE
+    -- True when an observation with this value needs a remark.
+    Bemerkung BOOLEAN
 );
 CREATE INDEX "Info-NumZusatzSchacht_KuerzelId" ON "Info-NumZusatzSchacht" (KuerzelId, NumZusatz);
 
