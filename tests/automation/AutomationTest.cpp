@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <signal.h>
+#include <thread>
 
 using automation::Client;
 using automation::Proxy;
@@ -320,6 +321,32 @@ TEST_F(Automation, OnlyAHolderMayCallAnObject)
               QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
     // The holder itself still can.
     EXPECT_EQ(app.call(QStringLiteral("Addiere"), {1, 2}), QVariant(3));
+}
+
+TEST_F(Automation, CallsRunOnTheUserInterfaceThreadAlsoDuringAModalWait)
+{
+    Client fq = startServer();
+    Proxy app = fq.createObject(kApp);
+    EXPECT_EQ(app.call(QStringLiteral("ImHauptthread")), QVariant(true));
+
+    // A second client waits in a member's event loop; our call is served meanwhile.
+    QVariant waited;
+    std::thread other([&] {
+        try {
+            Client second = Client::attach(fq.busName());
+            Proxy app2 = second.createObject(kApp);
+            waited = app2.call(QStringLiteral("Warte"), {1500});
+        } catch (const ComError& e) {
+            waited = e.description();
+        }
+    });
+    QThread::msleep(300);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(app.call(QStringLiteral("Addiere"), {1, 2}), QVariant(3));
+    EXPECT_LT(timer.elapsed(), 1000);
+    other.join();
+    EXPECT_EQ(waited, QVariant(1500));
 }
 
 TEST_F(Automation, ServerEndsWhenTheLastLifetimeObjectIsReleased)

@@ -7,9 +7,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThread>
+#include <QTimer>
 #include <QVariant>
 
 #include <stdexcept>
@@ -101,6 +104,19 @@ public:
     }
     Q_INVOKABLE void LoescheFestes() { delete m_festes.data(); }
     Q_INVOKABLE int LebendeObjekte() const { return liveObjects(); }
+    // Whether the call runs on the thread of the application object (the user-interface thread).
+    Q_INVOKABLE bool ImHauptthread() const
+    {
+        return QThread::currentThread() == QCoreApplication::instance()->thread();
+    }
+    // Waits in an event loop of its own, as a modal window does.
+    Q_INVOKABLE int Warte(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        return ms;
+    }
     Q_INVOKABLE qlonglong ProzessId() const { return QCoreApplication::applicationPid(); }
 
 private:
