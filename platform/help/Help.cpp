@@ -2,6 +2,8 @@
 
 #include "HelpWindow.h"
 
+#include "forms/MsgBox.h"
+
 #include <QTextBrowser>
 
 #include <QCoreApplication>
@@ -52,6 +54,7 @@ Obtained obtain(const QString& helpFile, QWidget* caller)
         std::optional<HelpFile> file = HelpFile::load(helpFile, &error);
         if (!file) {
             result.error = error;
+            forms::MsgBox(error, forms::vbOKOnly | forms::vbExclamation, QStringLiteral("Fehler"), caller);
             return obtained;
         }
         auto* window = new HelpWindow(std::move(*file));

@@ -3,9 +3,9 @@
 // window per help file that is reused and brought to the front. This is what the help access of
 // the program and of its components calls.
 //
-// A help file that cannot be loaded opens no window: the result carries the German message
-// (e.g. "Die Hilfedatei '…' wurde nicht gefunden."), which the caller shows through the
-// message-box service.
+// A help file that cannot be loaded opens no window: its German message (e.g. "Die Hilfedatei '…'
+// wurde nicht gefunden.") is shown through the message-box service (title "Fehler", exclamation
+// icon, OK) and is also in the result, so that the caller does not show it again.
 //
 // User-interface thread only.
 
@@ -23,7 +23,7 @@ class HelpWindow;
 
 struct Result {
     HelpWindow* window = nullptr; // the window shown; nullptr when nothing was opened
-    QString error;                // why nothing was opened
+    QString error;                // why nothing was opened (already shown as a message box)
     explicit operator bool() const { return window != nullptr; }
 };
 

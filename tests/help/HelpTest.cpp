@@ -4,6 +4,8 @@
 #include "help/HelpFile.h"
 #include "help/HelpWindow.h"
 
+#include "forms/MsgBoxRecorder.h"
+
 #include "TestEnv.h"
 
 #include <QDir>
@@ -101,11 +103,19 @@ TEST_F(HelpTest, MissingHelpFilesGiveAGermanMessage)
         EXPECT_FALSE(HelpFile::load(c.path, &error).has_value());
         EXPECT_EQ(error, QString::fromUtf8(c.message).arg(QDir::toNativeSeparators(c.path)));
     }
-    // Through the help service: no window, the message for the caller to show.
+    // Through the help service: no window, the message shown as a message box and returned.
+    forms::MsgBoxRecorder boxes;
     const help::Result r = help::showContext(missing, 10);
     EXPECT_FALSE(r);
     EXPECT_EQ(r.error, help::missingHelpFileText(missing));
     EXPECT_EQ(help::windowOf(missing), nullptr);
+    ASSERT_EQ(boxes.calls().size(), 1);
+    EXPECT_EQ(boxes.calls().at(0).prompt, r.error);
+    EXPECT_EQ(boxes.calls().at(0).title, QStringLiteral("Fehler"));
+    EXPECT_EQ(boxes.calls().at(0).buttons, forms::vbOKOnly | forms::vbExclamation);
+    // A help file that loads shows no message.
+    ASSERT_TRUE(help::showContents(book()));
+    EXPECT_EQ(boxes.calls().size(), 1);
 }
 
 TEST_F(HelpTest, ASingleFileIsItsOwnContents)
