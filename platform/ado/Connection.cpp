@@ -576,6 +576,7 @@ void Connection::compactInto(const QString& target)
     if (sqlite3_open_v2(QFile::encodeName(target).constData(), &copy, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         problem = QString::fromUtf8(copy ? sqlite3_errmsg(copy) : "");
     } else {
+        jetsql::registerFunctions(copy); // indexes of the copy use the collation
         sqlite3_stmt* check = nullptr;
         if (sqlite3_prepare_v2(copy, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK) {
             QStringList lines;
