@@ -151,7 +151,10 @@ void ConnectionImpl::open(const QString& file, Connection::OpenMode mode)
     path = file;
     // A file that is no database fails here rather than at the first statement.
     char* msg = nullptr;
-    if (sqlite3_exec(db, "PRAGMA foreign_keys = ON; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, &msg) !=
+    // a page cache of 64 MiB holds the tables and indexes a project works on (the default of 2 MiB makes
+    // every insert into an indexed table of 200,000 rows read pages again)
+    if (sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536; SELECT count(*) FROM sqlite_master;",
+                     nullptr, nullptr, &msg) !=
         SQLITE_OK) {
         const QString text = QString::fromUtf8(msg ? msg : "");
         sqlite3_free(msg);
@@ -287,6 +290,8 @@ void ConnectionImpl::bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
         sqlite3_bind_int(stmt, index, v.toBool() ? -1 : 0);
         return;
     case QMetaType::Int:
+        sqlite3_bind_int(stmt, index, v.value<int>());
+        return;
     case QMetaType::UInt:
     case QMetaType::Short:
     case QMetaType::UShort:
@@ -300,6 +305,8 @@ void ConnectionImpl::bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
         sqlite3_bind_int64(stmt, index, v.toLongLong());
         return;
     case QMetaType::Double:
+        sqlite3_bind_double(stmt, index, v.value<double>());
+        return;
     case QMetaType::Float:
         sqlite3_bind_double(stmt, index, v.toDouble());
         return;

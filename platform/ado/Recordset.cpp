@@ -25,7 +25,8 @@ uint32_t foldHash(const QString& s)
 {
     uint32_t h = 2166136261u;
     for (QChar c : s) {
-        h ^= c.toCaseFolded().unicode();
+        const char16_t u = c.unicode();
+        h ^= u < 128 ? char16_t(u >= 'A' && u <= 'Z' ? u + 32 : u) : c.toCaseFolded().unicode();
         h *= 16777619u;
     }
     return h;
@@ -429,7 +430,8 @@ void RecordsetImpl::rebuildView()
 
 // ---- Opening ---------------------------------------------------------------------------------------
 
-std::shared_ptr<RowStore> RecordsetImpl::load(const ConnectionPtr& c, const QString& jet, const QVariantList& vals)
+std::shared_ptr<RowStore> RecordsetImpl::load(const ConnectionPtr& c, const QString& jet, const QVariantList& vals,
+                                               int expectedRows)
 {
     ConnectionImpl& ci = c->impl();
     ci.requireOpen(kSource);
@@ -508,6 +510,8 @@ std::shared_ptr<RowStore> RecordsetImpl::load(const ConnectionPtr& c, const QStr
     }
     fresh->setColumns(std::move(metas));
     fresh->tables = std::move(tables);
+    if (expectedRows > 0)
+        fresh->reserve(expectedRows + expectedRows / 16);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         fresh->appendFromStatement(st);
@@ -597,7 +601,7 @@ void RecordsetImpl::close()
 {
     if (!isOpen)
         return;
-    insertSql.clear();
+    insertStatements.clear();
     edit = adEditNone;
     buffer.clear();
     changed.clear();
@@ -705,14 +709,28 @@ void RecordsetImpl::setField(int col, const QVariant& v)
         raise(err::Cancelled, kFieldSource);
     if (first) {
         edit = adEditInProgress;
-        buffer.assign(store->columns.size(), QVariant());
-        changed.assign(store->columns.size(), 0);
+        resetEdit();
     }
     buffer[size_t(col)] = value;
     changed[size_t(col)] = 1;
     fieldChangeComplete(col);
     if (first)
         recordChangeComplete(adRsnFirstChange);
+}
+
+void RecordsetImpl::resetEdit()
+{
+    const size_t n = store ? store->columns.size() : 0;
+    if (buffer.size() != n || changed.size() != n) {
+        buffer.assign(n, QVariant());
+        changed.assign(n, 0);
+        return;
+    }
+    for (size_t c = 0; c < n; ++c)
+        if (changed[c]) {
+            buffer[c] = QVariant();
+            changed[c] = 0;
+        }
 }
 
 int RecordsetImpl::targetTable(bool forInsert) const
@@ -757,16 +775,17 @@ void RecordsetImpl::writeInsert(int phys)
     const int t = targetTable(true);
     const BaseTable& bt = store->tables[size_t(t)];
     const auto& cols = store->columns;
-    QByteArray mask(qsizetype(cols.size()), '0');
+    std::string& mask = insertMask;
+    mask.assign(cols.size(), '0');
     for (size_t c = 0; c < cols.size(); ++c)
         if (changed[c] && cols[c].tableIndex == t)
-            mask[qsizetype(c)] = '1';
-    mask.append(char('A' + t));
-    auto it = insertSql.find(mask);
-    if (it == insertSql.end()) {
+            mask[c] = '1';
+    mask.push_back(char('A' + t));
+    auto it = insertStatements.find(mask);
+    if (it == insertStatements.end()) {
         QStringList names, marks;
         for (size_t c = 0; c < cols.size(); ++c)
-            if (mask[qsizetype(c)] == '1') {
+            if (mask[c] == '1') {
                 names << quoted(cols[c].baseColumn);
                 marks << QStringLiteral("?%1").arg(names.size());
             }
@@ -774,14 +793,14 @@ void RecordsetImpl::writeInsert(int phys)
                                 ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(bt.name))
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                       .arg(quoted(bt.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        it = insertSql.insert(mask, sql);
+        it = insertStatements.emplace(mask, ci.prepare(sql)).first;
     }
     {
-        StatementLease lease = ci.prepare(it.value());
-        sqlite3_stmt* st = lease.get();
+        sqlite3_stmt* st = it->second.get();
+        const ResetGuard reset{st};
         int i = 1;
         for (size_t c = 0; c < cols.size(); ++c)
-            if (mask[qsizetype(c)] == '1')
+            if (mask[c] == '1')
                 bindStored(st, i++, cols[c], buffer[c]);
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE)
@@ -943,10 +962,7 @@ void RecordsetImpl::save()
         if (edit == adEditAdd) {
             if (connected())
                 writeInsert(-1);
-            const int phys = store->appendRow();
-            for (size_t c = 0; c < changed.size(); ++c)
-                if (changed[c])
-                    store->setValue(phys, int(c), buffer[c]);
+            const int phys = store->appendRow(buffer, changed);
             appendToView(phys);
             markSynced();
             edit = adEditNone;
@@ -965,8 +981,7 @@ void RecordsetImpl::save()
         recordChangeComplete(adRsnUpdate, &er);
         throw;
     }
-    buffer.clear();
-    changed.clear();
+    resetEdit();
     recordChangeComplete(adRsnUpdate);
 }
 
@@ -1065,7 +1080,7 @@ void RecordsetImpl::requery()
         raise(err::Cancelled, kSource);
     conn->impl().clearErrors();
     const QVariantList vals = command ? command->boundValues() : values;
-    std::shared_ptr<RowStore> fresh = load(conn, statement, vals);
+    std::shared_ptr<RowStore> fresh = load(conn, statement, vals, store->rowCount());
     if (!fresh)
         raise(err::IllegalOperation, kSource);
     // carry the bookmarks over by key (or by position without key)
@@ -1314,7 +1329,7 @@ void Recordset::setActiveConnection(const ConnectionPtr& connection)
     RecordsetImpl& d = *m_impl;
     if (connection && !connection->isOpen())
         raise(err::InvalidConnection, kSource);
-    d.insertSql.clear();
+    d.insertStatements.clear();
     d.conn = connection;
     if (connection) {
         d.originConn = connection;
@@ -1705,8 +1720,7 @@ void Recordset::addNew()
     d.prevPhys = d.hasRow() ? d.curPhys : -1;
     d.prevPos = d.atEof() ? INT_MAX : d.pos;
     d.edit = adEditAdd;
-    d.buffer.assign(d.store->columns.size(), QVariant());
-    d.changed.assign(d.store->columns.size(), 0);
+    d.resetEdit();
     d.pos = d.count();
     d.curPhys = -1;
     d.onDeleted = false;
@@ -1752,15 +1766,13 @@ void Recordset::cancelUpdate()
         if (!d.willChangeRecord(adRsnUndoUpdate))
             raise(err::Cancelled, kSource);
         d.edit = adEditNone;
-        d.buffer.clear();
-        d.changed.clear();
+        d.resetEdit();
         d.recordChangeComplete(adRsnUndoUpdate);
     } else if (d.edit == adEditAdd) {
         if (!d.willChangeRecord(adRsnUndoAddNew))
             raise(err::Cancelled, kSource);
         d.edit = adEditNone;
-        d.buffer.clear();
-        d.changed.clear();
+        d.resetEdit();
         const int back = d.prevPhys >= 0 && d.store->isLive(d.prevPhys) ? d.posOf(d.prevPhys) : -1;
         if (back >= 0)
             d.setPos(back);
@@ -1795,8 +1807,7 @@ void Recordset::deleteRecord(AffectEnum affect)
         throw;
     }
     d.edit = adEditNone;
-    d.buffer.clear();
-    d.changed.clear();
+    d.resetEdit();
     d.store->markDeleted(d.curPhys);
     d.removeFromView(d.pos);
     d.markSynced();

@@ -3,6 +3,7 @@
 // and sort), the cursor, the pending edit and the event subscriptions.
 
 #include "ado/Recordset.h"
+#include "ado/detail/ConnectionImpl.h"
 #include "ado/detail/Criteria.h"
 #include "ado/detail/RowStore.h"
 
@@ -10,6 +11,8 @@
 #include <QPointer>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ado::detail {
@@ -124,7 +127,9 @@ public:
     void refreshRow(int phys, bool markMissing);
     void requery();
     void resyncAll();
-    std::shared_ptr<RowStore> load(const ConnectionPtr& c, const QString& jet, const QVariantList& vals);
+    std::shared_ptr<RowStore> load(const ConnectionPtr& c, const QString& jet, const QVariantList& vals,
+                                   int expectedRows = 0);
+    void resetEdit(); // drops the pending values (the buffers keep their size)
     int targetTable(bool forInsert) const;
     bool connected() const { return conn != nullptr; }
 
@@ -141,7 +146,9 @@ public:
     template <class Call>
     EventStatusEnum dispatch(int kind, uint32_t reasonBit, EventStatusEnum initial, bool cancellable, Call&& call);
 
-    QHash<QByteArray, QString> insertSql;
+    // Prepared INSERT statements by the set of columns written (held while the recordset is open).
+    std::unordered_map<std::string, StatementLease> insertStatements;
+    std::string insertMask;
 };
 
 } // namespace ado::detail

@@ -120,26 +120,77 @@ void RowStore::setColumns(std::vector<ColumnMeta> cols)
     m_indexes.resize(columns.size());
 }
 
-void RowStore::growColumn(ColumnData& c, Storage s, size_t n)
+void RowStore::growColumn(ColumnData& c, Storage s, size_t n, bool nulls)
 {
     switch (s) {
     case Storage::Int32:
-        c.i32.resize(n, 0);
+        c.i32.resize(n);
         break;
     case Storage::Int64:
     case Storage::Date:
-        c.i64.resize(n, 0);
+        c.i64.resize(n);
         break;
     case Storage::Double:
-        c.f64.resize(n, 0.0);
+        c.f64.resize(n);
         break;
     case Storage::Text:
-        c.txt.resize(n, TextRef{0, 0});
+        c.txt.resize(n);
         break;
     case Storage::None:
         break;
     }
-    c.null.resize(n, 1);
+    if (nulls)
+        c.null.resize(n);
+}
+
+void RowStore::pushDefault(ColumnData& c, Storage s)
+{
+    c.null.push_back(1);
+    switch (s) {
+    case Storage::Int32:
+        c.i32.push_back(0);
+        break;
+    case Storage::Int64:
+    case Storage::Date:
+        c.i64.push_back(0);
+        break;
+    case Storage::Double:
+        c.f64.push_back(0.0);
+        break;
+    case Storage::Text:
+        c.txt.push_back(TextRef{0, 0});
+        break;
+    case Storage::None:
+        break;
+    }
+}
+
+void RowStore::reserve(int rows)
+{
+    const size_t n = size_t(std::max(rows, 0));
+    m_rowIds.reserve(n);
+    m_state.reserve(n);
+    for (size_t c = 0; c < m_cols.size(); ++c) {
+        ColumnData& d = m_cols[c];
+        d.null.reserve(n);
+        switch (columns[c].storage) {
+        case Storage::Int32:
+            d.i32.reserve(n);
+            break;
+        case Storage::Int64:
+        case Storage::Date:
+            d.i64.reserve(n);
+            break;
+        case Storage::Double:
+            d.f64.reserve(n);
+            break;
+        case Storage::Text:
+            d.txt.reserve(n);
+            break;
+        case Storage::None:
+            break;
+        }
+    }
 }
 
 int RowStore::appendRow(uint32_t rowId)
@@ -159,7 +210,7 @@ int RowStore::appendRow(uint32_t rowId)
         m_counter.append(true);
     ++m_live;
     for (size_t c = 0; c < m_cols.size(); ++c)
-        growColumn(m_cols[c], columns[c].storage, size_t(row) + 1);
+        pushDefault(m_cols[c], columns[c].storage);
     for (size_t c = 0; c < m_indexes.size(); ++c)
         if (m_indexes[c])
             indexInsert(int(c), row, IndexKey{});
@@ -225,7 +276,7 @@ QString RowStore::textAt(int row, int col) const
 {
     const ColumnData& c = m_cols[size_t(col)];
     const TextRef r = c.txt[size_t(row)];
-    return QString::fromUtf8(c.arena.data() + r.off, qsizetype(r.len));
+    return QString::fromUtf8(c.arena.data(r.off), qsizetype(r.len));
 }
 
 QVariant RowStore::value(int row, int col) const
@@ -253,7 +304,7 @@ QVariant RowStore::value(int row, int col) const
     case Storage::Text:
         if (m.type == adLongVarBinary) {
             const TextRef r = c.txt[size_t(row)];
-            return QVariant(QByteArray(c.arena.data() + r.off, qsizetype(r.len)));
+            return QVariant(QByteArray(c.arena.data(r.off), qsizetype(r.len)));
         }
         return QVariant(textAt(row, col));
     case Storage::None:
@@ -264,9 +315,7 @@ QVariant RowStore::value(int row, int col) const
 
 void RowStore::putText(ColumnData& c, size_t row, const char* s, int n)
 {
-    const uint32_t off = uint32_t(c.arena.size());
-    c.arena.append(s, size_t(n));
-    c.txt[row] = TextRef{off, uint32_t(n)};
+    c.txt[row] = TextRef{c.arena.append(s, size_t(n)), uint32_t(n)};
 }
 
 void RowStore::decideStorage(int col, Storage s, DataTypeEnum t, size_t rowsBefore)
@@ -279,75 +328,78 @@ void RowStore::decideStorage(int col, Storage s, DataTypeEnum t, size_t rowsBefo
         m.definedSize = 4;
     else if (t == adDouble)
         m.definedSize = 8;
-    ColumnData& c = m_cols[size_t(col)];
-    std::vector<uint8_t> nulls = c.null;
-    growColumn(c, s, rowsBefore);
-    c.null = std::move(nulls);
+    growColumn(m_cols[size_t(col)], s, rowsBefore, false);
+}
+
+bool RowStore::writeCell(ColumnData& c, int col, size_t r, const QVariant& v)
+{
+    const ColumnMeta& m = columns[size_t(col)];
+    if (m.storage == Storage::None) {
+        const int id = v.typeId();
+        if (id == QMetaType::Int || id == QMetaType::Bool || id == QMetaType::LongLong)
+            decideStorage(col, Storage::Int32, adInteger, size_t(rowCount()));
+        else if (id == QMetaType::Double || id == QMetaType::Float)
+            decideStorage(col, Storage::Double, adDouble, size_t(rowCount()));
+        else if (id == QMetaType::QDateTime)
+            decideStorage(col, Storage::Date, adDate, size_t(rowCount()));
+        else
+            decideStorage(col, Storage::Text, adVarWChar, size_t(rowCount()));
+    }
+    c.null[r] = 0;
+    switch (m.storage) {
+    case Storage::Int32: {
+        const int id = v.typeId();
+        if (id == QMetaType::Int) {
+            c.i32[r] = v.value<int>();
+            return true;
+        }
+        const qlonglong x = id == QMetaType::Bool ? (v.toBool() ? -1 : 0) : v.toLongLong();
+        if (x < INT32_MIN || x > INT32_MAX || id == QMetaType::QString)
+            return false;
+        c.i32[r] = int32_t(x);
+        return true;
+    }
+    case Storage::Int64:
+        c.i64[r] = v.toLongLong();
+        return true;
+    case Storage::Double:
+        if (v.typeId() == QMetaType::Double) {
+            c.f64[r] = v.value<double>();
+            return true;
+        }
+        if (v.typeId() == QMetaType::QString)
+            return false;
+        c.f64[r] = v.toDouble();
+        return true;
+    case Storage::Date:
+        if (v.typeId() != QMetaType::QDateTime && v.typeId() != QMetaType::QDate)
+            return false;
+        c.i64[r] = packDate(v.toDateTime());
+        return true;
+    case Storage::Text: {
+        const QByteArray u = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+        putText(c, r, u.constData(), int(u.size()));
+        return true;
+    }
+    case Storage::None:
+        break;
+    }
+    return false;
 }
 
 void RowStore::setValue(int row, int col, const QVariant& v)
 {
     ColumnData& c = m_cols[size_t(col)];
-    const ColumnMeta& m = columns[size_t(col)];
     const bool indexed = m_indexes[size_t(col)] != nullptr && isLive(row);
     IndexKey oldKey;
     if (indexed)
         oldKey = keyOf(row, col);
     if (!c.odd.empty())
         c.odd.erase(row);
-    const size_t r = size_t(row);
-    if (isNullValue(v)) {
-        c.null[r] = 1;
-    } else {
-        if (m.storage == Storage::None) {
-            const int id = v.typeId();
-            if (id == QMetaType::Int || id == QMetaType::Bool || id == QMetaType::LongLong)
-                decideStorage(col, Storage::Int32, adInteger, size_t(rowCount()));
-            else if (id == QMetaType::Double || id == QMetaType::Float)
-                decideStorage(col, Storage::Double, adDouble, size_t(rowCount()));
-            else if (id == QMetaType::QDateTime)
-                decideStorage(col, Storage::Date, adDate, size_t(rowCount()));
-            else
-                decideStorage(col, Storage::Text, adVarWChar, size_t(rowCount()));
-        }
-        c.null[r] = 0;
-        bool fits = true;
-        switch (m.storage) {
-        case Storage::Int32: {
-            const qlonglong x = v.typeId() == QMetaType::Bool ? (v.toBool() ? -1 : 0) : v.toLongLong();
-            if (x < INT32_MIN || x > INT32_MAX || (v.typeId() == QMetaType::QString))
-                fits = false;
-            else
-                c.i32[r] = int32_t(x);
-            break;
-        }
-        case Storage::Int64:
-            c.i64[r] = v.toLongLong();
-            break;
-        case Storage::Double:
-            if (v.typeId() == QMetaType::QString)
-                fits = false;
-            else
-                c.f64[r] = v.toDouble();
-            break;
-        case Storage::Date:
-            if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-                c.i64[r] = packDate(v.toDateTime());
-            else
-                fits = false;
-            break;
-        case Storage::Text: {
-            const QByteArray u = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
-            putText(c, r, u.constData(), int(u.size()));
-            break;
-        }
-        case Storage::None:
-            fits = false;
-            break;
-        }
-        if (!fits)
-            c.odd[row] = v;
-    }
+    if (isNullValue(v))
+        c.null[size_t(row)] = 1;
+    else if (!writeCell(c, col, size_t(row), v))
+        c.odd[row] = v;
     if (indexed) {
         const IndexKey newKey = keyOf(row, col);
         if (!(newKey == oldKey)) {
@@ -355,6 +407,33 @@ void RowStore::setValue(int row, int col, const QVariant& v)
             indexInsert(col, row, newKey);
         }
     }
+}
+
+int RowStore::appendRow(const std::vector<QVariant>& values, const std::vector<uint8_t>& set)
+{
+    const int row = rowCount();
+    const uint32_t rowId = m_nextRowId++;
+    m_rowIds.push_back(rowId);
+    m_state.push_back(Live);
+    if (!m_dbDeleted.empty())
+        m_dbDeleted.push_back(0);
+    if (m_rowOfId.size() <= rowId)
+        m_rowOfId.resize(size_t(rowId) + 1 + m_rowOfId.size() / 2, -1);
+    m_rowOfId[rowId] = row;
+    if (m_counter.size() > 0 || deadCount() > 0)
+        m_counter.append(true);
+    ++m_live;
+    for (size_t c = 0; c < m_cols.size(); ++c) {
+        ColumnData& d = m_cols[c];
+        pushDefault(d, columns[c].storage);
+        if (c < set.size() && set[c] && !isNullValue(values[c]) && !writeCell(d, int(c), size_t(row), values[c]))
+            d.odd[row] = values[c];
+    }
+    for (size_t c = 0; c < m_indexes.size(); ++c)
+        if (m_indexes[c])
+            indexInsert(int(c), row, keyOf(row, int(c)));
+    ++m_version;
+    return row;
 }
 
 IndexKey RowStore::keyOf(int row, int col) const
@@ -458,8 +537,7 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
             m.definedSize = ct.definedSize;
         }
         if (t == SQLITE_NULL) {
-            c.null.push_back(1);
-            growColumn(c, m.storage, r + 1);
+            pushDefault(c, m.storage);
             continue;
         }
         c.null.push_back(0);
@@ -531,7 +609,7 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
             break;
         }
         case Storage::Text: {
-            c.txt.emplace_back();
+            c.txt.push_back(TextRef{0, 0});
             if (t == SQLITE_TEXT || t == SQLITE_BLOB) {
                 const char* s = t == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, col))
                                                  : static_cast<const char*>(sqlite3_column_blob(stmt, col));

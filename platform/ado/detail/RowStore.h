@@ -5,6 +5,7 @@
 // their values remain readable while they are current.
 
 #include "ado/AdoEnums.h"
+#include "ado/detail/Chunked.h"
 #include "ado/detail/Values.h"
 
 #include <QString>
@@ -111,6 +112,9 @@ public:
     // Building.
     void setColumns(std::vector<ColumnMeta> cols);
     int appendRow(uint32_t rowId = 0); // all Null; rowId 0 takes the next free id
+    // Appends a row with the values of the columns marked in set (already converted), Null elsewhere.
+    int appendRow(const std::vector<QVariant>& values, const std::vector<uint8_t>& set);
+    void reserve(int rows);
     void markDeleted(int row);
     uint32_t nextRowId() const { return m_nextRowId; }
     // Gives the rows new ids (one per row) and the next free id (a Requery that keeps bookmarks).
@@ -145,21 +149,24 @@ public:
 
 private:
     struct TextRef {
-        uint32_t off;
+        uint64_t off;
         uint32_t len;
+        bool operator==(const TextRef& o) const { return off == o.off && len == o.len; }
     };
     struct ColumnData {
-        std::vector<int32_t> i32;
-        std::vector<int64_t> i64;
-        std::vector<double> f64;
-        std::vector<TextRef> txt;
-        std::string arena;
-        std::vector<uint8_t> null;
+        ChunkedVector<int32_t> i32;
+        ChunkedVector<int64_t> i64;
+        ChunkedVector<double> f64;
+        ChunkedVector<TextRef> txt;
+        TextArena arena;
+        ChunkedVector<uint8_t> null{1};
         std::unordered_map<int32_t, QVariant> odd; // values that do not fit the column's storage
     };
-    void growColumn(ColumnData& c, Storage s, size_t n);
+    void growColumn(ColumnData& c, Storage s, size_t n, bool nulls = true);
+    static void pushDefault(ColumnData& c, Storage s);
     void decideStorage(int col, Storage s, DataTypeEnum t, size_t rowsBefore);
     void putText(ColumnData& c, size_t row, const char* s, int n);
+    bool writeCell(ColumnData& c, int col, size_t row, const QVariant& v); // false: kept as an odd value
     void indexRemove(int col, int row, const IndexKey& k);
     void indexInsert(int col, int row, const IndexKey& k);
 

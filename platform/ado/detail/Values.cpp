@@ -262,9 +262,15 @@ bool parseStoredDate(const char* s, int n, int64_t& packed)
 
 QByteArray storedDateText(int64_t packed)
 {
-    const QDateTime dt = unpackDate(packed);
-    const QDate d = dt.date();
-    const QTime t = dt.time();
+    // computed from the packed value without a QDateTime (whose construction consults the time zone)
+    int64_t jd = packed / 86400000LL;
+    int64_t ms = packed % 86400000LL;
+    if (ms < 0) {
+        ms += 86400000LL;
+        --jd;
+    }
+    const QDate d = QDate::fromJulianDay(jd);
+    const QTime t = QTime::fromMSecsSinceStartOfDay(int(ms));
     char buf[40];
     int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
                           t.minute(), t.second());
@@ -291,6 +297,29 @@ QVariant convertForColumn(const QVariant& v, DataTypeEnum type, int definedSize,
     if (isNullValue(v))
         return QVariant();
     const int id = v.typeId();
+    // the value already has the column's type (the common case of code that writes typed values)
+    switch (type) {
+    case adInteger:
+        if (id == QMetaType::Int)
+            return v;
+        break;
+    case adDouble:
+        if (id == QMetaType::Double)
+            return v;
+        break;
+    case adBoolean:
+        if (id == QMetaType::Bool)
+            return v;
+        break;
+    case adVarWChar:
+    case adLongVarWChar:
+        if (id == QMetaType::QString && !(type == adVarWChar && definedSize > 0 && v.toString().size() > definedSize) &&
+            !v.toString().isNull())
+            return v;
+        break;
+    default:
+        break;
+    }
     switch (type) {
     case adVarWChar:
     case adLongVarWChar: {
@@ -358,12 +387,8 @@ QVariant convertForColumn(const QVariant& v, DataTypeEnum type, int definedSize,
         refuse(v, fieldName, QStringLiteral("kein Wahrheitswert"));
     }
     case adDate: {
-        if (id == QMetaType::QDateTime) {
-            const QDateTime dt = v.toDateTime();
-            if (!dt.isValid())
-                return QVariant();
-            return QVariant(QDateTime(dt.date(), dt.time()));
-        }
+        if (id == QMetaType::QDateTime)
+            return v.toDateTime().isValid() ? v : QVariant();
         if (id == QMetaType::QDate)
             return QVariant(QDateTime(v.toDate(), QTime(0, 0)));
         if (id == QMetaType::QTime)
