@@ -2,9 +2,9 @@
 // 200,000 observations, 3,000 manholes with 30,000 observations). Every figure of the layer has a
 // twin "Bare" figure: the same work done directly with the SQLite C API in the same run.
 
-#include "ProjectGenerator.h"
 #include "ado/Recordset.h"
 #include "jetsql/JetSql.h"
+#include "ProjectGenerator.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -31,16 +31,20 @@ const Project& project()
         Project pr;
         // FQ_BENCH_PROJECT names a file to keep between runs (generated when missing)
         pr.keep = qEnvironmentVariableIsSet("FQ_BENCH_PROJECT");
-        pr.path = pr.keep ? qEnvironmentVariable("FQ_BENCH_PROJECT")
-                          : QDir(QDir::tempPath()).filePath(
-                                QStringLiteral("fq_bench_ado_%1.fq7").arg(QCoreApplication::applicationPid()));
+        pr.path =
+            pr.keep ? qEnvironmentVariable("FQ_BENCH_PROJECT")
+                    : QDir(QDir::tempPath())
+                          .filePath(
+                              QStringLiteral("fq_bench_ado_%1.fq7").arg(QCoreApplication::applicationPid()));
         if (pr.keep && QFile::exists(pr.path)) {
             pr.counts = projectgen::countsOf(pr.path);
             return pr;
         }
         const qint64 t0 = QDateTime::currentMSecsSinceEpoch();
         pr.counts = projectgen::generate(pr.path);
-        std::fprintf(stderr, "generated %d sections, %d runs, %d observations, %d manholes, %d manhole observations in %lld ms\n",
+        std::fprintf(stderr,
+                     "generated %d sections, %d runs, %d observations, %d manholes, %d manhole observations "
+                     "in %lld ms\n",
                      pr.counts.sections, pr.counts.runs, pr.counts.observations, pr.counts.manholes,
                      pr.counts.manholeObservations, QDateTime::currentMSecsSinceEpoch() - t0);
         return pr;
@@ -48,8 +52,8 @@ const Project& project()
     return p;
 }
 
-const QString kInspektion = QStringLiteral(
-    "SELECT Inspektion.* FROM Inspektion ORDER BY ZustandID, Stationierung, TmcStd, TmcMin, TmcSec, TmcVollHalb, KuerzelID");
+const QString kInspektion = QStringLiteral("SELECT Inspektion.* FROM Inspektion ORDER BY ZustandID, "
+                                           "Stationierung, TmcStd, TmcMin, TmcSec, TmcVollHalb, KuerzelID");
 
 // A bare step loop: every column of every row read once.
 int64_t bareStep(sqlite3* db, const QByteArray& sql, const std::function<void(sqlite3_stmt*)>& bind = {})
@@ -85,7 +89,8 @@ int64_t bareStep(sqlite3* db, const QByteArray& sql, const std::function<void(sq
 sqlite3* openBare()
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(project().path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_open_v2(QFile::encodeName(project().path).constData(), &db,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     jetsql::registerFunctions(db);
     // the settings the layer's connection has
     sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
@@ -265,8 +270,10 @@ void BulkInsert100k_Layer(benchmark::State& state)
             rs->setValue(QStringLiteral("TmcVollHalb"), 0);
             rs->setValue(QStringLiteral("ArtPosition"), 1);
             rs->setValue(QStringLiteral("NumZusatz1"), 2.5);
-            rs->setValue(QStringLiteral("Streckenschaden"), i % 7 ? QVariant() : QVariant(QStringLiteral("A")));
-            rs->setValue(QStringLiteral("Bemerkung"), i % 5 ? QVariant() : QVariant(QStringLiteral("Riss im Scheitel")));
+            rs->setValue(QStringLiteral("Streckenschaden"),
+                         i % 7 ? QVariant() : QVariant(QStringLiteral("A")));
+            rs->setValue(QStringLiteral("Bemerkung"),
+                         i % 5 ? QVariant() : QVariant(QStringLiteral("Riss im Scheitel")));
             rs->setValue(QStringLiteral("Schadensklasse"), 3);
             rs->setValue(QStringLiteral("AenderungDatum"), now);
             rs->setValue(QStringLiteral("DatensatzOK"), false);
@@ -285,11 +292,12 @@ void BulkInsert100k_Bare(benchmark::State& state)
 {
     sqlite3* db = openBare();
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung, TmcStd, TmcMin, TmcSec, "
-                       "TmcVollHalb, ArtPosition, NumZusatz1, Streckenschaden, Bemerkung, Schadensklasse, "
-                       "AenderungDatum, DatensatzOK) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15)",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung, TmcStd, TmcMin, TmcSec, "
+        "TmcVollHalb, ArtPosition, NumZusatz1, Streckenschaden, Bemerkung, Schadensklasse, "
+        "AenderungDatum, DatensatzOK) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15)",
+        -1, &st, nullptr);
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         int id = project().counts.firstFreeObservationId;
@@ -361,7 +369,8 @@ void WalkInspektionThreeFields_Layer(benchmark::State& state)
         double sum = 0;
         rs->moveFirst();
         while (!rs->eof()) {
-            sum += rs->value(QStringLiteral("Stationierung")).toDouble() + rs->value(QStringLiteral("KuerzelID")).toInt();
+            sum += rs->value(QStringLiteral("Stationierung")).toDouble() +
+                   rs->value(QStringLiteral("KuerzelID")).toInt();
             benchmark::DoNotOptimize(rs->value(QStringLiteral("Bemerkung")));
             rs->moveNext();
         }

@@ -16,28 +16,34 @@ namespace projectgen {
 namespace {
 
 // The columns of the survey tables, in their order, with their declared types.
-const char* const kLiegenschaft = "ID INTEGER NOT NULL PRIMARY KEY, Liegenschaft VARCHAR(100), LiegenschaftNr VARCHAR(20), "
-                                  "LKennummer VARCHAR(20), VersionsNr VARCHAR(4), Strasse VARCHAR(60), PLZ VARCHAR(10), "
-                                  "Ort VARCHAR(60), Nutzer VARCHAR(60), Bemerkung TEXT, ErstDatum DATETIME, "
-                                  "AenderungDatum DATETIME, DatensatzOK BOOLEAN";
+const char* const kLiegenschaft =
+    "ID INTEGER NOT NULL PRIMARY KEY, Liegenschaft VARCHAR(100), LiegenschaftNr VARCHAR(20), "
+    "LKennummer VARCHAR(20), VersionsNr VARCHAR(4), Strasse VARCHAR(60), PLZ VARCHAR(10), "
+    "Ort VARCHAR(60), Nutzer VARCHAR(60), Bemerkung TEXT, ErstDatum DATETIME, "
+    "AenderungDatum DATETIME, DatensatzOK BOOLEAN";
 
-const char* const kUntersuchung = "ID INTEGER NOT NULL PRIMARY KEY, LiegenID INTEGER REFERENCES Liegenschaft(ID) ON DELETE "
-                                  "CASCADE, Name VARCHAR(50), VersionsNr VARCHAR(4), Kodierung SMALLINT, Regelwerk SMALLINT, "
-                                  "Auftragsnummer VARCHAR(30), Auftragsdatum DATETIME, Bildverzeichnis VARCHAR(255), "
-                                  "Videoverzeichnis VARCHAR(255), Bemerkung TEXT, AenderungDatum DATETIME, DatensatzOK BOOLEAN";
+const char* const kUntersuchung =
+    "ID INTEGER NOT NULL PRIMARY KEY, LiegenID INTEGER REFERENCES Liegenschaft(ID) ON DELETE "
+    "CASCADE, Name VARCHAR(50), VersionsNr VARCHAR(4), Kodierung SMALLINT, Regelwerk SMALLINT, "
+    "Auftragsnummer VARCHAR(30), Auftragsdatum DATETIME, Bildverzeichnis VARCHAR(255), "
+    "Videoverzeichnis VARCHAR(255), Bemerkung TEXT, AenderungDatum DATETIME, DatensatzOK BOOLEAN";
 
-const char* const kUntersuchungstag = "ID INTEGER NOT NULL PRIMARY KEY, UntersuchungID INTEGER REFERENCES Untersuchung(ID) ON "
-                                      "DELETE CASCADE, UtagDatum DATETIME, Firma VARCHAR(60), Ort VARCHAR(60), "
-                                      "AenderungDatum DATETIME, DatensatzOK BOOLEAN";
+const char* const kUntersuchungstag =
+    "ID INTEGER NOT NULL PRIMARY KEY, UntersuchungID INTEGER REFERENCES Untersuchung(ID) ON "
+    "DELETE CASCADE, UtagDatum DATETIME, Firma VARCHAR(60), Ort VARCHAR(60), "
+    "AenderungDatum DATETIME, DatensatzOK BOOLEAN";
 
 const char* const kUHaltung =
     "ID INTEGER NOT NULL PRIMARY KEY, UntersuchungID INTEGER REFERENCES Untersuchung(ID) ON DELETE CASCADE, "
     "Name VARCHAR(30), AnlagenTyp SMALLINT, SchachtOben VARCHAR(30), SchachtUnten VARCHAR(30), "
     "KnotenZulaufTypId INTEGER, KnotenAblaufTypId INTEGER, Strasse VARCHAR(60), StrasseKey VARCHAR(20), "
     "Ortsteil VARCHAR(60), OrtsteilKey VARCHAR(20), Laenge DOUBLE, LaengenTyp INTEGER, ProfilartID INTEGER, "
-    "Profilhoehe DOUBLE, Profilbreite DOUBLE, HerkunftProfilId INTEGER, MaterialID INTEGER, HerkunftMaterialId INTEGER, "
-    "InnenschutzID INTEGER, AuskleidungId INTEGER, KanalartID INTEGER, RegEinzRohrLaenge DOUBLE, MediumID INTEGER, "
-    "SchutzzoneID INTEGER, UntergrundID INTEGER, GrundwasserstandID INTEGER, HKlasseA DOUBLE, HKlasseM DOUBLE, "
+    "Profilhoehe DOUBLE, Profilbreite DOUBLE, HerkunftProfilId INTEGER, MaterialID INTEGER, "
+    "HerkunftMaterialId INTEGER, "
+    "InnenschutzID INTEGER, AuskleidungId INTEGER, KanalartID INTEGER, RegEinzRohrLaenge DOUBLE, MediumID "
+    "INTEGER, "
+    "SchutzzoneID INTEGER, UntergrundID INTEGER, GrundwasserstandID INTEGER, HKlasseA DOUBLE, HKlasseM "
+    "DOUBLE, "
     "MaxSchaden VARCHAR(10), maxSchadenID INTEGER, MaxQuantifizierung DOUBLE, maxQuantifizierungId INTEGER, "
     "vorlaufigeHzahl DOUBLE, endgultigeHzahl DOUBLE, SchLaengeZpunkte DOUBLE, SchDichteZpunkte DOUBLE, "
     "GWStandZpunkte DOUBLE, UntergrundZpunkte DOUBLE, SchutzZoneZpunkte DOUBLE, MediumZpunkte DOUBLE, "
@@ -46,8 +52,10 @@ const char* const kUHaltung =
 
 const char* const kZustand =
     "ID INTEGER NOT NULL PRIMARY KEY, UHaltungID INTEGER REFERENCES UHaltung(ID) ON DELETE CASCADE, "
-    "UntersuchungstagID INTEGER, InspRichtung VARCHAR(1), UnterArt INTEGER, UnterLaenge DOUBLE, VKassetteNr VARCHAR(20), "
-    "Untersucher VARCHAR(50), Uhrzeit DATETIME, Temperatur DOUBLE, WetterId INTEGER, WasserhaltungId INTEGER, "
+    "UntersuchungstagID INTEGER, InspRichtung VARCHAR(1), UnterArt INTEGER, UnterLaenge DOUBLE, VKassetteNr "
+    "VARCHAR(20), "
+    "Untersucher VARCHAR(50), Uhrzeit DATETIME, Temperatur DOUBLE, WetterId INTEGER, WasserhaltungId "
+    "INTEGER, "
     "VideoSpeicherMediumId INTEGER, Reinigung BOOLEAN, Inspektionsart INTEGER, BezugspunktLage INTEGER, "
     "ArtVideoAblReferenz INTEGER, Bemerkung TEXT, AenderungDatum DATETIME, DatensatzOK BOOLEAN";
 
@@ -57,61 +65,85 @@ const char* const kClassification =
     "SZBvAuto DOUBLE, SZBeAuto DOUBLE, SZBeManu DOUBLE, SZDvAuto DOUBLE, SZDeAuto DOUBLE, SZDeManu DOUBLE, "
     "SZSvAuto DOUBLE, SZSeAuto DOUBLE, SZSeManu DOUBLE";
 
-const QString kInspektion = QStringLiteral(
-    "AutoID INTEGER PRIMARY KEY AUTOINCREMENT, ID INTEGER NOT NULL UNIQUE, "
-    "ZustandID INTEGER REFERENCES Zustand(ID) ON DELETE CASCADE, KuerzelID INTEGER, Stationierung DOUBLE, "
-    "TmcStd INTEGER, TmcMin INTEGER, TmcSec INTEGER, TmcVollHalb INTEGER, ArtPosition SMALLINT, NumZusatz1 DOUBLE, "
-    "NumZusatz2 DOUBLE, TextZusatz1 VARCHAR(50), TextZusatz2 VARCHAR(50), Rissbreite DOUBLE, Streckenschaden VARCHAR(1), "
-    "StreckenschadenNr VARCHAR(1), PositionVon DOUBLE, PositionBis DOUBLE, Verbindung BOOLEAN, GrundAbbruch VARCHAR(2), "
-    "BezSanierung VARCHAR(50), BAKZustandSanierung VARCHAR(10), BALZustandSanierung VARCHAR(10), "
-    "QZustandSanierung DOUBLE, RVerfahrenSanierung VARCHAR(10), BildDatei VARCHAR(255), BildMedium VARCHAR(3), "
-    "BildNummer VARCHAR(20), Bemerkung TEXT, Schadensklasse DOUBLE, Schadenszahl DOUBLE, %1, "
-    "AenderungDatum DATETIME, DatensatzOK BOOLEAN").arg(QLatin1String(kClassification));
+const QString kInspektion =
+    QStringLiteral(
+        "AutoID INTEGER PRIMARY KEY AUTOINCREMENT, ID INTEGER NOT NULL UNIQUE, "
+        "ZustandID INTEGER REFERENCES Zustand(ID) ON DELETE CASCADE, KuerzelID INTEGER, Stationierung "
+        "DOUBLE, "
+        "TmcStd INTEGER, TmcMin INTEGER, TmcSec INTEGER, TmcVollHalb INTEGER, ArtPosition SMALLINT, "
+        "NumZusatz1 DOUBLE, "
+        "NumZusatz2 DOUBLE, TextZusatz1 VARCHAR(50), TextZusatz2 VARCHAR(50), Rissbreite DOUBLE, "
+        "Streckenschaden VARCHAR(1), "
+        "StreckenschadenNr VARCHAR(1), PositionVon DOUBLE, PositionBis DOUBLE, Verbindung BOOLEAN, "
+        "GrundAbbruch VARCHAR(2), "
+        "BezSanierung VARCHAR(50), BAKZustandSanierung VARCHAR(10), BALZustandSanierung VARCHAR(10), "
+        "QZustandSanierung DOUBLE, RVerfahrenSanierung VARCHAR(10), BildDatei VARCHAR(255), BildMedium "
+        "VARCHAR(3), "
+        "BildNummer VARCHAR(20), Bemerkung TEXT, Schadensklasse DOUBLE, Schadenszahl DOUBLE, %1, "
+        "AenderungDatum DATETIME, DatensatzOK BOOLEAN")
+        .arg(QLatin1String(kClassification));
 
 const char* const kUSchacht =
     "ID INTEGER NOT NULL PRIMARY KEY, UntersuchungID INTEGER REFERENCES Untersuchung(ID) ON DELETE CASCADE, "
-    "Name VARCHAR(30), Strasse VARCHAR(60), StrasseKey VARCHAR(20), Ortsteil VARCHAR(60), OrtsteilKey VARCHAR(20), "
-    "Schachttiefe DOUBLE, KanalartID INTEGER, MaterialID INTEGER, InnenschutzID INTEGER, AuskleidungId INTEGER, "
-    "MediumID INTEGER, SchutzzoneID INTEGER, UntergrundID INTEGER, GrundwasserstandID INTEGER, SKlasseA DOUBLE, "
+    "Name VARCHAR(30), Strasse VARCHAR(60), StrasseKey VARCHAR(20), Ortsteil VARCHAR(60), OrtsteilKey "
+    "VARCHAR(20), "
+    "Schachttiefe DOUBLE, KanalartID INTEGER, MaterialID INTEGER, InnenschutzID INTEGER, AuskleidungId "
+    "INTEGER, "
+    "MediumID INTEGER, SchutzzoneID INTEGER, UntergrundID INTEGER, GrundwasserstandID INTEGER, SKlasseA "
+    "DOUBLE, "
     "SKlasseM DOUBLE, MaxSchaden VARCHAR(10), maxSchadenID INTEGER, MaxQuantifizierung DOUBLE, "
-    "maxQuantifizierungId INTEGER, vorlaufigeSzahl DOUBLE, endgultigeSzahl DOUBLE, SchadensanzahlZpunkte DOUBLE, "
+    "maxQuantifizierungId INTEGER, vorlaufigeSzahl DOUBLE, endgultigeSzahl DOUBLE, SchadensanzahlZpunkte "
+    "DOUBLE, "
     "GWStandZpunkte DOUBLE, UntergrundZpunkte DOUBLE, SchutzZoneZpunkte DOUBLE, MediumZpunkte DOUBLE, "
-    "SummeZpunkte DOUBLE, BewertDatum DATETIME, ImportID INTEGER, AenderungDatum DATETIME, DatensatzOK BOOLEAN";
+    "SummeZpunkte DOUBLE, BewertDatum DATETIME, ImportID INTEGER, AenderungDatum DATETIME, DatensatzOK "
+    "BOOLEAN";
 
 const char* const kZustandSchacht =
     "ID INTEGER NOT NULL PRIMARY KEY, USchachtID INTEGER REFERENCES USchacht(ID) ON DELETE CASCADE, "
-    "UntersuchungstagID INTEGER, UnterArt INTEGER, VKassetteNr VARCHAR(20), Untersucher VARCHAR(50), Uhrzeit DATETIME, "
-    "Temperatur DOUBLE, WetterId INTEGER, WasserhaltungId INTEGER, VideoSpeicherMediumId INTEGER, Reinigung BOOLEAN, "
-    "BezugspunktVertikal INTEGER, BezugspunktHorizontal INTEGER, ArtVideoAblReferenz INTEGER, Bemerkung TEXT, "
+    "UntersuchungstagID INTEGER, UnterArt INTEGER, VKassetteNr VARCHAR(20), Untersucher VARCHAR(50), Uhrzeit "
+    "DATETIME, "
+    "Temperatur DOUBLE, WetterId INTEGER, WasserhaltungId INTEGER, VideoSpeicherMediumId INTEGER, Reinigung "
+    "BOOLEAN, "
+    "BezugspunktVertikal INTEGER, BezugspunktHorizontal INTEGER, ArtVideoAblReferenz INTEGER, Bemerkung "
+    "TEXT, "
     "AenderungDatum DATETIME, DatensatzOK BOOLEAN";
 
-const QString kInspektionSchacht = QStringLiteral(
-    "ID INTEGER NOT NULL PRIMARY KEY, Zustand_SchachtID INTEGER REFERENCES Zustand_Schacht(ID) ON DELETE CASCADE, "
-    "Kuerzel_SchachtID INTEGER, Stationierung DOUBLE, Schachtbereich VARCHAR(1), TmcStd INTEGER, TmcMin INTEGER, "
-    "TmcSec INTEGER, TmcVollHalb INTEGER, ArtPosition SMALLINT, NumZusatz DOUBLE, TextzusatzID INTEGER, "
-    "TextZusatz1 VARCHAR(50), TextZusatz2 VARCHAR(50), Rissbreite DOUBLE, Streckenschaden VARCHAR(1), "
-    "StreckenschadenNr VARCHAR(1), PositionVon DOUBLE, PositionBis DOUBLE, Verbindung BOOLEAN, BezSanierung VARCHAR(50), "
-    "DAKZustandSanierung VARCHAR(10), DALZustandSanierung VARCHAR(10), QZustandSanierung DOUBLE, "
-    "KVerfahrenSanierung VARCHAR(10), BildDatei VARCHAR(255), BildMedium VARCHAR(3), BildNummer VARCHAR(20), "
-    "Bemerkung TEXT, Schadensklasse DOUBLE, Schadenszahl DOUBLE, %1, AenderungDatum DATETIME, DatensatzOK BOOLEAN")
-                                        .arg(QLatin1String(kClassification));
+const QString kInspektionSchacht =
+    QStringLiteral(
+        "ID INTEGER NOT NULL PRIMARY KEY, Zustand_SchachtID INTEGER REFERENCES Zustand_Schacht(ID) ON DELETE "
+        "CASCADE, "
+        "Kuerzel_SchachtID INTEGER, Stationierung DOUBLE, Schachtbereich VARCHAR(1), TmcStd INTEGER, TmcMin "
+        "INTEGER, "
+        "TmcSec INTEGER, TmcVollHalb INTEGER, ArtPosition SMALLINT, NumZusatz DOUBLE, TextzusatzID INTEGER, "
+        "TextZusatz1 VARCHAR(50), TextZusatz2 VARCHAR(50), Rissbreite DOUBLE, Streckenschaden VARCHAR(1), "
+        "StreckenschadenNr VARCHAR(1), PositionVon DOUBLE, PositionBis DOUBLE, Verbindung BOOLEAN, "
+        "BezSanierung VARCHAR(50), "
+        "DAKZustandSanierung VARCHAR(10), DALZustandSanierung VARCHAR(10), QZustandSanierung DOUBLE, "
+        "KVerfahrenSanierung VARCHAR(10), BildDatei VARCHAR(255), BildMedium VARCHAR(3), BildNummer "
+        "VARCHAR(20), "
+        "Bemerkung TEXT, Schadensklasse DOUBLE, Schadenszahl DOUBLE, %1, AenderungDatum DATETIME, "
+        "DatensatzOK BOOLEAN")
+        .arg(QLatin1String(kClassification));
 
-const char* const kKuerzel = "ID INTEGER NOT NULL PRIMARY KEY, Kuerzel VARCHAR(10), Langtext VARCHAR(255), Version SMALLINT, "
-                             "GruppeID INTEGER, DimNumZusatz1 VARCHAR(10), DimNumZusatz2 VARCHAR(10), NumZusatz1 BOOLEAN, "
-                             "NumZusatz2 BOOLEAN, Bewertbar BOOLEAN, Strecke BOOLEAN, Farbe INTEGER, Bemerkung TEXT";
+const char* const kKuerzel =
+    "ID INTEGER NOT NULL PRIMARY KEY, Kuerzel VARCHAR(10), Langtext VARCHAR(255), Version SMALLINT, "
+    "GruppeID INTEGER, DimNumZusatz1 VARCHAR(10), DimNumZusatz2 VARCHAR(10), NumZusatz1 BOOLEAN, "
+    "NumZusatz2 BOOLEAN, Bewertbar BOOLEAN, Strecke BOOLEAN, Farbe INTEGER, Bemerkung TEXT";
 
-const char* const kKuerzelSchacht = "ID INTEGER NOT NULL PRIMARY KEY, Kuerzel VARCHAR(10), Langtext VARCHAR(255), "
-                                    "Version SMALLINT, DimNumZusatz VARCHAR(10), DimNumZusatz2 VARCHAR(10), "
-                                    "NumZusatz BOOLEAN, TextZusatz BOOLEAN, Bewertbar BOOLEAN, Zusatzpunkte DOUBLE";
+const char* const kKuerzelSchacht =
+    "ID INTEGER NOT NULL PRIMARY KEY, Kuerzel VARCHAR(10), Langtext VARCHAR(255), "
+    "Version SMALLINT, DimNumZusatz VARCHAR(10), DimNumZusatz2 VARCHAR(10), "
+    "NumZusatz BOOLEAN, TextZusatz BOOLEAN, Bewertbar BOOLEAN, Zusatzpunkte DOUBLE";
 
-const char* const kListTables[] = {"Art_Kanal", "Art_Material", "Art_Profil", "Art_Innenschutz", "Art_Schutzzone",
-                                   "Art_Untergrund", "Art_Grundwasserstand", "Art_Auskleidung", "Art_Anlagentyp",
-                                   "Art_Wetter", "Art_Wasserhaltung", "Art_KnotenTyp"};
+const char* const kListTables[] = {
+    "Art_Kanal",      "Art_Material",   "Art_Profil",           "Art_Innenschutz",
+    "Art_Schutzzone", "Art_Untergrund", "Art_Grundwasserstand", "Art_Auskleidung",
+    "Art_Anlagentyp", "Art_Wetter",     "Art_Wasserhaltung",    "Art_KnotenTyp"};
 
-const char* const kWords[] = {"Haupt", "Ring", "Linden", "Berg", "Kirch", "Schul", "Bahnhof", "Garten", "Wiesen",
-                              "Mühlen", "Feld", "Wald", "Markt", "Burg", "Hafen", "Tal"};
+const char* const kWords[] = {"Haupt",  "Ring",   "Linden", "Berg", "Kirch", "Schul", "Bahnhof", "Garten",
+                              "Wiesen", "Mühlen", "Feld",   "Wald", "Markt", "Burg",  "Hafen",   "Tal"};
 const char* const kRemarks[] = {"Riss im Scheitel", "Wurzeleinwuchs", "Ablagerungen", "Stutzen einragend",
-                                "Muffe undicht", "Verformung", "Korrosion", "Inkrustation"};
+                                "Muffe undicht",    "Verformung",     "Korrosion",    "Inkrustation"};
 
 class Random {
 public:
@@ -168,8 +200,8 @@ public:
     explicit Db(const QString& path)
     {
         QFile::remove(path);
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot create the project file");
         jetsql::registerFunctions(m_db);
         exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA foreign_keys = OFF;");
@@ -223,13 +255,16 @@ private:
     std::vector<sqlite3_stmt*> m_statements;
 };
 
-void bindText(sqlite3_stmt* st, int i, const QByteArray& s) { sqlite3_bind_text(st, i, s.constData(), int(s.size()), SQLITE_TRANSIENT); }
+void bindText(sqlite3_stmt* st, int i, const QByteArray& s)
+{
+    sqlite3_bind_text(st, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+}
 
 QByteArray dateText(Random& r, int yearFrom, int years)
 {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", yearFrom + r.below(years), 1 + r.below(12),
-                  1 + r.below(28), 7 + r.below(10), r.below(60), r.below(60));
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", yearFrom + r.below(years),
+                  1 + r.below(12), 1 + r.below(28), 7 + r.below(10), r.below(60), r.below(60));
     return QByteArray(buf);
 }
 
@@ -253,7 +288,9 @@ void bindFiller(Random& r, sqlite3_stmt* st, int i, const Column& c)
         if (r.chance(70))
             sqlite3_bind_null(st, i);
         else
-            bindText(st, i, QByteArray(kRemarks[r.below(8)]) + " bei Rohrverbindung " + QByteArray::number(r.below(40)));
+            bindText(st, i,
+                     QByteArray(kRemarks[r.below(8)]) + " bei Rohrverbindung " +
+                         QByteArray::number(r.below(40)));
     } else {
         bindText(st, i, QByteArray(kWords[r.below(16)]).left(8));
     }
@@ -285,25 +322,34 @@ Counts generate(const QString& path, const Size& size, uint32_t seed)
     db.createTable(QStringLiteral("Inspektion_Schacht"), kInspektionSchacht);
     db.createTable(QStringLiteral("Kuerzel"), QLatin1String(kKuerzel));
     db.createTable(QStringLiteral("Kuerzel_Schacht"), QLatin1String(kKuerzelSchacht));
-    db.createTable(QStringLiteral("Import"), QStringLiteral("Id INTEGER NOT NULL PRIMARY KEY, Datei VARCHAR(255), Datum DATETIME"));
-    db.createTable(QStringLiteral("Auswahl"), QStringLiteral("ID INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(50), Bemerkung VARCHAR(255)"));
-    db.createTable(QStringLiteral("AuswahlHaltung"),
-                   QStringLiteral("AuswahlID INTEGER NOT NULL, HaltungID INTEGER NOT NULL, PRIMARY KEY (AuswahlID, HaltungID)"));
-    db.createTable(QStringLiteral("FehlerLog"),
-                   QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT, Nummer INTEGER, Quelle VARCHAR(255), "
-                                  "Fehlerbeschreibung VARCHAR(255), NativeError INTEGER, SQLState VARCHAR(10), "
-                                  "Datum DATETIME, DatensatzID INTEGER, Feldname VARCHAR(64), ImDateiID INTEGER"));
-    db.createTable(QStringLiteral("Variablen"), QStringLiteral("Variable VARCHAR(50) NOT NULL PRIMARY KEY, Wert VARCHAR(255)"));
+    db.createTable(QStringLiteral("Import"),
+                   QStringLiteral("Id INTEGER NOT NULL PRIMARY KEY, Datei VARCHAR(255), Datum DATETIME"));
+    db.createTable(
+        QStringLiteral("Auswahl"),
+        QStringLiteral("ID INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(50), Bemerkung VARCHAR(255)"));
+    db.createTable(
+        QStringLiteral("AuswahlHaltung"),
+        QStringLiteral(
+            "AuswahlID INTEGER NOT NULL, HaltungID INTEGER NOT NULL, PRIMARY KEY (AuswahlID, HaltungID)"));
+    db.createTable(
+        QStringLiteral("FehlerLog"),
+        QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT, Nummer INTEGER, Quelle VARCHAR(255), "
+                       "Fehlerbeschreibung VARCHAR(255), NativeError INTEGER, SQLState VARCHAR(10), "
+                       "Datum DATETIME, DatensatzID INTEGER, Feldname VARCHAR(64), ImDateiID INTEGER"));
+    db.createTable(QStringLiteral("Variablen"),
+                   QStringLiteral("Variable VARCHAR(50) NOT NULL PRIMARY KEY, Wert VARCHAR(255)"));
     for (const char* list : kListTables)
-        db.createTable(QString::fromLatin1(list),
-                       QStringLiteral("ID INTEGER NOT NULL PRIMARY KEY, Kuerzel VARCHAR(10), Bezeichnung VARCHAR(100), "
-                                      "IsybauID VARCHAR(10), \"96\" BOOLEAN, \"2006\" BOOLEAN"));
+        db.createTable(
+            QString::fromLatin1(list),
+            QStringLiteral("ID INTEGER NOT NULL PRIMARY KEY, Kuerzel VARCHAR(10), Bezeichnung VARCHAR(100), "
+                           "IsybauID VARCHAR(10), \"96\" BOOLEAN, \"2006\" BOOLEAN"));
 
     db.exec(QStringLiteral("BEGIN"));
     // lists and codes
     for (const char* list : kListTables) {
-        auto cols = parseColumns(QStringLiteral("ID INTEGER, Kuerzel VARCHAR, Bezeichnung VARCHAR, IsybauID VARCHAR, "
-                                                "\"96\" BOOLEAN, \"2006\" BOOLEAN"));
+        auto cols =
+            parseColumns(QStringLiteral("ID INTEGER, Kuerzel VARCHAR, Bezeichnung VARCHAR, IsybauID VARCHAR, "
+                                        "\"96\" BOOLEAN, \"2006\" BOOLEAN"));
         cols[4].name = "\"96\"";
         cols[5].name = "\"2006\"";
         sqlite3_stmt* st = db.inserter(QString::fromLatin1(list), cols);
@@ -325,8 +371,9 @@ Counts generate(const QString& path, const Size& size, uint32_t seed)
             for (size_t c = 0; c < cols.size(); ++c)
                 bindFiller(r, st, int(c) + 1, cols[c]);
             sqlite3_bind_int(st, 1, i);
-            bindText(st, 2, "B" + QByteArray(1, char('A' + (i / 26) % 26)) + QByteArray(1, char('A' + i % 26)) +
-                                QByteArray::number(i % 10));
+            bindText(st, 2,
+                     "B" + QByteArray(1, char('A' + (i / 26) % 26)) + QByteArray(1, char('A' + i % 26)) +
+                         QByteArray::number(i % 10));
             sqlite3_bind_int(st, 4, 1 + i % 3);
             db.step(st);
         }
@@ -485,7 +532,8 @@ Counts countsOf(const QString& path)
 {
     Counts c;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close_v2(db);
         throw std::runtime_error("cannot open the project file");
     }
@@ -514,69 +562,96 @@ QList<SharedRecordset> sharedRecordsets()
         {QStringLiteral("Liegenschaft"), QStringLiteral("SELECT * FROM [Liegenschaft]")},
         {QStringLiteral("Untersuchung"), QStringLiteral("SELECT * FROM [Untersuchung]")},
         {QStringLiteral("Untersuchungstag"), QStringLiteral("SELECT * FROM [Untersuchungstag]")},
-        {QStringLiteral("UHaltung"), QStringLiteral("SELECT UHaltung.* FROM UHaltung ORDER BY UntersuchungID,AnlagenTyp, Name")},
+        {QStringLiteral("UHaltung"),
+         QStringLiteral("SELECT UHaltung.* FROM UHaltung ORDER BY UntersuchungID,AnlagenTyp, Name")},
         {QStringLiteral("Zustand"), QStringLiteral("SELECT * FROM [Zustand]")},
         {QStringLiteral("Inspektion"),
-         QStringLiteral("SELECT Inspektion.* FROM Inspektion ORDER BY ZustandID, Stationierung, TmcStd, TmcMin, TmcSec, "
-                        "TmcVollHalb, KuerzelID")},
-        {QStringLiteral("USchacht"), QStringLiteral("SELECT USchacht.* FROM USchacht ORDER BY UntersuchungID, Name")},
+         QStringLiteral(
+             "SELECT Inspektion.* FROM Inspektion ORDER BY ZustandID, Stationierung, TmcStd, TmcMin, TmcSec, "
+             "TmcVollHalb, KuerzelID")},
+        {QStringLiteral("USchacht"),
+         QStringLiteral("SELECT USchacht.* FROM USchacht ORDER BY UntersuchungID, Name")},
         {QStringLiteral("ZustandSchacht"), QStringLiteral("SELECT * FROM [Zustand_Schacht]")},
         {QStringLiteral("InspektionSchacht"),
-         QStringLiteral("SELECT Inspektion_Schacht.* FROM Inspektion_Schacht ORDER BY Zustand_SchachtID, Stationierung, "
-                        "TmcMin, TmcSec, TmcStd")},
+         QStringLiteral(
+             "SELECT Inspektion_Schacht.* FROM Inspektion_Schacht ORDER BY Zustand_SchachtID, Stationierung, "
+             "TmcMin, TmcSec, TmcStd")},
         {QStringLiteral("Import"), QStringLiteral("SELECT * FROM [Import]")},
         {QStringLiteral("Auswahl"), QStringLiteral("SELECT * FROM [Auswahl]")},
         {QStringLiteral("FehlerLog"), QStringLiteral("SELECT FehlerLog.* FROM FehlerLog")},
         {QStringLiteral("ZustandObenUnten"),
-         QStringLiteral("SELECT ID, UHaltungID, UntersuchungstagID, InspRichtung, UnterArt, UnterLaenge, VKassetteNr, "
-                        "Bemerkung FROM Zustand WHERE (UHaltungID = 0) AND (InspRichtung = '0')")},
+         QStringLiteral(
+             "SELECT ID, UHaltungID, UntersuchungstagID, InspRichtung, UnterArt, UnterLaenge, VKassetteNr, "
+             "Bemerkung FROM Zustand WHERE (UHaltungID = 0) AND (InspRichtung = '0')")},
         {QStringLiteral("InspektionByZustand"),
-         QStringLiteral("SELECT Inspektion.ID, Inspektion.KuerzelID, Inspektion.ZustandID, Kuerzel.Kuerzel AS Kürzel, "
-                        "Inspektion.Stationierung AS Station FROM Inspektion, Kuerzel WHERE "
-                        "(((Inspektion.KuerzelID)=[Kuerzel].[ID]) AND ((Inspektion.ZustandID)=0))")},
-        {QStringLiteral("Kuerzel"), QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 1) ORDER BY Kuerzel ASC")},
-        {QStringLiteral("Kuerzel01"), QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 2) ORDER BY Kuerzel ASC")},
-        {QStringLiteral("Kuerzel06"), QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 3) ORDER BY Kuerzel ASC")},
-        {QStringLiteral("KuerzelSchacht"), QStringLiteral("SELECT * FROM Kuerzel_Schacht WHERE (Version = 1) ORDER BY Kuerzel ASC")},
-        {QStringLiteral("KuerzelSchacht01"), QStringLiteral("SELECT * FROM Kuerzel_Schacht WHERE (Version = 2) ORDER BY Kuerzel ASC")},
-        {QStringLiteral("KuerzelSchacht06"), QStringLiteral("SELECT * FROM Kuerzel_Schacht WHERE (Version = 3) ORDER BY Kuerzel ASC")},
-        {QStringLiteral("TreeLiegenschaft"), QStringLiteral("SELECT ID, Liegenschaft AS Name FROM Liegenschaft ORDER BY Liegenschaft")},
-        {QStringLiteral("TreeUHaltung"),
-         QStringLiteral("SELECT Zustand.ID, UHaltung.UntersuchungID AS ParentID, UHaltung.Name, Anlagentyp FROM UHaltung, "
-                        "Zustand WHERE UHaltung.ID = Zustand.UHaltungID AND (UHaltung.UntersuchungID = 0) ORDER BY Name")},
-        {QStringLiteral("FullLiegenschaftName"), QStringLiteral("SELECT ID, Liegenschaft as FullName FROM Liegenschaft")},
+         QStringLiteral(
+             "SELECT Inspektion.ID, Inspektion.KuerzelID, Inspektion.ZustandID, Kuerzel.Kuerzel AS Kürzel, "
+             "Inspektion.Stationierung AS Station FROM Inspektion, Kuerzel WHERE "
+             "(((Inspektion.KuerzelID)=[Kuerzel].[ID]) AND ((Inspektion.ZustandID)=0))")},
+        {QStringLiteral("Kuerzel"),
+         QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 1) ORDER BY Kuerzel ASC")},
+        {QStringLiteral("Kuerzel01"),
+         QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 2) ORDER BY Kuerzel ASC")},
+        {QStringLiteral("Kuerzel06"),
+         QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 3) ORDER BY Kuerzel ASC")},
+        {QStringLiteral("KuerzelSchacht"),
+         QStringLiteral("SELECT * FROM Kuerzel_Schacht WHERE (Version = 1) ORDER BY Kuerzel ASC")},
+        {QStringLiteral("KuerzelSchacht01"),
+         QStringLiteral("SELECT * FROM Kuerzel_Schacht WHERE (Version = 2) ORDER BY Kuerzel ASC")},
+        {QStringLiteral("KuerzelSchacht06"),
+         QStringLiteral("SELECT * FROM Kuerzel_Schacht WHERE (Version = 3) ORDER BY Kuerzel ASC")},
+        {QStringLiteral("TreeLiegenschaft"),
+         QStringLiteral("SELECT ID, Liegenschaft AS Name FROM Liegenschaft ORDER BY Liegenschaft")},
+        {QStringLiteral("TreeUHaltung"), QStringLiteral("SELECT Zustand.ID, UHaltung.UntersuchungID AS "
+                                                        "ParentID, UHaltung.Name, Anlagentyp FROM UHaltung, "
+                                                        "Zustand WHERE UHaltung.ID = Zustand.UHaltungID AND "
+                                                        "(UHaltung.UntersuchungID = 0) ORDER BY Name")},
+        {QStringLiteral("FullLiegenschaftName"),
+         QStringLiteral("SELECT ID, Liegenschaft as FullName FROM Liegenschaft")},
         {QStringLiteral("FullUntersuchungName"),
-         QStringLiteral("SELECT Untersuchung.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name AS FullName FROM "
-                        "Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID")},
+         QStringLiteral(
+             "SELECT Untersuchung.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name AS FullName FROM "
+             "Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID")},
         {QStringLiteral("FullHaltungName"),
-         QStringLiteral("SELECT UHaltung.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/Haltung:'||UHaltung.Name "
-                        "AS FullName FROM (Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID) "
+         QStringLiteral("SELECT UHaltung.ID, "
+                        "Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/Haltung:'||UHaltung.Name "
+                        "AS FullName FROM (Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = "
+                        "Untersuchung.LiegenID) "
                         "INNER JOIN UHaltung ON Untersuchung.ID = UHaltung.UntersuchungID")},
         {QStringLiteral("FullZustandName"),
-         QStringLiteral("SELECT Zustand.ID AS ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||UHaltung.Name||'/'"
-                        "||Zustand.InspRichtung AS FullName FROM (Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID "
+         QStringLiteral("SELECT Zustand.ID AS ID, "
+                        "Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||UHaltung.Name||'/'"
+                        "||Zustand.InspRichtung AS FullName FROM (Liegenschaft INNER JOIN Untersuchung ON "
+                        "Liegenschaft.ID "
                         "= Untersuchung.LiegenID) INNER JOIN (UHaltung INNER JOIN Zustand ON UHaltung.ID = "
                         "Zustand.UHaltungID) ON Untersuchung.ID = UHaltung.UntersuchungID")},
         {QStringLiteral("FullInspektionstextName"),
-         QStringLiteral("SELECT Inspektion.ID AS ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||UHaltung.Name"
-                        "||'/'||Zustand.InspRichtung||'/'||IIF(Kuerzel.Kuerzel IS NULL,'<NULL>',Kuerzel.Kuerzel)||' ('||"
-                        "IIF(Inspektion.Stationierung IS NULL,'<NULL>',Inspektion.Stationierung)||')' AS FullName FROM "
-                        "((Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID) INNER JOIN "
-                        "(UHaltung INNER JOIN Zustand ON UHaltung.ID = Zustand.UHaltungID) ON Untersuchung.ID = "
-                        "UHaltung.UntersuchungID) INNER JOIN (Kuerzel RIGHT JOIN Inspektion ON Kuerzel.ID = "
-                        "Inspektion.KuerzelID) ON Zustand.ID = Inspektion.ZustandID")},
+         QStringLiteral(
+             "SELECT Inspektion.ID AS ID, "
+             "Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||UHaltung.Name"
+             "||'/'||Zustand.InspRichtung||'/'||IIF(Kuerzel.Kuerzel IS NULL,'<NULL>',Kuerzel.Kuerzel)||' ('||"
+             "IIF(Inspektion.Stationierung IS NULL,'<NULL>',Inspektion.Stationierung)||')' AS FullName FROM "
+             "((Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID) INNER JOIN "
+             "(UHaltung INNER JOIN Zustand ON UHaltung.ID = Zustand.UHaltungID) ON Untersuchung.ID = "
+             "UHaltung.UntersuchungID) INNER JOIN (Kuerzel RIGHT JOIN Inspektion ON Kuerzel.ID = "
+             "Inspektion.KuerzelID) ON Zustand.ID = Inspektion.ZustandID")},
         {QStringLiteral("FullSchachtName"),
-         QStringLiteral("SELECT USchacht.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/Schacht:'||USchacht.Name AS "
-                        "FullName FROM (Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID) "
+         QStringLiteral("SELECT USchacht.ID, "
+                        "Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/Schacht:'||USchacht.Name AS "
+                        "FullName FROM (Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = "
+                        "Untersuchung.LiegenID) "
                         "INNER JOIN USchacht ON Untersuchung.ID = USchacht.UntersuchungID")},
         {QStringLiteral("FullInspektionsText_SchachtName"),
-         QStringLiteral("SELECT Inspektion_Schacht.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||USchacht.Name"
-                        "||'/'||IIF(Kuerzel_Schacht.Kuerzel IS NULL,'<NULL>',Kuerzel_Schacht.Kuerzel) AS FullName FROM "
-                        "(((Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID) INNER JOIN "
-                        "USchacht ON Untersuchung.ID = USchacht.UntersuchungID) INNER JOIN Zustand_Schacht ON USchacht.ID "
-                        "= Zustand_Schacht.USchachtID) INNER JOIN (Kuerzel_Schacht RIGHT JOIN Inspektion_Schacht ON "
-                        "Kuerzel_Schacht.ID = Inspektion_Schacht.Kuerzel_SchachtID) ON Zustand_Schacht.ID = "
-                        "Inspektion_Schacht.Zustand_SchachtID")},
+         QStringLiteral(
+             "SELECT Inspektion_Schacht.ID, "
+             "Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||USchacht.Name"
+             "||'/'||IIF(Kuerzel_Schacht.Kuerzel IS NULL,'<NULL>',Kuerzel_Schacht.Kuerzel) AS FullName FROM "
+             "(((Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID) INNER JOIN "
+             "USchacht ON Untersuchung.ID = USchacht.UntersuchungID) INNER JOIN Zustand_Schacht ON "
+             "USchacht.ID "
+             "= Zustand_Schacht.USchachtID) INNER JOIN (Kuerzel_Schacht RIGHT JOIN Inspektion_Schacht ON "
+             "Kuerzel_Schacht.ID = Inspektion_Schacht.Kuerzel_SchachtID) ON Zustand_Schacht.ID = "
+             "Inspektion_Schacht.Zustand_SchachtID")},
     };
     for (const char* t : kListTables)
         list.append({QString::fromLatin1(t), QStringLiteral("SELECT * FROM [%1]").arg(QLatin1String(t))});

@@ -15,10 +15,10 @@ namespace projectgen {
 struct Size {
     int properties = 4;
     int surveys = 20;
-    int sections = 10000;          // UHaltung
-    int runsPerSection = 2;        // Zustand: 20,000
-    int observationsPerRun = 10;   // Inspektion: 200,000
-    int manholes = 3000;           // USchacht, one Zustand_Schacht each
+    int sections = 10000;            // UHaltung
+    int runsPerSection = 2;          // Zustand: 20,000
+    int observationsPerRun = 10;     // Inspektion: 200,000
+    int manholes = 3000;             // USchacht, one Zustand_Schacht each
     int observationsPerManhole = 10; // Inspektion_Schacht: 30,000
 };
 

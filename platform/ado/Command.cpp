@@ -1,7 +1,7 @@
 #include "ado/Command.h"
 
-#include "ado/Recordset.h"
 #include "ado/detail/ConnectionImpl.h"
+#include "ado/Recordset.h"
 
 #include <sqlite3.h>
 
@@ -94,7 +94,10 @@ void Command::setParameterValue(int index, const QVariant& value)
     m_parameters[index].value = value;
 }
 
-void Command::setParameterValue(const QString& name, const QVariant& value) { parameter(name).value = value; }
+void Command::setParameterValue(const QString& name, const QVariant& value)
+{
+    parameter(name).value = value;
+}
 
 QVariantList Command::boundValues() const
 {

@@ -1,9 +1,9 @@
 #include "ado/Connection.h"
 
-#include "ado/Recordset.h"
 #include "ado/detail/ConnectionImpl.h"
 #include "ado/detail/RecordsetImpl.h"
 #include "ado/detail/Values.h"
+#include "ado/Recordset.h"
 #include "jetsql/JetSql.h"
 
 #include <QFile>
@@ -53,8 +53,9 @@ QString errorText(int32_t number)
     case err::ObjectOpen:
         return QStringLiteral("Der Vorgang ist für ein geöffnetes Objekt nicht zulässig.");
     case err::InvalidConnection:
-        return QStringLiteral("Die Verbindung kann nicht für diesen Vorgang verwendet werden. Sie ist entweder "
-                              "geschlossen oder in diesem Kontext ungültig.");
+        return QStringLiteral(
+            "Die Verbindung kann nicht für diesen Vorgang verwendet werden. Sie ist entweder "
+            "geschlossen oder in diesem Kontext ungültig.");
     case err::ParameterMissing:
         return QStringLiteral("Für mindestens einen erforderlichen Parameter wurde kein Wert angegeben.");
     case err::BadBookmark:
@@ -117,7 +118,10 @@ struct ConnectionImpl::SchemaNamesHolder {
 
 ConnectionImpl::ConnectionImpl(Connection* owner) : m_owner(owner) {}
 
-ConnectionImpl::~ConnectionImpl() { close(); }
+ConnectionImpl::~ConnectionImpl()
+{
+    close();
+}
 
 void ConnectionImpl::requireOpen(const QString& source) const
 {
@@ -142,7 +146,8 @@ void ConnectionImpl::open(const QString& file, Connection::OpenMode mode)
         sqlite3_close_v2(db);
         m_errors.clear();
         Error e{err::Fail, kEngine,
-                QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden: %2").arg(file, msg), QString(), rc};
+                QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden: %2").arg(file, msg), QString(),
+                rc};
         m_errors.append(e);
         throw com::ComError(e.number, e.source, e.description);
     }
@@ -153,9 +158,9 @@ void ConnectionImpl::open(const QString& file, Connection::OpenMode mode)
     char* msg = nullptr;
     // a page cache of 64 MiB holds the tables and indexes a project works on (the default of 2 MiB makes
     // every insert into an indexed table of 200,000 rows read pages again)
-    if (sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536; SELECT count(*) FROM sqlite_master;",
-                     nullptr, nullptr, &msg) !=
-        SQLITE_OK) {
+    if (sqlite3_exec(
+            db, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536; SELECT count(*) FROM sqlite_master;",
+            nullptr, nullptr, &msg) != SQLITE_OK) {
         const QString text = QString::fromUtf8(msg ? msg : "");
         sqlite3_free(msg);
         sqlite3_close_v2(db);
@@ -241,7 +246,8 @@ StatementLease ConnectionImpl::prepare(const QString& sql)
     const QByteArray u = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    const int rc =
+        sqlite3_prepare_v3(m_db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         raiseEngine(rc, kEngine, sql);
@@ -364,11 +370,13 @@ void ConnectionImpl::raiseEngine(int rc, const QString& source, const QString& c
     case SQLITE_CONSTRAINT_PRIMARYKEY:
         e.nativeError = err::NativeDuplicateKey;
         e.sqlState = QStringLiteral("3022");
-        e.description = QStringLiteral(
-            "Die von Ihnen vorgenommenen Änderungen wurden nicht durchgeführt, da sie im Index, Primärschlüssel "
-            "oder in der Beziehung doppelte Werte erzeugen würden (%1). Ändern Sie die Daten in dem Feld oder "
-            "den Feldern, die doppelte Daten enthalten, und versuchen Sie es erneut.")
-                            .arg(msg);
+        e.description =
+            QStringLiteral("Die von Ihnen vorgenommenen Änderungen wurden nicht durchgeführt, da sie im "
+                           "Index, Primärschlüssel "
+                           "oder in der Beziehung doppelte Werte erzeugen würden (%1). Ändern Sie die Daten "
+                           "in dem Feld oder "
+                           "den Feldern, die doppelte Daten enthalten, und versuchen Sie es erneut.")
+                .arg(msg);
         break;
     case SQLITE_CONSTRAINT_NOTNULL: {
         QString field = msg.section(QLatin1Char(':'), 1).trimmed();
@@ -378,8 +386,9 @@ void ConnectionImpl::raiseEngine(int rc, const QString& source, const QString& c
     }
     case SQLITE_CONSTRAINT_FOREIGNKEY:
         e.sqlState = QStringLiteral("3201");
-        e.description = QStringLiteral("Der Datensatz kann nicht hinzugefügt, geändert oder gelöscht werden, da ein "
-                                       "zugehöriger Datensatz in einer anderen Tabelle erforderlich ist.");
+        e.description =
+            QStringLiteral("Der Datensatz kann nicht hinzugefügt, geändert oder gelöscht werden, da ein "
+                           "zugehöriger Datensatz in einer anderen Tabelle erforderlich ist.");
         break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -420,19 +429,20 @@ const TableInfo* ConnectionImpl::tableInfo(const QString& name)
         return it.value().get();
     std::shared_ptr<TableInfo> info;
     {
-        StatementLease kind = prepare(QStringLiteral(
-            "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') AND lower(name) = lower(?1)"));
+        StatementLease kind = prepare(QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN "
+                                                     "('table','view') AND lower(name) = lower(?1)"));
         const QByteArray u = name.toUtf8();
         sqlite3_bind_text(kind.get(), 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(kind.get()) == SQLITE_ROW) {
             info = std::make_shared<TableInfo>();
             info->name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(kind.get(), 0)));
-            info->isView = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(kind.get(), 1)), "view") == 0;
+            info->isView =
+                qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(kind.get(), 1)), "view") == 0;
         }
     }
     if (info) {
-        StatementLease cols = prepare(
-            QStringLiteral("SELECT name, type, \"notnull\", dflt_value IS NOT NULL, pk FROM pragma_table_info(?1)"));
+        StatementLease cols = prepare(QStringLiteral(
+            "SELECT name, type, \"notnull\", dflt_value IS NOT NULL, pk FROM pragma_table_info(?1)"));
         const QByteArray u = info->name.toUtf8();
         sqlite3_bind_text(cols.get(), 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
         while (sqlite3_step(cols.get()) == SQLITE_ROW) {
@@ -446,6 +456,39 @@ const TableInfo* ConnectionImpl::tableInfo(const QString& name)
                 ++info->pkCount;
             info->columns.push_back(c);
         }
+        if (!info->isView) {
+            // unique indexes over NOT NULL columns locate a row as well as the primary key
+            StatementLease idx = prepare(QStringLiteral("SELECT name FROM pragma_index_list(?1) WHERE "
+                                                        "\"unique\" = 1 AND origin <> 'pk' AND partial = 0"));
+            sqlite3_bind_text(idx.get(), 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            QStringList names;
+            while (sqlite3_step(idx.get()) == SQLITE_ROW)
+                names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(idx.get(), 0)));
+            for (const QString& index : names) {
+                StatementLease cols2 =
+                    prepare(QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));
+                const QByteArray iu = index.toUtf8();
+                sqlite3_bind_text(cols2.get(), 1, iu.constData(), int(iu.size()), SQLITE_TRANSIENT);
+                QStringList key;
+                bool usable = true;
+                while (sqlite3_step(cols2.get()) == SQLITE_ROW) {
+                    const char* n = reinterpret_cast<const char*>(sqlite3_column_text(cols2.get(), 0));
+                    if (!n) { // an index on an expression
+                        usable = false;
+                        continue;
+                    }
+                    const QString name = QString::fromUtf8(n);
+                    bool notNull = false;
+                    for (const TableColumn& c : info->columns)
+                        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                            notNull = c.notNull || c.primaryKey;
+                    usable = usable && notNull;
+                    key << name;
+                }
+                if (usable && !key.isEmpty())
+                    info->uniqueKeys.push_back(key);
+            }
+        }
         if (!info->isView && info->pkCount == 1) {
             for (size_t i = 0; i < info->columns.size(); ++i)
                 if (info->columns[i].primaryKey &&
@@ -457,7 +500,10 @@ const TableInfo* ConnectionImpl::tableInfo(const QString& name)
     return info.get();
 }
 
-bool ConnectionImpl::isTableOrView(const QString& name) { return tableInfo(name) != nullptr; }
+bool ConnectionImpl::isTableOrView(const QString& name)
+{
+    return tableInfo(name) != nullptr;
+}
 
 } // namespace detail
 
@@ -467,15 +513,30 @@ Connection::Connection() : m_impl(std::make_unique<detail::ConnectionImpl>(this)
 
 Connection::~Connection() = default;
 
-ConnectionPtr Connection::create() { return ConnectionPtr(new Connection()); }
+ConnectionPtr Connection::create()
+{
+    return ConnectionPtr(new Connection());
+}
 
-void Connection::open(const QString& path, OpenMode mode) { m_impl->open(path, mode); }
+void Connection::open(const QString& path, OpenMode mode)
+{
+    m_impl->open(path, mode);
+}
 
-void Connection::close() { m_impl->close(); }
+void Connection::close()
+{
+    m_impl->close();
+}
 
-bool Connection::isOpen() const { return m_impl->isOpen(); }
+bool Connection::isOpen() const
+{
+    return m_impl->isOpen();
+}
 
-QString Connection::dataSource() const { return m_impl->path; }
+QString Connection::dataSource() const
+{
+    return m_impl->path;
+}
 
 QString Connection::connectionString() const
 {
@@ -487,8 +548,8 @@ RecordsetPtr Connection::execute(const QString& statement, long* recordsAffected
     return execute(statement, QVariantList(), recordsAffected, options);
 }
 
-RecordsetPtr Connection::execute(const QString& statement, const QVariantList& parameters, long* recordsAffected,
-                                 int options)
+RecordsetPtr Connection::execute(const QString& statement, const QVariantList& parameters,
+                                 long* recordsAffected, int options)
 {
     detail::ConnectionImpl& c = *m_impl;
     c.requireOpen(kSource);
@@ -505,7 +566,8 @@ RecordsetPtr Connection::execute(const QString& statement, const QVariantList& p
         rows = sqlite3_column_count(stmt) > 0;
         if (!rows) {
             const QString word = firstWord(QString::fromUtf8(sqlite3_sql(stmt)));
-            ddl = word == QLatin1String("CREATE") || word == QLatin1String("DROP") || word == QLatin1String("ALTER");
+            ddl = word == QLatin1String("CREATE") || word == QLatin1String("DROP") ||
+                  word == QLatin1String("ALTER");
             const int changes = c.stepDone(stmt);
             if (recordsAffected)
                 *recordsAffected = changes;
@@ -525,8 +587,9 @@ int Connection::beginTrans()
     c.requireOpen(kSource);
     if (c.inTransaction)
         raise(err::IllegalOperation, kSource,
-              QStringLiteral("Es ist bereits eine Transaktion geöffnet; verschachtelte Transaktionen werden nicht "
-                             "unterstützt."));
+              QStringLiteral(
+                  "Es ist bereits eine Transaktion geöffnet; verschachtelte Transaktionen werden nicht "
+                  "unterstützt."));
     c.clearErrors();
     auto lease = c.prepare(QStringLiteral("BEGIN"));
     c.stepDone(lease.get());
@@ -558,9 +621,15 @@ void Connection::rollbackTrans()
     c.stepDone(lease.get());
 }
 
-bool Connection::inTransaction() const { return m_impl->inTransaction; }
+bool Connection::inTransaction() const
+{
+    return m_impl->inTransaction;
+}
 
-const Errors& Connection::errors() const { return m_impl->errors(); }
+const Errors& Connection::errors() const
+{
+    return m_impl->errors();
+}
 
 void Connection::compactInto(const QString& target)
 {
@@ -570,7 +639,8 @@ void Connection::compactInto(const QString& target)
         raise(err::IllegalOperation, kSource,
               QStringLiteral("Die Datenbank kann während einer Transaktion nicht komprimiert werden."));
     if (QFileInfo::exists(target))
-        raise(err::InvalidArgument, kSource, QStringLiteral("Die Zieldatei '%1' existiert bereits.").arg(target));
+        raise(err::InvalidArgument, kSource,
+              QStringLiteral("Die Zieldatei '%1' existiert bereits.").arg(target));
     c.clearErrors();
     {
         auto lease = c.prepare(QStringLiteral("VACUUM INTO ?1"));
@@ -580,7 +650,8 @@ void Connection::compactInto(const QString& target)
     }
     sqlite3* copy = nullptr;
     QString problem;
-    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &copy, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &copy, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         problem = QString::fromUtf8(copy ? sqlite3_errmsg(copy) : "");
     } else {
         jetsql::registerFunctions(copy); // indexes of the copy use the collation
@@ -599,14 +670,21 @@ void Connection::compactInto(const QString& target)
     sqlite3_close_v2(copy);
     if (!problem.isEmpty()) {
         QFile::remove(target);
-        raise(err::Fail, kEngine, QStringLiteral("Die Prüfung der komprimierten Datenbank '%1' ist "
-                                                 "fehlgeschlagen: %2")
-                                      .arg(target, problem));
+        raise(err::Fail, kEngine,
+              QStringLiteral("Die Prüfung der komprimierten Datenbank '%1' ist "
+                             "fehlgeschlagen: %2")
+                  .arg(target, problem));
     }
 }
 
-sqlite3* Connection::handle() const { return m_impl->db(); }
+sqlite3* Connection::handle() const
+{
+    return m_impl->db();
+}
 
-void Connection::schemaChanged() { m_impl->schemaChanged(); }
+void Connection::schemaChanged()
+{
+    m_impl->schemaChanged();
+}
 
 } // namespace ado

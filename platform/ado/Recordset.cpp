@@ -42,7 +42,8 @@ QString quoted(const QString& name)
 [[noreturn]] void insufficientKey()
 {
     raise(err::Fail, kSource,
-          QStringLiteral("Unzureichende Schlüsselspalteninformationen für das Aktualisieren oder Auffrischen."));
+          QStringLiteral(
+              "Unzureichende Schlüsselspalteninformationen für das Aktualisieren oder Auffrischen."));
 }
 
 Storage storageOf(DataTypeEnum t)
@@ -99,7 +100,8 @@ void bindStored(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const QVaria
     if (isNullValue(v)) {
         sqlite3_bind_null(stmt, index);
     } else if (m.type == adBoolean && (v.typeId() == QMetaType::Bool || v.canConvert<double>())) {
-        sqlite3_bind_int(stmt, index, (v.typeId() == QMetaType::Bool ? v.toBool() : v.toDouble() != 0) ? -1 : 0);
+        sqlite3_bind_int(stmt, index,
+                         (v.typeId() == QMetaType::Bool ? v.toBool() : v.toDouble() != 0) ? -1 : 0);
     } else {
         ConnectionImpl::bindValue(stmt, index, v);
     }
@@ -180,8 +182,8 @@ private:
 bool isBookmarkEnum(const QVariant& v)
 {
     const int id = v.typeId();
-    return id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::LongLong || id == QMetaType::Short ||
-           id == QMetaType::ULongLong;
+    return id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::LongLong ||
+           id == QMetaType::Short || id == QMetaType::ULongLong;
 }
 
 } // namespace
@@ -202,7 +204,8 @@ void RecordsetImpl::buildNames()
         size_t s = h & (size - 1);
         bool dup = false;
         while (nameSlots[s].second >= 0) {
-            if (nameSlots[s].first == h && cols[size_t(nameSlots[s].second)].name.compare(cols[i].name, Qt::CaseInsensitive) == 0) {
+            if (nameSlots[s].first == h &&
+                cols[size_t(nameSlots[s].second)].name.compare(cols[i].name, Qt::CaseInsensitive) == 0) {
                 dup = true;
                 break;
             }
@@ -223,7 +226,8 @@ int RecordsetImpl::columnOf(const QString& name) const
         const auto& slot = nameSlots[s];
         if (slot.second < 0)
             return -1;
-        if (slot.first == h && store->columns[size_t(slot.second)].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (slot.first == h &&
+            store->columns[size_t(slot.second)].name.compare(name, Qt::CaseInsensitive) == 0)
             return slot.second;
     }
 }
@@ -430,8 +434,8 @@ void RecordsetImpl::rebuildView()
 
 // ---- Opening ---------------------------------------------------------------------------------------
 
-std::shared_ptr<RowStore> RecordsetImpl::load(const ConnectionPtr& c, const QString& jet, const QVariantList& vals,
-                                               int expectedRows)
+std::shared_ptr<RowStore> RecordsetImpl::load(const ConnectionPtr& c, const QString& jet,
+                                              const QVariantList& vals, int expectedRows)
 {
     ConnectionImpl& ci = c->impl();
     ci.requireOpen(kSource);
@@ -507,6 +511,24 @@ std::shared_ptr<RowStore> RecordsetImpl::load(const ConnectionPtr& c, const QStr
                 bt.rowidColumn = i;
         }
         bt.keyComplete = infos[t] && infos[t]->pkCount > 0 && int(bt.keyColumns.size()) == infos[t]->pkCount;
+        if (bt.keyComplete || !infos[t])
+            continue;
+        // the primary key is not in the recordset: a unique key of NOT NULL columns that is
+        for (const QStringList& unique : infos[t]->uniqueKeys) {
+            std::vector<int> cols;
+            for (const QString& name : unique)
+                for (int i = 0; i < n; ++i)
+                    if (metas[size_t(i)].tableIndex == int(t) &&
+                        metas[size_t(i)].baseColumn.compare(name, Qt::CaseInsensitive) == 0) {
+                        cols.push_back(i);
+                        break;
+                    }
+            if (cols.size() == size_t(unique.size())) {
+                bt.keyColumns = cols;
+                bt.keyComplete = true;
+                break;
+            }
+        }
     }
     fresh->setColumns(std::move(metas));
     fresh->tables = std::move(tables);
@@ -520,8 +542,8 @@ std::shared_ptr<RowStore> RecordsetImpl::load(const ConnectionPtr& c, const QStr
     return fresh;
 }
 
-void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVariantList& vals, LockTypeEnum lk,
-                           int options, const CommandPtr& cmd)
+void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVariantList& vals,
+                           LockTypeEnum lk, int options, const CommandPtr& cmd)
 {
     if (isOpen)
         raise(err::ObjectOpen, kSource);
@@ -535,7 +557,8 @@ void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVa
         name = name.mid(1, name.size() - 2);
     bool table = kind == adCmdTable;
     if (!table && kind != adCmdText) {
-        const bool single = !name.isEmpty() && !name.contains(QLatin1Char(' ')) && !name.contains(QLatin1Char('('));
+        const bool single =
+            !name.isEmpty() && !name.contains(QLatin1Char(' ')) && !name.contains(QLatin1Char('('));
         table = single && ci.isTableOrView(name);
     }
     const QString jet = table ? QStringLiteral("SELECT * FROM [%1]").arg(name) : src;
@@ -644,9 +667,15 @@ void RecordsetImpl::requireRow() const
         raise(err::NoCurrentRecord, kSource);
 }
 
-bool RecordsetImpl::atBof() const { return edit != adEditAdd && !onDeleted && (pos < 0 || count() == 0); }
+bool RecordsetImpl::atBof() const
+{
+    return edit != adEditAdd && !onDeleted && (pos < 0 || count() == 0);
+}
 
-bool RecordsetImpl::atEof() const { return edit != adEditAdd && !onDeleted && (pos >= count() || count() == 0); }
+bool RecordsetImpl::atEof() const
+{
+    return edit != adEditAdd && !onDeleted && (pos >= count() || count() == 0);
+}
 
 void RecordsetImpl::setPos(int p)
 {
@@ -701,7 +730,8 @@ void RecordsetImpl::setField(int col, const QVariant& v)
                   QStringLiteral("Das Feld '%1' gehört nicht zur Tabelle '%2', in die geschrieben wird.")
                       .arg(m.name, uniqueTable));
     }
-    const QVariant value = m.storage == Storage::None ? v : convertForColumn(v, m.type, m.definedSize, m.name);
+    const QVariant value =
+        m.storage == Storage::None ? v : convertForColumn(v, m.type, m.definedSize, m.name);
     const bool first = edit == adEditNone;
     if (first && !willChangeRecord(adRsnFirstChange))
         raise(err::Cancelled, kFieldSource);
@@ -789,10 +819,11 @@ void RecordsetImpl::writeInsert(int phys)
                 names << quoted(cols[c].baseColumn);
                 marks << QStringLiteral("?%1").arg(names.size());
             }
-        const QString sql = names.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(bt.name))
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(quoted(bt.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        const QString sql =
+            names.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(bt.name))
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoted(bt.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         it = insertStatements.emplace(mask, ci.prepare(sql)).first;
     }
     {
@@ -895,8 +926,9 @@ void RecordsetImpl::writeUpdate()
             if (whereCols.empty())
                 insufficientKey();
         }
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                .arg(quoted(bt.name), sets.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")));
+        const QString sql =
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                .arg(quoted(bt.name), sets.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")));
         StatementLease lease = ci.prepare(sql);
         sqlite3_stmt* st = lease.get();
         int i = 1;
@@ -937,8 +969,8 @@ void RecordsetImpl::writeDelete()
     for (size_t k = 0; k < whereCols.size(); ++k)
         where << locateTerm(cols[size_t(whereCols[k])], int(k) + 1);
     Savepoint sp(ci, !bt.keyComplete);
-    StatementLease lease =
-        ci.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(bt.name), where.join(QLatin1String(" AND "))));
+    StatementLease lease = ci.prepare(
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(bt.name), where.join(QLatin1String(" AND "))));
     for (size_t k = 0; k < whereCols.size(); ++k)
         bindOriginal(lease.get(), int(k) + 1, *store, curPhys, whereCols[k]);
     const int changes = ci.stepDone(lease.get());
@@ -1012,9 +1044,9 @@ void RecordsetImpl::refreshRow(int phys, bool markMissing)
         QStringList where;
         for (size_t k = 0; k < bt.keyColumns.size(); ++k)
             where << locateTerm(cols[size_t(bt.keyColumns[k])], int(k) + 1);
-        StatementLease lease = ci.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                              .arg(names.join(QLatin1Char(',')), quoted(bt.name),
-                                                   where.join(QLatin1String(" AND "))));
+        StatementLease lease = ci.prepare(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                .arg(names.join(QLatin1Char(',')), quoted(bt.name), where.join(QLatin1String(" AND "))));
         for (size_t k = 0; k < bt.keyColumns.size(); ++k)
             bindOriginal(lease.get(), int(k) + 1, *store, phys, bt.keyColumns[k]);
         const int rc = sqlite3_step(lease.get());
@@ -1060,7 +1092,8 @@ QString rowSignature(const RowStore& s, int row, const std::vector<int>& cols)
 std::vector<int> mainKey(const RowStore& s, const QString& uniqueTable)
 {
     for (const BaseTable& bt : s.tables)
-        if (bt.keyComplete && !uniqueTable.isEmpty() && bt.name.compare(uniqueTable, Qt::CaseInsensitive) == 0)
+        if (bt.keyComplete && !uniqueTable.isEmpty() &&
+            bt.name.compare(uniqueTable, Qt::CaseInsensitive) == 0)
             return bt.keyColumns;
     for (const BaseTable& bt : s.tables)
         if (bt.keyComplete)
@@ -1075,7 +1108,8 @@ void RecordsetImpl::requery()
         raise(err::InvalidConnection, kSource);
     if (edit != adEditNone)
         raise(err::IllegalOperation, kSource,
-              QStringLiteral("Das Recordset kann nicht neu abgefragt werden, solange ein Datensatz bearbeitet wird."));
+              QStringLiteral(
+                  "Das Recordset kann nicht neu abgefragt werden, solange ein Datensatz bearbeitet wird."));
     if (!willMove(adRsnRequery))
         raise(err::Cancelled, kSource);
     conn->impl().clearErrors();
@@ -1179,7 +1213,8 @@ EventConnection RecordsetImpl::subscribe(int kind, QObject* context, Subscriptio
 }
 
 template <class Call>
-EventStatusEnum RecordsetImpl::dispatch(int kind, uint32_t bit, EventStatusEnum initial, bool cancellable, Call&& call)
+EventStatusEnum RecordsetImpl::dispatch(int kind, uint32_t bit, EventStatusEnum initial, bool cancellable,
+                                        Call&& call)
 {
     auto& list = subs[kind];
     if (list.empty())
@@ -1228,9 +1263,9 @@ bool RecordsetImpl::willChangeRecord(EventReasonEnum reason)
 {
     if (!any(EvWillChangeRecord))
         return true;
-    return dispatch(EvWillChangeRecord, 1u << reason, adStatusOK, true, [&](Subscription& s, EventStatusEnum& st) {
-               s.willChangeRecord(reason, 1, st, q);
-           }) != adStatusCancel;
+    return dispatch(EvWillChangeRecord, 1u << reason, adStatusOK, true,
+                    [&](Subscription& s, EventStatusEnum& st) { s.willChangeRecord(reason, 1, st, q); }) !=
+           adStatusCancel;
 }
 
 void RecordsetImpl::recordChangeComplete(EventReasonEnum reason, const Error* e)
@@ -1292,10 +1327,13 @@ Recordset::Recordset() : m_impl(std::make_unique<RecordsetImpl>(this)) {}
 
 Recordset::~Recordset() = default;
 
-RecordsetPtr Recordset::create() { return RecordsetPtr(new Recordset()); }
+RecordsetPtr Recordset::create()
+{
+    return RecordsetPtr(new Recordset());
+}
 
-void Recordset::open(const QString& source, const ConnectionPtr& connection, CursorTypeEnum, LockTypeEnum lockType,
-                     int options)
+void Recordset::open(const QString& source, const ConnectionPtr& connection, CursorTypeEnum,
+                     LockTypeEnum lockType, int options)
 {
     m_impl->openOn(connection, source, QVariantList(), lockType, options, nullptr);
 }
@@ -1309,20 +1347,39 @@ void Recordset::open(const CommandPtr& command, CursorTypeEnum, LockTypeEnum loc
         raise(err::InvalidConnection, kSource);
     if (command->parameters().isEmpty())
         command->refreshParameters();
-    m_impl->openOn(c, command->commandText(), command->boundValues(), lockType, command->commandType(), command);
+    m_impl->openOn(c, command->commandText(), command->boundValues(), lockType, command->commandType(),
+                   command);
 }
 
-void Recordset::open() { m_impl->openDisconnected(); }
+void Recordset::open()
+{
+    m_impl->openDisconnected();
+}
 
-void Recordset::close() { m_impl->close(); }
+void Recordset::close()
+{
+    m_impl->close();
+}
 
-ObjectStateEnum Recordset::state() const { return m_impl->isOpen ? adStateOpen : adStateClosed; }
+ObjectStateEnum Recordset::state() const
+{
+    return m_impl->isOpen ? adStateOpen : adStateClosed;
+}
 
-QString Recordset::source() const { return m_impl->source; }
+QString Recordset::source() const
+{
+    return m_impl->source;
+}
 
-CommandPtr Recordset::activeCommand() const { return m_impl->command; }
+CommandPtr Recordset::activeCommand() const
+{
+    return m_impl->command;
+}
 
-ConnectionPtr Recordset::activeConnection() const { return m_impl->conn; }
+ConnectionPtr Recordset::activeConnection() const
+{
+    return m_impl->conn;
+}
 
 void Recordset::setActiveConnection(const ConnectionPtr& connection)
 {
@@ -1338,7 +1395,10 @@ void Recordset::setActiveConnection(const ConnectionPtr& connection)
     }
 }
 
-LockTypeEnum Recordset::lockType() const { return m_impl->lock; }
+LockTypeEnum Recordset::lockType() const
+{
+    return m_impl->lock;
+}
 
 void Recordset::setLockType(LockTypeEnum lockType)
 {
@@ -1401,9 +1461,15 @@ void Recordset::setValue(const QString& name, const QVariant& value)
     d.setField(c, value);
 }
 
-bool Recordset::bof() const { return live(m_impl).atBof(); }
+bool Recordset::bof() const
+{
+    return live(m_impl).atBof();
+}
 
-bool Recordset::eof() const { return live(m_impl).atEof(); }
+bool Recordset::eof() const
+{
+    return live(m_impl).atEof();
+}
 
 void Recordset::moveFirst()
 {
@@ -1559,7 +1625,10 @@ CompareEnum Recordset::compareBookmarks(const QVariant& a, const QVariant& b) co
     return pa < pb ? adCompareLessThan : (pa > pb ? adCompareGreaterThan : adCompareEqual);
 }
 
-QString Recordset::sort() const { return live(m_impl).sortText; }
+QString Recordset::sort() const
+{
+    return live(m_impl).sortText;
+}
 
 void Recordset::setSort(const QString& sort)
 {
@@ -1599,7 +1668,10 @@ void Recordset::setSort(const QString& sort)
         d.setPos(d.pos < 0 ? -1 : (d.pos >= d.count() ? d.count() : 0));
 }
 
-QVariant Recordset::filter() const { return live(m_impl).filterValue; }
+QVariant Recordset::filter() const
+{
+    return live(m_impl).filterValue;
+}
 
 void Recordset::setFilter(const QVariant& filter)
 {
@@ -1645,7 +1717,8 @@ void Recordset::setFilter(const QVariant& filter)
     d.moveTo(0, adRsnMove);
 }
 
-void Recordset::find(const QString& criteria, int skipRecords, SearchDirectionEnum direction, const QVariant& start)
+void Recordset::find(const QString& criteria, int skipRecords, SearchDirectionEnum direction,
+                     const QVariant& start)
 {
     RecordsetImpl& d = live(m_impl);
     std::unique_ptr<Criteria> crit = Criteria::parse(criteria, *d.store);
@@ -1783,18 +1856,23 @@ void Recordset::cancelUpdate()
     }
 }
 
-void Recordset::updateBatch() { update(); }
+void Recordset::updateBatch()
+{
+    update();
+}
 
 void Recordset::deleteRecord(AffectEnum affect)
 {
     RecordsetImpl& d = live(m_impl);
     if (affect != adAffectCurrent)
-        raise(err::FeatureNotAvailable, kSource, QStringLiteral("Es kann nur der aktuelle Datensatz gelöscht werden."));
+        raise(err::FeatureNotAvailable, kSource,
+              QStringLiteral("Es kann nur der aktuelle Datensatz gelöscht werden."));
     d.requireUpdatable();
     if (d.edit == adEditAdd)
         raise(err::IllegalOperation, kSource,
-              QStringLiteral("Ein neuer, noch nicht gespeicherter Datensatz kann nicht gelöscht werden; verwerfen "
-                             "Sie ihn mit CancelUpdate."));
+              QStringLiteral(
+                  "Ein neuer, noch nicht gespeicherter Datensatz kann nicht gelöscht werden; verwerfen "
+                  "Sie ihn mit CancelUpdate."));
     d.requireRow();
     if (!d.willChangeRecord(adRsnDelete))
         raise(err::Cancelled, kSource);
@@ -1833,7 +1911,10 @@ int Recordset::status() const
     return d.store->isDbDeleted(d.curPhys) ? adRecDBDeleted : adRecOK;
 }
 
-void Recordset::requery() { live(m_impl).requery(); }
+void Recordset::requery()
+{
+    live(m_impl).requery();
+}
 
 void Recordset::resync(AffectEnum affect, ResyncEnum)
 {
@@ -2001,13 +2082,25 @@ const ColumnMeta& metaOf(Recordset* rs, int index)
 }
 } // namespace
 
-QString Field::name() const { return metaOf(m_rs, m_index).name; }
+QString Field::name() const
+{
+    return metaOf(m_rs, m_index).name;
+}
 
-DataTypeEnum Field::type() const { return metaOf(m_rs, m_index).type; }
+DataTypeEnum Field::type() const
+{
+    return metaOf(m_rs, m_index).type;
+}
 
-int Field::definedSize() const { return metaOf(m_rs, m_index).definedSize; }
+int Field::definedSize() const
+{
+    return metaOf(m_rs, m_index).definedSize;
+}
 
-int Field::attributes() const { return metaOf(m_rs, m_index).attributes; }
+int Field::attributes() const
+{
+    return metaOf(m_rs, m_index).attributes;
+}
 
 int Field::actualSize() const
 {
@@ -2020,9 +2113,15 @@ int Field::actualSize() const
     return m.definedSize;
 }
 
-QVariant Field::value() const { return m_rs->value(m_index); }
+QVariant Field::value() const
+{
+    return m_rs->value(m_index);
+}
 
-void Field::setValue(const QVariant& value) const { m_rs->setValue(m_index, value); }
+void Field::setValue(const QVariant& value) const
+{
+    m_rs->setValue(m_index, value);
+}
 
 QVariant Field::originalValue() const
 {
@@ -2036,11 +2135,20 @@ QVariant Field::originalValue() const
     return d.store->value(d.curPhys, m_index);
 }
 
-QVariant Field::underlyingValue() const { return originalValue(); }
+QVariant Field::underlyingValue() const
+{
+    return originalValue();
+}
 
-QString Field::baseTableName() const { return metaOf(m_rs, m_index).baseTable; }
+QString Field::baseTableName() const
+{
+    return metaOf(m_rs, m_index).baseTable;
+}
 
-QString Field::baseColumnName() const { return metaOf(m_rs, m_index).baseColumn; }
+QString Field::baseColumnName() const
+{
+    return metaOf(m_rs, m_index).baseColumn;
+}
 
 QVariant Field::dynamicProperty(const QString& name) const
 {
@@ -2053,7 +2161,8 @@ QVariant Field::dynamicProperty(const QString& name) const
         return QVariant(m.baseColumn);
     if (name.compare(QLatin1String("KeyColumn"), Qt::CaseInsensitive) == 0)
         return QVariant(m.key);
-    raise(err::ItemNotFound, kFieldSource, QStringLiteral("Die Eigenschaft '%1' ist nicht vorhanden.").arg(name));
+    raise(err::ItemNotFound, kFieldSource,
+          QStringLiteral("Die Eigenschaft '%1' ist nicht vorhanden.").arg(name));
 }
 
 void Field::setDynamicProperty(const QString& name, const QVariant& value) const
@@ -2064,7 +2173,8 @@ void Field::setDynamicProperty(const QString& name, const QVariant& value) const
             m_rs->impl().store->index(m_index);
         return;
     }
-    raise(err::ItemNotFound, kFieldSource, QStringLiteral("Die Eigenschaft '%1' ist nicht vorhanden.").arg(name));
+    raise(err::ItemNotFound, kFieldSource,
+          QStringLiteral("Die Eigenschaft '%1' ist nicht vorhanden.").arg(name));
 }
 
 int Fields::count() const
@@ -2106,7 +2216,8 @@ void Fields::append(const QString& name, DataTypeEnum type, int definedSize, int
     if (d.isOpen)
         raise(err::ObjectOpen, kSource);
     if (name.isEmpty() || indexOf(name) >= 0)
-        raise(err::InvalidArgument, kSource, QStringLiteral("Der Feldname '%1' ist leer oder doppelt.").arg(name));
+        raise(err::InvalidArgument, kSource,
+              QStringLiteral("Der Feldname '%1' ist leer oder doppelt.").arg(name));
     ColumnMeta m;
     m.name = name;
     m.type = type;

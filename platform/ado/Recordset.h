@@ -103,7 +103,8 @@ public:
     int indexOf(const QString& name) const; // -1 when there is no such field
     bool contains(const QString& name) const { return indexOf(name) >= 0; }
     // Appends a field to a closed recordset that is to be opened without connection.
-    void append(const QString& name, DataTypeEnum type, int definedSize = 0, int attributes = adFldIsNullable);
+    void append(const QString& name, DataTypeEnum type, int definedSize = 0,
+                int attributes = adFldIsNullable);
 
 private:
     Recordset* m_rs;
@@ -139,8 +140,9 @@ public:
     // ---- Opening and closing --------------------------------------------------------------------
     // source: a table or view name (adCmdTable, or adCmdUnknown with a single name) or a statement.
     // The cursor is always static (client-side); adLockReadOnly refuses edits.
-    void open(const QString& source, const ConnectionPtr& connection, CursorTypeEnum cursorType = adOpenStatic,
-              LockTypeEnum lockType = adLockOptimistic, int options = adCmdUnknown);
+    void open(const QString& source, const ConnectionPtr& connection,
+              CursorTypeEnum cursorType = adOpenStatic, LockTypeEnum lockType = adLockOptimistic,
+              int options = adCmdUnknown);
     // Opens on a command with the command's parameter values (or defaults).
     void open(const CommandPtr& command, CursorTypeEnum cursorType = adOpenStatic,
               LockTypeEnum lockType = adLockOptimistic);
@@ -229,7 +231,8 @@ public:
     template <class T>
     EventConnection onWillMove(T* obj, void (T::*m)(EventReasonEnum, EventStatusEnum&, Recordset*))
     {
-        return onWillMove(obj, [obj, m](EventReasonEnum r, EventStatusEnum& s, Recordset* rs) { (obj->*m)(r, s, rs); });
+        return onWillMove(
+            obj, [obj, m](EventReasonEnum r, EventStatusEnum& s, Recordset* rs) { (obj->*m)(r, s, rs); });
     }
     template <class T>
     EventConnection onMoveComplete(T* obj,
@@ -245,25 +248,27 @@ public:
             obj, [obj, m](const FieldList& f, EventStatusEnum& s, Recordset* rs) { (obj->*m)(f, s, rs); });
     }
     template <class T>
-    EventConnection onFieldChangeComplete(T* obj,
-                                          void (T::*m)(const FieldList&, const Error*, EventStatusEnum&, Recordset*))
+    EventConnection onFieldChangeComplete(T* obj, void (T::*m)(const FieldList&, const Error*,
+                                                               EventStatusEnum&, Recordset*))
     {
         return onFieldChangeComplete(obj, [obj, m](const FieldList& f, const Error* e, EventStatusEnum& s,
                                                    Recordset* rs) { (obj->*m)(f, e, s, rs); });
     }
     template <class T>
-    EventConnection onWillChangeRecord(T* obj, void (T::*m)(EventReasonEnum, int, EventStatusEnum&, Recordset*))
+    EventConnection onWillChangeRecord(T* obj,
+                                       void (T::*m)(EventReasonEnum, int, EventStatusEnum&, Recordset*))
     {
         return onWillChangeRecord(obj, [obj, m](EventReasonEnum r, int n, EventStatusEnum& s, Recordset* rs) {
             (obj->*m)(r, n, s, rs);
         });
     }
     template <class T>
-    EventConnection onRecordChangeComplete(
-        T* obj, void (T::*m)(EventReasonEnum, int, const Error*, EventStatusEnum&, Recordset*))
+    EventConnection onRecordChangeComplete(T* obj, void (T::*m)(EventReasonEnum, int, const Error*,
+                                                                EventStatusEnum&, Recordset*))
     {
-        return onRecordChangeComplete(obj, [obj, m](EventReasonEnum r, int n, const Error* e, EventStatusEnum& s,
-                                                    Recordset* rs) { (obj->*m)(r, n, e, s, rs); });
+        return onRecordChangeComplete(obj,
+                                      [obj, m](EventReasonEnum r, int n, const Error* e, EventStatusEnum& s,
+                                               Recordset* rs) { (obj->*m)(r, n, e, s, rs); });
     }
     // Ends every subscription of context.
     void disconnectEvents(QObject* context);

@@ -1,7 +1,7 @@
 #include "AdoTestSupport.h"
 
-#include "TestEnv.h"
 #include "jetsql/JetSql.h"
+#include "TestEnv.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,7 +23,8 @@ QString makeDatabase(const QString& name, const QString& script)
         ADD_FAILURE() << "fixture missing: " << f.fileName().toStdString();
     const QByteArray sql = f.readAll();
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                    nullptr);
     jetsql::registerFunctions(db);
     char* msg = nullptr;
     if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &msg) != SQLITE_OK)

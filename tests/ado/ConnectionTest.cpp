@@ -2,9 +2,9 @@
 // the Errors collection, compaction.
 #include "AdoTestSupport.h"
 
-#include "TestEnv.h"
 #include "ado/Command.h"
 #include "ado/Recordset.h"
+#include "TestEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,23 +43,27 @@ TEST(Connection, OpensExistingFilesOnly)
     conn->open(path);
     EXPECT_EQ(conn->state(), adStateOpen);
     EXPECT_EQ(conn->connectionString(), QStringLiteral("Data Source=") + path);
-    EXPECT_EQ(errorOf([&] { Recordset::create()->open(QStringLiteral("UHaltung"), nullptr); }), err::InvalidConnection);
+    EXPECT_EQ(errorOf([&] { Recordset::create()->open(QStringLiteral("UHaltung"), nullptr); }),
+              err::InvalidConnection);
 }
 
 TEST(Connection, ExecuteWithAndWithoutRows)
 {
     auto conn = adotest::openFixture(QStringLiteral("execute"));
     long affected = -1;
-    auto none = conn->execute(QStringLiteral("UPDATE UHaltung SET Strasse = 'X' WHERE UntersuchungID = 10"), &affected);
+    auto none = conn->execute(QStringLiteral("UPDATE UHaltung SET Strasse = 'X' WHERE UntersuchungID = 10"),
+                              &affected);
     EXPECT_EQ(affected, 3);
     EXPECT_EQ(none->state(), adStateClosed);
-    auto rows = conn->execute(QStringLiteral("SELECT ID, Name FROM UHaltung WHERE Strasse = 'x' ORDER BY ID"));
+    auto rows =
+        conn->execute(QStringLiteral("SELECT ID, Name FROM UHaltung WHERE Strasse = 'x' ORDER BY ID"));
     ASSERT_EQ(rows->state(), adStateOpen);
     EXPECT_EQ(rows->lockType(), adLockReadOnly);
-    EXPECT_EQ(adotest::allRows(*rows),
-              (QStringList{QStringLiteral("100|H1"), QStringLiteral("101|H2"), QStringLiteral("102|Schacht Ä")}));
+    EXPECT_EQ(adotest::allRows(*rows), (QStringList{QStringLiteral("100|H1"), QStringLiteral("101|H2"),
+                                                    QStringLiteral("102|Schacht Ä")}));
     // one statement per command: a second one is refused, nothing runs
-    EXPECT_EQ(errorOf([&] { conn->execute(QStringLiteral("SELECT 1; DELETE FROM UHaltung")); }), err::SyntaxError);
+    EXPECT_EQ(errorOf([&] { conn->execute(QStringLiteral("SELECT 1; DELETE FROM UHaltung")); }),
+              err::SyntaxError);
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung")), 5);
     EXPECT_EQ(errorOf([&] { conn->execute(QStringLiteral("SELECT * FROM Fehlt")); }), err::NoSuchTable);
     EXPECT_EQ(conn->errors().count(), 1);
@@ -75,15 +79,17 @@ TEST(Connection, ExecuteWithAndWithoutRows)
 TEST(Connection, ParametersByNameAndPosition)
 {
     auto conn = adotest::openFixture(QStringLiteral("params"));
-    auto rs = conn->execute(QStringLiteral("SELECT Name FROM UHaltung WHERE UntersuchungID = @ParUnt AND AnlagenTyp = @ParTyp"),
-                            {10, QStringLiteral("1")});
+    auto rs = conn->execute(
+        QStringLiteral("SELECT Name FROM UHaltung WHERE UntersuchungID = @ParUnt AND AnlagenTyp = @ParTyp"),
+        {10, QStringLiteral("1")});
     EXPECT_EQ(adotest::allRows(*rs), (QStringList{QStringLiteral("H1"), QStringLiteral("H2")}));
     EXPECT_EQ(errorOf([&] { conn->execute(QStringLiteral("SELECT Name FROM UHaltung WHERE ID = @ParID")); }),
               err::ParameterMissing);
 
     // a command with a named parameter and its default, opened as a recordset
-    auto cmd = Command::create(QStringLiteral("ZustandByHaltung"),
-                               QStringLiteral("SELECT ID, InspRichtung FROM Zustand WHERE (UHaltungID = @ParHaltungID)"));
+    auto cmd = Command::create(
+        QStringLiteral("ZustandByHaltung"),
+        QStringLiteral("SELECT ID, InspRichtung FROM Zustand WHERE (UHaltungID = @ParHaltungID)"));
     cmd->setActiveConnection(conn);
     cmd->refreshParameters();
     ASSERT_EQ(cmd->parameterCount(), 1);
@@ -109,7 +115,8 @@ TEST(Connection, ParametersByNameAndPosition)
     del->execute({100}, &n);
     EXPECT_EQ(n, 2);
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Zustand")), 2);
-    auto noValue = Command::create(QString(), QStringLiteral("DELETE FROM Zustand WHERE UHaltungID = @ParentId"));
+    auto noValue =
+        Command::create(QString(), QStringLiteral("DELETE FROM Zustand WHERE UHaltungID = @ParentId"));
     noValue->setActiveConnection(conn);
     EXPECT_EQ(errorOf([&] { noValue->execute(); }), err::ParameterMissing);
 }
@@ -143,14 +150,16 @@ TEST(Connection, CompactsIntoANewCheckedFile)
 {
     auto conn = adotest::openFixture(QStringLiteral("compact"));
     conn->execute(QStringLiteral("DELETE FROM Inspektion"));
-    const QString target = QDir(testenv::makeTempSubdir(QStringLiteral("ado"))).filePath(QStringLiteral("kompakt.fq7"));
+    const QString target =
+        QDir(testenv::makeTempSubdir(QStringLiteral("ado"))).filePath(QStringLiteral("kompakt.fq7"));
     QFile::remove(target);
     conn->compactInto(target);
     auto copy = Connection::create();
     copy->open(target);
     EXPECT_EQ(adotest::countRows(copy, QStringLiteral("UHaltung")), 5);
     EXPECT_EQ(adotest::countRows(copy, QStringLiteral("Inspektion")), 0);
-    EXPECT_EQ(errorOf([&] { conn->compactInto(target); }), err::InvalidArgument) << "an existing file is not replaced";
+    EXPECT_EQ(errorOf([&] { conn->compactInto(target); }), err::InvalidArgument)
+        << "an existing file is not replaced";
     conn->beginTrans();
     EXPECT_EQ(errorOf([&] { conn->compactInto(target + QStringLiteral("2")); }), err::IllegalOperation);
     conn->rollbackTrans();

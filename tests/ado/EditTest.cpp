@@ -58,7 +58,9 @@ TEST(Edit, AddNewFollowedByAMoveSavesTheRow)
     EXPECT_EQ(rs->status(), adRecOK);
     rs->moveNext();
     EXPECT_EQ(rs->editMode(), adEditNone);
-    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Zustand"), QStringLiteral("ID = 1000 AND InspRichtung = 'U'")), 1);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Zustand"),
+                                 QStringLiteral("ID = 1000 AND InspRichtung = 'U'")),
+              1);
 
     // AddNew while adding saves the first new row
     rs->addNew();
@@ -143,8 +145,9 @@ TEST(Edit, WrittenValuesAreConvertedAsTheDatabaseWouldOrRefused)
     }
     rs->requery();
     EXPECT_EQ(rs->value(QStringLiteral("Bemerkung")).toString().size(), 1000);
-    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"),
-                                 QStringLiteral("ID = 101 AND DatensatzOK = 0 AND BewertDatum = '2020-02-29 00:00:00'")),
+    EXPECT_EQ(adotest::countRows(
+                  conn, QStringLiteral("UHaltung"),
+                  QStringLiteral("ID = 101 AND DatensatzOK = 0 AND BewertDatum = '2020-02-29 00:00:00'")),
               1)
         << "Booleans are stored -1/0, dates as text";
 }
@@ -167,11 +170,14 @@ TEST(Edit, CountersAndDefaultsComeFromTheDatabase)
     obs->setValue(QStringLiteral("ZustandID"), 1000);
     obs->update();
     EXPECT_EQ(obs->value(QStringLiteral("AutoID")).toInt(), 7) << "the insertion counter";
-    EXPECT_EQ(adotest::text(obs->value(QStringLiteral("DatensatzOK"))), QStringLiteral("False")) << "the default";
+    EXPECT_EQ(adotest::text(obs->value(QStringLiteral("DatensatzOK"))), QStringLiteral("False"))
+        << "the default";
     // and the row can be edited again right away (located by its key)
     obs->setValue(QStringLiteral("Bemerkung"), QStringLiteral("neu"));
     obs->update();
-    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"), QStringLiteral("ID = 6000 AND Bemerkung = 'neu'")), 1);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"),
+                                 QStringLiteral("ID = 6000 AND Bemerkung = 'neu'")),
+              1);
 }
 
 TEST(Edit, UniqueIndexViolationHasItsOwnNativeError)
@@ -240,6 +246,16 @@ TEST(Edit, TablesKeyedByTextOrSeveralColumnsAndWithoutKey)
     sel->deleteRecord();
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("AuswahlHaltung")), 2);
 
+    // a unique index over NOT NULL columns stands in for a primary key that the recordset lacks
+    auto byId = openTable(conn, QStringLiteral("SELECT ID, Bemerkung FROM Inspektion"));
+    byId->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
+    conn->execute(QStringLiteral("UPDATE Inspektion SET Bemerkung = 'anders' WHERE ID = 5001"));
+    byId->setValue(QStringLiteral("Bemerkung"), QStringLiteral("eigen"));
+    byId->update();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"),
+                                 QStringLiteral("ID = 5001 AND Bemerkung = 'eigen'")),
+              1);
+
     // without a key every column locates the row; a row that is not unique is refused
     auto notes = openTable(conn, QStringLiteral("Notiz"));
     notes->setValue(QStringLiteral("Zahl"), 10);
@@ -256,7 +272,8 @@ TEST(Edit, JoinedRecordsetUpdatesItsBaseTables)
 {
     auto conn = adotest::openFixture(QStringLiteral("join"));
     const QString sql = QStringLiteral(
-        "SELECT Inspektion.ID, Inspektion.ZustandID, Kuerzel.Kuerzel AS Code, Inspektion.Stationierung AS Station, "
+        "SELECT Inspektion.ID, Inspektion.ZustandID, Kuerzel.Kuerzel AS Code, Inspektion.Stationierung AS "
+        "Station, "
         "Kuerzel.Langtext FROM Inspektion INNER JOIN Kuerzel ON Inspektion.KuerzelID = Kuerzel.ID "
         "WHERE Inspektion.ZustandID = 1000 ORDER BY Inspektion.Stationierung");
     auto rs = openTable(conn, sql);
@@ -266,19 +283,26 @@ TEST(Edit, JoinedRecordsetUpdatesItsBaseTables)
     rs->setValue(QStringLiteral("Station"), 13.0);
     rs->setValue(QStringLiteral("Langtext"), QStringLiteral("Längsriss"));
     rs->update();
-    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"), QStringLiteral("ID = 5002 AND Stationierung = 13")), 1);
-    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Kuerzel"), QStringLiteral("ID = 2 AND Langtext = 'Längsriss'")), 1);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"),
+                                 QStringLiteral("ID = 5002 AND Stationierung = 13")),
+              1);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Kuerzel"),
+                                 QStringLiteral("ID = 2 AND Langtext = 'Längsriss'")),
+              1);
 
     // with "Unique Table" the updates go to that table alone
     auto grid = openTable(conn, sql);
     grid->setDynamicProperty(QStringLiteral("Unique Table"), QStringLiteral("Inspektion"));
-    EXPECT_EQ(errorOf([&] { grid->setValue(QStringLiteral("Code"), QStringLiteral("XYZ")); }), err::ErrorsOccurred);
+    EXPECT_EQ(errorOf([&] { grid->setValue(QStringLiteral("Code"), QStringLiteral("XYZ")); }),
+              err::ErrorsOccurred);
     grid->addNew();
     grid->setValue(QStringLiteral("ID"), 5100);
     grid->setValue(QStringLiteral("ZustandID"), 1000);
     grid->setValue(QStringLiteral("Station"), 30.0);
     grid->update();
-    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"), QStringLiteral("ID = 5100 AND ZustandID = 1000")), 1);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"),
+                                 QStringLiteral("ID = 5100 AND ZustandID = 1000")),
+              1);
     grid->deleteRecord();
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"), QStringLiteral("ID = 5100")), 0);
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Kuerzel")), 3);

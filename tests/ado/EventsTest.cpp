@@ -92,15 +92,15 @@ TEST(Events, TwoSubscribersReceiveAddUpdateAndDeleteWithTheirReasons)
     rs->update();
     rs->deleteRecord();
     const QStringList expected{
-        QStringLiteral("WillMove 10"),            // AddNew moves to the new row
-        QStringLiteral("WillChangeRecord 1"),     // adRsnAddNew
+        QStringLiteral("WillMove 10"),        // AddNew moves to the new row
+        QStringLiteral("WillChangeRecord 1"), // adRsnAddNew
         QStringLiteral("MoveComplete 10"),
         QStringLiteral("RecordChangeComplete 1"),
         QStringLiteral("WillChangeField ID"),
         QStringLiteral("FieldChangeComplete ID"),
-        QStringLiteral("WillChangeRecord 3"),     // adRsnUpdate
+        QStringLiteral("WillChangeRecord 3"), // adRsnUpdate
         QStringLiteral("RecordChangeComplete 3"),
-        QStringLiteral("WillChangeRecord 2"),     // adRsnDelete
+        QStringLiteral("WillChangeRecord 2"), // adRsnDelete
         QStringLiteral("RecordChangeComplete 2"),
     };
     EXPECT_EQ(only(log, QStringLiteral("A:")), expected);
@@ -115,13 +115,15 @@ TEST(Events, TwoSubscribersReceiveAddUpdateAndDeleteWithTheirReasons)
     rs->cancelUpdate();
     rs->moveNext();
     rs->move(0);
-    EXPECT_EQ(only(log, QStringLiteral("A:")),
-              (QStringList{QStringLiteral("WillMove 12"), QStringLiteral("MoveComplete 12"),
-                           QStringLiteral("WillChangeRecord 11"), QStringLiteral("WillChangeField InspRichtung"),
-                           QStringLiteral("FieldChangeComplete InspRichtung"), QStringLiteral("RecordChangeComplete 11"),
-                           QStringLiteral("WillChangeRecord 4"), QStringLiteral("RecordChangeComplete 4"),
-                           QStringLiteral("WillMove 13"), QStringLiteral("MoveComplete 13"),
-                           QStringLiteral("WillMove 10"), QStringLiteral("MoveComplete 10")}));
+    EXPECT_EQ(
+        only(log, QStringLiteral("A:")),
+        (QStringList{QStringLiteral("WillMove 12"), QStringLiteral("MoveComplete 12"),
+                     QStringLiteral("WillChangeRecord 11"), QStringLiteral("WillChangeField InspRichtung"),
+                     QStringLiteral("FieldChangeComplete InspRichtung"),
+                     QStringLiteral("RecordChangeComplete 11"), QStringLiteral("WillChangeRecord 4"),
+                     QStringLiteral("RecordChangeComplete 4"), QStringLiteral("WillMove 13"),
+                     QStringLiteral("MoveComplete 13"), QStringLiteral("WillMove 10"),
+                     QStringLiteral("MoveComplete 10")}));
 }
 
 TEST(Events, ImplicitSaveOnAMoveRaisesTheUpdateBetweenTheMoveEvents)
@@ -132,8 +134,9 @@ TEST(Events, ImplicitSaveOnAMoveRaisesTheUpdateBetweenTheMoveEvents)
     rs->setValue(QStringLiteral("InspRichtung"), QStringLiteral("U"));
     a.attach(*rs);
     rs->moveNext();
-    EXPECT_EQ(log, (QStringList{QStringLiteral("A:WillMove 13"), QStringLiteral("A:WillChangeRecord 3"),
-                                QStringLiteral("A:RecordChangeComplete 3"), QStringLiteral("A:MoveComplete 13")}));
+    EXPECT_EQ(log,
+              (QStringList{QStringLiteral("A:WillMove 13"), QStringLiteral("A:WillChangeRecord 3"),
+                           QStringLiteral("A:RecordChangeComplete 3"), QStringLiteral("A:MoveComplete 13")}));
     EXPECT_EQ(rs->editMode(), adEditNone);
 }
 
@@ -149,7 +152,8 @@ TEST(Events, CancelInWillMoveKeepsTheRow)
         }
     });
     int completes = 0;
-    rs->onMoveComplete(&guard, [&](EventReasonEnum, const Error*, EventStatusEnum&, Recordset*) { ++completes; });
+    rs->onMoveComplete(&guard,
+                       [&](EventReasonEnum, const Error*, EventStatusEnum&, Recordset*) { ++completes; });
     rs->setValue(QStringLiteral("InspRichtung"), QStringLiteral("X"));
     try {
         rs->moveNext();
@@ -191,14 +195,14 @@ TEST(Events, UnwantedStatusStopsThatReasonForThatSubscriberOnly)
     QObject bar, dialog;
     QList<int> barReasons, dialogReasons;
     // like the navigation bar: only deletes are of interest, every other reason is unwanted
-    rs->onRecordChangeComplete(&bar, [&](EventReasonEnum r, int, const Error*, EventStatusEnum& st, Recordset*) {
-        barReasons << r;
-        if (r != adRsnDelete)
-            st = adStatusUnwantedEvent;
-    });
-    rs->onRecordChangeComplete(&dialog, [&](EventReasonEnum r, int, const Error*, EventStatusEnum&, Recordset*) {
-        dialogReasons << r;
-    });
+    rs->onRecordChangeComplete(&bar,
+                               [&](EventReasonEnum r, int, const Error*, EventStatusEnum& st, Recordset*) {
+                                   barReasons << r;
+                                   if (r != adRsnDelete)
+                                       st = adStatusUnwantedEvent;
+                               });
+    rs->onRecordChangeComplete(&dialog, [&](EventReasonEnum r, int, const Error*, EventStatusEnum&,
+                                            Recordset*) { dialogReasons << r; });
     for (int round = 0; round < 2; ++round) {
         rs->moveFirst();
         rs->setValue(QStringLiteral("InspRichtung"), round ? QStringLiteral("U") : QStringLiteral("O"));
@@ -209,8 +213,8 @@ TEST(Events, UnwantedStatusStopsThatReasonForThatSubscriberOnly)
     rs->moveFirst();
     rs->deleteRecord();
     EXPECT_EQ(barReasons, (QList<int>{adRsnFirstChange, adRsnUpdate, adRsnDelete, adRsnDelete}));
-    EXPECT_EQ(dialogReasons, (QList<int>{adRsnFirstChange, adRsnUpdate, adRsnFirstChange, adRsnUpdate, adRsnDelete,
-                                         adRsnDelete}));
+    EXPECT_EQ(dialogReasons, (QList<int>{adRsnFirstChange, adRsnUpdate, adRsnFirstChange, adRsnUpdate,
+                                         adRsnDelete, adRsnDelete}));
 }
 
 TEST(Events, SubscriberDestroyedDuringTheWalkCausesNoCrash)
@@ -226,10 +230,10 @@ TEST(Events, SubscriberDestroyedDuringTheWalkCausesNoCrash)
         second.reset();
         first.reset();
     });
-    rs->onMoveComplete(second.get(), [&](EventReasonEnum, const Error*, EventStatusEnum&, Recordset*) {
-        ++secondCalls;
-    });
-    rs->onMoveComplete(&third, [&](EventReasonEnum, const Error*, EventStatusEnum&, Recordset*) { ++thirdCalls; });
+    rs->onMoveComplete(second.get(),
+                       [&](EventReasonEnum, const Error*, EventStatusEnum&, Recordset*) { ++secondCalls; });
+    rs->onMoveComplete(&third,
+                       [&](EventReasonEnum, const Error*, EventStatusEnum&, Recordset*) { ++thirdCalls; });
     while (!rs->eof())
         rs->moveNext();
     EXPECT_EQ(firstCalls, 1);

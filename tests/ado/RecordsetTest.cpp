@@ -85,7 +85,8 @@ TEST(Recordset, ValuesAreTypedByTheDeclaredColumnType)
     auto l = openTable(conn, QStringLiteral("SELECT Laenge FROM UHaltung WHERE ID = 102"));
     EXPECT_EQ(l->value(0).typeId(), QMetaType::Double);
     // Expressions take the type of their values; view columns the type of the underlying column.
-    auto v = openTable(conn, QStringLiteral("SELECT ID, Anzahl, 'x' AS T, 1.5 AS D FROM AnzahlHaltungenProUntersuchung"));
+    auto v = openTable(
+        conn, QStringLiteral("SELECT ID, Anzahl, 'x' AS T, 1.5 AS D FROM AnzahlHaltungenProUntersuchung"));
     EXPECT_EQ(v->field(0).type(), adInteger);
     EXPECT_EQ(v->field(1).type(), adInteger);
     EXPECT_EQ(v->field(2).type(), adVarWChar);
@@ -102,8 +103,11 @@ TEST(Recordset, NullValuesAndEmptyTextsAreKeptApart)
     rs->setValue(QStringLiteral("SchachtUnten"), QVariant());
     rs->setValue(QStringLiteral("SchachtOben"), QVariant());
     rs->update();
-    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("ID = 102 AND Strasse = ''")), 1);
-    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("ID = 102 AND SchachtOben IS NULL")), 1);
+    EXPECT_EQ(
+        adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("ID = 102 AND Strasse = ''")), 1);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"),
+                                 QStringLiteral("ID = 102 AND SchachtOben IS NULL")),
+              1);
     EXPECT_EQ(rs->value(QStringLiteral("Strasse")).toString(), QString(""));
     EXPECT_TRUE(rs->value(QStringLiteral("Strasse")).isValid());
 }
@@ -159,9 +163,9 @@ TEST(Recordset, SortTextsAndBookmarksStableAcrossSortAndFilter)
         {"[Name] DESC", {102, 104, 103, 101, 100}},
         {"Name", {100, 101, 103, 104, 102}},
         {"UntersuchungID DESC, Laenge ASC", {104, 103, 102, 101, 100}},
-        {"HKlasseA", {101, 104, 100, 103, 102}}, // Null first
+        {"HKlasseA", {101, 104, 100, 103, 102}},             // Null first
         {"DatensatzOK, ID DESC", {100, 104, 103, 102, 101}}, // True (-1) before False
-        {"BewertDatum DESC", {103, 101, 100, 102, 104}}, // Null last, in natural order
+        {"BewertDatum DESC", {103, 101, 100, 102, 104}},     // Null last, in natural order
         {"", {100, 101, 102, 103, 104}},
     };
     for (const Case& c : cases) {
@@ -198,7 +202,8 @@ TEST(Recordset, FilterSortFindAndPositionUnderFilter)
     EXPECT_EQ(column(*rs), (QList<int>{104, 103, 101, 100}));
     rs->moveFirst();
     rs->find(QStringLiteral("UntersuchungID = 10"));
-    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 101) << "the first match in the sorted, filtered order";
+    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 101)
+        << "the first match in the sorted, filtered order";
     EXPECT_EQ(rs->absolutePosition(), 3);
     rs->find(QStringLiteral("UntersuchungID = 10"), 1);
     EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 100);
@@ -240,7 +245,8 @@ TEST(Recordset, BookmarkBeforeRequeryReturnsToTheSameKey)
     rs->setSort(QStringLiteral("Laenge"));
     rs->requery();
     EXPECT_EQ(rs->recordCount(), 6);
-    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 99) << "requery goes to the first row (Laenge Null first)";
+    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 99)
+        << "requery goes to the first row (Laenge Null first)";
     rs->setBookmark(mark);
     EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 103);
     EXPECT_EQ(rs->sort(), QStringLiteral("Laenge"));
@@ -260,7 +266,8 @@ TEST(Recordset, TwoHoldersOfOneSharedRecordsetSeeOneRowFilterAndEdit)
     EXPECT_EQ(explorer->value(QStringLiteral("Strasse")).toString(), QStringLiteral("Neue Straße"));
     explorer->update();
     EXPECT_EQ(dialog->editMode(), adEditNone);
-    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("Strasse = 'Neue Straße'")), 1);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("Strasse = 'Neue Straße'")),
+              1);
 }
 
 TEST(Recordset, CascadingDeleteLeavesChildRowsUntilRequery)
@@ -268,7 +275,8 @@ TEST(Recordset, CascadingDeleteLeavesChildRowsUntilRequery)
     auto conn = adotest::openFixture(QStringLiteral("cascade"));
     auto sections = openTable(conn, QStringLiteral("UHaltung"));
     auto runs = openTable(conn, QStringLiteral("Zustand"));
-    auto obs = openTable(conn, QStringLiteral("SELECT Inspektion.* FROM Inspektion ORDER BY ZustandID, Stationierung"));
+    auto obs = openTable(
+        conn, QStringLiteral("SELECT Inspektion.* FROM Inspektion ORDER BY ZustandID, Stationierung"));
     sections->find(QStringLiteral("ID = 100"));
     sections->deleteRecord();
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Zustand"), QStringLiteral("UHaltungID = 100")), 0);
@@ -304,10 +312,12 @@ TEST(Recordset, BookmarkOfADeletedRowIsRefusedAndDeleteLeavesTheNextRow)
     EXPECT_EQ(rs->editMode(), adEditDelete);
     EXPECT_EQ(rs->status(), adRecDeleted);
     EXPECT_EQ(rs->recordCount(), before - 1);
-    EXPECT_EQ(rs->field(QStringLiteral("ID")).underlyingValue().toInt(), 102) << "the deleted row's key stays readable";
+    EXPECT_EQ(rs->field(QStringLiteral("ID")).underlyingValue().toInt(), 102)
+        << "the deleted row's key stays readable";
     EXPECT_EQ(errorOf([&] { rs->value(QStringLiteral("ID")); }), err::DeletedRow);
     rs->moveNext();
-    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 103) << "MoveNext goes to the row after the deleted one";
+    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 103)
+        << "MoveNext goes to the row after the deleted one";
     EXPECT_EQ(errorOf([&] { rs->setBookmark(mark); }), err::BadBookmark);
     EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 103);
     // deleting the last row: MoveNext reaches EOF, MovePrevious steps back
@@ -363,7 +373,8 @@ TEST(Recordset, DisconnectedRecordsetIsEditableSortableAndFilterable)
     rs->setValue(QStringLiteral("Anzahl"), 0);
     rs->update();
     EXPECT_EQ(rs->value(QStringLiteral("Anzahl")).toInt(), 0);
-    EXPECT_EQ(errorOf([&] { rs->setValue(QStringLiteral("Anzahl"), QStringLiteral("viele")); }), err::ErrorsOccurred);
+    EXPECT_EQ(errorOf([&] { rs->setValue(QStringLiteral("Anzahl"), QStringLiteral("viele")); }),
+              err::ErrorsOccurred);
     EXPECT_EQ(errorOf([&] { rs->requery(); }), err::InvalidConnection);
 }
 
@@ -386,7 +397,8 @@ TEST(Recordset, ReadOnlyRecordsetRefusesEdits)
     auto conn = adotest::openFixture(QStringLiteral("readonly"));
     auto rs = openTable(conn, QStringLiteral("UHaltung"), adLockReadOnly);
     EXPECT_FALSE(rs->supports(adAddNew));
-    EXPECT_EQ(errorOf([&] { rs->setValue(QStringLiteral("Name"), QStringLiteral("x")); }), err::FeatureNotAvailable);
+    EXPECT_EQ(errorOf([&] { rs->setValue(QStringLiteral("Name"), QStringLiteral("x")); }),
+              err::FeatureNotAvailable);
     EXPECT_EQ(errorOf([&] { rs->addNew(); }), err::FeatureNotAvailable);
     EXPECT_EQ(errorOf([&] { rs->deleteRecord(); }), err::FeatureNotAvailable);
     auto computed = openTable(conn, QStringLiteral("SELECT ID, Laenge * 2 AS Laut FROM UHaltung"));

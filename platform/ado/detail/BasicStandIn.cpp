@@ -18,7 +18,8 @@ const QDate kOrigin(1899, 12, 30);
 
 [[noreturn]] void typeMismatch()
 {
-    throw com::ComError(com::vberr::TypeMismatch, QStringLiteral("basic"), QStringLiteral("Typen unverträglich"));
+    throw com::ComError(com::vberr::TypeMismatch, QStringLiteral("basic"),
+                        QStringLiteral("Typen unverträglich"));
 }
 
 std::optional<double> parseNumber(const QString& in)
@@ -165,7 +166,10 @@ int TextCompare(const QString& a, const QString& b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-bool TextEquals(const QString& a, const QString& b) { return a.toCaseFolded() == b.toCaseFolded(); }
+bool TextEquals(const QString& a, const QString& b)
+{
+    return a.toCaseFolded() == b.toCaseFolded();
+}
 
 bool Like(const QString& text, const QString& pattern, bool textCompare)
 {
@@ -192,8 +196,8 @@ QDateTime DoubleToDate(double d)
 std::optional<QDateTime> ParseDate(const QString& in)
 {
     const QString s = in.trimmed();
-    static const QRegularExpression german(
-        QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2}|\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    static const QRegularExpression german(QStringLiteral(
+        "^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2}|\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
     static const QRegularExpression iso(
         QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
     static const QRegularExpression timeOnly(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));

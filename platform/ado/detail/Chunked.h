@@ -3,17 +3,16 @@
 // memory only for the new rows), which keeps adding rows to a recordset of hundreds of thousands of
 // rows cheap.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 namespace ado::detail {
 
-template <class T>
-class ChunkedVector {
+template <class T> class ChunkedVector {
 public:
     static constexpr size_t kShift = 12; // 4096 elements a chunk
     static constexpr size_t kChunk = size_t(1) << kShift;

@@ -35,7 +35,10 @@ struct PreparedText {
 class StatementLease {
 public:
     StatementLease() = default;
-    StatementLease(ConnectionImpl* owner, QString key, sqlite3_stmt* stmt) : m_owner(owner), m_key(std::move(key)), m_stmt(stmt) {}
+    StatementLease(ConnectionImpl* owner, QString key, sqlite3_stmt* stmt)
+        : m_owner(owner), m_key(std::move(key)), m_stmt(stmt)
+    {
+    }
     StatementLease(StatementLease&& o) noexcept { *this = std::move(o); }
     StatementLease& operator=(StatementLease&& o) noexcept;
     ~StatementLease();
@@ -61,6 +64,7 @@ struct TableInfo {
     std::vector<TableColumn> columns;
     int rowidColumn = -1; // index of the INTEGER PRIMARY KEY column, or -1
     int pkCount = 0;
+    std::vector<QStringList> uniqueKeys; // columns of the unique indexes on NOT NULL columns
     bool isView = false;
 };
 

@@ -21,7 +21,24 @@ const QString kSource = QStringLiteral("ado.Recordset");
           QStringLiteral("Das Kriterium \"%1\" ist ungültig: %2.").arg(text.left(200), why));
 }
 
-enum class Tok { End, LParen, RParen, Name, String, Number, Date, Op, And, Or, Like, Is, Not, Null, True, False };
+enum class Tok {
+    End,
+    LParen,
+    RParen,
+    Name,
+    String,
+    Number,
+    Date,
+    Op,
+    And,
+    Or,
+    Like,
+    Is,
+    Not,
+    Null,
+    True,
+    False
+};
 
 struct Token {
     Tok kind = Tok::End;
@@ -29,7 +46,10 @@ struct Token {
     int64_t date = 0;
 };
 
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
 
 // dd/mm/yyyy, dd.mm.yyyy or yyyy-mm-dd, with an optional time hh:mm[:ss]; day first.
 bool parseFilterDate(const QString& in, int64_t& packed)
@@ -132,12 +152,14 @@ public:
             t.kind = Tok::Op;
             t.text = c;
             ++m_i;
-            if (m_i < m_s.size() && (m_s[m_i] == QLatin1Char('=') || (c == QLatin1Char('<') && m_s[m_i] == QLatin1Char('>')))) {
+            if (m_i < m_s.size() &&
+                (m_s[m_i] == QLatin1Char('=') || (c == QLatin1Char('<') && m_s[m_i] == QLatin1Char('>')))) {
                 if (c != QLatin1Char('='))
                     t.text += m_s[m_i++];
             }
-        } else if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('.')) &&
-                                   m_i + 1 < m_s.size() && (m_s[m_i + 1].isDigit() || m_s[m_i + 1] == QLatin1Char('.')))) {
+        } else if (c.isDigit() ||
+                   ((c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('.')) &&
+                    m_i + 1 < m_s.size() && (m_s[m_i + 1].isDigit() || m_s[m_i + 1] == QLatin1Char('.')))) {
             const int start = m_i;
             if (c == QLatin1Char('-') || c == QLatin1Char('+'))
                 ++m_i;
@@ -254,7 +276,10 @@ using Node = Criteria::Node;
 
 class Parser {
 public:
-    Parser(const QString& text, const RowStore& store) : m_text(text), m_lex(text), m_store(store) { advance(); }
+    Parser(const QString& text, const RowStore& store) : m_text(text), m_lex(text), m_store(store)
+    {
+        advance();
+    }
 
     std::unique_ptr<Node> parseAll()
     {
@@ -427,7 +452,8 @@ private:
                 packed = m_tok.date;
             } else if (k == Tok::String) {
                 const QByteArray u = m_tok.text.trimmed().toUtf8();
-                if (!parseStoredDate(u.constData(), int(u.size()), packed) && !parseFilterDate(m_tok.text, packed)) {
+                if (!parseStoredDate(u.constData(), int(u.size()), packed) &&
+                    !parseFilterDate(m_tok.text, packed)) {
                     const auto d = basic::ParseDate(m_tok.text);
                     if (!d)
                         mismatch();
@@ -464,8 +490,7 @@ private:
     int m_depth = 0;
 };
 
-template <class T>
-bool ordered(Node::Op op, const T& a, const T& b)
+template <class T> bool ordered(Node::Op op, const T& a, const T& b)
 {
     switch (op) {
     case Node::Eq:
@@ -635,10 +660,19 @@ std::unique_ptr<Criteria> Criteria::parse(const QString& text, const RowStore& s
     return c;
 }
 
-bool Criteria::matches(const RowStore& store, int row) const { return eval(*m_root, store, row); }
+bool Criteria::matches(const RowStore& store, int row) const
+{
+    return eval(*m_root, store, row);
+}
 
-std::optional<std::vector<int32_t>> Criteria::candidates(RowStore& store) const { return cand(*m_root, store); }
+std::optional<std::vector<int32_t>> Criteria::candidates(RowStore& store) const
+{
+    return cand(*m_root, store);
+}
 
-bool Criteria::isSingleComparison() const { return m_root->kind == Node::Compare; }
+bool Criteria::isSingleComparison() const
+{
+    return m_root->kind == Node::Compare;
+}
 
 } // namespace ado::detail

@@ -2,10 +2,10 @@
 // The inside of a recordset: its rows (a RowStore shared with its clones), its view of them (filter
 // and sort), the cursor, the pending edit and the event subscriptions.
 
-#include "ado/Recordset.h"
 #include "ado/detail/ConnectionImpl.h"
 #include "ado/detail/Criteria.h"
 #include "ado/detail/RowStore.h"
+#include "ado/Recordset.h"
 
 #include <QHash>
 #include <QPointer>
@@ -17,8 +17,15 @@
 
 namespace ado::detail {
 
-enum EventKind { EvWillMove, EvMoveComplete, EvWillChangeField, EvFieldChangeComplete, EvWillChangeRecord,
-                 EvRecordChangeComplete, EvCount };
+enum EventKind {
+    EvWillMove,
+    EvMoveComplete,
+    EvWillChangeField,
+    EvFieldChangeComplete,
+    EvWillChangeRecord,
+    EvRecordChangeComplete,
+    EvCount
+};
 
 struct Subscription {
     int kind = 0;
@@ -44,8 +51,8 @@ public:
     explicit RecordsetImpl(Recordset* q) : q(q) {}
 
     // Opening.
-    void openOn(const ConnectionPtr& conn, const QString& source, const QVariantList& values, LockTypeEnum lock,
-                int options, const CommandPtr& command);
+    void openOn(const ConnectionPtr& conn, const QString& source, const QVariantList& values,
+                LockTypeEnum lock, int options, const CommandPtr& command);
     void openDisconnected();
     void close();
 
@@ -144,7 +151,8 @@ public:
     bool willChangeField(int col);
     void fieldChangeComplete(int col, const Error* e = nullptr);
     template <class Call>
-    EventStatusEnum dispatch(int kind, uint32_t reasonBit, EventStatusEnum initial, bool cancellable, Call&& call);
+    EventStatusEnum dispatch(int kind, uint32_t reasonBit, EventStatusEnum initial, bool cancellable,
+                             Call&& call);
 
     // Prepared INSERT statements by the set of columns written (held while the recordset is open).
     std::unordered_map<std::string, StatementLease> insertStatements;

@@ -426,7 +426,8 @@ int RowStore::appendRow(const std::vector<QVariant>& values, const std::vector<u
     for (size_t c = 0; c < m_cols.size(); ++c) {
         ColumnData& d = m_cols[c];
         pushDefault(d, columns[c].storage);
-        if (c < set.size() && set[c] && !isNullValue(values[c]) && !writeCell(d, int(c), size_t(row), values[c]))
+        if (c < set.size() && set[c] && !isNullValue(values[c]) &&
+            !writeCell(d, int(c), size_t(row), values[c]))
             d.odd[row] = values[c];
     }
     for (size_t c = 0; c < m_indexes.size(); ++c)
@@ -563,8 +564,9 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
                 }
             } else {
                 c.i32.push_back(0);
-                c.odd[row] = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
-                                                        sqlite3_column_bytes(stmt, col)));
+                c.odd[row] =
+                    QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
+                                               sqlite3_column_bytes(stmt, col)));
             }
             break;
         }
@@ -573,10 +575,11 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
                 c.i64.push_back(sqlite3_column_int64(stmt, col));
             } else {
                 c.i64.push_back(0);
-                c.odd[row] = t == SQLITE_FLOAT ? QVariant(sqlite3_column_double(stmt, col))
-                                               : QVariant(QString::fromUtf8(
-                                                     reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
-                                                     sqlite3_column_bytes(stmt, col)));
+                c.odd[row] = t == SQLITE_FLOAT
+                                 ? QVariant(sqlite3_column_double(stmt, col))
+                                 : QVariant(QString::fromUtf8(
+                                       reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
+                                       sqlite3_column_bytes(stmt, col)));
             }
             break;
         case Storage::Double:
@@ -584,8 +587,9 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
                 c.f64.push_back(sqlite3_column_double(stmt, col));
             } else {
                 c.f64.push_back(0);
-                c.odd[row] = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
-                                                        sqlite3_column_bytes(stmt, col)));
+                c.odd[row] =
+                    QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
+                                               sqlite3_column_bytes(stmt, col)));
             }
             break;
         case Storage::Date: {
@@ -611,8 +615,9 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
         case Storage::Text: {
             c.txt.push_back(TextRef{0, 0});
             if (t == SQLITE_TEXT || t == SQLITE_BLOB) {
-                const char* s = t == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, col))
-                                                 : static_cast<const char*>(sqlite3_column_blob(stmt, col));
+                const char* s = t == SQLITE_TEXT
+                                    ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, col))
+                                    : static_cast<const char*>(sqlite3_column_blob(stmt, col));
                 putText(c, r, s, sqlite3_column_bytes(stmt, col));
             } else if (t == SQLITE_INTEGER) {
                 const QByteArray s = QByteArray::number(sqlite3_column_int64(stmt, col));

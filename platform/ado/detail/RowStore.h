@@ -144,7 +144,10 @@ public:
     // Equality index of a column (built on first use, kept up to date by setValue, appendRow and
     // markDeleted).
     const EqIndex& index(int col);
-    bool hasIndex(int col) const { return size_t(col) < m_indexes.size() && m_indexes[size_t(col)] != nullptr; }
+    bool hasIndex(int col) const
+    {
+        return size_t(col) < m_indexes.size() && m_indexes[size_t(col)] != nullptr;
+    }
     IndexKey keyOf(int row, int col) const;
 
 private:

@@ -17,7 +17,10 @@ namespace {
 
 constexpr int kMemoSize = 536870910;
 
-bool startsWith(const QByteArray& s, const char* prefix) { return s.startsWith(prefix); }
+bool startsWith(const QByteArray& s, const char* prefix)
+{
+    return s.startsWith(prefix);
+}
 
 int sizeInParens(const QByteArray& s, int fallback)
 {
@@ -30,7 +33,10 @@ int sizeInParens(const QByteArray& s, int fallback)
     return ok && n > 0 ? n : fallback;
 }
 
-ColumnType make(DataTypeEnum t, int size, Storage s) { return ColumnType{t, size, s}; }
+ColumnType make(DataTypeEnum t, int size, Storage s)
+{
+    return ColumnType{t, size, s};
+}
 
 [[noreturn]] void refuse(const QVariant& v, const QString& fieldName, const QString& what)
 {
@@ -62,7 +68,10 @@ bool isNumberType(int id)
     }
 }
 
-bool isIntegralType(int id) { return isNumberType(id) && id != QMetaType::Double && id != QMetaType::Float; }
+bool isIntegralType(int id)
+{
+    return isNumberType(id) && id != QMetaType::Double && id != QMetaType::Float;
+}
 
 // A number from a value written into a numeric column; false when it is no number.
 bool toNumber(const QVariant& v, double& out)
@@ -163,11 +172,11 @@ ColumnType columnTypeFromDecl(const char* decl)
         return make(adCurrency, 8, Storage::Double);
     if (startsWith(s, "REAL") || startsWith(s, "SINGLE") || startsWith(s, "FLOAT4"))
         return make(adSingle, 4, Storage::Double);
-    if (startsWith(s, "DOUBLE") || startsWith(s, "FLOAT") || startsWith(s, "NUMERIC") || startsWith(s, "DECIMAL") ||
-        startsWith(s, "NUMBER"))
+    if (startsWith(s, "DOUBLE") || startsWith(s, "FLOAT") || startsWith(s, "NUMERIC") ||
+        startsWith(s, "DECIMAL") || startsWith(s, "NUMBER"))
         return make(adDouble, 8, Storage::Double);
-    if (startsWith(s, "INTEGER") || startsWith(s, "INT") || startsWith(s, "LONG") || startsWith(s, "COUNTER") ||
-        startsWith(s, "AUTOINCREMENT") || startsWith(s, "MEDIUMINT"))
+    if (startsWith(s, "INTEGER") || startsWith(s, "INT") || startsWith(s, "LONG") ||
+        startsWith(s, "COUNTER") || startsWith(s, "AUTOINCREMENT") || startsWith(s, "MEDIUMINT"))
         return make(adInteger, 4, Storage::Int32);
     if (startsWith(s, "BLOB") || startsWith(s, "LONGBINARY") || startsWith(s, "BINARY") ||
         startsWith(s, "VARBINARY") || startsWith(s, "IMAGE"))
@@ -229,7 +238,8 @@ bool digits(const char* s, int n, int& out)
 bool parseStoredDate(const char* s, int n, int64_t& packed)
 {
     int y, mo, d, h = 0, mi = 0, se = 0, ms = 0;
-    if (n < 10 || s[4] != '-' || s[7] != '-' || !digits(s, 4, y) || !digits(s + 5, 2, mo) || !digits(s + 8, 2, d))
+    if (n < 10 || s[4] != '-' || s[7] != '-' || !digits(s, 4, y) || !digits(s + 5, 2, mo) ||
+        !digits(s + 8, 2, d))
         return false;
     if (n > 10) {
         if ((s[10] != ' ' && s[10] != 'T') || n < 16 || s[13] != ':' || !digits(s + 11, 2, h) ||
@@ -272,14 +282,17 @@ QByteArray storedDateText(int64_t packed)
     const QDate d = QDate::fromJulianDay(jd);
     const QTime t = QTime::fromMSecsSinceStartOfDay(int(ms));
     char buf[40];
-    int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
-                          t.minute(), t.second());
+    int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
+                          t.hour(), t.minute(), t.second());
     if (t.msec() != 0)
         n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%03d", t.msec());
     return QByteArray(buf, n);
 }
 
-int64_t packedFromOleDate(double d) { return packDate(basic::DoubleToDate(d)); }
+int64_t packedFromOleDate(double d)
+{
+    return packDate(basic::DoubleToDate(d));
+}
 
 double singleValue(double raw)
 {
@@ -313,7 +326,8 @@ QVariant convertForColumn(const QVariant& v, DataTypeEnum type, int definedSize,
         break;
     case adVarWChar:
     case adLongVarWChar:
-        if (id == QMetaType::QString && !(type == adVarWChar && definedSize > 0 && v.toString().size() > definedSize) &&
+        if (id == QMetaType::QString &&
+            !(type == adVarWChar && definedSize > 0 && v.toString().size() > definedSize) &&
             !v.toString().isNull())
             return v;
         break;
@@ -330,7 +344,8 @@ QVariant convertForColumn(const QVariant& v, DataTypeEnum type, int definedSize,
             s = QString::fromUtf8(v.toByteArray());
         else if (id == QMetaType::QChar)
             s = QString(v.toChar());
-        else if (isNumberType(id) || id == QMetaType::Bool || id == QMetaType::QDateTime || id == QMetaType::QDate)
+        else if (isNumberType(id) || id == QMetaType::Bool || id == QMetaType::QDateTime ||
+                 id == QMetaType::QDate)
             s = basic::CStr(v);
         else if (v.canConvert<QString>())
             s = v.toString();

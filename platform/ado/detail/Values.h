@@ -37,7 +37,10 @@ ColumnType columnTypeFromValue(int sqliteType);
 
 // Packed dates.
 int64_t packDate(const QDate& d, const QTime& t);
-inline int64_t packDate(const QDateTime& dt) { return packDate(dt.date(), dt.time()); }
+inline int64_t packDate(const QDateTime& dt)
+{
+    return packDate(dt.date(), dt.time());
+}
 QDateTime unpackDate(int64_t packed);
 // Reads a stored date text ("yyyy-MM-dd[ HH:mm[:ss[.zzz]]]", also with 'T'); false when not such a text.
 bool parseStoredDate(const char* s, int n, int64_t& packed);
