@@ -25,6 +25,17 @@ struct Regional {
 };
 const Regional& regional();
 void setRegional(const Regional& settings);
+// Changes the regional settings for its lifetime and restores the previous ones on every path.
+class ScopedRegional {
+public:
+    explicit ScopedRegional(const Regional& settings) : m_saved(regional()) { setRegional(settings); }
+    ~ScopedRegional() { setRegional(m_saved); }
+    ScopedRegional(const ScopedRegional&) = delete;
+    ScopedRegional& operator=(const ScopedRegional&) = delete;
+
+private:
+    Regional m_saved;
+};
 
 // ---- Null --------------------------------------------------------------------------------------
 QVariant Null();
@@ -33,14 +44,18 @@ bool IsNull(const QVariant& v);
 QVariant Nz(const QVariant& v, const QVariant& replacement = QVariant(0));
 
 // ---- Rounding (half to even, as VB) --------------------------------------------------------
-// CLng/CInt convert numbers, Booleans (True = -1) and number texts of the regional form; they throw
-// com::ComError 13 ("Typen unverträglich") for Null or a text that is no number and 6 ("Überlauf")
-// when out of range.
+// CLng/CInt convert numbers, Booleans (True = -1), dates (as DateToDouble) and number texts of the
+// regional form (see IsNumeric), rounding half to even; they throw com::ComError 94 ("Unzulässige
+// Verwendung von Null") for Null, 13 ("Typen unverträglich") for a text that is no number and 6
+// ("Überlauf") when out of range. CDbl and CBool ("Wahr"/"Falsch"/"True"/"False" or a number) alike.
 int32_t CLng(const QVariant& v);
 int16_t CInt(const QVariant& v);
 double CDbl(const QVariant& v);
 bool CBool(const QVariant& v);
-// Round(x, digits): half to even at the given number of decimals (Round(0.125, 2) = 0.12).
+// Round(x, digits): half to even at the given number of decimals (Round(0.125, 2) = 0.12). It works
+// on the value's 15-digit decimal form (the digits CStr shows), so a value that reads as a half is
+// rounded as one: Round(2.675, 2) = 2.68 although the double 2.675 lies a little below 2.675.
+// Negative digits throw ComError 5.
 double Round(double x, int digits = 0);
 // Fix and Int: truncation toward zero and toward minus infinity.
 double Fix(double x);
@@ -65,12 +80,12 @@ QString Right(const QString& s, int length);
 // InStr(start, haystack, needle, textCompare): 1-based position or 0; an empty needle gives start.
 int InStr(const QString& haystack, const QString& needle, bool textCompare = false);
 int InStr(int start, const QString& haystack, const QString& needle, bool textCompare = false);
-QString Trim(const QString& s);   // blanks only, as VB
+QString Trim(const QString& s); // blanks only, as VB
 QString LTrim(const QString& s);
 QString RTrim(const QString& s);
 QString UCase(const QString& s);
 QString LCase(const QString& s);
-QString Chr(int code);            // code page 1252 below 256
+QString Chr(int code); // code page 1252 below 256
 int Asc(const QString& s);
 // Text comparison without regard to case for all of Unicode (VB's vbTextCompare): <0, 0, >0.
 int TextCompare(const QString& a, const QString& b);
@@ -83,9 +98,13 @@ bool Like(const QString& text, const QString& pattern, bool textCompare = true);
 // ISO "2024-12-31[ 13:45:10]", times "13:45[:10]", and QDate/QDateTime values. Two-digit years:
 // 00..29 are 20xx, 30..99 are 19xx. Invalid calendar dates ("31.02.2024") are no dates.
 bool IsDate(const QVariant& v);
-QDateTime CDate(const QVariant& v);   // throws ComError 13 when no date
+QDateTime CDate(const QVariant& v); // throws ComError 13 when no date, 94 for Null
 std::optional<QDateTime> ParseDate(const QString& text);
-// VB's time origin: 30.12.1899; dates as doubles (days since then, time as fraction).
+// Dates made here are local-time QDateTimes; every function reads a date through its date() and
+// time() (the wall clock), never as an instant, so compare dates as DateToDouble values.
+// VB's time origin: 30.12.1899; dates as doubles (days since then, time as fraction; before the
+// origin the fraction still counts forward: -1.25 is 29.12.1899 06:00). DoubleToDate throws
+// ComError 6 outside 01.01.100 .. 31.12.9999.
 double DateToDouble(const QDateTime& d);
 QDateTime DoubleToDate(double d);
 

@@ -40,4 +40,52 @@ constexpr int32_t ObjectRequired = 424;   // "Objekt erforderlich"
 constexpr int32_t MemberNotFound = 438;   // "Objekt unterstützt diese Eigenschaft oder Methode nicht"
 } // namespace vberr
 
+// Further VB run-time errors of the component object layer.
+namespace vberr {
+// "ActiveX-Komponente kann kein Objekt erstellen"
+constexpr int32_t CannotCreateObject = 429;
+// "Automatisierungsfehler"
+constexpr int32_t AutomationError = 440;
+// "Falsche Anzahl an Argumenten oder ungültige Zuweisung zu einer Eigenschaft"
+constexpr int32_t WrongArgumentCount = 450;
+} // namespace vberr
+
+// HRESULT values of errors that do not come from VB's own list.
+namespace hresult {
+constexpr int32_t Fail = int32_t(0x80004005u); // E_FAIL, unspecified failure
+} // namespace hresult
+
+// The German text of a VB run-time error number of the list above; empty for other numbers.
+inline QString vbErrorText(int32_t number)
+{
+    switch (number) {
+    case vberr::InvalidCall:
+        return QStringLiteral("Unzulässiger Prozeduraufruf oder unzulässiges Argument");
+    case vberr::Overflow:
+        return QStringLiteral("Überlauf");
+    case vberr::TypeMismatch:
+        return QStringLiteral("Typen unverträglich");
+    case vberr::InvalidUseOfNull:
+        return QStringLiteral("Unzulässige Verwendung von Null");
+    case vberr::ObjectRequired:
+        return QStringLiteral("Objekt erforderlich");
+    case vberr::MemberNotFound:
+        return QStringLiteral("Objekt unterstützt diese Eigenschaft oder Methode nicht");
+    case vberr::CannotCreateObject:
+        return QStringLiteral("ActiveX-Komponente kann kein Objekt erstellen");
+    case vberr::AutomationError:
+        return QStringLiteral("Automatisierungsfehler");
+    case vberr::WrongArgumentCount:
+        return QStringLiteral("Falsche Anzahl an Argumenten oder ungültige Zuweisung zu einer Eigenschaft");
+    default:
+        return QString();
+    }
+}
+
+// A ComError with one of VB's run-time error numbers and its German text.
+inline ComError vbError(int32_t number, const QString& source)
+{
+    return ComError(number, source, vbErrorText(number));
+}
+
 } // namespace com

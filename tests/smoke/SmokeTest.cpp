@@ -1,7 +1,12 @@
 // The program starts and shows its window.
+#include "StartWindow.h"
 #include "TestEnv.h"
 
+#include <QDir>
+#include <QImage>
 #include <QProcess>
+#include <QStatusBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -13,4 +18,20 @@ TEST(Smoke, ProgramStartsAndKeepsRunning)
     EXPECT_FALSE(fq.waitForFinished(1500)) << "the program ended on its own";
     fq.kill();
     fq.waitForFinished(5000);
+}
+
+TEST(Smoke, StartWindowShowsCaptionAndReadyText)
+{
+    const auto window = createStartWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("FQ 7.3"));
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Bereit"));
+
+    // The screenshot is kept beside the test programs for a look by eye.
+    const QImage shot = window->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const QString dir = testenv::programDir() + QStringLiteral("/../tests/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/start-window.png")));
 }

@@ -1,0 +1,10 @@
+#include "ZephPicCtl.h"
+
+#include "Picture.h"
+
+#include "com/ClassTable.h"
+
+void registerZephPicCtl()
+{
+    com::ClassTable::instance().registerClass<picture::Picture>();
+}

@@ -1,0 +1,206 @@
+#include "Placement.h"
+
+#include "Twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <limits>
+
+namespace forms {
+
+namespace {
+
+QRect frameOf(const QWidget* window)
+{
+    return window->frameGeometry();
+}
+
+// The frame's extra width and height over the client area.
+QSize frameExtra(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {frame.width() - client.width(), frame.height() - client.height()};
+}
+
+void moveFrameTo(QWidget* window, int x, int y)
+{
+    window->move(x, y);
+}
+
+} // namespace
+
+WindowPlacement placementOf(const QWidget* window)
+{
+    WindowPlacement p;
+    p.windowState = windowStateOf(window);
+    const QRect frame = pixelsToTwips(frameOf(window));
+    p.left = frame.x();
+    p.top = frame.y();
+    p.width = frame.width();
+    p.height = frame.height();
+    return p;
+}
+
+void restorePlacement(QWidget* window, const WindowPlacement& placement)
+{
+    setWindowStateOf(window, placement.windowState);
+    if (placement.windowState == vbNormal) {
+        setLeftTwips(window, placement.left);
+        setTopTwips(window, placement.top);
+        if (placement.width > 0)
+            setWidthTwips(window, placement.width);
+        if (placement.height > 0)
+            setHeightTwips(window, placement.height);
+    }
+    ensureOnVisibleScreen(window);
+}
+
+int windowStateOf(const QWidget* window)
+{
+    const Qt::WindowStates s = window->windowState();
+    if (s & Qt::WindowMinimized)
+        return vbMinimized;
+    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return vbMaximized;
+    return vbNormal;
+}
+
+void setWindowStateOf(QWidget* window, int state)
+{
+    Qt::WindowStates s = window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (state == vbMinimized)
+        s |= Qt::WindowMinimized;
+    else if (state == vbMaximized)
+        s |= Qt::WindowMaximized;
+    window->setWindowState(s);
+}
+
+int leftTwips(const QWidget* window)
+{
+    return pixelsToTwips(frameOf(window).x());
+}
+
+int topTwips(const QWidget* window)
+{
+    return pixelsToTwips(frameOf(window).y());
+}
+
+int widthTwips(const QWidget* window)
+{
+    return pixelsToTwips(frameOf(window).width());
+}
+
+int heightTwips(const QWidget* window)
+{
+    return pixelsToTwips(frameOf(window).height());
+}
+
+void setLeftTwips(QWidget* window, int twips)
+{
+    moveFrameTo(window, twipsToPixels(twips), frameOf(window).y());
+}
+
+void setTopTwips(QWidget* window, int twips)
+{
+    moveFrameTo(window, frameOf(window).x(), twipsToPixels(twips));
+}
+
+void setWidthTwips(QWidget* window, int twips)
+{
+    const int client = twipsToPixels(twips) - frameExtra(window).width();
+    window->resize(std::max(client, 0), window->height());
+}
+
+void setHeightTwips(QWidget* window, int twips)
+{
+    const int client = twipsToPixels(twips) - frameExtra(window).height();
+    window->resize(window->width(), std::max(client, 0));
+}
+
+QScreen* screenOf(const QWidget* window)
+{
+    const QRect frame = frameOf(window);
+    if (QScreen* s = QGuiApplication::screenAt(frame.center()))
+        return s;
+    QScreen* nearest = nullptr;
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect g = s->geometry();
+        const qint64 dx = std::max(
+            {qint64(g.left()) - frame.center().x(), qint64(0), qint64(frame.center().x()) - g.right()});
+        const qint64 dy = std::max(
+            {qint64(g.top()) - frame.center().y(), qint64(0), qint64(frame.center().y()) - g.bottom()});
+        const qint64 d = dx * dx + dy * dy;
+        if (d < best) {
+            best = d;
+            nearest = s;
+        }
+    }
+    return nearest ? nearest : QGuiApplication::primaryScreen();
+}
+
+QRect screenTwips(const QWidget* window)
+{
+    QScreen* s = screenOf(window);
+    return s ? pixelsToTwips(s->geometry()) : QRect();
+}
+
+void keepOnScreen(QWidget* window)
+{
+    QScreen* s = screenOf(window);
+    if (!s)
+        return;
+    const QRect screen = s->geometry();
+    const QRect frame = frameOf(window);
+    int left = frame.x();
+    int top = frame.y();
+    if (left < screen.x())
+        left = screen.x();
+    if (top < screen.y())
+        top = screen.y();
+    if (left + frame.width() > screen.x() + screen.width())
+        left = screen.x() + screen.width() - frame.width();
+    if (top + frame.height() > screen.y() + screen.height())
+        top = screen.y() + screen.height() - frame.height();
+    if (left != frame.x() || top != frame.y())
+        moveFrameTo(window, left, top);
+}
+
+void ensureOnVisibleScreen(QWidget* window)
+{
+    const QRect frame = frameOf(window);
+    bool visible = false;
+    for (QScreen* s : QGuiApplication::screens())
+        visible = visible || s->geometry().intersects(frame);
+    if (!visible) {
+        if (QScreen* primary = QGuiApplication::primaryScreen())
+            moveFrameTo(window, primary->geometry().x(), primary->geometry().y());
+    }
+    keepOnScreen(window);
+}
+
+void centerOnParent(QWidget* window, QWidget* parent)
+{
+    QWidget* owner =
+        parent ? parent->window() : (window->parentWidget() ? window->parentWidget()->window() : nullptr);
+    if (owner == window)
+        owner = nullptr;
+    QRect area;
+    if (owner && owner->isVisible()) {
+        area = owner->frameGeometry();
+    } else if (QScreen* s = screenOf(owner ? owner : window)) {
+        area = s->availableGeometry();
+    } else {
+        return;
+    }
+    const QRect frame = frameOf(window);
+    moveFrameTo(window, area.x() + (area.width() - frame.width()) / 2,
+                area.y() + (area.height() - frame.height()) / 2);
+    keepOnScreen(window);
+}
+
+} // namespace forms

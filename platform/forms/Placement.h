@@ -1,0 +1,67 @@
+#pragma once
+// Window placement in the system's terms: left, top, width and height of a window's outer frame in
+// twips (screen coordinates), and the window state (0 normal, 1 minimised, 2 maximised), as the
+// system saves and restores them. Pixel values convert to twips exactly and back to the nearest
+// pixel (see Twips.h).
+
+#include <QRect>
+
+class QScreen;
+class QWidget;
+
+namespace forms {
+
+constexpr int vbNormal = 0;
+constexpr int vbMinimized = 1;
+constexpr int vbMaximized = 2;
+
+struct WindowPlacement {
+    int windowState = vbNormal;
+    int left = 0;   // twips
+    int top = 0;    // twips
+    int width = 0;  // twips
+    int height = 0; // twips
+    bool operator==(const WindowPlacement&) const = default;
+};
+
+// The window's state and outer frame in twips.
+WindowPlacement placementOf(const QWidget* window);
+// Applies state, then (for the normal state) left, top, width and height, then keeps the window
+// on a visible screen (ensureOnVisibleScreen).
+void restorePlacement(QWidget* window, const WindowPlacement& placement);
+
+// Single values, applied at once (the dialog placement is restored value by value).
+int windowStateOf(const QWidget* window);
+void setWindowStateOf(QWidget* window, int state);
+int leftTwips(const QWidget* window);
+int topTwips(const QWidget* window);
+int widthTwips(const QWidget* window);
+int heightTwips(const QWidget* window);
+void setLeftTwips(QWidget* window, int twips);
+void setTopTwips(QWidget* window, int twips);
+// Width and height of the outer frame; the client area is resized by the frame's difference.
+void setWidthTwips(QWidget* window, int twips);
+void setHeightTwips(QWidget* window, int twips);
+
+// The screen a window is on (the one holding its centre, else the nearest, else the primary) and
+// that screen's full geometry in twips.
+QScreen* screenOf(const QWidget* window);
+QRect screenTwips(const QWidget* window);
+
+// Keeps a window within its screen, in this order: a left edge left of the screen moves to the
+// screen's left edge; the same for the top; a right edge beyond the screen moves the window so
+// that its right edge lies on the screen's; the same for the bottom. A window larger than the
+// screen therefore ends with its right or bottom edge on the screen's edge and its left or top
+// edge before the screen's.
+void keepOnScreen(QWidget* window);
+
+// For a restored placement: a window whose frame meets no screen's geometry is moved to the top
+// left corner of the primary screen; then keepOnScreen.
+void ensureOnVisibleScreen(QWidget* window);
+
+// Centres a window over its parent window (parent given, or the window's parent widget's
+// window); over the available area of its screen when there is none. The result is kept on the
+// screen.
+void centerOnParent(QWidget* window, QWidget* parent = nullptr);
+
+} // namespace forms
