@@ -108,7 +108,7 @@ ado::ConnectionPtr openLayer()
 
 void OpenSharedRecordsets_Layer(benchmark::State& state)
 {
-    const auto list = projectgen::sharedRecordsets();
+    const auto list = projectgen::sharedRecordsets(project().path);
     int64_t rows = 0;
     for (auto _ : state) {
         auto conn = openLayer();
@@ -132,7 +132,7 @@ BENCHMARK(OpenSharedRecordsets_Layer)->Unit(benchmark::kMillisecond)->Iterations
 
 void OpenSharedRecordsets_Bare(benchmark::State& state)
 {
-    const auto list = projectgen::sharedRecordsets();
+    const auto list = projectgen::sharedRecordsets(project().path);
     for (auto _ : state) {
         sqlite3* db = openBare();
         int64_t sum = 0;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -11,139 +12,18 @@
 #include <stdexcept>
 #include <vector>
 
+#ifndef FQ_TEMPLATE_FILE
+#define FQ_TEMPLATE_FILE ""
+#endif
+
 namespace projectgen {
 
 namespace {
 
-// The columns of the survey tables, in their order, with their declared types.
-const char* const kLiegenschaft =
-    "ID INTEGER NOT NULL PRIMARY KEY, Liegenschaft VARCHAR(100), LiegenschaftNr VARCHAR(20), "
-    "LKennummer VARCHAR(20), VersionsNr VARCHAR(4), Strasse VARCHAR(60), PLZ VARCHAR(10), "
-    "Ort VARCHAR(60), Nutzer VARCHAR(60), Bemerkung TEXT, ErstDatum DATETIME, "
-    "AenderungDatum DATETIME, DatensatzOK BOOLEAN";
-
-const char* const kUntersuchung =
-    "ID INTEGER NOT NULL PRIMARY KEY, LiegenID INTEGER REFERENCES Liegenschaft(ID) ON DELETE "
-    "CASCADE, Name VARCHAR(50), VersionsNr VARCHAR(4), Kodierung SMALLINT, Regelwerk SMALLINT, "
-    "Auftragsnummer VARCHAR(30), Auftragsdatum DATETIME, Bildverzeichnis VARCHAR(255), "
-    "Videoverzeichnis VARCHAR(255), Bemerkung TEXT, AenderungDatum DATETIME, DatensatzOK BOOLEAN";
-
-const char* const kUntersuchungstag =
-    "ID INTEGER NOT NULL PRIMARY KEY, UntersuchungID INTEGER REFERENCES Untersuchung(ID) ON "
-    "DELETE CASCADE, UtagDatum DATETIME, Firma VARCHAR(60), Ort VARCHAR(60), "
-    "AenderungDatum DATETIME, DatensatzOK BOOLEAN";
-
-const char* const kUHaltung =
-    "ID INTEGER NOT NULL PRIMARY KEY, UntersuchungID INTEGER REFERENCES Untersuchung(ID) ON DELETE CASCADE, "
-    "Name VARCHAR(30), AnlagenTyp SMALLINT, SchachtOben VARCHAR(30), SchachtUnten VARCHAR(30), "
-    "KnotenZulaufTypId INTEGER, KnotenAblaufTypId INTEGER, Strasse VARCHAR(60), StrasseKey VARCHAR(20), "
-    "Ortsteil VARCHAR(60), OrtsteilKey VARCHAR(20), Laenge DOUBLE, LaengenTyp INTEGER, ProfilartID INTEGER, "
-    "Profilhoehe DOUBLE, Profilbreite DOUBLE, HerkunftProfilId INTEGER, MaterialID INTEGER, "
-    "HerkunftMaterialId INTEGER, "
-    "InnenschutzID INTEGER, AuskleidungId INTEGER, KanalartID INTEGER, RegEinzRohrLaenge DOUBLE, MediumID "
-    "INTEGER, "
-    "SchutzzoneID INTEGER, UntergrundID INTEGER, GrundwasserstandID INTEGER, HKlasseA DOUBLE, HKlasseM "
-    "DOUBLE, "
-    "MaxSchaden VARCHAR(10), maxSchadenID INTEGER, MaxQuantifizierung DOUBLE, maxQuantifizierungId INTEGER, "
-    "vorlaufigeHzahl DOUBLE, endgultigeHzahl DOUBLE, SchLaengeZpunkte DOUBLE, SchDichteZpunkte DOUBLE, "
-    "GWStandZpunkte DOUBLE, UntergrundZpunkte DOUBLE, SchutzZoneZpunkte DOUBLE, MediumZpunkte DOUBLE, "
-    "SummeZpunkte DOUBLE, BewertDatum DATETIME, VideoDatei VARCHAR(255), ImportID INTEGER, "
-    "AenderungDatum DATETIME, DatensatzOK BOOLEAN";
-
-const char* const kZustand =
-    "ID INTEGER NOT NULL PRIMARY KEY, UHaltungID INTEGER REFERENCES UHaltung(ID) ON DELETE CASCADE, "
-    "UntersuchungstagID INTEGER, InspRichtung VARCHAR(1), UnterArt INTEGER, UnterLaenge DOUBLE, VKassetteNr "
-    "VARCHAR(20), "
-    "Untersucher VARCHAR(50), Uhrzeit DATETIME, Temperatur DOUBLE, WetterId INTEGER, WasserhaltungId "
-    "INTEGER, "
-    "VideoSpeicherMediumId INTEGER, Reinigung BOOLEAN, Inspektionsart INTEGER, BezugspunktLage INTEGER, "
-    "ArtVideoAblReferenz INTEGER, Bemerkung TEXT, AenderungDatum DATETIME, DatensatzOK BOOLEAN";
-
-const char* const kClassification =
-    "SKBvAuto DOUBLE, SKBvManu DOUBLE, SKBeAuto DOUBLE, SKBeManu DOUBLE, SKDvAuto DOUBLE, SKDvManu DOUBLE, "
-    "SKDeAuto DOUBLE, SKDeManu DOUBLE, SKSvAuto DOUBLE, SKSvManu DOUBLE, SKSeAuto DOUBLE, SKSeManu DOUBLE, "
-    "SZBvAuto DOUBLE, SZBeAuto DOUBLE, SZBeManu DOUBLE, SZDvAuto DOUBLE, SZDeAuto DOUBLE, SZDeManu DOUBLE, "
-    "SZSvAuto DOUBLE, SZSeAuto DOUBLE, SZSeManu DOUBLE";
-
-const QString kInspektion =
-    QStringLiteral(
-        "AutoID INTEGER PRIMARY KEY AUTOINCREMENT, ID INTEGER NOT NULL UNIQUE, "
-        "ZustandID INTEGER REFERENCES Zustand(ID) ON DELETE CASCADE, KuerzelID INTEGER, Stationierung "
-        "DOUBLE, "
-        "TmcStd INTEGER, TmcMin INTEGER, TmcSec INTEGER, TmcVollHalb INTEGER, ArtPosition SMALLINT, "
-        "NumZusatz1 DOUBLE, "
-        "NumZusatz2 DOUBLE, TextZusatz1 VARCHAR(50), TextZusatz2 VARCHAR(50), Rissbreite DOUBLE, "
-        "Streckenschaden VARCHAR(1), "
-        "StreckenschadenNr VARCHAR(1), PositionVon DOUBLE, PositionBis DOUBLE, Verbindung BOOLEAN, "
-        "GrundAbbruch VARCHAR(2), "
-        "BezSanierung VARCHAR(50), BAKZustandSanierung VARCHAR(10), BALZustandSanierung VARCHAR(10), "
-        "QZustandSanierung DOUBLE, RVerfahrenSanierung VARCHAR(10), BildDatei VARCHAR(255), BildMedium "
-        "VARCHAR(3), "
-        "BildNummer VARCHAR(20), Bemerkung TEXT, Schadensklasse DOUBLE, Schadenszahl DOUBLE, %1, "
-        "AenderungDatum DATETIME, DatensatzOK BOOLEAN")
-        .arg(QLatin1String(kClassification));
-
-const char* const kUSchacht =
-    "ID INTEGER NOT NULL PRIMARY KEY, UntersuchungID INTEGER REFERENCES Untersuchung(ID) ON DELETE CASCADE, "
-    "Name VARCHAR(30), Strasse VARCHAR(60), StrasseKey VARCHAR(20), Ortsteil VARCHAR(60), OrtsteilKey "
-    "VARCHAR(20), "
-    "Schachttiefe DOUBLE, KanalartID INTEGER, MaterialID INTEGER, InnenschutzID INTEGER, AuskleidungId "
-    "INTEGER, "
-    "MediumID INTEGER, SchutzzoneID INTEGER, UntergrundID INTEGER, GrundwasserstandID INTEGER, SKlasseA "
-    "DOUBLE, "
-    "SKlasseM DOUBLE, MaxSchaden VARCHAR(10), maxSchadenID INTEGER, MaxQuantifizierung DOUBLE, "
-    "maxQuantifizierungId INTEGER, vorlaufigeSzahl DOUBLE, endgultigeSzahl DOUBLE, SchadensanzahlZpunkte "
-    "DOUBLE, "
-    "GWStandZpunkte DOUBLE, UntergrundZpunkte DOUBLE, SchutzZoneZpunkte DOUBLE, MediumZpunkte DOUBLE, "
-    "SummeZpunkte DOUBLE, BewertDatum DATETIME, ImportID INTEGER, AenderungDatum DATETIME, DatensatzOK "
-    "BOOLEAN";
-
-const char* const kZustandSchacht =
-    "ID INTEGER NOT NULL PRIMARY KEY, USchachtID INTEGER REFERENCES USchacht(ID) ON DELETE CASCADE, "
-    "UntersuchungstagID INTEGER, UnterArt INTEGER, VKassetteNr VARCHAR(20), Untersucher VARCHAR(50), Uhrzeit "
-    "DATETIME, "
-    "Temperatur DOUBLE, WetterId INTEGER, WasserhaltungId INTEGER, VideoSpeicherMediumId INTEGER, Reinigung "
-    "BOOLEAN, "
-    "BezugspunktVertikal INTEGER, BezugspunktHorizontal INTEGER, ArtVideoAblReferenz INTEGER, Bemerkung "
-    "TEXT, "
-    "AenderungDatum DATETIME, DatensatzOK BOOLEAN";
-
-const QString kInspektionSchacht =
-    QStringLiteral(
-        "ID INTEGER NOT NULL PRIMARY KEY, Zustand_SchachtID INTEGER REFERENCES Zustand_Schacht(ID) ON DELETE "
-        "CASCADE, "
-        "Kuerzel_SchachtID INTEGER, Stationierung DOUBLE, Schachtbereich VARCHAR(1), TmcStd INTEGER, TmcMin "
-        "INTEGER, "
-        "TmcSec INTEGER, TmcVollHalb INTEGER, ArtPosition SMALLINT, NumZusatz DOUBLE, TextzusatzID INTEGER, "
-        "TextZusatz1 VARCHAR(50), TextZusatz2 VARCHAR(50), Rissbreite DOUBLE, Streckenschaden VARCHAR(1), "
-        "StreckenschadenNr VARCHAR(1), PositionVon DOUBLE, PositionBis DOUBLE, Verbindung BOOLEAN, "
-        "BezSanierung VARCHAR(50), "
-        "DAKZustandSanierung VARCHAR(10), DALZustandSanierung VARCHAR(10), QZustandSanierung DOUBLE, "
-        "KVerfahrenSanierung VARCHAR(10), BildDatei VARCHAR(255), BildMedium VARCHAR(3), BildNummer "
-        "VARCHAR(20), "
-        "Bemerkung TEXT, Schadensklasse DOUBLE, Schadenszahl DOUBLE, %1, AenderungDatum DATETIME, "
-        "DatensatzOK BOOLEAN")
-        .arg(QLatin1String(kClassification));
-
-const char* const kKuerzel =
-    "ID INTEGER NOT NULL PRIMARY KEY, Kuerzel VARCHAR(10), Langtext VARCHAR(255), Version SMALLINT, "
-    "GruppeID INTEGER, DimNumZusatz1 VARCHAR(10), DimNumZusatz2 VARCHAR(10), NumZusatz1 BOOLEAN, "
-    "NumZusatz2 BOOLEAN, Bewertbar BOOLEAN, Strecke BOOLEAN, Farbe INTEGER, Bemerkung TEXT";
-
-const char* const kKuerzelSchacht =
-    "ID INTEGER NOT NULL PRIMARY KEY, Kuerzel VARCHAR(10), Langtext VARCHAR(255), "
-    "Version SMALLINT, DimNumZusatz VARCHAR(10), DimNumZusatz2 VARCHAR(10), "
-    "NumZusatz BOOLEAN, TextZusatz BOOLEAN, Bewertbar BOOLEAN, Zusatzpunkte DOUBLE";
-
-const char* const kListTables[] = {
-    "Art_Kanal",      "Art_Material",   "Art_Profil",           "Art_Innenschutz",
-    "Art_Schutzzone", "Art_Untergrund", "Art_Grundwasserstand", "Art_Auskleidung",
-    "Art_Anlagentyp", "Art_Wetter",     "Art_Wasserhaltung",    "Art_KnotenTyp"};
-
-const char* const kWords[] = {"Haupt",  "Ring",   "Linden", "Berg", "Kirch", "Schul", "Bahnhof", "Garten",
-                              "Wiesen", "Mühlen", "Feld",   "Wald", "Markt", "Burg",  "Hafen",   "Tal"};
+const char* const kWords[] = {"Haupt", "Ring", "Linden", "Berg", "Kirch", "Schul", "Bahnhof", "Garten",
+                              "Wiesen", "Mühlen", "Feld", "Wald", "Markt", "Burg", "Hafen", "Tal"};
 const char* const kRemarks[] = {"Riss im Scheitel", "Wurzeleinwuchs", "Ablagerungen", "Stutzen einragend",
-                                "Muffe undicht",    "Verformung",     "Korrosion",    "Inkrustation"};
+                                "Muffe undicht", "Verformung", "Korrosion", "Inkrustation"};
 
 class Random {
 public:
@@ -157,7 +37,6 @@ public:
     }
     int below(int n) { return int(next() % uint32_t(n)); }
     bool chance(int percent) { return below(100) < percent; }
-    double real(double lo, double hi) { return lo + (hi - lo) * (next() % 100000) / 100000.0; }
 
 private:
     uint32_t m_s;
@@ -165,46 +44,19 @@ private:
 
 struct Column {
     QByteArray name;
-    QByteArray type; // upper case, without size
+    QByteArray type; // declared type, upper case, without the size
+    int size = 0;    // of VARCHAR(n)
 };
-
-std::vector<Column> parseColumns(const QString& decl)
-{
-    std::vector<Column> cols;
-    for (const QString& part : decl.split(QLatin1Char(','))) {
-        const QStringList words = part.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.size() < 2 || words[0].toUpper() == QLatin1String("PRIMARY"))
-            continue;
-        QString type = words[1].toUpper();
-        type = type.left(type.indexOf(QLatin1Char('(')) < 0 ? type.size() : type.indexOf(QLatin1Char('(')));
-        cols.push_back(Column{words[0].toUtf8(), type.toUtf8()});
-    }
-    return cols;
-}
-
-// Text columns get the collation of the project files.
-QString withCollation(const QString& decl)
-{
-    QStringList out;
-    for (QString part : decl.split(QLatin1Char(','))) {
-        const QString t = part.trimmed().section(QLatin1Char(' '), 1, 1).toUpper();
-        if (t.startsWith(QLatin1String("VARCHAR")) || t == QLatin1String("TEXT"))
-            part += QStringLiteral(" COLLATE UNOCASE");
-        out << part;
-    }
-    return out.join(QLatin1Char(','));
-}
 
 class Db {
 public:
     explicit Db(const QString& path)
     {
-        QFile::remove(path);
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot create the project file");
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open the project copy");
         jetsql::registerFunctions(m_db);
-        exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA foreign_keys = OFF;");
+        exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA foreign_keys = OFF; "
+             "PRAGMA cache_size = -65536;");
     }
     ~Db()
     {
@@ -213,28 +65,48 @@ public:
         sqlite3_exec(m_db, "PRAGMA journal_mode = DELETE;", nullptr, nullptr, nullptr);
         sqlite3_close_v2(m_db);
     }
-    void exec(const QString& sql)
+    sqlite3* handle() const { return m_db; }
+    void exec(const char* sql)
     {
         char* msg = nullptr;
-        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
             const std::string text = msg ? msg : "";
             sqlite3_free(msg);
-            throw std::runtime_error(text + " in " + sql.left(200).toStdString());
+            throw std::runtime_error(text);
         }
     }
-    void createTable(const QString& name, const QString& decl)
+    std::vector<Column> columns(const char* table)
     {
-        exec(QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(name, withCollation(decl)));
+        std::vector<Column> cols;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT name, upper(type) FROM pragma_table_info(?1) ORDER BY cid", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            Column c;
+            c.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            QByteArray t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            const int open = t.indexOf('(');
+            if (open >= 0) {
+                c.size = t.mid(open + 1, t.indexOf(')') - open - 1).toInt();
+                t = t.left(open).trimmed();
+            }
+            c.type = t;
+            cols.push_back(c);
+        }
+        sqlite3_finalize(st);
+        if (cols.empty())
+            throw std::runtime_error(std::string("the template lacks the table ") + table);
+        return cols;
     }
-    sqlite3_stmt* inserter(const QString& table, const std::vector<Column>& cols)
+    sqlite3_stmt* inserter(const char* table, const std::vector<Column>& cols)
     {
         QStringList names, marks;
         for (size_t i = 0; i < cols.size(); ++i) {
-            names << QString::fromUtf8(cols[i].name);
+            names << QLatin1Char('"') + QString::fromUtf8(cols[i].name) + QLatin1Char('"');
             marks << QStringLiteral("?%1").arg(i + 1);
         }
         const QByteArray sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                   .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                                   .arg(QLatin1String(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
                                    .toUtf8();
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
@@ -249,282 +121,210 @@ public:
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
     }
+    std::vector<int> ids(const char* sql)
+    {
+        std::vector<int> out;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out.push_back(sqlite3_column_int(st, 0));
+        sqlite3_finalize(st);
+        return out;
+    }
 
 private:
     sqlite3* m_db = nullptr;
     std::vector<sqlite3_stmt*> m_statements;
 };
 
-void bindText(sqlite3_stmt* st, int i, const QByteArray& s)
-{
-    sqlite3_bind_text(st, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
-}
+// A table of the survey data with the generic filling of its columns and the values set on purpose.
+class Table {
+public:
+    Table(Db& db, const char* name) : m_db(db), m_cols(db.columns(name)), m_st(db.inserter(name, m_cols)) {}
 
-QByteArray dateText(Random& r, int yearFrom, int years)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", yearFrom + r.below(years),
-                  1 + r.below(12), 1 + r.below(28), 7 + r.below(10), r.below(60), r.below(60));
-    return QByteArray(buf);
-}
-
-// A plausible value for a column that the generator does not fill on purpose.
-void bindFiller(Random& r, sqlite3_stmt* st, int i, const Column& c)
-{
-    const QByteArray& t = c.type;
-    if (t == "BOOLEAN") {
-        sqlite3_bind_int(st, i, r.chance(30) ? -1 : 0);
-    } else if (r.chance(35)) {
-        sqlite3_bind_null(st, i);
-    } else if (t == "INTEGER") {
-        sqlite3_bind_int(st, i, 1 + r.below(8));
-    } else if (t == "SMALLINT") {
-        sqlite3_bind_int(st, i, 1 + r.below(3));
-    } else if (t == "DOUBLE") {
-        sqlite3_bind_double(st, i, double(r.below(5000)) / 100.0);
-    } else if (t == "DATETIME") {
-        bindText(st, i, dateText(r, 2005, 15));
-    } else if (t == "TEXT") {
-        if (r.chance(70))
-            sqlite3_bind_null(st, i);
-        else
-            bindText(st, i,
-                     QByteArray(kRemarks[r.below(8)]) + " bei Rohrverbindung " +
-                         QByteArray::number(r.below(40)));
-    } else {
-        bindText(st, i, QByteArray(kWords[r.below(16)]).left(8));
+    int column(const char* name) const
+    {
+        for (size_t i = 0; i < m_cols.size(); ++i)
+            if (qstricmp(m_cols[i].name.constData(), name) == 0)
+                return int(i) + 1;
+        throw std::runtime_error(std::string("no column ") + name);
     }
-}
+    // Starts a row: every column gets a plausible value or Null as its type allows.
+    void begin(Random& r)
+    {
+        for (size_t i = 0; i < m_cols.size(); ++i)
+            filler(r, int(i) + 1, m_cols[i]);
+    }
+    void setInt(const char* name, int v) { sqlite3_bind_int(m_st, column(name), v); }
+    void setDouble(const char* name, double v) { sqlite3_bind_double(m_st, column(name), v); }
+    void setText(const char* name, const QByteArray& v)
+    {
+        const int i = column(name);
+        const int size = m_cols[size_t(i - 1)].size;
+        const QByteArray s = size > 0 ? v.left(size) : v;
+        sqlite3_bind_text(m_st, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+    }
+    void setNull(const char* name) { sqlite3_bind_null(m_st, column(name)); }
+    void end() { m_db.step(m_st); }
 
-int indexOf(const std::vector<Column>& cols, const char* name)
-{
-    for (size_t i = 0; i < cols.size(); ++i)
-        if (cols[i].name == name)
-            return int(i) + 1;
-    return -1;
-}
+private:
+    void text(int i, const QByteArray& s, int size)
+    {
+        const QByteArray t = size > 0 ? s.left(size) : s;
+        sqlite3_bind_text(m_st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    void filler(Random& r, int i, const Column& c)
+    {
+        const QByteArray& t = c.type;
+        if (t == "BOOLEAN") {
+            sqlite3_bind_int(m_st, i, r.chance(30) ? -1 : 0);
+        } else if (r.chance(40)) {
+            sqlite3_bind_null(m_st, i);
+        } else if (t == "INTEGER") {
+            sqlite3_bind_int(m_st, i, 1 + r.below(8));
+        } else if (t == "SMALLINT" || t == "TINYINT") {
+            sqlite3_bind_int(m_st, i, 1 + r.below(3));
+        } else if (t == "DOUBLE" || t == "REAL" || t == "CURRENCY") {
+            sqlite3_bind_double(m_st, i, double(r.below(5000)) / 100.0);
+        } else if (t == "DATETIME") {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", 2005 + r.below(15), 1 + r.below(12),
+                          1 + r.below(28), 7 + r.below(10), r.below(60), r.below(60));
+            sqlite3_bind_text(m_st, i, buf, -1, SQLITE_TRANSIENT);
+        } else if (c.size == 0) { // a memo
+            if (r.chance(70))
+                sqlite3_bind_null(m_st, i);
+            else
+                text(i, QByteArray(kRemarks[r.below(8)]) + " bei Rohrverbindung " + QByteArray::number(r.below(40)), 0);
+        } else {
+            text(i, QByteArray(kWords[r.below(16)]), c.size);
+        }
+    }
+
+    Db& m_db;
+    std::vector<Column> m_cols;
+    sqlite3_stmt* m_st;
+};
 
 } // namespace
 
-Counts generate(const QString& path, const Size& size, uint32_t seed)
+QString templatePath() { return QStringLiteral(FQ_TEMPLATE_FILE); }
+
+Counts generate(const QString& path, const Size& size, uint32_t seed, const QString& templateFile)
 {
+    if (templateFile.isEmpty() || !QFile::exists(templateFile))
+        throw std::runtime_error("the template project is missing: " + templateFile.toStdString());
+    QFile::remove(path);
+    if (!QFile::copy(templateFile, path))
+        throw std::runtime_error("cannot copy the template project");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     Random r(seed);
     Counts counts;
     Db db(path);
-    db.createTable(QStringLiteral("Liegenschaft"), QLatin1String(kLiegenschaft));
-    db.createTable(QStringLiteral("Untersuchung"), QLatin1String(kUntersuchung));
-    db.createTable(QStringLiteral("Untersuchungstag"), QLatin1String(kUntersuchungstag));
-    db.createTable(QStringLiteral("UHaltung"), QLatin1String(kUHaltung));
-    db.createTable(QStringLiteral("Zustand"), QLatin1String(kZustand));
-    db.createTable(QStringLiteral("Inspektion"), kInspektion);
-    db.createTable(QStringLiteral("USchacht"), QLatin1String(kUSchacht));
-    db.createTable(QStringLiteral("Zustand_Schacht"), QLatin1String(kZustandSchacht));
-    db.createTable(QStringLiteral("Inspektion_Schacht"), kInspektionSchacht);
-    db.createTable(QStringLiteral("Kuerzel"), QLatin1String(kKuerzel));
-    db.createTable(QStringLiteral("Kuerzel_Schacht"), QLatin1String(kKuerzelSchacht));
-    db.createTable(QStringLiteral("Import"),
-                   QStringLiteral("Id INTEGER NOT NULL PRIMARY KEY, Datei VARCHAR(255), Datum DATETIME"));
-    db.createTable(
-        QStringLiteral("Auswahl"),
-        QStringLiteral("ID INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(50), Bemerkung VARCHAR(255)"));
-    db.createTable(
-        QStringLiteral("AuswahlHaltung"),
-        QStringLiteral(
-            "AuswahlID INTEGER NOT NULL, HaltungID INTEGER NOT NULL, PRIMARY KEY (AuswahlID, HaltungID)"));
-    db.createTable(
-        QStringLiteral("FehlerLog"),
-        QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT, Nummer INTEGER, Quelle VARCHAR(255), "
-                       "Fehlerbeschreibung VARCHAR(255), NativeError INTEGER, SQLState VARCHAR(10), "
-                       "Datum DATETIME, DatensatzID INTEGER, Feldname VARCHAR(64), ImDateiID INTEGER"));
-    db.createTable(QStringLiteral("Variablen"),
-                   QStringLiteral("Variable VARCHAR(50) NOT NULL PRIMARY KEY, Wert VARCHAR(255)"));
-    for (const char* list : kListTables)
-        db.createTable(
-            QString::fromLatin1(list),
-            QStringLiteral("ID INTEGER NOT NULL PRIMARY KEY, Kuerzel VARCHAR(10), Bezeichnung VARCHAR(100), "
-                           "IsybauID VARCHAR(10), \"96\" BOOLEAN, \"2006\" BOOLEAN"));
-
-    db.exec(QStringLiteral("BEGIN"));
-    // lists and codes
-    for (const char* list : kListTables) {
-        auto cols =
-            parseColumns(QStringLiteral("ID INTEGER, Kuerzel VARCHAR, Bezeichnung VARCHAR, IsybauID VARCHAR, "
-                                        "\"96\" BOOLEAN, \"2006\" BOOLEAN"));
-        cols[4].name = "\"96\"";
-        cols[5].name = "\"2006\"";
-        sqlite3_stmt* st = db.inserter(QString::fromLatin1(list), cols);
-        for (int i = 1; i <= 8; ++i) {
-            sqlite3_bind_int(st, 1, i);
-            bindText(st, 2, "K" + QByteArray::number(i));
-            bindText(st, 3, QByteArray(list) + " " + QByteArray::number(i));
-            bindText(st, 4, QByteArray::number(i));
-            sqlite3_bind_int(st, 5, i % 2 ? -1 : 0);
-            sqlite3_bind_int(st, 6, i % 3 ? -1 : 0);
-            db.step(st);
-        }
-    }
-    const int kCodes = 300;
+    const std::vector<int> codes = db.ids("SELECT ID FROM Kuerzel ORDER BY ID");
+    const std::vector<int> manholeCodes = db.ids("SELECT ID FROM Kuerzel_Schacht ORDER BY ID");
+    if (codes.empty() || manholeCodes.empty())
+        throw std::runtime_error("the template holds no codes");
+    db.exec("BEGIN");
     {
-        auto cols = parseColumns(QLatin1String(kKuerzel));
-        sqlite3_stmt* st = db.inserter(QStringLiteral("Kuerzel"), cols);
-        for (int i = 1; i <= kCodes; ++i) {
-            for (size_t c = 0; c < cols.size(); ++c)
-                bindFiller(r, st, int(c) + 1, cols[c]);
-            sqlite3_bind_int(st, 1, i);
-            bindText(st, 2,
-                     "B" + QByteArray(1, char('A' + (i / 26) % 26)) + QByteArray(1, char('A' + i % 26)) +
-                         QByteArray::number(i % 10));
-            sqlite3_bind_int(st, 4, 1 + i % 3);
-            db.step(st);
-        }
-        auto scols = parseColumns(QLatin1String(kKuerzelSchacht));
-        sqlite3_stmt* ss = db.inserter(QStringLiteral("Kuerzel_Schacht"), scols);
-        for (int i = 1; i <= 150; ++i) {
-            for (size_t c = 0; c < scols.size(); ++c)
-                bindFiller(r, ss, int(c) + 1, scols[c]);
-            sqlite3_bind_int(ss, 1, i);
-            bindText(ss, 2, "D" + QByteArray(1, char('A' + i % 26)) + QByteArray::number(i % 10));
-            sqlite3_bind_int(ss, 4, 1 + i % 3);
-            db.step(ss);
-        }
-    }
-    // properties, surveys, survey days
-    {
-        auto cols = parseColumns(QLatin1String(kLiegenschaft));
-        sqlite3_stmt* st = db.inserter(QStringLiteral("Liegenschaft"), cols);
+        Table t(db, "Liegenschaft");
         for (int i = 1; i <= size.properties; ++i) {
-            for (size_t c = 0; c < cols.size(); ++c)
-                bindFiller(r, st, int(c) + 1, cols[c]);
-            sqlite3_bind_int(st, 1, i);
-            bindText(st, 2, "Liegenschaft " + QByteArray::number(i));
-            db.step(st);
+            t.begin(r);
+            t.setInt("ID", i);
+            t.setText("Liegenschaft", "Liegenschaft " + QByteArray::number(i));
+            t.end();
         }
-        auto ucols = parseColumns(QLatin1String(kUntersuchung));
-        sqlite3_stmt* su = db.inserter(QStringLiteral("Untersuchung"), ucols);
-        auto tcols = parseColumns(QLatin1String(kUntersuchungstag));
-        sqlite3_stmt* stt = db.inserter(QStringLiteral("Untersuchungstag"), tcols);
+    }
+    {
+        Table u(db, "Untersuchung");
+        Table d(db, "Untersuchungstag");
         for (int i = 1; i <= size.surveys; ++i) {
-            for (size_t c = 0; c < ucols.size(); ++c)
-                bindFiller(r, su, int(c) + 1, ucols[c]);
-            sqlite3_bind_int(su, 1, i);
-            sqlite3_bind_int(su, 2, 1 + (i - 1) % size.properties);
-            bindText(su, 3, "Untersuchung " + QByteArray::number(i));
-            bindText(su, 4, i % 3 == 0 ? "2006" : (i % 3 == 1 ? "0196" : "0601"));
-            db.step(su);
-            for (int d = 1; d <= 5; ++d) {
-                for (size_t c = 0; c < tcols.size(); ++c)
-                    bindFiller(r, stt, int(c) + 1, tcols[c]);
-                sqlite3_bind_int(stt, 1, i * 10 + d);
-                sqlite3_bind_int(stt, 2, i);
-                db.step(stt);
+            u.begin(r);
+            u.setInt("ID", i);
+            u.setInt("LiegenID", 1 + (i - 1) % size.properties);
+            u.setText("Name", "Untersuchung " + QByteArray::number(i));
+            u.setText("VersionsNr", i % 3 == 0 ? "2006" : (i % 3 == 1 ? "0196" : "0601"));
+            u.end();
+            for (int k = 1; k <= 5; ++k) {
+                d.begin(r);
+                d.setInt("ID", i * 10 + k);
+                d.setInt("UntersuchungID", i);
+                d.end();
             }
         }
     }
-    // sections, runs, observations
     {
-        auto hcols = parseColumns(QLatin1String(kUHaltung));
-        auto zcols = parseColumns(QLatin1String(kZustand));
-        auto icols = parseColumns(kInspektion);
-        icols.erase(icols.begin()); // AutoID comes from the database
-        sqlite3_stmt* sh = db.inserter(QStringLiteral("UHaltung"), hcols);
-        sqlite3_stmt* sz = db.inserter(QStringLiteral("Zustand"), zcols);
-        sqlite3_stmt* si = db.inserter(QStringLiteral("Inspektion"), icols);
-        const int hName = indexOf(hcols, "Name"), hTyp = indexOf(hcols, "AnlagenTyp"),
-                  hOben = indexOf(hcols, "SchachtOben"), hUnten = indexOf(hcols, "SchachtUnten"),
-                  hLaenge = indexOf(hcols, "Laenge");
-        const int zRichtung = indexOf(zcols, "InspRichtung"), zTag = indexOf(zcols, "UntersuchungstagID");
-        const int iStation = indexOf(icols, "Stationierung"), iKuerzel = indexOf(icols, "KuerzelID"),
-                  iZustand = indexOf(icols, "ZustandID"), iId = indexOf(icols, "ID");
+        Table h(db, "UHaltung");
+        Table z(db, "Zustand");
+        Table o(db, "Inspektion");
         int runId = 0, obsId = 0;
-        for (int h = 1; h <= size.sections; ++h) {
-            const int survey = 1 + (h - 1) % size.surveys;
-            for (size_t c = 0; c < hcols.size(); ++c)
-                bindFiller(r, sh, int(c) + 1, hcols[c]);
-            sqlite3_bind_int(sh, 1, h);
-            sqlite3_bind_int(sh, 2, survey);
-            bindText(sh, hName, "H" + QByteArray::number(h));
-            sqlite3_bind_int(sh, hTyp, h % 10 == 0 ? 2 : 1);
-            bindText(sh, hOben, "S" + QByteArray::number(h));
-            bindText(sh, hUnten, "S" + QByteArray::number(h + 1));
+        for (int s = 1; s <= size.sections; ++s) {
+            const int survey = 1 + (s - 1) % size.surveys;
             const double length = 20 + r.below(6000) / 100.0;
-            sqlite3_bind_double(sh, hLaenge, length);
-            db.step(sh);
+            h.begin(r);
+            h.setInt("ID", s);
+            h.setInt("UntersuchungID", survey);
+            h.setText("Name", "H" + QByteArray::number(s));
+            h.setInt("AnlagenTyp", s % 10 == 0 ? 2 : 1);
+            h.setText("SchachtOben", "S" + QByteArray::number(s));
+            h.setText("SchachtUnten", "S" + QByteArray::number(s + 1));
+            h.setDouble("Laenge", length);
+            h.end();
             ++counts.sections;
-            for (int z = 0; z < size.runsPerSection; ++z) {
+            for (int k = 0; k < size.runsPerSection; ++k) {
                 ++runId;
-                for (size_t c = 0; c < zcols.size(); ++c)
-                    bindFiller(r, sz, int(c) + 1, zcols[c]);
-                sqlite3_bind_int(sz, 1, runId);
-                sqlite3_bind_int(sz, 2, h);
-                sqlite3_bind_int(sz, zTag, survey * 10 + 1 + r.below(5));
-                bindText(sz, zRichtung, z % 2 ? "U" : "O");
-                db.step(sz);
+                z.begin(r);
+                z.setInt("ID", runId);
+                z.setInt("UHaltungID", s);
+                z.setInt("UntersuchungstagID", survey * 10 + 1 + r.below(5));
+                z.setText("InspRichtung", k % 2 ? "U" : "O");
+                z.end();
                 ++counts.runs;
-                for (int o = 0; o < size.observationsPerRun; ++o) {
+                for (int n = 0; n < size.observationsPerRun; ++n) {
                     ++obsId;
-                    for (size_t c = 0; c < icols.size(); ++c)
-                        bindFiller(r, si, int(c) + 1, icols[c]);
-                    sqlite3_bind_int(si, iId, obsId);
-                    sqlite3_bind_int(si, iZustand, runId);
-                    sqlite3_bind_int(si, iKuerzel, 1 + r.below(kCodes));
-                    sqlite3_bind_double(si, iStation, length * o / size.observationsPerRun);
-                    db.step(si);
+                    o.begin(r);
+                    o.setInt("ID", obsId);
+                    o.setInt("ZustandID", runId);
+                    o.setInt("KuerzelID", codes[size_t(r.below(int(codes.size())))]);
+                    o.setDouble("Stationierung", length * n / size.observationsPerRun);
+                    o.setInt("AutoID", obsId);
+                    o.end();
                     ++counts.observations;
                 }
             }
         }
         counts.firstFreeObservationId = obsId + 1;
     }
-    // manholes, their inspections and observations
     {
-        auto scols = parseColumns(QLatin1String(kUSchacht));
-        auto zcols = parseColumns(QLatin1String(kZustandSchacht));
-        auto icols = parseColumns(kInspektionSchacht);
-        sqlite3_stmt* ss = db.inserter(QStringLiteral("USchacht"), scols);
-        sqlite3_stmt* sz = db.inserter(QStringLiteral("Zustand_Schacht"), zcols);
-        sqlite3_stmt* si = db.inserter(QStringLiteral("Inspektion_Schacht"), icols);
-        const int sName = indexOf(scols, "Name");
-        const int iStation = indexOf(icols, "Stationierung"), iKuerzel = indexOf(icols, "Kuerzel_SchachtID"),
-                  iZustand = indexOf(icols, "Zustand_SchachtID");
+        Table m(db, "USchacht");
+        Table z(db, "Zustand_Schacht");
+        Table o(db, "Inspektion_Schacht");
         int obsId = 0;
         for (int s = 1; s <= size.manholes; ++s) {
-            for (size_t c = 0; c < scols.size(); ++c)
-                bindFiller(r, ss, int(c) + 1, scols[c]);
-            sqlite3_bind_int(ss, 1, s);
-            sqlite3_bind_int(ss, 2, 1 + (s - 1) % size.surveys);
-            bindText(ss, sName, "S" + QByteArray::number(s));
-            db.step(ss);
+            m.begin(r);
+            m.setInt("ID", s);
+            m.setInt("UntersuchungID", 1 + (s - 1) % size.surveys);
+            m.setText("Name", "S" + QByteArray::number(s));
+            m.end();
             ++counts.manholes;
-            for (size_t c = 0; c < zcols.size(); ++c)
-                bindFiller(r, sz, int(c) + 1, zcols[c]);
-            sqlite3_bind_int(sz, 1, s);
-            sqlite3_bind_int(sz, 2, s);
-            db.step(sz);
+            z.begin(r);
+            z.setInt("ID", s);
+            z.setInt("USchachtID", s);
+            z.end();
             ++counts.manholeRuns;
-            for (int o = 0; o < size.observationsPerManhole; ++o) {
+            for (int n = 0; n < size.observationsPerManhole; ++n) {
                 ++obsId;
-                for (size_t c = 0; c < icols.size(); ++c)
-                    bindFiller(r, si, int(c) + 1, icols[c]);
-                sqlite3_bind_int(si, 1, obsId);
-                sqlite3_bind_int(si, iZustand, s);
-                sqlite3_bind_int(si, iKuerzel, 1 + r.below(150));
-                sqlite3_bind_double(si, iStation, 0.25 * o);
-                db.step(si);
+                o.begin(r);
+                o.setInt("ID", obsId);
+                o.setInt("Zustand_SchachtID", s);
+                o.setInt("Kuerzel_SchachtID", manholeCodes[size_t(r.below(int(manholeCodes.size())))]);
+                o.setDouble("Stationierung", 0.25 * n);
+                o.end();
                 ++counts.manholeObservations;
             }
         }
     }
-    db.exec(QStringLiteral("COMMIT"));
-    // the indexes of the parent links, as the relations of the project files have them
-    db.exec(QStringLiteral("CREATE INDEX ixUntersuchungLiegen ON Untersuchung(LiegenID);"
-                           "CREATE INDEX ixUHaltungUntersuchung ON UHaltung(UntersuchungID);"
-                           "CREATE INDEX ixZustandUHaltung ON Zustand(UHaltungID);"
-                           "CREATE INDEX ixInspektionZustand ON Inspektion(ZustandID);"
-                           "CREATE INDEX ixInspektionKuerzel ON Inspektion(KuerzelID);"
-                           "CREATE INDEX ixUSchachtUntersuchung ON USchacht(UntersuchungID);"
-                           "CREATE INDEX ixZustandSchachtUSchacht ON Zustand_Schacht(USchachtID);"
-                           "CREATE INDEX ixInspektionSchachtZustand ON Inspektion_Schacht(Zustand_SchachtID);"
-                           "ANALYZE;"));
+    db.exec("COMMIT; ANALYZE;");
     return counts;
 }
 
@@ -532,8 +332,7 @@ Counts countsOf(const QString& path)
 {
     Counts c;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
         throw std::runtime_error("cannot open the project file");
     }
@@ -556,7 +355,7 @@ Counts countsOf(const QString& path)
     return c;
 }
 
-QList<SharedRecordset> sharedRecordsets()
+QList<SharedRecordset> sharedRecordsets(const QString& path)
 {
     QList<SharedRecordset> list = {
         {QStringLiteral("Liegenschaft"), QStringLiteral("SELECT * FROM [Liegenschaft]")},
@@ -566,95 +365,91 @@ QList<SharedRecordset> sharedRecordsets()
          QStringLiteral("SELECT UHaltung.* FROM UHaltung ORDER BY UntersuchungID,AnlagenTyp, Name")},
         {QStringLiteral("Zustand"), QStringLiteral("SELECT * FROM [Zustand]")},
         {QStringLiteral("Inspektion"),
-         QStringLiteral(
-             "SELECT Inspektion.* FROM Inspektion ORDER BY ZustandID, Stationierung, TmcStd, TmcMin, TmcSec, "
-             "TmcVollHalb, KuerzelID")},
-        {QStringLiteral("USchacht"),
-         QStringLiteral("SELECT USchacht.* FROM USchacht ORDER BY UntersuchungID, Name")},
+         QStringLiteral("SELECT Inspektion.* FROM Inspektion ORDER BY ZustandID, Stationierung, TmcStd, TmcMin, "
+                        "TmcSec, TmcVollHalb, KuerzelID")},
+        {QStringLiteral("USchacht"), QStringLiteral("SELECT USchacht.* FROM USchacht ORDER BY UntersuchungID, Name")},
         {QStringLiteral("ZustandSchacht"), QStringLiteral("SELECT * FROM [Zustand_Schacht]")},
         {QStringLiteral("InspektionSchacht"),
-         QStringLiteral(
-             "SELECT Inspektion_Schacht.* FROM Inspektion_Schacht ORDER BY Zustand_SchachtID, Stationierung, "
-             "TmcMin, TmcSec, TmcStd")},
+         QStringLiteral("SELECT Inspektion_Schacht.* FROM Inspektion_Schacht ORDER BY Zustand_SchachtID, "
+                        "Stationierung, TmcMin, TmcSec, TmcStd")},
         {QStringLiteral("Import"), QStringLiteral("SELECT * FROM [Import]")},
         {QStringLiteral("Auswahl"), QStringLiteral("SELECT * FROM [Auswahl]")},
         {QStringLiteral("FehlerLog"), QStringLiteral("SELECT FehlerLog.* FROM FehlerLog")},
+        {QStringLiteral("Film"), QStringLiteral("SELECT * FROM [Film]")},
+        {QStringLiteral("FilmObjekte"), QStringLiteral("SELECT * FROM [FilmObjekt]")},
+        {QStringLiteral("FilmOffset"), QStringLiteral("SELECT * FROM [FilmOffsets]")},
         {QStringLiteral("ZustandObenUnten"),
-         QStringLiteral(
-             "SELECT ID, UHaltungID, UntersuchungstagID, InspRichtung, UnterArt, UnterLaenge, VKassetteNr, "
-             "Bemerkung FROM Zustand WHERE (UHaltungID = 0) AND (InspRichtung = '0')")},
+         QStringLiteral("SELECT ID, UHaltungID, UntersuchungstagID, InspRichtung, UnterArt, UnterLaenge, "
+                        "VKassetteNr, Bemerkung FROM Zustand WHERE (UHaltungID = '0') AND (InspRichtung = '0')")},
         {QStringLiteral("InspektionByZustand"),
-         QStringLiteral(
-             "SELECT Inspektion.ID, Inspektion.KuerzelID, Inspektion.ZustandID, Kuerzel.Kuerzel AS Kürzel, "
-             "Inspektion.Stationierung AS Station FROM Inspektion, Kuerzel WHERE "
-             "(((Inspektion.KuerzelID)=[Kuerzel].[ID]) AND ((Inspektion.ZustandID)=0))")},
-        {QStringLiteral("Kuerzel"),
-         QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 1) ORDER BY Kuerzel ASC")},
-        {QStringLiteral("Kuerzel01"),
-         QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 2) ORDER BY Kuerzel ASC")},
-        {QStringLiteral("Kuerzel06"),
-         QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 3) ORDER BY Kuerzel ASC")},
+         QStringLiteral("SELECT Inspektion.ID, Inspektion.KuerzelID, Inspektion.ZustandID, Kuerzel.Kuerzel AS "
+                        "Kürzel, Inspektion.Stationierung AS Station FROM Inspektion, Kuerzel WHERE "
+                        "(((Inspektion.KuerzelID)=[Kuerzel].[ID]) AND ((Inspektion.ZustandID)='0'))")},
+        {QStringLiteral("Kuerzel"), QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 1) ORDER BY Kuerzel ASC")},
+        {QStringLiteral("Kuerzel01"), QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 2) ORDER BY Kuerzel ASC")},
+        {QStringLiteral("Kuerzel06"), QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 3) ORDER BY Kuerzel ASC")},
         {QStringLiteral("KuerzelSchacht"),
          QStringLiteral("SELECT * FROM Kuerzel_Schacht WHERE (Version = 1) ORDER BY Kuerzel ASC")},
         {QStringLiteral("KuerzelSchacht01"),
          QStringLiteral("SELECT * FROM Kuerzel_Schacht WHERE (Version = 2) ORDER BY Kuerzel ASC")},
         {QStringLiteral("KuerzelSchacht06"),
          QStringLiteral("SELECT * FROM Kuerzel_Schacht WHERE (Version = 3) ORDER BY Kuerzel ASC")},
+        {QStringLiteral("KuerzelInfo"), QStringLiteral("SELECT Zeichen, Stelle, Beschreibung FROM KuerzelInfo")},
         {QStringLiteral("TreeLiegenschaft"),
          QStringLiteral("SELECT ID, Liegenschaft AS Name FROM Liegenschaft ORDER BY Liegenschaft")},
-        {QStringLiteral("TreeUHaltung"), QStringLiteral("SELECT Zustand.ID, UHaltung.UntersuchungID AS "
-                                                        "ParentID, UHaltung.Name, Anlagentyp FROM UHaltung, "
-                                                        "Zustand WHERE UHaltung.ID = Zustand.UHaltungID AND "
-                                                        "(UHaltung.UntersuchungID = 0) ORDER BY Name")},
-        {QStringLiteral("FullLiegenschaftName"),
-         QStringLiteral("SELECT ID, Liegenschaft as FullName FROM Liegenschaft")},
+        {QStringLiteral("TreeUHaltung"),
+         QStringLiteral("SELECT Zustand.ID, UHaltung.UntersuchungID AS ParentID, UHaltung.Name, Anlagentyp FROM "
+                        "UHaltung, Zustand WHERE UHaltung.ID = Zustand.UHaltungID AND (UHaltung.UntersuchungID = '0') "
+                        "ORDER BY Name")},
+        {QStringLiteral("FullLiegenschaftName"), QStringLiteral("SELECT ID, Liegenschaft as FullName FROM Liegenschaft")},
         {QStringLiteral("FullUntersuchungName"),
-         QStringLiteral(
-             "SELECT Untersuchung.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name AS FullName FROM "
-             "Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID")},
+         QStringLiteral("SELECT Untersuchung.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name AS FullName FROM "
+                        "Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID")},
         {QStringLiteral("FullHaltungName"),
-         QStringLiteral("SELECT UHaltung.ID, "
-                        "Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/Haltung:'||UHaltung.Name "
-                        "AS FullName FROM (Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = "
-                        "Untersuchung.LiegenID) "
-                        "INNER JOIN UHaltung ON Untersuchung.ID = UHaltung.UntersuchungID")},
+         QStringLiteral("SELECT UHaltung.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/Haltung:'||"
+                        "UHaltung.Name AS FullName FROM (Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = "
+                        "Untersuchung.LiegenID) INNER JOIN UHaltung ON Untersuchung.ID = UHaltung.UntersuchungID")},
         {QStringLiteral("FullZustandName"),
-         QStringLiteral("SELECT Zustand.ID AS ID, "
-                        "Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||UHaltung.Name||'/'"
-                        "||Zustand.InspRichtung AS FullName FROM (Liegenschaft INNER JOIN Untersuchung ON "
-                        "Liegenschaft.ID "
-                        "= Untersuchung.LiegenID) INNER JOIN (UHaltung INNER JOIN Zustand ON UHaltung.ID = "
-                        "Zustand.UHaltungID) ON Untersuchung.ID = UHaltung.UntersuchungID")},
+         QStringLiteral("SELECT Zustand.ID AS ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||"
+                        "UHaltung.Name||'/'||Zustand.InspRichtung AS FullName FROM (Liegenschaft INNER JOIN "
+                        "Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID) INNER JOIN (UHaltung INNER JOIN "
+                        "Zustand ON UHaltung.ID = Zustand.UHaltungID) ON Untersuchung.ID = UHaltung.UntersuchungID")},
         {QStringLiteral("FullInspektionstextName"),
-         QStringLiteral(
-             "SELECT Inspektion.ID AS ID, "
-             "Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||UHaltung.Name"
-             "||'/'||Zustand.InspRichtung||'/'||IIF(Kuerzel.Kuerzel IS NULL,'<NULL>',Kuerzel.Kuerzel)||' ('||"
-             "IIF(Inspektion.Stationierung IS NULL,'<NULL>',Inspektion.Stationierung)||')' AS FullName FROM "
-             "((Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID) INNER JOIN "
-             "(UHaltung INNER JOIN Zustand ON UHaltung.ID = Zustand.UHaltungID) ON Untersuchung.ID = "
-             "UHaltung.UntersuchungID) INNER JOIN (Kuerzel RIGHT JOIN Inspektion ON Kuerzel.ID = "
-             "Inspektion.KuerzelID) ON Zustand.ID = Inspektion.ZustandID")},
+         QStringLiteral("SELECT Inspektion.ID AS ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||"
+                        "UHaltung.Name||'/'||Zustand.InspRichtung||'/'||IIF(Kuerzel.Kuerzel IS NULL,'<NULL>',"
+                        "Kuerzel.Kuerzel)||' ('||IIF(Inspektion.Stationierung IS NULL,'<NULL>',"
+                        "Inspektion.Stationierung)||')' AS FullName FROM ((Liegenschaft INNER JOIN Untersuchung ON "
+                        "Liegenschaft.ID = Untersuchung.LiegenID) INNER JOIN (UHaltung INNER JOIN Zustand ON "
+                        "UHaltung.ID = Zustand.UHaltungID) ON Untersuchung.ID = UHaltung.UntersuchungID) INNER JOIN "
+                        "(Inspektion LEFT JOIN Kuerzel ON Kuerzel.ID = Inspektion.KuerzelID) ON Zustand.ID = "
+                        "Inspektion.ZustandID")},
         {QStringLiteral("FullSchachtName"),
-         QStringLiteral("SELECT USchacht.ID, "
-                        "Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/Schacht:'||USchacht.Name AS "
-                        "FullName FROM (Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = "
-                        "Untersuchung.LiegenID) "
-                        "INNER JOIN USchacht ON Untersuchung.ID = USchacht.UntersuchungID")},
+         QStringLiteral("SELECT USchacht.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/Schacht:'||"
+                        "USchacht.Name AS FullName FROM (Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = "
+                        "Untersuchung.LiegenID) INNER JOIN USchacht ON Untersuchung.ID = USchacht.UntersuchungID")},
         {QStringLiteral("FullInspektionsText_SchachtName"),
-         QStringLiteral(
-             "SELECT Inspektion_Schacht.ID, "
-             "Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||USchacht.Name"
-             "||'/'||IIF(Kuerzel_Schacht.Kuerzel IS NULL,'<NULL>',Kuerzel_Schacht.Kuerzel) AS FullName FROM "
-             "(((Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID) INNER JOIN "
-             "USchacht ON Untersuchung.ID = USchacht.UntersuchungID) INNER JOIN Zustand_Schacht ON "
-             "USchacht.ID "
-             "= Zustand_Schacht.USchachtID) INNER JOIN (Kuerzel_Schacht RIGHT JOIN Inspektion_Schacht ON "
-             "Kuerzel_Schacht.ID = Inspektion_Schacht.Kuerzel_SchachtID) ON Zustand_Schacht.ID = "
-             "Inspektion_Schacht.Zustand_SchachtID")},
+         QStringLiteral("SELECT Inspektion_Schacht.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||"
+                        "USchacht.Name||'/'||IIF(Kuerzel_Schacht.Kuerzel IS NULL,'<NULL>',Kuerzel_Schacht.Kuerzel) "
+                        "AS FullName FROM (((Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = "
+                        "Untersuchung.LiegenID) INNER JOIN USchacht ON Untersuchung.ID = USchacht.UntersuchungID) "
+                        "INNER JOIN Zustand_Schacht ON USchacht.ID = Zustand_Schacht.USchachtID) INNER JOIN "
+                        "(Inspektion_Schacht LEFT JOIN Kuerzel_Schacht ON Kuerzel_Schacht.ID = "
+                        "Inspektion_Schacht.Kuerzel_SchachtID) ON Zustand_Schacht.ID = "
+                        "Inspektion_Schacht.Zustand_SchachtID")},
     };
-    for (const char* t : kListTables)
-        list.append({QString::fromLatin1(t), QStringLiteral("SELECT * FROM [%1]").arg(QLatin1String(t))});
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'Art\\_%' ESCAPE '\\' "
+                               "ORDER BY name",
+                           -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            list.append({name, QStringLiteral("SELECT * FROM [%1]").arg(name)});
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
     return list;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// Builds a large project database for measurements: properties, surveys, survey days, sections with
-// their runs and observations, manholes with their inspections and observations, and the code and
-// list tables, with the storage conventions of the project files (texts VARCHAR/TEXT COLLATE
-// UNOCASE, Booleans -1/0, date-times as text). The data are made up but shaped like real surveys:
-// names, stations in order along a run, a share of Null values, remarks on some rows.
+// Builds a large project database for measurements: a copy of the template project (schema, code
+// and reference tables as every project has them) filled with made-up survey data shaped like real
+// surveys: properties, surveys with their survey days, sections with two runs and their
+// observations in station order, manholes with one inspection and its observations, names, a share
+// of Null values, remarks on some rows. Every column of the survey tables is filled or left Null as
+// its declared type allows (texts within their length), so reading a row costs what it costs in a
+// real project.
 
 #include <QList>
 #include <QString>
@@ -32,8 +34,12 @@ struct Counts {
     int firstFreeObservationId = 0; // IDs from here on are unused in Inspektion
 };
 
-// Creates the database file at path (replacing a file there) and fills it.
-Counts generate(const QString& path, const Size& size = Size(), uint32_t seed = 1);
+// The template project of the build (ZephFq2000.fq7 in the program folder).
+QString templatePath();
+
+// Copies the template to path (replacing a file there) and fills it.
+Counts generate(const QString& path, const Size& size = Size(), uint32_t seed = 1,
+                const QString& templateFile = templatePath());
 
 // The counts of a project made by generate().
 Counts countsOf(const QString& path);
@@ -43,8 +49,9 @@ struct SharedRecordset {
     QString name;
     QString statement;
 };
-// The shared recordsets opened with a project: the record tables, code catalogues, lists and full
-// names of the command catalogue (parameterised commands open with their defaults).
-QList<SharedRecordset> sharedRecordsets();
+// The shared recordsets opened with a project, as statements SQLite reads directly: the record
+// tables, code catalogues, full names and the tree and parameterised commands of the command
+// catalogue (with their defaults), and every list table "Art_..." of the project at path.
+QList<SharedRecordset> sharedRecordsets(const QString& path);
 
 } // namespace projectgen

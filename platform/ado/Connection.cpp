@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -457,6 +458,25 @@ const TableInfo* ConnectionImpl::tableInfo(const QString& name)
             info->columns.push_back(c);
         }
         if (!info->isView) {
+            // columns that a trigger on inserts may set (read back after an insert)
+            StatementLease trg = prepare(QStringLiteral(
+                "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND lower(tbl_name) = lower(?1)"));
+            sqlite3_bind_text(trg.get(), 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            QString triggers;
+            while (sqlite3_step(trg.get()) == SQLITE_ROW) {
+                const QString text =
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(trg.get(), 0)));
+                if (text.contains(QLatin1String("INSERT"), Qt::CaseInsensitive))
+                    triggers += text + QLatin1Char('\n');
+            }
+            if (!triggers.isEmpty())
+                for (TableColumn& c : info->columns) {
+                    const QRegularExpression word(QStringLiteral("(^|[^\\w])\"?%1\"?($|[^\\w])")
+                                                      .arg(QRegularExpression::escape(c.name)),
+                                                  QRegularExpression::CaseInsensitiveOption |
+                                                      QRegularExpression::UseUnicodePropertiesOption);
+                    c.namedByInsertTrigger = word.match(triggers).hasMatch();
+                }
             // unique indexes over NOT NULL columns locate a row as well as the primary key
             StatementLease idx = prepare(QStringLiteral("SELECT name FROM pragma_index_list(?1) WHERE "
                                                         "\"unique\" = 1 AND origin <> 'pk' AND partial = 0"));

@@ -484,6 +484,7 @@ std::shared_ptr<RowStore> RecordsetImpl::load(const ConnectionPtr& c, const QStr
                     m.notNull = tc.notNull;
                     m.key = tc.primaryKey;
                     m.hasDefault = tc.hasDefault;
+                    m.setByTrigger = tc.namedByInsertTrigger;
                     m.rowid = int(k) == ti->rowidColumn;
                     break;
                 }
@@ -625,6 +626,7 @@ void RecordsetImpl::close()
     if (!isOpen)
         return;
     insertStatements.clear();
+    readBackStatements.clear();
     edit = adEditNone;
     buffer.clear();
     changed.clear();
@@ -846,31 +848,30 @@ void RecordsetImpl::writeInsert(int phys)
         if (int(c) == bt.rowidColumn) {
             buffer[c] = QVariant(int(rowid));
             changed[c] = 1;
-        } else if (cols[c].hasDefault) {
+        } else if (cols[c].hasDefault || cols[c].setByTrigger) {
             missing.push_back(int(c));
         }
     }
     Q_UNUSED(phys);
     if (!missing.empty()) {
-        QStringList names;
-        for (int c : missing)
-            names << quoted(cols[size_t(c)].baseColumn);
-        StatementLease lease = ci.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                              .arg(names.join(QLatin1Char(',')), quoted(bt.name)));
-        sqlite3_bind_int64(lease.get(), 1, rowid);
-        if (sqlite3_step(lease.get()) == SQLITE_ROW) {
-            RowStore tmp;
-            std::vector<ColumnMeta> m;
+        auto rb = readBackStatements.find(mask);
+        if (rb == readBackStatements.end()) {
+            QStringList names;
             for (int c : missing)
-                m.push_back(cols[size_t(c)]);
-            tmp.setColumns(m);
-            tmp.appendRow();
-            std::vector<int> all(missing.size());
-            std::iota(all.begin(), all.end(), 0);
-            tmp.refreshFromStatement(0, lease.get(), all);
+                names << quoted(cols[size_t(c)].baseColumn);
+            rb = readBackStatements
+                     .emplace(mask, ci.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                                                   .arg(names.join(QLatin1Char(',')), quoted(bt.name))))
+                     .first;
+        }
+        sqlite3_stmt* st = rb->second.get();
+        const ResetGuard reset{st};
+        sqlite3_bind_int64(st, 1, rowid);
+        if (sqlite3_step(st) == SQLITE_ROW) {
             for (size_t k = 0; k < missing.size(); ++k) {
-                buffer[size_t(missing[k])] = tmp.value(0, int(k));
-                changed[size_t(missing[k])] = 1;
+                const size_t c = size_t(missing[k]);
+                buffer[c] = valueFromStatement(st, int(k), cols[c]);
+                changed[c] = 1;
             }
         }
     }
@@ -1387,6 +1388,7 @@ void Recordset::setActiveConnection(const ConnectionPtr& connection)
     if (connection && !connection->isOpen())
         raise(err::InvalidConnection, kSource);
     d.insertStatements.clear();
+    d.readBackStatements.clear();
     d.conn = connection;
     if (connection) {
         d.originConn = connection;

@@ -247,13 +247,13 @@ TEST(Edit, TablesKeyedByTextOrSeveralColumnsAndWithoutKey)
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("AuswahlHaltung")), 2);
 
     // a unique index over NOT NULL columns stands in for a primary key that the recordset lacks
-    auto byId = openTable(conn, QStringLiteral("SELECT ID, Bemerkung FROM Inspektion"));
-    byId->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
-    conn->execute(QStringLiteral("UPDATE Inspektion SET Bemerkung = 'anders' WHERE ID = 5001"));
-    byId->setValue(QStringLiteral("Bemerkung"), QStringLiteral("eigen"));
-    byId->update();
-    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"),
-                                 QStringLiteral("ID = 5001 AND Bemerkung = 'eigen'")),
+    auto byName = openTable(conn, QStringLiteral("SELECT Datei, Datum FROM Import"));
+    byName->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
+    conn->execute(QStringLiteral("UPDATE Import SET Datum = '2025-05-05 00:00:00' WHERE Id = 1"));
+    byName->setValue(QStringLiteral("Datum"), QDateTime(QDate(2026, 6, 6), QTime(0, 0)));
+    byName->update();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Import"),
+                                 QStringLiteral("Datei = 'a.txt' AND Datum = '2026-06-06 00:00:00'")),
               1);
 
     // without a key every column locates the row; a row that is not unique is refused

@@ -58,6 +58,7 @@ struct TableColumn {
     bool notNull = false;
     bool primaryKey = false;
     bool hasDefault = false;
+    bool namedByInsertTrigger = false; // a trigger on inserts names the column (it may set it)
 };
 struct TableInfo {
     QString name; // as the schema spells it

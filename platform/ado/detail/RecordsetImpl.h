@@ -156,6 +156,7 @@ public:
 
     // Prepared INSERT statements by the set of columns written (held while the recordset is open).
     std::unordered_map<std::string, StatementLease> insertStatements;
+    std::unordered_map<std::string, StatementLease> readBackStatements; // values the database gave
     std::string insertMask;
 };
 

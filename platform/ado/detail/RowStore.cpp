@@ -637,43 +637,45 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
             indexInsert(int(c), row, keyOf(row, int(c)));
 }
 
-void RowStore::refreshFromStatement(int row, void* stmtPtr, const std::vector<int>& cols)
+QVariant valueFromStatement(void* stmtPtr, int i, const ColumnMeta& m)
 {
     auto* stmt = static_cast<sqlite3_stmt*>(stmtPtr);
-    for (size_t i = 0; i < cols.size(); ++i) {
-        const int col = cols[i];
-        const ColumnMeta& m = columns[size_t(col)];
-        const int t = sqlite3_column_type(stmt, int(i));
-        QVariant v;
-        switch (t) {
-        case SQLITE_NULL:
-            break;
-        case SQLITE_INTEGER:
-            v = m.type == adBoolean ? QVariant(sqlite3_column_int64(stmt, int(i)) != 0)
-                                    : QVariant(qlonglong(sqlite3_column_int64(stmt, int(i))));
-            if (m.storage == Storage::Double)
-                v = QVariant(v.toDouble());
-            else if (m.storage == Storage::Date)
-                v = QVariant(unpackDate(packedFromOleDate(v.toDouble())));
-            break;
-        case SQLITE_FLOAT:
-            v = QVariant(sqlite3_column_double(stmt, int(i)));
-            if (m.storage == Storage::Date)
-                v = QVariant(unpackDate(packedFromOleDate(v.toDouble())));
-            break;
-        default: {
-            const char* s = reinterpret_cast<const char*>(sqlite3_column_text(stmt, int(i)));
-            const int len = sqlite3_column_bytes(stmt, int(i));
-            int64_t packed = 0;
-            if (m.storage == Storage::Date && parseStoredDate(s, len, packed))
-                v = QVariant(unpackDate(packed));
-            else
-                v = QVariant(QString::fromUtf8(s, len));
-            break;
-        }
-        }
-        setValue(row, col, v);
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 x = sqlite3_column_int64(stmt, i);
+        if (m.type == adBoolean)
+            return QVariant(x != 0);
+        if (m.storage == Storage::Double)
+            return QVariant(double(x));
+        if (m.storage == Storage::Date)
+            return QVariant(unpackDate(packedFromOleDate(double(x))));
+        if (m.storage == Storage::Int32 && x >= INT32_MIN && x <= INT32_MAX)
+            return QVariant(int(x));
+        return QVariant(qlonglong(x));
     }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(stmt, i);
+        if (m.storage == Storage::Date)
+            return QVariant(unpackDate(packedFromOleDate(d)));
+        return QVariant(m.type == adSingle ? singleValue(d) : d);
+    }
+    default: {
+        const char* s = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        const int len = sqlite3_column_bytes(stmt, i);
+        int64_t packed = 0;
+        if (m.storage == Storage::Date && parseStoredDate(s, len, packed))
+            return QVariant(unpackDate(packed));
+        return QVariant(QString::fromUtf8(s, len));
+    }
+    }
+}
+
+void RowStore::refreshFromStatement(int row, void* stmt, const std::vector<int>& cols)
+{
+    for (size_t i = 0; i < cols.size(); ++i)
+        setValue(row, cols[i], valueFromStatement(stmt, int(i), columns[size_t(cols[i])]));
 }
 
 } // namespace ado::detail

@@ -34,6 +34,7 @@ struct ColumnMeta {
     bool rowid = false;  // the table's INTEGER PRIMARY KEY (assigned by the database when not given)
     bool notNull = false;
     bool hasDefault = false;
+    bool setByTrigger = false; // a trigger on inserts may set it
 };
 
 // A base table whose columns the recordset carries.
@@ -88,6 +89,9 @@ public:
 private:
     std::vector<int32_t> m_tree{0};
 };
+
+// The value of column i of a statement's current row as the layer types it for meta.
+QVariant valueFromStatement(void* stmt, int i, const ColumnMeta& meta);
 
 class RowStore {
 public:
