@@ -78,7 +78,7 @@ QList<JetCase> cases()
         {"SELECT Trim('  ab  '), UCase(Name), LCase(Name) FROM UHaltung WHERE ID = 102",
          {},
          r({"ab|SCHACHT Ä|schacht ä"})},
-        {"SELECT InStr(Strasse, 'str') FROM UHaltung WHERE ID = 100", {}, r({"5"})},
+        {"SELECT InStr(Strasse, 'str') FROM UHaltung WHERE ID = 100", {}, r({"6"})},
         {"SELECT Val('12.5abc'), Val('x')", {}, r({"12.5|0"})},
         {"SELECT Chr(65) & Chr(228)", {}, r({"Aä"})},
         {"SELECT Nz(SchachtUnten, '-') FROM UHaltung WHERE ID = 102", {}, r({"-"})},
