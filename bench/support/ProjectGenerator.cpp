@@ -20,10 +20,10 @@ namespace projectgen {
 
 namespace {
 
-const char* const kWords[] = {"Haupt", "Ring", "Linden", "Berg", "Kirch", "Schul", "Bahnhof", "Garten",
-                              "Wiesen", "Mühlen", "Feld", "Wald", "Markt", "Burg", "Hafen", "Tal"};
+const char* const kWords[] = {"Haupt",  "Ring",   "Linden", "Berg", "Kirch", "Schul", "Bahnhof", "Garten",
+                              "Wiesen", "Mühlen", "Feld",   "Wald", "Markt", "Burg",  "Hafen",   "Tal"};
 const char* const kRemarks[] = {"Riss im Scheitel", "Wurzeleinwuchs", "Ablagerungen", "Stutzen einragend",
-                                "Muffe undicht", "Verformung", "Korrosion", "Inkrustation"};
+                                "Muffe undicht",    "Verformung",     "Korrosion",    "Inkrustation"};
 
 class Random {
 public:
@@ -52,7 +52,8 @@ class Db {
 public:
     explicit Db(const QString& path)
     {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK)
             throw std::runtime_error("cannot open the project copy");
         jetsql::registerFunctions(m_db);
         exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA foreign_keys = OFF; "
@@ -79,7 +80,8 @@ public:
     {
         std::vector<Column> cols;
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(m_db, "SELECT name, upper(type) FROM pragma_table_info(?1) ORDER BY cid", -1, &st, nullptr);
+        sqlite3_prepare_v2(m_db, "SELECT name, upper(type) FROM pragma_table_info(?1) ORDER BY cid", -1, &st,
+                           nullptr);
         sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
         while (sqlite3_step(st) == SQLITE_ROW) {
             Column c;
@@ -105,9 +107,10 @@ public:
             names << QLatin1Char('"') + QString::fromUtf8(cols[i].name) + QLatin1Char('"');
             marks << QStringLiteral("?%1").arg(i + 1);
         }
-        const QByteArray sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                   .arg(QLatin1String(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
-                                   .toUtf8();
+        const QByteArray sql =
+            QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                .arg(QLatin1String(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                .toUtf8();
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(m_db));
@@ -188,14 +191,17 @@ private:
             sqlite3_bind_double(m_st, i, double(r.below(5000)) / 100.0);
         } else if (t == "DATETIME") {
             char buf[32];
-            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", 2005 + r.below(15), 1 + r.below(12),
-                          1 + r.below(28), 7 + r.below(10), r.below(60), r.below(60));
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", 2005 + r.below(15),
+                          1 + r.below(12), 1 + r.below(28), 7 + r.below(10), r.below(60), r.below(60));
             sqlite3_bind_text(m_st, i, buf, -1, SQLITE_TRANSIENT);
         } else if (c.size == 0) { // a memo
             if (r.chance(70))
                 sqlite3_bind_null(m_st, i);
             else
-                text(i, QByteArray(kRemarks[r.below(8)]) + " bei Rohrverbindung " + QByteArray::number(r.below(40)), 0);
+                text(i,
+                     QByteArray(kRemarks[r.below(8)]) + " bei Rohrverbindung " +
+                         QByteArray::number(r.below(40)),
+                     0);
         } else {
             text(i, QByteArray(kWords[r.below(16)]), c.size);
         }
@@ -208,7 +214,10 @@ private:
 
 } // namespace
 
-QString templatePath() { return QStringLiteral(FQ_TEMPLATE_FILE); }
+QString templatePath()
+{
+    return QStringLiteral(FQ_TEMPLATE_FILE);
+}
 
 Counts generate(const QString& path, const Size& size, uint32_t seed, const QString& templateFile)
 {
@@ -332,7 +341,8 @@ Counts countsOf(const QString& path)
 {
     Counts c;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close_v2(db);
         throw std::runtime_error("cannot open the project file");
     }
@@ -365,9 +375,11 @@ QList<SharedRecordset> sharedRecordsets(const QString& path)
          QStringLiteral("SELECT UHaltung.* FROM UHaltung ORDER BY UntersuchungID,AnlagenTyp, Name")},
         {QStringLiteral("Zustand"), QStringLiteral("SELECT * FROM [Zustand]")},
         {QStringLiteral("Inspektion"),
-         QStringLiteral("SELECT Inspektion.* FROM Inspektion ORDER BY ZustandID, Stationierung, TmcStd, TmcMin, "
-                        "TmcSec, TmcVollHalb, KuerzelID")},
-        {QStringLiteral("USchacht"), QStringLiteral("SELECT USchacht.* FROM USchacht ORDER BY UntersuchungID, Name")},
+         QStringLiteral(
+             "SELECT Inspektion.* FROM Inspektion ORDER BY ZustandID, Stationierung, TmcStd, TmcMin, "
+             "TmcSec, TmcVollHalb, KuerzelID")},
+        {QStringLiteral("USchacht"),
+         QStringLiteral("SELECT USchacht.* FROM USchacht ORDER BY UntersuchungID, Name")},
         {QStringLiteral("ZustandSchacht"), QStringLiteral("SELECT * FROM [Zustand_Schacht]")},
         {QStringLiteral("InspektionSchacht"),
          QStringLiteral("SELECT Inspektion_Schacht.* FROM Inspektion_Schacht ORDER BY Zustand_SchachtID, "
@@ -379,70 +391,87 @@ QList<SharedRecordset> sharedRecordsets(const QString& path)
         {QStringLiteral("FilmObjekte"), QStringLiteral("SELECT * FROM [FilmObjekt]")},
         {QStringLiteral("FilmOffset"), QStringLiteral("SELECT * FROM [FilmOffsets]")},
         {QStringLiteral("ZustandObenUnten"),
-         QStringLiteral("SELECT ID, UHaltungID, UntersuchungstagID, InspRichtung, UnterArt, UnterLaenge, "
-                        "VKassetteNr, Bemerkung FROM Zustand WHERE (UHaltungID = '0') AND (InspRichtung = '0')")},
+         QStringLiteral(
+             "SELECT ID, UHaltungID, UntersuchungstagID, InspRichtung, UnterArt, UnterLaenge, "
+             "VKassetteNr, Bemerkung FROM Zustand WHERE (UHaltungID = '0') AND (InspRichtung = '0')")},
         {QStringLiteral("InspektionByZustand"),
-         QStringLiteral("SELECT Inspektion.ID, Inspektion.KuerzelID, Inspektion.ZustandID, Kuerzel.Kuerzel AS "
-                        "Kürzel, Inspektion.Stationierung AS Station FROM Inspektion, Kuerzel WHERE "
-                        "(((Inspektion.KuerzelID)=[Kuerzel].[ID]) AND ((Inspektion.ZustandID)='0'))")},
-        {QStringLiteral("Kuerzel"), QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 1) ORDER BY Kuerzel ASC")},
-        {QStringLiteral("Kuerzel01"), QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 2) ORDER BY Kuerzel ASC")},
-        {QStringLiteral("Kuerzel06"), QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 3) ORDER BY Kuerzel ASC")},
+         QStringLiteral(
+             "SELECT Inspektion.ID, Inspektion.KuerzelID, Inspektion.ZustandID, Kuerzel.Kuerzel AS "
+             "Kürzel, Inspektion.Stationierung AS Station FROM Inspektion, Kuerzel WHERE "
+             "(((Inspektion.KuerzelID)=[Kuerzel].[ID]) AND ((Inspektion.ZustandID)='0'))")},
+        {QStringLiteral("Kuerzel"),
+         QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 1) ORDER BY Kuerzel ASC")},
+        {QStringLiteral("Kuerzel01"),
+         QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 2) ORDER BY Kuerzel ASC")},
+        {QStringLiteral("Kuerzel06"),
+         QStringLiteral("SELECT * FROM Kuerzel WHERE (Version = 3) ORDER BY Kuerzel ASC")},
         {QStringLiteral("KuerzelSchacht"),
          QStringLiteral("SELECT * FROM Kuerzel_Schacht WHERE (Version = 1) ORDER BY Kuerzel ASC")},
         {QStringLiteral("KuerzelSchacht01"),
          QStringLiteral("SELECT * FROM Kuerzel_Schacht WHERE (Version = 2) ORDER BY Kuerzel ASC")},
         {QStringLiteral("KuerzelSchacht06"),
          QStringLiteral("SELECT * FROM Kuerzel_Schacht WHERE (Version = 3) ORDER BY Kuerzel ASC")},
-        {QStringLiteral("KuerzelInfo"), QStringLiteral("SELECT Zeichen, Stelle, Beschreibung FROM KuerzelInfo")},
+        {QStringLiteral("KuerzelInfo"),
+         QStringLiteral("SELECT Zeichen, Stelle, Beschreibung FROM KuerzelInfo")},
         {QStringLiteral("TreeLiegenschaft"),
          QStringLiteral("SELECT ID, Liegenschaft AS Name FROM Liegenschaft ORDER BY Liegenschaft")},
         {QStringLiteral("TreeUHaltung"),
-         QStringLiteral("SELECT Zustand.ID, UHaltung.UntersuchungID AS ParentID, UHaltung.Name, Anlagentyp FROM "
-                        "UHaltung, Zustand WHERE UHaltung.ID = Zustand.UHaltungID AND (UHaltung.UntersuchungID = '0') "
-                        "ORDER BY Name")},
-        {QStringLiteral("FullLiegenschaftName"), QStringLiteral("SELECT ID, Liegenschaft as FullName FROM Liegenschaft")},
+         QStringLiteral(
+             "SELECT Zustand.ID, UHaltung.UntersuchungID AS ParentID, UHaltung.Name, Anlagentyp FROM "
+             "UHaltung, Zustand WHERE UHaltung.ID = Zustand.UHaltungID AND (UHaltung.UntersuchungID = '0') "
+             "ORDER BY Name")},
+        {QStringLiteral("FullLiegenschaftName"),
+         QStringLiteral("SELECT ID, Liegenschaft as FullName FROM Liegenschaft")},
         {QStringLiteral("FullUntersuchungName"),
-         QStringLiteral("SELECT Untersuchung.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name AS FullName FROM "
-                        "Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID")},
+         QStringLiteral(
+             "SELECT Untersuchung.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name AS FullName FROM "
+             "Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID")},
         {QStringLiteral("FullHaltungName"),
-         QStringLiteral("SELECT UHaltung.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/Haltung:'||"
-                        "UHaltung.Name AS FullName FROM (Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = "
-                        "Untersuchung.LiegenID) INNER JOIN UHaltung ON Untersuchung.ID = UHaltung.UntersuchungID")},
+         QStringLiteral(
+             "SELECT UHaltung.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/Haltung:'||"
+             "UHaltung.Name AS FullName FROM (Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = "
+             "Untersuchung.LiegenID) INNER JOIN UHaltung ON Untersuchung.ID = UHaltung.UntersuchungID")},
         {QStringLiteral("FullZustandName"),
-         QStringLiteral("SELECT Zustand.ID AS ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||"
-                        "UHaltung.Name||'/'||Zustand.InspRichtung AS FullName FROM (Liegenschaft INNER JOIN "
-                        "Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID) INNER JOIN (UHaltung INNER JOIN "
-                        "Zustand ON UHaltung.ID = Zustand.UHaltungID) ON Untersuchung.ID = UHaltung.UntersuchungID")},
+         QStringLiteral(
+             "SELECT Zustand.ID AS ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||"
+             "UHaltung.Name||'/'||Zustand.InspRichtung AS FullName FROM (Liegenschaft INNER JOIN "
+             "Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID) INNER JOIN (UHaltung INNER JOIN "
+             "Zustand ON UHaltung.ID = Zustand.UHaltungID) ON Untersuchung.ID = UHaltung.UntersuchungID")},
         {QStringLiteral("FullInspektionstextName"),
-         QStringLiteral("SELECT Inspektion.ID AS ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||"
-                        "UHaltung.Name||'/'||Zustand.InspRichtung||'/'||IIF(Kuerzel.Kuerzel IS NULL,'<NULL>',"
-                        "Kuerzel.Kuerzel)||' ('||IIF(Inspektion.Stationierung IS NULL,'<NULL>',"
-                        "Inspektion.Stationierung)||')' AS FullName FROM ((Liegenschaft INNER JOIN Untersuchung ON "
-                        "Liegenschaft.ID = Untersuchung.LiegenID) INNER JOIN (UHaltung INNER JOIN Zustand ON "
-                        "UHaltung.ID = Zustand.UHaltungID) ON Untersuchung.ID = UHaltung.UntersuchungID) INNER JOIN "
-                        "(Inspektion LEFT JOIN Kuerzel ON Kuerzel.ID = Inspektion.KuerzelID) ON Zustand.ID = "
-                        "Inspektion.ZustandID")},
+         QStringLiteral(
+             "SELECT Inspektion.ID AS ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||"
+             "UHaltung.Name||'/'||Zustand.InspRichtung||'/'||IIF(Kuerzel.Kuerzel IS NULL,'<NULL>',"
+             "Kuerzel.Kuerzel)||' ('||IIF(Inspektion.Stationierung IS NULL,'<NULL>',"
+             "Inspektion.Stationierung)||')' AS FullName FROM ((Liegenschaft INNER JOIN Untersuchung ON "
+             "Liegenschaft.ID = Untersuchung.LiegenID) INNER JOIN (UHaltung INNER JOIN Zustand ON "
+             "UHaltung.ID = Zustand.UHaltungID) ON Untersuchung.ID = UHaltung.UntersuchungID) INNER JOIN "
+             "(Inspektion LEFT JOIN Kuerzel ON Kuerzel.ID = Inspektion.KuerzelID) ON Zustand.ID = "
+             "Inspektion.ZustandID")},
         {QStringLiteral("FullSchachtName"),
-         QStringLiteral("SELECT USchacht.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/Schacht:'||"
-                        "USchacht.Name AS FullName FROM (Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = "
-                        "Untersuchung.LiegenID) INNER JOIN USchacht ON Untersuchung.ID = USchacht.UntersuchungID")},
+         QStringLiteral(
+             "SELECT USchacht.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/Schacht:'||"
+             "USchacht.Name AS FullName FROM (Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = "
+             "Untersuchung.LiegenID) INNER JOIN USchacht ON Untersuchung.ID = USchacht.UntersuchungID")},
         {QStringLiteral("FullInspektionsText_SchachtName"),
-         QStringLiteral("SELECT Inspektion_Schacht.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||"
-                        "USchacht.Name||'/'||IIF(Kuerzel_Schacht.Kuerzel IS NULL,'<NULL>',Kuerzel_Schacht.Kuerzel) "
-                        "AS FullName FROM (((Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = "
-                        "Untersuchung.LiegenID) INNER JOIN USchacht ON Untersuchung.ID = USchacht.UntersuchungID) "
-                        "INNER JOIN Zustand_Schacht ON USchacht.ID = Zustand_Schacht.USchachtID) INNER JOIN "
-                        "(Inspektion_Schacht LEFT JOIN Kuerzel_Schacht ON Kuerzel_Schacht.ID = "
-                        "Inspektion_Schacht.Kuerzel_SchachtID) ON Zustand_Schacht.ID = "
-                        "Inspektion_Schacht.Zustand_SchachtID")},
+         QStringLiteral(
+             "SELECT Inspektion_Schacht.ID, Liegenschaft.Liegenschaft||'/'||Untersuchung.Name||'/'||"
+             "USchacht.Name||'/'||IIF(Kuerzel_Schacht.Kuerzel IS NULL,'<NULL>',Kuerzel_Schacht.Kuerzel) "
+             "AS FullName FROM (((Liegenschaft INNER JOIN Untersuchung ON Liegenschaft.ID = "
+             "Untersuchung.LiegenID) INNER JOIN USchacht ON Untersuchung.ID = USchacht.UntersuchungID) "
+             "INNER JOIN Zustand_Schacht ON USchacht.ID = Zustand_Schacht.USchachtID) INNER JOIN "
+             "(Inspektion_Schacht LEFT JOIN Kuerzel_Schacht ON Kuerzel_Schacht.ID = "
+             "Inspektion_Schacht.Kuerzel_SchachtID) ON Zustand_Schacht.ID = "
+             "Inspektion_Schacht.Zustand_SchachtID")},
     };
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'Art\\_%' ESCAPE '\\' "
-                               "ORDER BY name",
-                           -1, &st, nullptr);
+        sqlite3_prepare_v2(
+            db,
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'Art\\_%' ESCAPE '\\' "
+            "ORDER BY name",
+            -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) {
             const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
             list.append({name, QStringLiteral("SELECT * FROM [%1]").arg(name)});

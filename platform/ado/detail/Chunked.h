@@ -31,20 +31,23 @@ public:
     // The element for writing (its chunk is allocated on the first write).
     T& operator[](size_t i)
     {
-        auto& c = m_chunks[i >> kShift];
-        if (!c) {
-            c.reset(new T[kChunk]);
-            std::fill_n(c.get(), kChunk, m_fill);
-        }
+        T* c = m_chunks[i >> kShift].get();
+        if (!c) [[unlikely]]
+            c = allocate(i >> kShift);
         return c[i & kMask];
     }
-    void push_back(const T& v)
+    inline __attribute__((always_inline)) void push_back(const T& v)
     {
-        if ((m_size >> kShift) == m_chunks.size())
+        const size_t i = m_size++;
+        const size_t chunk = i >> kShift;
+        if (chunk == m_chunks.size()) [[unlikely]]
             m_chunks.emplace_back();
-        if (!(v == m_fill))
-            (*this)[m_size] = v;
-        ++m_size;
+        if (!(v == m_fill)) {
+            T* c = m_chunks[chunk].get();
+            if (!c) [[unlikely]]
+                c = allocate(chunk);
+            c[i & kMask] = v;
+        }
     }
     // Grows to n elements (the new ones take the fill value).
     void resize(size_t n)
@@ -62,6 +65,13 @@ public:
     }
 
 private:
+    __attribute__((noinline)) T* allocate(size_t chunk)
+    {
+        m_chunks[chunk].reset(new T[kChunk]);
+        std::fill_n(m_chunks[chunk].get(), kChunk, m_fill);
+        return m_chunks[chunk].get();
+    }
+
     T m_fill;
     std::vector<std::unique_ptr<T[]>> m_chunks;
     size_t m_size = 0;
