@@ -25,10 +25,31 @@
 // The criteria are evaluated by the layer, never passed to the database. Equality on a column uses an
 // index kept by the layer, so such filters and finds cost by the rows found.
 //
-// Events are raised synchronously to every subscriber, in the order of subscription. A subscriber
-// that sets the status to adStatusUnwantedEvent is not called again for that event and reason; one
-// that sets adStatusCancel in a Will... event cancels the operation, which then fails with
-// err::Cancelled. Subscribers may unsubscribe, be destroyed or move the recordset from a handler.
+// Positions and edits: a move, Filter, AddNew and Move 0 save a pending edit first (the implicit
+// save); Sort keeps the current row and raises no event; Filter goes to the first row; Requery
+// goes to the first row, keeps filter and sort, and is refused while an edit is pending. After
+// Delete the deleted row stays current (editMode adEditDelete, status adRecDeleted, its values
+// readable through originalValue/underlyingValue) until the next move, which goes to the row after
+// it (MoveNext) or before it (MovePrevious). status() is adRecOK for a row as read or saved, also
+// while an edit of it is pending (editMode tells a pending edit), adRecNew for the row being added,
+// adRecDBDeleted for a row that Move 0 or Resync no longer found in the database. A rolled-back
+// transaction does not take back the rows held in memory (Requery does).
+//
+// Start arguments of move() and find(): a BookmarkEnum as a whole number (int), or a bookmark as
+// bookmark() gave it (a double).
+//
+// Events are raised synchronously to every subscriber, in the order of subscription, with the
+// reasons of the data access platform: moves raise WillMove/MoveComplete (adRsnMoveFirst, ...,
+// adRsnMove for Move, Bookmark, AbsolutePosition, Find, Filter and AddNew, adRsnRequery); AddNew
+// raises WillMove, WillChangeRecord(adRsnAddNew), MoveComplete, RecordChangeComplete(adRsnAddNew);
+// the first change of a row raises WillChangeRecord/RecordChangeComplete(adRsnFirstChange) around
+// WillChangeField/FieldChangeComplete; Update, Delete and CancelUpdate raise WillChangeRecord and
+// RecordChangeComplete with adRsnUpdate, adRsnDelete, adRsnUndoUpdate or adRsnUndoAddNew
+// (RecordChangeComplete with adStatusErrorsOccurred and the error when the database refuses). A
+// subscriber that sets the status to adStatusUnwantedEvent is not called again for that event and
+// reason; one that sets adStatusCancel in a Will... event cancels the operation, which then fails
+// with err::Cancelled. Subscribers may unsubscribe, be destroyed or move the recordset from a
+// handler; the subscription of a context object ends when the object is destroyed.
 
 #include "ado/AdoEnums.h"
 #include "ado/Command.h"
@@ -53,8 +74,8 @@ class RecordsetImpl;
 struct Subscription;
 } // namespace detail
 
-// A field of the current row: a light handle on (recordset, column), valid while the recordset is
-// open. value() and setValue() act on the current row.
+// A field of the current row: a light handle on (recordset, column), valid while the recordset lives
+// and is open. value() and setValue() act on the current row.
 class Field {
 public:
     Field() = default;
