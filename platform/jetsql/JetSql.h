@@ -8,30 +8,111 @@
 //  - Booleans are stored as -1 (True) and 0 (False);
 //  - date-times are stored as text "yyyy-MM-dd HH:mm:ss", with ".zzz" appended when the
 //    milliseconds are not zero; a #date# literal becomes such a text literal.
+//
+// Dialect decisions (what a translated statement means):
+//  - Names (tables, views, columns, aliases, parameters) are compared without regard to case for all
+//    of Unicode; the translation writes every name as the database spells it, in double quotes.
+//  - A bare word (or a [bracketed] name) that is no column of the statement's tables, no table and
+//    no table alias is a parameter. Column aliases of the select list are names only in ORDER BY
+//    and in later items of the select list (where they stand for their expression, as Jet allows);
+//    in WHERE, GROUP BY, HAVING and ON they are parameters, as in Jet. @name and ? are parameters
+//    too. Parameters become ?1, ?2, ... numbered by their first place in the statement text (the
+//    ones declared by a PARAMETERS preamble first, in declaration order); one name is one parameter.
+//    A qualified name (t.c) is never a parameter.
+//  - `&` joins texts, Null counting as empty (Null & Null is Null); numbers are written as CStr
+//    writes them and dates as CStr writes dates. `+` adds when both operands are numbers and joins
+//    when one of them is text; it gives Null when one operand is Null. Where the types are not known
+//    from literals and declared column types, jet_plus decides at run time by the storage class.
+//  - `/` always divides as floating point, `\` and Mod round their operands to whole numbers first
+//    (half to even) as VB does; division by zero is an error.
+//  - Comparisons of texts are without regard to case: a column brings its own collation (UNOCASE by
+//    the conventions); a comparison without a column operand, a text expression of the select list
+//    and an ORDER BY or GROUP BY term that is no column get COLLATE UNOCASE.
+//  - Dates compare as their storage texts, which order as the dates do.
+//  - True is -1; a comparison used as a value gives -1 or 0; Not, And, Or on numbers are bitwise.
+//  - LIKE patterns keep Jet's form; the registered like() reads '*' and '%' as any text, '?' and '_'
+//    as one character, '#' as one digit, [a-z] and [!a-z] as character lists, and compares without
+//    regard to case. [*], [?], [#], [%], [_] and [[] match the character itself.
+//  - #date# literals: ISO "yyyy-mm-dd[ hh:mm[:ss]]"; "d/m/yyyy" and "d.m.yyyy" are read day first (the
+//    system writes its date literals as #dd/mm/yyyy hh:mm:ss#); a slash date whose second number cannot
+//    be a month is read month first. Two-digit years 00..29 are 20xx, 30..99 19xx. A time alone is on
+//    30.12.1899.
+//  - DISTINCTROW is dropped where it cannot change the rows (one table, GROUP BY or aggregates) and
+//    read as DISTINCT otherwise. TOP n gives at most n rows (no ties); TOP n PERCENT is refused.
+//  - UPDATE and DELETE over joins are rewritten on the target table's rowid (DELETE over joins must
+//    name its table: DELETE t.* FROM ...). SELECT ... INTO t is CREATE TABLE t AS SELECT (the new
+//    columns get SQLite's affinity types, without UNOCASE).
+//  - Result columns are named as Jet names them: a plain column by its declared name, two plain
+//    columns of one name as "Table.Column", an expression without alias Expr1000, Expr1001, ...
+//    Plain columns stay plain, so sqlite3_column_decltype tells their declared type; an
+//    expression's value comes with its storage class only (a date as its storage text).
+//  - Text functions give Null for Null; conversions of Null (CStr, CLng, CInt, CDbl, CDate, Val,
+//    Chr, Asc) are the error 94 "Unzulässige Verwendung von Null", as in VB; errors of the value
+//    semantics come back as SQL errors "<function>: <description> (<number>)". Nz(x) without a
+//    replacement gives 0 for a number column and "" otherwise. InStr compares without regard to
+//    case unless its fourth argument is 0. Booleans in expressions are the numbers -1 and 0.
+//  - ALTER TABLE ... ADD [COLUMN]: Jet types as declaredTypeOf maps them; TEXT without a size is a
+//    memo, INT, INTEGER and LONG are 32-bit INTEGER; YESNO/BIT columns get DEFAULT 0 (existing rows
+//    read False, as in Jet); a COUNTER column cannot be added.
+//  - An unknown function is an error unless SQLite knows it (then it is passed on unchanged).
+//  - registerFunctions turns off SQLite's reading of an unknown "name" as a text literal (DQS for
+//    DML), so that a misspelt name fails instead of yielding its own text.
 
+#include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 struct sqlite3;
 
 namespace jetsql {
 
+// The kind of a column as its declared type tells it.
+enum class ColumnType { Unknown, Text, Number, Date, Boolean };
+ColumnType columnTypeOf(const QString& declaredType);
+
 // The names a database knows (tables, views and their columns), compared without regard to case.
 // A bare word in a statement that names none of them (nor an alias of the statement) is a parameter.
 class SchemaNames {
 public:
+    struct Column {
+        QString name; // as declared
+        ColumnType type = ColumnType::Unknown;
+    };
+    struct Table {
+        QString name; // as declared
+        bool columnsKnown = false;
+        QHash<QString, Column> columns; // key: case-folded name
+    };
+
+    // Reads the tables and views of the database and their columns (sqlite_schema and
+    // PRAGMA table_xinfo), and the SQL functions the connection knows.
     static SchemaNames fromDatabase(sqlite3* db);
+
     void addTable(const QString& name);
+    // A column without its table: known as a column name of the database.
     void addColumn(const QString& name);
+    // A column of a table (the table is added when it is new).
+    void addColumn(const QString& table, const QString& name, const QString& declaredType = QString());
+    void addFunction(const QString& name);
+
     bool isTable(const QString& name) const;
     bool isColumn(const QString& name) const;
+    const Table* table(const QString& name) const;
+    // A function that SQLite knows on the connection (the built-in ones when not read from one).
+    bool isSqliteFunction(const QString& name) const;
 
 private:
-    QSet<QString> m_tables;  // case-folded
-    QSet<QString> m_columns; // case-folded
+    QSet<QString> m_tables;            // case-folded
+    QSet<QString> m_columns;           // case-folded
+    QHash<QString, Table> m_tableInfo; // key: case-folded name
+    QSet<QString> m_functions;         // case-folded; empty: the built-in list
 };
 
 struct Translation {
@@ -43,12 +124,47 @@ struct Translation {
 class TranslateError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    TranslateError(const std::string& message, int position)
+        : std::runtime_error(message), m_position(position)
+    {
+    }
+    // 0-based character position in the Jet statement, -1 when the error has none.
+    int position() const noexcept { return m_position; }
+
+private:
+    int m_position = -1;
 };
 
 // Translates one Jet statement. Throws TranslateError for a statement it cannot read.
 Translation translate(const QString& jetStatement, const SchemaNames& names);
 
+// Translates a Jet condition alone (the criteria of a filter or a find: "[Datum] >= #05/03/2007#",
+// "Name LIKE 'A*' AND Nr = 3") over the columns of the table or view `source` (for the columns of
+// a query, add them to a copy of the names with addColumn(source, ...)). The SQL is the condition
+// only; bare words that are no columns of source are parameters as in translate().
+Translation translateCondition(const QString& jetCondition, const SchemaNames& names, const QString& source);
+
 // Registers on the connection the collation UNOCASE and the SQL functions of the dialect.
 void registerFunctions(sqlite3* db);
+
+// ---- Helpers shared with the data layer (same semantics as the SQL side) -------------------------
+
+// The declared SQLite type of a Jet column type ("TEXT", "LONG", "YESNO", ...; size for TEXT(n)),
+// as the schema and the data layer know them. Throws TranslateError for an unknown type.
+QString declaredTypeOf(const QString& jetType, int size = -1);
+
+// The storage text of a date-time and back ("yyyy-MM-dd HH:mm:ss[.zzz]"; also a date alone
+// "yyyy-MM-dd" and the form with 'T' are read).
+QString dateTimeToText(const QDateTime& dateTime);
+std::optional<QDateTime> textToDateTime(QStringView text);
+
+// Text comparison of the collation UNOCASE: equal when equal after Unicode case folding; ordered by
+// base letters first (a, ä and A sort together, before b), then by the folded characters.
+int compareText(QStringView a, QStringView b);
+int compareTextUtf8(const char* a, int lengthA, const char* b, int lengthB);
+
+// LIKE of the dialect (see above), without regard to case. Throws TranslateError for a pattern with
+// an unclosed '['.
+bool likeMatch(QStringView text, QStringView pattern);
 
 } // namespace jetsql

@@ -1,0 +1,68 @@
+#pragma once
+// A recursive-descent parser of Jet statements (the operator precedence of VB: ^, unary -, * /, \,
+// Mod, + -, &, comparisons, Not, And, Or, Xor, Eqv, Imp).
+
+#include "Ast.h"
+#include "Lexer.h"
+
+#include <QString>
+
+namespace jetsql {
+
+class Parser {
+public:
+    explicit Parser(const QString& statement);
+    // Throws TranslateError naming the position of the first token it cannot read.
+    ast::Statement parseStatement();
+    // A condition alone (the criteria of a filter or find), up to the end of the text.
+    ast::ExprPtr parseCondition();
+
+private:
+    const Token& peek(int ahead = 0) const;
+    const Token& next();
+    bool acceptWord(const char* upper);
+    bool acceptSymbol(const char* s);
+    void expectWord(const char* upper);
+    void expectSymbol(const char* s);
+    [[noreturn]] void fail(const QString& what, int pos) const;
+    [[noreturn]] void failHere(const QString& what) const;
+    bool isReserved(const Token& t) const;
+    QString parseName(const char* what); // a bare word or quoted name
+
+    void parseParameters(ast::Statement& st);
+    std::unique_ptr<ast::Select> parseSelect();
+    ast::SelectCore parseSelectCore();
+    ast::SourcePtr parseSource();
+    ast::SourcePtr parseSourcePrimary();
+    void parseInsert(ast::Statement& st);
+    void parseUpdate(ast::Statement& st);
+    void parseDelete(ast::Statement& st);
+    void parseAlter(ast::Statement& st);
+
+    ast::ExprPtr parseExpr();
+    ast::ExprPtr parseImp();
+    ast::ExprPtr parseEqv();
+    ast::ExprPtr parseXor();
+    ast::ExprPtr parseOr();
+    ast::ExprPtr parseAnd();
+    ast::ExprPtr parseNot();
+    ast::ExprPtr parseCompare();
+    ast::ExprPtr parseConcat();
+    ast::ExprPtr parseAdd();
+    ast::ExprPtr parseMod();
+    ast::ExprPtr parseIntDiv();
+    ast::ExprPtr parseMul();
+    ast::ExprPtr parseUnary();
+    ast::ExprPtr parsePow();
+    ast::ExprPtr parsePrimary();
+    ast::ExprPtr makeBinary(const QString& op, ast::ExprPtr a, ast::ExprPtr b, int pos);
+
+    QString m_statement;
+    std::vector<Token> m_tokens;
+    size_t m_i = 0;
+};
+
+// The storage text of a Jet date literal (the text between '#'), or empty when it is no date.
+QString parseDateLiteral(const QString& text);
+
+} // namespace jetsql

@@ -1,0 +1,1115 @@
+// The collation UNOCASE, the like() of the dialect and the SQL functions that translated statements
+// call (jet_*), with the value semantics of the basic library.
+#include "JetSql.h"
+
+#include "CaseFold.h"
+#include "LikeMatcher.h"
+
+#include "basic/Basic.h"
+#include "com/ComError.h"
+
+#include <QDate>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace jetsql {
+
+namespace {
+
+// ---- Values between SQLite and QVariant -------------------------------------------------------
+
+QString textOf(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return QString::fromUtf8(p ? p : "", sqlite3_value_bytes(v));
+}
+
+QVariant toVariant(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return QVariant(textOf(v));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    default:
+        return QVariant();
+    }
+}
+
+bool isNull(sqlite3_value* v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
+
+bool isNumber(sqlite3_value* v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+void resultText(sqlite3_context* ctx, const QString& s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void resultDate(sqlite3_context* ctx, const QDateTime& d)
+{
+    resultText(ctx, dateTimeToText(d));
+}
+
+// A number that is not whole by its nature (a sum of doubles, a difference) is a double.
+void resultNumber(sqlite3_context* ctx, double x)
+{
+    sqlite3_result_double(ctx, x);
+}
+
+[[noreturn]] void vbError(int32_t number)
+{
+    QString description;
+    switch (number) {
+    case com::vberr::InvalidCall:
+        description = QStringLiteral("Unzulässiger Prozeduraufruf oder unzulässiges Argument");
+        break;
+    case com::vberr::Overflow:
+        description = QStringLiteral("Überlauf");
+        break;
+    case 11:
+        description = QStringLiteral("Division durch Null");
+        break;
+    case com::vberr::TypeMismatch:
+        description = QStringLiteral("Typen unverträglich");
+        break;
+    case com::vberr::InvalidUseOfNull:
+        description = QStringLiteral("Unzulässige Verwendung von Null");
+        break;
+    default:
+        break;
+    }
+    throw com::ComError(number, QStringLiteral("jetsql"), description);
+}
+
+// Runs a function body; errors of the value semantics become SQL errors named after the function.
+template <class F> void guarded(sqlite3_context* ctx, const char* name, F&& body)
+{
+    try {
+        body();
+    } catch (const com::ComError& e) {
+        const QByteArray msg = (QLatin1String(name) + QStringLiteral(": ") + e.description() +
+                                QStringLiteral(" (%1)").arg(e.number()))
+                                   .toUtf8();
+        sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
+    } catch (const std::exception& e) {
+        const QByteArray msg =
+            (QLatin1String(name) + QStringLiteral(": ") + QString::fromUtf8(e.what())).toUtf8();
+        sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
+    }
+}
+
+// A date from a stored value: the storage text, another date text, or a VB date number.
+std::optional<QDateTime> dateOf(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_TEXT: {
+        const QString t = textOf(v);
+        if (auto d = textToDateTime(t))
+            return d;
+        return basic::CDate(QVariant(t));
+    }
+    default:
+        return basic::CDate(toVariant(v));
+    }
+}
+
+// The text that joining gives a value: numbers as CStr writes them.
+QString joinText(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return basic::CStr(QVariant(sqlite3_value_double(v)));
+    default:
+        return textOf(v);
+    }
+}
+
+double numberOf(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return double(sqlite3_value_int64(v));
+    if (sqlite3_value_type(v) == SQLITE_FLOAT)
+        return sqlite3_value_double(v);
+    return basic::CDbl(toVariant(v));
+}
+
+// VB rounds the operands of \ and Mod to whole numbers (half to even).
+qint64 wholeOf(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return sqlite3_value_int64(v);
+    const double x = numberOf(v);
+    const double r = std::nearbyint(x); // the default rounding mode is half to even
+    if (!std::isfinite(r) || std::fabs(r) > 9.2e18)
+        vbError(com::vberr::Overflow);
+    return qint64(r);
+}
+
+int intArg(sqlite3_value* v)
+{
+    return basic::CLng(toVariant(v));
+}
+
+// ---- Operators ---------------------------------------------------------------------------------
+
+void fnAmp(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, "&", [&] {
+        bool allNull = true;
+        QString out;
+        for (int i = 0; i < argc; ++i) {
+            if (isNull(argv[i]))
+                continue;
+            allNull = false;
+            out += joinText(argv[i]);
+        }
+        if (allNull)
+            sqlite3_result_null(ctx);
+        else
+            resultText(ctx, out);
+    });
+}
+
+void fnDateText(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "CStr", [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+            if (auto d = textToDateTime(textOf(argv[0]))) {
+                resultText(ctx, basic::CStr(QVariant(*d)));
+                return;
+            }
+            sqlite3_result_value(ctx, argv[0]);
+            return;
+        }
+        resultText(ctx, basic::CStr(QVariant(*dateOf(argv[0]))));
+    });
+}
+
+int flagsOf(int argc, sqlite3_value** argv)
+{
+    return argc > 2 ? sqlite3_value_int(argv[2]) : 0;
+}
+
+void fnPlus(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, "+", [&] {
+        sqlite3_value* a = argv[0];
+        sqlite3_value* b = argv[1];
+        if (isNull(a) || isNull(b)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const int flags = flagsOf(argc, argv);
+        if (flags) {
+            const bool da = flags & 1;
+            const bool db = flags & 2;
+            if ((da && !db && isNumber(b)) || (db && !da && isNumber(a)) || (da && db)) {
+                const double x = (da ? basic::DateToDouble(*dateOf(a)) : numberOf(a)) +
+                                 (db ? basic::DateToDouble(*dateOf(b)) : numberOf(b));
+                resultDate(ctx, basic::DoubleToDate(x));
+                return;
+            }
+            // A date joined with a text: the date as CStr writes it.
+            const QString ta = da ? basic::CStr(QVariant(*dateOf(a))) : joinText(a);
+            const QString tb = db ? basic::CStr(QVariant(*dateOf(b))) : joinText(b);
+            resultText(ctx, ta + tb);
+            return;
+        }
+        if (isNumber(a) && isNumber(b)) {
+            if (sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER) {
+                qint64 r;
+                if (!__builtin_add_overflow(sqlite3_value_int64(a), sqlite3_value_int64(b), &r)) {
+                    sqlite3_result_int64(ctx, r);
+                    return;
+                }
+            }
+            resultNumber(ctx, numberOf(a) + numberOf(b));
+            return;
+        }
+        // A text operand: the two are joined.
+        resultText(ctx, joinText(a) + joinText(b));
+    });
+}
+
+void fnMinus(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, "-", [&] {
+        sqlite3_value* a = argv[0];
+        sqlite3_value* b = argv[1];
+        if (isNull(a) || isNull(b)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        int flags = flagsOf(argc, argv);
+        // Texts that are stored dates count as dates.
+        if (!(flags & 1) && sqlite3_value_type(a) == SQLITE_TEXT && textToDateTime(textOf(a)))
+            flags |= 1;
+        if (!(flags & 2) && sqlite3_value_type(b) == SQLITE_TEXT && textToDateTime(textOf(b)))
+            flags |= 2;
+        if (flags) {
+            const double x = (flags & 1 ? basic::DateToDouble(*dateOf(a)) : numberOf(a)) -
+                             (flags & 2 ? basic::DateToDouble(*dateOf(b)) : numberOf(b));
+            if (flags == 1)
+                resultDate(ctx, basic::DoubleToDate(x));
+            else
+                sqlite3_result_double(ctx, x);
+            return;
+        }
+        if (sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER) {
+            qint64 r;
+            if (!__builtin_sub_overflow(sqlite3_value_int64(a), sqlite3_value_int64(b), &r)) {
+                sqlite3_result_int64(ctx, r);
+                return;
+            }
+        }
+        resultNumber(ctx, numberOf(a) - numberOf(b));
+    });
+}
+
+void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "/", [&] {
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const double a = numberOf(argv[0]);
+        const double b = numberOf(argv[1]);
+        if (b == 0.0)
+            vbError(11);
+        sqlite3_result_double(ctx, a / b);
+    });
+}
+
+void fnIntDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "\\", [&] {
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const qint64 a = wholeOf(argv[0]);
+        const qint64 b = wholeOf(argv[1]);
+        if (b == 0)
+            vbError(11);
+        sqlite3_result_int64(ctx, a / b);
+    });
+}
+
+void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "Mod", [&] {
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const qint64 a = wholeOf(argv[0]);
+        const qint64 b = wholeOf(argv[1]);
+        if (b == 0)
+            vbError(11);
+        sqlite3_result_int64(ctx, a % b);
+    });
+}
+
+void fnPow(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "^", [&] {
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const double r = std::pow(numberOf(argv[0]), numberOf(argv[1]));
+        if (std::isnan(r))
+            vbError(com::vberr::InvalidCall);
+        if (std::isinf(r))
+            vbError(com::vberr::Overflow);
+        sqlite3_result_double(ctx, r);
+    });
+}
+
+// ---- Conversions -------------------------------------------------------------------------------
+
+void fnCStr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, "CStr", [&] {
+        sqlite3_value* v = argv[0];
+        if (argc > 1 && sqlite3_value_int(argv[1]) && !isNull(v)) {
+            resultText(ctx, basic::CStr(QVariant(*dateOf(v))));
+            return;
+        }
+        if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+            resultText(ctx, QString::number(sqlite3_value_int64(v)));
+            return;
+        }
+        resultText(ctx, basic::CStr(toVariant(v)));
+    });
+}
+
+void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, "Format", [&] {
+        QVariant v = toVariant(argv[0]);
+        if (argc > 2 && sqlite3_value_int(argv[2]) && !isNull(argv[0]))
+            v = QVariant(*dateOf(argv[0]));
+        else if (v.typeId() == QMetaType::QString)
+            if (auto d = textToDateTime(v.toString()))
+                v = QVariant(*d); // a stored date-time
+        const QString picture = argc > 1 && !isNull(argv[1]) ? textOf(argv[1]) : QString();
+        resultText(ctx, basic::Format(v, picture));
+    });
+}
+
+void fnCLng(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "CLng", [&] { sqlite3_result_int64(ctx, basic::CLng(toVariant(argv[0]))); });
+}
+
+void fnCInt(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "CInt", [&] { sqlite3_result_int64(ctx, basic::CInt(toVariant(argv[0]))); });
+}
+
+void fnCByte(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "CByte", [&] {
+        const int32_t x = basic::CLng(toVariant(argv[0]));
+        if (x < 0 || x > 255)
+            vbError(com::vberr::Overflow);
+        sqlite3_result_int64(ctx, x);
+    });
+}
+
+void fnCDbl(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "CDbl", [&] {
+        if (isNull(argv[0]))
+            vbError(com::vberr::InvalidUseOfNull);
+        sqlite3_result_double(ctx, numberOf(argv[0]));
+    });
+}
+
+void fnCSng(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "CSng", [&] {
+        if (isNull(argv[0]))
+            vbError(com::vberr::InvalidUseOfNull);
+        const double x = numberOf(argv[0]);
+        if (std::fabs(x) > double(std::numeric_limits<float>::max()))
+            vbError(com::vberr::Overflow);
+        sqlite3_result_double(ctx, double(float(x)));
+    });
+}
+
+void fnCCur(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "CCur", [&] {
+        if (isNull(argv[0]))
+            vbError(com::vberr::InvalidUseOfNull);
+        sqlite3_result_double(ctx, basic::Round(numberOf(argv[0]), 4));
+    });
+}
+
+void fnCBool(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "CBool", [&] { sqlite3_result_int(ctx, basic::CBool(toVariant(argv[0])) ? -1 : 0); });
+}
+
+void fnCDate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "CDate", [&] {
+        if (isNull(argv[0]))
+            vbError(com::vberr::InvalidUseOfNull);
+        resultDate(ctx, *dateOf(argv[0]));
+    });
+}
+
+void fnVal(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "Val", [&] {
+        sqlite3_value* v = argv[0];
+        if (isNull(v))
+            vbError(com::vberr::InvalidUseOfNull);
+        if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+            sqlite3_result_int64(ctx, sqlite3_value_int64(v));
+            return;
+        }
+        if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+            sqlite3_result_double(ctx, sqlite3_value_double(v));
+            return;
+        }
+        sqlite3_result_double(ctx, basic::Val(textOf(v)));
+    });
+}
+
+void fnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "IsNumeric", [&] {
+        sqlite3_result_int(ctx, !isNull(argv[0]) && basic::IsNumeric(toVariant(argv[0])) ? -1 : 0);
+    });
+}
+
+void fnIsDate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "IsDate", [&] {
+        bool is = false;
+        if (sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+            is = textToDateTime(textOf(argv[0])).has_value() || basic::IsDate(toVariant(argv[0]));
+        sqlite3_result_int(ctx, is ? -1 : 0);
+    });
+}
+
+// ---- Texts -------------------------------------------------------------------------------------
+
+// Text functions give Null for Null, as VB's do.
+template <class F> void textFunction(sqlite3_context* ctx, const char* name, sqlite3_value* v, F&& f)
+{
+    guarded(ctx, name, [&] {
+        if (isNull(v)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        f(joinText(v));
+    });
+}
+
+void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    textFunction(ctx, "Mid", argv[0], [&](const QString& s) {
+        const int start = intArg(argv[1]);
+        if (argc > 2 && !isNull(argv[2])) {
+            const int length = intArg(argv[2]);
+            resultText(ctx, basic::Mid(s, start, length));
+        } else {
+            resultText(ctx, basic::Mid(s, start));
+        }
+    });
+}
+
+void fnLeft(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    textFunction(ctx, "Left", argv[0],
+                 [&](const QString& s) { resultText(ctx, basic::Left(s, intArg(argv[1]))); });
+}
+
+void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    textFunction(ctx, "Right", argv[0],
+                 [&](const QString& s) { resultText(ctx, basic::Right(s, intArg(argv[1]))); });
+}
+
+void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    textFunction(ctx, "Len", argv[0], [&](const QString& s) { sqlite3_result_int64(ctx, s.size()); });
+}
+
+void fnTrim(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    textFunction(ctx, "Trim", argv[0], [&](const QString& s) { resultText(ctx, basic::Trim(s)); });
+}
+
+void fnLTrim(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    textFunction(ctx, "LTrim", argv[0], [&](const QString& s) { resultText(ctx, basic::LTrim(s)); });
+}
+
+void fnRTrim(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    textFunction(ctx, "RTrim", argv[0], [&](const QString& s) { resultText(ctx, basic::RTrim(s)); });
+}
+
+void fnUCase(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    textFunction(ctx, "UCase", argv[0], [&](const QString& s) { resultText(ctx, basic::UCase(s)); });
+}
+
+void fnLCase(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    textFunction(ctx, "LCase", argv[0], [&](const QString& s) { resultText(ctx, basic::LCase(s)); });
+}
+
+void fnInStr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, "InStr", [&] {
+        // InStr(s1, s2) or InStr(start, s1, s2[, compare]); compare 0 is binary, else text (the
+        // default in queries, where texts compare without regard to case).
+        int start = 1;
+        int i = 0;
+        if (argc >= 3) {
+            if (isNull(argv[0]))
+                vbError(com::vberr::InvalidUseOfNull);
+            start = intArg(argv[0]);
+            i = 1;
+        }
+        if (isNull(argv[i]) || isNull(argv[i + 1])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const bool text = argc < 4 || isNull(argv[3]) || intArg(argv[3]) != 0;
+        sqlite3_result_int64(ctx, basic::InStr(start, joinText(argv[i]), joinText(argv[i + 1]), text));
+    });
+}
+
+void fnChr(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "Chr", [&] {
+        if (isNull(argv[0]))
+            vbError(com::vberr::InvalidUseOfNull);
+        resultText(ctx, basic::Chr(intArg(argv[0])));
+    });
+}
+
+void fnAsc(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "Asc", [&] {
+        if (isNull(argv[0]))
+            vbError(com::vberr::InvalidUseOfNull);
+        sqlite3_result_int64(ctx, basic::Asc(joinText(argv[0])));
+    });
+}
+
+void fnSpace(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "Space", [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const int n = intArg(argv[0]);
+        if (n < 0)
+            vbError(com::vberr::InvalidCall);
+        resultText(ctx, QString(n, QLatin1Char(' ')));
+    });
+}
+
+// ---- Numbers -----------------------------------------------------------------------------------
+
+template <class F> void numberFunction(sqlite3_context* ctx, const char* name, sqlite3_value* v, F&& f)
+{
+    guarded(ctx, name, [&] {
+        if (isNull(v)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+            f(double(sqlite3_value_int64(v)), true);
+            return;
+        }
+        f(numberOf(v), false);
+    });
+}
+
+void fnInt(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Int", argv[0], [&](double x, bool whole) {
+        if (whole)
+            sqlite3_result_value(ctx, argv[0]);
+        else
+            sqlite3_result_double(ctx, basic::Int(x));
+    });
+}
+
+void fnFix(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Fix", argv[0], [&](double x, bool whole) {
+        if (whole)
+            sqlite3_result_value(ctx, argv[0]);
+        else
+            sqlite3_result_double(ctx, basic::Fix(x));
+    });
+}
+
+void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Round", argv[0], [&](double x, bool whole) {
+        const int digits = argc > 1 && !isNull(argv[1]) ? intArg(argv[1]) : 0;
+        if (whole && digits >= 0)
+            sqlite3_result_value(ctx, argv[0]);
+        else
+            sqlite3_result_double(ctx, basic::Round(x, digits));
+    });
+}
+
+void fnSgn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Sgn", argv[0],
+                   [&](double x, bool) { sqlite3_result_int(ctx, x > 0 ? 1 : (x < 0 ? -1 : 0)); });
+}
+
+void fnSqr(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Sqr", argv[0], [&](double x, bool) {
+        if (x < 0)
+            vbError(com::vberr::InvalidCall);
+        sqlite3_result_double(ctx, std::sqrt(x));
+    });
+}
+
+// ---- Dates -------------------------------------------------------------------------------------
+
+void fnNow(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    resultDate(ctx,
+               QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())));
+}
+
+void fnDate(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    resultDate(ctx, QDateTime(QDate::currentDate(), QTime(0, 0)));
+}
+
+void fnTime(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    const QTime t = QTime::currentTime();
+    resultDate(ctx, QDateTime(QDate(1899, 12, 30), QTime(t.hour(), t.minute(), t.second())));
+}
+
+template <class F> void datePartFunction(sqlite3_context* ctx, const char* name, sqlite3_value* v, F&& f)
+{
+    guarded(ctx, name, [&] {
+        const auto d = dateOf(v);
+        if (!d) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        sqlite3_result_int64(ctx, f(*d));
+    });
+}
+
+void fnYear(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    datePartFunction(ctx, "Year", argv[0], [](const QDateTime& d) { return d.date().year(); });
+}
+
+void fnMonth(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    datePartFunction(ctx, "Month", argv[0], [](const QDateTime& d) { return d.date().month(); });
+}
+
+void fnDay(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    datePartFunction(ctx, "Day", argv[0], [](const QDateTime& d) { return d.date().day(); });
+}
+
+void fnHour(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    datePartFunction(ctx, "Hour", argv[0], [](const QDateTime& d) { return d.time().hour(); });
+}
+
+void fnMinute(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    datePartFunction(ctx, "Minute", argv[0], [](const QDateTime& d) { return d.time().minute(); });
+}
+
+void fnSecond(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    datePartFunction(ctx, "Second", argv[0], [](const QDateTime& d) { return d.time().second(); });
+}
+
+// VB's weekday: 1 for the first day of the week (Sunday unless given: 1 Sunday ... 7 Saturday).
+int weekday(const QDate& d, int firstDay)
+{
+    const int sundayBased = d.dayOfWeek() % 7 + 1; // Sunday 1 .. Saturday 7
+    return (sundayBased - firstDay + 7) % 7 + 1;
+}
+
+int firstDayArg(int argc, sqlite3_value** argv, int index)
+{
+    if (argc <= index || isNull(argv[index]))
+        return 1;
+    const int f = intArg(argv[index]);
+    if (f == 0)
+        return 1; // the system's setting: Sunday, as VB's default
+    if (f < 1 || f > 7)
+        vbError(com::vberr::InvalidCall);
+    return f;
+}
+
+void fnWeekday(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, "Weekday", [&] {
+        const auto d = dateOf(argv[0]);
+        if (!d) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        sqlite3_result_int(ctx, weekday(d->date(), firstDayArg(argc, argv, 1)));
+    });
+}
+
+QString intervalOf(sqlite3_value* v)
+{
+    if (isNull(v))
+        vbError(com::vberr::InvalidUseOfNull);
+    return textOf(v).trimmed().toLower();
+}
+
+void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "DateAdd", [&] {
+        const QString iv = intervalOf(argv[0]);
+        if (isNull(argv[1]) || isNull(argv[2])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const double number = numberOf(argv[1]);
+        const qint64 n = qint64(basic::Fix(number));
+        const QDateTime d = *dateOf(argv[2]);
+        QDateTime r;
+        if (iv == QLatin1String("yyyy"))
+            r = QDateTime(d.date().addYears(int(n)), d.time());
+        else if (iv == QLatin1String("q"))
+            r = QDateTime(d.date().addMonths(int(n * 3)), d.time());
+        else if (iv == QLatin1String("m"))
+            r = QDateTime(d.date().addMonths(int(n)), d.time());
+        else if (iv == QLatin1String("y") || iv == QLatin1String("d") || iv == QLatin1String("w"))
+            r = QDateTime(d.date().addDays(n), d.time());
+        else if (iv == QLatin1String("ww"))
+            r = QDateTime(d.date().addDays(n * 7), d.time());
+        else if (iv == QLatin1String("h"))
+            r = basic::DoubleToDate(basic::DateToDouble(d) + double(n) / 24.0);
+        else if (iv == QLatin1String("n"))
+            r = basic::DoubleToDate(basic::DateToDouble(d) + double(n) / 1440.0);
+        else if (iv == QLatin1String("s"))
+            r = basic::DoubleToDate(basic::DateToDouble(d) + double(n) / 86400.0);
+        else
+            vbError(com::vberr::InvalidCall);
+        if (!r.date().isValid())
+            vbError(com::vberr::InvalidCall);
+        resultDate(ctx, r);
+    });
+}
+
+qint64 secondsOf(const QDateTime& d)
+{
+    return QDate(1899, 12, 30).daysTo(d.date()) * 86400 + d.time().msecsSinceStartOfDay() / 1000;
+}
+
+void fnDateDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, "DateDiff", [&] {
+        const QString iv = intervalOf(argv[0]);
+        const auto a = dateOf(argv[1]);
+        const auto b = dateOf(argv[2]);
+        if (!a || !b) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QDate da = a->date();
+        const QDate db = b->date();
+        qint64 r = 0;
+        if (iv == QLatin1String("yyyy"))
+            r = db.year() - da.year();
+        else if (iv == QLatin1String("q"))
+            r = (db.year() * 4 + (db.month() - 1) / 3) - (da.year() * 4 + (da.month() - 1) / 3);
+        else if (iv == QLatin1String("m"))
+            r = (db.year() * 12 + db.month()) - (da.year() * 12 + da.month());
+        else if (iv == QLatin1String("y") || iv == QLatin1String("d"))
+            r = da.daysTo(db);
+        else if (iv == QLatin1String("w"))
+            r = da.daysTo(db) / 7;
+        else if (iv == QLatin1String("ww")) {
+            // Week boundaries crossed: the first days of the week between the two dates.
+            const int first = firstDayArg(argc, argv, 3);
+            auto weekStart = [&](const QDate& d) { return d.addDays(-(weekday(d, first) - 1)); };
+            r = weekStart(da).daysTo(weekStart(db)) / 7;
+        } else if (iv == QLatin1String("h"))
+            r = secondsOf(*b) / 3600 - secondsOf(*a) / 3600;
+        else if (iv == QLatin1String("n"))
+            r = secondsOf(*b) / 60 - secondsOf(*a) / 60;
+        else if (iv == QLatin1String("s"))
+            r = secondsOf(*b) - secondsOf(*a);
+        else
+            vbError(com::vberr::InvalidCall);
+        sqlite3_result_int64(ctx, r);
+    });
+}
+
+void fnDatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, "DatePart", [&] {
+        const QString iv = intervalOf(argv[0]);
+        const auto d = dateOf(argv[1]);
+        if (!d) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QDate date = d->date();
+        const int first = firstDayArg(argc, argv, 2);
+        qint64 r = 0;
+        if (iv == QLatin1String("yyyy"))
+            r = date.year();
+        else if (iv == QLatin1String("q"))
+            r = (date.month() - 1) / 3 + 1;
+        else if (iv == QLatin1String("m"))
+            r = date.month();
+        else if (iv == QLatin1String("y"))
+            r = date.dayOfYear();
+        else if (iv == QLatin1String("d"))
+            r = date.day();
+        else if (iv == QLatin1String("w"))
+            r = weekday(date, first);
+        else if (iv == QLatin1String("ww")) {
+            // The week that holds 1 January is week 1.
+            const QDate jan1(date.year(), 1, 1);
+            const QDate start = jan1.addDays(-(weekday(jan1, first) - 1));
+            r = start.daysTo(date) / 7 + 1;
+        } else if (iv == QLatin1String("h"))
+            r = d->time().hour();
+        else if (iv == QLatin1String("n"))
+            r = d->time().minute();
+        else if (iv == QLatin1String("s"))
+            r = d->time().second();
+        else
+            vbError(com::vberr::InvalidCall);
+        sqlite3_result_int64(ctx, r);
+    });
+}
+
+void fnDateSerial(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "DateSerial", [&] {
+        if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2]))
+            vbError(com::vberr::InvalidUseOfNull);
+        int y = intArg(argv[0]);
+        if (y >= 0 && y < 30)
+            y += 2000;
+        else if (y >= 30 && y < 100)
+            y += 1900;
+        const QDate date = QDate(y, 1, 1).addMonths(intArg(argv[1]) - 1).addDays(intArg(argv[2]) - 1);
+        if (!date.isValid())
+            vbError(com::vberr::InvalidCall);
+        resultDate(ctx, QDateTime(date, QTime(0, 0)));
+    });
+}
+
+void fnTimeSerial(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "TimeSerial", [&] {
+        if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2]))
+            vbError(com::vberr::InvalidUseOfNull);
+        const double seconds =
+            double(intArg(argv[0])) * 3600.0 + double(intArg(argv[1])) * 60.0 + double(intArg(argv[2]));
+        resultDate(ctx, basic::DoubleToDate(seconds / 86400.0));
+    });
+}
+
+void fnDateValue(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "DateValue", [&] {
+        if (isNull(argv[0]))
+            vbError(com::vberr::InvalidUseOfNull);
+        resultDate(ctx, QDateTime(dateOf(argv[0])->date(), QTime(0, 0)));
+    });
+}
+
+// ---- Aggregates First and Last -----------------------------------------------------------------
+
+struct Pick {
+    sqlite3_value* value;
+    bool set;
+};
+
+void firstStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* p = static_cast<Pick*>(sqlite3_aggregate_context(ctx, sizeof(Pick)));
+    if (p && !p->set) {
+        p->value = sqlite3_value_dup(argv[0]);
+        p->set = true;
+    }
+}
+
+void lastStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* p = static_cast<Pick*>(sqlite3_aggregate_context(ctx, sizeof(Pick)));
+    if (p) {
+        sqlite3_value_free(p->value);
+        p->value = sqlite3_value_dup(argv[0]);
+        p->set = true;
+    }
+}
+
+void pickFinal(sqlite3_context* ctx)
+{
+    auto* p = static_cast<Pick*>(sqlite3_aggregate_context(ctx, 0));
+    if (p && p->set && p->value) {
+        sqlite3_result_value(ctx, p->value);
+        sqlite3_value_free(p->value);
+        p->value = nullptr;
+    } else {
+        sqlite3_result_null(ctx);
+    }
+}
+
+// ---- Collation and LIKE ------------------------------------------------------------------------
+
+int unocase(void*, int n1, const void* s1, int n2, const void* s2)
+{
+    return fold::compareUtf8(static_cast<const char*>(s1), n1, static_cast<const char*>(s2), n2);
+}
+
+void deleteMatcher(void* p)
+{
+    delete static_cast<LikeMatcher*>(p);
+}
+
+void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc > 2) {
+        sqlite3_result_error(ctx, "LIKE ... ESCAPE is not supported; write [*], [?], [#] for the characters",
+                             -1);
+        return;
+    }
+    // like(pattern, text): the pattern is compiled once per statement when it is constant.
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const int tn = sqlite3_value_bytes(argv[1]);
+    if (const auto* m = static_cast<const LikeMatcher*>(sqlite3_get_auxdata(ctx, 0))) {
+        sqlite3_result_int(ctx, m->matchUtf8(t, tn) ? 1 : 0);
+        return;
+    }
+    std::unique_ptr<LikeMatcher> compiled;
+    try {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        compiled = std::make_unique<LikeMatcher>(LikeMatcher::compileUtf8(p, sqlite3_value_bytes(argv[0])));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+        return;
+    }
+    sqlite3_result_int(ctx, compiled->matchUtf8(t, tn) ? 1 : 0);
+    // Kept for the next rows while the pattern is a constant of the statement.
+    sqlite3_set_auxdata(ctx, 0, compiled.release(), deleteMatcher);
+}
+
+struct Registration {
+    const char* name;
+    int args;
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    bool deterministic;
+};
+
+const Registration kScalars[] = {
+    {"jet_amp", -1, fnAmp, true},
+    {"jet_datetext", 1, fnDateText, true},
+    {"jet_plus", 2, fnPlus, true},
+    {"jet_plus", 3, fnPlus, true},
+    {"jet_minus", 2, fnMinus, true},
+    {"jet_minus", 3, fnMinus, true},
+    {"jet_div", 2, fnDiv, true},
+    {"jet_idiv", 2, fnIntDiv, true},
+    {"jet_mod", 2, fnMod, true},
+    {"jet_pow", 2, fnPow, true},
+    {"jet_cstr", 1, fnCStr, true},
+    {"jet_cstr", 2, fnCStr, true},
+    {"jet_format", 1, fnFormat, true},
+    {"jet_format", 2, fnFormat, true},
+    {"jet_format", 3, fnFormat, true},
+    {"jet_clng", 1, fnCLng, true},
+    {"jet_cint", 1, fnCInt, true},
+    {"jet_cbyte", 1, fnCByte, true},
+    {"jet_cdbl", 1, fnCDbl, true},
+    {"jet_csng", 1, fnCSng, true},
+    {"jet_ccur", 1, fnCCur, true},
+    {"jet_cbool", 1, fnCBool, true},
+    {"jet_cdate", 1, fnCDate, true},
+    {"jet_val", 1, fnVal, true},
+    {"jet_isnumeric", 1, fnIsNumeric, true},
+    {"jet_isdate", 1, fnIsDate, true},
+    {"jet_mid", 2, fnMid, true},
+    {"jet_mid", 3, fnMid, true},
+    {"jet_left", 2, fnLeft, true},
+    {"jet_right", 2, fnRight, true},
+    {"jet_len", 1, fnLen, true},
+    {"jet_trim", 1, fnTrim, true},
+    {"jet_ltrim", 1, fnLTrim, true},
+    {"jet_rtrim", 1, fnRTrim, true},
+    {"jet_ucase", 1, fnUCase, true},
+    {"jet_lcase", 1, fnLCase, true},
+    {"jet_instr", 2, fnInStr, true},
+    {"jet_instr", 3, fnInStr, true},
+    {"jet_instr", 4, fnInStr, true},
+    {"jet_chr", 1, fnChr, true},
+    {"jet_asc", 1, fnAsc, true},
+    {"jet_space", 1, fnSpace, true},
+    {"jet_int", 1, fnInt, true},
+    {"jet_fix", 1, fnFix, true},
+    {"jet_round", 1, fnRound, true},
+    {"jet_round", 2, fnRound, true},
+    {"jet_sgn", 1, fnSgn, true},
+    {"jet_sqr", 1, fnSqr, true},
+    {"jet_now", 0, fnNow, false},
+    {"jet_date", 0, fnDate, false},
+    {"jet_time", 0, fnTime, false},
+    {"jet_year", 1, fnYear, true},
+    {"jet_month", 1, fnMonth, true},
+    {"jet_day", 1, fnDay, true},
+    {"jet_hour", 1, fnHour, true},
+    {"jet_minute", 1, fnMinute, true},
+    {"jet_second", 1, fnSecond, true},
+    {"jet_weekday", 1, fnWeekday, true},
+    {"jet_weekday", 2, fnWeekday, true},
+    {"jet_dateadd", 3, fnDateAdd, true},
+    {"jet_datediff", 3, fnDateDiff, true},
+    {"jet_datediff", 4, fnDateDiff, true},
+    {"jet_datediff", 5, fnDateDiff, true},
+    {"jet_datepart", 2, fnDatePart, true},
+    {"jet_datepart", 3, fnDatePart, true},
+    {"jet_datepart", 4, fnDatePart, true},
+    {"jet_dateserial", 3, fnDateSerial, true},
+    {"jet_timeserial", 3, fnTimeSerial, true},
+    {"jet_datevalue", 1, fnDateValue, true},
+    {"like", 2, fnLike, true},
+    {"like", 3, fnLike, true},
+};
+
+} // namespace
+
+void registerFunctions(sqlite3* db)
+{
+    sqlite3_create_collation_v2(db, "UNOCASE", SQLITE_UTF8, nullptr, unocase, nullptr);
+    for (const Registration& r : kScalars) {
+        int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+        if (r.deterministic)
+            flags |= SQLITE_DETERMINISTIC;
+        sqlite3_create_function_v2(db, r.name, r.args, flags, nullptr, r.fn, nullptr, nullptr, nullptr);
+    }
+    sqlite3_create_function_v2(db, "jet_first", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr,
+                               firstStep, pickFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_last", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr, lastStep,
+                               pickFinal, nullptr);
+    // A name in double quotes that names nothing must fail, never turn into a text literal: the
+    // translation writes every name in double quotes.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+}
+
+} // namespace jetsql

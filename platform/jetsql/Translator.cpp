@@ -1,0 +1,1279 @@
+#include "Translator.h"
+
+#include "Lexer.h"
+
+#include <algorithm>
+
+namespace jetsql {
+
+using namespace ast;
+
+namespace {
+
+// Marks a parameter in the SQL until the numbers are known (U+FFFF never stands in a statement:
+// text literals write it as char(65535)).
+const QChar kMark(0xFFFF);
+
+QString fold(const QString& s)
+{
+    return s.toCaseFolded();
+}
+
+// Functions that map one to one onto a registered or SQLite function.
+struct FunctionSpec {
+    const char* jet;
+    const char* sql;
+    int minArgs;
+    int maxArgs;
+    int type; // 0 unknown, 1 text, 2 number, 3 date, 4 bool
+};
+
+const FunctionSpec kFunctions[] = {
+    {"MID", "jet_mid", 2, 3, 1},
+    {"LEFT", "jet_left", 2, 2, 1},
+    {"RIGHT", "jet_right", 2, 2, 1},
+    {"LEN", "jet_len", 1, 1, 2},
+    {"TRIM", "jet_trim", 1, 1, 1},
+    {"LTRIM", "jet_ltrim", 1, 1, 1},
+    {"RTRIM", "jet_rtrim", 1, 1, 1},
+    {"UCASE", "jet_ucase", 1, 1, 1},
+    {"LCASE", "jet_lcase", 1, 1, 1},
+    {"INSTR", "jet_instr", 2, 4, 2},
+    {"VAL", "jet_val", 1, 1, 2},
+    {"CHR", "jet_chr", 1, 1, 1},
+    {"ASC", "jet_asc", 1, 1, 2},
+    {"SPACE", "jet_space", 1, 1, 1},
+    {"REPLACE", "replace", 3, 3, 1},
+    {"CLNG", "jet_clng", 1, 1, 2},
+    {"CINT", "jet_cint", 1, 1, 2},
+    {"CDBL", "jet_cdbl", 1, 1, 2},
+    {"CSNG", "jet_csng", 1, 1, 2},
+    {"CCUR", "jet_ccur", 1, 1, 2},
+    {"CBYTE", "jet_cbyte", 1, 1, 2},
+    {"CBOOL", "jet_cbool", 1, 1, 4},
+    {"CDATE", "jet_cdate", 1, 1, 3},
+    {"CVDATE", "jet_cdate", 1, 1, 3},
+    {"ABS", "abs", 1, 1, 2},
+    {"INT", "jet_int", 1, 1, 2},
+    {"FIX", "jet_fix", 1, 1, 2},
+    {"ROUND", "jet_round", 1, 2, 2},
+    {"SGN", "jet_sgn", 1, 1, 2},
+    {"SQR", "jet_sqr", 1, 1, 2},
+    {"NOW", "jet_now", 0, 0, 3},
+    {"DATE", "jet_date", 0, 0, 3},
+    {"TIME", "jet_time", 0, 0, 3},
+    {"YEAR", "jet_year", 1, 1, 2},
+    {"MONTH", "jet_month", 1, 1, 2},
+    {"DAY", "jet_day", 1, 1, 2},
+    {"HOUR", "jet_hour", 1, 1, 2},
+    {"MINUTE", "jet_minute", 1, 1, 2},
+    {"SECOND", "jet_second", 1, 1, 2},
+    {"WEEKDAY", "jet_weekday", 1, 2, 2},
+    {"DATEADD", "jet_dateadd", 3, 3, 3},
+    {"DATEDIFF", "jet_datediff", 3, 5, 2},
+    {"DATEPART", "jet_datepart", 2, 4, 2},
+    {"DATESERIAL", "jet_dateserial", 3, 3, 3},
+    {"DATEVALUE", "jet_datevalue", 1, 1, 3},
+    {"TIMESERIAL", "jet_timeserial", 3, 3, 3},
+    {"ISNUMERIC", "jet_isnumeric", 1, 1, 4},
+    {"ISDATE", "jet_isdate", 1, 1, 4},
+};
+
+const char* const kAggregates[] = {"COUNT", "SUM",   "AVG",    "MIN", "MAX", "FIRST",
+                                   "LAST",  "STDEV", "STDEVP", "VAR", "VARP"};
+
+bool isAggregateName(const QString& upper)
+{
+    for (const char* a : kAggregates)
+        if (upper == QLatin1String(a))
+            return true;
+    return false;
+}
+
+} // namespace
+
+Translator::Translator(const QString& statement, const SchemaNames& names)
+    : m_statement(statement), m_names(names)
+{
+}
+
+void Translator::fail(const QString& what, int pos) const
+{
+    throw TranslateError((what + QLatin1Char(' ') + describePosition(m_statement, pos)).toStdString(), pos);
+}
+
+QString Translator::quoteName(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString Translator::quoteText(const QString& text)
+{
+    QString q = text;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    if (q.contains(kMark))
+        q.replace(kMark, QStringLiteral("' || char(65535) || '"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+Translator::Type Translator::typeOf(ColumnType t)
+{
+    switch (t) {
+    case ColumnType::Text:
+        return Type::Text;
+    case ColumnType::Number:
+        return Type::Number;
+    case ColumnType::Date:
+        return Type::Date;
+    case ColumnType::Boolean:
+        return Type::Bool;
+    case ColumnType::Unknown:
+        break;
+    }
+    return Type::Unknown;
+}
+
+QString Translator::collated(const Out& o) const
+{
+    if (!o.column && textual(o.type))
+        return o.sql + QStringLiteral(" COLLATE UNOCASE");
+    return o.sql;
+}
+
+// ---- Parameters ------------------------------------------------------------------------------
+
+void Translator::declareParameters(const Statement& st)
+{
+    for (const auto& [name, pos] : st.declaredParameters) {
+        Param p;
+        p.name = name;
+        p.firstPos = pos;
+        p.declaredOrder = int(m_params.size());
+        m_paramIndex.insert(fold(name), int(m_params.size()));
+        m_params.push_back(p);
+    }
+}
+
+QString Translator::parameter(const QString& name, int pos)
+{
+    const QString key = fold(name);
+    int index;
+    auto it = m_paramIndex.find(key);
+    if (it == m_paramIndex.end()) {
+        index = int(m_params.size());
+        m_params.push_back({name, pos, -1});
+        m_paramIndex.insert(key, index);
+    } else {
+        index = *it;
+        Param& p = m_params[size_t(index)];
+        if (p.declaredOrder < 0 && pos < p.firstPos) {
+            p.firstPos = pos;
+            p.name = name;
+        }
+    }
+    return kMark + QString::number(index) + kMark;
+}
+
+QString Translator::positionalParameter(int pos)
+{
+    const int index = int(m_params.size());
+    m_params.push_back({QString(), pos, -1});
+    return kMark + QString::number(index) + kMark;
+}
+
+QString Translator::finish(const QString& sql, QStringList& names) const
+{
+    // Declared parameters first, in declaration order; then the others by first place.
+    std::vector<int> order(m_params.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Param& pa = m_params[size_t(a)];
+        const Param& pb = m_params[size_t(b)];
+        const bool da = pa.declaredOrder >= 0;
+        const bool db = pb.declaredOrder >= 0;
+        if (da != db)
+            return da;
+        if (da)
+            return pa.declaredOrder < pb.declaredOrder;
+        return pa.firstPos < pb.firstPos;
+    });
+    std::vector<int> number(m_params.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        number[size_t(order[k])] = int(k) + 1;
+        names << m_params[size_t(order[k])].name;
+    }
+    QString out;
+    out.reserve(sql.size());
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        if (sql[i] != kMark) {
+            out += sql[i];
+            continue;
+        }
+        const qsizetype j = sql.indexOf(kMark, i + 1);
+        const int index = sql.mid(i + 1, j - i - 1).toInt();
+        out += QLatin1Char('?') + QString::number(number[size_t(index)]);
+        i = j;
+    }
+    return out;
+}
+
+// ---- Statements ------------------------------------------------------------------------------
+
+Translation Translator::translate(const Statement& st)
+{
+    declareParameters(st);
+    Translation t;
+    QString sql;
+    switch (st.kind) {
+    case Statement::Kind::Select:
+        sql = translateSelectStatement(st, t.returnsRows);
+        break;
+    case Statement::Kind::Insert:
+        sql = translateInsert(st);
+        break;
+    case Statement::Kind::Update:
+        sql = translateUpdate(st);
+        break;
+    case Statement::Kind::Delete:
+        sql = translateDelete(st);
+        break;
+    case Statement::Kind::AlterAdd:
+    case Statement::Kind::AlterDrop:
+        sql = translateAlter(st);
+        break;
+    }
+    t.sql = finish(sql, t.parameterNames);
+    return t;
+}
+
+Translation Translator::translateCondition(const Expr& condition, const QString& source)
+{
+    Scope scope;
+    ast::Source src;
+    src.kind = Source::Kind::Table;
+    src.name = source;
+    collectSources(src, scope, nullptr);
+    scope.clause = Clause::Where;
+    Translation t;
+    t.sql = finish(conditionSql(condition, scope), t.parameterNames);
+    return t;
+}
+
+QString Translator::translateSelectStatement(const Statement& st, bool& returnsRows)
+{
+    const Select& sel = *st.select;
+    const SelectOut out = emitSelect(sel, nullptr);
+    const QString& into = sel.cores.front().into;
+    for (size_t i = 1; i < sel.cores.size(); ++i)
+        if (!sel.cores[i].into.isEmpty())
+            fail(QStringLiteral("INTO is allowed in the first SELECT only"), sel.cores[i].pos);
+    if (!into.isEmpty()) {
+        returnsRows = false;
+        return QStringLiteral("CREATE TABLE ") + quoteName(into) + QStringLiteral(" AS ") + out.sql;
+    }
+    returnsRows = true;
+    return out.sql;
+}
+
+QString Translator::translateInsert(const Statement& st)
+{
+    const SchemaNames::Table* table = m_names.table(st.table);
+    QString sql = QStringLiteral("INSERT INTO ") + quoteName(table ? table->name : st.table);
+    if (!st.columns.empty()) {
+        QStringList cols;
+        for (const QString& c : st.columns) {
+            QString name = c;
+            if (table && table->columnsKnown) {
+                auto it = table->columns.find(fold(c));
+                if (it != table->columns.end())
+                    name = it->name;
+            }
+            cols << quoteName(name);
+        }
+        sql += QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    if (st.select) {
+        sql += QLatin1Char(' ') + emitSelect(*st.select, nullptr).sql;
+    } else {
+        QStringList rows;
+        Scope empty;
+        empty.clause = Clause::Other;
+        for (const auto& row : st.values) {
+            QStringList vals;
+            for (const auto& v : row)
+                vals << valueSql(*v, empty);
+            rows << QLatin1Char('(') + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        sql += QStringLiteral(" VALUES ") + rows.join(QStringLiteral(", "));
+    }
+    return sql;
+}
+
+const Translator::SourceInfo* Translator::firstTableSource(const Source& src, const Scope& scope) const
+{
+    if (src.kind == Source::Kind::Table) {
+        const QString key = fold(src.alias.isEmpty() ? src.name : src.alias);
+        for (const SourceInfo& s : scope.sources)
+            if (s.key == key)
+                return &s;
+        return nullptr;
+    }
+    if (src.kind == Source::Kind::Join) {
+        if (const SourceInfo* s = firstTableSource(*src.left, scope))
+            return s;
+        return firstTableSource(*src.right, scope);
+    }
+    return nullptr;
+}
+
+QString Translator::translateUpdate(const Statement& st)
+{
+    Scope scope;
+    for (const auto& s : st.sources)
+        collectSources(*s, scope, nullptr);
+    const bool single = st.sources.size() == 1 && st.sources.front()->kind == Source::Kind::Table;
+
+    // The target table: the one the SET columns name.
+    const SourceInfo* target = nullptr;
+    for (const Assignment& a : st.assignments) {
+        if (a.target->qualifier.isEmpty())
+            continue;
+        const SourceInfo* s = findSource(scope, a.target->qualifier);
+        if (!s || !s->isTable)
+            fail(QStringLiteral("'%1' is no table of the statement").arg(a.target->qualifier), a.target->pos);
+        if (target && target != s)
+            fail(QStringLiteral("an UPDATE can change the columns of one table only"), a.target->pos);
+        target = s;
+    }
+    if (!target) {
+        // Unqualified columns: the first table that has the first column, else the first table.
+        const QString first = fold(st.assignments.front().target->text);
+        for (const SourceInfo& s : scope.sources) {
+            ColumnOut c;
+            if (s.isTable && lookupColumn(s, first, c) == Lookup::Found) {
+                target = &s;
+                break;
+            }
+        }
+        if (!target)
+            target = firstTableSource(*st.sources.front(), scope);
+        if (!target)
+            fail(QStringLiteral("UPDATE needs a table"), st.sources.front()->pos);
+    }
+
+    auto targetColumn = [&](const Expr& t) {
+        ColumnOut c;
+        if (lookupColumn(*target, fold(t.text), c) == Lookup::Found)
+            return c.name;
+        return t.text;
+    };
+
+    scope.clause = Clause::Select;
+    if (single) {
+        const Source& s = *st.sources.front();
+        QString sql = QStringLiteral("UPDATE ") + quoteName(target->tableName);
+        if (!s.alias.isEmpty())
+            sql += QStringLiteral(" AS ") + quoteName(s.alias);
+        QStringList sets;
+        for (const Assignment& a : st.assignments)
+            sets << quoteName(targetColumn(*a.target)) + QStringLiteral(" = ") + valueSql(*a.value, scope);
+        sql += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+        if (st.where) {
+            scope.clause = Clause::Where;
+            sql += QStringLiteral(" WHERE ") + conditionSql(*st.where, scope);
+        }
+        return sql;
+    }
+
+    // Over joins: compute the new values per row of the target in a derived table, then update
+    // the target's rows by their rowid.
+    QStringList inner;
+    inner << quoteName(target->qualifier) + QStringLiteral(".rowid AS \"__rowid\"");
+    QStringList sets;
+    int k = 0;
+    for (const Assignment& a : st.assignments) {
+        const QString v = QStringLiteral("__v%1").arg(++k);
+        inner << valueSql(*a.value, scope) + QStringLiteral(" AS ") + quoteName(v);
+        sets << quoteName(targetColumn(*a.target)) + QStringLiteral(" = \"__j\".") + quoteName(v);
+    }
+    QString from = emitFrom(st.sources, scope);
+    QString innerSql =
+        QStringLiteral("SELECT ") + inner.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
+    if (st.where) {
+        scope.clause = Clause::Where;
+        innerSql += QStringLiteral(" WHERE ") + conditionSql(*st.where, scope);
+    }
+    return QStringLiteral("UPDATE ") + quoteName(target->tableName) + QStringLiteral(" SET ") +
+           sets.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + innerSql +
+           QStringLiteral(") AS \"__j\" WHERE ") + quoteName(target->tableName) +
+           QStringLiteral(".rowid = \"__j\".\"__rowid\"");
+}
+
+QString Translator::translateDelete(const Statement& st)
+{
+    Scope scope;
+    for (const auto& s : st.sources)
+        collectSources(*s, scope, nullptr);
+    const bool single = st.sources.size() == 1 && st.sources.front()->kind == Source::Kind::Table;
+    const SourceInfo* target = nullptr;
+    if (!st.deleteTarget.isEmpty()) {
+        target = findSource(scope, st.deleteTarget);
+        if (!target || !target->isTable)
+            fail(QStringLiteral("'%1' is no table of the statement").arg(st.deleteTarget),
+                 st.deleteTargetPos);
+    } else if (single) {
+        target = &scope.sources.front();
+    } else {
+        fail(QStringLiteral(
+                 "DELETE over several tables must name the table to delete from (DELETE t.* FROM ...)"),
+             st.sources.front()->pos);
+    }
+    scope.clause = Clause::Where;
+    if (single) {
+        const Source& s = *st.sources.front();
+        QString sql = QStringLiteral("DELETE FROM ") + quoteName(target->tableName);
+        if (!s.alias.isEmpty())
+            sql += QStringLiteral(" AS ") + quoteName(s.alias);
+        if (st.where)
+            sql += QStringLiteral(" WHERE ") + conditionSql(*st.where, scope);
+        return sql;
+    }
+    QString from = emitFrom(st.sources, scope);
+    QString inner =
+        QStringLiteral("SELECT ") + quoteName(target->qualifier) + QStringLiteral(".rowid FROM ") + from;
+    if (st.where) {
+        scope.clause = Clause::Where;
+        inner += QStringLiteral(" WHERE ") + conditionSql(*st.where, scope);
+    }
+    return QStringLiteral("DELETE FROM ") + quoteName(target->tableName) +
+           QStringLiteral(" WHERE rowid IN (") + inner + QLatin1Char(')');
+}
+
+QString Translator::translateAlter(const Statement& st)
+{
+    const SchemaNames::Table* table = m_names.table(st.table);
+    const QString tableName = quoteName(table ? table->name : st.table);
+    if (st.kind == Statement::Kind::AlterDrop) {
+        QString col = st.column.name;
+        if (table && table->columnsKnown) {
+            auto it = table->columns.find(fold(col));
+            if (it != table->columns.end())
+                col = it->name;
+        }
+        return QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" DROP COLUMN ") + quoteName(col);
+    }
+    QString type;
+    try {
+        type = declaredTypeOf(st.column.type, st.column.size);
+    } catch (const TranslateError& e) {
+        fail(QString::fromStdString(e.what()), st.column.pos);
+    }
+    if (type.contains(QLatin1String("PRIMARY KEY")))
+        fail(QStringLiteral("a COUNTER column cannot be added to an existing table"), st.column.pos);
+    if (type == QLatin1String("BOOLEAN"))
+        type += st.column.notNull ? QStringLiteral(" NOT NULL DEFAULT 0") : QStringLiteral(" DEFAULT 0");
+    else if (st.column.notNull)
+        type += QStringLiteral(" NOT NULL");
+    return QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" ADD COLUMN ") +
+           quoteName(st.column.name) + QLatin1Char(' ') + type;
+}
+
+// ---- SELECT ----------------------------------------------------------------------------------
+
+Translator::SelectOut Translator::emitSelect(const Select& sel, Scope* parent)
+{
+    SelectOut out;
+    std::vector<CoreOut> cores;
+    for (const SelectCore& c : sel.cores)
+        cores.push_back(emitCore(c, parent));
+    const bool compound = cores.size() > 1;
+    QStringList parts;
+    for (size_t i = 0; i < cores.size(); ++i) {
+        QString sql = cores[i].sql;
+        if (compound && !sel.cores[i].top.isEmpty())
+            sql = QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(" LIMIT ") + sel.cores[i].top +
+                  QLatin1Char(')');
+        if (i > 0)
+            parts << sel.operators[i - 1];
+        parts << sql;
+    }
+    out.sql = parts.join(QLatin1Char(' '));
+    out.columns = cores.front().columns;
+    out.columnsKnown = cores.front().columnsKnown;
+
+    if (!sel.orderBy.empty()) {
+        Scope& scope = *cores.front().scope;
+        scope.clause = Clause::OrderBy;
+        QStringList terms;
+        for (const OrderItem& item : sel.orderBy) {
+            QString term;
+            if (item.expr->kind == ExprKind::Number) {
+                term = item.expr->text;
+            } else {
+                const Out o = asValue(expression(*item.expr, scope, Ctx::Value));
+                term = collated(o);
+            }
+            if (!item.direction.isEmpty())
+                term += QLatin1Char(' ') + item.direction;
+            terms << term;
+        }
+        out.sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+    }
+    if (!compound && !sel.cores.front().top.isEmpty())
+        out.sql += QStringLiteral(" LIMIT ") + sel.cores.front().top;
+    return out;
+}
+
+Translator::CoreOut Translator::emitCore(const SelectCore& core, Scope* parent)
+{
+    CoreOut out;
+    out.scope = std::make_unique<Scope>();
+    Scope& scope = *out.scope;
+    scope.parent = parent;
+    for (const auto& s : core.from)
+        collectSources(*s, scope, parent);
+    QString from;
+    if (!core.from.empty())
+        from = emitFrom(core.from, scope);
+
+    // The select list.
+    scope.clause = Clause::Select;
+    struct Item {
+        QString sql;
+        QString alias;      // explicit alias
+        QString columnName; // plain column without alias
+        QString qualifier;
+        bool column = false;
+        bool star = false;
+        Type type = Type::Unknown;
+    };
+    std::vector<Item> items;
+    int exprNumber = 1000;
+    for (const SelectItem& si : core.items) {
+        Item it;
+        const Expr& e = *si.expr;
+        if (e.kind == ExprKind::Star) {
+            it.star = true;
+            if (e.qualifier.isEmpty()) {
+                it.sql = QStringLiteral("*");
+                for (const SourceInfo& s : scope.sources) {
+                    if (!s.columnsKnown)
+                        out.columnsKnown = false;
+                    for (const ColumnOut& c : s.columns)
+                        out.columns.push_back(c);
+                }
+            } else {
+                const SourceInfo* s = findSource(scope, e.qualifier);
+                it.sql = quoteName(s ? s->qualifier : e.qualifier) + QStringLiteral(".*");
+                if (!s || !s->columnsKnown)
+                    out.columnsKnown = false;
+                else
+                    for (const ColumnOut& c : s->columns)
+                        out.columns.push_back(c);
+            }
+            items.push_back(it);
+            continue;
+        }
+        Out o = asValue(expression(e, scope, Ctx::Value));
+        it.type = o.type;
+        it.column = o.column;
+        it.alias = si.alias;
+        if (o.column) {
+            it.sql = o.sql;
+            it.columnName = o.columnName;
+            it.qualifier = o.qualifier;
+        } else {
+            it.sql = collated(o);
+            if (it.alias.isEmpty())
+                it.alias = QStringLiteral("Expr%1").arg(exprNumber++);
+        }
+        if (!it.alias.isEmpty())
+            scope.earlierAliases.insert(fold(it.alias), {o.sql, o.type, o.column, it.alias});
+        items.push_back(it);
+    }
+    // Jet names two plain columns of the same name after their tables ("T.ID", "U.ID").
+    QHash<QString, int> nameCount;
+    for (const Item& it : items)
+        if (it.column && it.alias.isEmpty() && !it.columnName.isEmpty())
+            ++nameCount[fold(it.columnName)];
+    QStringList itemSql;
+    for (Item& it : items) {
+        if (it.star) {
+            itemSql << it.sql;
+            continue;
+        }
+        QString name = it.alias;
+        if (name.isEmpty() && it.column && !it.qualifier.isEmpty() &&
+            nameCount.value(fold(it.columnName)) > 1)
+            name = it.qualifier + QLatin1Char('.') + it.columnName;
+        QString sql = it.sql;
+        if (!name.isEmpty())
+            sql += QStringLiteral(" AS ") + quoteName(name);
+        itemSql << sql;
+        const QString resultName = name.isEmpty() ? it.columnName : name;
+        out.columns.push_back({resultName, it.type});
+        if (!name.isEmpty())
+            scope.aliases.insert(fold(name), {quoteName(name), it.type, true, name});
+        else if (it.column && !resultName.isEmpty())
+            scope.aliases.insert(fold(resultName), {it.sql, it.type, true, resultName});
+    }
+
+    QString sql = QStringLiteral("SELECT ");
+    bool distinct = core.quantifier == Quantifier::Distinct;
+    if (core.quantifier == Quantifier::DistinctRow) {
+        // DISTINCTROW keeps whole rows of the tables apart; where it cannot change the result
+        // (one table, a grouped or aggregate query) it is dropped, else it is read as DISTINCT.
+        bool aggregate = !core.groupBy.empty();
+        for (const SelectItem& si : core.items)
+            aggregate = aggregate || containsAggregate(*si.expr);
+        const bool oneTable = core.from.size() == 1 && core.from.front()->kind == Source::Kind::Table;
+        distinct = !aggregate && !oneTable;
+    }
+    if (distinct)
+        sql += QStringLiteral("DISTINCT ");
+    sql += itemSql.join(QStringLiteral(", "));
+    if (!from.isEmpty())
+        sql += QStringLiteral(" FROM ") + from;
+    if (core.where) {
+        scope.clause = Clause::Where;
+        sql += QStringLiteral(" WHERE ") + conditionSql(*core.where, scope);
+    }
+    if (!core.groupBy.empty()) {
+        scope.clause = Clause::GroupBy;
+        QStringList terms;
+        for (const auto& g : core.groupBy)
+            terms << collated(asValue(expression(*g, scope, Ctx::Value)));
+        sql += QStringLiteral(" GROUP BY ") + terms.join(QStringLiteral(", "));
+    }
+    if (core.having) {
+        scope.clause = Clause::Having;
+        sql += QStringLiteral(" HAVING ") + conditionSql(*core.having, scope);
+    }
+    out.sql = sql;
+    return out;
+}
+
+void Translator::collectSources(const Source& src, Scope& scope, Scope* parentForDerived)
+{
+    switch (src.kind) {
+    case Source::Kind::Table: {
+        SourceInfo info;
+        info.isTable = true;
+        info.table = m_names.table(src.name);
+        info.tableName = info.table ? info.table->name : src.name;
+        info.qualifier = src.alias.isEmpty() ? info.tableName : src.alias;
+        info.key = fold(info.qualifier);
+        if (info.table && info.table->columnsKnown) {
+            info.columnsKnown = true;
+            for (auto it = info.table->columns.begin(); it != info.table->columns.end(); ++it)
+                info.columns.insert(it.key(), {it->name, typeOf(it->type)});
+        }
+        for (const SourceInfo& s : scope.sources)
+            if (s.key == info.key)
+                fail(QStringLiteral("the table or alias '%1' stands twice in FROM").arg(info.qualifier),
+                     src.pos);
+        scope.sources.push_back(std::move(info));
+        break;
+    }
+    case Source::Kind::Subquery: {
+        SelectOut derived = emitSelect(*src.select, parentForDerived);
+        SourceInfo info;
+        info.qualifier = src.alias;
+        info.key = fold(src.alias);
+        info.columnsKnown = derived.columnsKnown;
+        for (const ColumnOut& c : derived.columns)
+            if (!c.name.isEmpty())
+                info.columns.insert(fold(c.name), c);
+        m_derived.insert(&src, std::move(derived));
+        scope.sources.push_back(std::move(info));
+        break;
+    }
+    case Source::Kind::Join:
+        collectSources(*src.left, scope, parentForDerived);
+        collectSources(*src.right, scope, parentForDerived);
+        break;
+    }
+}
+
+QString Translator::emitSource(const Source& src, Scope& scope)
+{
+    QString sql;
+    switch (src.kind) {
+    case Source::Kind::Table: {
+        const SchemaNames::Table* t = m_names.table(src.name);
+        sql = quoteName(t ? t->name : src.name);
+        if (!src.alias.isEmpty())
+            sql += QStringLiteral(" AS ") + quoteName(src.alias);
+        break;
+    }
+    case Source::Kind::Subquery:
+        sql = QLatin1Char('(') + m_derived.value(&src).sql + QStringLiteral(") AS ") + quoteName(src.alias);
+        break;
+    case Source::Kind::Join: {
+        sql = emitSource(*src.left, scope) + QLatin1Char(' ') + src.joinType + QStringLiteral(" JOIN ") +
+              emitSource(*src.right, scope);
+        if (src.on) {
+            const Clause saved = scope.clause;
+            scope.clause = Clause::On;
+            sql += QStringLiteral(" ON ") + conditionSql(*src.on, scope);
+            scope.clause = saved;
+        }
+        break;
+    }
+    }
+    if (src.parenthesized && src.kind == Source::Kind::Join)
+        sql = QLatin1Char('(') + sql + QLatin1Char(')');
+    return sql;
+}
+
+QString Translator::emitFrom(const std::vector<SourcePtr>& from, Scope& scope)
+{
+    QStringList parts;
+    for (const auto& s : from)
+        parts << emitSource(*s, scope);
+    return parts.join(QStringLiteral(", "));
+}
+
+const Translator::SourceInfo* Translator::findSource(const Scope& scope, const QString& qualifier) const
+{
+    const QString key = fold(qualifier);
+    for (const Scope* s = &scope; s; s = s->parent)
+        for (const SourceInfo& src : s->sources)
+            if (src.key == key)
+                return &src;
+    return nullptr;
+}
+
+Translator::Lookup Translator::lookupColumn(const SourceInfo& src, const QString& key, ColumnOut& out) const
+{
+    if (!src.columnsKnown)
+        return Lookup::Unknown;
+    auto it = src.columns.find(key);
+    if (it == src.columns.end())
+        return Lookup::NotFound;
+    out = *it;
+    return Lookup::Found;
+}
+
+// ---- Expressions -----------------------------------------------------------------------------
+
+bool Translator::isPredicate(const Expr& e) const
+{
+    switch (e.kind) {
+    case ExprKind::Between:
+    case ExprKind::In:
+    case ExprKind::IsNull:
+    case ExprKind::Like:
+    case ExprKind::Exists:
+        return true;
+    case ExprKind::Binary: {
+        const QString& op = e.text;
+        if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") ||
+            op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">="))
+            return true;
+        if (op == QLatin1String("AND") || op == QLatin1String("OR") || op == QLatin1String("XOR") ||
+            op == QLatin1String("EQV") || op == QLatin1String("IMP"))
+            return isPredicate(*e.args[0]) || isPredicate(*e.args[1]);
+        return false;
+    }
+    case ExprKind::Unary:
+        return e.text == QLatin1String("NOT") && isPredicate(*e.args[0]);
+    case ExprKind::Call:
+        return e.text.compare(QLatin1String("IsNull"), Qt::CaseInsensitive) == 0;
+    default:
+        return false;
+    }
+}
+
+bool Translator::containsAggregate(const Expr& e) const
+{
+    if (e.kind == ExprKind::Call && isAggregateName(e.text.toUpper()))
+        return true;
+    for (const auto& a : e.args)
+        if (a && containsAggregate(*a))
+            return true;
+    return false;
+}
+
+Translator::Out Translator::asValue(Out o) const
+{
+    if (o.predicate) {
+        // Jet's truth values are -1 and 0.
+        o.sql = QStringLiteral("(-") + o.sql + QLatin1Char(')');
+        o.predicate = false;
+        o.type = Type::Bool;
+        o.column = false;
+    }
+    return o;
+}
+
+QString Translator::valueSql(const Expr& e, Scope& scope)
+{
+    return asValue(expression(e, scope, Ctx::Value)).sql;
+}
+
+QString Translator::conditionSql(const Expr& e, Scope& scope)
+{
+    return expression(e, scope, Ctx::Condition).sql;
+}
+
+Translator::Out Translator::expression(const Expr& e, Scope& scope, Ctx ctx)
+{
+    Out o;
+    switch (e.kind) {
+    case ExprKind::Number:
+        o.sql = e.text;
+        o.type = Type::Number;
+        return o;
+    case ExprKind::String:
+        o.sql = quoteText(e.text);
+        o.type = Type::Text;
+        return o;
+    case ExprKind::Date:
+        o.sql = quoteText(e.text);
+        o.type = Type::Date;
+        return o;
+    case ExprKind::Null:
+        o.sql = QStringLiteral("NULL");
+        o.type = Type::Null;
+        return o;
+    case ExprKind::Bool:
+        o.sql = e.text;
+        o.type = Type::Bool;
+        return o;
+    case ExprKind::Name:
+        return emitName(e, scope);
+    case ExprKind::Star:
+        fail(QStringLiteral("'*' is allowed only in the select list and in Count(*)"), e.pos);
+    case ExprKind::Question:
+        o.sql = positionalParameter(e.pos);
+        return o;
+    case ExprKind::AtName:
+        o.sql = parameter(e.text, e.pos);
+        return o;
+    case ExprKind::Unary: {
+        const Expr& a = *e.args[0];
+        if (e.text == QLatin1String("NOT")) {
+            if (isPredicate(a) || ctx == Ctx::Condition) {
+                o.sql = QStringLiteral("(NOT ") + conditionSql(a, scope) + QLatin1Char(')');
+                o.predicate = true;
+                o.type = Type::Bool;
+                return o;
+            }
+            // Not of a number is bitwise in Jet: Not -1 = 0, Not 0 = -1.
+            o.sql = QStringLiteral("(~") + valueSql(a, scope) + QLatin1Char(')');
+            o.type = Type::Number;
+            return o;
+        }
+        const Out v = asValue(expression(a, scope, Ctx::Value));
+        if (e.text == QLatin1String("+"))
+            return v;
+        o.sql = QStringLiteral("(-") + v.sql + QLatin1Char(')');
+        o.type = v.type == Type::Bool ? Type::Number : (v.type == Type::Null ? Type::Null : Type::Number);
+        return o;
+    }
+    case ExprKind::Binary:
+        return emitBinary(e, scope, ctx);
+    case ExprKind::Between: {
+        const Out x = asValue(expression(*e.args[0], scope, Ctx::Value));
+        const QString lo = valueSql(*e.args[1], scope);
+        const QString hi = valueSql(*e.args[2], scope);
+        o.sql = QLatin1Char('(') + collated(x) +
+                (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) + lo +
+                QStringLiteral(" AND ") + hi + QLatin1Char(')');
+        o.predicate = true;
+        o.type = Type::Bool;
+        return o;
+    }
+    case ExprKind::In: {
+        const Out x = asValue(expression(*e.args[0], scope, Ctx::Value));
+        QString list;
+        if (e.select) {
+            list = emitSelect(*e.select, &scope).sql;
+        } else {
+            QStringList vals;
+            for (size_t i = 1; i < e.args.size(); ++i)
+                vals << valueSql(*e.args[i], scope);
+            list = vals.join(QStringLiteral(", "));
+        }
+        o.sql = QLatin1Char('(') + collated(x) +
+                (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + list +
+                QStringLiteral("))");
+        o.predicate = true;
+        o.type = Type::Bool;
+        return o;
+    }
+    case ExprKind::IsNull:
+        o.sql = QLatin1Char('(') + valueSql(*e.args[0], scope) +
+                (e.negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)"));
+        o.predicate = true;
+        o.type = Type::Bool;
+        return o;
+    case ExprKind::Like:
+        o.sql = QLatin1Char('(') + valueSql(*e.args[0], scope) +
+                (e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
+                valueSql(*e.args[1], scope) + QLatin1Char(')');
+        o.predicate = true;
+        o.type = Type::Bool;
+        return o;
+    case ExprKind::Call:
+        return emitCall(e, scope);
+    case ExprKind::Subquery: {
+        const SelectOut s = emitSelect(*e.select, &scope);
+        o.sql = QLatin1Char('(') + s.sql + QLatin1Char(')');
+        o.type = s.columns.empty() ? Type::Unknown : s.columns.front().type;
+        return o;
+    }
+    case ExprKind::Exists:
+        o.sql = QStringLiteral("(EXISTS (") + emitSelect(*e.select, &scope).sql + QStringLiteral("))");
+        o.predicate = true;
+        o.type = Type::Bool;
+        return o;
+    }
+    return o;
+}
+
+Translator::Out Translator::emitName(const Expr& e, Scope& scope)
+{
+    Out o;
+    o.column = true;
+    if (!e.qualifier.isEmpty()) {
+        const SourceInfo* s = findSource(scope, e.qualifier);
+        ColumnOut c;
+        if (s && lookupColumn(*s, fold(e.text), c) == Lookup::Found) {
+            o.sql = quoteName(s->qualifier) + QLatin1Char('.') + quoteName(c.name);
+            o.type = c.type;
+            o.columnName = c.name;
+            o.qualifier = s->qualifier;
+            return o;
+        }
+        const QString q = s ? s->qualifier : e.qualifier;
+        o.sql = quoteName(q) + QLatin1Char('.') + quoteName(e.text);
+        o.columnName = e.text;
+        o.qualifier = q;
+        return o;
+    }
+
+    const QString key = fold(e.text);
+    if (scope.clause == Clause::OrderBy) {
+        auto it = scope.aliases.find(key);
+        if (it != scope.aliases.end()) {
+            o.sql = it->sql;
+            o.type = it->type;
+            o.columnName = it->alias;
+            return o;
+        }
+    }
+    bool unknownSources = false;
+    bool anySources = false;
+    for (const Scope* s = &scope; s; s = s->parent) {
+        for (const SourceInfo& src : s->sources) {
+            anySources = true;
+            ColumnOut c;
+            const Lookup l = lookupColumn(src, key, c);
+            if (l == Lookup::Found) {
+                o.sql = quoteName(c.name);
+                o.type = c.type;
+                o.columnName = c.name;
+                return o;
+            }
+            if (l == Lookup::Unknown)
+                unknownSources = true;
+        }
+    }
+    if (scope.clause == Clause::Select) {
+        // A later item may use the alias of an earlier one; it stands for that expression.
+        auto it = scope.earlierAliases.find(key);
+        if (it != scope.earlierAliases.end()) {
+            o.sql = it->column ? it->sql : QLatin1Char('(') + it->sql + QLatin1Char(')');
+            o.type = it->type;
+            o.column = it->column;
+            o.columnName = it->column ? it->alias : QString();
+            return o;
+        }
+    }
+    if (anySources && unknownSources && m_names.isColumn(e.text)) {
+        o.sql = quoteName(e.text);
+        o.columnName = e.text;
+        return o;
+    }
+    // A table or table alias used as a value: written as a name, SQLite will report it.
+    if (m_names.isTable(e.text) || findSource(scope, e.text)) {
+        o.sql = quoteName(e.text);
+        o.columnName = e.text;
+        return o;
+    }
+    o.column = false;
+    o.sql = parameter(e.text, e.pos);
+    return o;
+}
+
+Translator::Out Translator::emitBinary(const Expr& e, Scope& scope, Ctx ctx)
+{
+    const QString& op = e.text;
+    Out o;
+    if (op == QLatin1String("AND") || op == QLatin1String("OR") || op == QLatin1String("XOR") ||
+        op == QLatin1String("EQV") || op == QLatin1String("IMP"))
+        return emitLogical(e, scope, ctx);
+    if (op == QLatin1String("&"))
+        return emitConcat(e, scope);
+
+    const Out a = asValue(expression(*e.args[0], scope, Ctx::Value));
+    const Out b = asValue(expression(*e.args[1], scope, Ctx::Value));
+    if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") ||
+        op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">=")) {
+        QString left = a.sql;
+        const bool bothNumbers =
+            (numeric(a.type) || a.type == Type::Date) && (numeric(b.type) || b.type == Type::Date);
+        if (!a.column && !b.column && !bothNumbers)
+            left += QStringLiteral(" COLLATE UNOCASE");
+        o.sql = QLatin1Char('(') + left + QLatin1Char(' ') + op + QLatin1Char(' ') + b.sql + QLatin1Char(')');
+        o.predicate = true;
+        o.type = Type::Bool;
+        return o;
+    }
+    const int dateFlags = (a.type == Type::Date ? 1 : 0) | (b.type == Type::Date ? 2 : 0);
+    if (op == QLatin1String("+")) {
+        if (numeric(a.type) && numeric(b.type)) {
+            o.sql = QLatin1Char('(') + a.sql + QStringLiteral(" + ") + b.sql + QLatin1Char(')');
+            o.type = Type::Number;
+        } else if (a.type == Type::Text && b.type == Type::Text) {
+            // Two texts: joined, Null if one is Null (as SQLite's || does).
+            o.sql = QLatin1Char('(') + a.sql + QStringLiteral(" || ") + b.sql + QLatin1Char(')');
+            o.type = Type::Text;
+        } else {
+            o.sql = QStringLiteral("jet_plus(") + a.sql + QStringLiteral(", ") + b.sql +
+                    (dateFlags ? QStringLiteral(", %1").arg(dateFlags) : QString()) + QLatin1Char(')');
+            if (a.type == Type::Text || b.type == Type::Text)
+                o.type = Type::Text;
+            else if (dateFlags && dateFlags != 3 && (numeric(a.type) || numeric(b.type)))
+                o.type = Type::Date;
+        }
+        return o;
+    }
+    if (op == QLatin1String("-")) {
+        if (numeric(a.type) && numeric(b.type)) {
+            o.sql = QLatin1Char('(') + a.sql + QStringLiteral(" - ") + b.sql + QLatin1Char(')');
+            o.type = Type::Number;
+        } else {
+            o.sql = QStringLiteral("jet_minus(") + a.sql + QStringLiteral(", ") + b.sql +
+                    (dateFlags ? QStringLiteral(", %1").arg(dateFlags) : QString()) + QLatin1Char(')');
+            o.type = dateFlags == 1 ? Type::Date : Type::Number;
+        }
+        return o;
+    }
+    o.type = Type::Number;
+    if (op == QLatin1String("*"))
+        o.sql = QLatin1Char('(') + a.sql + QStringLiteral(" * ") + b.sql + QLatin1Char(')');
+    else if (op == QLatin1String("/"))
+        o.sql = QStringLiteral("jet_div(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')');
+    else if (op == QLatin1String("\\"))
+        o.sql = QStringLiteral("jet_idiv(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')');
+    else if (op == QLatin1String("MOD"))
+        o.sql = QStringLiteral("jet_mod(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')');
+    else if (op == QLatin1String("^"))
+        o.sql = QStringLiteral("jet_pow(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')');
+    else
+        fail(QStringLiteral("unknown operator '%1'").arg(op), e.pos);
+    return o;
+}
+
+Translator::Out Translator::emitLogical(const Expr& e, Scope& scope, Ctx ctx)
+{
+    const QString& op = e.text;
+    Out o;
+    const bool logical = ctx == Ctx::Condition || isPredicate(*e.args[0]) || isPredicate(*e.args[1]);
+    if (logical) {
+        const QString a = conditionSql(*e.args[0], scope);
+        const QString b = conditionSql(*e.args[1], scope);
+        if (op == QLatin1String("AND") || op == QLatin1String("OR"))
+            o.sql = QLatin1Char('(') + a + QLatin1Char(' ') + op + QLatin1Char(' ') + b + QLatin1Char(')');
+        else if (op == QLatin1String("XOR"))
+            o.sql = QStringLiteral("((") + a + QStringLiteral(" <> 0) <> (") + b + QStringLiteral(" <> 0))");
+        else if (op == QLatin1String("EQV"))
+            o.sql = QStringLiteral("((") + a + QStringLiteral(" <> 0) = (") + b + QStringLiteral(" <> 0))");
+        else
+            o.sql = QStringLiteral("((NOT ") + a + QStringLiteral(") OR ") + b + QLatin1Char(')');
+        o.predicate = true;
+        o.type = Type::Bool;
+        return o;
+    }
+    // On numbers Jet's logical operators are bitwise.
+    const QString a = valueSql(*e.args[0], scope);
+    const QString b = valueSql(*e.args[1], scope);
+    if (op == QLatin1String("AND"))
+        o.sql = QLatin1Char('(') + a + QStringLiteral(" & ") + b + QLatin1Char(')');
+    else if (op == QLatin1String("OR"))
+        o.sql = QLatin1Char('(') + a + QStringLiteral(" | ") + b + QLatin1Char(')');
+    else if (op == QLatin1String("XOR"))
+        o.sql = QStringLiteral("((") + a + QStringLiteral(" | ") + b + QStringLiteral(") - (") + a +
+                QStringLiteral(" & ") + b + QStringLiteral("))");
+    else if (op == QLatin1String("EQV"))
+        o.sql = QStringLiteral("(~((") + a + QStringLiteral(" | ") + b + QStringLiteral(") - (") + a +
+                QStringLiteral(" & ") + b + QStringLiteral(")))");
+    else
+        o.sql = QStringLiteral("((~") + a + QStringLiteral(") | ") + b + QLatin1Char(')');
+    o.type = Type::Number;
+    return o;
+}
+
+Translator::Out Translator::emitConcat(const Expr& e, Scope& scope)
+{
+    // a & b & c is one call: Null counts as empty text, all Null gives Null.
+    std::vector<const Expr*> operands;
+    const Expr* cur = &e;
+    while (cur->kind == ExprKind::Binary && cur->text == QLatin1String("&")) {
+        operands.push_back(cur->args[1].get());
+        cur = cur->args[0].get();
+    }
+    operands.push_back(cur);
+    std::reverse(operands.begin(), operands.end());
+    QStringList args;
+    for (const Expr* x : operands) {
+        const Out v = asValue(expression(*x, scope, Ctx::Value));
+        args << (v.type == Type::Date ? QStringLiteral("jet_datetext(") + v.sql + QLatin1Char(')') : v.sql);
+    }
+    Out o;
+    o.sql = QStringLiteral("jet_amp(") + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+    o.type = Type::Text;
+    return o;
+}
+
+Translator::Out Translator::emitAggregate(const Expr& e, const QString& upper, Scope& scope)
+{
+    Out o;
+    if (upper == QLatin1String("COUNT") && e.star) {
+        o.sql = QStringLiteral("count(*)");
+        o.type = Type::Number;
+        return o;
+    }
+    if (e.star)
+        fail(QStringLiteral("only Count takes '*'"), e.pos);
+    if (e.args.size() != 1)
+        fail(QStringLiteral("the aggregate %1 takes one argument").arg(e.text), e.pos);
+    const Out a = asValue(expression(*e.args[0], scope, Ctx::Value));
+    const QString distinct = e.distinct ? QStringLiteral("DISTINCT ") : QString();
+    QString fn;
+    if (upper == QLatin1String("COUNT")) {
+        fn = QStringLiteral("count");
+        o.type = Type::Number;
+    } else if (upper == QLatin1String("SUM")) {
+        fn = QStringLiteral("sum");
+        o.type = Type::Number;
+    } else if (upper == QLatin1String("AVG")) {
+        fn = QStringLiteral("avg");
+        o.type = Type::Number;
+    } else if (upper == QLatin1String("MIN") || upper == QLatin1String("MAX")) {
+        fn = upper.toLower();
+        o.type = a.type;
+    } else if (upper == QLatin1String("FIRST") || upper == QLatin1String("LAST")) {
+        fn = QStringLiteral("jet_") + upper.toLower();
+        o.type = a.type;
+    } else {
+        fail(QStringLiteral("the aggregate %1 is not supported").arg(e.text), e.pos);
+    }
+    o.sql = fn + QLatin1Char('(') + distinct + a.sql + QLatin1Char(')');
+    return o;
+}
+
+Translator::Out Translator::emitCall(const Expr& e, Scope& scope)
+{
+    const QString upper = e.text.toUpper();
+    Out o;
+    if (isAggregateName(upper))
+        return emitAggregate(e, upper, scope);
+    if (e.star || e.distinct)
+        fail(QStringLiteral("'%1' is no aggregate").arg(e.text), e.pos);
+    const int n = int(e.args.size());
+    auto arity = [&](int lo, int hi) {
+        if (n < lo || n > hi) {
+            if (lo == hi)
+                fail(QStringLiteral("%1 takes %2 argument(s), not %3").arg(e.text).arg(lo).arg(n), e.pos);
+            fail(QStringLiteral("%1 takes %2 to %3 arguments, not %4").arg(e.text).arg(lo).arg(hi).arg(n),
+                 e.pos);
+        }
+    };
+    if (upper == QLatin1String("IIF")) {
+        arity(3, 3);
+        const QString c = conditionSql(*e.args[0], scope);
+        const Out a = asValue(expression(*e.args[1], scope, Ctx::Value));
+        const Out b = asValue(expression(*e.args[2], scope, Ctx::Value));
+        o.sql = QStringLiteral("(CASE WHEN ") + c + QStringLiteral(" THEN ") + a.sql +
+                QStringLiteral(" ELSE ") + b.sql + QStringLiteral(" END)");
+        if (a.type == b.type || b.type == Type::Null)
+            o.type = a.type;
+        else if (a.type == Type::Null)
+            o.type = b.type;
+        else if (numeric(a.type) && numeric(b.type))
+            o.type = Type::Number;
+        return o;
+    }
+    if (upper == QLatin1String("ISNULL")) {
+        arity(1, 1);
+        o.sql = QLatin1Char('(') + valueSql(*e.args[0], scope) + QStringLiteral(" IS NULL)");
+        o.predicate = true;
+        o.type = Type::Bool;
+        return o;
+    }
+    if (upper == QLatin1String("NZ")) {
+        arity(1, 2);
+        const Out a = asValue(expression(*e.args[0], scope, Ctx::Value));
+        QString repl;
+        Type t = a.type;
+        if (n == 2) {
+            const Out b = asValue(expression(*e.args[1], scope, Ctx::Value));
+            repl = b.sql;
+            if (t != b.type)
+                t = (numeric(t) && numeric(b.type)) ? Type::Number : Type::Unknown;
+        } else {
+            // Without a replacement: 0 for numbers, an empty text otherwise.
+            repl = numeric(a.type) ? QStringLiteral("0") : QStringLiteral("''");
+        }
+        o.sql = QStringLiteral("ifnull(") + a.sql + QStringLiteral(", ") + repl + QLatin1Char(')');
+        o.type = t;
+        return o;
+    }
+    if (upper == QLatin1String("CSTR")) {
+        arity(1, 1);
+        const Out a = asValue(expression(*e.args[0], scope, Ctx::Value));
+        o.sql = QStringLiteral("jet_cstr(") + a.sql +
+                (a.type == Type::Date ? QStringLiteral(", 1)") : QStringLiteral(")"));
+        o.type = Type::Text;
+        return o;
+    }
+    if (upper == QLatin1String("FORMAT")) {
+        arity(1, 2);
+        const Out v = asValue(expression(*e.args[0], scope, Ctx::Value));
+        QStringList args{v.sql};
+        args << (n > 1 ? valueSql(*e.args[1], scope) : QStringLiteral("NULL"));
+        if (v.type == Type::Date)
+            args << QStringLiteral("1"); // a stored date-time, formatted as a date
+        o.sql = QStringLiteral("jet_format(") + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+        o.type = Type::Text;
+        return o;
+    }
+    for (const FunctionSpec& f : kFunctions) {
+        if (upper != QLatin1String(f.jet))
+            continue;
+        arity(f.minArgs, f.maxArgs);
+        QStringList args;
+        for (const auto& a : e.args)
+            args << valueSql(*a, scope);
+        o.sql = QLatin1String(f.sql) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+        static const Type types[] = {Type::Unknown, Type::Text, Type::Number, Type::Date, Type::Bool};
+        o.type = types[f.type];
+        return o;
+    }
+    if (!m_names.isSqliteFunction(e.text))
+        fail(QStringLiteral("unknown function '%1'").arg(e.text), e.pos);
+    QStringList args;
+    for (const auto& a : e.args)
+        args << valueSql(*a, scope);
+    o.sql = e.text + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return o;
+}
+
+} // namespace jetsql
