@@ -1,8 +1,10 @@
 // Measurements of the data layer on a large generated project (10,000 sections, 20,000 runs,
-// 200,000 observations, 3,000 manholes with 30,000 observations). Every figure of the layer has a
-// twin "Bare" figure: the same work done directly with the SQLite C API in the same run.
+// 200,000 observations, 3,000 manholes with 30,000 observations; the template project's schema).
+// Every figure of the layer has a twin "Bare" figure: the same work done directly with the SQLite
+// C API in the same run, on a connection with the same settings.
 
 #include "ado/Recordset.h"
+#include "core/DE.h"
 #include "jetsql/JetSql.h"
 #include "ProjectGenerator.h"
 
@@ -106,18 +108,33 @@ ado::ConnectionPtr openLayer()
 
 // ---- Opening all shared recordsets -----------------------------------------------------------------
 
+// The recordsets of the program's command catalogue, opened as a project opens them (commands with
+// parameters with their defaults, then no filter, no sort, "Update Criteria" 0).
 void OpenSharedRecordsets_Layer(benchmark::State& state)
 {
-    const auto list = projectgen::sharedRecordsets(project().path);
     int64_t rows = 0;
+    int count = 0;
     for (auto _ : state) {
         auto conn = openLayer();
         std::vector<ado::RecordsetPtr> all;
         rows = 0;
-        for (const auto& r : list) {
+        count = 0;
+        for (const DECommand& c : DE::commands()) {
+            if (!c.hasRecordset())
+                continue;
+            auto cmd = ado::Command::create(c.name, c.statement());
+            cmd->setActiveConnection(conn);
+            cmd->refreshParameters();
+            for (int i = 0; i < c.parameters.size() && i < cmd->parameterCount(); ++i)
+                if (c.parameters[i].defaultValue)
+                    cmd->parameter(i).defaultValue = *c.parameters[i].defaultValue;
             auto rs = ado::Recordset::create();
-            rs->open(r.statement, conn);
+            rs->open(cmd);
+            rs->setFilter(QVariant(0));
+            rs->setSort(QString());
+            rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
             rows += rs->recordCount();
+            ++count;
             all.push_back(rs);
         }
         state.PauseTiming();
@@ -125,23 +142,34 @@ void OpenSharedRecordsets_Layer(benchmark::State& state)
         conn.reset();
         state.ResumeTiming();
     }
-    state.counters["recordsets"] = double(list.size());
+    state.counters["recordsets"] = double(count);
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(OpenSharedRecordsets_Layer)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same statements as the translator gives them (translated before the clock runs), each row
+// stepped and every column read once.
 void OpenSharedRecordsets_Bare(benchmark::State& state)
 {
-    const auto list = projectgen::sharedRecordsets(project().path);
+    sqlite3* probe = openBare();
+    const jetsql::SchemaNames names = jetsql::SchemaNames::fromDatabase(probe);
+    QList<QByteArray> statements;
+    for (const DECommand& c : DE::commands())
+        if (c.hasRecordset())
+            statements << jetsql::translate(c.statement(), names).sql.toUtf8();
+    sqlite3_close_v2(probe);
     for (auto _ : state) {
         sqlite3* db = openBare();
         int64_t sum = 0;
-        for (const auto& r : list)
-            sum += bareStep(db, r.statement.toUtf8());
+        for (const QByteArray& sql : statements)
+            sum += bareStep(db, sql, [](sqlite3_stmt* st) {
+                for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i)
+                    sqlite3_bind_text(st, i, "0", 1, SQLITE_STATIC);
+            });
         benchmark::DoNotOptimize(sum);
         sqlite3_close_v2(db);
     }
-    state.counters["recordsets"] = double(list.size());
+    state.counters["recordsets"] = double(statements.size());
 }
 BENCHMARK(OpenSharedRecordsets_Bare)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -44,14 +44,4 @@ Counts generate(const QString& path, const Size& size = Size(), uint32_t seed = 
 // The counts of a project made by generate().
 Counts countsOf(const QString& path);
 
-// One shared recordset of the project: its command name and its statement (as SQLite reads it).
-struct SharedRecordset {
-    QString name;
-    QString statement;
-};
-// The shared recordsets opened with a project, as statements SQLite reads directly: the record
-// tables, code catalogues, full names and the tree and parameterised commands of the command
-// catalogue (with their defaults), and every list table "Art_..." of the project at path.
-QList<SharedRecordset> sharedRecordsets(const QString& path);
-
 } // namespace projectgen
