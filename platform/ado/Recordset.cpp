@@ -3,6 +3,7 @@
 #include "ado/detail/ConnectionImpl.h"
 #include "ado/detail/RecordsetImpl.h"
 #include "basic/Basic.h"
+#include "jetsql/JetSql.h"
 
 #include <sqlite3.h>
 
@@ -373,7 +374,9 @@ void RecordsetImpl::sortRows(std::vector<int32_t>& v) const
                 const double x = k.num[size_t(a)], y = k.num[size_t(b)];
                 c = x < y ? -1 : (y < x ? 1 : 0);
             } else {
-                c = basic::TextCompare(k.text[size_t(a)], k.text[size_t(b)]);
+                // the order of the collation UNOCASE, so that Sort and ORDER BY agree
+                c = jetsql::compareText(k.text[size_t(a)], k.text[size_t(b)]);
+                c = c < 0 ? -1 : (c > 0 ? 1 : 0);
             }
             if (c != 0)
                 return k.desc ? c > 0 : c < 0;

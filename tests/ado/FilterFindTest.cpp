@@ -237,3 +237,32 @@ TEST(Filter, IndexFollowsEditsAndNewRows)
 }
 
 } // namespace
+
+TEST(Filter, SortAndComparisonsOfTextsAgreeWithTheDatabase)
+{
+    auto conn = adotest::openFixture(QStringLiteral("agree"));
+    conn->execute(QStringLiteral("DELETE FROM Notiz"));
+    const QStringList words{QStringLiteral("Straße"), QStringLiteral("Strasse"), QStringLiteral("strasse"),
+                            QStringLiteral("Stra"),   QStringLiteral("Ärger"),   QStringLiteral("arg"),
+                            QStringLiteral("Zaun"),   QStringLiteral("zaun"),    QStringLiteral("Öl"),
+                            QStringLiteral("Oz"),     QStringLiteral("sr"),      QStringLiteral("ß")};
+    int n = 0;
+    for (const QString& w : words)
+        conn->execute(QStringLiteral("INSERT INTO Notiz (Text, Zahl) VALUES (@t, @n)"), {w, ++n});
+    auto rs = Recordset::create();
+    rs->open(QStringLiteral("Notiz"), conn);
+    rs->setSort(QStringLiteral("Text, Zahl"));
+    auto sql = conn->execute(QStringLiteral("SELECT * FROM Notiz ORDER BY Text, Zahl"));
+    EXPECT_EQ(column(*rs, QStringLiteral("Zahl")), column(*sql, QStringLiteral("Zahl")));
+    for (const QString& w : words) {
+        SCOPED_TRACE(w.toStdString());
+        for (const char* op : {"<", "=", ">="}) {
+            const QString crit = QStringLiteral("Text %1 '%2'").arg(QLatin1String(op), w);
+            rs->setSort(QStringLiteral("Zahl"));
+            rs->setFilter(crit);
+            auto where = conn->execute(QStringLiteral("SELECT * FROM Notiz WHERE ") + crit +
+                                       QStringLiteral(" ORDER BY Zahl"));
+            EXPECT_EQ(column(*rs, QStringLiteral("Zahl")), column(*where, QStringLiteral("Zahl"))) << op;
+        }
+    }
+}

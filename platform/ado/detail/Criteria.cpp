@@ -2,6 +2,7 @@
 
 #include "ado/Error.h"
 #include "basic/Basic.h"
+#include "jetsql/JetSql.h"
 
 #include <QDate>
 #include <QTime>
@@ -518,7 +519,9 @@ bool compareText(const Node& n, const QString& v)
         return v.toCaseFolded() == n.folded;
     if (n.op == Node::Ne)
         return v.toCaseFolded() != n.folded;
-    const int c = basic::TextCompare(v, n.text);
+    // ordered as the collation UNOCASE orders, so that a filter and a WHERE clause agree
+    const int d = jetsql::compareText(v, n.text);
+    const int c = d < 0 ? -1 : (d > 0 ? 1 : 0);
     return ordered(n.op, c, 0);
 }
 
