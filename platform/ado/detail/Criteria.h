@@ -10,7 +10,8 @@
 //   value  := 'text' (quote doubled inside) | "text" | number ('.' decimal) | #date# | Null | True | False
 //
 // Dates between '#' are read day first (dd/mm/yyyy or dd.mm.yyyy, an optional time hh:mm[:ss]), or as
-// yyyy-mm-dd. LIKE takes '*' and '%' as wildcards. Texts compare without regard to case. Null never
+// yyyy-mm-dd. LIKE takes '*' and '%' as wildcards. Texts are equal when equal after case folding and
+// ordered as the collation UNOCASE orders them (jetsql::compareText), as in SQL. Null never
 // equals anything; "field = Null" and "field <> Null" test for Null.
 
 #include "ado/detail/RowStore.h"
