@@ -24,8 +24,8 @@
 // Null, True, False), a list of bookmarks (QVariantList), or a FilterGroupEnum (0 or "" clears it).
 // The criteria are evaluated by the layer, never passed to the database; texts compare as the
 // database compares them (case folded; ordered as the collation UNOCASE, which Sort follows too).
-// Equality on a column uses an
-// index kept by the layer, so such filters and finds cost by the rows found.
+// Equality on a column uses an index kept by the layer, so such filters and finds cost by the rows
+// found.
 //
 // Positions and edits: a move, Filter, AddNew and Move 0 save a pending edit first (the implicit
 // save); Sort keeps the current row and raises no event; Filter goes to the first row; Requery
