@@ -330,3 +330,23 @@ TEST(Edit, Move0RereadsTheRowAndResyncFindsChanges)
     EXPECT_EQ(rs->status(), adRecDBDeleted);
     EXPECT_EQ(rs->recordCount(), 5) << "resync keeps the rows; requery drops them";
 }
+
+TEST(Edit, LongMemoTextsKeepEveryCharacter)
+{
+    auto conn = adotest::openFixture(QStringLiteral("memo"));
+    auto rs = openTable(conn, QStringLiteral("UHaltung"));
+    QString big;
+    for (int i = 0; i < 40000; ++i)
+        big += QStringLiteral("Zeile %1 ä\n").arg(i);
+    rs->setValue(QStringLiteral("Bemerkung"), big); // longer than a block of the text store
+    rs->update();
+    rs->moveNext();
+    rs->setValue(QStringLiteral("Bemerkung"), QStringLiteral("kurz"));
+    rs->update();
+    EXPECT_EQ(rs->value(QStringLiteral("Bemerkung")).toString(), QStringLiteral("kurz"));
+    rs->moveFirst();
+    EXPECT_EQ(rs->value(QStringLiteral("Bemerkung")).toString(), big);
+    rs->requery();
+    EXPECT_EQ(rs->value(QStringLiteral("Bemerkung")).toString(), big);
+    EXPECT_EQ(rs->field(QStringLiteral("Bemerkung")).actualSize(), big.size());
+}
