@@ -1,0 +1,422 @@
+// Measurements of the data layer on a large generated project (10,000 sections, 20,000 runs,
+// 200,000 observations, 3,000 manholes with 30,000 observations; the template project's schema).
+// Every figure of the layer has a twin "Bare" figure: the same work done directly with the SQLite
+// C API in the same run, on a connection with the same settings.
+
+#include "ado/Recordset.h"
+#include "core/DE.h"
+#include "jetsql/JetSql.h"
+#include "ProjectGenerator.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+struct Project {
+    bool keep = false;
+    QString path;
+    projectgen::Counts counts;
+};
+
+const Project& project()
+{
+    static Project p = [] {
+        Project pr;
+        // FQ_BENCH_PROJECT names a file to keep between runs (generated when missing)
+        pr.keep = qEnvironmentVariableIsSet("FQ_BENCH_PROJECT");
+        pr.path =
+            pr.keep ? qEnvironmentVariable("FQ_BENCH_PROJECT")
+                    : QDir(QDir::tempPath())
+                          .filePath(
+                              QStringLiteral("fq_bench_ado_%1.fq7").arg(QCoreApplication::applicationPid()));
+        if (pr.keep && QFile::exists(pr.path)) {
+            pr.counts = projectgen::countsOf(pr.path);
+            return pr;
+        }
+        const qint64 t0 = QDateTime::currentMSecsSinceEpoch();
+        pr.counts = projectgen::generate(pr.path);
+        std::fprintf(stderr,
+                     "generated %d sections, %d runs, %d observations, %d manholes, %d manhole observations "
+                     "in %lld ms\n",
+                     pr.counts.sections, pr.counts.runs, pr.counts.observations, pr.counts.manholes,
+                     pr.counts.manholeObservations, QDateTime::currentMSecsSinceEpoch() - t0);
+        return pr;
+    }();
+    return p;
+}
+
+const QString kInspektion = QStringLiteral("SELECT Inspektion.* FROM Inspektion ORDER BY ZustandID, "
+                                           "Stationierung, TmcStd, TmcMin, TmcSec, TmcVollHalb, KuerzelID");
+
+// A bare step loop: every column of every row read once.
+int64_t bareStep(sqlite3* db, const QByteArray& sql, const std::function<void(sqlite3_stmt*)>& bind = {})
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    if (bind)
+        bind(st);
+    int64_t sum = 0;
+    const int n = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                sum += sqlite3_column_int64(st, c);
+                break;
+            case SQLITE_FLOAT:
+                sum += int64_t(sqlite3_column_double(st, c));
+                break;
+            case SQLITE_TEXT:
+                sum += sqlite3_column_bytes(st, c) + sqlite3_column_text(st, c)[0];
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    return sum;
+}
+
+sqlite3* openBare()
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(project().path).constData(), &db,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    jetsql::registerFunctions(db);
+    // the settings the layer's connection has
+    sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    return db;
+}
+
+ado::ConnectionPtr openLayer()
+{
+    auto conn = ado::Connection::create();
+    conn->open(project().path);
+    return conn;
+}
+
+// ---- Opening all shared recordsets -----------------------------------------------------------------
+
+// The recordsets of the program's command catalogue, opened as a project opens them (commands with
+// parameters with their defaults, then no filter, no sort, "Update Criteria" 0).
+void OpenSharedRecordsets_Layer(benchmark::State& state)
+{
+    int64_t rows = 0;
+    int count = 0;
+    for (auto _ : state) {
+        auto conn = openLayer();
+        std::vector<ado::RecordsetPtr> all;
+        rows = 0;
+        count = 0;
+        for (const DECommand& c : DE::commands()) {
+            if (!c.hasRecordset())
+                continue;
+            auto cmd = ado::Command::create(c.name, c.statement());
+            cmd->setActiveConnection(conn);
+            cmd->refreshParameters();
+            for (int i = 0; i < c.parameters.size() && i < cmd->parameterCount(); ++i)
+                if (c.parameters[i].defaultValue)
+                    cmd->parameter(i).defaultValue = *c.parameters[i].defaultValue;
+            auto rs = ado::Recordset::create();
+            rs->open(cmd);
+            rs->setFilter(QVariant(0));
+            rs->setSort(QString());
+            rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
+            rows += rs->recordCount();
+            ++count;
+            all.push_back(rs);
+        }
+        state.PauseTiming();
+        all.clear(); // releasing is not part of opening
+        conn.reset();
+        state.ResumeTiming();
+    }
+    state.counters["recordsets"] = double(count);
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(OpenSharedRecordsets_Layer)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same statements as the translator gives them (translated before the clock runs), each row
+// stepped and every column read once.
+void OpenSharedRecordsets_Bare(benchmark::State& state)
+{
+    sqlite3* probe = openBare();
+    const jetsql::SchemaNames names = jetsql::SchemaNames::fromDatabase(probe);
+    QList<QByteArray> statements;
+    for (const DECommand& c : DE::commands())
+        if (c.hasRecordset())
+            statements << jetsql::translate(c.statement(), names).sql.toUtf8();
+    sqlite3_close_v2(probe);
+    for (auto _ : state) {
+        sqlite3* db = openBare();
+        int64_t sum = 0;
+        for (const QByteArray& sql : statements)
+            sum += bareStep(db, sql, [](sqlite3_stmt* st) {
+                for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i)
+                    sqlite3_bind_text(st, i, "0", 1, SQLITE_STATIC);
+            });
+        benchmark::DoNotOptimize(sum);
+        sqlite3_close_v2(db);
+    }
+    state.counters["recordsets"] = double(statements.size());
+}
+BENCHMARK(OpenSharedRecordsets_Bare)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- Filter "ZustandID=n" and Find "ID=n" per call -------------------------------------------------
+
+void FilterZustandID_Layer(benchmark::State& state)
+{
+    auto conn = openLayer();
+    auto rs = ado::Recordset::create();
+    rs->open(kInspektion, conn);
+    std::mt19937 rnd(7);
+    std::uniform_int_distribution<int> run(1, project().counts.runs);
+    rs->setFilter(QStringLiteral("ZustandID=1")); // the index is built by the first filter
+    int64_t found = 0;
+    for (auto _ : state) {
+        rs->setFilter(QStringLiteral("ZustandID=%1").arg(run(rnd)));
+        found += rs->recordCount();
+    }
+    state.counters["rows/call"] = double(found) / double(state.iterations());
+    state.counters["rows held"] = double(project().counts.observations);
+}
+BENCHMARK(FilterZustandID_Layer)->Unit(benchmark::kMicrosecond);
+
+void FilterZustandID_Bare(benchmark::State& state)
+{
+    sqlite3* db = openBare();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM Inspektion WHERE ZustandID = ?1", -1, &st, nullptr);
+    std::mt19937 rnd(7);
+    std::uniform_int_distribution<int> run(1, project().counts.runs);
+    int64_t found = 0;
+    for (auto _ : state) {
+        sqlite3_bind_int(st, 1, run(rnd));
+        const int n = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++found;
+            for (int c = 0; c < n; ++c)
+                benchmark::DoNotOptimize(sqlite3_column_type(st, c));
+        }
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    state.counters["rows/call"] = double(found) / double(state.iterations());
+}
+BENCHMARK(FilterZustandID_Bare)->Unit(benchmark::kMicrosecond);
+
+void FilterFirstCallBuildsIndex_Layer(benchmark::State& state)
+{
+    auto conn = openLayer();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rs = ado::Recordset::create();
+        rs->open(kInspektion, conn);
+        state.ResumeTiming();
+        rs->setFilter(QStringLiteral("ZustandID=77"));
+        benchmark::DoNotOptimize(rs->recordCount());
+        state.PauseTiming();
+        rs.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(FilterFirstCallBuildsIndex_Layer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void FindID_Layer(benchmark::State& state)
+{
+    auto conn = openLayer();
+    auto rs = ado::Recordset::create();
+    rs->open(kInspektion, conn);
+    std::mt19937 rnd(11);
+    std::uniform_int_distribution<int> id(1, project().counts.observations);
+    rs->find(QStringLiteral("ID=1"));
+    int64_t hits = 0;
+    for (auto _ : state) {
+        rs->moveFirst();
+        rs->find(QStringLiteral("ID=%1").arg(id(rnd)));
+        hits += rs->eof() ? 0 : 1;
+    }
+    state.counters["found"] = double(hits) / double(state.iterations());
+}
+BENCHMARK(FindID_Layer)->Unit(benchmark::kMicrosecond);
+
+void FindID_Bare(benchmark::State& state)
+{
+    sqlite3* db = openBare();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM Inspektion WHERE ID = ?1", -1, &st, nullptr);
+    std::mt19937 rnd(11);
+    std::uniform_int_distribution<int> id(1, project().counts.observations);
+    for (auto _ : state) {
+        sqlite3_bind_int(st, 1, id(rnd));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_int(st, 0));
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+}
+BENCHMARK(FindID_Bare)->Unit(benchmark::kMicrosecond);
+
+// ---- AddNew + Update of 100,000 observations in one transaction ------------------------------------
+
+constexpr int kBulk = 100000;
+
+void BulkInsert100k_Layer(benchmark::State& state)
+{
+    auto conn = openLayer();
+    const QDateTime now(QDate(2024, 5, 6), QTime(7, 8, 9));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rs = ado::Recordset::create();
+        rs->open(kInspektion, conn);
+        rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
+        conn->beginTrans();
+        int id = project().counts.firstFreeObservationId;
+        state.ResumeTiming();
+        for (int i = 0; i < kBulk; ++i) {
+            rs->addNew();
+            rs->setValue(QStringLiteral("ID"), id++);
+            rs->setValue(QStringLiteral("ZustandID"), 1 + i % 20000);
+            rs->setValue(QStringLiteral("KuerzelID"), 1 + i % 300);
+            rs->setValue(QStringLiteral("Stationierung"), i * 0.5);
+            rs->setValue(QStringLiteral("TmcStd"), 0);
+            rs->setValue(QStringLiteral("TmcMin"), i % 60);
+            rs->setValue(QStringLiteral("TmcSec"), i % 59);
+            rs->setValue(QStringLiteral("TmcVollHalb"), 0);
+            rs->setValue(QStringLiteral("ArtPosition"), 1);
+            rs->setValue(QStringLiteral("NumZusatz1"), 2.5);
+            rs->setValue(QStringLiteral("Streckenschaden"),
+                         i % 7 ? QVariant() : QVariant(QStringLiteral("A")));
+            rs->setValue(QStringLiteral("Bemerkung"),
+                         i % 5 ? QVariant() : QVariant(QStringLiteral("Riss im Scheitel")));
+            rs->setValue(QStringLiteral("Schadensklasse"), 3);
+            rs->setValue(QStringLiteral("AenderungDatum"), now);
+            rs->setValue(QStringLiteral("DatensatzOK"), false);
+            rs->update();
+        }
+        state.PauseTiming();
+        conn->rollbackTrans();
+        rs.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBulk);
+}
+BENCHMARK(BulkInsert100k_Layer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BulkInsert100k_Bare(benchmark::State& state)
+{
+    sqlite3* db = openBare();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung, TmcStd, TmcMin, TmcSec, "
+        "TmcVollHalb, ArtPosition, NumZusatz1, Streckenschaden, Bemerkung, Schadensklasse, "
+        "AenderungDatum, DatensatzOK) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15)",
+        -1, &st, nullptr);
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        int id = project().counts.firstFreeObservationId;
+        for (int i = 0; i < kBulk; ++i) {
+            sqlite3_bind_int(st, 1, id++);
+            sqlite3_bind_int(st, 2, 1 + i % 20000);
+            sqlite3_bind_int(st, 3, 1 + i % 300);
+            sqlite3_bind_double(st, 4, i * 0.5);
+            sqlite3_bind_int(st, 5, 0);
+            sqlite3_bind_int(st, 6, i % 60);
+            sqlite3_bind_int(st, 7, i % 59);
+            sqlite3_bind_int(st, 8, 0);
+            sqlite3_bind_int(st, 9, 1);
+            sqlite3_bind_double(st, 10, 2.5);
+            if (i % 7)
+                sqlite3_bind_null(st, 11);
+            else
+                sqlite3_bind_text(st, 11, "A", 1, SQLITE_STATIC);
+            if (i % 5)
+                sqlite3_bind_null(st, 12);
+            else
+                sqlite3_bind_text(st, 12, "Riss im Scheitel", -1, SQLITE_STATIC);
+            sqlite3_bind_double(st, 13, 3);
+            sqlite3_bind_text(st, 14, "2024-05-06 07:08:09", -1, SQLITE_STATIC);
+            sqlite3_bind_int(st, 15, 0);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        state.PauseTiming();
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBulk);
+}
+BENCHMARK(BulkInsert100k_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- Requery and a walk over all observations ------------------------------------------------------
+
+void RequeryInspektion_Layer(benchmark::State& state)
+{
+    auto conn = openLayer();
+    auto rs = ado::Recordset::create();
+    rs->open(kInspektion, conn);
+    for (auto _ : state) {
+        rs->requery();
+        benchmark::DoNotOptimize(rs->recordCount());
+    }
+    state.counters["rows"] = double(rs->recordCount());
+}
+BENCHMARK(RequeryInspektion_Layer)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void RequeryInspektion_Bare(benchmark::State& state)
+{
+    sqlite3* db = openBare();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareStep(db, kInspektion.toUtf8()));
+    sqlite3_close_v2(db);
+}
+BENCHMARK(RequeryInspektion_Bare)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void WalkInspektionThreeFields_Layer(benchmark::State& state)
+{
+    auto conn = openLayer();
+    auto rs = ado::Recordset::create();
+    rs->open(kInspektion, conn);
+    for (auto _ : state) {
+        double sum = 0;
+        rs->moveFirst();
+        while (!rs->eof()) {
+            sum += rs->value(QStringLiteral("Stationierung")).toDouble() +
+                   rs->value(QStringLiteral("KuerzelID")).toInt();
+            benchmark::DoNotOptimize(rs->value(QStringLiteral("Bemerkung")));
+            rs->moveNext();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(WalkInspektionThreeFields_Layer)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    project();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!project().keep)
+        QFile::remove(project().path);
+    return 0;
+}

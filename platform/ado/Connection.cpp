@@ -1,0 +1,710 @@
+#include "ado/Connection.h"
+
+#include "ado/detail/ConnectionImpl.h"
+#include "ado/detail/RecordsetImpl.h"
+#include "ado/detail/Values.h"
+#include "ado/Recordset.h"
+#include "jetsql/JetSql.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace ado {
+
+namespace {
+const QString kSource = QStringLiteral("ado.Connection");
+const QString kEngine = QStringLiteral("Datenbankmodul");
+
+QString firstWord(const QString& sql)
+{
+    int i = 0;
+    while (i < sql.size() && (sql[i].isSpace() || sql[i] == QLatin1Char('(')))
+        ++i;
+    int j = i;
+    while (j < sql.size() && sql[j].isLetter())
+        ++j;
+    return sql.mid(i, j - i).toUpper();
+}
+} // namespace
+
+// ---- Errors ----------------------------------------------------------------------------------------
+
+QString errorText(int32_t number)
+{
+    switch (number) {
+    case err::NoCurrentRecord:
+        return QStringLiteral("Entweder BOF oder EOF ist True, oder der aktuelle Datensatz wurde gelöscht. "
+                              "Der angeforderte Vorgang benötigt einen aktuellen Datensatz.");
+    case err::InvalidArgument:
+        return QStringLiteral("Die Argumente sind vom falschen Typ, liegen außerhalb des zulässigen Bereichs "
+                              "oder sind miteinander unvereinbar.");
+    case err::IllegalOperation:
+        return QStringLiteral("Der Vorgang ist in diesem Kontext nicht zulässig.");
+    case err::FeatureNotAvailable:
+        return QStringLiteral("Das aktuelle Recordset unterstützt keine Aktualisierungen. Dies ist "
+                              "möglicherweise eine Einschränkung des gewählten Sperrtyps.");
+    case err::ItemNotFound:
+        return QStringLiteral("Das Objekt wurde in der Auflistung, die dem angeforderten Namen bzw. dem "
+                              "angeforderten Ordinalwert entspricht, nicht gefunden.");
+    case err::ObjectClosed:
+        return QStringLiteral("Der Vorgang ist für ein geschlossenes Objekt nicht zulässig.");
+    case err::ObjectOpen:
+        return QStringLiteral("Der Vorgang ist für ein geöffnetes Objekt nicht zulässig.");
+    case err::InvalidConnection:
+        return QStringLiteral(
+            "Die Verbindung kann nicht für diesen Vorgang verwendet werden. Sie ist entweder "
+            "geschlossen oder in diesem Kontext ungültig.");
+    case err::ParameterMissing:
+        return QStringLiteral("Für mindestens einen erforderlichen Parameter wurde kein Wert angegeben.");
+    case err::BadBookmark:
+        return QStringLiteral("Das Lesezeichen ist ungültig.");
+    case err::SyntaxError:
+        return QStringLiteral("Syntaxfehler in der SQL-Anweisung.");
+    case err::ErrorsOccurred:
+        return QStringLiteral("Der aus mehreren Schritten bestehende Vorgang hat Fehler verursacht. "
+                              "Überprüfen Sie die einzelnen Statuswerte.");
+    case err::DeletedRow:
+        return QStringLiteral("Der aktuelle Datensatz wurde gelöscht.");
+    case err::NoSuchTable:
+        return QStringLiteral("Die Eingabetabelle oder -abfrage wurde nicht gefunden.");
+    case err::RowNotLocated:
+        return QStringLiteral("Die Zeile für die Aktualisierung wurde nicht gefunden. Einige Werte wurden "
+                              "möglicherweise seit dem letzten Lesen geändert.");
+    case err::Cancelled:
+        return QStringLiteral("Der Vorgang wurde während der Benachrichtigung abgebrochen.");
+    case err::NoTransaction:
+        return QStringLiteral("Es ist keine Transaktion geöffnet.");
+    default:
+        return QStringLiteral("Unbekannter Fehler.");
+    }
+}
+
+void raise(int32_t number, const QString& source, const QString& description)
+{
+    throw com::ComError(number, source, description.isEmpty() ? errorText(number) : description);
+}
+
+// ---- Statement lease -------------------------------------------------------------------------------
+
+namespace detail {
+
+StatementLease& StatementLease::operator=(StatementLease&& o) noexcept
+{
+    if (this != &o) {
+        if (m_stmt && m_owner)
+            m_owner->returnStatement(m_key, m_stmt);
+        m_owner = o.m_owner;
+        m_key = std::move(o.m_key);
+        m_stmt = o.m_stmt;
+        o.m_stmt = nullptr;
+        o.m_owner = nullptr;
+    }
+    return *this;
+}
+
+StatementLease::~StatementLease()
+{
+    if (m_stmt && m_owner)
+        m_owner->returnStatement(m_key, m_stmt);
+}
+
+// ---- Connection internals --------------------------------------------------------------------------
+
+struct ConnectionImpl::SchemaNamesHolder {
+    jetsql::SchemaNames names;
+};
+
+ConnectionImpl::ConnectionImpl(Connection* owner) : m_owner(owner) {}
+
+ConnectionImpl::~ConnectionImpl()
+{
+    close();
+}
+
+void ConnectionImpl::requireOpen(const QString& source) const
+{
+    if (!m_db)
+        raise(err::InvalidConnection, source);
+}
+
+void ConnectionImpl::open(const QString& file, Connection::OpenMode mode)
+{
+    if (m_db)
+        raise(err::ObjectOpen, kSource);
+    if (mode != Connection::ReadWriteCreate && !QFileInfo::exists(file))
+        raise(err::Fail, kSource, QStringLiteral("Die Datei '%1' existiert nicht.").arg(file));
+    int flags = SQLITE_OPEN_NOMUTEX;
+    flags |= mode == Connection::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (mode == Connection::ReadWriteCreate)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        sqlite3_close_v2(db);
+        m_errors.clear();
+        Error e{err::Fail, kEngine,
+                QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden: %2").arg(file, msg), QString(),
+                rc};
+        m_errors.append(e);
+        throw com::ComError(e.number, e.source, e.description);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    m_db = db;
+    path = file;
+    // A file that is no database fails here rather than at the first statement.
+    char* msg = nullptr;
+    // a page cache of 64 MiB holds the tables and indexes a project works on (the default of 2 MiB makes
+    // every insert into an indexed table of 200,000 rows read pages again)
+    if (sqlite3_exec(
+            db, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536; SELECT count(*) FROM sqlite_master;",
+            nullptr, nullptr, &msg) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(msg ? msg : "");
+        sqlite3_free(msg);
+        sqlite3_close_v2(db);
+        m_db = nullptr;
+        path.clear();
+        raise(err::Fail, kEngine,
+              QStringLiteral("Die Datei '%1' ist keine gültige Datenbank: %2").arg(file, text));
+    }
+    jetsql::registerFunctions(db);
+    inTransaction = false;
+}
+
+void ConnectionImpl::close()
+{
+    for (auto& w : m_recordsets)
+        if (auto rs = w.lock())
+            if (rs->activeConnection().get() == m_owner)
+                rs->close();
+    m_recordsets.clear();
+    schemaChanged();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    path.clear();
+    inTransaction = false;
+}
+
+void ConnectionImpl::schemaChanged()
+{
+    for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
+        for (sqlite3_stmt* s : it.value())
+            sqlite3_finalize(s);
+    m_statements.clear();
+    m_translations.clear();
+    m_tables.clear();
+    m_names.reset();
+}
+
+void ConnectionImpl::registerRecordset(const std::shared_ptr<Recordset>& rs)
+{
+    if (m_recordsets.size() > 64) {
+        std::erase_if(m_recordsets, [](const std::weak_ptr<Recordset>& w) { return w.expired(); });
+    }
+    m_recordsets.push_back(rs);
+}
+
+const PreparedText& ConnectionImpl::translate(const QString& jet)
+{
+    auto it = m_translations.constFind(jet);
+    if (it != m_translations.constEnd())
+        return it.value();
+    if (!m_names) {
+        m_names = std::make_unique<SchemaNamesHolder>();
+        m_names->names = jetsql::SchemaNames::fromDatabase(m_db);
+    }
+    PreparedText p;
+    try {
+        jetsql::Translation t = jetsql::translate(jet, m_names->names);
+        p.sql = t.sql;
+        p.parameterNames = t.parameterNames;
+    } catch (const jetsql::TranslateError& e) {
+        m_errors.clear();
+        Error er{err::SyntaxError, kEngine,
+                 QStringLiteral("Syntaxfehler in der SQL-Anweisung: %1").arg(QString::fromUtf8(e.what()))};
+        m_errors.append(er);
+        throw com::ComError(er.number, er.source, er.description);
+    }
+    if (m_translations.size() > 4000)
+        m_translations.clear();
+    return m_translations.insert(jet, p).value();
+}
+
+StatementLease ConnectionImpl::prepare(const QString& sql)
+{
+    requireOpen(kSource);
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end() && !it.value().empty()) {
+        sqlite3_stmt* s = it.value().back();
+        it.value().pop_back();
+        return StatementLease(this, sql, s);
+    }
+    const QByteArray u = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const int rc =
+        sqlite3_prepare_v3(m_db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        raiseEngine(rc, kEngine, sql);
+    }
+    if (!stmt)
+        raise(err::SyntaxError, kEngine, QStringLiteral("Die SQL-Anweisung ist leer."));
+    if (tail) {
+        // one statement per command: anything after it but blanks and ';' is refused
+        for (const char* p = tail; *p; ++p) {
+            if (*p != ' ' && *p != ';' && *p != '\n' && *p != '\r' && *p != '\t') {
+                sqlite3_finalize(stmt);
+                m_errors.clear();
+                Error e{err::SyntaxError, kEngine,
+                        QStringLiteral("Zeichen nach dem Ende der SQL-Anweisung gefunden.")};
+                m_errors.append(e);
+                throw com::ComError(e.number, e.source, e.description);
+            }
+        }
+    }
+    return StatementLease(this, sql, stmt);
+}
+
+void ConnectionImpl::returnStatement(const QString& key, sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (!m_db) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    auto& v = m_statements[key];
+    if (v.size() < 4)
+        v.push_back(stmt);
+    else
+        sqlite3_finalize(stmt);
+}
+
+void ConnectionImpl::bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
+{
+    if (isNullValue(v)) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, v.toBool() ? -1 : 0);
+        return;
+    case QMetaType::Int:
+        sqlite3_bind_int(stmt, index, v.value<int>());
+        return;
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(stmt, index, v.toLongLong());
+        return;
+    case QMetaType::Double:
+        sqlite3_bind_double(stmt, index, v.value<double>());
+        return;
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, v.toDouble());
+        return;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        const QByteArray t = storedDateText(packDate(v.toDateTime()));
+        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray u = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+StatementLease ConnectionImpl::prepareJet(const QString& jet, const QVariantList& values)
+{
+    const PreparedText& t = translate(jet);
+    StatementLease lease = prepare(t.sql);
+    sqlite3_stmt* stmt = lease.get();
+    const int n = sqlite3_bind_parameter_count(stmt);
+    if (values.size() < n) {
+        m_errors.clear();
+        Error e{err::ParameterMissing, kEngine, errorText(err::ParameterMissing)};
+        m_errors.append(e);
+        throw com::ComError(e.number, e.source, e.description);
+    }
+    for (int i = 1; i <= n; ++i)
+        bindValue(stmt, i, values[i - 1]);
+    return lease;
+}
+
+int ConnectionImpl::stepDone(sqlite3_stmt* stmt)
+{
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        raiseEngine(rc, kEngine);
+    return sqlite3_changes(m_db);
+}
+
+void ConnectionImpl::raiseEngine(int rc, const QString& source, const QString& context)
+{
+    const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+    const int ext = m_db ? sqlite3_extended_errcode(m_db) : rc;
+    Error e;
+    e.source = source.isEmpty() ? kEngine : source;
+    e.nativeError = ext;
+    e.number = err::Fail;
+    switch (ext) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        e.nativeError = err::NativeDuplicateKey;
+        e.sqlState = QStringLiteral("3022");
+        e.description =
+            QStringLiteral("Die von Ihnen vorgenommenen Änderungen wurden nicht durchgeführt, da sie im "
+                           "Index, Primärschlüssel "
+                           "oder in der Beziehung doppelte Werte erzeugen würden (%1). Ändern Sie die Daten "
+                           "in dem Feld oder "
+                           "den Feldern, die doppelte Daten enthalten, und versuchen Sie es erneut.")
+                .arg(msg);
+        break;
+    case SQLITE_CONSTRAINT_NOTNULL: {
+        QString field = msg.section(QLatin1Char(':'), 1).trimmed();
+        e.sqlState = QStringLiteral("3314");
+        e.description = QStringLiteral("Das Feld '%1' darf nicht Null sein.").arg(field);
+        break;
+    }
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        e.sqlState = QStringLiteral("3201");
+        e.description =
+            QStringLiteral("Der Datensatz kann nicht hinzugefügt, geändert oder gelöscht werden, da ein "
+                           "zugehöriger Datensatz in einer anderen Tabelle erforderlich ist.");
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        e.description = QStringLiteral("Die Datenbank ist gesperrt: %1").arg(msg);
+        break;
+    case SQLITE_READONLY:
+        e.description = QStringLiteral("Die Datenbank ist schreibgeschützt: %1").arg(msg);
+        break;
+    default:
+        if ((rc & 0xff) == SQLITE_ERROR && msg.startsWith(QLatin1String("no such table"))) {
+            e.number = err::NoSuchTable;
+            e.description = QStringLiteral("Die Eingabetabelle oder -abfrage '%1' wurde nicht gefunden.")
+                                .arg(msg.section(QLatin1Char(':'), 1).trimmed());
+        } else if ((rc & 0xff) == SQLITE_ERROR && msg.startsWith(QLatin1String("no such column"))) {
+            // a name that is neither a column nor a given parameter
+            e.number = err::ParameterMissing;
+            e.description = QStringLiteral("%1 (%2)").arg(errorText(err::ParameterMissing),
+                                                          msg.section(QLatin1Char(':'), 1).trimmed());
+        } else if ((rc & 0xff) == SQLITE_ERROR) {
+            e.number = err::SyntaxError;
+            e.description = QStringLiteral("Fehler in der SQL-Anweisung: %1").arg(msg);
+        } else {
+            e.description = QStringLiteral("Datenbankfehler: %1").arg(msg);
+        }
+        break;
+    }
+    Q_UNUSED(context);
+    m_errors.clear();
+    m_errors.append(e);
+    throw com::ComError(e.number, e.source, e.description);
+}
+
+const TableInfo* ConnectionImpl::tableInfo(const QString& name)
+{
+    const QString key = name.toCaseFolded();
+    auto it = m_tables.constFind(key);
+    if (it != m_tables.constEnd())
+        return it.value().get();
+    std::shared_ptr<TableInfo> info;
+    {
+        StatementLease kind = prepare(QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN "
+                                                     "('table','view') AND lower(name) = lower(?1)"));
+        const QByteArray u = name.toUtf8();
+        sqlite3_bind_text(kind.get(), 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(kind.get()) == SQLITE_ROW) {
+            info = std::make_shared<TableInfo>();
+            info->name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(kind.get(), 0)));
+            info->isView =
+                qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(kind.get(), 1)), "view") == 0;
+        }
+    }
+    if (info) {
+        StatementLease cols = prepare(QStringLiteral(
+            "SELECT name, type, \"notnull\", dflt_value IS NOT NULL, pk FROM pragma_table_info(?1)"));
+        const QByteArray u = info->name.toUtf8();
+        sqlite3_bind_text(cols.get(), 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(cols.get()) == SQLITE_ROW) {
+            TableColumn c;
+            c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(cols.get(), 0)));
+            c.declType = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(cols.get(), 1)));
+            c.notNull = sqlite3_column_int(cols.get(), 2) != 0;
+            c.hasDefault = sqlite3_column_int(cols.get(), 3) != 0;
+            c.primaryKey = sqlite3_column_int(cols.get(), 4) != 0;
+            if (c.primaryKey)
+                ++info->pkCount;
+            info->columns.push_back(c);
+        }
+        if (!info->isView) {
+            // columns that a trigger on inserts may set (read back after an insert)
+            StatementLease trg = prepare(QStringLiteral(
+                "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND lower(tbl_name) = lower(?1)"));
+            sqlite3_bind_text(trg.get(), 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            QString triggers;
+            while (sqlite3_step(trg.get()) == SQLITE_ROW) {
+                const QString text =
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(trg.get(), 0)));
+                if (text.contains(QLatin1String("INSERT"), Qt::CaseInsensitive))
+                    triggers += text + QLatin1Char('\n');
+            }
+            if (!triggers.isEmpty())
+                for (TableColumn& c : info->columns) {
+                    const QRegularExpression word(QStringLiteral("(^|[^\\w])\"?%1\"?($|[^\\w])")
+                                                      .arg(QRegularExpression::escape(c.name)),
+                                                  QRegularExpression::CaseInsensitiveOption |
+                                                      QRegularExpression::UseUnicodePropertiesOption);
+                    c.namedByInsertTrigger = word.match(triggers).hasMatch();
+                }
+            // unique indexes over NOT NULL columns locate a row as well as the primary key
+            StatementLease idx = prepare(QStringLiteral("SELECT name FROM pragma_index_list(?1) WHERE "
+                                                        "\"unique\" = 1 AND origin <> 'pk' AND partial = 0"));
+            sqlite3_bind_text(idx.get(), 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            QStringList names;
+            while (sqlite3_step(idx.get()) == SQLITE_ROW)
+                names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(idx.get(), 0)));
+            for (const QString& index : names) {
+                StatementLease cols2 =
+                    prepare(QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));
+                const QByteArray iu = index.toUtf8();
+                sqlite3_bind_text(cols2.get(), 1, iu.constData(), int(iu.size()), SQLITE_TRANSIENT);
+                QStringList key;
+                bool usable = true;
+                while (sqlite3_step(cols2.get()) == SQLITE_ROW) {
+                    const char* n = reinterpret_cast<const char*>(sqlite3_column_text(cols2.get(), 0));
+                    if (!n) { // an index on an expression
+                        usable = false;
+                        continue;
+                    }
+                    const QString name = QString::fromUtf8(n);
+                    bool notNull = false;
+                    for (const TableColumn& c : info->columns)
+                        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                            notNull = c.notNull || c.primaryKey;
+                    usable = usable && notNull;
+                    key << name;
+                }
+                if (usable && !key.isEmpty())
+                    info->uniqueKeys.push_back(key);
+            }
+        }
+        if (!info->isView && info->pkCount == 1) {
+            for (size_t i = 0; i < info->columns.size(); ++i)
+                if (info->columns[i].primaryKey &&
+                    info->columns[i].declType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                    info->rowidColumn = int(i);
+        }
+    }
+    m_tables.insert(key, info);
+    return info.get();
+}
+
+bool ConnectionImpl::isTableOrView(const QString& name)
+{
+    return tableInfo(name) != nullptr;
+}
+
+} // namespace detail
+
+// ---- Connection ------------------------------------------------------------------------------------
+
+Connection::Connection() : m_impl(std::make_unique<detail::ConnectionImpl>(this)) {}
+
+Connection::~Connection() = default;
+
+ConnectionPtr Connection::create()
+{
+    return ConnectionPtr(new Connection());
+}
+
+void Connection::open(const QString& path, OpenMode mode)
+{
+    m_impl->open(path, mode);
+}
+
+void Connection::close()
+{
+    m_impl->close();
+}
+
+bool Connection::isOpen() const
+{
+    return m_impl->isOpen();
+}
+
+QString Connection::dataSource() const
+{
+    return m_impl->path;
+}
+
+QString Connection::connectionString() const
+{
+    return m_impl->path.isEmpty() ? QString() : QStringLiteral("Data Source=") + m_impl->path;
+}
+
+RecordsetPtr Connection::execute(const QString& statement, long* recordsAffected, int options)
+{
+    return execute(statement, QVariantList(), recordsAffected, options);
+}
+
+RecordsetPtr Connection::execute(const QString& statement, const QVariantList& parameters,
+                                 long* recordsAffected, int options)
+{
+    detail::ConnectionImpl& c = *m_impl;
+    c.requireOpen(kSource);
+    c.clearErrors();
+    if (recordsAffected)
+        *recordsAffected = 0;
+    const bool table = (options & 0xff) == adCmdTable;
+    const QString jet = table ? QStringLiteral("SELECT * FROM [%1]").arg(statement) : statement;
+    bool rows = false;
+    bool ddl = false;
+    {
+        detail::StatementLease lease = c.prepareJet(jet, parameters);
+        sqlite3_stmt* stmt = lease.get();
+        rows = sqlite3_column_count(stmt) > 0;
+        if (!rows) {
+            const QString word = firstWord(QString::fromUtf8(sqlite3_sql(stmt)));
+            ddl = word == QLatin1String("CREATE") || word == QLatin1String("DROP") ||
+                  word == QLatin1String("ALTER");
+            const int changes = c.stepDone(stmt);
+            if (recordsAffected)
+                *recordsAffected = changes;
+        }
+    }
+    if (ddl)
+        schemaChanged();
+    RecordsetPtr rs = Recordset::create();
+    if (rows && !(options & adExecuteNoRecords))
+        rs->impl().openOn(shared_from_this(), jet, parameters, adLockReadOnly, adCmdText, nullptr);
+    return rs;
+}
+
+int Connection::beginTrans()
+{
+    detail::ConnectionImpl& c = *m_impl;
+    c.requireOpen(kSource);
+    if (c.inTransaction)
+        raise(err::IllegalOperation, kSource,
+              QStringLiteral(
+                  "Es ist bereits eine Transaktion geöffnet; verschachtelte Transaktionen werden nicht "
+                  "unterstützt."));
+    c.clearErrors();
+    auto lease = c.prepare(QStringLiteral("BEGIN"));
+    c.stepDone(lease.get());
+    c.inTransaction = true;
+    return 1;
+}
+
+void Connection::commitTrans()
+{
+    detail::ConnectionImpl& c = *m_impl;
+    c.requireOpen(kSource);
+    if (!c.inTransaction)
+        raise(err::NoTransaction, kSource);
+    c.clearErrors();
+    auto lease = c.prepare(QStringLiteral("COMMIT"));
+    c.stepDone(lease.get());
+    c.inTransaction = false;
+}
+
+void Connection::rollbackTrans()
+{
+    detail::ConnectionImpl& c = *m_impl;
+    c.requireOpen(kSource);
+    if (!c.inTransaction)
+        raise(err::NoTransaction, kSource);
+    c.clearErrors();
+    c.inTransaction = false;
+    auto lease = c.prepare(QStringLiteral("ROLLBACK"));
+    c.stepDone(lease.get());
+}
+
+bool Connection::inTransaction() const
+{
+    return m_impl->inTransaction;
+}
+
+const Errors& Connection::errors() const
+{
+    return m_impl->errors();
+}
+
+void Connection::compactInto(const QString& target)
+{
+    detail::ConnectionImpl& c = *m_impl;
+    c.requireOpen(kSource);
+    if (c.inTransaction)
+        raise(err::IllegalOperation, kSource,
+              QStringLiteral("Die Datenbank kann während einer Transaktion nicht komprimiert werden."));
+    if (QFileInfo::exists(target))
+        raise(err::InvalidArgument, kSource,
+              QStringLiteral("Die Zieldatei '%1' existiert bereits.").arg(target));
+    c.clearErrors();
+    {
+        auto lease = c.prepare(QStringLiteral("VACUUM INTO ?1"));
+        const QByteArray name = QFile::encodeName(target);
+        sqlite3_bind_text(lease.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        c.stepDone(lease.get());
+    }
+    sqlite3* copy = nullptr;
+    QString problem;
+    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &copy, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        problem = QString::fromUtf8(copy ? sqlite3_errmsg(copy) : "");
+    } else {
+        jetsql::registerFunctions(copy); // indexes of the copy use the collation
+        sqlite3_stmt* check = nullptr;
+        if (sqlite3_prepare_v2(copy, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK) {
+            QStringList lines;
+            while (sqlite3_step(check) == SQLITE_ROW)
+                lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+            if (lines != QStringList{QStringLiteral("ok")})
+                problem = lines.join(QLatin1Char('\n'));
+        } else {
+            problem = QString::fromUtf8(sqlite3_errmsg(copy));
+        }
+        sqlite3_finalize(check);
+    }
+    sqlite3_close_v2(copy);
+    if (!problem.isEmpty()) {
+        QFile::remove(target);
+        raise(err::Fail, kEngine,
+              QStringLiteral("Die Prüfung der komprimierten Datenbank '%1' ist "
+                             "fehlgeschlagen: %2")
+                  .arg(target, problem));
+    }
+}
+
+sqlite3* Connection::handle() const
+{
+    return m_impl->db();
+}
+
+void Connection::schemaChanged()
+{
+    m_impl->schemaChanged();
+}
+
+} // namespace ado

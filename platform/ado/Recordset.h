@@ -1,0 +1,307 @@
+#pragma once
+// A client-side static recordset: all rows are read when it opens; moves, filters, sorts and finds
+// work on the rows held; AddNew, Update and Delete write through to the database at once (or stay
+// in memory when the recordset has no connection). A shared recordset is one object that every
+// holder references through RecordsetPtr: one current row, one filter, one sort, one pending edit.
+//
+// Naming: members carry the names of the data access platform in lower camel case (moveNext,
+// addNew, cancelUpdate, absolutePosition, recordCount, editMode, ...); EOF and BOF, which clash with
+// a C macro, are eof() and bof(); Delete is deleteRecord(); setters are set<Name>().
+//
+// Values: Null is an invalid QVariant. Text columns give QString, INTEGER, SMALLINT and TINYINT
+// columns int, DOUBLE, REAL and CURRENCY double (REAL rounded to single precision), BOOLEAN bool,
+// DATETIME QDateTime. A value written into a column is converted to the column's type as the
+// database would (German regional settings for texts); one that cannot be converted, or a text longer
+// than the column, is refused with err::ErrorsOccurred.
+//
+// Bookmarks are numbers (QVariant of double) that identify a row for the life of the recordset and
+// its clones: they stay valid across Sort, Filter and Requery (a row keeps its bookmark across a
+// Requery when its key is still there). Right after opening, the bookmarks of the rows are 1, 2, 3 ...
+// in the order of the rows.
+//
+// Filter: a criteria text (comparisons of a field with a value, AND, OR, parentheses, LIKE with '*'
+// and '%', 'texts' with doubled quotes, #dd/mm/yyyy hh:mm:ss# dates read day first, numbers with '.',
+// Null, True, False), a list of bookmarks (QVariantList), or a FilterGroupEnum (0 or "" clears it).
+// The criteria are evaluated by the layer, never passed to the database; texts compare as the
+// database compares them (case folded; ordered as the collation UNOCASE, which Sort follows too).
+// Equality on a column uses an index kept by the layer, so such filters and finds cost by the rows
+// found.
+//
+// Positions and edits: a move, Filter, AddNew and Move 0 save a pending edit first (the implicit
+// save); Sort keeps the current row and raises no event; Filter goes to the first row; Requery
+// goes to the first row, keeps filter and sort, and is refused while an edit is pending. After
+// Delete the deleted row stays current (editMode adEditDelete, status adRecDeleted, its values
+// readable through originalValue/underlyingValue) until the next move, which goes to the row after
+// it (MoveNext) or before it (MovePrevious). status() is adRecOK for a row as read or saved, also
+// while an edit of it is pending (editMode tells a pending edit), adRecNew for the row being added,
+// adRecDBDeleted for a row that Move 0 or Resync no longer found in the database. A rolled-back
+// transaction does not take back the rows held in memory (Requery does).
+//
+// Start arguments of move() and find(): a BookmarkEnum as a whole number (int), or a bookmark as
+// bookmark() gave it (a double).
+//
+// Events are raised synchronously to every subscriber, in the order of subscription, with the
+// reasons of the data access platform: moves raise WillMove/MoveComplete (adRsnMoveFirst, ...,
+// adRsnMove for Move, Bookmark, AbsolutePosition, Find, Filter and AddNew, adRsnRequery); AddNew
+// raises WillMove, WillChangeRecord(adRsnAddNew), MoveComplete, RecordChangeComplete(adRsnAddNew);
+// the first change of a row raises WillChangeRecord/RecordChangeComplete(adRsnFirstChange) around
+// WillChangeField/FieldChangeComplete; Update, Delete and CancelUpdate raise WillChangeRecord and
+// RecordChangeComplete with adRsnUpdate, adRsnDelete, adRsnUndoUpdate or adRsnUndoAddNew
+// (RecordChangeComplete with adStatusErrorsOccurred and the error when the database refuses). A
+// subscriber that sets the status to adStatusUnwantedEvent is not called again for that event and
+// reason; one that sets adStatusCancel in a Will... event cancels the operation, which then fails
+// with err::Cancelled. Subscribers may unsubscribe, be destroyed or move the recordset from a
+// handler; the subscription of a context object ends when the object is destroyed.
+
+#include "ado/AdoEnums.h"
+#include "ado/Command.h"
+#include "ado/Connection.h"
+#include "ado/Error.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+namespace ado {
+
+class Recordset;
+namespace detail {
+class RecordsetImpl;
+struct Subscription;
+} // namespace detail
+
+// A field of the current row: a light handle on (recordset, column), valid while the recordset lives
+// and is open. value() and setValue() act on the current row.
+class Field {
+public:
+    Field() = default;
+    Field(Recordset* rs, int index) : m_rs(rs), m_index(index) {}
+
+    bool isValid() const { return m_rs != nullptr; }
+    int index() const { return m_index; }
+    QString name() const;
+    DataTypeEnum type() const;
+    int definedSize() const;
+    int actualSize() const;
+    int attributes() const;
+    QVariant value() const;
+    void setValue(const QVariant& value) const;
+    bool isNull() const { return !value().isValid(); }
+    // The value before the pending edit (the value last read from or saved to the database).
+    QVariant originalValue() const;
+    // The value held for the database row (as last read or saved), also for a deleted row.
+    QVariant underlyingValue() const;
+    // The base table and column the field comes from ("" for an expression).
+    QString baseTableName() const;
+    QString baseColumnName() const;
+    // Dynamic properties: "Optimize" (Boolean: keep an index on the field), "BaseTableName",
+    // "BaseColumnName", "KeyColumn".
+    QVariant dynamicProperty(const QString& name) const;
+    void setDynamicProperty(const QString& name, const QVariant& value) const;
+
+    Recordset* recordset() const { return m_rs; }
+
+private:
+    Recordset* m_rs = nullptr;
+    int m_index = -1;
+};
+
+using FieldList = QList<Field>;
+
+// The fields of a recordset, in column order.
+class Fields {
+public:
+    explicit Fields(Recordset* rs) : m_rs(rs) {}
+    int count() const;
+    Field item(int index) const;           // raises err::ItemNotFound when out of range
+    Field item(const QString& name) const; // without regard to case; raises err::ItemNotFound
+    Field operator[](int index) const { return item(index); }
+    Field operator[](const QString& name) const { return item(name); }
+    int indexOf(const QString& name) const; // -1 when there is no such field
+    bool contains(const QString& name) const { return indexOf(name) >= 0; }
+    // Appends a field to a closed recordset that is to be opened without connection.
+    void append(const QString& name, DataTypeEnum type, int definedSize = 0,
+                int attributes = adFldIsNullable);
+
+private:
+    Recordset* m_rs;
+};
+
+// A subscription to a recordset event; disconnect() ends it (also safe during a dispatch).
+class EventConnection {
+public:
+    EventConnection() = default;
+    explicit EventConnection(std::weak_ptr<detail::Subscription> s) : m_sub(std::move(s)) {}
+    void disconnect();
+    bool isConnected() const;
+
+private:
+    std::weak_ptr<detail::Subscription> m_sub;
+};
+
+using WillMoveHandler = std::function<void(EventReasonEnum, EventStatusEnum&, Recordset*)>;
+using MoveCompleteHandler = std::function<void(EventReasonEnum, const Error*, EventStatusEnum&, Recordset*)>;
+using WillChangeFieldHandler = std::function<void(const FieldList&, EventStatusEnum&, Recordset*)>;
+using FieldChangeCompleteHandler =
+    std::function<void(const FieldList&, const Error*, EventStatusEnum&, Recordset*)>;
+using WillChangeRecordHandler = std::function<void(EventReasonEnum, int, EventStatusEnum&, Recordset*)>;
+using RecordChangeCompleteHandler =
+    std::function<void(EventReasonEnum, int, const Error*, EventStatusEnum&, Recordset*)>;
+
+class Recordset : public QObject, public std::enable_shared_from_this<Recordset> {
+    Q_OBJECT
+public:
+    static RecordsetPtr create();
+    ~Recordset() override;
+
+    // ---- Opening and closing --------------------------------------------------------------------
+    // source: a table or view name (adCmdTable, or adCmdUnknown with a single name) or a statement.
+    // The cursor is always static (client-side); adLockReadOnly refuses edits.
+    void open(const QString& source, const ConnectionPtr& connection,
+              CursorTypeEnum cursorType = adOpenStatic, LockTypeEnum lockType = adLockOptimistic,
+              int options = adCmdUnknown);
+    // Opens on a command with the command's parameter values (or defaults).
+    void open(const CommandPtr& command, CursorTypeEnum cursorType = adOpenStatic,
+              LockTypeEnum lockType = adLockOptimistic);
+    // Opens without connection on the fields appended (an empty, editable recordset in memory).
+    void open();
+    void close();
+    ObjectStateEnum state() const;
+    bool isOpen() const { return state() == adStateOpen; }
+    QString source() const;
+    CommandPtr activeCommand() const;
+    ConnectionPtr activeConnection() const;
+    // Detaches from the connection (nullptr): later edits stay in memory. A recordset opened on a
+    // connection may also be re-attached to it.
+    void setActiveConnection(const ConnectionPtr& connection);
+    CursorTypeEnum cursorType() const { return adOpenStatic; }
+    LockTypeEnum lockType() const;
+    void setLockType(LockTypeEnum lockType); // before open
+    CursorLocationEnum cursorLocation() const { return adUseClient; }
+
+    // ---- Fields -------------------------------------------------------------------------------------
+    Fields fields() { return Fields(this); }
+    Field field(int index);
+    Field field(const QString& name);
+    QVariant value(int index) const;
+    QVariant value(const QString& name) const;
+    void setValue(int index, const QVariant& value);
+    void setValue(const QString& name, const QVariant& value);
+
+    // ---- Position -----------------------------------------------------------------------------------
+    bool bof() const;
+    bool eof() const;
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    // Moves by n rows from the current row or from start (a bookmark or BookmarkEnum); Move 0 saves a
+    // pending edit, re-reads the current row from the database and raises the move events.
+    void move(int n, const QVariant& start = QVariant());
+    int absolutePosition() const; // 1-based, or adPosBOF / adPosEOF / adPosUnknown
+    void setAbsolutePosition(int position);
+    int recordCount() const; // the rows under the filter (a row being added counts)
+    QVariant bookmark() const;
+    void setBookmark(const QVariant& bookmark);
+    CompareEnum compareBookmarks(const QVariant& a, const QVariant& b) const;
+
+    // ---- Sort, filter, find -------------------------------------------------------------------------
+    QString sort() const;
+    void setSort(const QString& sort); // "[Name] DESC", "A ASC, B"; "" restores the natural order
+    QVariant filter() const;           // the criteria text, the bookmark list, or the number 0
+    void setFilter(const QVariant& filter);
+    // Finds the next row (from the current row, or from start) that meets a one-column criterion;
+    // skipRecords rows are passed first. Not found: EOF (forward) or BOF (backward).
+    void find(const QString& criteria, int skipRecords = 0, SearchDirectionEnum direction = adSearchForward,
+              const QVariant& start = QVariant());
+
+    // ---- Editing ------------------------------------------------------------------------------------
+    void addNew();
+    void addNew(const QStringList& fieldNames, const QVariantList& values); // adds and saves
+    void update();
+    void update(const QStringList& fieldNames, const QVariantList& values);
+    void cancelUpdate();
+    void updateBatch(); // saves a pending edit (the layer writes every saved row at once)
+    void deleteRecord(AffectEnum affect = adAffectCurrent);
+    EditModeEnum editMode() const;
+    int status() const; // RecordStatusEnum flags of the current row
+    void requery();
+    void resync(AffectEnum affect = adAffectAll, ResyncEnum values = adResyncAllValues);
+    // A second recordset on the same rows (edits are shared); it starts on its first row without
+    // filter or sort. lockType adLockReadOnly makes the clone read-only.
+    RecordsetPtr clone(LockTypeEnum lockType = adLockUnspecified);
+    bool supports(CursorOptionEnum option) const;
+
+    // Dynamic properties: "Update Criteria" (UpdateCriteriaEnum), "Unique Table" (the table that
+    // updates of a joined recordset go to).
+    QVariant dynamicProperty(const QString& name) const;
+    void setDynamicProperty(const QString& name, const QVariant& value);
+
+    // ---- Events -------------------------------------------------------------------------------------
+    // context: the subscription ends when it is destroyed (may be nullptr).
+    EventConnection onWillMove(QObject* context, WillMoveHandler handler);
+    EventConnection onMoveComplete(QObject* context, MoveCompleteHandler handler);
+    EventConnection onWillChangeField(QObject* context, WillChangeFieldHandler handler);
+    EventConnection onFieldChangeComplete(QObject* context, FieldChangeCompleteHandler handler);
+    EventConnection onWillChangeRecord(QObject* context, WillChangeRecordHandler handler);
+    EventConnection onRecordChangeComplete(QObject* context, RecordChangeCompleteHandler handler);
+    template <class T>
+    EventConnection onWillMove(T* obj, void (T::*m)(EventReasonEnum, EventStatusEnum&, Recordset*))
+    {
+        return onWillMove(
+            obj, [obj, m](EventReasonEnum r, EventStatusEnum& s, Recordset* rs) { (obj->*m)(r, s, rs); });
+    }
+    template <class T>
+    EventConnection onMoveComplete(T* obj,
+                                   void (T::*m)(EventReasonEnum, const Error*, EventStatusEnum&, Recordset*))
+    {
+        return onMoveComplete(obj, [obj, m](EventReasonEnum r, const Error* e, EventStatusEnum& s,
+                                            Recordset* rs) { (obj->*m)(r, e, s, rs); });
+    }
+    template <class T>
+    EventConnection onWillChangeField(T* obj, void (T::*m)(const FieldList&, EventStatusEnum&, Recordset*))
+    {
+        return onWillChangeField(
+            obj, [obj, m](const FieldList& f, EventStatusEnum& s, Recordset* rs) { (obj->*m)(f, s, rs); });
+    }
+    template <class T>
+    EventConnection onFieldChangeComplete(T* obj, void (T::*m)(const FieldList&, const Error*,
+                                                               EventStatusEnum&, Recordset*))
+    {
+        return onFieldChangeComplete(obj, [obj, m](const FieldList& f, const Error* e, EventStatusEnum& s,
+                                                   Recordset* rs) { (obj->*m)(f, e, s, rs); });
+    }
+    template <class T>
+    EventConnection onWillChangeRecord(T* obj,
+                                       void (T::*m)(EventReasonEnum, int, EventStatusEnum&, Recordset*))
+    {
+        return onWillChangeRecord(obj, [obj, m](EventReasonEnum r, int n, EventStatusEnum& s, Recordset* rs) {
+            (obj->*m)(r, n, s, rs);
+        });
+    }
+    template <class T>
+    EventConnection onRecordChangeComplete(T* obj, void (T::*m)(EventReasonEnum, int, const Error*,
+                                                                EventStatusEnum&, Recordset*))
+    {
+        return onRecordChangeComplete(obj,
+                                      [obj, m](EventReasonEnum r, int n, const Error* e, EventStatusEnum& s,
+                                               Recordset* rs) { (obj->*m)(r, n, e, s, rs); });
+    }
+    // Ends every subscription of context.
+    void disconnectEvents(QObject* context);
+
+    detail::RecordsetImpl& impl() const { return *m_impl; }
+
+private:
+    Recordset();
+    std::unique_ptr<detail::RecordsetImpl> m_impl;
+    friend class detail::RecordsetImpl;
+};
+
+} // namespace ado

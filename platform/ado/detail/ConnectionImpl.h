@@ -1,0 +1,127 @@
+#pragma once
+// The inside of a connection: the SQLite handle, the caches of translations, prepared statements and
+// table descriptions, and the mapping of engine failures to the layer's errors.
+
+#include "ado/Connection.h"
+#include "ado/Error.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ado {
+class Recordset;
+}
+
+namespace ado::detail {
+
+class ConnectionImpl;
+
+// A translated statement of the connection.
+struct PreparedText {
+    QString sql;                // SQLite statement
+    QStringList parameterNames; // names of ?1..?n ("" when unnamed)
+};
+
+// A prepared statement borrowed from the connection's cache; returned (reset, bindings cleared) when
+// the lease ends.
+class StatementLease {
+public:
+    StatementLease() = default;
+    StatementLease(ConnectionImpl* owner, QString key, sqlite3_stmt* stmt)
+        : m_owner(owner), m_key(std::move(key)), m_stmt(stmt)
+    {
+    }
+    StatementLease(StatementLease&& o) noexcept { *this = std::move(o); }
+    StatementLease& operator=(StatementLease&& o) noexcept;
+    ~StatementLease();
+    sqlite3_stmt* get() const { return m_stmt; }
+    explicit operator bool() const { return m_stmt != nullptr; }
+
+private:
+    ConnectionImpl* m_owner = nullptr;
+    QString m_key;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// A column of a table as the schema declares it.
+struct TableColumn {
+    QString name;
+    QString declType;
+    bool notNull = false;
+    bool primaryKey = false;
+    bool hasDefault = false;
+    bool namedByInsertTrigger = false; // a trigger on inserts names the column (it may set it)
+};
+struct TableInfo {
+    QString name; // as the schema spells it
+    std::vector<TableColumn> columns;
+    int rowidColumn = -1; // index of the INTEGER PRIMARY KEY column, or -1
+    int pkCount = 0;
+    std::vector<QStringList> uniqueKeys; // columns of the unique indexes on NOT NULL columns
+    bool isView = false;
+};
+
+class ConnectionImpl {
+public:
+    explicit ConnectionImpl(Connection* owner);
+    ~ConnectionImpl();
+
+    Connection* owner() const { return m_owner; }
+    sqlite3* db() const { return m_db; }
+    bool isOpen() const { return m_db != nullptr; }
+    void requireOpen(const QString& source) const;
+
+    // Translates a Jet statement (cached); raises err::SyntaxError for a statement the translator
+    // cannot read.
+    const PreparedText& translate(const QString& jet);
+    // Prepares (cached) an SQLite statement.
+    StatementLease prepare(const QString& sql);
+    // Prepares a Jet statement and binds the values by position.
+    StatementLease prepareJet(const QString& jet, const QVariantList& values);
+    // Binds a value of the layer to ?index (1-based).
+    static void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v);
+    // Steps a statement that returns no rows; raises on failure. Returns the rows changed.
+    int stepDone(sqlite3_stmt* stmt);
+
+    // Raises the error of an engine result code, recording it in the Errors collection.
+    [[noreturn]] void raiseEngine(int rc, const QString& source, const QString& context = QString());
+    void clearErrors() { m_errors.clear(); }
+    Errors& errors() { return m_errors; }
+
+    // The description of a table or view (nullptr when there is none).
+    const TableInfo* tableInfo(const QString& name);
+    bool isTableOrView(const QString& name);
+
+    // Recordsets opened on the connection (closed with it).
+    void registerRecordset(const std::shared_ptr<Recordset>& rs);
+
+    void open(const QString& path, Connection::OpenMode mode);
+    void close();
+    void schemaChanged();
+    void returnStatement(const QString& key, sqlite3_stmt* stmt);
+
+    QString path;
+    bool inTransaction = false;
+
+private:
+    Connection* m_owner;
+    sqlite3* m_db = nullptr;
+    Errors m_errors;
+    QHash<QString, PreparedText> m_translations;
+    QHash<QString, std::vector<sqlite3_stmt*>> m_statements;
+    QHash<QString, std::shared_ptr<TableInfo>> m_tables; // by case-folded name; null entry = none
+    bool m_schemaNamesValid = false;
+    std::vector<std::weak_ptr<Recordset>> m_recordsets;
+    struct SchemaNamesHolder;
+    std::unique_ptr<SchemaNamesHolder> m_names;
+};
+
+} // namespace ado::detail

@@ -1,0 +1,50 @@
+#pragma once
+// Filter and find criteria: parsed by the layer and evaluated on the rows held, never passed to the
+// database. The grammar is the filter grammar of the data access platform:
+//
+//   expr   := term { OR term }
+//   term   := factor { AND factor }
+//   factor := '(' expr ')' | field op value | field IS [NOT] NULL
+//   field  := name | [name with blanks] | `name`
+//   op     := = | <> | < | > | <= | >= | LIKE
+//   value  := 'text' (quote doubled inside) | "text" | number ('.' decimal) | #date# | Null | True | False
+//
+// Dates between '#' are read day first (dd/mm/yyyy or dd.mm.yyyy, an optional time hh:mm[:ss]), or as
+// yyyy-mm-dd. LIKE takes '*' and '%' as wildcards. Texts are equal when equal after case folding and
+// ordered as the collation UNOCASE orders them (jetsql::compareText), as in SQL. Null never
+// equals anything; "field = Null" and "field <> Null" test for Null.
+
+#include "ado/detail/RowStore.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ado::detail {
+
+class Criteria {
+public:
+    // Parses the text against the columns of store; raises err::InvalidArgument (malformed, a value
+    // that does not fit its column) or err::ItemNotFound (no such field).
+    static std::unique_ptr<Criteria> parse(const QString& text, const RowStore& store);
+    ~Criteria();
+
+    bool matches(const RowStore& store, int row) const;
+    // The rows that can match, from the equality indexes (ascending physical order, possibly with
+    // rows that do not match), or nothing when the criteria need a scan.
+    std::optional<std::vector<int32_t>> candidates(RowStore& store) const;
+    // A criterion of one comparison (as Find requires).
+    bool isSingleComparison() const;
+    const QString& text() const { return m_text; }
+
+    struct Node;
+
+private:
+    Criteria() = default;
+    QString m_text;
+    std::unique_ptr<Node> m_root;
+};
+
+} // namespace ado::detail

@@ -1,0 +1,681 @@
+#include "ado/detail/RowStore.h"
+
+#include "basic/Basic.h"
+
+#include <QHashFunctions>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace ado::detail {
+
+namespace {
+// A date text in another form than the stored one: read as the regional settings read it.
+QVariant dateOrText(const QString& s)
+{
+    if (const auto d = basic::ParseDate(s))
+        return QVariant(*d);
+    return QVariant(s);
+}
+} // namespace
+
+// ---- Index keys ------------------------------------------------------------------------------------
+
+size_t IndexKeyHash::operator()(const IndexKey& k) const noexcept
+{
+    switch (k.kind) {
+    case IndexKey::Int:
+        return std::hash<int64_t>()(k.i) * 0x9E3779B97F4A7C15ull;
+    case IndexKey::Real:
+        return std::hash<double>()(k.d) ^ 0x5bd1e995;
+    case IndexKey::Text:
+        return size_t(qHash(k.s)) ^ 0x27d4eb2d;
+    default:
+        return 0x1234567;
+    }
+}
+
+IndexKey intKey(int64_t v)
+{
+    IndexKey k;
+    k.kind = IndexKey::Int;
+    k.i = v;
+    return k;
+}
+
+IndexKey numberKey(double v)
+{
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e18)
+        return intKey(int64_t(v));
+    IndexKey k;
+    k.kind = IndexKey::Real;
+    k.d = v;
+    return k;
+}
+
+IndexKey textKey(const QString& s)
+{
+    IndexKey k;
+    k.kind = IndexKey::Text;
+    k.s = s.toCaseFolded();
+    return k;
+}
+
+// ---- Live counter (Fenwick tree, 1-based) ----------------------------------------------------------
+
+void LiveCounter::append(bool live)
+{
+    const int i = int(m_tree.size()); // new 1-based index
+    const int low = i & -i;
+    // tree[i] = live(i) + sum of the elements (i - low, i - 1]
+    int sum = live ? 1 : 0;
+    for (int j = i - 1; j > i - low; j -= j & -j)
+        sum += m_tree[size_t(j)];
+    m_tree.push_back(sum);
+}
+
+void LiveCounter::setDead(int row)
+{
+    for (int i = row + 1; i < int(m_tree.size()); i += i & -i)
+        m_tree[size_t(i)] -= 1;
+}
+
+int LiveCounter::prefix(int row) const
+{
+    int sum = 0;
+    for (int i = row; i > 0; i -= i & -i)
+        sum += m_tree[size_t(i)];
+    return sum;
+}
+
+int LiveCounter::select(int k) const
+{
+    // smallest position p (1-based) with prefix(p) >= k + 1
+    int pos = 0, rest = k + 1;
+    int step = 1;
+    const int n = int(m_tree.size()) - 1;
+    while (step * 2 <= n)
+        step *= 2;
+    for (; step > 0; step /= 2) {
+        const int next = pos + step;
+        if (next <= n && m_tree[size_t(next)] < rest) {
+            pos = next;
+            rest -= m_tree[size_t(next)];
+        }
+    }
+    return pos; // 0-based row = (pos + 1) - 1
+}
+
+// ---- Store -----------------------------------------------------------------------------------------
+
+void RowStore::setColumns(std::vector<ColumnMeta> cols)
+{
+    columns = std::move(cols);
+    m_cols.clear();
+    m_cols.resize(columns.size());
+    m_indexes.clear();
+    m_indexes.resize(columns.size());
+}
+
+void RowStore::growColumn(ColumnData& c, Storage s, size_t n, bool nulls)
+{
+    switch (s) {
+    case Storage::Int32:
+        c.i32.resize(n);
+        break;
+    case Storage::Int64:
+    case Storage::Date:
+        c.i64.resize(n);
+        break;
+    case Storage::Double:
+        c.f64.resize(n);
+        break;
+    case Storage::Text:
+        c.txt.resize(n);
+        break;
+    case Storage::None:
+        break;
+    }
+    if (nulls)
+        c.null.resize(n);
+}
+
+void RowStore::pushDefault(ColumnData& c, Storage s)
+{
+    c.null.push_back(1);
+    switch (s) {
+    case Storage::Int32:
+        c.i32.push_back(0);
+        break;
+    case Storage::Int64:
+    case Storage::Date:
+        c.i64.push_back(0);
+        break;
+    case Storage::Double:
+        c.f64.push_back(0.0);
+        break;
+    case Storage::Text:
+        c.txt.push_back(TextRef{0, 0});
+        break;
+    case Storage::None:
+        break;
+    }
+}
+
+void RowStore::reserve(int rows)
+{
+    const size_t n = size_t(std::max(rows, 0));
+    m_rowIds.reserve(n);
+    m_state.reserve(n);
+    for (size_t c = 0; c < m_cols.size(); ++c) {
+        ColumnData& d = m_cols[c];
+        d.null.reserve(n);
+        switch (columns[c].storage) {
+        case Storage::Int32:
+            d.i32.reserve(n);
+            break;
+        case Storage::Int64:
+        case Storage::Date:
+            d.i64.reserve(n);
+            break;
+        case Storage::Double:
+            d.f64.reserve(n);
+            break;
+        case Storage::Text:
+            d.txt.reserve(n);
+            break;
+        case Storage::None:
+            break;
+        }
+    }
+}
+
+int RowStore::appendRow(uint32_t rowId)
+{
+    const int row = rowCount();
+    if (rowId == 0)
+        rowId = m_nextRowId;
+    m_nextRowId = std::max(m_nextRowId, rowId + 1);
+    m_rowIds.push_back(rowId);
+    m_state.push_back(Live);
+    if (!m_dbDeleted.empty())
+        m_dbDeleted.push_back(0);
+    if (m_rowOfId.size() <= rowId)
+        m_rowOfId.resize(size_t(rowId) + 1 + m_rowOfId.size() / 2, -1);
+    m_rowOfId[rowId] = row;
+    if (m_counter.size() > 0 || deadCount() > 0)
+        m_counter.append(true);
+    ++m_live;
+    for (size_t c = 0; c < m_cols.size(); ++c)
+        pushDefault(m_cols[c], columns[c].storage);
+    for (size_t c = 0; c < m_indexes.size(); ++c)
+        if (m_indexes[c])
+            indexInsert(int(c), row, IndexKey{});
+    ++m_version;
+    return row;
+}
+
+void RowStore::setRowIds(const std::vector<uint32_t>& ids, uint32_t next)
+{
+    m_rowIds = ids;
+    m_nextRowId = next;
+    uint32_t maxId = 0;
+    for (uint32_t id : ids)
+        maxId = std::max(maxId, id);
+    m_nextRowId = std::max(m_nextRowId, maxId + 1);
+    m_rowOfId.assign(size_t(maxId) + 1, -1);
+    for (size_t r = 0; r < ids.size(); ++r)
+        m_rowOfId[ids[r]] = int32_t(r);
+}
+
+int RowStore::rowOfId(uint32_t id) const
+{
+    if (id >= m_rowOfId.size())
+        return -1;
+    return m_rowOfId[id];
+}
+
+void RowStore::markDeleted(int row)
+{
+    if (m_state[size_t(row)] != Live)
+        return;
+    if (m_counter.size() == 0) {
+        m_counter.clear();
+        for (int r = 0; r < rowCount(); ++r)
+            m_counter.append(m_state[size_t(r)] == Live);
+    }
+    for (size_t c = 0; c < m_indexes.size(); ++c)
+        if (m_indexes[c])
+            indexRemove(int(c), row, keyOf(row, int(c)));
+    m_state[size_t(row)] = Deleted;
+    m_counter.setDead(row);
+    --m_live;
+    ++m_version;
+}
+
+void RowStore::setDbDeleted(int row, bool on)
+{
+    if (m_dbDeleted.empty()) {
+        if (!on)
+            return;
+        m_dbDeleted.assign(m_rowIds.size(), 0);
+    }
+    m_dbDeleted[size_t(row)] = on ? 1 : 0;
+}
+
+bool RowStore::hasOdd(int row, int col) const
+{
+    const auto& odd = m_cols[size_t(col)].odd;
+    return !odd.empty() && odd.count(row) != 0;
+}
+
+QString RowStore::textAt(int row, int col) const
+{
+    const ColumnData& c = m_cols[size_t(col)];
+    const TextRef r = c.txt[size_t(row)];
+    return QString::fromUtf8(c.arena.data(r.off), qsizetype(r.len));
+}
+
+QVariant RowStore::value(int row, int col) const
+{
+    const ColumnData& c = m_cols[size_t(col)];
+    if (c.null[size_t(row)])
+        return QVariant();
+    if (!c.odd.empty()) {
+        auto it = c.odd.find(row);
+        if (it != c.odd.end())
+            return it->second;
+    }
+    const ColumnMeta& m = columns[size_t(col)];
+    switch (m.storage) {
+    case Storage::Int32:
+        if (m.type == adBoolean)
+            return QVariant(c.i32[size_t(row)] != 0);
+        return QVariant(int(c.i32[size_t(row)]));
+    case Storage::Int64:
+        return QVariant(qlonglong(c.i64[size_t(row)]));
+    case Storage::Double:
+        return QVariant(m.type == adSingle ? singleValue(c.f64[size_t(row)]) : c.f64[size_t(row)]);
+    case Storage::Date:
+        return QVariant(unpackDate(c.i64[size_t(row)]));
+    case Storage::Text:
+        if (m.type == adLongVarBinary) {
+            const TextRef r = c.txt[size_t(row)];
+            return QVariant(QByteArray(c.arena.data(r.off), qsizetype(r.len)));
+        }
+        return QVariant(textAt(row, col));
+    case Storage::None:
+        return QVariant();
+    }
+    return QVariant();
+}
+
+void RowStore::putText(ColumnData& c, size_t row, const char* s, int n)
+{
+    c.txt[row] = TextRef{c.arena.append(s, size_t(n)), uint32_t(n)};
+}
+
+void RowStore::decideStorage(int col, Storage s, DataTypeEnum t, size_t rowsBefore)
+{
+    ColumnMeta& m = columns[size_t(col)];
+    m.storage = s;
+    m.type = t;
+    m.typeFromValue = false;
+    if (t == adInteger)
+        m.definedSize = 4;
+    else if (t == adDouble)
+        m.definedSize = 8;
+    growColumn(m_cols[size_t(col)], s, rowsBefore, false);
+}
+
+bool RowStore::writeCell(ColumnData& c, int col, size_t r, const QVariant& v)
+{
+    const ColumnMeta& m = columns[size_t(col)];
+    if (m.storage == Storage::None) {
+        const int id = v.typeId();
+        if (id == QMetaType::Int || id == QMetaType::Bool || id == QMetaType::LongLong)
+            decideStorage(col, Storage::Int32, adInteger, size_t(rowCount()));
+        else if (id == QMetaType::Double || id == QMetaType::Float)
+            decideStorage(col, Storage::Double, adDouble, size_t(rowCount()));
+        else if (id == QMetaType::QDateTime)
+            decideStorage(col, Storage::Date, adDate, size_t(rowCount()));
+        else
+            decideStorage(col, Storage::Text, adVarWChar, size_t(rowCount()));
+    }
+    c.null[r] = 0;
+    switch (m.storage) {
+    case Storage::Int32: {
+        const int id = v.typeId();
+        if (id == QMetaType::Int) {
+            c.i32[r] = v.value<int>();
+            return true;
+        }
+        const qlonglong x = id == QMetaType::Bool ? (v.toBool() ? -1 : 0) : v.toLongLong();
+        if (x < INT32_MIN || x > INT32_MAX || id == QMetaType::QString)
+            return false;
+        c.i32[r] = int32_t(x);
+        return true;
+    }
+    case Storage::Int64:
+        c.i64[r] = v.toLongLong();
+        return true;
+    case Storage::Double:
+        if (v.typeId() == QMetaType::Double) {
+            c.f64[r] = v.value<double>();
+            return true;
+        }
+        if (v.typeId() == QMetaType::QString)
+            return false;
+        c.f64[r] = v.toDouble();
+        return true;
+    case Storage::Date:
+        if (v.typeId() != QMetaType::QDateTime && v.typeId() != QMetaType::QDate)
+            return false;
+        c.i64[r] = packDate(v.toDateTime());
+        return true;
+    case Storage::Text: {
+        const QByteArray u = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+        putText(c, r, u.constData(), int(u.size()));
+        return true;
+    }
+    case Storage::None:
+        break;
+    }
+    return false;
+}
+
+void RowStore::setValue(int row, int col, const QVariant& v)
+{
+    ColumnData& c = m_cols[size_t(col)];
+    const bool indexed = m_indexes[size_t(col)] != nullptr && isLive(row);
+    IndexKey oldKey;
+    if (indexed)
+        oldKey = keyOf(row, col);
+    if (!c.odd.empty())
+        c.odd.erase(row);
+    if (isNullValue(v))
+        c.null[size_t(row)] = 1;
+    else if (!writeCell(c, col, size_t(row), v))
+        c.odd[row] = v;
+    if (indexed) {
+        const IndexKey newKey = keyOf(row, col);
+        if (!(newKey == oldKey)) {
+            indexRemove(col, row, oldKey);
+            indexInsert(col, row, newKey);
+        }
+    }
+}
+
+int RowStore::appendRow(const std::vector<QVariant>& values, const std::vector<uint8_t>& set)
+{
+    const int row = rowCount();
+    const uint32_t rowId = m_nextRowId++;
+    m_rowIds.push_back(rowId);
+    m_state.push_back(Live);
+    if (!m_dbDeleted.empty())
+        m_dbDeleted.push_back(0);
+    if (m_rowOfId.size() <= rowId)
+        m_rowOfId.resize(size_t(rowId) + 1 + m_rowOfId.size() / 2, -1);
+    m_rowOfId[rowId] = row;
+    if (m_counter.size() > 0 || deadCount() > 0)
+        m_counter.append(true);
+    ++m_live;
+    for (size_t c = 0; c < m_cols.size(); ++c) {
+        ColumnData& d = m_cols[c];
+        pushDefault(d, columns[c].storage);
+        if (c < set.size() && set[c] && !isNullValue(values[c]) &&
+            !writeCell(d, int(c), size_t(row), values[c]))
+            d.odd[row] = values[c];
+    }
+    for (size_t c = 0; c < m_indexes.size(); ++c)
+        if (m_indexes[c])
+            indexInsert(int(c), row, keyOf(row, int(c)));
+    ++m_version;
+    return row;
+}
+
+IndexKey RowStore::keyOf(int row, int col) const
+{
+    const ColumnData& c = m_cols[size_t(col)];
+    if (c.null[size_t(row)])
+        return IndexKey{};
+    if (!c.odd.empty()) {
+        auto it = c.odd.find(row);
+        if (it != c.odd.end()) {
+            const QVariant& v = it->second;
+            if (v.typeId() == QMetaType::QString)
+                return textKey(v.toString());
+            if (v.typeId() == QMetaType::QDateTime)
+                return intKey(packDate(v.toDateTime()));
+            return numberKey(v.toDouble());
+        }
+    }
+    const ColumnMeta& m = columns[size_t(col)];
+    switch (m.storage) {
+    case Storage::Int32:
+        return intKey(m.type == adBoolean ? (c.i32[size_t(row)] != 0 ? -1 : 0) : c.i32[size_t(row)]);
+    case Storage::Int64:
+    case Storage::Date:
+        return intKey(c.i64[size_t(row)]);
+    case Storage::Double:
+        return numberKey(m.type == adSingle ? singleValue(c.f64[size_t(row)]) : c.f64[size_t(row)]);
+    case Storage::Text:
+        return textKey(textAt(row, col));
+    case Storage::None:
+        break;
+    }
+    return IndexKey{};
+}
+
+void RowStore::indexRemove(int col, int row, const IndexKey& k)
+{
+    EqIndex& ix = *m_indexes[size_t(col)];
+    auto it = ix.buckets.find(k);
+    if (it == ix.buckets.end())
+        return;
+    auto& v = it->second;
+    auto pos = std::lower_bound(v.begin(), v.end(), row);
+    if (pos != v.end() && *pos == row)
+        v.erase(pos);
+    if (v.empty())
+        ix.buckets.erase(it);
+}
+
+void RowStore::indexInsert(int col, int row, const IndexKey& k)
+{
+    auto& v = m_indexes[size_t(col)]->buckets[k];
+    if (v.empty() || v.back() < row)
+        v.push_back(row);
+    else
+        v.insert(std::lower_bound(v.begin(), v.end(), row), row);
+}
+
+const EqIndex& RowStore::index(int col)
+{
+    auto& slot = m_indexes[size_t(col)];
+    if (!slot) {
+        slot = std::make_unique<EqIndex>();
+        const int n = rowCount();
+        for (int r = 0; r < n; ++r)
+            if (isLive(r))
+                slot->buckets[keyOf(r, col)].push_back(r);
+    }
+    return *slot;
+}
+
+// ---- Loading ---------------------------------------------------------------------------------------
+
+void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
+{
+    auto* stmt = static_cast<sqlite3_stmt*>(stmtPtr);
+    const int row = rowCount();
+    if (rowId == 0)
+        rowId = m_nextRowId;
+    m_nextRowId = std::max(m_nextRowId, rowId + 1);
+    m_rowIds.push_back(rowId);
+    m_state.push_back(Live);
+    if (!m_dbDeleted.empty())
+        m_dbDeleted.push_back(0);
+    if (m_rowOfId.size() <= rowId)
+        m_rowOfId.resize(size_t(rowId) + 1 + m_rowOfId.size() / 2, -1);
+    m_rowOfId[rowId] = row;
+    if (m_counter.size() > 0)
+        m_counter.append(true);
+    ++m_live;
+    ++m_version;
+    const size_t r = size_t(row);
+    const int n = int(m_cols.size());
+    for (int col = 0; col < n; ++col) {
+        ColumnData& c = m_cols[size_t(col)];
+        ColumnMeta& m = columns[size_t(col)];
+        const int t = sqlite3_column_type(stmt, col);
+        if (m.storage == Storage::None && t != SQLITE_NULL) {
+            const ColumnType ct = columnTypeFromValue(t);
+            decideStorage(col, ct.storage, ct.type, r);
+            m.definedSize = ct.definedSize;
+        }
+        if (t == SQLITE_NULL) {
+            pushDefault(c, m.storage);
+            continue;
+        }
+        c.null.push_back(0);
+        switch (m.storage) {
+        case Storage::Int32: {
+            if (t == SQLITE_INTEGER) {
+                const sqlite3_int64 x = sqlite3_column_int64(stmt, col);
+                if (m.type == adBoolean) {
+                    c.i32.push_back(x != 0 ? -1 : 0);
+                } else if (x >= INT32_MIN && x <= INT32_MAX) {
+                    c.i32.push_back(int32_t(x));
+                } else {
+                    c.i32.push_back(0);
+                    c.odd[row] = QVariant(qlonglong(x));
+                }
+            } else if (t == SQLITE_FLOAT) {
+                const double d = sqlite3_column_double(stmt, col);
+                if (m.type == adBoolean) {
+                    c.i32.push_back(d != 0 ? -1 : 0);
+                } else {
+                    c.i32.push_back(0);
+                    c.odd[row] = QVariant(d);
+                }
+            } else {
+                c.i32.push_back(0);
+                c.odd[row] =
+                    QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
+                                               sqlite3_column_bytes(stmt, col)));
+            }
+            break;
+        }
+        case Storage::Int64:
+            if (t == SQLITE_INTEGER) {
+                c.i64.push_back(sqlite3_column_int64(stmt, col));
+            } else {
+                c.i64.push_back(0);
+                c.odd[row] = t == SQLITE_FLOAT
+                                 ? QVariant(sqlite3_column_double(stmt, col))
+                                 : QVariant(QString::fromUtf8(
+                                       reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
+                                       sqlite3_column_bytes(stmt, col)));
+            }
+            break;
+        case Storage::Double:
+            if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+                c.f64.push_back(sqlite3_column_double(stmt, col));
+            } else {
+                c.f64.push_back(0);
+                c.odd[row] =
+                    QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
+                                               sqlite3_column_bytes(stmt, col)));
+            }
+            break;
+        case Storage::Date: {
+            int64_t packed = 0;
+            if (t == SQLITE_TEXT) {
+                const char* s = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+                const int len = sqlite3_column_bytes(stmt, col);
+                if (parseStoredDate(s, len, packed)) {
+                    c.i64.push_back(packed);
+                } else {
+                    c.i64.push_back(0);
+                    c.odd[row] = dateOrText(QString::fromUtf8(s, len));
+                }
+            } else if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+                c.i64.push_back(packedFromOleDate(sqlite3_column_double(stmt, col)));
+            } else {
+                c.i64.push_back(0);
+                c.odd[row] = QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, col)),
+                                                 sqlite3_column_bytes(stmt, col)));
+            }
+            break;
+        }
+        case Storage::Text: {
+            c.txt.push_back(TextRef{0, 0});
+            if (t == SQLITE_TEXT || t == SQLITE_BLOB) {
+                const char* s = t == SQLITE_TEXT
+                                    ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, col))
+                                    : static_cast<const char*>(sqlite3_column_blob(stmt, col));
+                putText(c, r, s, sqlite3_column_bytes(stmt, col));
+            } else if (t == SQLITE_INTEGER) {
+                const QByteArray s = QByteArray::number(sqlite3_column_int64(stmt, col));
+                putText(c, r, s.constData(), int(s.size()));
+            } else {
+                const QByteArray s = QByteArray::number(sqlite3_column_double(stmt, col), 'g', 15);
+                putText(c, r, s.constData(), int(s.size()));
+            }
+            break;
+        }
+        case Storage::None:
+            break;
+        }
+    }
+    for (size_t c = 0; c < m_indexes.size(); ++c)
+        if (m_indexes[c])
+            indexInsert(int(c), row, keyOf(row, int(c)));
+}
+
+QVariant valueFromStatement(void* stmtPtr, int i, const ColumnMeta& m)
+{
+    auto* stmt = static_cast<sqlite3_stmt*>(stmtPtr);
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 x = sqlite3_column_int64(stmt, i);
+        if (m.type == adBoolean)
+            return QVariant(x != 0);
+        if (m.storage == Storage::Double)
+            return QVariant(double(x));
+        if (m.storage == Storage::Date)
+            return QVariant(unpackDate(packedFromOleDate(double(x))));
+        if (m.storage == Storage::Int32 && x >= INT32_MIN && x <= INT32_MAX)
+            return QVariant(int(x));
+        return QVariant(qlonglong(x));
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(stmt, i);
+        if (m.storage == Storage::Date)
+            return QVariant(unpackDate(packedFromOleDate(d)));
+        return QVariant(m.type == adSingle ? singleValue(d) : d);
+    }
+    default: {
+        const char* s = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        const int len = sqlite3_column_bytes(stmt, i);
+        int64_t packed = 0;
+        if (m.storage == Storage::Date && parseStoredDate(s, len, packed))
+            return QVariant(unpackDate(packed));
+        return QVariant(QString::fromUtf8(s, len));
+    }
+    }
+}
+
+void RowStore::refreshFromStatement(int row, void* stmt, const std::vector<int>& cols)
+{
+    for (size_t i = 0; i < cols.size(); ++i)
+        setValue(row, cols[i], valueFromStatement(stmt, int(i), columns[size_t(cols[i])]));
+}
+
+} // namespace ado::detail

@@ -1,0 +1,192 @@
+#pragma once
+// The rows of a recordset, held column by column in typed arrays (texts as UTF-8 in one buffer per
+// column), shared by a recordset and its clones. Rows are appended, never moved: a row's physical
+// index is stable until the store is replaced (Requery). Deleted rows stay as tombstones so that
+// their values remain readable while they are current.
+
+#include "ado/AdoEnums.h"
+#include "ado/detail/Chunked.h"
+#include "ado/detail/Values.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ado::detail {
+
+struct ColumnMeta {
+    QString name;
+    DataTypeEnum type = adVarWChar;
+    int definedSize = 255;
+    Storage storage = Storage::Text;
+    int attributes = adFldIsNullable | adFldMayBeNull;
+    bool typeFromValue = false; // an expression column: the type follows its first value
+    // Where the column comes from ("" for an expression).
+    QString baseTable;
+    QString baseColumn;
+    int tableIndex = -1; // into RowStore::tables
+    bool key = false;    // part of the base table's primary key
+    bool rowid = false;  // the table's INTEGER PRIMARY KEY (assigned by the database when not given)
+    bool notNull = false;
+    bool hasDefault = false;
+    bool setByTrigger = false; // a trigger on inserts may set it
+};
+
+// A base table whose columns the recordset carries.
+struct BaseTable {
+    QString name;
+    std::vector<int> keyColumns; // recordset columns holding the whole primary key (empty: no key)
+    int rowidColumn = -1;        // recordset column holding the rowid alias, or -1
+    bool keyComplete = false;    // every primary key column of the table is in the recordset
+};
+
+// Hash key of a value for the equality indexes: numbers by value (whole numbers as integers),
+// texts case-folded, dates packed.
+struct IndexKey {
+    enum Kind : uint8_t { Null, Int, Real, Text } kind = Null;
+    int64_t i = 0;
+    double d = 0;
+    QString s;
+    bool operator==(const IndexKey& o) const
+    {
+        return kind == o.kind && (kind == Null || (kind == Int && i == o.i) || (kind == Real && d == o.d) ||
+                                  (kind == Text && s == o.s));
+    }
+};
+struct IndexKeyHash {
+    size_t operator()(const IndexKey& k) const noexcept;
+};
+IndexKey numberKey(double v);
+IndexKey intKey(int64_t v);
+IndexKey textKey(const QString& s);
+
+// An equality index of one column: the live rows per value, in ascending physical order.
+struct EqIndex {
+    std::unordered_map<IndexKey, std::vector<int32_t>, IndexKeyHash> buckets;
+    const std::vector<int32_t>* find(const IndexKey& k) const
+    {
+        auto it = buckets.find(k);
+        return it == buckets.end() ? nullptr : &it->second;
+    }
+};
+
+// Counts of live rows over physical positions (a Fenwick tree), for positions in the natural order
+// when rows have been deleted.
+class LiveCounter {
+public:
+    void append(bool live);
+    void setDead(int row);
+    int prefix(int row) const; // live rows before row
+    int select(int k) const;   // physical row of the k-th live row (0-based)
+    int size() const { return int(m_tree.size()) - 1; }
+    void clear() { m_tree.assign(1, 0); }
+
+private:
+    std::vector<int32_t> m_tree{0};
+};
+
+// The value of column i of a statement's current row as the layer types it for meta.
+QVariant valueFromStatement(void* stmt, int i, const ColumnMeta& meta);
+
+class RowStore {
+public:
+    enum RowState : uint8_t { Live = 0, Deleted = 1 };
+
+    std::vector<ColumnMeta> columns;
+    std::vector<BaseTable> tables;
+
+    int rowCount() const { return int(m_rowIds.size()); }
+    int liveCount() const { return m_live; }
+    int deadCount() const { return rowCount() - m_live; }
+    bool isLive(int row) const { return m_state[size_t(row)] == Live; }
+    bool isDbDeleted(int row) const { return m_dbDeleted.size() > size_t(row) && m_dbDeleted[size_t(row)]; }
+    void setDbDeleted(int row, bool on);
+    uint32_t rowId(int row) const { return m_rowIds[size_t(row)]; }
+    int rowOfId(uint32_t id) const; // -1 when unknown
+    int livePrefix(int row) const { return deadCount() == 0 ? row : m_counter.prefix(row); }
+    int liveSelect(int k) const { return deadCount() == 0 ? k : m_counter.select(k); }
+    // Changes of the set of rows (appends and deletions) bump the version; clones re-sync on it.
+    uint64_t version() const { return m_version; }
+
+    // Building.
+    void setColumns(std::vector<ColumnMeta> cols);
+    int appendRow(uint32_t rowId = 0); // all Null; rowId 0 takes the next free id
+    // Appends a row with the values of the columns marked in set (already converted), Null elsewhere.
+    int appendRow(const std::vector<QVariant>& values, const std::vector<uint8_t>& set);
+    void reserve(int rows);
+    void markDeleted(int row);
+    uint32_t nextRowId() const { return m_nextRowId; }
+    // Gives the rows new ids (one per row) and the next free id (a Requery that keeps bookmarks).
+    void setRowIds(const std::vector<uint32_t>& ids, uint32_t next);
+    void reserveRowIds(uint32_t next) { m_nextRowId = std::max(m_nextRowId, next); }
+
+    // Cell access.
+    bool isNull(int row, int col) const { return m_cols[size_t(col)].null[size_t(row)] != 0; }
+    QVariant value(int row, int col) const;
+    // Stores a value already converted for the column (the index of the column is kept up to date).
+    void setValue(int row, int col, const QVariant& v);
+    // Raw accessors for the criteria evaluation (the cell is not Null and holds no odd value).
+    bool hasOdd(int row, int col) const;
+    int32_t int32At(int row, int col) const { return m_cols[size_t(col)].i32[size_t(row)]; }
+    int64_t int64At(int row, int col) const { return m_cols[size_t(col)].i64[size_t(row)]; }
+    double doubleAt(int row, int col) const { return m_cols[size_t(col)].f64[size_t(row)]; }
+    QString textAt(int row, int col) const;
+    // The raw double of a REAL column (not rounded), for locating rows by their stored value.
+    double rawDouble(int row, int col) const { return m_cols[size_t(col)].f64[size_t(row)]; }
+    int textBytes(int row, int col) const { return int(m_cols[size_t(col)].txt[size_t(row)].len); }
+
+    // Loading from a statement row (sqlite3_stmt* as void* keeps the header free of sqlite3.h).
+    void appendFromStatement(void* stmt, uint32_t rowId = 0);
+    // Re-reads the given columns of row from a statement positioned on a row (values in order).
+    void refreshFromStatement(int row, void* stmt, const std::vector<int>& cols);
+
+    // Equality index of a column (built on first use, kept up to date by setValue, appendRow and
+    // markDeleted).
+    const EqIndex& index(int col);
+    bool hasIndex(int col) const
+    {
+        return size_t(col) < m_indexes.size() && m_indexes[size_t(col)] != nullptr;
+    }
+    IndexKey keyOf(int row, int col) const;
+
+private:
+    struct TextRef {
+        uint64_t off;
+        uint32_t len;
+        bool operator==(const TextRef& o) const { return off == o.off && len == o.len; }
+    };
+    struct ColumnData {
+        ChunkedVector<int32_t> i32;
+        ChunkedVector<int64_t> i64;
+        ChunkedVector<double> f64;
+        ChunkedVector<TextRef> txt;
+        TextArena arena;
+        ChunkedVector<uint8_t> null{1};
+        std::unordered_map<int32_t, QVariant> odd; // values that do not fit the column's storage
+    };
+    void growColumn(ColumnData& c, Storage s, size_t n, bool nulls = true);
+    static void pushDefault(ColumnData& c, Storage s);
+    void decideStorage(int col, Storage s, DataTypeEnum t, size_t rowsBefore);
+    void putText(ColumnData& c, size_t row, const char* s, int n);
+    bool writeCell(ColumnData& c, int col, size_t row, const QVariant& v); // false: kept as an odd value
+    void indexRemove(int col, int row, const IndexKey& k);
+    void indexInsert(int col, int row, const IndexKey& k);
+
+    std::vector<ColumnData> m_cols;
+    std::vector<uint32_t> m_rowIds;
+    std::vector<uint8_t> m_state;
+    std::vector<uint8_t> m_dbDeleted;
+    std::vector<int32_t> m_rowOfId; // by row id
+    LiveCounter m_counter;
+    int m_live = 0;
+    uint32_t m_nextRowId = 1;
+    uint64_t m_version = 0;
+    std::vector<std::unique_ptr<EqIndex>> m_indexes;
+};
+
+} // namespace ado::detail

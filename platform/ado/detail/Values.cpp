@@ -1,0 +1,431 @@
+#include "ado/detail/Values.h"
+
+#include "ado/Error.h"
+#include "basic/Basic.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace ado::detail {
+
+namespace {
+
+constexpr int kMemoSize = 536870910;
+
+bool startsWith(const QByteArray& s, const char* prefix)
+{
+    return s.startsWith(prefix);
+}
+
+int sizeInParens(const QByteArray& s, int fallback)
+{
+    const int open = s.indexOf('(');
+    if (open < 0)
+        return fallback;
+    bool ok = false;
+    const int close = s.indexOf(')', open);
+    const int n = s.mid(open + 1, (close < 0 ? s.size() : close) - open - 1).trimmed().toInt(&ok);
+    return ok && n > 0 ? n : fallback;
+}
+
+ColumnType make(DataTypeEnum t, int size, Storage s)
+{
+    return ColumnType{t, size, s};
+}
+
+[[noreturn]] void refuse(const QVariant& v, const QString& fieldName, const QString& what)
+{
+    const QString shown = v.canConvert<QString>() ? v.toString() : QString::fromLatin1(v.typeName());
+    raise(err::ErrorsOccurred, QStringLiteral("ado.Field"),
+          QStringLiteral("Der Wert '%1' kann nicht in das Feld '%2' übernommen werden (%3).")
+              .arg(shown.left(80), fieldName, what));
+}
+
+bool isNumberType(int id)
+{
+    switch (id) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isIntegralType(int id)
+{
+    return isNumberType(id) && id != QMetaType::Double && id != QMetaType::Float;
+}
+
+// A number from a value written into a numeric column; false when it is no number.
+bool toNumber(const QVariant& v, double& out)
+{
+    const int id = v.typeId();
+    if (id == QMetaType::Bool) {
+        out = v.toBool() ? -1 : 0;
+        return true;
+    }
+    if (isNumberType(id)) {
+        out = v.toDouble();
+        return std::isfinite(out);
+    }
+    if (id == QMetaType::QDateTime || id == QMetaType::QDate) {
+        const QDateTime dt = id == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+        out = basic::DateToDouble(dt);
+        return true;
+    }
+    if (id == QMetaType::QString || id == QMetaType::QByteArray) {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty() || !basic::IsNumeric(QVariant(s)))
+            return false;
+        try {
+            out = basic::CDbl(QVariant(s));
+        } catch (const com::ComError&) {
+            return false;
+        }
+        return std::isfinite(out);
+    }
+    return false;
+}
+
+QVariant toWhole(const QVariant& v, DataTypeEnum type, const QString& fieldName)
+{
+    double d = 0;
+    if (!toNumber(v, d))
+        refuse(v, fieldName, QStringLiteral("keine Zahl"));
+    double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    if (type == adSmallInt) {
+        lo = -32768;
+        hi = 32767;
+    } else if (type == adUnsignedTinyInt) {
+        lo = 0;
+        hi = 255;
+    } else if (type == adBigInt) {
+        lo = -9.2e18;
+        hi = 9.2e18;
+    }
+    if (isIntegralType(v.typeId()) && type == adBigInt)
+        return QVariant(v.toLongLong());
+    const double r = std::nearbyint(d); // half to even, as the database converts
+    if (r < lo || r > hi)
+        refuse(v, fieldName, QStringLiteral("Überlauf"));
+    if (type == adBigInt)
+        return QVariant(qlonglong(r));
+    return QVariant(int(r));
+}
+
+} // namespace
+
+bool isNullValue(const QVariant& v)
+{
+    if (!v.isValid())
+        return true;
+    const int id = v.typeId();
+    if (id == QMetaType::Nullptr)
+        return true;
+    if (id == QMetaType::QString || id == QMetaType::QByteArray)
+        return false;
+    return v.isNull();
+}
+
+ColumnType columnTypeFromDecl(const char* decl)
+{
+    if (!decl || !*decl)
+        return ColumnType{adVarWChar, 255, Storage::None};
+    const QByteArray s = QByteArray(decl).trimmed().toUpper();
+    if (startsWith(s, "VARCHAR") || startsWith(s, "NVARCHAR") || startsWith(s, "CHAR") ||
+        startsWith(s, "NCHAR") || startsWith(s, "CHARACTER") || startsWith(s, "VARYING"))
+        return make(adVarWChar, sizeInParens(s, 255), Storage::Text);
+    if (startsWith(s, "TEXT") || startsWith(s, "NTEXT"))
+        return s.contains('(') ? make(adVarWChar, sizeInParens(s, 255), Storage::Text)
+                               : make(adLongVarWChar, kMemoSize, Storage::Text);
+    if (startsWith(s, "MEMO") || startsWith(s, "LONGTEXT") || startsWith(s, "CLOB"))
+        return make(adLongVarWChar, kMemoSize, Storage::Text);
+    if (startsWith(s, "SMALLINT") || startsWith(s, "SHORT") || startsWith(s, "INTEGER2"))
+        return make(adSmallInt, 2, Storage::Int32);
+    if (startsWith(s, "TINYINT") || startsWith(s, "BYTE") || startsWith(s, "INTEGER1"))
+        return make(adUnsignedTinyInt, 1, Storage::Int32);
+    if (startsWith(s, "BIGINT") || startsWith(s, "INT8"))
+        return make(adBigInt, 8, Storage::Int64);
+    if (startsWith(s, "BOOLEAN") || startsWith(s, "BOOL") || startsWith(s, "BIT") || startsWith(s, "YESNO") ||
+        startsWith(s, "LOGICAL"))
+        return make(adBoolean, 2, Storage::Int32);
+    if (startsWith(s, "DATETIME") || startsWith(s, "DATE") || startsWith(s, "TIME"))
+        return make(adDate, 8, Storage::Date);
+    if (startsWith(s, "CURRENCY") || startsWith(s, "MONEY"))
+        return make(adCurrency, 8, Storage::Double);
+    if (startsWith(s, "REAL") || startsWith(s, "SINGLE") || startsWith(s, "FLOAT4"))
+        return make(adSingle, 4, Storage::Double);
+    if (startsWith(s, "DOUBLE") || startsWith(s, "FLOAT") || startsWith(s, "NUMERIC") ||
+        startsWith(s, "DECIMAL") || startsWith(s, "NUMBER"))
+        return make(adDouble, 8, Storage::Double);
+    if (startsWith(s, "INTEGER") || startsWith(s, "INT") || startsWith(s, "LONG") ||
+        startsWith(s, "COUNTER") || startsWith(s, "AUTOINCREMENT") || startsWith(s, "MEDIUMINT"))
+        return make(adInteger, 4, Storage::Int32);
+    if (startsWith(s, "BLOB") || startsWith(s, "LONGBINARY") || startsWith(s, "BINARY") ||
+        startsWith(s, "VARBINARY") || startsWith(s, "IMAGE"))
+        return make(adLongVarBinary, kMemoSize, Storage::Text);
+    // SQLite's affinity rules for anything else.
+    if (s.contains("INT"))
+        return make(adInteger, 4, Storage::Int32);
+    if (s.contains("CHAR") || s.contains("CLOB") || s.contains("TEXT"))
+        return make(adLongVarWChar, kMemoSize, Storage::Text);
+    if (s.contains("REAL") || s.contains("FLOA") || s.contains("DOUB"))
+        return make(adDouble, 8, Storage::Double);
+    return make(adDouble, 8, Storage::Double);
+}
+
+ColumnType columnTypeFromValue(int sqliteType)
+{
+    switch (sqliteType) {
+    case SQLITE_INTEGER:
+        return make(adInteger, 4, Storage::Int32);
+    case SQLITE_FLOAT:
+        return make(adDouble, 8, Storage::Double);
+    case SQLITE_BLOB:
+        return make(adLongVarBinary, kMemoSize, Storage::Text);
+    default:
+        return make(adVarWChar, 255, Storage::Text);
+    }
+}
+
+int64_t packDate(const QDate& d, const QTime& t)
+{
+    const int64_t ms = t.isValid() ? t.msecsSinceStartOfDay() : 0;
+    return d.toJulianDay() * 86400000LL + ms;
+}
+
+QDateTime unpackDate(int64_t packed)
+{
+    int64_t jd = packed / 86400000LL;
+    int64_t ms = packed % 86400000LL;
+    if (ms < 0) {
+        ms += 86400000LL;
+        --jd;
+    }
+    return QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+namespace {
+bool digits(const char* s, int n, int& out)
+{
+    out = 0;
+    for (int i = 0; i < n; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        out = out * 10 + (s[i] - '0');
+    }
+    return true;
+}
+} // namespace
+
+bool parseStoredDate(const char* s, int n, int64_t& packed)
+{
+    int y, mo, d, h = 0, mi = 0, se = 0, ms = 0;
+    if (n < 10 || s[4] != '-' || s[7] != '-' || !digits(s, 4, y) || !digits(s + 5, 2, mo) ||
+        !digits(s + 8, 2, d))
+        return false;
+    if (n > 10) {
+        if ((s[10] != ' ' && s[10] != 'T') || n < 16 || s[13] != ':' || !digits(s + 11, 2, h) ||
+            !digits(s + 14, 2, mi))
+            return false;
+        int pos = 16;
+        if (n > pos) {
+            if (s[pos] != ':' || n < pos + 3 || !digits(s + pos + 1, 2, se))
+                return false;
+            pos += 3;
+            if (n > pos) {
+                if (s[pos] != '.' || n < pos + 2)
+                    return false;
+                int frac = 0, len = std::min(3, n - pos - 1);
+                if (!digits(s + pos + 1, len, frac))
+                    return false;
+                for (int i = len; i < 3; ++i)
+                    frac *= 10;
+                ms = frac;
+            }
+        }
+    }
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, se, ms);
+    if (!date.isValid() || !time.isValid())
+        return false;
+    packed = packDate(date, time);
+    return true;
+}
+
+QByteArray storedDateText(int64_t packed)
+{
+    // computed from the packed value without a QDateTime (whose construction consults the time zone)
+    int64_t jd = packed / 86400000LL;
+    int64_t ms = packed % 86400000LL;
+    if (ms < 0) {
+        ms += 86400000LL;
+        --jd;
+    }
+    const QDate d = QDate::fromJulianDay(jd);
+    const QTime t = QTime::fromMSecsSinceStartOfDay(int(ms));
+    char buf[40];
+    int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
+                          t.hour(), t.minute(), t.second());
+    if (t.msec() != 0)
+        n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%03d", t.msec());
+    return QByteArray(buf, n);
+}
+
+int64_t packedFromOleDate(double d)
+{
+    return packDate(basic::DoubleToDate(d));
+}
+
+double singleValue(double raw)
+{
+    if (!std::isfinite(raw))
+        return raw;
+    const float f = float(raw);
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf - 1, f);
+    *res.ptr = 0;
+    return std::strtod(buf, nullptr);
+}
+
+QVariant convertForColumn(const QVariant& v, DataTypeEnum type, int definedSize, const QString& fieldName)
+{
+    if (isNullValue(v))
+        return QVariant();
+    const int id = v.typeId();
+    // the value already has the column's type (the common case of code that writes typed values)
+    switch (type) {
+    case adInteger:
+        if (id == QMetaType::Int)
+            return v;
+        break;
+    case adDouble:
+        if (id == QMetaType::Double)
+            return v;
+        break;
+    case adBoolean:
+        if (id == QMetaType::Bool)
+            return v;
+        break;
+    case adVarWChar:
+    case adLongVarWChar:
+        if (id == QMetaType::QString &&
+            !(type == adVarWChar && definedSize > 0 && v.toString().size() > definedSize) &&
+            !v.toString().isNull())
+            return v;
+        break;
+    default:
+        break;
+    }
+    switch (type) {
+    case adVarWChar:
+    case adLongVarWChar: {
+        QString s;
+        if (id == QMetaType::QString)
+            s = v.toString();
+        else if (id == QMetaType::QByteArray)
+            s = QString::fromUtf8(v.toByteArray());
+        else if (id == QMetaType::QChar)
+            s = QString(v.toChar());
+        else if (isNumberType(id) || id == QMetaType::Bool || id == QMetaType::QDateTime ||
+                 id == QMetaType::QDate)
+            s = basic::CStr(v);
+        else if (v.canConvert<QString>())
+            s = v.toString();
+        else
+            refuse(v, fieldName, QStringLiteral("kein Text"));
+        if (type == adVarWChar && definedSize > 0 && s.size() > definedSize)
+            raise(err::ErrorsOccurred, QStringLiteral("ado.Field"),
+                  QStringLiteral("Der Text ist zu lang für das Feld '%1' (höchstens %2 Zeichen).")
+                      .arg(fieldName)
+                      .arg(definedSize));
+        if (s.isNull())
+            s = QLatin1String("");
+        return QVariant(s);
+    }
+    case adInteger:
+    case adSmallInt:
+    case adUnsignedTinyInt:
+    case adBigInt:
+        return toWhole(v, type, fieldName);
+    case adDouble:
+    case adSingle:
+    case adCurrency: {
+        double d = 0;
+        if (!toNumber(v, d))
+            refuse(v, fieldName, QStringLiteral("keine Zahl"));
+        if (type == adSingle) {
+            if (std::fabs(d) > double(std::numeric_limits<float>::max()))
+                refuse(v, fieldName, QStringLiteral("Überlauf"));
+            d = singleValue(d);
+        } else if (type == adCurrency) {
+            d = basic::Round(d, 4);
+        }
+        return QVariant(d);
+    }
+    case adBoolean: {
+        if (id == QMetaType::Bool)
+            return v;
+        double d = 0;
+        if (isNumberType(id))
+            return QVariant(v.toDouble() != 0);
+        if (id == QMetaType::QString) {
+            const QString s = v.toString().trimmed();
+            if (s.compare(QLatin1String("Wahr"), Qt::CaseInsensitive) == 0 ||
+                s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+                s.compare(QLatin1String("Ja"), Qt::CaseInsensitive) == 0)
+                return QVariant(true);
+            if (s.compare(QLatin1String("Falsch"), Qt::CaseInsensitive) == 0 ||
+                s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 ||
+                s.compare(QLatin1String("Nein"), Qt::CaseInsensitive) == 0)
+                return QVariant(false);
+            if (toNumber(v, d))
+                return QVariant(d != 0);
+        }
+        refuse(v, fieldName, QStringLiteral("kein Wahrheitswert"));
+    }
+    case adDate: {
+        if (id == QMetaType::QDateTime)
+            return v.toDateTime().isValid() ? v : QVariant();
+        if (id == QMetaType::QDate)
+            return QVariant(QDateTime(v.toDate(), QTime(0, 0)));
+        if (id == QMetaType::QTime)
+            return QVariant(QDateTime(QDate(1899, 12, 30), v.toTime()));
+        if (isNumberType(id))
+            return QVariant(basic::DoubleToDate(v.toDouble()));
+        if (id == QMetaType::QString) {
+            const QString s = v.toString().trimmed();
+            const QByteArray u = s.toUtf8();
+            int64_t packed = 0;
+            if (parseStoredDate(u.constData(), int(u.size()), packed))
+                return QVariant(unpackDate(packed));
+            if (const auto d = basic::ParseDate(s))
+                return QVariant(*d);
+        }
+        refuse(v, fieldName, QStringLiteral("kein Datum"));
+    }
+    case adLongVarBinary:
+        return QVariant(id == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8());
+    default:
+        return v;
+    }
+}
+
+} // namespace ado::detail

@@ -1,0 +1,64 @@
+#pragma once
+// Column types and value conversions: the declared SQLite types of the schema mapped to the layer's
+// types, the storage conventions (Booleans -1/0, date-times as "yyyy-MM-dd HH:mm:ss[.zzz]") and the
+// conversion of a value written into a column.
+
+#include "ado/AdoEnums.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+namespace ado::detail {
+
+// How a column's values are held in memory.
+enum class Storage : uint8_t {
+    None,   // an expression column whose type is not known yet
+    Int32,  // INTEGER, SMALLINT, TINYINT, BOOLEAN (-1/0)
+    Int64,  // whole numbers beyond 32 bits (expressions)
+    Double, // DOUBLE, REAL (raw double, rounded to single on access), CURRENCY
+    Text,   // VARCHAR, TEXT
+    Date,   // DATETIME, packed as julian day * 86400000 + milliseconds of the day
+};
+
+struct ColumnType {
+    DataTypeEnum type = adVarWChar;
+    int definedSize = 255;
+    Storage storage = Storage::Text;
+};
+
+// The type of a declared column type ("VARCHAR(50)", "INTEGER", ...); nullptr or unknown gives the
+// type by SQLite's affinity rules.
+ColumnType columnTypeFromDecl(const char* decl);
+// The type of an expression column from the SQLite type of its first value.
+ColumnType columnTypeFromValue(int sqliteType);
+
+// Packed dates.
+int64_t packDate(const QDate& d, const QTime& t);
+inline int64_t packDate(const QDateTime& dt)
+{
+    return packDate(dt.date(), dt.time());
+}
+QDateTime unpackDate(int64_t packed);
+// Reads a stored date text ("yyyy-MM-dd[ HH:mm[:ss[.zzz]]]", also with 'T'); false when not such a text.
+bool parseStoredDate(const char* s, int n, int64_t& packed);
+// The stored form of a date: "yyyy-MM-dd HH:mm:ss", ".zzz" appended when the milliseconds are not 0.
+QByteArray storedDateText(int64_t packed);
+// OLE automation date (days since 30.12.1899) to packed and back.
+int64_t packedFromOleDate(double d);
+
+// A double rounded to single precision, written as the shortest decimal that reads back the same.
+double singleValue(double raw);
+
+// Converts a value for a column of the given type: Null stays Null; texts are read as the database
+// reads them (numbers and dates in the German regional form); refuses with err::ErrorsOccurred a
+// value that cannot be converted, is out of range, or (text) is longer than definedSize.
+QVariant convertForColumn(const QVariant& v, DataTypeEnum type, int definedSize, const QString& fieldName);
+
+// True when the variant is Null: invalid, nullptr, or a null value of a non-text type (an invalid
+// QDateTime). A QString, also a null one, is a text: it is stored as "" and never as Null.
+bool isNullValue(const QVariant& v);
+
+} // namespace ado::detail

@@ -1,0 +1,582 @@
+#include "Server.h"
+
+#include "Automation.h"
+#include "Wire.h"
+
+#include "com/ClassTable.h"
+#include "com/ComError.h"
+#include "com/Dispatch.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+namespace automation {
+
+namespace {
+
+struct Published {
+    quint64 id = 0;
+    QString path;
+    const QObject* key = nullptr; // the object's address, for the lookup of objects handed out again
+    com::ObjectPtr strong;        // empty for an object its owner keeps
+    QPointer<QObject> object;
+    QSet<QString> holders; // unique bus names of the clients that hold it
+    bool lifetime = false;
+    QMetaObject::Connection destroyedConnection;
+};
+
+const char* const kIntrospectFactory = "  <interface name=\"de.zeph.FQ.ClassFactory\">\n"
+                                       "    <method name=\"CreateObject\">\n"
+                                       "      <arg name=\"progIdOrClsid\" type=\"s\" direction=\"in\"/>\n"
+                                       "      <arg name=\"object\" type=\"o\" direction=\"out\"/>\n"
+                                       "    </method>\n"
+                                       "  </interface>\n";
+
+const char* const kIntrospectObject = "  <interface name=\"de.zeph.FQ.Dispatch\">\n"
+                                      "    <method name=\"Invoke\">\n"
+                                      "      <arg name=\"member\" type=\"s\" direction=\"in\"/>\n"
+                                      "      <arg name=\"kind\" type=\"u\" direction=\"in\"/>\n"
+                                      "      <arg name=\"args\" type=\"av\" direction=\"in\"/>\n"
+                                      "      <arg name=\"result\" type=\"v\" direction=\"out\"/>\n"
+                                      "      <arg name=\"args\" type=\"av\" direction=\"out\"/>\n"
+                                      "    </method>\n"
+                                      "    <method name=\"InvokeId\">\n"
+                                      "      <arg name=\"dispId\" type=\"i\" direction=\"in\"/>\n"
+                                      "      <arg name=\"kind\" type=\"u\" direction=\"in\"/>\n"
+                                      "      <arg name=\"args\" type=\"av\" direction=\"in\"/>\n"
+                                      "      <arg name=\"result\" type=\"v\" direction=\"out\"/>\n"
+                                      "      <arg name=\"args\" type=\"av\" direction=\"out\"/>\n"
+                                      "    </method>\n"
+                                      "    <method name=\"IdOfName\">\n"
+                                      "      <arg name=\"member\" type=\"s\" direction=\"in\"/>\n"
+                                      "      <arg name=\"found\" type=\"b\" direction=\"out\"/>\n"
+                                      "      <arg name=\"dispId\" type=\"i\" direction=\"out\"/>\n"
+                                      "    </method>\n"
+                                      "    <method name=\"Release\"/>\n"
+                                      "  </interface>\n";
+
+com::ComError disconnected(const QString& source)
+{
+    return com::ComError(err::Disconnected, source, disconnectedText());
+}
+
+// A D-Bus error of the bus's own kinds (bad arguments, unknown method).
+struct BusError {
+    QString name;
+    QString message;
+};
+
+} // namespace
+
+// One node of the object tree on the bus: the factory or the subtree of the objects.
+class ServerNode : public QDBusVirtualObject {
+public:
+    ServerNode(Server::Impl* impl, bool factory) : m_impl(impl), m_factory(factory) {}
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+    QString introspect(const QString& path) const override;
+
+private:
+    Server::Impl* m_impl;
+    bool m_factory;
+};
+
+struct Server::Impl {
+    Server* q;
+    QDBusConnection conn;
+    bool running = false;
+    bool servicesRegistered = false;
+    QString busName;
+    QString error;
+    QString owner; // the starting client
+    QList<QPair<QString, ClassUse>> allowed;
+    std::map<quint64, Published> objects;
+    QHash<const QObject*, quint64> byObject;
+    QHash<QString, int> held; // client -> number of objects it holds
+    quint64 nextId = 1;
+    int lifetimeCount = 0;
+    bool endPending = false;
+    ServerNode factoryNode;
+    ServerNode objectsNode;
+    QDBusServiceWatcher* watcher = nullptr;
+
+    Impl(Server* server, const QDBusConnection& connection)
+        : q(server), conn(connection), factoryNode(this, true), objectsNode(this, false)
+    {
+    }
+
+    // ---- Classes ----------------------------------------------------------------------------------
+    std::optional<ClassUse> allowedUse(const QString& name) const
+    {
+        const auto entry = com::ClassTable::instance().find(name);
+        if (!entry)
+            return std::nullopt;
+        for (const auto& [allowedName, use] : allowed) {
+            const auto e = com::ClassTable::instance().find(allowedName);
+            if (e && e->clsid == entry->clsid)
+                return use;
+        }
+        return std::nullopt;
+    }
+
+    // ---- Objects ----------------------------------------------------------------------------------
+    Published* find(const QString& path)
+    {
+        const QString prefix = objectsPath() + QLatin1Char('/');
+        if (!path.startsWith(prefix))
+            return nullptr;
+        bool ok = false;
+        const quint64 id = path.mid(prefix.size()).toULongLong(&ok);
+        if (!ok)
+            return nullptr;
+        const auto it = objects.find(id);
+        return it == objects.end() ? nullptr : &it->second;
+    }
+
+    // The path of an object handed to a client; the client becomes one of its holders.
+    QString publish(const com::ObjectPtr& shared, QObject* raw, const QString& client, bool lifetime)
+    {
+        QObject* obj = shared ? shared.get() : raw;
+        if (!obj)
+            return QStringLiteral("/");
+        Published* p = nullptr;
+        if (const auto it = byObject.constFind(obj); it != byObject.constEnd())
+            p = &objects.at(it.value());
+        if (!p) {
+            const quint64 id = nextId++;
+            Published& entry = objects[id];
+            entry.id = id;
+            entry.path = objectsPath() + QLatin1Char('/') + QString::number(id);
+            entry.key = obj;
+            entry.object = obj;
+            entry.destroyedConnection =
+                QObject::connect(obj, &QObject::destroyed, q, [this, id] { objectDestroyed(id); });
+            byObject.insert(obj, id);
+            p = &entry;
+        }
+        if (shared && !p->strong)
+            p->strong = shared; // handed out shared: keep it alive while it is held
+        if (lifetime && !p->lifetime) {
+            p->lifetime = true;
+            ++lifetimeCount;
+        }
+        addHolder(*p, client);
+        return p->path;
+    }
+
+    void addHolder(Published& p, const QString& client)
+    {
+        if (p.holders.contains(client))
+            return;
+        p.holders.insert(client);
+        if (++held[client] == 1)
+            watchClient(client);
+    }
+
+    void removeHolder(quint64 id, const QString& client)
+    {
+        const auto it = objects.find(id);
+        if (it == objects.end() || !it->second.holders.remove(client))
+            return;
+        if (--held[client] <= 0) {
+            held.remove(client);
+            if (client != owner)
+                watcher->removeWatchedService(client);
+        }
+        if (it->second.holders.isEmpty())
+            drop(id);
+    }
+
+    void drop(quint64 id)
+    {
+        const auto it = objects.find(id);
+        if (it == objects.end())
+            return;
+        Published entry = std::move(it->second);
+        objects.erase(it);
+        if (const auto b = byObject.constFind(entry.key); b != byObject.constEnd() && b.value() == id)
+            byObject.erase(b);
+        QObject::disconnect(entry.destroyedConnection);
+        if (entry.lifetime && --lifetimeCount == 0)
+            scheduleEnd();
+        // entry goes here: a shared object nobody else holds is deleted now.
+    }
+
+    void objectDestroyed(quint64 id)
+    {
+        // The object's owner deleted it; its holders keep the path until they release it, and
+        // calls on it fail. A new object at the same address must not be taken for it.
+        const auto it = objects.find(id);
+        if (it == objects.end())
+            return;
+        if (const auto b = byObject.constFind(it->second.key); b != byObject.constEnd() && b.value() == id)
+            byObject.erase(b);
+        it->second.key = nullptr;
+    }
+
+    void releaseAll(const QString& client)
+    {
+        QList<quint64> ids;
+        for (const auto& [id, entry] : objects)
+            if (entry.holders.contains(client))
+                ids.append(id);
+        for (quint64 id : ids)
+            removeHolder(id, client);
+    }
+
+    // ---- Clients ----------------------------------------------------------------------------------
+    void watchClient(const QString& client)
+    {
+        if (client.isEmpty())
+            return;
+        watcher->addWatchedService(client);
+        // The client may have left before the watch was set: ask the bus once.
+        QDBusPendingCall call = conn.interface()->asyncCall(QStringLiteral("NameHasOwner"), client);
+        auto* w = new QDBusPendingCallWatcher(call, q);
+        QObject::connect(w, &QDBusPendingCallWatcher::finished, q,
+                         [this, client](QDBusPendingCallWatcher* self) {
+                             const QDBusPendingReply<bool> reply = *self;
+                             self->deleteLater();
+                             if (reply.isValid() && !reply.value())
+                                 clientGone(client);
+                         });
+    }
+
+    void clientGone(const QString& client)
+    {
+        releaseAll(client);
+        watcher->removeWatchedService(client);
+        if (client == owner) {
+            owner.clear();
+            if (lifetimeCount == 0)
+                scheduleEnd();
+        }
+    }
+
+    void scheduleEnd()
+    {
+        if (endPending)
+            return;
+        endPending = true;
+        QTimer::singleShot(0, q, [this] {
+            endPending = false;
+            if (lifetimeCount == 0)
+                emit q->lifetimeEnded();
+        });
+    }
+
+    // ---- Messages ---------------------------------------------------------------------------------
+    wire::ObjectCodec codecFor(const QString& client)
+    {
+        wire::ObjectCodec codec;
+        codec.isObject = [](const QVariant& v) {
+            return v.metaType() == QMetaType::fromType<com::ObjectPtr>() ||
+                   v.metaType().flags().testFlag(QMetaType::PointerToQObject);
+        };
+        codec.toPath = [this, client](const QVariant& v) {
+            if (v.metaType() == QMetaType::fromType<com::ObjectPtr>())
+                return QDBusObjectPath(publish(v.value<com::ObjectPtr>(), nullptr, client, false));
+            return QDBusObjectPath(publish(nullptr, v.value<QObject*>(), client, false));
+        };
+        codec.fromPath = [this, client](const QDBusObjectPath& path) -> QVariant {
+            if (path.path() == QLatin1String("/"))
+                return QVariant::fromValue(com::ObjectPtr());
+            Published* p = find(path.path());
+            if (!p || !p->holders.contains(client) || !p->object)
+                throw disconnected(busName);
+            if (p->strong)
+                return QVariant::fromValue(p->strong);
+            return QVariant::fromValue<QObject*>(p->object.data());
+        };
+        return codec;
+    }
+
+    void reply(const QDBusMessage& message, const QVariantList& arguments)
+    {
+        if (message.isReplyRequired())
+            conn.send(message.createReply(arguments));
+    }
+
+    void replyError(const QDBusMessage& message, const com::ComError& e)
+    {
+        if (!message.isReplyRequired())
+            return;
+        QDBusMessage error = message.createErrorReply(comErrorName(), e.description());
+        error << QVariant::fromValue(qint32(e.number())) << e.source();
+        conn.send(error);
+    }
+
+    bool handle(const QDBusMessage& message, bool factory)
+    {
+        if (message.type() != QDBusMessage::MethodCallMessage)
+            return false;
+        const QString iface = message.interface();
+        if (iface == QLatin1String("org.freedesktop.DBus.Peer") &&
+            message.member() == QLatin1String("Ping")) {
+            reply(message, {});
+            return true;
+        }
+        try {
+            try {
+                if (factory)
+                    handleFactory(message);
+                else
+                    handleObject(message);
+            } catch (const com::ComError&) {
+                throw;
+            } catch (const BusError&) {
+                throw;
+            } catch (const std::exception& e) {
+                throw com::ComError(com::vberr::AutomationError, busName,
+                                    com::vbErrorText(com::vberr::AutomationError) + QStringLiteral(": ") +
+                                        QString::fromUtf8(e.what()));
+            } catch (...) {
+                throw com::vbError(com::vberr::AutomationError, busName);
+            }
+        } catch (const com::ComError& e) {
+            replyError(message, e);
+        } catch (const BusError& e) {
+            if (message.isReplyRequired())
+                conn.send(message.createErrorReply(e.name, e.message));
+        }
+        return true;
+    }
+
+    static void expect(const QDBusMessage& message, const char* interfaceName, const char* signature)
+    {
+        if (!message.interface().isEmpty() && message.interface() != QLatin1String(interfaceName))
+            throw BusError{QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+                           QStringLiteral("Unbekannte Schnittstelle %1").arg(message.interface())};
+        if (message.signature() != QLatin1String(signature))
+            throw BusError{QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+                           QStringLiteral("%1 erwartet die Argumente (%2), erhalten (%3)")
+                               .arg(message.member(), QLatin1String(signature), message.signature())};
+    }
+
+    [[noreturn]] static void unknownMethod(const QDBusMessage& message)
+    {
+        throw BusError{QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                       QStringLiteral("Unbekannte Methode %1").arg(message.member())};
+    }
+
+    void handleFactory(const QDBusMessage& message)
+    {
+        if (message.member() != QLatin1String("CreateObject"))
+            unknownMethod(message);
+        expect(message, "de.zeph.FQ.ClassFactory", "s");
+        const QString name = message.arguments().at(0).toString();
+        const std::optional<ClassUse> use = allowedUse(name);
+        if (!use)
+            throw com::vbError(com::vberr::CannotCreateObject, name);
+        com::ObjectPtr object(com::ClassTable::instance().create(name));
+        const QString path = publish(object, nullptr, message.service(), *use == ClassUse::Lifetime);
+        reply(message, {QVariant::fromValue(QDBusObjectPath(path))});
+    }
+
+    static com::InvokeFlags invokeFlags(uint kind, const QString& source)
+    {
+        constexpr uint all = uint(com::InvokeKind::Method) | uint(com::InvokeKind::PropertyGet) |
+                             uint(com::InvokeKind::PropertyPut);
+        if (kind == 0 || (kind & ~all) != 0)
+            throw com::vbError(com::vberr::InvalidCall, source);
+        return com::InvokeFlags::fromInt(int(kind));
+    }
+
+    void handleObject(const QDBusMessage& message)
+    {
+        const QString client = message.service();
+        Published* p = find(message.path());
+        const QString member = message.member();
+        if (member == QLatin1String("Release")) {
+            expect(message, "de.zeph.FQ.Dispatch", "");
+            if (p)
+                removeHolder(p->id, client);
+            reply(message, {});
+            return;
+        }
+        if (member != QLatin1String("Invoke") && member != QLatin1String("InvokeId") &&
+            member != QLatin1String("IdOfName"))
+            unknownMethod(message);
+        if (!p || !p->holders.contains(client) || !p->object)
+            throw disconnected(busName);
+        // Keep the object alive for the call, whatever the call releases.
+        const com::ObjectPtr keep = p->strong;
+        const QPointer<QObject> object = p->object;
+        const QString source = com::sourceName(object.data());
+        com::Dispatch dispatch(object.data());
+
+        if (member == QLatin1String("IdOfName")) {
+            expect(message, "de.zeph.FQ.Dispatch", "s");
+            const std::optional<com::DispId> id = dispatch.idOfName(message.arguments().at(0).toString());
+            reply(message, {QVariant(id.has_value()), QVariant::fromValue(qint32(id.value_or(0)))});
+            return;
+        }
+        const bool byId = member == QLatin1String("InvokeId");
+        expect(message, "de.zeph.FQ.Dispatch", byId ? "iuav" : "suav");
+        const QVariantList in = message.arguments();
+        const wire::ObjectCodec codec = codecFor(client);
+        QVariantList args = wire::decodeList(in.at(2), codec, source);
+        const com::InvokeFlags flags = invokeFlags(in.at(1).toUInt(), source);
+        const QVariant result = byId ? dispatch.invoke(com::DispId(in.at(0).toInt()), flags, args)
+                                     : dispatch.invoke(in.at(0).toString(), flags, args);
+        const QVariant wireResult = wire::encode(result, codec, source);
+        const QVariantList wireArgs = wire::encodeList(args, codec, source);
+        reply(message, {QVariant::fromValue(QDBusVariant(wireResult)), QVariant::fromValue(wireArgs)});
+    }
+
+    QString introspect(const QString& path, bool factory) const
+    {
+        if (factory)
+            return QString::fromLatin1(kIntrospectFactory);
+        if (path == objectsPath()) {
+            QString nodes;
+            for (const auto& [id, entry] : objects)
+                nodes += QStringLiteral("  <node name=\"%1\"/>\n").arg(id);
+            return nodes;
+        }
+        return QString::fromLatin1(kIntrospectObject);
+    }
+
+    void unregister()
+    {
+        if (servicesRegistered) {
+            conn.unregisterService(busName);
+            servicesRegistered = false;
+        }
+        conn.unregisterObject(factoryPath());
+        conn.unregisterObject(objectsPath(), QDBusConnection::UnregisterTree);
+    }
+};
+
+bool ServerNode::handleMessage(const QDBusMessage& message, const QDBusConnection&)
+{
+    return m_impl->handle(message, m_factory);
+}
+
+QString ServerNode::introspect(const QString& path) const
+{
+    return m_impl->introspect(path, m_factory);
+}
+
+Server::Server(QObject* parent) : Server(QDBusConnection::sessionBus(), parent) {}
+
+Server::Server(const QDBusConnection& connection, QObject* parent)
+    : QObject(parent), d(std::make_unique<Impl>(this, connection))
+{
+    d->watcher = new QDBusServiceWatcher(this);
+    d->watcher->setConnection(d->conn);
+    d->watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(d->watcher, &QDBusServiceWatcher::serviceUnregistered, this,
+            [this](const QString& client) { d->clientGone(client); });
+}
+
+Server::~Server()
+{
+    d->unregister();
+    // Objects are released last, while the application still runs.
+    d->byObject.clear();
+    for (auto& [id, entry] : d->objects)
+        QObject::disconnect(entry.destroyedConnection);
+    d->objects.clear();
+}
+
+void Server::allowClass(const QString& progIdOrClsid, ClassUse use)
+{
+    d->allowed.append({progIdOrClsid, use});
+}
+
+bool Server::start()
+{
+    QString name = qEnvironmentVariable(BusNameVariable);
+    if (name.isEmpty())
+        name = defaultBusName();
+    d->owner = qEnvironmentVariable(ClientVariable);
+    qunsetenv(BusNameVariable);
+    qunsetenv(ClientVariable);
+    return start(name);
+}
+
+bool Server::start(const QString& busName)
+{
+    if (d->running)
+        return true;
+    wire::registerTypes();
+    if (!d->conn.isConnected()) {
+        d->error = QStringLiteral("Der D-Bus-Sitzungsbus ist nicht erreichbar: %1")
+                       .arg(d->conn.lastError().message());
+        return false;
+    }
+    if (!isValidBusName(busName)) {
+        d->error = QStringLiteral("'%1' ist kein gültiger Name auf dem D-Bus-Sitzungsbus.").arg(busName);
+        return false;
+    }
+    if (!d->conn.registerVirtualObject(factoryPath(), &d->factoryNode, QDBusConnection::SingleNode) ||
+        !d->conn.registerVirtualObject(objectsPath(), &d->objectsNode, QDBusConnection::SubPath)) {
+        d->error = QStringLiteral("Die Objekte des Automationsservers konnten nicht angemeldet werden.");
+        d->unregister();
+        return false;
+    }
+    // The name last: a client that sees it finds the factory ready.
+    if (!d->conn.registerService(busName)) {
+        d->error = QStringLiteral("Der Name '%1' ist auf dem D-Bus-Sitzungsbus schon vergeben.").arg(busName);
+        d->unregister();
+        return false;
+    }
+    d->busName = busName;
+    d->servicesRegistered = true;
+    d->running = true;
+    if (!d->owner.isEmpty()) {
+        d->watcher->addWatchedService(d->owner);
+        const QString owner = d->owner;
+        QDBusPendingCall call = d->conn.interface()->asyncCall(QStringLiteral("NameHasOwner"), owner);
+        auto* w = new QDBusPendingCallWatcher(call, this);
+        connect(w, &QDBusPendingCallWatcher::finished, this, [this, owner](QDBusPendingCallWatcher* self) {
+            const QDBusPendingReply<bool> reply = *self;
+            self->deleteLater();
+            if (reply.isValid() && !reply.value())
+                d->clientGone(owner);
+        });
+    }
+    return true;
+}
+
+bool Server::isRunning() const
+{
+    return d->running;
+}
+
+QString Server::busName() const
+{
+    return d->busName;
+}
+
+QString Server::errorString() const
+{
+    return d->error;
+}
+
+int Server::objectCount() const
+{
+    return int(d->objects.size());
+}
+
+int Server::lifetimeObjectCount() const
+{
+    return d->lifetimeCount;
+}
+
+} // namespace automation

@@ -1,0 +1,83 @@
+#pragma once
+// The automation server: publishes objects of the class table on the D-Bus session bus for the
+// clients of a program started with "-Embedding" (see Automation.h for the names and the wire).
+//
+//     automation::setServerMode(true);
+//     automation::Server server;
+//     server.allowClass(QStringLiteral("FQ03.FqApp"), automation::ClassUse::Lifetime);
+//     server.allowClass(QStringLiteral("FQ03.IDialoge"));
+//     QObject::connect(&server, &automation::Server::lifetimeEnded, &app, &QCoreApplication::quit);
+//     if (!server.start()) { ...server.errorString()...; return 1; }
+//     return app.exec();
+//
+// Objects:
+//   - CreateObject makes an object through com::ClassTable, but only of a class allowed here.
+//   - A member's result (or a by-reference argument) that holds an object is published too: a
+//     com::ObjectPtr is shared (the server keeps it while a client holds it; a new object at every
+//     call, e.g. a property that makes one, gets a path of its own); a QObject* is a reference to
+//     an object its owner keeps (the server does not delete it; calls after its end fail with
+//     err::Disconnected). One object has one path for as long as a client holds it.
+//   - Members are called through com::Dispatch on the user-interface thread, one message at a
+//     time, with the caller's arguments; a ComError of the member goes back to the client.
+//   - A client holds each object it received until it calls Release on it, or until it leaves the
+//     bus (its objects are then released as if it had called Release on each). Only a holder may
+//     call an object; an object nobody holds is dropped.
+// Lifetime: objects of classes allowed with ClassUse::Lifetime that clients created count; when the
+// last of them is released, lifetimeEnded() is emitted (once the event loop runs again), so the
+// program can end. Several may live at once; the program ends only after the last. When the
+// client that started the program (FQ_AUTOMATION_CLIENT) leaves the bus while no lifetime object
+// lives, lifetimeEnded() is emitted as well, so a server whose client died never lingers.
+//
+// The server runs on the thread that owns the application object.
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace automation {
+
+enum class ClassUse {
+    Creatable, // clients may create it
+    Lifetime,  // clients may create it, and the program lives as long as one of them does
+};
+
+class Server : public QObject {
+    Q_OBJECT
+public:
+    // On the session bus.
+    explicit Server(QObject* parent = nullptr);
+    explicit Server(const QDBusConnection& connection, QObject* parent = nullptr);
+    // Releases every published object and gives up the bus name.
+    ~Server() override;
+
+    // Lets clients create a class of the class table, named by ProgID or class identifier (the
+    // class may be registered in the table later).
+    void allowClass(const QString& progIdOrClsid, ClassUse use = ClassUse::Creatable);
+
+    // Publishes the class factory, then takes the bus name of FQ_AUTOMATION_BUS_NAME or else
+    // defaultBusName(), and removes the two variables from the environment (so programs started
+    // from here do not see them). False with errorString() when the bus cannot be reached, the
+    // name is invalid or another process has it.
+    bool start();
+    bool start(const QString& busName);
+    bool isRunning() const;
+    QString busName() const;
+    QString errorString() const;
+
+    // Published objects; lifetime objects alive.
+    int objectCount() const;
+    int lifetimeObjectCount() const;
+
+signals:
+    // The last lifetime object was released, or the starting client left with none alive.
+    void lifetimeEnded();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    friend class ServerNode;
+};
+
+} // namespace automation

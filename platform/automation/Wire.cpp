@@ -1,0 +1,255 @@
+#include "Wire.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDBusMetaType>
+#include <QDBusSignature>
+#include <QDBusVariant>
+#include <QStringList>
+#include <QTime>
+
+QDBusArgument& operator<<(QDBusArgument& arg, const automation::wire::SpecialValue& value)
+{
+    arg.beginStructure();
+    arg << value.kind << value.text;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, automation::wire::SpecialValue& value)
+{
+    arg.beginStructure();
+    arg >> value.kind >> value.text;
+    arg.endStructure();
+    return arg;
+}
+
+namespace automation::wire {
+
+namespace {
+
+const QString kNull = QStringLiteral("null");
+const QString kDate = QStringLiteral("date");
+const QString kDateTime = QStringLiteral("datetime");
+const QString kTime = QStringLiteral("time");
+
+com::ComError mismatch(const QString& source, const QString& detail)
+{
+    return com::ComError(com::vberr::TypeMismatch, source,
+                         com::vbErrorText(com::vberr::TypeMismatch) + QStringLiteral(": ") + detail);
+}
+
+QVariant special(const QString& kind, const QString& text)
+{
+    return QVariant::fromValue(SpecialValue{kind, text});
+}
+
+QVariant fromSpecial(const SpecialValue& s, const QString& source)
+{
+    if (s.kind == kNull)
+        return QVariant();
+    if (s.kind == kDate) {
+        const QDate d = QDate::fromString(s.text, Qt::ISODate);
+        if (d.isValid())
+            return d;
+    } else if (s.kind == kDateTime) {
+        const QDateTime dt = QDateTime::fromString(s.text, Qt::ISODateWithMs);
+        if (dt.isValid())
+            return dt;
+    } else if (s.kind == kTime) {
+        const QTime t = QTime::fromString(s.text, Qt::ISODateWithMs);
+        if (t.isValid())
+            return t;
+    }
+    throw mismatch(source, QStringLiteral("unbekannter Wert (%1, \"%2\")").arg(s.kind, s.text));
+}
+
+QVariant decodeArgument(const QDBusArgument& arg, const ObjectCodec& objects, const QString& source)
+{
+    switch (arg.currentType()) {
+    case QDBusArgument::StructureType: {
+        if (arg.currentSignature() != QLatin1String("(ss)"))
+            throw mismatch(source, QStringLiteral("Struktur %1").arg(arg.currentSignature()));
+        SpecialValue s;
+        arg >> s;
+        return fromSpecial(s, source);
+    }
+    case QDBusArgument::ArrayType: {
+        QVariantList list;
+        arg.beginArray();
+        while (!arg.atEnd())
+            list.append(decode(arg.asVariant(), objects, source));
+        arg.endArray();
+        return list;
+    }
+    case QDBusArgument::MapType: {
+        QVariantMap map;
+        arg.beginMap();
+        while (!arg.atEnd()) {
+            arg.beginMapEntry();
+            const QVariant key = decode(arg.asVariant(), objects, source);
+            const QVariant value = decode(arg.asVariant(), objects, source);
+            arg.endMapEntry();
+            map.insert(key.toString(), value);
+        }
+        arg.endMap();
+        return map;
+    }
+    case QDBusArgument::BasicType:
+    case QDBusArgument::VariantType:
+        return decode(arg.asVariant(), objects, source);
+    default:
+        throw mismatch(source, QStringLiteral("Signatur %1").arg(arg.currentSignature()));
+    }
+}
+
+} // namespace
+
+void registerTypes()
+{
+    static const bool done = [] {
+        qDBusRegisterMetaType<SpecialValue>();
+        return true;
+    }();
+    (void)done;
+}
+
+QVariant encode(const QVariant& value, const ObjectCodec& objects, const QString& source)
+{
+    if (objects.isObject && objects.isObject(value))
+        return QVariant::fromValue(objects.toPath(value));
+    if (!value.isValid() || value.metaType() == QMetaType::fromType<std::nullptr_t>())
+        return special(kNull, QString());
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QStringList:
+        return value;
+    case QMetaType::SChar:
+    case QMetaType::Char:
+        return QVariant::fromValue(short(value.toInt()));
+    case QMetaType::Float:
+        return QVariant::fromValue(double(value.toFloat()));
+    case QMetaType::Long:
+        return QVariant::fromValue(qlonglong(value.toLongLong()));
+    case QMetaType::ULong:
+        return QVariant::fromValue(qulonglong(value.toULongLong()));
+    case QMetaType::QChar:
+        return QString(value.toChar());
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        return d.isValid() ? special(kDate, d.toString(Qt::ISODate)) : special(kNull, QString());
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.isValid() ? special(kDateTime, dt.toString(Qt::ISODateWithMs)) : special(kNull, QString());
+    }
+    case QMetaType::QTime: {
+        const QTime t = value.toTime();
+        return t.isValid() ? special(kTime, t.toString(Qt::ISODateWithMs)) : special(kNull, QString());
+    }
+    case QMetaType::QVariantList:
+        return encodeList(value.toList(), objects, source);
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        const QVariantMap map = value.toMap();
+        QVariantMap out;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            out.insert(it.key(), encode(it.value(), objects, source));
+        return out;
+    }
+    default:
+        break;
+    }
+    // Other lists (QList<int>, ...) travel as arrays of their elements.
+    if (value.canConvert<QVariantList>() && value.metaType() != QMetaType::fromType<QByteArray>())
+        return encodeList(value.value<QVariantList>(), objects, source);
+    throw mismatch(source, QStringLiteral("ein Wert vom Typ %1 kann nicht übertragen werden")
+                               .arg(QString::fromLatin1(value.typeName())));
+}
+
+QVariantList encodeList(const QVariantList& values, const ObjectCodec& objects, const QString& source)
+{
+    QVariantList out;
+    out.reserve(values.size());
+    for (const QVariant& v : values)
+        out.append(encode(v, objects, source));
+    return out;
+}
+
+QVariant decode(const QVariant& value, const ObjectCodec& objects, const QString& source)
+{
+    const QMetaType type = value.metaType();
+    if (type == QMetaType::fromType<QDBusVariant>())
+        return decode(value.value<QDBusVariant>().variant(), objects, source);
+    if (type == QMetaType::fromType<QDBusArgument>())
+        return decodeArgument(value.value<QDBusArgument>(), objects, source);
+    if (type == QMetaType::fromType<QDBusObjectPath>()) {
+        if (!objects.fromPath)
+            throw mismatch(source, QStringLiteral("Objekte werden nicht angenommen"));
+        return objects.fromPath(value.value<QDBusObjectPath>());
+    }
+    if (type == QMetaType::fromType<QDBusSignature>())
+        return value.value<QDBusSignature>().signature();
+    if (type == QMetaType::fromType<SpecialValue>())
+        return fromSpecial(value.value<SpecialValue>(), source);
+    switch (type.id()) {
+    case QMetaType::UnknownType:
+        return QVariant();
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QStringList:
+        return value;
+    case QMetaType::QVariantList: {
+        QVariantList out;
+        for (const QVariant& v : value.toList())
+            out.append(decode(v, objects, source));
+        return out;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        QVariantMap out;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            out.insert(it.key(), decode(it.value(), objects, source));
+        return out;
+    }
+    default:
+        throw mismatch(source, QStringLiteral("ein Wert vom Typ %1 wird nicht angenommen")
+                                   .arg(QString::fromLatin1(value.typeName())));
+    }
+}
+
+QVariantList decodeList(const QVariant& value, const ObjectCodec& objects, const QString& source)
+{
+    const QVariant decoded = decode(value, objects, source);
+    if (decoded.metaType() != QMetaType::fromType<QVariantList>()) {
+        if (decoded.metaType() == QMetaType::fromType<QStringList>()) {
+            QVariantList out;
+            for (const QString& s : decoded.toStringList())
+                out.append(s);
+            return out;
+        }
+        throw mismatch(source, QStringLiteral("Argumentliste erwartet"));
+    }
+    return decoded.toList();
+}
+
+} // namespace automation::wire

@@ -1,0 +1,136 @@
+#include "Help.h"
+
+#include "HelpWindow.h"
+
+#include "forms/MsgBox.h"
+
+#include <QTextBrowser>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+namespace help {
+
+namespace {
+
+QHash<QString, QPointer<HelpWindow>>& windows()
+{
+    static QHash<QString, QPointer<HelpWindow>> open;
+    return open;
+}
+
+QString keyOf(const QString& helpFile)
+{
+    const QFileInfo info(helpFile);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+struct Obtained {
+    Result result;
+    bool isNew = false;
+};
+
+// After the first page of a new window its history starts there.
+Result finish(const Obtained& o)
+{
+    if (o.isNew && o.result.window)
+        o.result.window->browser()->clearHistory();
+    return o.result;
+}
+
+Obtained obtain(const QString& helpFile, QWidget* caller)
+{
+    Obtained obtained;
+    Result& result = obtained.result;
+    if (HelpWindow* open = windowOf(helpFile)) {
+        result.window = open;
+    } else {
+        QString error;
+        std::optional<HelpFile> file = HelpFile::load(helpFile, &error);
+        if (!file) {
+            result.error = error;
+            forms::MsgBox(error, forms::vbOKOnly | forms::vbExclamation, QStringLiteral("Fehler"), caller);
+            return obtained;
+        }
+        auto* window = new HelpWindow(std::move(*file));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        if (caller) {
+            QRect frame = window->frameGeometry();
+            frame.moveCenter(caller->window()->frameGeometry().center());
+            window->move(frame.topLeft());
+        }
+        windows().insert(keyOf(helpFile), window);
+        result.window = window;
+        obtained.isNew = true;
+    }
+    result.window->show();
+    result.window->raise();
+    result.window->activateWindow();
+    return obtained;
+}
+
+} // namespace
+
+Result showContext(const QString& helpFile, int32_t contextId, QWidget* caller)
+{
+    Obtained o = obtain(helpFile, caller);
+    Result& r = o.result;
+    if (r.window)
+        r.window->showContext(contextId);
+    return finish(o);
+}
+
+Result showContents(const QString& helpFile, QWidget* caller)
+{
+    Obtained o = obtain(helpFile, caller);
+    Result& r = o.result;
+    if (r.window) {
+        r.window->showTab(HelpWindow::Tab::Contents);
+        r.window->showContents();
+    }
+    return finish(o);
+}
+
+Result showIndex(const QString& helpFile, QWidget* caller)
+{
+    Obtained o = obtain(helpFile, caller);
+    Result& r = o.result;
+    if (r.window)
+        r.window->showTab(HelpWindow::Tab::Index);
+    return finish(o);
+}
+
+Result showSearch(const QString& helpFile, QWidget* caller)
+{
+    Obtained o = obtain(helpFile, caller);
+    Result& r = o.result;
+    if (r.window)
+        r.window->showTab(HelpWindow::Tab::Search);
+    return finish(o);
+}
+
+HelpWindow* windowOf(const QString& helpFile)
+{
+    const auto it = windows().constFind(keyOf(helpFile));
+    return it == windows().constEnd() ? nullptr : it.value().data();
+}
+
+void closeAll()
+{
+    const auto open = windows();
+    windows().clear();
+    for (const QPointer<HelpWindow>& w : open)
+        delete w.data();
+}
+
+QString programHelpFile()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/fq"));
+}
+
+} // namespace help

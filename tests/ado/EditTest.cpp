@@ -1,0 +1,352 @@
+// Editing: AddNew, Update, CancelUpdate, the implicit save, conversions of written values, joined
+// recordsets, key violations and the "Update Criteria".
+#include "AdoTestSupport.h"
+
+#include "ado/Recordset.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+using namespace ado;
+
+namespace {
+
+RecordsetPtr openTable(const ConnectionPtr& conn, const QString& source)
+{
+    auto rs = Recordset::create();
+    rs->open(source, conn, adOpenStatic, adLockOptimistic);
+    return rs;
+}
+
+int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const com::ComError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(Edit, AddNewFollowedByAMoveSavesTheRow)
+{
+    auto conn = adotest::openFixture(QStringLiteral("addmove"));
+    auto rs = openTable(conn, QStringLiteral("Zustand"));
+    rs->addNew();
+    EXPECT_EQ(rs->editMode(), adEditAdd);
+    EXPECT_EQ(rs->status(), adRecNew);
+    EXPECT_EQ(rs->recordCount(), 5) << "the row being added counts";
+    EXPECT_EQ(rs->absolutePosition(), 5);
+    rs->setValue(QStringLiteral("ID"), 1004);
+    rs->setValue(QStringLiteral("UHaltungID"), 102);
+    rs->setValue(QStringLiteral("InspRichtung"), QStringLiteral("O"));
+    rs->moveFirst();
+    EXPECT_EQ(rs->editMode(), adEditNone) << "the move saved the row";
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Zustand"), QStringLiteral("ID = 1004")), 1);
+    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 1000);
+    rs->moveLast();
+    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 1004);
+    EXPECT_EQ(rs->status(), adRecOK);
+
+    // an edit of an existing row is saved by the next move too
+    rs->moveFirst();
+    rs->setValue(QStringLiteral("InspRichtung"), QStringLiteral("U"));
+    EXPECT_EQ(rs->editMode(), adEditInProgress);
+    EXPECT_EQ(rs->status(), adRecOK);
+    rs->moveNext();
+    EXPECT_EQ(rs->editMode(), adEditNone);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Zustand"),
+                                 QStringLiteral("ID = 1000 AND InspRichtung = 'U'")),
+              1);
+
+    // AddNew while adding saves the first new row
+    rs->addNew();
+    rs->setValue(QStringLiteral("ID"), 1005);
+    rs->addNew();
+    rs->setValue(QStringLiteral("ID"), 1006);
+    rs->update();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Zustand"), QStringLiteral("ID IN (1005, 1006)")), 2);
+    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 1006) << "the saved new row is current";
+}
+
+TEST(Edit, CancelUpdateDropsTheNewRowAndReturnsToThePreviousRow)
+{
+    auto conn = adotest::openFixture(QStringLiteral("cancel"));
+    auto rs = openTable(conn, QStringLiteral("Zustand"));
+    rs->move(2);
+    rs->addNew();
+    rs->setValue(QStringLiteral("ID"), 2000);
+    rs->cancelUpdate();
+    EXPECT_EQ(rs->editMode(), adEditNone);
+    EXPECT_EQ(rs->recordCount(), 4);
+    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 1002);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Zustand"), QStringLiteral("ID = 2000")), 0);
+    rs->setValue(QStringLiteral("InspRichtung"), QStringLiteral("X"));
+    rs->cancelUpdate();
+    EXPECT_EQ(rs->value(QStringLiteral("InspRichtung")).toString(), QStringLiteral("O"));
+    auto empty = openTable(conn, QStringLiteral("SELECT * FROM Zustand WHERE ID = 0"));
+    empty->addNew();
+    empty->cancelUpdate();
+    EXPECT_TRUE(empty->eof());
+    EXPECT_EQ(empty->recordCount(), 0);
+}
+
+TEST(Edit, WrittenValuesAreConvertedAsTheDatabaseWouldOrRefused)
+{
+    auto conn = adotest::openFixture(QStringLiteral("convert"));
+    auto rs = openTable(conn, QStringLiteral("SELECT * FROM UHaltung WHERE ID = 101"));
+    struct Case {
+        const char* field;
+        QVariant in;
+        const char* stored; // "" when refused
+    };
+    const Case cases[] = {
+        {"Laenge", QStringLiteral("12,5"), "12.5"},
+        {"Laenge", QStringLiteral(" 7 "), "7"},
+        {"Laenge", 3, "3"},
+        {"Laenge", true, "-1"},
+        {"Laenge", QStringLiteral("abc"), ""},
+        {"Laenge", QStringLiteral(""), ""},
+        {"Profilhoehe", 2.5, "2"},
+        {"Profilhoehe", 3.5, "4"},
+        {"Profilhoehe", QStringLiteral("300"), "300"},
+        {"Profilhoehe", 3.0e10, ""},
+        {"AnlagenTyp", 40000, ""},
+        {"HKlasseA", 255, "255"},
+        {"HKlasseA", -1, ""},
+        {"DatensatzOK", QStringLiteral("Wahr"), "True"},
+        {"DatensatzOK", 0, "False"},
+        {"DatensatzOK", QStringLiteral("vielleicht"), ""},
+        {"BewertDatum", QStringLiteral("05.03.2007 14:07"), "2007-03-05 14:07:00"},
+        {"BewertDatum", QStringLiteral("2007-03-05"), "2007-03-05 00:00:00"},
+        {"BewertDatum", QDate(2020, 2, 29), "2020-02-29 00:00:00"},
+        {"BewertDatum", QStringLiteral("31.02.2020"), ""},
+        {"Name", 12.5, "12,5"},
+        {"Name", QStringLiteral("x").repeated(50), "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+        {"Name", QStringLiteral("x").repeated(51), ""},
+        {"Bemerkung", QStringLiteral("y").repeated(1000), "*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.in.toString().left(20).toStdString());
+        const QString field = QString::fromLatin1(c.field);
+        const int e = errorOf([&] { rs->setValue(field, c.in); });
+        if (QByteArray(c.stored).isEmpty()) {
+            EXPECT_EQ(e, err::ErrorsOccurred);
+            continue;
+        }
+        ASSERT_EQ(e, 0);
+        rs->update();
+        if (QByteArray(c.stored) != "*") {
+            EXPECT_EQ(adotest::text(rs->value(field)), QString::fromUtf8(c.stored));
+        }
+    }
+    rs->requery();
+    EXPECT_EQ(rs->value(QStringLiteral("Bemerkung")).toString().size(), 1000);
+    EXPECT_EQ(adotest::countRows(
+                  conn, QStringLiteral("UHaltung"),
+                  QStringLiteral("ID = 101 AND DatensatzOK = 0 AND BewertDatum = '2020-02-29 00:00:00'")),
+              1)
+        << "Booleans are stored -1/0, dates as text";
+}
+
+TEST(Edit, CountersAndDefaultsComeFromTheDatabase)
+{
+    auto conn = adotest::openFixture(QStringLiteral("counter"));
+    auto log = openTable(conn, QStringLiteral("SELECT FehlerLog.* FROM FehlerLog"));
+    log->addNew();
+    log->setValue(QStringLiteral("Nummer"), 7);
+    log->update();
+    EXPECT_EQ(log->value(QStringLiteral("ID")).toInt(), 2);
+    EXPECT_EQ(log->field(QStringLiteral("Datum")).type(), adDate);
+    log->moveFirst();
+    EXPECT_EQ(log->value(QStringLiteral("Datum")).toDateTime().time().msec(), 678) << "milliseconds are kept";
+
+    auto obs = openTable(conn, QStringLiteral("Inspektion"));
+    obs->addNew();
+    obs->setValue(QStringLiteral("ID"), 6000);
+    obs->setValue(QStringLiteral("ZustandID"), 1000);
+    obs->update();
+    EXPECT_EQ(obs->value(QStringLiteral("AutoID")).toInt(), 7) << "the insertion counter";
+    EXPECT_EQ(adotest::text(obs->value(QStringLiteral("DatensatzOK"))), QStringLiteral("False"))
+        << "the default";
+    // and the row can be edited again right away (located by its key)
+    obs->setValue(QStringLiteral("Bemerkung"), QStringLiteral("neu"));
+    obs->update();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"),
+                                 QStringLiteral("ID = 6000 AND Bemerkung = 'neu'")),
+              1);
+}
+
+TEST(Edit, UniqueIndexViolationHasItsOwnNativeError)
+{
+    auto conn = adotest::openFixture(QStringLiteral("unique"));
+    auto rs = openTable(conn, QStringLiteral("Inspektion"));
+    rs->addNew();
+    rs->setValue(QStringLiteral("ID"), 5001);
+    rs->setValue(QStringLiteral("ZustandID"), 1000);
+    try {
+        rs->update();
+        FAIL() << "the duplicate was accepted";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.number(), int32_t(0x80004005));
+    }
+    ASSERT_EQ(conn->errors().count(), 1);
+    EXPECT_EQ(conn->errors()[0].nativeError, int32_t(0xF9BBF9BB));
+    EXPECT_EQ(conn->errors()[0].sqlState, QStringLiteral("3022"));
+    EXPECT_EQ(rs->editMode(), adEditAdd) << "the failed row stays pending";
+    rs->cancelUpdate();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion")), 6);
+    // the next successful operation clears the collection
+    rs->moveFirst();
+    rs->setValue(QStringLiteral("Bemerkung"), QStringLiteral("ok"));
+    rs->update();
+    EXPECT_EQ(conn->errors().count(), 0);
+}
+
+TEST(Edit, UpdateCriteriaLocateTheRow)
+{
+    auto conn = adotest::openFixture(QStringLiteral("criteria"));
+    auto a = openTable(conn, QStringLiteral("UHaltung"));
+    auto b = openTable(conn, QStringLiteral("UHaltung"));
+    // b changes Strasse of the first row behind a's back
+    b->setValue(QStringLiteral("Strasse"), QStringLiteral("Seitenweg"));
+    b->update();
+    // default criteria: key and changed columns with their original values
+    a->setValue(QStringLiteral("Strasse"), QStringLiteral("Ringstraße"));
+    EXPECT_EQ(errorOf([&] { a->update(); }), err::RowNotLocated);
+    a->cancelUpdate();
+    // changing another column is fine: only the changed columns are compared
+    a->setValue(QStringLiteral("Laenge"), 46.0);
+    a->update();
+    // with "Update Criteria" 0 the key alone locates the row
+    a->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
+    EXPECT_EQ(a->dynamicProperty(QStringLiteral("update criteria")).toInt(), 0);
+    a->setValue(QStringLiteral("Strasse"), QStringLiteral("Ringstraße"));
+    a->update();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"),
+                                 QStringLiteral("ID = 100 AND Strasse = 'Ringstraße' AND Laenge = 46")),
+              1);
+}
+
+TEST(Edit, TablesKeyedByTextOrSeveralColumnsAndWithoutKey)
+{
+    auto conn = adotest::openFixture(QStringLiteral("keys"));
+    auto vars = openTable(conn, QStringLiteral("Select Variable AS Name, Wert FROM Variablen"));
+    vars->find(QStringLiteral("Name='projektort'"));
+    ASSERT_FALSE(vars->eof());
+    vars->setValue(QStringLiteral("Wert"), QStringLiteral("Bonn"));
+    vars->update();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Variablen"), QStringLiteral("Wert = 'Bonn'")), 1);
+
+    auto sel = openTable(conn, QStringLiteral("AuswahlHaltung"));
+    sel->find(QStringLiteral("HaltungID = 101"));
+    sel->deleteRecord();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("AuswahlHaltung")), 2);
+
+    // a unique index over NOT NULL columns stands in for a primary key that the recordset lacks
+    auto byName = openTable(conn, QStringLiteral("SELECT Datei, Datum FROM Import"));
+    byName->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
+    conn->execute(QStringLiteral("UPDATE Import SET Datum = '2025-05-05 00:00:00' WHERE Id = 1"));
+    byName->setValue(QStringLiteral("Datum"), QDateTime(QDate(2026, 6, 6), QTime(0, 0)));
+    byName->update();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Import"),
+                                 QStringLiteral("Datei = 'a.txt' AND Datum = '2026-06-06 00:00:00'")),
+              1);
+
+    // without a key every column locates the row; a row that is not unique is refused
+    auto notes = openTable(conn, QStringLiteral("Notiz"));
+    notes->setValue(QStringLiteral("Zahl"), 10);
+    notes->update();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Notiz"), QStringLiteral("Zahl = 10")), 1);
+    notes->moveLast();
+    notes->setValue(QStringLiteral("Text"), QStringLiteral("drei"));
+    EXPECT_EQ(errorOf([&] { notes->update(); }), err::Fail);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Notiz"), QStringLiteral("Text = 'zwei'")), 2)
+        << "the refused update changed nothing";
+}
+
+TEST(Edit, JoinedRecordsetUpdatesItsBaseTables)
+{
+    auto conn = adotest::openFixture(QStringLiteral("join"));
+    const QString sql = QStringLiteral(
+        "SELECT Inspektion.ID, Inspektion.ZustandID, Kuerzel.Kuerzel AS Code, Inspektion.Stationierung AS "
+        "Station, "
+        "Kuerzel.Langtext FROM Inspektion INNER JOIN Kuerzel ON Inspektion.KuerzelID = Kuerzel.ID "
+        "WHERE Inspektion.ZustandID = 1000 ORDER BY Inspektion.Stationierung");
+    auto rs = openTable(conn, sql);
+    EXPECT_EQ(rs->field(QStringLiteral("Station")).baseTableName(), QStringLiteral("Inspektion"));
+    EXPECT_EQ(rs->field(QStringLiteral("Station")).baseColumnName(), QStringLiteral("Stationierung"));
+    rs->move(1);
+    rs->setValue(QStringLiteral("Station"), 13.0);
+    rs->setValue(QStringLiteral("Langtext"), QStringLiteral("Längsriss"));
+    rs->update();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"),
+                                 QStringLiteral("ID = 5002 AND Stationierung = 13")),
+              1);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Kuerzel"),
+                                 QStringLiteral("ID = 2 AND Langtext = 'Längsriss'")),
+              1);
+
+    // with "Unique Table" the updates go to that table alone
+    auto grid = openTable(conn, sql);
+    grid->setDynamicProperty(QStringLiteral("Unique Table"), QStringLiteral("Inspektion"));
+    EXPECT_EQ(errorOf([&] { grid->setValue(QStringLiteral("Code"), QStringLiteral("XYZ")); }),
+              err::ErrorsOccurred);
+    grid->addNew();
+    grid->setValue(QStringLiteral("ID"), 5100);
+    grid->setValue(QStringLiteral("ZustandID"), 1000);
+    grid->setValue(QStringLiteral("Station"), 30.0);
+    grid->update();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"),
+                                 QStringLiteral("ID = 5100 AND ZustandID = 1000")),
+              1);
+    grid->deleteRecord();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"), QStringLiteral("ID = 5100")), 0);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Kuerzel")), 3);
+
+    // without it a delete of a joined row is refused rather than guessed
+    rs->moveFirst();
+    EXPECT_EQ(errorOf([&] { rs->deleteRecord(); }), err::Fail);
+}
+
+TEST(Edit, Move0RereadsTheRowAndResyncFindsChanges)
+{
+    auto conn = adotest::openFixture(QStringLiteral("resync"));
+    auto rs = openTable(conn, QStringLiteral("UHaltung"));
+    conn->execute(QStringLiteral("UPDATE UHaltung SET Name = 'H1 neu' WHERE ID = 100"));
+    conn->execute(QStringLiteral("UPDATE UHaltung SET Name = 'H2 neu' WHERE ID = 101"));
+    EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("H1"));
+    rs->move(0);
+    EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("H1 neu"));
+    rs->moveNext();
+    EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("H2"));
+    conn->execute(QStringLiteral("DELETE FROM UHaltung WHERE ID = 104"));
+    rs->resync();
+    EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("H2 neu"));
+    rs->moveLast();
+    EXPECT_EQ(rs->status(), adRecDBDeleted);
+    EXPECT_EQ(rs->recordCount(), 5) << "resync keeps the rows; requery drops them";
+}
+
+TEST(Edit, LongMemoTextsKeepEveryCharacter)
+{
+    auto conn = adotest::openFixture(QStringLiteral("memo"));
+    auto rs = openTable(conn, QStringLiteral("UHaltung"));
+    QString big;
+    for (int i = 0; i < 40000; ++i)
+        big += QStringLiteral("Zeile %1 ä\n").arg(i);
+    rs->setValue(QStringLiteral("Bemerkung"), big); // longer than a block of the text store
+    rs->update();
+    rs->moveNext();
+    rs->setValue(QStringLiteral("Bemerkung"), QStringLiteral("kurz"));
+    rs->update();
+    EXPECT_EQ(rs->value(QStringLiteral("Bemerkung")).toString(), QStringLiteral("kurz"));
+    rs->moveFirst();
+    EXPECT_EQ(rs->value(QStringLiteral("Bemerkung")).toString(), big);
+    rs->requery();
+    EXPECT_EQ(rs->value(QStringLiteral("Bemerkung")).toString(), big);
+    EXPECT_EQ(rs->field(QStringLiteral("Bemerkung")).actualSize(), big.size());
+}

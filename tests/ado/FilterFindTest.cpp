@@ -1,0 +1,268 @@
+// Filter and Find criteria: each criterion text against the rows it must give.
+#include "AdoTestSupport.h"
+
+#include "ado/Recordset.h"
+
+#include <gtest/gtest.h>
+
+using namespace ado;
+using adotest::column;
+
+namespace {
+
+struct FilterCase {
+    QString criteria;
+    QList<int> ids; // the rows in recordset order
+};
+
+QString orChain(int terms)
+{
+    QStringList parts;
+    for (int i = 0; i < terms - 2; ++i)
+        parts << QStringLiteral("ID=%1").arg(2000 + i);
+    parts << QStringLiteral("ID=103") << QStringLiteral("[ID] = 101");
+    return parts.join(QStringLiteral(" OR "));
+}
+
+QList<FilterCase> filterCases()
+{
+    return {
+        {QStringLiteral("ID=100"), {100}},
+        {QStringLiteral("ID = 100.0"), {100}},
+        {QStringLiteral("ID = '100'"), {100}},
+        {QStringLiteral("Name='H1'"), {100}},
+        {QStringLiteral("Name = 'h1'"), {100}},
+        {QStringLiteral("[Name] = 'SCHACHT ä'"), {102}},
+        {QStringLiteral("Name = \"H2\""), {101}},
+        {QStringLiteral("Name='O''Brien'"), {104}},
+        {QStringLiteral("Strasse = 'HAUPTSTRASSE'"), {}},
+        {QStringLiteral("Strasse = 'hauptstraße'"), {100, 101}},
+        {QStringLiteral("Name <> 'H1'"), {101, 102, 103, 104}},
+        {QStringLiteral("Name > 'h2'"), {102, 103, 104}},
+        {QStringLiteral("Laenge > 30 AND Laenge < 50"), {100, 101}},
+        {QStringLiteral("Laenge >= 30.25"), {100, 101, 103}},
+        {QStringLiteral("Laenge <= 12"), {102, 104}},
+        {QStringLiteral("(UntersuchungID = 10 OR UntersuchungID = 20) AND AnlagenTyp = 1"), {100, 101, 103}},
+        {QStringLiteral("UntersuchungID = 10 OR UntersuchungID = 20 AND AnlagenTyp = 1"),
+         {100, 101, 102, 103}},
+        {QStringLiteral("AnlagenTyp = 1 AND (Name LIKE 'H*' OR Laenge < 10)"), {100, 101, 103, 104}},
+        {QStringLiteral("Name LIKE 'H*'"), {100, 101, 103}},
+        {QStringLiteral("Name LIKE 'h%'"), {100, 101, 103}},
+        {QStringLiteral("Name LIKE '*ä'"), {102}},
+        {QStringLiteral("Name LIKE '*?*'"), {}},
+        {QStringLiteral("Strasse LIKE '*weg'"), {103, 104}},
+        {QStringLiteral("SchachtUnten = Null"), {102}},
+        {QStringLiteral("SchachtUnten IS NULL"), {102}},
+        {QStringLiteral("SchachtUnten <> Null"), {100, 101, 103, 104}},
+        {QStringLiteral("HKlasseA <> 2"), {102, 103, 104}},
+        {QStringLiteral("DatensatzOK = True"), {100}},
+        {QStringLiteral("DatensatzOK = False"), {101, 102, 103, 104}},
+        {QStringLiteral("DatensatzOK = -1"), {100}},
+        {QStringLiteral("BewertDatum = #05/03/2007 14:07:09#"), {100}},
+        {QStringLiteral("BewertDatum = #5.3.2007 14:07:09#"), {100}},
+        {QStringLiteral("BewertDatum >= #15/03/2007#"), {101, 103}},
+        {QStringLiteral("BewertDatum < #01/01/2008# AND BewertDatum > #2007-03-06#"), {101}},
+        {QStringLiteral("BewertDatum = '05.03.2007 14:07:09'"), {100}},
+        {orChain(500), {101, 103}},
+    };
+}
+
+class FilterTable : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite() { conn = adotest::openFixture(QStringLiteral("filter")); }
+    static void TearDownTestSuite() { conn.reset(); }
+    static ConnectionPtr conn;
+};
+ConnectionPtr FilterTable::conn;
+
+TEST_P(FilterTable, CriteriaGiveTheirRows)
+{
+    const FilterCase c = filterCases().at(GetParam());
+    SCOPED_TRACE(c.criteria.left(120).toStdString());
+    auto rs = Recordset::create();
+    rs->open(QStringLiteral("UHaltung"), conn);
+    rs->setFilter(c.criteria);
+    EXPECT_EQ(rs->filter().toString(), c.criteria);
+    EXPECT_EQ(rs->recordCount(), c.ids.size());
+    EXPECT_EQ(column(*rs), c.ids);
+    // the rows are the same with every column indexed (equality uses the indexes) ...
+    for (int i = 0; i < rs->fields().count(); ++i)
+        rs->field(i).setDynamicProperty(QStringLiteral("Optimize"), true);
+    rs->setFilter(c.criteria);
+    EXPECT_EQ(column(*rs), c.ids);
+    // ... and under a sort, in the sorted order
+    rs->setSort(QStringLiteral("ID DESC"));
+    QList<int> reversed(c.ids.rbegin(), c.ids.rend());
+    EXPECT_EQ(column(*rs), reversed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Criteria, FilterTable, ::testing::Range(0, int(filterCases().size())));
+
+TEST(Filter, MalformedCriteriaAreRefusedAndChangeNothing)
+{
+    auto conn = adotest::openFixture(QStringLiteral("malformed"));
+    auto rs = Recordset::create();
+    rs->open(QStringLiteral("UHaltung"), conn);
+    rs->setFilter(QStringLiteral("AnlagenTyp = 1"));
+    rs->moveLast();
+    struct Case {
+        const char* criteria;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"Name='H1'; DELETE FROM UHaltung", err::InvalidArgument},
+        {"Name=''; DELETE FROM x", err::InvalidArgument},
+        {"Name='x' OR 1=1", err::InvalidArgument},
+        {"Name = 'H1' AND", err::InvalidArgument},
+        {"Name == 'H1'", err::InvalidArgument},
+        {"(ID = 100", err::InvalidArgument},
+        {"Name = 'offen", err::InvalidArgument},
+        {"Laenge > 'abc'", err::InvalidArgument},
+        {"BewertDatum = #32/01/2007#", err::InvalidArgument},
+        {"Laenge < Null", err::InvalidArgument},
+        {"Unbekannt = 1", err::ItemNotFound},
+        {"ID = 100 ID = 101", err::InvalidArgument},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.criteria);
+        try {
+            rs->setFilter(QString::fromUtf8(c.criteria));
+            ADD_FAILURE() << "accepted";
+        } catch (const com::ComError& e) {
+            EXPECT_EQ(e.number(), c.error);
+        }
+        EXPECT_EQ(rs->filter().toString(), QStringLiteral("AnlagenTyp = 1")) << "the previous filter stays";
+        EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 104) << "the position stays";
+        EXPECT_THROW(rs->find(QString::fromUtf8(c.criteria)), com::ComError);
+    }
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung")), 5) << "the table is unchanged";
+}
+
+TEST(Find, SingleColumnCriteriaWithSkipDirectionAndStart)
+{
+    auto conn = adotest::openFixture(QStringLiteral("find"));
+    auto rs = Recordset::create();
+    rs->open(QStringLiteral("UHaltung"), conn);
+    rs->setAbsolutePosition(3);
+    const QVariant third = rs->bookmark(); // 102
+    struct Case {
+        const char* criteria;
+        int skip;
+        SearchDirectionEnum direction;
+        QVariant start; // empty: from the first row
+        int expected;   // 0: EOF, -1: BOF
+    };
+    const Case cases[] = {
+        {"ID=102", 0, adSearchForward, {}, 102},
+        {"ID = 101", 0, adSearchForward, {}, 101},
+        {"Name='h2'", 0, adSearchForward, {}, 101},
+        {"Name LIKE 'H*'", 0, adSearchForward, {}, 100}, // the current row counts
+        {"Name LIKE 'H*'", 1, adSearchForward, {}, 101},
+        {"Name LIKE 'H*'", 0, adSearchForward, third, 103},
+        {"AnlagenTyp = 1", 0, adSearchBackward, third, 101},
+        {"AnlagenTyp = 1", 2, adSearchBackward, third, 100},
+        {"AnlagenTyp = 1", 0, adSearchBackward, QVariant(int(adBookmarkLast)), 104},
+        {"ID = 100", 0, adSearchBackward, QVariant(int(adBookmarkLast)), 100},
+        {"ID = 100", 0, adSearchForward, third, 0},
+        {"ID = 104", 0, adSearchBackward, third, -1},
+        {"Name='Z'", 0, adSearchForward, {}, 0},
+        {"SchachtUnten = Null", 0, adSearchForward, {}, 102},
+        {"Laenge > 40", 0, adSearchForward, QVariant(int(adBookmarkFirst)), 100},
+        {"Laenge > 40", 1, adSearchForward, QVariant(int(adBookmarkFirst)), 103},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) // with the indexes, the same rows
+            for (int i = 0; i < rs->fields().count(); ++i)
+                rs->field(i).setDynamicProperty(QStringLiteral("Optimize"), true);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.criteria) + " pass " + std::to_string(pass));
+            rs->moveFirst();
+            rs->find(QString::fromUtf8(c.criteria), c.skip, c.direction, c.start);
+            if (c.expected == 0)
+                EXPECT_TRUE(rs->eof());
+            else if (c.expected == -1)
+                EXPECT_TRUE(rs->bof());
+            else
+                EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), c.expected);
+        }
+    }
+    // a find goes on from the current row
+    rs->moveFirst();
+    rs->find(QStringLiteral("UntersuchungID = 10"));
+    rs->find(QStringLiteral("UntersuchungID = 10"), 1);
+    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 101);
+    // a criterion on two fields, and a find without current row, are refused
+    try {
+        rs->find(QStringLiteral("ID = 100 AND Name = 'H1'"));
+        ADD_FAILURE() << "accepted";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.number(), err::InvalidArgument);
+    }
+    rs->moveLast();
+    rs->moveNext();
+    try {
+        rs->find(QStringLiteral("ID = 100"));
+        ADD_FAILURE() << "accepted at EOF";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.number(), err::NoCurrentRecord);
+    }
+}
+
+TEST(Filter, IndexFollowsEditsAndNewRows)
+{
+    auto conn = adotest::openFixture(QStringLiteral("indexedit"));
+    auto rs = Recordset::create();
+    rs->open(QStringLiteral("SELECT Inspektion.* FROM Inspektion ORDER BY ZustandID, Stationierung"), conn);
+    rs->setFilter(QStringLiteral("ZustandID = 1000"));
+    EXPECT_EQ(column(*rs), (QList<int>{5001, 5002, 5003}));
+    rs->moveFirst();
+    rs->setValue(QStringLiteral("ZustandID"), 1001);
+    rs->update();
+    EXPECT_EQ(rs->recordCount(), 3) << "an edited row stays until the filter is set again";
+    rs->setFilter(QStringLiteral("ZustandID = 1000"));
+    EXPECT_EQ(column(*rs), (QList<int>{5002, 5003}));
+    rs->addNew();
+    rs->setValue(QStringLiteral("ID"), 5010);
+    rs->setValue(QStringLiteral("ZustandID"), 1000);
+    rs->update();
+    EXPECT_EQ(column(*rs), (QList<int>{5002, 5003, 5010})) << "a new row stays visible";
+    rs->setFilter(QStringLiteral("ZustandID = 1001"));
+    EXPECT_EQ(column(*rs), (QList<int>{5001, 5004, 5005}));
+    rs->find(QStringLiteral("ID = 5005"), 0, adSearchForward, QVariant(int(adBookmarkFirst)));
+    rs->deleteRecord();
+    rs->setFilter(QStringLiteral("ZustandID = 1001"));
+    EXPECT_EQ(column(*rs), (QList<int>{5001, 5004}));
+    rs->setFilter(QStringLiteral("ID = 5010"));
+    EXPECT_EQ(column(*rs), (QList<int>{5010}));
+}
+
+} // namespace
+
+TEST(Filter, SortAndComparisonsOfTextsAgreeWithTheDatabase)
+{
+    auto conn = adotest::openFixture(QStringLiteral("agree"));
+    conn->execute(QStringLiteral("DELETE FROM Notiz"));
+    const QStringList words{QStringLiteral("Straße"), QStringLiteral("Strasse"), QStringLiteral("strasse"),
+                            QStringLiteral("Stra"),   QStringLiteral("Ärger"),   QStringLiteral("arg"),
+                            QStringLiteral("Zaun"),   QStringLiteral("zaun"),    QStringLiteral("Öl"),
+                            QStringLiteral("Oz"),     QStringLiteral("sr"),      QStringLiteral("ß")};
+    int n = 0;
+    for (const QString& w : words)
+        conn->execute(QStringLiteral("INSERT INTO Notiz (Text, Zahl) VALUES (@t, @n)"), {w, ++n});
+    auto rs = Recordset::create();
+    rs->open(QStringLiteral("Notiz"), conn);
+    rs->setSort(QStringLiteral("Text, Zahl"));
+    auto sql = conn->execute(QStringLiteral("SELECT * FROM Notiz ORDER BY Text, Zahl"));
+    EXPECT_EQ(column(*rs, QStringLiteral("Zahl")), column(*sql, QStringLiteral("Zahl")));
+    for (const QString& w : words) {
+        SCOPED_TRACE(w.toStdString());
+        for (const char* op : {"<", "=", ">="}) {
+            const QString crit = QStringLiteral("Text %1 '%2'").arg(QLatin1String(op), w);
+            rs->setSort(QStringLiteral("Zahl"));
+            rs->setFilter(crit);
+            auto where = conn->execute(QStringLiteral("SELECT * FROM Notiz WHERE ") + crit +
+                                       QStringLiteral(" ORDER BY Zahl"));
+            EXPECT_EQ(column(*rs, QStringLiteral("Zahl")), column(*where, QStringLiteral("Zahl"))) << op;
+        }
+    }
+}

@@ -1,0 +1,493 @@
+// The automation bridge over a real session bus: a client starts the test server with
+// "-Embedding", creates objects, calls members by name and dispatch identifier, passes values of
+// every kind both ways, gets by-reference results, child objects and errors back, releases, and
+// sees the server end when the last lifetime object goes, also when a client is killed.
+#include "automation/Automation.h"
+#include "automation/Client.h"
+
+#include "com/ComError.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <signal.h>
+#include <thread>
+
+using automation::Client;
+using automation::Proxy;
+using com::ComError;
+using namespace std::chrono_literals;
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QVariant& v, std::ostream* os)
+{
+    *os << "QVariant(" << (v.isValid() ? v.typeName() : "Empty") << ", \"" << v.toString().toStdString()
+        << "\")";
+}
+
+namespace {
+
+const QString kServer = QStringLiteral(FQ_AUTOMATION_TESTSERVER);
+const QString kHelper = QStringLiteral(FQ_AUTOMATION_TESTCLIENT);
+const QString kApp = QStringLiteral("FqTest.Anwendung");
+
+ComError errorOf(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const ComError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no ComError";
+    return ComError(0, QString(), QString());
+}
+
+Client startServer()
+{
+    return Client::start(kServer, {automation::embeddingArgument()});
+}
+
+// Polls until the condition holds or the time is up.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s)
+{
+    QDeadlineTimer deadline(limit);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+class Automation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
+            << "No D-Bus session bus: the automation tests need one; run them with `make test` or "
+               "under `dbus-run-session -- ctest`. ("
+            << QDBusConnection::sessionBus().lastError().message().toStdString() << ")";
+    }
+};
+
+} // namespace
+
+TEST_F(Automation, MembersByNameAndDispatchIdentifier)
+{
+    Client fq = startServer();
+    EXPECT_GT(fq.processId(), 0);
+    Proxy app = fq.createObject(kApp);
+    ASSERT_FALSE(app.isNothing());
+    EXPECT_EQ(app.call(QStringLiteral("ProzessId")).toLongLong(), fq.processId());
+
+    EXPECT_EQ(app.call(QStringLiteral("Addiere"), {2, 3}), QVariant(5));
+    EXPECT_EQ(app.call(QStringLiteral("aDDIERE"), {QStringLiteral("2"), 2.5}), QVariant(4)); // VB conversions
+    EXPECT_EQ(app.call(com::DispId(0x60030000), {20, 22}), QVariant(42));
+    EXPECT_EQ(app.idOfName(QStringLiteral("addiere")), std::optional<com::DispId>(0x60030000));
+    EXPECT_EQ(app.idOfName(QStringLiteral("Echo")), std::nullopt);
+
+    app.put(QStringLiteral("Titel"), QStringLiteral("Kanalkataster"));
+    EXPECT_EQ(app.get(QStringLiteral("titel")), QVariant(QStringLiteral("Kanalkataster")));
+    app.put(com::DispId(0x68030000), QStringLiteral("über Kennung"));
+    EXPECT_EQ(app.get(com::DispId(0x68030000)), QVariant(QStringLiteral("über Kennung")));
+    EXPECT_EQ(app.get(QStringLiteral("NurLesen")), QVariant(7));
+}
+
+TEST_F(Automation, ByReferenceArgumentsComeBack)
+{
+    Client fq = startServer();
+    Proxy app = fq.createObject(kApp);
+
+    QVariantList tausch{QStringLiteral("links"), QStringLiteral("rechts")};
+    EXPECT_EQ(app.call(QStringLiteral("Tausche"), tausch), QVariant(true));
+    EXPECT_EQ(tausch, (QVariantList{QStringLiteral("rechts"), QStringLiteral("links")}));
+
+    QVariantList zahl{21};
+    app.call(QStringLiteral("Verdopple"), zahl);
+    EXPECT_EQ(zahl, QVariantList{42});
+
+    QVariantList fuelle{QVariant(), QVariant()};
+    fuelle[1] = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    app.call(QStringLiteral("Fuelle"), fuelle);
+    EXPECT_EQ(fuelle.at(0), QVariant(QStringLiteral("gefüllt")));
+    EXPECT_EQ(fuelle.at(1), QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15))));
+}
+
+TEST_F(Automation, ValuesTravelUnchanged)
+{
+    Client fq = startServer();
+    Proxy app = fq.createObject(kApp);
+    struct Case {
+        QVariant value;
+        const char* typeOnServer;
+    };
+    const QVariantList nested{1, QStringLiteral("zwei"), QVariant(), QVariantList{3.5, false},
+                              QDate(1999, 12, 31)};
+    QVariantMap map;
+    map.insert(QStringLiteral("Name"), QStringLiteral("H-0815"));
+    map.insert(QStringLiteral("Laenge"), 12.75);
+    const Case cases[] = {
+        {QStringLiteral("Grüße, Äöü ß €"), "QString"},
+        {QString(), "QString"},
+        {QVariant(true), "bool"},
+        {QVariant(false), "bool"},
+        {QVariant(int(-2147483647 - 1)), "int"},
+        {QVariant::fromValue(short(-12)), "short"},
+        {QVariant::fromValue(qlonglong(1) << 40), "qlonglong"},
+        {QVariant::fromValue(uchar(255)), "uchar"},
+        {QVariant(1.25e-3), "double"},
+        {QVariant(), "Empty"},
+        {QDate(2006, 10, 1), "QDate"},
+        {QDateTime(QDate(2013, 2, 28), QTime(23, 59, 58, 123)), "QDateTime"},
+        {QTime(8, 30, 0), "QTime"},
+        {QVariant(QByteArray("a\0b\xff", 4)), "QByteArray"},
+        {QStringList{QStringLiteral("a"), QString()}, "QStringList"},
+        {QVariantList{}, "QVariantList"},
+        {nested, "QVariantList"},
+        {map, "QVariantMap"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeOnServer);
+        EXPECT_EQ(app.call(QStringLiteral("Typ"), {c.value}), QVariant(QString::fromLatin1(c.typeOnServer)));
+        const QVariant back = app.call(QStringLiteral("Echo"), {c.value});
+        EXPECT_EQ(back.metaType(), c.value.metaType());
+        EXPECT_EQ(back, c.value);
+    }
+    // A list of another element type travels as an array of variants.
+    EXPECT_EQ(app.call(QStringLiteral("Echo"), {QVariant::fromValue(QList<int>{1, 2})}),
+              QVariant(QVariantList{1, 2}));
+}
+
+TEST_F(Automation, ErrorsComeBackAsComError)
+{
+    Client fq = startServer();
+    Proxy app = fq.createObject(kApp);
+
+    const ComError own = errorOf([&] { app.call(QStringLiteral("Fehler"), {int(0x80040201)}); });
+    EXPECT_EQ(own.number(), int32_t(0x80040201));
+    EXPECT_EQ(own.source(), QStringLiteral("FqTest.Anwendung"));
+    EXPECT_EQ(own.description(), QStringLiteral("Absichtlicher Fehler Nr. -2147220991"));
+
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        int32_t number;
+    };
+    const Case cases[] = {
+        {"unknown member", [&] { app.call(QStringLiteral("GibtsNicht")); }, com::vberr::MemberNotFound},
+        {"let of a get-only property", [&] { app.put(QStringLiteral("NurLesen"), 1); },
+         com::vberr::MemberNotFound},
+        {"wrong number of arguments", [&] { app.call(QStringLiteral("Addiere"), {1}); },
+         com::vberr::WrongArgumentCount},
+        {"argument of the wrong type",
+         [&] {
+             app.call(QStringLiteral("Addiere"), {QStringLiteral("x"), 1});
+         },
+         com::vberr::TypeMismatch},
+        {"Null for a number",
+         [&] {
+             app.call(QStringLiteral("Addiere"), {QVariant(), 1});
+         },
+         com::vberr::InvalidUseOfNull},
+        {"std exception", [&] { app.call(QStringLiteral("Ausnahme")); }, com::vberr::AutomationError},
+        {"call on Nothing",
+         [&] {
+             Proxy().call(QStringLiteral("Addiere"), {1, 2});
+         },
+         com::vberr::ObjectRequired},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ComError e = errorOf(c.call);
+        EXPECT_EQ(e.number(), c.number);
+        EXPECT_EQ(e.description().left(com::vbErrorText(c.number).size()), com::vbErrorText(c.number));
+        if (c.number != com::vberr::ObjectRequired) {
+            EXPECT_EQ(e.source(), QStringLiteral("FqTest.Anwendung"));
+        }
+    }
+    EXPECT_TRUE(errorOf([&] { app.call(QStringLiteral("Ausnahme")); })
+                    .description()
+                    .contains(QStringLiteral("kaputt")));
+    // The server goes on after its errors.
+    EXPECT_EQ(app.call(QStringLiteral("Addiere"), {1, 1}), QVariant(2));
+}
+
+TEST_F(Automation, CreateObjectOnlyOfAllowedClasses)
+{
+    Client fq = startServer();
+    for (const QString& name : {QStringLiteral("FqTest.Kind"), QStringLiteral("Gibt.Es.Nicht")}) {
+        const ComError e = errorOf([&] { fq.createObject(name); });
+        EXPECT_EQ(e.number(), com::vberr::CannotCreateObject) << name.toStdString();
+        EXPECT_EQ(e.source(), name);
+    }
+    // Allowed by class identifier, created by ProgID and by class identifier.
+    Proxy a = fq.createObject(QStringLiteral("fqtest.zaehler"));
+    Proxy b = fq.createObject(QStringLiteral("{0b6e3c2a-51d4-4f7b-9e0a-7c2d1f3a4b02}"));
+    EXPECT_EQ(a.call(QStringLiteral("Weiter")), QVariant(1));
+    EXPECT_EQ(a.call(QStringLiteral("Weiter")), QVariant(2));
+    EXPECT_EQ(b.get(QStringLiteral("Stand")), QVariant(0));
+    EXPECT_FALSE(a.sameObject(b));
+}
+
+TEST_F(Automation, ChildObjectsArePublishedAndReleased)
+{
+    Client fq = startServer();
+    Proxy app = fq.createObject(kApp);
+    EXPECT_EQ(app.call(QStringLiteral("LebendeObjekte")), QVariant(1));
+
+    // A property that makes a new object at every read: a new object, a new path.
+    Proxy kind1 = app.getObject(QStringLiteral("Kind"));
+    Proxy kind2 = app.getObject(QStringLiteral("Kind"));
+    ASSERT_FALSE(kind1.isNothing());
+    EXPECT_NE(kind1.path(), kind2.path());
+    EXPECT_EQ(kind1.call(QStringLiteral("Gruss")), QVariant(QStringLiteral("Hallo von Kind 1")));
+    EXPECT_EQ(kind2.get(QStringLiteral("Name")), QVariant(QStringLiteral("Kind 2")));
+    EXPECT_EQ(app.call(QStringLiteral("LebendeObjekte")), QVariant(3));
+
+    // Objects go back to the server as arguments; Nothing too.
+    EXPECT_EQ(app.call(QStringLiteral("NameVon"), {QVariant::fromValue(kind2)}),
+              QVariant(QStringLiteral("Kind 2")));
+    EXPECT_EQ(app.call(QStringLiteral("NameVon"), {QVariant::fromValue(Proxy())}),
+              QVariant(QStringLiteral("Nothing")));
+    // The same object handed out again is the same proxy.
+    Proxy self = app.getObject(QStringLiteral("Selbst"));
+    EXPECT_TRUE(self.sameObject(app));
+    Proxy festes1 = app.getObject(QStringLiteral("Festes"));
+    Proxy festes2 = app.getObject(QStringLiteral("Festes"));
+    EXPECT_TRUE(festes1.sameObject(festes2));
+    EXPECT_EQ(app.call(QStringLiteral("LebendeObjekte")), QVariant(4));
+    EXPECT_EQ(errorOf([&] {
+                  app.getObject(QStringLiteral("Addiere"), {1, 2});
+              }).number(),
+              com::vberr::TypeMismatch);
+
+    // A shared object ends on the server when its last proxy goes.
+    Proxy copy = kind1;
+    kind1.release();
+    EXPECT_TRUE(kind1.isNothing());
+    EXPECT_EQ(app.call(QStringLiteral("LebendeObjekte")), QVariant(4));
+    copy.release();
+    EXPECT_EQ(app.call(QStringLiteral("LebendeObjekte")), QVariant(3));
+    {
+        Proxy gone = std::move(kind2);
+    }
+    EXPECT_EQ(app.call(QStringLiteral("LebendeObjekte")), QVariant(2));
+
+    // An object its owner keeps is not deleted by a release; after its owner deleted it, calls fail.
+    festes1.release();
+    festes2.release();
+    EXPECT_EQ(app.call(QStringLiteral("LebendeObjekte")), QVariant(2));
+    Proxy festes = app.getObject(QStringLiteral("Festes"));
+    app.call(QStringLiteral("LoescheFestes"));
+    EXPECT_EQ(errorOf([&] { festes.get(QStringLiteral("Name")); }).number(), automation::err::Disconnected);
+    EXPECT_EQ(app.call(QStringLiteral("LebendeObjekte")), QVariant(1));
+}
+
+TEST_F(Automation, OnlyAHolderMayCallAnObject)
+{
+    Client fq = startServer();
+    Proxy app = fq.createObject(kApp);
+    // Another connection that never received the object.
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        fq.busName(), app.path(), automation::dispatchInterface(), QStringLiteral("Invoke"));
+    message << QStringLiteral("Addiere") << QVariant::fromValue(uint(1))
+            << QVariant::fromValue(QVariantList{1, 2});
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(message);
+    ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(reply.errorName(), automation::comErrorName());
+    ASSERT_EQ(reply.arguments().size(), 3);
+    EXPECT_EQ(reply.arguments().at(1).toInt(), automation::err::Disconnected);
+    EXPECT_EQ(reply.errorMessage(), automation::disconnectedText());
+    // Arguments of the wrong form are refused by the bus's own error.
+    QDBusMessage bad =
+        QDBusMessage::createMethodCall(fq.busName(), automation::factoryPath(),
+                                       automation::factoryInterface(), QStringLiteral("CreateObject"));
+    bad << 1;
+    EXPECT_EQ(QDBusConnection::sessionBus().call(bad).errorName(),
+              QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    // The holder itself still can.
+    EXPECT_EQ(app.call(QStringLiteral("Addiere"), {1, 2}), QVariant(3));
+}
+
+TEST_F(Automation, CallsRunOnTheUserInterfaceThreadAlsoDuringAModalWait)
+{
+    Client fq = startServer();
+    Proxy app = fq.createObject(kApp);
+    EXPECT_EQ(app.call(QStringLiteral("ImHauptthread")), QVariant(true));
+
+    // A second client waits in a member's event loop; our call is served meanwhile.
+    QVariant waited;
+    std::thread other([&] {
+        try {
+            Client second = Client::attach(fq.busName());
+            Proxy app2 = second.createObject(kApp);
+            waited = app2.call(QStringLiteral("Warte"), {1500});
+        } catch (const ComError& e) {
+            waited = e.description();
+        }
+    });
+    QThread::msleep(300);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(app.call(QStringLiteral("Addiere"), {1, 2}), QVariant(3));
+    EXPECT_LT(timer.elapsed(), 1000);
+    other.join();
+    EXPECT_EQ(waited, QVariant(1500));
+}
+
+TEST_F(Automation, ServerEndsWhenTheLastLifetimeObjectIsReleased)
+{
+    Client fq = startServer();
+    Proxy first = fq.createObject(kApp);
+    Proxy second = fq.createObject(kApp);
+    Proxy counter = fq.createObject(QStringLiteral("FqTest.Zaehler"));
+    Proxy child = first.getObject(QStringLiteral("Kind"));
+    EXPECT_FALSE(first.sameObject(second));
+
+    first.release();
+    QThread::msleep(200);
+    EXPECT_TRUE(fq.isRunning());
+    EXPECT_EQ(second.call(QStringLiteral("Addiere"), {1, 2}), QVariant(3));
+    EXPECT_EQ(child.call(QStringLiteral("Gruss")), QVariant(QStringLiteral("Hallo von Kind 1")));
+
+    // Objects of other classes do not keep the server alive.
+    second.release();
+    ASSERT_TRUE(fq.waitForExit(10s));
+    EXPECT_EQ(fq.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(fq.exitCode(), 0);
+    const ComError e = errorOf([&] { counter.call(QStringLiteral("Weiter")); });
+    EXPECT_EQ(e.number(), automation::err::Disconnected);
+    EXPECT_EQ(e.description(), automation::disconnectedText());
+    EXPECT_EQ(errorOf([&] { fq.createObject(kApp); }).number(), com::vberr::CannotCreateObject);
+}
+
+TEST_F(Automation, TheClientsLastHandleReleasesEverything)
+{
+    qint64 pid = 0;
+    {
+        Client fq = startServer();
+        pid = fq.processId();
+        Proxy app = fq.createObject(kApp);
+        Proxy child = app.getObject(QStringLiteral("Kind"));
+        // The handles go here without an explicit release.
+    }
+    EXPECT_TRUE(eventually([&] { return ::kill(pid_t(pid), 0) != 0; }));
+}
+
+TEST_F(Automation, StartFailuresAreReportedAtOnce)
+{
+    struct Case {
+        const char* what;
+        QString program;
+        QStringList arguments;
+        std::chrono::milliseconds timeout;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"no such program",
+         QStringLiteral("/nonexistent/fq"),
+         {automation::embeddingArgument()},
+         30s,
+         "konnte nicht gestartet werden"},
+        {"ends before the bus", kServer, {QStringLiteral("--ohne-bus")}, 30s, "mit dem Code 7"},
+        {"never reaches the bus", kServer, {QStringLiteral("--langsam")}, 500ms, "nach 500 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Client::Options options;
+        options.startTimeout = c.timeout;
+        QElapsedTimer timer;
+        timer.start();
+        const ComError e = errorOf([&] { Client::start(c.program, c.arguments, options); });
+        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_EQ(e.number(), com::vberr::CannotCreateObject);
+        EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.detail))) << e.description().toStdString();
+    }
+    EXPECT_EQ(errorOf([] { Client::attach(QStringLiteral("de.zeph.FQ.niemand")); }).number(),
+              com::vberr::CannotCreateObject);
+}
+
+TEST_F(Automation, AKilledClientReleasesItsObjects)
+{
+    Client fq = startServer();
+    Proxy app = fq.createObject(kApp);
+
+    QProcess helper;
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.start(kHelper, {QStringLiteral("attach"), fq.busName()});
+    ASSERT_TRUE(helper.waitForReadyRead(20000));
+    EXPECT_TRUE(helper.readLine().startsWith("bereit"));
+    // Ours, the helper's FqTest.Anwendung and its child.
+    EXPECT_EQ(app.call(QStringLiteral("LebendeObjekte")), QVariant(3));
+
+    helper.kill();
+    helper.waitForFinished(5000);
+    EXPECT_TRUE(eventually([&] { return app.call(QStringLiteral("LebendeObjekte")).toInt() == 1; }));
+    EXPECT_TRUE(fq.isRunning());
+
+    // The killed client held a lifetime object; ours is the last.
+    app.release();
+    EXPECT_TRUE(fq.waitForExit(10s));
+}
+
+TEST_F(Automation, ServerEndsWhenTheKilledClientHeldTheLastLifetimeObject)
+{
+    Client fq = startServer();
+    QProcess helper;
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.start(kHelper, {QStringLiteral("attach"), fq.busName()});
+    ASSERT_TRUE(helper.waitForReadyRead(20000));
+    helper.kill();
+    helper.waitForFinished(5000);
+    EXPECT_TRUE(fq.waitForExit(10s));
+    EXPECT_EQ(fq.exitCode(), 0);
+}
+
+TEST_F(Automation, ServerEndsWhenItsStartingClientDiesBeforeCreatingAnything)
+{
+    QProcess helper;
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.start(kHelper, {QStringLiteral("start"), kServer});
+    ASSERT_TRUE(helper.waitForReadyRead(20000));
+    const QList<QByteArray> words = helper.readLine().trimmed().split(' ');
+    ASSERT_EQ(words.size(), 3);
+    const QString busName = QString::fromLatin1(words.at(1));
+    Client watcher = Client::attach(busName);
+    helper.kill();
+    helper.waitForFinished(5000);
+    EXPECT_TRUE(watcher.waitForExit(10s));
+}
+
+TEST(AutomationFlags, ServerModeAndNames)
+{
+    EXPECT_FALSE(automation::isServerMode());
+    automation::setServerMode(true);
+    EXPECT_TRUE(automation::isServerMode());
+    automation::setServerMode(false);
+    EXPECT_FALSE(automation::isServerMode());
+
+    const QString a = automation::uniqueBusName();
+    const QString b = automation::uniqueBusName();
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a.startsWith(QStringLiteral("de.zeph.FQ.")));
+    for (const QString& name : {a, automation::defaultBusName(), QStringLiteral("org.example-x._y")})
+        EXPECT_TRUE(automation::isValidBusName(name)) << name.toStdString();
+    for (const QString& name :
+         {QString(), QStringLiteral(":1.42"), QStringLiteral("de"), QStringLiteral("de.1zeph"),
+          QStringLiteral("de..zeph"), QStringLiteral("de.zeph/FQ")})
+        EXPECT_FALSE(automation::isValidBusName(name)) << name.toStdString();
+}
