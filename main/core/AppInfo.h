@@ -24,8 +24,9 @@ QString ProgramFolder();
 // Sets the program folder; an empty text returns to the folder of the running executable.
 void setProgramFolder(const QString& folder);
 
-// The help file name the program is built with.
-inline constexpr const char* HelpFileName = "fq.chm";
+// The program's help file relative to the program folder: the help folder "help/fq" (pages,
+// contents and context map).
+inline constexpr const char* HelpFileName = "help/fq";
 // The program's help file; empty until it is set (the start makes it absolute: the program folder,
 // "/" and HelpFileName).
 QString HelpFile();

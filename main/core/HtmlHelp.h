@@ -1,11 +1,12 @@
 #pragma once
 // Help access: opens the program's help file at a topic (by help context number), at its contents,
 // its index or its search page, for the window that asks. One program-wide instance, made on first
-// use. The help file is app::HelpFile() (the program folder and "fq.chm" after the start).
+// use. The help file is app::HelpFile() (after the start the help folder "help/fq" of the program
+// folder).
 //
-// The help pages are shown by a help viewer (HelpViewer); the program's viewer is installed with
-// HtmlHelp::setViewer, tests install a recording one. Without a viewer nothing opens and the
-// members return 0.
+// The help pages are shown by a help viewer (HelpViewer): unless another is installed with
+// HtmlHelp::setViewer (tests install a recording one), the program's help window (platform help,
+// one window per help file, reused). Without a viewer nothing opens and the members return 0.
 
 #include <QString>
 
@@ -41,6 +42,8 @@ public:
     int32_t index(QWidget* hWndCaller);
     int32_t Search(QWidget* hWndCaller);
 
+    // The viewer that shows the pages in the program's help window.
+    static std::shared_ptr<HelpViewer> programViewer();
     // Installs the viewer (nullptr: none) and returns the one installed before.
     static std::shared_ptr<HelpViewer> setViewer(std::shared_ptr<HelpViewer> viewer);
     static std::shared_ptr<HelpViewer> viewer();

@@ -1,4 +1,7 @@
 // Help access by context number and the system colours.
+#include "CoreTestSupport.h"
+#include "TestEnv.h"
+
 #include "AppInfo.h"
 #include "CoreClasses.h"
 #include "HtmlHelp.h"
@@ -8,9 +11,12 @@
 #include "com/ClassTable.h"
 #include "com/Dispatch.h"
 #include "forms/MsgBoxRecorder.h"
+#include "help/Help.h"
+#include "help/HelpWindow.h"
 
 #include <QApplication>
 #include <QPalette>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -107,9 +113,45 @@ TEST_F(Help, FailuresOfTheHelpGiveZeroAndNoMessage)
 TEST(HelpFile, MadeAbsoluteInTheProgramFolder)
 {
     app::setProgramFolder(QStringLiteral("/opt/fq/bin"));
-    EXPECT_EQ(app::MakeHelpFileAbsolute(), QStringLiteral("/opt/fq/bin/fq.chm"));
-    EXPECT_EQ(app::HelpFile(), QStringLiteral("/opt/fq/bin/fq.chm"));
+    EXPECT_EQ(app::MakeHelpFileAbsolute(), QStringLiteral("/opt/fq/bin/help/fq"));
+    EXPECT_EQ(app::HelpFile(), QStringLiteral("/opt/fq/bin/help/fq"));
     app::setProgramFolder(QString());
+}
+
+// The program's own viewer: the help window of the program's help file, opened at the page of the
+// context number.
+TEST(ProgramHelp, ContextOpensThePageInTheHelpWindow)
+{
+    forms::MsgBoxRecorder boxes;
+    const std::shared_ptr<HelpViewer> previous = HtmlHelp::setViewer(HtmlHelp::programViewer());
+    app::setProgramFolder(testenv::programDir());
+    const QString file = app::MakeHelpFileAbsolute();
+    QWidget caller;
+
+    EXPECT_NE(HtmlHelp::instance().Context(&caller, 1200), 0);
+    help::HelpWindow* window = help::windowOf(file);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->currentTitle(), QStringLiteral("Import"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    coretest::saveScreenshot(window, QStringLiteral("core-help-context"));
+
+    EXPECT_NE(HtmlHelp::instance().index(&caller), 0);
+    EXPECT_EQ(window->currentTab(), help::HelpWindow::Tab::Index);
+    EXPECT_NE(HtmlHelp::instance().Search(&caller), 0);
+    EXPECT_EQ(window->currentTab(), help::HelpWindow::Tab::Search);
+    EXPECT_NE(HtmlHelp::instance().Content(&caller), 0);
+    EXPECT_EQ(window->currentTab(), help::HelpWindow::Tab::Contents);
+    EXPECT_EQ(help::windowOf(file), window); // one window, reused
+    EXPECT_TRUE(boxes.calls().isEmpty());
+    help::closeAll();
+
+    // A help file that is not there: the help reports it once, the result is 0.
+    app::setHelpFile(testenv::tempDir() + QStringLiteral("/keine-hilfe"));
+    EXPECT_EQ(HtmlHelp::instance().Context(&caller, 1200), 0);
+    EXPECT_EQ(boxes.calls().size(), 1);
+    app::setProgramFolder(QString());
+    HtmlHelp::setViewer(previous);
 }
 
 TEST(SysColorTest, ThreeColoursReadOnceByNameAndIdentifier)
