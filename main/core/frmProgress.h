@@ -1,0 +1,77 @@
+#pragma once
+// The progress window of long operations: two message lines ("Meldung", "Meldung2"), a progress
+// bar ("prgBar") and a cancel button ("Abbrechen"). The caller creates one per run, calls Init,
+// shows it modeless (usually with the main window as owner), drives it with Wert, Weiter,
+// SetMeldung and SetMeldung2, polls Abbruch and closes it at the end.
+//
+// A range of 65534 or more is scaled onto a bar of 0 to 65534; smaller ranges run from the minimum
+// to the maximum. installProgressWindow() makes this window the one forms::createProgressWindow
+// hands out.
+
+#include "forms/Progress.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <cstdint>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The window of frmProgress: caption "Fortschritt" until Init sets another, fixed border, no
+// control box and no task-bar button.
+class ProgressDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit ProgressDialog(QWidget* owner);
+
+    QLabel* Meldung = nullptr;
+    QLabel* Meldung2 = nullptr;
+    QProgressBar* prgBar = nullptr;
+    QPushButton* Abbrechen = nullptr;
+
+protected:
+    // The window has no control box: Escape and Alt+F4 do not close it, only its owner does.
+    void reject() override {}
+};
+
+class frmProgress : public forms::ProgressWindow {
+public:
+    explicit frmProgress(QWidget* owner = nullptr);
+    ~frmProgress() override;
+    frmProgress(const frmProgress&) = delete;
+    frmProgress& operator=(const frmProgress&) = delete;
+
+    void Init(const QString& text1, const QString& text2, int32_t max, int32_t min,
+              const QString& titel) override;
+    void Wert(int32_t value) override;
+    void Weiter(int32_t increment) override;
+    void SetMeldung(const QString& text) override;
+    void SetMeldung2(const QVariant& text = QVariant()) override;
+    bool Abbruch() const override { return m_cancelled; }
+    void DisableCancelButton(bool disable) override;
+    void Show() override;
+    void Hide() override;
+
+    // The window (nullptr once its owner destroyed it).
+    ProgressDialog* dialog() const { return m_dialog; }
+    // The last value given to Wert, before any scaling.
+    int32_t currentValue() const { return m_value; }
+    bool scaled() const { return m_scaled; }
+    double factor() const { return m_factor; }
+
+private:
+    QPointer<QWidget> m_owner;
+    QPointer<ProgressDialog> m_dialog;
+    int32_t m_min = 0;
+    int32_t m_max = 0;
+    int32_t m_value = 0;
+    double m_factor = 1.0;
+    bool m_scaled = false;
+    bool m_cancelled = false;
+};
+
+// Installs frmProgress as the progress window of forms::createProgressWindow.
+void installProgressWindow();
