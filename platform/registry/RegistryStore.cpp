@@ -576,6 +576,15 @@ void FileStore::removeStaleTemps()
         dir.remove(name);
 }
 
+// Whether writes are flushed to the disk before the rename. The rename alone keeps a crashed writer
+// from leaving half a file; the flush also survives a power loss. Test runs, which write thousands of
+// short-lived files, switch it off with FQ_REGISTRY_NO_FSYNC=1.
+static bool flushToDisk()
+{
+    static const bool flush = qEnvironmentVariableIntValue("FQ_REGISTRY_NO_FSYNC") == 0;
+    return flush;
+}
+
 FileId FileStore::writeAtomically(const QByteArray& data, mode_t mode)
 {
     QByteArray tmpl = nativePath(m_path + QStringLiteral(".tmp-XXXXXX"));
@@ -599,15 +608,17 @@ FileId FileStore::writeAtomically(const QByteArray& data, mode_t mode)
     runHook(testhooks::WriteStage::TempPartlyWritten, m_path);
     if (!writeWhole(fd.get(), data.constData() + half, data.size() - half))
         throw fail(errno);
-    if (::fsync(fd.get()) != 0)
+    if (flushToDisk() && ::fsync(fd.get()) != 0)
         throw fail(errno);
     if (::close(fd.release()) != 0)
         throw fail(errno);
     if (::rename(tmpl.constData(), nativePath(m_path).constData()) != 0)
         throw fail(errno);
-    const Fd dir(::open(nativePath(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
+    if (flushToDisk()) {
+        const Fd dir(::open(nativePath(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.get() >= 0)
+            ::fsync(dir.get());
+    }
     struct stat st {};
     if (::stat(nativePath(m_path).constData(), &st) != 0)
         return FileId{};

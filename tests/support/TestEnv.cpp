@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -25,8 +26,12 @@ std::unique_ptr<QTemporaryDir>& holder()
 QString tempDir()
 {
     auto& dir = holder();
-    if (!dir)
-        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/fqtest-XXXXXX"));
+    if (!dir) {
+        // A memory file system where there is one: the tests write many small files.
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+        dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/fqtest-XXXXXX"));
+    }
     return dir->path();
 }
 
