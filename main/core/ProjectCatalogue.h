@@ -1,0 +1,116 @@
+#pragma once
+// What the project life cycle needs of the data environment: the connection connFQ to the open
+// project file and the named recordsets of the command catalogue over it. The open routine
+// (OpenProjectDb) drives it step by step: open the connection on the file, run the upgrades, bind
+// the commands, open the recordsets one by one (so that it can show each in its progress window
+// and reset its filter, sort and update criteria), and the close routine closes it again.
+//
+// The program uses one catalogue (catalogue()); until another is installed with setCatalogue it is
+// a StatementCatalogue over the commands of the data environment DE. Tests install one of their own.
+//
+// All on the user-interface thread.
+
+#include "ado/Command.h"
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class ProjectCatalogue {
+public:
+    virtual ~ProjectCatalogue() = default;
+
+    // The connection connFQ; the same object for the life of the catalogue, open or closed.
+    virtual ado::ConnectionPtr connFQ() const = 0;
+    bool isOpen() const { return connFQ()->isOpen(); }
+    // The connection string as the data layer reports it ("Data Source=<path>"); empty when closed.
+    QString connectionString() const { return isOpen() ? connFQ()->connectionString() : QString(); }
+
+    // Opens connFQ on the file (which must exist).
+    virtual void openConnection(const QString& path) = 0;
+    // The schema and reference-data upgrades of the open file.
+    virtual void runUpgrades() = 0;
+    // Binds every command to connFQ.
+    virtual void bindCommands() = 0;
+
+    // The recordset members ("rsLiegenschaft", ...) in catalogue order.
+    virtual QStringList recordsetNames() const = 0;
+    // The name of the command of a recordset member ("Liegenschaft" for "rsLiegenschaft").
+    virtual QString commandName(const QString& recordsetName) const = 0;
+    // The shared recordset of a member, open or not; nullptr when there is no such member. Names
+    // compare without regard to case.
+    virtual ado::RecordsetPtr recordset(const QString& name) const = 0;
+    // Opens the recordset of a member with its own source, connection, cursor, lock type and
+    // options (nothing when it is open).
+    virtual void openRecordset(const QString& name) = 0;
+    // A command by name (parameters can be set on it); nullptr when there is no such command.
+    virtual ado::CommandPtr command(const QString& name) const = 0;
+
+    // Closes connFQ and with it every recordset of the catalogue.
+    virtual void close() = 0;
+
+    // The open recordsets in catalogue order.
+    QList<ado::RecordsetPtr> openRecordsets() const;
+    // The recordset of a member, which must exist (com::ComError 3265 otherwise).
+    ado::RecordsetPtr rs(const QString& name) const;
+};
+
+// A catalogue over a list of command definitions: each command has a source (a table or a Jet
+// statement) and parameters with their defaults; a command with a recordset member opens it as a
+// client-side, updatable recordset with optimistic locking. No upgrades of its own: they are a
+// function given to it.
+class StatementCatalogue : public ProjectCatalogue {
+public:
+    struct ParameterDef {
+        QString name;
+        ado::DataTypeEnum type = ado::adVarWChar;
+        QVariant defaultValue; // invalid: required
+    };
+    struct CommandDef {
+        QString name;
+        QString recordset; // empty: a command without recordset
+        QString statement; // a Jet statement, or a table name when isTable
+        bool isTable = false;
+        QList<ParameterDef> parameters;
+    };
+
+    explicit StatementCatalogue(QList<CommandDef> commands, std::function<void(ado::Connection&)> upgrades = {});
+    ~StatementCatalogue() override;
+
+    // The catalogue of the data environment DE.
+    static std::unique_ptr<StatementCatalogue> fromDE();
+
+    ado::ConnectionPtr connFQ() const override { return m_connection; }
+    void openConnection(const QString& path) override;
+    void runUpgrades() override;
+    void bindCommands() override;
+    QStringList recordsetNames() const override;
+    QString commandName(const QString& recordsetName) const override;
+    ado::RecordsetPtr recordset(const QString& name) const override;
+    void openRecordset(const QString& name) override;
+    ado::CommandPtr command(const QString& name) const override;
+    void close() override;
+
+private:
+    struct Entry {
+        CommandDef def;
+        ado::CommandPtr command;
+        ado::RecordsetPtr recordset;
+    };
+    const Entry* findByRecordset(const QString& name) const;
+
+    ado::ConnectionPtr m_connection;
+    QList<Entry> m_entries;
+    std::function<void(ado::Connection&)> m_upgrades;
+};
+
+// The program's catalogue (made on first use).
+ProjectCatalogue& catalogue();
+// Installs a catalogue (nullptr: the program's own again) and returns the one installed before.
+std::shared_ptr<ProjectCatalogue> setCatalogue(std::shared_ptr<ProjectCatalogue> catalogue);

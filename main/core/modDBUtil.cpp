@@ -1,0 +1,249 @@
+// Opening and closing a project.
+#include "modDBUtil.h"
+
+#include "AppInfo.h"
+#include "CoreServices.h"
+#include "Einstellungen.h"
+#include "FQStatusBar.h"
+#include "GlobalVars.h"
+#include "MainProgram.h"
+#include "MainWindowHost.h"
+#include "ProjectCatalogue.h"
+#include "TabellenID.h"
+#include "modUtil.h"
+
+#include "errors/ErrorMessage.h"
+#include "forms/EventPump.h"
+#include "forms/MsgBox.h"
+#include "forms/Progress.h"
+
+#include <QDialog> // forms/Progress.h holds a QPointer<QDialog>
+
+#include <QFileInfo>
+
+#include <memory>
+#include <utility>
+
+namespace modDBUtil {
+
+namespace {
+
+QWidget* mainWidget()
+{
+    MainWindowHost* main = frmMain();
+    return main ? main->mainWidget() : nullptr;
+}
+
+// Sets gbDBOpening for the scope and restores the value before (a conversion nests one open in
+// another).
+class OpeningFlag {
+public:
+    OpeningFlag() : m_previous(std::exchange(gbDBOpening, true)) {}
+    ~OpeningFlag() { gbDBOpening = m_previous; }
+    OpeningFlag(const OpeningFlag&) = delete;
+    OpeningFlag& operator=(const OpeningFlag&) = delete;
+
+private:
+    bool m_previous;
+};
+
+// The progress window of an open; unloaded when the scope ends.
+class OpenProgress {
+public:
+    void create(const QString& path, int count)
+    {
+        m_window = forms::createProgressWindow(mainWidget());
+        m_window->Init(modUtil::ShortenPath(path, 50), QString(), count, 0, QStringLiteral("Datenbank öffnen"));
+        m_window->DisableCancelButton(true);
+        m_window->Show();
+    }
+    forms::ProgressWindow* get() const { return m_window.get(); }
+    void unload()
+    {
+        if (m_window) {
+            m_window->Hide();
+            m_window.reset();
+        }
+    }
+    ~OpenProgress() { unload(); }
+
+private:
+    std::unique_ptr<forms::ProgressWindow> m_window;
+};
+
+QString withoutQuotes(const QString& text)
+{
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+} // namespace
+
+bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool bConvert)
+{
+    // 1, 2: the path without its quotes; a missing file is refused.
+    strDatei = withoutQuotes(strDatei);
+    if (!modUtil::FileExists(strDatei)) {
+        forms::MsgBox(QStringLiteral("Die Datei '") + strDatei + QStringLiteral("' existiert nicht.\r\n") +
+                          QStringLiteral("Bitte überprüfen Sie Ihre Eingabe."),
+                      forms::vbExclamation, QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
+        return false;
+    }
+
+    OpeningFlag opening;
+    FQStatusBar& status = FQStatusBar::instance();
+    OpenProgress progress;
+    ProjectCatalogue& cat = catalogue();
+    try {
+        // 3 to 5
+        status.Text(QStringLiteral("Öffne '") + strDatei + QStringLiteral("'..."));
+        if (bShowProgress)
+            progress.create(strDatei, int(cat.recordsetNames().size()));
+        if (QWidget* main = mainWidget())
+            main->repaint();
+        modUtil::SetMainCaption(QString());
+
+        // 6, 7: the project before is closed, the connection opened on the file.
+        if (cat.isOpen())
+            CloseProjectDb(true, false);
+        cat.openConnection(strDatei);
+
+        // 8, 9
+        cat.runUpgrades();
+        if (bConvert) {
+            if (!ConvertProjectDb(strDatei, progress.get(), true)) {
+                CloseProjectDb(false, false);
+                progress.unload();
+                status.Bereit();
+                return false;
+            }
+        }
+
+        // 10 to 13: the catalogue on the file.
+        cat.bindCommands();
+        for (const QString& name : cat.recordsetNames()) {
+            if (forms::ProgressWindow* p = progress.get())
+                p->SetMeldung2(cat.commandName(name));
+            const ado::RecordsetPtr rs = cat.rs(name);
+            if (!rs->isOpen()) {
+                cat.openRecordset(name);
+                rs->setFilter(0);
+                rs->setSort(QString());
+                rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
+            }
+            if (forms::ProgressWindow* p = progress.get())
+                p->Weiter(1);
+        }
+        if (forms::ProgressWindow* p = progress.get())
+            p->SetMeldung2(QStringLiteral("Initialisierung"));
+        OptimizeIdField(cat.recordset(QStringLiteral("rsInspektion")));
+
+        // 14 to 20: everything that depends on the open project.
+        GlobalVars& globals = GlobalVars::instance();
+        globals.strMDB = strDatei;
+        ErrorMessage::SetEntityNames(&projectEntityNames());
+        InitRefTabs();
+        services::TreeManager().InitRoot();
+        TabellenID::instance().Init();
+        modUtil::SetMainCaption(strDatei);
+        if (bAddToMRU) {
+            if (MainWindowHost* main = frmMain())
+                if (RecentFiles* mru = main->MRUMan())
+                    mru->Add(strDatei, true);
+        }
+        if (MainWindowHost* main = frmMain())
+            main->SetAuswahl(0);
+
+        // 21 to 24
+        progress.unload();
+        if (MainWindowHost* main = frmMain())
+            main->setDBIsOpen(true);
+        services::Grafik().Init(mainWidget(), cat.recordset(QStringLiteral("rsUHaltung")),
+                                cat.recordset(QStringLiteral("rsInspektion")), globals.mRegistry,
+                                QStringLiteral("Einstellungen"), app::HelpFile(), 2334, 2334);
+        status.Bereit();
+        return true;
+    } catch (...) {
+        const ErrInfo error = ErrInfo::current();
+        services::ErrorLogger().ShowError(error, false);
+        CloseProjectDb(true, false);
+        progress.unload();
+        status.Bereit();
+        return false;
+    }
+}
+
+bool OpenAndConvertProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress)
+{
+    return OpenProjectDb(strDatei, bAddToMRU, bShowProgress, true);
+}
+
+bool CloseProjectDb(bool bCompact, bool bKeepTree)
+{
+    FQStatusBar& status = FQStatusBar::instance();
+    try {
+        status.Text(QStringLiteral("Schließe Projekt..."));
+        services::DialogManager().DeleteAll();
+        services::AuswahlManager().DeleteForm();
+        services::ErrorFormManager().DeleteForm();
+        services::Grafik().DeleteForm();
+
+        ProjectCatalogue& cat = catalogue();
+        GlobalVars& globals = GlobalVars::instance();
+        QString closedFile;
+        if (cat.isOpen()) {
+            if (!bKeepTree)
+                services::TreeManager().Clear();
+            const QString file = cat.connFQ()->dataSource();
+            if (!IsTemplateDatabase(file)) {
+                TabellenID::instance().SaveIds();
+                if (globals.mEinstellungen && globals.mEinstellungen->LoescheBeiEnde())
+                    services::ErrorLogger().PurgeErrorLog();
+            }
+            closedFile = file;
+            ErrorMessage::SetEntityNames(nullptr);
+            cat.close();
+            TabellenID::instance().reset();
+        }
+
+        modUtil::SetMainCaption(QString());
+        if (MainWindowHost* main = frmMain()) {
+            main->setDBIsOpen(false);
+            main->ClearAuswahl();
+        }
+        status.Bereit();
+
+        // The file that was open is compacted (not the one strMDB names: while a conversion closes
+        // the old file, strMDB does not name it).
+        if (!closedFile.isEmpty() && bCompact && globals.mEinstellungen && globals.mEinstellungen->Compact())
+            CompactProjectDb(closedFile);
+        globals.strMDB.clear();
+        return true;
+    } catch (...) {
+        const ErrInfo error = ErrInfo::current();
+        status.Bereit();
+        services::ErrorLogger().ShowError(error, false);
+        return false;
+    }
+}
+
+void OptimizeIdField(const ado::RecordsetPtr& rs)
+{
+    if (!rs || !rs->isOpen())
+        return;
+    try {
+        ado::Fields fields = rs->fields();
+        for (int i = 0; i < fields.count(); ++i) {
+            const ado::Field f = fields.item(i);
+            if (f.name() == QLatin1String("ID")) {
+                f.setDynamicProperty(QStringLiteral("Optimize"), true);
+                return;
+            }
+        }
+    } catch (...) {
+        // the index only speeds up finds
+    }
+}
+
+} // namespace modDBUtil
