@@ -69,6 +69,9 @@ void TabellenID::Init()
 void TabellenID::Repair()
 {
     const ado::ConnectionPtr conn = catalogue().connFQ();
+    // The template keeps its counters: its repair lives in memory only (see Load).
+    const bool write = !modDBUtil::IsTemplateDatabase(conn->dataSource());
+    m_repaired = {};
     Closer table{openCounters()};
     ado::Recordset& rs = *table.rs;
     if (!rs.bof() || !rs.eof())
@@ -80,13 +83,16 @@ void TabellenID::Repair()
         const QVariant maxId = max.rs->value(QStringLiteral("MaxID"));
         if (basic::IsNull(maxId))
             continue;
-        const qint64 wanted = basic::CDbl(maxId) >= std::numeric_limits<int32_t>::max()
-                                  ? qint64(std::numeric_limits<int32_t>::max())
-                                  : qint64(basic::CLng(maxId)) + 1;
+        if (basic::CDbl(maxId) >= std::numeric_limits<int32_t>::max())
+            throw com::vbError(com::vberr::Overflow, kSource);
+        const int32_t wanted = basic::CLng(maxId) + 1;
         const QVariant stored = rs.value(QStringLiteral("NextId"));
-        if (basic::IsNull(stored) || qint64(basic::CLng(stored)) < wanted) {
-            rs.setValue(QStringLiteral("NextId"), int32_t(wanted));
-            rs.update();
+        if (basic::IsNull(stored) || basic::CLng(stored) < wanted) {
+            m_repaired[slot] = wanted;
+            if (write) {
+                rs.setValue(QStringLiteral("NextId"), wanted);
+                rs.update();
+            }
         }
     }
 }
@@ -103,7 +109,10 @@ void TabellenID::Load()
             ado::raise(ado::err::NoCurrentRecord, kSource); // fewer than 15 rows
         loaded[slot].Id = basic::CLng(rs.value(QStringLiteral("Id")));
         loaded[slot].Name = basic::CStr(rs.value(QStringLiteral("Name")));
-        loaded[slot].NextId = basic::CLng(rs.value(QStringLiteral("NextId")));
+        const QVariant next = rs.value(QStringLiteral("NextId"));
+        loaded[slot].NextId = basic::IsNull(next) ? 0 : basic::CLng(next);
+        if (m_repaired[slot] > loaded[slot].NextId)
+            loaded[slot].NextId = m_repaired[slot];
         rs.moveNext();
     }
     m_entries = loaded;

@@ -5,7 +5,8 @@
 // the n-th row is slot n-1).
 //
 // Init, after every open, first repairs the stored counters against the data: each counter that
-// is not above the highest ID of its table is raised to that ID + 1 and saved. The repair asks the
+// is not above the highest ID of its table is raised to that ID + 1 and saved (for the template
+// database in memory only: it is never given counters). The repair asks the
 // table of the slot as this program knows it (slot 0 Liegenschaft ... 14 FilmOffsets), whatever
 // the project file's row names, and quotes it; rows beyond the 15 slots are left alone. Then it
 // loads the 15 rows into the slots.
@@ -62,5 +63,6 @@ private:
     void Load();
 
     std::array<Entry, kSlots> m_entries{};
+    std::array<int32_t, kSlots> m_repaired{}; // the repaired counters of the last Repair (0: none)
     QString m_loadedFrom;
 };

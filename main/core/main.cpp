@@ -63,19 +63,21 @@ void startStandAlone()
     splash.clear(); // the splash window closes itself
 }
 
+std::unique_ptr<automation::Server>& automationServer()
+{
+    static std::unique_ptr<automation::Server> server;
+    return server;
+}
+
 } // namespace
 
-int main(int argc, char** argv)
+// Sub Main: steps 1 to 12 for the arguments of the program (without its name). False when the
+// program cannot start; exitCode then holds its exit code.
+bool SubMain(const QStringList& arguments, int& exitCode)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("FQ"));
-    // The program ends when its main window is unloaded, not when its last window closes (the
-    // splash window closes before the main window is shown, and in server mode the main window
-    // stays hidden).
-    QApplication::setQuitOnLastWindowClosed(false);
+    exitCode = 0;
 
     // 1
-    const QStringList arguments = app.arguments().mid(1);
     gStartMode = mainprogram::startModeOf(arguments);
     mainprogram::setCommandLine(arguments.join(QLatin1Char(' ')));
     const bool server = gStartMode == mainprogram::AutomationServer;
@@ -94,7 +96,8 @@ int main(int argc, char** argv)
         forms::MsgBox(QStringLiteral("FQ kann nicht gestartet werden: Die Einstellungen können nicht gelesen werden.\r\n") +
                           (comError ? comError->description() : QString::fromLocal8Bit(e.what())),
                       forms::vbCritical, QStringLiteral("Fehler"));
-        return 1;
+        exitCode = 1;
+        return false;
     }
     app::MakeHelpFileAbsolute();
     installProgressWindow();
@@ -105,37 +108,55 @@ int main(int argc, char** argv)
     main->setDBIsOpen(false);
     main->Load();
 
-    std::unique_ptr<automation::Server> automationServer;
     if (server) {
         // 7
-        automationServer = std::make_unique<automation::Server>();
-        automationServer->allowClass(QString::fromLatin1(FqApp::ProgId), automation::ClassUse::Lifetime);
-        automationServer->allowClass(QStringLiteral("FQ03.IDialoge"));
-        QObject::connect(automationServer.get(), &automation::Server::lifetimeEnded, &app, [] {
+        auto& published = automationServer();
+        published = std::make_unique<automation::Server>();
+        published->allowClass(QString::fromLatin1(FqApp::ProgId), automation::ClassUse::Lifetime);
+        published->allowClass(QStringLiteral("FQ03.IDialoge"));
+        QObject::connect(published.get(), &automation::Server::lifetimeEnded, QCoreApplication::instance(), [] {
             mainprogram::unloadMainWindow();
             QCoreApplication::quit();
         });
-        if (!automationServer->start()) {
-            std::fprintf(stderr, "fq: %s\n", qPrintable(automationServer->errorString()));
-            mainprogram::unloadMainWindow();
-            GlobalVars::Terminate();
-            return 2;
+        if (!published->start()) {
+            std::fprintf(stderr, "fq: %s\n", qPrintable(published->errorString()));
+            exitCode = 2;
+            return false;
         }
-    } else {
-        // 8 to 12
-        startStandAlone();
+        return true;
     }
+    // 8 to 12
+    startStandAlone();
+    return true;
+}
 
-    const int rc = mainprogram::mainWindow() ? app.exec() : 0;
-
-    // The end: the main window (when the event loop ended otherwise), the automation objects, the
-    // global state (settings written back).
+// The end after the event loop: the main window (when the loop ended otherwise), the automation
+// objects, the connection of a project still open, the global state (settings written back).
+void EndProgram()
+{
     mainprogram::setEndHandler(nullptr);
     mainprogram::unloadMainWindow();
     gFqApp.reset();
-    automationServer.reset();
+    automationServer().reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    setCatalogue(nullptr); // closes the connection of a project still open
+    setCatalogue(nullptr);
     GlobalVars::Terminate();
+}
+
+#ifndef FQ_SUB_MAIN_ONLY
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("FQ"));
+    // The program ends when its main window is unloaded, not when its last window closes (the
+    // splash window closes before the main window is shown, and in server mode the main window
+    // stays hidden).
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    int rc = 0;
+    if (SubMain(app.arguments().mid(1), rc) && mainprogram::mainWindow())
+        rc = QApplication::exec();
+    EndProgram();
     return rc;
 }
+#endif

@@ -214,10 +214,11 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
         }
         status.Bereit();
 
-        // The file that was open is compacted (not the one strMDB names: while a conversion closes
-        // the old file, strMDB does not name it).
-        if (!closedFile.isEmpty() && bCompact && globals.mEinstellungen && globals.mEinstellungen->Compact())
-            CompactProjectDb(closedFile);
+        // The project is compacted when it was open as the project (strMDB names it; a file whose
+        // open failed early, or the old file of a conversion, is not).
+        if (!closedFile.isEmpty() && !globals.strMDB.isEmpty() && bCompact && globals.mEinstellungen &&
+            globals.mEinstellungen->Compact())
+            CompactProjectDb(globals.strMDB);
         globals.strMDB.clear();
         return true;
     } catch (...) {
