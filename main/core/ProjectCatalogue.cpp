@@ -124,17 +124,26 @@ ado::RecordsetPtr StatementCatalogue::recordset(const QString& name) const
     return e ? e->recordset : nullptr;
 }
 
-void StatementCatalogue::openRecordset(const QString& name)
+void StatementCatalogue::openRecordsets(const OpenProgress& progress)
 {
-    const Entry* e = findByRecordset(name);
-    if (!e)
-        ado::raise(ado::err::ItemNotFound, QStringLiteral("DE"),
-                   QStringLiteral("Das Element '%1' ist in der Datenumgebung nicht vorhanden.").arg(name));
-    if (e->recordset->isOpen())
-        return;
-    if (!e->command->activeConnection())
-        e->command->setActiveConnection(m_connection);
-    e->recordset->open(e->command, ado::adOpenStatic, ado::adLockOptimistic);
+    int index = 0;
+    for (Entry& e : m_entries) {
+        if (!e.recordset)
+            continue;
+        if (progress.opening)
+            progress.opening(index, e.def.name);
+        if (!e.recordset->isOpen()) {
+            if (!e.command->activeConnection())
+                e.command->setActiveConnection(m_connection);
+            e.recordset->open(e.command, ado::adOpenStatic, ado::adLockOptimistic);
+            e.recordset->setFilter(0);
+            e.recordset->setSort(QString());
+            e.recordset->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
+        }
+        if (progress.opened)
+            progress.opened(index, e.def.name);
+        ++index;
+    }
 }
 
 ado::CommandPtr StatementCatalogue::command(const QString& name) const

@@ -46,9 +46,16 @@ public:
     // The shared recordset of a member, open or not; nullptr when there is no such member. Names
     // compare without regard to case.
     virtual ado::RecordsetPtr recordset(const QString& name) const = 0;
-    // Opens the recordset of a member with its own source, connection, cursor, lock type and
-    // options (nothing when it is open).
-    virtual void openRecordset(const QString& name) = 0;
+    // Reports of openRecordsets: opening before a recordset opens (also when it is open already),
+    // opened after; index counts from 0 in catalogue order.
+    struct OpenProgress {
+        std::function<void(int index, const QString& commandName)> opening;
+        std::function<void(int index, const QString& commandName)> opened;
+    };
+    // Opens every recordset that is not open, in catalogue order, with its own source, connection,
+    // cursor, lock type and options, then clears its filter, sets its sort to "" and its "Update
+    // Criteria" to 0. A recordset that cannot be opened raises its error.
+    virtual void openRecordsets(const OpenProgress& progress) = 0;
     // A command by name (parameters can be set on it); nullptr when there is no such command.
     virtual ado::CommandPtr command(const QString& name) const = 0;
 
@@ -93,7 +100,7 @@ public:
     QStringList recordsetNames() const override;
     QString commandName(const QString& recordsetName) const override;
     ado::RecordsetPtr recordset(const QString& name) const override;
-    void openRecordset(const QString& name) override;
+    void openRecordsets(const OpenProgress& progress) override;
     ado::CommandPtr command(const QString& name) const override;
     void close() override;
 

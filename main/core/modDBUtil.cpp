@@ -122,19 +122,12 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
 
         // 10 to 13: the catalogue on the file.
         cat.bindCommands();
-        for (const QString& name : cat.recordsetNames()) {
-            if (forms::ProgressWindow* p = progress.get())
-                p->SetMeldung2(cat.commandName(name));
-            const ado::RecordsetPtr rs = cat.rs(name);
-            if (!rs->isOpen()) {
-                cat.openRecordset(name);
-                rs->setFilter(0);
-                rs->setSort(QString());
-                rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
-            }
-            if (forms::ProgressWindow* p = progress.get())
-                p->Weiter(1);
+        ProjectCatalogue::OpenProgress report;
+        if (forms::ProgressWindow* p = progress.get()) {
+            report.opening = [p](int, const QString& command) { p->SetMeldung2(command); };
+            report.opened = [p](int, const QString&) { p->Weiter(1); };
         }
+        cat.openRecordsets(report);
         if (forms::ProgressWindow* p = progress.get())
             p->SetMeldung2(QStringLiteral("Initialisierung"));
         OptimizeIdField(cat.recordset(QStringLiteral("rsInspektion")));
