@@ -157,7 +157,8 @@ void BasicMainWindow::Terminate()
 
 void BasicMainWindow::closeEvent(QCloseEvent* event)
 {
-    if (event->spontaneous() && automationMode()) {
+    // The program itself unloads the window without closing it: a close comes from the user.
+    if (automationMode()) {
         event->ignore();
         forms::MsgBox(QStringLiteral(
             "FQ kann nicht manuell beendet werden, wenn es als Automationsserver gestartet wurde."));
