@@ -234,3 +234,25 @@ TEST(AutomationMode, ErrorBoxesOfACallBecomeItsError)
     EXPECT_NO_THROW(call.finish());
     EXPECT_EQ(boxes.calls().size(), 1);
 }
+
+TEST(AutomationMode, OnlyTheLastFqAppUnloadsTheMainWindow)
+{
+    ProgramScope program;
+    bool ended = false;
+    mainprogram::setEndHandler([&] { ended = true; });
+    auto first = std::make_shared<FqApp>();
+    auto second = std::make_shared<FqApp>();
+    EXPECT_EQ(FqApp::liveObjects(), 2);
+    first.reset();
+    EXPECT_NE(mainprogram::mainWindow(), nullptr);
+    EXPECT_FALSE(ended);
+    second->Hide();
+    EXPECT_FALSE(program.main()->isVisible());
+    second->Show(); // no command line: opens nothing
+    EXPECT_TRUE(program.main()->isVisible());
+    EXPECT_FALSE(catalogue().isOpen());
+    second.reset();
+    EXPECT_EQ(mainprogram::mainWindow(), nullptr);
+    EXPECT_TRUE(ended);
+    mainprogram::setEndHandler(nullptr);
+}

@@ -375,6 +375,10 @@ TEST_F(OpenSample, VideoFolders)
     EXPECT_EQ(modUtil::GetVideoVerzeichnis(2, folder), -2);
     EXPECT_EQ(folder, QStringLiteral("/nicht/vorhanden/videos/"));
     EXPECT_EQ(modUtil::GetVideoVerzeichnis(3, folder), -1); // none stored
+    // A folder whose existence cannot be told (a name too long to ask for) is not claimed to exist.
+    catalogue().connFQ()->execute(QStringLiteral("UPDATE Untersuchung SET Videoverzeichnis = ? WHERE ID = 3"),
+                                  {videoFolder + QLatin1Char('/') + QString(250, QLatin1Char('v'))});
+    EXPECT_EQ(modUtil::GetVideoVerzeichnis(3, folder), -2);
     EXPECT_TRUE(boxes().calls().isEmpty());
     EXPECT_EQ(modUtil::GetVideoVerzeichnis(99, folder), -1);
     ASSERT_EQ(boxes().calls().size(), 1);

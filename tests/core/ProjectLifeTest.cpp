@@ -13,11 +13,15 @@
 #include "MainProgram.h"
 #include "ProjectCatalogue.h"
 #include "TabellenID.h"
+#include "frmProgress.h"
 #include "frmSplash.h"
+#include "modUtil.h"
 #include "modDBUtil.h"
 
 #include "com/ComError.h"
+#include "forms/FileDialogs.h"
 #include "forms/MsgBox.h"
+#include "forms/Progress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +30,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -741,4 +746,169 @@ TEST(Convert, RowsThatCannotBeCopiedAreCountedAndReported)
     EXPECT_TRUE(prompt.contains(QStringLiteral("Untersuchung: 1 von 2 Datensätzen"))) << prompt.toStdString();
     EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbExclamation);
     EXPECT_EQ(file, old); // not reported as the new project
+}
+
+// ---- Progress, error log, recent files --------------------------------------------------------------
+
+TEST(Open, ShowsItsProgressWithTheCancelButtonDisabled)
+{
+    ProgramScope program;
+    const QString project = copyTo(sampleFile(), QStringLiteral("Fortschritt.fq7"));
+    {
+        forms::ScopedFakeProgress fake;
+        ASSERT_TRUE(open(project));
+        ASSERT_EQ(fake.created().size(), 1u);
+        const forms::FakeProgressState& p = *fake.created().front();
+        const int count = int(catalogue().recordsetNames().size());
+        EXPECT_EQ(p.caption, QStringLiteral("Datenbank öffnen"));
+        EXPECT_EQ(p.text1, modUtil::ShortenPath(project, 50));
+        EXPECT_EQ(p.min, 0);
+        EXPECT_EQ(p.max, count);
+        EXPECT_EQ(p.value, count);
+        EXPECT_TRUE(p.cancelDisabled);
+        EXPECT_TRUE(p.calls.contains(QStringLiteral("Show")));
+        EXPECT_EQ(p.text2, QStringLiteral("Initialisierung"));
+        EXPECT_EQ(p.calls.count(QStringLiteral("SetMeldung2")), count + 1);
+        EXPECT_EQ(p.calls.last(), QStringLiteral("Hide"));
+        ASSERT_TRUE(CloseProjectDb(false, false));
+    }
+    // Without progress nothing is made.
+    forms::ScopedFakeProgress fake;
+    QString file = project;
+    ASSERT_TRUE(OpenProjectDb(file, false, false, false));
+    EXPECT_TRUE(fake.created().empty());
+}
+
+TEST(Open, TheRealProgressWindowDuringAnOpen)
+{
+    // The reference lookups are pointed while the progress window still shows "Initialisierung".
+    struct Grab : RefTabService {
+        QImage shot;
+        QString second;
+        void InitRefTabs() override
+        {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<ProgressDialog*>(w); dialog && dialog->isVisible()) {
+                    second = dialog->Meldung2->text();
+                    shot = saveScreenshot(dialog, QStringLiteral("core-open-progress"));
+                }
+        }
+    };
+    ProgramScope program;
+    installProgressWindow();
+    auto grab = std::make_shared<Grab>();
+    services::setRefTabs(grab);
+    ASSERT_TRUE(open(copyTo(sampleFile(), QStringLiteral("Fenster.fq7"))));
+    EXPECT_FALSE(grab->shot.isNull());
+    EXPECT_EQ(grab->second, QStringLiteral("Initialisierung"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<ProgressDialog*>(w) && w->isVisible()); // unloaded after the open
+}
+
+TEST(Close, PurgesTheErrorLogWhenTheSettingsSaySo)
+{
+    struct Case {
+        bool loescheBeiEnde;
+        bool keepFileErrors;
+        const char* left;
+    };
+    for (const Case c : {Case{false, false, "2"}, Case{true, false, "0"}, Case{true, true, "1"}}) {
+        ProgramScope program;
+        settings().setCompact(false);
+        settings().setLoescheBeiEnde(c.loescheBeiEnde);
+        settings().setLoescheDFehlerNie(c.keepFileErrors);
+        const QString project = copyTo(sampleFile(), QStringLiteral("Fehlerlog.fq7"));
+        runSql(project, QStringLiteral("INSERT INTO FehlerLog (Nummer, ImDateiID) VALUES (1, 3);"
+                                       "INSERT INTO FehlerLog (Nummer, ImDateiID) VALUES (2, NULL);"));
+        ASSERT_TRUE(open(project));
+        ASSERT_TRUE(CloseProjectDb(true, false));
+        EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM FehlerLog")), QString::fromLatin1(c.left))
+            << c.loescheBeiEnde << c.keepFileErrors;
+    }
+}
+
+TEST(RecentFiles, TenNewestFirstStoredAndReadBack)
+{
+    ProgramScope program;
+    MRUManager* mru = program.main()->recentFiles();
+    ASSERT_NE(mru, nullptr);
+    EXPECT_EQ(program.main()->mnuDateiRecentFiles->actions().size(), 1);
+    EXPECT_EQ(program.main()->mnuDateiRecentFiles->actions().at(0)->text(), QStringLiteral("<leer>"));
+    QStringList files;
+    const QString dir = testenv::makeTempSubdir(QStringLiteral("mru"));
+    for (int i = 1; i <= 12; ++i) {
+        files.append(dir + QStringLiteral("/p%1.fq7").arg(i));
+        QFile f(files.last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    mru->Add(dir + QStringLiteral("/fehlt.fq7"), true); // ignored
+    EXPECT_EQ(mru->Count(), 0);
+    for (const QString& f : files)
+        mru->Add(f, true);
+    EXPECT_EQ(mru->Count(), 10);
+    EXPECT_EQ(mru->GetFile(1), files.at(11));
+    EXPECT_EQ(mru->GetFile(11), QString());
+    EXPECT_EQ(mru->GetFile(0), QString());
+    mru->Add(files.at(5), true); // in the list: moved to the top, not added again
+    EXPECT_EQ(mru->Count(), 10);
+    EXPECT_EQ(mru->GetFile(1), files.at(5));
+    EXPECT_EQ(program.main()->mnuDateiRecentFiles->actions().at(0)->text(),
+              QStringLiteral("&1 - ") + modUtil::ShortenPath(files.at(5), 100));
+    const QStringList shown = mru->files();
+    mru->SaveToRegistry();
+
+    // Read back by a new window: the same list; a file gone since is left out.
+    QFile::remove(shown.at(2));
+    mainprogram::unloadMainWindow();
+    BasicMainWindow* again = mainprogram::createMainWindow();
+    again->Load();
+    QStringList expected = shown;
+    expected.removeAt(2);
+    EXPECT_EQ(again->recentFiles()->files(), expected);
+
+    // Choosing an entry opens it.
+    const QString project = copyTo(sampleFile(), QStringLiteral("Zuletzt.fq7"));
+    again->recentFiles()->Add(project, true);
+    again->mnuDateiRecentFiles->actions().at(0)->trigger();
+    EXPECT_EQ(GlobalVars::instance().strMDB, project);
+}
+
+TEST(MainWindow, FileCommands)
+{
+    ProgramScope program;
+    settings().setCompact(false);
+    BasicMainWindow* main = program.main();
+    forms::FileDialogScript dialogs;
+    const QString project = copyTo(sampleFile(), QStringLiteral("Menue.fq7"));
+
+    // Cancelled: nothing happens.
+    main->cmdOeffnen();
+    EXPECT_FALSE(catalogue().isOpen());
+    dialogs.script(project);
+    main->cmdOeffnen();
+    EXPECT_TRUE(catalogue().isOpen());
+    ASSERT_EQ(dialogs.requests().size(), 2);
+    EXPECT_EQ(dialogs.requests().at(1).options.title, QStringLiteral("FQ Datenbank öffnen"));
+    EXPECT_EQ(dialogs.requests().at(1).options.filter, QStringLiteral("FQ Datenbank (*.fq7)|*.fq7"));
+    EXPECT_TRUE(main->mnuDateiSchliessen->isEnabled());
+    EXPECT_TRUE(main->cboAuswahl->isEnabled()); // the sample has a selection
+
+    // The Datei menu, open, for a look by eye.
+    main->mnuDatei->popup(main->mapToGlobal(QPoint(0, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main->mnuDatei));
+    saveScreenshot(main->mnuDatei, QStringLiteral("core-main-window-menu"));
+    main->mnuDatei->hide();
+
+    main->cmdSchliessen();
+    EXPECT_FALSE(catalogue().isOpen());
+    EXPECT_FALSE(main->mnuDateiSchliessen->isEnabled());
+    EXPECT_FALSE(main->cboAuswahl->isEnabled());
+    EXPECT_EQ(main->cboAuswahl->count(), 0);
+
+    const QString target = testenv::makeTempSubdir(QStringLiteral("menue-neu")) + QStringLiteral("/Neu.fq7");
+    dialogs.script(target);
+    main->cmdNeu();
+    EXPECT_EQ(GlobalVars::instance().strMDB, target);
+    EXPECT_EQ(dialogs.requests().last().options.title, QStringLiteral("Neue FQ Datenbank anlegen"));
+    EXPECT_TRUE(program.boxes().calls().isEmpty());
 }
