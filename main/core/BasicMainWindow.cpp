@@ -4,12 +4,12 @@
 #include "Einstellungen.h"
 #include "FqApp.h"
 #include "GlobalVars.h"
-#include "MRUManager.h"
 #include "MainProgram.h"
-#include "ProjectCatalogue.h"
-#include "TabellenID.h"
 #include "modDBUtil.h"
 #include "modUtil.h"
+#include "MRUManager.h"
+#include "ProjectCatalogue.h"
+#include "TabellenID.h"
 
 #include "forms/FileDialogs.h"
 #include "forms/MsgBox.h"
@@ -41,7 +41,8 @@ BasicMainWindow::BasicMainWindow(QWidget* parent) : QMainWindow(parent)
     mnuDateiNeu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     mnuDateiOeffnen = mnuDatei->addAction(QStringLiteral("Ö&ffnen..."), this, &BasicMainWindow::cmdOeffnen);
     mnuDateiOeffnen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    mnuDateiSchliessen = mnuDatei->addAction(QStringLiteral("&Schließen"), this, &BasicMainWindow::cmdSchliessen);
+    mnuDateiSchliessen =
+        mnuDatei->addAction(QStringLiteral("&Schließen"), this, &BasicMainWindow::cmdSchliessen);
     mnuDateiSchliessen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuDatei->addSeparator();
     mnuDateiRecentFiles = mnuDatei->addMenu(QStringLiteral("&Zuletzt geöffnete Projekte"));
@@ -207,7 +208,8 @@ void BasicMainWindow::SetAuswahl(int32_t lId)
     if (rs && rs->isOpen()) {
         const ado::RecordsetPtr walk = rs->clone(ado::adLockReadOnly);
         for (walk->moveFirst(); !walk->eof(); walk->moveNext())
-            cboAuswahl->addItem(walk->value(QStringLiteral("Name")).toString(), walk->value(QStringLiteral("ID")));
+            cboAuswahl->addItem(walk->value(QStringLiteral("Name")).toString(),
+                                walk->value(QStringLiteral("ID")));
     }
     const int index = lId == 0 ? 0 : cboAuswahl->findData(lId);
     cboAuswahl->setCurrentIndex(index < 0 ? 0 : index);

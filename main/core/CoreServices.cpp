@@ -3,9 +3,9 @@
 #include "Einstellungen.h"
 #include "GlobalVars.h"
 #include "MainWindowHost.h"
+#include "modUtil.h"
 #include "ProjectCatalogue.h"
 #include "ServerMessages.h"
-#include "modUtil.h"
 
 #include "com/ComError.h"
 #include "forms/MsgBox.h"
@@ -53,7 +53,10 @@ template <class Interface, class Minimal> struct Slot {
             installed = std::make_shared<Minimal>();
         return *installed;
     }
-    std::shared_ptr<Interface> set(std::shared_ptr<Interface> s) { return std::exchange(installed, std::move(s)); }
+    std::shared_ptr<Interface> set(std::shared_ptr<Interface> s)
+    {
+        return std::exchange(installed, std::move(s));
+    }
 };
 
 Slot<TreeService, MinimalTreeManager>& treeSlot()
@@ -184,9 +187,10 @@ void MinimalTreeManager::Clear()
 
 // ---- MinimalGrafik ------------------------------------------------------------------------------------
 
-void MinimalGrafik::Init(QWidget* ownerWindow, const ado::RecordsetPtr& sections, const ado::RecordsetPtr& observations,
-                         const std::shared_ptr<ZephRegistry>& registryObject, const QString& key, const QString& file,
-                         int32_t context, int32_t zoomContext)
+void MinimalGrafik::Init(QWidget* ownerWindow, const ado::RecordsetPtr& sections,
+                         const ado::RecordsetPtr& observations,
+                         const std::shared_ptr<ZephRegistry>& registryObject, const QString& key,
+                         const QString& file, int32_t context, int32_t zoomContext)
 {
     owner = ownerWindow;
     rsUHaltung = sections;
@@ -212,7 +216,8 @@ void MinimalErrorLogger::ShowError(const ErrInfo& error, bool doLogging)
 {
     servermode::noteFailure(error);
     MainWindowHost* main = frmMain();
-    forms::MsgBox(BoxText(error), forms::vbCritical, QStringLiteral("Fehler"), main ? main->mainWidget() : nullptr);
+    forms::MsgBox(BoxText(error), forms::vbCritical, QStringLiteral("Fehler"),
+                  main ? main->mainWidget() : nullptr);
     if (doLogging)
         log(error);
 }
@@ -243,9 +248,10 @@ void MinimalErrorLogger::log(const ErrInfo& error)
         return;
     try {
         cat.connFQ()->execute(
-            QStringLiteral("INSERT INTO FehlerLog (Nummer, Fehlerbeschreibung, Quelle, Datum) VALUES (?, ?, ?, ?)"),
-            {error.Number, modUtil::ShortenText(error.Description, 255), modUtil::ShortenText(error.Source, 255),
-             QDateTime::currentDateTime()});
+            QStringLiteral(
+                "INSERT INTO FehlerLog (Nummer, Fehlerbeschreibung, Quelle, Datum) VALUES (?, ?, ?, ?)"),
+            {error.Number, modUtil::ShortenText(error.Description, 255),
+             modUtil::ShortenText(error.Source, 255), QDateTime::currentDateTime()});
         if (const ado::RecordsetPtr rs = cat.recordset(QStringLiteral("rsFehlerLog")); rs && rs->isOpen())
             rs->requery();
     } catch (...) {

@@ -66,9 +66,10 @@ public:
     // Called after every open: the owner window, the section and observation recordsets, the
     // registry object and key below which the component keeps its settings, the help file and the
     // help contexts of the window and of its zoom.
-    virtual void Init(QWidget* owner, const ado::RecordsetPtr& rsUHaltung, const ado::RecordsetPtr& rsInspektion,
-                      const std::shared_ptr<ZephRegistry>& registry, const QString& registryKey,
-                      const QString& helpFile, int32_t helpContext, int32_t zoomHelpContext) = 0;
+    virtual void Init(QWidget* owner, const ado::RecordsetPtr& rsUHaltung,
+                      const ado::RecordsetPtr& rsInspektion, const std::shared_ptr<ZephRegistry>& registry,
+                      const QString& registryKey, const QString& helpFile, int32_t helpContext,
+                      int32_t zoomHelpContext) = 0;
     // Unloads the section graphic window when it is loaded.
     virtual void DeleteForm() = 0;
     // Whether the window follows the record moves of the section recordset.
@@ -145,8 +146,8 @@ public:
 class MinimalGrafik : public GrafikService {
 public:
     void Init(QWidget* owner, const ado::RecordsetPtr& rsUHaltung, const ado::RecordsetPtr& rsInspektion,
-              const std::shared_ptr<ZephRegistry>& registry, const QString& registryKey, const QString& helpFile,
-              int32_t helpContext, int32_t zoomHelpContext) override;
+              const std::shared_ptr<ZephRegistry>& registry, const QString& registryKey,
+              const QString& helpFile, int32_t helpContext, int32_t zoomHelpContext) override;
     void DeleteForm() override {}
     bool DoMoveEvents() const override { return m_doMoveEvents; }
     void setDoMoveEvents(bool on) override { m_doMoveEvents = on; }

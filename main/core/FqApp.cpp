@@ -5,9 +5,9 @@
 #include "IDialoge.h"
 #include "MainProgram.h"
 #include "MainWindowHost.h"
+#include "modDBUtil.h"
 #include "ProjectCatalogue.h"
 #include "ServerMessages.h"
-#include "modDBUtil.h"
 
 #include "forms/EventPump.h"
 #include "forms/MsgBox.h"

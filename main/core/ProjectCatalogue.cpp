@@ -28,12 +28,14 @@ ado::RecordsetPtr ProjectCatalogue::rs(const QString& name) const
 
 // ---- StatementCatalogue ---------------------------------------------------------------------------
 
-StatementCatalogue::StatementCatalogue(QList<CommandDef> commands, std::function<void(ado::Connection&)> upgrades)
+StatementCatalogue::StatementCatalogue(QList<CommandDef> commands,
+                                       std::function<void(ado::Connection&)> upgrades)
     : m_connection(ado::Connection::create()), m_upgrades(std::move(upgrades))
 {
     for (CommandDef& def : commands) {
         Entry e;
-        const QString text = def.isTable ? QStringLiteral("SELECT * FROM [%1]").arg(def.statement) : def.statement;
+        const QString text =
+            def.isTable ? QStringLiteral("SELECT * FROM [%1]").arg(def.statement) : def.statement;
         e.command = ado::Command::create(def.name, text, ado::adCmdText);
         for (const ParameterDef& p : def.parameters) {
             ado::Parameter param;

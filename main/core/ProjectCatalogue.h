@@ -87,7 +87,8 @@ public:
         QList<ParameterDef> parameters;
     };
 
-    explicit StatementCatalogue(QList<CommandDef> commands, std::function<void(ado::Connection&)> upgrades = {});
+    explicit StatementCatalogue(QList<CommandDef> commands,
+                                std::function<void(ado::Connection&)> upgrades = {});
     ~StatementCatalogue() override;
 
     // The catalogue of the data environment DE.

@@ -1,7 +1,7 @@
 #include "TabellenID.h"
 
-#include "ProjectCatalogue.h"
 #include "modDBUtil.h"
+#include "ProjectCatalogue.h"
 
 #include "ado/Recordset.h"
 #include "basic/Basic.h"
@@ -17,7 +17,8 @@ const QString kQuery = QStringLiteral("SELECT * from TabellenID ORDER BY ID");
 
 [[noreturn]] void outOfRange()
 {
-    throw com::ComError(kSubscriptOutOfRange, kSource, QStringLiteral("Index außerhalb des gültigen Bereichs"));
+    throw com::ComError(kSubscriptOutOfRange, kSource,
+                        QStringLiteral("Index außerhalb des gültigen Bereichs"));
 }
 
 ado::RecordsetPtr openCounters()
@@ -51,10 +52,9 @@ TabellenID& TabellenID::instance()
 QString TabellenID::SlotTable(int slot)
 {
     static const char* const tables[kSlots] = {
-        "Liegenschaft", "Untersuchung",       "Untersuchungstag", "UHaltung", "Zustand",
-        "Inspektion",   "Import",             "USchacht",         "Zustand_Schacht",
-        "Inspektion_Schacht", "FehlerLog",    "Auswahl",          "Film",     "FilmObjekt",
-        "FilmOffsets"};
+        "Liegenschaft", "Untersuchung", "Untersuchungstag", "UHaltung",           "Zustand",   "Inspektion",
+        "Import",       "USchacht",     "Zustand_Schacht",  "Inspektion_Schacht", "FehlerLog", "Auswahl",
+        "Film",         "FilmObjekt",   "FilmOffsets"};
     if (slot < 0 || slot >= kSlots)
         return QString();
     return QString::fromLatin1(tables[slot]);

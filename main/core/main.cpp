@@ -13,12 +13,12 @@
 #include "BasicMainWindow.h"
 #include "CoreClasses.h"
 #include "FqApp.h"
+#include "frmProgress.h"
+#include "frmSplash.h"
 #include "GlobalVars.h"
 #include "MainProgram.h"
 #include "ProjectCatalogue.h"
 #include "ServerMessages.h"
-#include "frmProgress.h"
-#include "frmSplash.h"
 
 #include "AppInfo.h"
 
@@ -93,9 +93,11 @@ bool SubMain(const QStringList& arguments, int& exitCode)
     } catch (const std::exception& e) {
         // Without its registry object and settings the program cannot run.
         const com::ComError* comError = dynamic_cast<const com::ComError*>(&e);
-        forms::MsgBox(QStringLiteral("FQ kann nicht gestartet werden: Die Einstellungen können nicht gelesen werden.\r\n") +
-                          (comError ? comError->description() : QString::fromLocal8Bit(e.what())),
-                      forms::vbCritical, QStringLiteral("Fehler"));
+        forms::MsgBox(
+            QStringLiteral(
+                "FQ kann nicht gestartet werden: Die Einstellungen können nicht gelesen werden.\r\n") +
+                (comError ? comError->description() : QString::fromLocal8Bit(e.what())),
+            forms::vbCritical, QStringLiteral("Fehler"));
         exitCode = 1;
         return false;
     }
@@ -114,10 +116,11 @@ bool SubMain(const QStringList& arguments, int& exitCode)
         published = std::make_unique<automation::Server>();
         published->allowClass(QString::fromLatin1(FqApp::ProgId), automation::ClassUse::Lifetime);
         published->allowClass(QStringLiteral("FQ03.IDialoge"));
-        QObject::connect(published.get(), &automation::Server::lifetimeEnded, QCoreApplication::instance(), [] {
-            mainprogram::unloadMainWindow();
-            QCoreApplication::quit();
-        });
+        QObject::connect(published.get(), &automation::Server::lifetimeEnded, QCoreApplication::instance(),
+                         [] {
+                             mainprogram::unloadMainWindow();
+                             QCoreApplication::quit();
+                         });
         if (!published->start()) {
             std::fprintf(stderr, "fq: %s\n", qPrintable(published->errorString()));
             exitCode = 2;

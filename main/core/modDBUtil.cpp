@@ -8,9 +8,9 @@
 #include "GlobalVars.h"
 #include "MainProgram.h"
 #include "MainWindowHost.h"
+#include "modUtil.h"
 #include "ProjectCatalogue.h"
 #include "TabellenID.h"
-#include "modUtil.h"
 
 #include "errors/ErrorMessage.h"
 #include "forms/EventPump.h"
@@ -53,7 +53,8 @@ public:
     void create(const QString& path, int count)
     {
         m_window = forms::createProgressWindow(mainWidget());
-        m_window->Init(modUtil::ShortenPath(path, 50), QString(), count, 0, QStringLiteral("Datenbank öffnen"));
+        m_window->Init(modUtil::ShortenPath(path, 50), QString(), count, 0,
+                       QStringLiteral("Datenbank öffnen"));
         m_window->DisableCancelButton(true);
         m_window->Show();
     }

@@ -77,11 +77,11 @@ bool ConvertProjectDb(QString& strDatei, forms::ProgressWindow* progress, bool b
 
 // What the copy of one table did.
 struct CopyCount {
-    int rows = 0;           // rows of the source
-    int copied = 0;         // rows saved in the new project
-    int failed = 0;         // rows that could not be saved, or saved without one of their values
-    bool readable = true;   // false: the source table could not be read
-    QString error;          // the first error met
+    int rows = 0;         // rows of the source
+    int copied = 0;       // rows saved in the new project
+    int failed = 0;       // rows that could not be saved, or saved without one of their values
+    bool readable = true; // false: the source table could not be read
+    QString error;        // the first error met
 };
 
 // Copies the 13 data tables of the old file into the open project. False, with a message that

@@ -6,9 +6,9 @@
 #include "FQStatusBar.h"
 #include "GlobalVars.h"
 #include "MainWindowHost.h"
+#include "modUtil.h"
 #include "ProjectCatalogue.h"
 #include "TabVariablen.h"
-#include "modUtil.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
@@ -16,8 +16,8 @@
 #include "forms/MsgBox.h"
 #include "forms/Progress.h"
 
-#include <QDialog> // forms/Progress.h holds a QPointer<QDialog>
 #include "registry/ZephRegistry.h"
+#include <QDialog> // forms/Progress.h holds a QPointer<QDialog>
 
 #include <QDateTime>
 #include <QDir>
@@ -57,7 +57,8 @@ QString canonical(const QString& path)
 QString freeNameBeside(const QString& target, const QString& tag)
 {
     const QFileInfo info(target);
-    QTemporaryFile probe(info.absoluteDir().filePath(QStringLiteral(".%1.%2.XXXXXX").arg(info.fileName(), tag)));
+    QTemporaryFile probe(
+        info.absoluteDir().filePath(QStringLiteral(".%1.%2.XXXXXX").arg(info.fileName(), tag)));
     probe.setAutoRemove(true);
     if (!probe.open())
         return QString();
@@ -113,7 +114,8 @@ QString TemplateDatabasePath()
 {
     QString path;
     GlobalVars& globals = GlobalVars::instance();
-    if (globals.mRegistry && globals.mRegistry->AppGetKeyValue(QStringLiteral("Datenbank"), QStringLiteral("Template"), path) &&
+    if (globals.mRegistry &&
+        globals.mRegistry->AppGetKeyValue(QStringLiteral("Datenbank"), QStringLiteral("Template"), path) &&
         !path.isEmpty())
         return path;
     const QString shipped = QDir(app::ProgramFolder()).filePath(QStringLiteral("ZephFq2000.fq7"));
@@ -136,7 +138,8 @@ bool ConfirmOverwrite(const QString& strPath)
 {
     if (!QFileInfo::exists(strPath))
         return true;
-    return forms::MsgBox(QStringLiteral("Soll das Projekt '") + strPath + QStringLiteral("' überschrieben werden?"),
+    return forms::MsgBox(QStringLiteral("Soll das Projekt '") + strPath +
+                             QStringLiteral("' überschrieben werden?"),
                          forms::vbExclamation | forms::vbYesNo, QStringLiteral("Projekt existiert schon"),
                          mainWidget()) == forms::vbYes;
 }
@@ -151,19 +154,22 @@ bool CreateProjectDb(const QString& strDatei)
 
         const QString templ = TemplateDatabasePath();
         if (templ.isEmpty()) {
-            forms::MsgBox(QStringLiteral("Fehler beim Lesen des Registryschlüssels 'HKLM\\zeph gmbh\\FQ\\%1.%2\\Datenbank'. "
-                                         "Bitte prüfen Sie, ob Sie das Recht zum Lesen dieses Schlüssels haben bzw. "
-                                         "ob er besteht.")
-                              .arg(app::Major())
-                              .arg(app::Minor()),
-                          forms::vbCritical, QStringLiteral("FEHLER"), mainWidget());
+            forms::MsgBox(
+                QStringLiteral(
+                    "Fehler beim Lesen des Registryschlüssels 'HKLM\\zeph gmbh\\FQ\\%1.%2\\Datenbank'. "
+                    "Bitte prüfen Sie, ob Sie das Recht zum Lesen dieses Schlüssels haben bzw. "
+                    "ob er besteht.")
+                    .arg(app::Major())
+                    .arg(app::Minor()),
+                forms::vbCritical, QStringLiteral("FEHLER"), mainWidget());
             status.Bereit();
             return false;
         }
 
         // The file being replaced must not be open while it is replaced.
         ProjectCatalogue& cat = catalogue();
-        if (cat.isOpen() && QFileInfo::exists(strDatei) && canonical(cat.connFQ()->dataSource()) == canonical(strDatei))
+        if (cat.isOpen() && QFileInfo::exists(strDatei) &&
+            canonical(cat.connFQ()->dataSource()) == canonical(strDatei))
             CloseProjectDb(true, false);
 
         QString error;
@@ -187,7 +193,8 @@ bool CreateProjectDb(const QString& strDatei)
         variablen.setWert(QStringLiteral("ProgrammVersion"), versionText());
         variablen.setWert(QStringLiteral("ProjektVersion"),
                           QStringLiteral("Programm: ") + variablen.Wert(QStringLiteral("ProgrammVersion")) +
-                              QStringLiteral(" Datenbank: ") + variablen.Wert(QStringLiteral("DatenbankVersion")));
+                              QStringLiteral(" Datenbank: ") +
+                              variablen.Wert(QStringLiteral("DatenbankVersion")));
         status.Bereit();
         return true;
     } catch (...) {
@@ -202,12 +209,13 @@ bool CreateProjectDb(const QString& strDatei)
 
 const QStringList& ConvertedTables()
 {
-    static const QStringList tables{
-        QStringLiteral("Liegenschaft"),     QStringLiteral("Untersuchung"),       QStringLiteral("Untersuchungstag"),
-        QStringLiteral("Import"),           QStringLiteral("UHaltung"),           QStringLiteral("Zustand"),
-        QStringLiteral("Inspektion"),       QStringLiteral("USchacht"),           QStringLiteral("Zustand_Schacht"),
-        QStringLiteral("Inspektion_Schacht"), QStringLiteral("Auswahl"),          QStringLiteral("AuswahlHaltung"),
-        QStringLiteral("FehlerLog")};
+    static const QStringList tables{QStringLiteral("Liegenschaft"),     QStringLiteral("Untersuchung"),
+                                    QStringLiteral("Untersuchungstag"), QStringLiteral("Import"),
+                                    QStringLiteral("UHaltung"),         QStringLiteral("Zustand"),
+                                    QStringLiteral("Inspektion"),       QStringLiteral("USchacht"),
+                                    QStringLiteral("Zustand_Schacht"),  QStringLiteral("Inspektion_Schacht"),
+                                    QStringLiteral("Auswahl"),          QStringLiteral("AuswahlHaltung"),
+                                    QStringLiteral("FehlerLog")};
     return tables;
 }
 
@@ -217,12 +225,14 @@ bool ConvertProjectDb(QString& strDatei, forms::ProgressWindow* progress, bool b
     try {
         CloseProjectDb(true, false);
         const QString oldPath = strDatei;
-        const QString newPath = oldPath.endsWith(QLatin1String("fq6")) ? oldPath.left(oldPath.size() - 3) + QStringLiteral("fq7")
-                                                                       : oldPath + QStringLiteral(".fq7");
+        const QString newPath = oldPath.endsWith(QLatin1String("fq6"))
+                                    ? oldPath.left(oldPath.size() - 3) + QStringLiteral("fq7")
+                                    : oldPath + QStringLiteral(".fq7");
         if (QFileInfo::exists(newPath)) {
-            forms::MsgBox(QStringLiteral("Die Datei '") + newPath +
-                              QStringLiteral("' existiert bereits, die Konvertierung kann nicht durchgeführt werden!"),
-                          forms::vbCritical, QString(), mainWidget());
+            forms::MsgBox(
+                QStringLiteral("Die Datei '") + newPath +
+                    QStringLiteral("' existiert bereits, die Konvertierung kann nicht durchgeführt werden!"),
+                forms::vbCritical, QString(), mainWidget());
             return false;
         }
         GlobalVars::instance().strMDB = newPath;
@@ -277,7 +287,8 @@ bool CopyProjectTables(const QString& strOldFile, forms::ProgressWindow* progres
     return false;
 }
 
-CopyCount CopyTable(const QString& strTable, const ado::ConnectionPtr& oldConnection, forms::ProgressWindow* progress)
+CopyCount CopyTable(const QString& strTable, const ado::ConnectionPtr& oldConnection,
+                    forms::ProgressWindow* progress)
 {
     CopyCount count;
     const QString query = QStringLiteral("SELECT * FROM [%1]").arg(strTable);
@@ -388,12 +399,14 @@ QString DataSourceOf(const QString& strConnection)
 
 // ---- Compaction -----------------------------------------------------------------------------------
 
-bool CompactProjectDb(const QString& strPath, const QString& strSourceConnection, const QString& strTargetConnection)
+bool CompactProjectDb(const QString& strPath, const QString& strSourceConnection,
+                      const QString& strTargetConnection)
 {
     if (IsTemplateDatabase(strPath) || !QFileInfo(strPath).isFile())
         return true;
     FQStatusBar& status = FQStatusBar::instance();
-    status.Text(QStringLiteral("Komprimiere '") + modUtil::ShortenPath(strPath, 100) + QStringLiteral("'..."));
+    status.Text(QStringLiteral("Komprimiere '") + modUtil::ShortenPath(strPath, 100) +
+                QStringLiteral("'..."));
 
     QString source = strPath;
     if (!strSourceConnection.isEmpty()) {
@@ -402,7 +415,8 @@ bool CompactProjectDb(const QString& strPath, const QString& strSourceConnection
             source = named;
     }
     const bool inPlace = strTargetConnection.isEmpty();
-    const QString target = inPlace ? freeNameBeside(strPath, QStringLiteral("compact")) : DataSourceOf(strTargetConnection);
+    const QString target =
+        inPlace ? freeNameBeside(strPath, QStringLiteral("compact")) : DataSourceOf(strTargetConnection);
 
     QString error;
     bool ok = false;
@@ -417,7 +431,8 @@ bool CompactProjectDb(const QString& strPath, const QString& strSourceConnection
             if (inPlace) {
                 QFile::setPermissions(target, QFileInfo(strPath).permissions());
                 // rename() puts the copy in the file's place in one step.
-                if (std::rename(QFile::encodeName(target).constData(), QFile::encodeName(strPath).constData()) != 0)
+                if (std::rename(QFile::encodeName(target).constData(),
+                                QFile::encodeName(strPath).constData()) != 0)
                     error = QString::fromLocal8Bit(std::strerror(errno));
                 else
                     ok = true;
@@ -432,8 +447,9 @@ bool CompactProjectDb(const QString& strPath, const QString& strSourceConnection
     }
     status.Bereit();
     if (!ok) {
-        forms::MsgBox(QStringLiteral("Die Datei '") + strPath + QStringLiteral("' konnte nicht komprimiert werden.\r\n") +
-                          error + QStringLiteral("\r\nDie Datei ist unverändert."),
+        forms::MsgBox(QStringLiteral("Die Datei '") + strPath +
+                          QStringLiteral("' konnte nicht komprimiert werden.\r\n") + error +
+                          QStringLiteral("\r\nDie Datei ist unverändert."),
                       forms::vbExclamation, QString(), mainWidget());
     }
     return ok;

@@ -258,8 +258,8 @@ bool ObjectExists(int32_t lId, int16_t iTabNr)
     try {
         // A number without a table leaves the FROM clause empty: the database refuses it.
         const QString from = table.isEmpty() ? QString() : QLatin1Char('[') + table + QLatin1Char(']');
-        const ado::RecordsetPtr rs =
-            catalogue().connFQ()->execute(QStringLiteral("SELECT * FROM ") + from + QStringLiteral(" WHERE Id = ?"), {lId});
+        const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+            QStringLiteral("SELECT * FROM ") + from + QStringLiteral(" WHERE Id = ?"), {lId});
         const bool found = !(rs->bof() && rs->eof());
         rs->close();
         return found;
@@ -277,18 +277,19 @@ namespace {
 bool showHidden(int16_t tabNr, const ado::RecordsetPtr& searched, int32_t id)
 {
     if (ObjectExists(id, tabNr)) {
-        const int answer =
-            forms::MsgBox(QStringLiteral("Das anzuzueigende Objekt ist vorhanden aber durch Filterkriterien ausgeschlossen.\r\n"
-                                         "Soll der Filter gelöscht werden?"),
-                          forms::vbYesNo, QString(), mainWidget());
+        const int answer = forms::MsgBox(
+            QStringLiteral(
+                "Das anzuzueigende Objekt ist vorhanden aber durch Filterkriterien ausgeschlossen.\r\n"
+                "Soll der Filter gelöscht werden?"),
+            forms::vbYesNo, QString(), mainWidget());
         if (answer != forms::vbYes)
             return false;
         catalogue().rs(QStringLiteral("rsZustand"))->setFilter(0);
         catalogue().rs(QStringLiteral("rsUHaltung"))->setFilter(0);
         return findFirst(searched, id);
     }
-    forms::MsgBox(QStringLiteral("Die Haltung existiert nicht (mehr) im Projekt!"), forms::vbCritical, QString(),
-                  mainWidget());
+    forms::MsgBox(QStringLiteral("Die Haltung existiert nicht (mehr) im Projekt!"), forms::vbCritical,
+                  QString(), mainWidget());
     return false;
 }
 

@@ -128,8 +128,8 @@ bool confirm(const QString& question)
     const Einstellungen* settings = GlobalVars::instance().mEinstellungen.get();
     if (settings && !settings->LoeschNachfrage())
         return true;
-    return forms::MsgBox(question, forms::vbQuestion | forms::vbYesNo, QStringLiteral("Löschen"), mainWidget()) ==
-           forms::vbYes;
+    return forms::MsgBox(question, forms::vbQuestion | forms::vbYesNo, QStringLiteral("Löschen"),
+                         mainWidget()) == forms::vbYes;
 }
 
 } // namespace
@@ -140,30 +140,32 @@ void CheckTimeInput(QWidget* textBox, bool& Cancel)
 {
     const QString text = textOf(textBox);
     if (!text.isEmpty() && !basic::IsDate(text))
-        failInput(QStringLiteral("Bitte geben Sie eine gültige Uhrzeit ein oder lassen Sie das Feld leer!"), forms::vbOKOnly,
-                  Cancel);
+        failInput(QStringLiteral("Bitte geben Sie eine gültige Uhrzeit ein oder lassen Sie das Feld leer!"),
+                  forms::vbOKOnly, Cancel);
 }
 
 void CheckDateInput(QWidget* textBox, bool& Cancel)
 {
     const QString text = textOf(textBox);
     if (!text.isEmpty() && !basic::IsDate(text))
-        failInput(QStringLiteral("Bitte geben Sie ein gültiges Datum ein oder lassen Sie das Feld leer!"), forms::vbOKOnly,
-                  Cancel);
+        failInput(QStringLiteral("Bitte geben Sie ein gültiges Datum ein oder lassen Sie das Feld leer!"),
+                  forms::vbOKOnly, Cancel);
 }
 
 void CheckNumberInput(QWidget* textBox, bool& Cancel)
 {
     const QString text = textOf(textBox);
     if (!text.isEmpty() && !basic::IsNumeric(text))
-        failInput(QStringLiteral("Bitte geben Sie eine Zahl ein oder lassen Sie das Feld leer!"), forms::vbCritical, Cancel);
+        failInput(QStringLiteral("Bitte geben Sie eine Zahl ein oder lassen Sie das Feld leer!"),
+                  forms::vbCritical, Cancel);
 }
 
 void CheckLengthInput(QWidget* textBox, int16_t maxLength, bool& Cancel)
 {
     const QString text = textOf(textBox);
     if (!text.isEmpty() && text.size() > maxLength)
-        failInput(QStringLiteral("Das Feld darf höchstens %1 Zeichen enthalten!").arg(maxLength), forms::vbCritical, Cancel);
+        failInput(QStringLiteral("Das Feld darf höchstens %1 Zeichen enthalten!").arg(maxLength),
+                  forms::vbCritical, Cancel);
 }
 
 // ---- Fields and colours ---------------------------------------------------------------------------
@@ -179,9 +181,9 @@ bool IsProtectedField(const QString& name)
 {
     static const QSet<QString> names = [] {
         QSet<QString> s;
-        for (const char* n : {"ID", "LiegenID", "UntersuchungID", "UntersuchungstagID", "UHaltungID", "ZustandID",
-                              "USchachtID", "Zustand_SchachtID", "ZustandSchachtID", "FilmID", "AuswahlID",
-                              "HaltungID", "Anlagentyp", "VersionsNr"})
+        for (const char* n : {"ID", "LiegenID", "UntersuchungID", "UntersuchungstagID", "UHaltungID",
+                              "ZustandID", "USchachtID", "Zustand_SchachtID", "ZustandSchachtID", "FilmID",
+                              "AuswahlID", "HaltungID", "Anlagentyp", "VersionsNr"})
             s.insert(QString::fromLatin1(n).toCaseFolded());
         return s;
     }();
@@ -323,13 +325,14 @@ void MarkAllRows(QAbstractItemView* grid)
 
 bool ConfirmDelete()
 {
-    return confirm(QStringLiteral("Soll der Datensatz und alle nachgeordneten Datensätze wirklich gelöscht werden?"));
+    return confirm(
+        QStringLiteral("Soll der Datensatz und alle nachgeordneten Datensätze wirklich gelöscht werden?"));
 }
 
 bool ConfirmDeleteSchacht()
 {
-    return confirm(
-        QStringLiteral("Soll der Schacht-Datensatz und alle nachgeordneten Datensätze wirklich gelöscht werden?"));
+    return confirm(QStringLiteral(
+        "Soll der Schacht-Datensatz und alle nachgeordneten Datensätze wirklich gelöscht werden?"));
 }
 
 bool ConfirmDeleteInspektionstext()

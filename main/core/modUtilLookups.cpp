@@ -98,7 +98,8 @@ int16_t GetVideoVerzeichnis(int32_t untersuchungId, QString& folder)
     try {
         Query q(QStringLiteral("SELECT Videoverzeichnis FROM Untersuchung WHERE ID = ?"), {untersuchungId});
         if (q.empty()) {
-            forms::MsgBox(QStringLiteral("Untersuchung nicht gefunden!"), forms::vbOKOnly, QString(), mainWidget());
+            forms::MsgBox(QStringLiteral("Untersuchung nicht gefunden!"), forms::vbOKOnly, QString(),
+                          mainWidget());
             return -1;
         }
         stored = q.rs().value(QStringLiteral("Videoverzeichnis"));

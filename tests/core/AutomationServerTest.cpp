@@ -39,7 +39,8 @@ public:
     MessageLog()
     {
         static int counter = 0;
-        m_path = testenv::makeTempSubdir(QStringLiteral("msglog-%1").arg(++counter)) + QStringLiteral("/boxes.log");
+        m_path = testenv::makeTempSubdir(QStringLiteral("msglog-%1").arg(++counter)) +
+                 QStringLiteral("/boxes.log");
         qputenv("FQ_MSGBOX_LOG", QFile::encodeName(m_path));
     }
     ~MessageLog() { qunsetenv("FQ_MSGBOX_LOG"); }
@@ -103,7 +104,8 @@ TEST_F(AutomationServer, ClientOpensAProjectSaysHelloClosesAndTheProgramEnds)
     EXPECT_EQ(fq.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(fq.exitCode(), 0);
     // The counters of the project were repaired at the open and written at the close.
-    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")), QStringLiteral("121"));
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+              QStringLiteral("121"));
     EXPECT_EQ(log.lines().size(), 1); // nothing but hello
 }
 
@@ -118,7 +120,8 @@ TEST_F(AutomationServer, AFailureComesBackAsAnErrorNotAsABox)
         ADD_FAILURE() << "no error";
     } catch (const com::ComError& e) {
         EXPECT_EQ(e.description(),
-                  QStringLiteral("Die Datei '") + missing + QStringLiteral("' existiert nicht.\r\nBitte überprüfen Sie Ihre Eingabe."));
+                  QStringLiteral("Die Datei '") + missing +
+                      QStringLiteral("' existiert nicht.\r\nBitte überprüfen Sie Ihre Eingabe."));
         EXPECT_EQ(e.source(), QStringLiteral("FQ03.FqApp"));
         EXPECT_NE(e.number(), 0);
     }
@@ -127,7 +130,8 @@ TEST_F(AutomationServer, AFailureComesBackAsAnErrorNotAsABox)
     EXPECT_TRUE(log.lines().at(0).startsWith(QStringLiteral("FQ-Datenbank öffnen\tDie Datei '")));
 
     // A broken file: the error of the open reaches the client with its own text.
-    const QString broken = testenv::makeTempSubdir(QStringLiteral("auto-kaputt")) + QStringLiteral("/kaputt.fq7");
+    const QString broken =
+        testenv::makeTempSubdir(QStringLiteral("auto-kaputt")) + QStringLiteral("/kaputt.fq7");
     {
         QFile f(broken);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -180,8 +184,10 @@ TEST(AutomationMode, TheMainWindowRefusesToCloseAndOffersNoFileCommands)
 
         main->close();
         EXPECT_TRUE(main->isVisible());
-        EXPECT_EQ(program.boxes().prompts(),
-                  QStringList{QStringLiteral("FQ kann nicht manuell beendet werden, wenn es als Automationsserver gestartet wurde.")});
+        EXPECT_EQ(
+            program.boxes().prompts(),
+            QStringList{QStringLiteral(
+                "FQ kann nicht manuell beendet werden, wenn es als Automationsserver gestartet wurde.")});
         EXPECT_EQ(mainprogram::mainWindow(), main);
     }
     gStartMode = before;
@@ -192,7 +198,8 @@ TEST(AutomationMode, ErrorBoxesOfACallBecomeItsError)
     servermode::installServerMessageHandler();
     {
         // Outside a call a box is answered with its default button.
-        EXPECT_EQ(forms::MsgBox(QStringLiteral("Frage?"), forms::vbYesNo | forms::vbDefaultButton2), forms::vbNo);
+        EXPECT_EQ(forms::MsgBox(QStringLiteral("Frage?"), forms::vbYesNo | forms::vbDefaultButton2),
+                  forms::vbNo);
         servermode::Call call(QStringLiteral("FQ03.FqApp"));
         EXPECT_EQ(forms::MsgBox(QStringLiteral("Nur ein Hinweis"), forms::vbInformation), forms::vbOK);
         EXPECT_FALSE(call.failure().has_value());

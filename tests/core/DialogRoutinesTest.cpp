@@ -5,8 +5,8 @@
 
 #include "Einstellungen.h"
 #include "GlobalVars.h"
-#include "SysColor.h"
 #include "modUtil.h"
+#include "SysColor.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
@@ -75,8 +75,10 @@ TEST(InputChecks, MessagesAndCancel)
         int buttons;
     };
     const QString number = QStringLiteral("Bitte geben Sie eine Zahl ein oder lassen Sie das Feld leer!");
-    const QString date = QStringLiteral("Bitte geben Sie ein gültiges Datum ein oder lassen Sie das Feld leer!");
-    const QString time = QStringLiteral("Bitte geben Sie eine gültige Uhrzeit ein oder lassen Sie das Feld leer!");
+    const QString date =
+        QStringLiteral("Bitte geben Sie ein gültiges Datum ein oder lassen Sie das Feld leer!");
+    const QString time =
+        QStringLiteral("Bitte geben Sie eine gültige Uhrzeit ein oder lassen Sie das Feld leer!");
     const QString length = QStringLiteral("Das Feld darf höchstens 20 Zeichen enthalten!");
     auto len20 = [](QWidget* b, bool& c) { CheckLengthInput(b, 20, c); };
     const Case cases[] = {
@@ -119,12 +121,23 @@ TEST(SetFieldNull, KeysAndParentLinksAreKept)
         const char* field;
         bool cleared;
     };
-    const Case cases[] = {{"ID", false},         {"LiegenID", false},          {"liegenid", false},
-                          {"UntersuchungId", false}, {"UntersuchungstagID", false}, {"UHaltungID", false},
-                          {"ZustandId", false},  {"USchachtID", false},        {"Zustand_SchachtID", false},
-                          {"ZustandSchachtId", false}, {"FilmId", false},      {"AuswahlID", false},
-                          {"HaltungID", false},  {"Anlagentyp", false},        {"VersionsNr", false},
-                          {"MaterialID", true},  {"KanalartID", true}};
+    const Case cases[] = {{"ID", false},
+                          {"LiegenID", false},
+                          {"liegenid", false},
+                          {"UntersuchungId", false},
+                          {"UntersuchungstagID", false},
+                          {"UHaltungID", false},
+                          {"ZustandId", false},
+                          {"USchachtID", false},
+                          {"Zustand_SchachtID", false},
+                          {"ZustandSchachtId", false},
+                          {"FilmId", false},
+                          {"AuswahlID", false},
+                          {"HaltungID", false},
+                          {"Anlagentyp", false},
+                          {"VersionsNr", false},
+                          {"MaterialID", true},
+                          {"KanalartID", true}};
     for (const Case& c : cases) {
         const QString field = QString::fromLatin1(c.field);
         const ado::RecordsetPtr rs = oneRow({field}, {5});
@@ -150,7 +163,8 @@ TEST(ErrorColours, MarkOnlyTheFirstControlOfAFieldAndResetThem)
     // A catalogue row that names a field.
     const ErrorType* marked = nullptr;
     for (const ErrorType& row : ErrorMessage::instance().Rows())
-        if (!row.Feld.isEmpty() && row.Number > 0 && row.Number < 32767 && row.Description.contains(QStringLiteral("'%1'"))) {
+        if (!row.Feld.isEmpty() && row.Number > 0 && row.Number < 32767 &&
+            row.Description.contains(QStringLiteral("'%1'"))) {
             marked = &row;
             break;
         }
@@ -198,7 +212,8 @@ TEST(ErrorColours, MarkOnlyTheFirstControlOfAFieldAndResetThem)
     ResetErrorColors(controls);
     EXPECT_EQ(baseOf(first), ole(SysColor::instance().BgColor()));
     EXPECT_EQ(first->palette().color(QPalette::Text), ole(SysColor::instance().TxtColor()));
-    EXPECT_EQ(baseOf(locked), QApplication::palette().color(QPalette::Active, QPalette::Button)); // button face
+    EXPECT_EQ(baseOf(locked),
+              QApplication::palette().color(QPalette::Active, QPalette::Button)); // button face
     EXPECT_TRUE(first->toolTip().isEmpty());
 
     SetLabelColor(label, false);
@@ -227,8 +242,8 @@ TEST(Controls, FindBindAndLimit)
     EXPECT_EQ(FindControlByDataField(QStringLiteral("Fehlt"), controls), nullptr);
 
     BindControlsToDE(&dialog);
-    for (QWidget* w : {static_cast<QWidget*>(name), static_cast<QWidget*>(number), static_cast<QWidget*>(check),
-                       static_cast<QWidget*>(date)})
+    for (QWidget* w : {static_cast<QWidget*>(name), static_cast<QWidget*>(number),
+                       static_cast<QWidget*>(check), static_cast<QWidget*>(date)})
         EXPECT_EQ(w->property("DataSource").toString(), QStringLiteral("DE")) << w->metaObject()->className();
     EXPECT_FALSE(unbound->property("DataSource").isValid());
     EXPECT_FALSE(label->property("DataSource").isValid()); // no bound kind of control
@@ -266,7 +281,8 @@ TEST(ConfirmDelete, AsksOnlyWhenTheSettingSaysSo)
     };
     const Case cases[] = {
         {ConfirmDelete, "Soll der Datensatz und alle nachgeordneten Datensätze wirklich gelöscht werden?"},
-        {ConfirmDeleteSchacht, "Soll der Schacht-Datensatz und alle nachgeordneten Datensätze wirklich gelöscht werden?"},
+        {ConfirmDeleteSchacht,
+         "Soll der Schacht-Datensatz und alle nachgeordneten Datensätze wirklich gelöscht werden?"},
         {ConfirmDeleteInspektionstext, "Soll der Inspektionstext wirklich gelöscht werden?"},
     };
     for (const Case& c : cases) {

@@ -6,11 +6,11 @@
 
 #include "BasicMainWindow.h"
 #include "CoreServices.h"
+#include "modDBUtil.h"
+#include "modUtil.h"
 #include "ProjectCatalogue.h"
 #include "RecordsetStatusSaver.h"
 #include "TabVariablen.h"
-#include "modDBUtil.h"
-#include "modUtil.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
@@ -35,7 +35,8 @@ protected:
         program = std::make_unique<ProgramScope>(false);
         videoFolder = testenv::makeTempSubdir(QStringLiteral("videos"));
         project = copyTo(sampleFile(), QStringLiteral("Nachschlagen.fq7"));
-        runSql(project, fixtureText(QStringLiteral("lookups.sql")).replace(QStringLiteral("@VIDEO@"), videoFolder));
+        runSql(project,
+               fixtureText(QStringLiteral("lookups.sql")).replace(QStringLiteral("@VIDEO@"), videoFolder));
         QString file = project;
         ASSERT_TRUE(OpenProjectDb(file, false, false, false));
         grafik = std::make_shared<MinimalGrafik>();
@@ -60,21 +61,25 @@ struct RequeryWatch {
     explicit RequeryWatch(const QStringList& names)
     {
         for (const QString& name : names) {
-            catalogue().rs(name)->onMoveComplete(&context, [this, name](ado::EventReasonEnum reason, const ado::Error*,
-                                                                         ado::EventStatusEnum&, ado::Recordset*) {
-                if (reason == ado::adRsnRequery)
-                    requeried.insert(name);
-            });
+            catalogue().rs(name)->onMoveComplete(&context,
+                                                 [this, name](ado::EventReasonEnum reason, const ado::Error*,
+                                                              ado::EventStatusEnum&, ado::Recordset*) {
+                                                     if (reason == ado::adRsnRequery)
+                                                         requeried.insert(name);
+                                                 });
         }
     }
 };
 
-const QStringList kFullNames = {
-    QStringLiteral("rsFullLiegenschaftName"),   QStringLiteral("rsFullUntersuchungName"),
-    QStringLiteral("rsFullUntersuchungstagName"), QStringLiteral("rsFullHaltungName"),
-    QStringLiteral("rsFullZustandName"),        QStringLiteral("rsFullInspektionstextName"),
-    QStringLiteral("rsFullSchachtName"),        QStringLiteral("rsFullZustand_SchachtName"),
-    QStringLiteral("rsFullInspektionsText_SchachtName")};
+const QStringList kFullNames = {QStringLiteral("rsFullLiegenschaftName"),
+                                QStringLiteral("rsFullUntersuchungName"),
+                                QStringLiteral("rsFullUntersuchungstagName"),
+                                QStringLiteral("rsFullHaltungName"),
+                                QStringLiteral("rsFullZustandName"),
+                                QStringLiteral("rsFullInspektionstextName"),
+                                QStringLiteral("rsFullSchachtName"),
+                                QStringLiteral("rsFullZustand_SchachtName"),
+                                QStringLiteral("rsFullInspektionsText_SchachtName")};
 
 } // namespace
 
@@ -87,7 +92,8 @@ TEST_F(OpenSample, FullNamesAndTheirMarkers)
     EXPECT_EQ(GetFullSchachtName(4), QStringLiteral("Beispiel-Liegenschaft/Untersuchung 2006/Schacht:S201"));
     EXPECT_EQ(GetFullHaltungName(7), QStringLiteral("<NICHT gefunden: ID=7>"));
     // The error catalogue reaches them by table number while the project is open.
-    EXPECT_EQ(ErrorMessage::instance().FullEntityName(3, 2), QStringLiteral("Beispiel-Liegenschaft/Untersuchung 1996/Haltung:H002"));
+    EXPECT_EQ(ErrorMessage::instance().FullEntityName(3, 2),
+              QStringLiteral("Beispiel-Liegenschaft/Untersuchung 1996/Haltung:H002"));
     EXPECT_EQ(ErrorMessage::instance().FullEntityName(7, 1), QStringLiteral("Auswahl: Auswahl 1996"));
 
     // An empty recordset, and a Null name.
@@ -111,9 +117,16 @@ TEST_F(OpenSample, RequeryFullNamesByLevel)
         QSet<int> requeried; // indexes into kFullNames
     };
     const Case cases[] = {
-        {1, {0, 1, 2, 3, 4, 5, 6, 7, 8}}, {2, {1, 2, 3, 4, 5, 6, 7, 8}}, {3, {2}},  {4, {3, 4, 5}},
-        {5, {4, 5}},                      {6, {5}},                      {7, {6, 7, 8}}, {8, {7, 8}},
-        {9, {8}},                         {10, {}},
+        {1, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {2, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {3, {2}},
+        {4, {3, 4, 5}},
+        {5, {4, 5}},
+        {6, {5}},
+        {7, {6, 7, 8}},
+        {8, {7, 8}},
+        {9, {8}},
+        {10, {}},
     };
     for (const Case& c : cases) {
         RequeryWatch watch(kFullNames);
@@ -133,8 +146,8 @@ TEST_F(OpenSample, RequeryRecordsetKeepsTheRowByKey)
     const ado::RecordsetPtr haltung = rs("rsUHaltung");
     ASSERT_EQ(MoveToHaltung(3, true, false), 3);
     // A new section sorted before the current one (same survey, smaller name): positions shift.
-    catalogue().connFQ()->execute(
-        QStringLiteral("INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp) VALUES (50, 1, 'A000', 1)"));
+    catalogue().connFQ()->execute(QStringLiteral(
+        "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp) VALUES (50, 1, 'A000', 1)"));
     RequeryRecordset(haltung);
     EXPECT_EQ(haltung->recordCount(), 7);
     EXPECT_EQ(currentId("rsUHaltung"), 3);
@@ -143,7 +156,8 @@ TEST_F(OpenSample, RequeryRecordsetKeepsTheRowByKey)
     haltung->setValue(QStringLiteral("Strasse"), QStringLiteral("Neue Straße"));
     RequeryRecordset(haltung);
     EXPECT_EQ(currentId("rsUHaltung"), 3);
-    EXPECT_EQ(scalar(project, QStringLiteral("SELECT Strasse FROM UHaltung WHERE ID = 3")), QStringLiteral("Neue Straße"));
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT Strasse FROM UHaltung WHERE ID = 3")),
+              QStringLiteral("Neue Straße"));
 
     // The row gone: the recordset stands where the requery put it.
     catalogue().connFQ()->execute(QStringLiteral("DELETE FROM UHaltung WHERE ID = 3"));
@@ -168,7 +182,8 @@ TEST_F(OpenSample, RequeryAllRecordsetsSavesPendingEdits)
     RequeryWatch watch({QStringLiteral("rsLiegenschaft"), QStringLiteral("rsInspektion")});
     RequeryAllRecordsets();
     EXPECT_EQ(watch.requeried.size(), 2);
-    EXPECT_EQ(scalar(project, QStringLiteral("SELECT Ort FROM Liegenschaft WHERE ID = 1")), QStringLiteral("Neustadt"));
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT Ort FROM Liegenschaft WHERE ID = 1")),
+              QStringLiteral("Neustadt"));
     EXPECT_TRUE(boxes().calls().isEmpty());
 }
 
@@ -185,8 +200,18 @@ TEST_F(OpenSample, ObjectExistsByTableNumber)
     EXPECT_FALSE(ObjectExists(1, 1));
     ASSERT_EQ(boxes().calls().size(), 1);
     EXPECT_FALSE(boxes().calls().at(0).prompt.isEmpty());
-    const char* tables[] = {"", "", "", "UHaltung", "Zustand", "Inspektion", "", "", "USchacht", "Zustand_Schacht",
-                            "Inspektion_Schacht", ""};
+    const char* tables[] = {"",
+                            "",
+                            "",
+                            "UHaltung",
+                            "Zustand",
+                            "Inspektion",
+                            "",
+                            "",
+                            "USchacht",
+                            "Zustand_Schacht",
+                            "Inspektion_Schacht",
+                            ""};
     for (int16_t n = 0; n < 12; ++n)
         EXPECT_EQ(ObjectTableName(n), QString::fromLatin1(tables[n])) << n;
 }
@@ -217,9 +242,10 @@ TEST_F(OpenSample, MoveToHaltungHiddenByAFilter)
     boxes().script({forms::vbNo});
     EXPECT_EQ(MoveToHaltung(5, true, false), -1);
     ASSERT_EQ(boxes().calls().size(), 1);
-    EXPECT_EQ(boxes().calls().at(0).prompt,
-              QStringLiteral("Das anzuzueigende Objekt ist vorhanden aber durch Filterkriterien ausgeschlossen.\r\n"
-                             "Soll der Filter gelöscht werden?"));
+    EXPECT_EQ(
+        boxes().calls().at(0).prompt,
+        QStringLiteral("Das anzuzueigende Objekt ist vorhanden aber durch Filterkriterien ausgeschlossen.\r\n"
+                       "Soll der Filter gelöscht werden?"));
     EXPECT_EQ(boxes().calls().at(0).buttons, forms::vbYesNo);
     EXPECT_EQ(currentId("rsUHaltung"), 2); // the section before
     EXPECT_EQ(haltung->filter().toString(), QStringLiteral("UntersuchungID = 1"));
@@ -253,8 +279,9 @@ TEST_F(OpenSample, SkipDeletedRecordPassesRowsDeletedInTheDatabase)
     catalogue().connFQ()->execute(QStringLiteral("DELETE FROM UHaltung WHERE ID IN (1, 2)"));
     haltung->resync();
     QObject dialog;
-    haltung->onMoveComplete(&dialog, [](ado::EventReasonEnum reason, const ado::Error*, ado::EventStatusEnum&,
-                                        ado::Recordset* r) { SkipDeletedRecord(r->shared_from_this(), reason); });
+    haltung->onMoveComplete(&dialog,
+                            [](ado::EventReasonEnum reason, const ado::Error*, ado::EventStatusEnum&,
+                               ado::Recordset* r) { SkipDeletedRecord(r->shared_from_this(), reason); });
     haltung->moveFirst();
     EXPECT_EQ(currentId("rsUHaltung"), 3);
     haltung->moveLast();
@@ -281,7 +308,8 @@ TEST_F(OpenSample, ProjectVariables)
     EXPECT_EQ(scalar(project, count).toInt(), before + 1);
     v.setWert(QStringLiteral("Telefon"), QStringLiteral("0456"));
     EXPECT_EQ(scalar(project, count).toInt(), before + 1);
-    EXPECT_EQ(scalar(project, QStringLiteral("SELECT Wert FROM Variablen WHERE Variable = 'Telefon'")), QStringLiteral("0456"));
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT Wert FROM Variablen WHERE Variable = 'Telefon'")),
+              QStringLiteral("0456"));
     EXPECT_EQ(v.Wert(QStringLiteral("telefon")), QStringLiteral("0456")); // names compare without case
     // A name with an apostrophe is a name like any other.
     v.setWert(QStringLiteral("O'Brien"), QStringLiteral("x"));
@@ -342,8 +370,10 @@ TEST_F(OpenSample, CodeTexts)
     ASSERT_FALSE(haLangtext.isEmpty());
     EXPECT_EQ(modUtil::GetKuerzelText(2, 1), haLangtext);
     EXPECT_EQ(modUtil::GetKuerzelText(QStringLiteral("2"), 2), haLangtext);
-    EXPECT_EQ(modUtil::GetKuerzelText(22, 3), scalar(project, QStringLiteral("SELECT Langtext FROM Kuerzel_Schacht WHERE ID = 22")));
-    for (const QVariant& id : {QVariant(), QVariant(QString()), QVariant(QStringLiteral("abc")), QVariant(987654)})
+    EXPECT_EQ(modUtil::GetKuerzelText(22, 3),
+              scalar(project, QStringLiteral("SELECT Langtext FROM Kuerzel_Schacht WHERE ID = 22")));
+    for (const QVariant& id :
+         {QVariant(), QVariant(QString()), QVariant(QStringLiteral("abc")), QVariant(987654)})
         EXPECT_EQ(modUtil::GetKuerzelText(id, 1), QString()) << id.toString().toStdString();
 }
 
@@ -362,7 +392,8 @@ TEST_F(OpenSample, VersionsOfSectionsSelectionsAndSurveys)
     EXPECT_TRUE(modUtil::UntersuchungHasOtherVersion(QStringLiteral("Untersuchung 1996"), l, 2));
     for (const char* name : {"Untersuchung 1996", "Untersuchung 2001", "Untersuchung 2006"})
         EXPECT_FALSE(modUtil::UntersuchungHasOtherVersion(QString::fromUtf8(name), l, 3)) << name;
-    EXPECT_FALSE(modUtil::UntersuchungHasOtherVersion(QStringLiteral("Untersuchung 2001"), QStringLiteral("Andere"), 1));
+    EXPECT_FALSE(modUtil::UntersuchungHasOtherVersion(QStringLiteral("Untersuchung 2001"),
+                                                      QStringLiteral("Andere"), 1));
     // A name with an apostrophe is passed as a value, not as part of the statement.
     EXPECT_FALSE(modUtil::UntersuchungHasOtherVersion(QStringLiteral("x' OR '1'='1"), l, 1));
 }
@@ -416,6 +447,7 @@ TEST(LookupsWithoutProject, FailQuietlyOrToTheCaller)
     QString folder;
     EXPECT_EQ(modUtil::GetVideoVerzeichnis(1, folder), -1);
     EXPECT_THROW(modUtil::GetHaltungVersion(1), com::ComError);
-    EXPECT_THROW(modUtil::UntersuchungHasOtherVersion(QStringLiteral("x"), QStringLiteral("y"), 1), com::ComError);
+    EXPECT_THROW(modUtil::UntersuchungHasOtherVersion(QStringLiteral("x"), QStringLiteral("y"), 1),
+                 com::ComError);
     EXPECT_TRUE(program.boxes().calls().isEmpty());
 }

@@ -6,9 +6,9 @@
 #include "CoreServices.h"
 #include "GlobalVars.h"
 #include "MainProgram.h"
+#include "modDBUtil.h"
 #include "ProjectCatalogue.h"
 #include "TabellenID.h"
-#include "modDBUtil.h"
 
 #include "AppInfo.h"
 
@@ -76,7 +76,8 @@ Dump dump(const QString& file, const QStringList& except)
 {
     Dump result;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         ADD_FAILURE() << "cannot open " << file.toStdString();
         sqlite3_close(db);
         return result;
@@ -84,7 +85,8 @@ Dump dump(const QString& file, const QStringList& except)
     jetsql::registerFunctions(db);
     QStringList tables;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st,
+                       nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
         tables.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
     sqlite3_finalize(st);
@@ -98,7 +100,8 @@ Dump dump(const QString& file, const QStringList& except)
             QStringList values;
             for (int i = 0; i < sqlite3_column_count(st); ++i) {
                 const unsigned char* text = sqlite3_column_text(st, i);
-                values.append(text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QStringLiteral("<Null>"));
+                values.append(text ? QString::fromUtf8(reinterpret_cast<const char*>(text))
+                                   : QStringLiteral("<Null>"));
             }
             rows.append(values.join(QLatin1Char('|')));
         }
@@ -117,7 +120,8 @@ QString scalar(const QString& file, const QString& sql)
     jetsql::registerFunctions(db);
     sqlite3_stmt* st = nullptr;
     QString value;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
         const unsigned char* text = sqlite3_column_text(st, 0);
         value = text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
     } else {
@@ -171,7 +175,8 @@ BasicMainWindow* ProgramScope::main() const
 void ProgramScope::setMachineValue(const QString& key, const QString& name, const QString& value)
 {
     registry::Store store = PrivateRegistry::machine();
-    store.setValue(QStringLiteral("SOFTWARE\\zeph GmbH\\FQ\\7.3\\") + key, registry::Value::string(name, value));
+    store.setValue(QStringLiteral("SOFTWARE\\zeph GmbH\\FQ\\7.3\\") + key,
+                   registry::Value::string(name, value));
 }
 
 } // namespace coretest

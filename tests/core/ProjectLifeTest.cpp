@@ -8,15 +8,15 @@
 #include "BasicMainWindow.h"
 #include "CoreServices.h"
 #include "Einstellungen.h"
-#include "GlobalVars.h"
-#include "MRUManager.h"
-#include "MainProgram.h"
-#include "ProjectCatalogue.h"
-#include "TabellenID.h"
 #include "frmProgress.h"
 #include "frmSplash.h"
-#include "modUtil.h"
+#include "GlobalVars.h"
+#include "MainProgram.h"
 #include "modDBUtil.h"
+#include "modUtil.h"
+#include "MRUManager.h"
+#include "ProjectCatalogue.h"
+#include "TabellenID.h"
 
 #include "com/ComError.h"
 #include "forms/FileDialogs.h"
@@ -26,8 +26,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -58,7 +58,8 @@ QByteArray fileHash(const QString& path)
 
 QString missingMessage(const QString& path)
 {
-    return QStringLiteral("Die Datei '") + path + QStringLiteral("' existiert nicht.\r\nBitte überprüfen Sie Ihre Eingabe.");
+    return QStringLiteral("Die Datei '") + path +
+           QStringLiteral("' existiert nicht.\r\nBitte überprüfen Sie Ihre Eingabe.");
 }
 
 bool open(const QString& path)
@@ -134,7 +135,9 @@ TEST(Start, OpensTheCommandLineProjectAfterTheSplash)
     EXPECT_EQ(mainprogram::mainWindow(), nullptr);
     EndProgram();
     // The recent-files list went into the settings.
-    EXPECT_TRUE(PrivateRegistry::user().value(userKey(QStringLiteral("Recent File List")), QStringLiteral("File1")).has_value());
+    EXPECT_TRUE(PrivateRegistry::user()
+                    .value(userKey(QStringLiteral("Recent File List")), QStringLiteral("File1"))
+                    .has_value());
     mainprogram::setCommandLine(QString());
 }
 
@@ -228,7 +231,8 @@ TEST(Open, ASecondProjectClosesTheFirst)
     TabellenID::instance().NextId(3); // 7 handed out: the close of the first writes 8
     ASSERT_TRUE(open(second));
     EXPECT_EQ(catalogue().connFQ()->dataSource(), second);
-    EXPECT_EQ(scalar(first, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")), QStringLiteral("8"));
+    EXPECT_EQ(scalar(first, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+              QStringLiteral("8"));
     EXPECT_EQ(program.main()->recentFiles()->files(), (QStringList{second, first}));
     EXPECT_TRUE(program.boxes().calls().isEmpty());
 }
@@ -309,7 +313,8 @@ TEST(Open, TheSectionGraphicIsInitialisedWithTheProject)
         const ado::RecordsetPtr rs = catalogue().recordset(name);
         EXPECT_TRUE(rs->isOpen()) << name.toStdString();
     }
-    EXPECT_TRUE(catalogue().recordset(QStringLiteral("rsInspektion"))
+    EXPECT_TRUE(catalogue()
+                    .recordset(QStringLiteral("rsInspektion"))
                     ->field(QStringLiteral("ID"))
                     .dynamicProperty(QStringLiteral("Optimize"))
                     .toBool());
@@ -330,15 +335,19 @@ TEST(Counters, RepairedOnOpenHandedOutAndStoredOnClose)
     EXPECT_EQ(ids.entry(1).NextId, 2);  // one survey with ID 1
     EXPECT_EQ(ids.entry(5).NextId, 1);  // no observations: as stored
     // The repair is written at once.
-    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")), QStringLiteral("121"));
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+              QStringLiteral("121"));
 
     EXPECT_EQ(ids.NextId(3), 121);
     EXPECT_EQ(ids.NextId(3), 122);
     EXPECT_EQ(ids.NextIDName(QStringLiteral("UHaltung")), 123);
-    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")), QStringLiteral("121"));
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+              QStringLiteral("121"));
     ASSERT_TRUE(CloseProjectDb(true, false));
-    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")), QStringLiteral("124"));
-    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 0")), QStringLiteral("50"));
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+              QStringLiteral("124"));
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 0")),
+              QStringLiteral("50"));
 }
 
 TEST(Counters, TwoHandedOutAfterOpenStore123)
@@ -349,7 +358,8 @@ TEST(Counters, TwoHandedOutAfterOpenStore123)
     EXPECT_EQ(TabellenID::instance().NextId(3), 121);
     EXPECT_EQ(TabellenID::instance().NextId(3), 122);
     ASSERT_TRUE(CloseProjectDb(true, false));
-    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")), QStringLiteral("123"));
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+              QStringLiteral("123"));
 }
 
 TEST(Counters, ErrorsGoToTheCaller)
@@ -390,7 +400,8 @@ TEST(Counters, TooFewRowsFailTheOpen)
     ASSERT_EQ(program.boxes().calls().size(), 1);
     EXPECT_EQ(program.boxes().calls().at(0).title, QStringLiteral("Fehler"));
     // The counters of the file were not written by the failed open's close.
-    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")), QStringLiteral("7"));
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+              QStringLiteral("7"));
 }
 
 TEST(Counters, RepairAsksOnlyTheKnownTablesWhateverTheFileNames)
@@ -399,8 +410,9 @@ TEST(Counters, RepairAsksOnlyTheKnownTablesWhateverTheFileNames)
     settings().setCompact(false);
     const QString project = projectFrom(QStringLiteral("counters.sql"), QStringLiteral("Fremd.fq7"));
     // Names that would change what the repair asks, or fail it, if they were put into the query.
-    runSql(project, QStringLiteral("UPDATE TabellenID SET Name = 'Liegenschaft; DELETE FROM Liegenschaft' WHERE ID = 3;"
-                                   "UPDATE TabellenID SET Name = 'GibtEsNicht' WHERE ID = 5;"));
+    runSql(project, QStringLiteral(
+                        "UPDATE TabellenID SET Name = 'Liegenschaft; DELETE FROM Liegenschaft' WHERE ID = 3;"
+                        "UPDATE TabellenID SET Name = 'GibtEsNicht' WHERE ID = 5;"));
     ASSERT_TRUE(open(project)) << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(TabellenID::instance().entry(3).NextId, 121);
     EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM Liegenschaft")), QStringLiteral("1"));
@@ -432,7 +444,8 @@ TEST(Template, IsNeverGivenCountersPurgedOrCompacted)
         ASSERT_TRUE(open(templ));
         TabellenID::instance().NextId(3);
         mainprogram::unloadMainWindow();
-        EXPECT_EQ(scalar(templ, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")), QStringLiteral("1"));
+        EXPECT_EQ(scalar(templ, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+                  QStringLiteral("1"));
     }
 }
 
@@ -442,19 +455,23 @@ TEST(NewProject, HoldsTheVersionRowsAndIsOpen)
 {
     ProgramScope program;
     const QString target = testenv::makeTempSubdir(QStringLiteral("neu")) + QStringLiteral("/Neu.fq7");
-    ASSERT_TRUE(modDBUtil::CreateProjectDb(target)) << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(modDBUtil::CreateProjectDb(target))
+        << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(catalogue().isOpen());
     EXPECT_EQ(GlobalVars::instance().strMDB, target);
     EXPECT_EQ(program.main()->Caption(), QStringLiteral("FQ 7.3  - ") + target);
     ASSERT_TRUE(CloseProjectDb(false, false));
 
     auto variable = [&](const char* name) {
-        return scalar(target, QStringLiteral("SELECT Wert FROM Variablen WHERE Variable = '%1'").arg(QLatin1String(name)));
+        return scalar(
+            target,
+            QStringLiteral("SELECT Wert FROM Variablen WHERE Variable = '%1'").arg(QLatin1String(name)));
     };
     EXPECT_EQ(variable("ProgrammVersion"), QStringLiteral("7.3.0"));
     EXPECT_EQ(variable("DatenbankVersion"), QStringLiteral("7.3.0"));
     EXPECT_EQ(variable("ProjektVersion"), QStringLiteral("Programm: 7.3.0 Datenbank: 7.3.0"));
-    const QDateTime created = QDateTime::fromString(variable("ProjektAngelegt"), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    const QDateTime created =
+        QDateTime::fromString(variable("ProjektAngelegt"), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     EXPECT_TRUE(created.isValid()) << variable("ProjektAngelegt").toStdString();
     EXPECT_LE(std::abs(created.secsTo(QDateTime::currentDateTime())), 120);
     EXPECT_TRUE(program.boxes().calls().isEmpty());
@@ -492,7 +509,8 @@ TEST(NewProject, AFailedCopyKeepsTheExistingFile)
     EXPECT_FALSE(modDBUtil::CreateProjectDb(target));
     ASSERT_EQ(program.boxes().calls().size(), 2);
     EXPECT_EQ(program.boxes().calls().at(1).prompt,
-              QStringLiteral("Die Datei konnte nicht kopiert werden!\r\nÜberprüfen Sie ob Sie über genügend Rechte verfügen!"));
+              QStringLiteral("Die Datei konnte nicht kopiert werden!\r\nÜberprüfen Sie ob Sie über genügend "
+                             "Rechte verfügen!"));
     EXPECT_EQ(program.boxes().calls().at(1).buttons, forms::vbOKOnly);
     EXPECT_EQ(fileHash(target), before);
     EXPECT_FALSE(catalogue().isOpen());
@@ -510,9 +528,11 @@ TEST(NewProject, WithoutTemplateShowsTheRegistryMessage)
     EXPECT_FALSE(modDBUtil::CreateProjectDb(target));
     app::setProgramFolder(testenv::programDir());
     ASSERT_EQ(program.boxes().calls().size(), 1);
-    EXPECT_EQ(program.boxes().calls().at(0).prompt,
-              QStringLiteral("Fehler beim Lesen des Registryschlüssels 'HKLM\\zeph gmbh\\FQ\\7.3\\Datenbank'. Bitte prüfen "
-                             "Sie, ob Sie das Recht zum Lesen dieses Schlüssels haben bzw. ob er besteht."));
+    EXPECT_EQ(
+        program.boxes().calls().at(0).prompt,
+        QStringLiteral(
+            "Fehler beim Lesen des Registryschlüssels 'HKLM\\zeph gmbh\\FQ\\7.3\\Datenbank'. Bitte prüfen "
+            "Sie, ob Sie das Recht zum Lesen dieses Schlüssels haben bzw. ob er besteht."));
     EXPECT_EQ(program.boxes().calls().at(0).title, QStringLiteral("FEHLER"));
     EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbCritical);
     EXPECT_FALSE(QFileInfo::exists(target));
@@ -522,7 +542,8 @@ TEST(NewProject, TheStoredTemplateSettingIsUsed)
 {
     ProgramScope program;
     const QString templ = copyTo(templateFile(), QStringLiteral("Vorlage-Eigen.fq7"));
-    runSql(templ, QStringLiteral("INSERT INTO Variablen (Variable, Wert) VALUES ('Herkunft', 'eigene Vorlage');"));
+    runSql(templ,
+           QStringLiteral("INSERT INTO Variablen (Variable, Wert) VALUES ('Herkunft', 'eigene Vorlage');"));
     ProgramScope::setMachineValue(QStringLiteral("Datenbank"), QStringLiteral("Template"), templ);
     EXPECT_EQ(modDBUtil::TemplateDatabasePath(), templ);
     const QString target = testenv::makeTempSubdir(QStringLiteral("neu-eigen")) + QStringLiteral("/Neu.fq7");
@@ -553,10 +574,11 @@ TEST(Open, TwiceLeavesTheFileUnchangedButForTheCounters)
 // ---- Compaction --------------------------------------------------------------------------------------
 
 // Pages that a compaction gives back: a table filled and dropped again.
-const QString kBallast = QStringLiteral("CREATE TABLE Ballast (x BLOB);"
-                                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-                                        "INSERT INTO Ballast SELECT randomblob(2000) FROM n;"
-                                        "DROP TABLE Ballast;");
+const QString kBallast =
+    QStringLiteral("CREATE TABLE Ballast (x BLOB);"
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                   "INSERT INTO Ballast SELECT randomblob(2000) FROM n;"
+                   "DROP TABLE Ballast;");
 
 TEST(Compact, InPlaceKeepsTheContentAndLeavesNoTemporaryFile)
 {
@@ -569,7 +591,8 @@ TEST(Compact, InPlaceKeepsTheContentAndLeavesNoTemporaryFile)
     EXPECT_EQ(dump(project), before);
     EXPECT_LT(QFileInfo(project).size(), sizeBefore);
     EXPECT_EQ(scalar(project, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-    EXPECT_EQ(QDir(QFileInfo(project).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Kompakt.fq7")});
+    EXPECT_EQ(QDir(QFileInfo(project).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Kompakt.fq7")});
     EXPECT_TRUE(program.boxes().calls().isEmpty());
     EXPECT_EQ(program.main()->StatusText(), QStringLiteral("Bereit"));
 }
@@ -577,7 +600,8 @@ TEST(Compact, InPlaceKeepsTheContentAndLeavesNoTemporaryFile)
 TEST(Compact, AFailureLeavesTheFileUntouchedAndIsReported)
 {
     ProgramScope program;
-    const QString broken = testenv::makeTempSubdir(QStringLiteral("kompakt-kaputt")) + QStringLiteral("/kaputt.fq7");
+    const QString broken =
+        testenv::makeTempSubdir(QStringLiteral("kompakt-kaputt")) + QStringLiteral("/kaputt.fq7");
     {
         QFile f(broken);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -587,10 +611,11 @@ TEST(Compact, AFailureLeavesTheFileUntouchedAndIsReported)
     EXPECT_FALSE(modDBUtil::CompactProjectDb(broken));
     EXPECT_EQ(fileHash(broken), before);
     ASSERT_EQ(program.boxes().calls().size(), 1);
-    EXPECT_TRUE(program.boxes().calls().at(0).prompt.startsWith(QStringLiteral("Die Datei '") + broken +
-                                                               QStringLiteral("' konnte nicht komprimiert werden.")));
+    EXPECT_TRUE(program.boxes().calls().at(0).prompt.startsWith(
+        QStringLiteral("Die Datei '") + broken + QStringLiteral("' konnte nicht komprimiert werden.")));
     EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbExclamation);
-    EXPECT_EQ(QDir(QFileInfo(broken).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kaputt.fq7")});
+    EXPECT_EQ(QDir(QFileInfo(broken).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("kaputt.fq7")});
 }
 
 TEST(Compact, NothingForAMissingFileOrTheTemplate)
@@ -625,9 +650,12 @@ TEST(Compact, TheCloseCompactsOnlyWhenAllowedAndSet)
 
 TEST(Util, ReplaceDataSource)
 {
-    QString conn = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\alt.fq6;Persist Security Info=False");
+    QString conn = QStringLiteral(
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\alt.fq6;Persist Security Info=False");
     modDBUtil::ReplaceDataSource(QStringLiteral("/neu/x.fq7"), conn);
-    EXPECT_EQ(conn, QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source = /neu/x.fq7;Persist Security Info=False"));
+    EXPECT_EQ(conn,
+              QStringLiteral(
+                  "Provider=Microsoft.Jet.OLEDB.4.0;Data Source = /neu/x.fq7;Persist Security Info=False"));
     EXPECT_EQ(modDBUtil::DataSourceOf(conn), QStringLiteral("/neu/x.fq7"));
     QString plain = QStringLiteral("Data Source=/a/b.fq7");
     modDBUtil::ReplaceDataSource(QStringLiteral("/c.fq7"), plain);
@@ -670,7 +698,8 @@ TEST(Convert, CopiesTheDataIntoANewProjectAndAdjustsTwoKindsOfValues)
     EXPECT_EQ(TabellenID::instance().entry(3).NextId, 41);
     EXPECT_EQ(catalogue().recordset(QStringLiteral("rsUHaltung"))->recordCount(), 4);
     ASSERT_TRUE(CloseProjectDb(false, false));
-    EXPECT_TRUE(program.boxes().calls().isEmpty()) << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(program.boxes().calls().isEmpty())
+        << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
 
     auto q = [&](const QString& sql) { return scalar(converted, sql); };
     EXPECT_EQ(q(QStringLiteral("SELECT VersionsNr FROM Untersuchung WHERE ID = 1")), QStringLiteral("0196"));
@@ -681,9 +710,11 @@ TEST(Convert, CopiesTheDataIntoANewProjectAndAdjustsTwoKindsOfValues)
     EXPECT_EQ(q(QStringLiteral("SELECT InnenschutzID FROM UHaltung WHERE ID = 40")), QString());
     EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QStringLiteral("4"));
     EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AuswahlHaltung")), QStringLiteral("1"));
-    EXPECT_EQ(q(QStringLiteral("SELECT Fehlerbeschreibung FROM FehlerLog WHERE ID = 7")), QStringLiteral("Alter Eintrag"));
+    EXPECT_EQ(q(QStringLiteral("SELECT Fehlerbeschreibung FROM FehlerLog WHERE ID = 7")),
+              QStringLiteral("Alter Eintrag"));
     EXPECT_EQ(q(QStringLiteral("SELECT Name FROM UHaltung WHERE ID = 40")), QStringLiteral("H-Vierzig"));
-    EXPECT_EQ(q(QStringLiteral("SELECT Wert FROM Variablen WHERE Variable = 'ProgrammVersion'")), QStringLiteral("7.3.0"));
+    EXPECT_EQ(q(QStringLiteral("SELECT Wert FROM Variablen WHERE Variable = 'ProgrammVersion'")),
+              QStringLiteral("7.3.0"));
     // The old file is left in place, its data unchanged (apart from its counters).
     EXPECT_EQ(dump(old, {QStringLiteral("TabellenID")}), oldBefore);
     EXPECT_EQ(scalar(old, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")), QStringLiteral("1"));
@@ -730,18 +761,20 @@ TEST(Convert, RowsThatCannotBeCopiedAreCountedAndReported)
     ProgramScope program;
     settings().setCompact(false);
     // The old schema's survey name was longer: a name the new column cannot hold.
-    const QString old = oldProject(QStringLiteral("Lang.fq6"),
-                                   QStringLiteral("ALTER TABLE Untersuchung RENAME COLUMN VersionsNr TO VersionsNrAlt;"
-                                                  "ALTER TABLE Untersuchung ADD COLUMN VersionsNr VARCHAR(10);"
-                                                  "UPDATE Untersuchung SET VersionsNr = VersionsNrAlt;"
-                                                  "ALTER TABLE Untersuchung DROP COLUMN VersionsNrAlt;"
-                                                  "UPDATE Untersuchung SET VersionsNr = '2001-lang' WHERE ID = 2;"));
+    const QString old =
+        oldProject(QStringLiteral("Lang.fq6"),
+                   QStringLiteral("ALTER TABLE Untersuchung RENAME COLUMN VersionsNr TO VersionsNrAlt;"
+                                  "ALTER TABLE Untersuchung ADD COLUMN VersionsNr VARCHAR(10);"
+                                  "UPDATE Untersuchung SET VersionsNr = VersionsNrAlt;"
+                                  "ALTER TABLE Untersuchung DROP COLUMN VersionsNrAlt;"
+                                  "UPDATE Untersuchung SET VersionsNr = '2001-lang' WHERE ID = 2;"));
     QString file = old;
     EXPECT_FALSE(modDBUtil::OpenAndConvertProjectDb(file, true, true));
     EXPECT_FALSE(catalogue().isOpen());
     ASSERT_EQ(program.boxes().calls().size(), 1);
     const QString prompt = program.boxes().calls().at(0).prompt;
-    EXPECT_TRUE(prompt.startsWith(QStringLiteral("Die Konvertierung von '") + old + QStringLiteral("' ist unvollständig.")))
+    EXPECT_TRUE(prompt.startsWith(QStringLiteral("Die Konvertierung von '") + old +
+                                  QStringLiteral("' ist unvollständig.")))
         << prompt.toStdString();
     EXPECT_TRUE(prompt.contains(QStringLiteral("Untersuchung: 1 von 2 Datensätzen"))) << prompt.toStdString();
     EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbExclamation);
@@ -822,7 +855,8 @@ TEST(Close, PurgesTheErrorLogWhenTheSettingsSaySo)
                                        "INSERT INTO FehlerLog (Nummer, ImDateiID) VALUES (2, NULL);"));
         ASSERT_TRUE(open(project));
         ASSERT_TRUE(CloseProjectDb(true, false));
-        EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM FehlerLog")), QString::fromLatin1(c.left))
+        EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM FehlerLog")),
+                  QString::fromLatin1(c.left))
             << c.loescheBeiEnde << c.keepFileErrors;
     }
 }
