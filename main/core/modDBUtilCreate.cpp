@@ -113,11 +113,13 @@ bool copyReplacing(const QString& source, const QString& target, QString* error)
 QString TemplateDatabasePath()
 {
     QString path;
-    GlobalVars& globals = GlobalVars::instance();
-    if (globals.mRegistry &&
-        globals.mRegistry->AppGetKeyValue(QStringLiteral("Datenbank"), QStringLiteral("Template"), path) &&
-        !path.isEmpty())
-        return path;
+    if (GlobalVars::exists()) {
+        const GlobalVars& globals = GlobalVars::instance();
+        if (globals.mRegistry &&
+            globals.mRegistry->AppGetKeyValue(QStringLiteral("Datenbank"), QStringLiteral("Template"), path) &&
+            !path.isEmpty())
+            return path;
+    }
     const QString shipped = QDir(app::ProgramFolder()).filePath(QStringLiteral("ZephFq2000.fq7"));
     return QFileInfo(shipped).isFile() ? shipped : QString();
 }
