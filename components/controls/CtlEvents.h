@@ -28,9 +28,15 @@ public:
     {
         emit BearbClicked(lNum, strQuelle, lDatID, strFeld, strTab, lID, lImZeile, lImSpalte);
     }
-    Q_INVOKABLE void FireHilfeClicked(int& lHlpCont, QString& strHlpFile) { emit HilfeClicked(lHlpCont, strHlpFile); }
+    Q_INVOKABLE void FireHilfeClicked(int& lHlpCont, QString& strHlpFile)
+    {
+        emit HilfeClicked(lHlpCont, strHlpFile);
+    }
     Q_INVOKABLE void FireControlChange() { emit ProductChange(); }
-    Q_INVOKABLE void FireFilterClicked(QString& strFeld, QString& strWert) { emit FilterClicked(strFeld, strWert); }
+    Q_INVOKABLE void FireFilterClicked(QString& strFeld, QString& strWert)
+    {
+        emit FilterClicked(strFeld, strWert);
+    }
     Q_INVOKABLE void FireEdit() { emit Edit(); }
 
 signals:

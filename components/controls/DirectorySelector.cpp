@@ -38,7 +38,8 @@ QString driveOf(const QString& path)
     QString best = QDir::rootPath();
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         const QString root = volume.rootPath();
-        if ((path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'))) &&
+        if ((path == root ||
+             path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'))) &&
             root.size() > best.size())
             best = root;
     }
@@ -89,6 +90,8 @@ frmSelectDirectory::frmSelectDirectory(QWidget* parent) : QDialog(parent)
     outer->addLayout(buttons);
     resize(forms::twipsToPixels(QSize(5280, 4650)));
 
+    // The folder list reads its folders in the background: the chosen folder is shown once they are there.
+    connect(mModel, &QFileSystemModel::directoryLoaded, this, [this] { showFolderInList(); });
     connect(driveSel, &QComboBox::activated, this, [this] { driveSel_Change(); });
     connect(dirSel, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         mFolder = QDir::toNativeSeparators(mModel->filePath(index));
@@ -108,10 +111,19 @@ void frmSelectDirectory::setFolder(const QString& path)
     const int d = driveSel->findText(drive);
     if (d >= 0)
         driveSel->setCurrentIndex(d);
-    const QModelIndex index = mModel->index(info.absoluteFilePath());
-    dirSel->setCurrentIndex(index);
-    dirSel->scrollTo(index);
+    showFolderInList();
+}
+
+void frmSelectDirectory::showFolderInList()
+{
+    const QModelIndex index = mModel->index(QDir::fromNativeSeparators(mFolder));
+    if (!index.isValid())
+        return;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        dirSel->expand(up);
     dirSel->expand(index);
+    dirSel->setCurrentIndex(index);
+    dirSel->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 void frmSelectDirectory::driveSel_Change()
@@ -142,6 +154,7 @@ DirectorySelector::DirectorySelector(QObject* parent) : QObject(parent) {}
 bool DirectorySelector::SelectDir(QString& strDir, float sX, float sY)
 {
     frmSelectDirectory frm;
+    frm.winId(); // the window exists, so that its frame is known to the keeping on the screen
     try {
         frm.move(forms::twipsToPixels(double(sX)), forms::twipsToPixels(double(sY)));
         frm.setFolder(strDir);

@@ -39,6 +39,8 @@ public:
     QPushButton* btnAbbruch = nullptr;
 
 private:
+    void showFolderInList();
+
     QFileSystemModel* mModel = nullptr;
     QString mFolder;
     QString mChosen;

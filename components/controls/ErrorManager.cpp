@@ -1,8 +1,8 @@
 #include "ErrorManager.h"
 
+#include "ado/Recordset.h"
 #include "forms/Placement.h"
 #include "forms/Twips.h"
-#include "ado/Recordset.h"
 
 #include <QFont>
 #include <QPalette>
@@ -81,8 +81,9 @@ QString ComposeErrorText(const ado::Errors& errors, const RunError* current)
     for (int i = 0; i < count; ++i) {
         const ado::Error& e = errors.item(i);
         if (e.nativeError == int32_t(0xF9BBF9BB))
-            text += QStringLiteral("Der Elementname ist schon vorhanden. Wählen Sie eine andere Bezeichnung.") +
-                    CRLF + CRLF;
+            text +=
+                QStringLiteral("Der Elementname ist schon vorhanden. Wählen Sie eine andere Bezeichnung.") +
+                CRLF + CRLF;
         if (count > 1)
             text += QStringLiteral("(") + QString::number(i) + QStringLiteral(") ");
         text += e.source + QStringLiteral(":") + CRLF + e.description + CRLF;

@@ -47,11 +47,11 @@ void frmSelectFile::setPath(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || !info.isDir())
-        throw com::ComError(76, QStringLiteral("FqControls"), QStringLiteral("Pfad nicht gefunden: '%1'").arg(path));
+        throw com::ComError(76, QStringLiteral("FqControls"),
+                            QStringLiteral("Pfad nicht gefunden: '%1'").arg(path));
     mPath = path;
     fileSel->clear();
-    const QStringList files =
-        QDir(path).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QStringList files = QDir(path).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     fileSel->addItems(files);
 }
 
@@ -80,6 +80,7 @@ FileSelector::FileSelector(QObject* parent) : QObject(parent) {}
 bool FileSelector::SelectFile(QString& strDir, float sX, float sY, QString& strSelFile)
 {
     frmSelectFile frm;
+    frm.winId(); // the window exists, so that its frame is known to the keeping on the screen
     frm.move(forms::twipsToPixels(double(sX)), forms::twipsToPixels(double(sY)));
     frm.setPath(strDir);
     frm.setWindowTitle(frm.windowTitle() + QStringLiteral(" (") + strDir + QStringLiteral(")"));

@@ -4,10 +4,10 @@
 #include "FileSelector.h"
 #include "FqBoolSmiley.h"
 #include "FqDBNavigation.h"
+#include "fqErrCtrl.h"
 #include "RecordsetFilter.h"
 #include "RecordsetSearcher.h"
 #include "RecordsetSorter.h"
-#include "fqErrCtrl.h"
 
 #include "com/ClassTable.h"
 

@@ -1,12 +1,12 @@
 #include "FqDBNavigation.h"
 
 #include "ControlUtil.h"
+#include "frmTabelle.h"
 #include "Images.h"
 #include "NavPropertyPage.h"
 #include "RecordsetFilter.h"
 #include "RecordsetSearcher.h"
 #include "RecordsetSorter.h"
-#include "frmTabelle.h"
 
 #include "forms/EventPump.h"
 #include "forms/MsgBox.h"
@@ -262,10 +262,10 @@ struct Persisted {
 const QList<Persisted>& persisted()
 {
     static const QList<Persisted> list{
-        {"ButtonCaption", false},  {"ShowNew", true},        {"ShowDelete", true},    {"ShowSearch", true},
-        {"ShowFilter", true},      {"ShowSort", true},       {"ShowCancel", true},    {"ShowCheck", true},
-        {"ShowClose", true},       {"ShowHelp", true},       {"ShowTabelle", false},  {"HelpContextSearch", 0},
-        {"HelpContextSort", 0},    {"HelpContextFilter", 0},
+        {"ButtonCaption", false}, {"ShowNew", true},        {"ShowDelete", true},   {"ShowSearch", true},
+        {"ShowFilter", true},     {"ShowSort", true},       {"ShowCancel", true},   {"ShowCheck", true},
+        {"ShowClose", true},      {"ShowHelp", true},       {"ShowTabelle", false}, {"HelpContextSearch", 0},
+        {"HelpContextSort", 0},   {"HelpContextFilter", 0},
     };
     return list;
 }
@@ -418,7 +418,8 @@ void FqDBNavigation::setRecordset(const ado::RecordsetPtr& rs)
         // Without a recordset there is no position and nothing to move.
         mErrorManager.Init(nullptr, window());
         mTxtNummer->clear();
-        for (const char* key : {"first", "prev", "next", "last", "delete", "search", "sort", "cancel", "check"})
+        for (const char* key :
+             {"first", "prev", "next", "last", "delete", "search", "sort", "cancel", "check"})
             button(QString::fromLatin1(key))->setEnabled(false);
         return;
     }
@@ -432,8 +433,9 @@ void FqDBNavigation::setRecordset(const ado::RecordsetPtr& rs)
         });
     // Only deletes matter here; the other reasons are passed over, not switched off, so that the
     // bar keeps seeing every later delete.
-    mChangeEvents = mRS->onRecordChangeComplete(
-        this, [this](ado::EventReasonEnum reason, int, const ado::Error*, ado::EventStatusEnum&, ado::Recordset*) {
+    mChangeEvents =
+        mRS->onRecordChangeComplete(this, [this](ado::EventReasonEnum reason, int, const ado::Error*,
+                                                 ado::EventStatusEnum&, ado::Recordset*) {
             if (reason != ado::adRsnDelete)
                 return;
             ShowPosition();
@@ -471,7 +473,8 @@ void FqDBNavigation::ShowPosition()
         else if (r.bof())
             text = QStringLiteral("Anfang");
         else
-            text = QString::number(r.absolutePosition()) + QStringLiteral("/") + QString::number(r.recordCount());
+            text = QString::number(r.absolutePosition()) + QStringLiteral("/") +
+                   QString::number(r.recordCount());
         if (!noFilter(r.filter()))
             text += QStringLiteral(" (gefiltert)");
         mTxtNummer->setText(text);
@@ -786,8 +789,9 @@ void FqDBNavigation::Help()
             return;
         QWidget* form = containerForm();
         if (helpFilePath().isEmpty()) {
-            forms::MsgBox(QStringLiteral("Keine Hilfedatei definiert."), forms::vbExclamation | forms::vbOKOnly,
-                          QStringLiteral("Fehler"), form ? form : this);
+            forms::MsgBox(QStringLiteral("Keine Hilfedatei definiert."),
+                          forms::vbExclamation | forms::vbOKOnly, QStringLiteral("Fehler"),
+                          form ? form : this);
             return;
         }
         if (mHelpContextID == 0 && form)

@@ -86,7 +86,8 @@ class FqDBNavigation : public QWidget {
     Q_PROPERTY(bool ShowTabelle READ ShowTabelle WRITE setShowTabelle)
     // Set at run time by the host.
     Q_PROPERTY(QString ParentCol READ ParentCol WRITE setParentCol STORED false)
-    Q_PROPERTY(QVariant ExcludedSearchFields READ ExcludedSearchFields WRITE setExcludedSearchFields STORED false)
+    Q_PROPERTY(
+        QVariant ExcludedSearchFields READ ExcludedSearchFields WRITE setExcludedSearchFields STORED false)
     Q_PROPERTY(QVariant ExcludedSortFields READ ExcludedSortFields WRITE setExcludedSortFields STORED false)
     Q_PROPERTY(QString SearchQuery READ SearchQuery WRITE setSearchQuery STORED false)
     Q_PROPERTY(QString HelpFile READ HelpFile WRITE setHelpFile STORED false)
@@ -96,7 +97,12 @@ class FqDBNavigation : public QWidget {
     Q_PROPERTY(int HelpContextFilter READ HelpContextFilter WRITE setHelpContextFilter)
 
 public:
-    enum fqnavMoveDirection { fqnavMoveFirst = 0, fqnavMovePrevious = 1, fqnavMoveNext = 2, fqnavMoveLast = 3 };
+    enum fqnavMoveDirection {
+        fqnavMoveFirst = 0,
+        fqnavMovePrevious = 1,
+        fqnavMoveNext = 2,
+        fqnavMoveLast = 3
+    };
     Q_ENUM(fqnavMoveDirection)
 
     explicit FqDBNavigation(QWidget* parent = nullptr);

@@ -41,8 +41,8 @@ NavPropertyPage::NavPropertyPage(QWidget* parent) : QDialog(parent)
     // One below the other, 360 twips apart.
     auto* frameLayout = new QVBoxLayout(Frame1);
     frameLayout->setSpacing(forms::twipsToPixels(360) - chkShowNew->sizeHint().height());
-    for (QCheckBox* box : {chkShowNew, chkShowDelete, chkShowSearch, chkShowFilter, chkShowSort, chkShowCancel,
-                           chkShowCheck, chkShowClose, chkShowHelp, chkShowTabelle})
+    for (QCheckBox* box : {chkShowNew, chkShowDelete, chkShowSearch, chkShowFilter, chkShowSort,
+                           chkShowCancel, chkShowCheck, chkShowClose, chkShowHelp, chkShowTabelle})
         frameLayout->addWidget(box);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
@@ -75,10 +75,11 @@ NavPropertyPage::NavPropertyPage(QWidget* parent) : QDialog(parent)
 
 QList<NavPropertyPage::Box> NavPropertyPage::boxes() const
 {
-    return {{chkButtonCaption, "ButtonCaption"}, {chkShowNew, "ShowNew"},       {chkShowDelete, "ShowDelete"},
-            {chkShowSearch, "ShowSearch"},       {chkShowFilter, "ShowFilter"}, {chkShowSort, "ShowSort"},
-            {chkShowCancel, "ShowCancel"},       {chkShowCheck, "ShowCheck"},   {chkShowClose, "ShowClose"},
-            {chkShowHelp, "ShowHelp"},           {chkShowTabelle, "ShowTabelle"}};
+    return {
+        {chkButtonCaption, "ButtonCaption"}, {chkShowNew, "ShowNew"},        {chkShowDelete, "ShowDelete"},
+        {chkShowSearch, "ShowSearch"},       {chkShowFilter, "ShowFilter"},  {chkShowSort, "ShowSort"},
+        {chkShowCancel, "ShowCancel"},       {chkShowCheck, "ShowCheck"},    {chkShowClose, "ShowClose"},
+        {chkShowHelp, "ShowHelp"},           {chkShowTabelle, "ShowTabelle"}};
 }
 
 void NavPropertyPage::setChanged(bool changed)

@@ -46,22 +46,22 @@ void RecordsetTableModel::setRecordset(const ado::RecordsetPtr& rs)
     detach();
     m_rs = rs;
     if (m_rs) {
-        m_moveEvents = m_rs->onMoveComplete(
-            this, [this](ado::EventReasonEnum reason, const ado::Error*, ado::EventStatusEnum&, ado::Recordset*) {
-                if (reason == ado::adRsnRequery || viewIsStale()) {
-                    refresh();
-                } else if (reason == ado::adRsnMove) {
-                    // Move 0 re-reads the current row.
-                    m_cachedRow = -1;
-                    const int row = currentRow();
-                    if (row >= 0)
-                        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-                }
-                emit recordsetMoved(currentRow());
-            });
-        m_changeEvents = m_rs->onRecordChangeComplete(
-            this, [this](ado::EventReasonEnum reason, int, const ado::Error*, ado::EventStatusEnum&,
-                         ado::Recordset*) {
+        m_moveEvents = m_rs->onMoveComplete(this, [this](ado::EventReasonEnum reason, const ado::Error*,
+                                                         ado::EventStatusEnum&, ado::Recordset*) {
+            if (reason == ado::adRsnRequery || viewIsStale()) {
+                refresh();
+            } else if (reason == ado::adRsnMove) {
+                // Move 0 re-reads the current row.
+                m_cachedRow = -1;
+                const int row = currentRow();
+                if (row >= 0)
+                    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+            }
+            emit recordsetMoved(currentRow());
+        });
+        m_changeEvents =
+            m_rs->onRecordChangeComplete(this, [this](ado::EventReasonEnum reason, int, const ado::Error*,
+                                                      ado::EventStatusEnum&, ado::Recordset*) {
                 if (reason == ado::adRsnFirstChange)
                     return;
                 if (viewIsStale())

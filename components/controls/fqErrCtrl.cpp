@@ -30,6 +30,7 @@ fqErrCtrl::fqErrCtrl(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fqErrCtrl"));
     resize(forms::twipsToPixels(QSize(10185, 1380)));
+    // The labels reach up to their fields, so that the texts fit the fonts of this platform.
     // Labels and fields on the colour of the active window border.
     QPalette pal = palette();
     const QColor surface = pal.color(QPalette::Window);
@@ -37,7 +38,10 @@ fqErrCtrl::fqErrCtrl(QWidget* parent) : QWidget(parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    QFont bold = font();
+    QFont small = font();
+    small.setPointSizeF(8.25);
+    setFont(small);
+    QFont bold = small;
     bold.setBold(true);
     auto label = [this, &bold](const QString& text, const QRect& geometry) {
         auto* l = new QLabel(text, this);
@@ -53,13 +57,13 @@ fqErrCtrl::fqErrCtrl(QWidget* parent) : QWidget(parent)
         f->setGeometry(geometry);
         return f;
     };
-    label(QStringLiteral("Nr."), twips(120, 120, 375, 255));
+    label(QStringLiteral("Nr."), twips(120, 120, 360, 255));
     txtID = field("txtID", twips(480, 120, 495, 285));
-    label(QStringLiteral("Typ"), twips(1080, 120, 375, 255));
+    label(QStringLiteral("Typ"), twips(1080, 120, 480, 255));
     txtNummer = field("txtNummer", twips(1560, 120, 735, 285));
-    label(QStringLiteral("Fehlerquelle"), twips(2400, 120, 1095, 255));
+    label(QStringLiteral("Fehlerquelle"), twips(2400, 120, 1200, 255));
     txtQuelle = field("txtQuelle", twips(3600, 120, 6255, 285));
-    label(QStringLiteral("Beschreibung:"), twips(120, 480, 1215, 255));
+    label(QStringLiteral("Beschreibung:"), twips(120, 480, 1320, 255));
     txtFehlerbschreibung = new QPlainTextEdit(this);
     txtFehlerbschreibung->setObjectName(QStringLiteral("txtFehlerbschreibung"));
     txtFehlerbschreibung->setFrameShape(QFrame::NoFrame);
@@ -74,8 +78,8 @@ fqErrCtrl::fqErrCtrl(QWidget* parent) : QWidget(parent)
     btnHilfe->setGeometry(twips(2280, 1080, 1095, 255));
 
     // The values the user never sees.
-    for (QLineEdit** slot : {&txtTabelle, &txtFeld, &txtDatensatzID, &txtImZeile, &txtImSpalte, &txtHlpFile,
-                             &txtHlpCont}) {
+    for (QLineEdit** slot :
+         {&txtTabelle, &txtFeld, &txtDatensatzID, &txtImZeile, &txtImSpalte, &txtHlpFile, &txtHlpCont}) {
         *slot = new QLineEdit(this);
         (*slot)->hide();
     }

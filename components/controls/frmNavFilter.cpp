@@ -34,8 +34,9 @@ frmNavFilter::frmNavFilter(QWidget* parent) : QDialog(parent)
     lstFeld->setObjectName(QStringLiteral("lstFeld"));
     lstOperator = new QListWidget(this);
     lstOperator->setObjectName(QStringLiteral("lstOperator"));
-    lstOperator->addItems({QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"), QStringLiteral(">="),
-                           QStringLiteral("<"), QStringLiteral("<="), QStringLiteral("LIKE")});
+    lstOperator->addItems({QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"),
+                           QStringLiteral(">="), QStringLiteral("<"), QStringLiteral("<="),
+                           QStringLiteral("LIKE")});
     txtWert = new QLineEdit(this);
     txtWert->setObjectName(QStringLiteral("txtWert"));
     cmdAdd = button(QStringLiteral("einfügen"), "cmdAdd", this);
@@ -58,7 +59,8 @@ frmNavFilter::frmNavFilter(QWidget* parent) : QDialog(parent)
     pieces->addWidget(lstOperator, 1, 1, 2, 1);
     pieces->addWidget(txtWert, 1, 2, Qt::AlignTop);
     pieces->addWidget(cmdAdd, 2, 2, Qt::AlignTop);
-    pieces->setColumnStretch(0, 2);
+    pieces->setColumnStretch(0, 3);
+    pieces->setColumnStretch(1, 1);
     pieces->setColumnStretch(2, 2);
 
     auto* joins = new QHBoxLayout;
@@ -85,8 +87,10 @@ frmNavFilter::frmNavFilter(QWidget* parent) : QDialog(parent)
     connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdUnd, &QPushButton::clicked, this, [this] { InsertText(txtFilter, QStringLiteral(" AND ")); });
     connect(cmdOder, &QPushButton::clicked, this, [this] { InsertText(txtFilter, QStringLiteral(" OR ")); });
-    connect(cmdKlammerAuf, &QPushButton::clicked, this, [this] { InsertText(txtFilter, QStringLiteral("(")); });
-    connect(cmdKlammerZu, &QPushButton::clicked, this, [this] { InsertText(txtFilter, QStringLiteral(")")); });
+    connect(cmdKlammerAuf, &QPushButton::clicked, this,
+            [this] { InsertText(txtFilter, QStringLiteral("(")); });
+    connect(cmdKlammerZu, &QPushButton::clicked, this,
+            [this] { InsertText(txtFilter, QStringLiteral(")")); });
     connect(cmdSetzen, &QPushButton::clicked, this, [this] { cmdSetzen_Click(); });
     connect(cmdLoeschen, &QPushButton::clicked, this, [this] { cmdLoeschen_Click(); });
     connect(cmdAbbrechen, &QPushButton::clicked, this, [this] { cmdAbbrechen_Click(); });

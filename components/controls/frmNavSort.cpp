@@ -106,7 +106,8 @@ void frmNavSort::Load()
 void frmNavSort::cmdAdd_Click()
 {
     const QString field = lstFeld->currentItem() ? lstFeld->currentItem()->text() : QString();
-    const QString direction = lstReihenfolge->currentRow() == 0 ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    const QString direction =
+        lstReihenfolge->currentRow() == 0 ? QStringLiteral("ASC") : QStringLiteral("DESC");
     QString text = txtSort->text();
     if (!text.isEmpty())
         text += QLatin1Char(',');

@@ -74,7 +74,8 @@ frmTabelle::frmTabelle(QWidget* parent) : QMainWindow(parent, Qt::Window)
     setCentralWidget(dbgrdGrid);
     grid->onUserRow = [this](int row) { moveRecordsetTo(row); };
     connect(m_model, &RecordsetTableModel::recordsetMoved, this, &frmTabelle::followRecordset);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { followRecordset(m_model->currentRow()); });
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            [this] { followRecordset(m_model->currentRow()); });
 
     mnuBearbeiten = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
     mnuBearbeiten->setObjectName(QStringLiteral("mnuBearbeiten"));
