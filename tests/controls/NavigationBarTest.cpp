@@ -509,6 +509,21 @@ TEST(NavigationBar, CancelDiscardsOnlyPendingEdits)
     EXPECT_EQ(rs->editMode(), ado::adEditInProgress);
 }
 
+TEST(NavigationBar, CancelAfterTheHostDeletedTheRecordLetsTheFormClose)
+{
+    controls::ErrorWindowRecorder errors;
+    Host host;
+    auto rs = ctltest::openRecordset();
+    host.nav->setRecordset(rs);
+    host.form.show();
+    rs->setAbsolutePosition(3);
+    rs->deleteRecord(); // the deleted record stays current: nothing to discard
+    ASSERT_EQ(rs->editMode(), ado::adEditDelete);
+    EXPECT_TRUE(host.nav->Cancel());
+    EXPECT_TRUE(userCloses(host.form));
+    EXPECT_TRUE(errors.texts().isEmpty());
+}
+
 TEST(NavigationBar, CloseSavesAndUnloadsOrStaysOpenOnARefusedUpdate)
 {
     controls::ErrorWindowRecorder errors;
