@@ -10,6 +10,7 @@
 #include "ado/detail/ConnectionImpl.h"
 #include "com/ComError.h"
 
+#include <QLabel>
 #include <QList>
 
 namespace {

@@ -19,4 +19,12 @@ inline QSize sizeTwips(int width, int height)
     return {forms::twipsToPixels(width), forms::twipsToPixels(height)};
 }
 
+// The windows are laid out for a font of 8.25 points.
+inline void useFormFont(QWidget* w)
+{
+    QFont font = w->font();
+    font.setPointSizeF(8.25);
+    w->setFont(font);
+}
+
 } // namespace errorlog

@@ -10,7 +10,7 @@
 
 class QPlainTextEdit;
 class QStatusBar;
-class QMainWindow;
+#include <QMainWindow>
 
 class FqTextEditor : public CfqEdit {
     Q_OBJECT

@@ -45,20 +45,22 @@ frmDbError::frmDbError(const ado::ConnectionPtr& connection, const RuntimeError&
     setWindowTitle(QStringLiteral("Datenbankfehler"));
     setModal(true);
     resize(errorlog::sizeTwips(6390, 2745));
-
+    errorlog::useFormFont(this);
+    // The right-aligned captions are a little wider and the fields start a little further right,
+    // so that the captions fit the fonts of this platform.
     lblNumber = caption(this, QStringLiteral("Nummer:"));
-    placeTwips(lblNumber, 0, 0, 1095, 255);
+    placeTwips(lblNumber, 0, 0, 1185, 255);
     Number = value(this, "Number");
-    placeTwips(Number, 1200, 0, 4575, 255);
+    placeTwips(Number, 1260, 0, 4515, 255);
     lblDescription = caption(this, QStringLiteral("Beschreibung:"));
-    placeTwips(lblDescription, 0, 360, 1095, 255);
+    placeTwips(lblDescription, 0, 360, 1185, 255);
     Description = value(this, "Description");
     Description->setWordWrap(true);
-    placeTwips(Description, 1200, 360, 4575, 1215);
+    placeTwips(Description, 1260, 360, 4515, 1215);
     lblSource = caption(this, QStringLiteral("Quelle:"));
-    placeTwips(lblSource, 0, 1680, 975, 255);
+    placeTwips(lblSource, 0, 1680, 1185, 255);
     Source = value(this, "Source");
-    placeTwips(Source, 1200, 1680, 4575, 255);
+    placeTwips(Source, 1260, 1680, 4515, 255);
 
     Prev = pictureButton(this, "Prev", Qt::UpArrow);
     placeTwips(Prev, 5880, 0, 495, 495);

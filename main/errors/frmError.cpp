@@ -37,22 +37,25 @@ frmError::frmError(QWidget* owner)
     setWindowTitle(QStringLiteral("Fehler"));
     setModal(true);
     setFixedSize(errorlog::sizeTwips(6030, 2775));
+    errorlog::useFormFont(this);
+    // The right-aligned captions reach from the left edge up to their fields, so that their texts
+    // fit the fonts of this platform.
 
     lblNumber = caption(this, QStringLiteral("Nummer:"));
-    placeTwips(lblNumber, 120, 120, 1095, 255);
+    placeTwips(lblNumber, 0, 120, 1215, 255);
     Number = value(this);
     Number->setObjectName(QStringLiteral("Number"));
     placeTwips(Number, 1320, 120, 4575, 255);
 
     lblDescription = caption(this, QStringLiteral("Beschreibung:"));
-    placeTwips(lblDescription, 120, 480, 1095, 255);
+    placeTwips(lblDescription, 0, 480, 1215, 255);
     Description = value(this);
     Description->setObjectName(QStringLiteral("Description"));
     Description->setWordWrap(true);
     placeTwips(Description, 1320, 480, 4575, 1215);
 
     lblSource = caption(this, QStringLiteral("Quelle:"));
-    placeTwips(lblSource, 120, 1800, 975, 255);
+    placeTwips(lblSource, 0, 1800, 1215, 255);
     Source = value(this);
     Source->setObjectName(QStringLiteral("Source"));
     placeTwips(Source, 1320, 1800, 4575, 255);

@@ -19,6 +19,7 @@ frmFehlerloeschen::frmFehlerloeschen(int32_t recordCount, bool bLoescheDFehlerNi
     setProperty("HelpContextID", kHelpContext);
     setModal(true);
     setFixedSize(errorlog::sizeTwips(4515, 2265));
+    errorlog::useFormFont(this);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -53,10 +54,12 @@ frmFehlerloeschen::frmFehlerloeschen(int32_t recordCount, bool bLoescheDFehlerNi
     m_canceled = false;
     cmbFehlerloeschen->setCurrentIndex(0);
     m_auswahl = 0;
-    // The line breaks are the system's own: LF CR LF CR.
-    Label1->setText(QStringLiteral("Sollen alte Fehlermeldungen gelöscht werden?") + QStringLiteral("\n\r\n\r") +
-                    QStringLiteral("Es bfinden sich zur Zeit ") + QString::number(recordCount) +
-                    QStringLiteral(" Fehlereinträge in der Tabelle."));
+    // The line breaks are the system's own (LF CR LF CR); the label shows them without the CRs,
+    // which this platform would draw as blanks.
+    m_caption = QStringLiteral("Sollen alte Fehlermeldungen gelöscht werden?") + QStringLiteral("\n\r\n\r") +
+                QStringLiteral("Es bfinden sich zur Zeit ") + QString::number(recordCount) +
+                QStringLiteral(" Fehlereinträge in der Tabelle.");
+    Label1->setText(QString(m_caption).remove(QLatin1Char('\r')));
     if (bLoescheDFehlerNie) {
         cmbFehlerloeschen->setCurrentIndex(1);
         m_auswahl = 1;

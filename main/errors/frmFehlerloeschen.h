@@ -29,6 +29,9 @@ public:
     bool Canceled() const { return m_canceled; }
     void setCanceled(bool value) { m_canceled = value; }
 
+    // The caption of Label1, as the system writes it.
+    QString Label1Caption() const { return m_caption; }
+
     void OKButton_Click();
     void CancelButton_Click();
     void cmdHilfe_Click();
@@ -47,4 +50,5 @@ protected:
 private:
     int16_t m_auswahl = 0;
     bool m_canceled = false;
+    QString m_caption;
 };
