@@ -66,7 +66,8 @@ ado::Recordset& ErrorFormManager::log() const
 {
     const ado::RecordsetPtr& rs = ErrorLogger::instance().rsFehlerLog();
     if (!rs || !rs->isOpen())
-        throw com::ComError(91, QStringLiteral("Fq"), QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
+        throw com::ComError(91, QStringLiteral("Fq"),
+                            QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
     return *rs;
 }
 
@@ -125,8 +126,13 @@ void ErrorFormManager::deleteRemembered()
     try {
         const ado::RecordsetPtr& rs = ErrorLogger::instance().rsFehlerLog();
         if (mbSetDelete && rs && rs->isOpen() && rs->recordCount() >= 1 && !mvBookmarks.isEmpty()) {
+            // The rows of the group, one after the other (the data layer deletes the current row
+            // only).
             rs->setFilter(mvBookmarks);
-            rs->deleteRecord(ado::adAffectGroup);
+            while (!rs->eof()) {
+                rs->deleteRecord(ado::adAffectCurrent);
+                rs->moveNext();
+            }
         }
     } catch (...) {
         // deleting the remembered rows is best effort

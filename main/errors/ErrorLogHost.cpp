@@ -24,7 +24,8 @@ int ErrorLogHost::RunModal(QDialog* dialog)
 void ErrorLogHost::ShowHelpContext(QWidget* caller, int32_t contextId)
 {
     if (contextId == 0) {
-        forms::MsgBox(QStringLiteral("HelpcontextId fehlt."), forms::vbExclamation, QStringLiteral("Fehler"), caller);
+        forms::MsgBox(QStringLiteral("HelpcontextId fehlt."), forms::vbExclamation, QStringLiteral("Fehler"),
+                      caller);
         return;
     }
     help::showContext(HelpFile(), contextId, caller);

@@ -56,8 +56,8 @@ public:
     // 4 survey day, 5 manhole, 6 manhole observations) on record lId with the focus on the field
     // strFeld; for kind 2 strTabelle "Zustand" means lId is an inspection run, "UHaltung" a
     // section; for kind 5 SchachtIDTyp 2 means a manhole inspection, 3 a manhole observation.
-    virtual void Show(int16_t Typ, int32_t lId, bool bCreate, const QString& strFeld, const QString& strTabelle,
-                      int16_t SchachtIDTyp) = 0;
+    virtual void Show(int16_t Typ, int32_t lId, bool bCreate, const QString& strFeld,
+                      const QString& strTabelle, int16_t SchachtIDTyp) = 0;
     // AuswahlManager.Show(lId): the selection window on selection lId.
     virtual void ShowAuswahl(int32_t lId) = 0;
 };

@@ -2,10 +2,10 @@
 
 #include "errors/ErrorLogHost.h"
 #include "errors/ErrorMessage.h"
-#include "errors/ReaderPosition.h"
-#include "errors/ShortenText.h"
 #include "errors/frmDbError.h"
 #include "errors/frmError.h"
+#include "errors/ReaderPosition.h"
+#include "errors/ShortenText.h"
 
 #include "ado/detail/ConnectionImpl.h"
 #include "com/ComError.h"
@@ -93,7 +93,8 @@ void ErrorLogger::Attach(ado::ConnectionPtr connFQ, ado::RecordsetPtr rsFehlerLo
     }
     if (!rsImport && m_conn) {
         rsImport = ado::Recordset::create();
-        rsImport->open(QStringLiteral("Import"), m_conn, ado::adOpenStatic, ado::adLockOptimistic, ado::adCmdTable);
+        rsImport->open(QStringLiteral("Import"), m_conn, ado::adOpenStatic, ado::adLockOptimistic,
+                       ado::adCmdTable);
     }
     m_rsFehlerLog = std::move(rsFehlerLog);
     m_rsImport = std::move(rsImport);
@@ -372,7 +373,8 @@ void ErrorLogger::logCheck(int32_t iErrNumber, int16_t tabNr, bool tableGiven, i
     row.store();
 }
 
-void ErrorLogger::LogCheckError(int32_t iErrNumber, int32_t lDatensatzId, const std::optional<QVariant>& vParameter)
+void ErrorLogger::LogCheckError(int32_t iErrNumber, int32_t lDatensatzId,
+                                const std::optional<QVariant>& vParameter)
 {
     logCheck(iErrNumber, 0, false, lDatensatzId, vParameter, QString());
 }
@@ -404,8 +406,8 @@ void ErrorLogger::LogXmlDateiError(int32_t iErrNumber, QObject* reader, const st
     const QString tabelle = ErrorMessage::instance().TabName(msg.TabNr);
     Row row(log());
     row.set("Nummer", msg.Number);
-    row.set("Fehlerbeschreibung",
-            msg.Description + QStringLiteral(" (") + strTyp + QStringLiteral("=") + strName + QStringLiteral(")"));
+    row.set("Fehlerbeschreibung", msg.Description + QStringLiteral(" (") + strTyp + QStringLiteral("=") +
+                                      strName + QStringLiteral(")"));
     row.set("Tabellenname", tabelle);
     row.set("HelpContext", msg.HelpContext);
     row.set("ImDateiID", importId);
@@ -416,7 +418,8 @@ void ErrorLogger::LogXmlDateiError(int32_t iErrNumber, QObject* reader, const st
     row.store();
 }
 
-void ErrorLogger::LogCheckDateiError(int32_t iErrNumber, QObject* reader, const std::optional<QVariant>& vParameter)
+void ErrorLogger::LogCheckDateiError(int32_t iErrNumber, QObject* reader,
+                                     const std::optional<QVariant>& vParameter)
 {
     const ErrorType msg = lookup(iErrNumber, vParameter);
     const ReaderAccess position(reader);

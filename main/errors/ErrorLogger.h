@@ -79,7 +79,8 @@ public:
     void LogImportDBError(QObject* reader, const RuntimeError& error);
     // A check result for record lDatensatzId: the catalogue row of iErrNumber (parameters filled
     // from vParameter when given) with the table of the row's TabNr.
-    void LogCheckError(int32_t iErrNumber, int32_t lDatensatzId, const std::optional<QVariant>& vParameter = std::nullopt);
+    void LogCheckError(int32_t iErrNumber, int32_t lDatensatzId,
+                       const std::optional<QVariant>& vParameter = std::nullopt);
     // The same with the table of the record given by the caller (the record the finding names),
     // in place of the catalogue row's table: Tabellenname and Quelle follow tabNr.
     void LogCheckError(int32_t iErrNumber, TabNr tabNr, int32_t lDatensatzId,
@@ -91,7 +92,8 @@ public:
                           const QString& strName, const QString& strTyp,
                           const std::optional<QVariant>& vParameter = std::nullopt);
     // A catalogue problem at the reader's current position in a fixed-column file.
-    void LogCheckDateiError(int32_t iErrNumber, QObject* reader, const std::optional<QVariant>& vParameter = std::nullopt);
+    void LogCheckDateiError(int32_t iErrNumber, QObject* reader,
+                            const std::optional<QVariant>& vParameter = std::nullopt);
     // A classification problem for record lDatensatzId: as LogCheckError, the text after "Bewertung:".
     void LogISY96BewertungError(int32_t iErrNumber, int32_t lDatensatzId,
                                 const std::optional<QVariant>& vParameter = std::nullopt);

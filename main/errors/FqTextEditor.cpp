@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -69,13 +70,18 @@ void FqTextEditor::ensureWindow()
     m_text = new QPlainTextEdit(m_window);
     m_text->setObjectName(QStringLiteral("txtText"));
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Shown for reading: this window has no way to save the file.
+    m_text->setReadOnly(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont font(QStringLiteral("Monospace"));
     font.setStyleHint(QFont::TypeWriter);
     m_text->setFont(font);
     m_window->setCentralWidget(m_text);
     m_status = new QStatusBar(m_window);
     m_window->setStatusBar(m_status);
-    m_status->showMessage(m_message);
+    m_messageLabel = new QLabel(m_message, m_status);
+    m_messageLabel->setObjectName(QStringLiteral("lblFehlermeldung"));
+    m_status->addWidget(m_messageLabel, 1);
     m_window->resize(720, 480);
 }
 
@@ -127,13 +133,27 @@ void FqTextEditor::SetPosition(int32_t& lImZeile, int32_t& lImSpalte)
     m_text->setTextCursor(cursor);
     m_text->centerCursor();
     m_text->ensureCursorVisible();
+
+    // The line is marked and the character at the position selected, so that the place shows
+    // also while the window has no focus.
+    QTextEdit::ExtraSelection lineMark;
+    lineMark.format.setBackground(m_text->palette().color(QPalette::AlternateBase).darker(105));
+    lineMark.format.setProperty(QTextFormat::FullWidthSelection, true);
+    lineMark.cursor = cursor;
+    lineMark.cursor.clearSelection();
+    QTextEdit::ExtraSelection charMark;
+    charMark.format.setBackground(m_text->palette().color(QPalette::Highlight));
+    charMark.format.setForeground(m_text->palette().color(QPalette::HighlightedText));
+    charMark.cursor = cursor;
+    charMark.cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    m_text->setExtraSelections({lineMark, charMark});
 }
 
 void FqTextEditor::setFehlermeldung(const QString& text)
 {
     m_message = text;
-    if (m_status)
-        m_status->showMessage(text);
+    if (m_messageLabel)
+        m_messageLabel->setText(text);
 }
 
 void FqTextEditor::setZorder(const QVariant& position)
@@ -167,5 +187,5 @@ int32_t FqTextEditor::CaretColumn() const
 
 QString FqTextEditor::StatusText() const
 {
-    return m_status ? m_status->currentMessage() : m_message;
+    return m_messageLabel ? m_messageLabel->text() : m_message;
 }

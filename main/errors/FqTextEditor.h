@@ -1,7 +1,7 @@
 #pragma once
-// A plain editor window for an exchange file: it shows the file, puts the caret at a line and
-// column with that line in view, and shows an error text in its status bar. It stands in for the
-// editor component (see CfqEdit).
+// A plain editor window for an exchange file: it shows the file for reading, puts the caret at a
+// line and column with that line in view and marked, and shows an error text in its status bar. It
+// stands in for the editor component (see CfqEdit), which also edits, searches and prints.
 
 #include "errors/CfqEdit.h"
 
@@ -9,6 +9,7 @@
 #include <QString>
 
 class QPlainTextEdit;
+class QLabel;
 class QStatusBar;
 #include <QMainWindow>
 
@@ -49,6 +50,7 @@ private:
     QPointer<QMainWindow> m_window;
     QPlainTextEdit* m_text = nullptr;
     QStatusBar* m_status = nullptr;
+    QLabel* m_messageLabel = nullptr;
     QPointer<QWidget> m_parentWindow;
     QString m_programmName;
     QString m_file;

@@ -1,7 +1,7 @@
 #include "errors/PurgeErrorLog.h"
 
-#include "errors/ErrorLogHost.h"
 #include "errors/ErrorLogger.h"
+#include "errors/ErrorLogHost.h"
 #include "errors/frmFehlerloeschen.h"
 
 void PurgeErrorLog()

@@ -14,10 +14,14 @@
 
 namespace {
 
-// The record selector at the left of a row: a triangle marks the current row.
+// The record selector: a triangle drawn over the left margin of the current row's control.
 class RecordSelector : public QWidget {
 public:
-    explicit RecordSelector(QWidget* parent) : QWidget(parent) {}
+    explicit RecordSelector(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
 
     void setCurrent(bool current)
     {
@@ -31,21 +35,17 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter p(this);
-        p.fillRect(rect(), palette().color(QPalette::Button));
-        p.setPen(palette().color(QPalette::Mid));
-        p.drawLine(width() - 1, 0, width() - 1, height());
-        p.drawLine(0, height() - 1, width(), height() - 1);
         if (!m_current)
             return;
+        QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const int cy = height() / 2;
         QPainterPath arrow;
-        arrow.moveTo(3, cy - 5);
-        arrow.lineTo(width() - 3, cy);
-        arrow.lineTo(3, cy + 5);
+        arrow.moveTo(1, cy - 5);
+        arrow.lineTo(width() - 1, cy);
+        arrow.lineTo(1, cy + 5);
         arrow.closeSubpath();
-        p.fillPath(arrow, palette().color(QPalette::WindowText));
+        p.fillPath(arrow, palette().color(QPalette::Highlight));
     }
 
 private:
@@ -117,10 +117,9 @@ void RowRepeater::subscribe()
             else
                 onMove();
         });
-    m_changeEvents = m_rs->onRecordChangeComplete(
-        this, [this](ado::EventReasonEnum, int, const ado::Error*, ado::EventStatusEnum&, ado::Recordset*) {
-            scheduleRefresh();
-        });
+    m_changeEvents = m_rs->onRecordChangeComplete(this, [this](ado::EventReasonEnum, int, const ado::Error*,
+                                                               ado::EventStatusEnum&,
+                                                               ado::Recordset*) { scheduleRefresh(); });
 }
 
 void RowRepeater::unsubscribe()
@@ -150,7 +149,8 @@ void RowRepeater::onMove()
     bool changed = !m_rs || !m_rs->isOpen();
     if (!changed) {
         try {
-            changed = m_rs->filter() != m_filter || m_rs->sort() != m_sort || m_rs->recordCount() != m_recordCount;
+            changed =
+                m_rs->filter() != m_filter || m_rs->sort() != m_sort || m_rs->recordCount() != m_recordCount;
         } catch (const std::exception&) {
             changed = true;
         }
@@ -242,12 +242,13 @@ RowRepeater::Slot RowRepeater::makeSlot()
     control->setParent(slot.holder);
     slot.control = control;
     const QSize size = control->testAttribute(Qt::WA_Resized) ? control->size() : control->sizeHint();
-    control->setGeometry(kSelectorWidth, 0, size.width(), size.height());
+    control->setGeometry(0, 0, size.width(), size.height());
     slot.selector->setGeometry(0, 0, kSelectorWidth, size.height());
-    slot.holder->resize(kSelectorWidth + size.width(), size.height());
+    slot.selector->raise();
+    slot.holder->resize(size);
     if (m_rowHeight <= 0) {
         m_rowHeight = std::max(1, size.height());
-        m_rowWidth = kSelectorWidth + size.width();
+        m_rowWidth = size.width();
     }
     watch(slot.holder, control);
     control->show();

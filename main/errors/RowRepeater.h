@@ -5,8 +5,8 @@
 // instances are a pool as large as the view needs, re-bound to other rows as the view scrolls, so
 // a log of thousands of rows costs a handful of controls.
 //
-// The current row of the recordset is the repeater's current row: it is marked in the record
-// selector at the left, kept in view when the recordset moves, and a click into a row (or the
+// The current row of the recordset is the repeater's current row: it is marked by a triangle over
+// the left margin of its control, kept in view when the recordset moves, and a click into a row (or the
 // focus entering it) moves the recordset there. The repeater reads the rows through a read-only
 // clone, so building the view never moves the shared recordset.
 //
@@ -34,7 +34,7 @@ public:
         QString column;   // the recordset's column
     };
 
-    static constexpr int kSelectorWidth = 12; // pixels of the record selector
+    static constexpr int kSelectorWidth = 8; // pixels of the record selector over the row's margin
 
     explicit RowRepeater(QWidget* parent = nullptr);
     ~RowRepeater() override;
@@ -88,7 +88,7 @@ protected:
 
 private:
     struct Slot {
-        QWidget* holder = nullptr;   // selector strip and control
+        QWidget* holder = nullptr;   // control and selector
         QWidget* selector = nullptr; // the record selector
         QWidget* control = nullptr;
         int row = -1;

@@ -27,7 +27,8 @@ public:
         QStringLiteral("Der Elementname ist schon vorhanden. Wählen Sie eine andere Bezeichnung.");
 
     // Reads the errors of the connection (none when it is null) and shows the first.
-    frmDbError(const ado::ConnectionPtr& connection, const RuntimeError& runtimeError, QWidget* owner = nullptr);
+    frmDbError(const ado::ConnectionPtr& connection, const RuntimeError& runtimeError,
+               QWidget* owner = nullptr);
     ~frmDbError() override;
 
     // The index of the error shown (0 for the first).

@@ -1,8 +1,8 @@
 #include "errors/frmErrorLog.h"
 
 #include "errors/ErrorFormManager.h"
-#include "errors/ErrorLogHost.h"
 #include "errors/ErrorLogger.h"
+#include "errors/ErrorLogHost.h"
 
 #include "ado/detail/ConnectionImpl.h"
 #include "basic/Basic.h"
@@ -51,11 +51,9 @@ struct DialogOfTable {
 };
 
 constexpr DialogOfTable kDialogs[] = {
-    {"Liegenschaft", 0, false, 0},      {"Zustand", 2, true, 0},
-    {"Untersuchung", 1, false, 0},      {"Untersuchungstag", 4, false, 0},
-    {"UHaltung", 2, true, 0},           {"Inspektion", 3, false, 0},
-    {"USchacht", 5, false, 0},          {"Zustand_Schacht", 5, true, 2},
-    {"Inspektion_Schacht", 6, true, 3},
+    {"Liegenschaft", 0, false, 0},     {"Zustand", 2, true, 0},         {"Untersuchung", 1, false, 0},
+    {"Untersuchungstag", 4, false, 0}, {"UHaltung", 2, true, 0},        {"Inspektion", 3, false, 0},
+    {"USchacht", 5, false, 0},         {"Zustand_Schacht", 5, true, 2}, {"Inspektion_Schacht", 6, true, 3},
 };
 
 } // namespace
@@ -102,7 +100,8 @@ frmErrorLog::frmErrorLog(QWidget* owner)
     connect(DataRepeater, &RowRepeater::rowBound, this, &frmErrorLog::onRowBound);
     connect(DataRepeater, &RowRepeater::currentRecordChanged, this, &frmErrorLog::onCurrentRecordChanged);
     connect(Navigator, &controls::FqDBNavigation::ClickDelete, this, &frmErrorLog::Navigator_ClickDelete);
-    connect(Navigator, &controls::FqDBNavigation::FilterCompleted, this, &frmErrorLog::Navigator_FilterCompleted);
+    connect(Navigator, &controls::FqDBNavigation::FilterCompleted, this,
+            &frmErrorLog::Navigator_FilterCompleted);
 
     Form_Load();
 }
@@ -167,7 +166,8 @@ void frmErrorLog::followRelay(QObject* relay)
     const int edit = mo->indexOfSignal("Edit()");
     const int hilfe = mo->indexOfSignal("HilfeClicked(int&,QString&)");
     if (edit >= 0)
-        connect(relay, mo->method(edit), this, metaObject()->method(metaObject()->indexOfSlot("relayEdit()")));
+        connect(relay, mo->method(edit), this,
+                metaObject()->method(metaObject()->indexOfSlot("relayEdit()")));
     if (hilfe >= 0)
         connect(relay, mo->method(hilfe), this,
                 metaObject()->method(metaObject()->indexOfSlot("relayHilfeClicked(int&,QString&)")));
@@ -196,7 +196,8 @@ void frmErrorLog::onCurrentRecordChanged()
         if (rsFehler->eof() || rsFehler->bof())
             return;
         const QVariant zeile = rsFehler->value(QStringLiteral("ImZeile"));
-        const bool noLine = !basic::IsNull(zeile) && (textOf(zeile).isEmpty() || textOf(zeile) == QStringLiteral("0"));
+        const bool noLine =
+            !basic::IsNull(zeile) && (textOf(zeile).isEmpty() || textOf(zeile) == QStringLiteral("0"));
         m_currentControl->setProperty("ImportVisible", !noLine);
         const QVariant nummer = rsFehler->value(QStringLiteral("Nummer"));
         m_currentControl->setProperty("EditButtonEnabled", basic::IsNull(nummer) || basic::CLng(nummer) >= 0);
@@ -256,7 +257,8 @@ void frmErrorLog::OpenRecord()
         const ado::RecordsetPtr rsImport = ErrorLogger::instance().rsImport();
         if (!rsImport)
             objectNotSet();
-        rsImport->setFilter(QStringLiteral("ID = ") + basic::CStr(rsFehler->value(QStringLiteral("ImDateiID"))));
+        rsImport->setFilter(QStringLiteral("ID = ") +
+                            basic::CStr(rsFehler->value(QStringLiteral("ImDateiID"))));
         QString datei;
         if (!rsImport->eof())
             datei = textOf(rsImport->value(QStringLiteral("Datei")));

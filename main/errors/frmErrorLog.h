@@ -32,8 +32,10 @@ public:
     static inline const QString kNoHelp = QStringLiteral("Zu dieser Fehlermeldung existiert keine Hilfe!");
     static inline const QString kNotAssignable =
         QStringLiteral("Die Zuordnung des Fehlers zu einer Bearbeitungsmaske ist nicht möglich!");
-    static inline const QString kNotIdentifiable = QStringLiteral("Identifizierung des Datensatzes nicht möglich!");
-    static inline const QString kXmlFile = QStringLiteral("XML-Dateien können nicht in FQ bearbeitet werden!");
+    static inline const QString kNotIdentifiable =
+        QStringLiteral("Identifizierung des Datensatzes nicht möglich!");
+    static inline const QString kXmlFile =
+        QStringLiteral("XML-Dateien können nicht in FQ bearbeitet werden!");
     static inline const QString kNoPosition = QStringLiteral("Es fehlen Fehler-Identifikationsdaten!");
 
     // Makes and loads the window over the error logger's rsFehlerLog.

@@ -12,7 +12,8 @@
 using errorlog::placeTwips;
 
 frmFehlerloeschen::frmFehlerloeschen(int32_t recordCount, bool bLoescheDFehlerNie, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
+    : QDialog(owner,
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("frmFehlerloeschen"));
     setWindowTitle(QStringLiteral("Fehlereinträge löschen"));

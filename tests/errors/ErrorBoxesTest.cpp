@@ -24,8 +24,8 @@ ado::ConnectionPtr connectionWithErrors(FixtureProject& project, int count)
 {
     for (int i = 1; i <= count; ++i)
         project.conn->impl().errors().append(
-            ado::Error(ado::err::Fail - i + 1, QStringLiteral("Quelle %1").arg(i), QStringLiteral("Fehler %1").arg(i),
-                       QStringLiteral("S%1").arg(i), i));
+            ado::Error(ado::err::Fail - i + 1, QStringLiteral("Quelle %1").arg(i),
+                       QStringLiteral("Fehler %1").arg(i), QStringLiteral("S%1").arg(i), i));
     return project.conn;
 }
 
@@ -46,9 +46,9 @@ TEST(ErrorBoxes, ErrorBoxShowsNumberDescriptionAndSource)
 {
     frmError box;
     box.Number->setText(QStringLiteral("-2147467259"));
-    box.Description->setText(
-        QStringLiteral("Die Datenbank konnte nicht geöffnet werden, weil sie von einem anderen Benutzer exklusiv "
-                       "geöffnet ist oder weil die Berechtigung fehlt."));
+    box.Description->setText(QStringLiteral(
+        "Die Datenbank konnte nicht geöffnet werden, weil sie von einem anderen Benutzer exklusiv "
+        "geöffnet ist oder weil die Berechtigung fehlt."));
     box.Source->setText(QStringLiteral("Microsoft JET Database Engine"));
     EXPECT_EQ(box.windowTitle(), QStringLiteral("Fehler"));
     EXPECT_EQ(box.OKButton->text(), QStringLiteral("OK"));
@@ -96,11 +96,12 @@ TEST(ErrorBoxes, DuplicateKeyShowsTheHintFirst)
 {
     FixtureProject project(QStringLiteral("dbboxdup"));
     project.conn->impl().errors().append(ado::Error(ado::err::Fail, QStringLiteral("Engine"),
-                                                    QStringLiteral("Doppelter Schlüssel."), QStringLiteral("3022"),
-                                                    ado::err::NativeDuplicateKey));
+                                                    QStringLiteral("Doppelter Schlüssel."),
+                                                    QStringLiteral("3022"), ado::err::NativeDuplicateKey));
     frmDbError box(project.conn, RuntimeError());
-    EXPECT_EQ(box.Description->text(), QStringLiteral("Der Elementname ist schon vorhanden. Wählen Sie eine andere "
-                                                      "Bezeichnung.\r\n\r\nDoppelter Schlüssel."));
+    EXPECT_EQ(box.Description->text(),
+              QStringLiteral("Der Elementname ist schon vorhanden. Wählen Sie eine andere "
+                             "Bezeichnung.\r\n\r\nDoppelter Schlüssel."));
     box.show();
     errtest::saveScreenshot(&box, QStringLiteral("errors_frmDbError_duplicate"));
 }
@@ -108,8 +109,9 @@ TEST(ErrorBoxes, DuplicateKeyShowsTheHintFirst)
 TEST(ErrorBoxes, WithoutDatabaseErrorsTheRuntimeErrorIsShown)
 {
     FixtureProject project(QStringLiteral("dbboxrt"));
-    const RuntimeError error{3021, QStringLiteral("ADODB.Recordset"), QStringLiteral("Kein aktueller Datensatz."), 0,
-                             QString(), 0};
+    const RuntimeError error{
+        3021, QStringLiteral("ADODB.Recordset"), QStringLiteral("Kein aktueller Datensatz."), 0, QString(),
+        0};
     frmDbError box(project.conn, error);
     EXPECT_EQ(box.Number->text(), QStringLiteral("3021"));
     EXPECT_EQ(box.Description->text(), QStringLiteral("Kein aktueller Datensatz."));

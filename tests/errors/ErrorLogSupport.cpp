@@ -43,7 +43,8 @@ QString FixtureNames::FullName(int16_t tabNr, int32_t id)
 
 QString FixtureNames::AuswahlName(int32_t id)
 {
-    const ado::RecordsetPtr rs = m_conn->execute(QStringLiteral("SELECT Name FROM Auswahl WHERE ID = %1").arg(id));
+    const ado::RecordsetPtr rs =
+        m_conn->execute(QStringLiteral("SELECT Name FROM Auswahl WHERE ID = %1").arg(id));
     return basic::CStr(rs->value(0));
 }
 

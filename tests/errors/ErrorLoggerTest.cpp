@@ -4,8 +4,8 @@
 
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorMessage.h"
-#include "errors/ShortenText.h"
 #include "errors/frmError.h"
+#include "errors/ShortenText.h"
 
 #include "ado/detail/ConnectionImpl.h"
 #include "basic/Basic.h"
@@ -138,8 +138,8 @@ TEST(ErrorLogger, ReaderIsReadByNameWithoutTheInterface)
     EXPECT_EQ(project.logCount(), 0);
     EXPECT_EQ(project.rsFehlerLog->editMode(), ado::adEditNone);
 
-    logger().LogXmlDateiError(1305, &reader, QStringLiteral("Haltung"), QStringLiteral("H1"), QStringLiteral("Haltung"),
-                              QVariant(QStringList{QStringLiteral("Material")}));
+    logger().LogXmlDateiError(1305, &reader, QStringLiteral("Haltung"), QStringLiteral("H1"),
+                              QStringLiteral("Haltung"), QVariant(QStringList{QStringLiteral("Material")}));
     const QVariantMap row = project.logRows().value(0);
     EXPECT_EQ(row.value("ImDateiID").toInt(), 9);
     EXPECT_EQ(textOf(row, "Quelle"), QStringLiteral("Datei/Tag: /daten/H.txt  Haltung"));
@@ -182,10 +182,11 @@ TEST(ErrorLogger, XmlErrorWithAndWithoutElement)
     FakeReader reader;
     reader.datei = QStringLiteral("/daten/Zustand.xml");
     const QVariant material(QVariantList{QStringLiteral("Material")});
-    logger().LogXmlDateiError(1305, &reader, QStringLiteral("Kante"), QStringLiteral("H1"), QStringLiteral("Haltung"),
-                              material);
+    logger().LogXmlDateiError(1305, &reader, QStringLiteral("Kante"), QStringLiteral("H1"),
+                              QStringLiteral("Haltung"), material);
     // Without an element the row is written all the same, with the file as source.
-    logger().LogXmlDateiError(1305, &reader, std::nullopt, QStringLiteral("H2"), QStringLiteral("Haltung"), material);
+    logger().LogXmlDateiError(1305, &reader, std::nullopt, QStringLiteral("H2"), QStringLiteral("Haltung"),
+                              material);
 
     const QList<QVariantMap> rows = project.logRows();
     ASSERT_EQ(rows.size(), 2);
@@ -219,14 +220,17 @@ TEST(ErrorLogger, EveryTextIsShortenedToItsColumn)
     const QList<Case> cases = {
         {"import description", [&] { logger().LogImportError(&reader, nullptr, long300, QString()); },
          "Fehlerbeschreibung"},
-        {"import field", [&] { logger().LogImportError(&reader, nullptr, QString(), reader.feld); }, "Feldname"},
+        {"import field", [&] { logger().LogImportError(&reader, nullptr, QString(), reader.feld); },
+         "Feldname"},
         {"import source", [&] { logger().LogImportError(&reader, nullptr, QString(), QString()); }, "Quelle"},
-        {"check text", [&] { logger().LogCheckError(6666, 17, QVariant(QStringList{long300, long300})); },
+        {"check text",
+         [&] {
+             logger().LogCheckError(6666, 17, QVariant(QStringList{long300, long300}));
+         },
          "Fehlerbeschreibung"},
         {"file check source", [&] { logger().LogCheckDateiError(113, &reader); }, "Quelle"},
-        {"xml name", [&] {
-             logger().LogXmlDateiError(1305, &reader, QStringLiteral("E"), long300, QStringLiteral("T"));
-         },
+        {"xml name",
+         [&] { logger().LogXmlDateiError(1305, &reader, QStringLiteral("E"), long300, QStringLiteral("T")); },
          "Fehlerbeschreibung"},
         {"classification text", [&] { logger().LogISY96BewertungError(6666, 30, QVariant(long300)); },
          "Fehlerbeschreibung"},
@@ -254,12 +258,12 @@ TEST(ErrorLogger, EveryTextIsShortenedToItsColumn)
 TEST(ErrorLogger, ThreeDatabaseErrorsGiveThreeRowsAndAnEmptyCollection)
 {
     FixtureProject project(QStringLiteral("dberrors"));
-    addDbError(project.conn, ado::err::Fail, QStringLiteral("Microsoft JET Database Engine"), QStringLiteral("Erster"),
-               QStringLiteral("3022"), ado::err::NativeDuplicateKey);
+    addDbError(project.conn, ado::err::Fail, QStringLiteral("Microsoft JET Database Engine"),
+               QStringLiteral("Erster"), QStringLiteral("3022"), ado::err::NativeDuplicateKey);
     addDbError(project.conn, ado::err::ErrorsOccurred, QStringLiteral("Provider"), QStringLiteral("Zweiter"),
                QStringLiteral("22018"), -5);
-    addDbError(project.conn, ado::err::SyntaxError, QStringLiteral("Provider"), QString(300, QLatin1Char('x')),
-               QStringLiteral("42000"), 7);
+    addDbError(project.conn, ado::err::SyntaxError, QStringLiteral("Provider"),
+               QString(300, QLatin1Char('x')), QStringLiteral("42000"), 7);
     ASSERT_EQ(project.conn->errors().count(), 3);
 
     logger().LogDBError();
@@ -301,7 +305,8 @@ TEST(ErrorLogger, ImportDatabaseErrorsAreCompletedFromTheReader)
     FakeReader typed;
     addDbError(project.conn, ado::err::Fail, QStringLiteral("Engine"), QStringLiteral("Schlüssel doppelt"),
                QStringLiteral("3022"), ado::err::NativeDuplicateKey);
-    addDbError(project.conn, ado::err::Fail, QStringLiteral("Engine"), QStringLiteral("Zweiter"), QString(), 0);
+    addDbError(project.conn, ado::err::Fail, QStringLiteral("Engine"), QStringLiteral("Zweiter"), QString(),
+               0);
     logger().LogImportDBError(&typed);
     EXPECT_EQ(project.conn->errors().count(), 0);
     QList<QVariantMap> rows = project.logRows();
@@ -317,7 +322,8 @@ TEST(ErrorLogger, ImportDatabaseErrorsAreCompletedFromTheReader)
 
     // A reader without AktFeld: the values after the first one missing are skipped silently.
     NamedReader named;
-    addDbError(project.conn, ado::err::Fail, QStringLiteral("Engine"), QStringLiteral("Dritter"), QString(), 0);
+    addDbError(project.conn, ado::err::Fail, QStringLiteral("Engine"), QStringLiteral("Dritter"), QString(),
+               0);
     logger().LogImportDBError(&named);
     rows = project.logRows();
     ASSERT_EQ(rows.size(), 3);
@@ -328,7 +334,8 @@ TEST(ErrorLogger, ImportDatabaseErrorsAreCompletedFromTheReader)
 
     // The run-time error when the connection reports none.
     try {
-        throw com::ComError(ado::err::RowNotLocated, QStringLiteral("Fq"), QStringLiteral("Zeile nicht gefunden"));
+        throw com::ComError(ado::err::RowNotLocated, QStringLiteral("Fq"),
+                            QStringLiteral("Zeile nicht gefunden"));
     } catch (...) {
         logger().LogImportDBError(&typed);
     }
@@ -350,12 +357,14 @@ TEST(ErrorLogger, ShowErrorShowsTheBoxAndLogsWhenAsked)
     };
     host.modalActions = {look, look};
     try {
-        throw com::ComError(91, QStringLiteral("Fq.TreeManager"), QStringLiteral("Objektvariable nicht festgelegt"));
+        throw com::ComError(91, QStringLiteral("Fq.TreeManager"),
+                            QStringLiteral("Objektvariable nicht festgelegt"));
     } catch (...) {
         logger().ShowError(false);
     }
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Fehler"), QStringLiteral("91"),
-                                  QStringLiteral("Objektvariable nicht festgelegt"), QStringLiteral("Fq.TreeManager")}));
+                                  QStringLiteral("Objektvariable nicht festgelegt"),
+                                  QStringLiteral("Fq.TreeManager")}));
     EXPECT_EQ(project.logCount(), 0);
 
     try {

@@ -3,8 +3,8 @@
 #include "ErrorLogSupport.h"
 
 #include "errors/ErrorLogger.h"
-#include "errors/PurgeErrorLog.h"
 #include "errors/frmFehlerloeschen.h"
+#include "errors/PurgeErrorLog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -109,10 +109,12 @@ TEST(PurgeErrorLog, QuestionWindow)
 {
     frmFehlerloeschen dlg(5, false);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Fehlereinträge löschen"));
-    EXPECT_EQ(dlg.Label1Caption(), QStringLiteral("Sollen alte Fehlermeldungen gelöscht werden?\n\r\n\rEs bfinden "
-                                                  "sich zur Zeit 5 Fehlereinträge in der Tabelle."));
-    EXPECT_EQ(dlg.Label1->text(), QStringLiteral("Sollen alte Fehlermeldungen gelöscht werden?\n\nEs bfinden sich "
-                                                 "zur Zeit 5 Fehlereinträge in der Tabelle."));
+    EXPECT_EQ(dlg.Label1Caption(),
+              QStringLiteral("Sollen alte Fehlermeldungen gelöscht werden?\n\r\n\rEs bfinden "
+                             "sich zur Zeit 5 Fehlereinträge in der Tabelle."));
+    EXPECT_EQ(dlg.Label1->text(),
+              QStringLiteral("Sollen alte Fehlermeldungen gelöscht werden?\n\nEs bfinden sich "
+                             "zur Zeit 5 Fehlereinträge in der Tabelle."));
     EXPECT_EQ(dlg.Label2->text(), QStringLiteral("Wenn ja, welche"));
     EXPECT_EQ(dlg.cmbFehlerloeschen->count(), 2);
     EXPECT_EQ(dlg.cmbFehlerloeschen->itemText(0), QStringLiteral("Alle Fehler"));
