@@ -75,9 +75,9 @@ std::shared_ptr<Project> openProject(int codes2006)
     p->conn->open(p->path);
     if (codes2006 > 0)
         resize2006(*p->conn, codes2006);
-    for (const QString& name : {KuerzelTab::RecordsetName, KuerzelTab01::RecordsetName, KuerzelTab06::RecordsetName,
-                                KuerzelSchachtTab::RecordsetName, KuerzelSchacht01Tab::RecordsetName,
-                                KuerzelSchacht06Tab::RecordsetName}) {
+    for (const QString& name : {KuerzelTab::RecordsetName, KuerzelTab01::RecordsetName,
+                                KuerzelTab06::RecordsetName, KuerzelSchachtTab::RecordsetName,
+                                KuerzelSchacht01Tab::RecordsetName, KuerzelSchacht06Tab::RecordsetName}) {
         auto rs = ado::Recordset::create();
         rs->open(DE::commandByRecordsetName(name)->statement(), p->conn);
         p->recordsets.insert(name, rs);
@@ -113,8 +113,7 @@ Keys keysOf(const ado::RecordsetPtr& rs)
 }
 
 // Each lookup must give the key's partner as the catalogue holds it.
-template <class Tab, class ByCode>
-void byCode(benchmark::State& state, int codes2006, ByCode lookup)
+template <class Tab, class ByCode> void byCode(benchmark::State& state, int codes2006, ByCode lookup)
 {
     auto p = project(codes2006);
     const Keys keys = keysOf(Tab::Recordset());
@@ -130,8 +129,7 @@ void byCode(benchmark::State& state, int codes2006, ByCode lookup)
     state.counters["codes"] = double(keys.ids.size());
 }
 
-template <class Tab, class ById>
-void byId(benchmark::State& state, int codes2006, ById lookup)
+template <class Tab, class ById> void byId(benchmark::State& state, int codes2006, ById lookup)
 {
     auto p = project(codes2006);
     const Keys keys = keysOf(Tab::Recordset());
@@ -187,15 +185,18 @@ void KuerzelSchacht01Tab_Id(benchmark::State& s)
 }
 void KuerzelSchacht01Tab_GetKuerzel(benchmark::State& s)
 {
-    byId<KuerzelSchacht01Tab>(s, 0, [](const KuerzelSchacht01Tab& t, int32_t id) { return t.GetKuerzel(id); });
+    byId<KuerzelSchacht01Tab>(s, 0,
+                              [](const KuerzelSchacht01Tab& t, int32_t id) { return t.GetKuerzel(id); });
 }
 void KuerzelSchacht06Tab_IdA(benchmark::State& s)
 {
-    byCode<KuerzelSchacht06Tab>(s, 0, [](const KuerzelSchacht06Tab& t, const QString& c) { return t.IdA(c); });
+    byCode<KuerzelSchacht06Tab>(s, 0,
+                                [](const KuerzelSchacht06Tab& t, const QString& c) { return t.IdA(c); });
 }
 void KuerzelSchacht06Tab_GetKuerzel(benchmark::State& s)
 {
-    byId<KuerzelSchacht06Tab>(s, 0, [](const KuerzelSchacht06Tab& t, int32_t id) { return t.GetKuerzel(id); });
+    byId<KuerzelSchacht06Tab>(s, 0,
+                              [](const KuerzelSchacht06Tab& t, int32_t id) { return t.GetKuerzel(id); });
 }
 
 BENCHMARK(KuerzelTab_Id)->Iterations(kLookups);
@@ -215,12 +216,14 @@ BENCHMARK(KuerzelSchacht06Tab_GetKuerzel)->Iterations(kLookups);
 
 void KuerzelTab06_Size_GetKuerzelId(benchmark::State& s)
 {
-    byCode<KuerzelTab06>(s, int(s.range(0)),
-                         [](const KuerzelTab06& t, const QString& c) { return t.GetKuerzelId(c, QString(), QString()); });
+    byCode<KuerzelTab06>(s, int(s.range(0)), [](const KuerzelTab06& t, const QString& c) {
+        return t.GetKuerzelId(c, QString(), QString());
+    });
 }
 void KuerzelTab06_Size_GetKuerzel(benchmark::State& s)
 {
-    byId<KuerzelTab06>(s, int(s.range(0)), [](const KuerzelTab06& t, int32_t id) { return t.GetKuerzel(id); });
+    byId<KuerzelTab06>(s, int(s.range(0)),
+                       [](const KuerzelTab06& t, int32_t id) { return t.GetKuerzel(id); });
 }
 BENCHMARK(KuerzelTab06_Size_GetKuerzelId)->Arg(50)->Arg(5000)->Iterations(kLookups);
 BENCHMARK(KuerzelTab06_Size_GetKuerzel)->Arg(50)->Arg(5000)->Iterations(kLookups);
@@ -250,9 +253,10 @@ void bareLookup(benchmark::State& state, int codes2006, bool byCodeText)
         else
             sqlite3_bind_int(st, 1, keys.ids[i]);
         if (sqlite3_step(st) == SQLITE_ROW)
-            found += byCodeText ? sqlite3_column_int(st, 0) == keys.ids[i]
-                                : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) ==
-                                      keys.codes[int(i)];
+            found += byCodeText
+                         ? sqlite3_column_int(st, 0) == keys.ids[i]
+                         : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) ==
+                               keys.codes[int(i)];
         sqlite3_reset(st);
         i = (i + 1) % keys.ids.size();
     }

@@ -79,7 +79,8 @@ std::optional<int64_t> WholeNumber(const QVariant& value)
     if (basic::IsNull(value) || !basic::IsNumeric(value))
         return std::nullopt;
     const double d = basic::CDbl(value);
-    if (!std::isfinite(d) || std::floor(d) != d || std::fabs(d) > double(std::numeric_limits<int64_t>::max() / 2))
+    if (!std::isfinite(d) || std::floor(d) != d ||
+        std::fabs(d) > double(std::numeric_limits<int64_t>::max() / 2))
         return std::nullopt;
     return int64_t(d);
 }

@@ -27,7 +27,8 @@ bool KuerzelSchacht01Tab::BemerkungRequ(int32_t lId) const
     return FindId(lId) && ColumnBool(rs(), QStringLiteral("Bemerkung"));
 }
 
-bool KuerzelSchacht01Tab::FindKuerzelAndNumZusatz(const QString& strKuerzel, const QString& strNumZusatz) const
+bool KuerzelSchacht01Tab::FindKuerzelAndNumZusatz(const QString& strKuerzel,
+                                                  const QString& strNumZusatz) const
 {
     return FindKuerzelAndNumZusatzWert(rs(), strKuerzel, strNumZusatz);
 }

@@ -65,7 +65,8 @@ int32_t KuerzelSchacht06Tab::GetId() const
     return ColumnLong(rs(), kID);
 }
 
-bool KuerzelSchacht06Tab::FindKuerzelAndNumZusatz(const QString& strKuerzel, const QString& strNumZusatz) const
+bool KuerzelSchacht06Tab::FindKuerzelAndNumZusatz(const QString& strKuerzel,
+                                                  const QString& strNumZusatz) const
 {
     return FindKuerzelAndNumZusatzWert(rs(), strKuerzel, strNumZusatz);
 }

@@ -47,8 +47,8 @@ QString KuerzelSchachtTabCommon::GetKuerzel(const QVariant& varId) const
     return ColumnText(rs(), kKuerzel);
 }
 
-QVariant KuerzelSchachtTabCommon::GetZusatz(const QVariant& varKuerzel, QString& strLangtext, bool& bNumZusatz,
-                                            QString& strDimZusatz, bool& bTextZusatz) const
+QVariant KuerzelSchachtTabCommon::GetZusatz(const QVariant& varKuerzel, QString& strLangtext,
+                                            bool& bNumZusatz, QString& strDimZusatz, bool& bTextZusatz) const
 {
     if (basic::IsNull(varKuerzel) || !FindKuerzel(ValueText(varKuerzel)))
         return QVariant();

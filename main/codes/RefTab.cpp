@@ -76,7 +76,8 @@ int32_t RefTab::GetPunkte(int32_t lId) const
     }
 }
 
-QVariant RefTab::GetFieldByHandle(const QString& strField, const QString& strHandle, const QVariant& varId) const
+QVariant RefTab::GetFieldByHandle(const QString& strField, const QString& strHandle,
+                                  const QVariant& varId) const
 {
     const QVariant notFound = QVariant::fromValue<int16_t>(99);
     if (basic::IsNull(varId))
@@ -84,8 +85,7 @@ QVariant RefTab::GetFieldByHandle(const QString& strField, const QString& strHan
     try {
         const double key = basic::CDbl(varId); // the key as a number; no text reaches the criterion
         ado::Recordset& r = rs();
-        const QString criteria =
-            QLatin1Char('[') + strHandle + QStringLiteral("] = ") + NumberLiteral(key);
+        const QString criteria = QLatin1Char('[') + strHandle + QStringLiteral("] = ") + NumberLiteral(key);
         if (!SearchFromFirst(r, criteria))
             return notFound;
         return r.value(strField);

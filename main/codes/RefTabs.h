@@ -8,17 +8,17 @@
 #include "codes/RefTabErgaezung.h"
 
 // The lookups, with their recordset and their code and text columns.
-RefTab& gRefProfil();            // rsArtProfil: Name, Name
-RefTab& gRefKanal();             // rsArtKanal: Kuerzel, Bezeichnung
-RefTab& gRefMaterial();          // rsArtMaterial: Kuerzel, Bezeichnung
-RefTab& gRefInnenschutz();       // rsArtInnenschutz: Kuerzel, Beschreibung
-RefTab& gRefMedium();            // rsArtMedium: Medium, Medium
-RefTab& gRefSchutzzone();        // rsArtSchutzzone: Schutzzone, Schutzzone
-RefTab& gRefUntergrund();        // rsArtUntergrund: Untergrund, Untergrund
-RefTab& gRefGrundwasserstand();  // rsArtGrundwasserstand: Grundwasserstand, Grundwasserstand
-RefTab& gRefTextZusatzSchacht(); // rsTextZusatzSchacht: Beschreibung, Beschreibung
-RefTab& gRefHerkunftMaterial();  // rsArtHerkunftMaterial: Bezeichnung, Bezeichnung
-RefTab& gRefAuskleidung();       // rsArtAuskleidung: Bezeichnung, Bezeichnung
+RefTab& gRefProfil();                    // rsArtProfil: Name, Name
+RefTab& gRefKanal();                     // rsArtKanal: Kuerzel, Bezeichnung
+RefTab& gRefMaterial();                  // rsArtMaterial: Kuerzel, Bezeichnung
+RefTab& gRefInnenschutz();               // rsArtInnenschutz: Kuerzel, Beschreibung
+RefTab& gRefMedium();                    // rsArtMedium: Medium, Medium
+RefTab& gRefSchutzzone();                // rsArtSchutzzone: Schutzzone, Schutzzone
+RefTab& gRefUntergrund();                // rsArtUntergrund: Untergrund, Untergrund
+RefTab& gRefGrundwasserstand();          // rsArtGrundwasserstand: Grundwasserstand, Grundwasserstand
+RefTab& gRefTextZusatzSchacht();         // rsTextZusatzSchacht: Beschreibung, Beschreibung
+RefTab& gRefHerkunftMaterial();          // rsArtHerkunftMaterial: Bezeichnung, Bezeichnung
+RefTab& gRefAuskleidung();               // rsArtAuskleidung: Bezeichnung, Bezeichnung
 RefTabErgaezung& gRefFeststellungDAKZ(); // rsArtFeststellungDAKZ
 RefTabErgaezung& gRefFeststellungDALZ(); // rsArtFeststellungDALZ
 RefTabErgaezung& gRefFeststellungBAKZ(); // rsArtFeststellungBAKZ

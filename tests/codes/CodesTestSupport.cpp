@@ -39,9 +39,9 @@ QStringList CodesProject::recordsetNames()
 CodesProject::CodesProject(const std::function<void(ado::Connection&)>& prepare)
 {
     const QString source = QDir(testenv::programDir()).filePath(QStringLiteral("ZephFq2000.fq7"));
-    const QString copy = QDir(testenv::tempDir())
-                             .filePath(QStringLiteral("codes-%1.fq7").arg(QUuid::createUuid().toString(
-                                 QUuid::WithoutBraces)));
+    const QString copy =
+        QDir(testenv::tempDir())
+            .filePath(QStringLiteral("codes-%1.fq7").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
     if (!QFile::copy(source, copy)) {
         ADD_FAILURE() << "cannot copy the template " << source.toStdString();
         return;

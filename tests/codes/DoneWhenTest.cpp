@@ -70,8 +70,8 @@ TEST(CodesDoneWhen, UnknownIdSetsTheByIdTextAndNothingElse)
          }},
         {"KuerzelTab06",
          [](Outs& o) {
-             return KuerzelTab06().GetZusatzById(999, o.langtext, o.char1, o.char2, o.b1, o.b2, o.dim1, o.dim2,
-                                                 o.b3, o.gruppe);
+             return KuerzelTab06().GetZusatzById(999, o.langtext, o.char1, o.char2, o.b1, o.b2, o.dim1,
+                                                 o.dim2, o.b3, o.gruppe);
          }},
         {"KuerzelSchachtTab",
          [](Outs& o) { return KuerzelSchachtTab().GetZusatzById(999, o.langtext, o.b1, o.b2, o.dim1); }},
@@ -132,8 +132,8 @@ TEST(CodesDoneWhen, SplitOfA2006Code)
 TEST(CodesDoneWhen, PointsOfATableWithoutPoints)
 {
     CodesProject p;
-    EXPECT_EQ(gRefKanal().GetPunkte(1), -1);   // Art_Kanal has no column Punkte
-    EXPECT_EQ(gRefProfil().GetPunkte(1), -1);  // nor Art_Profil
+    EXPECT_EQ(gRefKanal().GetPunkte(1), -1);  // Art_Kanal has no column Punkte
+    EXPECT_EQ(gRefProfil().GetPunkte(1), -1); // nor Art_Profil
     EXPECT_EQ(gRefSchutzzone().GetPunkte(1), 60);
     EXPECT_EQ(gRefSchutzzone().GetPunkte(4711), -1);
 }
@@ -144,7 +144,8 @@ TEST(CodesDoneWhen, FieldByHandleWithANullKey)
     ado::RecordsetPtr rs = gRefProfil().Recordset();
     rs->moveLast();
     const QVariant bookmark = rs->bookmark();
-    const QVariant v = gRefProfil().GetFieldByHandle(QStringLiteral("IsybauID"), QStringLiteral("ID"), QVariant());
+    const QVariant v =
+        gRefProfil().GetFieldByHandle(QStringLiteral("IsybauID"), QStringLiteral("ID"), QVariant());
     EXPECT_EQ(v.typeId(), QMetaType::Short); // 99 as a 16-bit integer, not a text
     EXPECT_EQ(v.toInt(), 99);
     EXPECT_EQ(rs->bookmark(), bookmark); // no search

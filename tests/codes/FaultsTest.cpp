@@ -23,8 +23,9 @@ namespace {
 // Preset values for two codes; the template has none.
 void presetValues(ado::Connection& c)
 {
-    c.execute(QStringLiteral("UPDATE Kuerzel_Schacht SET NumZusatzWert = '9' WHERE ID = 243"));   // SA, 2001
-    c.execute(QStringLiteral("UPDATE Kuerzel_Schacht SET NumZusatzWert = '5,0' WHERE ID = 302")); // DAA-A, 2006
+    c.execute(QStringLiteral("UPDATE Kuerzel_Schacht SET NumZusatzWert = '9' WHERE ID = 243")); // SA, 2001
+    c.execute(
+        QStringLiteral("UPDATE Kuerzel_Schacht SET NumZusatzWert = '5,0' WHERE ID = 302")); // DAA-A, 2006
 }
 
 bool isUnfiltered(const ado::RecordsetPtr& rs)

@@ -36,13 +36,12 @@ const ManholeRow kRows01[] = {
      "Bei Schlüssel 9 ist eine Beschreibung erforderlich", false},
     {"SO", 266, "Sonstiger Befund (siehe Bemerkung)", false, false, "", false, false,
      "Beschreibung des Befunds erforderlich", true},
-    {"SWM", 252, "Schachtwand: Mauerwerk schadhaft (Steine lose oder fehlend)", true, true, "Schlüssel", true, true,
-     "", false},
+    {"SWM", 252, "Schachtwand: Mauerwerk schadhaft (Steine lose oder fehlend)", true, true, "Schlüssel", true,
+     true, "", false},
     {"????", 100, "Nicht definiertes Kürzel", false, false, "", false, false, "", false},
 };
 
-template <class Tab>
-void checkCommonMembers(const ManholeRow& r, int foreignId)
+template <class Tab> void checkCommonMembers(const ManholeRow& r, int foreignId)
 {
     SCOPED_TRACE(r.code);
     Tab tab;
@@ -79,8 +78,7 @@ void checkCommonMembers(const ManholeRow& r, int foreignId)
     EXPECT_EQ(tab.GetKuerzel(foreignId), QString());
 }
 
-template <class Tab>
-void checkNotFound()
+template <class Tab> void checkNotFound()
 {
     Tab tab;
     EXPECT_FALSE(tab.FindKuerzel(QStringLiteral("S'Q")));
@@ -170,17 +168,19 @@ TEST(ManholeCatalogues, KuerzelSchacht06TabMembers)
     };
     const Row rows[] = {
         {"DAA", "A", "", "DAA-A", 302, "Verformung: vertikal", true, true, false, "%", "", true, ""},
-        {"DAK", "Z", "", "DAK-Z", 430, "Schadhafte Innenauskleidung: anderer Schaden (Feststellung nach Liste)", true,
-         false, false, "", "", true, "Feststellung nach Liste angeben"},
-        {"DCO", "", "", "DCO", 566, "Querschnittsänderung des Schachts", false, true, true, "mm", "mm", false, ""},
-        {"DDF", "A", "", "DDF-A", 588, "Atmosphäre im Schacht: Sauerstoffmangel", false, false, false, "%", "ppm",
-         false, ""},
-        {"DAB", "A", "B", "DAB-A-B", 305, "Rissbildung: Oberflächenriss (Haarriss), umlaufend (quer)", true, false,
-         false, "", "", true, ""},
+        {"DAK", "Z", "", "DAK-Z", 430,
+         "Schadhafte Innenauskleidung: anderer Schaden (Feststellung nach Liste)", true, false, false, "", "",
+         true, "Feststellung nach Liste angeben"},
+        {"DCO", "", "", "DCO", 566, "Querschnittsänderung des Schachts", false, true, true, "mm", "mm", false,
+         ""},
+        {"DDF", "A", "", "DDF-A", 588, "Atmosphäre im Schacht: Sauerstoffmangel", false, false, false, "%",
+         "ppm", false, ""},
+        {"DAB", "A", "B", "DAB-A-B", 305, "Rissbildung: Oberflächenriss (Haarriss), umlaufend (quer)", true,
+         false, false, "", "", true, ""},
     };
     for (const Row& r : rows) {
-        const QString kode = QString::fromUtf8(r.kode), c1 = QString::fromUtf8(r.c1), c2 = QString::fromUtf8(r.c2),
-                      full = QString::fromUtf8(r.full);
+        const QString kode = QString::fromUtf8(r.kode), c1 = QString::fromUtf8(r.c1),
+                      c2 = QString::fromUtf8(r.c2), full = QString::fromUtf8(r.full);
         SCOPED_TRACE(r.full);
         EXPECT_TRUE(tab.FindKuerzel(kode, c1, c2));
         EXPECT_EQ(tab.GetId(), r.id);
@@ -208,7 +208,7 @@ TEST(ManholeCatalogues, KuerzelSchacht06TabMembers)
         EXPECT_EQ(dim2, QString::fromUtf8(r.dim2));
 
         lang.clear(), dim = QStringLiteral("x"), dim2 = QStringLiteral("x"), num = !r.num, num2 = !r.num2,
-        text = true;
+                      text = true;
         EXPECT_FALSE(tab.GetZusatzById(r.id, lang, num, num2, text, dim, dim2).isEmpty());
         EXPECT_EQ(lang, QString::fromUtf8(r.langtext));
         EXPECT_EQ(num, r.num);

@@ -40,12 +40,11 @@ const SectionRow kRows96[] = {
 const SectionRow kRows01[] = {
     {"HL", 30921, "Haltungslänge", true, false, "m", "", true, 1, false, 0},
     {"RL", 15131, "Riss längs", true, true, "m", "mm", false, 0, true, -1},
-    {"SRu", 16004, "Renovierung: Übergangsbereich nicht fachgerecht ausgeführt", false, false, "", "", false, 0,
-     true, 0},
+    {"SRu", 16004, "Renovierung: Übergangsbereich nicht fachgerecht ausgeführt", false, false, "", "", false,
+     0, true, 0},
 };
 
-template <class Tab>
-void checkCommonMembers(const SectionRow& r, int foreignId)
+template <class Tab> void checkCommonMembers(const SectionRow& r, int foreignId)
 {
     SCOPED_TRACE(r.code);
     Tab tab;
@@ -71,7 +70,7 @@ void checkCommonMembers(const SectionRow& r, int foreignId)
     EXPECT_EQ(g, r.gruppe);
 
     lang.clear(), d1 = QStringLiteral("x"), d2 = QStringLiteral("x"), z1 = !r.zusatz1, z2 = !r.zusatz2,
-    st = !r.steuer, g = -5;
+                  st = !r.steuer, g = -5;
     EXPECT_EQ(tab.GetZusatzById(r.id, lang, z1, z2, d1, d2, st, g), code);
     EXPECT_EQ(lang, QString::fromUtf8(r.langtext));
     EXPECT_EQ(z1, r.zusatz1);
@@ -93,8 +92,7 @@ void checkCommonMembers(const SectionRow& r, int foreignId)
     EXPECT_EQ(tab.GetKuerzel(foreignId), QString());
 }
 
-template <class Tab>
-void checkNotFound()
+template <class Tab> void checkNotFound()
 {
     Tab tab;
     const QString missing = QStringLiteral("QQQ");
@@ -180,14 +178,15 @@ TEST(SectionCatalogues, KuerzelTab06Members)
         int id;
     };
     const Case cases[] = {
-        {"AEC", "", "", 31286},          // no characterisation
-        {"BAK", "Z", "", 31131},         // one
-        {"BAB", "A", "B", 31005},        // two
-        {"BCD", "XP", "", 31247},        // a control code
-        {"BDC", "", "Z", 31264},         // empty first characterisation: one dash
+        {"AEC", "", "", 31286},   // no characterisation
+        {"BAK", "Z", "", 31131},  // one
+        {"BAB", "A", "B", 31005}, // two
+        {"BCD", "XP", "", 31247}, // a control code
+        {"BDC", "", "Z", 31264},  // empty first characterisation: one dash
     };
     for (const Case& c : cases) {
-        const QString kode = QString::fromUtf8(c.kode), c1 = QString::fromUtf8(c.c1), c2 = QString::fromUtf8(c.c2);
+        const QString kode = QString::fromUtf8(c.kode), c1 = QString::fromUtf8(c.c1),
+                      c2 = QString::fromUtf8(c.c2);
         const QString full = codes::JoinKuerzel06(kode, c1, c2);
         SCOPED_TRACE(full.toStdString());
         EXPECT_TRUE(tab.FindKuerzel(kode, c1, c2));
@@ -252,10 +251,11 @@ TEST(SectionCatalogues, KuerzelTab06Details)
         bool steuer;
     };
     const Case cases[] = {
-        {31005, "BAB", "A", "B", "Rissbildung: Oberflächenriss (Haarriss), umlaufend (quer)", false, false, "", "",
-         false},
+        {31005, "BAB", "A", "B", "Rissbildung: Oberflächenriss (Haarriss), umlaufend (quer)", false, false,
+         "", "", false},
         {31131, "BAK", "Z", std::nullopt,
-         "Schadhafte Innenauskleidung: anderer Schaden (Feststellung nach Liste)", false, false, "", "", false},
+         "Schadhafte Innenauskleidung: anderer Schaden (Feststellung nach Liste)", false, false, "", "",
+         false},
         {31286, "AEC", std::nullopt, std::nullopt, "Änderung des Profils", true, true, "mm", "mm", true},
         {31002, "BAA", "A", std::nullopt, "Verformung: vertikal", true, false, "%", "", false},
     };
@@ -264,7 +264,8 @@ TEST(SectionCatalogues, KuerzelTab06Details)
         QString lang, ch1 = QStringLiteral("alt1"), ch2 = QStringLiteral("alt2"), d1, d2;
         bool z1 = !c.z1, z2 = !c.z2, st = !c.steuer;
         int16_t g = 5;
-        EXPECT_EQ(tab.GetZusatzById(c.id, lang, ch1, ch2, z1, z2, d1, d2, st, g), QString::fromUtf8(c.result));
+        EXPECT_EQ(tab.GetZusatzById(c.id, lang, ch1, ch2, z1, z2, d1, d2, st, g),
+                  QString::fromUtf8(c.result));
         EXPECT_EQ(ch1, c.char1 ? QString::fromUtf8(*c.char1) : QStringLiteral("alt1"));
         EXPECT_EQ(ch2, c.char2 ? QString::fromUtf8(*c.char2) : QStringLiteral("alt2"));
         EXPECT_EQ(lang, QString::fromUtf8(c.langtext));
@@ -282,7 +283,8 @@ TEST(SectionCatalogues, KuerzelTab06Details)
         QString lang2, e1, e2;
         bool y1 = !c.z1, y2 = !c.z2, st2 = !c.steuer;
         int16_t g2 = 5;
-        EXPECT_EQ(tab.GetZusatz(k.toString(), v1.toString(), v2.toString(), lang2, y1, y2, e1, e2, st2, g2), c.id);
+        EXPECT_EQ(tab.GetZusatz(k.toString(), v1.toString(), v2.toString(), lang2, y1, y2, e1, e2, st2, g2),
+                  c.id);
         EXPECT_EQ(lang2, lang);
         EXPECT_EQ(y1, z1);
         EXPECT_EQ(y2, z2);
@@ -296,7 +298,8 @@ TEST(SectionCatalogues, KuerzelTab06Details)
     QString lang, d1 = QStringLiteral("d1"), d2 = QStringLiteral("d2");
     bool z1 = true, z2 = true, st = true;
     int16_t g = 5;
-    EXPECT_EQ(tab.GetZusatz(QStringLiteral("BAK"), QStringLiteral("Q"), QString(), lang, z1, z2, d1, d2, st, g), 0);
+    EXPECT_EQ(
+        tab.GetZusatz(QStringLiteral("BAK"), QStringLiteral("Q"), QString(), lang, z1, z2, d1, d2, st, g), 0);
     EXPECT_EQ(lang, QStringLiteral("Kürzel 'BAK' ist nicht definiert."));
     EXPECT_EQ(d1, QStringLiteral("d1"));
     EXPECT_TRUE(z1 && z2 && st);
@@ -311,11 +314,15 @@ TEST(SectionCatalogues, JoinAndSplitOf2006Codes)
         const char* c2;
         const char* full;
     };
-    const Join joins[] = {{"BAB", "A", "B", "BAB-A-B"}, {"BAK", "Z", "", "BAK-Z"}, {"BDC", "", "Z", "BDC-Z"},
-                          {"AEC", "", "", "AEC"},       {"", "A", "", "-A"}};
+    const Join joins[] = {{"BAB", "A", "B", "BAB-A-B"},
+                          {"BAK", "Z", "", "BAK-Z"},
+                          {"BDC", "", "Z", "BDC-Z"},
+                          {"AEC", "", "", "AEC"},
+                          {"", "A", "", "-A"}};
     for (const Join& j : joins) {
-        EXPECT_EQ(codes::JoinKuerzel06(QString::fromUtf8(j.kode), QString::fromUtf8(j.c1), QString::fromUtf8(j.c2)),
-                  QString::fromUtf8(j.full));
+        EXPECT_EQ(
+            codes::JoinKuerzel06(QString::fromUtf8(j.kode), QString::fromUtf8(j.c1), QString::fromUtf8(j.c2)),
+            QString::fromUtf8(j.full));
     }
 
     struct Split {
@@ -328,10 +335,10 @@ TEST(SectionCatalogues, JoinAndSplitOf2006Codes)
         {"BAB-A-B", "BAB", "A", "B"},
         {"BAK-Z", "BAK", "Z", std::nullopt},
         {"AEC", "AEC", std::nullopt, std::nullopt},
-        {"BAK--Z", "BAK", "", "Z"},            // an empty first characterisation between two dashes
-        {"BAB-A-", "BAB", "A", std::nullopt},  // nothing after the second dash
+        {"BAK--Z", "BAK", "", "Z"},                 // an empty first characterisation between two dashes
+        {"BAB-A-", "BAB", "A", std::nullopt},       // nothing after the second dash
         {"-AB", "-AB", std::nullopt, std::nullopt}, // a dash as first character
-        {"BAB-A-B-C", "BAB", "A", "B-C"},      // all after the second dash
+        {"BAB-A-B-C", "BAB", "A", "B-C"},           // all after the second dash
     };
     for (const Split& s : splits) {
         SCOPED_TRACE(s.code);
