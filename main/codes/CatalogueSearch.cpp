@@ -1,5 +1,6 @@
 #include "codes/CatalogueSearch.h"
 
+#include "ado/Error.h"
 #include "basic/Basic.h"
 
 #include <cmath>
@@ -180,8 +181,14 @@ bool FindKuerzelAndNumZusatzWert(ado::Recordset& rs, const QString& strKuerzel, 
         guard.restore(); // an error here reaches the caller
     }
     if (found.isValid()) {
-        rs.setBookmark(found);
-        return true;
+        try {
+            rs.setBookmark(found);
+            return true;
+        } catch (const com::ComError& e) {
+            // a row that the caller's own filter hides is not found, as by every other search
+            if (e.number() != ado::err::BadBookmark)
+                throw;
+        }
     }
     MoveToEnd(rs);
     return false;

@@ -67,8 +67,9 @@ namespace codes {
 // strNumZusatz: strNumZusatz is converted to a 32-bit integer first (a conversion error, with the
 // recordset untouched, when it is no number); the rows of the code are taken through a filter on
 // Kuerzel and compared by number (a NumZusatzWert that is no number matches nothing). The filter
-// is taken back on every path, so the catalogue is whole again when this returns; the recordset then
-// stands on the row found, or at its end.
+// is taken back on every path (to the filter the recordset had before, none for the catalogue
+// recordsets), so the catalogue is whole again when this returns; the recordset then stands on the
+// row found, or at its end (also when the filter put back hides the row).
 bool FindKuerzelAndNumZusatzWert(ado::Recordset& rs, const QString& strKuerzel, const QString& strNumZusatz);
 
 } // namespace codes

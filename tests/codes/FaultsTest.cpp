@@ -76,6 +76,12 @@ TEST(CodesFaults, FindKuerzelAndNumZusatzComparesThePresetValueAndLeavesTheCatal
     EXPECT_EQ(rs->filter().toString(), QStringLiteral("Bewertbar = True"));
     EXPECT_EQ(rs->recordCount(), rated);
     EXPECT_EQ(tab.GetId(), 243);
+
+    // a row that the caller's filter hides is not found
+    rs->setFilter(QStringLiteral("Bewertbar = False"));
+    EXPECT_FALSE(tab.FindKuerzelAndNumZusatz(QStringLiteral("SA"), QStringLiteral("9")));
+    EXPECT_EQ(rs->filter().toString(), QStringLiteral("Bewertbar = False"));
+    EXPECT_TRUE(rs->eof());
 }
 
 TEST(CodesFaults, FindKuerzelAndNumZusatzOf2006ComparesByNumber)
