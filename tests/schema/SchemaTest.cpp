@@ -194,17 +194,38 @@ TEST_F(SchemaTest, ProgramAssignedKeysAreTheRowKeys)
             EXPECT_EQ(pk, QStringList({"Kuerzel", "Id"}));
         else if (table == QLatin1String("KuerzelInfo") || table == QLatin1String("Info-NumZusatzSchacht"))
             EXPECT_TRUE(pk.isEmpty()) << table.toStdString();
-        else {
+        else if (table == QLatin1String("Inspektion")) {
+            // the row key is the insertion counter; the program's key is a unique column
+            EXPECT_EQ(pk, QStringList({"AutoID"}));
+            EXPECT_EQ(db.declaredType(table, "ID"), "INTEGER");
+            EXPECT_EQ(
+                db.value("SELECT \"notnull\" FROM pragma_table_info('Inspektion') WHERE name = 'ID'").toInt(),
+                1);
+            bool unique = false;
+            for (const auto& idx :
+                 db.rows("SELECT name FROM pragma_index_list('Inspektion') WHERE \"unique\" = 1")) {
+                const auto cols = db.rows(
+                    QStringLiteral("SELECT name FROM pragma_index_info('%1')").arg(idx.at(0).toString()));
+                if (cols.size() == 1 && cols.first().first().toString() == QLatin1String("ID"))
+                    unique = true;
+            }
+            EXPECT_TRUE(unique) << "Inspektion.ID is unique";
+        } else {
             ASSERT_FALSE(id.isEmpty()) << table.toStdString();
             EXPECT_EQ(pk, QStringList({id})) << table.toStdString();
             EXPECT_EQ(db.declaredType(table, id), "INTEGER") << table.toStdString();
         }
     }
-    // Only the error log numbers its rows itself.
-    const QString sql = db.value("SELECT sql FROM sqlite_master WHERE name='FehlerLog'").toString();
-    EXPECT_TRUE(sql.contains("AUTOINCREMENT"));
+    // Only the error log and the observations' insertion counter are numbered by the database.
+    for (const char* counted : {"FehlerLog", "Inspektion"}) {
+        const QString sql =
+            db.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='%1'").arg(counted)).toString();
+        EXPECT_TRUE(sql.contains("AUTOINCREMENT")) << counted;
+    }
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'").toInt(), 0)
+        << "no trigger numbers rows";
     for (const QString& table : db.tables()) {
-        if (table == QLatin1String("FehlerLog"))
+        if (table == QLatin1String("FehlerLog") || table == QLatin1String("Inspektion"))
             continue;
         const QString tableSql =
             db.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='%1'").arg(table)).toString();
@@ -315,13 +336,17 @@ TEST(SchemaBehaviour, ObservationsAreNumberedInTheOrderTheyWereAdded)
     EXPECT_EQ(r[0][0].toInt(), 50);
     EXPECT_EQ(r[1][0].toInt(), 7);
     EXPECT_EQ(r[2][0].toInt(), 30);
-    // A deleted row's number is not given to a later row while higher numbers exist.
-    ASSERT_EQ(
-        db.exec("DELETE FROM Inspektion WHERE ID = 7; INSERT INTO Inspektion (ID, ZustandID) VALUES (8, 1);"),
-        "");
+    // A deleted row's number is never given to a later row, also when it was the highest.
+    ASSERT_EQ(db.exec("DELETE FROM Inspektion WHERE ID = 7; DELETE FROM Inspektion WHERE ID = 30;"
+                      "INSERT INTO Inspektion (ID, ZustandID) VALUES (8, 1);"),
+              "");
     EXPECT_EQ(db.value("SELECT AutoID FROM Inspektion WHERE ID = 8").toInt(), 4);
-    // The key stays the program's.
-    EXPECT_EQ(db.value("SELECT rowid FROM Inspektion WHERE ID = 8").toInt(), 8);
+    // The key stays the program's: unique and required.
+    EXPECT_NE(db.exec("INSERT INTO Inspektion (ID, ZustandID) VALUES (8, 1);"), "");
+    EXPECT_NE(db.exec("INSERT INTO Inspektion (ZustandID) VALUES (1);"), "");
+    // Deleting a run still deletes its observations.
+    ASSERT_EQ(db.exec("DELETE FROM Zustand WHERE ID = 1;"), "");
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM Inspektion").toInt(), 0);
 }
 
 TEST(SchemaBehaviour, TextComparesWithoutRegardToCase)
