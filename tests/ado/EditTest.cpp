@@ -189,7 +189,7 @@ TEST(Edit, CounterAsRowKeyBesideTheProgramsUniqueKey)
     auto conn = adotest::openFixture(QStringLiteral("counterkey"));
     ASSERT_EQ(sqlite3_exec(conn->handle(),
                            "CREATE TABLE Beobachtung (ID INTEGER NOT NULL UNIQUE, ZustandID INTEGER, "
-                           "Bemerkung VARCHAR(20) COLLATE UNOCASE, AutoID INTEGER PRIMARY KEY AUTOINCREMENT);"
+                           "Bemerkung VARCHAR(20) COLLATE UNOCASE, AutoID INTEGER PRIMARY KEY);"
                            "INSERT INTO Beobachtung (ID, ZustandID) VALUES (40, 1), (10, 1);",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);

@@ -257,10 +257,10 @@ CREATE TABLE Inspektion (
     SZSeManu DOUBLE,
     AenderungDatum DATETIME,
     DatensatzOK BOOLEAN,
-    -- insertion order, numbered by the database: the table's rowid, counting on from the highest
-    -- number ever given (a number is never given twice), so the order of insertion is kept. ID, the
-    -- key the program assigns and finds rows by, is a unique column of its own.
-    AutoID INTEGER PRIMARY KEY AUTOINCREMENT
+    -- insertion order, numbered by the database: the table's rowid, so a new row gets one more than
+    -- the highest number in the table and the order of insertion is kept. ID, the key the program
+    -- assigns and finds rows by, is a unique column of its own.
+    AutoID INTEGER PRIMARY KEY
 );
 CREATE INDEX Inspektion_ZustandID ON Inspektion (ZustandID, Stationierung, TmcStd, TmcMin, TmcSec, TmcVollHalb, KuerzelID);
 CREATE INDEX Inspektion_KuerzelID ON Inspektion (KuerzelID);
