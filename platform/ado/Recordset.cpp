@@ -780,7 +780,9 @@ void RecordsetImpl::setField(int col, const QVariant& v)
                   QStringLiteral("Das Feld '%1' gehört nicht zur Tabelle '%2', in die geschrieben wird.")
                       .arg(m.name, uniqueTable));
     }
-    QVariant value = m.storage == Storage::None ? v : convertForColumn(v, m.type, m.definedSize, m.name);
+    QVariant value = m.storage == Storage::None || keepsItsForm(v, m.type)
+                         ? v
+                         : convertForColumn(v, m.type, m.definedSize, m.name);
     const bool first = edit == adEditNone;
     if (first && !willChangeRecord(adRsnFirstChange))
         raise(err::Cancelled, kFieldSource);
