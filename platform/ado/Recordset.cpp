@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -242,6 +243,7 @@ void RecordsetImpl::buildNames()
     while (size < cols.size() * 2)
         size *= 2;
     nameSlots.assign(size, {0u, -1});
+    nameHits.fill(NameHit{});
     for (size_t i = 0; i < cols.size(); ++i) {
         const uint32_t h = foldHash(cols[i].name);
         size_t s = h & (size - 1);
@@ -263,6 +265,13 @@ int RecordsetImpl::columnOf(const QString& name) const
 {
     if (nameSlots.empty())
         return -1;
+    NameHit& hit = nameHits[(reinterpret_cast<uintptr_t>(name.constData()) >> 4) & (nameHits.size() - 1)];
+    if (hit.data == name.constData() && hit.column >= 0) {
+        const QString& column = store->columns[size_t(hit.column)].name;
+        if (column.size() == name.size() &&
+            std::memcmp(column.constData(), name.constData(), size_t(name.size()) * sizeof(QChar)) == 0)
+            return hit.column;
+    }
     const uint32_t h = foldHash(name);
     const size_t mask = nameSlots.size() - 1;
     for (size_t s = h & mask;; s = (s + 1) & mask) {
@@ -273,8 +282,10 @@ int RecordsetImpl::columnOf(const QString& name) const
             continue;
         // callers mostly spell the name as the column does: the exact comparison first
         const QString& column = store->columns[size_t(slot.second)].name;
-        if (column == name || column.compare(name, Qt::CaseInsensitive) == 0)
+        if (column == name || column.compare(name, Qt::CaseInsensitive) == 0) {
+            hit = NameHit{name.constData(), slot.second};
             return slot.second;
+        }
     }
 }
 
@@ -681,6 +692,7 @@ void RecordsetImpl::close()
     store.reset();
     rows.clear();
     nameSlots.clear();
+    nameHits.fill(NameHit{});
     criteria.reset();
     bookmarkFiltered = false;
     filterValue = QVariant(0);
