@@ -47,6 +47,8 @@ TEST_F(DataEnvironment, AllRecordsetsOfTheTemplateAndTheSampleOpenInCatalogueOrd
         DE& de = DE::instance();
         de.openConnection(path);
         de.bindCommands();
+        for (const ado::CommandPtr& cmd : de.commandObjects())
+            EXPECT_EQ(cmd->activeConnection(), de.connFQ()) << cmd->name().toStdString();
         QStringList opening, opened;
         DE::OpenProgress progress;
         progress.opening = [&](int index, const DECommand& c) {
