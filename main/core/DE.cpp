@@ -1,4 +1,5 @@
-// Lookups of the data environment's command catalogue.
+// The data environment: lookups of the command catalogue and the program-wide object with connFQ,
+// the command objects and the shared recordsets.
 #include "DE.h"
 
 #include <QHash>
@@ -56,4 +57,118 @@ const DECommand* DE::commandByRecordsetName(const QString& name)
 const DECommand* DE::commandByRecordsetId(int id)
 {
     return index().byRecordsetId.value(id, nullptr);
+}
+
+// ---- The program-wide data environment ------------------------------------------------------------
+
+DE& DE::instance()
+{
+    static DE environment;
+    return environment;
+}
+
+DE::DE() : m_conn(ado::Connection::create())
+{
+    const QList<DECommand>& catalogue = commands();
+    m_commands.reserve(size_t(catalogue.size()));
+    for (const DECommand& c : catalogue) {
+        Entry e;
+        e.command = &c;
+        e.object = ado::Command::create(
+            c.name, c.text, c.source == DECommand::Source::Table ? ado::adCmdTable : ado::adCmdText);
+        for (const DEParameter& p : c.parameters) {
+            ado::Parameter param;
+            param.name = p.name;
+            param.type = p.type == DEParameter::Type::Long ? ado::adInteger : ado::adVarWChar;
+            if (p.defaultValue)
+                param.defaultValue = p.type == DEParameter::Type::Long ? QVariant(p.defaultValue->toInt())
+                                                                       : QVariant(*p.defaultValue);
+            e.object->appendParameter(param);
+        }
+        if (c.hasRecordset()) {
+            e.recordset = ado::Recordset::create();
+            m_recordsets.push_back(m_commands.size());
+            m_recordsetList.append(e.recordset);
+        }
+        m_commandList.append(e.object);
+        m_commands.push_back(std::move(e));
+    }
+}
+
+ado::ConnectionPtr DE::connection(const QString& name) const
+{
+    return name.compare(ConnFQName, Qt::CaseInsensitive) == 0 ? m_conn : nullptr;
+}
+
+ado::ConnectionPtr DE::connection(int id) const
+{
+    return id == ConnFQId ? m_conn : nullptr;
+}
+
+void DE::openConnection(const QString& path)
+{
+    m_conn->open(path, ado::Connection::ReadWrite);
+}
+
+void DE::bindCommands()
+{
+    for (Entry& e : m_commands)
+        e.object->setActiveConnection(m_conn);
+}
+
+void DE::setSharedProperties(const ado::RecordsetPtr& rs)
+{
+    rs->setDynamicProperty(QStringLiteral("Update Criteria"), int(ado::adCriteriaKey));
+}
+
+void DE::openRecordsets(const OpenProgress& progress)
+{
+    for (size_t k = 0; k < m_recordsets.size(); ++k) {
+        Entry& e = m_commands[m_recordsets[k]];
+        if (progress.opening)
+            progress.opening(int(k), *e.command);
+        if (!e.recordset->isOpen()) {
+            // the shared recordset opens without arguments: every parameter takes its default
+            for (int i = 0; i < e.object->parameterCount(); ++i)
+                e.object->parameter(i).value = QVariant();
+            if (!e.object->activeConnection())
+                e.object->setActiveConnection(m_conn);
+            e.recordset->open(e.object, ado::adOpenStatic, ado::adLockOptimistic);
+            e.recordset->setFilter(QVariant(int(ado::adFilterNone)));
+            e.recordset->setSort(QString());
+            setSharedProperties(e.recordset);
+        }
+        if (progress.opened)
+            progress.opened(int(k), *e.command);
+    }
+}
+
+void DE::close()
+{
+    if (m_conn->isOpen())
+        m_conn->close();
+}
+
+ado::RecordsetPtr DE::recordset(const QString& name) const
+{
+    const DECommand* c = commandByRecordsetName(name);
+    return c ? m_commands[size_t(c - commands().constData())].recordset : nullptr;
+}
+
+ado::RecordsetPtr DE::recordset(int id) const
+{
+    const DECommand* c = commandByRecordsetId(id);
+    return c ? m_commands[size_t(c - commands().constData())].recordset : nullptr;
+}
+
+ado::CommandPtr DE::command(const QString& name) const
+{
+    const DECommand* c = commandByName(name);
+    return c ? m_commands[size_t(c - commands().constData())].object : nullptr;
+}
+
+ado::CommandPtr DE::command(int id) const
+{
+    const DECommand* c = commandById(id);
+    return c ? m_commands[size_t(c - commands().constData())].object : nullptr;
 }

@@ -36,6 +36,10 @@ void Command::refreshParameters()
 {
     if (!m_connection || !m_connection->isOpen())
         raise(err::InvalidConnection, kSource);
+    if (m_type == adCmdTable || m_type == adCmdTableDirect) {
+        m_parameters.clear(); // a table name takes no parameters
+        return;
+    }
     detail::ConnectionImpl& c = m_connection->impl();
     const detail::PreparedText& t = c.translate(m_text);
     detail::StatementLease lease = c.prepare(t.sql);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,13 +23,25 @@ namespace {
 const QString kSource = QStringLiteral("ado.Recordset");
 const QString kFieldSource = QStringLiteral("ado.Field");
 
+// Hash of a name without regard to case, over its length and at most its first and last four
+// characters (enough to tell the columns of a recordset apart; equal hashes are compared in full).
 uint32_t foldHash(const QString& s)
 {
-    uint32_t h = 2166136261u;
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        h ^= u < 128 ? char16_t(u >= 'A' && u <= 'Z' ? u + 32 : u) : c.toCaseFolded().unicode();
+    const char16_t* const begin = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    uint32_t h = 2166136261u ^ uint32_t(n);
+    auto mix = [&h](char16_t u) {
+        h ^= u < 128 ? char16_t(unsigned(u - 'A') < 26u ? u + 32 : u) : QChar(u).toCaseFolded().unicode();
         h *= 16777619u;
+    };
+    if (n <= 8) {
+        for (qsizetype i = 0; i < n; ++i)
+            mix(begin[i]);
+    } else {
+        for (qsizetype i = 0; i < 4; ++i)
+            mix(begin[i]);
+        for (qsizetype i = n - 4; i < n; ++i)
+            mix(begin[i]);
     }
     return h;
 }
@@ -98,6 +111,29 @@ int defaultSize(DataTypeEnum t)
 // A value of the layer bound for a column: Booleans as -1/0, dates in the stored form.
 void bindStored(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const QVariant& v)
 {
+    // the values that the conversion for the column gives most often, bound directly
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        sqlite3_bind_null(stmt, index);
+        return;
+    case QMetaType::Int:
+        if (m.type != adBoolean) {
+            sqlite3_bind_int(stmt, index, *static_cast<const int*>(v.constData()));
+            return;
+        }
+        break;
+    case QMetaType::Double:
+        if (m.type != adBoolean) {
+            sqlite3_bind_double(stmt, index, *static_cast<const double*>(v.constData()));
+            return;
+        }
+        break;
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, *static_cast<const bool*>(v.constData()) ? -1 : 0);
+        return;
+    default:
+        break;
+    }
     if (isNullValue(v)) {
         sqlite3_bind_null(stmt, index);
     } else if (m.type == adBoolean && (v.typeId() == QMetaType::Bool || v.canConvert<double>())) {
@@ -138,7 +174,14 @@ QString locateTerm(const ColumnMeta& m, int n)
     return QStringLiteral("%1 IS ?%2").arg(quoted(m.baseColumn)).arg(n);
 }
 
-// Resets a statement on every path out of a scope.
+// Resets a statement on every path out of a scope, keeping its bindings (for statements whose every
+// parameter is bound before each step).
+struct ResetOnlyGuard {
+    sqlite3_stmt* stmt;
+    ~ResetOnlyGuard() { sqlite3_reset(stmt); }
+};
+
+// Resets a statement and clears its bindings on every path out of a scope.
 struct ResetGuard {
     sqlite3_stmt* stmt;
     ~ResetGuard()
@@ -200,6 +243,7 @@ void RecordsetImpl::buildNames()
     while (size < cols.size() * 2)
         size *= 2;
     nameSlots.assign(size, {0u, -1});
+    nameHits.fill(NameHit{});
     for (size_t i = 0; i < cols.size(); ++i) {
         const uint32_t h = foldHash(cols[i].name);
         size_t s = h & (size - 1);
@@ -221,15 +265,27 @@ int RecordsetImpl::columnOf(const QString& name) const
 {
     if (nameSlots.empty())
         return -1;
+    NameHit& hit = nameHits[(reinterpret_cast<uintptr_t>(name.constData()) >> 4) & (nameHits.size() - 1)];
+    if (hit.data == name.constData() && hit.column >= 0) {
+        const QString& column = store->columns[size_t(hit.column)].name;
+        if (column.size() == name.size() &&
+            std::memcmp(column.constData(), name.constData(), size_t(name.size()) * sizeof(QChar)) == 0)
+            return hit.column;
+    }
     const uint32_t h = foldHash(name);
     const size_t mask = nameSlots.size() - 1;
     for (size_t s = h & mask;; s = (s + 1) & mask) {
         const auto& slot = nameSlots[s];
         if (slot.second < 0)
             return -1;
-        if (slot.first == h &&
-            store->columns[size_t(slot.second)].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (slot.first != h)
+            continue;
+        // callers mostly spell the name as the column does: the exact comparison first
+        const QString& column = store->columns[size_t(slot.second)].name;
+        if (column == name || column.compare(name, Qt::CaseInsensitive) == 0) {
+            hit = NameHit{name.constData(), slot.second};
             return slot.second;
+        }
     }
 }
 
@@ -636,6 +692,7 @@ void RecordsetImpl::close()
     store.reset();
     rows.clear();
     nameSlots.clear();
+    nameHits.fill(NameHit{});
     criteria.reset();
     bookmarkFiltered = false;
     filterValue = QVariant(0);
@@ -735,8 +792,9 @@ void RecordsetImpl::setField(int col, const QVariant& v)
                   QStringLiteral("Das Feld '%1' gehört nicht zur Tabelle '%2', in die geschrieben wird.")
                       .arg(m.name, uniqueTable));
     }
-    const QVariant value =
-        m.storage == Storage::None ? v : convertForColumn(v, m.type, m.definedSize, m.name);
+    QVariant value = m.storage == Storage::None || keepsItsForm(v, m.type)
+                         ? v
+                         : convertForColumn(v, m.type, m.definedSize, m.name);
     const bool first = edit == adEditNone;
     if (first && !willChangeRecord(adRsnFirstChange))
         raise(err::Cancelled, kFieldSource);
@@ -746,7 +804,7 @@ void RecordsetImpl::setField(int col, const QVariant& v)
         edit = adEditInProgress;
         resetEdit();
     }
-    buffer[size_t(col)] = value;
+    buffer[size_t(col)] = std::move(value);
     changed[size_t(col)] = 1;
     fieldChangeComplete(col);
     if (first)
@@ -833,7 +891,7 @@ void RecordsetImpl::writeInsert(int phys)
     }
     {
         sqlite3_stmt* st = it->second.get();
-        const ResetGuard reset{st};
+        const ResetOnlyGuard reset{st}; // every parameter is bound below
         int i = 1;
         for (size_t c = 0; c < cols.size(); ++c)
             if (mask[c] == '1')

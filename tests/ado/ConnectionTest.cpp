@@ -107,6 +107,15 @@ TEST(Connection, ParametersByNameAndPosition)
     EXPECT_EQ(adotest::column(*runs), (QList<int>{1002}));
     EXPECT_EQ(runs->activeCommand(), cmd);
 
+    // a command whose source is a whole table opens the table; it takes no parameters
+    auto table = Command::create(QStringLiteral("Zustand"), QStringLiteral("Zustand"), adCmdTable);
+    table->setActiveConnection(conn);
+    auto all = Recordset::create();
+    all->open(table);
+    EXPECT_EQ(table->parameterCount(), 0);
+    EXPECT_EQ(all->source(), QStringLiteral("Zustand"));
+    EXPECT_EQ(all->recordCount(), adotest::countRows(conn, QStringLiteral("Zustand")));
+
     // executed with one argument, the deleting commands of the catalogue
     auto del = Command::create(QStringLiteral("DeleteZustand"),
                                QStringLiteral("DELETE FROM Zustand WHERE (UHaltungID = @ParentId)"));

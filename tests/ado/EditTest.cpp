@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 using namespace ado;
 
 namespace {
@@ -178,6 +180,72 @@ TEST(Edit, CountersAndDefaultsComeFromTheDatabase)
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"),
                                  QStringLiteral("ID = 6000 AND Bemerkung = 'neu'")),
               1);
+}
+
+TEST(Edit, CounterAsRowKeyBesideTheProgramsUniqueKey)
+{
+    // The observations' form: the database numbers the rows (the rowid), the program's key is a
+    // unique column of its own.
+    auto conn = adotest::openFixture(QStringLiteral("counterkey"));
+    ASSERT_EQ(sqlite3_exec(conn->handle(),
+                           "CREATE TABLE Beobachtung (ID INTEGER NOT NULL UNIQUE, ZustandID INTEGER, "
+                           "Bemerkung VARCHAR(20) COLLATE UNOCASE, AutoID INTEGER PRIMARY KEY);"
+                           "INSERT INTO Beobachtung (ID, ZustandID) VALUES (40, 1), (10, 1);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    conn->schemaChanged();
+
+    auto all = openTable(conn, QStringLiteral("SELECT * FROM Beobachtung ORDER BY ID"));
+    all->setDynamicProperty(QStringLiteral("Update Criteria"), adCriteriaKey);
+    all->addNew();
+    all->setValue(QStringLiteral("ID"), 20);
+    all->setValue(QStringLiteral("ZustandID"), 1);
+    all->update();
+    EXPECT_EQ(all->value(QStringLiteral("AutoID")).toInt(), 3) << "read back after the insert";
+    all->setValue(QStringLiteral("Bemerkung"), QStringLiteral("neu"));
+    all->update();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Beobachtung"),
+                                 QStringLiteral("ID = 20 AND Bemerkung = 'neu'")),
+              1);
+    // a row read from the table is located by its key
+    all->moveFirst();
+    ASSERT_EQ(all->value(QStringLiteral("ID")).toInt(), 10);
+    all->setValue(QStringLiteral("Bemerkung"), QStringLiteral("zehn"));
+    all->update();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Beobachtung"), QStringLiteral("Bemerkung = 'zehn'")),
+              1);
+
+    // A recordset without the counter locates its rows by the program's key.
+    auto some = openTable(
+        conn, QStringLiteral("SELECT ID, Bemerkung FROM Beobachtung WHERE ZustandID = 1 ORDER BY ID"));
+    some->setDynamicProperty(QStringLiteral("Update Criteria"), adCriteriaKey);
+    some->find(QStringLiteral("ID = 40"));
+    ASSERT_FALSE(some->eof());
+    some->setValue(QStringLiteral("Bemerkung"), QStringLiteral("vierzig"));
+    some->update();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Beobachtung"),
+                                 QStringLiteral("ID = 40 AND Bemerkung = 'vierzig'")),
+              1);
+    some->addNew();
+    some->setValue(QStringLiteral("ID"), 50);
+    some->update();
+    EXPECT_EQ(
+        adotest::countRows(conn, QStringLiteral("Beobachtung"), QStringLiteral("ID = 50 AND AutoID = 4")), 1);
+    some->deleteRecord();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Beobachtung"), QStringLiteral("ID = 50")), 0);
+
+    // the key of the program stays unique
+    all->addNew();
+    all->setValue(QStringLiteral("ID"), 10);
+    EXPECT_NE(errorOf([&] { all->update(); }), 0);
+    all->cancelUpdate();
+    // and a re-read keeps the rows' bookmarks
+    all->find(QStringLiteral("ID = 40"));
+    const QVariant mark = all->bookmark();
+    all->requery();
+    all->setBookmark(mark);
+    EXPECT_EQ(all->value(QStringLiteral("ID")).toInt(), 40);
+    EXPECT_EQ(all->value(QStringLiteral("Bemerkung")).toString(), QStringLiteral("vierzig"));
 }
 
 TEST(Edit, UniqueIndexViolationHasItsOwnNativeError)

@@ -46,6 +46,15 @@ TEST(Recordset, FieldsInDeclaredOrderByNameWithoutCaseAndByPosition)
     EXPECT_EQ(rs->fields().item(QStringLiteral("untersuchungid")).index(), 1);
     EXPECT_EQ(errorOf([&] { rs->value(QStringLiteral("NoSuchField")); }), err::ItemNotFound);
     EXPECT_EQ(errorOf([&] { rs->value(16); }), err::ItemNotFound);
+    // names built anew at each call (their text often at the address of the one before) and names
+    // spelt in another case find their own columns every time
+    const char* const names[] = {"Name", "name", "Laenge", "LAENGE", "Strasse", "ID", "id", "Nam"};
+    const int columns[] = {2, 2, 7, 7, 6, 0, 0, -1};
+    for (int round = 0; round < 50; ++round)
+        for (size_t k = 0; k < std::size(names); ++k) {
+            const QString name = QString::fromLatin1(names[k]);
+            EXPECT_EQ(rs->fields().indexOf(name), columns[k]) << names[k];
+        }
 }
 
 TEST(Recordset, ValuesAreTypedByTheDeclaredColumnType)

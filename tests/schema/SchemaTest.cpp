@@ -194,15 +194,32 @@ TEST_F(SchemaTest, ProgramAssignedKeysAreTheRowKeys)
             EXPECT_EQ(pk, QStringList({"Kuerzel", "Id"}));
         else if (table == QLatin1String("KuerzelInfo") || table == QLatin1String("Info-NumZusatzSchacht"))
             EXPECT_TRUE(pk.isEmpty()) << table.toStdString();
-        else {
+        else if (table == QLatin1String("Inspektion")) {
+            // the row key is the insertion counter; the program's key is a unique column
+            EXPECT_EQ(pk, QStringList({"AutoID"}));
+            EXPECT_EQ(db.declaredType(table, "ID"), "INTEGER");
+            EXPECT_EQ(
+                db.value("SELECT \"notnull\" FROM pragma_table_info('Inspektion') WHERE name = 'ID'").toInt(),
+                1);
+            bool unique = false;
+            for (const auto& idx :
+                 db.rows("SELECT name FROM pragma_index_list('Inspektion') WHERE \"unique\" = 1")) {
+                const auto cols = db.rows(
+                    QStringLiteral("SELECT name FROM pragma_index_info('%1')").arg(idx.at(0).toString()));
+                if (cols.size() == 1 && cols.first().first().toString() == QLatin1String("ID"))
+                    unique = true;
+            }
+            EXPECT_TRUE(unique) << "Inspektion.ID is unique";
+        } else {
             ASSERT_FALSE(id.isEmpty()) << table.toStdString();
             EXPECT_EQ(pk, QStringList({id})) << table.toStdString();
             EXPECT_EQ(db.declaredType(table, id), "INTEGER") << table.toStdString();
         }
     }
-    // Only the error log numbers its rows itself.
+    // Only the error log numbers its rows with a sequence of its own; no trigger numbers rows.
     const QString sql = db.value("SELECT sql FROM sqlite_master WHERE name='FehlerLog'").toString();
     EXPECT_TRUE(sql.contains("AUTOINCREMENT"));
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'").toInt(), 0);
     for (const QString& table : db.tables()) {
         if (table == QLatin1String("FehlerLog"))
             continue;
@@ -320,8 +337,12 @@ TEST(SchemaBehaviour, ObservationsAreNumberedInTheOrderTheyWereAdded)
         db.exec("DELETE FROM Inspektion WHERE ID = 7; INSERT INTO Inspektion (ID, ZustandID) VALUES (8, 1);"),
         "");
     EXPECT_EQ(db.value("SELECT AutoID FROM Inspektion WHERE ID = 8").toInt(), 4);
-    // The key stays the program's.
-    EXPECT_EQ(db.value("SELECT rowid FROM Inspektion WHERE ID = 8").toInt(), 8);
+    // The key stays the program's: unique and required.
+    EXPECT_NE(db.exec("INSERT INTO Inspektion (ID, ZustandID) VALUES (8, 1);"), "");
+    EXPECT_NE(db.exec("INSERT INTO Inspektion (ZustandID) VALUES (1);"), "");
+    // Deleting a run still deletes its observations.
+    ASSERT_EQ(db.exec("DELETE FROM Zustand WHERE ID = 1;"), "");
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM Inspektion").toInt(), 0);
 }
 
 TEST(SchemaBehaviour, TextComparesWithoutRegardToCase)

@@ -203,7 +203,7 @@ CREATE INDEX Zustand_UHaltungID ON Zustand (UHaltungID, InspRichtung);
 CREATE INDEX Zustand_UntersuchungstagID ON Zustand (UntersuchungstagID);
 
 CREATE TABLE Inspektion (
-    ID INTEGER PRIMARY KEY,
+    ID INTEGER NOT NULL UNIQUE,
     ZustandID INTEGER REFERENCES Zustand (ID) ON DELETE CASCADE,
     KuerzelID INTEGER,
     Stationierung DOUBLE,
@@ -257,21 +257,13 @@ CREATE TABLE Inspektion (
     SZSeManu DOUBLE,
     AenderungDatum DATETIME,
     DatensatzOK BOOLEAN,
-    -- insertion order, numbered by the database (trigger Inspektion_AutoID)
-    AutoID INTEGER
+    -- insertion order, numbered by the database: the table's rowid, so a new row gets one more than
+    -- the highest number in the table and the order of insertion is kept. ID, the key the program
+    -- assigns and finds rows by, is a unique column of its own.
+    AutoID INTEGER PRIMARY KEY
 );
 CREATE INDEX Inspektion_ZustandID ON Inspektion (ZustandID, Stationierung, TmcStd, TmcMin, TmcSec, TmcVollHalb, KuerzelID);
 CREATE INDEX Inspektion_KuerzelID ON Inspektion (KuerzelID);
-CREATE UNIQUE INDEX Inspektion_AutoID ON Inspektion (AutoID);
--- The table's rowid is the program-assigned ID, so the insertion counter is kept by a trigger:
--- a new row gets one more than the highest number given so far (never reused while rows exist
--- above it, so the order of insertion is kept).
-CREATE TRIGGER Inspektion_AutoID AFTER INSERT ON Inspektion
-WHEN NEW.AutoID IS NULL
-BEGIN
-    UPDATE Inspektion SET AutoID = (SELECT IFNULL(MAX(AutoID), 0) + 1 FROM Inspektion)
-    WHERE ID = NEW.ID;
-END;
 
 CREATE TABLE USchacht (
     ID INTEGER PRIMARY KEY,

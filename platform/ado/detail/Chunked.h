@@ -49,6 +49,13 @@ public:
             c[i & kMask] = v;
         }
     }
+    // Appends one element of the fill value (which takes no memory).
+    inline __attribute__((always_inline)) void push_fill()
+    {
+        if ((m_size >> kShift) == m_chunks.size()) [[unlikely]]
+            m_chunks.emplace_back();
+        ++m_size;
+    }
     // Grows to n elements (the new ones take the fill value).
     void resize(size_t n)
     {

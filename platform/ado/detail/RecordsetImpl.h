@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <array>
+
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -74,6 +76,14 @@ public:
 
     // Field names (case-folded hash, first column of a name wins).
     std::vector<std::pair<uint32_t, int>> nameSlots;
+    // The columns of names looked up lately, by the address of the name's characters (a name given
+    // as a literal has the same address at every call); a hit counts only when the column's name
+    // equals the name exactly.
+    struct NameHit {
+        const void* data = nullptr;
+        int column = -1;
+    };
+    mutable std::array<NameHit, 32> nameHits{};
     void buildNames();
     int columnOf(const QString& name) const; // -1 when none
 

@@ -143,26 +143,32 @@ void RowStore::growColumn(ColumnData& c, Storage s, size_t n, bool nulls)
         c.null.resize(n);
 }
 
-void RowStore::pushDefault(ColumnData& c, Storage s)
+inline void RowStore::pushDefaultInline(ColumnData& c, Storage s)
 {
-    c.null.push_back(1);
+    // Null, and the fill value of the column's array: neither takes memory
+    c.null.push_fill();
     switch (s) {
     case Storage::Int32:
-        c.i32.push_back(0);
+        c.i32.push_fill();
         break;
     case Storage::Int64:
     case Storage::Date:
-        c.i64.push_back(0);
+        c.i64.push_fill();
         break;
     case Storage::Double:
-        c.f64.push_back(0.0);
+        c.f64.push_fill();
         break;
     case Storage::Text:
-        c.txt.push_back(TextRef{0, 0});
+        c.txt.push_fill();
         break;
     case Storage::None:
         break;
     }
+}
+
+void RowStore::pushDefault(ColumnData& c, Storage s)
+{
+    pushDefaultInline(c, s);
 }
 
 void RowStore::reserve(int rows)
@@ -425,7 +431,7 @@ int RowStore::appendRow(const std::vector<QVariant>& values, const std::vector<u
     ++m_live;
     for (size_t c = 0; c < m_cols.size(); ++c) {
         ColumnData& d = m_cols[c];
-        pushDefault(d, columns[c].storage);
+        pushDefaultInline(d, columns[c].storage);
         if (c < set.size() && set[c] && !isNullValue(values[c]) &&
             !writeCell(d, int(c), size_t(row), values[c]))
             d.odd[row] = values[c];

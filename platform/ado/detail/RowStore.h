@@ -171,6 +171,7 @@ private:
     };
     void growColumn(ColumnData& c, Storage s, size_t n, bool nulls = true);
     static void pushDefault(ColumnData& c, Storage s);
+    static void pushDefaultInline(ColumnData& c, Storage s);
     void decideStorage(int col, Storage s, DataTypeEnum t, size_t rowsBefore);
     void putText(ColumnData& c, size_t row, const char* s, int n);
     bool writeCell(ColumnData& c, int col, size_t row, const QVariant& v); // false: kept as an odd value

@@ -137,6 +137,8 @@ bool isNullValue(const QVariant& v)
     if (!v.isValid())
         return true;
     const int id = v.typeId();
+    if (id == QMetaType::Int || id == QMetaType::Double || id == QMetaType::Bool)
+        return false; // the common values, which are never Null
     if (id == QMetaType::Nullptr)
         return true;
     if (id == QMetaType::QString || id == QMetaType::QByteArray)
@@ -280,13 +282,42 @@ QByteArray storedDateText(int64_t packed)
         --jd;
     }
     const QDate d = QDate::fromJulianDay(jd);
-    const QTime t = QTime::fromMSecsSinceStartOfDay(int(ms));
-    char buf[40];
-    int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
-                          t.hour(), t.minute(), t.second());
-    if (t.msec() != 0)
-        n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%03d", t.msec());
-    return QByteArray(buf, n);
+    const int year = d.year();
+    if (year < 0 || year > 9999) { // outside the four-digit years: the general form
+        const QTime t = QTime::fromMSecsSinceStartOfDay(int(ms));
+        char buf[48];
+        int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year, d.month(), d.day(),
+                              t.hour(), t.minute(), t.second());
+        if (t.msec() != 0)
+            n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%03d", t.msec());
+        return QByteArray(buf, n);
+    }
+    // written digit by digit: this runs for every date bound to a statement
+    const int msec = int(ms % 1000);
+    const int secs = int(ms / 1000);
+    char buf[24];
+    auto two = [&buf](int at, int v) {
+        buf[at] = char('0' + v / 10);
+        buf[at + 1] = char('0' + v % 10);
+    };
+    two(0, year / 100);
+    two(2, year % 100);
+    buf[4] = '-';
+    two(5, d.month());
+    buf[7] = '-';
+    two(8, d.day());
+    buf[10] = ' ';
+    two(11, secs / 3600);
+    buf[13] = ':';
+    two(14, secs / 60 % 60);
+    buf[16] = ':';
+    two(17, secs % 60);
+    if (msec == 0)
+        return QByteArray(buf, 19);
+    buf[19] = '.';
+    buf[20] = char('0' + msec / 100);
+    two(21, msec % 100);
+    return QByteArray(buf, 23);
 }
 
 int64_t packedFromOleDate(double d)
@@ -315,6 +346,20 @@ QVariant convertForColumn(const QVariant& v, DataTypeEnum type, int definedSize,
     case adInteger:
         if (id == QMetaType::Int)
             return v;
+        break;
+    case adSmallInt:
+        if (id == QMetaType::Int) {
+            const int x = *static_cast<const int*>(v.constData());
+            if (x >= -32768 && x <= 32767)
+                return v;
+        }
+        break;
+    case adUnsignedTinyInt:
+        if (id == QMetaType::Int) {
+            const int x = *static_cast<const int*>(v.constData());
+            if (x >= 0 && x <= 255)
+                return v;
+        }
         break;
     case adDouble:
         if (id == QMetaType::Double)

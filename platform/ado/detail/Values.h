@@ -57,6 +57,30 @@ double singleValue(double raw);
 // value that cannot be converted, is out of range, or (text) is longer than definedSize.
 QVariant convertForColumn(const QVariant& v, DataTypeEnum type, int definedSize, const QString& fieldName);
 
+// True when a value already has the form the conversion for a column of the type would give it
+// (a whole number for a number column within its range, a double, a Boolean), so that it can be
+// stored as it is.
+inline bool keepsItsForm(const QVariant& v, DataTypeEnum type)
+{
+    const int id = v.typeId();
+    switch (type) {
+    case adInteger:
+        return id == QMetaType::Int;
+    case adDouble:
+        return id == QMetaType::Double;
+    case adBoolean:
+        return id == QMetaType::Bool;
+    case adSmallInt:
+        return id == QMetaType::Int && *static_cast<const int*>(v.constData()) >= -32768 &&
+               *static_cast<const int*>(v.constData()) <= 32767;
+    case adUnsignedTinyInt:
+        return id == QMetaType::Int && *static_cast<const int*>(v.constData()) >= 0 &&
+               *static_cast<const int*>(v.constData()) <= 255;
+    default:
+        return false;
+    }
+}
+
 // True when the variant is Null: invalid, nullptr, or a null value of a non-text type (an invalid
 // QDateTime). A QString, also a null one, is a text: it is stored as "" and never as Null.
 bool isNullValue(const QVariant& v);

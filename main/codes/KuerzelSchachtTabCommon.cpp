@@ -1,0 +1,121 @@
+#include "codes/KuerzelSchachtTabCommon.h"
+
+#include "codes/CatalogueSearch.h"
+
+#include "basic/Basic.h"
+
+using namespace codes;
+
+namespace {
+const QString kKuerzel = QStringLiteral("Kuerzel");
+const QString kID = QStringLiteral("ID");
+} // namespace
+
+KuerzelSchachtTabCommon::KuerzelSchachtTabCommon(CatalogueBinding& binding) : m_binding(binding)
+{
+    m_binding.optimize();
+}
+
+bool KuerzelSchachtTabCommon::FindKuerzel(const QString& strKuerzel) const
+{
+    return SearchFromFirst(rs(), EqualsText(kKuerzel, strKuerzel));
+}
+
+int32_t KuerzelSchachtTabCommon::Id(const QVariant& varKuerzel) const
+{
+    if (basic::IsNull(varKuerzel))
+        return 0;
+    return FindKuerzel(ValueText(varKuerzel)) ? ColumnLong(rs(), kID) : 0;
+}
+
+bool KuerzelSchachtTabCommon::FindId(int32_t lId) const
+{
+    return SearchFromFirst(rs(), EqualsNumber(kID, lId));
+}
+
+int32_t KuerzelSchachtTabCommon::GetId() const
+{
+    return ColumnLong(rs(), kID);
+}
+
+QString KuerzelSchachtTabCommon::GetKuerzel(const QVariant& varId) const
+{
+    if (basic::IsNull(varId))
+        return QString();
+    if (!FindId(basic::CLng(varId)))
+        return QString();
+    return ColumnText(rs(), kKuerzel);
+}
+
+QVariant KuerzelSchachtTabCommon::GetZusatz(const QVariant& varKuerzel, QString& strLangtext,
+                                            bool& bNumZusatz, QString& strDimZusatz, bool& bTextZusatz) const
+{
+    if (basic::IsNull(varKuerzel) || !FindKuerzel(ValueText(varKuerzel)))
+        return QVariant();
+    const ado::Recordset& r = rs();
+    const QVariant id = ColumnLong(r, kID);
+    const QString langtext = ColumnText(r, QStringLiteral("Langtext"));
+    const bool num = ColumnBool(r, QStringLiteral("NumZusatz"));
+    const bool text = ColumnBool(r, QStringLiteral("TextZusatz"));
+    const QString dim = ColumnTextNz(r, QStringLiteral("DimNumZusatz"));
+    strLangtext = langtext;
+    bNumZusatz = num;
+    bTextZusatz = text;
+    strDimZusatz = dim;
+    return id;
+}
+
+QString KuerzelSchachtTabCommon::GetZusatzById(int32_t lId, QString& strLangtext, bool& bNumZusatz,
+                                               bool& bTextZusatz, QString& strDimZusatz) const
+{
+    if (!FindId(lId)) {
+        strLangtext = NotDefinedById(lId);
+        return QString();
+    }
+    const ado::Recordset& r = rs();
+    const QString code = ColumnText(r, kKuerzel);
+    const QString langtext = ColumnText(r, QStringLiteral("Langtext"));
+    const bool num = ColumnBool(r, QStringLiteral("NumZusatz"));
+    const bool text = ColumnBool(r, QStringLiteral("TextZusatz"));
+    const QString dim = ColumnTextNz(r, QStringLiteral("DimNumZusatz"));
+    strLangtext = langtext;
+    bNumZusatz = num;
+    bTextZusatz = text;
+    strDimZusatz = dim;
+    return foundText(code);
+}
+
+bool KuerzelSchachtTabCommon::GetNumZusatzById(int32_t lId) const
+{
+    return FindId(lId) && ColumnBool(rs(), QStringLiteral("NumZusatz"));
+}
+
+bool KuerzelSchachtTabCommon::GetTxtZusatzById(int32_t lId) const
+{
+    return FindId(lId) && ColumnBool(rs(), QStringLiteral("TextZusatz"));
+}
+
+bool KuerzelSchachtTabCommon::bewertungFlags(bool found, bool& bZusatzpunkte) const
+{
+    if (!found) {
+        bZusatzpunkte = false;
+        return false;
+    }
+    const ado::Recordset& r = rs();
+    const bool punkte = ColumnBool(r, QStringLiteral("Zusatzpunkte"));
+    const bool rated = ColumnBool(r, QStringLiteral("Bewertbar"));
+    bZusatzpunkte = punkte;
+    return rated;
+}
+
+bool KuerzelSchachtTabCommon::GetBewertungFlags(int32_t lId, bool& bZusatzpunkte) const
+{
+    return bewertungFlags(FindId(lId), bZusatzpunkte);
+}
+
+QString KuerzelSchachtTabCommon::foundText(const QString& code)
+{
+    // callers read only the out-arguments; the code tells a row found, "Wahr" stands in for a code
+    // that is empty
+    return code.isEmpty() ? basic::CStr(true) : code;
+}

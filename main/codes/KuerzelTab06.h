@@ -1,0 +1,66 @@
+#pragma once
+// The catalogue of the section damage codes of ISYBAU 2006: table Kuerzel with Version 3, the shared
+// recordset rsKuerzel06. A code is stored whole (main code and up to two characterisations joined
+// by "-", see Kuerzel06.h); this class joins the parts to search and splits a stored code again.
+// Search, shared current row and failures as in KuerzelTabCommon.h.
+
+#include "codes/CatalogueBinding.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+class KuerzelTab06 {
+public:
+    KuerzelTab06();
+
+    static inline const QString RecordsetName = QStringLiteral("rsKuerzel06");
+    static void setRecordset(const ado::RecordsetPtr& rs);
+    static ado::RecordsetPtr Recordset();
+
+    // The id under which the catalogue keeps the undefined code "????".
+    static constexpr int32_t UndefinedId = 31001;
+
+    // Joins the three parts and searches the full code.
+    bool FindKuerzel(const QString& strKode, const QString& strChar1, const QString& strChar2) const;
+    // Searches a full code as passed.
+    bool FindKuerzelA(const QString& strKode) const;
+    // ID of the joined / full code; 0 when not found.
+    int32_t Id(const QString& strKode, const QString& strChar1, const QString& strChar2) const;
+    int32_t IdA(const QString& strKode) const;
+    bool FindId(int32_t lId) const;
+    // GetKuerzel, but empty when the code found is not rated (Bewertbar False).
+    QString GetSchadensKuerzel(const QVariant& varId) const;
+    // The full code of an id; empty when varId is Null (no search) or not found. varId is converted
+    // to a 32-bit integer (a conversion error for a value that is no number).
+    QString GetKuerzel(const QVariant& varId) const;
+    // Splits the full code of an id into main code and characterisations; Null three times when
+    // the id is Null or not found ("BAK-Z" gives "BAK", "Z", Null).
+    void GetKuerzelEx(const QVariant& varId, QVariant& varKode, QVariant& varChar1, QVariant& varChar2) const;
+    // ID of the joined code; 31001 when strKode is empty (no search) or the code is not found.
+    int32_t GetKuerzelId(const QString& strKode, const QString& strChar1, const QString& strChar2) const;
+    bool GetNumZusatz1ById(int32_t lId) const;
+    bool GetNumZusatz2ById(int32_t lId) const;
+    // Details by id. Not found: strLangtext receives "Kürzel mit ID=<id> ist nicht definiert.", the
+    // result is empty and nothing else is written. Found: the result is the main code (the first
+    // three characters), strChar1 and strChar2 receive the characterisations the code has (a part it
+    // lacks leaves its argument as passed), and the other out-arguments receive Langtext,
+    // NumZusatz1, NumZusatz2, DimNumZusatz1, DimNumZusatz2 (empty when Null), Steuer and GruppeID
+    // (0 when Null).
+    QString GetZusatzById(int32_t lId, QString& strLangtext, QString& strChar1, QString& strChar2,
+                          bool& bZusatz1, bool& bZusatz2, QString& strDimZusatz1, QString& strDimZusatz2,
+                          bool& bSteuer, int16_t& iGruppe) const;
+    // ID of the current row, without searching (raises at the end of the recordset).
+    int32_t GetId() const;
+    // Details of the joined code. Not found: strLangtext receives "Kürzel '<strKuerzel>' ist nicht
+    // definiert." (the main code alone), the result is 0 and nothing else is written. Found: the
+    // result is the ID and the out-arguments are written as by GetZusatzById.
+    int32_t GetZusatz(const QString& strKuerzel, const QString& strChar1, const QString& strChar2,
+                      QString& strLangtext, bool& bZusatz1, bool& bZusatz2, QString& strDimZusatz1,
+                      QString& strDimZusatz2, bool& bSteuer, int16_t& iGruppe) const;
+
+private:
+    static codes::CatalogueBinding& binding();
+    ado::Recordset& rs() const { return binding().require(); }
+};

@@ -1,0 +1,45 @@
+#pragma once
+// The schema and reference-data upgrades that run on every project file when it opens, right after
+// connFQ has opened and before a conversion and the opening of the catalogue's recordsets. Files of
+// earlier program versions (and earlier templates) lack the column Untersuchung.Kodierung and some
+// reference rows, and carry a few wrong entries in the code and rating tables.
+//
+// Every step looks for what it would change and changes only what is missing or different, so the
+// upgrades may run at every open: running them twice leaves the file as running them once.
+//
+// The steps, in order:
+//   1. Variablen.DatenbankVersion: the program version is written when the stored one is older
+//      (versions compare component by component as numbers: 7.2.10 is older than 7.3.2). A file
+//      without the row keeps having none.
+//   2. Untersuchung.Kodierung is added (SMALLINT) when the table lacks it.
+//   3. Surveys without Kodierung get 2 (VersionsNr "2006"), 4 ("0601") or 5 (any other, also none).
+//   4. ISYBAU 96 section codes "SO-..." are not rated.
+//   5. ISYBAU 2001 rating matrix: the row S, N at order 1180 moves to 1220.
+//   6. ISYBAU 2001 codes "C...": the first supplement is required, both units "Kennwert".
+//   7. ISYBAU 2001 rating matrix, order 850: limits 2 and 5 (empty limits stay empty).
+//   8. [Info-NumZusatz]: the values of "VC" are copied for "VA" when "VA" has none,
+//   9. and for "V-" when "V-" has none.
+//  10. KuerzelInfo: "R" moves from position 7 to 6. The character is compared exactly: the
+//      lower-case "r" at position 7 is a row of its own and stays.
+//  11. KuerzelInfo: the rows A, P, Q at 4 and u, v, b, e, a, f, r, m, s at 7 carry their texts
+//      (added when missing, the text replaced when different); characters compare exactly.
+//  12. Art_Medium: the row 0 "0 - häuslich" is added when missing.
+// Steps 1 to 11 end silently on an error (the next step runs). Step 12 lets an error of its first
+// query (no table Art_Medium) reach the caller; later errors end it silently.
+
+#include "ado/Connection.h"
+
+#include <QString>
+
+#include <optional>
+
+// Runs the upgrades on connFQ of the data environment. programVersion: the program's own version,
+// major, minor and revision joined by "." ("7.3.0").
+void UpgradeProjectDb(const QString& programVersion);
+// Runs the upgrades on an open connection.
+void UpgradeProjectDb(const ado::ConnectionPtr& connection, const QString& programVersion);
+
+// Compares two version texts component by component as whole numbers (a missing component counts
+// as 0, so "7.3" equals "7.3.0"): negative when a is older, 0 when equal, positive when newer;
+// std::nullopt when either is no version text (empty, or a component that is not a whole number).
+std::optional<int> CompareVersions(const QString& a, const QString& b);

@@ -1,0 +1,443 @@
+#include "errors/ErrorLogger.h"
+
+#include "errors/ErrorLogHost.h"
+#include "errors/ErrorMessage.h"
+#include "errors/frmDbError.h"
+#include "errors/frmError.h"
+#include "errors/ReaderPosition.h"
+#include "errors/ShortenText.h"
+
+#include "ado/detail/ConnectionImpl.h"
+#include "com/ComError.h"
+
+#include <QLabel>
+#include <QList>
+
+namespace {
+
+constexpr int32_t kObjectVariableNotSet = 91;
+const QString kSource = QStringLiteral("Fq");
+
+QString text(const char* s)
+{
+    return QString::fromLatin1(s);
+}
+
+} // namespace
+
+// One new row of the log: appended when made, cancelled unless stored. Texts are shortened to
+// the length of their column.
+class ErrorLogger::Row {
+public:
+    explicit Row(ado::Recordset& rs) : m_rs(rs)
+    {
+        m_rs.addNew();
+        m_adding = true;
+    }
+    ~Row() { cancel(); }
+    Row(const Row&) = delete;
+    Row& operator=(const Row&) = delete;
+
+    void set(const char* column, const QVariant& value)
+    {
+        const ado::Field field = m_rs.field(text(column));
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString();
+            const int size = field.definedSize();
+            if (size > 0 && s.size() > size) {
+                field.setValue(errorlog::ShortenText(s, size));
+                return;
+            }
+        }
+        field.setValue(value);
+    }
+
+    void store()
+    {
+        m_rs.update();
+        m_adding = false;
+    }
+
+    void cancel() noexcept
+    {
+        if (!m_adding)
+            return;
+        m_adding = false;
+        try {
+            if (m_rs.editMode() == ado::adEditAdd)
+                m_rs.cancelUpdate();
+        } catch (...) {
+            // the row could not be taken back; nothing more to do here
+        }
+    }
+
+private:
+    ado::Recordset& m_rs;
+    bool m_adding = false;
+};
+
+ErrorLogger& ErrorLogger::instance()
+{
+    static ErrorLogger logger;
+    return logger;
+}
+
+// ---- The open project ---------------------------------------------------------------------------
+
+void ErrorLogger::Attach(ado::ConnectionPtr connFQ, ado::RecordsetPtr rsFehlerLog, ado::RecordsetPtr rsImport)
+{
+    m_conn = std::move(connFQ);
+    if (!rsFehlerLog && m_conn) {
+        rsFehlerLog = ado::Recordset::create();
+        rsFehlerLog->open(QStringLiteral("SELECT FehlerLog.* FROM FehlerLog"), m_conn);
+    }
+    if (!rsImport && m_conn) {
+        rsImport = ado::Recordset::create();
+        rsImport->open(QStringLiteral("Import"), m_conn, ado::adOpenStatic, ado::adLockOptimistic,
+                       ado::adCmdTable);
+    }
+    m_rsFehlerLog = std::move(rsFehlerLog);
+    m_rsImport = std::move(rsImport);
+}
+
+void ErrorLogger::Detach()
+{
+    m_rsFehlerLog.reset();
+    m_rsImport.reset();
+    m_conn.reset();
+}
+
+ado::Recordset& ErrorLogger::log() const
+{
+    if (!m_rsFehlerLog || !m_rsFehlerLog->isOpen())
+        throw com::ComError(kObjectVariableNotSet, kSource,
+                            QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
+    return *m_rsFehlerLog;
+}
+
+void ErrorLogger::clearConnectionErrors()
+{
+    if (m_conn)
+        m_conn->impl().clearErrors();
+}
+
+// ---- Times --------------------------------------------------------------------------------------
+
+QDateTime ErrorLogger::LogTime()
+{
+    QDateTime now = QDateTime::currentDateTime();
+    if (m_floor.isValid() && now < m_floor)
+        now = m_floor;
+    if (m_lastDatum.isValid() && now < m_lastDatum)
+        now = m_lastDatum;
+    m_lastDatum = now;
+    return now;
+}
+
+QDateTime ErrorLogger::RunStart()
+{
+    QDateTime now = QDateTime::currentDateTime();
+    if (m_lastDatum.isValid() && now <= m_lastDatum)
+        now = m_lastDatum.addMSecs(1);
+    if (m_floor.isValid() && now < m_floor)
+        now = m_floor;
+    m_floor = now;
+    return now;
+}
+
+QString ErrorLogger::FilePosition(const QString& datei, int32_t spalte, int32_t zeile)
+{
+    return QStringLiteral("Datei: ") + datei + QStringLiteral("  Spalte: ") + QString::number(spalte) +
+           QStringLiteral("  Zeile: ") + QString::number(zeile);
+}
+
+// ---- Showing ------------------------------------------------------------------------------------
+
+void ErrorLogger::ShowError(bool bDoLogging)
+{
+    ShowError(bDoLogging, RuntimeError::Current());
+}
+
+void ErrorLogger::ShowError(bool bDoLogging, const RuntimeError& error)
+{
+    {
+        ErrorLogHost& host = errorLogHost();
+        frmError box(host.MainWindow());
+        box.Number->setText(QString::number(error.Number));
+        box.Description->setText(error.Description);
+        box.Source->setText(error.Source);
+        host.RunModal(&box);
+    }
+    if (bDoLogging)
+        LogError(error);
+}
+
+void ErrorLogger::ShowDBError(bool bDoLogging)
+{
+    ShowDBError(bDoLogging, RuntimeError::Current());
+}
+
+void ErrorLogger::ShowDBError(bool bDoLogging, const RuntimeError& error)
+{
+    {
+        ErrorLogHost& host = errorLogHost();
+        frmDbError box(m_conn, error, host.MainWindow());
+        host.RunModal(&box);
+    }
+    if (bDoLogging)
+        LogDBError(error);
+}
+
+// ---- Run-time and database errors ---------------------------------------------------------------
+
+void ErrorLogger::writeRuntimeError(Row& row, const RuntimeError& error)
+{
+    row.set("Nummer", error.Number);
+    row.set("Fehlerbeschreibung", error.Description);
+    row.set("Quelle", error.Source);
+    row.set("NativeError", error.LastDllError);
+    row.set("HelpContext", error.HelpContext);
+    row.set("HelpFile", error.HelpFile);
+    row.set("Datum", LogTime());
+}
+
+void ErrorLogger::writeDbError(Row& row, const ado::Error& error)
+{
+    row.set("Quelle", error.source);
+    row.set("Nummer", error.number);
+    row.set("Fehlerbeschreibung", error.description);
+    row.set("NativeError", error.nativeError);
+    row.set("SQLState", error.sqlState);
+    row.set("HelpContext", error.helpContext);
+    row.set("HelpFile", error.helpFile);
+    row.set("Datum", LogTime());
+}
+
+void ErrorLogger::LogError()
+{
+    LogError(RuntimeError::Current());
+}
+
+void ErrorLogger::LogError(const RuntimeError& error)
+{
+    try {
+        clearConnectionErrors();
+        Row row(log());
+        writeRuntimeError(row, error);
+        row.store();
+    } catch (...) {
+        ShowError(false, RuntimeError::Current());
+    }
+}
+
+void ErrorLogger::LogDBError()
+{
+    LogDBError(RuntimeError::Current());
+}
+
+void ErrorLogger::LogDBError(const RuntimeError& error)
+{
+    // Every operation on the connection starts by clearing its collection, so the errors are
+    // taken out before the first row is written.
+    QList<ado::Error> errors;
+    if (m_conn)
+        for (const ado::Error& e : m_conn->errors())
+            errors.append(e);
+    if (error.isSet() && errors.isEmpty()) {
+        LogError(error);
+        return;
+    }
+    try {
+        for (const ado::Error& e : errors) {
+            Row row(log());
+            writeDbError(row, e);
+            row.store();
+        }
+        clearConnectionErrors();
+    } catch (...) {
+        ShowError(false, RuntimeError::Current());
+    }
+}
+
+// ---- Imports ------------------------------------------------------------------------------------
+
+void ErrorLogger::LogImportError(QObject* reader, const ado::RecordsetPtr& rs, const QString& strBeschreibung,
+                                 const QString& strFeld)
+{
+    try {
+        const ReaderAccess position(reader);
+        Row row(log());
+        if (rs) {
+            row.set("DatensatzID", rs->value(QStringLiteral("Id")));
+            row.set("Tabellenname", rs->source());
+        }
+        row.set("Feldname", strFeld);
+        row.set("Nummer", 0);
+        if (!rs) {
+            row.set("Tabellenname", position.AktTabelle());
+            row.set("Quelle", FilePosition(position.Datei(), position.AktSpalte(), position.AktZeile()));
+        }
+        row.set("ImDateiID", position.ImportID());
+        row.set("ImZeile", position.AktZeile());
+        row.set("ImSpalte", position.AktSpalte());
+        row.set("Fehlerbeschreibung", strBeschreibung);
+        row.set("Datum", LogTime());
+        row.store();
+    } catch (...) {
+        ShowError(false, RuntimeError::Current());
+    }
+}
+
+namespace {
+
+// Completes a row from the reader's record and position, read by name; the first value that cannot
+// be read ends the completion silently.
+template <class RowT> void completeFromReader(RowT& row, QObject* reader)
+{
+    const ReaderAccess position(reader);
+    try {
+        row.set("DatensatzID", position.AktDatensatzID());
+        row.set("Feldname", position.AktFeld());
+        row.set("Tabellenname", position.AktTabelle());
+        row.set("ImDateiID", position.ImportID());
+        row.set("ImZeile", position.AktZeile());
+        row.set("ImSpalte", position.AktSpalte());
+    } catch (const std::exception&) {
+        // the remaining values are skipped
+    }
+}
+
+} // namespace
+
+void ErrorLogger::LogImportDBError(QObject* reader)
+{
+    LogImportDBError(reader, RuntimeError::Current());
+}
+
+void ErrorLogger::LogImportDBError(QObject* reader, const RuntimeError& error)
+{
+    QList<ado::Error> errors;
+    if (m_conn)
+        for (const ado::Error& e : m_conn->errors())
+            errors.append(e);
+    if (error.isSet() && errors.isEmpty()) {
+        // The run-time error: no trap of its own, a failure reaches the caller.
+        clearConnectionErrors();
+        Row row(log());
+        writeRuntimeError(row, error);
+        completeFromReader(row, reader);
+        row.set("Datum", LogTime());
+        row.store();
+        return;
+    }
+    try {
+        for (const ado::Error& e : errors) {
+            Row row(log());
+            writeDbError(row, e);
+            completeFromReader(row, reader);
+            row.set("Datum", LogTime());
+            row.store();
+        }
+        clearConnectionErrors();
+    } catch (...) {
+        ShowError(false, RuntimeError::Current());
+    }
+}
+
+// ---- Catalogue problems -------------------------------------------------------------------------
+
+ErrorType ErrorLogger::lookup(int32_t iErrNumber, const std::optional<QVariant>& vParameter)
+{
+    const ErrorMessage& catalogue = ErrorMessage::instance();
+    m_last = vParameter ? catalogue.GetErrorMsg(iErrNumber, *vParameter) : catalogue.GetErrorMsg(iErrNumber);
+    return m_last;
+}
+
+void ErrorLogger::logCheck(int32_t iErrNumber, int16_t tabNr, bool tableGiven, int32_t lDatensatzId,
+                           const std::optional<QVariant>& vParameter, const QString& prefix)
+{
+    const ErrorType msg = lookup(iErrNumber, vParameter);
+    const int16_t table = tableGiven ? tabNr : msg.TabNr;
+    const ErrorMessage& catalogue = ErrorMessage::instance();
+    const QString quelle = catalogue.FullEntityName(table, lDatensatzId);
+    const QString tabelle = catalogue.TabName(table);
+    Row row(log());
+    row.set("Nummer", msg.Number);
+    row.set("Quelle", quelle);
+    row.set("DatensatzID", lDatensatzId);
+    row.set("Fehlerbeschreibung", prefix + msg.Description);
+    row.set("Tabellenname", tabelle);
+    row.set("Feldname", msg.Feld);
+    row.set("HelpContext", msg.HelpContext);
+    row.set("Datum", LogTime());
+    row.store();
+}
+
+void ErrorLogger::LogCheckError(int32_t iErrNumber, int32_t lDatensatzId,
+                                const std::optional<QVariant>& vParameter)
+{
+    logCheck(iErrNumber, 0, false, lDatensatzId, vParameter, QString());
+}
+
+void ErrorLogger::LogCheckError(int32_t iErrNumber, TabNr tabNr, int32_t lDatensatzId,
+                                const std::optional<QVariant>& vParameter)
+{
+    logCheck(iErrNumber, static_cast<int16_t>(tabNr), true, lDatensatzId, vParameter, QString());
+}
+
+void ErrorLogger::LogISY96BewertungError(int32_t iErrNumber, int32_t lDatensatzId,
+                                         const std::optional<QVariant>& vParameter)
+{
+    logCheck(iErrNumber, 0, false, lDatensatzId, vParameter, QStringLiteral("Bewertung:"));
+}
+
+void ErrorLogger::LogXmlDateiError(int32_t iErrNumber, QObject* reader, const std::optional<QString>& nodName,
+                                   const QString& strName, const QString& strTyp,
+                                   const std::optional<QVariant>& vParameter)
+{
+    const ErrorType msg = lookup(iErrNumber, vParameter);
+    const ReaderAccess position(reader);
+    const int32_t importId = position.ImportID();
+    // Without an element the row names the file alone, so that the count of the caller and the
+    // rows of the list agree.
+    QString quelle = QStringLiteral("Datei/Tag: ") + position.Datei();
+    if (nodName)
+        quelle += QStringLiteral("  ") + *nodName;
+    const QString tabelle = ErrorMessage::instance().TabName(msg.TabNr);
+    Row row(log());
+    row.set("Nummer", msg.Number);
+    row.set("Fehlerbeschreibung", msg.Description + QStringLiteral(" (") + strTyp + QStringLiteral("=") +
+                                      strName + QStringLiteral(")"));
+    row.set("Tabellenname", tabelle);
+    row.set("HelpContext", msg.HelpContext);
+    row.set("ImDateiID", importId);
+    row.set("Quelle", quelle);
+    row.set("ImZeile", -1);
+    row.set("ImSpalte", -1);
+    row.set("Datum", LogTime());
+    row.store();
+}
+
+void ErrorLogger::LogCheckDateiError(int32_t iErrNumber, QObject* reader,
+                                     const std::optional<QVariant>& vParameter)
+{
+    const ErrorType msg = lookup(iErrNumber, vParameter);
+    const ReaderAccess position(reader);
+    const QString feld = position.AktFeld();
+    const int32_t importId = position.ImportID();
+    const QString datei = position.Datei();
+    const int16_t spalte = position.AktSpalte();
+    const int32_t zeile = position.AktZeile();
+    const QString tabelle = ErrorMessage::instance().TabName(msg.TabNr);
+    Row row(log());
+    row.set("Nummer", msg.Number);
+    row.set("Fehlerbeschreibung", msg.Description + QStringLiteral(" (Feld=") + feld + QStringLiteral(")"));
+    row.set("Tabellenname", tabelle);
+    row.set("HelpContext", msg.HelpContext);
+    row.set("ImDateiID", importId);
+    row.set("Quelle", FilePosition(datei, spalte, zeile));
+    row.set("ImZeile", zeile);
+    row.set("ImSpalte", spalte);
+    row.set("Datum", LogTime());
+    row.store();
+}

@@ -1,0 +1,134 @@
+#pragma once
+// The program's one way to report a failure and to record a data problem:
+//  - ShowError / ShowDBError show an unexpected error (the run-time error being handled, or the
+//    errors of the project connection) in the error box or the database-error box, modal over the
+//    main window, and log it afterwards when asked to;
+//  - the Log... members append rows to the project table FehlerLog through the shared recordset
+//    rsFehlerLog: run-time and database errors, problems found while importing exchange files,
+//    results of the data checks and problems of the condition classification.
+// The error list window shows these rows, the clean-up deletes them.
+//
+// Every text written to FehlerLog is shortened to its column's length (ShortenText), and Datum is
+// the time of logging with milliseconds, never earlier than the last RunStart().
+//
+// The project: the application core attaches the open project's connection connFQ and the shared
+// recordsets rsFehlerLog and rsImport of its command catalogue after the project has opened, and
+// detaches them before the connection closes:
+//     ErrorLogger::instance().Attach(connFQ, rsFehlerLog, rsImport);   // end of OpenProjectDb
+//     ErrorLogger::instance().Detach();                               // CloseProjectDb, before close
+// Attach with null recordsets opens recordsets of the logger's own on the connection.
+//
+// Failures: LogError, LogDBError, LogImportError and the database-error case of LogImportDBError
+// trap their own errors: the new row is cancelled and the error that occurred while logging is
+// shown by ShowError(false). The other Log... members cancel the new row and throw to the caller
+// (no project open, a failing record lookup for Quelle, ...).
+//
+// One program-wide instance; user-interface thread only.
+
+#include "errors/ErrorType.h"
+#include "errors/RuntimeError.h"
+
+#include "ado/Recordset.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <optional>
+
+class ErrorLogger {
+public:
+    static ErrorLogger& instance();
+
+    // ---- The open project -----------------------------------------------------------------
+    void Attach(ado::ConnectionPtr connFQ, ado::RecordsetPtr rsFehlerLog = nullptr,
+                ado::RecordsetPtr rsImport = nullptr);
+    void Detach();
+    const ado::ConnectionPtr& connFQ() const { return m_conn; }
+    const ado::RecordsetPtr& rsFehlerLog() const { return m_rsFehlerLog; }
+    const ado::RecordsetPtr& rsImport() const { return m_rsImport; }
+
+    // ---- Showing an error -------------------------------------------------------------------
+    // Shows the run-time error being handled (RuntimeError::Current) in the error box; logs it
+    // when bDoLogging is True. Works without a project when not asked to log.
+    void ShowError(bool bDoLogging);
+    void ShowError(bool bDoLogging, const RuntimeError& error);
+    // Shows the errors of the project connection in the database-error box (the run-time error
+    // when the connection reports none); logs them when bDoLogging is True.
+    void ShowDBError(bool bDoLogging);
+    void ShowDBError(bool bDoLogging, const RuntimeError& error);
+
+    // ---- Logging ----------------------------------------------------------------------------
+    // The run-time error: one row; then the connection's errors are cleared.
+    void LogError();
+    void LogError(const RuntimeError& error);
+    // One row per error of the connection's collection, in its order; then the collection is
+    // cleared. With an empty collection and a run-time error set: LogError.
+    void LogDBError();
+    void LogDBError(const RuntimeError& error);
+    // A problem of a fixed-column import: Nummer 0, the reader's position; with a record set the
+    // record's Id and the record set's source, else the reader's AktTabelle and the file position.
+    void LogImportError(QObject* reader, const ado::RecordsetPtr& rs, const QString& strBeschreibung,
+                        const QString& strFeld);
+    // The database errors raised while an import wrote a record (one row each), completed with
+    // the reader's record, field, table and position; or the run-time error when the connection
+    // reports none (that case throws its failures).
+    void LogImportDBError(QObject* reader);
+    void LogImportDBError(QObject* reader, const RuntimeError& error);
+    // A check result for record lDatensatzId: the catalogue row of iErrNumber (parameters filled
+    // from vParameter when given) with the table of the row's TabNr.
+    void LogCheckError(int32_t iErrNumber, int32_t lDatensatzId,
+                       const std::optional<QVariant>& vParameter = std::nullopt);
+    // The same with the table of the record given by the caller (the record the finding names),
+    // in place of the catalogue row's table: Tabellenname and Quelle follow tabNr.
+    void LogCheckError(int32_t iErrNumber, TabNr tabNr, int32_t lDatensatzId,
+                       const std::optional<QVariant>& vParameter = std::nullopt);
+    // A problem of an XML import: the catalogue text with " (" strTyp "=" strName ")", the XML
+    // position "Datei/Tag: " file "  " element name as Quelle (the file alone without an element),
+    // line and column -1.
+    void LogXmlDateiError(int32_t iErrNumber, QObject* reader, const std::optional<QString>& nodName,
+                          const QString& strName, const QString& strTyp,
+                          const std::optional<QVariant>& vParameter = std::nullopt);
+    // A catalogue problem at the reader's current position in a fixed-column file.
+    void LogCheckDateiError(int32_t iErrNumber, QObject* reader,
+                            const std::optional<QVariant>& vParameter = std::nullopt);
+    // A classification problem for record lDatensatzId: as LogCheckError, the text after "Bewertung:".
+    void LogISY96BewertungError(int32_t iErrNumber, int32_t lDatensatzId,
+                                const std::optional<QVariant>& vParameter = std::nullopt);
+
+    // The catalogue row of the last LogCheckError, LogXmlDateiError, LogCheckDateiError or
+    // LogISY96BewertungError.
+    const ErrorType& LastErrorType() const { return m_last; }
+
+    // ---- Runs -------------------------------------------------------------------------------
+    // The start time of a run that will show its rows through ErrorFormManager::ShowAfter: the
+    // current time, but later than the Datum of every row logged so far; rows logged afterwards are
+    // dated at or after it. So the rows of two runs in a row never mix, even within one
+    // millisecond.
+    QDateTime RunStart();
+    // The Datum a row logged now gets.
+    QDateTime LogTime();
+
+    // The file position text: "Datei: " file "  Spalte: " column "  Zeile: " line.
+    static QString FilePosition(const QString& datei, int32_t spalte, int32_t zeile);
+
+private:
+    ErrorLogger() = default;
+    class Row;
+    ado::Recordset& log() const;
+    ErrorType lookup(int32_t iErrNumber, const std::optional<QVariant>& vParameter);
+    void clearConnectionErrors();
+    void writeRuntimeError(Row& row, const RuntimeError& error);
+    void writeDbError(Row& row, const ado::Error& error);
+    void logCheck(int32_t iErrNumber, int16_t tabNr, bool tableGiven, int32_t lDatensatzId,
+                  const std::optional<QVariant>& vParameter, const QString& prefix);
+
+    ado::ConnectionPtr m_conn;
+    ado::RecordsetPtr m_rsFehlerLog;
+    ado::RecordsetPtr m_rsImport;
+    ErrorType m_last;
+    QDateTime m_lastDatum; // the latest Datum written
+    QDateTime m_floor;     // no row is dated before the last RunStart
+};

@@ -1,0 +1,323 @@
+// The upgrades at every open: each step on a file of an earlier version, and the whole run twice
+// leaving the file as once.
+#include "ProjectDb.h"
+
+#include "core/DE.h"
+#include "core/Upgrades.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace projectfiles;
+
+namespace {
+
+QString rendered(const QVariant& v)
+{
+    if (!v.isValid())
+        return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::Double)
+        return QStringLiteral("d:") + QString::number(v.toDouble(), 'g', 17);
+    if (v.typeId() == QMetaType::LongLong)
+        return QStringLiteral("i:") + v.toString();
+    return QStringLiteral("t:") + v.toString();
+}
+
+// Every schema entry and every row of every table (in row order), as text.
+QStringList dump(const QString& path)
+{
+    ProjectDb db(path, true);
+    QStringList out;
+    for (const auto& r : db.rows("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"))
+        out << QStringLiteral("schema %1 %2 %3: %4")
+                   .arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
+    for (const auto& t : db.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        const QString table = t.first().toString();
+        for (const auto& row :
+             db.rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoted(table)))) {
+            QStringList cells;
+            for (const QVariant& v : row)
+                cells << rendered(v);
+            out << table + QStringLiteral(": ") + cells.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+// The rows of a query as sorted texts (a set of rows, order left out).
+QStringList rowSet(ProjectDb& db, const QString& sql)
+{
+    QStringList rows;
+    for (const auto& row : db.rows(sql)) {
+        QStringList cells;
+        for (const QVariant& v : row)
+            cells << rendered(v);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void upgrade(const QString& path, const QString& programVersion)
+{
+    auto conn = ado::Connection::create();
+    conn->open(path);
+    UpgradeProjectDb(conn, programVersion);
+    conn->close();
+}
+
+// A copy of the template as a file of an earlier version would be: without Untersuchung.Kodierung,
+// an older database version, and the code and rating tables before their corrections.
+QString oldProject(const QString& name)
+{
+    const QString path = copyToTemp(templatePath(), name);
+    ProjectDb db(path);
+    const QString error = db.exec(
+        "ALTER TABLE Untersuchung DROP COLUMN Kodierung;"
+        "INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'L');"
+        "INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr) VALUES (1, 1, 'U96', '0196'), "
+        "  (2, 1, 'U01', '0601'), (3, 1, 'U06', '2006'), (4, 1, 'Uohne', NULL), (5, 1, 'Uleer', '');"
+        "UPDATE Variablen SET Wert = '7.2.10' WHERE Variable = 'DatenbankVersion';"
+        // R back at position 7, beside the lower-case r of position 7
+        "UPDATE KuerzelInfo SET Stelle = 7 WHERE Zeichen = 'R' COLLATE BINARY AND Stelle = 6;"
+        "DELETE FROM KuerzelInfo WHERE Zeichen = 'u' COLLATE BINARY AND Stelle = 7;"
+        "UPDATE KuerzelInfo SET Beschreibung = 'Längs' WHERE Zeichen = 'A' COLLATE BINARY AND Stelle = 4;"
+        "UPDATE Kuerzel SET Bewertbar = -1 WHERE Version = 1 AND Kuerzel LIKE 'SO-%';"
+        "UPDATE Kuerzel SET NumZusatz1 = 0, DimNumZusatz1 = NULL, DimNumZusatz2 = 'mm' "
+        "  WHERE Version = 2 AND Kuerzel LIKE 'C%';"
+        "UPDATE IsyBau01BewertungsMatrix SET Reihenfolge = 1180 "
+        "  WHERE Reihenfolge = 1220 AND Stelle1 = 'S' AND Stelle2 = 'N';"
+        "UPDATE IsyBau01BewertungsMatrix SET Grenze1 = 3, Grenze2 = 4 WHERE Reihenfolge = 850;"
+        "INSERT INTO IsyBau01BewertungsMatrix (ID, Stelle1, Stelle2, Grenze1, Grenze2, Reihenfolge) "
+        "  VALUES (900, 'L', 'X', NULL, 7, 850);"
+        "DELETE FROM \"Info-NumZusatz\" WHERE Kuerzel = 'V-';"
+        "DELETE FROM Art_Medium WHERE ID = 0;");
+    EXPECT_EQ(error, QString());
+    return path;
+}
+
+} // namespace
+
+TEST(Upgrade, VersionsCompareComponentByComponentAsNumbers)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        std::optional<int> order;
+    } cases[] = {
+        {"7.2.10", "7.3.2", -1}, {"7.3.10", "7.3.2", 1}, {"7.3.2", "7.3.2", 0}, {"7.3", "7.3.0", 0},
+        {"7.10", "7.9", 1},      {"6", "7.0.1", -1},     {"7.x", "7", {}},      {"", "7.3.0", {}},
+        {"7..3", "7", {}},       {"7.3.0", "-1", {}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<int> r = CompareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b));
+        ASSERT_EQ(r.has_value(), c.order.has_value()) << c.a << " " << c.b;
+        if (r) {
+            EXPECT_EQ((*r > 0) - (*r < 0), *c.order) << c.a << " " << c.b;
+        }
+    }
+}
+
+TEST(Upgrade, TheDatabaseVersionIsRaisedOnlyWhenTheStoredOneIsOlder)
+{
+    const struct {
+        const char* stored; // nullptr: no row
+        const char* program;
+        const char* after;
+    } cases[] = {
+        {"7.2.10", "7.3.2", "7.3.2"},
+        {"7.3.10", "7.3.2", "7.3.10"},
+        {"7.3.0", "7.3.0", "7.3.0"},
+        {"7.3", "7.3.0", "7.3"},
+        {"6.5.1", "7.3.0", "7.3.0"},
+        {"abc", "7.3.0", "abc"},
+        {"", "7.3.0", ""},
+        {nullptr, "7.3.0", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "no row");
+        const QString path = copyToTemp(templatePath(), QStringLiteral("version.fq7"));
+        {
+            ProjectDb db(path);
+            ASSERT_EQ(db.exec(c.stored ? QStringLiteral("UPDATE Variablen SET Wert = '%1' WHERE Variable = "
+                                                        "'DatenbankVersion'")
+                                             .arg(QString::fromLatin1(c.stored))
+                                       : QStringLiteral(
+                                             "DELETE FROM Variablen WHERE Variable = 'DatenbankVersion'")),
+                      "");
+        }
+        upgrade(path, QString::fromLatin1(c.program));
+        ProjectDb db(path, true);
+        const auto rows = db.rows("SELECT Wert FROM Variablen WHERE Variable = 'DatenbankVersion'");
+        if (!c.after) {
+            EXPECT_TRUE(rows.isEmpty()) << "the upgrade never adds the row";
+        } else {
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows[0][0].toString(), QString::fromLatin1(c.after));
+        }
+        EXPECT_EQ(db.value("SELECT Wert FROM Variablen WHERE Variable = 'ProgrammVersion'").toString(),
+                  "7.3.0")
+            << "no other variable changes";
+    }
+}
+
+TEST(Upgrade, AnOldFileGetsTheColumnKodierungAndItsValues)
+{
+    const QString path = oldProject(QStringLiteral("kodierung.fq7"));
+    {
+        ProjectDb db(path, true);
+        ASSERT_FALSE(db.columns("Untersuchung").contains("Kodierung"));
+    }
+    upgrade(path, QStringLiteral("7.3.0"));
+    ProjectDb db(path, true);
+    ASSERT_TRUE(db.columns("Untersuchung").contains("Kodierung"));
+    EXPECT_EQ(db.declaredType("Untersuchung", "Kodierung"), "SMALLINT") << "as in a new project";
+    const auto rows = db.rows("SELECT Name, Kodierung FROM Untersuchung ORDER BY ID");
+    ASSERT_EQ(rows.size(), 5);
+    const int expected[] = {5, 4, 2, 5, 5}; // 0196, 0601, 2006, none, empty
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(rows[i][1].toInt(), expected[i]) << rows[i][0].toString().toStdString();
+}
+
+TEST(Upgrade, ASurveyWhoseCodingSystemIsSetKeepsIt)
+{
+    const QString path = copyToTemp(templatePath(), QStringLiteral("kept.fq7"));
+    {
+        ProjectDb db(path);
+        ASSERT_EQ(db.exec("INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'L');"
+                          "INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr, Kodierung) VALUES "
+                          "(1, 1, 'A', '0601', 7), (2, 1, 'B', '0601', NULL), (3, 1, 'C', '2006', 9);"),
+                  "");
+    }
+    upgrade(path, QStringLiteral("7.3.0"));
+    ProjectDb db(path, true);
+    EXPECT_EQ(db.value("SELECT group_concat(Kodierung) FROM (SELECT Kodierung FROM Untersuchung ORDER BY ID)")
+                  .toString(),
+              "7,4,9");
+}
+
+TEST(Upgrade, CodeAndRatingTablesOfAnOldFileEndAsInANewProject)
+{
+    const QString path = oldProject(QStringLiteral("tables.fq7"));
+    QStringList vaBefore;
+    {
+        ProjectDb db(path, true);
+        vaBefore = rowSet(db, "SELECT * FROM \"Info-NumZusatz\" WHERE Kuerzel = 'VA'");
+        ASSERT_FALSE(vaBefore.isEmpty());
+    }
+    upgrade(path, QStringLiteral("7.3.2"));
+    ProjectDb db(path, true);
+    ProjectDb fresh(templatePath(), true);
+
+    EXPECT_EQ(db.value("SELECT Wert FROM Variablen WHERE Variable = 'DatenbankVersion'").toString(), "7.3.2");
+    // code information: R at 6, the lower-case r stays at 7, u added, the text of A restored
+    const QString info = QStringLiteral("SELECT Zeichen, Stelle, Beschreibung FROM KuerzelInfo");
+    EXPECT_EQ(rowSet(db, info), rowSet(fresh, info));
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM KuerzelInfo WHERE Zeichen = 'r' COLLATE BINARY AND Stelle = 7")
+                  .toInt(),
+              1);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM KuerzelInfo WHERE Zeichen = 'R' COLLATE BINARY AND Stelle = 6")
+                  .toInt(),
+              1);
+    // codes
+    const QString codes = QStringLiteral(
+        "SELECT ID, Bewertbar, NumZusatz1, DimNumZusatz1, DimNumZusatz2 FROM Kuerzel WHERE (Version = 1 AND "
+        "Kuerzel LIKE 'SO-%') OR (Version = 2 AND Kuerzel LIKE 'C%')");
+    EXPECT_EQ(rowSet(db, codes), rowSet(fresh, codes));
+    EXPECT_EQ(
+        db.value("SELECT COUNT(*) FROM Kuerzel WHERE Version = 1 AND Kuerzel LIKE 'SO-%' AND Bewertbar <> 0")
+            .toInt(),
+        0);
+    // rating matrix 2001: the order 1220 and the limits of 850 (an empty limit stays empty)
+    const QString matrix = QStringLiteral("SELECT * FROM Isybau01BewertungsMatrix WHERE ID <> 900");
+    EXPECT_EQ(rowSet(db, matrix), rowSet(fresh, matrix));
+    const auto added = db.rows("SELECT Grenze1, Grenze2 FROM Isybau01BewertungsMatrix WHERE ID = 900");
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_FALSE(added[0][0].isValid());
+    EXPECT_EQ(added[0][1].toDouble(), 5.0);
+    // supplement values: V- copied from VC, VA left as it was
+    const QString supplements = QStringLiteral("SELECT * FROM \"Info-NumZusatz\"");
+    EXPECT_EQ(rowSet(db, supplements), rowSet(fresh, supplements));
+    EXPECT_EQ(rowSet(db, "SELECT * FROM \"Info-NumZusatz\" WHERE Kuerzel = 'VA'"), vaBefore);
+    EXPECT_EQ(rowSet(db, "SELECT Id, Text FROM \"Info-NumZusatz\" WHERE Kuerzel = 'V-'"),
+              rowSet(db, "SELECT Id, Text FROM \"Info-NumZusatz\" WHERE Kuerzel = 'VC'"));
+    // medium 0
+    const QString medium = QStringLiteral("SELECT * FROM Art_Medium");
+    EXPECT_EQ(rowSet(db, medium), rowSet(fresh, medium));
+}
+
+TEST(Upgrade, RunningTwiceLeavesTheFileAsRunningOnce)
+{
+    for (const bool old : {true, false}) {
+        SCOPED_TRACE(old ? "old file" : "sample");
+        const QString path = old ? oldProject(QStringLiteral("twice.fq7"))
+                                 : copyToTemp(samplePath(), QStringLiteral("twice.fq7"));
+        upgrade(path, QStringLiteral("7.3.2"));
+        const QStringList once = dump(path);
+        upgrade(path, QStringLiteral("7.3.2"));
+        const QStringList twice = dump(path);
+        EXPECT_EQ(once.size(), twice.size());
+        for (qsizetype i = 0; i < std::min(once.size(), twice.size()); ++i)
+            if (once[i] != twice[i]) {
+                ADD_FAILURE() << once[i].toStdString() << "\n  became\n" << twice[i].toStdString();
+                break;
+            }
+        upgrade(path, QStringLiteral("7.3.2"));
+        EXPECT_EQ(dump(path), once) << "and a third time";
+    }
+}
+
+TEST(Upgrade, TheTemplateIsUpToDate)
+{
+    // the template of this version needs no upgrade: running them changes nothing
+    const QString path = copyToTemp(templatePath(), QStringLiteral("current.fq7"));
+    const QStringList before = dump(path);
+    upgrade(path, QStringLiteral("7.3.0"));
+    EXPECT_EQ(dump(path), before);
+}
+
+TEST(Upgrade, AFailingStepEndsSilentlyButAMissingMediumTableReachesTheCaller)
+{
+    {
+        const QString path = oldProject(QStringLiteral("nomatrix.fq7"));
+        {
+            ProjectDb db(path);
+            ASSERT_EQ(db.exec("DROP TABLE Isybau01BewertungsMatrix; DROP TABLE KuerzelInfo;"), "");
+        }
+        EXPECT_NO_THROW(upgrade(path, QStringLiteral("7.3.0")));
+        ProjectDb db(path, true);
+        EXPECT_EQ(db.value("SELECT COUNT(*) FROM Untersuchung WHERE Kodierung IS NULL").toInt(), 0);
+        EXPECT_EQ(db.value("SELECT COUNT(*) FROM Art_Medium WHERE ID = 0").toInt(), 1)
+            << "the later steps ran";
+    }
+    {
+        const QString path = oldProject(QStringLiteral("nomedium.fq7"));
+        {
+            ProjectDb db(path);
+            ASSERT_EQ(db.exec("DROP TABLE Art_Medium;"), "");
+        }
+        auto conn = ado::Connection::create();
+        conn->open(path);
+        EXPECT_THROW(UpgradeProjectDb(conn, QStringLiteral("7.3.0")), com::ComError);
+        conn->close();
+        ProjectDb db(path, true);
+        EXPECT_EQ(db.value("SELECT COUNT(*) FROM Untersuchung WHERE Kodierung IS NULL").toInt(), 0)
+            << "the steps before it ran";
+    }
+}
+
+TEST(Upgrade, AnUpgradedOldFileOpensEveryRecordset)
+{
+    const QString path = oldProject(QStringLiteral("opens.fq7"));
+    DE& de = DE::instance();
+    de.openConnection(path);
+    UpgradeProjectDb(QStringLiteral("7.3.0")); // on connFQ
+    de.bindCommands();
+    EXPECT_NO_THROW(de.openRecordsets());
+    EXPECT_TRUE(de.recordset(QStringLiteral("rsTreeUntersuchung"))->isOpen());
+    EXPECT_EQ(de.recordset(QStringLiteral("rsUntersuchung"))->recordCount(), 5);
+    de.close();
+}
