@@ -1,44 +1,28 @@
 #include "CoreServices.h"
 
+#include "AppInfo.h"
 #include "Einstellungen.h"
 #include "GlobalVars.h"
 #include "MainWindowHost.h"
-#include "modUtil.h"
 #include "ProjectCatalogue.h"
 #include "ServerMessages.h"
 
-#include "com/ComError.h"
+#include "HtmlHelp.h"
+
+#include "codes/KuerzelTabs.h"
+#include "codes/RefTabs.h"
+#include "errors/ErrorFormManager.h"
+#include "errors/ErrorLogHost.h"
+#include "errors/ErrorLogger.h"
+#include "errors/PurgeErrorLog.h"
+#include "errors/frmDbError.h"
+#include "errors/frmError.h"
 #include "forms/MsgBox.h"
 
-#include <QDateTime>
+#include <QLabel>
 #include <QTreeWidget>
 
 #include <utility>
-
-// ---- ErrInfo ----------------------------------------------------------------------------------------
-
-ErrInfo ErrInfo::of(const std::exception_ptr& error)
-{
-    ErrInfo info;
-    if (!error)
-        return info;
-    try {
-        std::rethrow_exception(error);
-    } catch (const com::ComError& e) {
-        info.Number = e.number();
-        info.Description = e.description();
-        info.Source = e.source();
-    } catch (const std::exception& e) {
-        info.Number = com::vberr::AutomationError;
-        info.Description = QString::fromLocal8Bit(e.what());
-        info.Source = QStringLiteral("FQ");
-    } catch (...) {
-        info.Number = com::vberr::AutomationError;
-        info.Description = com::vbErrorText(com::vberr::AutomationError);
-        info.Source = QStringLiteral("FQ");
-    }
-    return info;
-}
 
 // ---- The installed services -------------------------------------------------------------------------
 
@@ -74,9 +58,9 @@ Slot<FormService, MinimalForm>& auswahlSlot()
     static Slot<FormService, MinimalForm> s;
     return s;
 }
-Slot<FormService, MinimalForm>& errorFormSlot()
+Slot<FormService, ProgramErrorForm>& errorFormSlot()
 {
-    static Slot<FormService, MinimalForm> s;
+    static Slot<FormService, ProgramErrorForm> s;
     return s;
 }
 Slot<GrafikService, MinimalGrafik>& grafikSlot()
@@ -84,14 +68,14 @@ Slot<GrafikService, MinimalGrafik>& grafikSlot()
     static Slot<GrafikService, MinimalGrafik> s;
     return s;
 }
-Slot<RefTabService, MinimalRefTabs>& refTabSlot()
+Slot<RefTabService, ProgramRefTabs>& refTabSlot()
 {
-    static Slot<RefTabService, MinimalRefTabs> s;
+    static Slot<RefTabService, ProgramRefTabs> s;
     return s;
 }
-Slot<ErrorLoggerService, MinimalErrorLogger>& loggerSlot()
+Slot<ErrorLoggerService, ProgramErrorLogger>& loggerSlot()
 {
-    static Slot<ErrorLoggerService, MinimalErrorLogger> s;
+    static Slot<ErrorLoggerService, ProgramErrorLogger> s;
     return s;
 }
 } // namespace
@@ -203,76 +187,130 @@ void MinimalGrafik::Init(QWidget* ownerWindow, const ado::RecordsetPtr& sections
     ++initCount;
 }
 
-// ---- MinimalErrorLogger -------------------------------------------------------------------------------
+// ---- The code subsystem ------------------------------------------------------------------------------
 
-QString MinimalErrorLogger::BoxText(const ErrInfo& error)
+namespace {
+ado::RecordsetPtr catalogueRecordset(const QString& name)
 {
-    return QStringLiteral("Nummer: %1\r\nBeschreibung: %2\r\nQuelle: %3")
-        .arg(error.Number)
-        .arg(error.Description, error.Source);
+    return catalogue().recordset(name);
+}
+} // namespace
+
+void ProgramRefTabs::InitRefTabs()
+{
+    ::InitRefTabs(catalogueRecordset);
+    ::InitKuerzelTabs(catalogueRecordset);
 }
 
-void MinimalErrorLogger::ShowError(const ErrInfo& error, bool doLogging)
+void ProgramRefTabs::ReleaseRefTabs()
 {
+    ::ReleaseKuerzelTabs();
+    ::ReleaseRefTabs();
+}
+
+// ---- The error subsystem -------------------------------------------------------------------------------
+
+void ProgramErrorForm::DeleteForm()
+{
+    ErrorFormManager::instance().DeleteForm();
+}
+
+void ProgramErrorLogger::ShowError(const RuntimeError& error, bool doLogging)
+{
+    installCoreErrorLogHost();
     servermode::noteFailure(error);
-    MainWindowHost* main = frmMain();
-    forms::MsgBox(BoxText(error), forms::vbCritical, QStringLiteral("Fehler"),
-                  main ? main->mainWidget() : nullptr);
-    if (doLogging)
-        log(error);
+    ErrorLogger::instance().ShowError(doLogging, error);
 }
 
-void MinimalErrorLogger::ShowDBError(const ErrInfo& error, bool doLogging)
+void ProgramErrorLogger::ShowDBError(const RuntimeError& error, bool doLogging)
 {
-    ErrInfo shown = error;
-    if (catalogue().isOpen()) {
-        const ado::Errors& errors = catalogue().connFQ()->errors();
-        if (errors.count() > 0) {
-            shown.Number = errors[0].number;
-            shown.Description = errors[0].description;
-            shown.Source = errors[0].source;
-        }
+    installCoreErrorLogHost();
+    RuntimeError shown = error;
+    const ado::ConnectionPtr conn = ErrorLogger::instance().connFQ() ? ErrorLogger::instance().connFQ()
+                                                                     : catalogue().connFQ();
+    if (conn && conn->errors().count() > 0) {
+        const ado::Error& first = conn->errors()[0];
+        shown.Number = first.number;
+        shown.Description = first.description;
+        shown.Source = first.source;
     }
     servermode::noteFailure(shown);
-    MainWindowHost* main = frmMain();
-    forms::MsgBox(BoxText(shown), forms::vbCritical, QStringLiteral("Datenbankfehler"),
-                  main ? main->mainWidget() : nullptr);
-    if (doLogging)
-        log(shown);
+    ErrorLogger::instance().ShowDBError(doLogging, error);
 }
 
-void MinimalErrorLogger::log(const ErrInfo& error)
+void ProgramErrorLogger::Attach()
 {
     ProjectCatalogue& cat = catalogue();
-    if (!cat.isOpen())
-        return;
-    try {
-        cat.connFQ()->execute(
-            QStringLiteral(
-                "INSERT INTO FehlerLog (Nummer, Fehlerbeschreibung, Quelle, Datum) VALUES (?, ?, ?, ?)"),
-            {error.Number, modUtil::ShortenText(error.Description, 255),
-             modUtil::ShortenText(error.Source, 255), QDateTime::currentDateTime()});
-        if (const ado::RecordsetPtr rs = cat.recordset(QStringLiteral("rsFehlerLog")); rs && rs->isOpen())
-            rs->requery();
-    } catch (...) {
-        // A failure while logging is not logged again.
+    ErrorLogger::instance().Attach(cat.connFQ(), cat.recordset(QStringLiteral("rsFehlerLog")),
+                                   cat.recordset(QStringLiteral("rsImport")));
+}
+
+void ProgramErrorLogger::Detach()
+{
+    ErrorLogger::instance().Detach();
+}
+
+void ProgramErrorLogger::PurgeErrorLog()
+{
+    installCoreErrorLogHost();
+    ::PurgeErrorLog();
+}
+
+// ---- The host of the error subsystem's windows ------------------------------------------------------------
+
+namespace {
+
+class CoreErrorLogHost : public ErrorLogHost {
+public:
+    QWidget* MainWindow() override
+    {
+        MainWindowHost* main = frmMain();
+        return main ? main->mainWidget() : nullptr;
     }
-}
 
-void MinimalErrorLogger::PurgeErrorLog()
+    int RunModal(QDialog* dialog) override
+    {
+        if (!forms::msgBoxHandler() && qEnvironmentVariableIsEmpty("FQ_MSGBOX_LOG"))
+            return dialog->exec();
+        // Nobody is there to close a modal window: the box goes to the message-box service.
+        QString prompt;
+        auto text = [](const QLabel* label) { return label ? label->text() : QString(); };
+        if (const auto* box = qobject_cast<frmError*>(dialog))
+            prompt = BoxText(text(box->Number), text(box->Description), text(box->Source));
+        else if (const auto* db = qobject_cast<frmDbError*>(dialog))
+            prompt = BoxText(text(db->Number), text(db->Description), text(db->Source));
+        forms::MsgBox(prompt, forms::vbCritical, dialog->windowTitle(), MainWindow());
+        return QDialog::Accepted;
+    }
+
+    void ShowHelpContext(QWidget* caller, int32_t contextId) override { HtmlHelp::instance().Context(caller, contextId); }
+
+    QString HelpFile() override { return app::HelpFile(); }
+
+    bool LoeschDialog() override
+    {
+        const Einstellungen* settings = GlobalVars::exists() ? GlobalVars::instance().mEinstellungen.get() : nullptr;
+        return settings && settings->LoeschDialog();
+    }
+
+    bool LoescheDFehlerNie() override
+    {
+        const Einstellungen* settings = GlobalVars::exists() ? GlobalVars::instance().mEinstellungen.get() : nullptr;
+        return settings && settings->LoescheDFehlerNie();
+    }
+
+private:
+    static QString BoxText(const QString& number, const QString& description, const QString& source)
+    {
+        return QStringLiteral("Nummer: %1\r\nBeschreibung: %2\r\nQuelle: %3").arg(number, description, source);
+    }
+};
+
+} // namespace
+
+void installCoreErrorLogHost()
 {
-    ProjectCatalogue& cat = catalogue();
-    const ado::RecordsetPtr rs = cat.recordset(QStringLiteral("rsFehlerLog"));
-    if (!rs || !rs->isOpen())
-        return;
-    rs->setFilter(0);
-    if (rs->recordCount() <= 0)
-        return;
-    const Einstellungen* settings = GlobalVars::instance().mEinstellungen.get();
-    if (settings && settings->LoeschDialog())
-        return; // the question belongs to the error subsystem's window
-    const bool keepFileErrors = settings && settings->LoescheDFehlerNie();
-    cat.connFQ()->execute(keepFileErrors ? QStringLiteral("DELETE * FROM FehlerLog WHERE ImDateiID IS NULL")
-                                         : QStringLiteral("DELETE * FROM FehlerLog"));
-    rs->requery();
+    static CoreErrorLogHost host;
+    if (&errorLogHost() != &host)
+        setErrorLogHost(&host);
 }

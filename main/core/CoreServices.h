@@ -4,11 +4,15 @@
 // window (AuswahlManager), the error list (ErrorFormManager), the section graphic (GrafikManager),
 // the reference lookups (InitRefTabs) and the error boxes (ErrorLogger).
 //
-// Each is an interface with a program-wide instance. Until the subsystem that owns a service
-// installs its own, the core's minimal version answers: it does the least its callers rely on
-// (described with each). Installing nullptr puts the minimal version back.
+// Each is an interface with a program-wide instance. The error boxes, the error list and the
+// reference lookups are those of their subsystems (ProgramErrorLogger, ProgramErrorForm,
+// ProgramRefTabs). For the explorer, the record dialogs, the selection window and the section
+// graphic, whose subsystems come later, the core's minimal version answers until the owner installs
+// its own: it does the least its callers rely on (described with each). Installing nullptr puts the
+// program's version back.
 
 #include "ado/Recordset.h"
+#include "errors/RuntimeError.h"
 
 #include <QPointer>
 #include <QString>
@@ -20,19 +24,6 @@
 class QTreeWidget;
 class QWidget;
 class ZephRegistry;
-
-// The error being handled, as the error boxes show it: number, description and source.
-struct ErrInfo {
-    int32_t Number = 0;
-    QString Description;
-    QString Source;
-
-    // The error of a caught exception: a com::ComError with its own values, any other exception
-    // as the automation error 440 with its text.
-    static ErrInfo of(const std::exception_ptr& error);
-    // The exception being handled (inside a catch block).
-    static ErrInfo current() { return of(std::current_exception()); }
-};
 
 // The explorer tree.
 class TreeService {
@@ -77,12 +68,14 @@ public:
     virtual void setDoMoveEvents(bool on) = 0;
 };
 
-// The program-wide reference lookups of the code subsystem.
+// The program-wide reference lookups and code catalogues of the code subsystem.
 class RefTabService {
 public:
     virtual ~RefTabService() = default;
     // Points every lookup at the recordsets of the project just opened (catalogue()).
     virtual void InitRefTabs() = 0;
+    // Lets no lookup keep a recordset of the project being closed.
+    virtual void ReleaseRefTabs() = 0;
 };
 
 // The error boxes and the error-log clean-up of the error subsystem.
@@ -91,9 +84,12 @@ public:
     virtual ~ErrorLoggerService() = default;
     // Shows the error (modal, over the main window); with doLogging also writes it into the error
     // log of the open project.
-    virtual void ShowError(const ErrInfo& error, bool doLogging) = 0;
+    virtual void ShowError(const RuntimeError& error, bool doLogging) = 0;
     // Shows the errors of the project connection (or, when it holds none, the error given).
-    virtual void ShowDBError(const ErrInfo& error, bool doLogging) = 0;
+    virtual void ShowDBError(const RuntimeError& error, bool doLogging) = 0;
+    // The open project for the error log (at the end of an open) and its end (before the close).
+    virtual void Attach() = 0;
+    virtual void Detach() = 0;
     // Deletes the rows of the error log as the settings say (the close of a project calls it when
     // LoescheBeiEnde is on).
     virtual void PurgeErrorLog() = 0;
@@ -166,26 +162,37 @@ private:
     bool m_doMoveEvents = true;
 };
 
-// The reference lookups come with the code subsystem: nothing to point.
-class MinimalRefTabs : public RefTabService {
+// The reference lookups and the six code catalogues of the code subsystem, pointed at the
+// catalogue's recordsets.
+class ProgramRefTabs : public RefTabService {
 public:
-    void InitRefTabs() override {}
+    void InitRefTabs() override;
+    void ReleaseRefTabs() override;
 };
 
-// The error in a message box (title "Fehler", critical icon): "Nummer: ", "Beschreibung: ",
-// "Quelle: " on three lines. Logging writes one row into FehlerLog (Nummer, Fehlerbeschreibung and
-// Quelle cut to 255 characters, Datum) when a project is open. The purge deletes, without asking,
-// all rows, or only those of no imported file when LoescheDFehlerNie is on; with LoeschDialog on it
-// deletes nothing (it cannot ask).
-class MinimalErrorLogger : public ErrorLoggerService {
+// The error list of the error subsystem (ErrorFormManager).
+class ProgramErrorForm : public FormService {
 public:
-    void ShowError(const ErrInfo& error, bool doLogging) override;
-    void ShowDBError(const ErrInfo& error, bool doLogging) override;
+    void DeleteForm() override;
+};
+
+// The error logger of the error subsystem: its error boxes, its attachment to connFQ, rsFehlerLog
+// and rsImport, and PurgeErrorLog. A shown error is first kept as the failure of a running
+// automation call (ServerMessages.h).
+class ProgramErrorLogger : public ErrorLoggerService {
+public:
+    void ShowError(const RuntimeError& error, bool doLogging) override;
+    void ShowDBError(const RuntimeError& error, bool doLogging) override;
+    void Attach() override;
+    void Detach() override;
     void PurgeErrorLog() override;
-
-    // The text the box shows.
-    static QString BoxText(const ErrInfo& error);
-
-private:
-    static void log(const ErrInfo& error);
 };
+
+// What the error subsystem's windows need of the program (its ErrorLogHost): the main window as
+// owner, the program's help, the purge settings of Einstellungen. Its modal boxes (the error and the
+// database-error box) run as modal windows in an interactive run; when the message-box service
+// answers without a window (a handler installed: tests, server mode; or FQ_MSGBOX_LOG), the box is
+// handed to it as a message box instead (its title, critical icon, "Nummer: ", "Beschreibung: ",
+// "Quelle: " on three lines), so that no modal window waits for a user who is not there.
+// installCoreErrorLogHost() installs it (the start routine; again does no harm).
+void installCoreErrorLogHost();

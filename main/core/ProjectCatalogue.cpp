@@ -1,6 +1,8 @@
 #include "ProjectCatalogue.h"
 
+#include "AppInfo.h"
 #include "DE.h"
+#include "Upgrades.h"
 
 #include "ado/Error.h"
 
@@ -26,143 +28,67 @@ ado::RecordsetPtr ProjectCatalogue::rs(const QString& name) const
     return r;
 }
 
-// ---- StatementCatalogue ---------------------------------------------------------------------------
+// ---- DECatalogue -------------------------------------------------------------------------------
 
-StatementCatalogue::StatementCatalogue(QList<CommandDef> commands,
-                                       std::function<void(ado::Connection&)> upgrades)
-    : m_connection(ado::Connection::create()), m_upgrades(std::move(upgrades))
+ado::ConnectionPtr DECatalogue::connFQ() const
 {
-    for (CommandDef& def : commands) {
-        Entry e;
-        const QString text =
-            def.isTable ? QStringLiteral("SELECT * FROM [%1]").arg(def.statement) : def.statement;
-        e.command = ado::Command::create(def.name, text, ado::adCmdText);
-        for (const ParameterDef& p : def.parameters) {
-            ado::Parameter param;
-            param.name = p.name;
-            param.type = p.type;
-            param.defaultValue = p.defaultValue;
-            e.command->appendParameter(param);
-        }
-        if (!def.recordset.isEmpty())
-            e.recordset = ado::Recordset::create();
-        e.def = std::move(def);
-        m_entries.append(std::move(e));
-    }
+    return DE::instance().connFQ();
 }
 
-StatementCatalogue::~StatementCatalogue()
+void DECatalogue::openConnection(const QString& path)
 {
-    try {
-        close();
-    } catch (...) {
-    }
+    DE::instance().openConnection(path);
 }
 
-std::unique_ptr<StatementCatalogue> StatementCatalogue::fromDE()
+void DECatalogue::runUpgrades()
 {
-    QList<CommandDef> defs;
-    for (const DECommand& c : DE::commands()) {
-        CommandDef d;
-        d.name = c.name;
-        d.recordset = c.recordset;
-        d.statement = c.statement();
-        for (const DEParameter& p : c.parameters) {
-            ParameterDef pd;
-            pd.name = p.name;
-            pd.type = p.type == DEParameter::Type::Long ? ado::adInteger : ado::adVarWChar;
-            if (p.defaultValue)
-                pd.defaultValue = *p.defaultValue;
-            d.parameters.append(pd);
-        }
-        defs.append(std::move(d));
-    }
-    return std::make_unique<StatementCatalogue>(std::move(defs));
+    UpgradeProjectDb(DE::instance().connFQ(),
+                     QStringLiteral("%1.%2.%3").arg(app::Major()).arg(app::Minor()).arg(app::Revision()));
 }
 
-void StatementCatalogue::openConnection(const QString& path)
+void DECatalogue::bindCommands()
 {
-    m_connection->open(path, ado::Connection::ReadWrite);
+    DE::instance().bindCommands();
 }
 
-void StatementCatalogue::runUpgrades()
-{
-    if (m_upgrades)
-        m_upgrades(*m_connection);
-}
-
-void StatementCatalogue::bindCommands()
-{
-    for (Entry& e : m_entries)
-        e.command->setActiveConnection(m_connection);
-}
-
-QStringList StatementCatalogue::recordsetNames() const
+QStringList DECatalogue::recordsetNames() const
 {
     QStringList names;
-    for (const Entry& e : m_entries)
-        if (e.recordset)
-            names.append(e.def.recordset);
+    for (const DECommand& c : DE::commands())
+        if (c.hasRecordset())
+            names.append(c.recordset);
     return names;
 }
 
-const StatementCatalogue::Entry* StatementCatalogue::findByRecordset(const QString& name) const
+QString DECatalogue::commandName(const QString& recordsetName) const
 {
-    for (const Entry& e : m_entries)
-        if (e.recordset && e.def.recordset.compare(name, Qt::CaseInsensitive) == 0)
-            return &e;
-    return nullptr;
+    const DECommand* c = DE::commandByRecordsetName(recordsetName);
+    return c ? c->name : QString();
 }
 
-QString StatementCatalogue::commandName(const QString& recordsetName) const
+ado::RecordsetPtr DECatalogue::recordset(const QString& name) const
 {
-    const Entry* e = findByRecordset(recordsetName);
-    return e ? e->def.name : QString();
+    return DE::instance().recordset(name);
 }
 
-ado::RecordsetPtr StatementCatalogue::recordset(const QString& name) const
+void DECatalogue::openRecordsets(const OpenProgress& progress)
 {
-    const Entry* e = findByRecordset(name);
-    return e ? e->recordset : nullptr;
+    DE::OpenProgress report;
+    if (progress.opening)
+        report.opening = [&progress](int index, const DECommand& c) { progress.opening(index, c.name); };
+    if (progress.opened)
+        report.opened = [&progress](int index, const DECommand& c) { progress.opened(index, c.name); };
+    DE::instance().openRecordsets(report);
 }
 
-void StatementCatalogue::openRecordsets(const OpenProgress& progress)
+ado::CommandPtr DECatalogue::command(const QString& name) const
 {
-    int index = 0;
-    for (Entry& e : m_entries) {
-        if (!e.recordset)
-            continue;
-        if (progress.opening)
-            progress.opening(index, e.def.name);
-        if (!e.recordset->isOpen()) {
-            if (!e.command->activeConnection())
-                e.command->setActiveConnection(m_connection);
-            e.recordset->open(e.command, ado::adOpenStatic, ado::adLockOptimistic);
-            e.recordset->setFilter(0);
-            e.recordset->setSort(QString());
-            e.recordset->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
-        }
-        if (progress.opened)
-            progress.opened(index, e.def.name);
-        ++index;
-    }
+    return DE::instance().command(name);
 }
 
-ado::CommandPtr StatementCatalogue::command(const QString& name) const
+void DECatalogue::close()
 {
-    for (const Entry& e : m_entries)
-        if (e.def.name.compare(name, Qt::CaseInsensitive) == 0)
-            return e.command;
-    return nullptr;
-}
-
-void StatementCatalogue::close()
-{
-    for (Entry& e : m_entries)
-        if (e.recordset && e.recordset->isOpen())
-            e.recordset->close();
-    if (m_connection->isOpen())
-        m_connection->close();
+    DE::instance().close();
 }
 
 // ---- The program's catalogue --------------------------------------------------------------------
@@ -179,7 +105,7 @@ ProjectCatalogue& catalogue()
 {
     std::shared_ptr<ProjectCatalogue>& c = installed();
     if (!c)
-        c = StatementCatalogue::fromDE();
+        c = std::make_shared<DECatalogue>();
     return *c;
 }
 

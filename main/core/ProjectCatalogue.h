@@ -5,8 +5,8 @@
 // the commands, open the recordsets one by one (so that it can show each in its progress window
 // and reset its filter, sort and update criteria), and the close routine closes it again.
 //
-// The program uses one catalogue (catalogue()); until another is installed with setCatalogue it is
-// a StatementCatalogue over the commands of the data environment DE. Tests install one of their own.
+// The program uses one catalogue (catalogue()): the data environment DE (DECatalogue) unless
+// another is installed with setCatalogue.
 //
 // All on the user-interface thread.
 
@@ -17,7 +17,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -68,33 +67,10 @@ public:
     ado::RecordsetPtr rs(const QString& name) const;
 };
 
-// A catalogue over a list of command definitions: each command has a source (a table or a Jet
-// statement) and parameters with their defaults; a command with a recordset member opens it as a
-// client-side, updatable recordset with optimistic locking. No upgrades of its own: they are a
-// function given to it.
-class StatementCatalogue : public ProjectCatalogue {
+// The program's data environment DE as the catalogue, with the upgrades of every open.
+class DECatalogue : public ProjectCatalogue {
 public:
-    struct ParameterDef {
-        QString name;
-        ado::DataTypeEnum type = ado::adVarWChar;
-        QVariant defaultValue; // invalid: required
-    };
-    struct CommandDef {
-        QString name;
-        QString recordset; // empty: a command without recordset
-        QString statement; // a Jet statement, or a table name when isTable
-        bool isTable = false;
-        QList<ParameterDef> parameters;
-    };
-
-    explicit StatementCatalogue(QList<CommandDef> commands,
-                                std::function<void(ado::Connection&)> upgrades = {});
-    ~StatementCatalogue() override;
-
-    // The catalogue of the data environment DE.
-    static std::unique_ptr<StatementCatalogue> fromDE();
-
-    ado::ConnectionPtr connFQ() const override { return m_connection; }
+    ado::ConnectionPtr connFQ() const override;
     void openConnection(const QString& path) override;
     void runUpgrades() override;
     void bindCommands() override;
@@ -104,18 +80,6 @@ public:
     void openRecordsets(const OpenProgress& progress) override;
     ado::CommandPtr command(const QString& name) const override;
     void close() override;
-
-private:
-    struct Entry {
-        CommandDef def;
-        ado::CommandPtr command;
-        ado::RecordsetPtr recordset;
-    };
-    const Entry* findByRecordset(const QString& name) const;
-
-    ado::ConnectionPtr m_connection;
-    QList<Entry> m_entries;
-    std::function<void(ado::Connection&)> m_upgrades;
 };
 
 // The program's catalogue (made on first use).

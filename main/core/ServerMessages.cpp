@@ -36,7 +36,7 @@ public:
             return passOn(request);
         if (request.kind != forms::MsgBoxRequest::Kind::TimedNote && isErrorBox(request.buttons)) {
             if (Call* call = Call::current()) {
-                ErrInfo failure;
+                RuntimeError failure;
                 failure.Number = com::hresult::Fail;
                 failure.Source = call->source();
                 failure.Description = request.prompt;
@@ -125,7 +125,7 @@ Call* Call::current()
     return serverMessageHandlerInstalled() ? outermost() : nullptr;
 }
 
-void Call::note(const ErrInfo& error)
+void Call::note(const RuntimeError& error)
 {
     if (!m_failure)
         m_failure = error;
@@ -136,12 +136,12 @@ void Call::finish()
     if (outermost() != this && outermost() != nullptr)
         return; // an inner scope: the outermost one reports
     if (m_failure) {
-        const ErrInfo e = *std::exchange(m_failure, std::nullopt);
+        const RuntimeError e = *std::exchange(m_failure, std::nullopt);
         throw com::ComError(e.Number, e.Source.isEmpty() ? m_source : e.Source, e.Description);
     }
 }
 
-void noteFailure(const ErrInfo& error)
+void noteFailure(const RuntimeError& error)
 {
     if (Call* call = Call::current())
         call->note(error);

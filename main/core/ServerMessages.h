@@ -41,22 +41,22 @@ public:
 
     // Raises the kept failure as a com::ComError; returns when there is none.
     void finish();
-    const std::optional<ErrInfo>& failure() const { return m_failure; }
+    const std::optional<RuntimeError>& failure() const { return m_failure; }
 
     // The outermost running call; nullptr when none runs or no handler is installed.
     static Call* current();
     // Keeps the failure unless one is kept already.
-    void note(const ErrInfo& error);
+    void note(const RuntimeError& error);
     const QString& source() const { return m_source; }
 
 private:
     QString m_source;
     Call* m_previous = nullptr;
-    std::optional<ErrInfo> m_failure;
+    std::optional<RuntimeError> m_failure;
 };
 
 // Keeps the error as the failure of the running call (nothing when none runs).
-void noteFailure(const ErrInfo& error);
+void noteFailure(const RuntimeError& error);
 
 // While it lives, boxes are shown (or logged under FQ_MSGBOX_LOG) as without the handler.
 class ShowBoxes {

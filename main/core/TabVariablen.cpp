@@ -14,7 +14,7 @@ TabVariablen::TabVariablen()
                  ado::adOpenStatic, ado::adLockOptimistic, ado::adCmdText);
         m_rs = rs;
     } catch (...) {
-        services::ErrorLogger().ShowDBError(ErrInfo::current(), false);
+        services::ErrorLogger().ShowDBError(RuntimeError::Current(), false);
     }
 }
 

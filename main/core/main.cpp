@@ -12,6 +12,7 @@
 //     line and shows the main window.
 #include "BasicMainWindow.h"
 #include "CoreClasses.h"
+#include "CoreServices.h"
 #include "FqApp.h"
 #include "frmProgress.h"
 #include "frmSplash.h"
@@ -103,6 +104,7 @@ bool SubMain(const QStringList& arguments, int& exitCode)
     }
     app::MakeHelpFileAbsolute();
     installProgressWindow();
+    installCoreErrorLogHost();
 
     // 4 to 6
     mainprogram::setEndHandler([] { QCoreApplication::quit(); });

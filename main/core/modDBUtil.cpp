@@ -138,6 +138,7 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
         globals.strMDB = strDatei;
         ErrorMessage::SetEntityNames(&projectEntityNames());
         InitRefTabs();
+        services::ErrorLogger().Attach();
         services::TreeManager().InitRoot();
         TabellenID::instance().Init();
         modUtil::SetMainCaption(strDatei);
@@ -159,7 +160,7 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
         status.Bereit();
         return true;
     } catch (...) {
-        const ErrInfo error = ErrInfo::current();
+        const RuntimeError error = RuntimeError::Current();
         services::ErrorLogger().ShowError(error, false);
         CloseProjectDb(true, false);
         progress.unload();
@@ -197,7 +198,9 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
             }
             closedFile = file;
             ErrorMessage::SetEntityNames(nullptr);
+            services::ErrorLogger().Detach();
             cat.close();
+            services::RefTabs().ReleaseRefTabs();
             TabellenID::instance().reset();
         }
 
@@ -216,7 +219,7 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
         globals.strMDB.clear();
         return true;
     } catch (...) {
-        const ErrInfo error = ErrInfo::current();
+        const RuntimeError error = RuntimeError::Current();
         status.Bereit();
         services::ErrorLogger().ShowError(error, false);
         return false;

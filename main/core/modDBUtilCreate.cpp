@@ -200,7 +200,7 @@ bool CreateProjectDb(const QString& strDatei)
         status.Bereit();
         return true;
     } catch (...) {
-        const ErrInfo e = ErrInfo::current();
+        const RuntimeError e = RuntimeError::Current();
         status.Bereit();
         services::ErrorLogger().ShowError(e, false);
         return false;

@@ -187,7 +187,7 @@ void RequeryAllRecordsets()
             rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
         }
     } catch (...) {
-        services::ErrorLogger().ShowError(ErrInfo::current(), true);
+        services::ErrorLogger().ShowError(RuntimeError::Current(), true);
     }
 }
 
@@ -338,7 +338,7 @@ int32_t MoveToHaltung(int32_t lId, bool bIsHaltungId, bool bKeepGraphicOff)
                 haltung->setBookmark(remembered);
         }
     } catch (...) {
-        services::ErrorLogger().ShowDBError(ErrInfo::current(), false);
+        services::ErrorLogger().ShowDBError(RuntimeError::Current(), false);
     }
     return result;
 }

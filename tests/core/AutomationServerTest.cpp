@@ -220,7 +220,7 @@ TEST(AutomationMode, ErrorBoxesOfACallBecomeItsError)
     {
         // An error the error boxes are given keeps its own number and source.
         servermode::Call call(QStringLiteral("FQ03.FqApp"));
-        ErrInfo e;
+        RuntimeError e;
         e.Number = -2147217900;
         e.Description = QStringLiteral("Syntaxfehler");
         e.Source = QStringLiteral("ado");

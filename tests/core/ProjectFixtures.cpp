@@ -113,6 +113,27 @@ Dump dump(const QString& file, const QStringList& except)
     return result;
 }
 
+QString differences(const Dump& a, const Dump& b)
+{
+    QStringList out;
+    QStringList tables = a.keys() + b.keys();
+    tables.removeDuplicates();
+    for (const QString& t : tables) {
+        const QStringList ra = a.value(t);
+        const QStringList rb = b.value(t);
+        if (ra == rb)
+            continue;
+        QString first;
+        for (int i = 0; i < std::max(ra.size(), rb.size()); ++i)
+            if (ra.value(i) != rb.value(i)) {
+                first = ra.value(i) + QStringLiteral(" <> ") + rb.value(i);
+                break;
+            }
+        out.append(t + QStringLiteral(": ") + first);
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 QString scalar(const QString& file, const QString& sql)
 {
     sqlite3* db = nullptr;
@@ -138,6 +159,7 @@ ProgramScope::ProgramScope(bool showMainWindow) : m_boxes(std::make_unique<forms
 {
     setCatalogue(nullptr);
     app::setProgramFolder(testenv::programDir());
+    installCoreErrorLogHost();
     GlobalVars::instance().Init();
     BasicMainWindow* w = mainprogram::createMainWindow();
     w->setDBIsOpen(false);

@@ -33,6 +33,8 @@ QString projectFrom(const QString& fixture, const QString& fileName);
 // Every row of every table, as text, by table (sorted rows); tables listed in `except` left out.
 using Dump = QMap<QString, QStringList>;
 Dump dump(const QString& file, const QStringList& except = {});
+// The tables in which two dumps differ, with the first differing rows ("" when equal).
+QString differences(const Dump& a, const Dump& b);
 // One value of a query on the file ("" for Null or no row).
 QString scalar(const QString& file, const QString& sql);
 

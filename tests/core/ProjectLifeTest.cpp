@@ -566,8 +566,8 @@ TEST(Open, TwiceLeavesTheFileUnchangedButForTheCounters)
     const Dump first = dump(project);
     ASSERT_TRUE(open(project));
     ASSERT_TRUE(CloseProjectDb(true, false));
-    EXPECT_EQ(dump(project), first);
-    EXPECT_EQ(dump(project, {QStringLiteral("TabellenID")}), original);
+    EXPECT_EQ(differences(dump(project), first), QString());
+    EXPECT_EQ(differences(dump(project, {QStringLiteral("TabellenID")}), original), QString());
     EXPECT_TRUE(program.boxes().calls().isEmpty());
 }
 
@@ -588,7 +588,7 @@ TEST(Compact, InPlaceKeepsTheContentAndLeavesNoTemporaryFile)
     const Dump before = dump(project);
     const qint64 sizeBefore = QFileInfo(project).size();
     EXPECT_TRUE(modDBUtil::CompactProjectDb(project));
-    EXPECT_EQ(dump(project), before);
+    EXPECT_EQ(differences(dump(project), before), QString());
     EXPECT_LT(QFileInfo(project).size(), sizeBefore);
     EXPECT_EQ(scalar(project, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     EXPECT_EQ(QDir(QFileInfo(project).path()).entryList(QDir::Files | QDir::Hidden),
@@ -684,7 +684,7 @@ TEST(Convert, CopiesTheDataIntoANewProjectAndAdjustsTwoKindsOfValues)
     ProgramScope program;
     settings().setCompact(false);
     const QString old = oldProject(QStringLiteral("Alt.fq6"));
-    const Dump oldBefore = dump(old, {QStringLiteral("TabellenID")});
+    const Dump oldBefore = dump(old, {QStringLiteral("TabellenID"), QStringLiteral("Untersuchung")});
     QString file = old;
     ASSERT_TRUE(modDBUtil::OpenAndConvertProjectDb(file, true, true))
         << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
@@ -715,8 +715,12 @@ TEST(Convert, CopiesTheDataIntoANewProjectAndAdjustsTwoKindsOfValues)
     EXPECT_EQ(q(QStringLiteral("SELECT Name FROM UHaltung WHERE ID = 40")), QStringLiteral("H-Vierzig"));
     EXPECT_EQ(q(QStringLiteral("SELECT Wert FROM Variablen WHERE Variable = 'ProgrammVersion'")),
               QStringLiteral("7.3.0"));
-    // The old file is left in place, its data unchanged (apart from its counters).
-    EXPECT_EQ(dump(old, {QStringLiteral("TabellenID")}), oldBefore);
+    // The old file is left in place, its data unchanged apart from the upgrades (the survey's new
+    // column Kodierung) and its counters.
+    EXPECT_EQ(differences(dump(old, {QStringLiteral("TabellenID"), QStringLiteral("Untersuchung")}), oldBefore), QString());
+    EXPECT_EQ(scalar(old, QStringLiteral("SELECT Name || '/' || VersionsNr || '/' || Kodierung FROM Untersuchung WHERE ID = 2")),
+              QStringLiteral("Version 2001/0601/4"));
+    EXPECT_EQ(q(QStringLiteral("SELECT Kodierung FROM Untersuchung WHERE ID = 1")), QStringLiteral("5"));
     EXPECT_EQ(scalar(old, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")), QStringLiteral("1"));
 }
 
@@ -815,7 +819,7 @@ TEST(Open, ShowsItsProgressWithTheCancelButtonDisabled)
 TEST(Open, TheRealProgressWindowDuringAnOpen)
 {
     // The reference lookups are pointed while the progress window still shows "Initialisierung".
-    struct Grab : RefTabService {
+    struct Grab : ProgramRefTabs {
         QImage shot;
         QString second;
         void InitRefTabs() override
@@ -825,6 +829,7 @@ TEST(Open, TheRealProgressWindowDuringAnOpen)
                     second = dialog->Meldung2->text();
                     shot = saveScreenshot(dialog, QStringLiteral("core-open-progress"));
                 }
+            ProgramRefTabs::InitRefTabs();
         }
     };
     ProgramScope program;
