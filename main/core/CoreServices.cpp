@@ -12,11 +12,11 @@
 #include "codes/KuerzelTabs.h"
 #include "codes/RefTabs.h"
 #include "errors/ErrorFormManager.h"
-#include "errors/ErrorLogHost.h"
 #include "errors/ErrorLogger.h"
-#include "errors/PurgeErrorLog.h"
+#include "errors/ErrorLogHost.h"
 #include "errors/frmDbError.h"
 #include "errors/frmError.h"
+#include "errors/PurgeErrorLog.h"
 #include "forms/MsgBox.h"
 
 #include <QLabel>
@@ -226,8 +226,8 @@ void ProgramErrorLogger::ShowDBError(const RuntimeError& error, bool doLogging)
 {
     installCoreErrorLogHost();
     RuntimeError shown = error;
-    const ado::ConnectionPtr conn = ErrorLogger::instance().connFQ() ? ErrorLogger::instance().connFQ()
-                                                                     : catalogue().connFQ();
+    const ado::ConnectionPtr conn =
+        ErrorLogger::instance().connFQ() ? ErrorLogger::instance().connFQ() : catalogue().connFQ();
     if (conn && conn->errors().count() > 0) {
         const ado::Error& first = conn->errors()[0];
         shown.Number = first.number;
@@ -283,26 +283,32 @@ public:
         return QDialog::Accepted;
     }
 
-    void ShowHelpContext(QWidget* caller, int32_t contextId) override { HtmlHelp::instance().Context(caller, contextId); }
+    void ShowHelpContext(QWidget* caller, int32_t contextId) override
+    {
+        HtmlHelp::instance().Context(caller, contextId);
+    }
 
     QString HelpFile() override { return app::HelpFile(); }
 
     bool LoeschDialog() override
     {
-        const Einstellungen* settings = GlobalVars::exists() ? GlobalVars::instance().mEinstellungen.get() : nullptr;
+        const Einstellungen* settings =
+            GlobalVars::exists() ? GlobalVars::instance().mEinstellungen.get() : nullptr;
         return settings && settings->LoeschDialog();
     }
 
     bool LoescheDFehlerNie() override
     {
-        const Einstellungen* settings = GlobalVars::exists() ? GlobalVars::instance().mEinstellungen.get() : nullptr;
+        const Einstellungen* settings =
+            GlobalVars::exists() ? GlobalVars::instance().mEinstellungen.get() : nullptr;
         return settings && settings->LoescheDFehlerNie();
     }
 
 private:
     static QString BoxText(const QString& number, const QString& description, const QString& source)
     {
-        return QStringLiteral("Nummer: %1\r\nBeschreibung: %2\r\nQuelle: %3").arg(number, description, source);
+        return QStringLiteral("Nummer: %1\r\nBeschreibung: %2\r\nQuelle: %3")
+            .arg(number, description, source);
     }
 };
 

@@ -116,7 +116,8 @@ QString TemplateDatabasePath()
     if (GlobalVars::exists()) {
         const GlobalVars& globals = GlobalVars::instance();
         if (globals.mRegistry &&
-            globals.mRegistry->AppGetKeyValue(QStringLiteral("Datenbank"), QStringLiteral("Template"), path) &&
+            globals.mRegistry->AppGetKeyValue(QStringLiteral("Datenbank"), QStringLiteral("Template"),
+                                              path) &&
             !path.isEmpty())
             return path;
     }

@@ -8,6 +8,7 @@
 
 #include "BasicMainWindow.h"
 #include "FqApp.h"
+#include "GlobalVars.h"
 #include "MainProgram.h"
 #include "ProjectCatalogue.h"
 #include "ServerMessages.h"
@@ -262,4 +263,27 @@ TEST(AutomationMode, OnlyTheLastFqAppUnloadsTheMainWindow)
     EXPECT_EQ(mainprogram::mainWindow(), nullptr);
     EXPECT_TRUE(ended);
     mainprogram::setEndHandler(nullptr);
+}
+
+TEST(AutomationMode, StandAloneOpenDatabaseAnswersFalseAfterTheMessage)
+{
+    ProgramScope program;
+    FqApp app;
+    const QString missing = testenv::tempDir() + QStringLiteral("/fehlt/y.fq7");
+    EXPECT_FALSE(app.OpenDatabase(missing));
+    EXPECT_EQ(program.boxes().prompts(),
+              QStringList{QStringLiteral("Die Datei '") + missing +
+                          QStringLiteral("' existiert nicht.\r\nBitte überprüfen Sie Ihre Eingabe.")});
+    EXPECT_TRUE(app.CloseDatabase());
+    const QString project = copyTo(sampleFile(), QStringLiteral("Direkt.fq7"));
+    EXPECT_TRUE(app.OpenDatabase(QStringLiteral("\"") + project + QStringLiteral("\"")));
+    EXPECT_EQ(GlobalVars::instance().strMDB, project);
+    EXPECT_TRUE(app.CloseDatabase());
+    EXPECT_FALSE(catalogue().isOpen());
+    program.boxes().clear();
+    app.hello();
+    ASSERT_EQ(program.boxes().calls().size(), 1);
+    EXPECT_EQ(program.boxes().calls().at(0).prompt, QStringLiteral("hello"));
+    EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbOKOnly);
+    EXPECT_TRUE(program.boxes().calls().at(0).title.isEmpty()); // the program's title
 }

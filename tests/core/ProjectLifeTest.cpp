@@ -717,9 +717,14 @@ TEST(Convert, CopiesTheDataIntoANewProjectAndAdjustsTwoKindsOfValues)
               QStringLiteral("7.3.0"));
     // The old file is left in place, its data unchanged apart from the upgrades (the survey's new
     // column Kodierung) and its counters.
-    EXPECT_EQ(differences(dump(old, {QStringLiteral("TabellenID"), QStringLiteral("Untersuchung")}), oldBefore), QString());
-    EXPECT_EQ(scalar(old, QStringLiteral("SELECT Name || '/' || VersionsNr || '/' || Kodierung FROM Untersuchung WHERE ID = 2")),
-              QStringLiteral("Version 2001/0601/4"));
+    EXPECT_EQ(
+        differences(dump(old, {QStringLiteral("TabellenID"), QStringLiteral("Untersuchung")}), oldBefore),
+        QString());
+    EXPECT_EQ(
+        scalar(old,
+               QStringLiteral(
+                   "SELECT Name || '/' || VersionsNr || '/' || Kodierung FROM Untersuchung WHERE ID = 2")),
+        QStringLiteral("Version 2001/0601/4"));
     EXPECT_EQ(q(QStringLiteral("SELECT Kodierung FROM Untersuchung WHERE ID = 1")), QStringLiteral("5"));
     EXPECT_EQ(scalar(old, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")), QStringLiteral("1"));
 }
