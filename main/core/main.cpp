@@ -144,6 +144,12 @@ void EndProgram()
     gFqApp.reset();
     automationServer().reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A project still open (the window closed by the user, the client gone without CloseDatabase)
+    // has had its counters written by the main window's end; its connection is released here.
+    if (catalogue().isOpen()) {
+        services::ErrorLogger().Detach();
+        catalogue().close();
+    }
     setCatalogue(nullptr);
     GlobalVars::Terminate();
 }
