@@ -1,20 +1,173 @@
-// Start of the program: registers the component classes, then shows the start window.
-#include "StartWindow.h"
+// The start of the program (Sub Main): stand-alone, or as automation server when started with
+// exactly "-Embedding".
+//
+//  1. The start mode.
+//  2. The component classes, the global state (registry object, settings object).
+//  3. The help file path becomes absolute (program folder); the progress window is installed.
+//  4-6. The main window is made, marked as having no project and loaded hidden.
+//  7. Server mode: the automation objects are published on the session bus; the program waits for
+//     its client and ends when the client has released its last FqApp.
+//  8-12. Stand-alone: the splash window, the program's own FqApp; with a command line the start
+//     waits until the splash window has closed; then FqApp.Show opens the project of the command
+//     line and shows the main window.
+#include "BasicMainWindow.h"
+#include "CoreClasses.h"
+#include "CoreServices.h"
+#include "FqApp.h"
+#include "frmProgress.h"
+#include "frmSplash.h"
+#include "GlobalVars.h"
+#include "MainProgram.h"
+#include "ProjectCatalogue.h"
+#include "ServerMessages.h"
 
+#include "AppInfo.h"
+
+#include "automation/Automation.h"
+#include "automation/Server.h"
+#include "com/ComError.h"
+#include "forms/MsgBox.h"
 #include "picture/ZephPicCtl.h"
 #include "registry/ZephRegistryTools.h"
 #include "tools/FqTools.h"
 
 #include <QApplication>
+#include <QPointer>
 
-int main(int argc, char** argv)
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void registerClasses()
 {
-    QApplication app(argc, argv);
     registerZephRegistryTools();
     registerFqTools();
     registerZephPicCtl();
-
-    const auto window = createStartWindow();
-    window->show();
-    return app.exec();
+    registerCoreClasses();
+    registerAutomationClasses();
 }
+
+// Splash window, FqApp, the wait for the splash, FqApp.Show.
+void startStandAlone()
+{
+    QPointer<frmSplash> splash = new frmSplash();
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
+
+    gFqApp = std::make_shared<FqApp>();
+    if (!mainprogram::commandLine().isEmpty()) {
+        while (splash && splash->isVisible())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
+    }
+    gFqApp->Show();
+    splash.clear(); // the splash window closes itself
+}
+
+std::unique_ptr<automation::Server>& automationServer()
+{
+    static std::unique_ptr<automation::Server> server;
+    return server;
+}
+
+} // namespace
+
+// Sub Main: steps 1 to 12 for the arguments of the program (without its name). False when the
+// program cannot start; exitCode then holds its exit code.
+bool SubMain(const QStringList& arguments, int& exitCode)
+{
+    exitCode = 0;
+
+    // 1
+    gStartMode = mainprogram::startModeOf(arguments);
+    mainprogram::setCommandLine(arguments.join(QLatin1Char(' ')));
+    const bool server = gStartMode == mainprogram::AutomationServer;
+    if (server) {
+        automation::setServerMode(true);
+        servermode::installServerMessageHandler();
+    }
+
+    // 2, 3
+    registerClasses();
+    try {
+        GlobalVars::instance().Init();
+    } catch (const std::exception& e) {
+        // Without its registry object and settings the program cannot run.
+        const com::ComError* comError = dynamic_cast<const com::ComError*>(&e);
+        forms::MsgBox(
+            QStringLiteral(
+                "FQ kann nicht gestartet werden: Die Einstellungen können nicht gelesen werden.\r\n") +
+                (comError ? comError->description() : QString::fromLocal8Bit(e.what())),
+            forms::vbCritical, QStringLiteral("Fehler"));
+        exitCode = 1;
+        return false;
+    }
+    app::MakeHelpFileAbsolute();
+    installProgressWindow();
+    installCoreErrorLogHost();
+
+    // 4 to 6
+    mainprogram::setEndHandler([] { QCoreApplication::quit(); });
+    BasicMainWindow* main = mainprogram::createMainWindow();
+    main->setDBIsOpen(false);
+    main->Load();
+
+    if (server) {
+        // 7
+        auto& published = automationServer();
+        published = std::make_unique<automation::Server>();
+        published->allowClass(QString::fromLatin1(FqApp::ProgId), automation::ClassUse::Lifetime);
+        published->allowClass(QStringLiteral("FQ03.IDialoge"));
+        QObject::connect(published.get(), &automation::Server::lifetimeEnded, QCoreApplication::instance(),
+                         [] {
+                             mainprogram::unloadMainWindow();
+                             QCoreApplication::quit();
+                         });
+        if (!published->start()) {
+            std::fprintf(stderr, "fq: %s\n", qPrintable(published->errorString()));
+            exitCode = 2;
+            return false;
+        }
+        return true;
+    }
+    // 8 to 12
+    startStandAlone();
+    return true;
+}
+
+// The end after the event loop: the main window (when the loop ended otherwise), the automation
+// objects, the connection of a project still open, the global state (settings written back).
+void EndProgram()
+{
+    mainprogram::setEndHandler(nullptr);
+    mainprogram::unloadMainWindow();
+    gFqApp.reset();
+    automationServer().reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A project still open (the window closed by the user, the client gone without CloseDatabase)
+    // has had its counters written by the main window's end; its connection is released here.
+    if (catalogue().isOpen()) {
+        services::ErrorLogger().Detach();
+        catalogue().close();
+    }
+    setCatalogue(nullptr);
+    GlobalVars::Terminate();
+}
+
+#ifndef FQ_SUB_MAIN_ONLY
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("FQ"));
+    // The program ends when its main window is unloaded, not when its last window closes (the
+    // splash window closes before the main window is shown, and in server mode the main window
+    // stays hidden).
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    int rc = 0;
+    if (SubMain(app.arguments().mid(1), rc) && mainprogram::mainWindow())
+        rc = QApplication::exec();
+    EndProgram();
+    return rc;
+}
+#endif

@@ -5,13 +5,18 @@
 // Paths: the system writes "\" between folders; paths of this platform use "/". Every routine that
 // looks for a separator takes both.
 
+#include "ado/Recordset.h"
+
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
 #include <cstdint>
 
+class QAbstractItemView;
 class QLabel;
+class QObject;
 class QWidget;
 
 namespace modUtil {
@@ -78,5 +83,80 @@ QString GetProjectDir();
 // 5000 ms, modeless and in front; returns at once. Under an installed message-box handler (tests)
 // or FQ_MSGBOX_LOG the note goes there as a timed note instead.
 void ShowTempMessage(const QString& text);
+
+// ---- Lookups in the open project ------------------------------------------------------------
+// Each runs its own short read-only query on the project connection, with the values as bound
+// parameters, and closes it before it returns.
+
+// The Langtext of a code (table Kuerzel_Schacht when typ is 3, else Kuerzel); "" for a Null, empty
+// or non-numeric id, a code without row or Langtext, and on errors.
+QString GetKuerzelText(const QVariant& id, int32_t typ);
+// The ISYBAU version of a section's survey: "0601" 2, "0196" 1, else (also none) 0. Database
+// errors go to the caller.
+int16_t GetHaltungVersion(int32_t haltungId);
+// GetHaltungVersion of the first section of the selection; 0 for an empty one.
+int16_t GetAuswahlVersion(int32_t auswahlId);
+// The video folder of a survey: folder = Videoverzeichnis and "/"; 1 when the folder exists, -2
+// when it does not or that cannot be told, -1 when the survey has none or is not there
+// ("Untersuchung nicht gefunden!") and on database errors.
+int16_t GetVideoVerzeichnis(int32_t untersuchungId, QString& folder);
+// The FilmName of the first film that holds the run (section, direction "O" or "U") and its Id in
+// filmId; "" (filmId unchanged) when there is none, and on errors.
+QString GetFilmName(int32_t haltungId, const QString& richtung, int32_t& filmId);
+// The Id of the first such film, -1 when none or on errors; with more than one film the note
+// "Das Objekt verfügt über bei mehrere Filme!" (title "Warnung") comes first.
+QVariant GetFilmId(int32_t haltungId, const QString& richtung);
+// Whether the survey `name` of the property `liegenschaft` is of the other ISYBAU version than an
+// import of version importVersion (1 ISYBAU 96, 2 ISYBAU 2001; any other: False). Database errors
+// go to the caller.
+bool UntersuchungHasOtherVersion(const QString& name, const QString& liegenschaft, int32_t importVersion);
+
+// ---- Routines of the record dialogs ------------------------------------------------------------
+// Controls are reached by their properties, as the dialogs bind them: "DataField" (the column a
+// control shows), "BackColor" and "ForeColor" (colours 0x00BBGGRR; a control without them gets
+// its palette set), "Locked" (else the read-only state of an input), "ToolTipText" (else the
+// tooltip). Text boxes are QLineEdit, QPlainTextEdit and QTextEdit, date pickers QDateTimeEdit.
+using Controls = QList<QWidget*>;
+
+// Validate handlers of text boxes: an empty text passes; a failing text shows its message and sets
+// Cancel (a passing one leaves it).
+void CheckTimeInput(QWidget* textBox, bool& Cancel);
+void CheckDateInput(QWidget* textBox, bool& Cancel);
+void CheckNumberInput(QWidget* textBox, bool& Cancel);
+void CheckLengthInput(QWidget* textBox, int16_t maxLength, bool& Cancel);
+
+// The column a control is bound to ("" when none).
+QString DataFieldOf(const QObject* control);
+// Whether a column is a key or a link to a parent record, which Delete in a list must not clear:
+// ID, the parent links of the survey hierarchy, of films and of selections, Anlagentyp and
+// VersionsNr (without regard to case).
+bool IsProtectedField(const QString& name);
+// Delete in a data combo box: sets its column to Null unless it is protected (or the recordset's
+// key); an error is shown and the field stays as it was.
+void SetFieldNull(const ado::RecordsetPtr& rs, QWidget* comboBox);
+
+void SetLabelColor(QWidget* control, bool normal);
+void ResetErrorColors(const Controls& controls);
+// Resets the colours of the controls bound to the changed fields (controls without DataField are
+// passed over).
+void ResetFieldErrorColors(const Controls& controls, const ado::FieldList& changedFields);
+void MarkErrorFields(const QList<int16_t>& errorNumbers, const Controls& controls);
+QWidget* FindControlByDataField(const QString& fieldName, const Controls& controls);
+// Binds the window's check boxes, text boxes, combo boxes, date pickers and status controls that
+// have a DataField to the command catalogue: their property "DataSource" becomes "DE".
+void BindControlsToDE(QWidget* window);
+// MaxLength of every text box bound to a text column := the column's defined size. A DataField
+// that the recordset lacks raises to the caller.
+void SetMaxLengths(const Controls& controls, const ado::RecordsetPtr& rs);
+bool FieldsNeedCheck(int changeCount, const ado::FieldList& changedFields);
+// Selects every row of a grid.
+void MarkAllRows(QAbstractItemView* grid);
+// True at once when LoeschNachfrage is off; otherwise the question (title "Löschen"), True for Yes.
+bool ConfirmDelete();
+bool ConfirmDeleteSchacht();
+bool ConfirmDeleteInspektionstext();
+// Gives the window a task-bar button of its own (show) or takes it away; with lockDrawing the
+// window is not redrawn while it changes.
+void ShowInTaskbar(QWidget* window, bool show, bool lockDrawing);
 
 } // namespace modUtil

@@ -1,11 +1,12 @@
 // The program starts and shows its window.
-#include "StartWindow.h"
+#include "BasicMainWindow.h"
+#include "FQStatusBar.h"
+#include "GlobalVars.h"
 #include "TestEnv.h"
 
 #include <QDir>
 #include <QImage>
 #include <QProcess>
-#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,13 +21,16 @@ TEST(Smoke, ProgramStartsAndKeepsRunning)
     fq.waitForFinished(5000);
 }
 
-TEST(Smoke, StartWindowShowsCaptionAndReadyText)
+TEST(Smoke, MainWindowShowsCaptionAndReadyText)
 {
-    const auto window = createStartWindow();
+    const auto window = std::make_unique<BasicMainWindow>();
+    setFrmMain(window.get());
+    window->Load();
+    FQStatusBar::instance().Bereit();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("FQ 7.3"));
-    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Bereit"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("FQ 7.3 "));
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Bereit"));
 
     // The screenshot is kept beside the test programs for a look by eye.
     const QImage shot = window->grab().toImage();
@@ -34,4 +38,6 @@ TEST(Smoke, StartWindowShowsCaptionAndReadyText)
     const QString dir = testenv::programDir() + QStringLiteral("/../tests/screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(shot.save(dir + QStringLiteral("/start-window.png")));
+    setFrmMain(nullptr);
+    GlobalVars::Terminate();
 }

@@ -1,0 +1,106 @@
+#include "FqApp.h"
+
+#include "BasicMainWindow.h"
+#include "IDaten.h"
+#include "IDialoge.h"
+#include "MainProgram.h"
+#include "MainWindowHost.h"
+#include "modDBUtil.h"
+#include "ProjectCatalogue.h"
+#include "ServerMessages.h"
+
+#include "forms/EventPump.h"
+#include "forms/MsgBox.h"
+
+namespace {
+int& live()
+{
+    static int n = 0;
+    return n;
+}
+
+const QString kSource = QString::fromLatin1(FqApp::ProgId);
+} // namespace
+
+FqApp::FqApp(QObject* parent) : QObject(parent)
+{
+    ++live();
+}
+
+FqApp::~FqApp()
+{
+    if (--live() == 0)
+        mainprogram::unloadMainWindow();
+}
+
+int FqApp::liveObjects()
+{
+    return live();
+}
+
+void FqApp::Show()
+{
+    servermode::Call call(kSource);
+    forms::DoEvents();
+    const QString line = mainprogram::commandLine();
+    if (!line.isEmpty() && line != QLatin1String("-Embedding")) {
+        QString file = line;
+        modDBUtil::OpenProjectDb(file, true, true, false);
+    }
+    if (MainWindowHost* main = frmMain()) {
+        main->mainWidget()->show();
+        main->setDBIsOpen(catalogue().isOpen());
+        main->EnableDisableAll();
+    }
+    call.finish();
+}
+
+void FqApp::Hide()
+{
+    servermode::Call call(kSource);
+    if (MainWindowHost* main = frmMain())
+        main->mainWidget()->hide();
+    call.finish();
+}
+
+bool FqApp::OpenDatabase(const QString& strDBDatei)
+{
+    servermode::Call call(kSource);
+    QString file = strDBDatei;
+    const bool open = modDBUtil::OpenProjectDb(file, true, true, false);
+    call.finish();
+    return open;
+}
+
+bool FqApp::CloseDatabase()
+{
+    servermode::Call call(kSource);
+    const bool closed = modDBUtil::CloseProjectDb(true, false);
+    call.finish();
+    return closed;
+}
+
+void FqApp::hello()
+{
+    servermode::ShowBoxes shown;
+    MainWindowHost* main = frmMain();
+    forms::MsgBox(QStringLiteral("hello"), forms::vbOKOnly, QString(), main ? main->mainWidget() : nullptr);
+}
+
+com::ObjectPtr FqApp::Daten()
+{
+    return std::make_shared<IDaten>();
+}
+
+com::ObjectPtr FqApp::Dialoge()
+{
+    return std::make_shared<IDialoge>();
+}
+
+void registerAutomationClasses()
+{
+    com::ClassTable& table = com::ClassTable::instance();
+    table.registerClass<FqApp>();
+    table.registerClass<IDaten>();
+    table.registerClass<IDialoge>();
+}

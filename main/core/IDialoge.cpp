@@ -1,0 +1,5 @@
+#include "IDialoge.h"
+
+IDialoge::IDialoge(QObject* parent) : QObject(parent) {}
+
+IDialoge::~IDialoge() = default;

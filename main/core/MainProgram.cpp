@@ -1,0 +1,89 @@
+#include "MainProgram.h"
+
+#include "BasicMainWindow.h"
+#include "FqApp.h"
+#include "MainWindowHost.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <utility>
+
+int16_t gStartMode = mainprogram::StandAlone;
+bool gbDBOpening = false;
+std::shared_ptr<FqApp> gFqApp;
+
+namespace mainprogram {
+
+namespace {
+QPointer<BasicMainWindow>& window()
+{
+    static QPointer<BasicMainWindow> w;
+    return w;
+}
+
+std::function<void()>& endHandler()
+{
+    static std::function<void()> h;
+    return h;
+}
+
+QString& storedCommandLine()
+{
+    static QString line;
+    return line;
+}
+} // namespace
+
+QString commandLine()
+{
+    return storedCommandLine();
+}
+
+void setCommandLine(const QString& line)
+{
+    storedCommandLine() = line;
+}
+
+int16_t startModeOf(const QStringList& arguments)
+{
+    return arguments == QStringList{QStringLiteral("-Embedding")} ? AutomationServer : StandAlone;
+}
+
+BasicMainWindow* createMainWindow()
+{
+    if (window())
+        unloadMainWindow();
+    auto* w = new BasicMainWindow();
+    w->setObjectName(QStringLiteral("frmMain"));
+    window() = w;
+    setFrmMain(w);
+    return w;
+}
+
+BasicMainWindow* mainWindow()
+{
+    return window();
+}
+
+void unloadMainWindow()
+{
+    QPointer<BasicMainWindow> w = std::exchange(window(), nullptr);
+    if (!w)
+        return;
+    w->Unload();
+    w->Terminate();
+    w->hide();
+    if (frmMain() == w.data())
+        setFrmMain(nullptr);
+    w->deleteLater();
+    if (const std::function<void()> handler = endHandler())
+        handler();
+}
+
+void setEndHandler(std::function<void()> handler)
+{
+    endHandler() = std::move(handler);
+}
+
+} // namespace mainprogram

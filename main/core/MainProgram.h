@@ -1,0 +1,54 @@
+#pragma once
+// The program-wide variables of the main program and the life of its main window.
+//
+//   gStartMode   0 stand-alone, 1 automation server; fixed at the start
+//   gbDBOpening  set while a project opens; the main window's command refresh does nothing then
+//   gFqApp       the program's own automation object (stand-alone only)
+//   frmMain()    the main window (MainWindowHost.h)
+//
+// The main window is created by createMainWindow and ends with unloadMainWindow: its Unload saves
+// the recent-files list, its Terminate writes the ID counters back while a project connection is
+// still open; then the window is deleted and the program's end handler runs (the start routine
+// sets it to end the event loop).
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class BasicMainWindow;
+class FqApp;
+
+extern int16_t gStartMode;
+extern bool gbDBOpening;
+extern std::shared_ptr<FqApp> gFqApp;
+
+namespace mainprogram {
+
+constexpr int16_t StandAlone = 0;
+constexpr int16_t AutomationServer = 1;
+
+// The command line of the program: its arguments after the program's name, joined by blanks
+// (a path with blanks that a launcher passed unquoted as several arguments is one path again).
+QString commandLine();
+void setCommandLine(const QString& line);
+// The start mode of an argument vector (without the program's name): 1 when it is exactly
+// "-Embedding".
+int16_t startModeOf(const QStringList& arguments);
+
+// Creates the main window (hidden, not loaded), registers it as frmMain and returns it. A main
+// window that exists is unloaded first.
+BasicMainWindow* createMainWindow();
+// The main window; nullptr once it is gone.
+BasicMainWindow* mainWindow();
+// Unload and Terminate of the main window, then it is deleted (later, when the event loop runs,
+// as it may be the window whose command called this) and the end handler runs. Nothing when no
+// main window exists.
+void unloadMainWindow();
+
+// Called once the main window is gone after unloadMainWindow (nullptr: nothing).
+void setEndHandler(std::function<void()> handler);
+
+} // namespace mainprogram

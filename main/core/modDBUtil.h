@@ -1,0 +1,169 @@
+#pragma once
+// The life cycle of the project database and the routines that work on the open project: open and
+// close, new project from the template, conversion of a project of the previous version, compaction,
+// the full names of records, the requery of the shared recordsets, the existence of a record, the
+// positioning on a section, and two helpers of the record dialogs' move events.
+//
+// Only one project is open at a time: opening one closes the one before. Every routine runs on the
+// user-interface thread and works on the catalogue's connection connFQ (ProjectCatalogue.h).
+
+#include "ado/Recordset.h"
+#include "errors/EntityNames.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace forms {
+class ProgressWindow;
+}
+
+namespace modDBUtil {
+
+// ---- Open and close -------------------------------------------------------------------------------
+
+// Opens strDatei as the project; True when it is open afterwards. Surrounding double quotes are
+// removed from strDatei, and a conversion replaces it with the path of the new file. A file that
+// does not exist is refused with "Die Datei '<path>' existiert nicht." and "Bitte überprüfen Sie Ihre
+// Eingabe." (title "FQ-Datenbank öffnen"); the project that is open stays open. Otherwise the open
+// project is closed, the file opened and upgraded, converted when bConvert, the catalogue bound and
+// opened, and the reference lookups, the explorer tree, the ID counters, the caption, the
+// recent-files list (bAddToMRU), the selection list, the main window's commands and the section
+// graphic set up for it. bShowProgress shows the progress window "Datenbank öffnen" (its cancel
+// button disabled). Any failure is shown, no project is open afterwards and the result is False.
+bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool bConvert);
+bool OpenAndConvertProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress);
+
+// Closes the windows that show project data, then the open project: clears the explorer tree
+// unless bKeepTree, writes the ID counters back and purges the error log when the settings say so
+// (neither for the template database), closes the connection, resets the main window, and compacts
+// the file when bCompact and the setting Compact are on. Without an open project it only resets
+// the main window. True unless an error occurred (it is shown).
+bool CloseProjectDb(bool bCompact, bool bKeepTree);
+
+// Lets the client cursor keep an index on the recordset's field named exactly "ID"; errors are
+// ignored.
+void OptimizeIdField(const ado::RecordsetPtr& rs);
+
+// ---- Template, new project, conversion, compaction -----------------------------------------------
+
+// The template database: the machine-wide setting "Template" of the key "Datenbank" below the
+// program key; when it is not stored, the file ZephFq2000.fq7 of the program folder (as the
+// installation puts it there). Empty when the setting is not stored and the program folder has no
+// template.
+QString TemplateDatabasePath();
+// Whether a file is the template database: the file of TemplateDatabasePath(), or any file whose
+// name begins with "zephfq2000" (without regard to case). The template is never given counters,
+// purged or compacted.
+bool IsTemplateDatabase(const QString& path);
+
+// True when no file of that path exists; otherwise asks "Soll das Projekt '<path>' überschrieben
+// werden?" (exclamation, Yes and No, title "Projekt existiert schon") and returns whether the
+// answer was Yes. The file is not deleted here: CreateProjectDb replaces it only once its copy of
+// the template is complete.
+bool ConfirmOverwrite(const QString& strPath);
+
+// A new project at strDatei, made from the template: copied into a temporary file beside the
+// target, which then replaces the target (an existing file is never lost when the copy fails),
+// opened as the project and given the variables ProjektAngelegt, ProgrammVersion and
+// ProjektVersion. True when it is created and open.
+bool CreateProjectDb(const QString& strDatei);
+
+// The conversion of a project of the previous version (called by OpenProjectDb with the old file
+// open and upgraded): the old file is closed, a new project created beside it (".fq6" becomes
+// ".fq7", any other name gets ".fq7" appended) and the data tables copied into it. On success
+// strDatei names the new file, which is the open project. Refused when the new file exists.
+bool ConvertProjectDb(QString& strDatei, forms::ProgressWindow* progress, bool bConvert);
+
+// What the copy of one table did.
+struct CopyCount {
+    int rows = 0;         // rows of the source
+    int copied = 0;       // rows saved in the new project
+    int failed = 0;       // rows that could not be saved, or saved without one of their values
+    bool readable = true; // false: the source table could not be read
+    QString error;        // the first error met
+};
+
+// Copies the 13 data tables of the old file into the open project. False, with a message that
+// names every table and the number of its rows that could not be copied, when any row failed.
+bool CopyProjectTables(const QString& strOldFile, forms::ProgressWindow* progress);
+// Copies one table: every field of a source row into the target field of the same name, except
+// InnenschutzID (Null stays Null, 1 becomes 4, any other value is left to the column's default);
+// in Untersuchung a Null VersionsNr becomes "0196".
+CopyCount CopyTable(const QString& strTable, const ado::ConnectionPtr& oldConnection,
+                    forms::ProgressWindow* progress);
+// The data tables a conversion copies, in order.
+const QStringList& ConvertedTables();
+
+// In a connection string, replaces the text from "Data Source" up to the next ";" (or the end) by
+// "Data Source = " and the new path. Nothing when the string holds no "Data Source".
+void ReplaceDataSource(const QString& strNewPath, QString& strConnection);
+// The path of a connection string's "Data Source".
+QString DataSourceOf(const QString& strConnection);
+
+// Compacts the database strPath (not the template, not a missing file) into a temporary file in
+// its own folder, checks the copy's integrity and puts it in the file's place in one step. A
+// failure leaves the file as it was, is reported ("Die Datei '<path>' konnte nicht komprimiert
+// werden.") and gives False. strSourceConnection and strTargetConnection as the callers have them:
+// an empty target means in place (the only use).
+bool CompactProjectDb(const QString& strPath, const QString& strSourceConnection = QString(),
+                      const QString& strTargetConnection = QString());
+
+// ---- Lookups and recordset routines of the open project ----------------------------------------
+
+// Points the reference lookups at the recordsets of the open project.
+void InitRefTabs();
+
+// The FullName of record lId in a full-name recordset: "<Fehler: ID=n>" for an empty recordset or
+// an error, "<NICHT gefunden: ID=n>" when it is not there, "<NULL>" for a Null name. The recordset
+// is left on the row found.
+QString GetFullName(const ado::RecordsetPtr& rs, int32_t lId);
+QString GetFullLiegenschaftName(int32_t lId);
+QString GetFullUntersuchungName(int32_t lId);
+QString GetFullHaltungName(int32_t lId);
+QString GetFullZustandName(int32_t lId);
+QString GetFullInspektionstextName(int32_t lId);
+QString GetFullUntersuchungstagName(int32_t lId);
+QString GetFullSchachtName(int32_t lId);
+QString GetFullZustand_SchachtName(int32_t lId);
+QString GetFullInspektionsText_SchachtName(int32_t lId);
+
+// The names of the open project for the error catalogue (ErrorMessage::SetEntityNames).
+class ProjectEntityNames : public EntityNames {
+public:
+    QString FullName(int16_t tabNr, int32_t id) override;
+    QString AuswahlName(int32_t id) override;
+};
+ProjectEntityNames& projectEntityNames();
+
+// Requeries the full-name recordsets a change at level iLevel can affect (1 property ... 9 manhole
+// observation).
+void RequeryFullNames(int16_t iLevel);
+// Saves the pending edit of every catalogue recordset and requeries all of them; an error is shown
+// and logged, and the remaining recordsets are not requeried.
+void RequeryAllRecordsets();
+// Saves the pending edit of the recordset, requeries it (also when it holds no rows) and returns to
+// the row it stood on, found by its key ("ID"; by bookmark when it has no such field). Errors are
+// ignored.
+void RequeryRecordset(const ado::RecordsetPtr& rs);
+
+// Whether the table of table number iTabNr holds a row with Id lId; an error (also a number
+// without a table) is shown and gives False.
+bool ObjectExists(int32_t lId, int16_t iTabNr);
+// 3 UHaltung, 4 Zustand, 5 Inspektion, 8 USchacht, 9 Zustand_Schacht, 10 Inspektion_Schacht; else "".
+QString ObjectTableName(int16_t iTabNr);
+
+// Puts rsUHaltung on the section lId (bIsHaltungId) or on the section of inspection run lId;
+// returns the section's Id, or -1 when it is not shown. A section hidden by a filter is shown after
+// the user agrees to clear the filters of rsZustand and rsUHaltung. Unless bKeepGraphicOff the
+// section graphic's move events are off during the search and on again afterwards; with it they
+// are off afterwards.
+int32_t MoveToHaltung(int32_t lId, bool bIsHaltungId, bool bKeepGraphicOff);
+
+// After a move onto a row that is deleted in the database: MoveFirst and MoveNext go on to the next
+// row, MovePrevious and MoveLast to the previous one.
+void SkipDeletedRecord(const ado::RecordsetPtr& rs, ado::EventReasonEnum adReason);
+// Move 0: the bound controls show the current row again. An error with a positive number is shown.
+void RefreshCurrentRecord(const ado::RecordsetPtr& rs);
+
+} // namespace modDBUtil

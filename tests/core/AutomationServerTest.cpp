@@ -1,0 +1,289 @@
+// The program as automation server, over the session bus (the tests run under dbus-run-session): a
+// client starts "fq -Embedding", creates FqApp, opens a project, says hello, closes the project and
+// releases FqApp, and the program ends. Failures come back to the client as errors; several FqApp
+// objects keep the program alive until the last goes. In automation mode the main window cannot be
+// closed by the user and offers no file commands.
+#include "ProjectFixtures.h"
+#include "TestEnv.h"
+
+#include "BasicMainWindow.h"
+#include "FqApp.h"
+#include "GlobalVars.h"
+#include "MainProgram.h"
+#include "ProjectCatalogue.h"
+#include "ServerMessages.h"
+
+#include "CoreServices.h"
+#include "forms/MsgBox.h"
+
+#include "automation/Client.h"
+#include "com/ComError.h"
+
+#include <QAction>
+#include <QDBusConnection>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using automation::Client;
+using automation::Proxy;
+using namespace coretest;
+using namespace std::chrono_literals;
+
+namespace {
+
+// FQ_MSGBOX_LOG for the programs started while it lives.
+class MessageLog {
+public:
+    MessageLog()
+    {
+        static int counter = 0;
+        m_path = testenv::makeTempSubdir(QStringLiteral("msglog-%1").arg(++counter)) +
+                 QStringLiteral("/boxes.log");
+        qputenv("FQ_MSGBOX_LOG", QFile::encodeName(m_path));
+    }
+    ~MessageLog() { qunsetenv("FQ_MSGBOX_LOG"); }
+    QStringList lines() const
+    {
+        QFile f(m_path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QString m_path;
+};
+
+Client startFq()
+{
+    return Client::start(testenv::programDir() + QStringLiteral("/fq"), {QStringLiteral("-Embedding")});
+}
+
+class AutomationServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
+            << "no session bus: run the tests under dbus-run-session";
+    }
+};
+
+} // namespace
+
+TEST_F(AutomationServer, ClientOpensAProjectSaysHelloClosesAndTheProgramEnds)
+{
+    MessageLog log;
+    const QString project = projectFrom(QStringLiteral("counters.sql"), QStringLiteral("Automation.fq7"));
+    Client fq = startFq();
+    ASSERT_TRUE(fq.isRunning());
+    Proxy app = fq.createObject(QStringLiteral("FQ03.FqApp"));
+    ASSERT_FALSE(app.isNothing());
+
+    EXPECT_TRUE(app.call(QStringLiteral("OpenDatabase"), {project}).toBool());
+    app.call(QStringLiteral("hello"));
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("FQ\thello\t0")});
+
+    // The data root and the dialog object: a new object at every read.
+    Proxy daten1 = app.getObject(QStringLiteral("Daten"));
+    Proxy daten2 = app.getObject(QStringLiteral("Daten"));
+    Proxy dialoge = app.getObject(QStringLiteral("Dialoge"));
+    EXPECT_FALSE(daten1.isNothing());
+    EXPECT_FALSE(dialoge.isNothing());
+    EXPECT_FALSE(daten1.sameObject(daten2));
+    daten1.release();
+    daten2.release();
+    dialoge.release();
+
+    EXPECT_TRUE(app.call(QStringLiteral("CloseDatabase")).toBool());
+    EXPECT_TRUE(app.call(QStringLiteral("CloseDatabase")).toBool()); // without a project: True
+    EXPECT_TRUE(fq.isRunning());
+    app.release();
+    ASSERT_TRUE(fq.waitForExit(15s));
+    EXPECT_EQ(fq.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(fq.exitCode(), 0);
+    // The counters of the project were repaired at the open and written at the close.
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+              QStringLiteral("121"));
+    EXPECT_EQ(log.lines().size(), 1); // nothing but hello
+}
+
+TEST_F(AutomationServer, AFailureComesBackAsAnErrorNotAsABox)
+{
+    MessageLog log;
+    Client fq = startFq();
+    Proxy app = fq.createObject(QStringLiteral("FQ03.FqApp"));
+    const QString missing = testenv::tempDir() + QStringLiteral("/fehlt/x.fq7");
+    try {
+        app.call(QStringLiteral("OpenDatabase"), {missing});
+        ADD_FAILURE() << "no error";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.description(),
+                  QStringLiteral("Die Datei '") + missing +
+                      QStringLiteral("' existiert nicht.\r\nBitte überprüfen Sie Ihre Eingabe."));
+        EXPECT_EQ(e.source(), QStringLiteral("FQ03.FqApp"));
+        EXPECT_NE(e.number(), 0);
+    }
+    // The box was recorded, not shown; the server answers the next call.
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().at(0).startsWith(QStringLiteral("FQ-Datenbank öffnen\tDie Datei '")));
+
+    // A broken file: the error of the open reaches the client with its own text.
+    const QString broken =
+        testenv::makeTempSubdir(QStringLiteral("auto-kaputt")) + QStringLiteral("/kaputt.fq7");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    EXPECT_THROW(app.call(QStringLiteral("OpenDatabase"), {broken}), com::ComError);
+    const QString project = copyTo(sampleFile(), QStringLiteral("Danach.fq7"));
+    EXPECT_TRUE(app.call(QStringLiteral("OpenDatabase"), {project}).toBool());
+    EXPECT_TRUE(app.call(QStringLiteral("CloseDatabase")).toBool());
+    app.release();
+    EXPECT_TRUE(fq.waitForExit(15s));
+}
+
+TEST_F(AutomationServer, TheProgramEndsOnlyWithTheLastFqApp)
+{
+    MessageLog log;
+    Client fq = startFq();
+    Proxy first = fq.createObject(QStringLiteral("FQ03.FqApp"));
+    Proxy second = fq.createObject(QStringLiteral("FQ03.FqApp"));
+    first.call(QStringLiteral("Show")); // opens nothing: the command line is "-Embedding"
+    first.release();
+    QTest::qWait(500);
+    ASSERT_TRUE(fq.isRunning());
+    const QString project = copyTo(sampleFile(), QStringLiteral("Zweites.fq7"));
+    EXPECT_TRUE(second.call(QStringLiteral("OpenDatabase"), {project}).toBool());
+    second.call(QStringLiteral("Hide"));
+    // Released without CloseDatabase: the main window's end writes the counters back.
+    second.release();
+    ASSERT_TRUE(fq.waitForExit(15s));
+    EXPECT_EQ(fq.exitCode(), 0);
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('|')).toStdString();
+}
+
+// ---- The main window in automation mode (in this process) -------------------------------------------
+
+TEST(AutomationMode, TheMainWindowRefusesToCloseAndOffersNoFileCommands)
+{
+    const int16_t before = gStartMode;
+    gStartMode = mainprogram::AutomationServer;
+    {
+        ProgramScope program;
+        BasicMainWindow* main = program.main();
+        EXPECT_FALSE(main->mnuDateiBeenden->isEnabled());
+        EXPECT_FALSE(main->mnuDateiNeu->isEnabled());
+        EXPECT_FALSE(main->mnuDateiOeffnen->isEnabled());
+        EXPECT_FALSE(main->mnuDateiSchliessen->isEnabled());
+        main->setDBIsOpen(true);
+        EXPECT_FALSE(main->mnuDateiSchliessen->isEnabled());
+        EXPECT_FALSE(main->mnuDateiRecentFiles->isEnabled());
+
+        main->close();
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(
+            program.boxes().prompts(),
+            QStringList{QStringLiteral(
+                "FQ kann nicht manuell beendet werden, wenn es als Automationsserver gestartet wurde.")});
+        EXPECT_EQ(mainprogram::mainWindow(), main);
+    }
+    gStartMode = before;
+}
+
+TEST(AutomationMode, ErrorBoxesOfACallBecomeItsError)
+{
+    servermode::installServerMessageHandler();
+    {
+        // Outside a call a box is answered with its default button.
+        EXPECT_EQ(forms::MsgBox(QStringLiteral("Frage?"), forms::vbYesNo | forms::vbDefaultButton2),
+                  forms::vbNo);
+        servermode::Call call(QStringLiteral("FQ03.FqApp"));
+        EXPECT_EQ(forms::MsgBox(QStringLiteral("Nur ein Hinweis"), forms::vbInformation), forms::vbOK);
+        EXPECT_FALSE(call.failure().has_value());
+        EXPECT_EQ(forms::MsgBox(QStringLiteral("Erster Fehler"), forms::vbCritical), forms::vbOK);
+        forms::MsgBox(QStringLiteral("Zweiter Fehler"), forms::vbExclamation);
+        {
+            servermode::Call inner(QStringLiteral("FQ03.FqApp"));
+            inner.finish(); // the outer call reports
+        }
+        try {
+            call.finish();
+            ADD_FAILURE() << "no error";
+        } catch (const com::ComError& e) {
+            EXPECT_EQ(e.description(), QStringLiteral("Erster Fehler"));
+            EXPECT_EQ(e.source(), QStringLiteral("FQ03.FqApp"));
+        }
+    }
+    {
+        // An error the error boxes are given keeps its own number and source.
+        servermode::Call call(QStringLiteral("FQ03.FqApp"));
+        RuntimeError e;
+        e.Number = -2147217900;
+        e.Description = QStringLiteral("Syntaxfehler");
+        e.Source = QStringLiteral("ado");
+        services::ErrorLogger().ShowError(e, false);
+        try {
+            call.finish();
+            ADD_FAILURE() << "no error";
+        } catch (const com::ComError& error) {
+            EXPECT_EQ(error.number(), -2147217900);
+            EXPECT_EQ(error.source(), QStringLiteral("ado"));
+        }
+    }
+    servermode::removeServerMessageHandler();
+    // Without the handler a call scope changes nothing.
+    forms::MsgBoxRecorder boxes;
+    servermode::Call call(QStringLiteral("FQ03.FqApp"));
+    forms::MsgBox(QStringLiteral("Fehler"), forms::vbCritical);
+    EXPECT_NO_THROW(call.finish());
+    EXPECT_EQ(boxes.calls().size(), 1);
+}
+
+TEST(AutomationMode, OnlyTheLastFqAppUnloadsTheMainWindow)
+{
+    ProgramScope program;
+    bool ended = false;
+    mainprogram::setEndHandler([&] { ended = true; });
+    auto first = std::make_shared<FqApp>();
+    auto second = std::make_shared<FqApp>();
+    EXPECT_EQ(FqApp::liveObjects(), 2);
+    first.reset();
+    EXPECT_NE(mainprogram::mainWindow(), nullptr);
+    EXPECT_FALSE(ended);
+    second->Hide();
+    EXPECT_FALSE(program.main()->isVisible());
+    second->Show(); // no command line: opens nothing
+    EXPECT_TRUE(program.main()->isVisible());
+    EXPECT_FALSE(catalogue().isOpen());
+    second.reset();
+    EXPECT_EQ(mainprogram::mainWindow(), nullptr);
+    EXPECT_TRUE(ended);
+    mainprogram::setEndHandler(nullptr);
+}
+
+TEST(AutomationMode, StandAloneOpenDatabaseAnswersFalseAfterTheMessage)
+{
+    ProgramScope program;
+    FqApp app;
+    const QString missing = testenv::tempDir() + QStringLiteral("/fehlt/y.fq7");
+    EXPECT_FALSE(app.OpenDatabase(missing));
+    EXPECT_EQ(program.boxes().prompts(),
+              QStringList{QStringLiteral("Die Datei '") + missing +
+                          QStringLiteral("' existiert nicht.\r\nBitte überprüfen Sie Ihre Eingabe.")});
+    EXPECT_TRUE(app.CloseDatabase());
+    const QString project = copyTo(sampleFile(), QStringLiteral("Direkt.fq7"));
+    EXPECT_TRUE(app.OpenDatabase(QStringLiteral("\"") + project + QStringLiteral("\"")));
+    EXPECT_EQ(GlobalVars::instance().strMDB, project);
+    EXPECT_TRUE(app.CloseDatabase());
+    EXPECT_FALSE(catalogue().isOpen());
+    program.boxes().clear();
+    app.hello();
+    ASSERT_EQ(program.boxes().calls().size(), 1);
+    EXPECT_EQ(program.boxes().calls().at(0).prompt, QStringLiteral("hello"));
+    EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbOKOnly);
+    EXPECT_TRUE(program.boxes().calls().at(0).title.isEmpty()); // the program's title
+}

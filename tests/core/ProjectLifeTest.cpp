@@ -1,0 +1,958 @@
+// The life of a project: the start with a project on the command line, opening (missing file,
+// quotes, a second project, a broken file), closing, the ID counters, the template, new projects,
+// opening twice, compaction and the conversion of a project of the previous version.
+#include "ProjectFixtures.h"
+#include "TestEnv.h"
+
+#include "AppInfo.h"
+#include "BasicMainWindow.h"
+#include "CoreServices.h"
+#include "Einstellungen.h"
+#include "frmProgress.h"
+#include "frmSplash.h"
+#include "GlobalVars.h"
+#include "MainProgram.h"
+#include "modDBUtil.h"
+#include "modUtil.h"
+#include "MRUManager.h"
+#include "ProjectCatalogue.h"
+#include "TabellenID.h"
+
+#include "com/ComError.h"
+#include "forms/FileDialogs.h"
+#include "forms/MsgBox.h"
+#include "forms/Progress.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+// The start routine of the program (main.cpp, built into this test without its entry point).
+bool SubMain(const QStringList& arguments, int& exitCode);
+void EndProgram();
+
+using namespace coretest;
+using modDBUtil::CloseProjectDb;
+using modDBUtil::OpenProjectDb;
+
+namespace {
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QString missingMessage(const QString& path)
+{
+    return QStringLiteral("Die Datei '") + path +
+           QStringLiteral("' existiert nicht.\r\nBitte überprüfen Sie Ihre Eingabe.");
+}
+
+bool open(const QString& path)
+{
+    QString file = path;
+    return OpenProjectDb(file, true, true, false);
+}
+
+Einstellungen& settings()
+{
+    return *GlobalVars::instance().mEinstellungen;
+}
+
+} // namespace
+
+// ---- The start with a project on the command line ---------------------------------------------
+
+TEST(Start, OpensTheCommandLineProjectAfterTheSplash)
+{
+    PrivateRegistry privateRegistry;
+    forms::MsgBoxRecorder boxes;
+    app::setProgramFolder(testenv::programDir());
+    const QString project = copyTo(sampleFile(), QStringLiteral("Start.fq7"));
+
+    // The splash is closed by a click after a moment; the project must not be open before that.
+    bool openWhileSplashShown = true;
+    bool splashSeen = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* splash = qobject_cast<frmSplash*>(w); splash && splash->isVisible()) {
+                splashSeen = true;
+                openWhileSplashShown = catalogue().isOpen();
+                saveScreenshot(splash, QStringLiteral("core-start-splash"));
+                QTest::mouseClick(splash->Frame1, Qt::LeftButton, {}, QPoint(5, 5));
+                closer.stop();
+            }
+        }
+    });
+    closer.start(200);
+
+    int exitCode = -1;
+    ASSERT_TRUE(SubMain({QStringLiteral("\"") + project + QStringLiteral("\"")}, exitCode));
+    mainprogram::setEndHandler(nullptr); // no event loop to end here
+    EXPECT_TRUE(splashSeen);
+    EXPECT_FALSE(openWhileSplashShown);
+    EXPECT_EQ(gStartMode, 0);
+    ASSERT_TRUE(gFqApp);
+
+    BasicMainWindow* main = mainprogram::mainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(catalogue().isOpen());
+    EXPECT_EQ(GlobalVars::instance().strMDB, project);
+    EXPECT_EQ(main->Caption(), QStringLiteral("FQ 7.3  - ") + project);
+    EXPECT_EQ(main->StatusText(), QStringLiteral("Bereit"));
+    EXPECT_TRUE(main->mnuDateiSchliessen->isEnabled());
+    EXPECT_EQ(main->recentFiles()->GetFile(1), project); // without its quotes
+    EXPECT_EQ(main->cboAuswahl->itemText(0), QStringLiteral("<keine Auswahl>"));
+    EXPECT_EQ(main->cboAuswahl->count(), 2); // and the sample's one selection
+    ASSERT_EQ(main->treExplorer->topLevelItemCount(), 1);
+    EXPECT_EQ(main->treExplorer->topLevelItem(0)->text(0), project);
+    EXPECT_EQ(main->treExplorer->topLevelItem(0)->child(0)->text(0), QStringLiteral("Beispiel-Liegenschaft"));
+    EXPECT_TRUE(boxes.calls().isEmpty()) << boxes.prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(app::HelpFile(), testenv::programDir() + QStringLiteral("/help/fq"));
+    const QImage shot = saveScreenshot(main, QStringLiteral("core-main-window-project"));
+    EXPECT_FALSE(shot.isNull());
+
+    // The exit command closes the project and ends the program.
+    main->cmdBeenden();
+    EXPECT_FALSE(catalogue().isOpen());
+    EXPECT_FALSE(gFqApp);
+    EXPECT_EQ(mainprogram::mainWindow(), nullptr);
+    EndProgram();
+    // The recent-files list went into the settings.
+    EXPECT_TRUE(PrivateRegistry::user()
+                    .value(userKey(QStringLiteral("Recent File List")), QStringLiteral("File1"))
+                    .has_value());
+    mainprogram::setCommandLine(QString());
+}
+
+TEST(Start, WithoutCommandLineShowsTheWindowAtOnceWithoutProject)
+{
+    PrivateRegistry privateRegistry;
+    forms::MsgBoxRecorder boxes;
+    app::setProgramFolder(testenv::programDir());
+    int exitCode = -1;
+    ASSERT_TRUE(SubMain({}, exitCode));
+    mainprogram::setEndHandler(nullptr);
+    BasicMainWindow* main = mainprogram::mainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    bool splashShown = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<frmSplash*>(w) && w->isVisible())
+            splashShown = true;
+    EXPECT_TRUE(splashShown); // still on screen beside the main window
+    EXPECT_FALSE(catalogue().isOpen());
+    EXPECT_EQ(main->Caption(), QStringLiteral("FQ 7.3 "));
+    EXPECT_FALSE(main->mnuDateiSchliessen->isEnabled());
+    saveScreenshot(main, QStringLiteral("core-main-window-empty"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<frmSplash*>(w))
+            w->close();
+    main->cmdBeenden();
+    EndProgram();
+    mainprogram::setCommandLine(QString());
+}
+
+TEST(Start, MissingCommandLineFileGivesTheMessageAndNoProject)
+{
+    PrivateRegistry privateRegistry;
+    forms::MsgBoxRecorder boxes;
+    app::setProgramFolder(testenv::programDir());
+    const QString missing = testenv::tempDir() + QStringLiteral("/fehlt/x.fq7");
+    QTimer::singleShot(100, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmSplash*>(w))
+                w->close();
+    });
+    int exitCode = -1;
+    ASSERT_TRUE(SubMain({missing}, exitCode));
+    mainprogram::setEndHandler(nullptr);
+    ASSERT_EQ(boxes.calls().size(), 1);
+    EXPECT_EQ(boxes.calls().at(0).prompt, missingMessage(missing));
+    EXPECT_EQ(boxes.calls().at(0).title, QStringLiteral("FQ-Datenbank öffnen"));
+    EXPECT_EQ(boxes.calls().at(0).buttons, forms::vbExclamation);
+    EXPECT_FALSE(catalogue().isOpen());
+    ASSERT_NE(mainprogram::mainWindow(), nullptr);
+    EXPECT_TRUE(mainprogram::mainWindow()->isVisible());
+    EXPECT_FALSE(mainprogram::mainWindow()->mnuDateiSchliessen->isEnabled());
+    mainprogram::mainWindow()->cmdBeenden();
+    EndProgram();
+    mainprogram::setCommandLine(QString());
+}
+
+TEST(Start, StartModeIsServerOnlyForExactlyEmbedding)
+{
+    EXPECT_EQ(mainprogram::startModeOf({QStringLiteral("-Embedding")}), 1);
+    EXPECT_EQ(mainprogram::startModeOf({}), 0);
+    EXPECT_EQ(mainprogram::startModeOf({QStringLiteral("-embedding")}), 0);
+    EXPECT_EQ(mainprogram::startModeOf({QStringLiteral("-Embedding"), QStringLiteral("x.fq7")}), 0);
+    EXPECT_EQ(mainprogram::startModeOf({QStringLiteral("/p/x.fq7")}), 0);
+}
+
+// ---- Opening and closing ---------------------------------------------------------------------------
+
+TEST(Open, MissingFileLeavesTheOpenProjectOpen)
+{
+    ProgramScope program;
+    const QString project = copyTo(sampleFile(), QStringLiteral("Offen.fq7"));
+    ASSERT_TRUE(open(project));
+    const QString missing = QStringLiteral("/nirgends/x.fq7");
+    QString file = QStringLiteral("\"") + missing + QStringLiteral("\"");
+    EXPECT_FALSE(OpenProjectDb(file, true, true, false));
+    EXPECT_EQ(file, missing);
+    EXPECT_EQ(program.boxes().prompts(), QStringList{missingMessage(missing)});
+    EXPECT_TRUE(catalogue().isOpen());
+    EXPECT_EQ(GlobalVars::instance().strMDB, project);
+    EXPECT_EQ(program.main()->Caption(), QStringLiteral("FQ 7.3  - ") + project);
+}
+
+TEST(Open, ASecondProjectClosesTheFirst)
+{
+    ProgramScope program;
+    const QString first = copyTo(sampleFile(), QStringLiteral("Erstes.fq7"));
+    const QString second = copyTo(sampleFile(), QStringLiteral("Zweites.fq7"));
+    ASSERT_TRUE(open(first));
+    TabellenID::instance().NextId(3); // 7 handed out: the close of the first writes 8
+    ASSERT_TRUE(open(second));
+    EXPECT_EQ(catalogue().connFQ()->dataSource(), second);
+    EXPECT_EQ(scalar(first, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+              QStringLiteral("8"));
+    EXPECT_EQ(program.main()->recentFiles()->files(), (QStringList{second, first}));
+    EXPECT_TRUE(program.boxes().calls().isEmpty());
+}
+
+TEST(Open, ABrokenFileIsShownAndLeavesNoProject)
+{
+    ProgramScope program;
+    const QString broken = testenv::makeTempSubdir(QStringLiteral("broken")) + QStringLiteral("/kaputt.fq7");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    const QByteArray before = fileHash(broken);
+    EXPECT_FALSE(open(broken));
+    EXPECT_FALSE(catalogue().isOpen());
+    EXPECT_TRUE(GlobalVars::instance().strMDB.isEmpty());
+    EXPECT_FALSE(gbDBOpening);
+    ASSERT_GE(program.boxes().calls().size(), 1);
+    EXPECT_EQ(program.boxes().calls().at(0).title, QStringLiteral("Fehler"));
+    EXPECT_EQ(program.boxes().calls().at(0).buttons & 0x70, forms::vbCritical);
+    EXPECT_EQ(fileHash(broken), before);
+    EXPECT_EQ(program.main()->Caption(), QStringLiteral("FQ 7.3 "));
+}
+
+TEST(Close, WithoutProjectResetsTheWindowAndReturnsTrue)
+{
+    ProgramScope program;
+    program.main()->setCaption(QStringLiteral("x"));
+    EXPECT_TRUE(CloseProjectDb(true, false));
+    EXPECT_EQ(program.main()->Caption(), QStringLiteral("FQ 7.3 "));
+    EXPECT_EQ(program.main()->StatusText(), QStringLiteral("Bereit"));
+    EXPECT_FALSE(program.main()->mnuDateiSchliessen->isEnabled());
+    EXPECT_TRUE(program.boxes().calls().isEmpty());
+}
+
+TEST(Close, ClosesTheWindowsOfTheProjectAndKeepsTheTreeOnlyWhenAsked)
+{
+    struct CountingForms : FormService, DialogService, TreeService {
+        int deleteForm = 0, deleteAll = 0, clear = 0, initRoot = 0;
+        void DeleteForm() override { ++deleteForm; }
+        void DeleteAll() override { ++deleteAll; }
+        void InitRoot() override { ++initRoot; }
+        void Clear() override { ++clear; }
+    };
+    ProgramScope program;
+    auto counts = std::make_shared<CountingForms>();
+    services::setAuswahlManager(std::shared_ptr<FormService>(counts, counts.get()));
+    services::setErrorFormManager(std::shared_ptr<FormService>(counts, counts.get()));
+    services::setDialogManager(std::shared_ptr<DialogService>(counts, counts.get()));
+    services::setTreeManager(std::shared_ptr<TreeService>(counts, counts.get()));
+    ASSERT_TRUE(open(copyTo(sampleFile(), QStringLiteral("Baum.fq7"))));
+    EXPECT_EQ(counts->initRoot, 1);
+    EXPECT_TRUE(CloseProjectDb(false, true));
+    EXPECT_EQ(counts->clear, 0);
+    EXPECT_EQ(counts->deleteForm, 2); // the selection window and the error list
+    ASSERT_TRUE(open(copyTo(sampleFile(), QStringLiteral("Baum2.fq7"))));
+    EXPECT_TRUE(CloseProjectDb(false, false));
+    EXPECT_EQ(counts->clear, 1);
+}
+
+TEST(Open, TheSectionGraphicIsInitialisedWithTheProject)
+{
+    ProgramScope program;
+    auto grafik = std::make_shared<MinimalGrafik>();
+    services::setGrafik(grafik);
+    ASSERT_TRUE(open(copyTo(sampleFile(), QStringLiteral("Grafik.fq7"))));
+    EXPECT_EQ(grafik->initCount, 1);
+    EXPECT_EQ(grafik->owner, program.main());
+    EXPECT_EQ(grafik->rsUHaltung, catalogue().recordset(QStringLiteral("rsUHaltung")));
+    EXPECT_EQ(grafik->rsInspektion, catalogue().recordset(QStringLiteral("rsInspektion")));
+    EXPECT_EQ(grafik->registry, GlobalVars::instance().mRegistry);
+    EXPECT_EQ(grafik->registryKey, QStringLiteral("Einstellungen"));
+    EXPECT_EQ(grafik->helpContext, 2334);
+    EXPECT_EQ(grafik->zoomHelpContext, 2334);
+    // Every recordset of the catalogue is open, without filter and sort.
+    for (const QString& name : catalogue().recordsetNames()) {
+        const ado::RecordsetPtr rs = catalogue().recordset(name);
+        EXPECT_TRUE(rs->isOpen()) << name.toStdString();
+    }
+    EXPECT_TRUE(catalogue()
+                    .recordset(QStringLiteral("rsInspektion"))
+                    ->field(QStringLiteral("ID"))
+                    .dynamicProperty(QStringLiteral("Optimize"))
+                    .toBool());
+}
+
+// ---- ID counters -----------------------------------------------------------------------------------
+
+TEST(Counters, RepairedOnOpenHandedOutAndStoredOnClose)
+{
+    ProgramScope program;
+    settings().setCompact(false);
+    const QString project = projectFrom(QStringLiteral("counters.sql"), QStringLiteral("Zaehler.fq7"));
+    ASSERT_TRUE(open(project));
+    TabellenID& ids = TabellenID::instance();
+    EXPECT_EQ(ids.entry(3).NextId, 121);
+    EXPECT_EQ(ids.entry(3).Name, QStringLiteral("UHaltung"));
+    EXPECT_EQ(ids.entry(0).NextId, 50); // above its data: kept
+    EXPECT_EQ(ids.entry(1).NextId, 2);  // one survey with ID 1
+    EXPECT_EQ(ids.entry(5).NextId, 1);  // no observations: as stored
+    // The repair is written at once.
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+              QStringLiteral("121"));
+
+    EXPECT_EQ(ids.NextId(3), 121);
+    EXPECT_EQ(ids.NextId(3), 122);
+    EXPECT_EQ(ids.NextIDName(QStringLiteral("UHaltung")), 123);
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+              QStringLiteral("121"));
+    ASSERT_TRUE(CloseProjectDb(true, false));
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+              QStringLiteral("124"));
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 0")),
+              QStringLiteral("50"));
+}
+
+TEST(Counters, TwoHandedOutAfterOpenStore123)
+{
+    ProgramScope program;
+    const QString project = projectFrom(QStringLiteral("counters.sql"), QStringLiteral("Zaehler.fq7"));
+    ASSERT_TRUE(open(project));
+    EXPECT_EQ(TabellenID::instance().NextId(3), 121);
+    EXPECT_EQ(TabellenID::instance().NextId(3), 122);
+    ASSERT_TRUE(CloseProjectDb(true, false));
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+              QStringLiteral("123"));
+}
+
+TEST(Counters, ErrorsGoToTheCaller)
+{
+    ProgramScope program;
+    ASSERT_TRUE(open(copyTo(sampleFile(), QStringLiteral("Fehler.fq7"))));
+    TabellenID& ids = TabellenID::instance();
+    struct Case {
+        std::function<void()> call;
+        int32_t number;
+    };
+    const Case cases[] = {
+        {[&] { ids.NextId(15); }, 9},
+        {[&] { ids.NextId(-1); }, 9},
+        {[&] { ids.NextIDName(QStringLiteral("uhaltung")); }, 9}, // exact spelling only
+        {[&] { ids.NextIDName(QStringLiteral("Unbekannt")); }, 9},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << "no error";
+        } catch (const com::ComError& e) {
+            EXPECT_EQ(e.number(), c.number);
+        }
+    }
+    // SaveIds with no project open does nothing.
+    ASSERT_TRUE(CloseProjectDb(false, false));
+    EXPECT_NO_THROW(ids.SaveIds());
+}
+
+TEST(Counters, TooFewRowsFailTheOpen)
+{
+    ProgramScope program;
+    const QString project = copyTo(sampleFile(), QStringLiteral("Kurz.fq7"));
+    runSql(project, QStringLiteral("DELETE FROM TabellenID WHERE ID > 10;"));
+    EXPECT_FALSE(open(project));
+    EXPECT_FALSE(catalogue().isOpen());
+    ASSERT_EQ(program.boxes().calls().size(), 1);
+    EXPECT_EQ(program.boxes().calls().at(0).title, QStringLiteral("Fehler"));
+    // The counters of the file were not written by the failed open's close.
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+              QStringLiteral("7"));
+}
+
+TEST(Counters, RepairAsksOnlyTheKnownTablesWhateverTheFileNames)
+{
+    ProgramScope program;
+    settings().setCompact(false);
+    const QString project = projectFrom(QStringLiteral("counters.sql"), QStringLiteral("Fremd.fq7"));
+    // Names that would change what the repair asks, or fail it, if they were put into the query.
+    runSql(project, QStringLiteral(
+                        "UPDATE TabellenID SET Name = 'Liegenschaft; DELETE FROM Liegenschaft' WHERE ID = 3;"
+                        "UPDATE TabellenID SET Name = 'GibtEsNicht' WHERE ID = 5;"));
+    ASSERT_TRUE(open(project)) << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(TabellenID::instance().entry(3).NextId, 121);
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM Liegenschaft")), QStringLiteral("1"));
+    // The entries keep the file's names.
+    EXPECT_EQ(TabellenID::instance().entry(5).Name, QStringLiteral("GibtEsNicht"));
+}
+
+// ---- The template -----------------------------------------------------------------------------------
+
+TEST(Template, IsNeverGivenCountersPurgedOrCompacted)
+{
+    for (const bool byName : {true, false}) {
+        ProgramScope program;
+        settings().setCompact(true);
+        settings().setLoescheBeiEnde(true);
+        const QString templ = byName ? copyTo(templateFile(), QStringLiteral("ZephFq2000.fq7"))
+                                     : copyTo(templateFile(), QStringLiteral("Vorlage.fq7"));
+        if (!byName)
+            ProgramScope::setMachineValue(QStringLiteral("Datenbank"), QStringLiteral("Template"), templ);
+        runSql(templ, QStringLiteral("INSERT INTO FehlerLog (Nummer) VALUES (1);"));
+        EXPECT_TRUE(modDBUtil::IsTemplateDatabase(templ));
+        const QByteArray before = fileHash(templ);
+        ASSERT_TRUE(open(templ));
+        TabellenID::instance().NextId(3);
+        TabellenID::instance().NextId(0);
+        ASSERT_TRUE(CloseProjectDb(true, false));
+        EXPECT_EQ(fileHash(templ), before) << byName;
+        // Also when the main window ends with the template still open.
+        ASSERT_TRUE(open(templ));
+        TabellenID::instance().NextId(3);
+        mainprogram::unloadMainWindow();
+        EXPECT_EQ(scalar(templ, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+                  QStringLiteral("1"));
+    }
+}
+
+// ---- New project --------------------------------------------------------------------------------------
+
+TEST(NewProject, HoldsTheVersionRowsAndIsOpen)
+{
+    ProgramScope program;
+    const QString target = testenv::makeTempSubdir(QStringLiteral("neu")) + QStringLiteral("/Neu.fq7");
+    ASSERT_TRUE(modDBUtil::CreateProjectDb(target))
+        << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(catalogue().isOpen());
+    EXPECT_EQ(GlobalVars::instance().strMDB, target);
+    EXPECT_EQ(program.main()->Caption(), QStringLiteral("FQ 7.3  - ") + target);
+    ASSERT_TRUE(CloseProjectDb(false, false));
+
+    auto variable = [&](const char* name) {
+        return scalar(
+            target,
+            QStringLiteral("SELECT Wert FROM Variablen WHERE Variable = '%1'").arg(QLatin1String(name)));
+    };
+    EXPECT_EQ(variable("ProgrammVersion"), QStringLiteral("7.3.0"));
+    EXPECT_EQ(variable("DatenbankVersion"), QStringLiteral("7.3.0"));
+    EXPECT_EQ(variable("ProjektVersion"), QStringLiteral("Programm: 7.3.0 Datenbank: 7.3.0"));
+    const QDateTime created =
+        QDateTime::fromString(variable("ProjektAngelegt"), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    EXPECT_TRUE(created.isValid()) << variable("ProjektAngelegt").toStdString();
+    EXPECT_LE(std::abs(created.secsTo(QDateTime::currentDateTime())), 120);
+    EXPECT_TRUE(program.boxes().calls().isEmpty());
+}
+
+TEST(NewProject, OverAnExistingFileAsksAndKeepsItOnNo)
+{
+    ProgramScope program;
+    const QString target = copyTo(sampleFile(), QStringLiteral("Vorhanden.fq7"));
+    const QByteArray before = fileHash(target);
+    program.boxes().script({forms::vbNo});
+    EXPECT_FALSE(modDBUtil::CreateProjectDb(target));
+    ASSERT_EQ(program.boxes().calls().size(), 1);
+    EXPECT_EQ(program.boxes().calls().at(0).prompt,
+              QStringLiteral("Soll das Projekt '") + target + QStringLiteral("' überschrieben werden?"));
+    EXPECT_EQ(program.boxes().calls().at(0).title, QStringLiteral("Projekt existiert schon"));
+    EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbExclamation | forms::vbYesNo);
+    EXPECT_EQ(fileHash(target), before);
+    EXPECT_FALSE(catalogue().isOpen());
+
+    program.boxes().script({forms::vbYes});
+    EXPECT_TRUE(modDBUtil::CreateProjectDb(target));
+    ASSERT_TRUE(CloseProjectDb(false, false));
+    EXPECT_EQ(scalar(target, QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QStringLiteral("0"));
+}
+
+TEST(NewProject, AFailedCopyKeepsTheExistingFile)
+{
+    ProgramScope program;
+    const QString target = copyTo(sampleFile(), QStringLiteral("Bleibt.fq7"));
+    const QByteArray before = fileHash(target);
+    ProgramScope::setMachineValue(QStringLiteral("Datenbank"), QStringLiteral("Template"),
+                                  testenv::tempDir() + QStringLiteral("/keine/Vorlage.fq7"));
+    program.boxes().script({forms::vbYes});
+    EXPECT_FALSE(modDBUtil::CreateProjectDb(target));
+    ASSERT_EQ(program.boxes().calls().size(), 2);
+    EXPECT_EQ(program.boxes().calls().at(1).prompt,
+              QStringLiteral("Die Datei konnte nicht kopiert werden!\r\nÜberprüfen Sie ob Sie über genügend "
+                             "Rechte verfügen!"));
+    EXPECT_EQ(program.boxes().calls().at(1).buttons, forms::vbOKOnly);
+    EXPECT_EQ(fileHash(target), before);
+    EXPECT_FALSE(catalogue().isOpen());
+    EXPECT_EQ(program.main()->StatusText(), QStringLiteral("Bereit"));
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(NewProject, WithoutTemplateShowsTheRegistryMessage)
+{
+    ProgramScope program;
+    const QString emptyProgramFolder = testenv::makeTempSubdir(QStringLiteral("ohne-vorlage"));
+    app::setProgramFolder(emptyProgramFolder);
+    const QString target = testenv::makeTempSubdir(QStringLiteral("neu-ohne")) + QStringLiteral("/Neu.fq7");
+    EXPECT_FALSE(modDBUtil::CreateProjectDb(target));
+    app::setProgramFolder(testenv::programDir());
+    ASSERT_EQ(program.boxes().calls().size(), 1);
+    EXPECT_EQ(
+        program.boxes().calls().at(0).prompt,
+        QStringLiteral(
+            "Fehler beim Lesen des Registryschlüssels 'HKLM\\zeph gmbh\\FQ\\7.3\\Datenbank'. Bitte prüfen "
+            "Sie, ob Sie das Recht zum Lesen dieses Schlüssels haben bzw. ob er besteht."));
+    EXPECT_EQ(program.boxes().calls().at(0).title, QStringLiteral("FEHLER"));
+    EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbCritical);
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST(NewProject, TheStoredTemplateSettingIsUsed)
+{
+    ProgramScope program;
+    const QString templ = copyTo(templateFile(), QStringLiteral("Vorlage-Eigen.fq7"));
+    runSql(templ,
+           QStringLiteral("INSERT INTO Variablen (Variable, Wert) VALUES ('Herkunft', 'eigene Vorlage');"));
+    ProgramScope::setMachineValue(QStringLiteral("Datenbank"), QStringLiteral("Template"), templ);
+    EXPECT_EQ(modDBUtil::TemplateDatabasePath(), templ);
+    const QString target = testenv::makeTempSubdir(QStringLiteral("neu-eigen")) + QStringLiteral("/Neu.fq7");
+    ASSERT_TRUE(modDBUtil::CreateProjectDb(target));
+    ASSERT_TRUE(CloseProjectDb(false, false));
+    EXPECT_EQ(scalar(target, QStringLiteral("SELECT Wert FROM Variablen WHERE Variable = 'Herkunft'")),
+              QStringLiteral("eigene Vorlage"));
+}
+
+// ---- Opening twice ------------------------------------------------------------------------------------
+
+TEST(Open, TwiceLeavesTheFileUnchangedButForTheCounters)
+{
+    ProgramScope program;
+    settings().setCompact(true); // a compaction rewrites the file; its content stays
+    const QString project = projectFrom(QStringLiteral("counters.sql"), QStringLiteral("Zweimal.fq7"));
+    const Dump original = dump(project, {QStringLiteral("TabellenID")});
+    ASSERT_TRUE(open(project));
+    ASSERT_TRUE(CloseProjectDb(true, false));
+    const Dump first = dump(project);
+    ASSERT_TRUE(open(project));
+    ASSERT_TRUE(CloseProjectDb(true, false));
+    EXPECT_EQ(differences(dump(project), first), QString());
+    EXPECT_EQ(differences(dump(project, {QStringLiteral("TabellenID")}), original), QString());
+    EXPECT_TRUE(program.boxes().calls().isEmpty());
+}
+
+// ---- Compaction --------------------------------------------------------------------------------------
+
+// Pages that a compaction gives back: a table filled and dropped again.
+const QString kBallast =
+    QStringLiteral("CREATE TABLE Ballast (x BLOB);"
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                   "INSERT INTO Ballast SELECT randomblob(2000) FROM n;"
+                   "DROP TABLE Ballast;");
+
+TEST(Compact, InPlaceKeepsTheContentAndLeavesNoTemporaryFile)
+{
+    ProgramScope program;
+    const QString project = copyTo(sampleFile(), QStringLiteral("Kompakt.fq7"));
+    runSql(project, kBallast);
+    const Dump before = dump(project);
+    const qint64 sizeBefore = QFileInfo(project).size();
+    EXPECT_TRUE(modDBUtil::CompactProjectDb(project));
+    EXPECT_EQ(differences(dump(project), before), QString());
+    EXPECT_LT(QFileInfo(project).size(), sizeBefore);
+    EXPECT_EQ(scalar(project, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(QDir(QFileInfo(project).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Kompakt.fq7")});
+    EXPECT_TRUE(program.boxes().calls().isEmpty());
+    EXPECT_EQ(program.main()->StatusText(), QStringLiteral("Bereit"));
+}
+
+TEST(Compact, AFailureLeavesTheFileUntouchedAndIsReported)
+{
+    ProgramScope program;
+    const QString broken =
+        testenv::makeTempSubdir(QStringLiteral("kompakt-kaputt")) + QStringLiteral("/kaputt.fq7");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("SQLite format 3") + QByteArray(4000, '\x7f'));
+    }
+    const QByteArray before = fileHash(broken);
+    EXPECT_FALSE(modDBUtil::CompactProjectDb(broken));
+    EXPECT_EQ(fileHash(broken), before);
+    ASSERT_EQ(program.boxes().calls().size(), 1);
+    EXPECT_TRUE(program.boxes().calls().at(0).prompt.startsWith(
+        QStringLiteral("Die Datei '") + broken + QStringLiteral("' konnte nicht komprimiert werden.")));
+    EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbExclamation);
+    EXPECT_EQ(QDir(QFileInfo(broken).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("kaputt.fq7")});
+}
+
+TEST(Compact, NothingForAMissingFileOrTheTemplate)
+{
+    ProgramScope program;
+    EXPECT_TRUE(modDBUtil::CompactProjectDb(testenv::tempDir() + QStringLiteral("/weg.fq7")));
+    const QString templ = copyTo(templateFile(), QStringLiteral("zephfq2000_kopie.fq7"));
+    const QByteArray before = fileHash(templ);
+    EXPECT_TRUE(modDBUtil::CompactProjectDb(templ));
+    EXPECT_EQ(fileHash(templ), before);
+    EXPECT_TRUE(program.boxes().calls().isEmpty());
+}
+
+TEST(Compact, TheCloseCompactsOnlyWhenAllowedAndSet)
+{
+    struct Case {
+        bool allowed;
+        bool setting;
+        bool compacted;
+    };
+    for (const Case c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
+        ProgramScope program;
+        settings().setCompact(c.setting);
+        const QString project = copyTo(sampleFile(), QStringLiteral("Schliessen.fq7"));
+        runSql(project, kBallast);
+        const qint64 size = QFileInfo(project).size();
+        ASSERT_TRUE(open(project));
+        ASSERT_TRUE(CloseProjectDb(c.allowed, false));
+        EXPECT_EQ(QFileInfo(project).size() < size, c.compacted) << c.allowed << c.setting;
+    }
+}
+
+TEST(Util, ReplaceDataSource)
+{
+    QString conn = QStringLiteral(
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\alt.fq6;Persist Security Info=False");
+    modDBUtil::ReplaceDataSource(QStringLiteral("/neu/x.fq7"), conn);
+    EXPECT_EQ(conn,
+              QStringLiteral(
+                  "Provider=Microsoft.Jet.OLEDB.4.0;Data Source = /neu/x.fq7;Persist Security Info=False"));
+    EXPECT_EQ(modDBUtil::DataSourceOf(conn), QStringLiteral("/neu/x.fq7"));
+    QString plain = QStringLiteral("Data Source=/a/b.fq7");
+    modDBUtil::ReplaceDataSource(QStringLiteral("/c.fq7"), plain);
+    EXPECT_EQ(plain, QStringLiteral("Data Source = /c.fq7"));
+    QString none = QStringLiteral("Provider=x");
+    modDBUtil::ReplaceDataSource(QStringLiteral("/c.fq7"), none);
+    EXPECT_EQ(none, QStringLiteral("Provider=x"));
+}
+
+// ---- Conversion --------------------------------------------------------------------------------------
+
+namespace {
+
+// A project of the previous version: the older schema (no Untersuchung.Kodierung) with its rows.
+QString oldProject(const QString& fileName, const QString& extraSql = QString())
+{
+    const QString file = projectFrom(QStringLiteral("old-project.sql"), fileName);
+    runSql(file, QStringLiteral("ALTER TABLE Untersuchung DROP COLUMN Kodierung;") + extraSql);
+    return file;
+}
+
+} // namespace
+
+TEST(Convert, CopiesTheDataIntoANewProjectAndAdjustsTwoKindsOfValues)
+{
+    ProgramScope program;
+    settings().setCompact(false);
+    const QString old = oldProject(QStringLiteral("Alt.fq6"));
+    const Dump oldBefore = dump(old, {QStringLiteral("TabellenID"), QStringLiteral("Untersuchung")});
+    QString file = old;
+    ASSERT_TRUE(modDBUtil::OpenAndConvertProjectDb(file, true, true))
+        << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+    const QString converted = old.left(old.size() - 3) + QStringLiteral("fq7");
+    EXPECT_EQ(file, converted);
+    EXPECT_EQ(catalogue().connFQ()->dataSource(), converted);
+    EXPECT_EQ(GlobalVars::instance().strMDB, converted);
+    EXPECT_EQ(program.main()->Caption(), QStringLiteral("FQ 7.3  - ") + converted);
+    EXPECT_EQ(program.main()->recentFiles()->GetFile(1), converted);
+    // The counters were raised above the copied IDs.
+    EXPECT_EQ(TabellenID::instance().entry(3).NextId, 41);
+    EXPECT_EQ(catalogue().recordset(QStringLiteral("rsUHaltung"))->recordCount(), 4);
+    ASSERT_TRUE(CloseProjectDb(false, false));
+    EXPECT_TRUE(program.boxes().calls().isEmpty())
+        << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+
+    auto q = [&](const QString& sql) { return scalar(converted, sql); };
+    EXPECT_EQ(q(QStringLiteral("SELECT VersionsNr FROM Untersuchung WHERE ID = 1")), QStringLiteral("0196"));
+    EXPECT_EQ(q(QStringLiteral("SELECT VersionsNr FROM Untersuchung WHERE ID = 2")), QStringLiteral("0601"));
+    EXPECT_EQ(q(QStringLiteral("SELECT InnenschutzID FROM UHaltung WHERE ID = 1")), QString());
+    EXPECT_EQ(q(QStringLiteral("SELECT InnenschutzID FROM UHaltung WHERE ID = 2")), QStringLiteral("4"));
+    EXPECT_EQ(q(QStringLiteral("SELECT InnenschutzID FROM UHaltung WHERE ID = 3")), QString());
+    EXPECT_EQ(q(QStringLiteral("SELECT InnenschutzID FROM UHaltung WHERE ID = 40")), QString());
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QStringLiteral("4"));
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AuswahlHaltung")), QStringLiteral("1"));
+    EXPECT_EQ(q(QStringLiteral("SELECT Fehlerbeschreibung FROM FehlerLog WHERE ID = 7")),
+              QStringLiteral("Alter Eintrag"));
+    EXPECT_EQ(q(QStringLiteral("SELECT Name FROM UHaltung WHERE ID = 40")), QStringLiteral("H-Vierzig"));
+    EXPECT_EQ(q(QStringLiteral("SELECT Wert FROM Variablen WHERE Variable = 'ProgrammVersion'")),
+              QStringLiteral("7.3.0"));
+    // The old file is left in place, its data unchanged apart from the upgrades (the survey's new
+    // column Kodierung) and its counters.
+    EXPECT_EQ(
+        differences(dump(old, {QStringLiteral("TabellenID"), QStringLiteral("Untersuchung")}), oldBefore),
+        QString());
+    EXPECT_EQ(
+        scalar(old,
+               QStringLiteral(
+                   "SELECT Name || '/' || VersionsNr || '/' || Kodierung FROM Untersuchung WHERE ID = 2")),
+        QStringLiteral("Version 2001/0601/4"));
+    EXPECT_EQ(q(QStringLiteral("SELECT Kodierung FROM Untersuchung WHERE ID = 1")), QStringLiteral("5"));
+    EXPECT_EQ(scalar(old, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")), QStringLiteral("1"));
+}
+
+TEST(Convert, TheNewNameFollowsTheOldOne)
+{
+    struct Case {
+        const char* name;
+        const char* converted;
+    };
+    for (const Case c : {Case{"x.fq6", "x.fq7"}, Case{"x.dat", "x.dat.fq7"}, Case{"x.FQ6", "x.FQ6.fq7"}}) {
+        ProgramScope program;
+        settings().setCompact(false);
+        const QString old = oldProject(QString::fromLatin1(c.name));
+        QString file = old;
+        ASSERT_TRUE(modDBUtil::OpenAndConvertProjectDb(file, false, false)) << c.name;
+        EXPECT_EQ(QFileInfo(file).fileName(), QString::fromLatin1(c.converted));
+        EXPECT_TRUE(QFileInfo::exists(file));
+    }
+}
+
+TEST(Convert, RefusedWhenTheNewFileExists)
+{
+    ProgramScope program;
+    const QString old = oldProject(QStringLiteral("Da.fq6"));
+    const QString existing = old.left(old.size() - 3) + QStringLiteral("fq7");
+    QFile::copy(sampleFile(), existing);
+    const QByteArray before = fileHash(existing);
+    QString file = old;
+    EXPECT_FALSE(modDBUtil::OpenAndConvertProjectDb(file, true, true));
+    ASSERT_EQ(program.boxes().calls().size(), 1);
+    EXPECT_EQ(program.boxes().calls().at(0).prompt,
+              QStringLiteral("Die Datei '") + existing +
+                  QStringLiteral("' existiert bereits, die Konvertierung kann nicht durchgeführt werden!"));
+    EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbCritical);
+    EXPECT_TRUE(program.boxes().calls().at(0).title.isEmpty());
+    EXPECT_FALSE(catalogue().isOpen());
+    EXPECT_EQ(fileHash(existing), before);
+}
+
+TEST(Convert, RowsThatCannotBeCopiedAreCountedAndReported)
+{
+    ProgramScope program;
+    settings().setCompact(false);
+    // The old schema's survey name was longer: a name the new column cannot hold.
+    const QString old =
+        oldProject(QStringLiteral("Lang.fq6"),
+                   QStringLiteral("ALTER TABLE Untersuchung RENAME COLUMN VersionsNr TO VersionsNrAlt;"
+                                  "ALTER TABLE Untersuchung ADD COLUMN VersionsNr VARCHAR(10);"
+                                  "UPDATE Untersuchung SET VersionsNr = VersionsNrAlt;"
+                                  "ALTER TABLE Untersuchung DROP COLUMN VersionsNrAlt;"
+                                  "UPDATE Untersuchung SET VersionsNr = '2001-lang' WHERE ID = 2;"));
+    QString file = old;
+    EXPECT_FALSE(modDBUtil::OpenAndConvertProjectDb(file, true, true));
+    EXPECT_FALSE(catalogue().isOpen());
+    ASSERT_EQ(program.boxes().calls().size(), 1);
+    const QString prompt = program.boxes().calls().at(0).prompt;
+    EXPECT_TRUE(prompt.startsWith(QStringLiteral("Die Konvertierung von '") + old +
+                                  QStringLiteral("' ist unvollständig.")))
+        << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("Untersuchung: 1 von 2 Datensätzen"))) << prompt.toStdString();
+    EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbExclamation);
+    EXPECT_EQ(file, old); // not reported as the new project
+}
+
+// ---- Progress, error log, recent files --------------------------------------------------------------
+
+TEST(Open, ShowsItsProgressWithTheCancelButtonDisabled)
+{
+    ProgramScope program;
+    const QString project = copyTo(sampleFile(), QStringLiteral("Fortschritt.fq7"));
+    {
+        forms::ScopedFakeProgress fake;
+        ASSERT_TRUE(open(project));
+        ASSERT_EQ(fake.created().size(), 1u);
+        const forms::FakeProgressState& p = *fake.created().front();
+        const int count = int(catalogue().recordsetNames().size());
+        EXPECT_EQ(p.caption, QStringLiteral("Datenbank öffnen"));
+        EXPECT_EQ(p.text1, modUtil::ShortenPath(project, 50));
+        EXPECT_EQ(p.min, 0);
+        EXPECT_EQ(p.max, count);
+        EXPECT_EQ(p.value, count);
+        EXPECT_TRUE(p.cancelDisabled);
+        EXPECT_TRUE(p.calls.contains(QStringLiteral("Show")));
+        EXPECT_EQ(p.text2, QStringLiteral("Initialisierung"));
+        EXPECT_EQ(p.calls.count(QStringLiteral("SetMeldung2")), count + 1);
+        EXPECT_EQ(p.calls.last(), QStringLiteral("Hide"));
+        ASSERT_TRUE(CloseProjectDb(false, false));
+    }
+    // Without progress nothing is made.
+    forms::ScopedFakeProgress fake;
+    QString file = project;
+    ASSERT_TRUE(OpenProjectDb(file, false, false, false));
+    EXPECT_TRUE(fake.created().empty());
+}
+
+TEST(Open, TheRealProgressWindowDuringAnOpen)
+{
+    // The reference lookups are pointed while the progress window still shows "Initialisierung".
+    struct Grab : ProgramRefTabs {
+        QImage shot;
+        QString second;
+        void InitRefTabs() override
+        {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<ProgressDialog*>(w); dialog && dialog->isVisible()) {
+                    second = dialog->Meldung2->text();
+                    shot = saveScreenshot(dialog, QStringLiteral("core-open-progress"));
+                }
+            ProgramRefTabs::InitRefTabs();
+        }
+    };
+    ProgramScope program;
+    installProgressWindow();
+    auto grab = std::make_shared<Grab>();
+    services::setRefTabs(grab);
+    ASSERT_TRUE(open(copyTo(sampleFile(), QStringLiteral("Fenster.fq7"))));
+    EXPECT_FALSE(grab->shot.isNull());
+    EXPECT_EQ(grab->second, QStringLiteral("Initialisierung"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<ProgressDialog*>(w) && w->isVisible()); // unloaded after the open
+}
+
+TEST(Close, PurgesTheErrorLogWhenTheSettingsSaySo)
+{
+    struct Case {
+        bool loescheBeiEnde;
+        bool keepFileErrors;
+        const char* left;
+    };
+    for (const Case c : {Case{false, false, "2"}, Case{true, false, "0"}, Case{true, true, "1"}}) {
+        ProgramScope program;
+        settings().setCompact(false);
+        settings().setLoescheBeiEnde(c.loescheBeiEnde);
+        settings().setLoescheDFehlerNie(c.keepFileErrors);
+        const QString project = copyTo(sampleFile(), QStringLiteral("Fehlerlog.fq7"));
+        runSql(project, QStringLiteral("INSERT INTO FehlerLog (Nummer, ImDateiID) VALUES (1, 3);"
+                                       "INSERT INTO FehlerLog (Nummer, ImDateiID) VALUES (2, NULL);"));
+        ASSERT_TRUE(open(project));
+        ASSERT_TRUE(CloseProjectDb(true, false));
+        EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM FehlerLog")),
+                  QString::fromLatin1(c.left))
+            << c.loescheBeiEnde << c.keepFileErrors;
+    }
+}
+
+TEST(RecentFiles, TenNewestFirstStoredAndReadBack)
+{
+    ProgramScope program;
+    MRUManager* mru = program.main()->recentFiles();
+    ASSERT_NE(mru, nullptr);
+    EXPECT_EQ(program.main()->mnuDateiRecentFiles->actions().size(), 1);
+    EXPECT_EQ(program.main()->mnuDateiRecentFiles->actions().at(0)->text(), QStringLiteral("<leer>"));
+    QStringList files;
+    const QString dir = testenv::makeTempSubdir(QStringLiteral("mru"));
+    for (int i = 1; i <= 12; ++i) {
+        files.append(dir + QStringLiteral("/p%1.fq7").arg(i));
+        QFile f(files.last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    mru->Add(dir + QStringLiteral("/fehlt.fq7"), true); // ignored
+    EXPECT_EQ(mru->Count(), 0);
+    for (const QString& f : files)
+        mru->Add(f, true);
+    EXPECT_EQ(mru->Count(), 10);
+    EXPECT_EQ(mru->GetFile(1), files.at(11));
+    EXPECT_EQ(mru->GetFile(11), QString());
+    EXPECT_EQ(mru->GetFile(0), QString());
+    mru->Add(files.at(5), true); // in the list: moved to the top, not added again
+    EXPECT_EQ(mru->Count(), 10);
+    EXPECT_EQ(mru->GetFile(1), files.at(5));
+    EXPECT_EQ(program.main()->mnuDateiRecentFiles->actions().at(0)->text(),
+              QStringLiteral("&1 - ") + modUtil::ShortenPath(files.at(5), 100));
+    const QStringList shown = mru->files();
+    mru->SaveToRegistry();
+
+    // Read back by a new window: the same list; a file gone since is left out.
+    QFile::remove(shown.at(2));
+    mainprogram::unloadMainWindow();
+    BasicMainWindow* again = mainprogram::createMainWindow();
+    again->Load();
+    QStringList expected = shown;
+    expected.removeAt(2);
+    EXPECT_EQ(again->recentFiles()->files(), expected);
+
+    // Choosing an entry opens it.
+    const QString project = copyTo(sampleFile(), QStringLiteral("Zuletzt.fq7"));
+    again->recentFiles()->Add(project, true);
+    again->mnuDateiRecentFiles->actions().at(0)->trigger();
+    EXPECT_EQ(GlobalVars::instance().strMDB, project);
+}
+
+TEST(MainWindow, FileCommands)
+{
+    ProgramScope program;
+    settings().setCompact(false);
+    BasicMainWindow* main = program.main();
+    forms::FileDialogScript dialogs;
+    const QString project = copyTo(sampleFile(), QStringLiteral("Menue.fq7"));
+
+    // Cancelled: nothing happens.
+    main->cmdOeffnen();
+    EXPECT_FALSE(catalogue().isOpen());
+    dialogs.script(project);
+    main->cmdOeffnen();
+    EXPECT_TRUE(catalogue().isOpen());
+    ASSERT_EQ(dialogs.requests().size(), 2);
+    EXPECT_EQ(dialogs.requests().at(1).options.title, QStringLiteral("FQ Datenbank öffnen"));
+    EXPECT_EQ(dialogs.requests().at(1).options.filter, QStringLiteral("FQ Datenbank (*.fq7)|*.fq7"));
+    EXPECT_TRUE(main->mnuDateiSchliessen->isEnabled());
+    EXPECT_TRUE(main->cboAuswahl->isEnabled()); // the sample has a selection
+
+    // The Datei menu, open, for a look by eye.
+    main->mnuDatei->popup(main->mapToGlobal(QPoint(0, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main->mnuDatei));
+    saveScreenshot(main->mnuDatei, QStringLiteral("core-main-window-menu"));
+    main->mnuDatei->hide();
+
+    main->cmdSchliessen();
+    EXPECT_FALSE(catalogue().isOpen());
+    EXPECT_FALSE(main->mnuDateiSchliessen->isEnabled());
+    EXPECT_FALSE(main->cboAuswahl->isEnabled());
+    EXPECT_EQ(main->cboAuswahl->count(), 0);
+
+    const QString target = testenv::makeTempSubdir(QStringLiteral("menue-neu")) + QStringLiteral("/Neu.fq7");
+    dialogs.script(target);
+    main->cmdNeu();
+    EXPECT_EQ(GlobalVars::instance().strMDB, target);
+    EXPECT_EQ(dialogs.requests().last().options.title, QStringLiteral("Neue FQ Datenbank anlegen"));
+    EXPECT_TRUE(program.boxes().calls().isEmpty());
+}
