@@ -95,10 +95,17 @@ bool onRow(TabInspektion& insp)
 }
 
 // The record status of the current row (not saved); nothing when the recordset stands on no row.
+// A status that is already stored is not written again: the row then gets no pending change, and
+// the observation snapshots of the run rules stay valid.
 void writeDatensatzOK(TabInspektion& insp, bool ok)
 {
-    if (onRow(insp))
-        insp.Recordset()->setValue(QStringLiteral("DatensatzOK"), ok);
+    if (!onRow(insp))
+        return;
+    const ado::RecordsetPtr rs = insp.Recordset();
+    const QVariant stored = rs->value(QStringLiteral("DatensatzOK"));
+    if (!basic::IsNull(stored) && basic::CBool(stored) == ok)
+        return;
+    rs->setValue(QStringLiteral("DatensatzOK"), ok);
 }
 
 } // namespace

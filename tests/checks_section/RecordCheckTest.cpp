@@ -411,3 +411,19 @@ TEST_F(SectionRecordCheck, FieldCheckWithControl)
     EXPECT_EQ(insp.CheckFields(1, two, entries, &smiley, 1), 1);
     EXPECT_EQ(entries, (FehlerArray{211, 0}));
 }
+
+TEST_F(SectionRecordCheck, StatusAlreadyStoredIsNotWrittenAgain)
+{
+    TabInspektion insp;
+    const ado::RecordsetPtr rs = insp.Recordset();
+    addObservation(insp, 1, kRun96, {code("HA"), kStation, {"DatensatzOK", true}});
+    FehlerArray findings;
+    EXPECT_EQ(insp.CheckRecord(findings, false, nullptr, 1), 0);
+    EXPECT_EQ(rs->editMode(), ado::adEditNone);
+
+    rs->setValue(QStringLiteral("Stationierung"), QVariant());
+    rs->update();
+    EXPECT_EQ(insp.CheckRecord(findings, false, nullptr, 1), 1);
+    EXPECT_EQ(rs->editMode(), ado::adEditInProgress);
+    EXPECT_EQ(datensatzOK(insp), QVariant(false));
+}
