@@ -52,8 +52,8 @@ void assignVerdict(ado::Recordset& rs, bool ok)
 
 int16_t saturate16(int64_t total)
 {
-    return static_cast<int16_t>(std::clamp<int64_t>(total, std::numeric_limits<int16_t>::min(),
-                                                    std::numeric_limits<int16_t>::max()));
+    return static_cast<int16_t>(
+        std::clamp<int64_t>(total, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
 QList<RuleStep> recordRules(int32_t version)
@@ -62,13 +62,15 @@ QList<RuleStep> recordRules(int32_t version)
     const auto wert = [](const Row& row, const Context&) { return CheckNumZusatzWert(row); };
     switch (version) {
     case 2:
-        return {{1, &CheckNumZusatz, false},   {2, wert, false},           {3, &CheckBemerkung, false},
-                {4, &CheckBildMedium, false},  {5, &CheckTextzusatz, false}, {6, &CheckBildDatei, false},
+        return {{1, &CheckNumZusatz, false},     {2, wert, false},
+                {3, &CheckBemerkung, false},     {4, &CheckBildMedium, false},
+                {5, &CheckTextzusatz, false},    {6, &CheckBildDatei, false},
                 {7, &CheckStationierung, false}, {8, kuerzel, true}};
     case 3:
-        return {{1, &CheckNumZusatz06, false},   {2, &CheckErgDAXZ, false},      {3, &CheckBildMedium06, false},
-                {4, &CheckNumZusatz2, false},    {5, &CheckTimecode, false},     {5, &CheckSchachtbereich, false},
-                {6, &CheckBildDatei, false},     {7, &CheckStationierung, false}, {8, kuerzel, true}};
+        return {
+            {1, &CheckNumZusatz06, false}, {2, &CheckErgDAXZ, false},       {3, &CheckBildMedium06, false},
+            {4, &CheckNumZusatz2, false},  {5, &CheckTimecode, false},      {5, &CheckSchachtbereich, false},
+            {6, &CheckBildDatei, false},   {7, &CheckStationierung, false}, {8, kuerzel, true}};
     default:
         return {{1, &CheckNumZusatz, false},
                 {2, &CheckBildMedium, false},
@@ -166,7 +168,8 @@ int16_t inspektionSchachtCheckFields(TabInspektionSchacht& inspektion, int32_t c
     int32_t count = 0;
     for (int32_t i = 0; i < cFields; ++i) {
         if (i >= Fields.size())
-            throw com::ComError(9, QStringLiteral("TabInspektionSchacht"), QStringLiteral("Index außerhalb des gültigen Bereichs"));
+            throw com::ComError(9, QStringLiteral("TabInspektionSchacht"),
+                                QStringLiteral("Index außerhalb des gültigen Bereichs"));
         const QString name = Fields[i].name();
         int32_t result = -1;
         if (name == QLatin1String("Stationierung"))
@@ -179,7 +182,8 @@ int16_t inspektionSchachtCheckFields(TabInspektionSchacht& inspektion, int32_t c
             result = CheckNumZusatz2(row, ctx);
         else if (name == QLatin1String("BildDatei"))
             result = CheckBildDatei(row, ctx);
-        else if (name == QLatin1String("TmcStd") || name == QLatin1String("TmcMin") || name == QLatin1String("TmcSec"))
+        else if (name == QLatin1String("TmcStd") || name == QLatin1String("TmcMin") ||
+                 name == QLatin1String("TmcSec"))
             result = CheckTimecode(row, ctx);
         else if (name == QLatin1String("Schachtbereich"))
             result = CheckSchachtbereich(row, ctx);
@@ -235,8 +239,8 @@ int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_
         if (fqIBVersion == 3) {
             const int32_t idDDB = GetKuerzelId(QStringLiteral("DDB"), fqIBVersion);
             const int32_t idDDC = GetKuerzelId(QStringLiteral("DDC"), fqIBVersion);
-            for (const int32_t number :
-                 {CheckDDBStreckeA(observations, idDDB), CheckDDBStreckeBOderDDC(observations, idDDB, idDDC)}) {
+            for (const int32_t number : {CheckDDBStreckeA(observations, idDDB),
+                                         CheckDDBStreckeBOderDDC(observations, idDDB, idDDC)}) {
                 if (number <= 0)
                     continue;
                 if (bLogRequ)

@@ -24,8 +24,7 @@ const QString cText = QStringLiteral("TextzusatzID");
 const QString cRemark = QStringLiteral("Bemerkung");
 
 // Runs a rule that traps its own errors: an error ends it with what it had decided before.
-template <class Body>
-int32_t trapped(Body&& body)
+template <class Body> int32_t trapped(Body&& body)
 {
     int32_t decided = 0;
     try {
@@ -256,7 +255,8 @@ int32_t checkDcoValues(const QVariant& numZusatz, const QVariant& numZusatz2)
 {
     if (isNull(numZusatz) || isNull(numZusatz2))
         return 0;
-    return std::fabs(basic::CDbl(numZusatz) - basic::CDbl(numZusatz2)) < 0.001 ? fqErrSchNumZusatz2Ungueltig : 0;
+    return std::fabs(basic::CDbl(numZusatz) - basic::CDbl(numZusatz2)) < 0.001 ? fqErrSchNumZusatz2Ungueltig
+                                                                               : 0;
 }
 
 int32_t CheckNumZusatz2(const Row& row, const Context& ctx)
@@ -307,8 +307,9 @@ int32_t CheckNumZusatzWert(const Row& row)
         const QVariant value = row.value(cNum);
         if (isNull(code) || !basic::IsNumeric(value))
             return;
-        const ado::RecordsetPtr list = query(
-            QStringLiteral("SELECT NumZusatz FROM [Info-NumZusatzSchacht] WHERE KuerzelId = ?"), {basic::CLng(code)});
+        const ado::RecordsetPtr list =
+            query(QStringLiteral("SELECT NumZusatz FROM [Info-NumZusatzSchacht] WHERE KuerzelId = ?"),
+                  {basic::CLng(code)});
         const CloseOnExit closer{list};
         if (list->eof())
             return; // the code has no value list
@@ -347,9 +348,10 @@ int32_t CheckBemerkung(const Row& row, const Context& ctx)
         const QVariant value = row.value(cNum);
         if (!basic::IsNumeric(value))
             return; // no value of the list can match
-        const ado::RecordsetPtr rows = query(
-            QStringLiteral("SELECT Bemerkung FROM [Info-NumZusatzSchacht] WHERE KuerzelId = ? AND NumZusatz = ?"),
-            {id, basic::CDbl(value)});
+        const ado::RecordsetPtr rows =
+            query(QStringLiteral(
+                      "SELECT Bemerkung FROM [Info-NumZusatzSchacht] WHERE KuerzelId = ? AND NumZusatz = ?"),
+                  {id, basic::CDbl(value)});
         const bool needs = !rows->eof() && !isNull(rows->value(0)) && basic::CBool(rows->value(0));
         rows->close();
         if (needs && remarkMissing)
@@ -365,9 +367,11 @@ int32_t CheckErgDAXZ(const Row& row, const Context& ctx)
     const int32_t idDAL = GetKuerzelId(QStringLiteral("DAL-Z"), ctx.version);
     const QVariant code = row.value(cCode);
     if (sameId(code, idDAK))
-        return ergaenzung(row, ctx, QStringLiteral("DAKZustandSanierung"), fqErrErgDAKZfehlt, gRefFeststellungDAKZ());
+        return ergaenzung(row, ctx, QStringLiteral("DAKZustandSanierung"), fqErrErgDAKZfehlt,
+                          gRefFeststellungDAKZ());
     if (sameId(code, idDAL))
-        return ergaenzung(row, ctx, QStringLiteral("DALZustandSanierung"), fqErrErgDALZfehlt, gRefFeststellungDALZ());
+        return ergaenzung(row, ctx, QStringLiteral("DALZustandSanierung"), fqErrErgDALZfehlt,
+                          gRefFeststellungDALZ());
     return 0;
 }
 
@@ -379,7 +383,8 @@ int32_t CheckBildMedium(const Row& row, const Context& ctx)
     if (isBlank(medium))
         return 0;
     const QString m = medium.toString();
-    if (m == QLatin1String("DAT") || m == QLatin1String("DIS") || m == QLatin1String("MOD") || m == QLatin1String("CDR"))
+    if (m == QLatin1String("DAT") || m == QLatin1String("DIS") || m == QLatin1String("MOD") ||
+        m == QLatin1String("CDR"))
         return 0;
     if (basic::UCase(basic::Left(m, 3)) == QLatin1String("XXX") && basic::IsNumeric(basic::Mid(m, 4)))
         return 0;
@@ -411,7 +416,8 @@ int32_t CheckBildDatei(const Row& row, const Context& ctx)
 
 int32_t CheckStationierung(const Row& row, const Context& ctx)
 {
-    return ctx.version == 3 && isNull(row.value(QStringLiteral("Stationierung"))) ? fqErrSchInspStationFehlt : 0;
+    return ctx.version == 3 && isNull(row.value(QStringLiteral("Stationierung"))) ? fqErrSchInspStationFehlt
+                                                                                  : 0;
 }
 
 int32_t CheckSchachtbereich(const Row& row, const Context& ctx)
@@ -433,8 +439,9 @@ int32_t checkTimecodeFor(const Row& row, const QVariant& artVideoAblReferenz, co
     switch (basic::CLng(artVideoAblReferenz)) {
     case 2:
     case 3: // counters use TmcStd alone
-        return textLengthAboveZero(min) || textLengthAboveZero(sec) || textLengthAboveZero(half) ? fqErrTmcungueltig
-                                                                                                  : 0;
+        return textLengthAboveZero(min) || textLengthAboveZero(sec) || textLengthAboveZero(half)
+                   ? fqErrTmcungueltig
+                   : 0;
     case 1: // time code: all four parts
         return textLengthAboveZero(hours) && textLengthAboveZero(min) && textLengthAboveZero(sec) &&
                        textLengthAboveZero(half)
@@ -454,7 +461,8 @@ int32_t CheckTimecode(const Row& row, const Context& ctx)
         if (isNull(run))
             return;
         const ado::RecordsetPtr rs =
-            query(QStringLiteral("SELECT ArtVideoAblReferenz FROM Zustand_Schacht WHERE ID = ?"), {basic::CLng(run)});
+            query(QStringLiteral("SELECT ArtVideoAblReferenz FROM Zustand_Schacht WHERE ID = ?"),
+                  {basic::CLng(run)});
         const CloseOnExit closer{rs};
         if (rs->eof())
             return;

@@ -24,8 +24,8 @@ bool marked(const RunObservation& o, const char* mark)
 
 int32_t CheckDDBStreckeA(const QList<RunObservation>& run, int32_t idDDB)
 {
-    const bool found =
-        std::any_of(run.begin(), run.end(), [&](const RunObservation& o) { return hasCode(o, idDDB) && marked(o, "A"); });
+    const bool found = std::any_of(
+        run.begin(), run.end(), [&](const RunObservation& o) { return hasCode(o, idDDB) && marked(o, "A"); });
     return found ? 0 : fqErrDDBMitFeststellungAfehlt;
 }
 

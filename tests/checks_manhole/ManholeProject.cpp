@@ -19,7 +19,8 @@ QString literal(const QVariant& v)
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
     default:
-        return QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        return QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
+               QLatin1Char('\'');
     }
 }
 
@@ -32,7 +33,8 @@ int manholeOf(int version)
 
 QString runSql(int runId, int version, const QVariant& artVideo)
 {
-    return QStringLiteral("INSERT INTO Zustand_Schacht (ID, USchachtID, ArtVideoAblReferenz) VALUES (%1, %2, %3);\n")
+    return QStringLiteral(
+               "INSERT INTO Zustand_Schacht (ID, USchachtID, ArtVideoAblReferenz) VALUES (%1, %2, %3);\n")
         .arg(runId)
         .arg(manholeOf(version))
         .arg(literal(artVideo));
@@ -40,12 +42,10 @@ QString runSql(int runId, int version, const QVariant& artVideo)
 
 QString obsSql(int obsId, int runId, const QVariantMap& columns)
 {
-    QVariantMap all{{QStringLiteral("Stationierung"), 1.0},
-                    {QStringLiteral("Schachtbereich"), QStringLiteral("A")},
-                    {QStringLiteral("TmcStd"), 0},
-                    {QStringLiteral("TmcMin"), 0},
-                    {QStringLiteral("TmcSec"), 1},
-                    {QStringLiteral("TmcVollHalb"), 0}};
+    QVariantMap all{
+        {QStringLiteral("Stationierung"), 1.0}, {QStringLiteral("Schachtbereich"), QStringLiteral("A")},
+        {QStringLiteral("TmcStd"), 0},          {QStringLiteral("TmcMin"), 0},
+        {QStringLiteral("TmcSec"), 1},          {QStringLiteral("TmcVollHalb"), 0}};
     for (auto it = columns.begin(); it != columns.end(); ++it)
         all.insert(it.key(), it.value());
     QStringList names{QStringLiteral("ID"), QStringLiteral("Zustand_SchachtID")};

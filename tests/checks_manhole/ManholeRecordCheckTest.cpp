@@ -83,7 +83,8 @@ TEST(ManholeRecordCheck, Isybau2001)
                  {"SA without supplements", code(243), {242, 243}},
                  {"SA value not in list", code(243, {{"NumZusatz", 7.0}, {"TextzusatzID", 1}}), {308}},
                  {"SA value 9 needs a remark", code(243, {{"NumZusatz", 9.0}, {"TextzusatzID", 1}}), {309}},
-                 {"SA value 9 with remark", code(243, {{"NumZusatz", 9.0}, {"TextzusatzID", 1}, {"Bemerkung", "x"}}),
+                 {"SA value 9 with remark",
+                  code(243, {{"NumZusatz", 9.0}, {"TextzusatzID", 1}, {"Bemerkung", "x"}}),
                   {}},
                  {"SAK with numeric supplement", code(244, {{"NumZusatz", 1.0}}), {241}},
                  {"SAK with text supplement", code(244, {{"TextzusatzID", 1}}), {238}},
@@ -101,34 +102,41 @@ TEST(ManholeRecordCheck, Isybau2001)
 TEST(ManholeRecordCheck, Isybau2006)
 {
     const QVariantMap noTimecode{{"TmcSec", Null}, {"Schachtbereich", Null}, {"Stationierung", Null}};
-    runTable(3, 1,
-             {
-                 {"DCO 1.0 and 1.0005", code(566, {{"NumZusatz", 1.0}, {"TextzusatzID", 1.0005}}), {246}},
-                 {"DCO 1.0 and 1.0", code(566, {{"NumZusatz", 1.0}, {"TextzusatzID", 1}}), {246}},
-                 {"DCO 1.0 and 2", code(566, {{"NumZusatz", 1.0}, {"TextzusatzID", 2}}), {}},
-                 {"DCO 1.0 and none", code(566, {{"NumZusatz", 1.0}}), {}},
-                 {"DAA-A without supplement", code(302), {242}},
-                 {"DAB-A-A with supplement", code(304, {{"NumZusatz", 5.0}}), {241}},
-                 {"DAA-A with second supplement", code(302, {{"NumZusatz", 5.0}, {"TextzusatzID", 3}}), {246}},
-                 {"DDF without supplements", code(9001), {242}},
-                 {"DDF with the first", code(9001, {{"NumZusatz", 3.0}}), {}},
-                 {"DDF with the second", code(9001, {{"TextzusatzID", 3}}), {}},
-                 {"second supplement missing", code(9002), {245}},
-                 {"DAK-Z without supplement", code(430), {290}},
-                 {"DAK-Z supplement not in table", code(430, {{"DAKZustandSanierung", "XX"}}), {}},
-                 {"DAK-Z EB without quantity", code(430, {{"DAKZustandSanierung", "EB"}}), {292}},
-                 {"DAK-Z EB with quantity", code(430, {{"DAKZustandSanierung", "EB"}, {"QZustandSanierung", "5"}}), {}},
-                 {"DAK-Z UB with quantity", code(430, {{"DAKZustandSanierung", "UB"}, {"QZustandSanierung", "5"}}), {296}},
-                 {"DAL-Z without supplement", code(438, {{"DAKZustandSanierung", "EB"}}), {291}},
-                 {"DAL-Z UE without quantity", code(438, {{"DALZustandSanierung", "UE"}}), {292}},
-                 {"DAL-Z HO with quantity", code(438, {{"DALZustandSanierung", "HO"}, {"QZustandSanierung", "1"}}), {296}},
-                 {"DDA photo medium WDT", code(567, {{"BildMedium", "WDT"}}), {}},
-                 {"DDA photo medium xxx12", code(567, {{"BildMedium", "xxx12"}}), {289}},
-                 {"DDA long file name", code(567, {{"BildDatei", "ABCDEFGHIJKLMNOP.JPG"}}), {}},
-                 {"time code, part and position missing", code(567, noTimecode), {217, 298, 297}},
-                 {"no code", {}, {239}},
-                 {"undefined code", code(301), {240}},
-             });
+    runTable(
+        3, 1,
+        {
+            {"DCO 1.0 and 1.0005", code(566, {{"NumZusatz", 1.0}, {"TextzusatzID", 1.0005}}), {246}},
+            {"DCO 1.0 and 1.0", code(566, {{"NumZusatz", 1.0}, {"TextzusatzID", 1}}), {246}},
+            {"DCO 1.0 and 2", code(566, {{"NumZusatz", 1.0}, {"TextzusatzID", 2}}), {}},
+            {"DCO 1.0 and none", code(566, {{"NumZusatz", 1.0}}), {}},
+            {"DAA-A without supplement", code(302), {242}},
+            {"DAB-A-A with supplement", code(304, {{"NumZusatz", 5.0}}), {241}},
+            {"DAA-A with second supplement", code(302, {{"NumZusatz", 5.0}, {"TextzusatzID", 3}}), {246}},
+            {"DDF without supplements", code(9001), {242}},
+            {"DDF with the first", code(9001, {{"NumZusatz", 3.0}}), {}},
+            {"DDF with the second", code(9001, {{"TextzusatzID", 3}}), {}},
+            {"second supplement missing", code(9002), {245}},
+            {"DAK-Z without supplement", code(430), {290}},
+            {"DAK-Z supplement not in table", code(430, {{"DAKZustandSanierung", "XX"}}), {}},
+            {"DAK-Z EB without quantity", code(430, {{"DAKZustandSanierung", "EB"}}), {292}},
+            {"DAK-Z EB with quantity",
+             code(430, {{"DAKZustandSanierung", "EB"}, {"QZustandSanierung", "5"}}),
+             {}},
+            {"DAK-Z UB with quantity",
+             code(430, {{"DAKZustandSanierung", "UB"}, {"QZustandSanierung", "5"}}),
+             {296}},
+            {"DAL-Z without supplement", code(438, {{"DAKZustandSanierung", "EB"}}), {291}},
+            {"DAL-Z UE without quantity", code(438, {{"DALZustandSanierung", "UE"}}), {292}},
+            {"DAL-Z HO with quantity",
+             code(438, {{"DALZustandSanierung", "HO"}, {"QZustandSanierung", "1"}}),
+             {296}},
+            {"DDA photo medium WDT", code(567, {{"BildMedium", "WDT"}}), {}},
+            {"DDA photo medium xxx12", code(567, {{"BildMedium", "xxx12"}}), {289}},
+            {"DDA long file name", code(567, {{"BildDatei", "ABCDEFGHIJKLMNOP.JPG"}}), {}},
+            {"time code, part and position missing", code(567, noTimecode), {217, 298, 297}},
+            {"no code", {}, {239}},
+            {"undefined code", code(301), {240}},
+        });
 }
 
 TEST(ManholeRecordCheck, SwitchedOffChecksPassButRequiredSupplementsNot)
@@ -162,7 +170,9 @@ TEST(ManholeRecordCheck, UnknownCodeTextAndTableOfTheLogRow)
     ASSERT_TRUE(inspektion.FindById(3002));
     EXPECT_EQ(inspektion.CheckRecord(fehler, true, nullptr, 3), 1);
     EXPECT_EQ(projtest::fehlerLog(), (QStringList{"240:3001", "289:3002"}));
-    EXPECT_TRUE(projtest::scalar("SELECT Fehlerbeschreibung FROM FehlerLog WHERE Nummer = 240").toString().contains("XQZ"));
+    EXPECT_TRUE(projtest::scalar("SELECT Fehlerbeschreibung FROM FehlerLog WHERE Nummer = 240")
+                    .toString()
+                    .contains("XQZ"));
     // 289's catalogue row names the section observation table; the row names the manhole observation.
     EXPECT_EQ(projtest::scalar("SELECT Tabellenname FROM FehlerLog WHERE Nummer = 289").toString(),
               QStringLiteral("Inspektion_Schacht"));
@@ -186,7 +196,8 @@ TEST(ManholeRecordCheck, WritesOnlyTheVerdictAndSavesNothing)
     EXPECT_EQ(inspektion.Value(QStringLiteral("DatensatzOK")), QVariant(false));
     EXPECT_NE(rs->editMode(), ado::adEditNone);
     EXPECT_FALSE(projtest::scalar("SELECT DatensatzOK FROM Inspektion_Schacht WHERE ID = 3001").isValid());
-    EXPECT_FALSE(projtest::scalar("SELECT Kuerzel_SchachtID FROM Inspektion_Schacht WHERE ID = 3001").isValid());
+    EXPECT_FALSE(
+        projtest::scalar("SELECT Kuerzel_SchachtID FROM Inspektion_Schacht WHERE ID = 3001").isValid());
     rs->cancelUpdate();
 
     // A dialog's pending edit stays pending: the verdict joins it, nothing is saved.
@@ -243,7 +254,8 @@ TEST(ManholeRecordCheck, CheckFieldsByColumn)
     const ado::RecordsetPtr rs = inspektion.Recordset();
     FehlerArray fehler;
     ASSERT_TRUE(inspektion.FindById(2001));
-    const ado::FieldList fields{rs->field(QStringLiteral("Bemerkung")), rs->field(QStringLiteral("BildDatei"))};
+    const ado::FieldList fields{rs->field(QStringLiteral("Bemerkung")),
+                                rs->field(QStringLiteral("BildDatei"))};
     EXPECT_EQ(inspektion.CheckFields(2, fields, fehler, nullptr, 2), 1);
     EXPECT_EQ(fehler, (FehlerArray{-1, 912}));
     EXPECT_EQ(inspektion.Value(QStringLiteral("DatensatzOK")), QVariant(false));

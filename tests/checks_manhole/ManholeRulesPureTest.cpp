@@ -76,17 +76,21 @@ TEST(ManholeRules, BildMediumIsybau96And2001)
         QVariant medium;
         int32_t expected;
     } cases[] = {
-        {QStringLiteral("DAT"), 0},  {QStringLiteral("DIS"), 0},  {QStringLiteral("MOD"), 0},
-        {QStringLiteral("CDR"), 0},  {QStringLiteral("xxx12"), 0}, {QStringLiteral("XXX7"), 0},
-        {QStringLiteral("XXX"), 289}, {QStringLiteral("XXXab"), 289}, {QStringLiteral("dat"), 289},
-        {QStringLiteral(" DAT"), 289}, {QStringLiteral("DVD"), 289}, {QStringLiteral("WDT"), 289},
-        {QStringLiteral("  "), 0},   {Null, 0},
+        {QStringLiteral("DAT"), 0},   {QStringLiteral("DIS"), 0},
+        {QStringLiteral("MOD"), 0},   {QStringLiteral("CDR"), 0},
+        {QStringLiteral("xxx12"), 0}, {QStringLiteral("XXX7"), 0},
+        {QStringLiteral("XXX"), 289}, {QStringLiteral("XXXab"), 289},
+        {QStringLiteral("dat"), 289}, {QStringLiteral(" DAT"), 289},
+        {QStringLiteral("DVD"), 289}, {QStringLiteral("WDT"), 289},
+        {QStringLiteral("  "), 0},    {Null, 0},
     };
     for (int32_t version : {1, 2})
         for (const Case& c : cases)
-            EXPECT_EQ(CheckBildMedium(rowOf(QStringLiteral("BildMedium"), c.medium), ctxOf(version)), c.expected)
+            EXPECT_EQ(CheckBildMedium(rowOf(QStringLiteral("BildMedium"), c.medium), ctxOf(version)),
+                      c.expected)
                 << version << " " << c.medium.toString().toStdString();
-    EXPECT_EQ(CheckBildMedium(rowOf(QStringLiteral("BildMedium"), QStringLiteral("XYZ")), ctxOf(1, {289})), 0);
+    EXPECT_EQ(CheckBildMedium(rowOf(QStringLiteral("BildMedium"), QStringLiteral("XYZ")), ctxOf(1, {289})),
+              0);
 }
 
 TEST(ManholeRules, BildMediumIsybau2006)
@@ -95,14 +99,17 @@ TEST(ManholeRules, BildMediumIsybau2006)
         QVariant medium;
         int32_t expected;
     } cases[] = {
-        {QStringLiteral("DVD"), 0},  {QStringLiteral("DIS"), 0}, {QStringLiteral("DAT"), 0},
-        {QStringLiteral("MOD"), 0},  {QStringLiteral("CDR"), 0}, {QStringLiteral("WDT"), 0},
-        {QStringLiteral("xxx12"), 289}, {QStringLiteral("dvd"), 289}, {QStringLiteral(""), 0}, {Null, 0},
+        {QStringLiteral("DVD"), 0},     {QStringLiteral("DIS"), 0},
+        {QStringLiteral("DAT"), 0},     {QStringLiteral("MOD"), 0},
+        {QStringLiteral("CDR"), 0},     {QStringLiteral("WDT"), 0},
+        {QStringLiteral("xxx12"), 289}, {QStringLiteral("dvd"), 289},
+        {QStringLiteral(""), 0},        {Null, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckBildMedium06(rowOf(QStringLiteral("BildMedium"), c.medium), ctxOf(3)), c.expected)
             << c.medium.toString().toStdString();
-    EXPECT_EQ(CheckBildMedium06(rowOf(QStringLiteral("BildMedium"), QStringLiteral("XYZ")), ctxOf(3, {289})), 0);
+    EXPECT_EQ(CheckBildMedium06(rowOf(QStringLiteral("BildMedium"), QStringLiteral("XYZ")), ctxOf(3, {289})),
+              0);
 }
 
 TEST(ManholeRules, BildDateiLength)
@@ -115,18 +122,20 @@ TEST(ManholeRules, BildDateiLength)
         std::set<int32_t> off;
         int32_t expected;
     } cases[] = {
-        {1, twelve, {}, 0},     {1, thirteen, {}, 912}, {2, thirteen, {}, 912}, {0, thirteen, {}, 912},
-        {3, thirteen, {}, 0},   {2, thirteen, {912}, 0}, {2, Null, {}, 0},
+        {1, twelve, {}, 0},   {1, thirteen, {}, 912},  {2, thirteen, {}, 912}, {0, thirteen, {}, 912},
+        {3, thirteen, {}, 0}, {2, thirteen, {912}, 0}, {2, Null, {}, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CheckBildDatei(rowOf(QStringLiteral("BildDatei"), c.file), ctxOf(c.version, c.off)), c.expected)
+        EXPECT_EQ(CheckBildDatei(rowOf(QStringLiteral("BildDatei"), c.file), ctxOf(c.version, c.off)),
+                  c.expected)
             << c.version << " " << c.file.toString().toStdString();
 }
 
 TEST(ManholeRules, StationierungAndSchachtbereich)
 {
     for (int32_t version : {0, 1, 2})
-        EXPECT_EQ(CheckStationierung(rowOf(QStringLiteral("Stationierung"), Null), ctxOf(version)), 0) << version;
+        EXPECT_EQ(CheckStationierung(rowOf(QStringLiteral("Stationierung"), Null), ctxOf(version)), 0)
+            << version;
     EXPECT_EQ(CheckStationierung(rowOf(QStringLiteral("Stationierung"), Null), ctxOf(3)), 297);
     // no switch: 297 is reported even with every switch off
     EXPECT_EQ(CheckStationierung(rowOf(QStringLiteral("Stationierung"), Null), ctxOf(3, {297})), 297);

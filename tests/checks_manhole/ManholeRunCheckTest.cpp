@@ -34,8 +34,8 @@ struct RunCase {
     const char* name;
     int version;
     QList<QVariantMap> observations;
-    QList<int> runLog;  // numbers logged with the run's id
-    QList<int> obsLog;  // numbers logged with the observations' ids, in walk order
+    QList<int> runLog; // numbers logged with the run's id
+    QList<int> obsLog; // numbers logged with the observations' ids, in walk order
     int result;
 };
 
@@ -63,8 +63,12 @@ TEST(ManholeRunCheck, RunsAsLists)
         {"2006 no DDB", 3, {obs(DAA_A, {{"NumZusatz", 5.0}})}, {294, 295}, {}, 2},
         {"2006 no DDB, DDC", 3, {obs(DDC)}, {294}, {}, 1},
         {"2006 lower-case marks", 3, {ddb("a"), ddb("b")}, {294, 295}, {}, 2},
-        {"2006 DCO 1.0 and 1.0005", 3,
-         {ddb("A"), obs(DCO, {{"NumZusatz", 1.0}, {"TextzusatzID", 1.0005}}), ddb("B")}, {}, {246}, 1},
+        {"2006 DCO 1.0 and 1.0005",
+         3,
+         {ddb("A"), obs(DCO, {{"NumZusatz", 1.0}, {"TextzusatzID", 1.0005}}), ddb("B")},
+         {},
+         {246},
+         1},
         {"2001 without DDB", 2, {obs(244)}, {}, {}, 0},
         {"96 without DDB", 1, {obs(3), obs(2)}, {}, {242}, 1},
     };
@@ -85,7 +89,8 @@ TEST(ManholeRunCheck, RunsAsLists)
             obsNumbers += numbersOf(runId * 10 + k);
         EXPECT_EQ(obsNumbers, c.obsLog) << c.name;
         // The run's verdict and every observation's are saved.
-        EXPECT_EQ(dbValue(QStringLiteral("SELECT DatensatzOK FROM Zustand_Schacht WHERE ID = %1").arg(runId)).toBool(),
+        EXPECT_EQ(dbValue(QStringLiteral("SELECT DatensatzOK FROM Zustand_Schacht WHERE ID = %1").arg(runId))
+                      .toBool(),
                   c.result == 0)
             << c.name;
         for (int k = 0; k < c.observations.size(); ++k)
@@ -95,7 +100,8 @@ TEST(ManholeRunCheck, RunsAsLists)
                 << c.name << " " << k;
     }
     // The run findings name the run's table.
-    EXPECT_EQ(dbValue(QStringLiteral("SELECT Tabellenname FROM FehlerLog WHERE Nummer = 295 AND DatensatzID = 501")),
+    EXPECT_EQ(dbValue(QStringLiteral(
+                  "SELECT Tabellenname FROM FehlerLog WHERE Nummer = 295 AND DatensatzID = 501")),
               QVariant(QStringLiteral("Zustand_Schacht")));
 }
 
@@ -110,7 +116,8 @@ TEST(ManholeRunCheck, EarlierCountLoggingAndStatusControl)
 
     // An earlier count makes the run fail and comes back in the result.
     EXPECT_EQ(inspektion.CheckByZustand(600, true, nullptr, 3, 2), 2);
-    EXPECT_EQ(dbValue(QStringLiteral("SELECT DatensatzOK FROM Zustand_Schacht WHERE ID = 600")), QVariant(false));
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT DatensatzOK FROM Zustand_Schacht WHERE ID = 600")),
+              QVariant(false));
 
     // Without logging the run findings are counted, not logged; the observation's finding is logged.
     EXPECT_EQ(inspektion.CheckByZustand(601, false, nullptr, 3, 0), 3);
@@ -165,21 +172,26 @@ TEST(ManholeRunCheck, NeverCommitsADialogsPendingEdits)
     EXPECT_EQ(rs->filter(), QVariant(QStringLiteral("Zustand_SchachtID=800")));
     EXPECT_EQ(rs->sort(), QStringLiteral("ID DESC"));
     EXPECT_EQ(inspektion.Value(QStringLiteral("Bemerkung")), QVariant(QStringLiteral("Dialog")));
-    EXPECT_FALSE(dbValue(QStringLiteral("SELECT Bemerkung FROM Inspektion_Schacht WHERE ID = 8001")).isValid());
+    EXPECT_FALSE(
+        dbValue(QStringLiteral("SELECT Bemerkung FROM Inspektion_Schacht WHERE ID = 8001")).isValid());
     // So is the run dialog's; the run's verdict is saved all the same.
     EXPECT_NE(runs->editMode(), ado::adEditNone);
     EXPECT_FALSE(dbValue(QStringLiteral("SELECT Bemerkung FROM Zustand_Schacht WHERE ID = 800")).isValid());
-    EXPECT_EQ(dbValue(QStringLiteral("SELECT DatensatzOK FROM Zustand_Schacht WHERE ID = 800")), QVariant(false));
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT DatensatzOK FROM Zustand_Schacht WHERE ID = 800")),
+              QVariant(false));
     // The verdicts of the observations are saved.
-    EXPECT_EQ(dbValue(QStringLiteral("SELECT DatensatzOK FROM Inspektion_Schacht WHERE ID = 8001")), QVariant(false));
-    EXPECT_EQ(dbValue(QStringLiteral("SELECT DatensatzOK FROM Inspektion_Schacht WHERE ID = 8000")), QVariant(true));
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT DatensatzOK FROM Inspektion_Schacht WHERE ID = 8001")),
+              QVariant(false));
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT DatensatzOK FROM Inspektion_Schacht WHERE ID = 8000")),
+              QVariant(true));
 
     // The dialogs save their edits afterwards without a conflict.
     rs->update();
     runs->update();
     EXPECT_EQ(dbValue(QStringLiteral("SELECT Bemerkung FROM Inspektion_Schacht WHERE ID = 8001")),
               QVariant(QStringLiteral("Dialog")));
-    EXPECT_EQ(dbValue(QStringLiteral("SELECT DatensatzOK FROM Zustand_Schacht WHERE ID = 800")), QVariant(false));
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT DatensatzOK FROM Zustand_Schacht WHERE ID = 800")),
+              QVariant(false));
 }
 
 TEST(ManholeRunCheck, CheckTabelle)
@@ -197,6 +209,27 @@ TEST(ManholeRunCheck, CheckTabelle)
     checks::installRules();
     TabInspektionSchacht inspektion;
     EXPECT_EQ(inspektion.checkTabelle(3), 1 + 3);
-    EXPECT_EQ(dbValue(QStringLiteral("SELECT DatensatzOK FROM Zustand_Schacht WHERE ID = 903")), QVariant(true));
-    EXPECT_EQ(dbValue(QStringLiteral("SELECT DatensatzOK FROM Zustand_Schacht WHERE ID = 901")), QVariant(false));
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT DatensatzOK FROM Zustand_Schacht WHERE ID = 903")),
+              QVariant(true));
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT DatensatzOK FROM Zustand_Schacht WHERE ID = 901")),
+              QVariant(false));
+}
+
+TEST(ManholeRunCheck, ADatabaseErrorIsLoggedAndCountedNotReportedAsPassed)
+{
+    // The database refuses every change of an observation: the walk cannot save the first verdict.
+    projtest::ProjectScope scope(
+        {QStringLiteral("checks_manhole/base.sql")},
+        runFixture(950, {"", 3, {ddb("A"), ddb("B")}, {}, {}, 0}) +
+            QStringLiteral("CREATE TRIGGER locked BEFORE UPDATE ON Inspektion_Schacht "
+                           "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END;"));
+    checks::installRules();
+    TabInspektionSchacht inspektion;
+    const ado::RecordsetPtr rs = inspektion.Recordset();
+    const QVariant filter = rs->filter();
+    EXPECT_EQ(inspektion.CheckByZustand(950, true, nullptr, 3, 0), 1);
+    EXPECT_FALSE(projtest::fehlerNummern().isEmpty()); // the database error
+    EXPECT_FALSE(dbValue(QStringLiteral("SELECT DatensatzOK FROM Zustand_Schacht WHERE ID = 950")).isValid());
+    EXPECT_EQ(rs->filter(), filter);
+    EXPECT_EQ(rs->editMode(), ado::adEditNone);
 }
