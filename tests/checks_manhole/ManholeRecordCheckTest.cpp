@@ -139,6 +139,17 @@ TEST(ManholeRecordCheck, Isybau2006)
         });
 }
 
+TEST(ManholeRecordCheck, OtherVersionRunsTheIsybau96ListOnThe2006Catalogue)
+{
+    runTable(0, Null,
+             {
+                 {"2006 code without its supplement", code(302), {242}},
+                 {"96 code unknown to the 2006 catalogue", code(2, {{"NumZusatz", 3.0}}), {241}},
+                 {"no position (not checked)", code(304, {{"Stationierung", Null}}), {}},
+                 {"DVD is no medium of the list", code(304, {{"BildMedium", "DVD"}}), {289}},
+             });
+}
+
 TEST(ManholeRecordCheck, SwitchedOffChecksPassButRequiredSupplementsNot)
 {
     projtest::ProjectScope scope({QStringLiteral("checks_manhole/base.sql")},
