@@ -33,8 +33,8 @@ const QString kObservationSort =
 
 int16_t saturate16(int32_t count)
 {
-    return int16_t(std::clamp<int32_t>(count, std::numeric_limits<int16_t>::min(),
-                                       std::numeric_limits<int16_t>::max()));
+    return int16_t(
+        std::clamp<int32_t>(count, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
 RunObservation observationOf(const ado::Recordset& rs)
@@ -124,11 +124,8 @@ private:
 class RunCheckState {
 public:
     RunCheckState(ado::RecordsetPtr observations, ado::RecordsetPtr runs)
-        : m_observations(std::move(observations)),
-          m_runs(std::move(runs)),
-          m_filter(m_observations->filter()),
-          m_runPosition(m_runs),
-          m_observationPosition(m_observations)
+        : m_observations(std::move(observations)), m_runs(std::move(runs)),
+          m_filter(m_observations->filter()), m_runPosition(m_runs), m_observationPosition(m_observations)
     {
     }
     ~RunCheckState()
@@ -164,9 +161,9 @@ public:
             m_unterLaenge = runs.value(QStringLiteral("UnterLaenge"));
             m_section = runs.value(QStringLiteral("UHaltungID"));
         } else {
-            const ado::RecordsetPtr q =
-                catalogue().connFQ()->execute(QStringLiteral("SELECT UHaltungID, UnterLaenge FROM Zustand WHERE ID = ") +
-                                              QString::number(runId));
+            const ado::RecordsetPtr q = catalogue().connFQ()->execute(
+                QStringLiteral("SELECT UHaltungID, UnterLaenge FROM Zustand WHERE ID = ") +
+                QString::number(runId));
             if (!(q->bof() && q->eof())) {
                 m_unterLaenge = q->value(QStringLiteral("UnterLaenge"));
                 m_section = q->value(QStringLiteral("UHaltungID"));
@@ -278,8 +275,8 @@ void writeVerdict(TabInspektion& inspektion, int32_t lZustandId, bool ok, FqBool
 
 } // namespace
 
-int16_t inspektionCheckByZustand(TabInspektion& inspektion, int32_t lZustandId, bool bLogRequ, FqBoolSmiley* fqBool,
-                                 bool bCheckRecord, int32_t fqIBVersion)
+int16_t inspektionCheckByZustand(TabInspektion& inspektion, int32_t lZustandId, bool bLogRequ,
+                                 FqBoolSmiley* fqBool, bool bCheckRecord, int32_t fqIBVersion)
 {
     const ado::RecordsetPtr observations = inspektion.Recordset();
     const ado::RecordsetPtr runs = inspektion.ZustandRecordset();
@@ -316,8 +313,8 @@ int16_t inspektionCheckByZustand(TabInspektion& inspektion, int32_t lZustandId, 
 int16_t inspektionCheckTabelle(TabInspektion& inspektion, int32_t fqIBVersion)
 {
     const ado::RecordsetPtr list = ado::Recordset::create();
-    list->open(QStringLiteral("SELECT DISTINCT Inspektion.ZustandID as ID From Inspektion"), catalogue().connFQ(),
-               ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+    list->open(QStringLiteral("SELECT DISTINCT Inspektion.ZustandID as ID From Inspektion"),
+               catalogue().connFQ(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
     int32_t total = 0;
     for (; !list->eof(); list->moveNext()) {
         const QVariant id = list->value(QStringLiteral("ID"));

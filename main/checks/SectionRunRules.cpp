@@ -60,12 +60,14 @@ bool endsWithHLOrIG(SectionRunView& run, const QList<RunObservation>& list)
 
 bool HasCode(const RunObservation& observation, int32_t codeId)
 {
-    return codeId != 0 && !basic::IsNull(observation.kuerzelId) && basic::CLng(observation.kuerzelId) == codeId;
+    return codeId != 0 && !basic::IsNull(observation.kuerzelId) &&
+           basic::CLng(observation.kuerzelId) == codeId;
 }
 
 int32_t GetTimecodeSekunden(const RunObservation& observation)
 {
-    if (basic::IsNull(observation.tmcStd) || basic::IsNull(observation.tmcMin) || basic::IsNull(observation.tmcSec))
+    if (basic::IsNull(observation.tmcStd) || basic::IsNull(observation.tmcMin) ||
+        basic::IsNull(observation.tmcSec))
         return -1;
     const double seconds = basic::CDbl(observation.tmcStd) * 3600.0 + basic::CDbl(observation.tmcMin) * 60.0 +
                            basic::CDbl(observation.tmcSec);
@@ -247,7 +249,8 @@ int16_t CheckStreckenschadenEnde(SectionRunView& run)
         const QString number = start.streckenschadenNr.toString();
         bool found = false;
         for (const RunObservation& end : list) {
-            if (isTextNoCase(end.streckenschaden, QStringLiteral("E")) && isTextNoCase(end.streckenschadenNr, number)) {
+            if (isTextNoCase(end.streckenschaden, QStringLiteral("E")) &&
+                isTextNoCase(end.streckenschadenNr, number)) {
                 found = true;
                 break;
             }
@@ -269,7 +272,8 @@ int16_t CheckStreckenschadenAnfang(SectionRunView& run)
         const QString number = end.streckenschadenNr.toString();
         bool found = false;
         for (const RunObservation& start : list) {
-            if (isText(start.streckenschaden, QStringLiteral("A")) && isText(start.streckenschadenNr, number)) {
+            if (isText(start.streckenschaden, QStringLiteral("A")) &&
+                isText(start.streckenschadenNr, number)) {
                 found = true;
                 break;
             }

@@ -50,20 +50,23 @@ QString observationsSql(int run, int version, const std::vector<Obs>& list)
     static int nextId = 1000;
     QString sql;
     for (const Obs& o : list) {
-        const QString code = o.code ? QStringLiteral("(SELECT ID FROM Kuerzel WHERE Version = %1 AND Kuerzel = '%2')")
-                                          .arg(version)
-                                          .arg(QString::fromLatin1(o.code))
-                                    : QStringLiteral("NULL");
+        const QString code =
+            o.code ? QStringLiteral("(SELECT ID FROM Kuerzel WHERE Version = %1 AND Kuerzel = '%2')")
+                         .arg(version)
+                         .arg(QString::fromLatin1(o.code))
+                   : QStringLiteral("NULL");
         const QString station = o.station ? QString::number(*o.station, 'g', 17) : QStringLiteral("NULL");
         const QString std = o.seconds == kNoTime ? QStringLiteral("NULL") : QString::number(o.seconds / 3600);
-        const QString min = o.seconds == kNoTime ? QStringLiteral("NULL") : QString::number((o.seconds / 60) % 60);
+        const QString min =
+            o.seconds == kNoTime ? QStringLiteral("NULL") : QString::number((o.seconds / 60) % 60);
         const QString sec = o.seconds == kNoTime ? QStringLiteral("NULL") : QString::number(o.seconds % 60);
-        sql += QStringLiteral("INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung, TmcStd, TmcMin, "
-                              "TmcSec, Streckenschaden, StreckenschadenNr, Bemerkung) VALUES "
-                              "(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10);\n")
-                   .arg(++nextId)
-                   .arg(run)
-                   .arg(code, station, std, min, sec, sqlText(o.mark), sqlText(o.number), sqlText(o.remark));
+        sql +=
+            QStringLiteral("INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung, TmcStd, TmcMin, "
+                           "TmcSec, Streckenschaden, StreckenschadenNr, Bemerkung) VALUES "
+                           "(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10);\n")
+                .arg(++nextId)
+                .arg(run)
+                .arg(code, station, std, min, sec, sqlText(o.mark), sqlText(o.number), sqlText(o.remark));
     }
     return sql;
 }
@@ -81,7 +84,8 @@ public:
     int16_t perRun = -1; // >= 0: CheckByZustand returns this without checking
     int calls = 0;
 
-    int16_t CheckRecord(TabInspektion& inspektion, FehlerArray&, bool bLogRequ, FqBoolSmiley*, int32_t) override
+    int16_t CheckRecord(TabInspektion& inspektion, FehlerArray&, bool bLogRequ, FqBoolSmiley*,
+                        int32_t) override
     {
         ++calls;
         if (inspektion.Value(QStringLiteral("Bemerkung")).toString() != QLatin1String("fehler"))
@@ -114,7 +118,10 @@ public:
 // Installs a rule set for a test and the program's again afterwards.
 class RulesScope {
 public:
-    explicit RulesScope(std::shared_ptr<InspektionRules> rules) { records::setInspektionRules(std::move(rules)); }
+    explicit RulesScope(std::shared_ptr<InspektionRules> rules)
+    {
+        records::setInspektionRules(std::move(rules));
+    }
     ~RulesScope() { checks::installRules(); }
 };
 
@@ -137,8 +144,8 @@ std::vector<Obs> issueRun(int ehSeconds)
 // A complete ISYBAU 96/2001 run of 30 m at 15.0 cm/s.
 std::vector<Obs> completeRun()
 {
-    return {{"HA", 0.0, 10}, {"PA", 0.0, 10}, {"LK", 12.0, 90}, {"PE", 30.0, 210}, {"EH", 30.0, 210},
-            {"HL", 30.0, 210}};
+    return {{"HA", 0.0, 10},   {"PA", 0.0, 10},   {"LK", 12.0, 90},
+            {"PE", 30.0, 210}, {"EH", 30.0, 210}, {"HL", 30.0, 210}};
 }
 
 class RunCheck : public ::testing::Test {
@@ -176,7 +183,10 @@ TEST_F(RunCheck, TableOfRuns)
         {"v1 EH at 209 s", 1, issueRun(209), {"225:101", "233:101"}},
         {"v1 complete", 1, completeRun(), {}},
         {"v1 length differs", 1, completeRun(), {"232:101"}, 101, {}, "30.02"},
-        {"v1 code before HA", 1, {{"LK", -1.0}, {"HA"}, {"PA"}, {"PE"}, {"EH", 30.0}, {"HL", 30.0}}, {"221:101"}},
+        {"v1 code before HA",
+         1,
+         {{"LK", -1.0}, {"HA"}, {"PA"}, {"PE"}, {"EH", 30.0}, {"HL", 30.0}},
+         {"221:101"}},
         {"v1 nothing but a condition code",
          1,
          {{"LK", 3.0}},
@@ -186,21 +196,37 @@ TEST_F(RunCheck, TableOfRuns)
         {"v1 GEN in one run", 1, {{"HA"}, {"PA"}, {"GEN", 30.0}, {"HL", 30.0}}, {"264:101"}},
         {"v1 continuous defects",
          1,
-         {{"HA"}, {"PA"}, {"LK", 3.0, kNoTime, "A", "1"}, {"LK", 5.0, kNoTime, "E", "2"}, {"PE", 30.0}, {"EH", 30.0},
+         {{"HA"},
+          {"PA"},
+          {"LK", 3.0, kNoTime, "A", "1"},
+          {"LK", 5.0, kNoTime, "E", "2"},
+          {"PE", 30.0},
+          {"EH", 30.0},
           {"HL", 30.0}},
          {"230:101", "231:101"}},
         // ISYBAU 2001: the codes are found in the 2001 catalogue
-        {"v2 HA, PA, EH at 209 s, HL", 2, issueRun(209),
-         {"225:101", "233:101"}},
+        {"v2 HA, PA, EH at 209 s, HL", 2, issueRun(209), {"225:101", "233:101"}},
         {"v2 complete", 2, completeRun(), {}},
         {"v2 IAB without IG", 2, {{"HA"}, {"PA"}, {"IAB", 10.0}, {"HL", 10.0}}, {"227:101", "232:101"}},
         {"v2 GEN in one run", 2, {{"HA"}, {"PA"}, {"GEN", 30.0}, {"HL", 30.0}}, {"264:101"}},
-        {"v2 ends with EH, other run ends with HL", 2, {{"HA"}, {"PA"}, {"PE"}, {"EH", 20.0}}, {}, 201,
+        {"v2 ends with EH, other run ends with HL",
+         2,
+         {{"HA"}, {"PA"}, {"PE"}, {"EH", 20.0}},
+         {},
+         201,
          {{"HA"}, {"PA"}, {"PE"}, {"EH", 10.0}, {"HL", 10.0}}},
-        {"v2 ends with EH, other run ends with EH", 2, {{"HA"}, {"PA"}, {"PE"}, {"EH", 20.0}}, {"228:201"}, 201,
+        {"v2 ends with EH, other run ends with EH",
+         2,
+         {{"HA"}, {"PA"}, {"PE"}, {"EH", 20.0}},
+         {"228:201"},
+         201,
          {{"HA"}, {"PA"}, {"PE"}, {"EH", 10.0}}},
-        {"v2 IAB, IA with a second run", 2, {{"HA"}, {"PA"}, {"IAB", 10.0}, {"IA", 10.0}, {"HL", 10.0}},
-         {"281:201"}, 201, {{"HA"}}},
+        {"v2 IAB, IA with a second run",
+         2,
+         {{"HA"}, {"PA"}, {"IAB", 10.0}, {"IA", 10.0}, {"HL", 10.0}},
+         {"281:201"},
+         201,
+         {{"HA"}}},
         {"v2 EH in a section of three runs", 2, {{"HA"}, {"PA"}, {"PE"}, {"EH", 20.0}}, {}, 301},
         // ISYBAU 2006
         {"v3 BCD-XP and BDC-Z", 3, {{"BCD-XP"}, {"BAF-C-A", 3.0}, {"BDC-Z", 20.0}}, {}},
@@ -241,7 +267,11 @@ TEST_F(RunCheck, SwitchesOfTheRunRules)
     };
     const std::vector<SwitchCase> cases = {
         {"225 off", 1, issueRun(209), {225}, {"233:101"}},
-        {"223 off, PA at 1.5", 1, {{"HA"}, {"PA", 1.5}, {"PE"}, {"EH", 30.0}, {"HL", 30.0}}, {223}, {"224:101"}},
+        {"223 off, PA at 1.5",
+         1,
+         {{"HA"}, {"PA", 1.5}, {"PE"}, {"EH", 30.0}, {"HL", 30.0}},
+         {223},
+         {"224:101"}},
         {"224 off, PA at 1.5", 1, {{"HA"}, {"PA", 1.5}, {"PE"}, {"EH", 30.0}, {"HL", 30.0}}, {224}, {}},
         {"v3 switches are not asked", 3, {{"BAF-C-A", 3.0}}, {277, 288}, {"277:101", "288:101"}},
     };
@@ -360,8 +390,8 @@ TEST_F(RunCheck, CheckTabelleChecksEveryRunWithObservations)
     std::vector<Obs> faulty = completeRun();
     faulty[2].remark = "fehler";
     ProjectScope scope(kFixture, observationsSql(101, 1, issueRun(210)) +
-                                     observationsSql(201, 1, completeRun()) + observationsSql(202, 1, faulty) +
-                                     observationsSql(301, 1, {{"LK"}}));
+                                     observationsSql(201, 1, completeRun()) +
+                                     observationsSql(202, 1, faulty) + observationsSql(301, 1, {{"LK"}}));
     auto rules = std::make_shared<FakeRecordRules>();
     RulesScope installed(rules);
     TabInspektion inspektion;
@@ -377,7 +407,8 @@ TEST_F(RunCheck, CheckTabelleChecksEveryRunWithObservations)
 
 TEST_F(RunCheck, RecordsetsGetTheirFilterAndRowsBack)
 {
-    ProjectScope scope(kFixture, observationsSql(101, 1, completeRun()) + observationsSql(201, 1, completeRun()) +
+    ProjectScope scope(kFixture, observationsSql(101, 1, completeRun()) +
+                                     observationsSql(201, 1, completeRun()) +
                                      observationsSql(202, 1, {{"LK"}}));
     const ado::RecordsetPtr observations = catalogue().rs(QStringLiteral("rsInspektion"));
     const ado::RecordsetPtr runs = catalogue().rs(QStringLiteral("rsZustand"));
@@ -414,7 +445,9 @@ TEST_F(RunCheck, RunOutsideTheRunRecordsetIsCheckedFromTheDatabase)
 {
     // The dialog's recordset of one direction holds another run: the rules read the run from the
     // database, and no row of the dialog's recordset takes the verdict.
-    ProjectScope scope(kFixture, observationsSql(101, 1, {{"HA", 0.0, 10}, {"PA", 0.0, 10}, {"EH", 30.02, 209}, {"HL", 30.02, 209}}));
+    ProjectScope scope(
+        kFixture,
+        observationsSql(101, 1, {{"HA", 0.0, 10}, {"PA", 0.0, 10}, {"EH", 30.02, 209}, {"HL", 30.02, 209}}));
     const ado::RecordsetPtr dialog = ado::Recordset::create();
     dialog->open(QStringLiteral("SELECT * FROM Zustand WHERE ID = 201"), catalogue().connFQ());
     TabInspektion inspektion;
@@ -438,7 +471,8 @@ TEST_F(RunCheck, PendingEditOfTheRunIsNotSaved)
     EXPECT_EQ(inspektion.CheckByZustand(101, false, nullptr, false, 1), 1); // 232
     EXPECT_NE(runs->editMode(), ado::adEditNone);
     EXPECT_EQ(runs->value(QStringLiteral("DatensatzOK")), QVariant(false));
-    EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT UnterLaenge FROM Zustand WHERE ID = 101")).toDouble(), 30.0);
+    EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT UnterLaenge FROM Zustand WHERE ID = 101")).toDouble(),
+              30.0);
     runs->cancelUpdate();
 }
 
