@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -83,16 +84,23 @@ public:
     int16_t perRecord = 1;
     int16_t perRun = -1; // >= 0: CheckByZustand returns this without checking
     int calls = 0;
+    bool movesRecordset = false; // each check ends on the last observation, as a rule may leave it
+    QList<int> checkedIds;
 
     int16_t CheckRecord(TabInspektion& inspektion, FehlerArray&, bool bLogRequ, FqBoolSmiley*,
                         int32_t) override
     {
         ++calls;
-        if (inspektion.Value(QStringLiteral("Bemerkung")).toString() != QLatin1String("fehler"))
+        const int id = inspektion.Value(QStringLiteral("ID")).toInt();
+        checkedIds.append(id);
+        const bool faulty =
+            inspektion.Value(QStringLiteral("Bemerkung")).toString() == QLatin1String("fehler");
+        if (movesRecordset)
+            inspektion.Recordset()->moveLast();
+        if (!faulty)
             return 0;
         if (bLogRequ)
-            ErrorLogger::instance().LogCheckError(213, TabNr::Inspektion,
-                                                  basic::CLng(inspektion.Value(QStringLiteral("ID"))),
+            ErrorLogger::instance().LogCheckError(213, TabNr::Inspektion, id,
                                                   QVariant(QStringLiteral("XYZ")));
         return perRecord;
     }
@@ -409,7 +417,10 @@ TEST_F(RunCheck, RecordsetsGetTheirFilterAndRowsBack)
 {
     ProjectScope scope(kFixture, observationsSql(101, 1, completeRun()) +
                                      observationsSql(201, 1, completeRun()) +
-                                     observationsSql(202, 1, {{"LK"}}));
+                                     observationsSql(202, 1, {{"LK"}, {"LK", 2.0}, {"LK", 3.0}}));
+    auto rules = std::make_shared<FakeRecordRules>();
+    rules->movesRecordset = true;
+    RulesScope installed(rules);
     const ado::RecordsetPtr observations = catalogue().rs(QStringLiteral("rsInspektion"));
     const ado::RecordsetPtr runs = catalogue().rs(QStringLiteral("rsZustand"));
     observations->setFilter(QStringLiteral("ZustandID = 201"));
@@ -421,6 +432,11 @@ TEST_F(RunCheck, RecordsetsGetTheirFilterAndRowsBack)
 
     TabInspektion inspektion;
     EXPECT_EQ(inspektion.CheckByZustand(202, true, nullptr, true, 1), 4); // 221, 223, 225, 226; 228 passes
+    const int first =
+        projtest::scalar(QStringLiteral("SELECT MIN(ID) FROM Inspektion WHERE ZustandID = 202")).toInt();
+    QList<int> checked = rules->checkedIds;
+    std::sort(checked.begin(), checked.end());
+    EXPECT_EQ(checked, QList<int>({first, first + 1, first + 2})); // each once, although the rules move
     EXPECT_EQ(observations->filter().toString(), QStringLiteral("ZustandID = 201"));
     EXPECT_EQ(observations->value(QStringLiteral("ID")), observationRow);
     EXPECT_EQ(runs->value(QStringLiteral("Id")).toInt(), 302);
