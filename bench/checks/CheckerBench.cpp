@@ -105,7 +105,7 @@ void BM_CheckerProjekt(benchmark::State& state)
     state.counters["findings"] = double(findings);
     state.counters["observations"] = double(observations);
 }
-BENCHMARK(BM_CheckerProjekt)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CheckerProjekt)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "core/GlobalVars.h"
 #include "core/MainWindowHost.h"
 #include "core/RecordsetStatusSaver.h"
+#include "core/ProjectCatalogue.h"
 #include "core/modDBUtil.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorMessage.h"
@@ -21,6 +22,7 @@
 #include "records/TabZustand.h"
 #include "records/TabZustandSchacht.h"
 
+#include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "basic/Basic.h"
 #include "forms/MsgBox.h"
@@ -96,6 +98,49 @@ public:
     ~DetachedDialogs() { records::DialogManager().AttachAllRecordsets(); }
     DetachedDialogs(const DetachedDialogs&) = delete;
     DetachedDialogs& operator=(const DetachedDialogs&) = delete;
+};
+
+// Holds the saves of one check (verdicts, log rows, deletions) in one transaction of the project
+// connection, so that each save does not wait for the disk on its own. Nothing changes for a caller
+// that holds a transaction already. What was written is committed on every path: a database error
+// that ends the check leaves the log rows and verdicts written before it, as a check without the
+// transaction would; the error then reaches the caller.
+class CheckTransaction {
+public:
+    CheckTransaction()
+    {
+        const ado::ConnectionPtr conn = catalogue().connFQ();
+        if (conn->isOpen() && !conn->inTransaction()) {
+            conn->beginTrans();
+            m_conn = conn;
+        }
+    }
+    ~CheckTransaction()
+    {
+        if (!m_conn || !m_conn->inTransaction())
+            return;
+        try {
+            m_conn->commitTrans();
+        } catch (...) {
+            try {
+                m_conn->rollbackTrans();
+            } catch (...) {
+                // the connection is gone; nothing is left to end
+            }
+        }
+    }
+    CheckTransaction(const CheckTransaction&) = delete;
+    CheckTransaction& operator=(const CheckTransaction&) = delete;
+    // Commits now; a failure reaches the caller.
+    void commit()
+    {
+        if (m_conn && m_conn->inTransaction())
+            m_conn->commitTrans();
+        m_conn.reset();
+    }
+
+private:
+    ado::ConnectionPtr m_conn;
 };
 
 } // namespace
@@ -401,10 +446,23 @@ int32_t Checker::Projekt()
     services::ErrorLogger().PurgeErrorLog();
     DetachedDialogs detached;
     modDBUtil::RequeryFullNames(0);
-    return CheckLiegenschaften(0, true, false);
+    CheckTransaction transaction;
+    const int32_t total = CheckLiegenschaften(0, true, false);
+    transaction.commit();
+    return total;
 }
 
 int32_t Checker::CheckByNode(int16_t iLevel, int32_t lId, const QVariant& iNextLevel)
+{
+    if (iLevel == -1)
+        return Projekt();
+    CheckTransaction transaction;
+    const int32_t total = checkNode(iLevel, lId, iNextLevel);
+    transaction.commit();
+    return total;
+}
+
+int32_t Checker::checkNode(int16_t iLevel, int32_t lId, const QVariant& iNextLevel)
 {
     switch (iLevel) {
     case -1:
@@ -449,6 +507,14 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
         forms::MsgBox(QStringLiteral("Sollen die importierten Daten jetzt geprüft werden?"),
                       forms::vbYesNo | forms::vbQuestion, QStringLiteral("Frage")) == forms::vbNo)
         return 0;
+    CheckTransaction transaction;
+    const int32_t total = checkImport(lLiegenschaftID, lUntersuchungId, lImportID, bDeleteNotOk);
+    transaction.commit();
+    return total;
+}
+
+int32_t Checker::checkImport(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_t lImportID, bool bDeleteNotOk)
+{
     beginImport(lImportID);
 
     // 2, 3. The property and the survey record; a faulty one that was deleted ends the check.
@@ -478,6 +544,7 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
 int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_t lImportID,
                                bool bDeleteNotOk)
 {
+    CheckTransaction transaction;
     beginImport(lImportID);
     int32_t total = CheckLiegenschaften(lLiegenschaftID, false, bDeleteNotOk);
     if (m_deletions > 0)
@@ -491,5 +558,7 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
     manholes.Recordset()->setFilter(QStringLiteral("ImportID=") + QString::number(lImportID));
     const int32_t version = checks::GetVersionFromUntersuchung(lUntersuchungId);
     total += CheckSchaechte(lUntersuchungId, false, true, bDeleteNotOk, false, version);
+    filter.restore();
+    transaction.commit();
     return total;
 }

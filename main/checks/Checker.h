@@ -29,6 +29,10 @@
 // passed (its runs and observations are checked); a kept property or survey does not end the check.
 // Deleting a row leaves the walk on the row that followed it, which is checked next.
 //
+// The saves of one entry point (verdicts, log rows, deletions) are held in one transaction of the
+// project connection, committed at its end on every path, unless the caller holds a transaction
+// already.
+//
 // From creation to release the section graphic does not follow the record moves (its move events
 // are off); release switches them on again.
 
@@ -117,6 +121,8 @@ private:
     int32_t CheckInspektionenSchacht(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
                                      int32_t fqIBVersion);
 
+    int32_t checkNode(int16_t iLevel, int32_t lId, const QVariant& iNextLevel);
+    int32_t checkImport(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_t lImportID, bool bDeleteNotOk);
     // The loop of a walk over the rows of its recordset (see Walk).
     int32_t walkRows(Walk& walk);
     // Whether the current faulty row may be deleted; a row that may not is reported as kept.

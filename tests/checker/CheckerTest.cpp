@@ -521,6 +521,30 @@ TEST(CheckerGraphic, TheSectionGraphicFollowsNoMovesWhileAChecerLivesAndAllAfter
     EXPECT_TRUE(services::Grafik().DoMoveEvents());
 }
 
+// ---- The transaction of a check ------------------------------------------------------------------
+
+TEST_F(CheckerTest, ACheckCommitsItsSavesOnEveryPath)
+{
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    Checker checker;
+    EXPECT_EQ(checker.CheckByNode(1, 10, 0), 12);
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_THROW(checker.CheckByNode(3, 4711, 0), com::ComError); // a run that does not exist
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(projtest::fehlerLog().size(), 12);
+}
+
+TEST_F(CheckerTest, ACallersTransactionIsLeftToTheCaller)
+{
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    conn->beginTrans();
+    Checker checker;
+    EXPECT_EQ(checker.CheckByNode(4, 801, 0), 2);
+    ASSERT_TRUE(conn->inTransaction());
+    conn->rollbackTrans();
+    EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog")).toInt(), 0);
+}
+
 // ---- With the program's rule sets ------------------------------------------------------------------
 
 TEST(CheckerRules, TheTotalIsTheNumberOfRowsLogged)
