@@ -14,13 +14,13 @@
 #include "core/AppInfo.h"
 #include "core/CoreServices.h"
 #include "core/GlobalVars.h"
-#include "core/ProjectCatalogue.h"
 #include "core/modDBUtil.h"
+#include "core/ProjectCatalogue.h"
 
 #include "forms/MsgBoxRecorder.h"
 #include "forms/Progress.h"
-#include "registry/RegistryStore.h"
 #include "ProjectGenerator.h"
+#include "registry/RegistryStore.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -50,14 +50,16 @@ struct OpenProject {
     OpenProject()
     {
         keep = qEnvironmentVariableIsSet("FQ_BENCH_PROJECT");
-        path = keep ? qEnvironmentVariable("FQ_BENCH_PROJECT") : dir.filePath(QStringLiteral("bench_checks.fq7"));
+        path = keep ? qEnvironmentVariable("FQ_BENCH_PROJECT")
+                    : dir.filePath(QStringLiteral("bench_checks.fq7"));
         if (keep && QFile::exists(path)) {
             counts = projectgen::countsOf(path);
         } else {
             const qint64 t0 = QDateTime::currentMSecsSinceEpoch();
             counts = projectgen::generate(path);
-            std::fprintf(stderr, "generated %d sections, %d runs, %d observations, %d manholes, %d manhole "
-                                 "observations in %lld ms\n",
+            std::fprintf(stderr,
+                         "generated %d sections, %d runs, %d observations, %d manholes, %d manhole "
+                         "observations in %lld ms\n",
                          counts.sections, counts.runs, counts.observations, counts.manholes,
                          counts.manholeObservations, QDateTime::currentMSecsSinceEpoch() - t0);
         }

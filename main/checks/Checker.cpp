@@ -6,9 +6,9 @@
 #include "core/Einstellungen.h"
 #include "core/GlobalVars.h"
 #include "core/MainWindowHost.h"
-#include "core/RecordsetStatusSaver.h"
-#include "core/ProjectCatalogue.h"
 #include "core/modDBUtil.h"
+#include "core/ProjectCatalogue.h"
+#include "core/RecordsetStatusSaver.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorMessage.h"
 #include "records/RecordDialogs.h"
@@ -16,9 +16,9 @@
 #include "records/TabInspektionSchacht.h"
 #include "records/TabLiegenschaft.h"
 #include "records/TabUHaltung.h"
-#include "records/TabUSchacht.h"
 #include "records/TabUntersuchung.h"
 #include "records/TabUntersuchungstag.h"
+#include "records/TabUSchacht.h"
 #include "records/TabZustand.h"
 #include "records/TabZustandSchacht.h"
 
@@ -159,10 +159,10 @@ struct Checker::Walk {
     bool testCancel = true;
     bool bCheckChilds = false;
     bool bDeleteNotOk = false;
-    std::function<int32_t()> check;                   // the record check of the current row
-    std::function<int32_t(int32_t)> children;         // the child walks of a row
-    std::function<bool()> deleteCurrent;              // deletes the current row; True when deleted
-    std::function<void()> beforeRow;                  // runs before the check of each row
+    std::function<int32_t()> check;           // the record check of the current row
+    std::function<int32_t(int32_t)> children; // the child walks of a row
+    std::function<bool()> deleteCurrent;      // deletes the current row; True when deleted
+    std::function<void()> beforeRow;          // runs before the check of each row
 };
 
 Checker::Checker()
@@ -199,7 +199,8 @@ bool Checker::mayDelete(CheckTable table, int32_t lId, int32_t failures)
         ErrorMessage& catalogue = ErrorMessage::instance();
         log->addNew();
         log->setValue(QStringLiteral("Nummer"), 0);
-        log->setValue(QStringLiteral("Quelle"), catalogue.FullEntityName(static_cast<int>(tabNr), lId).left(255));
+        log->setValue(QStringLiteral("Quelle"),
+                      catalogue.FullEntityName(static_cast<int>(tabNr), lId).left(255));
         log->setValue(QStringLiteral("DatensatzID"), lId);
         log->setValue(QStringLiteral("Tabellenname"), catalogue.TabName(tabNr));
         log->setValue(QStringLiteral("Fehlerbeschreibung"), QString::fromUtf8(checks::kKeptText));
@@ -263,7 +264,8 @@ int32_t Checker::CheckLiegenschaften(int32_t lId, bool bCheckChilds, bool bDelet
 {
     TabLiegenschaft tab;
     ScopedRecordsetState state(tab.Recordset());
-    tab.Recordset()->setFilter(lId == 0 ? QVariant(0) : QVariant(QStringLiteral("ID=") + QString::number(lId)));
+    tab.Recordset()->setFilter(lId == 0 ? QVariant(0)
+                                        : QVariant(QStringLiteral("ID=") + QString::number(lId)));
     FehlerArray findings;
     Walk walk{*tab.Recordset(), CheckTable::Liegenschaft, QStringLiteral("Liegenschaft"),
               QStringLiteral("Liegenschaft")};
@@ -275,7 +277,8 @@ int32_t Checker::CheckLiegenschaften(int32_t lId, bool bCheckChilds, bool bDelet
     return walkRows(walk);
 }
 
-int32_t Checker::CheckUntersuchungen(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk, int16_t iTyp)
+int32_t Checker::CheckUntersuchungen(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
+                                     int16_t iTyp)
 {
     TabUntersuchung tab;
     ScopedRecordsetState state(tab.Recordset());
@@ -284,11 +287,14 @@ int32_t Checker::CheckUntersuchungen(int32_t lId, bool bByParent, bool bCheckChi
         return 0;
     int32_t version = bByParent ? 0 : checks::GetVersionFromUntersuchung(lId);
     FehlerArray findings;
-    Walk walk{*tab.Recordset(), CheckTable::Untersuchung, QStringLiteral("Untersuchung"), QStringLiteral("Name")};
+    Walk walk{*tab.Recordset(), CheckTable::Untersuchung, QStringLiteral("Untersuchung"),
+              QStringLiteral("Name")};
     walk.bCheckChilds = bCheckChilds;
     walk.bDeleteNotOk = bDeleteNotOk;
     if (bByParent)
-        walk.beforeRow = [&] { version = checks::VersionFromVersionsNr(tab.Value(QStringLiteral("VersionsNr"))); };
+        walk.beforeRow = [&] {
+            version = checks::VersionFromVersionsNr(tab.Value(QStringLiteral("VersionsNr")));
+        };
     walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr)); };
     walk.children = [&, this](int32_t id) {
         int32_t total = 0;
@@ -319,8 +325,8 @@ int32_t Checker::CheckUntersuchungstage(int32_t lId, bool bByParent, bool bDelet
     return walkRows(walk);
 }
 
-int32_t Checker::CheckHaltungen(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk, bool bFilter,
-                                int32_t fqIBVersion)
+int32_t Checker::CheckHaltungen(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
+                                bool bFilter, int32_t fqIBVersion)
 {
     TabUHaltung tab;
     ScopedRecordsetState state(tab.Recordset());
@@ -332,7 +338,8 @@ int32_t Checker::CheckHaltungen(int32_t lId, bool bByParent, bool bCheckChilds, 
     if (version == 0)
         version = bByParent ? checks::GetVersionFromUntersuchung(lId) : checks::GetVersionFromHaltung(lId);
     FehlerArray findings;
-    Walk walk{*tab.Recordset(), CheckTable::UHaltung, QStringLiteral("Haltung / Leitung"), QStringLiteral("Name")};
+    Walk walk{*tab.Recordset(), CheckTable::UHaltung, QStringLiteral("Haltung / Leitung"),
+              QStringLiteral("Name")};
     walk.bCheckChilds = bCheckChilds;
     walk.bDeleteNotOk = bDeleteNotOk;
     walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr, version)); };
@@ -341,8 +348,8 @@ int32_t Checker::CheckHaltungen(int32_t lId, bool bByParent, bool bCheckChilds, 
     return walkRows(walk);
 }
 
-int32_t Checker::CheckSchaechte(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk, bool bFilter,
-                                int32_t fqIBVersion)
+int32_t Checker::CheckSchaechte(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
+                                bool bFilter, int32_t fqIBVersion)
 {
     TabUSchacht tab;
     ScopedRecordsetState state(tab.Recordset());
@@ -390,7 +397,9 @@ int32_t Checker::CheckZustaendeSchacht(int32_t lId, bool bByParent, bool bCheckC
     walk.bCheckChilds = bCheckChilds;
     walk.bDeleteNotOk = bDeleteNotOk;
     walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, true, fqIBVersion, 0)); };
-    walk.children = [&, this](int32_t id) { return CheckInspektionenSchacht(id, true, true, false, fqIBVersion); };
+    walk.children = [&, this](int32_t id) {
+        return CheckInspektionenSchacht(id, true, true, false, fqIBVersion);
+    };
     walk.deleteCurrent = [&] { return tab.Delete(0, false); };
     return walkRows(walk);
 }
@@ -418,8 +427,8 @@ int32_t Checker::CheckInspektionen(int32_t lId, bool bByParent, bool /*bCheckChi
     return walkRows(walk);
 }
 
-int32_t Checker::CheckInspektionenSchacht(int32_t lId, bool bByParent, bool /*bCheckChilds*/, bool bDeleteNotOk,
-                                          int32_t fqIBVersion)
+int32_t Checker::CheckInspektionenSchacht(int32_t lId, bool bByParent, bool /*bCheckChilds*/,
+                                          bool bDeleteNotOk, int32_t fqIBVersion)
 {
     TabInspektionSchacht tab;
     ScopedRecordsetState state(tab.Recordset());
@@ -490,13 +499,15 @@ int32_t Checker::checkNode(int16_t iLevel, int32_t lId, const QVariant& iNextLev
     case 5:
         return CheckInspektionen(lId, false, true, false, checks::GetVersionFromInspektion(lId));
     case 6:
-        return CheckInspektionenSchacht(lId, false, true, false, checks::GetVersionFromInspektionSchacht(lId));
+        return CheckInspektionenSchacht(lId, false, true, false,
+                                        checks::GetVersionFromInspektionSchacht(lId));
     default:
         return 0;
     }
 }
 
-int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_t lImportID, bool bDeleteNotOk)
+int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_t lImportID,
+                        bool bDeleteNotOk)
 {
     // 1. Whether to check at all.
     const int32_t pruefen =
@@ -513,7 +524,8 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
     return total;
 }
 
-int32_t Checker::checkImport(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_t lImportID, bool bDeleteNotOk)
+int32_t Checker::checkImport(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_t lImportID,
+                             bool bDeleteNotOk)
 {
     beginImport(lImportID);
 

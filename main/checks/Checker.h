@@ -87,7 +87,8 @@ public:
     // A manhole import (without asking): the property, the survey and the manholes of import
     // lImportID with their runs and observations; no survey days. The filter of rsUSchacht is put
     // back.
-    int32_t ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_t lImportID, bool bDeleteNotOk);
+    int32_t ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_t lImportID,
+                          bool bDeleteNotOk);
     // The subtree of an explorer node. Levels: -1 the project (Projekt), 0 a property, 1 a survey,
     // 2 the group node of survey lId (iNextLevel 3 or 7: its sections and lines; 4: its manholes;
     // any other: nothing), 3 and 7 a section run, 4 a manhole, 5 a section observation, 6 a manhole
@@ -108,21 +109,25 @@ private:
     struct Walk;
 
     int32_t CheckLiegenschaften(int32_t lId, bool bCheckChilds, bool bDeleteNotOk);
-    int32_t CheckUntersuchungen(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk, int16_t iTyp);
+    int32_t CheckUntersuchungen(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
+                                int16_t iTyp);
     int32_t CheckUntersuchungstage(int32_t lId, bool bByParent, bool bDeleteNotOk, bool bFilter);
     int32_t CheckHaltungen(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk, bool bFilter,
                            int32_t fqIBVersion);
     int32_t CheckSchaechte(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk, bool bFilter,
                            int32_t fqIBVersion);
-    int32_t CheckZustaende(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk, int32_t fqIBVersion);
+    int32_t CheckZustaende(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
+                           int32_t fqIBVersion);
     int32_t CheckZustaendeSchacht(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
                                   int32_t fqIBVersion);
-    int32_t CheckInspektionen(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk, int32_t fqIBVersion);
+    int32_t CheckInspektionen(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
+                              int32_t fqIBVersion);
     int32_t CheckInspektionenSchacht(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
                                      int32_t fqIBVersion);
 
     int32_t checkNode(int16_t iLevel, int32_t lId, const QVariant& iNextLevel);
-    int32_t checkImport(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_t lImportID, bool bDeleteNotOk);
+    int32_t checkImport(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_t lImportID,
+                        bool bDeleteNotOk);
     // The loop of a walk over the rows of its recordset (see Walk).
     int32_t walkRows(Walk& walk);
     // Whether the current faulty row may be deleted; a row that may not is reported as kept.

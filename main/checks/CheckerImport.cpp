@@ -85,8 +85,7 @@ bool ImportOwnership::created(int slot, int32_t lId) const
 
 bool ImportOwnership::sectionOwned(int32_t lId) const
 {
-    const QVariant importId =
-        first(QStringLiteral("SELECT ImportID FROM UHaltung WHERE ID = ?"), {lId});
+    const QVariant importId = first(QStringLiteral("SELECT ImportID FROM UHaltung WHERE ID = ?"), {lId});
     if (basic::IsNull(importId) || basic::CLng(importId) != m_importId)
         return false;
     if (!m_start)
@@ -94,8 +93,9 @@ bool ImportOwnership::sectionOwned(int32_t lId) const
                      // runs of a section that another import wrote)
     if (!created(kSlotUHaltung, lId))
         return false;
-    const int32_t oldRuns = count(QStringLiteral("SELECT COUNT(*) FROM Zustand WHERE UHaltungID = ? AND ID < ?"),
-                                  {lId, m_start->firstIds[kSlotZustand]});
+    const int32_t oldRuns =
+        count(QStringLiteral("SELECT COUNT(*) FROM Zustand WHERE UHaltungID = ? AND ID < ?"),
+              {lId, m_start->firstIds[kSlotZustand]});
     const int32_t oldObservations =
         count(QStringLiteral("SELECT COUNT(*) FROM Inspektion INNER JOIN Zustand ON Inspektion.ZustandID = "
                              "Zustand.ID WHERE Zustand.UHaltungID = ? AND Inspektion.ID < ?"),
@@ -105,8 +105,7 @@ bool ImportOwnership::sectionOwned(int32_t lId) const
 
 bool ImportOwnership::manholeOwned(int32_t lId) const
 {
-    const QVariant importId =
-        first(QStringLiteral("SELECT ImportID FROM USchacht WHERE ID = ?"), {lId});
+    const QVariant importId = first(QStringLiteral("SELECT ImportID FROM USchacht WHERE ID = ?"), {lId});
     if (basic::IsNull(importId) || basic::CLng(importId) != m_importId)
         return false;
     if (!m_start)
@@ -117,9 +116,10 @@ bool ImportOwnership::manholeOwned(int32_t lId) const
         count(QStringLiteral("SELECT COUNT(*) FROM Zustand_Schacht WHERE USchachtID = ? AND ID < ?"),
               {lId, m_start->firstIds[kSlotZustandSchacht]});
     const int32_t oldObservations = count(
-        QStringLiteral("SELECT COUNT(*) FROM Inspektion_Schacht INNER JOIN Zustand_Schacht ON "
-                       "Inspektion_Schacht.Zustand_SchachtID = Zustand_Schacht.ID WHERE Zustand_Schacht.USchachtID = ? "
-                       "AND Inspektion_Schacht.ID < ?"),
+        QStringLiteral(
+            "SELECT COUNT(*) FROM Inspektion_Schacht INNER JOIN Zustand_Schacht ON "
+            "Inspektion_Schacht.Zustand_SchachtID = Zustand_Schacht.ID WHERE Zustand_Schacht.USchachtID = ? "
+            "AND Inspektion_Schacht.ID < ?"),
         {lId, m_start->firstIds[kSlotInspektionSchacht]});
     return oldRuns == 0 && oldObservations == 0;
 }
@@ -145,10 +145,12 @@ bool ImportOwnership::surveysClean(const QString& surveyCondition, int32_t lId) 
         int slot;
     };
     static const Below below[] = {
-        {"SELECT COUNT(*) FROM Untersuchungstag WHERE Untersuchungstag.UntersuchungID %1 AND Untersuchungstag.ID < ?",
+        {"SELECT COUNT(*) FROM Untersuchungstag WHERE Untersuchungstag.UntersuchungID %1 AND "
+         "Untersuchungstag.ID < ?",
          kSlotUntersuchungstag},
         {"SELECT COUNT(*) FROM Film WHERE Film.UntersuchungID %1 AND Film.ID < ?", kSlotFilm},
-        {"SELECT COUNT(*) FROM FilmObjekt INNER JOIN Film ON FilmObjekt.FilmId = Film.ID WHERE Film.UntersuchungID "
+        {"SELECT COUNT(*) FROM FilmObjekt INNER JOIN Film ON FilmObjekt.FilmId = Film.ID WHERE "
+         "Film.UntersuchungID "
          "%1 AND FilmObjekt.ID < ?",
          kSlotFilmObjekt},
         {"SELECT COUNT(*) FROM FilmOffsets INNER JOIN Film ON FilmOffsets.FilmId = Film.ID WHERE "
@@ -157,15 +159,19 @@ bool ImportOwnership::surveysClean(const QString& surveyCondition, int32_t lId) 
         {"SELECT COUNT(*) FROM Zustand INNER JOIN UHaltung ON Zustand.UHaltungID = UHaltung.ID WHERE "
          "UHaltung.UntersuchungID %1 AND Zustand.ID < ?",
          kSlotZustand},
-        {"SELECT COUNT(*) FROM (Inspektion INNER JOIN Zustand ON Inspektion.ZustandID = Zustand.ID) INNER JOIN "
-         "UHaltung ON Zustand.UHaltungID = UHaltung.ID WHERE UHaltung.UntersuchungID %1 AND Inspektion.ID < ?",
+        {"SELECT COUNT(*) FROM (Inspektion INNER JOIN Zustand ON Inspektion.ZustandID = Zustand.ID) INNER "
+         "JOIN "
+         "UHaltung ON Zustand.UHaltungID = UHaltung.ID WHERE UHaltung.UntersuchungID %1 AND Inspektion.ID < "
+         "?",
          kSlotInspektion},
-        {"SELECT COUNT(*) FROM Zustand_Schacht INNER JOIN USchacht ON Zustand_Schacht.USchachtID = USchacht.ID "
+        {"SELECT COUNT(*) FROM Zustand_Schacht INNER JOIN USchacht ON Zustand_Schacht.USchachtID = "
+         "USchacht.ID "
          "WHERE USchacht.UntersuchungID %1 AND Zustand_Schacht.ID < ?",
          kSlotZustandSchacht},
         {"SELECT COUNT(*) FROM (Inspektion_Schacht INNER JOIN Zustand_Schacht ON "
          "Inspektion_Schacht.Zustand_SchachtID = Zustand_Schacht.ID) INNER JOIN USchacht ON "
-         "Zustand_Schacht.USchachtID = USchacht.ID WHERE USchacht.UntersuchungID %1 AND Inspektion_Schacht.ID < ?",
+         "Zustand_Schacht.USchachtID = USchacht.ID WHERE USchacht.UntersuchungID %1 AND "
+         "Inspektion_Schacht.ID < ?",
          kSlotInspektionSchacht},
     };
     for (const Below& b : below) {
@@ -189,8 +195,9 @@ bool ImportOwnership::MayDelete(CheckTable table, int32_t lId) const
     case CheckTable::Liegenschaft: {
         if (!created(kSlotLiegenschaft, lId))
             return false;
-        const int32_t oldSurveys = count(QStringLiteral("SELECT COUNT(*) FROM Untersuchung WHERE LiegenID = ? AND ID < ?"),
-                                         {lId, m_start->firstIds[kSlotUntersuchung]});
+        const int32_t oldSurveys =
+            count(QStringLiteral("SELECT COUNT(*) FROM Untersuchung WHERE LiegenID = ? AND ID < ?"),
+                  {lId, m_start->firstIds[kSlotUntersuchung]});
         return oldSurveys == 0 &&
                surveysClean(QStringLiteral("IN (SELECT ID FROM Untersuchung WHERE LiegenID = ?)"), lId);
     }
@@ -205,7 +212,8 @@ bool ImportOwnership::MayDelete(CheckTable table, int32_t lId) const
             return false;
         const QVariant manhole =
             first(QStringLiteral("SELECT USchachtID FROM Zustand_Schacht WHERE ID = ?"), {lId});
-        return created(kSlotZustandSchacht, lId) && !basic::IsNull(manhole) && manholeOwned(basic::CLng(manhole));
+        return created(kSlotZustandSchacht, lId) && !basic::IsNull(manhole) &&
+               manholeOwned(basic::CLng(manhole));
     }
     case CheckTable::Inspektion:
         return created(kSlotInspektion, lId);

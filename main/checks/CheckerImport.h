@@ -34,8 +34,17 @@ struct ImportStart {
 };
 
 // The tables the checker can delete from.
-enum class CheckTable { Liegenschaft, Untersuchung, Untersuchungstag, UHaltung, USchacht, Zustand,
-                        Zustand_Schacht, Inspektion, Inspektion_Schacht };
+enum class CheckTable {
+    Liegenschaft,
+    Untersuchung,
+    Untersuchungstag,
+    UHaltung,
+    USchacht,
+    Zustand,
+    Zustand_Schacht,
+    Inspektion,
+    Inspektion_Schacht
+};
 
 // The project table name of a check table.
 QString tableName(CheckTable table);

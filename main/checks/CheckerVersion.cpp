@@ -49,16 +49,18 @@ int32_t GetVersionFromUntersuchung(int32_t lUntersuchungId)
 
 int32_t GetVersionFromSchacht(int32_t lId)
 {
-    return versionByQuery(QStringLiteral("SELECT Untersuchung.VersionsNr FROM USchacht INNER JOIN Untersuchung "
-                                         "ON USchacht.UntersuchungID = Untersuchung.ID WHERE USchacht.ID = ?"),
-                          lId, false);
+    return versionByQuery(
+        QStringLiteral("SELECT Untersuchung.VersionsNr FROM USchacht INNER JOIN Untersuchung "
+                       "ON USchacht.UntersuchungID = Untersuchung.ID WHERE USchacht.ID = ?"),
+        lId, false);
 }
 
 int32_t GetVersionFromHaltung(int32_t lId)
 {
-    return versionByQuery(QStringLiteral("SELECT Untersuchung.VersionsNr FROM UHaltung INNER JOIN Untersuchung "
-                                         "ON UHaltung.UntersuchungID = Untersuchung.ID WHERE UHaltung.ID = ?"),
-                          lId, false);
+    return versionByQuery(
+        QStringLiteral("SELECT Untersuchung.VersionsNr FROM UHaltung INNER JOIN Untersuchung "
+                       "ON UHaltung.UntersuchungID = Untersuchung.ID WHERE UHaltung.ID = ?"),
+        lId, false);
 }
 
 int32_t GetVersionFromInspektionSchacht(int32_t lId)
@@ -73,11 +75,12 @@ int32_t GetVersionFromInspektionSchacht(int32_t lId)
 
 int32_t GetVersionFromInspektion(int32_t lId)
 {
-    return versionByQuery(QStringLiteral("SELECT Untersuchung.VersionsNr FROM ((Inspektion INNER JOIN Zustand "
-                                         "ON Inspektion.ZustandID = Zustand.ID) INNER JOIN UHaltung "
-                                         "ON Zustand.UHaltungID = UHaltung.ID) INNER JOIN Untersuchung "
-                                         "ON UHaltung.UntersuchungID = Untersuchung.ID WHERE Inspektion.ID = ?"),
-                          lId, true);
+    return versionByQuery(
+        QStringLiteral("SELECT Untersuchung.VersionsNr FROM ((Inspektion INNER JOIN Zustand "
+                       "ON Inspektion.ZustandID = Zustand.ID) INNER JOIN UHaltung "
+                       "ON Zustand.UHaltungID = UHaltung.ID) INNER JOIN Untersuchung "
+                       "ON UHaltung.UntersuchungID = Untersuchung.ID WHERE Inspektion.ID = ?"),
+        lId, true);
 }
 
 int32_t GetVersionFromZustand(int32_t lId)

@@ -39,7 +39,8 @@ const QStringList kProjectLog = {"257:500",   "211:50011", "257:700",   "211:700
 
 bool exists(const QString& table, int id)
 {
-    return projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2").arg(table).arg(id)).toInt() > 0;
+    return projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2").arg(table).arg(id))
+               .toInt() > 0;
 }
 
 ado::RecordsetPtr shared(const char* name)
@@ -80,7 +81,8 @@ protected:
 class CheckerProjekt : public CheckerTest {
 protected:
     CheckerProjekt()
-        : CheckerTest(QStringLiteral("INSERT INTO FehlerLog (Nummer, Fehlerbeschreibung) VALUES (999, 'alt');"))
+        : CheckerTest(
+              QStringLiteral("INSERT INTO FehlerLog (Nummer, Fehlerbeschreibung) VALUES (999, 'alt');"))
     {
     }
 };
@@ -117,8 +119,9 @@ TEST_F(CheckerProjekt, VerdictsAreStoredInTheRows)
     checker.Projekt();
     EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT DatensatzOK FROM UHaltung WHERE ID = 700")).toInt(), 0);
     EXPECT_NE(projtest::scalar(QStringLiteral("SELECT DatensatzOK FROM UHaltung WHERE ID = 702")).toInt(), 0);
-    EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT DatensatzOK FROM Untersuchungstag WHERE ID = 101")).toInt(),
-              0);
+    EXPECT_EQ(
+        projtest::scalar(QStringLiteral("SELECT DatensatzOK FROM Untersuchungstag WHERE ID = 101")).toInt(),
+        0);
 }
 
 TEST_F(CheckerProjekt, PutsBackFilterSortAndRowOfTheSharedRecordsets)
@@ -187,20 +190,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NodeCase{-1, 0, 0, kProjectLog, {5001, 7001, 7002, 7011, 7021, 7031, 9001}, {8001, 8011, 8021, 9501}},
         NodeCase{0, 2, 0, {"211:90011", "297:95011"}, {9001}, {9501}},
-        NodeCase{1, 10, 0, kSections10 + kManholes10 + QStringList{"200:101"}, kSectionRuns10, kManholeRuns10},
+        NodeCase{1, 10, 0, kSections10 + kManholes10 + QStringList{"200:101"}, kSectionRuns10,
+                 kManholeRuns10},
         NodeCase{2, 10, 3, kSections10, kSectionRuns10, {}},
         NodeCase{2, 10, 7, kSections10, kSectionRuns10, {}},
         NodeCase{2, 10, 4, kManholes10, {}, kManholeRuns10},
-        NodeCase{2, 10, QStringLiteral("4"), kManholes10, {}, kManholeRuns10},
-        NodeCase{2, 10, 5, {}, {}, {}},
-        NodeCase{2, 10, QVariant(), {}, {}, {}},
-        NodeCase{3, 7002, 0, {"211:70021"}, {7002}, {}},
+        NodeCase{2, 10, QStringLiteral("4"), kManholes10, {}, kManholeRuns10}, NodeCase{2, 10, 5, {}, {}, {}},
+        NodeCase{2, 10, QVariant(), {}, {}, {}}, NodeCase{3, 7002, 0, {"211:70021"}, {7002}, {}},
         NodeCase{7, 7002, 0, {"211:70021"}, {7002}, {}},
         NodeCase{4, 801, 0, {"244:801", "297:80111"}, {}, {8011}},
-        NodeCase{5, 70211, 0, {"211:70211"}, {}, {}},
-        NodeCase{6, 95011, 0, {"297:95011"}, {}, {}},
-        NodeCase{8, 10, 0, {}, {}, {}},
-        NodeCase{-2, 10, 0, {}, {}, {}}));
+        NodeCase{5, 70211, 0, {"211:70211"}, {}, {}}, NodeCase{6, 95011, 0, {"297:95011"}, {}, {}},
+        NodeCase{8, 10, 0, {}, {}, {}}, NodeCase{-2, 10, 0, {}, {}, {}}));
 
 TEST_F(CheckerTest, SingleObservationsAreCheckedWithTheirSurveysVersion)
 {
@@ -304,7 +304,8 @@ TEST_P(CheckerAsk, PruefNachImportDecidesWhetherTheImportIsChecked)
     EXPECT_EQ(checker.Import(1, 10, 7, true), c.total);
     ASSERT_EQ(scope.boxes().calls().size(), c.boxes);
     if (c.boxes == 1) {
-        EXPECT_EQ(scope.boxes().calls()[0].prompt, QStringLiteral("Sollen die importierten Daten jetzt geprüft werden?"));
+        EXPECT_EQ(scope.boxes().calls()[0].prompt,
+                  QStringLiteral("Sollen die importierten Daten jetzt geprüft werden?"));
         EXPECT_EQ(scope.boxes().calls()[0].title, QStringLiteral("Frage"));
         EXPECT_EQ(scope.boxes().calls()[0].buttons & 7, forms::vbYesNo);
     }
@@ -337,20 +338,24 @@ TEST_F(CheckerTest, ImportSchachtNeverAsksAndChecksOnlyTheManholesOfItsImport)
 class CheckerImportStart : public CheckerTest {
 protected:
     explicit CheckerImportStart(const QString& moreSql = QString())
-        : CheckerTest(QStringLiteral(
-              // a faulty property with its survey, made by import 11 (no LiegenschaftNr: 122)
-              "INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (3, 'Neu');"
-              "INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr) VALUES (30, 3, 'U30', '0196');"
-              "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, SchachtUnten, Laenge, "
-              "ProfilartID, Profilhoehe, Profilbreite, MaterialID, ImportID) "
-              "VALUES (1000, 30, 'N1', 1, 'N1', 'N2', 30, 1, 300, 300, 2, 11);"
-              // a faulty section that existed before import 7 and that import 7 updated
-              "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, SchachtUnten, Laenge, "
-              "ProfilartID, Profilhoehe, Profilbreite, MaterialID, ImportID) "
-              "VALUES (600, 10, 'H7alt', 1, 'H7alt', 'S2', NULL, 1, 300, 300, 2, 7);"
-              // a faulty survey day made by the import
-              "INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Firma, Ort) "
-              "VALUES (150, 10, '2020-03-04 00:00:00', 'Kanal GmbH', NULL);") + moreSql)
+        : CheckerTest(
+              QStringLiteral(
+                  // a faulty property with its survey, made by import 11 (no LiegenschaftNr: 122)
+                  "INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (3, 'Neu');"
+                  "INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr) VALUES (30, 3, 'U30', '0196');"
+                  "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, SchachtUnten, "
+                  "Laenge, "
+                  "ProfilartID, Profilhoehe, Profilbreite, MaterialID, ImportID) "
+                  "VALUES (1000, 30, 'N1', 1, 'N1', 'N2', 30, 1, 300, 300, 2, 11);"
+                  // a faulty section that existed before import 7 and that import 7 updated
+                  "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, SchachtUnten, "
+                  "Laenge, "
+                  "ProfilartID, Profilhoehe, Profilbreite, MaterialID, ImportID) "
+                  "VALUES (600, 10, 'H7alt', 1, 'H7alt', 'S2', NULL, 1, 300, 300, 2, 7);"
+                  // a faulty survey day made by the import
+                  "INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Firma, Ort) "
+                  "VALUES (150, 10, '2020-03-04 00:00:00', 'Kanal GmbH', NULL);") +
+              moreSql)
     {
         // ids from here on were handed out during the import
         start.firstIds = {3, 30, 150, 700, 7000, 70000, 0, 801, 8011, 80111, 0, 0, 0, 0, 0};

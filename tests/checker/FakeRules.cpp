@@ -59,9 +59,10 @@ public:
         m_log->calls.append({false, true, lZustandId, fqIBVersion});
         if (m_log->perRun > 0)
             return m_log->perRun;
-        return failRun(QStringLiteral("SELECT ID FROM Inspektion WHERE ZustandID = ? AND Bemerkung = 'FEHLER' "
-                                      "ORDER BY ID"),
-                       lZustandId, kSectionNumber, TabNr::Inspektion, bLogRequ);
+        return failRun(
+            QStringLiteral("SELECT ID FROM Inspektion WHERE ZustandID = ? AND Bemerkung = 'FEHLER' "
+                           "ORDER BY ID"),
+            lZustandId, kSectionNumber, TabNr::Inspektion, bLogRequ);
     }
     int16_t checkTabelle(TabInspektion&, int32_t) override { return 0; }
 
@@ -72,8 +73,8 @@ private:
 class ManholeRules final : public InspektionSchachtRules {
 public:
     explicit ManholeRules(std::shared_ptr<RuleLog> log) : m_log(std::move(log)) {}
-    int16_t CheckRecord(TabInspektionSchacht& inspektion, FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley*,
-                        int32_t fqIBVersion) override
+    int16_t CheckRecord(TabInspektionSchacht& inspektion, FehlerArray& iArrFehler, bool bLogRequ,
+                        FqBoolSmiley*, int32_t fqIBVersion) override
     {
         iArrFehler = FehlerArray(1, 0);
         const int32_t id = basic::CLng(inspektion.Value(QStringLiteral("ID")));
@@ -95,10 +96,11 @@ public:
         m_log->calls.append({true, true, lZustandId, fqIBVersion});
         if (m_log->perRun > 0)
             return int16_t(lPrevErrCount + m_log->perRun);
-        return int16_t(lPrevErrCount +
-                       failRun(QStringLiteral("SELECT ID FROM Inspektion_Schacht WHERE Zustand_SchachtID = ? AND "
-                                              "Bemerkung = 'FEHLER' ORDER BY ID"),
-                               lZustandId, kManholeNumber, TabNr::Inspektion_Schacht, bLogRequ));
+        return int16_t(
+            lPrevErrCount +
+            failRun(QStringLiteral("SELECT ID FROM Inspektion_Schacht WHERE Zustand_SchachtID = ? AND "
+                                   "Bemerkung = 'FEHLER' ORDER BY ID"),
+                    lZustandId, kManholeNumber, TabNr::Inspektion_Schacht, bLogRequ));
     }
     int16_t checkTabelle(TabInspektionSchacht&, int32_t) override { return 0; }
 
