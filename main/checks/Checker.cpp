@@ -28,8 +28,6 @@
 #include "forms/MsgBox.h"
 #include "forms/Progress.h"
 
-#include <QDialog>
-
 #include <functional>
 
 using checks::CheckTable;

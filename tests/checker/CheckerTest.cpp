@@ -20,7 +20,6 @@
 #include "forms/MsgBox.h"
 #include "forms/Progress.h"
 
-#include <QDialog> // forms/Progress.h needs the complete type
 
 #include <gtest/gtest.h>
 
