@@ -122,10 +122,11 @@ int16_t TabUSchacht::GetEinflussgroessen(int16_t iIdTyp, int32_t lId, bool bOver
         }
     } catch (...) {
         // A data error (a save the database refuses) ends the run: it is logged and counted, the
-        // manholes handled so far keep their factors, and the filters, sort orders and rows are
-        // put back as on every other path.
+        // refused manhole's changes are discarded, the manholes handled so far keep their factors,
+        // and the filters, sort orders and rows are put back as on every other path.
         ErrorLogger::instance().LogDBError(RuntimeError::Current());
         ++counter;
+        DiscardRefusedRow();
     }
     return counter;
 }

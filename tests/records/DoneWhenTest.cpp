@@ -43,7 +43,8 @@ TEST(RecordsDoneWhen, SurveyByImportModeUnderAProperty)
         ADD_FAILURE() << "no error for an update of a missing survey";
     } catch (const com::ComError& e) {
         EXPECT_EQ(e.number(), int32_t(0x80040201u));
-        EXPECT_EQ(e.description(), QStringLiteral("Kann Untersuchung 'C' nicht aktualisieren, da nicht vorhanden."));
+        EXPECT_EQ(e.description(),
+                  QStringLiteral("Kann Untersuchung 'C' nicht aktualisieren, da nicht vorhanden."));
         EXPECT_EQ(e.source(), app::ProductName() + QStringLiteral(".TabUntersuchung"));
     }
     EXPECT_TRUE(rs->eof()); // where the search left it
@@ -65,9 +66,10 @@ TEST(RecordsDoneWhen, SurveyByImportModeUnderAProperty)
 TEST(RecordsDoneWhen, SurveyDayOfTomorrowWithoutPlaceAndCompany)
 {
     const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
-    RecordsProject project(QStringLiteral("INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Firma, Ort) "
-                                          "VALUES (21, 10, '%1 00:00:00', NULL, '');")
-                               .arg(tomorrow));
+    RecordsProject project(
+        QStringLiteral("INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Firma, Ort) "
+                       "VALUES (21, 10, '%1 00:00:00', NULL, '');")
+            .arg(tomorrow));
     TabUntersuchungstag day;
     ASSERT_TRUE(day.FindById(21));
     FehlerArray findings;
@@ -91,10 +93,12 @@ TEST(RecordsDoneWhen, SectionOfAnotherImportIsUpdatedWithoutItsRuns)
     section.Update();
 
     // Reset: the manual class and the results of step 2; the automatic class and numbers stay.
-    for (const char* column : {"HKlasseM", "BewertDatum", "SchLaengeZpunkte", "SchDichteZpunkte", "GWStandZpunkte",
-                               "UntergrundZpunkte", "SchutzZoneZpunkte", "MediumZpunkte", "LaengenTyp", "MaxSchaden",
-                               "MaxQuantifizierung", "maxSchadenID", "maxQuantifizierungId"})
-        EXPECT_TRUE(basic::IsNull(stored(QStringLiteral("UHaltung"), 100, QString::fromLatin1(column)))) << column;
+    for (const char* column :
+         {"HKlasseM", "BewertDatum", "SchLaengeZpunkte", "SchDichteZpunkte", "GWStandZpunkte",
+          "UntergrundZpunkte", "SchutzZoneZpunkte", "MediumZpunkte", "LaengenTyp", "MaxSchaden",
+          "MaxQuantifizierung", "maxSchadenID", "maxQuantifizierungId"})
+        EXPECT_TRUE(basic::IsNull(stored(QStringLiteral("UHaltung"), 100, QString::fromLatin1(column))))
+            << column;
     EXPECT_EQ(stored(QStringLiteral("UHaltung"), 100, QStringLiteral("HklasseA")).toInt(), 3);
     EXPECT_EQ(stored(QStringLiteral("UHaltung"), 100, QStringLiteral("vorlaufigeHzahl")).toDouble(), 40.5);
     EXPECT_EQ(stored(QStringLiteral("UHaltung"), 100, QStringLiteral("SummeZpunkte")).toDouble(), 2.0);
@@ -124,8 +128,8 @@ TEST(RecordsDoneWhen, DeletingASurveyRequeriesTheRecordsetsBelowInOrder)
 {
     RecordsProject project;
     DialogsScope scope;
-    const QStringList below = {"rsUntersuchungstag", "rsUHaltung",       "rsUSchacht",   "rsZustand",
-                               "rsZustandSchacht",   "rsInspektion",     "rsInspektionSchacht"};
+    const QStringList below = {"rsUntersuchungstag", "rsUHaltung",   "rsUSchacht",         "rsZustand",
+                               "rsZustandSchacht",   "rsInspektion", "rsInspektionSchacht"};
     scope.dialogs().watch(below + QStringList{"rsUntersuchung", "rsLiegenschaft"});
     TabUntersuchung survey;
     ASSERT_TRUE(survey.Delete(11));

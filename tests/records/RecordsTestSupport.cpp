@@ -41,12 +41,12 @@ void RecordingDialogs::RebindChildControls(int16_t iTyp)
 void RecordingDialogs::watch(const QStringList& recordsets)
 {
     for (const QString& name : recordsets) {
-        catalogue().rs(name)->onMoveComplete(
-            m_context.get(), [this, name](ado::EventReasonEnum reason, const ado::Error*, ado::EventStatusEnum&,
-                                          ado::Recordset*) {
-                if (reason == ado::adRsnRequery)
-                    log.append(QStringLiteral("requery ") + name);
-            });
+        catalogue().rs(name)->onMoveComplete(m_context.get(),
+                                             [this, name](ado::EventReasonEnum reason, const ado::Error*,
+                                                          ado::EventStatusEnum&, ado::Recordset*) {
+                                                 if (reason == ado::adRsnRequery)
+                                                     log.append(QStringLiteral("requery ") + name);
+                                             });
     }
 }
 

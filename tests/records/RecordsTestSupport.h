@@ -21,7 +21,9 @@ inline const QStringList kFixture = {QStringLiteral("records/project.sql")};
 // A project open on the fixture (and on further statements run after it).
 class RecordsProject : public projtest::ProjectScope {
 public:
-    explicit RecordsProject(const QString& extraSql = QString()) : projtest::ProjectScope(kFixture, extraSql) {}
+    explicit RecordsProject(const QString& extraSql = QString()) : projtest::ProjectScope(kFixture, extraSql)
+    {
+    }
 };
 
 // A dialog manager that writes every notification into a log ("DetachRecordset(3)", ...), and,
