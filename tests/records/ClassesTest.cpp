@@ -410,7 +410,7 @@ TEST(RecordsProperties, SurveyRules)
         {QStringLiteral("A"), QStringLiteral("2001"), QVariant(), true, {0, fqErrRecordVersionFalsch, 0, 0}},
         {QStringLiteral("A"), QVariant(), QVariant(), true, {0, fqErrRecordVersionFehltTab, 0, 0}},
         {QStringLiteral("A"), QStringLiteral("2006"), QVariant(), true, {0, 0, fqErrAftragsartFehlt, 0}},
-        {QStringLiteral(" "), QStringLiteral("2006"), QVariant(), false, {0, 0, fqErrAftragsartFehlt, 0}},
+        {QStringLiteral(" "), QStringLiteral("2006"), QVariant(), false, {fqErrNoUntersName, 0, fqErrAftragsartFehlt, 0}},
         {QStringLiteral(" "), QStringLiteral("2006"), 2, true, {fqErrNoUntersName, 0, 0, 0}},
         {QVariant(),
          QStringLiteral("060"),
@@ -421,6 +421,7 @@ TEST(RecordsProperties, SurveyRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toString().toStdString() + "/" + c.version.toString().toStdString());
         RecordsProject project;
+        // The name rule asks its switch; the catalogue keeps it always active, so it stays on.
         projtest::ProjectScope::setSwitch(fqErrNoUntersName, c.nameSwitch);
         TabUntersuchung survey;
         ASSERT_TRUE(survey.FindById(10));
