@@ -439,7 +439,8 @@ TEST(RecordsProperties, SurveyRules)
         const int16_t fields = survey.CheckFields(
             3, fieldsOf(survey.Recordset(), {"Name", "VersionsNr", "Auftragsart"}), fehler, &smiley);
         EXPECT_EQ(fehler, (FehlerArray{c.findings[0], c.findings[1], -1}));
-        EXPECT_EQ(fields, failed);
+        const int fieldFailures = (c.findings[0] > 0) + (c.findings[1] > 0);
+        EXPECT_EQ(fields, fieldFailures > 0 ? fieldFailures : failed);
         EXPECT_EQ(smiley.Value(), failed == 0);
     }
 }
