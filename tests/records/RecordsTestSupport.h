@@ -3,6 +3,7 @@
 // fixture of these tests, a recording dialog manager and a few small helpers.
 #include "ProjectScope.h"
 
+#include "errors/ReaderPosition.h"
 #include "records/RecordDialogs.h"
 
 #include "ado/Recordset.h"
@@ -46,6 +47,21 @@ public:
 
 private:
     std::unique_ptr<QObject> m_context;
+};
+
+// A section reader standing at a fixed position of its file.
+class FakeReader : public QObject, public ReaderPosition {
+    Q_OBJECT
+    Q_INTERFACES(ReaderPosition)
+
+public:
+    int32_t AktZeile() const override { return 12; }
+    int16_t AktSpalte() const override { return 3; }
+    QString AktFeld() const override { return QStringLiteral("Kuerzel"); }
+    QString AktTabelle() const override { return QStringLiteral("Inspektion"); }
+    int32_t AktDatensatzID() const override { return 0; }
+    int32_t ImportID() const override { return 42; }
+    QString Datei() const override { return QStringLiteral("/daten/haltungen.txt"); }
 };
 
 // Installs a RecordingDialogs for the time of a test.
