@@ -371,6 +371,18 @@ int32_t RecordFrame::CheckRows(const std::function<int32_t()>& check)
     } catch (...) {
         ErrorLogger::instance().LogDBError(RuntimeError::Current());
         ++total;
+        DiscardRefusedRow();
     }
     return total;
+}
+
+void RecordFrame::DiscardRefusedRow()
+{
+    try {
+        ado::Recordset& r = rs();
+        if (r.editMode() != ado::adEditNone)
+            r.cancelUpdate();
+    } catch (...) {
+        // nothing more to put right
+    }
 }

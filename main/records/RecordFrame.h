@@ -145,9 +145,12 @@ protected:
     void WriteVerdict(bool ok, FqBoolSmiley* fqBool);
     // Runs check on every row from the current one to the end and sums what it returns. A database
     // error on the way (for example a verdict the database refuses to save when the walk moves on)
-    // ends the walk: it is logged to the error log and counted as one more finding, and the sum so
-    // far is returned.
+    // ends the walk: it is logged to the error log and counted as one more finding, the refused
+    // row's pending changes are discarded (so that the next move of a dialog does not fail on them
+    // again), and the sum so far is returned.
     int32_t CheckRows(const std::function<int32_t()>& check);
+    // Discards the pending changes of the current row, ignoring errors (after a refused save).
+    void DiscardRefusedRow();
     // A findings array re-dimensioned to the class's upper bound, all 0.
     void ResetFindings(FehlerArray& iArrFehler) const;
 

@@ -35,8 +35,8 @@ QString dimOf06(const QVariant& varId, bool second)
     QString langtext, char1, char2, dim1, dim2;
     bool zusatz1 = false, zusatz2 = false, steuer = false;
     int16_t gruppe = 0;
-    KuerzelTab06().GetZusatzById(basic::CLng(varId), langtext, char1, char2, zusatz1, zusatz2, dim1, dim2, steuer,
-                                 gruppe);
+    KuerzelTab06().GetZusatzById(basic::CLng(varId), langtext, char1, char2, zusatz1, zusatz2, dim1, dim2,
+                                 steuer, gruppe);
     return second ? dim2 : dim1;
 }
 
@@ -46,10 +46,9 @@ TabInspektion::TabInspektion() : RecordFrame(Klasse::Inspektion)
 {
     m_rsZustand = catalogue().rs(QStringLiteral("rsZustand"));
     m_snapshot = ado::Recordset::create();
-    m_recordChange = m_rs->onRecordChangeComplete(
-        nullptr, [this](ado::EventReasonEnum, int, const ado::Error*, ado::EventStatusEnum&, ado::Recordset*) {
-            onRecordChange();
-        });
+    m_recordChange = m_rs->onRecordChangeComplete(nullptr, [this](ado::EventReasonEnum, int,
+                                                                  const ado::Error*, ado::EventStatusEnum&,
+                                                                  ado::Recordset*) { onRecordChange(); });
 }
 
 TabInspektion::~TabInspektion()
@@ -160,6 +159,10 @@ bool TabInspektion::Delete(int32_t lID)
 
 int16_t TabInspektion::Check(bool bCancelOnError, bool /*bDoLogging*/, int32_t fqIBVersion)
 {
+    // After a failed AddNew the current row is another observation: it is neither checked nor
+    // saved on behalf of the observation that was never added.
+    if (m_writesBlocked)
+        return 0;
     FehlerArray findings;
     const int16_t count = CheckRecord(findings, true, nullptr, fqIBVersion);
     ado::Recordset& r = rs();
@@ -169,10 +172,10 @@ int16_t TabInspektion::Check(bool bCancelOnError, bool /*bDoLogging*/, int32_t f
         r.update();
     if (basic::IsNull(Value(QStringLiteral("KuerzelID")))) {
         const QString kuerzel = basic::IsNull(mvarKuerzel) ? QString() : mvarKuerzel.toString();
-        ErrorLogger::instance().LogImportError(
-            GlobalVars::instance().mReader.get(), m_rs,
-            QStringLiteral("Kürzel '") + kuerzel + QStringLiteral("' nicht definiert in Tabelle 'Kuerzel'"),
-            QStringLiteral("Kuerzel"));
+        ErrorLogger::instance().LogImportError(GlobalVars::instance().mReader.get(), m_rs,
+                                               QStringLiteral("Kürzel '") + kuerzel +
+                                                   QStringLiteral("' nicht definiert in Tabelle 'Kuerzel'"),
+                                               QStringLiteral("Kuerzel"));
         return 0;
     }
     return count;
@@ -198,8 +201,8 @@ int16_t TabInspektion::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoo
     return rulesOf(m_traits).CheckRecord(*this, iArrFehler, bLogRequ, fqBool, fqIBVersion);
 }
 
-int16_t TabInspektion::CheckByZustand(int32_t lZustandId, bool bLogRequ, FqBoolSmiley* fqBool, bool bCheckRecord,
-                                      int32_t fqIBVersion)
+int16_t TabInspektion::CheckByZustand(int32_t lZustandId, bool bLogRequ, FqBoolSmiley* fqBool,
+                                      bool bCheckRecord, int32_t fqIBVersion)
 {
     return rulesOf(m_traits).CheckByZustand(*this, lZustandId, bLogRequ, fqBool, bCheckRecord, fqIBVersion);
 }
@@ -229,9 +232,10 @@ void TabInspektion::OpenInspektionenByZustand()
     const auto read = [&] {
         if (m_snapshot->isOpen())
             m_snapshot->close();
-        m_snapshot->open(QStringLiteral("SELECT * FROM Inspektion WHERE ZustandId = ") +
-                             (basic::IsNull(run) ? QStringLiteral("Null") : QString::number(basic::CLng(run))),
-                         catalogue().connFQ(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+        m_snapshot->open(
+            QStringLiteral("SELECT * FROM Inspektion WHERE ZustandId = ") +
+                (basic::IsNull(run) ? QStringLiteral("Null") : QString::number(basic::CLng(run))),
+            catalogue().connFQ(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
         m_snapshot->setSort(kSnapshotSort);
         m_snapshotRun = run;
         ++m_snapshotReads;
@@ -245,9 +249,17 @@ void TabInspektion::OpenInspektionenByZustand()
         read();
         return;
     }
-    // Another run is current: a Null on either side counts as the same run.
-    if (!basic::IsNull(run) && !basic::IsNull(m_snapshotRun) && basic::CLng(run) != basic::CLng(m_snapshotRun))
+    // Another run is current: a Null on either side counts as the same run. An open snapshot
+    // without rows is read anew too when another run is current: it would otherwise answer for the
+    // new run with the (empty) observations of the old one.
+    if (!basic::IsNull(run) && !basic::IsNull(m_snapshotRun) &&
+        basic::CLng(run) != basic::CLng(m_snapshotRun)) {
         read();
+        return;
+    }
+    ado::Recordset& snapshot = *m_snapshot;
+    if (snapshot.eof() && !snapshot.bof())
+        snapshot.moveFirst();
 }
 
 bool TabInspektion::GetNumZusatz1ById(int32_t lId) const

@@ -69,7 +69,8 @@ public:
     // Record check with logging (verdict into DatensatzOK), then CancelUpdate when bCancelOnError
     // and something failed, else Update. An observation whose code was not resolved (KuerzelID
     // Null) is logged as an import problem of the running section reader ("Kürzel '<mvarKuerzel>'
-    // nicht definiert in Tabelle 'Kuerzel'", field "Kuerzel") and gives 0.
+    // nicht definiert in Tabelle 'Kuerzel'", field "Kuerzel") and gives 0. After a failed AddNew it
+    // does nothing and gives 0.
     int16_t Check(bool bCancelOnError, bool bDoLogging, int32_t fqIBVersion);
     // The survey of the current observation's run; 0 when there is none.
     int32_t GetUntersuchungId();
@@ -79,8 +80,8 @@ public:
     int16_t CheckByZustand(int32_t lZustandId, bool bLogRequ, FqBoolSmiley* fqBool, bool bCheckRecord,
                            int32_t fqIBVersion);
     int16_t checkTabelle(int32_t fqIBVersion);
-    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler, FqBoolSmiley* fqBool,
-                        int32_t fqIBVersion);
+    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
+                        FqBoolSmiley* fqBool, int32_t fqIBVersion);
 
     // ---- Support of the rules ----------------------------------------------------------------------
     // The ISYBAU version of the last check call; the check members store theirs first.
@@ -92,8 +93,8 @@ public:
     const ado::RecordsetPtr& ZustandRecordset() const { return m_rsZustand; }
     // Makes the snapshot hold the observations of the run of rsInspektion's current row (moving
     // rsInspektion to its first row when it stands at its end), reading it only when it is stale.
-    // Raises the data layer's error when rsInspektion holds no rows. Leaves the snapshot's position
-    // to the caller.
+    // Raises the data layer's error when rsInspektion holds no rows. A snapshot kept moves to its
+    // first row when it stands at its end; otherwise its position is left to the caller.
     void OpenInspektionenByZustand();
     // The snapshot (closed until the first OpenInspektionenByZustand).
     const ado::RecordsetPtr& Inspektionen() const { return m_snapshot; }

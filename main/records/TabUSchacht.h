@@ -74,7 +74,8 @@ public:
     // manhole (except for iIdTyp 0). bOverwrite copies every factor, else only those Null on the
     // manhole; bLog logs 1201 (no section) and 1202 (cancelled). A manhole without a survey or
     // without a name has no section. Returns the number of manholes without a section, plus 1 when
-    // the user cancelled. Filter, sort and row of rsUSchacht and rsUHaltung are put back.
+    // the user cancelled. A data error ends the run: it is logged (LogDBError) and counted as one
+    // more. Filter, sort and row of rsUSchacht and rsUHaltung are put back on every path.
     int16_t GetEinflussgroessen(int16_t iIdTyp, int32_t lId, bool bOverwrite, bool bLog);
 
     int32_t IBVersion() const { return m_version; }

@@ -1,13 +1,14 @@
 // The transfer of the influence factors of the sections onto the manholes (TabUSchacht).
 
 #include "TabUHaltung.h"
-#include "TabUSchacht.h"
 #include "TabUntersuchung.h"
+#include "TabUSchacht.h"
 
 #include "core/MainWindowHost.h"
 #include "core/RecordsetStatusSaver.h"
 #include "errors/ErrorLogger.h"
 #include "errors/FqFehlercode.h"
+#include "errors/RuntimeError.h"
 
 #include "basic/Basic.h"
 #include "forms/Progress.h"
@@ -59,7 +60,8 @@ int16_t TabUSchacht::GetEinflussgroessen(int16_t iIdTyp, int32_t lId, bool bOver
             untersuchung.setParentId(lId);
             ado::Recordset& s = *untersuchung.Recordset();
             for (s.moveFirst(); !s.eof(); s.moveNext())
-                parts.append(QStringLiteral("UntersuchungID=") + QString::number(basic::CLng(s.value(QStringLiteral("Id")))));
+                parts.append(QStringLiteral("UntersuchungID=") +
+                             QString::number(basic::CLng(s.value(QStringLiteral("Id")))));
         }
         if (parts.isEmpty())
             return 0; // a property without surveys has no manholes
@@ -82,40 +84,49 @@ int16_t TabUSchacht::GetEinflussgroessen(int16_t iIdTyp, int32_t lId, bool bOver
 
     int16_t counter = 0;
     int32_t lastSurvey = -1;
-    for (r.moveFirst(); !r.eof();) {
-        const QVariant name = r.value(QStringLiteral("Name"));
-        progress.window->SetMeldung2(basic::IsNull(name) ? QVariant(QString()) : name);
-        const QVariant survey = r.value(QStringLiteral("UntersuchungID"));
-        bool found = false;
-        // A manhole without a survey or a name has no section to take the factors from.
-        if (!basic::IsNull(survey) && !basic::IsNull(name)) {
-            if (basic::CLng(survey) != lastSurvey) {
-                lastSurvey = basic::CLng(survey);
-                haltung.setParentId(lastSurvey);
+    try {
+        for (r.moveFirst(); !r.eof();) {
+            const QVariant name = r.value(QStringLiteral("Name"));
+            progress.window->SetMeldung2(basic::IsNull(name) ? QVariant(QString()) : name);
+            const QVariant survey = r.value(QStringLiteral("UntersuchungID"));
+            bool found = false;
+            // A manhole without a survey or a name has no section to take the factors from.
+            if (!basic::IsNull(survey) && !basic::IsNull(name)) {
+                if (basic::CLng(survey) != lastSurvey) {
+                    lastSurvey = basic::CLng(survey);
+                    haltung.setParentId(lastSurvey);
+                }
+                found = haltung.GetEinflussgroessenForSchacht(name.toString());
             }
-            found = haltung.GetEinflussgroessenForSchacht(name.toString());
-        }
-        const int32_t id = basic::CLng(r.value(QStringLiteral("Id")));
-        if (found) {
-            for (const QString& column : kEinflussgroessen) {
-                if (bOverwrite || basic::IsNull(r.value(column)))
-                    r.setValue(column, haltung.Value(column));
+            const int32_t id = basic::CLng(r.value(QStringLiteral("Id")));
+            if (found) {
+                for (const QString& column : kEinflussgroessen) {
+                    if (bOverwrite || basic::IsNull(r.value(column)))
+                        r.setValue(column, haltung.Value(column));
+                }
+                r.setValue(QStringLiteral("AenderungDatum"), QDateTime::currentDateTime());
+                r.update();
+            } else {
+                if (bLog)
+                    ErrorLogger::instance().LogCheckError(fqErrH2SNichtGefunden, id);
+                ++counter;
             }
-            r.setValue(QStringLiteral("AenderungDatum"), QDateTime::currentDateTime());
-            r.update();
-        } else {
-            if (bLog)
-                ErrorLogger::instance().LogCheckError(fqErrH2SNichtGefunden, id);
-            ++counter;
+            if (progress.window->Abbruch()) {
+                if (bLog)
+                    ErrorLogger::instance().LogCheckError(fqErrH2SAbbruch, id);
+                ++counter;
+                break;
+            }
+            r.moveNext();
+            progress.window->Weiter(1);
         }
-        if (progress.window->Abbruch()) {
-            if (bLog)
-                ErrorLogger::instance().LogCheckError(fqErrH2SAbbruch, id);
-            ++counter;
-            break;
-        }
-        r.moveNext();
-        progress.window->Weiter(1);
+    } catch (...) {
+        // A data error (a save the database refuses) ends the run: it is logged and counted, the
+        // refused manhole's changes are discarded, the manholes handled so far keep their factors,
+        // and the filters, sort orders and rows are put back as on every other path.
+        ErrorLogger::instance().LogDBError(RuntimeError::Current());
+        ++counter;
+        DiscardRefusedRow();
     }
     return counter;
 }
