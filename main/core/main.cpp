@@ -25,6 +25,7 @@
 
 #include "automation/Automation.h"
 #include "automation/Server.h"
+#include "checks/Rules.h"
 #include "com/ComError.h"
 #include "forms/MsgBox.h"
 #include "picture/ZephPicCtl.h"
@@ -46,6 +47,8 @@ void registerClasses()
     registerZephPicCtl();
     registerCoreClasses();
     registerAutomationClasses();
+    // The observation record classes check through the rule sets of the checks library.
+    checks::installRules();
 }
 
 // Splash window, FqApp, the wait for the splash, FqApp.Show.

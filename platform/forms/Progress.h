@@ -8,6 +8,7 @@
 //
 // All on the user-interface thread.
 
+#include <QDialog>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,6 @@
 #include <memory>
 #include <vector>
 
-class QDialog;
 class QLabel;
 class QProgressBar;
 class QPushButton;

@@ -1,0 +1,574 @@
+#include "checks/Checker.h"
+
+#include "checks/CheckerVersion.h"
+
+#include "core/CoreServices.h"
+#include "core/Einstellungen.h"
+#include "core/GlobalVars.h"
+#include "core/MainWindowHost.h"
+#include "core/modDBUtil.h"
+#include "core/ProjectCatalogue.h"
+#include "core/RecordsetStatusSaver.h"
+#include "errors/ErrorLogger.h"
+#include "errors/ErrorMessage.h"
+#include "records/RecordDialogs.h"
+#include "records/TabInspektion.h"
+#include "records/TabInspektionSchacht.h"
+#include "records/TabLiegenschaft.h"
+#include "records/TabUHaltung.h"
+#include "records/TabUntersuchung.h"
+#include "records/TabUntersuchungstag.h"
+#include "records/TabUSchacht.h"
+#include "records/TabZustand.h"
+#include "records/TabZustandSchacht.h"
+
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "basic/Basic.h"
+#include "forms/MsgBox.h"
+#include "forms/Progress.h"
+
+#include <functional>
+
+using checks::CheckTable;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Prüfung");
+
+TabNr tabNrOf(CheckTable table)
+{
+    switch (table) {
+    case CheckTable::Liegenschaft:
+        return TabNr::Liegenschaft;
+    case CheckTable::Untersuchung:
+        return TabNr::Untersuchung;
+    case CheckTable::Untersuchungstag:
+        return TabNr::Untersuchungstag;
+    case CheckTable::UHaltung:
+        return TabNr::UHaltung;
+    case CheckTable::USchacht:
+        return TabNr::USchacht;
+    case CheckTable::Zustand:
+        return TabNr::Zustand;
+    case CheckTable::Zustand_Schacht:
+        return TabNr::Zustand_Schacht;
+    case CheckTable::Inspektion:
+        return TabNr::Inspektion;
+    case CheckTable::Inspektion_Schacht:
+        return TabNr::Inspektion_Schacht;
+    }
+    return TabNr::Unbekannt;
+}
+
+bool isEmpty(const ado::Recordset& rs)
+{
+    return rs.bof() && rs.eof();
+}
+
+int32_t rowId(const ado::Recordset& rs)
+{
+    const QVariant id = rs.value(QStringLiteral("ID"));
+    return basic::IsNull(id) ? 0 : basic::CLng(id);
+}
+
+// The walk's filter: lId 0 all rows, by parent the parent column, otherwise the row with that id.
+template <class Tab> void setWalkFilter(Tab& tab, int32_t lId, bool bByParent)
+{
+    if (lId == 0)
+        tab.Recordset()->setFilter(QVariant(0));
+    else if (bByParent)
+        tab.setParentId(lId);
+    else
+        tab.Recordset()->setFilter(QStringLiteral("ID=") + QString::number(lId));
+}
+
+// Switches the section graphic's move events off for the life of a checker and on afterwards.
+void setGraphicEvents(bool on)
+{
+    services::Grafik().setDoMoveEvents(on);
+}
+
+// Detaches the record dialogs and attaches them again on every path.
+class DetachedDialogs {
+public:
+    DetachedDialogs() { records::DialogManager().DetachAllRecordsets(); }
+    ~DetachedDialogs() { records::DialogManager().AttachAllRecordsets(); }
+    DetachedDialogs(const DetachedDialogs&) = delete;
+    DetachedDialogs& operator=(const DetachedDialogs&) = delete;
+};
+
+// Holds the saves of one check (verdicts, log rows, deletions) in one transaction of the project
+// connection, so that each save does not wait for the disk on its own. Nothing changes for a caller
+// that holds a transaction already. What was written is committed on every path: a database error
+// that ends the check leaves the log rows and verdicts written before it, as a check without the
+// transaction would; the error then reaches the caller.
+class CheckTransaction {
+public:
+    CheckTransaction()
+    {
+        const ado::ConnectionPtr conn = catalogue().connFQ();
+        if (conn->isOpen() && !conn->inTransaction()) {
+            conn->beginTrans();
+            m_conn = conn;
+        }
+    }
+    ~CheckTransaction()
+    {
+        if (!m_conn || !m_conn->inTransaction())
+            return;
+        try {
+            m_conn->commitTrans();
+        } catch (...) {
+            try {
+                m_conn->rollbackTrans();
+            } catch (...) {
+                // the connection is gone; nothing is left to end
+            }
+        }
+    }
+    CheckTransaction(const CheckTransaction&) = delete;
+    CheckTransaction& operator=(const CheckTransaction&) = delete;
+    // Commits now; a failure reaches the caller.
+    void commit()
+    {
+        if (m_conn && m_conn->inTransaction())
+            m_conn->commitTrans();
+        m_conn.reset();
+    }
+
+private:
+    ado::ConnectionPtr m_conn;
+};
+
+} // namespace
+
+// One walk over the rows of a shared recordset (filter set, state saved by the caller).
+struct Checker::Walk {
+    Walk(ado::Recordset& recordset, CheckTable t, QString firstLine, QString column)
+        : rs(recordset), table(t), title(std::move(firstLine)), nameColumn(std::move(column))
+    {
+    }
+
+    ado::Recordset& rs;
+    CheckTable table;
+    QString title;      // first line of the walk's progress window; empty: no window
+    QString nameColumn; // shown as the second line for each row
+    bool testCancel = true;
+    bool bCheckChilds = false;
+    bool bDeleteNotOk = false;
+    std::function<int32_t()> check;           // the record check of the current row
+    std::function<int32_t(int32_t)> children; // the child walks of a row
+    std::function<bool()> deleteCurrent;      // deletes the current row; True when deleted
+    std::function<void()> beforeRow;          // runs before the check of each row
+};
+
+Checker::Checker()
+{
+    setGraphicEvents(false);
+}
+
+Checker::~Checker()
+{
+    try {
+        setGraphicEvents(true);
+    } catch (...) {
+        // a graphic that cannot be switched back must not end the program
+    }
+}
+
+void Checker::beginImport(int32_t lImportID)
+{
+    m_import.emplace(lImportID, m_importStart);
+    m_kept.clear();
+    m_deletions = 0;
+}
+
+bool Checker::mayDelete(CheckTable table, int32_t lId, int32_t failures)
+{
+    if (!m_import)
+        return false;
+    if (m_import->MayDelete(table, lId))
+        return true;
+    m_kept.append(checks::KeptRecord{table, lId, failures});
+    const ado::RecordsetPtr& log = ErrorLogger::instance().rsFehlerLog();
+    if (log && log->isOpen()) {
+        const TabNr tabNr = tabNrOf(table);
+        ErrorMessage& catalogue = ErrorMessage::instance();
+        log->addNew();
+        log->setValue(QStringLiteral("Nummer"), 0);
+        log->setValue(QStringLiteral("Quelle"),
+                      catalogue.FullEntityName(static_cast<int>(tabNr), lId).left(255));
+        log->setValue(QStringLiteral("DatensatzID"), lId);
+        log->setValue(QStringLiteral("Tabellenname"), catalogue.TabName(tabNr));
+        log->setValue(QStringLiteral("Fehlerbeschreibung"), QString::fromUtf8(checks::kKeptText));
+        log->setValue(QStringLiteral("ImDateiID"), m_import->ImportID());
+        log->setValue(QStringLiteral("Datum"), ErrorLogger::instance().LogTime());
+        log->update();
+    }
+    return false;
+}
+
+int32_t Checker::walkRows(Walk& walk)
+{
+    ado::Recordset& rs = walk.rs;
+    if (isEmpty(rs))
+        return 0;
+    std::unique_ptr<forms::ProgressWindow> window;
+    if (!walk.title.isEmpty()) {
+        MainWindowHost* main = frmMain();
+        window = forms::createProgressWindow(main ? main->mainWidget() : nullptr);
+        window->Show();
+        window->Init(walk.title, QString(), rs.recordCount(), 0, kCaption);
+    }
+    rs.moveFirst();
+    int32_t total = 0;
+    while (!rs.eof() && !(walk.testCancel && mbAbbruch)) {
+        if (window)
+            window->SetMeldung2(rs.value(walk.nameColumn).toString());
+        if (walk.beforeRow)
+            walk.beforeRow();
+        const int32_t id = rowId(rs);
+        const int32_t count = walk.check();
+        total += count;
+        bool stepped = false; // the delete left the recordset on the row after the deleted one
+        bool ended = false;   // the deleted row was the last one
+        if (walk.bDeleteNotOk && count > 0 && mayDelete(walk.table, id, count)) {
+            const bool last = rs.absolutePosition() >= rs.recordCount();
+            if (walk.deleteCurrent()) {
+                ++m_deletions;
+                stepped = true;
+                ended = last || rs.eof();
+            }
+        } else if (walk.bCheckChilds && walk.children) {
+            total += walk.children(id);
+        }
+        if (!stepped)
+            rs.moveNext();
+        if (window) {
+            if (!ended && !rs.eof())
+                window->Weiter(1);
+            mbAbbruch = window->Abbruch();
+        }
+        if (ended)
+            break;
+    }
+    return total;
+}
+
+// ---- The walks ------------------------------------------------------------------------------------
+
+int32_t Checker::CheckLiegenschaften(int32_t lId, bool bCheckChilds, bool bDeleteNotOk)
+{
+    TabLiegenschaft tab;
+    ScopedRecordsetState state(tab.Recordset());
+    tab.Recordset()->setFilter(lId == 0 ? QVariant(0)
+                                        : QVariant(QStringLiteral("ID=") + QString::number(lId)));
+    FehlerArray findings;
+    Walk walk{*tab.Recordset(), CheckTable::Liegenschaft, QStringLiteral("Liegenschaft"),
+              QStringLiteral("Liegenschaft")};
+    walk.bCheckChilds = bCheckChilds;
+    walk.bDeleteNotOk = bDeleteNotOk;
+    walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr)); };
+    walk.children = [this](int32_t id) { return CheckUntersuchungen(id, true, true, false, 0); };
+    walk.deleteCurrent = [&] { return tab.Delete(0); };
+    return walkRows(walk);
+}
+
+int32_t Checker::CheckUntersuchungen(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
+                                     int16_t iTyp)
+{
+    TabUntersuchung tab;
+    ScopedRecordsetState state(tab.Recordset());
+    setWalkFilter(tab, lId, bByParent);
+    if (isEmpty(*tab.Recordset()))
+        return 0;
+    int32_t version = bByParent ? 0 : checks::GetVersionFromUntersuchung(lId);
+    FehlerArray findings;
+    Walk walk{*tab.Recordset(), CheckTable::Untersuchung, QStringLiteral("Untersuchung"),
+              QStringLiteral("Name")};
+    walk.bCheckChilds = bCheckChilds;
+    walk.bDeleteNotOk = bDeleteNotOk;
+    if (bByParent)
+        walk.beforeRow = [&] {
+            version = checks::VersionFromVersionsNr(tab.Value(QStringLiteral("VersionsNr")));
+        };
+    walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr)); };
+    walk.children = [&, this](int32_t id) {
+        int32_t total = 0;
+        if (iTyp == 0 || iTyp == 1)
+            total += CheckHaltungen(id, true, true, false, true, version);
+        if (iTyp == 0 || iTyp == 2)
+            total += CheckSchaechte(id, true, true, false, true, version);
+        if (iTyp == 0)
+            total += CheckUntersuchungstage(id, true, false, true);
+        return total;
+    };
+    walk.deleteCurrent = [&] { return tab.Delete(0); };
+    return walkRows(walk);
+}
+
+int32_t Checker::CheckUntersuchungstage(int32_t lId, bool bByParent, bool bDeleteNotOk, bool bFilter)
+{
+    TabUntersuchungstag tab;
+    ScopedRecordsetState state(tab.Recordset());
+    if (bFilter)
+        setWalkFilter(tab, lId, bByParent);
+    FehlerArray findings;
+    Walk walk{*tab.Recordset(), CheckTable::Untersuchungstag, QString(), QString()};
+    walk.testCancel = false; // the survey days are checked even after a cancel
+    walk.bDeleteNotOk = bDeleteNotOk;
+    walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr)); };
+    walk.deleteCurrent = [&] { return tab.Delete(0); };
+    return walkRows(walk);
+}
+
+int32_t Checker::CheckHaltungen(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
+                                bool bFilter, int32_t fqIBVersion)
+{
+    TabUHaltung tab;
+    ScopedRecordsetState state(tab.Recordset());
+    if (bFilter)
+        setWalkFilter(tab, lId, bByParent);
+    if (isEmpty(*tab.Recordset()))
+        return 0;
+    int32_t version = fqIBVersion;
+    if (version == 0)
+        version = bByParent ? checks::GetVersionFromUntersuchung(lId) : checks::GetVersionFromHaltung(lId);
+    FehlerArray findings;
+    Walk walk{*tab.Recordset(), CheckTable::UHaltung, QStringLiteral("Haltung / Leitung"),
+              QStringLiteral("Name")};
+    walk.bCheckChilds = bCheckChilds;
+    walk.bDeleteNotOk = bDeleteNotOk;
+    walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr, version)); };
+    walk.children = [&, this](int32_t id) { return CheckZustaende(id, true, true, false, version); };
+    walk.deleteCurrent = [&] { return tab.Delete(0); };
+    return walkRows(walk);
+}
+
+int32_t Checker::CheckSchaechte(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
+                                bool bFilter, int32_t fqIBVersion)
+{
+    TabUSchacht tab;
+    ScopedRecordsetState state(tab.Recordset());
+    if (bFilter)
+        setWalkFilter(tab, lId, bByParent);
+    if (isEmpty(*tab.Recordset()))
+        return 0;
+    int32_t version = fqIBVersion;
+    if (version == 0)
+        version = bByParent ? checks::GetVersionFromUntersuchung(lId) : checks::GetVersionFromSchacht(lId);
+    FehlerArray findings;
+    Walk walk{*tab.Recordset(), CheckTable::USchacht, QStringLiteral("Schacht"), QStringLiteral("Name")};
+    walk.bCheckChilds = bCheckChilds;
+    walk.bDeleteNotOk = bDeleteNotOk;
+    walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr, version)); };
+    walk.children = [&, this](int32_t id) { return CheckZustaendeSchacht(id, true, true, false, version); };
+    walk.deleteCurrent = [&] { return tab.Delete(0); };
+    return walkRows(walk);
+}
+
+int32_t Checker::CheckZustaende(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
+                                int32_t fqIBVersion)
+{
+    TabZustand tab;
+    ScopedRecordsetState state(tab.Recordset());
+    setWalkFilter(tab, lId, bByParent);
+    FehlerArray findings;
+    Walk walk{*tab.Recordset(), CheckTable::Zustand, QString(), QString()};
+    walk.bCheckChilds = bCheckChilds;
+    walk.bDeleteNotOk = bDeleteNotOk;
+    walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr, fqIBVersion)); };
+    walk.children = [&, this](int32_t id) { return CheckInspektionen(id, true, true, false, fqIBVersion); };
+    walk.deleteCurrent = [&] { return tab.Delete(0, false); };
+    return walkRows(walk);
+}
+
+int32_t Checker::CheckZustaendeSchacht(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
+                                       int32_t fqIBVersion)
+{
+    TabZustandSchacht tab;
+    ScopedRecordsetState state(tab.Recordset());
+    setWalkFilter(tab, lId, bByParent);
+    FehlerArray findings;
+    Walk walk{*tab.Recordset(), CheckTable::Zustand_Schacht, QString(), QString()};
+    walk.bCheckChilds = bCheckChilds;
+    walk.bDeleteNotOk = bDeleteNotOk;
+    walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, true, fqIBVersion, 0)); };
+    walk.children = [&, this](int32_t id) {
+        return CheckInspektionenSchacht(id, true, true, false, fqIBVersion);
+    };
+    walk.deleteCurrent = [&] { return tab.Delete(0, false); };
+    return walkRows(walk);
+}
+
+int32_t Checker::CheckInspektionen(int32_t lId, bool bByParent, bool /*bCheckChilds*/, bool bDeleteNotOk,
+                                   int32_t fqIBVersion)
+{
+    TabInspektion tab;
+    ScopedRecordsetState state(tab.Recordset());
+    if (bByParent) {
+        // The run rules judge the run even when it has no observations, as long as the observation
+        // recordset holds any row (as found, or under the run's filter).
+        const bool rowsAsFound = !isEmpty(*tab.Recordset());
+        tab.setParentId(lId);
+        if (!rowsAsFound && isEmpty(*tab.Recordset()))
+            return 0;
+        return tab.CheckByZustand(lId, true, nullptr, true, fqIBVersion);
+    }
+    setWalkFilter(tab, lId, false);
+    FehlerArray findings;
+    Walk walk{*tab.Recordset(), CheckTable::Inspektion, QString(), QString()};
+    walk.bDeleteNotOk = bDeleteNotOk;
+    walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr, fqIBVersion)); };
+    walk.deleteCurrent = [&] { return tab.Delete(0); };
+    return walkRows(walk);
+}
+
+int32_t Checker::CheckInspektionenSchacht(int32_t lId, bool bByParent, bool /*bCheckChilds*/,
+                                          bool bDeleteNotOk, int32_t fqIBVersion)
+{
+    TabInspektionSchacht tab;
+    ScopedRecordsetState state(tab.Recordset());
+    if (bByParent) {
+        const bool rowsAsFound = !isEmpty(*tab.Recordset());
+        tab.setParentId(lId);
+        if (!rowsAsFound && isEmpty(*tab.Recordset()))
+            return 0;
+        return tab.CheckByZustand(lId, true, nullptr, fqIBVersion, 0);
+    }
+    setWalkFilter(tab, lId, false);
+    FehlerArray findings;
+    Walk walk{*tab.Recordset(), CheckTable::Inspektion_Schacht, QString(), QString()};
+    walk.bDeleteNotOk = bDeleteNotOk;
+    walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr, fqIBVersion)); };
+    walk.deleteCurrent = [&] { return tab.Delete(0); };
+    return walkRows(walk);
+}
+
+// ---- The entry points -----------------------------------------------------------------------------
+
+int32_t Checker::Projekt()
+{
+    services::ErrorLogger().PurgeErrorLog();
+    DetachedDialogs detached;
+    modDBUtil::RequeryFullNames(0);
+    CheckTransaction transaction;
+    const int32_t total = CheckLiegenschaften(0, true, false);
+    transaction.commit();
+    return total;
+}
+
+int32_t Checker::CheckByNode(int16_t iLevel, int32_t lId, const QVariant& iNextLevel)
+{
+    if (iLevel == -1)
+        return Projekt();
+    CheckTransaction transaction;
+    const int32_t total = checkNode(iLevel, lId, iNextLevel);
+    transaction.commit();
+    return total;
+}
+
+int32_t Checker::checkNode(int16_t iLevel, int32_t lId, const QVariant& iNextLevel)
+{
+    switch (iLevel) {
+    case -1:
+        return Projekt();
+    case 0:
+        return CheckLiegenschaften(lId, true, false);
+    case 1:
+        return CheckUntersuchungen(lId, false, true, false, 0);
+    case 2: {
+        bool numeric = false;
+        const double next = basic::IsNull(iNextLevel) ? 0.0 : iNextLevel.toDouble(&numeric);
+        if (!numeric)
+            return 0;
+        if (next == 3.0 || next == 7.0)
+            return CheckUntersuchungen(lId, false, true, false, 1);
+        if (next == 4.0)
+            return CheckUntersuchungen(lId, false, true, false, 2);
+        return 0;
+    }
+    case 3:
+    case 7:
+        return CheckZustaende(lId, false, true, false, checks::GetVersionFromZustand(lId));
+    case 4:
+        return CheckSchaechte(lId, false, true, false, true, 0);
+    case 5:
+        return CheckInspektionen(lId, false, true, false, checks::GetVersionFromInspektion(lId));
+    case 6:
+        return CheckInspektionenSchacht(lId, false, true, false,
+                                        checks::GetVersionFromInspektionSchacht(lId));
+    default:
+        return 0;
+    }
+}
+
+int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_t lImportID,
+                        bool bDeleteNotOk)
+{
+    // 1. Whether to check at all.
+    const int32_t pruefen =
+        GlobalVars::instance().mEinstellungen ? GlobalVars::instance().mEinstellungen->PruefNachImport() : 0;
+    if (pruefen == 2)
+        return 0;
+    if (pruefen == 1 &&
+        forms::MsgBox(QStringLiteral("Sollen die importierten Daten jetzt geprüft werden?"),
+                      forms::vbYesNo | forms::vbQuestion, QStringLiteral("Frage")) == forms::vbNo)
+        return 0;
+    CheckTransaction transaction;
+    const int32_t total = checkImport(lLiegenschaftID, lUntersuchungId, lImportID, bDeleteNotOk);
+    transaction.commit();
+    return total;
+}
+
+int32_t Checker::checkImport(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_t lImportID,
+                             bool bDeleteNotOk)
+{
+    beginImport(lImportID);
+
+    // 2, 3. The property and the survey record; a faulty one that was deleted ends the check.
+    int32_t total = CheckLiegenschaften(lLiegenschaftID, false, bDeleteNotOk);
+    if (m_deletions > 0)
+        return total;
+    total += CheckUntersuchungen(lUntersuchungId, false, false, bDeleteNotOk, 0);
+    if (m_deletions > 0)
+        return total;
+
+    // 4. The survey days.
+    total += CheckUntersuchungstage(lUntersuchungId, true, bDeleteNotOk, true);
+
+    // 5-7. The sections of this import, under the filter on its id.
+    {
+        TabUHaltung sections;
+        records::FilterGuard filter(sections.Recordset());
+        sections.Recordset()->setFilter(QStringLiteral("ImportID=") + QString::number(lImportID));
+        const int32_t version = checks::GetVersionFromUntersuchung(lUntersuchungId);
+        total += CheckHaltungen(lUntersuchungId, true, true, bDeleteNotOk, false, version);
+        // 8. Every manhole of the survey; only faulty manholes of this import are deleted.
+        total += CheckSchaechte(lUntersuchungId, true, true, bDeleteNotOk, true, version);
+    }
+    return total;
+}
+
+int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_t lImportID,
+                               bool bDeleteNotOk)
+{
+    CheckTransaction transaction;
+    beginImport(lImportID);
+    int32_t total = CheckLiegenschaften(lLiegenschaftID, false, bDeleteNotOk);
+    if (m_deletions > 0)
+        return total;
+    total += CheckUntersuchungen(lUntersuchungId, false, false, bDeleteNotOk, 0);
+    if (m_deletions > 0)
+        return total;
+
+    TabUSchacht manholes;
+    records::FilterGuard filter(manholes.Recordset());
+    manholes.Recordset()->setFilter(QStringLiteral("ImportID=") + QString::number(lImportID));
+    const int32_t version = checks::GetVersionFromUntersuchung(lUntersuchungId);
+    total += CheckSchaechte(lUntersuchungId, false, true, bDeleteNotOk, false, version);
+    filter.restore();
+    transaction.commit();
+    return total;
+}

@@ -1,0 +1,281 @@
+// The record check of manhole observations, the check of a manhole inspection run and of all runs.
+//
+// What the checks write: the verdicts only (DatensatzOK of the observations and of the run). A
+// check never commits a pending edit of a dialog: the record check assigns the observation's
+// verdict to the current row without saving it (the dialog's own save or move takes it along, its
+// cancel drops it with the edit it belongs to); the run check walks a clone of the shared
+// observation recordset, which has its own filter, sort, position and pending edit, so that the
+// walk saves the verdicts of the run's observations without saving, moving or re-filtering what a
+// dialog holds; the run's verdict is saved through a clone of the shared run recordset likewise.
+#include "checks/ManholeCheck.h"
+
+#include "checks/ManholeRules.h"
+#include "checks/ManholeRunRules.h"
+
+#include "controls/FqBoolSmiley.h"
+#include "core/ProjectCatalogue.h"
+#include "errors/ErrorLogger.h"
+#include "errors/ErrorType.h"
+#include "errors/RuntimeError.h"
+
+#include "basic/Basic.h"
+#include "com/ComError.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace checks {
+
+namespace manhole {
+
+namespace {
+
+const QString cDatensatzOK = QStringLiteral("DatensatzOK");
+
+Context contextOf(int32_t version)
+{
+    Context ctx;
+    ctx.version = version;
+    return ctx;
+}
+
+// Writes a verdict into the current row unless it holds that verdict already; nothing is saved.
+void assignVerdict(ado::Recordset& rs, bool ok)
+{
+    const QVariant current = rs.value(cDatensatzOK);
+    if (!basic::IsNull(current) && basic::CBool(current) == ok)
+        return;
+    rs.setValue(cDatensatzOK, ok);
+}
+
+} // namespace
+
+int16_t saturate16(int64_t total)
+{
+    return static_cast<int16_t>(
+        std::clamp<int64_t>(total, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+}
+
+QList<RuleStep> recordRules(int32_t version)
+{
+    const auto kuerzel = [](const Row& row, const Context&) { return CheckKuerzel(row); };
+    const auto wert = [](const Row& row, const Context&) { return CheckNumZusatzWert(row); };
+    switch (version) {
+    case 2:
+        return {{1, &CheckNumZusatz, false},     {2, wert, false},
+                {3, &CheckBemerkung, false},     {4, &CheckBildMedium, false},
+                {5, &CheckTextzusatz, false},    {6, &CheckBildDatei, false},
+                {7, &CheckStationierung, false}, {8, kuerzel, true}};
+    case 3:
+        return {
+            {1, &CheckNumZusatz06, false}, {2, &CheckErgDAXZ, false},       {3, &CheckBildMedium06, false},
+            {4, &CheckNumZusatz2, false},  {5, &CheckTimecode, false},      {5, &CheckSchachtbereich, false},
+            {6, &CheckBildDatei, false},   {7, &CheckStationierung, false}, {8, kuerzel, true}};
+    default:
+        return {{1, &CheckNumZusatz, false},
+                {2, &CheckBildMedium, false},
+                {3, &CheckBildDatei, false},
+                {4, &CheckStationierung, false},
+                {5, kuerzel, true}};
+    }
+}
+
+int32_t runRecordRules(const Row& row, const Context& ctx, FehlerArray& iArrFehler,
+                       const std::function<void(int32_t number, bool isCodeRule)>& onFinding)
+{
+    // Cleared on every call: a dialog that passes one array for several records never sees the
+    // findings of the record before.
+    iArrFehler = FehlerArray(kFehlerUpperBound + 1, 0);
+    int32_t count = 0;
+    for (const RuleStep& step : recordRules(ctx.version)) {
+        const int32_t number = step.rule(row, ctx);
+        iArrFehler[step.entry] = static_cast<int16_t>(number);
+        if (number > 0) {
+            ++count;
+            if (onFinding)
+                onFinding(number, step.isCodeRule);
+        }
+    }
+    return count;
+}
+
+int32_t checkRow(ado::Recordset& rs, FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool,
+                 int32_t fqIBVersion)
+{
+    iArrFehler = FehlerArray(kFehlerUpperBound + 1, 0);
+    if (rs.recordCount() < 1)
+        return 0;
+    const RecordsetRow row(rs);
+    const auto log = [&](int32_t number, bool isCodeRule) {
+        if (!bLogRequ)
+            return;
+        const int32_t id = basic::CLng(rs.value(QStringLiteral("ID")));
+        if (isCodeRule)
+            ErrorLogger::instance().LogCheckError(number, TabNr::Inspektion_Schacht, id,
+                                                  QVariant(QVariantList{GetUndefKuerzelText(id)}));
+        else
+            ErrorLogger::instance().LogCheckError(number, TabNr::Inspektion_Schacht, id);
+    };
+    const int32_t count = runRecordRules(row, contextOf(fqIBVersion), iArrFehler, log);
+    assignVerdict(rs, count == 0);
+    if (fqBool)
+        fqBool->setValue(count == 0);
+    return count;
+}
+
+void writeRunVerdict(int32_t lZustandId, bool ok)
+{
+    const ado::RecordsetPtr shared = catalogue().rs(QStringLiteral("rsZustandSchacht"));
+    if (shared && shared->isOpen()) {
+        const ado::RecordsetPtr runs = shared->clone();
+        if (runs->recordCount() > 0) {
+            runs->moveFirst();
+            runs->find(QStringLiteral("ID = ") + QString::number(lZustandId));
+        }
+        if (!runs->eof() && !runs->bof()) {
+            assignVerdict(*runs, ok);
+            if (runs->editMode() != ado::adEditNone)
+                runs->update();
+            runs->close();
+            return;
+        }
+        runs->close();
+    }
+    catalogue().connFQ()->execute(QStringLiteral("UPDATE Zustand_Schacht SET DatensatzOK = ? WHERE ID = ?"),
+                                  {ok, lZustandId});
+}
+
+} // namespace manhole
+
+using namespace manhole;
+
+int16_t inspektionSchachtCheckRecord(TabInspektionSchacht& inspektion, FehlerArray& iArrFehler, bool bLogRequ,
+                                     FqBoolSmiley* fqBool, int32_t fqIBVersion)
+{
+    inspektion.setIBVersion(fqIBVersion);
+    return saturate16(checkRow(*inspektion.Recordset(), iArrFehler, bLogRequ, fqBool, fqIBVersion));
+}
+
+int16_t inspektionSchachtCheckFields(TabInspektionSchacht& inspektion, int32_t cFields,
+                                     const ado::FieldList& Fields, FehlerArray& Fehler, FqBoolSmiley* fqBool,
+                                     int32_t fqIBVersion)
+{
+    inspektion.setIBVersion(fqIBVersion);
+    Fehler = FehlerArray(Fields.size(), 0);
+    ado::Recordset& rs = *inspektion.Recordset();
+    const RecordsetRow row(rs);
+    const Context ctx = contextOf(fqIBVersion);
+    int32_t count = 0;
+    for (int32_t i = 0; i < cFields; ++i) {
+        if (i >= Fields.size())
+            throw com::ComError(9, QStringLiteral("TabInspektionSchacht"),
+                                QStringLiteral("Index außerhalb des gültigen Bereichs"));
+        const QString name = Fields[i].name();
+        int32_t result = -1;
+        if (name == QLatin1String("Stationierung"))
+            result = CheckStationierung(row, ctx);
+        else if (name == QLatin1String("Kuerzel_SchachtID"))
+            result = CheckKuerzel(row);
+        else if (name == QLatin1String("NumZusatz"))
+            result = CheckNumZusatz(row, ctx);
+        else if (name == QLatin1String("TextzusatzID"))
+            result = CheckNumZusatz2(row, ctx);
+        else if (name == QLatin1String("BildDatei"))
+            result = CheckBildDatei(row, ctx);
+        else if (name == QLatin1String("TmcStd") || name == QLatin1String("TmcMin") ||
+                 name == QLatin1String("TmcSec"))
+            result = CheckTimecode(row, ctx);
+        else if (name == QLatin1String("Schachtbereich"))
+            result = CheckSchachtbereich(row, ctx);
+        Fehler[i] = static_cast<int16_t>(result);
+        if (result > 0)
+            ++count;
+    }
+    if (count == 0) {
+        FehlerArray own;
+        count = checkRow(rs, own, false, fqBool, fqIBVersion);
+    }
+    if (fqBool)
+        fqBool->setValue(count == 0);
+    else if (rs.recordCount() > 0)
+        assignVerdict(rs, count == 0);
+    return saturate16(count);
+}
+
+int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_t lZustandId, bool bLogRequ,
+                                        FqBoolSmiley* fqBool, int32_t fqIBVersion, int32_t lPrevErrCount)
+{
+    inspektion.setIBVersion(fqIBVersion);
+    // The walk runs on a clone: the shared recordset keeps its filter, sort, position and any
+    // pending edit of a dialog.
+    const ado::RecordsetPtr walk = inspektion.Recordset()->clone();
+    struct CloseOnExit {
+        ado::RecordsetPtr rs;
+        ~CloseOnExit()
+        {
+            try {
+                if (rs->editMode() != ado::adEditNone)
+                    rs->cancelUpdate();
+                rs->close();
+            } catch (...) {
+            }
+        }
+    } closer{walk};
+    walk->setFilter(QStringLiteral("Zustand_SchachtID=") + QString::number(lZustandId));
+    walk->setSort(QStringLiteral("Kuerzel_SchachtID ASC"));
+    if (walk->recordCount() < 1)
+        return saturate16(lPrevErrCount); // nothing to check: the count given, no verdict
+
+    int64_t counter = lPrevErrCount;
+    try {
+        QList<RunObservation> observations;
+        FehlerArray iArrFehler;
+        for (walk->moveFirst(); !walk->eof(); walk->moveNext()) {
+            counter += checkRow(*walk, iArrFehler, true, fqBool, fqIBVersion);
+            observations.append({walk->value(QStringLiteral("Kuerzel_SchachtID")),
+                                 walk->value(QStringLiteral("Streckenschaden"))});
+        }
+        // The last move has saved the last observation's verdict.
+        if (fqIBVersion == 3) {
+            const int32_t idDDB = GetKuerzelId(QStringLiteral("DDB"), fqIBVersion);
+            const int32_t idDDC = GetKuerzelId(QStringLiteral("DDC"), fqIBVersion);
+            for (const int32_t number : {CheckDDBStreckeA(observations, idDDB),
+                                         CheckDDBStreckeBOderDDC(observations, idDDB, idDDC)}) {
+                if (number <= 0)
+                    continue;
+                if (bLogRequ)
+                    ErrorLogger::instance().LogCheckError(number, TabNr::Zustand_Schacht, lZustandId);
+                ++counter;
+            }
+        }
+        const bool ok = counter == 0;
+        if (fqBool)
+            fqBool->setValue(ok);
+        else
+            writeRunVerdict(lZustandId, ok);
+    } catch (...) {
+        // A database error ends the check: it is logged and counted as one more finding, so that
+        // the run is never reported as passed; the run's verdict is not written.
+        ErrorLogger::instance().LogDBError(RuntimeError::Current());
+        ++counter;
+    }
+    return saturate16(counter);
+}
+
+int16_t inspektionSchachtCheckTabelle(TabInspektionSchacht& inspektion, int32_t fqIBVersion)
+{
+    const ado::RecordsetPtr runs = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT DISTINCT Inspektion_Schacht.Zustand_SchachtID AS ID FROM Inspektion_Schacht"));
+    inspektion.setIBVersion(fqIBVersion);
+    int64_t total = 0;
+    for (; !runs->eof(); runs->moveNext()) {
+        const QVariant id = runs->value(0);
+        if (basic::IsNull(id))
+            continue; // an observation without run belongs to no run check
+        total += inspektionSchachtCheckByZustand(inspektion, basic::CLng(id), true, nullptr, fqIBVersion, 0);
+    }
+    runs->close();
+    return saturate16(total);
+}
+
+} // namespace checks

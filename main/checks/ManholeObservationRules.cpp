@@ -1,0 +1,473 @@
+#include "checks/ManholeObservationRules.h"
+
+#include "codes/KuerzelSchacht01Tab.h"
+#include "codes/KuerzelSchacht06Tab.h"
+#include "codes/KuerzelSchachtTab.h"
+#include "codes/RefTabs.h"
+#include "core/ProjectCatalogue.h"
+#include "errors/FqFehlercode.h"
+#include "records/RecordFrame.h"
+
+#include "basic/Basic.h"
+
+#include <cmath>
+#include <utility>
+
+namespace checks::manhole {
+
+namespace {
+
+const QString cRun = QStringLiteral("Zustand_SchachtID");
+const QString cCode = QStringLiteral("Kuerzel_SchachtID");
+const QString cNum = QStringLiteral("NumZusatz");
+const QString cText = QStringLiteral("TextzusatzID");
+const QString cRemark = QStringLiteral("Bemerkung");
+
+// Runs a rule that traps its own errors: an error ends it with what it had decided before.
+template <class Body> int32_t trapped(Body&& body)
+{
+    int32_t decided = 0;
+    try {
+        body(decided);
+    } catch (...) {
+    }
+    return decided;
+}
+
+// Closes a recordset of a rule's own on every path.
+struct CloseOnExit {
+    ado::RecordsetPtr rs;
+    ~CloseOnExit()
+    {
+        if (rs && rs->isOpen())
+            rs->close();
+    }
+};
+
+// The rows of a query with bound values, read-only, on the project connection.
+ado::RecordsetPtr query(const QString& sql, const QVariantList& values)
+{
+    return catalogue().connFQ()->execute(sql, values);
+}
+
+bool textLengthAboveZero(const QVariant& v)
+{
+    return !isNull(v) && !v.toString().isEmpty();
+}
+
+// Numeric supplement steps 2 to 4, common to the ISYBAU 96/2001 and the 2006 rules.
+int32_t numZusatzByFlag(const Row& row, const Context& ctx)
+{
+    const bool flag = GetNumZusatzFlag(row.value(cCode), ctx.version);
+    const bool given = !isNull(row.value(cNum));
+    if (flag && !given)
+        return fqErrSchNumZusatzErforderlich;
+    if (!flag && given)
+        return ctx.on(fqErrSchNumZusatzUngueltig) ? fqErrSchNumZusatzUngueltig : 0;
+    return 0;
+}
+
+// DAK-Z / DAL-Z: the supplement in its table and the quantification it needs or forbids.
+int32_t ergaenzung(const Row& row, const Context& ctx, const QString& column, int32_t missing,
+                   RefTabErgaezung& lookup)
+{
+    const QVariant supplement = row.value(column);
+    if (isBlank(supplement))
+        return ctx.on(missing) ? missing : 0;
+    if (!lookup.FindKuerzel(supplement.toString()))
+        return 0;
+    const bool quantGiven = !isNull(row.value(QStringLiteral("QZustandSanierung")));
+    if (lookup.IsQuantRequOfCurr())
+        return !quantGiven && ctx.on(fqErrErgDAXZfehlt) ? fqErrErgDAXZfehlt : 0;
+    return quantGiven && ctx.on(fqErrErgDAXZzuviel) ? fqErrErgDAXZzuviel : 0;
+}
+
+bool sameId(const QVariant& codeId, int32_t id)
+{
+    return id > 0 && !isNull(codeId) && basic::CLng(codeId) == id;
+}
+
+} // namespace
+
+bool Context::on(int32_t number) const
+{
+    return pruefStatus ? pruefStatus(number) : records::PruefStatus(number);
+}
+
+// ---- Helpers -------------------------------------------------------------------------------------
+
+bool isNull(const QVariant& v)
+{
+    return basic::IsNull(v);
+}
+
+bool isBlank(const QVariant& v)
+{
+    return isNull(v) || basic::Trim(v.toString()).isEmpty();
+}
+
+bool IsUndefKuerzel(const QVariant& codeId)
+{
+    if (isNull(codeId))
+        return true;
+    const int32_t id = basic::CLng(codeId);
+    return id == kUndefId96 || id == kUndefId01 || id == kUndefId06;
+}
+
+int32_t GetUndefKuerzelId(int32_t version)
+{
+    switch (version) {
+    case 2:
+        return kUndefId01;
+    case 3:
+        return kUndefId06;
+    default:
+        return kUndefId96;
+    }
+}
+
+int32_t lookupId(const QVariant& codeId, int32_t version)
+{
+    return isNull(codeId) ? GetUndefKuerzelId(version) : basic::CLng(codeId);
+}
+
+int32_t GetKuerzelId(const QString& strKuerzel, int32_t version)
+{
+    switch (version) {
+    case 1:
+        return KuerzelSchachtTab().Id(strKuerzel);
+    case 2:
+        return KuerzelSchacht01Tab().Id(strKuerzel);
+    case 3:
+        return KuerzelSchacht06Tab().IdA(strKuerzel);
+    default:
+        return 0;
+    }
+}
+
+QString GetKode06(const QVariant& codeId)
+{
+    if (isNull(codeId))
+        return QString();
+    QVariant kode, char1, char2;
+    KuerzelSchacht06Tab().GetKuerzelEx(codeId, kode, char1, char2);
+    return isNull(kode) ? QString() : kode.toString();
+}
+
+bool GetNumZusatzFlag(const QVariant& codeId, int32_t version)
+{
+    const int32_t id = lookupId(codeId, version);
+    switch (version) {
+    case 2:
+        return KuerzelSchacht01Tab().GetNumZusatzById(id);
+    case 1:
+        return KuerzelSchachtTab().GetNumZusatzById(id);
+    default:
+        return KuerzelSchacht06Tab().GetNumZusatzById(id);
+    }
+}
+
+bool GetTxtZusatzFlag(const QVariant& codeId, int32_t version)
+{
+    const int32_t id = lookupId(codeId, version);
+    switch (version) {
+    case 2:
+        return KuerzelSchacht01Tab().GetTxtZusatzById(id);
+    case 1:
+        return KuerzelSchachtTab().GetTxtZusatzById(id);
+    default:
+        return KuerzelSchacht06Tab().GetTxtZusatzById(id);
+    }
+}
+
+QString GetKuerzelText(const QVariant& codeId, int32_t version)
+{
+    const QVariant id = lookupId(codeId, version);
+    switch (version) {
+    case 2:
+        return KuerzelSchacht01Tab().GetKuerzel(id);
+    case 1:
+        return KuerzelSchachtTab().GetKuerzel(id);
+    default:
+        return KuerzelSchacht06Tab().GetKuerzel(id);
+    }
+}
+
+QString undefTextOf(const QVariant& bemerkung)
+{
+    if (isNull(bemerkung))
+        return QString();
+    QString text = bemerkung.toString();
+    if (!text.contains(kUndefPrefix, Qt::CaseSensitive))
+        return QString();
+    text.remove(kUndefPrefix, Qt::CaseSensitive);
+    return basic::Trim(text);
+}
+
+QString GetUndefKuerzelText(int32_t lId)
+{
+    const ado::RecordsetPtr rs =
+        query(QStringLiteral("SELECT Bemerkung FROM Inspektion_Schacht WHERE ID = ?"), {lId});
+    const QString text = rs->eof() ? QString() : undefTextOf(rs->value(0));
+    rs->close();
+    return text;
+}
+
+// ---- Code and supplement rules -------------------------------------------------------------------
+
+int32_t CheckKuerzel(const Row& row)
+{
+    return trapped([&](int32_t& result) {
+        const QVariant code = row.value(cCode);
+        if (isNull(code))
+            result = fqErrSchKuerzelFehlt; // reported as missing; the row is left as it is
+        else if (IsUndefKuerzel(code) || basic::CLng(code) == 0)
+            result = fqErrSchKuerzelGibtsNicht;
+    });
+}
+
+int32_t CheckNumZusatz(const Row& row, const Context& ctx)
+{
+    return trapped([&](int32_t& result) {
+        if (IsUndefKuerzel(row.value(cCode)))
+            return;
+        result = numZusatzByFlag(row, ctx);
+    });
+}
+
+int32_t CheckNumZusatz06(const Row& row, const Context& ctx)
+{
+    return trapped([&](int32_t& result) {
+        const QVariant code = row.value(cCode);
+        if (IsUndefKuerzel(code))
+            return;
+        if (GetKode06(code) == QLatin1String("DDF")) {
+            // DDF needs one of its two supplements, either one.
+            if (isNull(row.value(cNum)) && isNull(row.value(cText)) && ctx.on(fqErrSchNumZusatzErforderlich))
+                result = fqErrSchNumZusatzErforderlich;
+            return;
+        }
+        result = numZusatzByFlag(row, ctx);
+    });
+}
+
+int32_t checkDcoValues(const QVariant& numZusatz, const QVariant& numZusatz2)
+{
+    if (isNull(numZusatz) || isNull(numZusatz2))
+        return 0;
+    return std::fabs(basic::CDbl(numZusatz) - basic::CDbl(numZusatz2)) < 0.001 ? fqErrSchNumZusatz2Ungueltig
+                                                                               : 0;
+}
+
+int32_t CheckNumZusatz2(const Row& row, const Context& ctx)
+{
+    return trapped([&](int32_t& result) {
+        const QVariant code = row.value(cCode);
+        if (IsUndefKuerzel(code))
+            return;
+        const QString kode = GetKode06(code);
+        if (kode == QLatin1String("DDF"))
+            return;
+        if (kode == QLatin1String("DCO")) {
+            // DCO takes two different values.
+            result = checkDcoValues(row.value(cNum), row.value(cText));
+            return;
+        }
+        const bool flag = KuerzelSchacht06Tab().GetNumZusatz2ById(basic::CLng(code));
+        const bool given = !isNull(row.value(cText));
+        if (flag && !given)
+            result = fqErrSchNumZusatz2Erforderlich;
+        else if (!flag && given && ctx.on(fqErrSchNumZusatz2Ungueltig))
+            result = fqErrSchNumZusatz2Ungueltig;
+    });
+}
+
+int32_t CheckTextzusatz(const Row& row, const Context& ctx)
+{
+    if (ctx.version != 2)
+        return 0;
+    const QVariant code = row.value(cCode);
+    if (isNull(code))
+        return 0; // CheckKuerzel reports the missing code
+    const bool flag = GetTxtZusatzFlag(code, ctx.version);
+    if (GetKuerzelText(code, ctx.version) == QLatin1String("????"))
+        return 0;
+    const bool given = !isNull(row.value(cText));
+    if (flag && !given)
+        return fqErrSchTextzusatzFehlt;
+    if (!flag && given)
+        return ctx.on(fqErrTextzusatzUngueltig) ? fqErrTextzusatzUngueltig : 0;
+    return 0;
+}
+
+int32_t CheckNumZusatzWert(const Row& row)
+{
+    return trapped([&](int32_t& result) {
+        const QVariant code = row.value(cCode);
+        const QVariant value = row.value(cNum);
+        if (isNull(code) || !basic::IsNumeric(value))
+            return;
+        const ado::RecordsetPtr list =
+            query(QStringLiteral("SELECT NumZusatz FROM [Info-NumZusatzSchacht] WHERE KuerzelId = ?"),
+                  {basic::CLng(code)});
+        const CloseOnExit closer{list};
+        if (list->eof())
+            return; // the code has no value list
+        result = fqErrUngultigerNumZusatz;
+        const double wanted = basic::CDbl(value);
+        for (; !list->eof(); list->moveNext()) {
+            const QVariant allowed = list->value(0);
+            if (!basic::IsNumeric(allowed)) {
+                result = 0; // such a list accepts every value
+                continue;
+            }
+            if (basic::CDbl(allowed) == wanted) {
+                result = 0;
+                break;
+            }
+        }
+    });
+}
+
+int32_t CheckBemerkung(const Row& row, const Context& ctx)
+{
+    return trapped([&](int32_t& result) {
+        if (!ctx.on(fqErrBemNotwendig))
+            return;
+        const QVariant code = row.value(cCode);
+        if (isNull(code))
+            return; // CheckKuerzel reports the missing code
+        const QVariant remark = row.value(cRemark);
+        const bool remarkMissing = isNull(remark) || remark.toString().isEmpty(); // blanks count as a remark
+        const int32_t id = basic::CLng(code);
+        if (KuerzelSchacht01Tab().BemerkungRequ(id)) {
+            if (remarkMissing)
+                result = fqErrBemNotwendig;
+            return;
+        }
+        const QVariant value = row.value(cNum);
+        if (!basic::IsNumeric(value))
+            return; // no value of the list can match
+        const ado::RecordsetPtr rows =
+            query(QStringLiteral(
+                      "SELECT Bemerkung FROM [Info-NumZusatzSchacht] WHERE KuerzelId = ? AND NumZusatz = ?"),
+                  {id, basic::CDbl(value)});
+        const bool needs = !rows->eof() && !isNull(rows->value(0)) && basic::CBool(rows->value(0));
+        rows->close();
+        if (needs && remarkMissing)
+            result = fqErrBemNotwendig;
+    });
+}
+
+// ---- Photo, position, time code and remediation rules ---------------------------------------------
+
+int32_t CheckErgDAXZ(const Row& row, const Context& ctx)
+{
+    const int32_t idDAK = GetKuerzelId(QStringLiteral("DAK-Z"), ctx.version);
+    const int32_t idDAL = GetKuerzelId(QStringLiteral("DAL-Z"), ctx.version);
+    const QVariant code = row.value(cCode);
+    if (sameId(code, idDAK))
+        return ergaenzung(row, ctx, QStringLiteral("DAKZustandSanierung"), fqErrErgDAKZfehlt,
+                          gRefFeststellungDAKZ());
+    if (sameId(code, idDAL))
+        return ergaenzung(row, ctx, QStringLiteral("DALZustandSanierung"), fqErrErgDALZfehlt,
+                          gRefFeststellungDALZ());
+    return 0;
+}
+
+int32_t CheckBildMedium(const Row& row, const Context& ctx)
+{
+    if (!ctx.on(fqErrFotoMedNotExist))
+        return 0;
+    const QVariant medium = row.value(QStringLiteral("BildMedium"));
+    if (isBlank(medium))
+        return 0;
+    const QString m = medium.toString();
+    if (m == QLatin1String("DAT") || m == QLatin1String("DIS") || m == QLatin1String("MOD") ||
+        m == QLatin1String("CDR"))
+        return 0;
+    if (basic::UCase(basic::Left(m, 3)) == QLatin1String("XXX") && basic::IsNumeric(basic::Mid(m, 4)))
+        return 0;
+    return fqErrFotoMedNotExist;
+}
+
+int32_t CheckBildMedium06(const Row& row, const Context& ctx)
+{
+    if (!ctx.on(fqErrFotoMedNotExist))
+        return 0;
+    const QVariant medium = row.value(QStringLiteral("BildMedium"));
+    if (isBlank(medium))
+        return 0;
+    static const QStringList allowed = {QStringLiteral("DVD"), QStringLiteral("DIS"), QStringLiteral("DAT"),
+                                        QStringLiteral("MOD"), QStringLiteral("CDR"), QStringLiteral("WDT")};
+    return allowed.contains(medium.toString(), Qt::CaseSensitive) ? 0 : fqErrFotoMedNotExist;
+}
+
+int32_t CheckBildDatei(const Row& row, const Context& ctx)
+{
+    return trapped([&](int32_t& result) {
+        if (ctx.version == 3 || !ctx.on(fqErrSchachtBildZulang))
+            return;
+        const QVariant file = row.value(QStringLiteral("BildDatei"));
+        if (!isNull(file) && file.toString().size() > 12)
+            result = fqErrSchachtBildZulang;
+    });
+}
+
+int32_t CheckStationierung(const Row& row, const Context& ctx)
+{
+    return ctx.version == 3 && isNull(row.value(QStringLiteral("Stationierung"))) ? fqErrSchInspStationFehlt
+                                                                                  : 0;
+}
+
+int32_t CheckSchachtbereich(const Row& row, const Context& ctx)
+{
+    return trapped([&](int32_t& result) {
+        if (ctx.on(fqErrSchInspBereichFehlt) && isNull(row.value(QStringLiteral("Schachtbereich"))))
+            result = fqErrSchInspBereichFehlt;
+    });
+}
+
+int32_t checkTimecodeFor(const Row& row, const QVariant& artVideoAblReferenz, const Context& ctx)
+{
+    if (!ctx.on(fqErrTmcungueltig) || !ctx.on(fqErrTmcVorhSchacht) || isNull(artVideoAblReferenz))
+        return 0;
+    const QVariant hours = row.value(QStringLiteral("TmcStd"));
+    const QVariant min = row.value(QStringLiteral("TmcMin"));
+    const QVariant sec = row.value(QStringLiteral("TmcSec"));
+    const QVariant half = row.value(QStringLiteral("TmcVollHalb"));
+    switch (basic::CLng(artVideoAblReferenz)) {
+    case 2:
+    case 3: // counters use TmcStd alone
+        return textLengthAboveZero(min) || textLengthAboveZero(sec) || textLengthAboveZero(half)
+                   ? fqErrTmcungueltig
+                   : 0;
+    case 1: // time code: all four parts
+        return textLengthAboveZero(hours) && textLengthAboveZero(min) && textLengthAboveZero(sec) &&
+                       textLengthAboveZero(half)
+                   ? 0
+                   : fqErrTmcVorhSchacht;
+    default:
+        return 0;
+    }
+}
+
+int32_t CheckTimecode(const Row& row, const Context& ctx)
+{
+    return trapped([&](int32_t& result) {
+        if (!ctx.on(fqErrTmcungueltig) || !ctx.on(fqErrTmcVorhSchacht))
+            return;
+        const QVariant run = row.value(cRun);
+        if (isNull(run))
+            return;
+        const ado::RecordsetPtr rs =
+            query(QStringLiteral("SELECT ArtVideoAblReferenz FROM Zustand_Schacht WHERE ID = ?"),
+                  {basic::CLng(run)});
+        const CloseOnExit closer{rs};
+        if (rs->eof())
+            return;
+        result = checkTimecodeFor(row, rs->value(0), ctx);
+    });
+}
+
+} // namespace checks::manhole

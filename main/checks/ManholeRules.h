@@ -1,0 +1,23 @@
+#pragma once
+// The rules of manhole observations (table Inspektion_Schacht) and of manhole inspection runs
+// (table Zustand_Schacht), as members of the record class TabInspektionSchacht (ManholeCheck.cpp and
+// the rule files it uses).
+
+#include "records/InspektionRules.h"
+#include "records/TabInspektionSchacht.h"
+
+#include <cstdint>
+
+namespace checks {
+
+int16_t inspektionSchachtCheckRecord(TabInspektionSchacht& inspektion, FehlerArray& iArrFehler, bool bLogRequ,
+                                     FqBoolSmiley* fqBool, int32_t fqIBVersion);
+int16_t inspektionSchachtCheckFields(TabInspektionSchacht& inspektion, int32_t cFields,
+                                     const ado::FieldList& Fields, FehlerArray& Fehler, FqBoolSmiley* fqBool,
+                                     int32_t fqIBVersion);
+// The run rules of manhole run lZustandId; returns lPrevErrCount increased by the failures.
+int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_t lZustandId, bool bLogRequ,
+                                        FqBoolSmiley* fqBool, int32_t fqIBVersion, int32_t lPrevErrCount);
+int16_t inspektionSchachtCheckTabelle(TabInspektionSchacht& inspektion, int32_t fqIBVersion);
+
+} // namespace checks

@@ -1,0 +1,10 @@
+#pragma once
+// Installation of the observation rules into the observation record classes.
+
+namespace checks {
+
+// Installs the rule sets of section and manhole observations (once at program start; tests call it
+// before they check). Calling it again replaces them by fresh instances.
+void installRules();
+
+} // namespace checks

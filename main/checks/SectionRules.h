@@ -1,0 +1,26 @@
+#pragma once
+// The rules of section observations (table Inspektion) and of section inspection runs (table
+// Zustand), as members of the record class TabInspektion:
+//  - the record rules of one observation (SectionRecordCheck.cpp and the rule files it uses);
+//  - the run rules of one run and of all runs (SectionRunCheck.cpp and the rule files it uses).
+
+#include "records/InspektionRules.h"
+#include "records/TabInspektion.h"
+
+#include <cstdint>
+
+namespace checks {
+
+// The record rules of the version on the current observation of the instance's recordset.
+int16_t inspektionCheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler, bool bLogRequ,
+                              FqBoolSmiley* fqBool, int32_t fqIBVersion);
+// The rules of the changed fields, falling back to the record check.
+int16_t inspektionCheckFields(TabInspektion& inspektion, int32_t cFields, const ado::FieldList& Fields,
+                              FehlerArray& Fehler, FqBoolSmiley* fqBool, int32_t fqIBVersion);
+// The run rules of run lZustandId and, with bCheckRecord, the record rules of its observations.
+int16_t inspektionCheckByZustand(TabInspektion& inspektion, int32_t lZustandId, bool bLogRequ,
+                                 FqBoolSmiley* fqBool, bool bCheckRecord, int32_t fqIBVersion);
+// The run check of every run that has observations.
+int16_t inspektionCheckTabelle(TabInspektion& inspektion, int32_t fqIBVersion);
+
+} // namespace checks

@@ -1,0 +1,329 @@
+// The run check of a section inspection run (CheckByZustand) and of every run (checkTabelle).
+//
+// CheckByZustand filters the shared observation recordset on the run, optionally runs the record
+// check of each observation, runs the run rules of the version (SectionRunRules.h) on the run's
+// observation list, logs each rule that reports against the run, and stores the run's verdict.
+// The shared observation recordset gets its filter and current row back, the run recordset its
+// current row, on every path.
+//
+// Counts are kept in 32 bits; the 16-bit results of the interface saturate at 32767 instead of
+// wrapping round to a negative number.
+#include "checks/SectionRules.h"
+#include "checks/SectionRunRules.h"
+
+#include "core/ProjectCatalogue.h"
+#include "errors/ErrorLogger.h"
+#include "errors/ErrorType.h"
+
+#include "basic/Basic.h"
+#include "controls/FqBoolSmiley.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace checks {
+
+namespace {
+
+const QString kObservationSort =
+    QStringLiteral("Stationierung ASC, TmcStd ASC, TmcMin ASC, TmcSec ASC,TmcVollHalb ASC, KuerzelID ASC");
+
+int16_t saturate16(int32_t count)
+{
+    return int16_t(
+        std::clamp<int32_t>(count, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+}
+
+RunObservation observationOf(const ado::Recordset& rs)
+{
+    RunObservation o;
+    o.kuerzelId = rs.value(QStringLiteral("KuerzelID"));
+    o.stationierung = rs.value(QStringLiteral("Stationierung"));
+    o.tmcStd = rs.value(QStringLiteral("TmcStd"));
+    o.tmcMin = rs.value(QStringLiteral("TmcMin"));
+    o.tmcSec = rs.value(QStringLiteral("TmcSec"));
+    o.streckenschaden = rs.value(QStringLiteral("Streckenschaden"));
+    o.streckenschadenNr = rs.value(QStringLiteral("StreckenschadenNr"));
+    return o;
+}
+
+QList<RunObservation> readObservations(ado::Recordset& rs)
+{
+    QList<RunObservation> list;
+    if (rs.bof() && rs.eof())
+        return list;
+    rs.moveFirst();
+    for (; !rs.eof(); rs.moveNext())
+        list.append(observationOf(rs));
+    return list;
+}
+
+bool standsOnRun(const ado::Recordset& rs, int32_t lZustandId)
+{
+    if (rs.bof() || rs.eof())
+        return false;
+    const QVariant id = rs.value(QStringLiteral("Id"));
+    return !basic::IsNull(id) && basic::CLng(id) == lZustandId;
+}
+
+// Puts the run recordset on the run's row: stays where it is when it stands there already (so
+// that no pending edit of the row is saved by a move), else searches from the first row. False
+// when the recordset does not hold the run.
+bool positionOnRun(ado::Recordset& rs, int32_t lZustandId)
+{
+    if (standsOnRun(rs, lZustandId))
+        return true;
+    if (rs.bof() && rs.eof())
+        return false;
+    rs.moveFirst();
+    rs.find(QStringLiteral("Id = ") + QString::number(lZustandId));
+    return standsOnRun(rs, lZustandId);
+}
+
+// The position of a recordset: a row (by bookmark), before the first or after the last row.
+class Position {
+public:
+    explicit Position(const ado::RecordsetPtr& rs) : m_rs(rs)
+    {
+        m_bof = rs->bof();
+        m_eof = rs->eof();
+        if (!m_bof && !m_eof)
+            m_bookmark = rs->bookmark();
+    }
+    // Ignores every error: the row may be gone, or lie outside the filter now.
+    void restore() const noexcept
+    {
+        try {
+            if (m_bookmark.isValid()) {
+                // Standing on the row already: no move, which would save a pending edit of it.
+                if (m_rs->bof() || m_rs->eof() || m_rs->bookmark() != m_bookmark)
+                    m_rs->setBookmark(m_bookmark);
+            } else if (m_eof && !m_rs->eof() && m_rs->recordCount() > 0) {
+                m_rs->moveLast();
+                m_rs->moveNext();
+            } else if (m_bof && !m_rs->bof() && m_rs->recordCount() > 0) {
+                m_rs->moveFirst();
+                m_rs->movePrevious();
+            }
+        } catch (...) {
+        }
+    }
+
+private:
+    ado::RecordsetPtr m_rs;
+    QVariant m_bookmark;
+    bool m_bof = false;
+    bool m_eof = false;
+};
+
+// Saves the observation recordset's filter and the positions of both recordsets; puts them back
+// when it ends, whatever happened in between.
+class RunCheckState {
+public:
+    RunCheckState(ado::RecordsetPtr observations, ado::RecordsetPtr runs)
+        : m_observations(std::move(observations)), m_runs(std::move(runs)),
+          m_filter(m_observations->filter()), m_runPosition(m_runs), m_observationPosition(m_observations)
+    {
+    }
+    ~RunCheckState()
+    {
+        try {
+            m_observations->setFilter(m_filter);
+        } catch (...) {
+        }
+        m_runPosition.restore();
+        m_observationPosition.restore();
+    }
+    RunCheckState(const RunCheckState&) = delete;
+    RunCheckState& operator=(const RunCheckState&) = delete;
+
+private:
+    ado::RecordsetPtr m_observations;
+    ado::RecordsetPtr m_runs;
+    QVariant m_filter;
+    Position m_runPosition;
+    Position m_observationPosition;
+};
+
+// The run as the run rules read it: the observation list of the instance's snapshot, the run's
+// record (from the run recordset, or from the database when that does not hold it), the code
+// catalogue of the instance's version and the program's check switches.
+class DbSectionRun final : public SectionRunView {
+public:
+    DbSectionRun(TabInspektion& inspektion, int32_t runId, bool runRowCurrent)
+        : m_inspektion(inspektion), m_runId(runId)
+    {
+        if (runRowCurrent) {
+            const ado::Recordset& runs = *inspektion.ZustandRecordset();
+            m_unterLaenge = runs.value(QStringLiteral("UnterLaenge"));
+            m_section = runs.value(QStringLiteral("UHaltungID"));
+        } else {
+            const ado::RecordsetPtr q = catalogue().connFQ()->execute(
+                QStringLiteral("SELECT UHaltungID, UnterLaenge FROM Zustand WHERE ID = ") +
+                QString::number(runId));
+            if (!(q->bof() && q->eof())) {
+                m_unterLaenge = q->value(QStringLiteral("UnterLaenge"));
+                m_section = q->value(QStringLiteral("UHaltungID"));
+            }
+        }
+        inspektion.OpenInspektionenByZustand();
+        m_observations = readObservations(*inspektion.Inspektionen());
+    }
+
+    int32_t version() const override { return m_inspektion.IBVersion(); }
+    int32_t runId() const override { return m_runId; }
+    const QList<RunObservation>& observations() override { return m_observations; }
+    int32_t codeId(const QString& code) override
+    {
+        const auto it = m_ids.constFind(code);
+        if (it != m_ids.constEnd())
+            return it.value();
+        const int32_t id = m_inspektion.GetKuerzelId(code);
+        m_ids.insert(code, id);
+        return id;
+    }
+    QString codeText(const QVariant& id) override
+    {
+        if (basic::IsNull(id))
+            return QString();
+        return m_inspektion.GetKuerzel(id);
+    }
+    bool switchOn(int32_t number) override { return m_inspektion.PruefStatus(number); }
+    QVariant unterLaenge() override { return m_unterLaenge; }
+    QList<int32_t> sectionRuns() override
+    {
+        if (m_sectionRuns)
+            return *m_sectionRuns;
+        QList<int32_t> ids;
+        if (basic::IsNull(m_section)) {
+            ids.append(m_runId); // a run without section is the only run of it
+        } else {
+            const ado::RecordsetPtr q = ado::Recordset::create();
+            q->open(QStringLiteral("SELECT * FROM Zustand WHERE UHaltungId = ") +
+                        QString::number(basic::CLng(m_section)),
+                    catalogue().connFQ(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+            for (; !q->eof(); q->moveNext())
+                ids.append(basic::CLng(q->value(QStringLiteral("Id"))));
+            q->close();
+        }
+        m_sectionRuns = ids;
+        return ids;
+    }
+    QList<RunObservation> observationsOf(int32_t runId) override
+    {
+        const ado::RecordsetPtr q = ado::Recordset::create();
+        q->open(QStringLiteral("SELECT * FROM Inspektion WHERE ZustandID = ") + QString::number(runId),
+                catalogue().connFQ(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+        q->setSort(kObservationSort);
+        QList<RunObservation> list = readObservations(*q);
+        q->close();
+        return list;
+    }
+
+private:
+    TabInspektion& m_inspektion;
+    int32_t m_runId;
+    QVariant m_unterLaenge;
+    QVariant m_section;
+    QList<RunObservation> m_observations;
+    QHash<QString, int32_t> m_ids;
+    std::optional<QList<int32_t>> m_sectionRuns;
+};
+
+// The record check of every observation under the recordset's filter (logging on, no status
+// control). The rows are visited by their bookmarks, so a rule that moves the recordset neither
+// skips nor repeats a row.
+int32_t checkRecords(TabInspektion& inspektion, int32_t fqIBVersion)
+{
+    ado::Recordset& rs = *inspektion.Recordset();
+    QVariantList rows;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        rows.append(rs.bookmark());
+    int32_t count = 0;
+    for (const QVariant& row : rows) {
+        rs.setBookmark(row);
+        FehlerArray findings;
+        const int16_t result = inspektion.CheckRecord(findings, true, nullptr, fqIBVersion);
+        if (result > 0)
+            count += result;
+    }
+    if (!rows.isEmpty())
+        rs.moveFirst();
+    return count;
+}
+
+// The verdict of the run: into the status control when given, else into DatensatzOK of the run's
+// row. The row is saved unless it has a pending edit of someone else (a dialog's edit is left for
+// the dialog to save or cancel, with the verdict in it).
+void writeVerdict(TabInspektion& inspektion, int32_t lZustandId, bool ok, FqBoolSmiley* fqBool)
+{
+    if (fqBool) {
+        fqBool->setValue(ok);
+        return;
+    }
+    ado::Recordset& runs = *inspektion.ZustandRecordset();
+    if (!positionOnRun(runs, lZustandId))
+        return;
+    const bool pending = runs.editMode() != ado::adEditNone;
+    runs.setValue(QStringLiteral("DatensatzOK"), ok);
+    if (!pending)
+        runs.update();
+}
+
+} // namespace
+
+int16_t inspektionCheckByZustand(TabInspektion& inspektion, int32_t lZustandId, bool bLogRequ,
+                                 FqBoolSmiley* fqBool, bool bCheckRecord, int32_t fqIBVersion)
+{
+    const ado::RecordsetPtr observations = inspektion.Recordset();
+    const ado::RecordsetPtr runs = inspektion.ZustandRecordset();
+    const RunCheckState restore(observations, runs);
+
+    const bool runRowCurrent = positionOnRun(*runs, lZustandId);
+    inspektion.setIBVersion(fqIBVersion);
+    inspektion.setParentId(lZustandId);
+    if (observations->recordCount() == 0)
+        return 0;
+
+    observations->moveFirst();
+    int32_t count = 0;
+    if (bCheckRecord)
+        count += checkRecords(inspektion, fqIBVersion);
+
+    const QList<sectionrun::NamedRunRule> rules = sectionrun::RulesOfVersion(fqIBVersion);
+    if (!rules.isEmpty()) {
+        DbSectionRun run(inspektion, lZustandId, runRowCurrent);
+        for (const sectionrun::NamedRunRule& rule : rules) {
+            const int16_t result = rule.check(run);
+            if (result <= 0)
+                continue;
+            ++count;
+            if (bLogRequ)
+                ErrorLogger::instance().LogCheckError(result, TabNr::Zustand, lZustandId);
+        }
+    }
+
+    writeVerdict(inspektion, lZustandId, count == 0, fqBool);
+    return saturate16(count);
+}
+
+int16_t inspektionCheckTabelle(TabInspektion& inspektion, int32_t fqIBVersion)
+{
+    const ado::RecordsetPtr list = ado::Recordset::create();
+    list->open(QStringLiteral("SELECT DISTINCT Inspektion.ZustandID as ID From Inspektion"),
+               catalogue().connFQ(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+    int32_t total = 0;
+    for (; !list->eof(); list->moveNext()) {
+        const QVariant id = list->value(QStringLiteral("ID"));
+        if (basic::IsNull(id))
+            continue; // observations without a run belong to no run check
+        total += inspektion.CheckByZustand(basic::CLng(id), true, nullptr, true, fqIBVersion);
+    }
+    list->close();
+    return saturate16(total);
+}
+
+} // namespace checks

@@ -1,0 +1,388 @@
+#include "RecordFrame.h"
+
+#include "RecordDialogs.h"
+
+#include "core/Einstellungen.h"
+#include "core/GlobalVars.h"
+#include "core/ProjectCatalogue.h"
+#include "core/TabellenID.h"
+#include "core/modDBUtil.h"
+#include "errors/EinstellungenPruefung.h"
+#include "errors/ErrorLogger.h"
+#include "errors/RuntimeError.h"
+
+#include "basic/Basic.h"
+#include "com/ComError.h"
+#include "controls/FqBoolSmiley.h"
+
+namespace records {
+
+bool PruefStatus(int32_t iErrNr)
+{
+    if (!GlobalVars::exists())
+        return true;
+    GlobalVars& globals = GlobalVars::instance();
+    if (!globals.mEinstellungen)
+        return true;
+    EinstellungenPruefung* switches = globals.mEinstellungen->Prufeinstellungen();
+    return !switches || switches->GetPruefStatus(iErrNr);
+}
+
+QString Quoted(const QString& text)
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+FilterGuard::FilterGuard(ado::RecordsetPtr rs) : m_rs(std::move(rs))
+{
+    if (m_rs)
+        m_filter = m_rs->filter();
+}
+
+FilterGuard::~FilterGuard()
+{
+    if (!m_rs)
+        return;
+    try {
+        if (m_rs->isOpen())
+            m_rs->setFilter(m_filter);
+    } catch (...) {
+        // a filter that no longer applies (the recordset closed with its project) is dropped
+    }
+}
+
+void FilterGuard::restore()
+{
+    const ado::RecordsetPtr rs = std::move(m_rs);
+    m_rs = nullptr;
+    if (rs)
+        rs->setFilter(m_filter);
+}
+
+} // namespace records
+
+using namespace records;
+
+RecordFrame::RecordFrame(Klasse klasse) : m_traits(traits(klasse)), m_nullFlag(m_traits.nullFlagAtStart)
+{
+    if (m_traits.recordset)
+        m_rs = catalogue().rs(QString::fromLatin1(m_traits.recordset));
+}
+
+RecordFrame::~RecordFrame() = default;
+
+ado::Recordset& RecordFrame::rs() const
+{
+    if (!m_rs)
+        throw com::vbError(com::vberr::ObjectRequired, QString::fromLatin1(m_traits.className));
+    return *m_rs;
+}
+
+bool RecordFrame::isEmpty() const
+{
+    return rs().bof() && rs().eof();
+}
+
+bool RecordFrame::onRow() const
+{
+    return !rs().bof() && !rs().eof();
+}
+
+void RecordFrame::setParentId(int32_t lId)
+{
+    m_parentId = lId;
+    rs().setFilter(QString::fromLatin1(m_traits.parentColumn) + QLatin1Char('=') + QString::number(lId));
+}
+
+QVariant RecordFrame::Filter() const
+{
+    return rs().filter();
+}
+
+void RecordFrame::setFilter(const QVariant& filter)
+{
+    rs().setFilter(filter);
+}
+
+QVariant RecordFrame::Id() const
+{
+    return rs().value(QStringLiteral("Id"));
+}
+
+void RecordFrame::setId(const QVariant& value)
+{
+    rs().setValue(QStringLiteral("Id"), value);
+}
+
+QVariant RecordFrame::Value(const QString& strField) const
+{
+    return rs().value(strField);
+}
+
+void RecordFrame::setValue(const QString& strField, const QVariant& value)
+{
+    if (m_traits.hasSetNull && !m_nullFlag && basic::IsNull(value))
+        return;
+    rs().setValue(strField, value);
+}
+
+bool RecordFrame::Update()
+{
+    ado::Recordset& r = rs();
+    if (m_traits.updateFailure == UpdateFailure::Raise) {
+        r.update();
+        return true;
+    }
+    try {
+        r.update();
+        return true;
+    } catch (...) {
+        if (m_traits.updateFailure == UpdateFailure::Discard) {
+            try {
+                r.cancelUpdate();
+            } catch (...) {
+            }
+        }
+        return false;
+    }
+}
+
+bool RecordFrame::FindFirst(const QString& criteria)
+{
+    ado::Recordset& r = rs();
+    r.moveFirst();
+    r.find(criteria);
+    return !r.eof();
+}
+
+bool RecordFrame::FindByName(const QString& strName)
+{
+    if (isEmpty())
+        return false;
+    return FindFirst(QString::fromLatin1(m_traits.nameColumn) + QStringLiteral(" = ") + Quoted(strName));
+}
+
+bool RecordFrame::FindById(int32_t lID)
+{
+    const QString criteria = QStringLiteral("ID = ") + QString::number(lID);
+    switch (m_traits.findById) {
+    case FindByIdMode::Strict:
+    case FindByIdMode::StayAtEnd: {
+        if (isEmpty())
+            return false;
+        QVariant bookmark;
+        if (m_traits.findById == FindByIdMode::Strict && onRow())
+            bookmark = rs().bookmark();
+        if (FindFirst(criteria))
+            return true;
+        if (bookmark.isValid())
+            rs().setBookmark(bookmark);
+        return false;
+    }
+    case FindByIdMode::Tolerant: {
+        try {
+            if (isEmpty())
+                return false;
+        } catch (...) {
+            return false;
+        }
+        QVariant bookmark;
+        try {
+            if (onRow())
+                bookmark = rs().bookmark();
+        } catch (...) {
+        }
+        try {
+            if (FindFirst(criteria))
+                return true;
+        } catch (...) {
+        }
+        try {
+            if (bookmark.isValid())
+                rs().setBookmark(bookmark);
+        } catch (...) {
+        }
+        return false;
+    }
+    case FindByIdMode::TolerantByPos: {
+        try {
+            if (isEmpty())
+                return false;
+        } catch (...) {
+            return false;
+        }
+        int position = ado::adPosUnknown;
+        try {
+            position = rs().absolutePosition();
+        } catch (...) {
+        }
+        try {
+            if (FindFirst(criteria))
+                return true;
+        } catch (...) {
+        }
+        try {
+            if (position > 0)
+                rs().setAbsolutePosition(position);
+        } catch (...) {
+        }
+        return false;
+    }
+    }
+    return false;
+}
+
+bool RecordFrame::MoveAfterDelete()
+{
+    ado::Recordset& r = rs();
+    r.moveNext();
+    if (r.eof() && !r.bof())
+        r.movePrevious();
+    return true;
+}
+
+bool RecordFrame::Delete(int32_t lID)
+{
+    if (lID != 0 && !FindById(lID))
+        return false;
+    rs().deleteRecord();
+    MoveAfterDelete();
+    if (m_traits.deleteRequeries)
+        RequeryChilds();
+    return true;
+}
+
+void RecordFrame::RequeryChilds()
+{
+    RecordDialogService& dialogs = records::DialogManager();
+    switch (m_traits.detach) {
+    case DetachKind::All:
+        dialogs.DetachAllRecordsets();
+        break;
+    case DetachKind::One:
+        dialogs.DetachRecordset(m_traits.detachKind);
+        break;
+    case DetachKind::None:
+        break;
+    }
+    ProjectCatalogue& cat = catalogue();
+    for (const char* name : m_traits.children)
+        modDBUtil::RequeryRecordset(cat.rs(QString::fromLatin1(name)));
+    switch (m_traits.detach) {
+    case DetachKind::All:
+        dialogs.AttachAllRecordsets();
+        break;
+    case DetachKind::One:
+        dialogs.AttachRecordset(m_traits.detachKind);
+        break;
+    case DetachKind::None:
+        break;
+    }
+    switch (m_traits.rebind) {
+    case RebindKind::ChildControls:
+        dialogs.RebindChildControls(m_traits.rebindKind);
+        break;
+    case RebindKind::Controls:
+        dialogs.RebindControls(m_traits.rebindKind);
+        break;
+    case RebindKind::None:
+        break;
+    }
+}
+
+void RecordFrame::DiscardPendingNew()
+{
+    ado::Recordset& r = rs();
+    if (!r.bof() && !r.eof() && r.editMode() == ado::adEditAdd)
+        r.cancelUpdate();
+}
+
+int32_t RecordFrame::NextId() const
+{
+    return TabellenID::instance().NextId(m_traits.slot);
+}
+
+void RecordFrame::StartNewRow(const std::function<void()>& beforeId)
+{
+    ado::Recordset& r = rs();
+    r.addNew();
+    if (beforeId)
+        beforeId();
+    r.setValue(QStringLiteral("Id"), NextId());
+}
+
+bool RecordFrame::AddByImportMode(int32_t iTyp, bool found, const QString& strName,
+                                  const std::function<void()>& beforeId)
+{
+    switch (iTyp) {
+    case fqNew:
+        if (found)
+            return m_traits.newFoundResult;
+        StartNewRow(beforeId);
+        return true;
+    case fqUpdate:
+        if (!found)
+            RaiseNotFound(strName);
+        return true;
+    default: // fqNewOrUpdate and every other value
+        if (!found)
+            StartNewRow(beforeId);
+        return true;
+    }
+}
+
+void RecordFrame::RaiseNotFound(const QString& strName) const
+{
+    throw com::ComError(kErrNichtVorhanden, m_traits.errorSource(),
+                        QStringLiteral("Kann ") + QString::fromLatin1(m_traits.entityWord) + QStringLiteral(" '") +
+                            strName + QStringLiteral("' nicht aktualisieren, da nicht vorhanden."));
+}
+
+void RecordFrame::WriteVerdict(bool ok, FqBoolSmiley* fqBool)
+{
+    if (fqBool) {
+        fqBool->setValue(ok);
+        return;
+    }
+    ado::Recordset& r = rs();
+    if (r.bof() || r.eof())
+        return; // no row to write the verdict into
+    r.setValue(QStringLiteral("DatensatzOK"), ok);
+    if (m_traits.checkSavesVerdict)
+        Update();
+}
+
+void RecordFrame::ResetFindings(FehlerArray& iArrFehler) const
+{
+    iArrFehler = FehlerArray(m_traits.checkUpperBound + 1, 0);
+}
+
+int32_t RecordFrame::CheckRows(const std::function<int32_t()>& check)
+{
+    int32_t total = 0;
+    try {
+        ado::Recordset& r = rs();
+        while (!r.eof()) {
+            total += check();
+            r.moveNext();
+        }
+    } catch (...) {
+        ErrorLogger::instance().LogDBError(RuntimeError::Current());
+        ++total;
+        DiscardRefusedRow();
+    }
+    return total;
+}
+
+void RecordFrame::DiscardRefusedRow()
+{
+    try {
+        ado::Recordset& r = rs();
+        if (r.editMode() != ado::adEditNone)
+            r.cancelUpdate();
+    } catch (...) {
+        // nothing more to put right
+    }
+}

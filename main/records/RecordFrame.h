@@ -1,0 +1,161 @@
+#pragma once
+// The members that every record class shares under the same names, written once: the wrapped
+// shared recordset, the parent filter, field access with the null flag, find by name and by id,
+// delete with the step onto the next row, the requery of the recordsets below, and the pieces of
+// AddNew and of the record checks. Each class derives from RecordFrame and publishes, with a using
+// declaration, exactly the members it has; where a class differs, RecordTraits says how (the frame
+// reads the traits) or the class has a member of its own.
+//
+// An instance takes its recordset from the command catalogue of the open project when it is made
+// and never opens, closes or requeries it itself. Every instance of a class wraps the same shared
+// recordset: all instances and every dialog bound to it see one current row and one filter.
+//
+// Criteria for Find and Filter are built from typed values: a name as a quoted text literal with
+// every single quote doubled, an id as decimal digits the frame writes itself. The data layer
+// parses the criteria; nothing of them reaches the database as text.
+//
+// Failures: database errors reach the caller as com::ComError unless a class's traits or its own
+// header say otherwise. The update-only error of AddNew is raised with RaiseNotFound.
+
+#include "records/RecordTraits.h"
+
+#include "ado/Recordset.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+
+namespace controls {
+class FqBoolSmiley;
+}
+using controls::FqBoolSmiley;
+
+// The import mode the exchange-file readers hand to AddNew.
+enum fqImportTyp : int32_t {
+    fqNewOrUpdate = 0, // add new records and overwrite existing ones
+    fqNew = 1,         // only add new records
+    fqUpdate = 2,      // only overwrite existing records
+};
+
+// The number of the error AddNew raises for an update-only import of a missing record.
+inline constexpr int32_t kErrNichtVorhanden = int32_t(0x80040201u);
+
+// The findings of a record check: entry k holds 0 or the catalogue number the k-th rule reported.
+using FehlerArray = QList<int16_t>;
+
+namespace records {
+
+// Whether the switchable check of a catalogue number is on (the check switches of the program
+// settings; every check counts as on while there are no settings).
+bool PruefStatus(int32_t iErrNr);
+
+// A quoted text literal for a criterion: 'O''Brien'.
+QString Quoted(const QString& text);
+
+// Puts a recordset's filter back when it ends, on every path.
+class FilterGuard {
+public:
+    explicit FilterGuard(ado::RecordsetPtr rs);
+    ~FilterGuard();
+    FilterGuard(const FilterGuard&) = delete;
+    FilterGuard& operator=(const FilterGuard&) = delete;
+    const QVariant& saved() const { return m_filter; }
+    // Puts the filter back now; the guard then does nothing more.
+    void restore();
+
+private:
+    ado::RecordsetPtr m_rs;
+    QVariant m_filter;
+};
+
+} // namespace records
+
+class RecordFrame {
+public:
+    RecordFrame(const RecordFrame&) = delete;
+    RecordFrame& operator=(const RecordFrame&) = delete;
+
+    const records::RecordTraits& Traits() const { return m_traits; }
+
+protected:
+    explicit RecordFrame(records::Klasse klasse);
+    ~RecordFrame();
+
+    // ---- The frame's members (published by the classes that have them) ------------------------
+    // The wrapped recordset; set replaces it for this instance.
+    ado::RecordsetPtr Recordset() const { return m_rs; }
+    void setRecordset(ado::RecordsetPtr rs) { m_rs = std::move(rs); }
+    // The parent id last set (0 until then); set filters the recordset to the parent column, "="
+    // and the id, replacing any filter it had.
+    int32_t ParentId() const { return m_parentId; }
+    void setParentId(int32_t lId);
+    // The recordset's filter (criteria text, bookmark list or the number 0).
+    QVariant Filter() const;
+    void setFilter(const QVariant& filter);
+    // The Id column of the current row.
+    QVariant Id() const;
+    void setId(const QVariant& value);
+    // A column of the current row, Null included; set writes it (a Null only while the null flag
+    // is on, for the classes with SetNULL). Nothing is saved until Update or a move.
+    QVariant Value(const QString& strField) const;
+    void setValue(const QString& strField, const QVariant& value);
+    bool SetNULL() const { return m_nullFlag; }
+    void setSetNULL(bool on) { m_nullFlag = on; }
+    // Saves the current row's pending changes; True when saved. A refused save goes as the traits'
+    // UpdateFailure says: the error to the caller, or False (with the changes discarded or left
+    // pending).
+    bool Update();
+    // Moves to the first row (of the filter) whose name column equals the name; False when there is
+    // none (the recordset then stands after its last row) or no row at all (nothing moves).
+    bool FindByName(const QString& strName);
+    // Moves to the row with that Id; not found: as the traits' FindByIdMode says.
+    bool FindById(int32_t lID);
+    // Deletes the row with that Id (0: the current row), steps onto the next row (onto the new last
+    // row after the last one) and, when the traits say so, requeries the recordsets below.
+    bool Delete(int32_t lID);
+    // Detaches the dialogs, requeries the recordsets below in the traits' order, attaches the
+    // dialogs again and rebinds their controls.
+    void RequeryChilds();
+
+    // ---- Pieces for the classes ------------------------------------------------------------------
+    ado::Recordset& rs() const;
+    bool isEmpty() const; // at its beginning and its end at once
+    bool onRow() const;   // neither at its beginning nor at its end
+    // The step after a delete: the next row, or back onto the last one when that ran past the end.
+    bool MoveAfterDelete();
+    // Discards a new row not yet saved (AddNew's first step).
+    void DiscardPendingNew();
+    // Starts a new row and gives it the next Id of the class's counter slot.
+    void StartNewRow(const std::function<void()>& beforeId = {});
+    int32_t NextId() const;
+    // Moves to the first row and searches forwards; True when the search stopped on a row.
+    bool FindFirst(const QString& criteria);
+    // The import-mode table: found or not, what iTyp asks for. Adds through StartNewRow (with
+    // beforeId) when a new row is due, raises the update error for fqUpdate without a record.
+    // Returns AddNew's result.
+    bool AddByImportMode(int32_t iTyp, bool found, const QString& strName,
+                         const std::function<void()>& beforeId = {});
+    // Raises the update-only error of the class for a record of that name.
+    [[noreturn]] void RaiseNotFound(const QString& strName) const;
+    // The verdict of a check: into the status control when given, else into DatensatzOK (saved
+    // at once when the traits say so).
+    void WriteVerdict(bool ok, FqBoolSmiley* fqBool);
+    // Runs check on every row from the current one to the end and sums what it returns. A database
+    // error on the way (for example a verdict the database refuses to save when the walk moves on)
+    // ends the walk: it is logged to the error log and counted as one more finding, the refused
+    // row's pending changes are discarded (so that the next move of a dialog does not fail on them
+    // again), and the sum so far is returned.
+    int32_t CheckRows(const std::function<int32_t()>& check);
+    // Discards the pending changes of the current row, ignoring errors (after a refused save).
+    void DiscardRefusedRow();
+    // A findings array re-dimensioned to the class's upper bound, all 0.
+    void ResetFindings(FehlerArray& iArrFehler) const;
+
+    const records::RecordTraits& m_traits;
+    ado::RecordsetPtr m_rs;
+    int32_t m_parentId = 0;
+    bool m_nullFlag = true;
+};

@@ -1,0 +1,318 @@
+#include "TabInspektion.h"
+
+#include "Bewertungsspalten.h"
+#include "InspektionRules.h"
+
+#include "codes/KuerzelTab.h"
+#include "codes/KuerzelTab01.h"
+#include "codes/KuerzelTab06.h"
+#include "core/GlobalVars.h"
+#include "core/ProjectCatalogue.h"
+#include "errors/ErrorLogger.h"
+#include "errors/FqFehlercode.h"
+
+#include "basic/Basic.h"
+#include "com/ComError.h"
+
+using namespace records;
+
+namespace {
+
+const QString kSnapshotSort =
+    QStringLiteral("Stationierung ASC, TmcStd ASC, TmcMin ASC, TmcSec ASC,TmcVollHalb ASC, KuerzelID ASC");
+
+InspektionRules& rulesOf(const RecordTraits& traits)
+{
+    if (InspektionRules* rules = inspektionRules())
+        return *rules;
+    throw com::vbError(com::vberr::MemberNotFound, traits.errorSource());
+}
+
+QString dimOf06(const QVariant& varId, bool second)
+{
+    if (basic::IsNull(varId))
+        return QString();
+    QString langtext, char1, char2, dim1, dim2;
+    bool zusatz1 = false, zusatz2 = false, steuer = false;
+    int16_t gruppe = 0;
+    KuerzelTab06().GetZusatzById(basic::CLng(varId), langtext, char1, char2, zusatz1, zusatz2, dim1, dim2,
+                                 steuer, gruppe);
+    return second ? dim2 : dim1;
+}
+
+} // namespace
+
+TabInspektion::TabInspektion() : RecordFrame(Klasse::Inspektion)
+{
+    m_rsZustand = catalogue().rs(QStringLiteral("rsZustand"));
+    m_snapshot = ado::Recordset::create();
+    m_recordChange = m_rs->onRecordChangeComplete(nullptr, [this](ado::EventReasonEnum, int,
+                                                                  const ado::Error*, ado::EventStatusEnum&,
+                                                                  ado::Recordset*) { onRecordChange(); });
+}
+
+TabInspektion::~TabInspektion()
+{
+    m_recordChange.disconnect();
+}
+
+void TabInspektion::onRecordChange()
+{
+    m_changed = true;
+}
+
+void TabInspektion::SetBewertungNull(bool bKeepManSKXv, bool bAutoBew, bool bBewLoeschen)
+{
+    ResetObservationResults(rs(), bKeepManSKXv, bAutoBew, bBewLoeschen);
+}
+
+void TabInspektion::setParentId(int32_t lId)
+{
+    m_writesBlocked = false;
+    RecordFrame::setParentId(lId);
+}
+
+QString TabInspektion::ParentIdColumn() const
+{
+    return QStringLiteral("ZustandID");
+}
+
+void TabInspektion::setValue(const QString& strField, const QVariant& value)
+{
+    if (m_writesBlocked)
+        return;
+    RecordFrame::setValue(strField, value);
+}
+
+void TabInspektion::setZustandRecordset(const ado::RecordsetPtr& rs)
+{
+    rs->moveFirst();
+    m_rsZustand = rs;
+}
+
+bool TabInspektion::Update()
+{
+    if (m_writesBlocked)
+        return false;
+    return RecordFrame::Update();
+}
+
+bool TabInspektion::AddNew()
+{
+    ado::Recordset& r = rs();
+    m_writesBlocked = true;
+    try {
+        r.addNew();
+    } catch (...) {
+        return false; // no row was added: the current row is another observation
+    }
+    try {
+        r.setValue(QStringLiteral("Id"), NextId());
+    } catch (...) {
+        try {
+            r.cancelUpdate(); // a row without its Id must not be saved by a later move
+        } catch (...) {
+        }
+        return false;
+    }
+    m_writesBlocked = false;
+    return true;
+}
+
+int32_t TabInspektion::GetKuerzelId(const QString& strKuerzel)
+{
+    switch (m_version) {
+    case 1:
+        return KuerzelTab().Id(strKuerzel);
+    case 2:
+        return KuerzelTab01().Id(strKuerzel);
+    case 3:
+        return KuerzelTab06().IdA(strKuerzel);
+    default:
+        return 0;
+    }
+}
+
+QString TabInspektion::GetKuerzel(const QVariant& varId)
+{
+    switch (m_version) {
+    case 2:
+        return KuerzelTab01().GetKuerzel(varId);
+    case 3:
+        return KuerzelTab06().GetKuerzel(varId);
+    default:
+        return KuerzelTab().GetKuerzel(varId);
+    }
+}
+
+bool TabInspektion::FindById(int32_t lID)
+{
+    m_writesBlocked = false;
+    return RecordFrame::FindById(lID);
+}
+
+bool TabInspektion::Delete(int32_t lID)
+{
+    m_writesBlocked = false;
+    return RecordFrame::Delete(lID);
+}
+
+int16_t TabInspektion::Check(bool bCancelOnError, bool /*bDoLogging*/, int32_t fqIBVersion)
+{
+    // After a failed AddNew the current row is another observation: it is neither checked nor
+    // saved on behalf of the observation that was never added.
+    if (m_writesBlocked)
+        return 0;
+    FehlerArray findings;
+    const int16_t count = CheckRecord(findings, true, nullptr, fqIBVersion);
+    ado::Recordset& r = rs();
+    if (bCancelOnError && count > 0)
+        r.cancelUpdate();
+    else
+        r.update();
+    if (basic::IsNull(Value(QStringLiteral("KuerzelID")))) {
+        const QString kuerzel = basic::IsNull(mvarKuerzel) ? QString() : mvarKuerzel.toString();
+        ErrorLogger::instance().LogImportError(GlobalVars::instance().mReader.get(), m_rs,
+                                               QStringLiteral("Kürzel '") + kuerzel +
+                                                   QStringLiteral("' nicht definiert in Tabelle 'Kuerzel'"),
+                                               QStringLiteral("Kuerzel"));
+        return 0;
+    }
+    return count;
+}
+
+int32_t TabInspektion::GetUntersuchungId()
+{
+    const int32_t zustand = basic::CLng(Value(QStringLiteral("ZustandID")));
+    const ado::RecordsetPtr q = ado::Recordset::create();
+    q->open(QStringLiteral("SELECT Zustand.ID, UHaltung.UntersuchungID ") +
+                QStringLiteral("FROM UHaltung INNER JOIN Zustand ON UHaltung.ID = Zustand.UHaltungID ") +
+                QStringLiteral("WHERE (((Zustand.ID)=") + QString::number(zustand) + QStringLiteral("));"),
+            catalogue().connFQ(), ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdText);
+    if (q->bof() && q->eof())
+        return 0;
+    const QVariant survey = q->value(QStringLiteral("UntersuchungID"));
+    return basic::IsNull(survey) ? 0 : basic::CLng(survey);
+}
+
+int16_t TabInspektion::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool,
+                                   int32_t fqIBVersion)
+{
+    return rulesOf(m_traits).CheckRecord(*this, iArrFehler, bLogRequ, fqBool, fqIBVersion);
+}
+
+int16_t TabInspektion::CheckByZustand(int32_t lZustandId, bool bLogRequ, FqBoolSmiley* fqBool,
+                                      bool bCheckRecord, int32_t fqIBVersion)
+{
+    return rulesOf(m_traits).CheckByZustand(*this, lZustandId, bLogRequ, fqBool, bCheckRecord, fqIBVersion);
+}
+
+int16_t TabInspektion::checkTabelle(int32_t fqIBVersion)
+{
+    return rulesOf(m_traits).checkTabelle(*this, fqIBVersion);
+}
+
+int16_t TabInspektion::CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
+                                   FqBoolSmiley* fqBool, int32_t fqIBVersion)
+{
+    return rulesOf(m_traits).CheckFields(*this, cFields, Fields, Fehler, fqBool, fqIBVersion);
+}
+
+bool TabInspektion::PruefStatus(int32_t iErrNr) const
+{
+    return records::PruefStatus(iErrNr);
+}
+
+void TabInspektion::OpenInspektionenByZustand()
+{
+    ado::Recordset& r = rs();
+    if (r.eof())
+        r.moveFirst();
+    const QVariant run = r.value(QStringLiteral("ZustandID"));
+    const auto read = [&] {
+        if (m_snapshot->isOpen())
+            m_snapshot->close();
+        m_snapshot->open(
+            QStringLiteral("SELECT * FROM Inspektion WHERE ZustandId = ") +
+                (basic::IsNull(run) ? QStringLiteral("Null") : QString::number(basic::CLng(run))),
+            catalogue().connFQ(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+        m_snapshot->setSort(kSnapshotSort);
+        m_snapshotRun = run;
+        ++m_snapshotReads;
+    };
+    if (m_changed) {
+        read();
+        m_changed = false;
+        return;
+    }
+    if (!m_snapshot->isOpen()) {
+        read();
+        return;
+    }
+    // Another run is current: a Null on either side counts as the same run. An open snapshot
+    // without rows is read anew too when another run is current: it would otherwise answer for the
+    // new run with the (empty) observations of the old one.
+    if (!basic::IsNull(run) && !basic::IsNull(m_snapshotRun) &&
+        basic::CLng(run) != basic::CLng(m_snapshotRun)) {
+        read();
+        return;
+    }
+    ado::Recordset& snapshot = *m_snapshot;
+    if (snapshot.eof() && !snapshot.bof())
+        snapshot.moveFirst();
+}
+
+bool TabInspektion::GetNumZusatz1ById(int32_t lId) const
+{
+    switch (m_version) {
+    case 2:
+        return KuerzelTab01().GetNumZusatz1ById(lId);
+    case 1:
+        return KuerzelTab().GetNumZusatz1ById(lId);
+    default:
+        return KuerzelTab06().GetNumZusatz1ById(lId);
+    }
+}
+
+bool TabInspektion::GetNumZusatz2ById(int32_t lId) const
+{
+    switch (m_version) {
+    case 2:
+        return KuerzelTab01().GetNumZusatz2ById(lId);
+    case 3:
+        return KuerzelTab06().GetNumZusatz2ById(lId);
+    default:
+        return KuerzelTab().GetNumZusatz2ById(lId);
+    }
+}
+
+QString TabInspektion::GetDimNumZusatz1ById(const QVariant& varId) const
+{
+    switch (m_version) {
+    case 2:
+        return KuerzelTab01().GetDimNumZusatz1ById(varId);
+    case 3:
+        return dimOf06(varId, false);
+    default:
+        return KuerzelTab().GetDimNumZusatz1ById(varId);
+    }
+}
+
+QString TabInspektion::GetDimNumZusatz2ById(const QVariant& varId) const
+{
+    switch (m_version) {
+    case 2:
+        return KuerzelTab01().GetDimNumZusatz2ById(varId);
+    case 3:
+        return dimOf06(varId, true);
+    default:
+        return KuerzelTab().GetDimNumZusatz2ById(varId);
+    }
+}
+
+int16_t TabInspektion::CheckStationierung(QVariant& varStationierung)
+{
+    if (basic::IsNull(varStationierung))
+        varStationierung = Value(QStringLiteral("Stationierung"));
+    return basic::IsNull(varStationierung) ? int16_t(fqErrStation) : int16_t(0);
+}

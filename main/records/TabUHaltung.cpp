@@ -1,0 +1,127 @@
+#include "TabUHaltung.h"
+
+#include "TabInspektion.h"
+
+#include "core/ProjectCatalogue.h"
+#include "errors/ErrorLogger.h"
+#include "errors/RuntimeError.h"
+
+#include "basic/Basic.h"
+
+using namespace records;
+
+namespace {
+
+const QStringList kErgebnisse = {
+    QStringLiteral("BewertDatum"),        QStringLiteral("SchLaengeZpunkte"),    QStringLiteral("SchDichteZpunkte"),
+    QStringLiteral("GWStandZpunkte"),     QStringLiteral("UntergrundZpunkte"),   QStringLiteral("SchutzZoneZpunkte"),
+    QStringLiteral("MediumZpunkte"),      QStringLiteral("LaengenTyp"),          QStringLiteral("MaxSchaden"),
+    QStringLiteral("MaxQuantifizierung"), QStringLiteral("maxSchadenID"),        QStringLiteral("maxQuantifizierungId"),
+};
+const QStringList kKlassenAutomatisch = {
+    QStringLiteral("HklasseA"),        QStringLiteral("HKlasseM"),     QStringLiteral("vorlaufigeHzahl"),
+    QStringLiteral("endgultigeHzahl"), QStringLiteral("SummeZpunkte"),
+};
+
+} // namespace
+
+TabUHaltung::TabUHaltung() : RecordFrame(Klasse::UHaltung) {}
+
+bool TabUHaltung::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID, const QString& strURichtung)
+{
+    // A new row not yet saved would otherwise be saved by the search, with nothing but its Id.
+    DiscardPendingNew();
+    const bool found = FindByName(strName);
+    if (iTyp == fqNew && found) {
+        if (strURichtung.isEmpty())
+            return false;
+        return !URichtungExists(strURichtung);
+    }
+    if (found) {
+        SetBewertungNull(false, false, false, false);
+        const QVariant stored = Value(QStringLiteral("ImportID"));
+        const int32_t storedImport = basic::IsNull(stored) ? 0 : basic::CLng(stored);
+        if (storedImport != lImportID) {
+            ProjectCatalogue& cat = catalogue();
+            const ado::CommandPtr deleteRuns = cat.command(QStringLiteral("DeleteZustand"));
+            deleteRuns->setParameterValue(QStringLiteral("ParentId"), basic::CLng(Id()));
+            deleteRuns->execute();
+            const ado::RecordsetPtr runs = cat.rs(QStringLiteral("rsZustand"));
+            runs->requery();
+            runs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
+        }
+        return true;
+    }
+    if (iTyp == fqUpdate)
+        RaiseNotFound(strName);
+    StartNewRow();
+    return true;
+}
+
+bool TabUHaltung::URichtungExists(const QString& strURichtung)
+{
+    const ado::RecordsetPtr runs = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT ID FROM Zustand WHERE InspRichtung = ParRichtung AND UHaltungID = ParHaltungID"),
+        QVariantList{strURichtung, basic::CLng(Id())});
+    return !(runs->bof() && runs->eof());
+}
+
+void TabUHaltung::SetBewertungNull(bool bSetInspektionstexte, bool bKeepManSKXv, bool bAutoBew, bool bBewLoeschen)
+{
+    ado::Recordset& r = rs();
+    if (bAutoBew || bBewLoeschen) {
+        for (const QString& column : kKlassenAutomatisch)
+            r.setValue(column, QVariant());
+    } else {
+        r.setValue(QStringLiteral("HKlasseM"), QVariant());
+    }
+    for (const QString& column : kErgebnisse)
+        r.setValue(column, QVariant());
+    if (!bSetInspektionstexte)
+        return;
+
+    const ado::RecordsetPtr runs = ado::Recordset::create();
+    runs->open(QStringLiteral("SELECT ID FROM Zustand WHERE UHaltungID=") + QString::number(basic::CLng(Id())),
+               catalogue().connFQ(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+    TabInspektion inspektion;
+    const FilterGuard filter(inspektion.Recordset());
+    ado::Recordset& observations = *inspektion.Recordset();
+    for (; !runs->eof(); runs->moveNext()) {
+        inspektion.setParentId(basic::CLng(runs->value(QStringLiteral("ID"))));
+        if (observations.bof() && observations.eof())
+            continue;
+        for (observations.moveFirst(); !observations.eof(); observations.moveNext())
+            inspektion.SetBewertungNull(bKeepManSKXv, bAutoBew, bBewLoeschen);
+    }
+}
+
+bool TabUHaltung::Delete(int32_t lID)
+{
+    if (lID != 0 && !FindById(lID))
+        return false;
+    ado::Recordset& r = rs();
+    if (r.editMode() == ado::adEditDelete)
+        return false;
+    try {
+        r.deleteRecord();
+    } catch (...) {
+        return false; // the database refused: nothing was deleted
+    }
+    MoveAfterDelete();
+    RequeryChilds();
+    return true;
+}
+
+bool TabUHaltung::GetEinflussgroessenForSchacht(const QString& strSchacht)
+{
+    try {
+        if (isEmpty())
+            return false;
+        if (FindFirst(QStringLiteral("SchachtOben = ") + Quoted(strSchacht)))
+            return true;
+        return FindFirst(QStringLiteral("SchachtUnten = ") + Quoted(strSchacht));
+    } catch (...) {
+        ErrorLogger::instance().LogDBError(RuntimeError::Current());
+        return false;
+    }
+}

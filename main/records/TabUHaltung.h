@@ -1,0 +1,95 @@
+#pragma once
+// The record class of the table UHaltung over the shared recordset rsUHaltung (all sections and
+// lines, ordered by UntersuchungID, AnlagenTyp, Name), parent column UntersuchungID: the sewer
+// sections between two manholes (AnlagenTyp 1) and the lines (AnlagenTyp 2).
+//
+// The readers add and update sections through AddNew by import mode, the classifiers reset the
+// results through SetBewertungNull, the data checker and the section dialog check sections through
+// CheckRecord and CheckFields (TabUHaltungChecks.cpp).
+
+#include "records/RecordFrame.h"
+
+class TabUHaltung : public RecordFrame {
+public:
+    TabUHaltung();
+
+    using RecordFrame::ParentId;
+    using RecordFrame::setParentId;
+    using RecordFrame::Recordset;
+    using RecordFrame::Value;
+    using RecordFrame::setValue;
+    using RecordFrame::SetNULL;
+    using RecordFrame::setSetNULL;
+    using RecordFrame::Update;
+    // Searches the column Name within the current filter (set ParentId to the survey first).
+    using RecordFrame::FindByName;
+    using RecordFrame::FindById;
+    // Detaches dialog kind 3, requeries rsZustand and rsInspektion, attaches it again and calls
+    // RebindChildControls(2).
+    using RecordFrame::RequeryChilds;
+
+    // Positions on the section an import writes (strURichtung: the direction of the run about to be
+    // imported, "" for none):
+    //  - fqNew and found: nothing changes; True only when strURichtung is given and the section has
+    //    no run in that direction yet (the caller adds that run to it);
+    //  - found with any other mode: the results are reset (SetBewertungNull(False x 4)); when the
+    //    section's ImportID (Null taken as 0) differs from lImportID, all its runs are deleted;
+    //  - fqUpdate and not found: raises 0x80040201 "Kann Haltung '…' nicht aktualisieren, da nicht
+    //    vorhanden." (source "<product>.TabUHaltung");
+    //  - otherwise a new row with only its Id (slot 3).
+    bool AddNew(int32_t iTyp, const QString& strName, int32_t lImportID, const QString& strURichtung);
+    // Whether the current section has a run in that direction.
+    bool URichtungExists(const QString& strURichtung);
+    // Sets classification results of the current section to Null: with bAutoBew or bBewLoeschen
+    // HklasseA, HKlasseM, vorlaufigeHzahl, endgultigeHzahl, SummeZpunkte, else HKlasseM only;
+    // always the points, BewertDatum, LaengenTyp and the maxima; with bSetInspektionstexte also
+    // the results of every observation of the section's runs (TabInspektion::SetBewertungNull
+    // with bKeepManSKXv, bAutoBew, bBewLoeschen; the observation recordset's filter is put back).
+    // The section row is not saved.
+    void SetBewertungNull(bool bSetInspektionstexte, bool bKeepManSKXv, bool bAutoBew, bool bBewLoeschen);
+    // Deletes the section row (0: the current one): False when it is not found, already deleted or
+    // the database refuses the delete; otherwise steps onto the next row, requeries the run and
+    // observation recordsets and returns True. The runs and observations go with the section
+    // through the database's relations.
+    bool Delete(int32_t lID);
+    // Moves to the first section (in the current filter and order) whose SchachtOben is the
+    // manhole, else to the first whose SchachtUnten is; False when there is none. An error is
+    // logged (LogDBError) and gives False.
+    bool GetEinflussgroessenForSchacht(const QString& strSchacht);
+
+    // ---- Record checks (TabUHaltungChecks.cpp) --------------------------------------------------
+    // Rules on the current row; fqIBVersion 1 ISYBAU 96, 2 ISYBAU 2001, 3 ISYBAU 2006 decides the
+    // length limits, the lowest manual class and the length rule.
+    int16_t CheckName();               // 248 empty; 265 longer than 10 (96/2001, not for lines)
+    int16_t CheckSchachtoben();        // 206 empty; 266 longer than 10 (96/2001, no node kind)
+    int16_t CheckHKlasseM();           // 247 outside 1..5 (0..5 under ISYBAU 2006)
+    int16_t CheckSchachtUnten();       // 207 empty; 267 longer than 10 (96/2001, no node kind)
+    int16_t CheckSchobenEquBezeichn(); // 208 SchachtOben differs from Name
+    int16_t CheckProfilartID();        // 209 no profile kind in Art_Profil
+    // 258 no height; 259 a height but no width for a profile other than the circle. Completes a
+    // missing height or width from the other where the shape fixes the proportion (circle 1:1,
+    // egg 3:2, mouth 0.83:1); the completion is not saved.
+    int16_t CheckProfilhoehe();
+    // Findings in entries 1 to 11 (1 to 10 under ISYBAU 2006, without the length rule); 0 at the
+    // beginning or end of the recordset or for a row without Id. Logged when bLogRequ; the verdict
+    // goes into the status control, else into DatensatzOK (not saved).
+    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool, int32_t fqIBVersion);
+    // Checks the first changed field only (entries 0 and 1 of Fehler, 0 to 2); entries not above 0
+    // let the record check without logging write the verdict.
+    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler, FqBoolSmiley* fqBool,
+                        int32_t fqIBVersion);
+    // CheckRecord with logging on every row of the filter from the first; the sum of the counts.
+    int16_t checkTabelle(int32_t fqIBVersion);
+
+    // The ISYBAU version of the last check call (0 before the first).
+    int32_t IBVersion() const { return m_version; }
+
+private:
+    int16_t CheckSchobenNeqSchunten();
+    int16_t CheckMaterialID();
+    int16_t CheckLaenge();
+    int16_t CheckProfilVerhaeltnis();
+    bool longNamesChecked() const;
+
+    int32_t m_version = 0;
+};

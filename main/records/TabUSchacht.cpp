@@ -1,0 +1,183 @@
+#include "TabUSchacht.h"
+
+#include "TabInspektionSchacht.h"
+#include "TabZustandSchacht.h"
+
+#include "core/ProjectCatalogue.h"
+#include "errors/ErrorLogger.h"
+#include "errors/FqFehlercode.h"
+
+#include "basic/Basic.h"
+
+using namespace records;
+
+namespace {
+
+const QStringList kKlassenAutomatisch = {
+    QStringLiteral("SklasseA"),        QStringLiteral("SKlasseM"),     QStringLiteral("vorlaufigeSZahl"),
+    QStringLiteral("endgultigeSzahl"), QStringLiteral("SummeZpunkte"),
+};
+const QStringList kErgebnisse = {
+    QStringLiteral("BewertDatum"),          QStringLiteral("GWStandZpunkte"),     QStringLiteral("UntergrundZpunkte"),
+    QStringLiteral("SchutzZoneZpunkte"),    QStringLiteral("MediumZpunkte"),      QStringLiteral("SchadensanzahlZpunkte"),
+    QStringLiteral("MaxSchaden"),           QStringLiteral("MaxQuantifizierung"), QStringLiteral("maxSchadenID"),
+    QStringLiteral("maxQuantifizierungId"),
+};
+
+} // namespace
+
+TabUSchacht::TabUSchacht() : RecordFrame(Klasse::USchacht), m_zustandSchacht(std::make_unique<TabZustandSchacht>())
+{
+}
+
+TabUSchacht::~TabUSchacht() = default;
+
+void TabUSchacht::SetBewertungNull(bool bSetInspektionstexte, bool bKeepManSKXv, bool bAutoBew, bool bBewLoeschen)
+{
+    ado::Recordset& r = rs();
+    if (bAutoBew || bBewLoeschen) {
+        for (const QString& column : kKlassenAutomatisch)
+            r.setValue(column, QVariant());
+    } else {
+        r.setValue(QStringLiteral("SKlasseM"), QVariant());
+    }
+    for (const QString& column : kErgebnisse)
+        r.setValue(column, QVariant());
+    if (!bSetInspektionstexte)
+        return;
+
+    const ado::RecordsetPtr runs = ado::Recordset::create();
+    runs->open(QStringLiteral("SELECT ID FROM Zustand_Schacht WHERE USchachtID=") +
+                   QString::number(basic::CLng(Id())),
+               catalogue().connFQ(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+    TabInspektionSchacht inspektion;
+    const FilterGuard filter(inspektion.Recordset());
+    ado::Recordset& observations = *inspektion.Recordset();
+    for (; !runs->eof(); runs->moveNext()) {
+        inspektion.setParentId(basic::CLng(runs->value(QStringLiteral("ID"))));
+        if (observations.bof() && observations.eof())
+            continue;
+        for (observations.moveFirst(); !observations.eof(); observations.moveNext())
+            inspektion.SetBewertungNull(bKeepManSKXv, bAutoBew, bBewLoeschen);
+    }
+}
+
+void TabUSchacht::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID)
+{
+    mbSchonMalImport = false;
+    DiscardPendingNew();
+    bool found = false;
+    if (iTyp == fqNewOrUpdate || iTyp == fqUpdate)
+        found = FindByName(strName);
+    if (found) {
+        const QVariant stored = Value(QStringLiteral("ImportID"));
+        const int32_t storedImport = basic::IsNull(stored) ? 0 : basic::CLng(stored);
+        if (storedImport != lImportID) {
+            const ado::CommandPtr deleteRuns = catalogue().command(QStringLiteral("DeleteZustandSchacht"));
+            deleteRuns->setParameterValue(QStringLiteral("ParentId"), basic::CLng(Id()));
+            deleteRuns->execute();
+        } else {
+            mbSchonMalImport = true;
+        }
+        return;
+    }
+    if (iTyp == fqUpdate)
+        RaiseNotFound(strName);
+    StartNewRow();
+}
+
+int16_t TabUSchacht::CheckName()
+{
+    const QVariant v = Value(QStringLiteral("Name"));
+    if (basic::IsNull(v) || basic::LTrim(v.toString()).isEmpty())
+        return fqErrSchachtName;
+    if ((m_version == 1 || m_version == 2) && v.toString().length() > 10)
+        return fqErrSchachtNameLength;
+    return 0;
+}
+
+int16_t TabUSchacht::CheckSKlasseM()
+{
+    if (!PruefStatus(fqErrSKlasseMUnzulaessig))
+        return 0;
+    const QVariant v = Value(QStringLiteral("SKlasseM"));
+    if (basic::IsNull(v))
+        return 0;
+    const double klasse = basic::CDbl(v);
+    const bool inRange = m_version == 3 ? (klasse >= 0 && klasse < 6) : (klasse > 0 && klasse < 6);
+    return inRange ? 0 : int16_t(fqErrSKlasseMUnzulaessig);
+}
+
+int16_t TabUSchacht::CheckSchachttiefe()
+{
+    if (m_version != 3)
+        return 0;
+    const QVariant v = Value(QStringLiteral("Schachttiefe"));
+    if (basic::IsNull(v) || basic::CDbl(v) <= 0)
+        return fqErrSchachttiefeFehlt;
+    return 0;
+}
+
+int16_t TabUSchacht::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool, int32_t fqIBVersion)
+{
+    ResetFindings(iArrFehler);
+    m_version = fqIBVersion;
+    if (rs().bof() || rs().eof() || basic::IsNull(Id()))
+        return 0;
+    const int32_t id = basic::CLng(Id());
+    int16_t count = 0;
+    const auto run = [&](int k, int16_t result) {
+        iArrFehler[k] = result;
+        if (result > 0) {
+            ++count;
+            if (bLogRequ)
+                ErrorLogger::instance().LogCheckError(result, id);
+        }
+    };
+    run(0, CheckName());
+    run(1, CheckSKlasseM());
+    if (fqIBVersion == 3)
+        run(2, CheckSchachttiefe());
+    WriteVerdict(count == 0, fqBool);
+    return count;
+}
+
+int16_t TabUSchacht::CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
+                                 FqBoolSmiley* fqBool, int32_t fqIBVersion)
+{
+    Fehler = FehlerArray(Fields.size(), 0);
+    m_version = fqIBVersion;
+    int16_t count = 0;
+    for (int32_t i = 0; i < cFields && i < Fields.size(); ++i) {
+        const QString name = Fields[i].name();
+        int16_t result = -1;
+        if (name == QLatin1String("Name"))
+            result = CheckName();
+        else if (name == QLatin1String("SKlasseM"))
+            result = CheckSKlasseM();
+        else if (name == QLatin1String("UntersuchungstagID"))
+            result = m_zustandSchacht->CheckUntersuchungstag();
+        else if (name == QLatin1String("Schachttiefe"))
+            result = CheckSchachttiefe();
+        Fehler[i] = result;
+        if (result > 0)
+            ++count;
+    }
+    int16_t deciding = count;
+    if (count == 0) {
+        FehlerArray own;
+        deciding = CheckRecord(own, false, fqBool, fqIBVersion);
+    }
+    WriteVerdict(deciding == 0, fqBool);
+    return count;
+}
+
+int16_t TabUSchacht::checkTabelle(int32_t fqIBVersion)
+{
+    m_version = fqIBVersion;
+    if (isEmpty())
+        return 0; // an empty selection: nothing to check, the filter stays
+    rs().moveFirst();
+    FehlerArray findings;
+    return int16_t(CheckRows([&] { return int32_t(CheckRecord(findings, true, nullptr, fqIBVersion)); }));
+}

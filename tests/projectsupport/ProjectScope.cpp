@@ -1,0 +1,122 @@
+#include "ProjectScope.h"
+
+#include "TestEnv.h"
+
+#include "core/AppInfo.h"
+#include "core/CoreServices.h"
+#include "core/Einstellungen.h"
+#include "core/GlobalVars.h"
+#include "core/ProjectCatalogue.h"
+#include "core/TabellenID.h"
+#include "core/modDBUtil.h"
+#include "errors/EinstellungenPruefung.h"
+#include "records/RecordDialogs.h"
+
+#include "ado/Connection.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace projtest {
+
+namespace {
+
+QString fileText(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(f.readAll());
+}
+
+void runSql(sqlite3* db, const QString& sql)
+{
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    const QString error = message ? QString::fromUtf8(message) : QString();
+    sqlite3_free(message);
+    ASSERT_EQ(rc, SQLITE_OK) << error.toStdString();
+}
+
+} // namespace
+
+ProjectScope::ProjectScope(const QStringList& fixtures, const QString& extraSql)
+    : m_boxes(std::make_unique<forms::MsgBoxRecorder>())
+{
+    static int counter = 0;
+    const QString dir = testenv::makeTempSubdir(QStringLiteral("project-%1").arg(++counter));
+    m_registry = std::make_unique<registry::DirectoryOverride>(dir + QStringLiteral("/user"),
+                                                               dir + QStringLiteral("/machine"));
+    m_file = dir + QStringLiteral("/Projekt.fq7");
+    EXPECT_TRUE(QFile::copy(testenv::programDir() + QStringLiteral("/ZephFq2000.fq7"), m_file));
+    QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        const ado::ConnectionPtr conn = ado::Connection::create();
+        conn->open(m_file);
+        for (const QString& fixture : fixtures)
+            runSql(conn->handle(), fileText(testenv::fixture(fixture)));
+        if (!extraSql.isEmpty())
+            runSql(conn->handle(), extraSql);
+        conn->close();
+    }
+
+    setCatalogue(nullptr);
+    app::setProgramFolder(testenv::programDir());
+    installCoreErrorLogHost();
+    GlobalVars::instance().Init();
+    QString path = m_file;
+    EXPECT_TRUE(modDBUtil::OpenProjectDb(path, false, false, false));
+}
+
+ProjectScope::~ProjectScope()
+{
+    if (catalogue().isOpen())
+        modDBUtil::CloseProjectDb(false, false);
+    TabellenID::instance().reset();
+    setCatalogue(nullptr);
+    records::setDialogManager(nullptr);
+    GlobalVars::Terminate();
+    m_boxes.reset();
+    m_registry.reset();
+}
+
+void ProjectScope::setSwitch(int number, bool on)
+{
+    GlobalVars::instance().mEinstellungen->Prufeinstellungen()->SetPruefStaus(number, on);
+}
+
+void execute(const QString& sql)
+{
+    catalogue().connFQ()->execute(sql);
+}
+
+QVariant scalar(const QString& sql)
+{
+    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(sql);
+    if (rs->bof() && rs->eof())
+        return QVariant();
+    return rs->value(0);
+}
+
+QStringList fehlerLog()
+{
+    QStringList rows;
+    const ado::RecordsetPtr rs =
+        catalogue().connFQ()->execute(QStringLiteral("SELECT Nummer, DatensatzID FROM FehlerLog ORDER BY ID"));
+    for (; !rs->eof(); rs->moveNext())
+        rows.append(rs->value(0).toString() + QLatin1Char(':') + rs->value(1).toString());
+    return rows;
+}
+
+QList<int> fehlerNummern()
+{
+    QList<int> numbers;
+    const ado::RecordsetPtr rs =
+        catalogue().connFQ()->execute(QStringLiteral("SELECT Nummer FROM FehlerLog ORDER BY ID"));
+    for (; !rs->eof(); rs->moveNext())
+        numbers.append(rs->value(0).toInt());
+    return numbers;
+}
+
+} // namespace projtest

@@ -1,0 +1,45 @@
+#pragma once
+// A project open for a test: a copy of the template with the rows of fixture files (SQL under
+// tests/fixtures) and of further statements, opened through the program's open routine with private
+// settings, the global state and a message-box recorder; closed again at the end.
+#include "forms/MsgBoxRecorder.h"
+#include "registry/RegistryStore.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace projtest {
+
+class ProjectScope {
+public:
+    // fixtures: SQL files relative to tests/fixtures, run in order on the copy; extraSql runs after
+    // them, before the project opens.
+    explicit ProjectScope(const QStringList& fixtures, const QString& extraSql = QString());
+    ~ProjectScope();
+    ProjectScope(const ProjectScope&) = delete;
+    ProjectScope& operator=(const ProjectScope&) = delete;
+
+    const QString& file() const { return m_file; }
+    forms::MsgBoxRecorder& boxes() { return *m_boxes; }
+    // Switches a check on or off (in memory, for this test).
+    static void setSwitch(int number, bool on);
+
+private:
+    std::unique_ptr<registry::DirectoryOverride> m_registry;
+    std::unique_ptr<forms::MsgBoxRecorder> m_boxes;
+    QString m_file;
+};
+
+// Runs statements on the open project.
+void execute(const QString& sql);
+// The first value of a query on the open project (Null for no row).
+QVariant scalar(const QString& sql);
+// The rows of FehlerLog as "<Nummer>:<DatensatzID>", in the order they were written.
+QStringList fehlerLog();
+// The numbers of the rows of FehlerLog, in the order they were written.
+QList<int> fehlerNummern();
+
+} // namespace projtest
