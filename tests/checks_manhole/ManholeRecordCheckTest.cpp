@@ -108,6 +108,7 @@ TEST(ManholeRecordCheck, Isybau2006)
             {"DCO 1.0 and 1.0005", code(566, {{"NumZusatz", 1.0}, {"TextzusatzID", 1.0005}}), {246}},
             {"DCO 1.0 and 1.0", code(566, {{"NumZusatz", 1.0}, {"TextzusatzID", 1}}), {246}},
             {"DCO 1.0 and 2", code(566, {{"NumZusatz", 1.0}, {"TextzusatzID", 2}}), {}},
+            {"DCO 1.0 and 1.4 (kept with its decimals)", code(566, {{"NumZusatz", 1.0}, {"TextzusatzID", 1.4}}), {}},
             {"DCO 1.0 and none", code(566, {{"NumZusatz", 1.0}}), {}},
             {"DAA-A without supplement", code(302), {242}},
             {"DAB-A-A with supplement", code(304, {{"NumZusatz", 5.0}}), {241}},
@@ -279,4 +280,23 @@ TEST(ManholeRecordCheck, CheckFieldsByColumn)
     EXPECT_EQ(fehler, FehlerArray{-1});
     EXPECT_THROW(inspektion.CheckFields(2, one, fehler, nullptr, 2), com::ComError);
     rs->cancelUpdate();
+}
+
+// The second numeric supplement of ISYBAU 2006 stands in TextzusatzID; written through the record
+// class it keeps its decimals, so DCO with 1.0 and 1.4 passes.
+TEST(ManholeRecordCheck, SecondSupplementWrittenThroughTheRecordClassKeepsItsDecimals)
+{
+    projtest::ProjectScope scope({QStringLiteral("checks_manhole/base.sql")},
+                                 runSql(300, 3) + obsSql(3000, 300, code(566, {{"NumZusatz", 1.0}})));
+    checks::installRules();
+    TabInspektionSchacht inspektion;
+    ASSERT_TRUE(inspektion.FindById(3000));
+    inspektion.setValue(QStringLiteral("TextzusatzID"), 1.4);
+    ASSERT_TRUE(inspektion.Update());
+    EXPECT_DOUBLE_EQ(projtest::scalar(QStringLiteral("SELECT TextzusatzID FROM Inspektion_Schacht WHERE ID = 3000"))
+                         .toDouble(),
+                     1.4);
+    FehlerArray fehler;
+    EXPECT_EQ(inspektion.CheckRecord(fehler, true, nullptr, 3), 0);
+    EXPECT_EQ(numbersOf(3000), QList<int>());
 }

@@ -340,7 +340,9 @@ CREATE TABLE Inspektion_Schacht (
     TmcVollHalb INTEGER,
     ArtPosition SMALLINT,
     NumZusatz DOUBLE,
-    TextzusatzID INTEGER,
+    -- The text supplement (ISYBAU 96, 2001) or the second numeric supplement (ISYBAU 2006), which
+    -- can be fractional: declared as a number with decimals so that it is never rounded.
+    TextzusatzID DOUBLE,
     TextZusatz1 VARCHAR(30) COLLATE UNOCASE,
     TextZusatz2 VARCHAR(30) COLLATE UNOCASE,
     Rissbreite DOUBLE,
