@@ -1,7 +1,8 @@
 #pragma once
-// Growable arrays in fixed-size chunks: appending never moves what is stored (no copies, and new
-// memory only for the new rows), which keeps adding rows to a recordset of hundreds of thousands of
-// rows cheap.
+// Growable arrays in fixed-size chunks: appending never moves what is stored beyond the first chunk
+// (no copies, and new memory only for the new rows), which keeps adding rows to a recordset of
+// hundreds of thousands of rows cheap. The first chunk starts small and doubles up to the full size,
+// so that the many small recordsets (a run's observations, a lookup) cost memory by their rows.
 
 #include <algorithm>
 #include <cstddef>
@@ -26,14 +27,15 @@ public:
     T operator[](size_t i) const
     {
         const auto& c = m_chunks[i >> kShift];
-        return c ? c[i & kMask] : m_fill;
+        return c && !beyondFirst(i) ? c[i & kMask] : m_fill;
     }
-    // The element for writing (its chunk is allocated on the first write).
+    // The element for writing (its chunk is allocated on the first write). The reference is valid
+    // until the next write to another element.
     T& operator[](size_t i)
     {
         T* c = m_chunks[i >> kShift].get();
-        if (!c) [[unlikely]]
-            c = allocate(i >> kShift);
+        if (!c || beyondFirst(i)) [[unlikely]]
+            c = allocate(i);
         return c[i & kMask];
     }
     inline __attribute__((always_inline)) void push_back(const T& v)
@@ -44,8 +46,8 @@ public:
             m_chunks.emplace_back();
         if (!(v == m_fill)) {
             T* c = m_chunks[chunk].get();
-            if (!c) [[unlikely]]
-                c = allocate(chunk);
+            if (!c || beyondFirst(i)) [[unlikely]]
+                c = allocate(i);
             c[i & kMask] = v;
         }
     }
@@ -69,19 +71,42 @@ public:
     {
         m_chunks.clear();
         m_size = 0;
+        m_first = 0;
     }
 
 private:
-    __attribute__((noinline)) T* allocate(size_t chunk)
+    static constexpr size_t kFirstMin = 16;
+
+    // Whether element i lies in the part of the first chunk not allocated yet.
+    bool beyondFirst(size_t i) const { return i < kChunk && i >= m_first; }
+
+    // Makes element i writable: a later chunk is allocated whole, the first one grows by doubling.
+    __attribute__((noinline)) T* allocate(size_t i)
     {
-        m_chunks[chunk].reset(new T[kChunk]);
-        std::fill_n(m_chunks[chunk].get(), kChunk, m_fill);
-        return m_chunks[chunk].get();
+        const size_t chunk = i >> kShift;
+        if (chunk != 0) {
+            m_chunks[chunk].reset(new T[kChunk]);
+            std::fill_n(m_chunks[chunk].get(), kChunk, m_fill);
+            return m_chunks[chunk].get();
+        }
+        size_t capacity = std::max(kFirstMin, m_first * 2);
+        while (capacity <= i)
+            capacity *= 2;
+        capacity = std::min(capacity, kChunk);
+        std::unique_ptr<T[]> grown(new T[capacity]);
+        const size_t kept = m_chunks[0] ? m_first : 0;
+        if (kept)
+            std::copy_n(m_chunks[0].get(), kept, grown.get());
+        std::fill_n(grown.get() + kept, capacity - kept, m_fill);
+        m_chunks[0] = std::move(grown);
+        m_first = capacity;
+        return m_chunks[0].get();
     }
 
     T m_fill;
     std::vector<std::unique_ptr<T[]>> m_chunks;
     size_t m_size = 0;
+    size_t m_first = 0; // allocated elements of the first chunk
 };
 
 // Bytes of texts, in blocks of 1 MiB: a text never straddles two blocks (a longer text has a block
@@ -101,11 +126,17 @@ public:
             const uint64_t off = uint64_t(m_blocks.size()) << kShift;
             for (size_t k = 0; k < parts; ++k)
                 m_blocks.push_back(std::shared_ptr<char[]>(big, big.get() + (k << kShift)));
-            m_used = kBlock; // the next small text opens a new block
+            m_used = m_capacity = kBlock; // the next small text opens a new block
             return off;
         }
-        if (m_blocks.empty() || m_used + n > kBlock) {
-            m_blocks.push_back(std::shared_ptr<char[]>(new char[kBlock]));
+        if (m_blocks.empty() || m_used + n > m_capacity) {
+            // Blocks start small and double up to the full size, so that a small recordset takes
+            // little memory; a block's offsets keep the full-size range either way.
+            size_t capacity = m_blocks.empty() ? kFirstBlock : std::min<size_t>(kBlock, m_capacity * 2);
+            while (capacity < n)
+                capacity *= 2;
+            m_blocks.push_back(std::shared_ptr<char[]>(new char[capacity]));
+            m_capacity = capacity;
             m_used = 0;
         }
         const uint64_t off = ((uint64_t(m_blocks.size()) - 1) << kShift) + m_used;
@@ -124,11 +155,15 @@ public:
     {
         m_blocks.clear();
         m_used = 0;
+        m_capacity = 0;
     }
 
 private:
+    static constexpr uint64_t kFirstBlock = 4096;
+
     std::vector<std::shared_ptr<char[]>> m_blocks;
     uint64_t m_used = 0;
+    uint64_t m_capacity = 0; // bytes of the last block
 };
 
 } // namespace ado::detail
