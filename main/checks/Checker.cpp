@@ -83,10 +83,13 @@ template <class Tab> void setWalkFilter(Tab& tab, int32_t lId, bool bByParent)
         tab.Recordset()->setFilter(QStringLiteral("ID=") + QString::number(lId));
 }
 
-// Switches the section graphic's move events off for the life of a checker and on afterwards.
+// Switches the section graphic's observation events and then its move events off for the life of a
+// checker, and both on afterwards (in the same order), whatever they were before.
 void setGraphicEvents(bool on)
 {
-    services::Grafik().setDoMoveEvents(on);
+    GrafikService& grafik = services::Grafik();
+    grafik.setDoInspEvents(on);
+    grafik.setDoMoveEvents(on);
 }
 
 // Detaches the record dialogs and attaches them again on every path.

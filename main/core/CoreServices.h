@@ -66,6 +66,10 @@ public:
     // Whether the window follows the record moves of the section recordset.
     virtual bool DoMoveEvents() const = 0;
     virtual void setDoMoveEvents(bool on) = 0;
+    // Whether the window follows the events of the observation recordset (clicks on observation
+    // texts, changed observations); without a window it does nothing.
+    virtual bool DoInspEvents() const = 0;
+    virtual void setDoInspEvents(bool on) = 0;
 };
 
 // The program-wide reference lookups and code catalogues of the code subsystem.
@@ -147,6 +151,8 @@ public:
     void DeleteForm() override {}
     bool DoMoveEvents() const override { return m_doMoveEvents; }
     void setDoMoveEvents(bool on) override { m_doMoveEvents = on; }
+    bool DoInspEvents() const override { return m_doInspEvents; }
+    void setDoInspEvents(bool on) override { m_doInspEvents = on; }
 
     QPointer<QWidget> owner;
     ado::RecordsetPtr rsUHaltung;
@@ -160,6 +166,7 @@ public:
 
 private:
     bool m_doMoveEvents = true;
+    bool m_doInspEvents = true;
 };
 
 // The reference lookups and the six code catalogues of the code subsystem, pointed at the

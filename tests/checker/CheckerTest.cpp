@@ -515,6 +515,26 @@ TEST(CheckerVersion, VersionsNrIsComparedAsExactText)
     EXPECT_EQ(VersionFromVersionsNr(QVariant()), 0);
 }
 
+namespace {
+
+// Records the switches of the section graphic's events.
+class GrafikRecorder : public MinimalGrafik {
+public:
+    QStringList calls;
+    void setDoMoveEvents(bool on) override
+    {
+        calls.append(on ? QStringLiteral("move on") : QStringLiteral("move off"));
+        MinimalGrafik::setDoMoveEvents(on);
+    }
+    void setDoInspEvents(bool on) override
+    {
+        calls.append(on ? QStringLiteral("insp on") : QStringLiteral("insp off"));
+        MinimalGrafik::setDoInspEvents(on);
+    }
+};
+
+} // namespace
+
 TEST(CheckerGraphic, TheSectionGraphicFollowsNoMovesWhileAChecerLivesAndAllAfterwards)
 {
     services::Grafik().setDoMoveEvents(false);
@@ -523,6 +543,22 @@ TEST(CheckerGraphic, TheSectionGraphicFollowsNoMovesWhileAChecerLivesAndAllAfter
         EXPECT_FALSE(services::Grafik().DoMoveEvents());
     }
     EXPECT_TRUE(services::Grafik().DoMoveEvents());
+}
+
+TEST(CheckerGraphic, ObservationEventsAndThenMoveEventsGoOffAndOnAgain)
+{
+    const auto grafik = std::make_shared<GrafikRecorder>();
+    const std::shared_ptr<GrafikService> previous = services::setGrafik(grafik);
+    grafik->MinimalGrafik::setDoInspEvents(false);
+    {
+        Checker checker;
+        EXPECT_FALSE(grafik->DoInspEvents());
+        EXPECT_FALSE(grafik->DoMoveEvents());
+    }
+    services::setGrafik(previous);
+    EXPECT_TRUE(grafik->DoInspEvents()); // on, although it was off before
+    EXPECT_TRUE(grafik->DoMoveEvents());
+    EXPECT_EQ(grafik->calls, (QStringList{"insp off", "move off", "insp on", "move on"}));
 }
 
 // ---- The transaction of a check ------------------------------------------------------------------
