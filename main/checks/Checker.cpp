@@ -515,9 +515,8 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
         GlobalVars::instance().mEinstellungen ? GlobalVars::instance().mEinstellungen->PruefNachImport() : 0;
     if (pruefen == 2)
         return 0;
-    if (pruefen == 1 &&
-        forms::MsgBox(QStringLiteral("Sollen die importierten Daten jetzt geprüft werden?"),
-                      forms::vbYesNo | forms::vbQuestion, QStringLiteral("Frage")) == forms::vbNo)
+    if (pruefen == 1 && forms::MsgBox(QStringLiteral("Sollen die importierten Daten jetzt geprüft werden?"),
+                                      forms::vbYesNo, QStringLiteral("Frage")) == forms::vbNo)
         return 0;
     CheckTransaction transaction;
     const int32_t total = checkImport(lLiegenschaftID, lUntersuchungId, lImportID, bDeleteNotOk);

@@ -306,7 +306,7 @@ TEST_P(CheckerAsk, PruefNachImportDecidesWhetherTheImportIsChecked)
         EXPECT_EQ(scope.boxes().calls()[0].prompt,
                   QStringLiteral("Sollen die importierten Daten jetzt geprüft werden?"));
         EXPECT_EQ(scope.boxes().calls()[0].title, QStringLiteral("Frage"));
-        EXPECT_EQ(scope.boxes().calls()[0].buttons & 7, forms::vbYesNo);
+        EXPECT_EQ(scope.boxes().calls()[0].buttons, forms::vbYesNo); // Yes and No, no icon
     }
     if (c.total == 0) {
         EXPECT_TRUE(projtest::fehlerLog().isEmpty());
