@@ -358,8 +358,11 @@ int32_t Checker::CheckSchaechte(int32_t lId, bool bByParent, bool bCheckChilds, 
         setWalkFilter(tab, lId, bByParent);
     if (isEmpty(*tab.Recordset()))
         return 0;
+    // Without a version: the survey's when walking by parent; otherwise the manhole's survey's, when
+    // lId names the manhole (the walk filters by it). A walk under a filter it found (ImportSchacht)
+    // has a survey's id in lId, which is no manhole's id: it keeps the version 0 it was given.
     int32_t version = fqIBVersion;
-    if (version == 0)
+    if (version == 0 && (bByParent || bFilter))
         version = bByParent ? checks::GetVersionFromUntersuchung(lId) : checks::GetVersionFromSchacht(lId);
     FehlerArray findings;
     Walk walk{*tab.Recordset(), CheckTable::USchacht, QStringLiteral("Schacht"), QStringLiteral("Name")};

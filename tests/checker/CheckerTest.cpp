@@ -332,6 +332,30 @@ TEST_F(CheckerTest, ImportSchachtNeverAsksAndChecksOnlyTheManholesOfItsImport)
     EXPECT_EQ(manholes->filter().toString(), QStringLiteral("UntersuchungID=10"));
 }
 
+// A survey of an unknown version whose id is also the id of a manhole of an ISYBAU 2006 survey: the
+// manholes of the import are checked by the survey's version 0, not by that manhole's survey's.
+class CheckerImportUnknownVersion : public CheckerTest {
+protected:
+    CheckerImportUnknownVersion()
+        : CheckerTest(QStringLiteral(
+              "INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr) VALUES (30, 1, 'U?', NULL);"
+              "INSERT INTO USchacht (ID, UntersuchungID, Name, Schachttiefe, ImportID) "
+              "VALUES (30, 20, 'Y30', 2.5, 9), (960, 30, 'Z1', 2.5, 12);"
+              "INSERT INTO Zustand_Schacht (ID, USchachtID, UntersuchungstagID, VKassetteNr) "
+              "VALUES (9601, 960, 200, '1');"
+              "INSERT INTO Inspektion_Schacht (ID, Zustand_SchachtID, Stationierung) "
+              "VALUES (96011, 9601, 0);"))
+    {
+    }
+};
+
+TEST_F(CheckerImportUnknownVersion, ImportSchachtKeepsTheSurveysVersion)
+{
+    Checker checker;
+    checker.ImportSchacht(1, 30, 12, false);
+    EXPECT_EQ(rules.log().calls, (QList<RuleCall>{{true, true, 9601, 0}}));
+}
+
 // With the counters of the import's start, properties, surveys and survey days the import made are
 // recognised, and rows that existed before are recognised even when the import updated them.
 class CheckerImportStart : public CheckerTest {
