@@ -217,6 +217,9 @@ int32_t Checker::walkRows(Walk& walk)
     ado::Recordset& rs = walk.rs;
     if (isEmpty(rs))
         return 0;
+    // The bar's maximum is the number of rows this walk goes through (under its own filter), for the
+    // property walk too: the count under the filter found before would misstate the progress of a
+    // walk over one property, or over all properties when a dialog had filtered them.
     std::unique_ptr<forms::ProgressWindow> window;
     if (!walk.title.isEmpty()) {
         MainWindowHost* main = frmMain();

@@ -468,6 +468,19 @@ TEST_F(CheckerTest, WalksShowTheirProgressWindows)
     EXPECT_TRUE(survey.shown && sections.shown && manholes.shown);
 }
 
+TEST_F(CheckerTest, ThePropertyWindowCountsTheRowsItWalks)
+{
+    // A dialog left the properties filtered to the first one; the project walk goes through both.
+    shared("rsLiegenschaft")->setFilter(QStringLiteral("ID=1"));
+    Checker checker;
+    checker.Projekt();
+    ASSERT_FALSE(progress.created().empty());
+    EXPECT_EQ(progress.created()[0]->text1, QStringLiteral("Liegenschaft"));
+    EXPECT_EQ(progress.created()[0]->max, 2);
+    EXPECT_EQ(progress.created()[0]->text2, QStringLiteral("Depot"));
+    EXPECT_EQ(shared("rsLiegenschaft")->filter().toString(), QStringLiteral("ID=1"));
+}
+
 TEST(CheckerCancel, CancellingTheSectionWindowEndsTheSectionsAndSkipsTheManholesButNotTheDays)
 {
     projtest::ProjectScope scope({kProject});
