@@ -282,6 +282,9 @@ int16_t inspektionCheckByZustand(TabInspektion& inspektion, int32_t lZustandId, 
     const ado::RecordsetPtr runs = inspektion.ZustandRecordset();
     const RunCheckState restore(observations, runs);
 
+    // A run recordset that stands after its last row, or does not hold the run at all, does not
+    // turn the check into a silent pass: the run is then read from the database (DbSectionRun),
+    // and only the verdict needs the run's row in the run recordset.
     const bool runRowCurrent = positionOnRun(*runs, lZustandId);
     inspektion.setIBVersion(fqIBVersion);
     inspektion.setParentId(lZustandId);
