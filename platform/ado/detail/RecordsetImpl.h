@@ -77,13 +77,14 @@ public:
     // Field names (case-folded hash, first column of a name wins).
     std::vector<std::pair<uint32_t, int>> nameSlots;
     // The columns of names looked up lately, by the address of the name's characters (a name given
-    // as a literal has the same address at every call); a hit counts only when the column's name
-    // equals the name exactly.
+    // as a literal has the same address at every call), in sets of two by the address; a hit counts
+    // only when the column's name equals the name exactly.
     struct NameHit {
         const void* data = nullptr;
         int column = -1;
     };
-    mutable std::array<NameHit, 32> nameHits{};
+    static constexpr size_t kNameSets = 32;
+    mutable std::array<NameHit, kNameSets * 2> nameHits{};
     void buildNames();
     int columnOf(const QString& name) const; // -1 when none
 
@@ -122,6 +123,14 @@ public:
     EditModeEnum edit = adEditNone;
     std::vector<QVariant> buffer;
     std::vector<uint8_t> changed;
+    std::vector<int> changedCols; // the columns marked in changed, in the order of their first change
+    void markChanged(int col)
+    {
+        if (!changed[size_t(col)]) {
+            changed[size_t(col)] = 1;
+            changedCols.push_back(col);
+        }
+    }
     int prevPhys = -1;
     int prevPos = -1;
 
@@ -164,10 +173,26 @@ public:
     EventStatusEnum dispatch(int kind, uint32_t reasonBit, EventStatusEnum initial, bool cancellable,
                              Call&& call);
 
-    // Prepared INSERT statements by the set of columns written (held while the recordset is open).
-    std::unordered_map<std::string, StatementLease> insertStatements;
-    std::unordered_map<std::string, StatementLease> readBackStatements; // values the database gave
-    std::string insertMask;
+    // Prepared INSERT statements by the table and the set of columns written (held while the
+    // recordset is open), with what the database gives the new row besides.
+    struct InsertStatement {
+        int table = -1;
+        std::vector<int> columns; // the columns written, in column order
+        StatementLease insert;
+        int rowidColumn = -1;      // the rowid column, not written: the database numbers it
+        std::vector<int> readBack; // columns not written that a default or a trigger may set
+        QString selectSql;         // reads them back by rowid
+        StatementLease select;
+    };
+    std::unordered_map<std::string, InsertStatement> insertStatements;
+    InsertStatement* lastInsert = nullptr; // the one used last (rows added one after another)
+    std::vector<int> insertColumns;        // scratch: the columns of the row being inserted
+    InsertStatement& insertStatementFor(int table);
+    void dropStatements()
+    {
+        lastInsert = nullptr;
+        insertStatements.clear();
+    }
 };
 
 } // namespace ado::detail

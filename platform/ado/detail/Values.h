@@ -46,6 +46,9 @@ QDateTime unpackDate(int64_t packed);
 bool parseStoredDate(const char* s, int n, int64_t& packed);
 // The stored form of a date: "yyyy-MM-dd HH:mm:ss", ".zzz" appended when the milliseconds are not 0.
 QByteArray storedDateText(int64_t packed);
+// The same written into buf (at least kStoredDateChars bytes, not terminated); returns its length.
+constexpr int kStoredDateChars = 48;
+int storedDateChars(int64_t packed, char* buf);
 // OLE automation date (days since 30.12.1899) to packed and back.
 int64_t packedFromOleDate(double d);
 
@@ -58,11 +61,13 @@ double singleValue(double raw);
 QVariant convertForColumn(const QVariant& v, DataTypeEnum type, int definedSize, const QString& fieldName);
 
 // True when a value already has the form the conversion for a column of the type would give it
-// (a whole number for a number column within its range, a double, a Boolean), so that it can be
-// stored as it is.
-inline bool keepsItsForm(const QVariant& v, DataTypeEnum type)
+// (Null, a whole number for a number column within its range, a double, a Boolean, a valid date, a
+// text that fits), so that it can be stored as it is.
+inline bool keepsItsForm(const QVariant& v, DataTypeEnum type, int definedSize)
 {
     const int id = v.typeId();
+    if (id == QMetaType::UnknownType)
+        return true; // Null stays Null
     switch (type) {
     case adInteger:
         return id == QMetaType::Int;
@@ -76,6 +81,15 @@ inline bool keepsItsForm(const QVariant& v, DataTypeEnum type)
     case adUnsignedTinyInt:
         return id == QMetaType::Int && *static_cast<const int*>(v.constData()) >= 0 &&
                *static_cast<const int*>(v.constData()) <= 255;
+    case adDate:
+        return id == QMetaType::QDateTime && static_cast<const QDateTime*>(v.constData())->isValid();
+    case adVarWChar:
+    case adLongVarWChar: {
+        if (id != QMetaType::QString)
+            return false;
+        const QString& s = *static_cast<const QString*>(v.constData());
+        return !s.isNull() && !(type == adVarWChar && definedSize > 0 && s.size() > definedSize);
+    }
     default:
         return false;
     }
@@ -83,6 +97,21 @@ inline bool keepsItsForm(const QVariant& v, DataTypeEnum type)
 
 // True when the variant is Null: invalid, nullptr, or a null value of a non-text type (an invalid
 // QDateTime). A QString, also a null one, is a text: it is stored as "" and never as Null.
-bool isNullValue(const QVariant& v);
+bool isNullValueOther(const QVariant& v); // the types not told apart inline
+inline bool isNullValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        return true;
+    case QMetaType::Int:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return false; // the common values, which are never Null
+    default:
+        return isNullValueOther(v);
+    }
+}
 
 } // namespace ado::detail
