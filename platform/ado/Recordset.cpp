@@ -159,6 +159,35 @@ void bindStored(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const QVaria
     }
 }
 
+// A pending value bound for a column (as bindStored binds it).
+void bindCell(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const Cell& v)
+{
+    switch (v.kind) {
+    case Cell::Null:
+        sqlite3_bind_null(stmt, index);
+        return;
+    case Cell::Int:
+        if (m.type != adBoolean) {
+            sqlite3_bind_int(stmt, index, v.i);
+            return;
+        }
+        break;
+    case Cell::Double:
+        if (m.type != adBoolean) {
+            sqlite3_bind_double(stmt, index, v.d);
+            return;
+        }
+        break;
+    case Cell::Bool:
+        sqlite3_bind_int(stmt, index, v.b ? -1 : 0);
+        return;
+    case Cell::Other:
+        bindStored(stmt, index, m, v.other);
+        return;
+    }
+    bindStored(stmt, index, m, v.toVariant());
+}
+
 // The value a row holds for a column, as the database stores it (for locating the row).
 void bindOriginal(sqlite3_stmt* stmt, int index, const RowStore& store, int row, int col)
 {
@@ -789,7 +818,7 @@ void RecordsetImpl::moveTo(int p, EventReasonEnum reason)
 QVariant RecordsetImpl::cellValue(int col) const
 {
     if (edit != adEditNone && changed[size_t(col)])
-        return buffer[size_t(col)];
+        return buffer[size_t(col)].toVariant();
     if (edit == adEditAdd)
         return QVariant();
     requireRow();
@@ -821,8 +850,7 @@ void RecordsetImpl::setField(int col, const QVariant& v)
             edit = adEditInProgress;
             resetEdit();
         }
-        QVariant copy(v);
-        buffer[size_t(col)].swap(copy);
+        buffer[size_t(col)].set(v);
         markChanged(col);
         fieldChangeComplete(col);
         if (first)
@@ -838,7 +866,7 @@ void RecordsetImpl::setField(int col, const QVariant& v)
         edit = adEditInProgress;
         resetEdit();
     }
-    buffer[size_t(col)] = std::move(value);
+    buffer[size_t(col)].set(std::move(value));
     markChanged(col);
     fieldChangeComplete(col);
     if (first)
@@ -849,13 +877,13 @@ void RecordsetImpl::resetEdit()
 {
     const size_t n = store ? store->columns.size() : 0;
     if (buffer.size() != n || changed.size() != n) {
-        buffer.assign(n, QVariant());
+        buffer.assign(n, Cell());
         changed.assign(n, 0);
         changedCols.clear();
         return;
     }
     for (int c : changedCols) {
-        buffer[size_t(c)] = QVariant();
+        buffer[size_t(c)].clear();
         changed[size_t(c)] = 0;
     }
     changedCols.clear();
@@ -973,7 +1001,7 @@ void RecordsetImpl::writeInsert(int phys)
         const ResetOnlyGuard reset{st}; // every parameter is bound below
         int i = 1;
         for (int c : is.columns)
-            bindStored(st, i++, cols[size_t(c)], buffer[size_t(c)]);
+            bindCell(st, i++, cols[size_t(c)], buffer[size_t(c)]);
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE)
             ci.raiseEngine(rc, kSource);
@@ -981,7 +1009,7 @@ void RecordsetImpl::writeInsert(int phys)
     const sqlite3_int64 rowid = sqlite3_last_insert_rowid(ci.db());
     Q_UNUSED(phys);
     if (is.rowidColumn >= 0) {
-        buffer[size_t(is.rowidColumn)] = QVariant(int(rowid));
+        buffer[size_t(is.rowidColumn)].setInt(int(rowid));
         markChanged(is.rowidColumn);
     }
     if (!is.readBack.empty()) {
@@ -993,7 +1021,7 @@ void RecordsetImpl::writeInsert(int phys)
         if (sqlite3_step(st) == SQLITE_ROW) {
             for (size_t k = 0; k < is.readBack.size(); ++k) {
                 const size_t c = size_t(is.readBack[k]);
-                buffer[c] = valueFromStatement(st, int(k), cols[c]);
+                buffer[c].set(valueFromStatement(st, int(k), cols[c]));
                 markChanged(int(c));
             }
         }
@@ -1057,7 +1085,7 @@ void RecordsetImpl::writeUpdate()
         sqlite3_stmt* st = lease.get();
         int i = 1;
         for (int c : setCols)
-            bindStored(st, i++, cols[size_t(c)], buffer[size_t(c)]);
+            bindCell(st, i++, cols[size_t(c)], buffer[size_t(c)]);
         for (int c : whereCols)
             bindOriginal(st, i++, *store, curPhys, c);
         const int changes = ci.stepDone(st);
@@ -1127,7 +1155,7 @@ void RecordsetImpl::save()
             if (connected())
                 writeUpdate();
             for (int c : changedCols)
-                store->setValue(curPhys, c, buffer[size_t(c)]);
+                store->setValue(curPhys, c, buffer[size_t(c)].toVariant());
             store->setDbDeleted(curPhys, false);
             edit = adEditNone;
         }

@@ -121,7 +121,7 @@ public:
 
     // The pending edit.
     EditModeEnum edit = adEditNone;
-    std::vector<QVariant> buffer;
+    std::vector<Cell> buffer;
     std::vector<uint8_t> changed;
     std::vector<int> changedCols; // the columns marked in changed, in the order of their first change
     void markChanged(int col)

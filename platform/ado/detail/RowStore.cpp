@@ -367,7 +367,7 @@ void RowStore::setValue(int row, int col, const QVariant& v)
     }
 }
 
-int RowStore::appendRow(const std::vector<QVariant>& values, const std::vector<int>& set)
+int RowStore::appendRow(const std::vector<Cell>& values, const std::vector<int>& set)
 {
     const int row = rowCount();
     const uint32_t rowId = m_nextRowId++;
@@ -382,11 +382,44 @@ int RowStore::appendRow(const std::vector<QVariant>& values, const std::vector<i
         m_counter.append(true);
     ++m_live;
     // the columns not set read as Null at the new row
+    const size_t r = size_t(row);
     for (int c : set) {
-        const QVariant& v = values[size_t(c)];
+        const Cell& v = values[size_t(c)];
         ColumnData& d = m_cols[size_t(c)];
-        if (!isNullValue(v) && !writeCell(d, c, size_t(row), v))
-            d.odd[row] = v;
+        const Storage s = columns[size_t(c)].storage;
+        // the unboxed values stored as writeCell stores them
+        switch (v.kind) {
+        case Cell::Null:
+            continue;
+        case Cell::Int:
+            if (s == Storage::Int32) {
+                d.null[r] = 0;
+                d.i32[r] = v.i;
+                continue;
+            }
+            break;
+        case Cell::Double:
+            if (s == Storage::Double) {
+                d.null[r] = 0;
+                d.f64[r] = v.d;
+                continue;
+            }
+            break;
+        case Cell::Bool:
+            if (s == Storage::Int32) {
+                d.null[r] = 0;
+                d.i32[r] = v.b ? -1 : 0;
+                continue;
+            }
+            break;
+        case Cell::Other:
+            if (!isNullValue(v.other) && !writeCell(d, c, r, v.other))
+                d.odd[row] = v.other;
+            continue;
+        }
+        const QVariant q = v.toVariant();
+        if (!isNullValue(q) && !writeCell(d, c, r, q))
+            d.odd[row] = q;
     }
     for (int c : m_indexed)
         indexInsert(c, row, keyOf(row, c));

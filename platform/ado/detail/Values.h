@@ -114,4 +114,94 @@ inline bool isNullValue(const QVariant& v)
     }
 }
 
+// A value held for a column outside the store (the values of a pending edit): Null, whole numbers,
+// doubles and Booleans unboxed, any other value as its QVariant. toVariant() gives back the value
+// as it was set.
+struct Cell {
+    enum Kind : uint8_t { Null, Int, Double, Bool, Other };
+    Kind kind = Null;
+    bool b = false;
+    int i = 0;
+    double d = 0;
+    QVariant other; // Other only
+
+    void clear()
+    {
+        if (kind == Other)
+            other = QVariant();
+        kind = Null;
+    }
+    void setInt(int v)
+    {
+        if (kind == Other)
+            other = QVariant();
+        kind = Int;
+        i = v;
+    }
+    void set(const QVariant& v)
+    {
+        if (!unboxed(v)) {
+            other = v;
+            kind = Other;
+        }
+    }
+    void set(QVariant&& v)
+    {
+        if (!unboxed(v)) {
+            other = std::move(v);
+            kind = Other;
+        }
+    }
+    QVariant toVariant() const
+    {
+        switch (kind) {
+        case Int:
+            return QVariant(i);
+        case Double:
+            return QVariant(d);
+        case Bool:
+            return QVariant(b);
+        case Other:
+            return other;
+        case Null:
+            break;
+        }
+        return QVariant();
+    }
+
+private:
+    // Takes the value unboxed when it is of such a kind; false when it is to be held as it is.
+    bool unboxed(const QVariant& v)
+    {
+        const int id = v.typeId();
+        if (id == QMetaType::UnknownType) {
+            clear();
+            return true;
+        }
+        if (v.data_ptr().is_null) // a typed variant without a value: kept as it is
+            return false;
+        Kind k;
+        switch (id) {
+        case QMetaType::Int:
+            k = Int;
+            i = *static_cast<const int*>(v.constData());
+            break;
+        case QMetaType::Double:
+            k = Double;
+            d = *static_cast<const double*>(v.constData());
+            break;
+        case QMetaType::Bool:
+            k = Bool;
+            b = *static_cast<const bool*>(v.constData());
+            break;
+        default:
+            return false;
+        }
+        if (kind == Other)
+            other = QVariant();
+        kind = k;
+        return true;
+    }
+};
+
 } // namespace ado::detail
