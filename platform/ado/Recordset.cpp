@@ -112,7 +112,7 @@ int defaultSize(DataTypeEnum t)
 void bindStored(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const QVariant& v)
 {
     // the values that the conversion for the column gives most often, bound directly
-    switch (v.typeId()) {
+    switch (typeIdOf(v)) {
     case QMetaType::UnknownType:
         sqlite3_bind_null(stmt, index);
         return;
@@ -151,9 +151,9 @@ void bindStored(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const QVaria
     }
     if (isNullValue(v)) {
         sqlite3_bind_null(stmt, index);
-    } else if (m.type == adBoolean && (v.typeId() == QMetaType::Bool || v.canConvert<double>())) {
+    } else if (m.type == adBoolean && (typeIdOf(v) == QMetaType::Bool || v.canConvert<double>())) {
         sqlite3_bind_int(stmt, index,
-                         (v.typeId() == QMetaType::Bool ? v.toBool() : v.toDouble() != 0) ? -1 : 0);
+                         (typeIdOf(v) == QMetaType::Bool ? v.toBool() : v.toDouble() != 0) ? -1 : 0);
     } else {
         ConnectionImpl::bindValue(stmt, index, v);
     }
@@ -738,7 +738,7 @@ void RecordsetImpl::close()
     edit = adEditNone;
     buffer.clear();
     changed.clear();
-    changedCols.clear();
+    changedCols.reset(0);
     store.reset();
     rows.clear();
     nameSlots.clear();
@@ -879,7 +879,7 @@ void RecordsetImpl::resetEdit()
     if (buffer.size() != n || changed.size() != n) {
         buffer.assign(n, Cell());
         changed.assign(n, 0);
-        changedCols.clear();
+        changedCols.reset(n);
         return;
     }
     for (int c : changedCols) {
@@ -1146,7 +1146,7 @@ void RecordsetImpl::save()
         if (edit == adEditAdd) {
             if (connected())
                 writeInsert(-1);
-            const int phys = store->appendRow(buffer, changedCols);
+            const int phys = store->appendRow(buffer, changedCols.span());
             appendToView(phys);
             markSynced();
             edit = adEditNone;

@@ -13,6 +13,7 @@
 #include <array>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -123,12 +124,28 @@ public:
     EditModeEnum edit = adEditNone;
     std::vector<Cell> buffer;
     std::vector<uint8_t> changed;
-    std::vector<int> changedCols; // the columns marked in changed, in the order of their first change
+    // The columns marked in changed, in the order of their first change (with room for every column:
+    // a column is listed once).
+    struct ColumnList {
+        std::vector<int> items;
+        size_t n = 0;
+        void reset(size_t columns)
+        {
+            items.assign(columns, -1);
+            n = 0;
+        }
+        void clear() { n = 0; }
+        void push(int c) { items[n++] = c; }
+        const int* begin() const { return items.data(); }
+        const int* end() const { return items.data() + n; }
+        std::span<const int> span() const { return {items.data(), n}; }
+    };
+    ColumnList changedCols;
     void markChanged(int col)
     {
         if (!changed[size_t(col)]) {
             changed[size_t(col)] = 1;
-            changedCols.push_back(col);
+            changedCols.push(col);
         }
     }
     int prevPhys = -1;

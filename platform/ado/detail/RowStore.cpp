@@ -286,7 +286,7 @@ void RowStore::decideStorage(int col, Storage s, DataTypeEnum t)
 bool RowStore::writeCell(ColumnData& c, int col, size_t r, const QVariant& v)
 {
     const ColumnMeta& m = columns[size_t(col)];
-    const int id = v.typeId();
+    const int id = typeIdOf(v);
     if (m.storage == Storage::None) {
         if (id == QMetaType::Int || id == QMetaType::Bool || id == QMetaType::LongLong)
             decideStorage(col, Storage::Int32, adInteger);
@@ -367,7 +367,7 @@ void RowStore::setValue(int row, int col, const QVariant& v)
     }
 }
 
-int RowStore::appendRow(const std::vector<Cell>& values, const std::vector<int>& set)
+int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> set)
 {
     const int row = rowCount();
     const uint32_t rowId = m_nextRowId++;

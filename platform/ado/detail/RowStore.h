@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -117,7 +118,7 @@ public:
     void setColumns(std::vector<ColumnMeta> cols);
     int appendRow(uint32_t rowId = 0); // all Null; rowId 0 takes the next free id
     // Appends a row with the values of the columns listed in set (already converted), Null elsewhere.
-    int appendRow(const std::vector<Cell>& values, const std::vector<int>& set);
+    int appendRow(const std::vector<Cell>& values, std::span<const int> set);
     void reserve(int rows);
     void markDeleted(int row);
     uint32_t nextRowId() const { return m_nextRowId; }

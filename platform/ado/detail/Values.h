@@ -13,6 +13,12 @@
 
 namespace ado::detail {
 
+// The type id of a value: QVariant::typeId() worked out inline (it is asked for every value set).
+inline int typeIdOf(const QVariant& v)
+{
+    return v.data_ptr().type().id();
+}
+
 // How a column's values are held in memory.
 enum class Storage : uint8_t {
     None,   // an expression column whose type is not known yet
@@ -65,7 +71,7 @@ QVariant convertForColumn(const QVariant& v, DataTypeEnum type, int definedSize,
 // text that fits), so that it can be stored as it is.
 inline bool keepsItsForm(const QVariant& v, DataTypeEnum type, int definedSize)
 {
-    const int id = v.typeId();
+    const int id = typeIdOf(v);
     if (id == QMetaType::UnknownType)
         return true; // Null stays Null
     switch (type) {
@@ -100,7 +106,7 @@ inline bool keepsItsForm(const QVariant& v, DataTypeEnum type, int definedSize)
 bool isNullValueOther(const QVariant& v); // the types not told apart inline
 inline bool isNullValue(const QVariant& v)
 {
-    switch (v.typeId()) {
+    switch (typeIdOf(v)) {
     case QMetaType::UnknownType:
         return true;
     case QMetaType::Int:
@@ -173,7 +179,7 @@ private:
     // Takes the value unboxed when it is of such a kind; false when it is to be held as it is.
     bool unboxed(const QVariant& v)
     {
-        const int id = v.typeId();
+        const int id = typeIdOf(v);
         if (id == QMetaType::UnknownType) {
             clear();
             return true;
