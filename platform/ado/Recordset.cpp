@@ -305,21 +305,12 @@ void RecordsetImpl::buildNames()
     }
 }
 
-int RecordsetImpl::columnOf(const QString& name) const
+int RecordsetImpl::columnLookup(const QString& name) const
 {
     if (nameSlots.empty())
         return -1;
     const void* const data = name.constData();
-    NameHit* const set = &nameHits[((reinterpret_cast<uintptr_t>(data) >> 4) & (kNameSets - 1)) * 2];
-    for (int way = 0; way < 2; ++way) {
-        const NameHit& hit = set[way];
-        if (hit.data == data && hit.column >= 0) {
-            const QString& column = store->columns[size_t(hit.column)].name;
-            if (column.size() == name.size() &&
-                std::memcmp(column.constData(), data, size_t(name.size()) * sizeof(QChar)) == 0)
-                return hit.column;
-        }
-    }
+    NameHit* const set = nameSet(data);
     const uint32_t h = foldHash(name);
     const size_t mask = nameSlots.size() - 1;
     for (size_t s = h & mask;; s = (s + 1) & mask) {

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <array>
+#include <cstring>
 
 #include <memory>
 #include <span>
@@ -87,7 +88,27 @@ public:
     static constexpr size_t kNameSets = 32;
     mutable std::array<NameHit, kNameSets * 2> nameHits{};
     void buildNames();
-    int columnOf(const QString& name) const; // -1 when none
+    NameHit* nameSet(const void* data) const
+    {
+        return &nameHits[((reinterpret_cast<uintptr_t>(data) >> 4) & (kNameSets - 1)) * 2];
+    }
+    // The column of a name, -1 when none.
+    int columnOf(const QString& name) const
+    {
+        const void* const data = name.constData();
+        const NameHit* const set = nameSet(data);
+        for (int way = 0; way < 2; ++way) {
+            const NameHit& hit = set[way];
+            if (hit.data == data && hit.column >= 0) {
+                const QString& column = store->columns[size_t(hit.column)].name;
+                if (column.size() == name.size() &&
+                    std::memcmp(column.constData(), data, size_t(name.size()) * sizeof(QChar)) == 0)
+                    return hit.column;
+            }
+        }
+        return columnLookup(name);
+    }
+    int columnLookup(const QString& name) const; // by the names' hash (remembered in nameHits)
 
     // The view.
     bool identity = true;

@@ -69,7 +69,7 @@ QVariant convertForColumn(const QVariant& v, DataTypeEnum type, int definedSize,
 // True when a value already has the form the conversion for a column of the type would give it
 // (Null, a whole number for a number column within its range, a double, a Boolean, a valid date, a
 // text that fits), so that it can be stored as it is.
-inline bool keepsItsForm(const QVariant& v, DataTypeEnum type, int definedSize)
+inline __attribute__((always_inline)) bool keepsItsForm(const QVariant& v, DataTypeEnum type, int definedSize)
 {
     const int id = typeIdOf(v);
     if (id == QMetaType::UnknownType)
@@ -144,7 +144,7 @@ struct Cell {
         kind = Int;
         i = v;
     }
-    void set(const QVariant& v)
+    inline __attribute__((always_inline)) void set(const QVariant& v)
     {
         if (!unboxed(v)) {
             other = v;
@@ -177,7 +177,7 @@ struct Cell {
 
 private:
     // Takes the value unboxed when it is of such a kind; false when it is to be held as it is.
-    bool unboxed(const QVariant& v)
+    inline __attribute__((always_inline)) bool unboxed(const QVariant& v)
     {
         const int id = typeIdOf(v);
         if (id == QMetaType::UnknownType) {
