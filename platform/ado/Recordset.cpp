@@ -1298,6 +1298,7 @@ void RecordsetImpl::requery()
         next = std::max<uint32_t>(next, uint32_t(ids.size() + 1));
     }
     fresh->setRowIds(ids, next);
+    dropStatements(); // prepared for the columns of the rows read before
     store = fresh;
     buildNames();
     if (criteria) {

@@ -458,18 +458,25 @@ TEST(Edit, NewRowsHoldTheirTypedValuesWhateverColumnsEachRowSets)
     auto rs = openTable(conn, QStringLiteral("SELECT * FROM Inspektion ORDER BY ID"));
     struct Case {
         std::vector<std::pair<const char*, QVariant>> set;
-        const char* row; // ID|ZustandID|KuerzelID|Stationierung|NumZusatz1|Streckenschaden|Schadensklasse|Bemerkung|DatensatzOK|AutoID
+        const char*
+            row; // ID|ZustandID|KuerzelID|Stationierung|NumZusatz1|Streckenschaden|Schadensklasse|Bemerkung|DatensatzOK|AutoID
     };
     const Case cases[] = {
         {{{"ID", 7001}, {"ZustandID", 1000}, {"Stationierung", 2.5}},
          "7001:int|1000:int|NULL|2.5:double|NULL|NULL|NULL|NULL|False:bool|7:int"},
         {{{"ID", 7002}, {"ZustandID", 1001}, {"KuerzelID", 3}},
          "7002:int|1001:int|3:int|NULL|NULL|NULL|NULL|NULL|False:bool|8:int"},
-        {{{"ID", 7003}, {"Bemerkung", QStringLiteral("erst")}, {"DatensatzOK", true}, {"Bemerkung", QStringLiteral("neu")}},
+        {{{"ID", 7003},
+          {"Bemerkung", QStringLiteral("erst")},
+          {"DatensatzOK", true},
+          {"Bemerkung", QStringLiteral("neu")}},
          "7003:int|NULL|NULL|NULL|NULL|NULL|NULL|'neu'|True:bool|9:int"},
         {{{"ID", 7004}, {"ZustandID", 1000}, {"Stationierung", 7}},
          "7004:int|1000:int|NULL|7:double|NULL|NULL|NULL|NULL|False:bool|10:int"},
-        {{{"ID", 7005}, {"Schadensklasse", QStringLiteral("2")}, {"NumZusatz1", QVariant()}, {"Streckenschaden", QStringLiteral("B")}},
+        {{{"ID", 7005},
+          {"Schadensklasse", QStringLiteral("2")},
+          {"NumZusatz1", QVariant()},
+          {"Streckenschaden", QStringLiteral("B")}},
          "7005:int|NULL|NULL|NULL|NULL|'B'|2:int|NULL|False:bool|11:int"},
         {{{"ZustandID", 1002}, {"Stationierung", 1.25}},
          "7006:int|1002:int|NULL|1.25:double|NULL|NULL|NULL|NULL|False:bool|12:int"},
@@ -484,8 +491,9 @@ TEST(Edit, NewRowsHoldTheirTypedValuesWhateverColumnsEachRowSets)
         for (const auto& [field, value] : c.set)
             rs->setValue(QString::fromLatin1(field), value);
         // the pending row gives back what was set, converted for the column
-        EXPECT_EQ(typed(rs->value(QStringLiteral("ID"))),
-                  c.set.front().first == std::string("ID") ? typed(c.set.front().second) : QStringLiteral("NULL"));
+        EXPECT_EQ(typed(rs->value(QStringLiteral("ID"))), c.set.front().first == std::string("ID")
+                                                              ? typed(c.set.front().second)
+                                                              : QStringLiteral("NULL"));
         rs->update();
         EXPECT_EQ(typedRow(*rs), QString::fromLatin1(c.row));
     }

@@ -196,11 +196,13 @@ TEST(Events, CompleteEventsAloneAreRaisedForEveryFieldSetAndTheRowAdded)
     QStringList log;
     QObject guard;
     rs->onFieldChangeComplete(&guard, [&](const FieldList& f, const Error* e, EventStatusEnum&, Recordset*) {
-        log << QStringLiteral("FieldChangeComplete ") + f.first().name() + (e ? QStringLiteral(" error") : QString());
+        log << QStringLiteral("FieldChangeComplete ") + f.first().name() +
+                   (e ? QStringLiteral(" error") : QString());
     });
-    rs->onRecordChangeComplete(&guard, [&](EventReasonEnum r, int, const Error*, EventStatusEnum&, Recordset*) {
-        log << QStringLiteral("RecordChangeComplete %1").arg(int(r));
-    });
+    rs->onRecordChangeComplete(&guard,
+                               [&](EventReasonEnum r, int, const Error*, EventStatusEnum&, Recordset*) {
+                                   log << QStringLiteral("RecordChangeComplete %1").arg(int(r));
+                               });
     rs->setValue(QStringLiteral("InspRichtung"), QStringLiteral("U"));
     rs->setValue(QStringLiteral("UnterLaenge"), 12);
     rs->update();

@@ -447,9 +447,12 @@ TEST(Recordset, ManyAddedRowsReadNullWhereNeverWrittenAndEqualityFiltersFindThem
         const char* row;
     };
     const Probe probes[] = {
-        {0, "0|0|NULL|NULL|2024-05-06 07:08:09"},    {4095, "4095|0|NULL|NULL|NULL"},
-        {4096, "4096|1|NULL|NULL|NULL"},             {4999, "4999|1|NULL|NULL|NULL"},
-        {5000, "5000|2|t5000|NULL|2024-05-11 07:08:09"}, {8999, "8999|4|t8999|NULL|NULL"},
+        {0, "0|0|NULL|NULL|2024-05-06 07:08:09"},
+        {4095, "4095|0|NULL|NULL|NULL"},
+        {4096, "4096|1|NULL|NULL|NULL"},
+        {4999, "4999|1|NULL|NULL|NULL"},
+        {5000, "5000|2|t5000|NULL|2024-05-11 07:08:09"},
+        {8999, "8999|4|t8999|NULL|NULL"},
     };
     for (const Probe& p : probes) {
         rs->moveFirst();

@@ -304,8 +304,8 @@ bool RowStore::writeCell(ColumnData& c, int col, size_t r, const QVariant& v)
             c.i32[r] = *static_cast<const int*>(v.constData());
             return true;
         }
-        const qlonglong x = id == QMetaType::Bool ? (*static_cast<const bool*>(v.constData()) ? -1 : 0)
-                                                  : v.toLongLong();
+        const qlonglong x =
+            id == QMetaType::Bool ? (*static_cast<const bool*>(v.constData()) ? -1 : 0) : v.toLongLong();
         if (x < INT32_MIN || x > INT32_MAX || id == QMetaType::QString)
             return false;
         c.i32[r] = int32_t(x);
@@ -334,8 +334,8 @@ bool RowStore::writeCell(ColumnData& c, int col, size_t r, const QVariant& v)
         return true;
     case Storage::Text: {
         const QByteArray u = id == QMetaType::QByteArray ? v.toByteArray()
-                             : id == QMetaType::QString  ? static_cast<const QString*>(v.constData())->toUtf8()
-                                                         : v.toString().toUtf8();
+                             : id == QMetaType::QString ? static_cast<const QString*>(v.constData())->toUtf8()
+                                                        : v.toString().toUtf8();
         putText(c, r, u.constData(), int(u.size()));
         return true;
     }

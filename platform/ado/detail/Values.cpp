@@ -283,8 +283,8 @@ int storedDateChars(int64_t packed, char* buf)
     QDate::fromJulianDay(jd).getDate(&year, &month, &day);
     if (year < 0 || year > 9999) { // outside the four-digit years: the general form
         const QTime t = QTime::fromMSecsSinceStartOfDay(int(ms));
-        int n = std::snprintf(buf, size_t(kStoredDateChars), "%04d-%02d-%02d %02d:%02d:%02d", year, month, day,
-                              t.hour(), t.minute(), t.second());
+        int n = std::snprintf(buf, size_t(kStoredDateChars), "%04d-%02d-%02d %02d:%02d:%02d", year, month,
+                              day, t.hour(), t.minute(), t.second());
         if (t.msec() != 0)
             n += std::snprintf(buf + n, size_t(kStoredDateChars) - size_t(n), ".%03d", t.msec());
         return n;
