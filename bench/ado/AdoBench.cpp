@@ -16,6 +16,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <random>
 
@@ -274,10 +276,19 @@ BENCHMARK(FindID_Bare)->Unit(benchmark::kMicrosecond);
 
 constexpr int kBulk = 100000;
 
+// Minor page faults of the process so far (memory touched for the first time costs one each).
+long pageFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
 void BulkInsert100k_Layer(benchmark::State& state)
 {
     auto conn = openLayer();
     const QDateTime now(QDate(2024, 5, 6), QTime(7, 8, 9));
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto rs = ado::Recordset::create();
@@ -285,6 +296,7 @@ void BulkInsert100k_Layer(benchmark::State& state)
         rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
         conn->beginTrans();
         int id = project().counts.firstFreeObservationId;
+        const long faultsBefore = pageFaults();
         state.ResumeTiming();
         for (int i = 0; i < kBulk; ++i) {
             rs->addNew();
@@ -308,11 +320,13 @@ void BulkInsert100k_Layer(benchmark::State& state)
             rs->update();
         }
         state.PauseTiming();
+        faults += pageFaults() - faultsBefore;
         conn->rollbackTrans();
         rs.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kBulk);
+    state.counters["faults/iter"] = double(faults) / double(state.iterations());
 }
 BENCHMARK(BulkInsert100k_Layer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -326,9 +340,11 @@ void BulkInsert100k_Bare(benchmark::State& state)
         "TmcVollHalb, ArtPosition, NumZusatz1, Streckenschaden, Bemerkung, Schadensklasse, "
         "AenderungDatum, DatensatzOK) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15)",
         -1, &st, nullptr);
+    long faults = 0;
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         int id = project().counts.firstFreeObservationId;
+        const long faultsBefore = pageFaults();
         for (int i = 0; i < kBulk; ++i) {
             sqlite3_bind_int(st, 1, id++);
             sqlite3_bind_int(st, 2, 1 + i % 20000);
@@ -355,12 +371,14 @@ void BulkInsert100k_Bare(benchmark::State& state)
             sqlite3_reset(st);
         }
         state.PauseTiming();
+        faults += pageFaults() - faultsBefore;
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         state.ResumeTiming();
     }
     sqlite3_finalize(st);
     sqlite3_close_v2(db);
     state.SetItemsProcessed(int64_t(state.iterations()) * kBulk);
+    state.counters["faults/iter"] = double(faults) / double(state.iterations());
 }
 BENCHMARK(BulkInsert100k_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -112,7 +112,7 @@ int defaultSize(DataTypeEnum t)
 void bindStored(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const QVariant& v)
 {
     // the values that the conversion for the column gives most often, bound directly
-    switch (v.typeId()) {
+    switch (typeIdOf(v)) {
     case QMetaType::UnknownType:
         sqlite3_bind_null(stmt, index);
         return;
@@ -131,17 +131,61 @@ void bindStored(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const QVaria
     case QMetaType::Bool:
         sqlite3_bind_int(stmt, index, *static_cast<const bool*>(v.constData()) ? -1 : 0);
         return;
+    case QMetaType::QDateTime:
+        if (m.type != adBoolean) {
+            char text[kStoredDateChars];
+            const int n = storedDateChars(packDate(*static_cast<const QDateTime*>(v.constData())), text);
+            sqlite3_bind_text(stmt, index, text, n, SQLITE_TRANSIENT);
+            return;
+        }
+        break;
+    case QMetaType::QString:
+        if (m.type != adBoolean) {
+            const QByteArray u = static_cast<const QString*>(v.constData())->toUtf8();
+            sqlite3_bind_text(stmt, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        break;
     default:
         break;
     }
     if (isNullValue(v)) {
         sqlite3_bind_null(stmt, index);
-    } else if (m.type == adBoolean && (v.typeId() == QMetaType::Bool || v.canConvert<double>())) {
+    } else if (m.type == adBoolean && (typeIdOf(v) == QMetaType::Bool || v.canConvert<double>())) {
         sqlite3_bind_int(stmt, index,
-                         (v.typeId() == QMetaType::Bool ? v.toBool() : v.toDouble() != 0) ? -1 : 0);
+                         (typeIdOf(v) == QMetaType::Bool ? v.toBool() : v.toDouble() != 0) ? -1 : 0);
     } else {
         ConnectionImpl::bindValue(stmt, index, v);
     }
+}
+
+// A pending value bound for a column (as bindStored binds it).
+void bindCell(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const Cell& v)
+{
+    switch (v.kind) {
+    case Cell::Null:
+        sqlite3_bind_null(stmt, index);
+        return;
+    case Cell::Int:
+        if (m.type != adBoolean) {
+            sqlite3_bind_int(stmt, index, v.i);
+            return;
+        }
+        break;
+    case Cell::Double:
+        if (m.type != adBoolean) {
+            sqlite3_bind_double(stmt, index, v.d);
+            return;
+        }
+        break;
+    case Cell::Bool:
+        sqlite3_bind_int(stmt, index, v.b ? -1 : 0);
+        return;
+    case Cell::Other:
+        bindStored(stmt, index, m, v.other);
+        return;
+    }
+    bindStored(stmt, index, m, v.toVariant());
 }
 
 // The value a row holds for a column, as the database stores it (for locating the row).
@@ -261,17 +305,12 @@ void RecordsetImpl::buildNames()
     }
 }
 
-int RecordsetImpl::columnOf(const QString& name) const
+int RecordsetImpl::columnLookup(const QString& name) const
 {
     if (nameSlots.empty())
         return -1;
-    NameHit& hit = nameHits[(reinterpret_cast<uintptr_t>(name.constData()) >> 4) & (nameHits.size() - 1)];
-    if (hit.data == name.constData() && hit.column >= 0) {
-        const QString& column = store->columns[size_t(hit.column)].name;
-        if (column.size() == name.size() &&
-            std::memcmp(column.constData(), name.constData(), size_t(name.size()) * sizeof(QChar)) == 0)
-            return hit.column;
-    }
+    const void* const data = name.constData();
+    NameHit* const set = nameSet(data);
     const uint32_t h = foldHash(name);
     const size_t mask = nameSlots.size() - 1;
     for (size_t s = h & mask;; s = (s + 1) & mask) {
@@ -283,7 +322,9 @@ int RecordsetImpl::columnOf(const QString& name) const
         // callers mostly spell the name as the column does: the exact comparison first
         const QString& column = store->columns[size_t(slot.second)].name;
         if (column == name || column.compare(name, Qt::CaseInsensitive) == 0) {
-            hit = NameHit{name.constData(), slot.second};
+            if (set[0].data != data)
+                set[1] = set[0]; // the name found before stays in the other way
+            set[0] = NameHit{data, slot.second};
             return slot.second;
         }
     }
@@ -684,11 +725,11 @@ void RecordsetImpl::close()
 {
     if (!isOpen)
         return;
-    insertStatements.clear();
-    readBackStatements.clear();
+    dropStatements();
     edit = adEditNone;
     buffer.clear();
     changed.clear();
+    changedCols.reset(0);
     store.reset();
     rows.clear();
     nameSlots.clear();
@@ -768,7 +809,7 @@ void RecordsetImpl::moveTo(int p, EventReasonEnum reason)
 QVariant RecordsetImpl::cellValue(int col) const
 {
     if (edit != adEditNone && changed[size_t(col)])
-        return buffer[size_t(col)];
+        return buffer[size_t(col)].toVariant();
     if (edit == adEditAdd)
         return QVariant();
     requireRow();
@@ -792,10 +833,22 @@ void RecordsetImpl::setField(int col, const QVariant& v)
                   QStringLiteral("Das Feld '%1' gehört nicht zur Tabelle '%2', in die geschrieben wird.")
                       .arg(m.name, uniqueTable));
     }
-    QVariant value = m.storage == Storage::None || keepsItsForm(v, m.type)
-                         ? v
-                         : convertForColumn(v, m.type, m.definedSize, m.name);
+    const bool keep = m.storage == Storage::None || keepsItsForm(v, m.type, m.definedSize);
     const bool first = edit == adEditNone;
+    if (keep && !any(EvWillChangeField) && !(first && any(EvWillChangeRecord))) {
+        // no handler runs before the value is stored: it goes straight from the caller's value
+        if (first) {
+            edit = adEditInProgress;
+            resetEdit();
+        }
+        buffer[size_t(col)].set(v);
+        markChanged(col);
+        fieldChangeComplete(col);
+        if (first)
+            recordChangeComplete(adRsnFirstChange);
+        return;
+    }
+    QVariant value = keep ? v : convertForColumn(v, m.type, m.definedSize, m.name);
     if (first && !willChangeRecord(adRsnFirstChange))
         raise(err::Cancelled, kFieldSource);
     if (!willChangeField(col))
@@ -804,8 +857,8 @@ void RecordsetImpl::setField(int col, const QVariant& v)
         edit = adEditInProgress;
         resetEdit();
     }
-    buffer[size_t(col)] = std::move(value);
-    changed[size_t(col)] = 1;
+    buffer[size_t(col)].set(std::move(value));
+    markChanged(col);
     fieldChangeComplete(col);
     if (first)
         recordChangeComplete(adRsnFirstChange);
@@ -815,15 +868,16 @@ void RecordsetImpl::resetEdit()
 {
     const size_t n = store ? store->columns.size() : 0;
     if (buffer.size() != n || changed.size() != n) {
-        buffer.assign(n, QVariant());
+        buffer.assign(n, Cell());
         changed.assign(n, 0);
+        changedCols.reset(n);
         return;
     }
-    for (size_t c = 0; c < n; ++c)
-        if (changed[c]) {
-            buffer[c] = QVariant();
-            changed[c] = 0;
-        }
+    for (int c : changedCols) {
+        buffer[size_t(c)].clear();
+        changed[size_t(c)] = 0;
+    }
+    changedCols.clear();
 }
 
 int RecordsetImpl::targetTable(bool forInsert) const
@@ -860,79 +914,106 @@ int RecordsetImpl::targetTable(bool forInsert) const
     insufficientKey();
 }
 
-// Inserts the pending new row into its table; returns the rowid the database gave it.
-void RecordsetImpl::writeInsert(int phys)
+// The INSERT statement for the pending new row into table t (prepared on first use): the row's
+// changed columns of the table in column order.
+RecordsetImpl::InsertStatement& RecordsetImpl::insertStatementFor(int t)
 {
-    ConnectionImpl& ci = conn->impl();
-    ci.clearErrors();
-    const int t = targetTable(true);
-    const BaseTable& bt = store->tables[size_t(t)];
     const auto& cols = store->columns;
-    std::string& mask = insertMask;
-    mask.assign(cols.size(), '0');
-    for (size_t c = 0; c < cols.size(); ++c)
-        if (changed[c] && cols[c].tableIndex == t)
-            mask[c] = '1';
-    mask.push_back(char('A' + t));
-    auto it = insertStatements.find(mask);
+    if (lastInsert && lastInsert->table == t) {
+        // the same columns as the row before: as many changed in the table, and each of them changed
+        size_t n = 0;
+        for (int c : changedCols)
+            n += cols[size_t(c)].tableIndex == t ? 1 : 0;
+        if (n == lastInsert->columns.size() &&
+            std::all_of(lastInsert->columns.begin(), lastInsert->columns.end(),
+                        [this](int c) { return changed[size_t(c)] != 0; }))
+            return *lastInsert;
+    }
+    std::vector<int>& written = insertColumns;
+    written.clear();
+    for (int c : changedCols)
+        if (cols[size_t(c)].tableIndex == t)
+            written.push_back(c);
+    std::sort(written.begin(), written.end());
+    std::string key(reinterpret_cast<const char*>(written.data()), written.size() * sizeof(int));
+    key.push_back(char(t & 0xff));
+    key.push_back(char((t >> 8) & 0xff));
+    auto it = insertStatements.find(key);
     if (it == insertStatements.end()) {
+        ConnectionImpl& ci = conn->impl();
+        const BaseTable& bt = store->tables[size_t(t)];
+        InsertStatement is;
+        is.table = t;
+        is.columns = written;
         QStringList names, marks;
-        for (size_t c = 0; c < cols.size(); ++c)
-            if (mask[c] == '1') {
-                names << quoted(cols[c].baseColumn);
-                marks << QStringLiteral("?%1").arg(names.size());
-            }
+        for (int c : written) {
+            names << quoted(cols[size_t(c)].baseColumn);
+            marks << QStringLiteral("?%1").arg(names.size());
+        }
         const QString sql =
             names.isEmpty()
                 ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(bt.name))
                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(quoted(bt.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        it = insertStatements.emplace(mask, ci.prepare(sql)).first;
+        is.insert = ci.prepare(sql);
+        // the values the database gives: the counter, and the defaults of columns not written
+        for (size_t c = 0; c < cols.size(); ++c) {
+            if (cols[c].tableIndex != t || std::binary_search(written.begin(), written.end(), int(c)))
+                continue;
+            if (int(c) == bt.rowidColumn)
+                is.rowidColumn = int(c);
+            else if (cols[c].hasDefault || cols[c].setByTrigger)
+                is.readBack.push_back(int(c));
+        }
+        if (!is.readBack.empty()) {
+            QStringList back;
+            for (int c : is.readBack)
+                back << quoted(cols[size_t(c)].baseColumn);
+            is.selectSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                               .arg(back.join(QLatin1Char(',')), quoted(bt.name));
+        }
+        it = insertStatements.emplace(std::move(key), std::move(is)).first;
     }
+    lastInsert = &it->second;
+    return it->second;
+}
+
+// Inserts the pending new row into its table; the values the database gave it (the rowid, defaults)
+// go into the pending row.
+void RecordsetImpl::writeInsert(int phys)
+{
+    ConnectionImpl& ci = conn->impl();
+    ci.clearErrors();
+    const int t = targetTable(true);
+    const auto& cols = store->columns;
+    InsertStatement& is = insertStatementFor(t);
     {
-        sqlite3_stmt* st = it->second.get();
+        sqlite3_stmt* st = is.insert.get();
         const ResetOnlyGuard reset{st}; // every parameter is bound below
         int i = 1;
-        for (size_t c = 0; c < cols.size(); ++c)
-            if (mask[c] == '1')
-                bindStored(st, i++, cols[c], buffer[c]);
+        for (int c : is.columns)
+            bindCell(st, i++, cols[size_t(c)], buffer[size_t(c)]);
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE)
             ci.raiseEngine(rc, kSource);
     }
     const sqlite3_int64 rowid = sqlite3_last_insert_rowid(ci.db());
-    // the values the database gave: the counter, and defaults of columns not set
-    std::vector<int> missing;
-    for (size_t c = 0; c < cols.size(); ++c) {
-        if (cols[c].tableIndex != t || changed[c])
-            continue;
-        if (int(c) == bt.rowidColumn) {
-            buffer[c] = QVariant(int(rowid));
-            changed[c] = 1;
-        } else if (cols[c].hasDefault || cols[c].setByTrigger) {
-            missing.push_back(int(c));
-        }
-    }
     Q_UNUSED(phys);
-    if (!missing.empty()) {
-        auto rb = readBackStatements.find(mask);
-        if (rb == readBackStatements.end()) {
-            QStringList names;
-            for (int c : missing)
-                names << quoted(cols[size_t(c)].baseColumn);
-            rb = readBackStatements
-                     .emplace(mask, ci.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                                   .arg(names.join(QLatin1Char(',')), quoted(bt.name))))
-                     .first;
-        }
-        sqlite3_stmt* st = rb->second.get();
+    if (is.rowidColumn >= 0) {
+        buffer[size_t(is.rowidColumn)].setInt(int(rowid));
+        markChanged(is.rowidColumn);
+    }
+    if (!is.readBack.empty()) {
+        if (!is.select)
+            is.select = ci.prepare(is.selectSql);
+        sqlite3_stmt* st = is.select.get();
         const ResetGuard reset{st};
         sqlite3_bind_int64(st, 1, rowid);
         if (sqlite3_step(st) == SQLITE_ROW) {
-            for (size_t k = 0; k < missing.size(); ++k) {
-                const size_t c = size_t(missing[k]);
-                buffer[c] = valueFromStatement(st, int(k), cols[c]);
-                changed[c] = 1;
+            for (size_t k = 0; k < is.readBack.size(); ++k) {
+                const size_t c = size_t(is.readBack[k]);
+                buffer[c].set(valueFromStatement(st, int(k), cols[c]));
+                markChanged(int(c));
             }
         }
     }
@@ -995,7 +1076,7 @@ void RecordsetImpl::writeUpdate()
         sqlite3_stmt* st = lease.get();
         int i = 1;
         for (int c : setCols)
-            bindStored(st, i++, cols[size_t(c)], buffer[size_t(c)]);
+            bindCell(st, i++, cols[size_t(c)], buffer[size_t(c)]);
         for (int c : whereCols)
             bindOriginal(st, i++, *store, curPhys, c);
         const int changes = ci.stepDone(st);
@@ -1056,7 +1137,7 @@ void RecordsetImpl::save()
         if (edit == adEditAdd) {
             if (connected())
                 writeInsert(-1);
-            const int phys = store->appendRow(buffer, changed);
+            const int phys = store->appendRow(buffer, changedCols.span());
             appendToView(phys);
             markSynced();
             edit = adEditNone;
@@ -1064,9 +1145,8 @@ void RecordsetImpl::save()
         } else {
             if (connected())
                 writeUpdate();
-            for (size_t c = 0; c < changed.size(); ++c)
-                if (changed[c])
-                    store->setValue(curPhys, int(c), buffer[c]);
+            for (int c : changedCols)
+                store->setValue(curPhys, c, buffer[size_t(c)].toVariant());
             store->setDbDeleted(curPhys, false);
             edit = adEditNone;
         }
@@ -1218,6 +1298,7 @@ void RecordsetImpl::requery()
         next = std::max<uint32_t>(next, uint32_t(ids.size() + 1));
     }
     fresh->setRowIds(ids, next);
+    dropStatements(); // prepared for the columns of the rows read before
     store = fresh;
     buildNames();
     if (criteria) {
@@ -1448,8 +1529,7 @@ void Recordset::setActiveConnection(const ConnectionPtr& connection)
     RecordsetImpl& d = *m_impl;
     if (connection && !connection->isOpen())
         raise(err::InvalidConnection, kSource);
-    d.insertStatements.clear();
-    d.readBackStatements.clear();
+    d.dropStatements();
     d.conn = connection;
     if (connection) {
         d.originConn = connection;

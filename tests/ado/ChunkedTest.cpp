@@ -16,23 +16,17 @@ TEST(ChunkedVector, GrowsItsFirstChunkWithoutLosingValues)
 {
     ChunkedVector<int> v(-1);
     const size_t n = 3 * ChunkedVector<int>::kChunk + 17;
-    for (size_t i = 0; i < n; ++i) {
-        if (i % 3 == 0)
-            v.push_back(int(i));
-        else
-            v.push_fill();
-    }
-    ASSERT_EQ(v.size(), n);
-    const ChunkedVector<int>& c = v;
     for (size_t i = 0; i < n; ++i)
-        ASSERT_EQ(c[i], i % 3 == 0 ? int(i) : -1) << i;
+        v.set(i, i % 3 == 0 ? int(i) : -1);
+    const ChunkedVector<int>& c = v;
+    for (size_t i = 0; i < n + 100; ++i)
+        ASSERT_EQ(c[i], i % 3 == 0 && i < n ? int(i) : -1) << i;
 }
 
 TEST(ChunkedVector, RandomWritesMatchAPlainMap)
 {
     ChunkedVector<double> v(0.5);
     const size_t n = 2 * ChunkedVector<double>::kChunk;
-    v.resize(n);
     std::map<size_t, double> expected;
     std::mt19937 random(7);
     // Writes first near the start, then anywhere, so the first chunk grows from small indexes and
@@ -40,7 +34,10 @@ TEST(ChunkedVector, RandomWritesMatchAPlainMap)
     for (int k = 0; k < 3000; ++k) {
         const size_t i = k < 100 ? random() % 40 : random() % n;
         const double value = double(k);
-        v[i] = value;
+        if (k % 2)
+            v[i] = value;
+        else
+            v.set(i, value);
         expected[i] = value;
     }
     const ChunkedVector<double>& c = v;
@@ -49,9 +46,10 @@ TEST(ChunkedVector, RandomWritesMatchAPlainMap)
         ASSERT_EQ(c[i], it == expected.end() ? 0.5 : it->second) << i;
     }
     v.clear();
-    EXPECT_EQ(v.size(), 0u);
-    v.push_back(2.0);
-    EXPECT_EQ(static_cast<const ChunkedVector<double>&>(v)[0], 2.0);
+    EXPECT_EQ(c[3], 0.5);
+    v.set(100, 2.0);
+    EXPECT_EQ(c[100], 2.0);
+    EXPECT_EQ(c[99], 0.5);
 }
 
 TEST(TextArena, KeepsEveryTextWhileItsBlocksGrow)

@@ -418,3 +418,111 @@ TEST(Edit, LongMemoTextsKeepEveryCharacter)
     EXPECT_EQ(rs->value(QStringLiteral("Bemerkung")).toString(), big);
     EXPECT_EQ(rs->field(QStringLiteral("Bemerkung")).actualSize(), big.size());
 }
+
+namespace {
+// A value with its type, as the recordset hands it out.
+QString typed(const QVariant& v)
+{
+    const QString t = adotest::text(v);
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        return t;
+    case QMetaType::Int:
+        return t + QStringLiteral(":int");
+    case QMetaType::Double:
+        return t + QStringLiteral(":double");
+    case QMetaType::Bool:
+        return t + QStringLiteral(":bool");
+    case QMetaType::QString:
+        return QLatin1Char('\'') + t + QLatin1Char('\'');
+    default:
+        return t + QLatin1Char(':') + QString::fromLatin1(v.typeName());
+    }
+}
+
+QString typedRow(Recordset& rs)
+{
+    QStringList parts;
+    for (int i = 0; i < rs.fields().count(); ++i)
+        parts << typed(rs.value(i));
+    return parts.join(QLatin1Char('|'));
+}
+} // namespace
+
+TEST(Edit, NewRowsHoldTheirTypedValuesWhateverColumnsEachRowSets)
+{
+    // Rows added one after another with changing sets of columns (also sets of the same size, and a
+    // set used before): the recordset holds each row with the values typed by the columns, the
+    // database gives the counter and the defaults, and the rows read back the same.
+    auto conn = adotest::openFixture(QStringLiteral("typedrows"));
+    auto rs = openTable(conn, QStringLiteral("SELECT * FROM Inspektion ORDER BY ID"));
+    struct Case {
+        std::vector<std::pair<const char*, QVariant>> set;
+        const char*
+            row; // ID|ZustandID|KuerzelID|Stationierung|NumZusatz1|Streckenschaden|Schadensklasse|Bemerkung|DatensatzOK|AutoID
+    };
+    const Case cases[] = {
+        {{{"ID", 7001}, {"ZustandID", 1000}, {"Stationierung", 2.5}},
+         "7001:int|1000:int|NULL|2.5:double|NULL|NULL|NULL|NULL|False:bool|7:int"},
+        {{{"ID", 7002}, {"ZustandID", 1001}, {"KuerzelID", 3}},
+         "7002:int|1001:int|3:int|NULL|NULL|NULL|NULL|NULL|False:bool|8:int"},
+        {{{"ID", 7003},
+          {"Bemerkung", QStringLiteral("erst")},
+          {"DatensatzOK", true},
+          {"Bemerkung", QStringLiteral("neu")}},
+         "7003:int|NULL|NULL|NULL|NULL|NULL|NULL|'neu'|True:bool|9:int"},
+        {{{"ID", 7004}, {"ZustandID", 1000}, {"Stationierung", 7}},
+         "7004:int|1000:int|NULL|7:double|NULL|NULL|NULL|NULL|False:bool|10:int"},
+        {{{"ID", 7005},
+          {"Schadensklasse", QStringLiteral("2")},
+          {"NumZusatz1", QVariant()},
+          {"Streckenschaden", QStringLiteral("B")}},
+         "7005:int|NULL|NULL|NULL|NULL|'B'|2:int|NULL|False:bool|11:int"},
+        {{{"ZustandID", 1002}, {"Stationierung", 1.25}},
+         "7006:int|1002:int|NULL|1.25:double|NULL|NULL|NULL|NULL|False:bool|12:int"},
+        {{{"ID", 7010}, {"DatensatzOK", 0}, {"Bemerkung", QString()}, {"AutoID", 99}},
+         "7010:int|NULL|NULL|NULL|NULL|NULL|NULL|''|False:bool|99:int"},
+        {{{"ID", 7011}, {"ZustandID", 1000}, {"Stationierung", 0.5}},
+         "7011:int|1000:int|NULL|0.5:double|NULL|NULL|NULL|NULL|False:bool|100:int"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        rs->addNew();
+        for (const auto& [field, value] : c.set)
+            rs->setValue(QString::fromLatin1(field), value);
+        // the pending row gives back what was set, converted for the column
+        EXPECT_EQ(typed(rs->value(QStringLiteral("ID"))), c.set.front().first == std::string("ID")
+                                                              ? typed(c.set.front().second)
+                                                              : QStringLiteral("NULL"));
+        rs->update();
+        EXPECT_EQ(typedRow(*rs), QString::fromLatin1(c.row));
+    }
+    rs->requery();
+    for (const Case& c : cases) {
+        const QString row = QString::fromLatin1(c.row);
+        rs->moveFirst();
+        rs->find(QStringLiteral("ID = ") + row.section(QLatin1Char(':'), 0, 0));
+        ASSERT_FALSE(rs->eof()) << c.row;
+        EXPECT_EQ(typedRow(*rs), row) << "read back from the database";
+    }
+    EXPECT_EQ(rs->recordCount(), 6 + int(std::size(cases)));
+}
+
+TEST(Edit, ARefusedValueOrAFailedInsertLeavesThePendingRowAsItWas)
+{
+    auto conn = adotest::openFixture(QStringLiteral("refusedrow"));
+    auto rs = openTable(conn, QStringLiteral("SELECT * FROM Inspektion ORDER BY ID"));
+    rs->addNew();
+    rs->setValue(QStringLiteral("ID"), 5001); // taken
+    rs->setValue(QStringLiteral("Schadensklasse"), 4);
+    EXPECT_EQ(errorOf([&] { rs->setValue(QStringLiteral("Schadensklasse"), QStringLiteral("viel")); }),
+              err::ErrorsOccurred);
+    EXPECT_EQ(typed(rs->value(QStringLiteral("Schadensklasse"))), QStringLiteral("4:int"));
+    EXPECT_NE(errorOf([&] { rs->update(); }), 0);
+    EXPECT_EQ(rs->editMode(), adEditAdd) << "the row is still pending";
+    EXPECT_EQ(typed(rs->value(QStringLiteral("AutoID"))), QStringLiteral("NULL"));
+    rs->setValue(QStringLiteral("ID"), 7100);
+    rs->update();
+    EXPECT_EQ(typedRow(*rs), QStringLiteral("7100:int|NULL|NULL|NULL|NULL|NULL|4:int|NULL|False:bool|7:int"));
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion")), 7);
+}

@@ -189,6 +189,40 @@ TEST(Events, CancelInWillChangeFieldAndWillChangeRecordRefusesTheChange)
     EXPECT_EQ(adotest::countRows(rs->activeConnection(), QStringLiteral("Zustand")), 4);
 }
 
+TEST(Events, CompleteEventsAloneAreRaisedForEveryFieldSetAndTheRowAdded)
+{
+    // Subscribers to the Complete events only (no Will... handler runs before a value is stored).
+    auto rs = openZustand(QStringLiteral("ev_completeonly"));
+    QStringList log;
+    QObject guard;
+    rs->onFieldChangeComplete(&guard, [&](const FieldList& f, const Error* e, EventStatusEnum&, Recordset*) {
+        log << QStringLiteral("FieldChangeComplete ") + f.first().name() +
+                   (e ? QStringLiteral(" error") : QString());
+    });
+    rs->onRecordChangeComplete(&guard,
+                               [&](EventReasonEnum r, int, const Error*, EventStatusEnum&, Recordset*) {
+                                   log << QStringLiteral("RecordChangeComplete %1").arg(int(r));
+                               });
+    rs->setValue(QStringLiteral("InspRichtung"), QStringLiteral("U"));
+    rs->setValue(QStringLiteral("UnterLaenge"), 12);
+    rs->update();
+    rs->addNew();
+    rs->setValue(QStringLiteral("ID"), 1010);
+    rs->update();
+    EXPECT_EQ(log, (QStringList{QStringLiteral("FieldChangeComplete InspRichtung"),
+                                QStringLiteral("RecordChangeComplete %1").arg(int(adRsnFirstChange)),
+                                QStringLiteral("FieldChangeComplete UnterLaenge"),
+                                QStringLiteral("RecordChangeComplete %1").arg(int(adRsnUpdate)),
+                                QStringLiteral("RecordChangeComplete %1").arg(int(adRsnAddNew)),
+                                QStringLiteral("FieldChangeComplete ID"),
+                                QStringLiteral("RecordChangeComplete %1").arg(int(adRsnUpdate))}));
+    rs->moveFirst();
+    EXPECT_EQ(adotest::rowText(*rs), QStringLiteral("1000|100|U|12|True"));
+    EXPECT_EQ(adotest::countRows(rs->activeConnection(), QStringLiteral("Zustand"),
+                                 QStringLiteral("ID = 1000 AND InspRichtung = 'U' AND UnterLaenge = 12")),
+              1);
+}
+
 TEST(Events, UnwantedStatusStopsThatReasonForThatSubscriberOnly)
 {
     auto rs = openZustand(QStringLiteral("ev_unwanted"));

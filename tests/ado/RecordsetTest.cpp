@@ -413,3 +413,102 @@ TEST(Recordset, ReadOnlyRecordsetRefusesEdits)
     auto computed = openTable(conn, QStringLiteral("SELECT ID, Laenge * 2 AS Laut FROM UHaltung"));
     EXPECT_EQ(errorOf([&] { computed->setValue(QStringLiteral("Laut"), 3); }), err::ErrorsOccurred);
 }
+
+TEST(Recordset, ManyAddedRowsReadNullWhereNeverWrittenAndEqualityFiltersFindThem)
+{
+    // More rows than one block of the layer's column arrays; a text column first written late, a
+    // number column never written, a date on some rows; the equality index built before the rows
+    // were added is kept up to date by adds, changes and deletions.
+    auto rs = Recordset::create();
+    rs->fields().append(QStringLiteral("Nr"), adInteger);
+    rs->fields().append(QStringLiteral("Gruppe"), adInteger);
+    rs->fields().append(QStringLiteral("Text"), adVarWChar, 20);
+    rs->fields().append(QStringLiteral("Wert"), adDouble);
+    rs->fields().append(QStringLiteral("Datum"), adDate);
+    rs->open();
+    rs->setFilter(QStringLiteral("Gruppe = 3"));
+    EXPECT_EQ(rs->recordCount(), 0);
+    rs->setFilter(0);
+    constexpr int kRows = 9000;
+    const QDateTime day(QDate(2024, 5, 6), QTime(7, 8, 9));
+    for (int i = 0; i < kRows; ++i) {
+        rs->addNew();
+        rs->setValue(QStringLiteral("Nr"), i);
+        rs->setValue(QStringLiteral("Gruppe"), i % 7);
+        if (i >= 5000)
+            rs->setValue(QStringLiteral("Text"), QStringLiteral("t%1").arg(i));
+        if (i % 1000 == 0)
+            rs->setValue(QStringLiteral("Datum"), day.addDays(i / 1000));
+        rs->update();
+    }
+    EXPECT_EQ(rs->recordCount(), kRows);
+    struct Probe {
+        int nr;
+        const char* row;
+    };
+    const Probe probes[] = {
+        {0, "0|0|NULL|NULL|2024-05-06 07:08:09"},
+        {4095, "4095|0|NULL|NULL|NULL"},
+        {4096, "4096|1|NULL|NULL|NULL"},
+        {4999, "4999|1|NULL|NULL|NULL"},
+        {5000, "5000|2|t5000|NULL|2024-05-11 07:08:09"},
+        {8999, "8999|4|t8999|NULL|NULL"},
+    };
+    for (const Probe& p : probes) {
+        rs->moveFirst();
+        rs->find(QStringLiteral("Nr = %1").arg(p.nr));
+        ASSERT_FALSE(rs->eof()) << p.nr;
+        EXPECT_EQ(adotest::rowText(*rs), QString::fromLatin1(p.row));
+    }
+    rs->setFilter(QStringLiteral("Gruppe = 3"));
+    EXPECT_EQ(rs->recordCount(), (kRows - 3 + 6) / 7);
+    rs->setFilter(QStringLiteral("Text = Null"));
+    EXPECT_EQ(rs->recordCount(), 5000);
+    // a late first value in a column never written; a change and a deletion under the index
+    rs->setFilter(0);
+    rs->find(QStringLiteral("Nr = 11"));
+    rs->setValue(QStringLiteral("Wert"), 1.5);
+    rs->setValue(QStringLiteral("Gruppe"), 3);
+    rs->update();
+    EXPECT_EQ(adotest::rowText(*rs), QStringLiteral("11|3|NULL|1.5|NULL"));
+    rs->moveNext();
+    EXPECT_EQ(adotest::rowText(*rs), QStringLiteral("12|5|NULL|NULL|NULL"));
+    rs->find(QStringLiteral("Nr = 3"), 0, adSearchBackward);
+    rs->deleteRecord();
+    rs->setFilter(QStringLiteral("Gruppe = 3"));
+    EXPECT_EQ(rs->recordCount(), (kRows - 3 + 6) / 7) << "one row more, one row less";
+    EXPECT_EQ(column(*rs, QStringLiteral("Nr")).mid(0, 3), (QList<int>{10, 11, 17}));
+}
+
+TEST(Recordset, FieldNamesAreFoundWhateverTheirSpellingAndWhereTheirTextLives)
+{
+    // Names given as literals, as texts built anew, and as one text whose characters are changed in
+    // place (the same address naming different fields): each is the field it spells.
+    auto conn = adotest::openFixture(QStringLiteral("names"));
+    auto rs = openTable(conn, QStringLiteral("SELECT * FROM Inspektion ORDER BY ID"));
+    rs->find(QStringLiteral("ID = 5002"));
+    ASSERT_FALSE(rs->eof());
+    const int n = rs->fields().count();
+    QString inPlace;
+    inPlace.reserve(64);
+    const QChar* const at = inPlace.constData();
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < n; ++i) {
+            const QString name = rs->fields().item(i).name();
+            const QString expected = text(rs->value(i));
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(text(rs->value(name)), expected);
+            EXPECT_EQ(text(rs->value(name.toUpper())), expected);
+            EXPECT_EQ(text(rs->value(QString::fromLatin1(name.toLower().toLatin1()))), expected);
+            inPlace.resize(0);
+            inPlace.append(round == 1 ? name.toLower() : name);
+            ASSERT_EQ(inPlace.constData(), at);
+            EXPECT_EQ(text(rs->value(inPlace)), expected);
+            EXPECT_EQ(rs->fields().indexOf(inPlace), i);
+        }
+    }
+    inPlace.resize(0);
+    inPlace.append(QStringLiteral("IDX"));
+    EXPECT_EQ(errorOf([&] { rs->value(inPlace); }), err::ItemNotFound);
+    EXPECT_EQ(text(rs->value(QStringLiteral("stationierung"))), QStringLiteral("12.5"));
+}

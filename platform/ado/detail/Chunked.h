@@ -13,6 +13,8 @@
 
 namespace ado::detail {
 
+// The arrays have no length of their own: every index reads as the fill value until it is written,
+// so that a row appended to a store of many columns costs nothing in the columns it leaves Null.
 template <class T> class ChunkedVector {
 public:
     static constexpr size_t kShift = 12; // 4096 elements a chunk
@@ -22,55 +24,45 @@ public:
     // The value of elements never written; a chunk holding only that value takes no memory.
     explicit ChunkedVector(const T& fill = T()) : m_fill(fill) {}
 
-    size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
     T operator[](size_t i) const
     {
-        const auto& c = m_chunks[i >> kShift];
-        return c && !beyondFirst(i) ? c[i & kMask] : m_fill;
+        const size_t k = i >> kShift;
+        if (k < m_chunks.size() && !beyondFirst(i)) {
+            if (const T* c = m_chunks[k].get())
+                return c[i & kMask];
+        }
+        return m_fill;
     }
     // The element for writing (its chunk is allocated on the first write). The reference is valid
     // until the next write to another element.
     T& operator[](size_t i)
     {
-        T* c = m_chunks[i >> kShift].get();
+        const size_t k = i >> kShift;
+        if (k >= m_chunks.size()) [[unlikely]]
+            m_chunks.resize(k + 1);
+        T* c = m_chunks[k].get();
         if (!c || beyondFirst(i)) [[unlikely]]
             c = allocate(i);
         return c[i & kMask];
     }
-    inline __attribute__((always_inline)) void push_back(const T& v)
+    // Writes element i; writing the fill value where no chunk is allocated takes no memory.
+    inline __attribute__((always_inline)) void set(size_t i, const T& v)
     {
-        const size_t i = m_size++;
-        const size_t chunk = i >> kShift;
-        if (chunk == m_chunks.size()) [[unlikely]]
-            m_chunks.emplace_back();
-        if (!(v == m_fill)) {
-            T* c = m_chunks[chunk].get();
-            if (!c || beyondFirst(i)) [[unlikely]]
-                c = allocate(i);
-            c[i & kMask] = v;
+        const size_t k = i >> kShift;
+        if (k < m_chunks.size() && !beyondFirst(i)) [[likely]] {
+            if (T* c = m_chunks[k].get()) {
+                c[i & kMask] = v;
+                return;
+            }
         }
+        if (!(v == m_fill))
+            (*this)[i] = v;
     }
-    // Appends one element of the fill value (which takes no memory).
-    inline __attribute__((always_inline)) void push_fill()
-    {
-        if ((m_size >> kShift) == m_chunks.size()) [[unlikely]]
-            m_chunks.emplace_back();
-        ++m_size;
-    }
-    // Grows to n elements (the new ones take the fill value).
-    void resize(size_t n)
-    {
-        while (m_chunks.size() < (n + kChunk - 1) >> kShift)
-            m_chunks.emplace_back();
-        if (n > m_size)
-            m_size = n;
-    }
+    // Makes room for the chunk pointers of n elements.
     void reserve(size_t n) { m_chunks.reserve((n + kChunk - 1) >> kShift); }
     void clear()
     {
         m_chunks.clear();
-        m_size = 0;
         m_first = 0;
     }
 
@@ -105,7 +97,6 @@ private:
 
     T m_fill;
     std::vector<std::unique_ptr<T[]>> m_chunks;
-    size_t m_size = 0;
     size_t m_first = 0; // allocated elements of the first chunk
 };
 

@@ -11,8 +11,10 @@
 #include <QPointer>
 
 #include <array>
+#include <cstring>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -77,15 +79,36 @@ public:
     // Field names (case-folded hash, first column of a name wins).
     std::vector<std::pair<uint32_t, int>> nameSlots;
     // The columns of names looked up lately, by the address of the name's characters (a name given
-    // as a literal has the same address at every call); a hit counts only when the column's name
-    // equals the name exactly.
+    // as a literal has the same address at every call), in sets of two by the address; a hit counts
+    // only when the column's name equals the name exactly.
     struct NameHit {
         const void* data = nullptr;
         int column = -1;
     };
-    mutable std::array<NameHit, 32> nameHits{};
+    static constexpr size_t kNameSets = 32;
+    mutable std::array<NameHit, kNameSets * 2> nameHits{};
     void buildNames();
-    int columnOf(const QString& name) const; // -1 when none
+    NameHit* nameSet(const void* data) const
+    {
+        return &nameHits[((reinterpret_cast<uintptr_t>(data) >> 4) & (kNameSets - 1)) * 2];
+    }
+    // The column of a name, -1 when none.
+    int columnOf(const QString& name) const
+    {
+        const void* const data = name.constData();
+        const NameHit* const set = nameSet(data);
+        for (int way = 0; way < 2; ++way) {
+            const NameHit& hit = set[way];
+            if (hit.data == data && hit.column >= 0) {
+                const QString& column = store->columns[size_t(hit.column)].name;
+                if (column.size() == name.size() &&
+                    std::memcmp(column.constData(), data, size_t(name.size()) * sizeof(QChar)) == 0)
+                    return hit.column;
+            }
+        }
+        return columnLookup(name);
+    }
+    int columnLookup(const QString& name) const; // by the names' hash (remembered in nameHits)
 
     // The view.
     bool identity = true;
@@ -120,8 +143,32 @@ public:
 
     // The pending edit.
     EditModeEnum edit = adEditNone;
-    std::vector<QVariant> buffer;
+    std::vector<Cell> buffer;
     std::vector<uint8_t> changed;
+    // The columns marked in changed, in the order of their first change (with room for every column:
+    // a column is listed once).
+    struct ColumnList {
+        std::vector<int> items;
+        size_t n = 0;
+        void reset(size_t columns)
+        {
+            items.assign(columns, -1);
+            n = 0;
+        }
+        void clear() { n = 0; }
+        void push(int c) { items[n++] = c; }
+        const int* begin() const { return items.data(); }
+        const int* end() const { return items.data() + n; }
+        std::span<const int> span() const { return {items.data(), n}; }
+    };
+    ColumnList changedCols;
+    void markChanged(int col)
+    {
+        if (!changed[size_t(col)]) {
+            changed[size_t(col)] = 1;
+            changedCols.push(col);
+        }
+    }
     int prevPhys = -1;
     int prevPos = -1;
 
@@ -164,10 +211,26 @@ public:
     EventStatusEnum dispatch(int kind, uint32_t reasonBit, EventStatusEnum initial, bool cancellable,
                              Call&& call);
 
-    // Prepared INSERT statements by the set of columns written (held while the recordset is open).
-    std::unordered_map<std::string, StatementLease> insertStatements;
-    std::unordered_map<std::string, StatementLease> readBackStatements; // values the database gave
-    std::string insertMask;
+    // Prepared INSERT statements by the table and the set of columns written (held while the
+    // recordset is open), with what the database gives the new row besides.
+    struct InsertStatement {
+        int table = -1;
+        std::vector<int> columns; // the columns written, in column order
+        StatementLease insert;
+        int rowidColumn = -1;      // the rowid column, not written: the database numbers it
+        std::vector<int> readBack; // columns not written that a default or a trigger may set
+        QString selectSql;         // reads them back by rowid
+        StatementLease select;
+    };
+    std::unordered_map<std::string, InsertStatement> insertStatements;
+    InsertStatement* lastInsert = nullptr; // the one used last (rows added one after another)
+    std::vector<int> insertColumns;        // scratch: the columns of the row being inserted
+    InsertStatement& insertStatementFor(int table);
+    void dropStatements()
+    {
+        lastInsert = nullptr;
+        insertStatements.clear();
+    }
 };
 
 } // namespace ado::detail

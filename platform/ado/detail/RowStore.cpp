@@ -118,57 +118,7 @@ void RowStore::setColumns(std::vector<ColumnMeta> cols)
     m_cols.resize(columns.size());
     m_indexes.clear();
     m_indexes.resize(columns.size());
-}
-
-void RowStore::growColumn(ColumnData& c, Storage s, size_t n, bool nulls)
-{
-    switch (s) {
-    case Storage::Int32:
-        c.i32.resize(n);
-        break;
-    case Storage::Int64:
-    case Storage::Date:
-        c.i64.resize(n);
-        break;
-    case Storage::Double:
-        c.f64.resize(n);
-        break;
-    case Storage::Text:
-        c.txt.resize(n);
-        break;
-    case Storage::None:
-        break;
-    }
-    if (nulls)
-        c.null.resize(n);
-}
-
-inline void RowStore::pushDefaultInline(ColumnData& c, Storage s)
-{
-    // Null, and the fill value of the column's array: neither takes memory
-    c.null.push_fill();
-    switch (s) {
-    case Storage::Int32:
-        c.i32.push_fill();
-        break;
-    case Storage::Int64:
-    case Storage::Date:
-        c.i64.push_fill();
-        break;
-    case Storage::Double:
-        c.f64.push_fill();
-        break;
-    case Storage::Text:
-        c.txt.push_fill();
-        break;
-    case Storage::None:
-        break;
-    }
-}
-
-void RowStore::pushDefault(ColumnData& c, Storage s)
-{
-    pushDefaultInline(c, s);
+    m_indexed.clear();
 }
 
 void RowStore::reserve(int rows)
@@ -215,11 +165,9 @@ int RowStore::appendRow(uint32_t rowId)
     if (m_counter.size() > 0 || deadCount() > 0)
         m_counter.append(true);
     ++m_live;
-    for (size_t c = 0; c < m_cols.size(); ++c)
-        pushDefault(m_cols[c], columns[c].storage);
-    for (size_t c = 0; c < m_indexes.size(); ++c)
-        if (m_indexes[c])
-            indexInsert(int(c), row, IndexKey{});
+    // every column reads as Null at a row never written
+    for (int c : m_indexed)
+        indexInsert(c, row, IndexKey{});
     ++m_version;
     return row;
 }
@@ -253,9 +201,8 @@ void RowStore::markDeleted(int row)
         for (int r = 0; r < rowCount(); ++r)
             m_counter.append(m_state[size_t(r)] == Live);
     }
-    for (size_t c = 0; c < m_indexes.size(); ++c)
-        if (m_indexes[c])
-            indexRemove(int(c), row, keyOf(row, int(c)));
+    for (int c : m_indexed)
+        indexRemove(c, row, keyOf(row, c));
     m_state[size_t(row)] = Deleted;
     m_counter.setDead(row);
     --m_live;
@@ -324,7 +271,7 @@ void RowStore::putText(ColumnData& c, size_t row, const char* s, int n)
     c.txt[row] = TextRef{c.arena.append(s, size_t(n)), uint32_t(n)};
 }
 
-void RowStore::decideStorage(int col, Storage s, DataTypeEnum t, size_t rowsBefore)
+void RowStore::decideStorage(int col, Storage s, DataTypeEnum t)
 {
     ColumnMeta& m = columns[size_t(col)];
     m.storage = s;
@@ -334,32 +281,31 @@ void RowStore::decideStorage(int col, Storage s, DataTypeEnum t, size_t rowsBefo
         m.definedSize = 4;
     else if (t == adDouble)
         m.definedSize = 8;
-    growColumn(m_cols[size_t(col)], s, rowsBefore, false);
 }
 
 bool RowStore::writeCell(ColumnData& c, int col, size_t r, const QVariant& v)
 {
     const ColumnMeta& m = columns[size_t(col)];
+    const int id = typeIdOf(v);
     if (m.storage == Storage::None) {
-        const int id = v.typeId();
         if (id == QMetaType::Int || id == QMetaType::Bool || id == QMetaType::LongLong)
-            decideStorage(col, Storage::Int32, adInteger, size_t(rowCount()));
+            decideStorage(col, Storage::Int32, adInteger);
         else if (id == QMetaType::Double || id == QMetaType::Float)
-            decideStorage(col, Storage::Double, adDouble, size_t(rowCount()));
+            decideStorage(col, Storage::Double, adDouble);
         else if (id == QMetaType::QDateTime)
-            decideStorage(col, Storage::Date, adDate, size_t(rowCount()));
+            decideStorage(col, Storage::Date, adDate);
         else
-            decideStorage(col, Storage::Text, adVarWChar, size_t(rowCount()));
+            decideStorage(col, Storage::Text, adVarWChar);
     }
     c.null[r] = 0;
     switch (m.storage) {
     case Storage::Int32: {
-        const int id = v.typeId();
         if (id == QMetaType::Int) {
-            c.i32[r] = v.value<int>();
+            c.i32[r] = *static_cast<const int*>(v.constData());
             return true;
         }
-        const qlonglong x = id == QMetaType::Bool ? (v.toBool() ? -1 : 0) : v.toLongLong();
+        const qlonglong x =
+            id == QMetaType::Bool ? (*static_cast<const bool*>(v.constData()) ? -1 : 0) : v.toLongLong();
         if (x < INT32_MIN || x > INT32_MAX || id == QMetaType::QString)
             return false;
         c.i32[r] = int32_t(x);
@@ -369,21 +315,27 @@ bool RowStore::writeCell(ColumnData& c, int col, size_t r, const QVariant& v)
         c.i64[r] = v.toLongLong();
         return true;
     case Storage::Double:
-        if (v.typeId() == QMetaType::Double) {
-            c.f64[r] = v.value<double>();
+        if (id == QMetaType::Double) {
+            c.f64[r] = *static_cast<const double*>(v.constData());
             return true;
         }
-        if (v.typeId() == QMetaType::QString)
+        if (id == QMetaType::QString)
             return false;
         c.f64[r] = v.toDouble();
         return true;
     case Storage::Date:
-        if (v.typeId() != QMetaType::QDateTime && v.typeId() != QMetaType::QDate)
+        if (id == QMetaType::QDateTime) {
+            c.i64[r] = packDate(*static_cast<const QDateTime*>(v.constData()));
+            return true;
+        }
+        if (id != QMetaType::QDate)
             return false;
         c.i64[r] = packDate(v.toDateTime());
         return true;
     case Storage::Text: {
-        const QByteArray u = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+        const QByteArray u = id == QMetaType::QByteArray ? v.toByteArray()
+                             : id == QMetaType::QString ? static_cast<const QString*>(v.constData())->toUtf8()
+                                                        : v.toString().toUtf8();
         putText(c, r, u.constData(), int(u.size()));
         return true;
     }
@@ -415,7 +367,7 @@ void RowStore::setValue(int row, int col, const QVariant& v)
     }
 }
 
-int RowStore::appendRow(const std::vector<QVariant>& values, const std::vector<uint8_t>& set)
+int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> set)
 {
     const int row = rowCount();
     const uint32_t rowId = m_nextRowId++;
@@ -429,16 +381,48 @@ int RowStore::appendRow(const std::vector<QVariant>& values, const std::vector<u
     if (m_counter.size() > 0 || deadCount() > 0)
         m_counter.append(true);
     ++m_live;
-    for (size_t c = 0; c < m_cols.size(); ++c) {
-        ColumnData& d = m_cols[c];
-        pushDefaultInline(d, columns[c].storage);
-        if (c < set.size() && set[c] && !isNullValue(values[c]) &&
-            !writeCell(d, int(c), size_t(row), values[c]))
-            d.odd[row] = values[c];
+    // the columns not set read as Null at the new row
+    const size_t r = size_t(row);
+    for (int c : set) {
+        const Cell& v = values[size_t(c)];
+        ColumnData& d = m_cols[size_t(c)];
+        const Storage s = columns[size_t(c)].storage;
+        // the unboxed values stored as writeCell stores them
+        switch (v.kind) {
+        case Cell::Null:
+            continue;
+        case Cell::Int:
+            if (s == Storage::Int32) {
+                d.null[r] = 0;
+                d.i32[r] = v.i;
+                continue;
+            }
+            break;
+        case Cell::Double:
+            if (s == Storage::Double) {
+                d.null[r] = 0;
+                d.f64[r] = v.d;
+                continue;
+            }
+            break;
+        case Cell::Bool:
+            if (s == Storage::Int32) {
+                d.null[r] = 0;
+                d.i32[r] = v.b ? -1 : 0;
+                continue;
+            }
+            break;
+        case Cell::Other:
+            if (!isNullValue(v.other) && !writeCell(d, c, r, v.other))
+                d.odd[row] = v.other;
+            continue;
+        }
+        const QVariant q = v.toVariant();
+        if (!isNullValue(q) && !writeCell(d, c, r, q))
+            d.odd[row] = q;
     }
-    for (size_t c = 0; c < m_indexes.size(); ++c)
-        if (m_indexes[c])
-            indexInsert(int(c), row, keyOf(row, int(c)));
+    for (int c : m_indexed)
+        indexInsert(c, row, keyOf(row, c));
     ++m_version;
     return row;
 }
@@ -504,6 +488,7 @@ const EqIndex& RowStore::index(int col)
     auto& slot = m_indexes[size_t(col)];
     if (!slot) {
         slot = std::make_unique<EqIndex>();
+        m_indexed.push_back(col);
         const int n = rowCount();
         for (int r = 0; r < n; ++r)
             if (isLive(r))
@@ -540,36 +525,34 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
         const int t = sqlite3_column_type(stmt, col);
         if (m.storage == Storage::None && t != SQLITE_NULL) {
             const ColumnType ct = columnTypeFromValue(t);
-            decideStorage(col, ct.storage, ct.type, r);
+            decideStorage(col, ct.storage, ct.type);
             m.definedSize = ct.definedSize;
         }
-        if (t == SQLITE_NULL) {
-            pushDefault(c, m.storage);
-            continue;
-        }
-        c.null.push_back(0);
+        if (t == SQLITE_NULL)
+            continue; // a row never written reads as Null
+        c.null.set(r, 0);
         switch (m.storage) {
         case Storage::Int32: {
             if (t == SQLITE_INTEGER) {
                 const sqlite3_int64 x = sqlite3_column_int64(stmt, col);
                 if (m.type == adBoolean) {
-                    c.i32.push_back(x != 0 ? -1 : 0);
+                    c.i32.set(r, x != 0 ? -1 : 0);
                 } else if (x >= INT32_MIN && x <= INT32_MAX) {
-                    c.i32.push_back(int32_t(x));
+                    c.i32.set(r, int32_t(x));
                 } else {
-                    c.i32.push_back(0);
+                    c.i32.set(r, 0);
                     c.odd[row] = QVariant(qlonglong(x));
                 }
             } else if (t == SQLITE_FLOAT) {
                 const double d = sqlite3_column_double(stmt, col);
                 if (m.type == adBoolean) {
-                    c.i32.push_back(d != 0 ? -1 : 0);
+                    c.i32.set(r, d != 0 ? -1 : 0);
                 } else {
-                    c.i32.push_back(0);
+                    c.i32.set(r, 0);
                     c.odd[row] = QVariant(d);
                 }
             } else {
-                c.i32.push_back(0);
+                c.i32.set(r, 0);
                 c.odd[row] =
                     QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
                                                sqlite3_column_bytes(stmt, col)));
@@ -578,9 +561,9 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
         }
         case Storage::Int64:
             if (t == SQLITE_INTEGER) {
-                c.i64.push_back(sqlite3_column_int64(stmt, col));
+                c.i64.set(r, sqlite3_column_int64(stmt, col));
             } else {
-                c.i64.push_back(0);
+                c.i64.set(r, 0);
                 c.odd[row] = t == SQLITE_FLOAT
                                  ? QVariant(sqlite3_column_double(stmt, col))
                                  : QVariant(QString::fromUtf8(
@@ -590,9 +573,9 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
             break;
         case Storage::Double:
             if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
-                c.f64.push_back(sqlite3_column_double(stmt, col));
+                c.f64.set(r, sqlite3_column_double(stmt, col));
             } else {
-                c.f64.push_back(0);
+                c.f64.set(r, 0);
                 c.odd[row] =
                     QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
                                                sqlite3_column_bytes(stmt, col)));
@@ -604,22 +587,21 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
                 const char* s = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
                 const int len = sqlite3_column_bytes(stmt, col);
                 if (parseStoredDate(s, len, packed)) {
-                    c.i64.push_back(packed);
+                    c.i64.set(r, packed);
                 } else {
-                    c.i64.push_back(0);
+                    c.i64.set(r, 0);
                     c.odd[row] = dateOrText(QString::fromUtf8(s, len));
                 }
             } else if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
-                c.i64.push_back(packedFromOleDate(sqlite3_column_double(stmt, col)));
+                c.i64.set(r, packedFromOleDate(sqlite3_column_double(stmt, col)));
             } else {
-                c.i64.push_back(0);
+                c.i64.set(r, 0);
                 c.odd[row] = QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, col)),
                                                  sqlite3_column_bytes(stmt, col)));
             }
             break;
         }
         case Storage::Text: {
-            c.txt.push_back(TextRef{0, 0});
             if (t == SQLITE_TEXT || t == SQLITE_BLOB) {
                 const char* s = t == SQLITE_TEXT
                                     ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, col))
@@ -638,9 +620,8 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
             break;
         }
     }
-    for (size_t c = 0; c < m_indexes.size(); ++c)
-        if (m_indexes[c])
-            indexInsert(int(c), row, keyOf(row, int(c)));
+    for (int c : m_indexed)
+        indexInsert(c, row, keyOf(row, c));
 }
 
 QVariant valueFromStatement(void* stmtPtr, int i, const ColumnMeta& m)

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -116,8 +117,8 @@ public:
     // Building.
     void setColumns(std::vector<ColumnMeta> cols);
     int appendRow(uint32_t rowId = 0); // all Null; rowId 0 takes the next free id
-    // Appends a row with the values of the columns marked in set (already converted), Null elsewhere.
-    int appendRow(const std::vector<QVariant>& values, const std::vector<uint8_t>& set);
+    // Appends a row with the values of the columns listed in set (already converted), Null elsewhere.
+    int appendRow(const std::vector<Cell>& values, std::span<const int> set);
     void reserve(int rows);
     void markDeleted(int row);
     uint32_t nextRowId() const { return m_nextRowId; }
@@ -169,10 +170,7 @@ private:
         ChunkedVector<uint8_t> null{1};
         std::unordered_map<int32_t, QVariant> odd; // values that do not fit the column's storage
     };
-    void growColumn(ColumnData& c, Storage s, size_t n, bool nulls = true);
-    static void pushDefault(ColumnData& c, Storage s);
-    static void pushDefaultInline(ColumnData& c, Storage s);
-    void decideStorage(int col, Storage s, DataTypeEnum t, size_t rowsBefore);
+    void decideStorage(int col, Storage s, DataTypeEnum t);
     void putText(ColumnData& c, size_t row, const char* s, int n);
     bool writeCell(ColumnData& c, int col, size_t row, const QVariant& v); // false: kept as an odd value
     void indexRemove(int col, int row, const IndexKey& k);
@@ -188,6 +186,7 @@ private:
     uint32_t m_nextRowId = 1;
     uint64_t m_version = 0;
     std::vector<std::unique_ptr<EqIndex>> m_indexes;
+    std::vector<int> m_indexed; // the columns that have an index
 };
 
 } // namespace ado::detail

@@ -132,13 +132,11 @@ QVariant toWhole(const QVariant& v, DataTypeEnum type, const QString& fieldName)
 
 } // namespace
 
-bool isNullValue(const QVariant& v)
+bool isNullValueOther(const QVariant& v)
 {
     if (!v.isValid())
         return true;
     const int id = v.typeId();
-    if (id == QMetaType::Int || id == QMetaType::Double || id == QMetaType::Bool)
-        return false; // the common values, which are never Null
     if (id == QMetaType::Nullptr)
         return true;
     if (id == QMetaType::QString || id == QMetaType::QByteArray)
@@ -272,7 +270,7 @@ bool parseStoredDate(const char* s, int n, int64_t& packed)
     return true;
 }
 
-QByteArray storedDateText(int64_t packed)
+int storedDateChars(int64_t packed, char* buf)
 {
     // computed from the packed value without a QDateTime (whose construction consults the time zone)
     int64_t jd = packed / 86400000LL;
@@ -281,31 +279,29 @@ QByteArray storedDateText(int64_t packed)
         ms += 86400000LL;
         --jd;
     }
-    const QDate d = QDate::fromJulianDay(jd);
-    const int year = d.year();
+    int year = 0, month = 0, day = 0;
+    QDate::fromJulianDay(jd).getDate(&year, &month, &day);
     if (year < 0 || year > 9999) { // outside the four-digit years: the general form
         const QTime t = QTime::fromMSecsSinceStartOfDay(int(ms));
-        char buf[48];
-        int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year, d.month(), d.day(),
-                              t.hour(), t.minute(), t.second());
+        int n = std::snprintf(buf, size_t(kStoredDateChars), "%04d-%02d-%02d %02d:%02d:%02d", year, month,
+                              day, t.hour(), t.minute(), t.second());
         if (t.msec() != 0)
-            n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%03d", t.msec());
-        return QByteArray(buf, n);
+            n += std::snprintf(buf + n, size_t(kStoredDateChars) - size_t(n), ".%03d", t.msec());
+        return n;
     }
     // written digit by digit: this runs for every date bound to a statement
     const int msec = int(ms % 1000);
     const int secs = int(ms / 1000);
-    char buf[24];
-    auto two = [&buf](int at, int v) {
+    auto two = [buf](int at, int v) {
         buf[at] = char('0' + v / 10);
         buf[at + 1] = char('0' + v % 10);
     };
     two(0, year / 100);
     two(2, year % 100);
     buf[4] = '-';
-    two(5, d.month());
+    two(5, month);
     buf[7] = '-';
-    two(8, d.day());
+    two(8, day);
     buf[10] = ' ';
     two(11, secs / 3600);
     buf[13] = ':';
@@ -313,11 +309,17 @@ QByteArray storedDateText(int64_t packed)
     buf[16] = ':';
     two(17, secs % 60);
     if (msec == 0)
-        return QByteArray(buf, 19);
+        return 19;
     buf[19] = '.';
     buf[20] = char('0' + msec / 100);
     two(21, msec % 100);
-    return QByteArray(buf, 23);
+    return 23;
+}
+
+QByteArray storedDateText(int64_t packed)
+{
+    char buf[kStoredDateChars];
+    return QByteArray(buf, storedDateChars(packed, buf));
 }
 
 int64_t packedFromOleDate(double d)

@@ -13,6 +13,12 @@
 
 namespace ado::detail {
 
+// The type id of a value: QVariant::typeId() worked out inline (it is asked for every value set).
+inline int typeIdOf(const QVariant& v)
+{
+    return v.data_ptr().type().id();
+}
+
 // How a column's values are held in memory.
 enum class Storage : uint8_t {
     None,   // an expression column whose type is not known yet
@@ -46,6 +52,9 @@ QDateTime unpackDate(int64_t packed);
 bool parseStoredDate(const char* s, int n, int64_t& packed);
 // The stored form of a date: "yyyy-MM-dd HH:mm:ss", ".zzz" appended when the milliseconds are not 0.
 QByteArray storedDateText(int64_t packed);
+// The same written into buf (at least kStoredDateChars bytes, not terminated); returns its length.
+constexpr int kStoredDateChars = 48;
+int storedDateChars(int64_t packed, char* buf);
 // OLE automation date (days since 30.12.1899) to packed and back.
 int64_t packedFromOleDate(double d);
 
@@ -58,11 +67,13 @@ double singleValue(double raw);
 QVariant convertForColumn(const QVariant& v, DataTypeEnum type, int definedSize, const QString& fieldName);
 
 // True when a value already has the form the conversion for a column of the type would give it
-// (a whole number for a number column within its range, a double, a Boolean), so that it can be
-// stored as it is.
-inline bool keepsItsForm(const QVariant& v, DataTypeEnum type)
+// (Null, a whole number for a number column within its range, a double, a Boolean, a valid date, a
+// text that fits), so that it can be stored as it is.
+inline __attribute__((always_inline)) bool keepsItsForm(const QVariant& v, DataTypeEnum type, int definedSize)
 {
-    const int id = v.typeId();
+    const int id = typeIdOf(v);
+    if (id == QMetaType::UnknownType)
+        return true; // Null stays Null
     switch (type) {
     case adInteger:
         return id == QMetaType::Int;
@@ -76,6 +87,15 @@ inline bool keepsItsForm(const QVariant& v, DataTypeEnum type)
     case adUnsignedTinyInt:
         return id == QMetaType::Int && *static_cast<const int*>(v.constData()) >= 0 &&
                *static_cast<const int*>(v.constData()) <= 255;
+    case adDate:
+        return id == QMetaType::QDateTime && static_cast<const QDateTime*>(v.constData())->isValid();
+    case adVarWChar:
+    case adLongVarWChar: {
+        if (id != QMetaType::QString)
+            return false;
+        const QString& s = *static_cast<const QString*>(v.constData());
+        return !s.isNull() && !(type == adVarWChar && definedSize > 0 && s.size() > definedSize);
+    }
     default:
         return false;
     }
@@ -83,6 +103,111 @@ inline bool keepsItsForm(const QVariant& v, DataTypeEnum type)
 
 // True when the variant is Null: invalid, nullptr, or a null value of a non-text type (an invalid
 // QDateTime). A QString, also a null one, is a text: it is stored as "" and never as Null.
-bool isNullValue(const QVariant& v);
+bool isNullValueOther(const QVariant& v); // the types not told apart inline
+inline bool isNullValue(const QVariant& v)
+{
+    switch (typeIdOf(v)) {
+    case QMetaType::UnknownType:
+        return true;
+    case QMetaType::Int:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return false; // the common values, which are never Null
+    default:
+        return isNullValueOther(v);
+    }
+}
+
+// A value held for a column outside the store (the values of a pending edit): Null, whole numbers,
+// doubles and Booleans unboxed, any other value as its QVariant. toVariant() gives back the value
+// as it was set.
+struct Cell {
+    enum Kind : uint8_t { Null, Int, Double, Bool, Other };
+    Kind kind = Null;
+    bool b = false;
+    int i = 0;
+    double d = 0;
+    QVariant other; // Other only
+
+    void clear()
+    {
+        if (kind == Other)
+            other = QVariant();
+        kind = Null;
+    }
+    void setInt(int v)
+    {
+        if (kind == Other)
+            other = QVariant();
+        kind = Int;
+        i = v;
+    }
+    inline __attribute__((always_inline)) void set(const QVariant& v)
+    {
+        if (!unboxed(v)) {
+            other = v;
+            kind = Other;
+        }
+    }
+    void set(QVariant&& v)
+    {
+        if (!unboxed(v)) {
+            other = std::move(v);
+            kind = Other;
+        }
+    }
+    QVariant toVariant() const
+    {
+        switch (kind) {
+        case Int:
+            return QVariant(i);
+        case Double:
+            return QVariant(d);
+        case Bool:
+            return QVariant(b);
+        case Other:
+            return other;
+        case Null:
+            break;
+        }
+        return QVariant();
+    }
+
+private:
+    // Takes the value unboxed when it is of such a kind; false when it is to be held as it is.
+    inline __attribute__((always_inline)) bool unboxed(const QVariant& v)
+    {
+        const int id = typeIdOf(v);
+        if (id == QMetaType::UnknownType) {
+            clear();
+            return true;
+        }
+        if (v.data_ptr().is_null) // a typed variant without a value: kept as it is
+            return false;
+        Kind k;
+        switch (id) {
+        case QMetaType::Int:
+            k = Int;
+            i = *static_cast<const int*>(v.constData());
+            break;
+        case QMetaType::Double:
+            k = Double;
+            d = *static_cast<const double*>(v.constData());
+            break;
+        case QMetaType::Bool:
+            k = Bool;
+            b = *static_cast<const bool*>(v.constData());
+            break;
+        default:
+            return false;
+        }
+        if (kind == Other)
+            other = QVariant();
+        kind = k;
+        return true;
+    }
+};
 
 } // namespace ado::detail
