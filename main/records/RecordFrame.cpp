@@ -4,9 +4,9 @@
 
 #include "core/Einstellungen.h"
 #include "core/GlobalVars.h"
+#include "core/modDBUtil.h"
 #include "core/ProjectCatalogue.h"
 #include "core/TabellenID.h"
-#include "core/modDBUtil.h"
 #include "errors/EinstellungenPruefung.h"
 #include "errors/ErrorLogger.h"
 #include "errors/RuntimeError.h"
@@ -243,6 +243,42 @@ bool RecordFrame::MoveAfterDelete()
     return true;
 }
 
+bool RecordFrame::DeleteRun(int32_t lID, bool bDeleteParent, const QString& parentColumn,
+                            const std::function<bool(int32_t, ado::RecordsetPtr&)>& deleteParent)
+{
+    if (lID != 0 && !FindById(lID))
+        return false;
+    ado::Recordset& r = rs();
+    const int32_t parentId = basic::CLng(r.value(parentColumn));
+    bool result = true;
+    if (!bDeleteParent) {
+        r.deleteRecord();
+        MoveAfterDelete();
+    } else {
+        FilterGuard filter(m_rs);
+        const QVariant bookmark = r.bookmark();
+        setParentId(parentId);
+        if (r.recordCount() == 1) {
+            // The parent's last run: the parent goes, and the run with it.
+            ado::RecordsetPtr parents;
+            result = deleteParent(parentId, parents);
+            filter.restore();
+            if (!r.eof() && parents && !parents->bof() && !parents->eof())
+                r.find(parentColumn + QStringLiteral(" = ") +
+                       QString::number(basic::CLng(parents->value(QStringLiteral("ID")))));
+            if (r.eof() && !r.bof())
+                r.moveFirst();
+        } else {
+            filter.restore();
+            r.setBookmark(bookmark);
+            r.deleteRecord();
+            MoveAfterDelete();
+        }
+    }
+    RequeryChilds();
+    return result;
+}
+
 bool RecordFrame::Delete(int32_t lID)
 {
     if (lID != 0 && !FindById(lID))
@@ -336,8 +372,9 @@ bool RecordFrame::AddByImportMode(int32_t iTyp, bool found, const QString& strNa
 void RecordFrame::RaiseNotFound(const QString& strName) const
 {
     throw com::ComError(kErrNichtVorhanden, m_traits.errorSource(),
-                        QStringLiteral("Kann ") + QString::fromLatin1(m_traits.entityWord) + QStringLiteral(" '") +
-                            strName + QStringLiteral("' nicht aktualisieren, da nicht vorhanden."));
+                        QStringLiteral("Kann ") + QString::fromLatin1(m_traits.entityWord) +
+                            QStringLiteral(" '") + strName +
+                            QStringLiteral("' nicht aktualisieren, da nicht vorhanden."));
 }
 
 void RecordFrame::WriteVerdict(bool ok, FqBoolSmiley* fqBool)

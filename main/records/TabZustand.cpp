@@ -24,38 +24,13 @@ void TabZustand::AddNew()
 
 bool TabZustand::Delete(int32_t lID, bool bDeleteHaltung)
 {
-    if (lID != 0 && !FindById(lID))
-        return false;
-    ado::Recordset& r = rs();
-    const int32_t haltungId = basic::CLng(r.value(QStringLiteral("UHaltungID")));
-    bool result = true;
-    if (!bDeleteHaltung) {
-        r.deleteRecord();
-        MoveAfterDelete();
-    } else {
-        FilterGuard filter(m_rs);
-        const QVariant bookmark = r.bookmark();
-        setParentId(haltungId);
-        if (r.recordCount() == 1) {
-            // The section's last run: the section goes, and the run with it.
-            TabUHaltung haltung;
-            result = haltung.Delete(haltungId);
-            filter.restore();
-            const ado::RecordsetPtr sections = haltung.Recordset();
-            if (!r.eof() && !sections->bof() && !sections->eof())
-                r.find(QStringLiteral("UHaltungID = ") +
-                       QString::number(basic::CLng(sections->value(QStringLiteral("ID")))));
-            if (r.eof() && !r.bof())
-                r.moveFirst();
-        } else {
-            filter.restore();
-            r.setBookmark(bookmark);
-            r.deleteRecord();
-            MoveAfterDelete();
-        }
-    }
-    RequeryChilds();
-    return result;
+    return DeleteRun(lID, bDeleteHaltung, QStringLiteral("UHaltungID"),
+                     [](int32_t parentId, ado::RecordsetPtr& parentRs) {
+                         TabUHaltung parent;
+                         const bool deleted = parent.Delete(parentId);
+                         parentRs = parent.Recordset();
+                         return deleted;
+                     });
 }
 
 bool TabZustand::IstInspRichtungVorhanden(int32_t lHaltungId, const QVariant& varInspRichtung)
@@ -64,7 +39,8 @@ bool TabZustand::IstInspRichtungVorhanden(int32_t lHaltungId, const QVariant& va
     if (isEmpty())
         return false;
     FilterGuard filter(m_rs);
-    r.setFilter(QStringLiteral("UHaltungID=") + QString::number(lHaltungId) + QStringLiteral(" AND InspRichtung=") +
+    r.setFilter(QStringLiteral("UHaltungID=") + QString::number(lHaltungId) +
+                QStringLiteral(" AND InspRichtung=") +
                 Quoted(basic::IsNull(varInspRichtung) ? QString() : varInspRichtung.toString()));
     if (r.bof() && r.eof())
         return false;
@@ -115,7 +91,8 @@ int16_t TabZustand::checkUntersuchungstagID()
     return 0;
 }
 
-int16_t TabZustand::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool, int32_t fqIBVersion)
+int16_t TabZustand::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool,
+                                int32_t fqIBVersion)
 {
     m_version = fqIBVersion;
     ado::Recordset& r = rs();

@@ -18,38 +18,13 @@ void TabZustandSchacht::AddNew()
 
 bool TabZustandSchacht::Delete(int32_t lId, bool bDeleteSchacht)
 {
-    if (lId != 0 && !FindById(lId))
-        return false;
-    ado::Recordset& r = rs();
-    const int32_t schachtId = basic::CLng(r.value(QStringLiteral("USchachtID")));
-    bool result = true;
-    if (!bDeleteSchacht) {
-        r.deleteRecord();
-        MoveAfterDelete();
-    } else {
-        FilterGuard filter(m_rs);
-        const QVariant bookmark = r.bookmark();
-        setParentId(schachtId);
-        if (r.recordCount() == 1) {
-            // The manhole's last run: the manhole goes, and the run with it.
-            TabUSchacht schacht;
-            result = schacht.Delete(schachtId);
-            filter.restore();
-            const ado::RecordsetPtr manholes = schacht.Recordset();
-            if (!r.eof() && !manholes->bof() && !manholes->eof())
-                r.find(QStringLiteral("USchachtID=") +
-                       QString::number(basic::CLng(manholes->value(QStringLiteral("ID")))));
-            if (r.eof() && !r.bof())
-                r.moveFirst();
-        } else {
-            filter.restore();
-            r.setBookmark(bookmark);
-            r.deleteRecord();
-            MoveAfterDelete();
-        }
-    }
-    RequeryChilds();
-    return result;
+    return DeleteRun(lId, bDeleteSchacht, QStringLiteral("USchachtID"),
+                     [](int32_t parentId, ado::RecordsetPtr& parentRs) {
+                         TabUSchacht parent;
+                         const bool deleted = parent.Delete(parentId);
+                         parentRs = parent.Recordset();
+                         return deleted;
+                     });
 }
 
 int16_t TabZustandSchacht::CheckUntersuchungstag()
@@ -62,8 +37,8 @@ int16_t TabZustandSchacht::CheckUntersuchungstag()
     return 0;
 }
 
-int16_t TabZustandSchacht::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, bool bSetOK, int32_t fqIBVersion,
-                                       int32_t lPrevErrCount)
+int16_t TabZustandSchacht::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, bool bSetOK,
+                                       int32_t fqIBVersion, int32_t lPrevErrCount)
 {
     ResetFindings(iArrFehler);
     m_version = fqIBVersion;
