@@ -40,6 +40,25 @@ struct Published {
     QMetaObject::Connection destroyedConnection;
 };
 
+// The introspection documents of the nodes (org.freedesktop.DBus.Introspectable), so that standard
+// tools (gdbus introspect, busctl introspect, d-feet) show the interfaces and gdbus call finds the
+// argument types. org.freedesktop.DBus.Peer is answered by the D-Bus library for every path.
+const char* const kIntrospectHeader =
+    "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
+    " \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n";
+
+const char* const kIntrospectStandard = "  <interface name=\"org.freedesktop.DBus.Introspectable\">\n"
+                                        "    <method name=\"Introspect\">\n"
+                                        "      <arg name=\"xml_data\" type=\"s\" direction=\"out\"/>\n"
+                                        "    </method>\n"
+                                        "  </interface>\n"
+                                        "  <interface name=\"org.freedesktop.DBus.Peer\">\n"
+                                        "    <method name=\"Ping\"/>\n"
+                                        "    <method name=\"GetMachineId\">\n"
+                                        "      <arg name=\"machine_uuid\" type=\"s\" direction=\"out\"/>\n"
+                                        "    </method>\n"
+                                        "  </interface>\n";
+
 const char* const kIntrospectFactory = "  <interface name=\"de.zeph.FQ.ClassFactory\">\n"
                                        "    <method name=\"CreateObject\">\n"
                                        "      <arg name=\"progIdOrClsid\" type=\"s\" direction=\"in\"/>\n"
@@ -134,16 +153,20 @@ struct Server::Impl {
     }
 
     // ---- Objects ----------------------------------------------------------------------------------
-    Published* find(const QString& path)
+    // The number of the object a path names (0, which no object has, for any other path).
+    static quint64 idOfPath(const QString& path)
     {
         const QString prefix = objectsPath() + QLatin1Char('/');
         if (!path.startsWith(prefix))
-            return nullptr;
+            return 0;
         bool ok = false;
         const quint64 id = path.mid(prefix.size()).toULongLong(&ok);
-        if (!ok)
-            return nullptr;
-        const auto it = objects.find(id);
+        return ok ? id : 0;
+    }
+
+    Published* find(const QString& path)
+    {
+        const auto it = objects.find(idOfPath(path));
         return it == objects.end() ? nullptr : &it->second;
     }
 
@@ -330,6 +353,11 @@ struct Server::Impl {
             reply(message, {});
             return true;
         }
+        if ((iface.isEmpty() || iface == QLatin1String("org.freedesktop.DBus.Introspectable")) &&
+            message.member() == QLatin1String("Introspect") && message.signature().isEmpty()) {
+            reply(message, {introspect(message.path(), factory)});
+            return true;
+        }
         try {
             try {
                 if (factory)
@@ -438,7 +466,9 @@ struct Server::Impl {
         reply(message, {QVariant::fromValue(QDBusVariant(wireResult)), QVariant::fromValue(wireArgs)});
     }
 
-    QString introspect(const QString& path, bool factory) const
+    // What a node offers: its own interface (the factory's, or an object's while it is published)
+    // and below objectsPath() a child node per published object.
+    QString interfaces(const QString& path, bool factory) const
     {
         if (factory)
             return QString::fromLatin1(kIntrospectFactory);
@@ -448,7 +478,15 @@ struct Server::Impl {
                 nodes += QStringLiteral("  <node name=\"%1\"/>\n").arg(id);
             return nodes;
         }
-        return QString::fromLatin1(kIntrospectObject);
+        return objects.count(idOfPath(path)) != 0 ? QString::fromLatin1(kIntrospectObject) : QString();
+    }
+
+    // The introspection document of a node, with the standard interfaces.
+    QString introspect(const QString& path, bool factory) const
+    {
+        return QString::fromLatin1(kIntrospectHeader) + QStringLiteral("<node>\n") +
+               QString::fromLatin1(kIntrospectStandard) + interfaces(path, factory) +
+               QStringLiteral("</node>\n");
     }
 
     void unregister()
@@ -469,7 +507,7 @@ bool ServerNode::handleMessage(const QDBusMessage& message, const QDBusConnectio
 
 QString ServerNode::introspect(const QString& path) const
 {
-    return m_impl->introspect(path, m_factory);
+    return m_impl->interfaces(path, m_factory);
 }
 
 Server::Server(QObject* parent) : Server(QDBusConnection::sessionBus(), parent) {}

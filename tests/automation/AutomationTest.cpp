@@ -14,9 +14,11 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QProcess>
 #include <QThread>
 #include <QTime>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -470,6 +472,99 @@ TEST_F(Automation, ServerEndsWhenItsStartingClientDiesBeforeCreatingAnything)
     helper.kill();
     helper.waitForFinished(5000);
     EXPECT_TRUE(watcher.waitForExit(10s));
+}
+
+namespace {
+
+// "interface.method" -> "in signature>out signature" of an introspection document.
+QMap<QString, QString> methodsOf(const QString& xml)
+{
+    QMap<QString, QString> methods;
+    QXmlStreamReader reader(xml);
+    QString interface;
+    QString method;
+    QString in;
+    QString out;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            const auto attributes = reader.attributes();
+            if (reader.name() == QLatin1String("interface")) {
+                interface = attributes.value(QLatin1String("name")).toString();
+            } else if (reader.name() == QLatin1String("method")) {
+                method = attributes.value(QLatin1String("name")).toString();
+                in.clear();
+                out.clear();
+            } else if (reader.name() == QLatin1String("arg") && !method.isEmpty()) {
+                const QString type = attributes.value(QLatin1String("type")).toString();
+                if (attributes.value(QLatin1String("direction")) == QLatin1String("out"))
+                    out += type;
+                else
+                    in += type;
+            }
+        } else if (reader.isEndElement() && reader.name() == QLatin1String("method")) {
+            methods.insert(interface + QLatin1Char('.') + method, in + QLatin1Char('>') + out);
+            method.clear();
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return methods;
+}
+
+} // namespace
+
+TEST_F(Automation, StandardToolsIntrospectTheServer)
+{
+    Client fq = startServer();
+    Proxy app = fq.createObject(kApp);
+    const QString id = app.path().section(QLatin1Char('/'), -1);
+    const QMap<QString, QString> standard{
+        {QStringLiteral("org.freedesktop.DBus.Introspectable.Introspect"), QStringLiteral(">s")},
+        {QStringLiteral("org.freedesktop.DBus.Peer.Ping"), QStringLiteral(">")},
+        {QStringLiteral("org.freedesktop.DBus.Peer.GetMachineId"), QStringLiteral(">s")},
+    };
+    QMap<QString, QString> factory = standard;
+    factory.insert(QStringLiteral("de.zeph.FQ.ClassFactory.CreateObject"), QStringLiteral("s>o"));
+    QMap<QString, QString> object = standard;
+    object.insert(QStringLiteral("de.zeph.FQ.Dispatch.Invoke"), QStringLiteral("suav>vav"));
+    object.insert(QStringLiteral("de.zeph.FQ.Dispatch.InvokeId"), QStringLiteral("iuav>vav"));
+    object.insert(QStringLiteral("de.zeph.FQ.Dispatch.IdOfName"), QStringLiteral("s>bi"));
+    object.insert(QStringLiteral("de.zeph.FQ.Dispatch.Release"), QStringLiteral(">"));
+    struct Case {
+        QString path;
+        QMap<QString, QString> methods;
+        QStringList shownByGdbus;
+    };
+    const Case cases[] = {
+        {automation::factoryPath(),
+         factory,
+         {QStringLiteral("interface de.zeph.FQ.ClassFactory {"),
+          QStringLiteral("CreateObject(in  s progIdOrClsid,"),
+          QStringLiteral("interface org.freedesktop.DBus.Introspectable {")}},
+        {app.path(),
+         object,
+         {QStringLiteral("interface de.zeph.FQ.Dispatch {"), QStringLiteral("Invoke(in  s member,"),
+          QStringLiteral("IdOfName(in  s member,"), QStringLiteral("Release();")}},
+        {automation::objectsPath(), standard, {QStringLiteral("node ") + id + QStringLiteral(" {")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            fq.busName(), c.path, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+            QStringLiteral("Introspect")));
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        EXPECT_EQ(methodsOf(reply.arguments().at(0).toString()), c.methods);
+
+        QProcess gdbus;
+        gdbus.start(QStringLiteral("gdbus"),
+                    {QStringLiteral("introspect"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                     fq.busName(), QStringLiteral("--object-path"), c.path});
+        ASSERT_TRUE(gdbus.waitForFinished(20000));
+        const QString shown = QString::fromUtf8(gdbus.readAllStandardOutput());
+        EXPECT_EQ(gdbus.exitCode(), 0) << gdbus.readAllStandardError().toStdString();
+        for (const QString& text : c.shownByGdbus)
+            EXPECT_TRUE(shown.contains(text)) << text.toStdString() << "\n" << shown.toStdString();
+    }
 }
 
 TEST(AutomationFlags, ServerModeAndNames)
