@@ -11,13 +11,18 @@
 #include <QDateTime>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMap>
 #include <QProcess>
 #include <QThread>
 #include <QTime>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -58,9 +63,58 @@ ComError errorOf(const std::function<void()>& fn)
     return ComError(0, QString(), QString());
 }
 
-Client startServer()
+// The test server; the references of a client that leaves the bus without releasing them are
+// released after releaseTimeout seconds.
+Client startServer(const QString& releaseTimeout = QStringLiteral("0.2"))
 {
-    return Client::start(kServer, {automation::embeddingArgument()});
+    Client::Options options;
+    options.environment = QProcessEnvironment::systemEnvironment();
+    options.environment.insert(QStringLiteral("FQ_AUTOMATION_RELEASE_TIMEOUT"), releaseTimeout);
+    return Client::start(kServer, {automation::embeddingArgument()}, options);
+}
+
+// One call on a connection of its own that ends with the call, as `gdbus call` and `busctl call`
+// make them.
+QDBusMessage callOnce(const QString& busName, const QString& path, const QString& interface,
+                      const QString& member, const QVariantList& arguments = {})
+{
+    static int counter = 0;
+    const QString name = QStringLiteral("einmal-%1").arg(++counter);
+    QDBusMessage reply;
+    {
+        QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        QDBusMessage message = QDBusMessage::createMethodCall(busName, path, interface, member);
+        message.setArguments(arguments);
+        reply = connection.call(message, QDBus::Block, 20000);
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return reply;
+}
+
+QVariantList invokeArguments(const QString& member, const QVariantList& args = {})
+{
+    return {member, QVariant::fromValue(uint(com::InvokeKind::Method | com::InvokeKind::PropertyGet)),
+            QVariant::fromValue(args)};
+}
+
+// The result of an Invoke reply (the D-Bus value as it came); Empty with a failure for an error.
+QVariant resultOf(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) {
+        ADD_FAILURE() << "no result: " << reply.errorName().toStdString() << " "
+                      << reply.errorMessage().toStdString();
+        return QVariant();
+    }
+    return reply.arguments().at(0).value<QDBusVariant>().variant();
+}
+
+// The number of a ComError reply; 0 for anything else.
+int32_t comErrorNumber(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ErrorMessage || reply.errorName() != automation::comErrorName() ||
+        reply.arguments().size() != 3)
+        return 0;
+    return reply.arguments().at(1).toInt();
 }
 
 // Polls until the condition holds or the time is up.
@@ -472,6 +526,75 @@ TEST_F(Automation, ServerEndsWhenItsStartingClientDiesBeforeCreatingAnything)
     helper.kill();
     helper.waitForFinished(5000);
     EXPECT_TRUE(watcher.waitForExit(10s));
+}
+
+TEST_F(Automation, ObjectsOutliveTheConnectionThatCreatedThem)
+{
+    Client fq = startServer(QStringLiteral("60"));
+    const QString bus = fq.busName();
+    const QString dispatch = automation::dispatchInterface();
+    const QDBusMessage created = callOnce(bus, automation::factoryPath(), automation::factoryInterface(),
+                                          QStringLiteral("CreateObject"), {kApp});
+    ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorMessage().toStdString();
+    const QString path = created.arguments().at(0).value<QDBusObjectPath>().path();
+
+    // Each call on a connection of its own.
+    EXPECT_EQ(resultOf(callOnce(bus, path, dispatch, QStringLiteral("Invoke"),
+                                invokeArguments(QStringLiteral("Addiere"), {2, 3}))),
+              QVariant(5));
+    // The object handed out again is a second reference, released by a second Release.
+    EXPECT_EQ(resultOf(callOnce(bus, path, dispatch, QStringLiteral("Invoke"),
+                                invokeArguments(QStringLiteral("Selbst"))))
+                  .value<QDBusObjectPath>()
+                  .path(),
+              path);
+    EXPECT_EQ(callOnce(bus, path, dispatch, QStringLiteral("Release")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(resultOf(callOnce(bus, path, dispatch, QStringLiteral("Invoke"),
+                                invokeArguments(QStringLiteral("LebendeObjekte")))),
+              QVariant(1));
+    EXPECT_TRUE(fq.isRunning());
+    EXPECT_EQ(callOnce(bus, path, dispatch, QStringLiteral("Release")).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(fq.waitForExit(10s));
+    EXPECT_EQ(fq.exitCode(), 0);
+}
+
+TEST_F(Automation, TheClientReleasesEveryReferenceItReceived)
+{
+    Client fq = startServer(QStringLiteral("60"));
+    Proxy app = fq.createObject(kApp);
+    // The same object handed out three times, and passed back once: three references.
+    Proxy self = app.getObject(QStringLiteral("Selbst"));
+    Proxy again = app.getObject(QStringLiteral("Selbst"));
+    EXPECT_TRUE(self.sameObject(again));
+    EXPECT_EQ(app.call(QStringLiteral("NameVon"), {QVariant::fromValue(self)}), QVariant(QString()));
+    app.release();
+    self.release();
+    EXPECT_TRUE(fq.isRunning());
+    again.release();
+    EXPECT_TRUE(fq.waitForExit(10s));
+}
+
+TEST_F(Automation, ObjectsOfAConnectionThatLeftAreReleasedAfterTheTimeout)
+{
+    Client fq = startServer(QStringLiteral("0.3"));
+    const QString bus = fq.busName();
+    const QString dispatch = automation::dispatchInterface();
+    Proxy app = fq.createObject(kApp);
+    // A Release by a connection that holds no reference releases nothing.
+    EXPECT_EQ(comErrorNumber(callOnce(bus, app.path(), dispatch, QStringLiteral("Release"))),
+              automation::err::Disconnected);
+    EXPECT_EQ(app.call(QStringLiteral("LebendeObjekte")), QVariant(1));
+
+    const QDBusMessage created = callOnce(bus, automation::factoryPath(), automation::factoryInterface(),
+                                          QStringLiteral("CreateObject"), {kApp});
+    ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorMessage().toStdString();
+    const QString path = created.arguments().at(0).value<QDBusObjectPath>().path();
+    EXPECT_TRUE(eventually([&] { return app.call(QStringLiteral("LebendeObjekte")).toInt() == 1; }));
+    EXPECT_EQ(comErrorNumber(callOnce(bus, path, dispatch, QStringLiteral("Invoke"),
+                                      invokeArguments(QStringLiteral("Addiere"), {1, 2}))),
+              automation::err::Disconnected);
+    app.release();
+    EXPECT_TRUE(fq.waitForExit(10s));
 }
 
 namespace {
