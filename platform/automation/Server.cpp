@@ -154,6 +154,14 @@ struct Server::Impl {
     ServerNode objectsNode;
     QDBusServiceWatcher* watcher = nullptr;
     QTimer* orphanTimer = nullptr;
+    // The calls of each client connection not yet answered, in the order they came; the first one
+    // runs. A call that arrives while one of the same connection runs (in the event loop of a
+    // message box, say) waits for it.
+    struct Call {
+        QDBusMessage message;
+        bool factory = false;
+    };
+    QHash<QString, QList<Call>> calls;
 
     Impl(Server* server, const QDBusConnection& connection)
         : q(server), conn(connection), factoryNode(this, true), objectsNode(this, false)
@@ -457,20 +465,52 @@ struct Server::Impl {
         conn.send(error);
     }
 
-    bool handle(const QDBusMessage& message, bool factory)
+    // A message for one of the nodes: served now, or queued behind the running call of its
+    // connection.
+    bool arrive(const QDBusMessage& message, bool factory)
     {
         if (message.type() != QDBusMessage::MethodCallMessage)
             return false;
+        const QString client = message.service();
+        QList<Call>& queue = calls[client];
+        queue.append({message, factory});
+        if (queue.size() == 1)
+            serveCalls(client);
+        return true;
+    }
+
+    // Serves the calls of a connection one after the other, each answered before the next runs.
+    void serveCalls(const QString& client)
+    {
+        for (;;) {
+            // Looked up afresh: calls of other connections may have come (and gone) meanwhile.
+            auto it = calls.find(client);
+            if (it == calls.end())
+                return;
+            if (it->isEmpty()) {
+                calls.erase(it);
+                return;
+            }
+            const Call next = it->first();
+            handle(next.message, next.factory);
+            it = calls.find(client);
+            if (it != calls.end() && !it->isEmpty())
+                it->removeFirst();
+        }
+    }
+
+    void handle(const QDBusMessage& message, bool factory)
+    {
         const QString iface = message.interface();
         if (iface == QLatin1String("org.freedesktop.DBus.Peer") &&
             message.member() == QLatin1String("Ping")) {
             reply(message, {});
-            return true;
+            return;
         }
         if ((iface.isEmpty() || iface == QLatin1String("org.freedesktop.DBus.Introspectable")) &&
             message.member() == QLatin1String("Introspect") && message.signature().isEmpty()) {
             reply(message, {introspect(message.path(), factory)});
-            return true;
+            return;
         }
         try {
             try {
@@ -495,7 +535,6 @@ struct Server::Impl {
             if (message.isReplyRequired())
                 conn.send(message.createErrorReply(e.name, e.message));
         }
-        return true;
     }
 
     static void expect(const QDBusMessage& message, const char* interfaceName, const char* signature)
@@ -625,7 +664,7 @@ struct Server::Impl {
 
 bool ServerNode::handleMessage(const QDBusMessage& message, const QDBusConnection&)
 {
-    return m_impl->handle(message, m_factory);
+    return m_impl->arrive(message, m_factory);
 }
 
 QString ServerNode::introspect(const QString& path) const

@@ -17,8 +17,11 @@
 //     call, e.g. a property that makes one, gets a path of its own); a QObject* is a reference to
 //     an object its owner keeps (the server does not delete it; calls after its end fail with
 //     err::Disconnected). One object has one path for as long as a client holds it.
-//   - Members are called through com::Dispatch on the user-interface thread, one message at a
-//     time, with the caller's arguments; a ComError of the member goes back to the client.
+//   - Members are called through com::Dispatch on the user-interface thread, with the caller's
+//     arguments; a ComError of the member goes back to the client. The calls of one client
+//     connection run one at a time, in the order they came, each answered before the next
+//     starts: one that arrives while a call of the same connection runs (and waits in the event
+//     loop of a message box, say) waits for it. Calls of other connections are served meanwhile.
 //   - References are counted as COM counts them: every time an object is handed to a client
 //     connection (CreateObject, a result, a by-reference argument) the connection receives one
 //     reference, and each Release drops one; an object passed in and handed back at the same

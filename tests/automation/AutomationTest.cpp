@@ -117,6 +117,26 @@ int32_t comErrorNumber(const QDBusMessage& reply)
     return reply.arguments().at(1).toInt();
 }
 
+// Waits (serving the event loop) until every call has its reply; the indices of the calls in the
+// order their replies came.
+QList<int> repliesInOrder(const QList<QDBusPendingCall>& calls)
+{
+    QList<int> order;
+    QEventLoop loop;
+    QList<QDBusPendingCallWatcher*> watchers;
+    for (int i = 0; i < calls.size(); ++i) {
+        auto* watcher = new QDBusPendingCallWatcher(calls.at(i), &loop);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &loop, [&, i] {
+            order.append(i);
+            if (order.size() == calls.size())
+                loop.quit();
+        });
+    }
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return order;
+}
+
 // Polls until the condition holds or the time is up.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s)
 {
@@ -594,6 +614,45 @@ TEST_F(Automation, ObjectsOfAConnectionThatLeftAreReleasedAfterTheTimeout)
                                       invokeArguments(QStringLiteral("Addiere"), {1, 2}))),
               automation::err::Disconnected);
     app.release();
+    EXPECT_TRUE(fq.waitForExit(10s));
+}
+
+TEST_F(Automation, CallsOfOneConnectionAreServedOneAtATimeInOrder)
+{
+    Client fq = startServer();
+    // Another client, whose calls are served while a call of the first waits.
+    Proxy watcher = fq.createObject(kApp);
+    const QString name = QStringLiteral("der-reihe-nach");
+    {
+        QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        const QDBusMessage created = connection.call(
+            QDBusMessage::createMethodCall(fq.busName(), automation::factoryPath(),
+                                           automation::factoryInterface(), QStringLiteral("CreateObject"))
+            << kApp);
+        ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorMessage().toStdString();
+        const QString path = created.arguments().at(0).value<QDBusObjectPath>().path();
+        const auto invoke = [&](const QString& member, const QVariantList& args) {
+            QDBusMessage message = QDBusMessage::createMethodCall(
+                fq.busName(), path, automation::dispatchInterface(), QStringLiteral("Invoke"));
+            message.setArguments(invokeArguments(member, args));
+            return connection.asyncCall(message);
+        };
+        // The second and the third call arrive while the first waits in its event loop.
+        const QDBusPendingCall waiting = invoke(QStringLiteral("Warte"), {1000});
+        ASSERT_TRUE(
+            eventually([&] { return !watcher.call(QStringLiteral("Journal")).toStringList().isEmpty(); }));
+        const QList<QDBusPendingCall> calls{waiting, invoke(QStringLiteral("Journal"), {}),
+                                            invoke(QStringLiteral("Addiere"), {1, 2})};
+        EXPECT_EQ(repliesInOrder(calls), (QList<int>{0, 1, 2}));
+        EXPECT_EQ(resultOf(calls.at(0).reply()), QVariant(1000));
+        EXPECT_EQ(resultOf(calls.at(1).reply()),
+                  QVariant(QStringList{QStringLiteral("Warte Anfang"), QStringLiteral("Warte Ende")}));
+        EXPECT_EQ(resultOf(calls.at(2).reply()), QVariant(3));
+        connection.call(QDBusMessage::createMethodCall(fq.busName(), path, automation::dispatchInterface(),
+                                                       QStringLiteral("Release")));
+    }
+    QDBusConnection::disconnectFromBus(name);
+    watcher.release();
     EXPECT_TRUE(fq.waitForExit(10s));
 }
 
