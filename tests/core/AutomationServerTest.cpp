@@ -16,16 +16,39 @@
 #include "CoreServices.h"
 #include "forms/MsgBox.h"
 
+#include "automation/Automation.h"
 #include "automation/Client.h"
+#include "automation/Server.h"
+#include "com/ClassTable.h"
 #include "com/ComError.h"
+#include "com/Dispatch.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMetaMethod>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 using automation::Client;
 using automation::Proxy;
@@ -286,4 +309,62 @@ TEST(AutomationMode, StandAloneOpenDatabaseAnswersFalseAfterTheMessage)
     EXPECT_EQ(program.boxes().calls().at(0).prompt, QStringLiteral("hello"));
     EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbOKOnly);
     EXPECT_TRUE(program.boxes().calls().at(0).title.isEmpty()); // the program's title
+}
+
+// ---- Dispatch identifiers ----------------------------------------------------------------------------
+
+namespace {
+
+// The members automation reaches on a class: its public methods and its properties.
+QStringList automationMembers(const QMetaObject& mo)
+{
+    QStringList names;
+    for (int i = QObject::staticMetaObject.methodCount(); i < mo.methodCount(); ++i) {
+        const QMetaMethod m = mo.method(i);
+        if (m.access() == QMetaMethod::Public &&
+            (m.methodType() == QMetaMethod::Method || m.methodType() == QMetaMethod::Slot))
+            names.append(QString::fromLatin1(m.name()));
+    }
+    for (int i = QObject::staticMetaObject.propertyCount(); i < mo.propertyCount(); ++i)
+        names.append(QString::fromLatin1(mo.property(i).name()));
+    names.removeDuplicates();
+    return names;
+}
+
+} // namespace
+
+TEST(AutomationMode, EveryAutomationMemberHasItsOwnDispatchIdentifier)
+{
+    registerAutomationClasses();
+    for (const QMetaObject* mo : automationClasses()) {
+        SCOPED_TRACE(mo->className());
+        std::unique_ptr<QObject> object =
+            com::ClassTable::instance().create(com::ClassTable::classInfo(*mo, "ClassId"));
+        ASSERT_TRUE(object);
+        com::Dispatch dispatch(object.get());
+        QSet<com::DispId> ids;
+        for (const QString& name : automationMembers(*mo)) {
+            const std::optional<com::DispId> id = dispatch.idOfName(name);
+            ASSERT_TRUE(id.has_value()) << name.toStdString();
+            EXPECT_EQ(dispatch.nameOfId(*id), std::optional<QString>(name));
+            EXPECT_FALSE(ids.contains(*id)) << name.toStdString();
+            ids.insert(*id);
+        }
+    }
+}
+
+TEST_F(AutomationServer, IdOfNameAnswersEveryMemberOfFqApp)
+{
+    MessageLog log;
+    Client fq = startFq();
+    Proxy app = fq.createObject(QStringLiteral("FQ03.FqApp"));
+    for (const QString& name : automationMembers(FqApp::staticMetaObject))
+        EXPECT_TRUE(app.idOfName(name).has_value()) << name.toStdString();
+    const std::optional<com::DispId> open = app.idOfName(QStringLiteral("opendatabase"));
+    ASSERT_TRUE(open.has_value());
+    const QString project = copyTo(sampleFile(), QStringLiteral("PerKennung.fq7"));
+    EXPECT_TRUE(app.call(*open, {project}).toBool());
+    EXPECT_TRUE(app.call(QStringLiteral("CloseDatabase")).toBool());
+    app.release();
+    EXPECT_TRUE(fq.waitForExit(15s));
 }
