@@ -368,3 +368,121 @@ TEST_F(AutomationServer, IdOfNameAnswersEveryMemberOfFqApp)
     app.release();
     EXPECT_TRUE(fq.waitForExit(15s));
 }
+
+// ---- Calls of one connection, one at a time --------------------------------------------------------
+
+namespace {
+
+// The reply of a call, the event loop served meanwhile (the server runs in this process).
+QDBusMessage awaitReply(const QDBusPendingCall& call)
+{
+    QDBusPendingCallWatcher watcher(call);
+    if (!watcher.isFinished()) {
+        QEventLoop loop;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return watcher.reply();
+}
+
+// A message box that stays open a while, in an event loop of its own as a modal box has; while it
+// is open it runs whileOpen (which lets a second call arrive) and notes whether a project was
+// opened under it.
+class BoxThatStaysOpen : public forms::MsgBoxHandler {
+public:
+    BoxThatStaysOpen() : m_previous(forms::setMsgBoxHandler(this)) {}
+    ~BoxThatStaysOpen() override { forms::setMsgBoxHandler(m_previous); }
+
+    int answer(const forms::MsgBoxRequest& request) override
+    {
+        prompts.append(request.prompt);
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [this] {
+            if (whileOpen)
+                std::exchange(whileOpen, nullptr)();
+        });
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
+            if (catalogue().isOpen())
+                loop.quit();
+        });
+        poll.start(10);
+        loop.exec();
+        projectOpenedUnderTheBox = catalogue().isOpen();
+        return forms::defaultResult(request.buttons);
+    }
+
+    std::function<void()> whileOpen;
+    QStringList prompts;
+    bool projectOpenedUnderTheBox = false;
+
+private:
+    forms::MsgBoxHandler* m_previous;
+};
+
+QDBusMessage invokeMessage(const QString& bus, const QString& path, const QString& member,
+                           const QVariantList& args)
+{
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(bus, path, automation::dispatchInterface(), QStringLiteral("Invoke"));
+    message << member << QVariant::fromValue(uint(1)) << QVariant::fromValue(args);
+    return message;
+}
+
+} // namespace
+
+TEST_F(AutomationServer, ACallWaitsWhileTheMessageBoxOfTheCallBeforeIsOpen)
+{
+    ProgramScope program;
+    const QString project = copyTo(sampleFile(), QStringLiteral("NachDerBox.fq7"));
+    registerAutomationClasses();
+    automation::Server server;
+    server.allowClass(QStringLiteral("FQ03.FqApp"), automation::ClassUse::Lifetime);
+    ASSERT_TRUE(server.start(automation::uniqueBusName())) << server.errorString().toStdString();
+    BoxThatStaysOpen box;
+
+    const QString name = QStringLiteral("hello-und-oeffnen");
+    {
+        QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        QDBusMessage create =
+            QDBusMessage::createMethodCall(server.busName(), automation::factoryPath(),
+                                           automation::factoryInterface(), QStringLiteral("CreateObject"));
+        create << QStringLiteral("FQ03.FqApp");
+        const QDBusMessage created = awaitReply(connection.asyncCall(create));
+        ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorMessage().toStdString();
+        const QString path = created.arguments().at(0).value<QDBusObjectPath>().path();
+
+        // OpenDatabase arrives while hello's box is open.
+        QStringList order;
+        std::optional<QDBusPendingCall> open;
+        std::unique_ptr<QDBusPendingCallWatcher> openDone;
+        box.whileOpen = [&] {
+            open = connection.asyncCall(
+                invokeMessage(server.busName(), path, QStringLiteral("OpenDatabase"), {project}));
+            openDone = std::make_unique<QDBusPendingCallWatcher>(*open);
+            QObject::connect(openDone.get(), &QDBusPendingCallWatcher::finished,
+                             [&] { order.append(QStringLiteral("OpenDatabase")); });
+        };
+        const QDBusPendingCall hello =
+            connection.asyncCall(invokeMessage(server.busName(), path, QStringLiteral("hello"), {}));
+        QDBusPendingCallWatcher helloDone(hello);
+        QObject::connect(&helloDone, &QDBusPendingCallWatcher::finished,
+                         [&] { order.append(QStringLiteral("hello")); });
+        awaitReply(hello);
+        ASSERT_TRUE(open.has_value());
+        const QDBusMessage opened = awaitReply(*open);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(box.prompts, QStringList{QStringLiteral("hello")});
+        EXPECT_FALSE(box.projectOpenedUnderTheBox);
+        EXPECT_EQ(order.join(QLatin1Char(',')), QStringLiteral("hello,OpenDatabase"));
+        ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage) << opened.errorMessage().toStdString();
+        EXPECT_EQ(opened.arguments().at(0).value<QDBusVariant>().variant(), QVariant(true));
+        EXPECT_TRUE(catalogue().isOpen());
+        awaitReply(connection.asyncCall(QDBusMessage::createMethodCall(
+            server.busName(), path, automation::dispatchInterface(), QStringLiteral("Release"))));
+    }
+    QDBusConnection::disconnectFromBus(name);
+}
