@@ -486,3 +486,32 @@ TEST_F(AutomationServer, ACallWaitsWhileTheMessageBoxOfTheCallBeforeIsOpen)
     }
     QDBusConnection::disconnectFromBus(name);
 }
+
+// ---- The refusal to close in server mode -------------------------------------------------------------
+
+TEST(AutomationMode, TheRefusalToCloseIsShownToTheUserInServerMode)
+{
+    const int16_t before = gStartMode;
+    gStartMode = mainprogram::AutomationServer;
+    {
+        ProgramScope program;
+        servermode::installServerMessageHandler();
+        program.main()->close();
+        EXPECT_TRUE(program.main()->isVisible());
+        QMessageBox* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                shown = box;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->windowTitle(), QStringLiteral("Hinweis"));
+        EXPECT_EQ(
+            shown->text(),
+            QStringLiteral(
+                "FQ kann nicht manuell beendet werden, wenn es als Automationsserver gestartet wurde."));
+        // It does not wait for an answer: it closes itself.
+        EXPECT_FALSE(shown->isModal());
+        shown->close();
+        servermode::removeServerMessageHandler();
+    }
+    gStartMode = before;
+}
