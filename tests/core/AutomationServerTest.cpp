@@ -515,3 +515,45 @@ TEST(AutomationMode, TheRefusalToCloseIsShownToTheUserInServerMode)
     }
     gStartMode = before;
 }
+
+// ---- The example of the README -----------------------------------------------------------------------
+
+TEST_F(AutomationServer, TheGdbusExampleOfTheReadmeRuns)
+{
+    QFile readme(QDir::cleanPath(testenv::fixture(QStringLiteral("../../README.md"))));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly)) << readme.fileName().toStdString();
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype section = text.indexOf(QStringLiteral("\n## Automation\n"));
+    ASSERT_GE(section, 0);
+    const QString fence = QStringLiteral("```sh\n");
+    const qsizetype start = text.indexOf(fence, section);
+    ASSERT_GT(start, section);
+    const qsizetype end = text.indexOf(QStringLiteral("\n```"), start + fence.size());
+    ASSERT_GT(end, start);
+    const QString script = text.mid(start + fence.size(), end - start - fence.size()) + QLatin1Char('\n');
+
+    // A folder in which the example's paths lead to the program of this build and to a copy of the
+    // sample project.
+    const QString root = testenv::makeTempSubdir(QStringLiteral("readme"));
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("build/bin/Beispiel")));
+    ASSERT_TRUE(
+        QFile::link(testenv::programDir() + QStringLiteral("/fq"), root + QStringLiteral("/build/bin/fq")));
+    const QString project = root + QStringLiteral("/build/bin/Beispiel/Beispiel.fq7");
+    ASSERT_TRUE(QFile::copy(sampleFile(), project));
+
+    QProcess sh;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PWD"), root);
+    sh.setProcessEnvironment(env);
+    sh.setWorkingDirectory(root);
+    sh.start(QStringLiteral("sh"), {QStringLiteral("-e"), QStringLiteral("-c"), script});
+    ASSERT_TRUE(sh.waitForFinished(120000));
+    const QString out = QString::fromUtf8(sh.readAllStandardOutput());
+    EXPECT_EQ(sh.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sh.exitCode(), 0) << sh.readAllStandardError().toStdString() << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("(<true>, [<'") + project + QStringLiteral("'>])")))
+        << out.toStdString();
+    QFile boxes(root + QStringLiteral("/fq-boxes.log"));
+    ASSERT_TRUE(boxes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(boxes.readAll()), QStringLiteral("FQ\thello\t0\n"));
+}
