@@ -18,6 +18,8 @@
 //                                                values of by-reference parameters
 //       IdOfName(s member) -> (b found, i dispId)
 //       Release()                                the caller drops one reference
+// Both nodes answer org.freedesktop.DBus.Introspectable.Introspect with these interfaces, and the
+// calls of one connection are served one at a time, in order.
 // Every path the server hands out (by CreateObject, in a result, in the returned arguments unless
 // it is the object the caller passed at that place) is one reference of the calling connection,
 // which Release drops again (see Server.h).

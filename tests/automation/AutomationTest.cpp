@@ -1,7 +1,9 @@
 // The automation bridge over a real session bus: a client starts the test server with
 // "-Embedding", creates objects, calls members by name and dispatch identifier, passes values of
 // every kind both ways, gets by-reference results, child objects and errors back, releases, and
-// sees the server end when the last lifetime object goes, also when a client is killed.
+// sees the server end when the last lifetime object goes, also when a client is killed; clients
+// that make one call per connection, the order of the calls of one connection, and introspection
+// by a standard tool.
 #include "automation/Automation.h"
 #include "automation/Client.h"
 
