@@ -9,10 +9,10 @@
 #include "modUtil.h"
 #include "MRUManager.h"
 #include "ProjectCatalogue.h"
+#include "ServerMessages.h"
 #include "TabellenID.h"
 
 #include "forms/FileDialogs.h"
-#include "forms/MsgBox.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -161,7 +161,10 @@ void BasicMainWindow::closeEvent(QCloseEvent* event)
     // The program itself unloads the window without closing it: a close comes from the user.
     if (automationMode()) {
         event->ignore();
-        forms::MsgBox(QStringLiteral(
+        // Shown to the user even in server mode, as a note that closes itself: a modal box
+        // would hold up the calls of the automation clients until someone answered it.
+        servermode::ShowBoxes shown;
+        modUtil::ShowTempMessage(QStringLiteral(
             "FQ kann nicht manuell beendet werden, wenn es als Automationsserver gestartet wurde."));
     } else {
         event->accept();

@@ -10,8 +10,8 @@
 // mode the file commands switched off), Unload saves the recent-files list, Terminate writes the
 // ID counters back while a project is still open.
 //
-// In automation mode the user cannot close it: "FQ kann nicht manuell beendet werden, wenn es als
-// Automationsserver gestartet wurde."
+// In automation mode the user cannot close it: a note "Hinweis" that closes itself says "FQ kann
+// nicht manuell beendet werden, wenn es als Automationsserver gestartet wurde."
 
 #include "MainWindowHost.h"
 
