@@ -4,6 +4,7 @@
 // C API in the same run, on a connection with the same settings.
 
 #include "ado/Recordset.h"
+#include "basic/Basic.h"
 #include "core/DE.h"
 #include "jetsql/JetSql.h"
 #include "ProjectGenerator.h"
@@ -287,7 +288,7 @@ long pageFaults()
 void BulkInsert100k_Layer(benchmark::State& state)
 {
     auto conn = openLayer();
-    const QDateTime now(QDate(2024, 5, 6), QTime(7, 8, 9));
+    const QDateTime now = basic::wallClock(QDate(2024, 5, 6), QTime(7, 8, 9));
     long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();

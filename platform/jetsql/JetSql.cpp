@@ -6,6 +6,8 @@
 #include "Parser.h"
 #include "Translator.h"
 
+#include "basic/Basic.h"
+
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -390,7 +392,7 @@ std::optional<QDateTime> textToDateTime(QStringView text)
     if (!date.isValid())
         return std::nullopt;
     if (n == 10)
-        return QDateTime(date, QTime(0, 0));
+        return basic::wallClock(date);
     int h, mi, s = 0, ms = 0;
     if ((text[10] != QLatin1Char(' ') && text[10] != QLatin1Char('T')) || !digits(11, 2, h) || n < 16 ||
         text[13] != QLatin1Char(':') || !digits(14, 2, mi))
@@ -419,7 +421,7 @@ std::optional<QDateTime> textToDateTime(QStringView text)
     const QTime time(h, mi, s, ms);
     if (!time.isValid())
         return std::nullopt;
-    return QDateTime(date, time);
+    return basic::wallClock(date, time);
 }
 
 int compareText(QStringView a, QStringView b)

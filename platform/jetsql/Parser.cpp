@@ -2,6 +2,8 @@
 
 #include "JetSql.h"
 
+#include "basic/Basic.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <QTime>
@@ -874,7 +876,7 @@ QString parseDateLiteral(const QString& literal)
         return {};
     if (!timeText.isEmpty() && !parseTimePart(timeText, time))
         return {};
-    return dateTimeToText(QDateTime(date, time));
+    return dateTimeToText(basic::wallClock(date, time));
 }
 
 } // namespace jetsql

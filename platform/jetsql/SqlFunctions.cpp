@@ -673,22 +673,26 @@ void fnSqr(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // ---- Dates -------------------------------------------------------------------------------------
 
+// The local clock to the second, as VB's Now, Date and Time give it.
+QTime secondsOfNow(const QDateTime& now)
+{
+    return QTime(now.time().hour(), now.time().minute(), now.time().second());
+}
+
 void fnNow(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    resultDate(ctx,
-               QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())));
+    const QDateTime now = basic::Now();
+    resultDate(ctx, basic::wallClock(now.date(), secondsOfNow(now)));
 }
 
 void fnDate(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    resultDate(ctx, QDateTime(QDate::currentDate(), QTime(0, 0)));
+    resultDate(ctx, basic::wallClock(basic::Now().date()));
 }
 
 void fnTime(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    const QTime t = QTime::currentTime();
-    resultDate(ctx, QDateTime(QDate(1899, 12, 30), QTime(t.hour(), t.minute(), t.second())));
+    resultDate(ctx, basic::wallClock(QDate(1899, 12, 30), secondsOfNow(basic::Now())));
 }
 
 template <class F> void datePartFunction(sqlite3_context* ctx, const char* name, sqlite3_value* v, F&& f)
@@ -784,15 +788,15 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
         const QDateTime d = *dateOf(argv[2]);
         QDateTime r;
         if (iv == QLatin1String("yyyy"))
-            r = QDateTime(d.date().addYears(int(n)), d.time());
+            r = basic::wallClock(d.date().addYears(int(n)), d.time());
         else if (iv == QLatin1String("q"))
-            r = QDateTime(d.date().addMonths(int(n * 3)), d.time());
+            r = basic::wallClock(d.date().addMonths(int(n * 3)), d.time());
         else if (iv == QLatin1String("m"))
-            r = QDateTime(d.date().addMonths(int(n)), d.time());
+            r = basic::wallClock(d.date().addMonths(int(n)), d.time());
         else if (iv == QLatin1String("y") || iv == QLatin1String("d") || iv == QLatin1String("w"))
-            r = QDateTime(d.date().addDays(n), d.time());
+            r = basic::wallClock(d.date().addDays(n), d.time());
         else if (iv == QLatin1String("ww"))
-            r = QDateTime(d.date().addDays(n * 7), d.time());
+            r = basic::wallClock(d.date().addDays(n * 7), d.time());
         else if (iv == QLatin1String("h"))
             r = basic::DoubleToDate(basic::DateToDouble(d) + double(n) / 24.0);
         else if (iv == QLatin1String("n"))
@@ -906,7 +910,7 @@ void fnDateSerial(sqlite3_context* ctx, int, sqlite3_value** argv)
         const QDate date = QDate(y, 1, 1).addMonths(intArg(argv[1]) - 1).addDays(intArg(argv[2]) - 1);
         if (!date.isValid())
             vbError(com::vberr::InvalidCall);
-        resultDate(ctx, QDateTime(date, QTime(0, 0)));
+        resultDate(ctx, basic::wallClock(date));
     });
 }
 
@@ -926,7 +930,7 @@ void fnDateValue(sqlite3_context* ctx, int, sqlite3_value** argv)
     guarded(ctx, "DateValue", [&] {
         if (isNull(argv[0]))
             vbError(com::vberr::InvalidUseOfNull);
-        resultDate(ctx, QDateTime(dateOf(argv[0])->date(), QTime(0, 0)));
+        resultDate(ctx, basic::wallClock(dateOf(argv[0])->date()));
     });
 }
 

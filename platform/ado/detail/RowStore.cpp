@@ -330,7 +330,7 @@ bool RowStore::writeCell(ColumnData& c, int col, size_t r, const QVariant& v)
         }
         if (id != QMetaType::QDate)
             return false;
-        c.i64[r] = packDate(v.toDateTime());
+        c.i64[r] = packDate(v.toDate(), QTime(0, 0)); // midnight, also where a zone's clock skips it
         return true;
     case Storage::Text: {
         const QByteArray u = id == QMetaType::QByteArray ? v.toByteArray()
