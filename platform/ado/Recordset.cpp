@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -99,6 +101,23 @@ bool isBookmarkEnum(const QVariant& v)
     const int id = v.typeId();
     return id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::LongLong ||
            id == QMetaType::Short || id == QMetaType::ULongLong;
+}
+
+// The row id a bookmark names: a whole number from 1 to the largest row id; 0 for any other value
+// (converted only once it is known to fit).
+uint32_t bookmarkId(const QVariant& v)
+{
+    bool ok = false;
+    const double id = v.toDouble(&ok);
+    if (!ok || !(id >= 1 && id <= double(std::numeric_limits<uint32_t>::max())) || id != std::floor(id))
+        return 0;
+    return uint32_t(id);
+}
+
+// A view position moved by n rows, held to BOF (-1) and EOF (count).
+int movedBy(int position, int64_t n, int count)
+{
+    return int(std::clamp<int64_t>(int64_t(position) + n, -1, count));
 }
 
 } // namespace
@@ -755,7 +774,7 @@ namespace {
 int startPosition(RecordsetImpl& d, const QVariant& start)
 {
     if (isBookmarkEnum(start)) {
-        switch (start.toInt()) {
+        switch (start.toLongLong()) { // whole, so that no value out of range passes as one of them
         case adBookmarkCurrent:
             return d.view.pos;
         case adBookmarkFirst:
@@ -766,9 +785,8 @@ int startPosition(RecordsetImpl& d, const QVariant& start)
             raise(err::InvalidArgument, kSource);
         }
     }
-    bool ok = false;
-    const double id = start.toDouble(&ok);
-    const int phys = ok && id >= 1 ? d.store->rowOfId(uint32_t(id)) : -1;
+    const uint32_t id = bookmarkId(start);
+    const int phys = id ? d.store->rowOfId(id) : -1;
     const int p = phys >= 0 && d.store->isLive(phys) ? d.posOf(phys) : -1;
     if (p < 0)
         raise(err::BadBookmark, kSource);
@@ -784,7 +802,7 @@ void Recordset::move(int n, const QVariant& start)
         d.beginMove(adRsnMove);
         if (!isBookmarkEnum(start))
             base = startPosition(d, start); // positions may have moved with the save
-        d.moveTo(base + n, adRsnMove);
+        d.moveTo(movedBy(base, n, d.count()), adRsnMove);
         return;
     }
     if (n == 0) {
@@ -799,7 +817,7 @@ void Recordset::move(int n, const QVariant& start)
         raise(err::NoCurrentRecord, kSource);
     d.beginMove(adRsnMove);
     const int cur = d.view.onDeleted && n > 0 ? d.view.pos - 1 : d.view.pos;
-    d.moveTo(cur + n, adRsnMove);
+    d.moveTo(movedBy(cur, n, d.count()), adRsnMove);
 }
 
 int Recordset::absolutePosition() const
@@ -845,9 +863,8 @@ QVariant Recordset::bookmark() const
 void Recordset::setBookmark(const QVariant& bookmark)
 {
     RecordsetImpl& d = live(m_impl);
-    bool ok = false;
-    const double id = bookmark.toDouble(&ok);
-    const int phys = ok && id >= 1 ? d.store->rowOfId(uint32_t(id)) : -1;
+    const uint32_t id = bookmarkId(bookmark);
+    const int phys = id ? d.store->rowOfId(id) : -1;
     if (phys < 0 || !d.store->isLive(phys) || d.posOf(phys) < 0)
         raise(err::BadBookmark, kSource);
     d.beginMove(adRsnMove);
@@ -861,9 +878,10 @@ CompareEnum Recordset::compareBookmarks(const QVariant& a, const QVariant& b) co
 {
     RecordsetImpl& d = live(m_impl);
     auto posOfMark = [&d](const QVariant& v) {
-        bool ok = false;
-        const double id = v.toDouble(&ok);
-        const int phys = ok && id >= 1 ? d.store->rowOfId(uint32_t(id)) : -1;
+        const uint32_t id = bookmarkId(v);
+        if (!id)
+            raise(err::BadBookmark, kSource);
+        const int phys = d.store->rowOfId(id);
         return phys >= 0 ? d.posOf(phys) : -1;
     };
     const int pa = posOfMark(a), pb = posOfMark(b);
@@ -939,11 +957,10 @@ void Recordset::setFilter(const QVariant& filter)
         byMarks = true;
         const QVariantList list = filter.toList();
         for (const QVariant& v : list) {
-            bool ok = false;
-            const double bm = v.toDouble(&ok);
-            if (!ok || bm < 1)
+            const uint32_t bm = bookmarkId(v);
+            if (!bm)
                 raise(err::BadBookmark, kSource);
-            marks.push_back(uint32_t(bm));
+            marks.push_back(bm);
         }
         stored = QVariant(list);
     } else if (filter.canConvert<int>()) {
@@ -981,7 +998,7 @@ void Recordset::find(const QString& criteria, int skipRecords, SearchDirectionEn
         sp = forward ? d.view.pos : d.view.pos - 1;
     else
         sp = d.view.pos;
-    sp += forward ? skipRecords : -skipRecords;
+    sp = movedBy(sp, forward ? int64_t(skipRecords) : -int64_t(skipRecords), d.count());
     const int n = d.count();
     int found = -1;
     if (auto cand = crit->candidates(*d.store)) {

@@ -1,0 +1,126 @@
+// The view and the cursor: bookmarks and counts out of range.
+#include "AdoTestSupport.h"
+
+#include "ado/detail/RecordsetImpl.h"
+#include "ado/Recordset.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+using namespace ado;
+using adotest::column;
+
+namespace {
+
+RecordsetPtr openTable(const ConnectionPtr& conn, const QString& source)
+{
+    auto rs = Recordset::create();
+    rs->open(source, conn, adOpenStatic, adLockOptimistic);
+    return rs;
+}
+
+int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const com::ComError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+QString viewFault(Recordset& rs)
+{
+    rs.recordCount(); // takes in what clones changed
+    return rs.impl().view.check(rs.editMode() == adEditAdd);
+}
+
+// The IDs from the current row's successor (or the current row itself when it was deleted) to EOF.
+} // namespace
+
+// ---- Bookmarks and counts out of range -------------------------------------------------------------
+
+TEST(View, BookmarksOutOfRangeAreRefusedNotTruncated)
+{
+    auto conn = adotest::openFixture(QStringLiteral("badmarks"));
+    auto rs = openTable(conn, QStringLiteral("UHaltung"));
+    const QVariant good = rs->bookmark();
+    const QVariant bad[] = {QVariant(0.0),          QVariant(-1.0),
+                            QVariant(4294967297.0), // one above the 32 bits: bookmark 1 when truncated
+                            QVariant(1e20),         QVariant(std::numeric_limits<double>::quiet_NaN()),
+                            QVariant(1.5),          QVariant(QStringLiteral("4294967297"))};
+    for (const QVariant& mark : bad) {
+        SCOPED_TRACE(mark.toString().toStdString());
+        rs->moveFirst();
+        rs->moveNext(); // on 101, away from bookmark 1
+        EXPECT_EQ(errorOf([&] { rs->setBookmark(mark); }), err::BadBookmark);
+        EXPECT_EQ(errorOf([&] { rs->move(0, mark); }), err::BadBookmark);
+        EXPECT_EQ(errorOf([&] { rs->find(QStringLiteral("ID > 0"), 0, adSearchForward, mark); }),
+                  err::BadBookmark);
+        EXPECT_EQ(errorOf([&] { rs->compareBookmarks(mark, good); }), err::BadBookmark);
+        EXPECT_EQ(errorOf([&] { rs->compareBookmarks(good, mark); }), err::BadBookmark);
+        EXPECT_EQ(errorOf([&] { rs->setFilter(QVariantList{mark}); }), err::BadBookmark);
+        EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 101) << "nothing moved";
+        EXPECT_EQ(rs->recordCount(), 5) << "no filter set";
+    }
+    // a whole number as start is a BookmarkEnum, and one out of the enum's range is refused
+    EXPECT_EQ(errorOf([&] { rs->move(0, QVariant(qlonglong(4294967297LL))); }), err::InvalidArgument);
+    EXPECT_EQ(errorOf([&] { rs->move(0, QVariant(qlonglong(-4294967296LL))); }), err::InvalidArgument);
+    EXPECT_EQ(rs->compareBookmarks(good, good), adCompareEqual);
+}
+
+TEST(View, MoveAndFindByCountsAtTheEndsOfTheirRangeReachEofOrBof)
+{
+    auto conn = adotest::openFixture(QStringLiteral("bigcounts"));
+    auto rs = openTable(conn, QStringLiteral("UHaltung"));
+    struct Case {
+        const char* what;
+        const char* sort;
+        std::function<void(Recordset&)> act;
+        int id; // the row reached; 0 EOF, -1 BOF
+    };
+    // the rows with AnlagenTyp 1: 100, 101, 103, 104 (natural), 104, 103, 101, 100 (Name DESC)
+    const QString typ1 = QStringLiteral("AnlagenTyp = 1");
+    const QList<Case> cases = {
+        {"move INT_MAX", "", [](Recordset& r) { r.move(INT_MAX); }, 0},
+        {"move INT_MIN", "", [](Recordset& r) { r.move(INT_MIN); }, -1},
+        {"move INT_MAX from a bookmark", "", [](Recordset& r) { r.move(INT_MAX, r.bookmark()); }, 0},
+        {"move INT_MIN from a bookmark", "", [](Recordset& r) { r.move(INT_MIN, r.bookmark()); }, -1},
+        {"move INT_MAX from the last row", "",
+         [](Recordset& r) { r.move(INT_MAX, QVariant(int(adBookmarkLast))); }, 0},
+        {"find skipping INT_MAX", "", [&](Recordset& r) { r.find(typ1, INT_MAX); }, 0},
+        {"find skipping INT_MAX backward", "", [&](Recordset& r) { r.find(typ1, INT_MAX, adSearchBackward); },
+         -1},
+        {"find skipping INT_MIN forward starts at the first row", "",
+         [&](Recordset& r) { r.find(typ1, INT_MIN); }, 100},
+        {"find skipping INT_MIN backward starts at the last row", "",
+         [&](Recordset& r) { r.find(typ1, INT_MIN, adSearchBackward); }, 104},
+        {"find skipping INT_MAX from a bookmark", "",
+         [&](Recordset& r) { r.find(typ1, INT_MAX, adSearchForward, r.bookmark()); }, 0},
+        {"sorted: find skipping INT_MAX", "Name DESC", [&](Recordset& r) { r.find(typ1, INT_MAX); }, 0},
+        {"sorted: find skipping INT_MIN backward", "Name DESC",
+         [&](Recordset& r) { r.find(typ1, INT_MIN, adSearchBackward); }, 100},
+        {"sorted: move INT_MAX", "Name DESC", [](Recordset& r) { r.move(INT_MAX); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rs->setSort(QString::fromLatin1(c.sort));
+        rs->moveFirst();
+        rs->moveNext(); // the second row
+        c.act(*rs);
+        if (c.id == 0) {
+            EXPECT_TRUE(rs->eof());
+        } else if (c.id < 0) {
+            EXPECT_TRUE(rs->bof());
+        } else {
+            ASSERT_FALSE(rs->eof() || rs->bof());
+            EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), c.id);
+        }
+        EXPECT_EQ(viewFault(*rs).toStdString(), "");
+    }
+    EXPECT_EQ(errorOf([&] { rs->setAbsolutePosition(INT_MAX); }), err::InvalidArgument);
+    EXPECT_EQ(errorOf([&] { rs->setAbsolutePosition(INT_MIN); }), err::InvalidArgument);
+}
