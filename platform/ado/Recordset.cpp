@@ -999,48 +999,8 @@ void Recordset::find(const QString& criteria, int skipRecords, SearchDirectionEn
     else
         sp = d.view.pos;
     sp = movedBy(sp, forward ? int64_t(skipRecords) : -int64_t(skipRecords), d.count());
-    const int n = d.count();
-    int found = -1;
-    if (auto cand = crit->candidates(*d.store)) {
-        if (d.view.identity()) {
-            if (forward && sp < n) {
-                const int startPhys = sp <= 0 ? 0 : d.physAt(sp);
-                auto it = std::lower_bound(cand->begin(), cand->end(), startPhys);
-                for (; it != cand->end() && found < 0; ++it)
-                    if (d.store->isLive(*it) && crit->matches(*d.store, *it))
-                        found = d.posOf(*it);
-            } else if (!forward && sp >= 0) {
-                const int startPhys = d.physAt(std::min(sp, n - 1));
-                auto it = std::upper_bound(cand->begin(), cand->end(), startPhys);
-                while (it != cand->begin() && found < 0) {
-                    --it;
-                    if (d.store->isLive(*it) && crit->matches(*d.store, *it))
-                        found = d.posOf(*it);
-                }
-            }
-        } else {
-            for (int32_t r : *cand) {
-                const int p = d.posOf(r);
-                if (p < 0 || (forward ? p < sp : p > sp) || !crit->matches(*d.store, r))
-                    continue;
-                if (found < 0 || (forward ? p < found : p > found))
-                    found = p;
-            }
-        }
-    } else if (forward) {
-        for (int p = std::max(sp, 0); p < n; ++p)
-            if (crit->matches(*d.store, d.physAt(p))) {
-                found = p;
-                break;
-            }
-    } else {
-        for (int p = std::min(sp, n - 1); p >= 0; --p)
-            if (crit->matches(*d.store, d.physAt(p))) {
-                found = p;
-                break;
-            }
-    }
-    d.moveTo(found >= 0 ? found : (forward ? n : -1), adRsnMove);
+    const int found = d.view.find(*crit, sp, forward);
+    d.moveTo(found >= 0 ? found : (forward ? d.count() : -1), adRsnMove);
 }
 
 void Recordset::addNew()

@@ -1,4 +1,5 @@
-// The view and the cursor: bookmarks and counts out of range.
+// The view and the cursor: Find over every kind of view against a plain walk, and bookmarks and
+// counts out of range.
 #include "AdoTestSupport.h"
 
 #include "ado/detail/RecordsetImpl.h"
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <random>
 
 using namespace ado;
 using adotest::column;
@@ -40,6 +42,80 @@ QString viewFault(Recordset& rs)
 
 // The IDs from the current row's successor (or the current row itself when it was deleted) to EOF.
 } // namespace
+
+// ---- Find over every kind of view against a plain walk ---------------------------------------------
+
+namespace {
+
+// A recordset without connection of n rows: ID 1..n, Grp (a few values, one of them rare), Val.
+RecordsetPtr generated(int n)
+{
+    auto rs = Recordset::create();
+    rs->fields().append(QStringLiteral("ID"), adInteger);
+    rs->fields().append(QStringLiteral("Grp"), adInteger);
+    rs->fields().append(QStringLiteral("Val"), adDouble);
+    rs->fields().append(QStringLiteral("Txt"), adVarWChar, 20);
+    rs->open();
+    std::mt19937 rnd(5);
+    for (int i = 1; i <= n; ++i) {
+        const int g = i % 37 == 0 ? 9 : int(rnd() % 3);
+        rs->addNew(
+            {QStringLiteral("ID"), QStringLiteral("Grp"), QStringLiteral("Val"), QStringLiteral("Txt")},
+            {i, g, double(rnd() % 1000) / 10.0, QStringLiteral("t%1").arg(rnd() % 50)});
+    }
+    return rs;
+}
+
+} // namespace
+
+TEST(View, FindOnNaturalSortedAndFilteredViewsMatchesAPlainWalk)
+{
+    auto rs = generated(300);
+    // a few rows deleted, so that physical and view positions part
+    for (int id : {3, 40, 41, 150}) {
+        rs->setFilter(QVariant(0));
+        rs->find(QStringLiteral("ID = %1").arg(id));
+        rs->deleteRecord();
+    }
+    struct ViewKind {
+        const char* sort;
+        const char* filter;
+    };
+    const ViewKind views[] = {
+        {"", ""}, {"Val", ""}, {"Txt DESC, Val", ""}, {"", "Val < 50"}, {"Val DESC", "Grp <> 1"}};
+    const char* criteria[] = {"Grp = 0", "Grp = 9", "Txt = 't7'", "Val > 90", "Txt LIKE 't1*'"};
+    for (const ViewKind& v : views) {
+        SCOPED_TRACE(std::string("sort ") + v.sort + ", filter " + v.filter);
+        rs->setFilter(QString::fromLatin1(v.filter));
+        rs->setSort(QString::fromLatin1(v.sort));
+        const QList<int> order = column(*rs);
+        for (const char* crit : criteria) {
+            SCOPED_TRACE(crit);
+            // the rows that match, by a filter on a clone
+            auto probe = rs->clone();
+            probe->setFilter(QString::fromLatin1(crit));
+            const QList<int> hits = column(*probe);
+            for (int start = 0; start < order.size(); ++start)
+                for (int skip : {0, 1, 5})
+                    for (SearchDirectionEnum dir : {adSearchForward, adSearchBackward}) {
+                        int want = -1;
+                        const int step = dir == adSearchForward ? 1 : -1;
+                        for (int p = start + step * skip; p >= 0 && p < order.size(); p += step)
+                            if (hits.contains(order[p])) {
+                                want = order[p];
+                                break;
+                            }
+                        rs->setAbsolutePosition(start + 1);
+                        rs->find(QString::fromLatin1(crit), skip, dir);
+                        const int got = rs->eof() || rs->bof() ? -1 : rs->value(QStringLiteral("ID")).toInt();
+                        ASSERT_EQ(got, want) << "from " << start << " skip " << skip << " dir " << int(dir);
+                        if (want < 0) {
+                            ASSERT_TRUE(dir == adSearchForward ? rs->eof() : rs->bof());
+                        }
+                    }
+        }
+    }
+}
 
 // ---- Bookmarks and counts out of range -------------------------------------------------------------
 

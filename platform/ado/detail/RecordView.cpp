@@ -143,6 +143,53 @@ void RecordView::removeAt(int p)
     m_mapValid = false;
 }
 
+int RecordView::find(const Criteria& criteria, int from, bool forward) const
+{
+    const int n = count();
+    if (n == 0 || (forward ? from >= n : from < 0))
+        return -1;
+    from = std::clamp(from, 0, n - 1);
+    RowStore& store = *m_store;
+    const std::vector<int32_t>* const indexed = criteria.indexedRows(store);
+    if (indexed && m_identity) {
+        // natural order: the rows of the index, in physical order, are in view order
+        const int startPhys = physAt(from);
+        if (forward) {
+            for (auto it = std::lower_bound(indexed->begin(), indexed->end(), startPhys);
+                 it != indexed->end(); ++it)
+                if (store.isLive(*it) && criteria.matches(store, *it))
+                    return posOf(*it);
+        } else {
+            for (auto it = std::upper_bound(indexed->begin(), indexed->end(), startPhys);
+                 it != indexed->begin();) {
+                --it;
+                if (store.isLive(*it) && criteria.matches(store, *it))
+                    return posOf(*it);
+            }
+        }
+        return -1;
+    }
+    // a walk over the view from the start; with an index it stops after as many rows as the index
+    // gives, and the nearest of those rows beyond the walk is looked up by position instead
+    const int step = forward ? 1 : -1;
+    const size_t limit = indexed ? std::max<size_t>(indexed->size(), 16) : SIZE_MAX;
+    int p = from;
+    for (size_t k = 0; p >= 0 && p < n && k < limit; ++k, p += step)
+        if (criteria.matches(store, physAt(p)))
+            return p;
+    if (!indexed || p < 0 || p >= n)
+        return -1;
+    int best = -1;
+    for (int32_t r : *indexed) {
+        const int q = posOf(r);
+        if (q < 0 || (forward ? q < p : q > p) || (best >= 0 && (forward ? q >= best : q <= best)))
+            continue;
+        if (criteria.matches(store, r))
+            best = q;
+    }
+    return best;
+}
+
 void RecordView::sortRows(std::vector<int32_t>& v) const
 {
     struct KeyData {

@@ -63,6 +63,12 @@ public:
     // The row at view position pos leaves the view (deleted by this recordset).
     void removeAt(int pos);
 
+    // The view position of the first row from position from on (forward) or from it back
+    // (backward) that meets a single comparison, -1 when there is none; from may lie before the
+    // first row or after the last. With an index on the compared column the search costs by the
+    // rows it passes, at most by the rows the index gives for the value.
+    int find(const Criteria& criteria, int from, bool forward) const;
+
     // Sort and filter (taking effect at the next rebuild()).
     const QString& sortText() const { return m_sortText; }
     void setSort(std::vector<SortKey> keys, const QString& text)
