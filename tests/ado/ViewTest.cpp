@@ -1,5 +1,5 @@
-// The view and the cursor: Find over every kind of view against a plain walk, and bookmarks and
-// counts out of range.
+// The view and the cursor: clones that change the rows under a sorted or filtered view, Find over
+// every kind of view against a plain walk, and bookmarks and counts out of range.
 #include "AdoTestSupport.h"
 
 #include "ado/detail/RecordsetImpl.h"
@@ -41,7 +41,162 @@ QString viewFault(Recordset& rs)
 }
 
 // The IDs from the current row's successor (or the current row itself when it was deleted) to EOF.
+QList<int> rest(Recordset& rs)
+{
+    QList<int> out;
+    if (rs.editMode() != adEditDelete) {
+        if (rs.eof())
+            return out;
+        rs.moveNext();
+    } else {
+        rs.moveNext(); // from a deleted row to the row after it
+    }
+    while (!rs.eof()) {
+        out << rs.value(QStringLiteral("ID")).toInt();
+        rs.moveNext();
+    }
+    return out;
+}
+
+// ---- Clones changing the rows under a view ---------------------------------------------------------
+
+enum class Act { DeleteBefore, DeleteAt, DeleteBeforeAndAt, DeleteAfter, AddMatching, AddOther };
+
+struct CloneCase {
+    const char* what;
+    QString sort, filter;
+    int current;         // ID of the original's current row (0: EOF)
+    bool ownDeleteFirst; // the original deletes its current row before the clone acts
+    Act act;
+    QList<int> deleted; // the rows the clone deletes (for the Delete acts)
+    QList<int> after;   // what MoveNext reaches in the original afterwards, to EOF
+    int count;          // the original's RecordCount afterwards
+};
+
+// UHaltung: 100 H1, 101 H2, 102 "Schacht Ä" (AnlagenTyp 2), 103 H4, 104 O'Brien; sorted by Name
+// DESC: 102, 104, 103, 101, 100; filtered to AnlagenTyp 1: 100, 101, 103, 104.
+QList<CloneCase> cloneCases()
+{
+    const QString byName = QStringLiteral("Name DESC");
+    const QString typ1 = QStringLiteral("AnlagenTyp = 1");
+    return {
+        {"sorted, delete before", byName, {}, 103, false, Act::DeleteBefore, {104}, {101, 100}, 4},
+        {"sorted, delete the current row", byName, {}, 103, false, Act::DeleteAt, {103}, {101, 100}, 4},
+        {"sorted, delete before and the current row",
+         byName,
+         {},
+         103,
+         false,
+         Act::DeleteBeforeAndAt,
+         {104, 103},
+         {101, 100},
+         3},
+        {"sorted, delete after", byName, {}, 103, false, Act::DeleteAfter, {100}, {101}, 4},
+        {"sorted, own row deleted, then one before",
+         byName,
+         {},
+         103,
+         true,
+         Act::DeleteBefore,
+         {104},
+         {101, 100},
+         3},
+        {"sorted, add", byName, {}, 103, false, Act::AddMatching, {}, {101, 100, 200}, 6},
+        {"filtered, delete before", {}, typ1, 103, false, Act::DeleteBefore, {100}, {104}, 3},
+        {"filtered, delete the current row", {}, typ1, 103, false, Act::DeleteAt, {103}, {104}, 3},
+        {"filtered, delete before and the current row",
+         {},
+         typ1,
+         103,
+         false,
+         Act::DeleteBeforeAndAt,
+         {101, 103},
+         {104},
+         2},
+        {"filtered, own row deleted, then one before",
+         {},
+         typ1,
+         103,
+         true,
+         Act::DeleteBefore,
+         {100},
+         {104},
+         2},
+        {"filtered, add a matching row", {}, typ1, 103, false, Act::AddMatching, {}, {104, 200}, 5},
+        {"filtered, add a row outside the filter", {}, typ1, 103, false, Act::AddOther, {}, {104}, 4},
+        {"sorted and filtered, add outside", byName, typ1, 103, false, Act::AddOther, {}, {101, 100}, 4},
+        {"natural, own row deleted, then one before",
+         {},
+         {},
+         102,
+         true,
+         Act::DeleteBefore,
+         {100},
+         {103, 104},
+         3},
+        {"natural, delete before and the current row",
+         {},
+         {},
+         102,
+         false,
+         Act::DeleteBeforeAndAt,
+         {101, 102},
+         {103, 104},
+         3},
+        {"natural at EOF, add", {}, {}, 0, false, Act::AddMatching, {}, {}, 6},
+        {"filtered at EOF, add a matching row", {}, typ1, 0, false, Act::AddMatching, {}, {}, 5},
+    };
+}
+
 } // namespace
+
+TEST(View, ClonesChangingRowsKeepPositionAndMembershipOfSortedAndFilteredViews)
+{
+    int n = 0;
+    for (const CloneCase& c : cloneCases()) {
+        SCOPED_TRACE(c.what);
+        auto conn = adotest::openFixture(QStringLiteral("clonesync%1").arg(n++));
+        auto rs = openTable(conn, QStringLiteral("UHaltung"));
+        if (!c.sort.isEmpty())
+            rs->setSort(c.sort);
+        if (!c.filter.isEmpty())
+            rs->setFilter(c.filter);
+        if (c.current) {
+            rs->moveFirst();
+            rs->find(QStringLiteral("ID = %1").arg(c.current));
+            ASSERT_FALSE(rs->eof());
+        } else {
+            rs->moveLast();
+            rs->moveNext();
+        }
+        if (c.ownDeleteFirst)
+            rs->deleteRecord();
+        auto copy = rs->clone();
+        for (int id : c.deleted) {
+            copy->moveFirst();
+            copy->find(QStringLiteral("ID = %1").arg(id));
+            ASSERT_FALSE(copy->eof());
+            copy->deleteRecord();
+        }
+        if (c.act == Act::AddMatching || c.act == Act::AddOther) {
+            copy->addNew({QStringLiteral("ID"), QStringLiteral("UntersuchungID"), QStringLiteral("Name"),
+                          QStringLiteral("AnlagenTyp")},
+                         {200, 10, QStringLiteral("A9"), c.act == Act::AddMatching ? 1 : 2});
+        }
+        EXPECT_EQ(viewFault(*rs).toStdString(), "");
+        EXPECT_EQ(rs->recordCount(), c.count);
+        if (!c.current) {
+            EXPECT_TRUE(rs->eof()) << "EOF stays EOF when rows are added behind it";
+        } else if (c.act == Act::DeleteAt || c.act == Act::DeleteBeforeAndAt || c.ownDeleteFirst) {
+            EXPECT_EQ(rs->editMode(), adEditDelete);
+        } else {
+            EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), c.current);
+        }
+        EXPECT_EQ(rest(*rs), c.after);
+        EXPECT_EQ(viewFault(*copy).toStdString(), "");
+        EXPECT_EQ(viewFault(*rs).toStdString(), "");
+    }
+}
 
 // ---- Find over every kind of view against a plain walk ---------------------------------------------
 

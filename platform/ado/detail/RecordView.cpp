@@ -89,34 +89,61 @@ void RecordView::markSynced()
 {
     m_syncedVersion = m_store->version();
     m_knownRows = m_store->rowCount();
+    m_syncedCount = count();
+}
+
+bool RecordView::joins(int phys) const
+{
+    if (m_criteria)
+        return m_criteria->matches(*m_store, phys);
+    if (m_bookmarkFiltered)
+        return std::find(m_bookmarkFilter.begin(), m_bookmarkFilter.end(), m_store->rowId(phys)) !=
+               m_bookmarkFilter.end();
+    return true;
 }
 
 void RecordView::sync(bool adding)
 {
     if (!m_store || m_syncedVersion == m_store->version())
         return;
-    // rows were added or deleted through a clone
-    if (!m_identity) {
-        std::erase_if(m_rows, [this](int32_t r) { return !m_store->isLive(r); });
+    // rows were added or deleted through a clone: the cursor keeps its row, or (its row deleted)
+    // goes to the row that followed it, or stays at EOF
+    const bool atEnd = curPhys < 0 && pos >= m_syncedCount;
+    int following = pos; // the position of the row that followed a deleted current row
+    if (m_identity) {
+        if (curPhys >= 0)
+            following = m_store->livePrefix(curPhys);
+    } else {
+        size_t kept = 0;
+        int keptBefore = 0;
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const int32_t r = m_rows[i];
+            if (!m_store->isLive(r))
+                continue;
+            if (int(i) < pos)
+                ++keptBefore;
+            m_rows[kept++] = r;
+        }
+        m_rows.resize(kept);
+        following = keptBefore;
+        // the rows added join the view as the filter decides
         for (int r = m_knownRows; r < m_store->rowCount(); ++r)
-            if (m_store->isLive(r))
+            if (m_store->isLive(r) && joins(r))
                 m_rows.push_back(r);
         m_mapValid = false;
     }
     markSynced();
-    if (adding) {
+    if (adding || atEnd) {
         pos = count();
     } else if (curPhys >= 0) {
         if (m_store->isLive(curPhys)) {
             const int p = posOf(curPhys);
             if (p >= 0)
                 pos = p;
-        } else if (!onDeleted) {
+        } else {
             onDeleted = true;
-            pos = m_identity ? m_store->livePrefix(curPhys) : std::min(pos, count());
+            pos = following;
         }
-    } else if (pos > count()) {
-        pos = count();
     }
 }
 
@@ -151,6 +178,8 @@ int RecordView::find(const Criteria& criteria, int from, bool forward) const
     from = std::clamp(from, 0, n - 1);
     RowStore& store = *m_store;
     const std::vector<int32_t>* const indexed = criteria.indexedRows(store);
+    if (indexed && indexed->empty())
+        return -1;
     if (indexed && m_identity) {
         // natural order: the rows of the index, in physical order, are in view order
         const int startPhys = physAt(from);

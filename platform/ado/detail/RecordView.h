@@ -15,8 +15,10 @@
 //   curPhys is that row, no longer live, and pos is the position of the row that followed it. While
 //   a row is being added, pos is count() and curPhys -1.
 //
-// Rows added by the recordset itself join its view at the end (also when sorted or filtered); rows
-// added through a clone join it at the next sync.
+// Rows added by the recordset itself join its view at the end (also when sorted or filtered). Rows
+// added or deleted through a clone are taken in at the next sync(): an added row joins at the end
+// when the filter takes it; the cursor keeps its row, goes to the row that followed it when its row
+// was deleted (also when it had been deleted here before), and stays at EOF.
 
 #include "ado/detail/Criteria.h"
 #include "ado/detail/RowStore.h"
@@ -93,6 +95,8 @@ public:
 
 private:
     void sortRows(std::vector<int32_t>& v) const;
+    // Whether a row added through a clone belongs to the view (the filter's decision).
+    bool joins(int phys) const;
 
     RowStore* m_store = nullptr;
     bool m_identity = true;
@@ -103,6 +107,7 @@ private:
     mutable bool m_mapValid = false;
     uint64_t m_syncedVersion = 0;
     int m_knownRows = 0;
+    int m_syncedCount = 0; // count() at the last sync
     QString m_sortText;
     std::vector<SortKey> m_sortKeys;
     QVariant m_filterValue = QVariant(0);
