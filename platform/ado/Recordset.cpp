@@ -13,8 +13,6 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace ado {
 
@@ -416,48 +414,41 @@ void RecordsetImpl::requery()
         raise(err::Cancelled, kSource);
     conn->impl().clearErrors();
     const QVariantList vals = command ? command->boundValues() : values;
-    std::shared_ptr<RowStore> fresh = loadRows(conn->impl(), statement, vals, store->rowCount());
+    RowReader reader(conn->impl(), statement, vals);
+    const std::shared_ptr<RowStore> fresh = reader.store();
     if (!fresh)
         raise(err::IllegalOperation, kSource);
-    // carry the bookmarks over by key (or by position without key)
-    const std::vector<int> key = writer.mainKey();
-    std::vector<uint32_t> ids(size_t(fresh->rowCount()));
-    uint32_t next = store->nextRowId();
-    if (!key.empty() && RowWriter::mainKey(*fresh, writer.uniqueTable) == key) {
-        std::unordered_set<uint32_t> used;
-        if (key.size() == 1 && store->columns[size_t(key[0])].storage == Storage::Int32) {
-            std::unordered_map<int64_t, uint32_t> old;
-            for (int r = 0; r < store->rowCount(); ++r)
-                if (store->isLive(r) && !store->isNull(r, key[0]))
-                    old.emplace(store->keyOf(r, key[0]).i, store->rowId(r));
-            for (int r = 0; r < fresh->rowCount(); ++r) {
-                uint32_t id = 0;
-                if (!fresh->isNull(r, key[0])) {
-                    auto it = old.find(fresh->keyOf(r, key[0]).i);
-                    if (it != old.end() && used.insert(it->second).second)
-                        id = it->second;
-                }
-                ids[size_t(r)] = id ? id : next++;
-            }
-        } else {
-            QHash<QString, uint32_t> old;
-            for (int r = 0; r < store->rowCount(); ++r)
-                if (store->isLive(r))
-                    old.insert(keySignature(*store, r, key), store->rowId(r));
-            for (int r = 0; r < fresh->rowCount(); ++r) {
-                uint32_t id = 0;
-                auto it = old.constFind(keySignature(*fresh, r, key));
-                if (it != old.constEnd() && used.insert(it.value()).second)
-                    id = it.value();
-                ids[size_t(r)] = id ? id : next++;
-            }
-        }
-    } else {
-        for (size_t r = 0; r < ids.size(); ++r)
-            ids[r] = uint32_t(r + 1);
-        next = std::max<uint32_t>(next, uint32_t(ids.size() + 1));
+    // the first row read while the old rows are held: a statement the database refuses, or a
+    // database locked by another connection, leaves the recordset as it was
+    bool more = reader.step();
+    // the bookmarks go over by key (or by position without key): only the keys and bookmarks of
+    // the old rows are held while the new rows load, not the rows themselves (a clone sharing them
+    // keeps them)
+    std::vector<int> key = writer.mainKey();
+    if (RowWriter::mainKey(*fresh, writer.uniqueTable) != key)
+        key.clear();
+    KeyedIds ids(*store, key);
+    const int expected = store->rowCount();
+    writer.attach(nullptr, nullptr);
+    view.releaseRows();
+    store.reset();
+    try {
+        if (expected > 0)
+            fresh->reserve(expected + expected / 16);
+        for (; more; more = reader.step())
+            reader.append();
+    } catch (...) {
+        // the old rows are gone: the recordset is left without rows
+        store = std::make_shared<RowStore>();
+        store->setColumns(fresh->columns);
+        store->tables = fresh->tables;
+        attachWriter();
+        buildNames();
+        view.replaceStore(store.get());
+        setPos(0);
+        throw;
     }
-    fresh->setRowIds(ids, next);
+    ids.assign(*fresh);
     store = fresh;
     attachWriter(); // the statements were prepared for the columns of the rows read before
     buildNames();

@@ -38,6 +38,15 @@ void RecordView::replaceStore(RowStore* store)
     rebuild();
 }
 
+void RecordView::releaseRows()
+{
+    m_store = nullptr;
+    std::vector<int32_t>().swap(m_rows);
+    std::vector<uint32_t>().swap(m_stampOf);
+    std::vector<int32_t>().swap(m_posOfPhys);
+    m_mapValid = false;
+}
+
 void RecordView::setFilter(std::unique_ptr<Criteria> criteria, std::vector<uint32_t> marks, bool byMarks,
                            const QVariant& value)
 {

@@ -46,6 +46,9 @@ public:
     // parsed again against its columns (dropped, with the filter, when they no longer fit) and the
     // rows are built anew; the cursor is not moved.
     void replaceStore(RowStore* store);
+    // Lets go of the rows of the view and of the store (keeping filter and sort) until
+    // replaceStore() gives it a new one.
+    void releaseRows();
 
     bool identity() const { return m_identity; }
     int count() const { return m_identity ? m_store->liveCount() : int(m_rows.size()); }

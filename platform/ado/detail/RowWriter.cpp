@@ -203,18 +203,18 @@ void EditBuffer::reset(size_t n)
     changedCols.clear();
 }
 
-std::shared_ptr<RowStore> loadRows(ConnectionImpl& ci, const QString& jet, const QVariantList& vals,
-                                   int expectedRows)
+RowReader::RowReader(ConnectionImpl& ci, const QString& jet, const QVariantList& vals) : m_conn(ci)
 {
     ci.requireOpen(kSource);
-    StatementLease lease = ci.prepareJet(jet, vals);
-    sqlite3_stmt* st = lease.get();
+    m_lease = ci.prepareJet(jet, vals);
+    sqlite3_stmt* st = m_lease.get();
     const int n = sqlite3_column_count(st);
     if (n == 0) {
         ci.stepDone(st);
-        return nullptr;
+        return;
     }
-    auto fresh = std::make_shared<RowStore>();
+    m_store = std::make_shared<RowStore>();
+    RowStore* const fresh = m_store.get();
     std::vector<ColumnMeta> metas(static_cast<size_t>(n));
     std::vector<BaseTable> tables;
     std::vector<const TableInfo*> infos;
@@ -301,14 +301,39 @@ std::shared_ptr<RowStore> loadRows(ConnectionImpl& ci, const QString& jet, const
     }
     fresh->setColumns(std::move(metas));
     fresh->tables = std::move(tables);
-    if (expectedRows > 0)
-        fresh->reserve(expectedRows + expectedRows / 16);
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        fresh->appendFromStatement(st);
+}
+
+bool RowReader::step()
+{
+    const int rc = sqlite3_step(m_lease.get());
+    if (rc == SQLITE_ROW)
+        return true;
     if (rc != SQLITE_DONE)
-        ci.raiseEngine(rc, kSource);
-    return fresh;
+        m_conn.raiseEngine(rc, kSource);
+    return false;
+}
+
+void RowReader::append()
+{
+    m_store->appendFromStatement(m_lease.get());
+}
+
+void RowReader::readAll(int expectedRows)
+{
+    if (expectedRows > 0)
+        m_store->reserve(expectedRows + expectedRows / 16);
+    while (step())
+        append();
+}
+
+std::shared_ptr<RowStore> loadRows(ConnectionImpl& ci, const QString& jet, const QVariantList& vals,
+                                   int expectedRows)
+{
+    RowReader reader(ci, jet, vals);
+    if (!reader.store())
+        return nullptr;
+    reader.readAll(expectedRows);
+    return reader.store();
 }
 
 // ---- Writing -------------------------------------------------------------------------------------
@@ -648,6 +673,62 @@ QString keySignature(const RowStore& s, int row, const std::vector<int>& cols)
         sig += QChar(0x1f);
     }
     return sig;
+}
+
+KeyedIds::KeyedIds(const RowStore& old, const std::vector<int>& key) : m_key(key)
+{
+    m_next = old.nextRowId();
+    if (key.empty())
+        return;
+    m_byNumber = key.size() == 1 && old.columns[size_t(key[0])].storage == Storage::Int32;
+    if (m_byNumber) {
+        m_numbers.reserve(size_t(old.liveCount()));
+        for (int r = 0; r < old.rowCount(); ++r) {
+            if (!old.isLive(r))
+                continue;
+            const IndexKey k = old.keyOf(r, key[0]);
+            if (k.kind == IndexKey::Int)
+                m_numbers.emplace_back(k.i, old.rowId(r));
+        }
+        // by key, the rows of one key in their order
+        std::stable_sort(m_numbers.begin(), m_numbers.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    } else {
+        m_texts.reserve(old.liveCount());
+        for (int r = 0; r < old.rowCount(); ++r)
+            if (old.isLive(r))
+                m_texts.insert(keySignature(old, r, key), old.rowId(r));
+    }
+}
+
+void KeyedIds::assign(RowStore& fresh)
+{
+    std::vector<uint32_t> ids(size_t(fresh.rowCount()));
+    uint32_t next = m_next;
+    if (m_key.empty()) {
+        // without a key the rows are matched by position
+        for (size_t r = 0; r < ids.size(); ++r)
+            ids[r] = uint32_t(r + 1);
+        next = std::max<uint32_t>(next, uint32_t(ids.size() + 1));
+    } else if (m_byNumber) {
+        for (int r = 0; r < fresh.rowCount(); ++r) {
+            uint32_t id = 0;
+            const IndexKey k = fresh.keyOf(r, m_key[0]);
+            if (k.kind == IndexKey::Int) {
+                auto it = std::lower_bound(m_numbers.begin(), m_numbers.end(), k.i,
+                                           [](const auto& e, int64_t v) { return e.first < v; });
+                for (; it != m_numbers.end() && it->first == k.i && !id; ++it)
+                    std::swap(id, it->second); // each old row's id goes to one new row
+            }
+            ids[size_t(r)] = id ? id : next++;
+        }
+    } else {
+        for (int r = 0; r < fresh.rowCount(); ++r) {
+            const uint32_t id = m_texts.take(keySignature(fresh, r, m_key));
+            ids[size_t(r)] = id ? id : next++;
+        }
+    }
+    fresh.setRowIds(ids, next);
 }
 
 std::vector<int> RowWriter::mainKey() const

@@ -13,6 +13,7 @@
 #include "ado/detail/ConnectionImpl.h"
 #include "ado/detail/RowStore.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 
@@ -65,13 +66,51 @@ struct EditBuffer {
     }
 };
 
-// Reads the rows of a Jet statement into a new store, with the base tables, keys and attributes of
-// its columns; nullptr for a statement that gives no rows (it has been executed).
+// Reads the rows of a Jet statement into a new store. The statement is prepared, and the base
+// tables, keys and attributes of its columns found, when the reader is made; the rows are read
+// after, so that a caller can see the statement succeed before it lets go of what it held.
+class RowReader {
+public:
+    RowReader(ConnectionImpl& conn, const QString& jet, const QVariantList& values);
+    // The store the rows go into; nullptr for a statement that gives no rows (it has been executed).
+    const std::shared_ptr<RowStore>& store() const { return m_store; }
+    // Steps to the next row; false after the last one (raises when the database fails).
+    bool step();
+    // Appends the row stepped to.
+    void append();
+    // Steps to and appends every row that is left.
+    void readAll(int expectedRows = 0);
+
+private:
+    ConnectionImpl& m_conn;
+    StatementLease m_lease;
+    std::shared_ptr<RowStore> m_store;
+};
+
+// The rows of a Jet statement read at once (see RowReader).
 std::shared_ptr<RowStore> loadRows(ConnectionImpl& conn, const QString& jet, const QVariantList& values,
                                    int expectedRows = 0);
 
 // The key of a row as one text (for matching the rows of two stores by key).
 QString keySignature(const RowStore& store, int row, const std::vector<int>& cols);
+
+// The bookmarks (row ids) of the rows of a store by their keys, held in place of the rows while a
+// Requery loads the rows anew: a new row whose key an old row had gets that row's id (each id goes
+// to one row), every other row a new id. Without a key the rows keep the ids of their positions.
+class KeyedIds {
+public:
+    // key: the key columns, or empty to match by position.
+    KeyedIds(const RowStore& old, const std::vector<int>& key);
+    // Gives the rows of fresh (loaded with the same columns) their ids.
+    void assign(RowStore& fresh);
+
+private:
+    std::vector<int> m_key;
+    uint32_t m_next = 1;
+    bool m_byNumber = false;
+    std::vector<std::pair<int64_t, uint32_t>> m_numbers; // a whole-number key: (key, id) by key
+    QHash<QString, uint32_t> m_texts;                    // any other key: by its signature
+};
 
 class RowWriter {
 public:
