@@ -196,10 +196,11 @@ void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVa
         table = single && ci.isTableOrView(name);
     }
     const QString jet = table ? QStringLiteral("SELECT * FROM [%1]").arg(name) : src;
-    std::shared_ptr<RowStore> fresh = loadRows(ci, jet, vals);
-    if (!fresh)
+    const LoadedRows loaded = loadRows(ci, jet, vals);
+    if (!loaded.store)
         return; // a statement without rows: executed, the recordset stays closed
-    store = fresh;
+    store = loaded.store;
+    forms = loaded.forms;
     source = src;
     statement = jet;
     values = vals;
@@ -226,6 +227,7 @@ void RecordsetImpl::openDisconnected()
         raise(err::InvalidArgument, kSource,
               QStringLiteral("Das Recordset hat weder eine Quelle noch angefügte Felder."));
     store = std::make_shared<RowStore>();
+    forms.reset();
     store->setColumns(appended);
     source.clear();
     statement.clear();
@@ -253,6 +255,7 @@ void RecordsetImpl::close()
     pending.release();
     view.attach(nullptr);
     store.reset();
+    forms.reset();
     nameSlots.clear();
     nameHits.fill(NameHit{});
     conn.reset();
@@ -380,6 +383,8 @@ void RecordsetImpl::save()
             if (connected())
                 writer.insert(pending);
             const int phys = store->appendRow(pending.buffer, pending.changedCols.span());
+            if (connected())
+                writer.inserted(phys);
             view.appendRow(phys);
             view.markSynced();
             edit = adEditNone;
@@ -432,6 +437,7 @@ void RecordsetImpl::requery()
     writer.attach(nullptr, nullptr);
     view.releaseRows();
     store.reset();
+    forms.reset();
     try {
         if (expected > 0)
             fresh->reserve(expected + expected / 16);
@@ -442,6 +448,7 @@ void RecordsetImpl::requery()
         store = std::make_shared<RowStore>();
         store->setColumns(fresh->columns);
         store->tables = fresh->tables;
+        forms = std::make_shared<StoredForms>();
         attachWriter();
         buildNames();
         view.replaceStore(store.get());
@@ -450,6 +457,7 @@ void RecordsetImpl::requery()
     }
     ids.assign(*fresh);
     store = fresh;
+    forms = reader.forms();
     attachWriter(); // the statements were prepared for the columns of the rows read before
     buildNames();
     view.replaceStore(store.get());
@@ -1155,6 +1163,7 @@ RecordsetPtr Recordset::clone(LockTypeEnum lockType)
     e.originConn = d.originConn;
     e.lock = lockType == adLockUnspecified ? d.lock : lockType;
     e.store = d.store;
+    e.forms = d.forms;
     e.writer.updateCriteria = d.writer.updateCriteria;
     e.writer.uniqueTable = d.writer.uniqueTable;
     e.isOpen = true;

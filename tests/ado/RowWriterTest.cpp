@@ -46,17 +46,24 @@ int rowWhere(const RowStore& store, const QString& column, const QString& value)
 struct Loaded {
     ConnectionPtr conn;
     std::shared_ptr<RowStore> store;
+    std::shared_ptr<StoredForms> forms;
     RowWriter writer;
     EditBuffer edit;
 
     Loaded(const QString& name, const QString& source)
     {
         conn = adotest::openFixture(name);
+        load(source);
+    }
+    void load(const QString& source)
+    {
         // a table name stands for all its columns
         const QString statement =
             source.contains(QLatin1Char(' ')) ? source : QStringLiteral("SELECT * FROM [%1]").arg(source);
-        store = loadRows(conn->impl(), statement, {});
-        writer.attach(&conn->impl(), store.get());
+        const LoadedRows loaded = loadRows(conn->impl(), statement, {});
+        store = loaded.store;
+        forms = loaded.forms;
+        writer.attach(&conn->impl(), store.get(), forms.get());
         edit.reset(store->columns.size());
     }
     void set(const QString& column, const QVariant& v)
@@ -189,4 +196,38 @@ TEST(RowWriter, RefreshRereadsTheRowAndMarksOneNoLongerThere)
         w.store->value(rowWhere(*w.store, QStringLiteral("ID"), QStringLiteral("100")), name).toString(),
         QStringLiteral("alle"));
     EXPECT_TRUE(w.store->isDbDeleted(row));
+}
+
+TEST(RowWriter, LocatesRowsByTheirDatesAsStored)
+{
+    // dates in other forms than the writer's own, each in a row of its own
+    const char* forms[] = {"'2024-01-02'", "'2024-01-02T03:04:05'", "45293.5", "'02.01.2024'"};
+    for (int criteria : {adCriteriaAllCols, adCriteriaUpdCols}) {
+        Loaded w(QStringLiteral("writerdates%1").arg(criteria), QStringLiteral("Import"));
+        for (int k = 0; k < 4; ++k)
+            w.conn->execute(QStringLiteral("INSERT INTO Import VALUES (%1, 'f%1.txt', %2)")
+                                .arg(10 + k)
+                                .arg(QLatin1String(forms[k])));
+        w.load(QStringLiteral("SELECT Id, Datei, Datum FROM Import"));
+        w.writer.updateCriteria = criteria;
+        const int datum = columnNamed(*w.store, QStringLiteral("Datum"));
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(std::string(forms[k]) + (criteria == adCriteriaAllCols ? " all" : " changed"));
+            const int row = rowWhere(*w.store, QStringLiteral("Id"), QString::number(10 + k));
+            ASSERT_GE(row, 0);
+            w.edit.reset(w.store->columns.size());
+            const QVariant written(QDateTime(QDate(2030, 1, 1 + k), QTime(0, 0)));
+            w.set(QStringLiteral("Datum"), written);
+            EXPECT_EQ(errorOf([&] { w.writer.update(row, w.edit); }), 0);
+            EXPECT_EQ(
+                w.count(QStringLiteral("Import"),
+                        QStringLiteral("Id = %1 AND Datum = '2030-01-0%2 00:00:00'").arg(10 + k).arg(1 + k)),
+                1);
+            // the value written is what locates the row next
+            w.store->setValue(row, datum, written);
+            w.edit.reset(w.store->columns.size());
+            w.set(QStringLiteral("Datum"), QDateTime(QDate(2031, 1, 1), QTime(0, 0)));
+            EXPECT_EQ(errorOf([&] { w.writer.update(row, w.edit); }), 0);
+        }
+    }
 }
