@@ -7,8 +7,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace ado::detail {
 
@@ -131,14 +133,12 @@ void RowStore::reserve(int rows)
         d.null.reserve(n);
         switch (columns[c].storage) {
         case Storage::Int32:
-            d.i32.reserve(n);
+            d.ints.reserve(n);
             break;
         case Storage::Int64:
         case Storage::Date:
-            d.i64.reserve(n);
-            break;
         case Storage::Double:
-            d.f64.reserve(n);
+            d.wide.reserve(n);
             break;
         case Storage::Text:
             d.txt.reserve(n);
@@ -227,9 +227,8 @@ bool RowStore::hasOdd(int row, int col) const
 
 QString RowStore::textAt(int row, int col) const
 {
-    const ColumnData& c = m_cols[size_t(col)];
-    const TextRef r = c.txt[size_t(row)];
-    return QString::fromUtf8(c.arena.data(r.off), qsizetype(r.len));
+    return m_cols[size_t(col)].txt.read(
+        size_t(row), [](const char* s, size_t n) { return QString::fromUtf8(s, qsizetype(n)); });
 }
 
 QVariant RowStore::value(int row, int col) const
@@ -246,19 +245,18 @@ QVariant RowStore::value(int row, int col) const
     switch (m.storage) {
     case Storage::Int32:
         if (m.type == adBoolean)
-            return QVariant(c.i32[size_t(row)] != 0);
-        return QVariant(int(c.i32[size_t(row)]));
+            return QVariant(c.ints[size_t(row)] != 0);
+        return QVariant(int(c.ints[size_t(row)]));
     case Storage::Int64:
-        return QVariant(qlonglong(c.i64[size_t(row)]));
+        return QVariant(qlonglong(int64At(row, col)));
     case Storage::Double:
-        return QVariant(m.type == adSingle ? singleValue(c.f64[size_t(row)]) : c.f64[size_t(row)]);
+        return QVariant(m.type == adSingle ? singleValue(doubleAt(row, col)) : doubleAt(row, col));
     case Storage::Date:
-        return QVariant(unpackDate(c.i64[size_t(row)]));
+        return QVariant(unpackDate(int64At(row, col)));
     case Storage::Text:
-        if (m.type == adLongVarBinary) {
-            const TextRef r = c.txt[size_t(row)];
-            return QVariant(QByteArray(c.arena.data(r.off), qsizetype(r.len)));
-        }
+        if (m.type == adLongVarBinary)
+            return c.txt.read(size_t(row),
+                              [](const char* s, size_t n) { return QVariant(QByteArray(s, qsizetype(n))); });
         return QVariant(textAt(row, col));
     case Storage::None:
         return QVariant();
@@ -268,7 +266,7 @@ QVariant RowStore::value(int row, int col) const
 
 void RowStore::putText(ColumnData& c, size_t row, const char* s, int n)
 {
-    c.txt[row] = TextRef{c.arena.append(s, size_t(n)), uint32_t(n)};
+    c.txt.set(row, s, size_t(n));
 }
 
 void RowStore::decideStorage(int col, Storage s, DataTypeEnum t)
@@ -297,40 +295,40 @@ bool RowStore::writeCell(ColumnData& c, int col, size_t r, const QVariant& v)
         else
             decideStorage(col, Storage::Text, adVarWChar);
     }
-    c.null[r] = 0;
+    c.null.set(r, false);
     switch (m.storage) {
     case Storage::Int32: {
         if (id == QMetaType::Int) {
-            c.i32[r] = *static_cast<const int*>(v.constData());
+            c.ints.set(r, *static_cast<const int*>(v.constData()));
             return true;
         }
         const qlonglong x =
             id == QMetaType::Bool ? (*static_cast<const bool*>(v.constData()) ? -1 : 0) : v.toLongLong();
         if (x < INT32_MIN || x > INT32_MAX || id == QMetaType::QString)
             return false;
-        c.i32[r] = int32_t(x);
+        c.ints.set(r, int32_t(x));
         return true;
     }
     case Storage::Int64:
-        c.i64[r] = v.toLongLong();
+        c.wide.set(r, uint64_t(v.toLongLong()));
         return true;
     case Storage::Double:
         if (id == QMetaType::Double) {
-            c.f64[r] = *static_cast<const double*>(v.constData());
+            c.wide.set(r, std::bit_cast<uint64_t>(*static_cast<const double*>(v.constData())));
             return true;
         }
         if (id == QMetaType::QString)
             return false;
-        c.f64[r] = v.toDouble();
+        c.wide.set(r, std::bit_cast<uint64_t>(v.toDouble()));
         return true;
     case Storage::Date:
         if (id == QMetaType::QDateTime) {
-            c.i64[r] = packDate(*static_cast<const QDateTime*>(v.constData()));
+            c.wide.set(r, uint64_t(packDate(*static_cast<const QDateTime*>(v.constData()))));
             return true;
         }
         if (id != QMetaType::QDate)
             return false;
-        c.i64[r] = packDate(v.toDateTime());
+        c.wide.set(r, uint64_t(packDate(v.toDateTime())));
         return true;
     case Storage::Text: {
         const QByteArray u = id == QMetaType::QByteArray ? v.toByteArray()
@@ -355,7 +353,7 @@ void RowStore::setValue(int row, int col, const QVariant& v)
     if (!c.odd.empty())
         c.odd.erase(row);
     if (isNullValue(v))
-        c.null[size_t(row)] = 1;
+        c.null.set(size_t(row), true);
     else if (!writeCell(c, col, size_t(row), v))
         c.odd[row] = v;
     if (indexed) {
@@ -393,22 +391,22 @@ int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> se
             continue;
         case Cell::Int:
             if (s == Storage::Int32) {
-                d.null[r] = 0;
-                d.i32[r] = v.i;
+                d.null.set(r, false);
+                d.ints.set(r, v.i);
                 continue;
             }
             break;
         case Cell::Double:
             if (s == Storage::Double) {
-                d.null[r] = 0;
-                d.f64[r] = v.d;
+                d.null.set(r, false);
+                d.wide.set(r, std::bit_cast<uint64_t>(v.d));
                 continue;
             }
             break;
         case Cell::Bool:
             if (s == Storage::Int32) {
-                d.null[r] = 0;
-                d.i32[r] = v.b ? -1 : 0;
+                d.null.set(r, false);
+                d.ints.set(r, v.b ? -1 : 0);
                 continue;
             }
             break;
@@ -446,12 +444,12 @@ IndexKey RowStore::keyOf(int row, int col) const
     const ColumnMeta& m = columns[size_t(col)];
     switch (m.storage) {
     case Storage::Int32:
-        return intKey(m.type == adBoolean ? (c.i32[size_t(row)] != 0 ? -1 : 0) : c.i32[size_t(row)]);
+        return intKey(m.type == adBoolean ? (c.ints[size_t(row)] != 0 ? -1 : 0) : c.ints[size_t(row)]);
     case Storage::Int64:
     case Storage::Date:
-        return intKey(c.i64[size_t(row)]);
+        return intKey(int64At(row, col));
     case Storage::Double:
-        return numberKey(m.type == adSingle ? singleValue(c.f64[size_t(row)]) : c.f64[size_t(row)]);
+        return numberKey(m.type == adSingle ? singleValue(doubleAt(row, col)) : doubleAt(row, col));
     case Storage::Text:
         return textKey(textAt(row, col));
     case Storage::None:
@@ -530,29 +528,29 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
         }
         if (t == SQLITE_NULL)
             continue; // a row never written reads as Null
-        c.null.set(r, 0);
+        c.null.set(r, false);
         switch (m.storage) {
         case Storage::Int32: {
             if (t == SQLITE_INTEGER) {
                 const sqlite3_int64 x = sqlite3_column_int64(stmt, col);
                 if (m.type == adBoolean) {
-                    c.i32.set(r, x != 0 ? -1 : 0);
+                    c.ints.set(r, x != 0 ? -1 : 0);
                 } else if (x >= INT32_MIN && x <= INT32_MAX) {
-                    c.i32.set(r, int32_t(x));
+                    c.ints.set(r, int32_t(x));
                 } else {
-                    c.i32.set(r, 0);
+                    c.ints.set(r, 0);
                     c.odd[row] = QVariant(qlonglong(x));
                 }
             } else if (t == SQLITE_FLOAT) {
                 const double d = sqlite3_column_double(stmt, col);
                 if (m.type == adBoolean) {
-                    c.i32.set(r, d != 0 ? -1 : 0);
+                    c.ints.set(r, d != 0 ? -1 : 0);
                 } else {
-                    c.i32.set(r, 0);
+                    c.ints.set(r, 0);
                     c.odd[row] = QVariant(d);
                 }
             } else {
-                c.i32.set(r, 0);
+                c.ints.set(r, 0);
                 c.odd[row] =
                     QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
                                                sqlite3_column_bytes(stmt, col)));
@@ -561,9 +559,9 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
         }
         case Storage::Int64:
             if (t == SQLITE_INTEGER) {
-                c.i64.set(r, sqlite3_column_int64(stmt, col));
+                c.wide.set(r, uint64_t(sqlite3_column_int64(stmt, col)));
             } else {
-                c.i64.set(r, 0);
+                c.wide.set(r, 0);
                 c.odd[row] = t == SQLITE_FLOAT
                                  ? QVariant(sqlite3_column_double(stmt, col))
                                  : QVariant(QString::fromUtf8(
@@ -573,9 +571,9 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
             break;
         case Storage::Double:
             if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
-                c.f64.set(r, sqlite3_column_double(stmt, col));
+                c.wide.set(r, std::bit_cast<uint64_t>(sqlite3_column_double(stmt, col)));
             } else {
-                c.f64.set(r, 0);
+                c.wide.set(r, 0);
                 c.odd[row] =
                     QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
                                                sqlite3_column_bytes(stmt, col)));
@@ -587,15 +585,15 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
                 const char* s = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
                 const int len = sqlite3_column_bytes(stmt, col);
                 if (parseStoredDate(s, len, packed)) {
-                    c.i64.set(r, packed);
+                    c.wide.set(r, uint64_t(packed));
                 } else {
-                    c.i64.set(r, 0);
+                    c.wide.set(r, 0);
                     c.odd[row] = dateOrText(QString::fromUtf8(s, len));
                 }
             } else if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
-                c.i64.set(r, packedFromOleDate(sqlite3_column_double(stmt, col)));
+                c.wide.set(r, uint64_t(packedFromOleDate(sqlite3_column_double(stmt, col))));
             } else {
-                c.i64.set(r, 0);
+                c.wide.set(r, 0);
                 c.odd[row] = QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, col)),
                                                  sqlite3_column_bytes(stmt, col)));
             }

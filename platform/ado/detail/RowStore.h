@@ -1,8 +1,9 @@
 #pragma once
-// The rows of a recordset, held column by column in typed arrays (texts as UTF-8 in one buffer per
-// column), shared by a recordset and its clones. Rows are appended, never moved: a row's physical
-// index is stable until the store is replaced (Requery). Deleted rows stay as tombstones so that
-// their values remain readable while they are current.
+// The rows of a recordset, held column by column in typed arrays (whole numbers as narrow as the
+// column's values allow, Null a bit per cell, texts of up to 7 bytes of UTF-8 in their 8-byte cells
+// and longer ones in one buffer per column), shared by a recordset and its clones. Rows are
+// appended, never moved: a row's physical index is stable until the store is replaced (Requery).
+// Deleted rows stay as tombstones so that their values remain readable while they are current.
 
 #include "ado/AdoEnums.h"
 #include "ado/detail/Chunked.h"
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -127,19 +129,22 @@ public:
     void reserveRowIds(uint32_t next) { m_nextRowId = std::max(m_nextRowId, next); }
 
     // Cell access.
-    bool isNull(int row, int col) const { return m_cols[size_t(col)].null[size_t(row)] != 0; }
+    bool isNull(int row, int col) const { return m_cols[size_t(col)].null[size_t(row)]; }
     QVariant value(int row, int col) const;
     // Stores a value already converted for the column (the index of the column is kept up to date).
     void setValue(int row, int col, const QVariant& v);
     // Raw accessors for the criteria evaluation (the cell is not Null and holds no odd value).
     bool hasOdd(int row, int col) const;
-    int32_t int32At(int row, int col) const { return m_cols[size_t(col)].i32[size_t(row)]; }
-    int64_t int64At(int row, int col) const { return m_cols[size_t(col)].i64[size_t(row)]; }
-    double doubleAt(int row, int col) const { return m_cols[size_t(col)].f64[size_t(row)]; }
+    int32_t int32At(int row, int col) const { return m_cols[size_t(col)].ints[size_t(row)]; }
+    int64_t int64At(int row, int col) const { return int64_t(m_cols[size_t(col)].wide[size_t(row)]); }
+    double doubleAt(int row, int col) const
+    {
+        return std::bit_cast<double>(m_cols[size_t(col)].wide[size_t(row)]);
+    }
     QString textAt(int row, int col) const;
     // The raw double of a REAL column (not rounded), for locating rows by their stored value.
-    double rawDouble(int row, int col) const { return m_cols[size_t(col)].f64[size_t(row)]; }
-    int textBytes(int row, int col) const { return int(m_cols[size_t(col)].txt[size_t(row)].len); }
+    double rawDouble(int row, int col) const { return doubleAt(row, col); }
+    int textBytes(int row, int col) const { return int(m_cols[size_t(col)].txt.size(size_t(row))); }
 
     // Loading from a statement row (sqlite3_stmt* as void* keeps the header free of sqlite3.h).
     void appendFromStatement(void* stmt, uint32_t rowId = 0);
@@ -156,18 +161,13 @@ public:
     IndexKey keyOf(int row, int col) const;
 
 private:
-    struct TextRef {
-        uint64_t off;
-        uint32_t len;
-        bool operator==(const TextRef& o) const { return off == o.off && len == o.len; }
-    };
+    // A column's values in the array of its storage: Int32 in ints, Int64 and Date in wide,
+    // Double as its bits in wide, Text in txt.
     struct ColumnData {
-        ChunkedVector<int32_t> i32;
-        ChunkedVector<int64_t> i64;
-        ChunkedVector<double> f64;
-        ChunkedVector<TextRef> txt;
-        TextArena arena;
-        ChunkedVector<uint8_t> null{1};
+        NarrowInts ints;
+        ChunkedVector<uint64_t> wide;
+        PackedTexts txt;
+        ChunkedBits null;                          // set: Null
         std::unordered_map<int32_t, QVariant> odd; // values that do not fit the column's storage
     };
     void decideStorage(int col, Storage s, DataTypeEnum t);
