@@ -307,3 +307,125 @@ TEST(RowStore, RowsAppendedFromCellsReadNullWhereNotSetAndWidenTheirColumns)
             << r;
     }
 }
+
+// ---- Equality indexes ------------------------------------------------------------------------------
+
+namespace {
+
+// The rows of a key found by looking at every live row.
+std::vector<int32_t> scan(const RowStore& s, int col, const IndexKey& k)
+{
+    std::vector<int32_t> rows;
+    for (int r = 0; r < s.rowCount(); ++r)
+        if (s.isLive(r) && s.keyOf(r, col) == k)
+            rows.push_back(r);
+    return rows;
+}
+
+std::vector<int32_t> found(const EqIndex& ix, const IndexKey& k)
+{
+    const auto rows = ix.find(k);
+    return std::vector<int32_t>(rows.begin(), rows.end());
+}
+
+} // namespace
+
+TEST(RowStore, EqualityIndexesStayInStepWithWritesAppendsAndDeletions)
+{
+    RowStore s;
+    s.setColumns({columnOf("INTEGER"), columnOf("VARCHAR(20)"), columnOf("DOUBLE")});
+    std::mt19937 random(5);
+    for (int r = 0; r < 3000; ++r) {
+        const int row = s.appendRow();
+        s.setValue(row, 0, QVariant(int(random() % 500)));
+        if (random() % 4)
+            s.setValue(row, 1, QVariant(QStringLiteral("Wert %1").arg(random() % 300)));
+        s.setValue(row, 2, QVariant(double(random() % 50) / 4));
+    }
+    s.index(0);
+    s.index(1);
+    s.index(2);
+    // Writes, appends and deletions after the indexes are built, with keys that come and go.
+    for (int k = 0; k < 6000; ++k) {
+        const int row = int(random() % uint32_t(s.rowCount()));
+        switch (random() % 6) {
+        case 0:
+            s.markDeleted(row);
+            break;
+        case 1:
+            s.appendRow();
+            break;
+        case 2:
+            s.setValue(row, 1,
+                       random() % 5 ? QVariant(QStringLiteral("WERT %1").arg(random() % 300)) : QVariant());
+            break;
+        case 3:
+            s.setValue(row, 2, QVariant(double(random() % 50) / 4));
+            break;
+        default:
+            s.setValue(row, 0, random() % 9 ? QVariant(int(random() % 700)) : QVariant());
+            break;
+        }
+    }
+    const EqIndex& ints = s.index(0);
+    for (int v = 0; v < 700; ++v)
+        ASSERT_EQ(found(ints, intKey(v)), scan(s, 0, intKey(v))) << v;
+    ASSERT_EQ(found(ints, IndexKey{}), scan(s, 0, IndexKey{}));
+    const EqIndex& texts = s.index(1);
+    for (int v = 0; v < 300; ++v) {
+        // keys without regard to case
+        const IndexKey k = textKey(QStringLiteral("wert %1").arg(v));
+        ASSERT_EQ(found(texts, k), scan(s, 1, k)) << v;
+    }
+    ASSERT_EQ(found(texts, IndexKey{}), scan(s, 1, IndexKey{}));
+    const EqIndex& reals = s.index(2);
+    for (int v = 0; v < 50; ++v)
+        ASSERT_EQ(found(reals, numberKey(double(v) / 4)), scan(s, 2, numberKey(double(v) / 4))) << v;
+}
+
+TEST(EqIndex, MatchesAPlainMapUnderInsertsAndRemovals)
+{
+    // Keys of all kinds, many of them, coming and going, so that slots move back over freed ones.
+    EqIndex ix;
+    std::map<std::pair<int, QString>, std::set<int32_t>> expected;
+    const auto keyOf = [](int kind, int v) {
+        switch (kind) {
+        case 0:
+            return intKey(v);
+        case 1:
+            return numberKey(v + 0.5);
+        case 2:
+            return textKey(QStringLiteral("Schlüssel %1").arg(v));
+        default:
+            return IndexKey{};
+        }
+    };
+    const auto nameOf = [](int kind, int v) { return std::pair<int, QString>(kind, QString::number(v)); };
+    std::mt19937 random(9);
+    for (int step = 0; step < 60000; ++step) {
+        const int kind = int(random() % 4);
+        const int v = kind == 3 ? 0 : int(random() % 4000);
+        const int32_t row = int32_t(random() % 64);
+        auto& rows = expected[nameOf(kind, v)];
+        if (random() % 3 == 0) {
+            ix.remove(keyOf(kind, v), row);
+            rows.erase(row);
+        } else if (!rows.count(row)) {
+            ix.insert(keyOf(kind, v), row);
+            rows.insert(row);
+        }
+        if (step % 10000 == 9999 || (step < 100 && step % 10 == 0)) {
+            size_t values = 0;
+            for (int k = 0; k < 4; ++k)
+                for (int w = 0; w < (k == 3 ? 1 : 4000); ++w) {
+                    const auto it = expected.find(nameOf(k, w));
+                    const std::vector<int32_t> want =
+                        it == expected.end() ? std::vector<int32_t>{}
+                                             : std::vector<int32_t>(it->second.begin(), it->second.end());
+                    values += want.empty() ? 0 : 1;
+                    ASSERT_EQ(found(ix, keyOf(k, w)), want) << "step " << step << " kind " << k << " " << w;
+                }
+            ASSERT_EQ(ix.valueCount(), values) << step;
+        }
+    }
+}

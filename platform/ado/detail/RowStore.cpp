@@ -26,20 +26,6 @@ QVariant dateOrText(const QString& s)
 
 // ---- Index keys ------------------------------------------------------------------------------------
 
-size_t IndexKeyHash::operator()(const IndexKey& k) const noexcept
-{
-    switch (k.kind) {
-    case IndexKey::Int:
-        return std::hash<int64_t>()(k.i) * 0x9E3779B97F4A7C15ull;
-    case IndexKey::Real:
-        return std::hash<double>()(k.d) ^ 0x5bd1e995;
-    case IndexKey::Text:
-        return size_t(qHash(k.s)) ^ 0x27d4eb2d;
-    default:
-        return 0x1234567;
-    }
-}
-
 IndexKey intKey(int64_t v)
 {
     IndexKey k;
@@ -64,6 +50,185 @@ IndexKey textKey(const QString& s)
     k.kind = IndexKey::Text;
     k.s = s.toCaseFolded();
     return k;
+}
+
+// ---- Equality index (open addressing with linear probing) ----------------------------------------
+
+uint64_t EqIndex::bitsOf(const IndexKey& k)
+{
+    switch (k.kind) {
+    case IndexKey::Int:
+        return uint64_t(k.i);
+    case IndexKey::Real:
+        return std::bit_cast<uint64_t>(k.d);
+    default:
+        return 0;
+    }
+}
+
+namespace {
+// Spreads a hash over the top bits, which pick the slot (Fibonacci hashing).
+size_t spread(uint64_t h, IndexKey::Kind kind)
+{
+    return size_t((h ^ (uint64_t(kind) << 56)) * 0x9E3779B97F4A7C15ull);
+}
+} // namespace
+
+size_t EqIndex::hashOf(const IndexKey& k) const
+{
+    return spread(k.kind == IndexKey::Text ? uint64_t(qHash(k.s)) : bitsOf(k), k.kind);
+}
+
+size_t EqIndex::hashOf(const Slot& s) const
+{
+    const auto kind = IndexKey::Kind(s.tag - 1);
+    return spread(kind == IndexKey::Text ? uint64_t(qHash(m_texts[size_t(s.bits)])) : s.bits, kind);
+}
+
+bool EqIndex::holds(const Slot& s, const IndexKey& k) const
+{
+    if (s.tag != k.kind + 1)
+        return false;
+    switch (k.kind) {
+    case IndexKey::Int:
+        return s.bits == uint64_t(k.i);
+    case IndexKey::Real:
+        return std::bit_cast<double>(s.bits) == k.d;
+    case IndexKey::Text:
+        return m_texts[size_t(s.bits)] == k.s;
+    case IndexKey::Null:
+        return true;
+    }
+    return false;
+}
+
+size_t EqIndex::locate(const IndexKey& k) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hashOf(k) >> m_shift;; i = (i + 1) & mask) {
+        const Slot& s = m_slots[i];
+        if (s.tag == 0 || holds(s, k))
+            return i;
+    }
+}
+
+void EqIndex::grow()
+{
+    const size_t size = std::max<size_t>(16, m_slots.size() * 2);
+    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(size));
+    m_shift = 64 - std::countr_zero(m_slots.size());
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& s : old) {
+        if (s.tag == 0)
+            continue;
+        size_t i = hashOf(s) >> m_shift;
+        while (m_slots[i].tag != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = s;
+    }
+}
+
+std::span<const int32_t> EqIndex::find(const IndexKey& k) const
+{
+    if (m_used == 0)
+        return {};
+    const Slot& s = m_slots[locate(k)];
+    if (s.tag == 0)
+        return {};
+    if (s.rows >= 0)
+        return {&s.rows, 1};
+    const std::vector<int32_t>& list = m_lists[size_t(-s.rows - 1)];
+    return {list.data(), list.size()};
+}
+
+void EqIndex::insert(const IndexKey& k, int32_t row)
+{
+    // at most four fifths of the slots in use keeps the probes short
+    if ((m_used + 1) * 5 > m_slots.size() * 4)
+        grow();
+    Slot& s = m_slots[locate(k)];
+    if (s.tag == 0) {
+        s.tag = uint8_t(k.kind + 1);
+        s.rows = row;
+        s.bits = bitsOf(k);
+        if (k.kind == IndexKey::Text) {
+            if (m_freeTexts.empty()) {
+                s.bits = m_texts.size();
+                m_texts.push_back(k.s);
+            } else {
+                s.bits = m_freeTexts.back();
+                m_freeTexts.pop_back();
+                m_texts[size_t(s.bits)] = k.s;
+            }
+        }
+        ++m_used;
+        return;
+    }
+    if (s.rows >= 0) {
+        // a second row: the value gets a list
+        int32_t list;
+        if (m_freeLists.empty()) {
+            list = int32_t(m_lists.size());
+            m_lists.emplace_back();
+        } else {
+            list = m_freeLists.back();
+            m_freeLists.pop_back();
+        }
+        m_lists[size_t(list)] = {std::min(s.rows, row), std::max(s.rows, row)};
+        s.rows = -list - 1;
+        return;
+    }
+    std::vector<int32_t>& v = m_lists[size_t(-s.rows - 1)];
+    if (v.empty() || v.back() < row)
+        v.push_back(row);
+    else
+        v.insert(std::lower_bound(v.begin(), v.end(), row), row);
+}
+
+void EqIndex::remove(const IndexKey& k, int32_t row)
+{
+    if (m_used == 0)
+        return;
+    const size_t at = locate(k);
+    Slot& s = m_slots[at];
+    if (s.tag == 0)
+        return;
+    if (s.rows >= 0) {
+        if (s.rows == row)
+            erase(at);
+        return;
+    }
+    const int32_t list = -s.rows - 1;
+    std::vector<int32_t>& v = m_lists[size_t(list)];
+    auto pos = std::lower_bound(v.begin(), v.end(), row);
+    if (pos == v.end() || *pos != row)
+        return;
+    v.erase(pos);
+    if (v.size() == 1) {
+        // one row left: it goes back into the slot
+        s.rows = v.front();
+        std::vector<int32_t>().swap(v);
+        m_freeLists.push_back(list);
+    }
+}
+
+void EqIndex::erase(size_t hole)
+{
+    if (m_slots[hole].tag == IndexKey::Text + 1) {
+        m_texts[size_t(m_slots[hole].bits)] = QString();
+        m_freeTexts.push_back(uint32_t(m_slots[hole].bits));
+    }
+    // the slots after the hole move back into it where their probe passes it (no tombstones)
+    const size_t mask = m_slots.size() - 1;
+    for (size_t j = (hole + 1) & mask; m_slots[j].tag != 0; j = (j + 1) & mask) {
+        const size_t home = hashOf(m_slots[j]) >> m_shift;
+        if (((j - home) & mask) >= ((j - hole) & mask)) {
+            m_slots[hole] = m_slots[j];
+            hole = j;
+        }
+    }
+    m_slots[hole] = Slot{};
+    --m_used;
 }
 
 // ---- Live counter (Fenwick tree, 1-based) ----------------------------------------------------------
@@ -460,25 +625,12 @@ IndexKey RowStore::keyOf(int row, int col) const
 
 void RowStore::indexRemove(int col, int row, const IndexKey& k)
 {
-    EqIndex& ix = *m_indexes[size_t(col)];
-    auto it = ix.buckets.find(k);
-    if (it == ix.buckets.end())
-        return;
-    auto& v = it->second;
-    auto pos = std::lower_bound(v.begin(), v.end(), row);
-    if (pos != v.end() && *pos == row)
-        v.erase(pos);
-    if (v.empty())
-        ix.buckets.erase(it);
+    m_indexes[size_t(col)]->remove(k, row);
 }
 
 void RowStore::indexInsert(int col, int row, const IndexKey& k)
 {
-    auto& v = m_indexes[size_t(col)]->buckets[k];
-    if (v.empty() || v.back() < row)
-        v.push_back(row);
-    else
-        v.insert(std::lower_bound(v.begin(), v.end(), row), row);
+    m_indexes[size_t(col)]->insert(k, row);
 }
 
 const EqIndex& RowStore::index(int col)
@@ -490,7 +642,7 @@ const EqIndex& RowStore::index(int col)
         const int n = rowCount();
         for (int r = 0; r < n; ++r)
             if (isLive(r))
-                slot->buckets[keyOf(r, col)].push_back(r);
+                slot->insert(keyOf(r, col), r);
     }
     return *slot;
 }

@@ -61,21 +61,43 @@ struct IndexKey {
                                   (kind == Text && s == o.s));
     }
 };
-struct IndexKeyHash {
-    size_t operator()(const IndexKey& k) const noexcept;
-};
 IndexKey numberKey(double v);
 IndexKey intKey(int64_t v);
 IndexKey textKey(const QString& s);
 
-// An equality index of one column: the live rows per value, in ascending physical order.
-struct EqIndex {
-    std::unordered_map<IndexKey, std::vector<int32_t>, IndexKeyHash> buckets;
-    const std::vector<int32_t>* find(const IndexKey& k) const
-    {
-        auto it = buckets.find(k);
-        return it == buckets.end() ? nullptr : &it->second;
-    }
+// An equality index of one column: the live rows per value, in ascending physical order. The values
+// are kept in an open hash table of 16-byte slots; a value of one row holds that row in its slot, a
+// value of more rows a list of its own.
+class EqIndex {
+public:
+    // The rows of a value (empty when none); valid until the index changes.
+    std::span<const int32_t> find(const IndexKey& k) const;
+    void insert(const IndexKey& k, int32_t row);
+    void remove(const IndexKey& k, int32_t row);
+    // Values with at least one row.
+    size_t valueCount() const { return m_used; }
+
+private:
+    struct Slot {
+        uint64_t bits = 0; // the whole number, the double's bits or the index of the text
+        int32_t rows = 0;  // the one row (>= 0) or -(list + 1)
+        uint8_t tag = 0;   // 0: empty, else the kind of the key + 1
+    };
+    static uint64_t bitsOf(const IndexKey& k);
+    size_t hashOf(const IndexKey& k) const;
+    size_t hashOf(const Slot& s) const;
+    bool holds(const Slot& s, const IndexKey& k) const;
+    size_t locate(const IndexKey& k) const; // the slot of k, or the empty slot where k goes
+    void grow();
+    void erase(size_t slot);
+
+    std::vector<Slot> m_slots; // a power of two of them, or none
+    size_t m_used = 0;
+    int m_shift = 64; // hashes take the slot from their top bits
+    std::vector<std::vector<int32_t>> m_lists;
+    std::vector<int32_t> m_freeLists;
+    std::vector<QString> m_texts; // the case-folded texts of the text keys
+    std::vector<uint32_t> m_freeTexts;
 };
 
 // Counts of live rows over physical positions (a Fenwick tree), for positions in the natural order
