@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -287,6 +288,15 @@ long pageFaults()
     return u.ru_minflt;
 }
 
+// The page faults from here on: the free memory the allocator keeps is given back to the kernel
+// first, or work that reuses the memory of the benchmarks before it (the recordsets they released)
+// would touch no new page and count none.
+long pageFaultsFromHere()
+{
+    malloc_trim(0);
+    return pageFaults();
+}
+
 void BulkInsert100k_Layer(benchmark::State& state)
 {
     auto conn = openLayer();
@@ -299,7 +309,7 @@ void BulkInsert100k_Layer(benchmark::State& state)
         rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
         conn->beginTrans();
         int id = project().counts.firstFreeObservationId;
-        const long faultsBefore = pageFaults();
+        const long faultsBefore = pageFaultsFromHere();
         state.ResumeTiming();
         for (int i = 0; i < kBulk; ++i) {
             rs->addNew();
@@ -347,7 +357,9 @@ void BulkInsert100k_Bare(benchmark::State& state)
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         int id = project().counts.firstFreeObservationId;
-        const long faultsBefore = pageFaults();
+        state.PauseTiming();
+        const long faultsBefore = pageFaultsFromHere();
+        state.ResumeTiming();
         for (int i = 0; i < kBulk; ++i) {
             sqlite3_bind_int(st, 1, id++);
             sqlite3_bind_int(st, 2, 1 + i % 20000);
