@@ -1,15 +1,17 @@
 // Measurements of the data layer on a large generated project (10,000 sections, 20,000 runs,
 // 200,000 observations, 3,000 manholes with 30,000 observations; the template project's schema).
 // Every figure of the layer has a twin "Bare" figure: the same work done directly with the SQLite
-// C API in the same run, on a connection with the same settings. Memory is counted by the allocator
-// (AllocationCounter: every malloc and free of the process) and set beside the bytes the table takes
-// in the project file.
+// C API in the same run, on a connection with the same settings. Built as bench_ado_memory, the
+// program counts every allocation (AllocationCounter) and gives the memory figures only, beside the
+// bytes the table takes in the project file (the counting would slow the timed figures).
 
 #include "ado/Recordset.h"
-#include "AllocationCounter.h"
 #include "core/DE.h"
 #include "jetsql/JetSql.h"
 #include "ProjectGenerator.h"
+#ifdef FQ_BENCH_MEMORY
+#include "AllocationCounter.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -24,6 +26,7 @@
 
 #include <cstdio>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -440,6 +443,8 @@ void WalkInspektionThreeFields_Layer(benchmark::State& state)
 }
 BENCHMARK(WalkInspektionThreeFields_Layer)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+#ifdef FQ_BENCH_MEMORY
+
 // ---- Memory of the held rows, of their equality indexes, and the peak of a Requery -----------------
 
 // The bytes a table takes in the project file: its b-tree's pages (internal, leaf and overflow), as
@@ -529,6 +534,8 @@ void MemoryHeldObservations_Layer(benchmark::State& state)
 }
 BENCHMARK(MemoryHeldObservations_Layer)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+#endif // FQ_BENCH_MEMORY
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -536,7 +543,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     project();
     benchmark::Initialize(&argc, argv);
+#ifdef FQ_BENCH_MEMORY
+    benchmark::RunSpecifiedBenchmarks(std::string("^Memory"));
+#else
     benchmark::RunSpecifiedBenchmarks();
+#endif
     benchmark::Shutdown();
     if (!project().keep)
         QFile::remove(project().path);
