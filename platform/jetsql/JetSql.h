@@ -55,6 +55,10 @@
 //    memo, INT, INTEGER and LONG are 32-bit INTEGER; YESNO/BIT columns get DEFAULT 0 (existing rows
 //    read False, as in Jet); a COUNTER column cannot be added.
 //  - An unknown function is an error unless SQLite knows it (then it is passed on unchanged).
+//  - Parentheses, function calls, subqueries, parenthesised joins and unary operators nest at most
+//    1000 levels deep (SQLite's own limit of an expression's depth); deeper is a translation error.
+//    A chain of one operator (thousands of terms "ID = 1 OR ID = 2 ...", of '+' or '&') has no
+//    such limit: it is written in flat groups, or summed by one function, so SQLite takes it.
 //  - registerFunctions turns off SQLite's reading of an unknown "name" as a text literal (DQS for
 //    DML), so that a misspelt name fails instead of yielding its own text.
 

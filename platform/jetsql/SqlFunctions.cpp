@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -156,16 +157,27 @@ double numberOf(sqlite3_value* v)
     return basic::CDbl(toVariant(v));
 }
 
-// VB rounds the operands of \ and Mod to whole numbers (half to even).
-qint64 wholeOf(sqlite3_value* v)
+// VB rounds the operands of \, Mod, And and Or to whole numbers (half to even).
+qint64 wholeOf(double x)
 {
-    if (sqlite3_value_type(v) == SQLITE_INTEGER)
-        return sqlite3_value_int64(v);
-    const double x = numberOf(v);
     const double r = std::nearbyint(x); // the default rounding mode is half to even
     if (!std::isfinite(r) || std::fabs(r) > 9.2e18)
         vbError(com::vberr::Overflow);
     return qint64(r);
+}
+
+qint64 wholeOf(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return sqlite3_value_int64(v);
+    return wholeOf(numberOf(v));
+}
+
+qint64 wholeOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::LongLong)
+        return v.toLongLong();
+    return wholeOf(v.typeId() == QMetaType::Double ? v.toDouble() : basic::CDbl(v));
 }
 
 int intArg(sqlite3_value* v)
@@ -217,6 +229,60 @@ int flagsOf(int argc, sqlite3_value** argv)
     return argc > 2 ? sqlite3_value_int(argv[2]) : 0;
 }
 
+// The text a value gives when '+' joins it: numbers as CStr writes them.
+QString joinTextOf(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+        return basic::CStr(v);
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+bool isNumberVariant(const QVariant& v)
+{
+    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;
+}
+
+// a + b where neither is a date: Null when one is Null, numbers add, otherwise the two are joined.
+QVariant plusOf(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return QVariant();
+    if (isNumberVariant(a) && isNumberVariant(b)) {
+        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong) {
+            qint64 r;
+            if (!__builtin_add_overflow(a.toLongLong(), b.toLongLong(), &r))
+                return QVariant(qlonglong(r));
+        }
+        return QVariant(a.toDouble() + b.toDouble());
+    }
+    return QVariant(joinTextOf(a) + joinTextOf(b));
+}
+
+void resultVariant(sqlite3_context* ctx, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        sqlite3_result_null(ctx);
+        break;
+    case QMetaType::LongLong:
+        sqlite3_result_int64(ctx, v.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_result_double(ctx, v.toDouble());
+        break;
+    default:
+        resultText(ctx, joinTextOf(v));
+        break;
+    }
+}
+
 void fnPlus(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     guarded(ctx, "+", [&] {
@@ -242,20 +308,142 @@ void fnPlus(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             resultText(ctx, ta + tb);
             return;
         }
-        if (isNumber(a) && isNumber(b)) {
-            if (sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER) {
-                qint64 r;
-                if (!__builtin_add_overflow(sqlite3_value_int64(a), sqlite3_value_int64(b), &r)) {
-                    sqlite3_result_int64(ctx, r);
-                    return;
-                }
-            }
-            resultNumber(ctx, numberOf(a) + numberOf(b));
-            return;
-        }
-        // A text operand: the two are joined.
-        resultText(ctx, joinText(a) + joinText(b));
+        resultVariant(ctx, plusOf(toVariant(a), toVariant(b)));
     });
+}
+
+// ---- Long chains -------------------------------------------------------------------------------
+// A function that folds its arguments from left to right takes at most 127 of them; a longer chain
+// gets its operands in packs: jet_pack(x, y, ...) is a blob that holds the values in order (a pack
+// among them is taken apart), which the folding functions unpack in place.
+
+const char kPackMagic[] = "\x01fq-pack\x02";
+constexpr int kPackMagicSize = int(sizeof(kPackMagic) - 1);
+
+bool isPack(sqlite3_value* v)
+{
+    return sqlite3_value_type(v) == SQLITE_BLOB && sqlite3_value_bytes(v) >= kPackMagicSize &&
+           memcmp(sqlite3_value_blob(v), kPackMagic, kPackMagicSize) == 0;
+}
+
+void appendPacked(QByteArray& out, sqlite3_value* v)
+{
+    const int type = sqlite3_value_type(v);
+    out += char(type);
+    switch (type) {
+    case SQLITE_INTEGER: {
+        const qint64 x = sqlite3_value_int64(v);
+        out.append(reinterpret_cast<const char*>(&x), sizeof x);
+        break;
+    }
+    case SQLITE_FLOAT: {
+        const double x = sqlite3_value_double(v);
+        out.append(reinterpret_cast<const char*>(&x), sizeof x);
+        break;
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const void* p =
+            type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+        const qint32 n = sqlite3_value_bytes(v);
+        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+        out.append(static_cast<const char*>(p), n);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Calls f with each operand, packs taken apart, in order.
+template <class F> void forEachOperand(int argc, sqlite3_value** argv, F&& f)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (!isPack(argv[i])) {
+            f(toVariant(argv[i]));
+            continue;
+        }
+        const char* p = static_cast<const char*>(sqlite3_value_blob(argv[i])) + kPackMagicSize;
+        const char* end = p + (sqlite3_value_bytes(argv[i]) - kPackMagicSize);
+        while (p < end) {
+            const int type = *p++;
+            if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+                qint64 bits;
+                memcpy(&bits, p, sizeof bits);
+                p += sizeof bits;
+                double x;
+                memcpy(&x, &bits, sizeof x);
+                f(type == SQLITE_INTEGER ? QVariant(qlonglong(bits)) : QVariant(x));
+            } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+                qint32 n;
+                memcpy(&n, p, sizeof n);
+                p += sizeof n;
+                f(type == SQLITE_TEXT ? QVariant(QString::fromUtf8(p, n)) : QVariant(QByteArray(p, n)));
+                p += n;
+            } else {
+                f(QVariant());
+            }
+        }
+    }
+}
+
+void fnPack(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    QByteArray out(kPackMagic, kPackMagicSize);
+    for (int i = 0; i < argc; ++i) {
+        if (isPack(argv[i]))
+            out.append(static_cast<const char*>(sqlite3_value_blob(argv[i])) + kPackMagicSize,
+                       sqlite3_value_bytes(argv[i]) - kPackMagicSize);
+        else
+            appendPacked(out, argv[i]);
+    }
+    sqlite3_result_blob(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+// Folds the operands from left to right with op.
+template <class Op>
+void foldOperands(sqlite3_context* ctx, const char* name, int argc, sqlite3_value** argv, Op&& op)
+{
+    guarded(ctx, name, [&] {
+        QVariant acc;
+        bool first = true;
+        forEachOperand(argc, argv, [&](const QVariant& v) {
+            acc = first ? v : op(acc, v);
+            first = false;
+        });
+        resultVariant(ctx, acc);
+    });
+}
+
+// a + b + c ...: summed from left to right as '+' sums two (a long chain of '+').
+void fnPlusChain(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    foldOperands(ctx, "+", argc, argv, plusOf);
+}
+
+QVariant andOf(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return QVariant();
+    return QVariant(qlonglong(wholeOf(a) & wholeOf(b)));
+}
+
+QVariant orOf(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return QVariant();
+    return QVariant(qlonglong(wholeOf(a) | wholeOf(b)));
+}
+
+// And and Or of numbers: bitwise, from left to right.
+void fnAnd(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    foldOperands(ctx, "And", argc, argv, andOf);
+}
+
+void fnOr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    foldOperands(ctx, "Or", argc, argv, orOf);
 }
 
 void fnMinus(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -1023,6 +1211,10 @@ const Registration kScalars[] = {
     {"jet_datetext", 1, fnDateText, true},
     {"jet_plus", 2, fnPlus, true},
     {"jet_plus", 3, fnPlus, true},
+    {"jet_plus_chain", -1, fnPlusChain, true},
+    {"jet_pack", -1, fnPack, true},
+    {"jet_and", -1, fnAnd, true},
+    {"jet_or", -1, fnOr, true},
     {"jet_minus", 2, fnMinus, true},
     {"jet_minus", 3, fnMinus, true},
     {"jet_div", 2, fnDiv, true},

@@ -82,6 +82,59 @@ const FunctionSpec kFunctions[] = {
 const char* const kAggregates[] = {"COUNT", "SUM",   "AVG",    "MIN", "MAX", "FIRST",
                                    "LAST",  "STDEV", "STDEVP", "VAR", "VARP"};
 
+bool isComparison(const QString& op)
+{
+    return op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") ||
+           op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">=");
+}
+
+bool isLogicalOperator(const QString& op)
+{
+    return op == QLatin1String("AND") || op == QLatin1String("OR") || op == QLatin1String("XOR") ||
+           op == QLatin1String("EQV") || op == QLatin1String("IMP");
+}
+
+// The most terms a chain of one operator is written with in one group, and the most arguments a
+// function call gets: SQLite refuses a function of more than 127 arguments, an expression more than
+// 1000 levels deep, and its parser takes about 100 open parentheses or 30 nested calls at most.
+constexpr qsizetype kChainGroup = 100;
+// A chain of '+' longer than this is summed by one function (pairwise it would nest too deeply).
+constexpr size_t kShortPlusChain = 32;
+
+// Terms joined by AND or OR, which SQLite reads flat ("a OR b OR c" needs no nesting): up to
+// kChainGroup terms in one group, longer chains as groups of groups.
+QString flatGroups(QStringList terms, const QString& op)
+{
+    const QString separator = QLatin1Char(' ') + op + QLatin1Char(' ');
+    while (terms.size() > 1) {
+        QStringList grouped;
+        for (qsizetype i = 0; i < terms.size(); i += kChainGroup)
+            grouped << QLatin1Char('(') + terms.mid(i, kChainGroup).join(separator) + QLatin1Char(')');
+        terms = std::move(grouped);
+    }
+    return terms.front();
+}
+
+// A call with at most kChainGroup arguments per call. Beyond that the arguments are grouped in
+// calls of `inner`: the function itself where f(f(a, b), c) is f(a, b, c); jet_pack for a function
+// that folds its arguments from left to right (it unpacks them in their order).
+QString groupedCall(const QString& function, QStringList args, const QString& inner)
+{
+    while (args.size() > kChainGroup) {
+        QStringList grouped;
+        for (qsizetype i = 0; i < args.size(); i += kChainGroup)
+            grouped << inner + QLatin1Char('(') + args.mid(i, kChainGroup).join(QStringLiteral(", ")) +
+                           QLatin1Char(')');
+        args = std::move(grouped);
+    }
+    return function + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString foldedCall(const QString& function, const QStringList& args)
+{
+    return groupedCall(function, args, QStringLiteral("jet_pack"));
+}
+
 bool isAggregateName(const QString& upper)
 {
     for (const char* a : kAggregates)
@@ -762,39 +815,51 @@ Translator::Lookup Translator::lookupColumn(const SourceInfo& src, const QString
 
 bool Translator::isPredicate(const Expr& e) const
 {
-    switch (e.kind) {
-    case ExprKind::Between:
-    case ExprKind::In:
-    case ExprKind::IsNull:
-    case ExprKind::Like:
-    case ExprKind::Exists:
-        return true;
-    case ExprKind::Binary: {
-        const QString& op = e.text;
-        if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") ||
-            op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">="))
+    // Down the left spine of a chain (a AND b AND c ...) without recursion; the right operands
+    // are as deep as the statement's nesting, which the parser bounds.
+    const Expr* cur = &e;
+    for (;;) {
+        switch (cur->kind) {
+        case ExprKind::Between:
+        case ExprKind::In:
+        case ExprKind::IsNull:
+        case ExprKind::Like:
+        case ExprKind::Exists:
             return true;
-        if (op == QLatin1String("AND") || op == QLatin1String("OR") || op == QLatin1String("XOR") ||
-            op == QLatin1String("EQV") || op == QLatin1String("IMP"))
-            return isPredicate(*e.args[0]) || isPredicate(*e.args[1]);
-        return false;
-    }
-    case ExprKind::Unary:
-        return e.text == QLatin1String("NOT") && isPredicate(*e.args[0]);
-    case ExprKind::Call:
-        return e.text.compare(QLatin1String("IsNull"), Qt::CaseInsensitive) == 0;
-    default:
-        return false;
+        case ExprKind::Binary:
+            if (isComparison(cur->text))
+                return true;
+            if (!isLogicalOperator(cur->text))
+                return false;
+            if (isPredicate(*cur->args[1]))
+                return true;
+            cur = cur->args[0].get();
+            continue;
+        case ExprKind::Unary:
+            if (cur->text != QLatin1String("NOT"))
+                return false;
+            cur = cur->args[0].get();
+            continue;
+        case ExprKind::Call:
+            return cur->text.compare(QLatin1String("IsNull"), Qt::CaseInsensitive) == 0;
+        default:
+            return false;
+        }
     }
 }
 
 bool Translator::containsAggregate(const Expr& e) const
 {
-    if (e.kind == ExprKind::Call && isAggregateName(e.text.toUpper()))
-        return true;
-    for (const auto& a : e.args)
-        if (a && containsAggregate(*a))
+    std::vector<const Expr*> pending{&e};
+    while (!pending.empty()) {
+        const Expr* x = pending.back();
+        pending.pop_back();
+        if (x->kind == ExprKind::Call && isAggregateName(x->text.toUpper()))
             return true;
+        for (const auto& a : x->args)
+            if (a)
+                pending.push_back(a.get());
+    }
     return false;
 }
 
@@ -1013,16 +1078,65 @@ Translator::Out Translator::emitName(const Expr& e, Scope& scope)
 
 Translator::Out Translator::emitBinary(const Expr& e, Scope& scope, Ctx ctx)
 {
-    const QString& op = e.text;
-    Out o;
-    if (op == QLatin1String("AND") || op == QLatin1String("OR") || op == QLatin1String("XOR") ||
-        op == QLatin1String("EQV") || op == QLatin1String("IMP"))
+    if (isLogicalOperator(e.text))
         return emitLogical(e, scope, ctx);
-    if (op == QLatin1String("&"))
+    if (e.text == QLatin1String("&"))
         return emitConcat(e, scope);
 
-    const Out a = asValue(expression(*e.args[0], scope, Ctx::Value));
-    const Out b = asValue(expression(*e.args[1], scope, Ctx::Value));
+    // a + b - c * d ... is nested to the left: its spine is walked without recursion, the operands
+    // from left to right.
+    std::vector<const Expr*> spine; // from the outermost operator inwards
+    const Expr* cur = &e;
+    while (cur->kind == ExprKind::Binary && !isLogicalOperator(cur->text) &&
+           cur->text != QLatin1String("&")) {
+        spine.push_back(cur);
+        cur = cur->args[0].get();
+    }
+    std::vector<Out> operands;
+    operands.reserve(spine.size() + 1);
+    operands.push_back(asValue(expression(*cur, scope, Ctx::Value)));
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+        operands.push_back(asValue(expression(*(*it)->args[1], scope, Ctx::Value)));
+    if (operands.size() > kShortPlusChain)
+        if (auto chain = plusChain(spine, operands))
+            return *chain;
+    Out acc = operands.front();
+    for (size_t i = 0; i < spine.size(); ++i)
+        acc = binaryOf(*spine[spine.size() - 1 - i], asValue(acc), operands[i + 1]);
+    return acc;
+}
+
+std::optional<Translator::Out> Translator::plusChain(const std::vector<const Expr*>& spine,
+                                                     const std::vector<Out>& operands) const
+{
+    // A long chain of '+' alone is one sum from left to right, by the rules of '+' for two
+    // operands (nested pairwise, the SQL would be refused by SQLite). Dates keep the pairwise form,
+    // which knows them.
+    for (const Expr* node : spine)
+        if (node->text != QLatin1String("+"))
+            return std::nullopt;
+    bool allNumbers = true;
+    bool allTexts = true;
+    for (const Out& x : operands) {
+        if (x.type == Type::Date)
+            return std::nullopt;
+        allNumbers = allNumbers && numeric(x.type);
+        allTexts = allTexts && x.type == Type::Text;
+    }
+    QStringList args;
+    for (const Out& x : operands)
+        args << x.sql;
+    const QString acc = foldedCall(QStringLiteral("jet_plus_chain"), args);
+    Out o;
+    o.sql = acc;
+    o.type = allNumbers ? Type::Number : (allTexts ? Type::Text : Type::Unknown);
+    return o;
+}
+
+Translator::Out Translator::binaryOf(const Expr& node, const Out& a, const Out& b)
+{
+    const QString& op = node.text;
+    Out o;
     if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") ||
         op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">=")) {
         QString left = a.sql;
@@ -1077,47 +1191,70 @@ Translator::Out Translator::emitBinary(const Expr& e, Scope& scope, Ctx ctx)
     else if (op == QLatin1String("^"))
         o.sql = QStringLiteral("jet_pow(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')');
     else
-        fail(QStringLiteral("unknown operator '%1'").arg(op), e.pos);
+        fail(QStringLiteral("unknown operator '%1'").arg(op), node.pos);
     return o;
 }
 
 Translator::Out Translator::emitLogical(const Expr& e, Scope& scope, Ctx ctx)
 {
-    const QString& op = e.text;
-    Out o;
-    const bool logical = ctx == Ctx::Condition || isPredicate(*e.args[0]) || isPredicate(*e.args[1]);
-    if (logical) {
-        const QString a = conditionSql(*e.args[0], scope);
-        const QString b = conditionSql(*e.args[1], scope);
-        if (op == QLatin1String("AND") || op == QLatin1String("OR"))
-            o.sql = QLatin1Char('(') + a + QLatin1Char(' ') + op + QLatin1Char(' ') + b + QLatin1Char(')');
-        else if (op == QLatin1String("XOR"))
-            o.sql = QStringLiteral("((") + a + QStringLiteral(" <> 0) <> (") + b + QStringLiteral(" <> 0))");
-        else if (op == QLatin1String("EQV"))
-            o.sql = QStringLiteral("((") + a + QStringLiteral(" <> 0) = (") + b + QStringLiteral(" <> 0))");
-        else
-            o.sql = QStringLiteral("((NOT ") + a + QStringLiteral(") OR ") + b + QLatin1Char(')');
-        o.predicate = true;
-        o.type = Type::Bool;
-        return o;
+    // a OR b OR c ... is nested to the left: its spine is walked without recursion.
+    std::vector<const Expr*> spine; // from the outermost operator inwards
+    const Expr* cur = &e;
+    while (cur->kind == ExprKind::Binary && isLogicalOperator(cur->text)) {
+        spine.push_back(cur);
+        cur = cur->args[0].get();
     }
-    // On numbers Jet's logical operators are bitwise.
-    const QString a = valueSql(*e.args[0], scope);
-    const QString b = valueSql(*e.args[1], scope);
-    if (op == QLatin1String("AND"))
-        o.sql = QLatin1Char('(') + a + QStringLiteral(" & ") + b + QLatin1Char(')');
-    else if (op == QLatin1String("OR"))
-        o.sql = QLatin1Char('(') + a + QStringLiteral(" | ") + b + QLatin1Char(')');
-    else if (op == QLatin1String("XOR"))
-        o.sql = QStringLiteral("((") + a + QStringLiteral(" | ") + b + QStringLiteral(") - (") + a +
-                QStringLiteral(" & ") + b + QStringLiteral("))");
-    else if (op == QLatin1String("EQV"))
-        o.sql = QStringLiteral("(~((") + a + QStringLiteral(" | ") + b + QStringLiteral(") - (") + a +
-                QStringLiteral(" & ") + b + QStringLiteral(")))");
-    else
-        o.sql = QStringLiteral("((~") + a + QStringLiteral(") | ") + b + QLatin1Char(')');
-    o.type = Type::Number;
+    // As conditions when the chain stands as one or holds one; on numbers alone Jet's logical
+    // operators are bitwise.
+    bool logical = ctx == Ctx::Condition || isPredicate(*cur);
+    for (const Expr* node : spine)
+        logical = logical || isPredicate(*node->args[1]);
+    auto operand = [&](const Expr& x) { return logical ? conditionSql(x, scope) : valueSql(x, scope); };
+
+    QString acc = operand(*cur);
+    size_t k = spine.size(); // spine[k - 1] is the next operator, from the innermost outwards
+    while (k > 0) {
+        const QString& op = spine[k - 1]->text;
+        if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
+            // A run of one operator: flat, or one call that folds its operands.
+            QStringList terms{acc};
+            while (k > 0 && spine[k - 1]->text == op) {
+                terms << operand(*spine[k - 1]->args[1]);
+                --k;
+            }
+            acc = logical ? flatGroups(terms, op)
+                          : foldedCall(op == QLatin1String("AND") ? QStringLiteral("jet_and")
+                                                                  : QStringLiteral("jet_or"),
+                                       terms);
+        } else {
+            acc = logicalOf(op, logical, acc, operand(*spine[k - 1]->args[1]));
+            --k;
+        }
+    }
+    Out o;
+    o.sql = acc;
+    o.predicate = logical;
+    o.type = logical ? Type::Bool : Type::Number;
     return o;
+}
+
+QString Translator::logicalOf(const QString& op, bool logical, const QString& a, const QString& b)
+{
+    // Xor, Eqv and Imp (And and Or are written as runs).
+    if (logical) {
+        if (op == QLatin1String("XOR"))
+            return QStringLiteral("((") + a + QStringLiteral(" <> 0) <> (") + b + QStringLiteral(" <> 0))");
+        if (op == QLatin1String("EQV"))
+            return QStringLiteral("((") + a + QStringLiteral(" <> 0) = (") + b + QStringLiteral(" <> 0))");
+        return QStringLiteral("((NOT ") + a + QStringLiteral(") OR ") + b + QLatin1Char(')');
+    }
+    if (op == QLatin1String("XOR"))
+        return QStringLiteral("((") + a + QStringLiteral(" | ") + b + QStringLiteral(") - (") + a +
+               QStringLiteral(" & ") + b + QStringLiteral("))");
+    if (op == QLatin1String("EQV"))
+        return QStringLiteral("(~((") + a + QStringLiteral(" | ") + b + QStringLiteral(") - (") + a +
+               QStringLiteral(" & ") + b + QStringLiteral(")))");
+    return QStringLiteral("jet_or((~") + a + QStringLiteral("), ") + b + QLatin1Char(')');
 }
 
 Translator::Out Translator::emitConcat(const Expr& e, Scope& scope)
@@ -1137,7 +1274,7 @@ Translator::Out Translator::emitConcat(const Expr& e, Scope& scope)
         args << (v.type == Type::Date ? QStringLiteral("jet_datetext(") + v.sql + QLatin1Char(')') : v.sql);
     }
     Out o;
-    o.sql = QStringLiteral("jet_amp(") + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+    o.sql = groupedCall(QStringLiteral("jet_amp"), args, QStringLiteral("jet_amp"));
     o.type = Type::Text;
     return o;
 }

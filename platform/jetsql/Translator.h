@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace jetsql {
@@ -95,7 +96,11 @@ private:
     Out expression(const ast::Expr& e, Scope& scope, Ctx ctx);
     Out emitName(const ast::Expr& e, Scope& scope);
     Out emitBinary(const ast::Expr& e, Scope& scope, Ctx ctx);
+    Out binaryOf(const ast::Expr& node, const Out& a, const Out& b);
+    std::optional<Out> plusChain(const std::vector<const ast::Expr*>& spine,
+                                 const std::vector<Out>& operands) const;
     Out emitLogical(const ast::Expr& e, Scope& scope, Ctx ctx);
+    static QString logicalOf(const QString& op, bool logical, const QString& a, const QString& b);
     Out emitConcat(const ast::Expr& e, Scope& scope);
     Out emitCall(const ast::Expr& e, Scope& scope);
     Out emitAggregate(const ast::Expr& e, const QString& upper, Scope& scope);
