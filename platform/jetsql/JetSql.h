@@ -20,9 +20,11 @@
 //    ones declared by a PARAMETERS preamble first, in declaration order); one name is one parameter.
 //    A qualified name (t.c) is never a parameter.
 //  - `&` joins texts, Null counting as empty (Null & Null is Null); numbers are written as CStr
-//    writes them and dates as CStr writes dates. `+` adds when both operands are numbers and joins
-//    when one of them is text; it gives Null when one operand is Null. Where the types are not known
-//    from literals and declared column types, jet_plus decides at run time by the storage class.
+//    writes them and dates as CStr writes dates. `+` adds two numbers and joins two texts; a number
+//    and a text add when the text reads as a number in the regional form ("1,5"), otherwise they
+//    are the type mismatch 13; it gives Null when one operand is Null. Where the types are not
+//    known from literals and declared column types, jet_plus decides at run time by the storage
+//    class.
 //  - `/` always divides as floating point, `\` and Mod round their operands to whole numbers first
 //    (half to even) as VB does; division by zero is an error.
 //  - Comparisons of texts are without regard to case: a column brings its own collation (UNOCASE by
@@ -30,6 +32,8 @@
 //    and an ORDER BY or GROUP BY term that is no column get COLLATE UNOCASE.
 //  - Dates compare as their storage texts, which order as the dates do.
 //  - True is -1; a comparison used as a value gives -1 or 0; Not, And, Or on numbers are bitwise.
+//    With Null they are three-valued as in Jet: False And Null is False, True Or Null is True,
+//    Not Null is Null (on numbers: 0 And Null is 0, -1 Or Null is -1, otherwise Null).
 //  - LIKE patterns keep Jet's form; the registered like() reads '*' and '%' as any text, '?' and '_'
 //    as one character, '#' as one digit, [a-z] and [!a-z] as character lists, and compares without
 //    regard to case. [*], [?], [#], [%], [_] and [[] match the character itself.

@@ -249,12 +249,16 @@ bool isNumberVariant(const QVariant& v)
     return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;
 }
 
-// a + b where neither is a date: Null when one is Null, numbers add, otherwise the two are joined.
+// a + b where neither is a date: Null when one is Null; numbers add; two texts are joined; a
+// number and a text add when the text reads as a number (in the regional form, "1,5"), otherwise
+// they are a type mismatch.
 QVariant plusOf(const QVariant& a, const QVariant& b)
 {
     if (!a.isValid() || !b.isValid())
         return QVariant();
-    if (isNumberVariant(a) && isNumberVariant(b)) {
+    const bool numberA = isNumberVariant(a);
+    const bool numberB = isNumberVariant(b);
+    if (numberA && numberB) {
         if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong) {
             qint64 r;
             if (!__builtin_add_overflow(a.toLongLong(), b.toLongLong(), &r))
@@ -262,7 +266,13 @@ QVariant plusOf(const QVariant& a, const QVariant& b)
         }
         return QVariant(a.toDouble() + b.toDouble());
     }
-    return QVariant(joinTextOf(a) + joinTextOf(b));
+    if (!numberA && !numberB)
+        return QVariant(joinTextOf(a) + joinTextOf(b));
+    const QVariant& number = numberA ? a : b;
+    const QVariant& text = numberA ? b : a;
+    if (text.typeId() != QMetaType::QString || !basic::IsNumeric(text))
+        vbError(com::vberr::TypeMismatch);
+    return QVariant(number.toDouble() + basic::CDbl(text));
 }
 
 void resultVariant(sqlite3_context* ctx, const QVariant& v)
@@ -421,21 +431,27 @@ void fnPlusChain(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     foldOperands(ctx, "+", argc, argv, plusOf);
 }
 
+// And and Or of numbers are bitwise; with Null, as VB has them: False And Null is False and
+// True Or Null is True (every bit is known), otherwise Null.
 QVariant andOf(const QVariant& a, const QVariant& b)
 {
-    if (!a.isValid() || !b.isValid())
+    if (!a.isValid() && !b.isValid())
         return QVariant();
+    if (!a.isValid() || !b.isValid())
+        return wholeOf(a.isValid() ? a : b) == 0 ? QVariant(qlonglong(0)) : QVariant();
     return QVariant(qlonglong(wholeOf(a) & wholeOf(b)));
 }
 
 QVariant orOf(const QVariant& a, const QVariant& b)
 {
-    if (!a.isValid() || !b.isValid())
+    if (!a.isValid() && !b.isValid())
         return QVariant();
+    if (!a.isValid() || !b.isValid())
+        return wholeOf(a.isValid() ? a : b) == -1 ? QVariant(qlonglong(-1)) : QVariant();
     return QVariant(qlonglong(wholeOf(a) | wholeOf(b)));
 }
 
-// And and Or of numbers: bitwise, from left to right.
+// And and Or of numbers, from left to right.
 void fnAnd(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     foldOperands(ctx, "And", argc, argv, andOf);

@@ -1161,7 +1161,10 @@ Translator::Out Translator::binaryOf(const Expr& node, const Out& a, const Out& 
         } else {
             o.sql = QStringLiteral("jet_plus(") + a.sql + QStringLiteral(", ") + b.sql +
                     (dateFlags ? QStringLiteral(", %1").arg(dateFlags) : QString()) + QLatin1Char(')');
-            if (a.type == Type::Text || b.type == Type::Text)
+            // A number and a text add (or are a type mismatch); a date and a text are joined.
+            if ((numeric(a.type) && b.type == Type::Text) || (a.type == Type::Text && numeric(b.type)))
+                o.type = Type::Number;
+            else if (dateFlags && (a.type == Type::Text || b.type == Type::Text))
                 o.type = Type::Text;
             else if (dateFlags && dateFlags != 3 && (numeric(a.type) || numeric(b.type)))
                 o.type = Type::Date;
