@@ -53,12 +53,18 @@
 //  - Text functions give Null for Null; conversions of Null (CStr, CLng, CInt, CDbl, CDate, Val,
 //    Chr, Asc) are the error 94 "Unzulässige Verwendung von Null", as in VB; errors of the value
 //    semantics come back as SQL errors "<function>: <description> (<number>)". Nz(x) without a
-//    replacement gives 0 for a number column and "" otherwise. InStr compares without regard to
-//    case unless its fourth argument is 0. Booleans in expressions are the numbers -1 and 0.
+//    replacement gives 0 for a number column and "" otherwise. InStr, InStrRev, StrComp and
+//    Replace compare without regard to case unless their compare argument is 0. Booleans in
+//    expressions are the numbers -1 and 0. Hex and Oct write a Long (negative ones in two's
+//    complement), Str a number with '.' and a leading blank when it is not negative, Log is the
+//    natural logarithm. A function that would build a text longer than SQLite takes on the
+//    connection (Space, String, Replace, &) refuses with SQLITE_TOOBIG before building it.
 //  - ALTER TABLE ... ADD [COLUMN]: Jet types as declaredTypeOf maps them; TEXT without a size is a
 //    memo, INT, INTEGER and LONG are 32-bit INTEGER; YESNO/BIT columns get DEFAULT 0 (existing rows
 //    read False, as in Jet); a COUNTER column cannot be added.
-//  - An unknown function is an error unless SQLite knows it (then it is passed on unchanged).
+//  - The functions are VB's (Mid, Left, ..., IIf, Nz, Format, the C... conversions, the date
+//    functions) and the aggregates Count, Sum, Avg, Min, Max, First, Last. Any other name is a
+//    translation error, also where SQLite has a function of that name (hex(), log(), lower(), ...).
 //  - Parentheses, function calls, subqueries, parenthesised joins and unary operators nest at most
 //    1000 levels deep (SQLite's own limit of an expression's depth); deeper is a translation error.
 //    A chain of one operator (thousands of terms "ID = 1 OR ID = 2 ...", of '+' or '&') has no

@@ -60,7 +60,19 @@ bool isNumber(sqlite3_value* v)
 void resultText(sqlite3_context* ctx, const QString& s)
 {
     const QByteArray utf8 = s.toUtf8();
-    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    sqlite3_result_text64(ctx, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// Thrown by a function whose text would be longer than SQLite takes on the connection
+// (SQLITE_LIMIT_LENGTH), before the text is built.
+struct TooLong {};
+
+// Refuses a text of at least `characters` characters (each one byte or more) that SQLite would
+// refuse anyway.
+void requireLength(sqlite3_context* ctx, qint64 characters)
+{
+    if (characters > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1))
+        throw TooLong{};
 }
 
 void resultDate(sqlite3_context* ctx, const QDateTime& d)
@@ -104,6 +116,10 @@ template <class F> void guarded(sqlite3_context* ctx, const char* name, F&& body
 {
     try {
         body();
+    } catch (const TooLong&) {
+        const QByteArray msg = QByteArray(name) + ": " + sqlite3_errstr(SQLITE_TOOBIG);
+        sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
+        sqlite3_result_error_code(ctx, SQLITE_TOOBIG);
     } catch (const com::ComError& e) {
         const QByteArray msg = (QLatin1String(name) + QStringLiteral(": ") + e.description() +
                                 QStringLiteral(" (%1)").arg(e.number()))
@@ -197,6 +213,7 @@ void fnAmp(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                 continue;
             allNull = false;
             out += joinText(argv[i]);
+            requireLength(ctx, out.size());
         }
         if (allNull)
             sqlite3_result_null(ctx);
@@ -808,8 +825,197 @@ void fnSpace(sqlite3_context* ctx, int, sqlite3_value** argv)
         const int n = intArg(argv[0]);
         if (n < 0)
             vbError(com::vberr::InvalidCall);
-        resultText(ctx, QString(n, QLatin1Char(' ')));
+        requireLength(ctx, n);
+        const QByteArray blanks(n, ' ');
+        sqlite3_result_text64(ctx, blanks.constData(), sqlite3_uint64(n), SQLITE_TRANSIENT, SQLITE_UTF8);
     });
+}
+
+// String(n, c): n times the first character of c, or of the character code c.
+void fnString(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "String", [&] {
+        if (isNull(argv[0]))
+            vbError(com::vberr::InvalidUseOfNull);
+        if (isNull(argv[1])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const int n = intArg(argv[0]);
+        if (n < 0)
+            vbError(com::vberr::InvalidCall);
+        QString c = isNumber(argv[1]) ? basic::Chr(intArg(argv[1])) : textOf(argv[1]);
+        if (c.isEmpty())
+            vbError(com::vberr::InvalidCall);
+        c.truncate(c.front().isHighSurrogate() && c.size() > 1 ? 2 : 1);
+        requireLength(ctx, qint64(n) * c.size());
+        resultText(ctx, c.repeated(n));
+    });
+}
+
+// The comparison of the text functions: without regard to case unless the argument is 0 (binary),
+// as InStr has it in the dialect.
+Qt::CaseSensitivity comparisonArg(int argc, sqlite3_value** argv, int index)
+{
+    if (argc <= index || isNull(argv[index]))
+        return Qt::CaseInsensitive;
+    const int compare = intArg(argv[index]);
+    if (compare < -1 || compare > 2)
+        vbError(com::vberr::InvalidCall);
+    return compare == 0 ? Qt::CaseSensitive : Qt::CaseInsensitive;
+}
+
+// Replace(text, find, with[, start[, count[, compare]]]): the text from start on, with count
+// occurrences of find (all for -1) replaced.
+void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, "Replace", [&] {
+        if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString text = joinText(argv[0]);
+        const QString find = joinText(argv[1]);
+        const QString with = joinText(argv[2]);
+        const int start = argc > 3 && !isNull(argv[3]) ? intArg(argv[3]) : 1;
+        const int count = argc > 4 && !isNull(argv[4]) ? intArg(argv[4]) : -1;
+        const Qt::CaseSensitivity cs = comparisonArg(argc, argv, 5);
+        if (start < 1 || count < -1)
+            vbError(com::vberr::InvalidCall);
+        if (start > text.size()) {
+            resultText(ctx, QString());
+            return;
+        }
+        QString out;
+        qsizetype at = start - 1;
+        int replaced = 0;
+        while (!find.isEmpty() && (count < 0 || replaced < count)) {
+            const qsizetype next = text.indexOf(find, at, cs);
+            if (next < 0)
+                break;
+            out += QStringView(text).mid(at, next - at);
+            out += with;
+            requireLength(ctx, out.size());
+            at = next + find.size();
+            ++replaced;
+        }
+        out += QStringView(text).mid(at);
+        requireLength(ctx, out.size());
+        resultText(ctx, out);
+    });
+}
+
+// StrComp(a, b[, compare]): -1, 0 or 1.
+void fnStrComp(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, "StrComp", [&] {
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString a = joinText(argv[0]);
+        const QString b = joinText(argv[1]);
+        const int c =
+            comparisonArg(argc, argv, 2) == Qt::CaseSensitive ? a.compare(b) : basic::TextCompare(a, b);
+        sqlite3_result_int(ctx, c < 0 ? -1 : (c > 0 ? 1 : 0));
+    });
+}
+
+// InStrRev(text, find[, start[, compare]]): the 1-based place of the last find that ends at or
+// before start (-1: the end), 0 when there is none.
+void fnInStrRev(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, "InStrRev", [&] {
+        if (argc > 2 && isNull(argv[2]))
+            vbError(com::vberr::InvalidUseOfNull);
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString text = joinText(argv[0]);
+        const QString find = joinText(argv[1]);
+        const int start = argc > 2 ? intArg(argv[2]) : -1;
+        const Qt::CaseSensitivity cs = comparisonArg(argc, argv, 3);
+        if (start == 0 || start < -1)
+            vbError(com::vberr::InvalidCall);
+        const qsizetype end = start == -1 ? text.size() : start;
+        if (end > text.size()) {
+            sqlite3_result_int(ctx, 0);
+            return;
+        }
+        if (find.isEmpty()) {
+            sqlite3_result_int64(ctx, end);
+            return;
+        }
+        const qsizetype at = QStringView(text).left(end).lastIndexOf(find, -1, cs);
+        sqlite3_result_int64(ctx, at < 0 ? 0 : at + 1);
+    });
+}
+
+// StrReverse(text): the characters in reverse order.
+void fnStrReverse(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "StrReverse", [&] {
+        if (isNull(argv[0]))
+            vbError(com::vberr::InvalidUseOfNull);
+        const QString text = joinText(argv[0]);
+        QString out;
+        out.reserve(text.size());
+        for (qsizetype i = text.size(); i > 0;) {
+            // a character beyond the BMP keeps its two halves in order
+            const qsizetype n =
+                i > 1 && text[i - 1].isLowSurrogate() && text[i - 2].isHighSurrogate() ? 2 : 1;
+            out += QStringView(text).mid(i - n, n);
+            i -= n;
+        }
+        resultText(ctx, out);
+    });
+}
+
+// Str(number): the number with '.' as its decimal point, a blank before it when not negative.
+void fnStr(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "Str", [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        QString s;
+        bool negative;
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+            const qint64 x = sqlite3_value_int64(argv[0]);
+            s = QString::number(x);
+            negative = x < 0;
+        } else {
+            const double x = numberOf(argv[0]);
+            s = basic::CStr(QVariant(x));
+            s.replace(basic::regional().decimal, QLatin1Char('.'));
+            negative = x < 0;
+        }
+        resultText(ctx, negative ? s : QLatin1Char(' ') + s);
+    });
+}
+
+// Hex(n) and Oct(n): the whole number (a Long, negative ones in two's complement) in base 16 or 8.
+void radixText(sqlite3_context* ctx, const char* name, sqlite3_value* v, int base)
+{
+    guarded(ctx, name, [&] {
+        if (isNull(v)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        resultText(ctx, QString::number(quint32(basic::CLng(toVariant(v))), base).toUpper());
+    });
+}
+
+void fnHex(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    radixText(ctx, "Hex", argv[0], 16);
+}
+
+void fnOct(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    radixText(ctx, "Oct", argv[0], 8);
 }
 
 // ---- Numbers -----------------------------------------------------------------------------------
@@ -873,6 +1079,60 @@ void fnSqr(sqlite3_context* ctx, int, sqlite3_value** argv)
             vbError(com::vberr::InvalidCall);
         sqlite3_result_double(ctx, std::sqrt(x));
     });
+}
+
+void fnAbs(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Abs", argv[0], [&](double x, bool whole) {
+        if (!whole) {
+            sqlite3_result_double(ctx, std::fabs(x));
+            return;
+        }
+        const qint64 n = sqlite3_value_int64(argv[0]);
+        if (n == std::numeric_limits<qint64>::min())
+            vbError(com::vberr::Overflow);
+        sqlite3_result_int64(ctx, n < 0 ? -n : n);
+    });
+}
+
+// Log (natural), Exp and the angle functions (radians) of VB.
+void fnLog(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Log", argv[0], [&](double x, bool) {
+        if (x <= 0)
+            vbError(com::vberr::InvalidCall);
+        sqlite3_result_double(ctx, std::log(x));
+    });
+}
+
+void fnExp(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Exp", argv[0], [&](double x, bool) {
+        const double r = std::exp(x);
+        if (std::isinf(r))
+            vbError(com::vberr::Overflow);
+        sqlite3_result_double(ctx, r);
+    });
+}
+
+void fnSin(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Sin", argv[0], [&](double x, bool) { sqlite3_result_double(ctx, std::sin(x)); });
+}
+
+void fnCos(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Cos", argv[0], [&](double x, bool) { sqlite3_result_double(ctx, std::cos(x)); });
+}
+
+void fnTan(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Tan", argv[0], [&](double x, bool) { sqlite3_result_double(ctx, std::tan(x)); });
+}
+
+void fnAtn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Atn", argv[0], [&](double x, bool) { sqlite3_result_double(ctx, std::atan(x)); });
 }
 
 // ---- Dates -------------------------------------------------------------------------------------
@@ -1269,6 +1529,27 @@ const Registration kScalars[] = {
     {"jet_chr", 1, fnChr, true},
     {"jet_asc", 1, fnAsc, true},
     {"jet_space", 1, fnSpace, true},
+    {"jet_string", 2, fnString, true},
+    {"jet_replace", 3, fnReplace, true},
+    {"jet_replace", 4, fnReplace, true},
+    {"jet_replace", 5, fnReplace, true},
+    {"jet_replace", 6, fnReplace, true},
+    {"jet_strcomp", 2, fnStrComp, true},
+    {"jet_strcomp", 3, fnStrComp, true},
+    {"jet_instrrev", 2, fnInStrRev, true},
+    {"jet_instrrev", 3, fnInStrRev, true},
+    {"jet_instrrev", 4, fnInStrRev, true},
+    {"jet_strreverse", 1, fnStrReverse, true},
+    {"jet_str", 1, fnStr, true},
+    {"jet_hex", 1, fnHex, true},
+    {"jet_oct", 1, fnOct, true},
+    {"jet_abs", 1, fnAbs, true},
+    {"jet_log", 1, fnLog, true},
+    {"jet_exp", 1, fnExp, true},
+    {"jet_sin", 1, fnSin, true},
+    {"jet_cos", 1, fnCos, true},
+    {"jet_tan", 1, fnTan, true},
+    {"jet_atn", 1, fnAtn, true},
     {"jet_int", 1, fnInt, true},
     {"jet_fix", 1, fnFix, true},
     {"jet_round", 1, fnRound, true},

@@ -43,7 +43,14 @@ const FunctionSpec kFunctions[] = {
     {"CHR", "jet_chr", 1, 1, 1},
     {"ASC", "jet_asc", 1, 1, 2},
     {"SPACE", "jet_space", 1, 1, 1},
-    {"REPLACE", "replace", 3, 3, 1},
+    {"STRING", "jet_string", 2, 2, 1},
+    {"REPLACE", "jet_replace", 3, 6, 1},
+    {"STRCOMP", "jet_strcomp", 2, 3, 2},
+    {"INSTRREV", "jet_instrrev", 2, 4, 2},
+    {"STRREVERSE", "jet_strreverse", 1, 1, 1},
+    {"STR", "jet_str", 1, 1, 1},
+    {"HEX", "jet_hex", 1, 1, 1},
+    {"OCT", "jet_oct", 1, 1, 1},
     {"CLNG", "jet_clng", 1, 1, 2},
     {"CINT", "jet_cint", 1, 1, 2},
     {"CDBL", "jet_cdbl", 1, 1, 2},
@@ -53,7 +60,13 @@ const FunctionSpec kFunctions[] = {
     {"CBOOL", "jet_cbool", 1, 1, 4},
     {"CDATE", "jet_cdate", 1, 1, 3},
     {"CVDATE", "jet_cdate", 1, 1, 3},
-    {"ABS", "abs", 1, 1, 2},
+    {"ABS", "jet_abs", 1, 1, 2},
+    {"LOG", "jet_log", 1, 1, 2},
+    {"EXP", "jet_exp", 1, 1, 2},
+    {"SIN", "jet_sin", 1, 1, 2},
+    {"COS", "jet_cos", 1, 1, 2},
+    {"TAN", "jet_tan", 1, 1, 2},
+    {"ATN", "jet_atn", 1, 1, 2},
     {"INT", "jet_int", 1, 1, 2},
     {"FIX", "jet_fix", 1, 1, 2},
     {"ROUND", "jet_round", 1, 2, 2},
@@ -1407,13 +1420,9 @@ Translator::Out Translator::emitCall(const Expr& e, Scope& scope)
         o.type = types[f.type];
         return o;
     }
-    if (!m_names.isSqliteFunction(e.text))
-        fail(QStringLiteral("unknown function '%1'").arg(e.text), e.pos);
-    QStringList args;
-    for (const auto& a : e.args)
-        args << valueSql(*a, scope);
-    o.sql = e.text + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
-    return o;
+    // Any other name, also one that SQLite knows (its hex(), log() and lower() mean something else
+    // or are no part of the dialect), is refused.
+    fail(QStringLiteral("unknown function '%1'").arg(e.text), e.pos);
 }
 
 } // namespace jetsql

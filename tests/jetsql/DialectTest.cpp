@@ -206,7 +206,6 @@ const DialectCase kCases[] = {
      none, r({"2007|3|5|14|2"})},
     {"DateAddAndDateDiff", "SELECT DateAdd('m', 1, #31/01/2007#), DateAdd('d', -1, UtagDatum), DateDiff('d', UtagDatum, #10/03/2007#), DateDiff('yyyy', #31/12/2006#, UtagDatum) FROM Untersuchungstag WHERE ID = 20",
      none, r({"2007-02-28 00:00:00|2007-03-04 00:00:00|5|1"})},
-    {"UnknownFunctionOfSqliteIsPassedOn", "SELECT lower('ABC'), coalesce(Null, 2)", none, r({"abc|2"})},
 
     // ---- Aggregates ----------------------------------------------------------------------------
     {"Aggregates", "SELECT Count(*), Count(Laenge), Min(Name), Max(Name), Sum(Laenge), Avg(Laenge) FROM UHaltung", none,
