@@ -43,6 +43,12 @@
 //    30.12.1899.
 //  - DISTINCTROW is dropped where it cannot change the rows (one table, GROUP BY or aggregates) and
 //    read as DISTINCT otherwise. TOP n gives at most n rows (no ties); TOP n PERCENT is refused.
+//  - INSERT and UPDATE convert a value of another type on assignment as Jet does: given to a
+//    DATETIME column it becomes a date as CDate reads it (German forms, ISO, a date number), given to
+//    a BOOLEAN column -1 or 0 (a number, "Wahr"/"True"/"Ja", "Falsch"/"False"/"Nein", a number
+//    text); what does not convert is the error "<column>: Typen unverträglich (13)". The columns'
+//    types are those of the schema names; INSERT ... SELECT passes its rows through a common table
+//    expression for that.
 //  - UPDATE and DELETE over joins are rewritten on the target table's rowid (DELETE over joins must
 //    name its table: DELETE t.* FROM ...). SELECT ... INTO t is CREATE TABLE t AS SELECT (the new
 //    columns get SQLite's affinity types, without UNOCASE).
@@ -103,6 +109,7 @@ public:
         QString name; // as declared
         bool columnsKnown = false;
         QHash<QString, Column> columns; // key: case-folded name
+        QStringList columnOrder;        // the names in declared order
     };
 
     // Reads the tables and views of the database and their columns (sqlite_schema and

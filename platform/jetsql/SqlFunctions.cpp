@@ -671,6 +671,57 @@ void fnCDate(sqlite3_context* ctx, int, sqlite3_value** argv)
     });
 }
 
+// A value assigned to a DATETIME column (second argument: the column's name, for the message):
+// Null stays Null, anything else becomes a date as CDate reads it, or is the type mismatch.
+void fnToDate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const QByteArray column = textOf(argv[1]).toUtf8();
+    guarded(ctx, column.constData(), [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
+            vbError(com::vberr::TypeMismatch);
+        resultDate(ctx, *dateOf(argv[0]));
+    });
+}
+
+// A value assigned to a BOOLEAN column: Null stays Null; a number is True (-1) unless it is 0; a
+// text "Wahr", "True", "Ja" or "Falsch", "False", "Nein" or a number text, as the data layer reads
+// texts for such a column; anything else is the type mismatch.
+void fnToBool(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const QByteArray column = textOf(argv[1]).toUtf8();
+    guarded(ctx, column.constData(), [&] {
+        sqlite3_value* v = argv[0];
+        if (isNull(v)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        if (isNumber(v)) {
+            sqlite3_result_int(ctx, numberOf(v) != 0 ? -1 : 0);
+            return;
+        }
+        if (sqlite3_value_type(v) != SQLITE_TEXT)
+            vbError(com::vberr::TypeMismatch);
+        const QString t = textOf(v).trimmed();
+        for (const char* yes : {"Wahr", "True", "Ja"})
+            if (t.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0) {
+                sqlite3_result_int(ctx, -1);
+                return;
+            }
+        for (const char* no : {"Falsch", "False", "Nein"})
+            if (t.compare(QLatin1String(no), Qt::CaseInsensitive) == 0) {
+                sqlite3_result_int(ctx, 0);
+                return;
+            }
+        if (!basic::IsNumeric(QVariant(t)))
+            vbError(com::vberr::TypeMismatch);
+        sqlite3_result_int(ctx, basic::CDbl(QVariant(t)) != 0 ? -1 : 0);
+    });
+}
+
 void fnVal(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, "Val", [&] {
@@ -1510,6 +1561,8 @@ const Registration kScalars[] = {
     {"jet_ccur", 1, fnCCur, true},
     {"jet_cbool", 1, fnCBool, true},
     {"jet_cdate", 1, fnCDate, true},
+    {"jet_todate", 2, fnToDate, true},
+    {"jet_tobool", 2, fnToBool, true},
     {"jet_val", 1, fnVal, true},
     {"jet_isnumeric", 1, fnIsNumeric, true},
     {"jet_isdate", 1, fnIsDate, true},

@@ -344,38 +344,91 @@ QString Translator::translateSelectStatement(const Statement& st, bool& returnsR
     return out.sql;
 }
 
+bool Translator::converts(Type value, Type column)
+{
+    return (column == Type::Date || column == Type::Bool) && value != column && value != Type::Null;
+}
+
+QString Translator::assigned(const Out& value, Type column, const QString& columnName) const
+{
+    // Jet converts a value on assignment to the column's type: a text (or number) given to a
+    // DATETIME column becomes a date, to a BOOLEAN column True or False; what does not convert is
+    // the type mismatch.
+    if (!converts(value.type, column))
+        return value.sql;
+    return (column == Type::Date ? QStringLiteral("jet_todate(") : QStringLiteral("jet_tobool(")) +
+           value.sql + QStringLiteral(", ") + quoteText(columnName) + QLatin1Char(')');
+}
+
 QString Translator::translateInsert(const Statement& st)
 {
     const SchemaNames::Table* table = m_names.table(st.table);
+    const bool known = table && table->columnsKnown;
     QString sql = QStringLiteral("INSERT INTO ") + quoteName(table ? table->name : st.table);
+    // The target columns in the order the values come: as listed, else all of the table's.
+    struct Target {
+        QString name;
+        Type type = Type::Unknown;
+    };
+    std::vector<Target> targets;
+    auto target = [&](const QString& c) {
+        Target t{c};
+        if (known) {
+            auto it = table->columns.find(fold(c));
+            if (it != table->columns.end())
+                t = Target{it->name, typeOf(it->type)};
+        }
+        return t;
+    };
     if (!st.columns.empty()) {
         QStringList cols;
         for (const QString& c : st.columns) {
-            QString name = c;
-            if (table && table->columnsKnown) {
-                auto it = table->columns.find(fold(c));
-                if (it != table->columns.end())
-                    name = it->name;
-            }
-            cols << quoteName(name);
+            targets.push_back(target(c));
+            cols << quoteName(targets.back().name);
         }
         sql += QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+    } else if (known) {
+        for (const QString& c : table->columnOrder)
+            targets.push_back(target(c));
     }
+    auto typeAt = [&](size_t i) { return i < targets.size() ? targets[i].type : Type::Unknown; };
+    auto nameAt = [&](size_t i) { return i < targets.size() ? targets[i].name : QString(); };
+
     if (st.select) {
-        sql += QLatin1Char(' ') + emitSelect(*st.select, nullptr).sql;
-    } else {
-        QStringList rows;
-        Scope empty;
-        empty.clause = Clause::Other;
-        for (const auto& row : st.values) {
-            QStringList vals;
-            for (const auto& v : row)
-                vals << valueSql(*v, empty);
-            rows << QLatin1Char('(') + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
+        const SelectOut rows = emitSelect(*st.select, nullptr);
+        auto rowType = [&](size_t i) {
+            return rows.columnsKnown && i < rows.columns.size() ? rows.columns[i].type : Type::Unknown;
+        };
+        bool convert = false;
+        for (size_t i = 0; i < targets.size(); ++i)
+            convert = convert || converts(rowType(i), typeAt(i));
+        if (!convert)
+            return sql + QLatin1Char(' ') + rows.sql;
+        // The rows pass through a common table expression whose columns are numbered, so that the
+        // values can be converted whatever the select list names them.
+        QStringList names;
+        QStringList values;
+        for (size_t i = 0; i < targets.size(); ++i) {
+            Out v;
+            v.sql = QStringLiteral("\"__c%1\"").arg(i + 1);
+            v.type = rowType(i);
+            names << v.sql;
+            values << assigned(v, typeAt(i), nameAt(i));
         }
-        sql += QStringLiteral(" VALUES ") + rows.join(QStringLiteral(", "));
+        return QStringLiteral("WITH \"__rows\"(") + names.join(QStringLiteral(", ")) +
+               QStringLiteral(") AS (") + rows.sql + QStringLiteral(") ") + sql + QStringLiteral(" SELECT ") +
+               values.join(QStringLiteral(", ")) + QStringLiteral(" FROM \"__rows\"");
     }
-    return sql;
+    QStringList rows;
+    Scope empty;
+    empty.clause = Clause::Other;
+    for (const auto& row : st.values) {
+        QStringList vals;
+        for (size_t i = 0; i < row.size(); ++i)
+            vals << assigned(asValue(expression(*row[i], empty, Ctx::Value)), typeAt(i), nameAt(i));
+        rows << QLatin1Char('(') + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return sql + QStringLiteral(" VALUES ") + rows.join(QStringLiteral(", "));
 }
 
 const Translator::SourceInfo* Translator::firstTableSource(const Source& src, const Scope& scope) const
@@ -433,8 +486,12 @@ QString Translator::translateUpdate(const Statement& st)
     auto targetColumn = [&](const Expr& t) {
         ColumnOut c;
         if (lookupColumn(*target, fold(t.text), c) == Lookup::Found)
-            return c.name;
-        return t.text;
+            return c;
+        return ColumnOut{t.text, Type::Unknown};
+    };
+    auto assignedValue = [&](const Assignment& a) {
+        const ColumnOut c = targetColumn(*a.target);
+        return assigned(asValue(expression(*a.value, scope, Ctx::Value)), c.type, c.name);
     };
 
     scope.clause = Clause::Select;
@@ -445,7 +502,7 @@ QString Translator::translateUpdate(const Statement& st)
             sql += QStringLiteral(" AS ") + quoteName(s.alias);
         QStringList sets;
         for (const Assignment& a : st.assignments)
-            sets << quoteName(targetColumn(*a.target)) + QStringLiteral(" = ") + valueSql(*a.value, scope);
+            sets << quoteName(targetColumn(*a.target).name) + QStringLiteral(" = ") + assignedValue(a);
         sql += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
         if (st.where) {
             scope.clause = Clause::Where;
@@ -462,8 +519,8 @@ QString Translator::translateUpdate(const Statement& st)
     int k = 0;
     for (const Assignment& a : st.assignments) {
         const QString v = QStringLiteral("__v%1").arg(++k);
-        inner << valueSql(*a.value, scope) + QStringLiteral(" AS ") + quoteName(v);
-        sets << quoteName(targetColumn(*a.target)) + QStringLiteral(" = \"__j\".") + quoteName(v);
+        inner << assignedValue(a) + QStringLiteral(" AS ") + quoteName(v);
+        sets << quoteName(targetColumn(*a.target).name) + QStringLiteral(" = \"__j\".") + quoteName(v);
     }
     QString from = emitFrom(st.sources, scope);
     QString innerSql =

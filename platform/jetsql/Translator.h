@@ -79,6 +79,8 @@ private:
     // Statements
     QString translateSelectStatement(const ast::Statement& st, bool& returnsRows);
     QString translateInsert(const ast::Statement& st);
+    static bool converts(Type value, Type column);
+    QString assigned(const Out& value, Type column, const QString& columnName) const;
     QString translateUpdate(const ast::Statement& st);
     QString translateDelete(const ast::Statement& st);
     QString translateAlter(const ast::Statement& st);

@@ -130,6 +130,10 @@ const FunctionCase kFunctions[] = {
     {"First", "SELECT First(Name) FROM (SELECT Name FROM UHaltung ORDER BY ID) AS q", "H1"},
     {"Last", "SELECT Last(Name) FROM (SELECT Name FROM UHaltung ORDER BY ID) AS q", "Ärger"},
 
+    // ---- Assignments (the conversion of a value to the column's type) ---------------------------------
+    {"= (DATETIME column)", "UPDATE Import SET Datum = '05.03.2007 14:00' WHERE ID = 1", ""},
+    {"= (BOOLEAN column)", "UPDATE Kuerzel SET Steuer = 'Wahr' WHERE ID = 1001", ""},
+
     // ---- Long chains (their own functions) ----------------------------------------------------------
     {"+ (chain)", "SELECT 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 'a'",
      "ERROR: +: Typen unverträglich (13)"},
@@ -169,8 +173,11 @@ TEST_F(Functions, EveryFunctionGivesItsVbValue)
             ADD_FAILURE() << c.jet << "\ntranslation failed: " << e.what();
             continue;
         }
+        s_db->exec("SAVEPOINT function_case");
         EXPECT_EQ(s_db->sqlRows(t.sql).join('\n').toStdString(), std::string(c.expected))
             << "Jet:    " << c.jet << "\nSQLite: " << t.sql.toStdString();
+        s_db->exec("ROLLBACK TO function_case");
+        s_db->exec("RELEASE function_case");
     }
 }
 
