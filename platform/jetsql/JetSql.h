@@ -54,8 +54,11 @@
 //    columns get SQLite's affinity types, without UNOCASE).
 //  - Result columns are named as Jet names them: a plain column by its declared name, two plain
 //    columns of one name as "Table.Column", an expression without alias Expr1000, Expr1001, ...
-//    Plain columns stay plain, so sqlite3_column_decltype tells their declared type; an
-//    expression's value comes with its storage class only (a date as its storage text).
+//    Out of a parenthesised join (which SQLite would name "ID:1") plain columns get their names as
+//    aliases and '*' is written as the list of the columns, each with its Jet name ("T.ID" where
+//    two have one name). Plain columns stay plain (an alias keeps them so), so
+//    sqlite3_column_decltype tells their declared type; an expression's value comes with its
+//    storage class only (a date as its storage text).
 //  - Text functions give Null for Null; conversions of Null (CStr, CLng, CInt, CDbl, CDate, Val,
 //    Chr, Asc) are the error 94 "Unzulässige Verwendung von Null", as in VB; errors of the value
 //    semantics come back as SQL errors "<function>: <description> (<number>)". Nz(x) without a

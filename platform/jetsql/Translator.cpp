@@ -662,6 +662,13 @@ Translator::CoreOut Translator::emitCore(const SelectCore& core, Scope* parent)
     if (!core.from.empty())
         from = emitFrom(core.from, scope);
 
+    // SQLite names a column that comes out of a parenthesised join after the join's own columns,
+    // where one name stands twice: "ID:1", "Bemerkung:1". Plain columns then get their names as
+    // aliases.
+    bool renames = false;
+    for (const auto& s : core.from)
+        renames = renames || hasParenthesizedJoin(*s);
+
     // The select list.
     scope.clause = Clause::Select;
     struct Item {
@@ -679,24 +686,44 @@ Translator::CoreOut Translator::emitCore(const SelectCore& core, Scope* parent)
         Item it;
         const Expr& e = *si.expr;
         if (e.kind == ExprKind::Star) {
-            it.star = true;
+            std::vector<const SourceInfo*> starred;
+            bool known = true;
             if (e.qualifier.isEmpty()) {
-                it.sql = QStringLiteral("*");
-                for (const SourceInfo& s : scope.sources) {
-                    if (!s.columnsKnown)
-                        out.columnsKnown = false;
-                    for (const ColumnOut& c : s.columns)
-                        out.columns.push_back(c);
-                }
+                for (const SourceInfo& s : scope.sources)
+                    starred.push_back(&s);
+            } else if (const SourceInfo* s = findSource(scope, e.qualifier)) {
+                starred.push_back(s);
             } else {
-                const SourceInfo* s = findSource(scope, e.qualifier);
-                it.sql = quoteName(s ? s->qualifier : e.qualifier) + QStringLiteral(".*");
-                if (!s || !s->columnsKnown)
-                    out.columnsKnown = false;
-                else
-                    for (const ColumnOut& c : s->columns)
-                        out.columns.push_back(c);
+                known = false;
             }
+            for (const SourceInfo* s : starred)
+                known = known && s->columnsKnown;
+            if (renames && known) {
+                // The columns one by one, so that each gets its Jet name.
+                for (const SourceInfo* s : starred) {
+                    for (const QString& key : s->order) {
+                        const ColumnOut& c = s->columns[key];
+                        Item column;
+                        column.sql = quoteName(s->qualifier) + QLatin1Char('.') + quoteName(c.name);
+                        column.column = true;
+                        column.columnName = c.name;
+                        column.qualifier = s->qualifier;
+                        column.type = c.type;
+                        items.push_back(column);
+                    }
+                }
+                continue;
+            }
+            it.star = true;
+            it.sql = e.qualifier.isEmpty()
+                         ? QStringLiteral("*")
+                         : quoteName(starred.empty() ? e.qualifier : starred.front()->qualifier) +
+                               QStringLiteral(".*");
+            if (!known)
+                out.columnsKnown = false;
+            for (const SourceInfo* s : starred)
+                for (const QString& key : s->order)
+                    out.columns.push_back(s->columns[key]);
             items.push_back(it);
             continue;
         }
@@ -735,6 +762,8 @@ Translator::CoreOut Translator::emitCore(const SelectCore& core, Scope* parent)
         QString sql = it.sql;
         if (!name.isEmpty())
             sql += QStringLiteral(" AS ") + quoteName(name);
+        else if (renames && it.column && !it.columnName.isEmpty())
+            sql += QStringLiteral(" AS ") + quoteName(it.columnName); // else SQLite might say "ID:1"
         itemSql << sql;
         const QString resultName = name.isEmpty() ? it.columnName : name;
         out.columns.push_back({resultName, it.type});
@@ -791,8 +820,11 @@ void Translator::collectSources(const Source& src, Scope& scope, Scope* parentFo
         info.key = fold(info.qualifier);
         if (info.table && info.table->columnsKnown) {
             info.columnsKnown = true;
-            for (auto it = info.table->columns.begin(); it != info.table->columns.end(); ++it)
-                info.columns.insert(it.key(), {it->name, typeOf(it->type)});
+            for (const QString& name : info.table->columnOrder) {
+                const SchemaNames::Column& c = info.table->columns[fold(name)];
+                info.columns.insert(fold(name), {c.name, typeOf(c.type)});
+                info.order << fold(name);
+            }
         }
         for (const SourceInfo& s : scope.sources)
             if (s.key == info.key)
@@ -807,9 +839,12 @@ void Translator::collectSources(const Source& src, Scope& scope, Scope* parentFo
         info.qualifier = src.alias;
         info.key = fold(src.alias);
         info.columnsKnown = derived.columnsKnown;
-        for (const ColumnOut& c : derived.columns)
-            if (!c.name.isEmpty())
-                info.columns.insert(fold(c.name), c);
+        for (const ColumnOut& c : derived.columns) {
+            if (c.name.isEmpty() || info.columns.contains(fold(c.name)))
+                continue;
+            info.columns.insert(fold(c.name), c);
+            info.order << fold(c.name);
+        }
         m_derived.insert(&src, std::move(derived));
         scope.sources.push_back(std::move(info));
         break;
@@ -858,6 +893,13 @@ QString Translator::emitFrom(const std::vector<SourcePtr>& from, Scope& scope)
     for (const auto& s : from)
         parts << emitSource(*s, scope);
     return parts.join(QStringLiteral(", "));
+}
+
+bool Translator::hasParenthesizedJoin(const Source& src)
+{
+    if (src.kind != Source::Kind::Join)
+        return false;
+    return src.parenthesized || hasParenthesizedJoin(*src.left) || hasParenthesizedJoin(*src.right);
 }
 
 const Translator::SourceInfo* Translator::findSource(const Scope& scope, const QString& qualifier) const

@@ -47,6 +47,7 @@ private:
         const SchemaNames::Table* table = nullptr;
         bool columnsKnown = false;
         QHash<QString, ColumnOut> columns; // key: case-folded
+        QStringList order;                 // the keys of columns in their declared order
     };
     struct ItemInfo {
         QString sql;
@@ -90,6 +91,7 @@ private:
     void collectSources(const ast::Source& src, Scope& scope, Scope* parentForDerived);
     QString emitSource(const ast::Source& src, Scope& scope);
     QString emitFrom(const std::vector<ast::SourcePtr>& from, Scope& scope);
+    static bool hasParenthesizedJoin(const ast::Source& src);
     const SourceInfo* findSource(const Scope& scope, const QString& qualifier) const;
     const SourceInfo* firstTableSource(const ast::Source& src, const Scope& scope) const;
     Lookup lookupColumn(const SourceInfo& src, const QString& name, ColumnOut& out) const;
