@@ -8,7 +8,7 @@
 
 #include <QRegularExpression>
 
-#include <sqlite3.h>
+#include "SqliteApi.h"
 
 namespace jetsql {
 

@@ -11,7 +11,7 @@
 #include <QDate>
 #include <QVariant>
 
-#include <sqlite3.h>
+#include "SqliteApi.h"
 
 #include <cmath>
 #include <cstring>
