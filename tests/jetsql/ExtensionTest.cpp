@@ -1,12 +1,12 @@
 // The loadable extension of the program folder (fqsqlite.so) in the stock sqlite3 shell: with it the
 // shell checks and reads a project file (without it the collation UNOCASE is missing), counts as the
 // data layer counts and orders texts as the program orders them.
+#include "JetSqlDb.h"
+
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "TestEnv.h"
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -45,12 +45,7 @@ ShellRun runShell(const QString& file, const QStringList& statements, bool loadE
 
 QString sampleCopy()
 {
-    const QString copy =
-        QDir(testenv::makeTempSubdir(QStringLiteral("jetsql"))).filePath(QStringLiteral("shell.fq7"));
-    QFile::remove(copy);
-    EXPECT_TRUE(QFile::copy(testenv::programDir() + QStringLiteral("/Beispiel/Beispiel.fq7"), copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    return copy;
+    return copyOfProjectFile(testenv::programDir() + QStringLiteral("/Beispiel/Beispiel.fq7"));
 }
 
 TEST(Extension, TheShellWithoutItLacksTheCollation)

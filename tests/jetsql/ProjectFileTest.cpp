@@ -9,8 +9,6 @@
 #include "jetsql/Parser.h"
 #include "TestEnv.h"
 
-#include <QDir>
-#include <QFile>
 #include <QHash>
 
 #include <gtest/gtest.h>
@@ -155,12 +153,7 @@ QStringList jetFieldNames(const QString& statement, JetSqlDb& db)
 // A copy of the sample project in the test's temporary folder.
 QString sampleCopy()
 {
-    const QString copy =
-        QDir(testenv::makeTempSubdir(QStringLiteral("jetsql"))).filePath(QStringLiteral("names.fq7"));
-    QFile::remove(copy);
-    EXPECT_TRUE(QFile::copy(sampleFile(), copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    return copy;
+    return copyOfProjectFile(sampleFile());
 }
 
 TEST(ProjectFile, EveryRecordsetOfTheCatalogueHasTheFieldNamesOfJet)
