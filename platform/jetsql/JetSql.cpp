@@ -10,7 +10,7 @@
 
 #include <QRegularExpression>
 
-#include <sqlite3.h>
+#include "SqliteApi.h"
 
 namespace jetsql {
 
@@ -297,7 +297,10 @@ void SchemaNames::addColumn(const QString& table, const QString& name, const QSt
     addColumn(name);
     Table& t = m_tableInfo[foldName(table)];
     t.columnsKnown = true;
-    t.columns.insert(foldName(name), Column{name, columnTypeOf(declaredType)});
+    const QString key = foldName(name);
+    if (!t.columns.contains(key))
+        t.columnOrder << name;
+    t.columns.insert(key, Column{name, columnTypeOf(declaredType)});
 }
 
 void SchemaNames::addFunction(const QString& name)

@@ -24,6 +24,15 @@ const char* const kReserved[] = {
 
 Parser::Parser(const QString& statement) : m_statement(statement), m_tokens(Lexer::tokenize(statement)) {}
 
+Parser::Nesting::Nesting(Parser& parser) : m_parser(parser)
+{
+    if (++m_parser.m_depth > kMaxNesting) {
+        --m_parser.m_depth;
+        m_parser.failHere(
+            QStringLiteral("the statement is nested too deeply (more than %1 levels)").arg(kMaxNesting));
+    }
+}
+
 const Token& Parser::peek(int ahead) const
 {
     const size_t k = std::min(m_i + size_t(ahead), m_tokens.size() - 1);
@@ -170,6 +179,7 @@ void Parser::parseParameters(Statement& st)
 
 std::unique_ptr<Select> Parser::parseSelect()
 {
+    const Nesting nesting(*this);
     auto sel = std::make_unique<Select>();
     // A parenthesised first SELECT of a UNION: "(SELECT ...) UNION (SELECT ...)".
     auto parseCoreMaybeParen = [&]() {
@@ -261,6 +271,7 @@ SelectCore Parser::parseSelectCore()
 
 SourcePtr Parser::parseSource()
 {
+    const Nesting nesting(*this);
     SourcePtr left = parseSourcePrimary();
     for (;;) {
         const Token& t = peek();
@@ -484,6 +495,7 @@ ExprPtr Parser::makeBinary(const QString& op, ExprPtr a, ExprPtr b, int pos)
 
 ExprPtr Parser::parseExpr()
 {
+    const Nesting nesting(*this);
     return parseImp();
 }
 
@@ -509,6 +521,7 @@ FQ_BINARY_LEVEL(parseMod, parseIntDiv, "MOD")
 ExprPtr Parser::parseNot()
 {
     if (peek().isWord("NOT")) {
+        const Nesting nesting(*this);
         auto e = std::make_unique<Expr>();
         e->kind = ExprKind::Unary;
         e->pos = next().pos;
@@ -638,6 +651,7 @@ ExprPtr Parser::parseMul()
 ExprPtr Parser::parseUnary()
 {
     if (peek().isSymbol("-") || peek().isSymbol("+")) {
+        const Nesting nesting(*this);
         const Token& t = next();
         auto e = std::make_unique<Expr>();
         e->kind = ExprKind::Unary;
