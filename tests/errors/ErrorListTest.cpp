@@ -7,8 +7,8 @@
 #include "errors/ErrorFormManager.h"
 #include "errors/ErrorLogger.h"
 #include "errors/FqTextEditor.h"
-#include "errors/ShortenText.h"
 #include "errors/frmErrorLog.h"
+#include "errors/ShortenText.h"
 
 #include "ado/detail/ConnectionImpl.h"
 #include "controls/FqDBNavigation.h"
@@ -77,6 +77,17 @@ void clickButton(QWidget* control, const char* name)
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The numbers of the rows shown, top to bottom (each row scrolled into view).
+QStringList shownNumbers()
+{
+    QStringList numbers;
+    for (int i = 0; i < form()->DataRepeater->rowCount(); ++i) {
+        QWidget* row = rowControl(i);
+        numbers.append(row ? row->property("Nummer").toString() : QString());
+    }
+    return numbers;
 }
 
 QString writeFile(const QString& name, int lines)
@@ -437,6 +448,36 @@ TEST_F(ErrorList, NavigationBarDeletesTheCurrentRowAndShowsAllAfterTheFilter)
     form()->Navigator_FilterCompleted();
     EXPECT_EQ(form()->DataRepeater->rowCount(), 2);
     EXPECT_EQ(form()->DataRepeater->currentIndex(), 0);
+}
+
+// The bar's delete in the filtered list (the list deletes the row itself): the bar stands on the
+// row that followed and shows its position, never the deleted row's unknown one.
+TEST_F(ErrorList, AfterADeleteTheBarShowsThePositionOfTheNextRow)
+{
+    FixtureProject project(QStringLiteral("navposition"));
+    RecordingHost host;
+    const QDateTime run = logger().RunStart();
+    for (int n : {201, 206, 207, 208})
+        logger().LogCheckError(n, 30);
+    manager().ShowAfter(run, false);
+    controls::FqDBNavigation* bar = form()->Navigator;
+    form()->rsFehler->moveFirst();
+    form()->rsFehler->moveNext();
+    EXPECT_EQ(bar->positionText(), QStringLiteral("2/4 (gefiltert)"));
+
+    bar->ButtonClick(QStringLiteral("delete"));
+    EXPECT_EQ(project.logCount(QStringLiteral("Nummer = 206")), 0);
+    EXPECT_EQ(bar->positionText(), QStringLiteral("2/3 (gefiltert)"));
+    EXPECT_EQ(form()->rsFehler->value(QStringLiteral("Nummer")).toInt(), 207);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownNumbers(), (QStringList{"201", "207", "208"}));
+    EXPECT_EQ(form()->DataRepeater->currentIndex(), 1);
+
+    // The last row: back onto the row before it.
+    form()->rsFehler->moveLast();
+    bar->ButtonClick(QStringLiteral("delete"));
+    EXPECT_EQ(bar->positionText(), QStringLiteral("2/2 (gefiltert)"));
+    EXPECT_EQ(form()->rsFehler->value(QStringLiteral("Nummer")).toInt(), 207);
 }
 
 TEST_F(ErrorList, Screenshot)
