@@ -724,16 +724,25 @@ void FqDBNavigation::Sort()
         emit ClickSort(bCancel);
         if (bCancel)
             return;
+        const QString before = mRS ? mRS->sort() : QString();
+        bool completed = false;
         {
             RecordsetSorter sorter;
             mSorter = &sorter;
             ResetOnExit<RecordsetSorter> reset(mSorter);
             connect(&sorter, &RecordsetSorter::WillStart, this, [this] { emit SortWillStart(); });
-            connect(&sorter, &RecordsetSorter::Completed, this, [this] { emit SortCompleted(); });
+            connect(&sorter, &RecordsetSorter::Completed, this, [this, &completed] {
+                completed = true;
+                emit SortCompleted();
+            });
             sorter.setHelpContextID(mHelpContextSort);
             sorter.setExcludedSortFields(mExcludedSortFields);
             sorter.Sort(mRS, window());
         }
+        // The dialog's "Löschen" removes the sort without its event: the host hears of the new
+        // order all the same.
+        if (!completed && mRS && mRS->isOpen() && mRS->sort() != before)
+            emit SortCompleted();
         // A new sort order keeps the current record but changes its position, without a move.
         ShowPosition();
         EnableButtons();

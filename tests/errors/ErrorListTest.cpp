@@ -12,14 +12,20 @@
 
 #include "ado/detail/ConnectionImpl.h"
 #include "controls/FqDBNavigation.h"
+#include "controls/frmNavSort.h"
 #include "forms/MsgBoxRecorder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +94,20 @@ QStringList shownNumbers()
         numbers.append(row ? row->property("Nummer").toString() : QString());
     }
     return numbers;
+}
+
+// Runs the script on the sort dialog of the navigation bar once it is shown.
+void onSortDialog(std::function<void(controls::frmNavSort*)> script)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, script] {
+        if (auto* dlg = qobject_cast<controls::frmNavSort*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            script(dlg);
+        }
+    });
+    timer->start(20);
 }
 
 QString writeFile(const QString& name, int lines)
@@ -448,6 +468,36 @@ TEST_F(ErrorList, NavigationBarDeletesTheCurrentRowAndShowsAllAfterTheFilter)
     form()->Navigator_FilterCompleted();
     EXPECT_EQ(form()->DataRepeater->rowCount(), 2);
     EXPECT_EQ(form()->DataRepeater->currentIndex(), 0);
+}
+
+// "Sortieren": the rows are shown in the new order at once, not only after the next move; so are
+// the rows of a requery, and the order of the log again after "Löschen".
+TEST_F(ErrorList, TheRowsFollowANewSortAtOnce)
+{
+    FixtureProject project(QStringLiteral("sort"));
+    RecordingHost host;
+    for (int n : {201, 206, 207})
+        logger().LogCheckError(n, n == 201 ? 17 : 30);
+    manager().ShowFilter(0, false);
+    EXPECT_EQ(shownNumbers(), (QStringList{"201", "206", "207"}));
+
+    onSortDialog([](controls::frmNavSort* dlg) {
+        dlg->txtSort->setText(QStringLiteral("[Nummer] DESC"));
+        dlg->cmdSetzen->click();
+    });
+    form()->Navigator->ButtonClick(QStringLiteral("sort"));
+    EXPECT_EQ(form()->rsFehler->sort(), QStringLiteral("[Nummer] DESC"));
+    EXPECT_EQ(shownNumbers(), (QStringList{"207", "206", "201"}));
+
+    project.conn->execute(
+        QStringLiteral("INSERT INTO FehlerLog (Nummer, Fehlerbeschreibung) VALUES (208, 'neu')"));
+    form()->rsFehler->requery();
+    EXPECT_EQ(shownNumbers(), (QStringList{"208", "207", "206", "201"}));
+
+    onSortDialog([](controls::frmNavSort* dlg) { dlg->cmdLoeschen->click(); });
+    form()->Navigator->ButtonClick(QStringLiteral("sort"));
+    EXPECT_EQ(form()->rsFehler->sort(), QString());
+    EXPECT_EQ(shownNumbers(), (QStringList{"201", "206", "207", "208"}));
 }
 
 // The bar's delete in the filtered list (the list deletes the row itself): the bar stands on the
