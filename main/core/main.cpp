@@ -27,6 +27,7 @@
 #include "automation/Server.h"
 #include "checks/Rules.h"
 #include "com/ComError.h"
+#include "controls/FqControls.h"
 #include "forms/MsgBox.h"
 #include "picture/ZephPicCtl.h"
 #include "registry/ZephRegistryTools.h"
@@ -44,6 +45,7 @@ void registerClasses()
 {
     registerZephRegistryTools();
     registerFqTools();
+    registerFqControls();
     registerZephPicCtl();
     registerCoreClasses();
     registerAutomationClasses();

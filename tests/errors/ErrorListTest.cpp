@@ -530,6 +530,31 @@ TEST_F(ErrorList, AfterADeleteTheBarShowsThePositionOfTheNextRow)
     EXPECT_EQ(form()->rsFehler->value(QStringLiteral("Nummer")).toInt(), 207);
 }
 
+// A row control whose class the class table does not know shows no rows, and the user is told
+// once.
+TEST_F(ErrorList, ARowControlThatCannotBeMadeIsReported)
+{
+    FixtureProject project(QStringLiteral("nocontrol"));
+    RecordingHost host;
+    forms::MsgBoxRecorder boxes;
+    for (int n : {201, 206})
+        logger().LogCheckError(n, 30);
+    RowRepeater repeater;
+    repeater.resize(400, 300);
+    repeater.setRepeatedControl(QStringLiteral("FqControls.Gibtsnicht"));
+    repeater.setDataSource(project.rsFehlerLog);
+    repeater.refresh();
+    EXPECT_EQ(repeater.rowCount(), 2);
+    EXPECT_TRUE(repeater.controls().isEmpty());
+    ASSERT_EQ(boxes.calls().size(), 1);
+    EXPECT_TRUE(boxes.calls().at(0).prompt.startsWith(
+        QStringLiteral("Das Steuerelement 'FqControls.Gibtsnicht' kann nicht erstellt werden: ")))
+        << boxes.calls().at(0).prompt.toStdString();
+    EXPECT_EQ(boxes.calls().at(0).title, QStringLiteral("Fehler"));
+    EXPECT_EQ(boxes.calls().at(0).buttons & 0x70, forms::vbCritical);
+    repeater.setDataSource(nullptr);
+}
+
 TEST_F(ErrorList, Screenshot)
 {
     FixtureProject project(QStringLiteral("listshot"));
