@@ -71,6 +71,20 @@ void endProgram()
     mainprogram::setCommandLine(QString());
 }
 
+void writeFile(const QString& path, const QByteArray& content)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 TEST(StartSetUp, EveryComponentClassIsThereForTheErrorList)
@@ -97,4 +111,68 @@ TEST(StartSetUp, EveryComponentClassIsThereForTheErrorList)
     EXPECT_EQ(list->DataRepeater->builtRows(), (QList<int>{0, 1, 2}));
     EXPECT_TRUE(boxes.calls().isEmpty()) << boxes.prompts().join(QLatin1Char('|')).toStdString();
     endProgram();
+}
+
+// A damaged settings file is moved aside by the settings store: the start says so once, and the
+// first-start copy of the samples, which the lost flag would run again, leaves the user's samples.
+TEST(StartSetUp, DamagedSettingsAreReportedAndTheChangedSampleSurvives)
+{
+    PrivateRegistry privateRegistry;
+    forms::MsgBoxRecorder boxes;
+    app::setProgramFolder(testenv::programDir());
+    const QString sample = modUtil::SampleProjectFolder() + QStringLiteral("/Beispiel/Beispiel.fq7");
+    QDir(modUtil::SampleProjectFolder()).removeRecursively();
+    writeFile(sample, "vom Benutzer geändert");
+    const QString settingsFile = registry::storeFilePath(registry::Hive::CurrentUser);
+    writeFile(settingsFile, "{ \"format\": \"fq-registry\", kaputt");
+
+    int exitCode = -1;
+    ASSERT_TRUE(SubMain({}, exitCode));
+    mainprogram::setEndHandler(nullptr);
+    ASSERT_EQ(boxes.calls().size(), 1) << boxes.prompts().join(QLatin1Char('|')).toStdString();
+    const forms::MsgBoxRecorder::Call box = boxes.calls().at(0);
+    EXPECT_TRUE(box.prompt.contains(settingsFile)) << box.prompt.toStdString();
+    EXPECT_TRUE(box.prompt.contains(QStringLiteral(".damaged-"))) << box.prompt.toStdString();
+    EXPECT_EQ(box.buttons & 0x70, forms::vbExclamation);
+    EXPECT_EQ(box.title, QStringLiteral("Fehler"));
+    const QStringList aside = QFileInfo(settingsFile).dir().entryList({QStringLiteral("*.damaged-*")});
+    EXPECT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(sample), QByteArray("vom Benutzer geändert"));
+    endProgram();
+    EXPECT_EQ(readFile(sample), QByteArray("vom Benutzer geändert"));
+    EXPECT_EQ(boxes.calls().size(), 1);
+    QDir(modUtil::SampleProjectFolder()).removeRecursively();
+}
+
+// In server mode nobody sees a box: the damaged settings file is recorded in the message-box log and
+// written to the standard error output.
+TEST(StartSetUp, DamagedSettingsOfTheServerGoToTheLogAndTheErrorOutput)
+{
+    const QString home = testenv::makeTempSubdir(QStringLiteral("server-home"));
+    writeFile(home + QStringLiteral("/.config/fq/HKEY_CURRENT_USER.json"), "kaputt");
+    const QString log = home + QStringLiteral("/boxes.log");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("FQ_MSGBOX_LOG"), log);
+    environment.insert(QStringLiteral("FQ_AUTOMATION_BUS_NAME"),
+                       QStringLiteral("de.zeph.FQ.StartTest%1").arg(QCoreApplication::applicationPid()));
+    QProcess fq;
+    fq.setProcessEnvironment(environment);
+    fq.start(testenv::programDir() + QStringLiteral("/fq"), {QStringLiteral("-Embedding")});
+    ASSERT_TRUE(fq.waitForStarted());
+    // The report comes before the server waits for its client.
+    QElapsedTimer waited;
+    waited.start();
+    while (readFile(log).isEmpty() && waited.elapsed() < 20000 && fq.state() == QProcess::Running)
+        QTest::qWait(50);
+    QTest::qWait(100);
+    fq.kill();
+    fq.waitForFinished();
+    const QString recorded = QString::fromUtf8(readFile(log));
+    EXPECT_TRUE(recorded.startsWith(QStringLiteral("Fehler\tDie Registrierungsdatei")))
+        << recorded.toStdString();
+    EXPECT_EQ(recorded.count(QLatin1Char('\n')), 1);
+    const QString errors = QString::fromLocal8Bit(fq.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("fq: Die Registrierungsdatei"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral(".damaged-"))) << errors.toStdString();
 }
