@@ -5,6 +5,7 @@
 #include "MainWindowHost.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPointer>
 
 #include <utility>
@@ -48,6 +49,18 @@ void setCommandLine(const QString& line)
 int16_t startModeOf(const QStringList& arguments)
 {
     return arguments == QStringList{QStringLiteral("-Embedding")} ? AutomationServer : StandAlone;
+}
+
+QString commandLineOf(const QStringList& arguments)
+{
+    QString line = arguments.join(QLatin1Char(' '));
+    if (line.isEmpty() || startModeOf(arguments) == AutomationServer)
+        return line;
+    if (line.size() >= 2 && line.startsWith(QLatin1Char('"')) && line.endsWith(QLatin1Char('"')))
+        line = line.mid(1, line.size() - 2);
+    if (line.isEmpty())
+        return line;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(line));
 }
 
 BasicMainWindow* createMainWindow()

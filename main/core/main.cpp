@@ -1,7 +1,7 @@
 // The start of the program (Sub Main): stand-alone, or as automation server when started with
 // exactly "-Embedding".
 //
-//  1. The start mode.
+//  1. The start mode, the command line (a project path made absolute).
 //  2. The component classes, the global state (registry object, settings object); settings that
 //     could not be read are reported.
 //  3. The help file path becomes absolute (program folder); the progress window is installed.
@@ -102,7 +102,7 @@ bool SubMain(const QStringList& arguments, int& exitCode)
 
     // 1
     gStartMode = mainprogram::startModeOf(arguments);
-    mainprogram::setCommandLine(arguments.join(QLatin1Char(' ')));
+    mainprogram::setCommandLine(mainprogram::commandLineOf(arguments));
     const bool server = gStartMode == mainprogram::AutomationServer;
     if (server) {
         automation::setServerMode(true);

@@ -87,6 +87,56 @@ QByteArray readFile(const QString& path)
 
 } // namespace
 
+TEST(StartSetUp, CommandLinePathsBecomeAbsolute)
+{
+    const QString here = QDir::current().absolutePath();
+    struct Case {
+        QStringList arguments;
+        QString line;
+    };
+    const Case cases[] = {
+        {{}, QString()},
+        {{QStringLiteral("-Embedding")}, QStringLiteral("-Embedding")},
+        {{QStringLiteral("Beispiel/Beispiel.fq7")}, here + QStringLiteral("/Beispiel/Beispiel.fq7")},
+        {{QStringLiteral("\"./a b.fq7\"")}, here + QStringLiteral("/a b.fq7")},
+        {{QStringLiteral("Mein"), QStringLiteral("Projekt.fq7")}, here + QStringLiteral("/Mein Projekt.fq7")},
+        {{QStringLiteral("/p/../q/x.fq7")}, QStringLiteral("/q/x.fq7")},
+        {{QStringLiteral("\"\"")}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(mainprogram::commandLineOf(c.arguments), c.line);
+    }
+}
+
+// `make run` starts the program with the sample's path relative to the current folder.
+TEST(StartSetUp, ARelativeProjectPathIsShownAndKeptAbsolute)
+{
+    PrivateRegistry privateRegistry;
+    forms::MsgBoxRecorder boxes;
+    app::setProgramFolder(testenv::programDir());
+    const QString project = copyTo(sampleFile(), QStringLiteral("Relativ.fq7"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QFileInfo(project).path() + QStringLiteral("/..")));
+    SplashCloser closer;
+    int exitCode = -1;
+    const bool started =
+        SubMain({QFileInfo(project).dir().dirName() + QStringLiteral("/Relativ.fq7")}, exitCode);
+    QDir::setCurrent(before);
+    ASSERT_TRUE(started);
+    mainprogram::setEndHandler(nullptr);
+
+    BasicMainWindow* main = mainprogram::mainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(catalogue().isOpen()) << boxes.prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(GlobalVars::instance().strMDB, project);
+    EXPECT_EQ(main->Caption(), QStringLiteral("FQ 7.3  - ") + project);
+    ASSERT_EQ(main->treExplorer->topLevelItemCount(), 1);
+    EXPECT_EQ(main->treExplorer->topLevelItem(0)->text(0), project);
+    EXPECT_EQ(main->recentFiles()->GetFile(1), project);
+    endProgram();
+}
+
 TEST(StartSetUp, EveryComponentClassIsThereForTheErrorList)
 {
     PrivateRegistry privateRegistry;
