@@ -6,8 +6,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
+#include <QTranslator>
 
+#include <memory>
 #include <utility>
 
 int16_t gStartMode = mainprogram::StandAlone;
@@ -61,6 +65,20 @@ QString commandLineOf(const QStringList& arguments)
     if (line.isEmpty())
         return line;
     return QDir::cleanPath(QDir::current().absoluteFilePath(line));
+}
+
+bool installGermanLanguage()
+{
+    static QTranslator* installed = nullptr;
+    if (installed)
+        return true;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator.get()))
+        return false;
+    installed = translator.release(); // owned by the application
+    return true;
 }
 
 BasicMainWindow* createMainWindow()

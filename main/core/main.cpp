@@ -1,7 +1,7 @@
 // The start of the program (Sub Main): stand-alone, or as automation server when started with
 // exactly "-Embedding".
 //
-//  1. The start mode, the command line (a project path made absolute).
+//  1. German for Qt's own texts, the start mode, the command line (a project path made absolute).
 //  2. The component classes, the global state (registry object, settings object); settings that
 //     could not be read are reported.
 //  3. The help file path becomes absolute (program folder); the progress window is installed.
@@ -100,7 +100,8 @@ bool SubMain(const QStringList& arguments, int& exitCode)
 {
     exitCode = 0;
 
-    // 1
+    // 1 (Qt's own texts in German before any window or message)
+    mainprogram::installGermanLanguage();
     gStartMode = mainprogram::startModeOf(arguments);
     mainprogram::setCommandLine(mainprogram::commandLineOf(arguments));
     const bool server = gStartMode == mainprogram::AutomationServer;

@@ -137,6 +137,31 @@ TEST(StartSetUp, ARelativeProjectPathIsShownAndKeptAbsolute)
     endProgram();
 }
 
+TEST(StartSetUp, QtsOwnTextsAreGerman)
+{
+    PrivateRegistry privateRegistry;
+    forms::MsgBoxRecorder boxes;
+    app::setProgramFolder(testenv::programDir());
+    int exitCode = -1;
+    ASSERT_TRUE(SubMain({}, exitCode));
+    mainprogram::setEndHandler(nullptr);
+
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes |
+                             QDialogButtonBox::No | QDialogButtonBox::Close);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')),
+              QStringLiteral("Abbrechen"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Ja"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Nein"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Close)->text().remove(QLatin1Char('&')),
+              QStringLiteral("Schließen"));
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Abbrechen"));
+    // The widgets' dates (the file dialog's column of changes) in German.
+    EXPECT_EQ(QLocale().monthName(12), QStringLiteral("Dezember"));
+    endProgram();
+}
+
 TEST(StartSetUp, EveryComponentClassIsThereForTheErrorList)
 {
     PrivateRegistry privateRegistry;
