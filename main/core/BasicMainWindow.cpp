@@ -119,6 +119,7 @@ void BasicMainWindow::Load()
         return;
     m_loaded = true;
     modUtil::SetMainCaption(QString());
+    setStatusText(QStringLiteral("Bereit")); // as after a project was opened or closed
     GlobalVars& globals = GlobalVars::instance();
     m_mru = new MRUManager(this);
     m_mru->onOpen = [](const QString& path) {

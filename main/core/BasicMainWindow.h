@@ -6,9 +6,9 @@
 // "&Beenden". It offers what the application core needs of a main window (MainWindowHost).
 //
 // Made without a registry or project access; Load sets it up (caption without a project, the
-// recent-files list, the copy of the sample projects at the very first start, and in automation
-// mode the file commands switched off), Unload saves the recent-files list, Terminate writes the
-// ID counters back while a project is still open.
+// status text "Bereit", the recent-files list, the copy of the sample projects at the very first start, and
+// in automation mode the file commands switched off), Unload saves the recent-files list, Terminate writes
+// the ID counters back while a project is still open.
 //
 // In automation mode the user cannot close it: "FQ kann nicht manuell beendet werden, wenn es als
 // Automationsserver gestartet wurde."

@@ -159,6 +159,7 @@ TEST(Start, WithoutCommandLineShowsTheWindowAtOnceWithoutProject)
     EXPECT_TRUE(splashShown); // still on screen beside the main window
     EXPECT_FALSE(catalogue().isOpen());
     EXPECT_EQ(main->Caption(), QStringLiteral("FQ 7.3 "));
+    EXPECT_EQ(main->StatusText(), QStringLiteral("Bereit"));
     EXPECT_FALSE(main->mnuDateiSchliessen->isEnabled());
     saveScreenshot(main, QStringLiteral("core-main-window-empty"));
     for (QWidget* w : QApplication::topLevelWidgets())
