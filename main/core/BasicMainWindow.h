@@ -1,7 +1,8 @@
 #pragma once
 // The program's main window until the main window of the explorer subsystem takes its place: a
 // caption, the status bar whose first panel (staStatus) shows the status text, the explorer tree
-// (treExplorer), the selection list (cboAuswahl, tooltip "aktuelle Auswahl einstellen") and the
+// (treExplorer), the selection list (cboAuswahl, tooltip "aktuelle Auswahl einstellen"; as wide as
+// its entries, enabled while the open project has selections) and the
 // menu "&Datei" with "&Neu...", "Ö&ffnen...", "&Schließen", "&Zuletzt geöffnete Projekte" and
 // "&Beenden". It offers what the application core needs of a main window (MainWindowHost).
 //

@@ -918,6 +918,33 @@ TEST(RecentFiles, TenNewestFirstStoredAndReadBack)
     EXPECT_EQ(GlobalVars::instance().strMDB, project);
 }
 
+// The window is shown before a project opens: the selection list grows with its entries, and it
+// is enabled only while the project has selections.
+TEST(MainWindow, TheSelectionListFitsItsEntriesAndIsOffWithoutSelections)
+{
+    ProgramScope program; // shown without a project
+    settings().setCompact(false);
+    QComboBox* list = program.main()->cboAuswahl;
+    EXPECT_FALSE(list->isEnabled());
+    ASSERT_TRUE(open(copyTo(sampleFile(), QStringLiteral("Auswahl.fq7"))));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->isEnabled());
+    // A list made with these entries is as wide as they need.
+    QComboBox fitted;
+    fitted.setFont(list->font());
+    for (int i = 0; i < list->count(); ++i)
+        fitted.addItem(list->itemText(i));
+    EXPECT_GE(list->width(), fitted.sizeHint().width()) << list->width();
+    const QImage shot = saveScreenshot(program.main(), QStringLiteral("core-main-window-selection"));
+    EXPECT_FALSE(shot.isNull());
+
+    // A project without selections (a new one from the template) leaves the list off.
+    ASSERT_TRUE(open(copyTo(templateFile(), QStringLiteral("OhneAuswahl.fq7"))));
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_FALSE(list->isEnabled());
+}
+
 TEST(MainWindow, FileCommands)
 {
     ProgramScope program;
