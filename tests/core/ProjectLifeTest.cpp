@@ -911,6 +911,18 @@ TEST(RecentFiles, TenNewestFirstStoredAndReadBack)
     expected.removeAt(2);
     EXPECT_EQ(again->recentFiles()->files(), expected);
 
+    // The shorter list leaves no value of the longer one behind in the settings.
+    again->recentFiles()->SaveToRegistry();
+    const QString key = userKey(QStringLiteral("Recent File List"));
+    const std::optional<QList<registry::Value>> stored = PrivateRegistry::user().values(key);
+    ASSERT_TRUE(stored.has_value());
+    QStringList names;
+    for (const registry::Value& v : *stored)
+        names.append(v.name);
+    EXPECT_EQ(names,
+              (QStringList{"File1", "File2", "File3", "File4", "File5", "File6", "File7", "File8", "File9"}));
+    EXPECT_EQ(PrivateRegistry::user().value(key, QStringLiteral("File9"))->text, expected.last());
+
     // Choosing an entry opens it.
     const QString project = copyTo(sampleFile(), QStringLiteral("Zuletzt.fq7"));
     again->recentFiles()->Add(project, true);
