@@ -238,25 +238,58 @@ TEST(Open, ASecondProjectClosesTheFirst)
     EXPECT_TRUE(program.boxes().calls().isEmpty());
 }
 
-TEST(Open, ABrokenFileIsShownAndLeavesNoProject)
+// An empty file, a text file, another program's SQLite database and one with only some of the
+// project's tables are refused before anything is closed: the message says what the file is not,
+// the open project stays open and the file is left as it was.
+TEST(Open, AFileThatIsNoProjectIsRefusedAndTheOpenProjectStays)
 {
     ProgramScope program;
-    const QString broken = testenv::makeTempSubdir(QStringLiteral("broken")) + QStringLiteral("/kaputt.fq7");
-    {
-        QFile f(broken);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, 'x'));
+    settings().setCompact(false);
+    const QString project = copyTo(sampleFile(), QStringLiteral("Offen.fq7"));
+    ASSERT_TRUE(open(project));
+    const QString dir = testenv::makeTempSubdir(QStringLiteral("keinprojekt"));
+    struct Case {
+        const char* name;
+        QByteArray content; // written as it is
+        const char* sql;    // when given, run on the (empty) file, which makes it an SQLite database
+    };
+    const Case cases[] = {
+        {"leer.fq7", QByteArray(), nullptr},
+        {"kaputt.fq7", QByteArray(4096, 'x'), nullptr},
+        {"text.fq7", "Das ist keine Datenbank.\r\n", nullptr},
+        {"fremd.fq7", QByteArray(), "CREATE TABLE Kunde (ID INTEGER PRIMARY KEY, Name TEXT);"},
+        {"halb.fq7", QByteArray(),
+         "CREATE TABLE Liegenschaft (ID INTEGER PRIMARY KEY); CREATE TABLE Art_Medium (ID INTEGER);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir + QLatin1Char('/') + QString::fromLatin1(c.name);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        if (c.sql)
+            runSql(file, QString::fromLatin1(c.sql));
+        const QByteArray before = fileHash(file);
+        program.boxes().clear();
+        EXPECT_FALSE(modDBUtil::IsProjectFile(file));
+        EXPECT_FALSE(open(file));
+        ASSERT_EQ(program.boxes().calls().size(), 1)
+            << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(program.boxes().calls().at(0).prompt,
+                  QStringLiteral("'") + file + QStringLiteral("' ist keine Projektdatei von FQ."));
+        EXPECT_EQ(program.boxes().calls().at(0).title, QStringLiteral("FQ-Datenbank öffnen"));
+        EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbExclamation);
+        EXPECT_EQ(fileHash(file), before);
+        EXPECT_TRUE(catalogue().isOpen());
+        EXPECT_EQ(GlobalVars::instance().strMDB, project);
+        EXPECT_EQ(program.main()->Caption(), QStringLiteral("FQ 7.3  - ") + project);
+        EXPECT_FALSE(gbDBOpening);
     }
-    const QByteArray before = fileHash(broken);
-    EXPECT_FALSE(open(broken));
-    EXPECT_FALSE(catalogue().isOpen());
-    EXPECT_TRUE(GlobalVars::instance().strMDB.isEmpty());
-    EXPECT_FALSE(gbDBOpening);
-    ASSERT_GE(program.boxes().calls().size(), 1);
-    EXPECT_EQ(program.boxes().calls().at(0).title, QStringLiteral("Fehler"));
-    EXPECT_EQ(program.boxes().calls().at(0).buttons & 0x70, forms::vbCritical);
-    EXPECT_EQ(fileHash(broken), before);
-    EXPECT_EQ(program.main()->Caption(), QStringLiteral("FQ 7.3 "));
+    // Project files, also of the previous version, pass the check.
+    EXPECT_TRUE(modDBUtil::IsProjectFile(project));
+    EXPECT_TRUE(modDBUtil::IsProjectFile(templateFile()));
 }
 
 TEST(Close, WithoutProjectResetsTheWindowAndReturnsTrue)
