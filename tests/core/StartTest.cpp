@@ -85,9 +85,26 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Private settings, a message-box recorder and the program folder of the build, for a start.
+class StartSetUp : public ::testing::Test {
+protected:
+    void SetUp() override { app::setProgramFolder(testenv::programDir()); }
+    // Runs the start routine; the event loop it would end does not run here.
+    static bool start(const QStringList& arguments)
+    {
+        int exitCode = -1;
+        const bool started = SubMain(arguments, exitCode);
+        mainprogram::setEndHandler(nullptr);
+        return started;
+    }
+
+    PrivateRegistry privateRegistry;
+    forms::MsgBoxRecorder boxes;
+};
+
 } // namespace
 
-TEST(StartSetUp, CommandLinePathsBecomeAbsolute)
+TEST_F(StartSetUp, CommandLinePathsBecomeAbsolute)
 {
     const QString here = QDir::current().absolutePath();
     struct Case {
@@ -110,21 +127,15 @@ TEST(StartSetUp, CommandLinePathsBecomeAbsolute)
 }
 
 // `make run` starts the program with the sample's path relative to the current folder.
-TEST(StartSetUp, ARelativeProjectPathIsShownAndKeptAbsolute)
+TEST_F(StartSetUp, ARelativeProjectPathIsShownAndKeptAbsolute)
 {
-    PrivateRegistry privateRegistry;
-    forms::MsgBoxRecorder boxes;
-    app::setProgramFolder(testenv::programDir());
     const QString project = copyTo(sampleFile(), QStringLiteral("Relativ.fq7"));
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QFileInfo(project).path() + QStringLiteral("/..")));
     SplashCloser closer;
-    int exitCode = -1;
-    const bool started =
-        SubMain({QFileInfo(project).dir().dirName() + QStringLiteral("/Relativ.fq7")}, exitCode);
+    const bool started = start({QFileInfo(project).dir().dirName() + QStringLiteral("/Relativ.fq7")});
     QDir::setCurrent(before);
     ASSERT_TRUE(started);
-    mainprogram::setEndHandler(nullptr);
 
     BasicMainWindow* main = mainprogram::mainWindow();
     ASSERT_NE(main, nullptr);
@@ -137,14 +148,9 @@ TEST(StartSetUp, ARelativeProjectPathIsShownAndKeptAbsolute)
     endProgram();
 }
 
-TEST(StartSetUp, QtsOwnTextsAreGerman)
+TEST_F(StartSetUp, QtsOwnTextsAreGerman)
 {
-    PrivateRegistry privateRegistry;
-    forms::MsgBoxRecorder boxes;
-    app::setProgramFolder(testenv::programDir());
-    int exitCode = -1;
-    ASSERT_TRUE(SubMain({}, exitCode));
-    mainprogram::setEndHandler(nullptr);
+    ASSERT_TRUE(start({}));
 
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes |
                              QDialogButtonBox::No | QDialogButtonBox::Close);
@@ -162,16 +168,11 @@ TEST(StartSetUp, QtsOwnTextsAreGerman)
     endProgram();
 }
 
-TEST(StartSetUp, EveryComponentClassIsThereForTheErrorList)
+TEST_F(StartSetUp, EveryComponentClassIsThereForTheErrorList)
 {
-    PrivateRegistry privateRegistry;
-    forms::MsgBoxRecorder boxes;
-    app::setProgramFolder(testenv::programDir());
     const QString project = copyTo(sampleFile(), QStringLiteral("Fehlerliste.fq7"));
     SplashCloser closer;
-    int exitCode = -1;
-    ASSERT_TRUE(SubMain({project}, exitCode));
-    mainprogram::setEndHandler(nullptr);
+    ASSERT_TRUE(start({project}));
     ASSERT_TRUE(catalogue().isOpen());
 
     ErrorLogger& logger = ErrorLogger::instance();
@@ -190,20 +191,15 @@ TEST(StartSetUp, EveryComponentClassIsThereForTheErrorList)
 
 // A damaged settings file is moved aside by the settings store: the start says so once, and the
 // first-start copy of the samples, which the lost flag would run again, leaves the user's samples.
-TEST(StartSetUp, DamagedSettingsAreReportedAndTheChangedSampleSurvives)
+TEST_F(StartSetUp, DamagedSettingsAreReportedAndTheChangedSampleSurvives)
 {
-    PrivateRegistry privateRegistry;
-    forms::MsgBoxRecorder boxes;
-    app::setProgramFolder(testenv::programDir());
     const QString sample = modUtil::SampleProjectFolder() + QStringLiteral("/Beispiel/Beispiel.fq7");
     QDir(modUtil::SampleProjectFolder()).removeRecursively();
     writeFile(sample, "vom Benutzer geändert");
     const QString settingsFile = registry::storeFilePath(registry::Hive::CurrentUser);
     writeFile(settingsFile, "{ \"format\": \"fq-registry\", kaputt");
 
-    int exitCode = -1;
-    ASSERT_TRUE(SubMain({}, exitCode));
-    mainprogram::setEndHandler(nullptr);
+    ASSERT_TRUE(start({}));
     ASSERT_EQ(boxes.calls().size(), 1) << boxes.prompts().join(QLatin1Char('|')).toStdString();
     const forms::MsgBoxRecorder::Call box = boxes.calls().at(0);
     EXPECT_TRUE(box.prompt.contains(settingsFile)) << box.prompt.toStdString();
@@ -221,7 +217,7 @@ TEST(StartSetUp, DamagedSettingsAreReportedAndTheChangedSampleSurvives)
 
 // In server mode nobody sees a box: the damaged settings file is recorded in the message-box log and
 // written to the standard error output.
-TEST(StartSetUp, DamagedSettingsOfTheServerGoToTheLogAndTheErrorOutput)
+TEST_F(StartSetUp, DamagedSettingsOfTheServerGoToTheLogAndTheErrorOutput)
 {
     const QString home = testenv::makeTempSubdir(QStringLiteral("server-home"));
     writeFile(home + QStringLiteral("/.config/fq/HKEY_CURRENT_USER.json"), "kaputt");
