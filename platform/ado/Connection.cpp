@@ -1,5 +1,6 @@
 #include "ado/Connection.h"
 
+#include "ado/ConnectionTestHooks.h"
 #include "ado/detail/ConnectionImpl.h"
 #include "ado/detail/RecordsetImpl.h"
 #include "ado/detail/Values.h"
@@ -192,11 +193,8 @@ void ConnectionImpl::close()
 
 void ConnectionImpl::schemaChanged()
 {
-    for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
-        for (sqlite3_stmt* s : it.value())
-            sqlite3_finalize(s);
-    m_statements.clear();
-    m_translations.clear();
+    m_statements.clear([](sqlite3_stmt* s) { sqlite3_finalize(s); });
+    m_translations.clear([](const PreparedText&) {});
     m_tables.clear();
     m_names.reset();
 }
@@ -211,9 +209,8 @@ void ConnectionImpl::registerRecordset(const std::shared_ptr<Recordset>& rs)
 
 const PreparedText& ConnectionImpl::translate(const QString& jet)
 {
-    auto it = m_translations.constFind(jet);
-    if (it != m_translations.constEnd())
-        return it.value();
+    if (const PreparedText* cached = m_translations.find(jet))
+        return *cached;
     if (!m_names) {
         m_names = std::make_unique<SchemaNamesHolder>();
         m_names->names = jetsql::SchemaNames::fromDatabase(m_db);
@@ -230,20 +227,17 @@ const PreparedText& ConnectionImpl::translate(const QString& jet)
         m_errors.append(er);
         throw com::ComError(er.number, er.source, er.description);
     }
-    if (m_translations.size() > 4000)
-        m_translations.clear();
-    return m_translations.insert(jet, p).value();
+    qsizetype bytes = qsizetype(sizeof(PreparedText)) + 2 * (jet.size() + p.sql.size());
+    for (const QString& name : p.parameterNames)
+        bytes += qsizetype(sizeof(QString)) + 2 * name.size();
+    return m_translations.put(jet, std::move(p), bytes, [](const PreparedText&) {});
 }
 
 StatementLease ConnectionImpl::prepare(const QString& sql)
 {
     requireOpen(kSource);
-    auto it = m_statements.find(sql);
-    if (it != m_statements.end() && !it.value().empty()) {
-        sqlite3_stmt* s = it.value().back();
-        it.value().pop_back();
-        return StatementLease(this, sql, s);
-    }
+    if (std::optional<sqlite3_stmt*> idle = m_statements.take(sql))
+        return StatementLease(this, sql, *idle);
     const QByteArray u = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
@@ -279,11 +273,13 @@ void ConnectionImpl::returnStatement(const QString& key, sqlite3_stmt* stmt)
         sqlite3_finalize(stmt);
         return;
     }
-    auto& v = m_statements[key];
-    if (v.size() < 4)
-        v.push_back(stmt);
-    else
+    // a few idle copies of one text serve the statements that run nested (a cursor and its updates)
+    if (m_statements.countOf(key) >= 4) {
         sqlite3_finalize(stmt);
+        return;
+    }
+    const qsizetype bytes = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_MEMUSED, 0) + 2 * key.size();
+    m_statements.put(key, stmt, bytes, [](sqlite3_stmt* dropped) { sqlite3_finalize(dropped); });
 }
 
 void ConnectionImpl::bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
@@ -706,5 +702,32 @@ void Connection::schemaChanged()
 {
     m_impl->schemaChanged();
 }
+
+// ---- Test hooks ------------------------------------------------------------------------------------
+
+namespace testhooks {
+
+CacheFill cacheFill(const Connection& connection)
+{
+    detail::ConnectionImpl& c = connection.impl();
+    return CacheFill{c.statementCache().count(), c.statementCache().bytes(), c.translationCache().count(),
+                     c.translationCache().bytes()};
+}
+
+CacheLimits cacheLimits(const Connection& connection)
+{
+    detail::ConnectionImpl& c = connection.impl();
+    return CacheLimits{c.statementCache().maxCount(), c.statementCache().maxBytes(),
+                       c.translationCache().maxCount(), c.translationCache().maxBytes()};
+}
+
+void setCacheLimits(Connection& connection, const CacheLimits& limits)
+{
+    detail::ConnectionImpl& c = connection.impl();
+    c.statementCache().setLimits(limits.statements, limits.statementBytes);
+    c.translationCache().setLimits(limits.translations, limits.translationBytes);
+}
+
+} // namespace testhooks
 
 } // namespace ado

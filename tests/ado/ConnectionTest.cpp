@@ -1,8 +1,9 @@
 // Connections and commands: opening, statements with and without rows, parameters, transactions,
-// the Errors collection, compaction.
+// the Errors collection, compaction, the bounds of the caches.
 #include "AdoTestSupport.h"
 
 #include "ado/Command.h"
+#include "ado/ConnectionTestHooks.h"
 #include "ado/Recordset.h"
 #include "TestEnv.h"
 
@@ -188,4 +189,73 @@ TEST(Connection, ClosingClosesItsRecordsetsButNotDisconnectedOnes)
     EXPECT_EQ(detached->state(), adStateOpen);
     EXPECT_EQ(detached->recordCount(), 4);
     EXPECT_EQ(errorOf([&] { conn->execute(QStringLiteral("SELECT 1")); }), err::InvalidConnection);
+}
+
+// ---- The caches of statements and translations -----------------------------------------------------
+
+TEST(Connection, TheCachesKeepNoMoreThanTheirBounds)
+{
+    auto conn = adotest::openFixture(QStringLiteral("cache"));
+    const testhooks::CacheLimits limits = testhooks::cacheLimits(*conn);
+    EXPECT_GT(limits.statements, 100);
+    EXPECT_LT(limits.statements, 10000);
+    for (int i = 0; i < 10000; ++i)
+        conn->execute(QStringLiteral("SELECT Name FROM UHaltung WHERE ID = %1").arg(i));
+    const testhooks::CacheFill fill = testhooks::cacheFill(*conn);
+    EXPECT_LE(fill.statements, limits.statements);
+    EXPECT_LE(fill.statementBytes, limits.statementBytes);
+    EXPECT_LE(fill.translations, limits.translations);
+    EXPECT_LE(fill.translationBytes, limits.translationBytes);
+    EXPECT_GT(fill.statements, 0);
+}
+
+TEST(Connection, AFullCacheDropsItsLeastRecentlyUsedEntriesNotAll)
+{
+    struct Case {
+        testhooks::CacheLimits limits;
+        const char* what;
+    };
+    const qsizetype many = 1 << 30;
+    for (const Case& c :
+         {Case{{20, many, 30, many}, "by count"}, Case{{many, 40000, many, 6000}, "by bytes"}}) {
+        auto conn = adotest::openFixture(QStringLiteral("cache-lru"));
+        testhooks::setCacheLimits(*conn, c.limits);
+        const QString kept = QStringLiteral("SELECT Name FROM UHaltung WHERE ID = 100");
+        for (int i = 0; i < 2000; ++i) {
+            conn->execute(QStringLiteral("SELECT Name FROM UHaltung WHERE ID = %1").arg(1000 + i));
+            conn->execute(kept); // used all along: never the least recently used
+        }
+        const testhooks::CacheFill full = testhooks::cacheFill(*conn);
+        EXPECT_LE(full.statements, c.limits.statements) << c.what;
+        EXPECT_LE(full.statementBytes, c.limits.statementBytes) << c.what;
+        EXPECT_LE(full.translations, c.limits.translations) << c.what;
+        EXPECT_LE(full.translationBytes, c.limits.translationBytes) << c.what;
+        EXPECT_GE(full.statements, 5) << c.what << ": not emptied";
+        EXPECT_GE(full.translations, 5) << c.what << ": not emptied";
+        // the statement used all along is found in both caches: running it adds nothing
+        conn->execute(kept);
+        const testhooks::CacheFill after = testhooks::cacheFill(*conn);
+        EXPECT_EQ(after.statements, full.statements) << c.what;
+        EXPECT_EQ(after.translations, full.translations) << c.what;
+        EXPECT_EQ(after.statementBytes, full.statementBytes) << c.what;
+    }
+}
+
+TEST(Connection, AStatementOnLeaseIsNeverFinalizedUnderItsHolder)
+{
+    auto conn = adotest::openFixture(QStringLiteral("cache-lease"));
+    testhooks::setCacheLimits(*conn, {5, 1 << 30, 5, 1 << 30});
+    auto rs = Recordset::create();
+    rs->open(QStringLiteral("Notiz"), conn, adOpenStatic, adLockOptimistic, adCmdTable);
+    rs->addNew();
+    rs->setValue(QStringLiteral("Text"), QStringLiteral("eins"));
+    rs->update();
+    auto command = Command::create(QStringLiteral("Zaehlen"), QStringLiteral("SELECT Count(*) FROM Notiz"));
+    command->setActiveConnection(conn);
+    for (int i = 0; i < 1000; ++i)
+        conn->execute(QStringLiteral("SELECT Name FROM UHaltung WHERE ID = %1").arg(i));
+    rs->addNew();
+    rs->setValue(QStringLiteral("Text"), QStringLiteral("zwei"));
+    EXPECT_NO_THROW(rs->update());
+    EXPECT_EQ(command->execute()->value(0).toInt(), 6);
 }
