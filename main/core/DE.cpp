@@ -145,8 +145,12 @@ void DE::openRecordsets(const OpenProgress& progress)
 
 void DE::close()
 {
-    if (m_conn->isOpen())
-        m_conn->close();
+    if (!m_conn->isOpen())
+        return;
+    // the connection refuses to close inside a transaction: what one left open here is discarded
+    if (m_conn->inTransaction())
+        m_conn->rollbackTrans();
+    m_conn->close();
 }
 
 ado::RecordsetPtr DE::recordset(const QString& name) const

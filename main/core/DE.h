@@ -104,7 +104,8 @@ public:
     void openRecordsets(const OpenProgress& progress = {});
     // Sets the properties a shared recordset keeps after every open and re-read: "Update Criteria" 0.
     static void setSharedProperties(const ado::RecordsetPtr& rs);
-    // Closes connFQ; the recordsets close with it. Nothing happens when it is closed.
+    // Closes connFQ; the recordsets close with it. A transaction still open is rolled back first.
+    // Nothing happens when it is closed.
     void close();
 
     // The number of recordsets of the catalogue (103).

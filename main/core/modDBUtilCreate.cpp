@@ -366,6 +366,9 @@ CopyCount CopyTable(const QString& strTable, const ado::ConnectionPtr& oldConnec
             count.failed = count.rows;
             count.copied = 0;
             count.error = e.description();
+            // a commit that failed may leave the transaction open: nothing of it is kept
+            if (conn->inTransaction())
+                conn->rollbackTrans();
         }
     }
     source->close();

@@ -13,11 +13,27 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace ado {
 
 namespace {
 const QString kSource = QStringLiteral("ado.Connection");
 const QString kEngine = QStringLiteral("Datenbankmodul");
+
+// The description of a file that another connection holds locked.
+QString lockedText(const QString& file)
+{
+    return QStringLiteral("Die Datei '%1' ist gesperrt: ein anderer Prozess verwendet sie gerade. Bitte "
+                          "versuchen Sie es später noch einmal.")
+        .arg(file);
+}
+
+// Whether an engine code says that another connection holds the file locked.
+bool isBusyCode(int rc)
+{
+    return (rc & 0xff) == SQLITE_BUSY;
+}
 
 QString firstWord(const QString& sql)
 {
@@ -125,6 +141,11 @@ ConnectionImpl::~ConnectionImpl()
     close();
 }
 
+bool ConnectionImpl::isReadOnly() const
+{
+    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+}
+
 void ConnectionImpl::requireOpen(const QString& source) const
 {
     if (!m_db)
@@ -154,6 +175,7 @@ void ConnectionImpl::open(const QString& file, Connection::OpenMode mode)
         throw com::ComError(e.number, e.source, e.description);
     }
     sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, busyTimeout);
     m_db = db;
     path = file;
     // A file that is no database fails here rather than at the first statement.
@@ -164,12 +186,19 @@ void ConnectionImpl::open(const QString& file, Connection::OpenMode mode)
             db, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536; SELECT count(*) FROM sqlite_master;",
             nullptr, nullptr, &msg) != SQLITE_OK) {
         const QString text = QString::fromUtf8(msg ? msg : "");
+        const int code = sqlite3_extended_errcode(db);
         sqlite3_free(msg);
         sqlite3_close_v2(db);
         m_db = nullptr;
         path.clear();
-        raise(err::Fail, kEngine,
-              QStringLiteral("Die Datei '%1' ist keine gültige Datenbank: %2").arg(file, text));
+        m_errors.clear();
+        Error e{err::Fail, kEngine,
+                isBusyCode(code)
+                    ? lockedText(file)
+                    : QStringLiteral("Die Datei '%1' ist keine gültige Datenbank: %2").arg(file, text),
+                QString(), code};
+        m_errors.append(e);
+        throw com::ComError(e.number, e.source, e.description);
     }
     jetsql::registerFunctions(db);
     inTransaction = false;
@@ -387,15 +416,21 @@ void ConnectionImpl::raiseEngine(int rc, const QString& source, const QString& c
             QStringLiteral("Der Datensatz kann nicht hinzugefügt, geändert oder gelöscht werden, da ein "
                            "zugehöriger Datensatz in einer anderen Tabelle erforderlich ist.");
         break;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        e.description = QStringLiteral("Die Datenbank ist gesperrt: %1").arg(msg);
-        break;
-    case SQLITE_READONLY:
-        e.description = QStringLiteral("Die Datenbank ist schreibgeschützt: %1").arg(msg);
+    case SQLITE_READONLY_DBMOVED:
+        e.description = QStringLiteral("Die Datei '%1' wurde verschoben oder gelöscht, während sie geöffnet "
+                                       "war. Die Änderung kann nicht gespeichert werden.")
+                            .arg(path);
         break;
     default:
-        if ((rc & 0xff) == SQLITE_ERROR && msg.startsWith(QLatin1String("no such table"))) {
+        if (isBusyCode(ext)) {
+            e.description = lockedText(path);
+        } else if ((ext & 0xff) == SQLITE_LOCKED) {
+            e.description = QStringLiteral("Die Datenbank ist gesperrt: %1").arg(msg);
+        } else if ((ext & 0xff) == SQLITE_READONLY) {
+            e.description = QStringLiteral("Die Datei '%1' ist schreibgeschützt: Änderungen können nicht "
+                                           "gespeichert werden.")
+                                .arg(path);
+        } else if ((rc & 0xff) == SQLITE_ERROR && msg.startsWith(QLatin1String("no such table"))) {
             e.number = err::NoSuchTable;
             e.description = QStringLiteral("Die Eingabetabelle oder -abfrage '%1' wurde nicht gefunden.")
                                 .arg(msg.section(QLatin1Char(':'), 1).trimmed());
@@ -541,12 +576,34 @@ void Connection::open(const QString& path, OpenMode mode)
 
 void Connection::close()
 {
+    if (m_impl->inTransaction)
+        raise(
+            err::IllegalOperation, kSource,
+            QStringLiteral("Die Verbindung kann nicht geschlossen werden, solange eine Transaktion geöffnet "
+                           "ist. Beenden Sie die Transaktion zuerst mit CommitTrans oder RollbackTrans."));
     m_impl->close();
 }
 
 bool Connection::isOpen() const
 {
     return m_impl->isOpen();
+}
+
+bool Connection::isReadOnly() const
+{
+    return m_impl->isReadOnly();
+}
+
+void Connection::setBusyTimeout(int milliseconds)
+{
+    m_impl->busyTimeout = std::max(0, milliseconds);
+    if (sqlite3* db = m_impl->db())
+        sqlite3_busy_timeout(db, m_impl->busyTimeout);
+}
+
+int Connection::busyTimeout() const
+{
+    return m_impl->busyTimeout;
 }
 
 QString Connection::dataSource() const
@@ -607,7 +664,10 @@ int Connection::beginTrans()
                   "Es ist bereits eine Transaktion geöffnet; verschachtelte Transaktionen werden nicht "
                   "unterstützt."));
     c.clearErrors();
-    auto lease = c.prepare(QStringLiteral("BEGIN"));
+    // A transaction that can write takes the write lock at once (waiting for another writer up to
+    // the busy time-out): one that took it only at its first write after reading could not wait
+    // for it and would fail at once.
+    auto lease = c.prepare(c.isReadOnly() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     c.stepDone(lease.get());
     c.inTransaction = true;
     return 1;
@@ -621,7 +681,14 @@ void Connection::commitTrans()
         raise(err::NoTransaction, kSource);
     c.clearErrors();
     auto lease = c.prepare(QStringLiteral("COMMIT"));
-    c.stepDone(lease.get());
+    try {
+        c.stepDone(lease.get());
+    } catch (const com::ComError&) {
+        // a commit that found the file locked leaves the transaction open (it can be committed
+        // again or rolled back); one that the engine ended by rolling back leaves none
+        c.inTransaction = !sqlite3_get_autocommit(c.db());
+        throw;
+    }
     c.inTransaction = false;
 }
 
@@ -691,6 +758,42 @@ void Connection::compactInto(const QString& target)
                              "fehlgeschlagen: %2")
                   .arg(target, problem));
     }
+}
+
+bool Connection::holdExclusiveLock(int timeout)
+{
+    detail::ConnectionImpl& c = *m_impl;
+    c.requireOpen(kSource);
+    if (c.inTransaction)
+        raise(err::IllegalOperation, kSource);
+    if (c.isReadOnly())
+        return false;
+    sqlite3* db = c.db();
+    auto run = [db](const char* sql) {
+        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    QString journalMode;
+    {
+        auto lease = c.prepare(QStringLiteral("PRAGMA journal_mode"));
+        if (sqlite3_step(lease.get()) == SQLITE_ROW)
+            journalMode =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(lease.get(), 0)));
+    }
+    if (journalMode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        return false;
+    // In the exclusive locking mode the lock a transaction took is kept after its end.
+    sqlite3_busy_timeout(db, std::max(0, timeout));
+    bool held = run("PRAGMA locking_mode = EXCLUSIVE") && run("BEGIN EXCLUSIVE");
+    if (held)
+        held = run("COMMIT");
+    if (!held) {
+        run("ROLLBACK");
+        // the normal mode drops the locks at the next access
+        run("PRAGMA locking_mode = NORMAL");
+        run("SELECT count(*) FROM sqlite_master");
+    }
+    sqlite3_busy_timeout(db, c.busyTimeout);
+    return held;
 }
 
 sqlite3* Connection::handle() const

@@ -83,6 +83,7 @@ public:
     Connection* owner() const { return m_owner; }
     sqlite3* db() const { return m_db; }
     bool isOpen() const { return m_db != nullptr; }
+    bool isReadOnly() const;
     void requireOpen(const QString& source) const;
 
     // Translates a Jet statement (cached); raises err::SyntaxError for a statement the translator
@@ -124,6 +125,7 @@ public:
 
     QString path;
     bool inTransaction = false;
+    int busyTimeout = Connection::kDefaultBusyTimeout;
 
 private:
     Connection* m_owner;
