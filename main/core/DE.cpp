@@ -2,6 +2,8 @@
 // the command objects and the shared recordsets.
 #include "DE.h"
 
+#include "modDBUtil.h"
+
 #include <QHash>
 
 namespace {
@@ -107,7 +109,8 @@ ado::ConnectionPtr DE::connection(int id) const
 
 void DE::openConnection(const QString& path)
 {
-    m_conn->open(path, ado::Connection::ReadWrite);
+    m_conn->open(path,
+                 modDBUtil::IsWriteProtected(path) ? ado::Connection::ReadOnly : ado::Connection::ReadWrite);
 }
 
 void DE::bindCommands()

@@ -81,7 +81,8 @@ public:
     ado::ConnectionPtr connection(const QString& name) const;
     ado::ConnectionPtr connection(int id) const;
 
-    // Opens connFQ on a project file (read-write; the file must exist). Raises the data layer's
+    // Opens connFQ on a project file (read-write, or for reading only when the file is
+    // write-protected: modDBUtil::IsWriteProtected; the file must exist). Raises the data layer's
     // error when the file cannot be opened, and ado::err::ObjectOpen when connFQ is open already
     // (the project that is open is closed first, with everything that closing involves).
     void openConnection(const QString& path);
