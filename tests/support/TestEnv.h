@@ -32,4 +32,11 @@ private:
     QByteArray m_saved;
 };
 
+// For a test of what a user without root's rights meets (root may write every file): when this
+// process runs as root, runs the current test again in a child process as the user nobody (uid and
+// gid 65534) and takes the child's result as this test's (skipped, with the reason, when the rights
+// cannot be dropped); returns true then, and the caller returns at once. Returns false when this
+// process is not root: the caller goes on with the test itself.
+bool rerunUnprivileged();
+
 } // namespace testenv
