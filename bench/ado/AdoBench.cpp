@@ -16,10 +16,14 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -272,6 +276,58 @@ void FindID_Bare(benchmark::State& state)
 }
 BENCHMARK(FindID_Bare)->Unit(benchmark::kMicrosecond);
 
+// ---- Find-next loop: every observation with DatensatzOK = True, one Find a call -------------------
+
+// state.range(0): 0 natural order, 1 sorted by Stationierung, 2 filtered (KuerzelID <> 120).
+void FindNextLoop_Layer(benchmark::State& state)
+{
+    auto conn = openLayer();
+    auto rs = ado::Recordset::create();
+    rs->open(kInspektion, conn);
+    if (state.range(0) == 1)
+        rs->setSort(QStringLiteral("Stationierung"));
+    else if (state.range(0) == 2)
+        rs->setFilter(QStringLiteral("KuerzelID <> 120"));
+    const QString criteria = QStringLiteral("DatensatzOK = True");
+    rs->moveFirst();
+    rs->find(criteria); // the index is built by the first find
+    int64_t found = 0;
+    for (auto _ : state) {
+        if (rs->eof()) {
+            rs->moveFirst();
+            rs->find(criteria);
+        } else {
+            rs->find(criteria, 1);
+        }
+        found += rs->eof() ? 0 : 1;
+    }
+    state.SetLabel(state.range(0) == 0 ? "natural order" : (state.range(0) == 1 ? "sorted" : "filtered"));
+    state.counters["found/call"] = double(found) / double(state.iterations());
+    state.counters["rows held"] = double(rs->recordCount());
+}
+BENCHMARK(FindNextLoop_Layer)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The same rows stepped one a call from a statement ordered as the sorted view.
+void FindNextLoop_Bare(benchmark::State& state)
+{
+    sqlite3* db = openBare();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT * FROM Inspektion WHERE DatensatzOK = -1 ORDER BY Stationierung",
+                       -1, &st, nullptr);
+    sqlite3_step(st); // the sort is done by the first step
+    for (auto _ : state) {
+        if (sqlite3_step(st) != SQLITE_ROW) {
+            sqlite3_reset(st);
+            sqlite3_step(st);
+        }
+        benchmark::DoNotOptimize(sqlite3_column_int(st, 0));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+}
+BENCHMARK(FindNextLoop_Bare)->Unit(benchmark::kMicrosecond);
+
 // ---- AddNew + Update of 100,000 observations in one transaction ------------------------------------
 
 constexpr int kBulk = 100000;
@@ -396,6 +452,67 @@ void RequeryInspektion_Layer(benchmark::State& state)
     state.counters["rows"] = double(rs->recordCount());
 }
 BENCHMARK(RequeryInspektion_Layer)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The resident memory of the process in kB: now (VmRSS) and its peak (VmHWM) since the last
+// resetPeakMemory(), which also gives the memory freed before back to the system (so that what is
+// resident afterwards is what is in use).
+long statusKb(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(field);
+    while (std::getline(in, line))
+        if (line.compare(0, n, field) == 0)
+            return std::stol(line.substr(n + 1));
+    return 0;
+}
+long residentKb()
+{
+    return statusKb("VmRSS");
+}
+long peakKb()
+{
+    return statusKb("VmHWM");
+}
+void resetPeakMemory()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The memory a Requery of all 55 columns of the observations takes at its peak, against the memory
+// the recordset holds after opening (steady): both above the memory before opening, with the
+// connection's page cache already filled.
+void RequeryInspektionMemory_Layer(benchmark::State& state)
+{
+    auto conn = openLayer();
+    {
+        auto warm = ado::Recordset::create();
+        warm->open(kInspektion, conn);
+    }
+    double steady = 0, peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeakMemory();
+        const long before = residentKb();
+        auto rs = ado::Recordset::create();
+        rs->open(kInspektion, conn);
+        rs->setSort(QStringLiteral("Stationierung"));
+        const long opened = residentKb();
+        resetPeakMemory();
+        state.ResumeTiming();
+        rs->requery();
+        state.PauseTiming();
+        steady = std::max(steady, double(opened - before) / 1024.0);
+        peak = std::max(peak, double(std::max(peakKb(), residentKb()) - before) / 1024.0);
+        rs.reset();
+        state.ResumeTiming();
+    }
+    state.counters["steady MB"] = steady;
+    state.counters["peak MB"] = peak;
+    state.counters["peak/steady"] = steady > 0 ? peak / steady : 0;
+}
+BENCHMARK(RequeryInspektionMemory_Layer)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void RequeryInspektion_Bare(benchmark::State& state)
 {
