@@ -684,6 +684,10 @@ void Recordset::close()
     if (!d.isOpen)
         return;
     d.refuseInWillEvent(QStringLiteral("geschlossen"));
+    if (d.edit != adEditNone)
+        raise(err::IllegalOperation, kSource,
+              QStringLiteral("Das Recordset kann nicht geschlossen werden, solange ein Datensatz bearbeitet "
+                             "wird; speichern Sie ihn mit Update oder verwerfen Sie ihn mit CancelUpdate."));
     d.close();
 }
 
