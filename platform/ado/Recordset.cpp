@@ -638,12 +638,18 @@ RecordsetImpl& live(const std::unique_ptr<RecordsetImpl>& d)
     d->sync();
     return *d;
 }
-} // namespace
 
-// The public operations that raise events hold the recordset for the whole call (a handler may drop
-// the last reference to it: `const RecordsetPtr hold = weak_from_this().lock();`), and are
-// function-try-blocks that catch Superseded: an operation whose recordset a handler closed or re-read
-// ends there without error.
+// The public operations that raise events hold the recordset for the whole call when it has
+// subscribers (a handler may drop the last reference to it), and are function-try-blocks that catch
+// Superseded: an operation whose recordset a handler closed or re-read ends there without error.
+RecordsetPtr holdWhileHandlersRun(Recordset& rs)
+{
+    const auto& subs = rs.impl().subs;
+    const bool handlers =
+        std::any_of(std::begin(subs), std::end(subs), [](const auto& list) { return !list.empty(); });
+    return handlers ? rs.weak_from_this().lock() : nullptr;
+}
+} // namespace
 
 Recordset::Recordset() : m_impl(std::make_unique<RecordsetImpl>(this)) {}
 
@@ -775,7 +781,7 @@ QVariant Recordset::value(const QString& name) const
 
 void Recordset::setValue(int index, const QVariant& value)
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (index < 0 || index >= int(d.store->columns.size()))
         raise(err::ItemNotFound, kSource);
@@ -785,7 +791,7 @@ try {
 
 void Recordset::setValue(const QString& name, const QVariant& value)
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     const int c = d.columnOf(name);
     if (c < 0)
@@ -807,7 +813,7 @@ bool Recordset::eof() const
 
 void Recordset::moveFirst()
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     d.beginMove(adRsnMoveFirst);
     d.moveTo(0, adRsnMoveFirst);
@@ -816,7 +822,7 @@ try {
 
 void Recordset::moveLast()
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     d.beginMove(adRsnMoveLast);
     d.moveTo(d.count() - 1, adRsnMoveLast);
@@ -825,7 +831,7 @@ try {
 
 void Recordset::moveNext()
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (d.atEof())
         raise(err::NoCurrentRecord, kSource);
@@ -836,7 +842,7 @@ try {
 
 void Recordset::movePrevious()
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (d.atBof())
         raise(err::NoCurrentRecord, kSource);
@@ -873,7 +879,7 @@ int startPosition(RecordsetImpl& d, const QVariant& start)
 
 void Recordset::move(int n, const QVariant& start)
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (start.isValid()) {
         int base = startPosition(d, start);
@@ -915,7 +921,7 @@ int Recordset::absolutePosition() const
 
 void Recordset::setAbsolutePosition(int position)
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (position < 1 || position > d.count())
         raise(err::InvalidArgument, kSource);
@@ -943,7 +949,7 @@ QVariant Recordset::bookmark() const
 
 void Recordset::setBookmark(const QVariant& bookmark)
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     bool ok = false;
     const double id = bookmark.toDouble(&ok);
@@ -1022,7 +1028,7 @@ QVariant Recordset::filter() const
 
 void Recordset::setFilter(const QVariant& filter)
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     std::unique_ptr<Criteria> crit;
     std::vector<uint32_t> marks;
@@ -1066,7 +1072,7 @@ try {
 void Recordset::find(const QString& criteria, int skipRecords, SearchDirectionEnum direction,
                      const QVariant& start)
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     std::unique_ptr<Criteria> crit = Criteria::parse(criteria, *d.store);
     if (!crit->isSingleComparison())
@@ -1133,7 +1139,7 @@ try {
 
 void Recordset::addNew()
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     d.requireUpdatable();
     d.beginMove(adRsnMove);
@@ -1157,7 +1163,7 @@ try {
 
 void Recordset::addNew(const QStringList& fieldNames, const QVariantList& values)
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     if (fieldNames.size() != values.size())
         raise(err::InvalidArgument, kSource);
     addNew();
@@ -1175,7 +1181,7 @@ try {
 
 void Recordset::update()
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     d.save();
 } catch (const Superseded&) {
@@ -1183,7 +1189,7 @@ try {
 
 void Recordset::update(const QStringList& fieldNames, const QVariantList& values)
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     if (fieldNames.size() != values.size())
         raise(err::InvalidArgument, kSource);
     for (int i = 0; i < fieldNames.size(); ++i)
@@ -1194,7 +1200,7 @@ try {
 
 void Recordset::cancelUpdate()
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (d.edit == adEditInProgress) {
         if (!d.willChangeRecord(adRsnUndoUpdate))
@@ -1229,7 +1235,7 @@ void Recordset::updateBatch()
 
 void Recordset::deleteRecord(AffectEnum affect)
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (affect != adAffectCurrent)
         raise(err::FeatureNotAvailable, kSource,
@@ -1282,7 +1288,7 @@ int Recordset::status() const
 
 void Recordset::requery()
 try {
-    const RecordsetPtr hold = weak_from_this().lock();
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     live(m_impl).requery();
 } catch (const Superseded&) {
 }
