@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace ado {
 
@@ -101,6 +101,23 @@ bool isBookmarkEnum(const QVariant& v)
            id == QMetaType::Short || id == QMetaType::ULongLong;
 }
 
+// The row id a bookmark names: a whole number from 1 to the largest row id; 0 for any other value
+// (converted only once it is known to fit).
+uint32_t bookmarkId(const QVariant& v)
+{
+    bool ok = false;
+    const double id = v.toDouble(&ok);
+    if (!ok || !(id >= 1 && id <= double(std::numeric_limits<uint32_t>::max())) || id != std::floor(id))
+        return 0;
+    return uint32_t(id);
+}
+
+// A view position moved by n rows, held to BOF (-1) and EOF (count).
+int movedBy(int position, int64_t n, int count)
+{
+    return int(std::clamp<int64_t>(int64_t(position) + n, -1, count));
+}
+
 } // namespace
 
 namespace detail {
@@ -180,10 +197,11 @@ void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVa
         table = single && ci.isTableOrView(name);
     }
     const QString jet = table ? QStringLiteral("SELECT * FROM [%1]").arg(name) : src;
-    std::shared_ptr<RowStore> fresh = loadRows(ci, jet, vals);
-    if (!fresh)
+    const LoadedRows loaded = loadRows(ci, jet, vals);
+    if (!loaded.store)
         return; // a statement without rows: executed, the recordset stays closed
-    store = fresh;
+    store = loaded.store;
+    forms = loaded.forms;
     source = src;
     statement = jet;
     values = vals;
@@ -211,6 +229,7 @@ void RecordsetImpl::openDisconnected()
         raise(err::InvalidArgument, kSource,
               QStringLiteral("Das Recordset hat weder eine Quelle noch angefügte Felder."));
     store = std::make_shared<RowStore>();
+    forms.reset();
     store->setColumns(appended);
     source.clear();
     statement.clear();
@@ -239,6 +258,7 @@ void RecordsetImpl::close()
     pending.release();
     view.attach(nullptr);
     store.reset();
+    forms.reset();
     nameSlots.clear();
     nameHits.fill(NameHit{});
     conn.reset();
@@ -406,6 +426,8 @@ void RecordsetImpl::save()
             if (connected())
                 writer.insert(pending);
             const int phys = store->appendRow(pending.buffer, pending.changedCols.span());
+            if (connected())
+                writer.inserted(phys);
             view.appendRow(phys);
             view.markSynced();
             edit = adEditNone;
@@ -453,50 +475,46 @@ void RecordsetImpl::requery()
     refuseEdit(); // a handler may have begun one
     conn->impl().clearErrors();
     const QVariantList vals = command ? command->boundValues() : values;
-    std::shared_ptr<RowStore> fresh = loadRows(conn->impl(), statement, vals, store->rowCount());
+    RowReader reader(conn->impl(), statement, vals);
+    const std::shared_ptr<RowStore> fresh = reader.store();
     if (!fresh)
         raise(err::IllegalOperation, kSource);
-    // carry the bookmarks over by key (or by position without key)
-    const std::vector<int> key = writer.mainKey();
-    std::vector<uint32_t> ids(size_t(fresh->rowCount()));
-    uint32_t next = store->nextRowId();
-    if (!key.empty() && RowWriter::mainKey(*fresh, writer.uniqueTable) == key) {
-        std::unordered_set<uint32_t> used;
-        if (key.size() == 1 && store->columns[size_t(key[0])].storage == Storage::Int32) {
-            std::unordered_map<int64_t, uint32_t> old;
-            for (int r = 0; r < store->rowCount(); ++r)
-                if (store->isLive(r) && !store->isNull(r, key[0]))
-                    old.emplace(store->keyOf(r, key[0]).i, store->rowId(r));
-            for (int r = 0; r < fresh->rowCount(); ++r) {
-                uint32_t id = 0;
-                if (!fresh->isNull(r, key[0])) {
-                    auto it = old.find(fresh->keyOf(r, key[0]).i);
-                    if (it != old.end() && used.insert(it->second).second)
-                        id = it->second;
-                }
-                ids[size_t(r)] = id ? id : next++;
-            }
-        } else {
-            QHash<QString, uint32_t> old;
-            for (int r = 0; r < store->rowCount(); ++r)
-                if (store->isLive(r))
-                    old.insert(keySignature(*store, r, key), store->rowId(r));
-            for (int r = 0; r < fresh->rowCount(); ++r) {
-                uint32_t id = 0;
-                auto it = old.constFind(keySignature(*fresh, r, key));
-                if (it != old.constEnd() && used.insert(it.value()).second)
-                    id = it.value();
-                ids[size_t(r)] = id ? id : next++;
-            }
-        }
-    } else {
-        for (size_t r = 0; r < ids.size(); ++r)
-            ids[r] = uint32_t(r + 1);
-        next = std::max<uint32_t>(next, uint32_t(ids.size() + 1));
+    // the first row read while the old rows are held: a statement the database refuses, or a
+    // database locked by another connection, leaves the recordset as it was
+    bool more = reader.step();
+    // the bookmarks go over by key (or by position without key): only the keys and bookmarks of
+    // the old rows are held while the new rows load, not the rows themselves (a clone sharing them
+    // keeps them)
+    std::vector<int> key = writer.mainKey();
+    if (RowWriter::mainKey(*fresh, writer.uniqueTable) != key)
+        key.clear();
+    KeyedIds ids(*store, key);
+    const int expected = store->rowCount();
+    ++generation; // the rows go
+    writer.attach(nullptr, nullptr);
+    view.releaseRows();
+    store.reset();
+    forms.reset();
+    try {
+        if (expected > 0)
+            fresh->reserve(expected + expected / 16);
+        for (; more; more = reader.step())
+            reader.append();
+    } catch (...) {
+        // the old rows are gone: the recordset is left without rows
+        store = std::make_shared<RowStore>();
+        store->setColumns(fresh->columns);
+        store->tables = fresh->tables;
+        forms = std::make_shared<StoredForms>();
+        attachWriter();
+        buildNames();
+        view.replaceStore(store.get());
+        setPos(0);
+        throw;
     }
-    fresh->setRowIds(ids, next);
-    ++generation;
+    ids.assign(*fresh);
     store = fresh;
+    forms = reader.forms();
     attachWriter(); // the statements were prepared for the columns of the rows read before
     buildNames();
     view.replaceStore(store.get());
@@ -856,7 +874,7 @@ namespace {
 int startPosition(RecordsetImpl& d, const QVariant& start)
 {
     if (isBookmarkEnum(start)) {
-        switch (start.toInt()) {
+        switch (start.toLongLong()) { // whole, so that no value out of range passes as one of them
         case adBookmarkCurrent:
             return d.view.pos;
         case adBookmarkFirst:
@@ -867,9 +885,8 @@ int startPosition(RecordsetImpl& d, const QVariant& start)
             raise(err::InvalidArgument, kSource);
         }
     }
-    bool ok = false;
-    const double id = start.toDouble(&ok);
-    const int phys = ok && id >= 1 ? d.store->rowOfId(uint32_t(id)) : -1;
+    const uint32_t id = bookmarkId(start);
+    const int phys = id ? d.store->rowOfId(id) : -1;
     const int p = phys >= 0 && d.store->isLive(phys) ? d.posOf(phys) : -1;
     if (p < 0)
         raise(err::BadBookmark, kSource);
@@ -886,7 +903,7 @@ try {
         d.beginMove(adRsnMove);
         if (!isBookmarkEnum(start))
             base = startPosition(d, start); // positions may have moved with the save
-        d.moveTo(base + n, adRsnMove);
+        d.moveTo(movedBy(base, n, d.count()), adRsnMove);
         return;
     }
     if (n == 0) {
@@ -901,7 +918,7 @@ try {
         raise(err::NoCurrentRecord, kSource);
     d.beginMove(adRsnMove);
     const int cur = d.view.onDeleted && n > 0 ? d.view.pos - 1 : d.view.pos;
-    d.moveTo(cur + n, adRsnMove);
+    d.moveTo(movedBy(cur, n, d.count()), adRsnMove);
 } catch (const Superseded&) {
 }
 
@@ -951,9 +968,8 @@ void Recordset::setBookmark(const QVariant& bookmark)
 try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
-    bool ok = false;
-    const double id = bookmark.toDouble(&ok);
-    const int phys = ok && id >= 1 ? d.store->rowOfId(uint32_t(id)) : -1;
+    const uint32_t id = bookmarkId(bookmark);
+    const int phys = id ? d.store->rowOfId(id) : -1;
     if (phys < 0 || !d.store->isLive(phys) || d.posOf(phys) < 0)
         raise(err::BadBookmark, kSource);
     d.beginMove(adRsnMove);
@@ -968,9 +984,10 @@ CompareEnum Recordset::compareBookmarks(const QVariant& a, const QVariant& b) co
 {
     RecordsetImpl& d = live(m_impl);
     auto posOfMark = [&d](const QVariant& v) {
-        bool ok = false;
-        const double id = v.toDouble(&ok);
-        const int phys = ok && id >= 1 ? d.store->rowOfId(uint32_t(id)) : -1;
+        const uint32_t id = bookmarkId(v);
+        if (!id)
+            raise(err::BadBookmark, kSource);
+        const int phys = d.store->rowOfId(id);
         return phys >= 0 ? d.posOf(phys) : -1;
     };
     const int pa = posOfMark(a), pb = posOfMark(b);
@@ -1047,11 +1064,10 @@ try {
         byMarks = true;
         const QVariantList list = filter.toList();
         for (const QVariant& v : list) {
-            bool ok = false;
-            const double bm = v.toDouble(&ok);
-            if (!ok || bm < 1)
+            const uint32_t bm = bookmarkId(v);
+            if (!bm)
                 raise(err::BadBookmark, kSource);
-            marks.push_back(uint32_t(bm));
+            marks.push_back(bm);
         }
         stored = QVariant(list);
     } else if (filter.canConvert<int>()) {
@@ -1091,49 +1107,9 @@ try {
         sp = forward ? d.view.pos : d.view.pos - 1;
     else
         sp = d.view.pos;
-    sp += forward ? skipRecords : -skipRecords;
-    const int n = d.count();
-    int found = -1;
-    if (auto cand = crit->candidates(*d.store)) {
-        if (d.view.identity()) {
-            if (forward && sp < n) {
-                const int startPhys = sp <= 0 ? 0 : d.physAt(sp);
-                auto it = std::lower_bound(cand->begin(), cand->end(), startPhys);
-                for (; it != cand->end() && found < 0; ++it)
-                    if (d.store->isLive(*it) && crit->matches(*d.store, *it))
-                        found = d.posOf(*it);
-            } else if (!forward && sp >= 0) {
-                const int startPhys = d.physAt(std::min(sp, n - 1));
-                auto it = std::upper_bound(cand->begin(), cand->end(), startPhys);
-                while (it != cand->begin() && found < 0) {
-                    --it;
-                    if (d.store->isLive(*it) && crit->matches(*d.store, *it))
-                        found = d.posOf(*it);
-                }
-            }
-        } else {
-            for (int32_t r : *cand) {
-                const int p = d.posOf(r);
-                if (p < 0 || (forward ? p < sp : p > sp) || !crit->matches(*d.store, r))
-                    continue;
-                if (found < 0 || (forward ? p < found : p > found))
-                    found = p;
-            }
-        }
-    } else if (forward) {
-        for (int p = std::max(sp, 0); p < n; ++p)
-            if (crit->matches(*d.store, d.physAt(p))) {
-                found = p;
-                break;
-            }
-    } else {
-        for (int p = std::min(sp, n - 1); p >= 0; --p)
-            if (crit->matches(*d.store, d.physAt(p))) {
-                found = p;
-                break;
-            }
-    }
-    d.moveTo(found >= 0 ? found : (forward ? n : -1), adRsnMove);
+    sp = movedBy(sp, forward ? int64_t(skipRecords) : -int64_t(skipRecords), d.count());
+    const int found = d.view.find(*crit, sp, forward);
+    d.moveTo(found >= 0 ? found : (forward ? d.count() : -1), adRsnMove);
 } catch (const Superseded&) {
 }
 
@@ -1321,6 +1297,7 @@ RecordsetPtr Recordset::clone(LockTypeEnum lockType)
     e.originConn = d.originConn;
     e.lock = lockType == adLockUnspecified ? d.lock : lockType;
     e.store = d.store;
+    e.forms = d.forms;
     e.writer.updateCriteria = d.writer.updateCriteria;
     e.writer.uniqueTable = d.writer.uniqueTable;
     e.isOpen = true;

@@ -673,6 +673,16 @@ std::optional<std::vector<int32_t>> Criteria::candidates(RowStore& store) const
     return cand(*m_root, store);
 }
 
+const std::vector<int32_t>* Criteria::indexedRows(RowStore& store) const
+{
+    const Node& n = *m_root;
+    if (n.kind != Node::Compare || (n.op != Node::Eq && n.op != Node::IsNull))
+        return nullptr;
+    static const std::vector<int32_t> none;
+    const std::vector<int32_t>* rows = store.index(n.column).find(n.op == Node::IsNull ? IndexKey{} : n.key);
+    return rows ? rows : &none;
+}
+
 bool Criteria::isSingleComparison() const
 {
     return m_root->kind == Node::Compare;

@@ -38,6 +38,15 @@ void RecordView::replaceStore(RowStore* store)
     rebuild();
 }
 
+void RecordView::releaseRows()
+{
+    m_store = nullptr;
+    std::vector<int32_t>().swap(m_rows);
+    std::vector<uint32_t>().swap(m_stampOf);
+    std::vector<int32_t>().swap(m_posOfPhys);
+    m_mapValid = false;
+}
+
 void RecordView::setFilter(std::unique_ptr<Criteria> criteria, std::vector<uint32_t> marks, bool byMarks,
                            const QVariant& value)
 {
@@ -89,34 +98,61 @@ void RecordView::markSynced()
 {
     m_syncedVersion = m_store->version();
     m_knownRows = m_store->rowCount();
+    m_syncedCount = count();
+}
+
+bool RecordView::joins(int phys) const
+{
+    if (m_criteria)
+        return m_criteria->matches(*m_store, phys);
+    if (m_bookmarkFiltered)
+        return std::find(m_bookmarkFilter.begin(), m_bookmarkFilter.end(), m_store->rowId(phys)) !=
+               m_bookmarkFilter.end();
+    return true;
 }
 
 void RecordView::sync(bool adding)
 {
     if (!m_store || m_syncedVersion == m_store->version())
         return;
-    // rows were added or deleted through a clone
-    if (!m_identity) {
-        std::erase_if(m_rows, [this](int32_t r) { return !m_store->isLive(r); });
+    // rows were added or deleted through a clone: the cursor keeps its row, or (its row deleted)
+    // goes to the row that followed it, or stays at EOF
+    const bool atEnd = curPhys < 0 && pos >= m_syncedCount;
+    int following = pos; // the position of the row that followed a deleted current row
+    if (m_identity) {
+        if (curPhys >= 0)
+            following = m_store->livePrefix(curPhys);
+    } else {
+        size_t kept = 0;
+        int keptBefore = 0;
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const int32_t r = m_rows[i];
+            if (!m_store->isLive(r))
+                continue;
+            if (int(i) < pos)
+                ++keptBefore;
+            m_rows[kept++] = r;
+        }
+        m_rows.resize(kept);
+        following = keptBefore;
+        // the rows added join the view as the filter decides
         for (int r = m_knownRows; r < m_store->rowCount(); ++r)
-            if (m_store->isLive(r))
+            if (m_store->isLive(r) && joins(r))
                 m_rows.push_back(r);
         m_mapValid = false;
     }
     markSynced();
-    if (adding) {
+    if (adding || atEnd) {
         pos = count();
     } else if (curPhys >= 0) {
         if (m_store->isLive(curPhys)) {
             const int p = posOf(curPhys);
             if (p >= 0)
                 pos = p;
-        } else if (!onDeleted) {
+        } else {
             onDeleted = true;
-            pos = m_identity ? m_store->livePrefix(curPhys) : std::min(pos, count());
+            pos = following;
         }
-    } else if (pos > count()) {
-        pos = count();
     }
 }
 
@@ -141,6 +177,55 @@ void RecordView::removeAt(int p)
         return;
     m_rows.erase(m_rows.begin() + p);
     m_mapValid = false;
+}
+
+int RecordView::find(const Criteria& criteria, int from, bool forward) const
+{
+    const int n = count();
+    if (n == 0 || (forward ? from >= n : from < 0))
+        return -1;
+    from = std::clamp(from, 0, n - 1);
+    RowStore& store = *m_store;
+    const std::vector<int32_t>* const indexed = criteria.indexedRows(store);
+    if (indexed && indexed->empty())
+        return -1;
+    if (indexed && m_identity) {
+        // natural order: the rows of the index, in physical order, are in view order
+        const int startPhys = physAt(from);
+        if (forward) {
+            for (auto it = std::lower_bound(indexed->begin(), indexed->end(), startPhys);
+                 it != indexed->end(); ++it)
+                if (store.isLive(*it) && criteria.matches(store, *it))
+                    return posOf(*it);
+        } else {
+            for (auto it = std::upper_bound(indexed->begin(), indexed->end(), startPhys);
+                 it != indexed->begin();) {
+                --it;
+                if (store.isLive(*it) && criteria.matches(store, *it))
+                    return posOf(*it);
+            }
+        }
+        return -1;
+    }
+    // a walk over the view from the start; with an index it stops after as many rows as the index
+    // gives, and the nearest of those rows beyond the walk is looked up by position instead
+    const int step = forward ? 1 : -1;
+    const size_t limit = indexed ? std::max<size_t>(indexed->size(), 16) : SIZE_MAX;
+    int p = from;
+    for (size_t k = 0; p >= 0 && p < n && k < limit; ++k, p += step)
+        if (criteria.matches(store, physAt(p)))
+            return p;
+    if (!indexed || p < 0 || p >= n)
+        return -1;
+    int best = -1;
+    for (int32_t r : *indexed) {
+        const int q = posOf(r);
+        if (q < 0 || (forward ? q < p : q > p) || (best >= 0 && (forward ? q >= best : q <= best)))
+            continue;
+        if (criteria.matches(store, r))
+            best = q;
+    }
+    return best;
 }
 
 void RecordView::sortRows(std::vector<int32_t>& v) const

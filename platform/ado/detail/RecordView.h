@@ -15,8 +15,10 @@
 //   curPhys is that row, no longer live, and pos is the position of the row that followed it. While
 //   a row is being added, pos is count() and curPhys -1.
 //
-// Rows added by the recordset itself join its view at the end (also when sorted or filtered); rows
-// added through a clone join it at the next sync.
+// Rows added by the recordset itself join its view at the end (also when sorted or filtered). Rows
+// added or deleted through a clone are taken in at the next sync(): an added row joins at the end
+// when the filter takes it; the cursor keeps its row, goes to the row that followed it when its row
+// was deleted (also when it had been deleted here before), and stays at EOF.
 
 #include "ado/detail/Criteria.h"
 #include "ado/detail/RowStore.h"
@@ -44,6 +46,9 @@ public:
     // parsed again against its columns (dropped, with the filter, when they no longer fit) and the
     // rows are built anew; the cursor is not moved.
     void replaceStore(RowStore* store);
+    // Lets go of the rows of the view and of the store (keeping filter and sort) until
+    // replaceStore() gives it a new one.
+    void releaseRows();
 
     bool identity() const { return m_identity; }
     int count() const { return m_identity ? m_store->liveCount() : int(m_rows.size()); }
@@ -62,6 +67,12 @@ public:
     void appendRow(int phys);
     // The row at view position pos leaves the view (deleted by this recordset).
     void removeAt(int pos);
+
+    // The view position of the first row from position from on (forward) or from it back
+    // (backward) that meets a single comparison, -1 when there is none; from may lie before the
+    // first row or after the last. With an index on the compared column the search costs by the
+    // rows it passes, at most by the rows the index gives for the value.
+    int find(const Criteria& criteria, int from, bool forward) const;
 
     // Sort and filter (taking effect at the next rebuild()).
     const QString& sortText() const { return m_sortText; }
@@ -87,6 +98,8 @@ public:
 
 private:
     void sortRows(std::vector<int32_t>& v) const;
+    // Whether a row added through a clone belongs to the view (the filter's decision).
+    bool joins(int phys) const;
 
     RowStore* m_store = nullptr;
     bool m_identity = true;
@@ -97,6 +110,7 @@ private:
     mutable bool m_mapValid = false;
     uint64_t m_syncedVersion = 0;
     int m_knownRows = 0;
+    int m_syncedCount = 0; // count() at the last sync
     QString m_sortText;
     std::vector<SortKey> m_sortKeys;
     QVariant m_filterValue = QVariant(0);

@@ -74,6 +74,7 @@ public:
     bool isOpen = false;
     std::vector<ColumnMeta> appended; // fields appended before a disconnected open
     std::shared_ptr<RowStore> store;
+    std::shared_ptr<StoredForms> forms; // of the dates of store's rows stored in other forms
     QHash<QString, QVariant> otherProperties;
 
     // Field names (case-folded hash, first column of a name wins).
@@ -128,7 +129,7 @@ public:
     // Writing rows to the database (keyed by the store's base tables).
     RowWriter writer;
     // Points the writer at the connection and the store (after either changed).
-    void attachWriter() { writer.attach(conn ? &conn->impl() : nullptr, store.get()); }
+    void attachWriter() { writer.attach(conn ? &conn->impl() : nullptr, store.get(), forms.get()); }
 
     // Operations.
     void requireOpen() const;

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace ado::detail {
 
@@ -107,10 +108,18 @@ void bindCell(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const Cell& v)
 }
 
 // The value a row holds for a column, as the database stores it (for locating the row).
-void bindOriginal(sqlite3_stmt* stmt, int index, const RowStore& store, int row, int col)
+void bindOriginal(sqlite3_stmt* stmt, int index, const RowStore& store, const StoredForms* forms, int row,
+                  int col)
 {
     const ColumnMeta& m = store.columns[size_t(col)];
-    if (store.isNull(row, col)) {
+    if (const QVariant* form = forms ? forms->find(row, col) : nullptr) {
+        if (form->typeId() == QMetaType::QByteArray) {
+            const QByteArray b = form->toByteArray();
+            sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        } else {
+            ConnectionImpl::bindValue(stmt, index, *form);
+        }
+    } else if (store.isNull(row, col)) {
         sqlite3_bind_null(stmt, index);
     } else if (store.hasOdd(row, col)) {
         ConnectionImpl::bindValue(stmt, index, store.value(row, col));
@@ -125,6 +134,47 @@ void bindOriginal(sqlite3_stmt* stmt, int index, const RowStore& store, int row,
         sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     } else {
         ConnectionImpl::bindValue(stmt, index, store.value(row, col));
+    }
+}
+
+// Whether column i of a statement row holds exactly the text s.
+bool holdsText(sqlite3_stmt* st, int i, const char* s, int n)
+{
+    return sqlite3_column_type(st, i) == SQLITE_TEXT && sqlite3_column_bytes(st, i) == n &&
+           std::memcmp(sqlite3_column_text(st, i), s, size_t(n)) == 0;
+}
+
+// Whether column i of a statement row holds what binding a date column's value gives (the stored
+// form of a date, or a text as it is).
+bool boundAsStored(sqlite3_stmt* st, int i, const QVariant& held)
+{
+    if (held.typeId() == QMetaType::QDateTime) {
+        char text[kStoredDateChars];
+        return holdsText(st, i, text, storedDateChars(packDate(held.toDateTime()), text));
+    }
+    if (held.typeId() == QMetaType::QString) {
+        const QByteArray u = held.toString().toUtf8();
+        return holdsText(st, i, u.constData(), int(u.size()));
+    }
+    return !held.isValid() && sqlite3_column_type(st, i) == SQLITE_NULL;
+}
+
+// The value of column i of a statement row as the database holds it.
+QVariant storedValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                          sqlite3_column_bytes(st, i)));
+    case SQLITE_BLOB:
+        return QVariant(
+            QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+    default:
+        return QVariant();
     }
 }
 
@@ -188,6 +238,27 @@ private:
 
 // ---- Loading -------------------------------------------------------------------------------------
 
+void StoredForms::note(const RowStore& store, int row, int col, void* stmtPtr, int i)
+{
+    auto* st = static_cast<sqlite3_stmt*>(stmtPtr);
+    if (sqlite3_column_type(st, i) == SQLITE_NULL) {
+        erase(row, col);
+        return;
+    }
+    bool same;
+    if (!store.isNull(row, col) && !store.hasOdd(row, col)) {
+        // the date as the layer writes it, compared without a QDateTime (this runs for every date read)
+        char text[kStoredDateChars];
+        same = holdsText(st, i, text, storedDateChars(store.int64At(row, col), text));
+    } else {
+        same = boundAsStored(st, i, store.value(row, col));
+    }
+    if (same)
+        erase(row, col);
+    else
+        set(row, col, storedValue(st, i));
+}
+
 void EditBuffer::reset(size_t n)
 {
     if (buffer.size() != n || changed.size() != n) {
@@ -203,18 +274,18 @@ void EditBuffer::reset(size_t n)
     changedCols.clear();
 }
 
-std::shared_ptr<RowStore> loadRows(ConnectionImpl& ci, const QString& jet, const QVariantList& vals,
-                                   int expectedRows)
+RowReader::RowReader(ConnectionImpl& ci, const QString& jet, const QVariantList& vals) : m_conn(ci)
 {
     ci.requireOpen(kSource);
-    StatementLease lease = ci.prepareJet(jet, vals);
-    sqlite3_stmt* st = lease.get();
+    m_lease = ci.prepareJet(jet, vals);
+    sqlite3_stmt* st = m_lease.get();
     const int n = sqlite3_column_count(st);
     if (n == 0) {
         ci.stepDone(st);
-        return nullptr;
+        return;
     }
-    auto fresh = std::make_shared<RowStore>();
+    m_store = std::make_shared<RowStore>();
+    RowStore* const fresh = m_store.get();
     std::vector<ColumnMeta> metas(static_cast<size_t>(n));
     std::vector<BaseTable> tables;
     std::vector<const TableInfo*> infos;
@@ -301,23 +372,54 @@ std::shared_ptr<RowStore> loadRows(ConnectionImpl& ci, const QString& jet, const
     }
     fresh->setColumns(std::move(metas));
     fresh->tables = std::move(tables);
-    if (expectedRows > 0)
-        fresh->reserve(expectedRows + expectedRows / 16);
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        fresh->appendFromStatement(st);
+    m_forms = std::make_shared<StoredForms>();
+    for (int i = 0; i < n; ++i)
+        if (fresh->columns[size_t(i)].storage == Storage::Date)
+            m_dateColumns.push_back(i);
+}
+
+bool RowReader::step()
+{
+    const int rc = sqlite3_step(m_lease.get());
+    if (rc == SQLITE_ROW)
+        return true;
     if (rc != SQLITE_DONE)
-        ci.raiseEngine(rc, kSource);
-    return fresh;
+        m_conn.raiseEngine(rc, kSource);
+    return false;
+}
+
+void RowReader::append()
+{
+    const int row = m_store->rowCount();
+    m_store->appendFromStatement(m_lease.get());
+    for (int c : m_dateColumns)
+        m_forms->note(*m_store, row, c, m_lease.get(), c);
+}
+
+void RowReader::readAll(int expectedRows)
+{
+    if (expectedRows > 0)
+        m_store->reserve(expectedRows + expectedRows / 16);
+    while (step())
+        append();
+}
+
+LoadedRows loadRows(ConnectionImpl& ci, const QString& jet, const QVariantList& vals, int expectedRows)
+{
+    RowReader reader(ci, jet, vals);
+    if (reader.store())
+        reader.readAll(expectedRows);
+    return LoadedRows{reader.store(), reader.forms()};
 }
 
 // ---- Writing -------------------------------------------------------------------------------------
 
-void RowWriter::attach(ConnectionImpl* conn, RowStore* store)
+void RowWriter::attach(ConnectionImpl* conn, RowStore* store, StoredForms* forms)
 {
     dropStatements();
     m_conn = conn;
     m_store = store;
+    m_forms = forms;
 }
 
 int RowWriter::targetTable() const
@@ -438,6 +540,7 @@ void RowWriter::insert(EditBuffer& edit)
     const int t = insertTable(edit);
     const auto& cols = m_store->columns;
     auto& buffer = edit.buffer;
+    m_insertedForms.clear();
     InsertStatement& is = insertStatementFor(t, edit);
     {
         sqlite3_stmt* st = is.insert.get();
@@ -463,11 +566,22 @@ void RowWriter::insert(EditBuffer& edit)
         if (sqlite3_step(st) == SQLITE_ROW) {
             for (size_t k = 0; k < is.readBack.size(); ++k) {
                 const size_t c = size_t(is.readBack[k]);
-                buffer[c].set(valueFromStatement(st, int(k), cols[c]));
+                QVariant value = valueFromStatement(st, int(k), cols[c]);
+                if (cols[c].storage == Storage::Date && !boundAsStored(st, int(k), value))
+                    m_insertedForms.emplace_back(int(c), storedValue(st, int(k)));
+                buffer[c].set(std::move(value));
                 edit.markChanged(int(c));
             }
         }
     }
+}
+
+void RowWriter::inserted(int row)
+{
+    if (m_forms)
+        for (const auto& [col, form] : m_insertedForms)
+            m_forms->set(row, col, form);
+    m_insertedForms.clear();
 }
 
 void RowWriter::update(int row, const EditBuffer& edit)
@@ -530,7 +644,7 @@ void RowWriter::update(int row, const EditBuffer& edit)
         for (int c : setCols)
             bindCell(st, i++, cols[size_t(c)], edit.buffer[size_t(c)]);
         for (int c : whereCols)
-            bindOriginal(st, i++, *m_store, row, c);
+            bindOriginal(st, i++, *m_store, m_forms, row, c);
         const int changes = ci.stepDone(st);
         if (changes == 0) {
             Error e{err::RowNotLocated, kSource, errorText(err::RowNotLocated)};
@@ -541,6 +655,10 @@ void RowWriter::update(int row, const EditBuffer& edit)
             insufficientKey(); // the savepoint takes the change back
     }
     sp.release();
+    // the changed columns hold the values as the writer wrote them
+    if (m_forms)
+        for (int c : edit.changedCols)
+            m_forms->erase(row, c);
 }
 
 void RowWriter::remove(int row)
@@ -567,7 +685,7 @@ void RowWriter::remove(int row)
     StatementLease lease = ci.prepare(
         QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(bt.name), where.join(QLatin1String(" AND "))));
     for (size_t k = 0; k < whereCols.size(); ++k)
-        bindOriginal(lease.get(), int(k) + 1, *m_store, row, whereCols[k]);
+        bindOriginal(lease.get(), int(k) + 1, *m_store, m_forms, row, whereCols[k]);
     const int changes = ci.stepDone(lease.get());
     if (changes == 0) {
         Error e{err::RowNotLocated, kSource, errorText(err::RowNotLocated)};
@@ -611,10 +729,14 @@ void RowWriter::refresh(int phys, bool markMissing)
             QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                 .arg(names.join(QLatin1Char(',')), quoted(bt.name), where.join(QLatin1String(" AND "))));
         for (size_t k = 0; k < bt.keyColumns.size(); ++k)
-            bindOriginal(lease.get(), int(k) + 1, *store, phys, bt.keyColumns[k]);
+            bindOriginal(lease.get(), int(k) + 1, *store, m_forms, phys, bt.keyColumns[k]);
         const int rc = sqlite3_step(lease.get());
         if (rc == SQLITE_ROW) {
             store->refreshFromStatement(phys, lease.get(), read);
+            if (m_forms)
+                for (size_t k = 0; k < read.size(); ++k)
+                    if (cols[size_t(read[k])].storage == Storage::Date)
+                        m_forms->note(*store, phys, read[k], lease.get(), int(k));
             if (int(t) == primary)
                 store->setDbDeleted(phys, false);
         } else if (rc == SQLITE_DONE) {
@@ -650,6 +772,62 @@ QString keySignature(const RowStore& s, int row, const std::vector<int>& cols)
     return sig;
 }
 
+KeyedIds::KeyedIds(const RowStore& old, const std::vector<int>& key) : m_key(key)
+{
+    m_next = old.nextRowId();
+    if (key.empty())
+        return;
+    m_byNumber = key.size() == 1 && old.columns[size_t(key[0])].storage == Storage::Int32;
+    if (m_byNumber) {
+        m_numbers.reserve(size_t(old.liveCount()));
+        for (int r = 0; r < old.rowCount(); ++r) {
+            if (!old.isLive(r))
+                continue;
+            const IndexKey k = old.keyOf(r, key[0]);
+            if (k.kind == IndexKey::Int)
+                m_numbers.emplace_back(k.i, old.rowId(r));
+        }
+        // by key, the rows of one key in their order
+        std::stable_sort(m_numbers.begin(), m_numbers.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    } else {
+        m_texts.reserve(old.liveCount());
+        for (int r = 0; r < old.rowCount(); ++r)
+            if (old.isLive(r))
+                m_texts.insert(keySignature(old, r, key), old.rowId(r));
+    }
+}
+
+void KeyedIds::assign(RowStore& fresh)
+{
+    std::vector<uint32_t> ids(size_t(fresh.rowCount()));
+    uint32_t next = m_next;
+    if (m_key.empty()) {
+        // without a key the rows are matched by position
+        for (size_t r = 0; r < ids.size(); ++r)
+            ids[r] = uint32_t(r + 1);
+        next = std::max<uint32_t>(next, uint32_t(ids.size() + 1));
+    } else if (m_byNumber) {
+        for (int r = 0; r < fresh.rowCount(); ++r) {
+            uint32_t id = 0;
+            const IndexKey k = fresh.keyOf(r, m_key[0]);
+            if (k.kind == IndexKey::Int) {
+                auto it = std::lower_bound(m_numbers.begin(), m_numbers.end(), k.i,
+                                           [](const auto& e, int64_t v) { return e.first < v; });
+                for (; it != m_numbers.end() && it->first == k.i && !id; ++it)
+                    std::swap(id, it->second); // each old row's id goes to one new row
+            }
+            ids[size_t(r)] = id ? id : next++;
+        }
+    } else {
+        for (int r = 0; r < fresh.rowCount(); ++r) {
+            const uint32_t id = m_texts.take(keySignature(fresh, r, m_key));
+            ids[size_t(r)] = id ? id : next++;
+        }
+    }
+    fresh.setRowIds(ids, next);
+}
+
 std::vector<int> RowWriter::mainKey() const
 {
     return mainKey(*m_store, uniqueTable);
@@ -675,7 +853,8 @@ void RowWriter::refreshAll(const QString& jet, const QVariantList& vals)
     if (key.empty())
         insufficientKey();
     RowStore* const store = m_store;
-    std::shared_ptr<RowStore> fresh = loadRows(*m_conn, jet, vals);
+    const LoadedRows loaded = loadRows(*m_conn, jet, vals);
+    const RowStore* const fresh = loaded.store.get();
     if (!fresh)
         return;
     QHash<QString, int> rowsOf;
@@ -690,8 +869,15 @@ void RowWriter::refreshAll(const QString& jet, const QVariantList& vals)
             store->setDbDeleted(r, true);
             continue;
         }
-        for (int c = 0; c < ncol; ++c)
+        for (int c = 0; c < ncol; ++c) {
             store->setValue(r, c, fresh->value(it.value(), c));
+            if (m_forms) {
+                if (const QVariant* form = loaded.forms->find(it.value(), c))
+                    m_forms->set(r, c, *form);
+                else
+                    m_forms->erase(r, c);
+            }
+        }
         store->setDbDeleted(r, false);
     }
 }

@@ -13,6 +13,7 @@
 #include "ado/detail/ConnectionImpl.h"
 #include "ado/detail/RowStore.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 
@@ -65,19 +66,94 @@ struct EditBuffer {
     }
 };
 
-// Reads the rows of a Jet statement into a new store, with the base tables, keys and attributes of
-// its columns; nullptr for a statement that gives no rows (it has been executed).
-std::shared_ptr<RowStore> loadRows(ConnectionImpl& conn, const QString& jet, const QVariantList& values,
-                                   int expectedRows = 0);
+// The values of cells as the database holds them, kept where the store holds them in another form,
+// so that a row is located by exactly what is stored: dates stored in another text form than the
+// one the layer writes ('2024-01-02', '2024-01-02T03:04', '02.01.2024') or as numbers. Shared, as the
+// store is, by a recordset and its clones.
+class StoredForms {
+public:
+    const QVariant* find(int row, int col) const
+    {
+        if (m_cells.empty())
+            return nullptr;
+        auto it = m_cells.find(key(row, col));
+        return it == m_cells.end() ? nullptr : &it->second;
+    }
+    void set(int row, int col, const QVariant& v) { m_cells[key(row, col)] = v; }
+    void erase(int row, int col)
+    {
+        if (!m_cells.empty())
+            m_cells.erase(key(row, col));
+    }
+    // Keeps what column i of a statement's row (sqlite3_stmt*) holds for the date cell (row, col)
+    // of store when the store's value would be bound in another form; drops the cell's form when
+    // not.
+    void note(const RowStore& store, int row, int col, void* stmt, int i);
+
+private:
+    static uint64_t key(int row, int col) { return (uint64_t(uint32_t(row)) << 32) | uint32_t(col); }
+    std::unordered_map<uint64_t, QVariant> m_cells;
+};
+
+// Reads the rows of a Jet statement into a new store. The statement is prepared, and the base
+// tables, keys and attributes of its columns found, when the reader is made; the rows are read
+// after, so that a caller can see the statement succeed before it lets go of what it held.
+class RowReader {
+public:
+    RowReader(ConnectionImpl& conn, const QString& jet, const QVariantList& values);
+    // The store the rows go into; nullptr for a statement that gives no rows (it has been executed).
+    const std::shared_ptr<RowStore>& store() const { return m_store; }
+    // The forms of the dates of the rows read that are stored otherwise than the layer writes them.
+    const std::shared_ptr<StoredForms>& forms() const { return m_forms; }
+    // Steps to the next row; false after the last one (raises when the database fails).
+    bool step();
+    // Appends the row stepped to.
+    void append();
+    // Steps to and appends every row that is left.
+    void readAll(int expectedRows = 0);
+
+private:
+    ConnectionImpl& m_conn;
+    StatementLease m_lease;
+    std::shared_ptr<RowStore> m_store;
+    std::shared_ptr<StoredForms> m_forms;
+    std::vector<int> m_dateColumns;
+};
+
+// The rows of a Jet statement read at once (see RowReader); no store for a statement without rows.
+struct LoadedRows {
+    std::shared_ptr<RowStore> store;
+    std::shared_ptr<StoredForms> forms;
+};
+LoadedRows loadRows(ConnectionImpl& conn, const QString& jet, const QVariantList& values,
+                    int expectedRows = 0);
 
 // The key of a row as one text (for matching the rows of two stores by key).
 QString keySignature(const RowStore& store, int row, const std::vector<int>& cols);
 
+// The bookmarks (row ids) of the rows of a store by their keys, held in place of the rows while a
+// Requery loads the rows anew: a new row whose key an old row had gets that row's id (each id goes
+// to one row), every other row a new id. Without a key the rows keep the ids of their positions.
+class KeyedIds {
+public:
+    // key: the key columns, or empty to match by position.
+    KeyedIds(const RowStore& old, const std::vector<int>& key);
+    // Gives the rows of fresh (loaded with the same columns) their ids.
+    void assign(RowStore& fresh);
+
+private:
+    std::vector<int> m_key;
+    uint32_t m_next = 1;
+    bool m_byNumber = false;
+    std::vector<std::pair<int64_t, uint32_t>> m_numbers; // a whole-number key: (key, id) by key
+    QHash<QString, uint32_t> m_texts;                    // any other key: by its signature
+};
+
 class RowWriter {
 public:
-    // What the writer writes to and from: the connection (nullptr when the recordset has none) and
-    // the store. Drops the prepared statements.
-    void attach(ConnectionImpl* conn, RowStore* store);
+    // What the writer writes to and from: the connection (nullptr when the recordset has none), the
+    // store and the stored forms of its dates (may be nullptr). Drops the prepared statements.
+    void attach(ConnectionImpl* conn, RowStore* store, StoredForms* forms = nullptr);
     ConnectionImpl* connection() const { return m_conn; }
 
     // "Update Criteria" (UpdateCriteriaEnum) and "Unique Table" (the table that the rows of a
@@ -95,8 +171,10 @@ public:
     static std::vector<int> mainKey(const RowStore& store, const QString& uniqueTable);
 
     // Inserts the pending new row into its table; the values the database gave it (the rowid,
-    // defaults, values set by triggers) are put into edit.
+    // defaults, values set by triggers) are put into edit. inserted() tells the writer the row of
+    // the store the new row went into.
     void insert(EditBuffer& edit);
+    void inserted(int row);
     // Writes the changed values of edit to the tables of row.
     void update(int row, const EditBuffer& edit);
     // Deletes row from its table.
@@ -131,6 +209,8 @@ private:
 
     ConnectionImpl* m_conn = nullptr;
     RowStore* m_store = nullptr;
+    StoredForms* m_forms = nullptr;
+    std::vector<std::pair<int, QVariant>> m_insertedForms; // of the row inserted last
     std::unordered_map<std::string, InsertStatement> m_insertStatements;
     InsertStatement* m_lastInsert = nullptr; // the one used last (rows added one after another)
     std::vector<int> m_insertColumns;        // scratch: the columns of the row being inserted
