@@ -91,6 +91,16 @@ QList<int> column(ado::Recordset& rs, const QString& field)
     return out;
 }
 
+int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const com::ComError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
 int countRows(const ado::ConnectionPtr& conn, const QString& table, const QString& where)
 {
     const QByteArray sql = (QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table) +

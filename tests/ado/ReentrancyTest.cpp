@@ -19,15 +19,7 @@ using namespace ado;
 
 namespace {
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const com::ComError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using adotest::errorOf;
 
 enum class Ev {
     WillMove,
