@@ -33,7 +33,7 @@ test: build
 # The sanitizers' options are set per test by the build (see cmake/FqHelpers.cmake).
 test-sanitize: deps
 	@if [ ! -f $(ASAN)/build.ninja ]; then \
-	    cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFQ_SANITIZE=ON; \
+	    cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFQ_SANITIZE=ON; \
 	fi
 	@cmake --build $(ASAN) -j $(JOBS)
 	@ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
