@@ -9,10 +9,10 @@
 #include "modUtil.h"
 #include "MRUManager.h"
 #include "ProjectCatalogue.h"
+#include "ServerMessages.h"
 #include "TabellenID.h"
 
 #include "forms/FileDialogs.h"
-#include "forms/MsgBox.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -31,6 +31,16 @@ const QString kFilter = QStringLiteral("FQ Datenbank (*.fq7)|*.fq7");
 bool automationMode()
 {
     return gStartMode == mainprogram::AutomationServer;
+}
+
+// Whether the open project has selections; without any the selection list offers nothing.
+bool hasSelections()
+{
+    ProjectCatalogue& cat = catalogue();
+    if (!cat.isOpen())
+        return false;
+    const ado::RecordsetPtr auswahl = cat.recordset(QStringLiteral("rsAuswahl"));
+    return auswahl && auswahl->isOpen() && auswahl->recordCount() > 0;
 }
 } // namespace
 
@@ -58,6 +68,8 @@ BasicMainWindow::BasicMainWindow(QWidget* parent) : QMainWindow(parent)
     cboAuswahl->setObjectName(QStringLiteral("cboAuswahl"));
     cboAuswahl->setToolTip(QStringLiteral("aktuelle Auswahl einstellen"));
     cboAuswahl->setMinimumWidth(113); // 1695 twips
+    // The entries come and go with the project, also after the window was first shown.
+    cboAuswahl->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     toolbar->addWidget(cboAuswahl);
 
     treExplorer = new QTreeWidget(this);
@@ -119,6 +131,7 @@ void BasicMainWindow::Load()
         return;
     m_loaded = true;
     modUtil::SetMainCaption(QString());
+    setStatusText(QStringLiteral("Bereit")); // as after a project was opened or closed
     GlobalVars& globals = GlobalVars::instance();
     m_mru = new MRUManager(this);
     m_mru->onOpen = [](const QString& path) {
@@ -161,7 +174,10 @@ void BasicMainWindow::closeEvent(QCloseEvent* event)
     // The program itself unloads the window without closing it: a close comes from the user.
     if (automationMode()) {
         event->ignore();
-        forms::MsgBox(QStringLiteral(
+        // Shown to the user even in server mode, as a note that closes itself: a modal box
+        // would hold up the calls of the automation clients until someone answered it.
+        servermode::ShowBoxes shown;
+        modUtil::ShowTempMessage(QStringLiteral(
             "FQ kann nicht manuell beendet werden, wenn es als Automationsserver gestartet wurde."));
     } else {
         event->accept();
@@ -179,7 +195,7 @@ void BasicMainWindow::setDBIsOpen(bool open)
 {
     mnuDateiSchliessen->setEnabled(open && !automationMode());
     mnuDateiRecentFiles->setEnabled(!automationMode());
-    cboAuswahl->setEnabled(open);
+    cboAuswahl->setEnabled(open && hasSelections());
     EnableDisableAll();
 }
 
@@ -191,8 +207,7 @@ void BasicMainWindow::EnableDisableAll()
     const ado::RecordsetPtr liegenschaft = cat.recordset(QStringLiteral("rsLiegenschaft"));
     if (!liegenschaft || !liegenschaft->isOpen())
         return;
-    const ado::RecordsetPtr auswahl = cat.recordset(QStringLiteral("rsAuswahl"));
-    cboAuswahl->setEnabled(auswahl && auswahl->isOpen() && auswahl->recordCount() > 0);
+    cboAuswahl->setEnabled(hasSelections());
 }
 
 RecentFiles* BasicMainWindow::MRUMan()

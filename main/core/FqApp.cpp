@@ -97,6 +97,13 @@ com::ObjectPtr FqApp::Dialoge()
     return std::make_shared<IDialoge>();
 }
 
+const QList<const QMetaObject*>& automationClasses()
+{
+    static const QList<const QMetaObject*> classes{&FqApp::staticMetaObject, &IDaten::staticMetaObject,
+                                                   &IDialoge::staticMetaObject};
+    return classes;
+}
+
 void registerAutomationClasses()
 {
     com::ClassTable& table = com::ClassTable::instance();

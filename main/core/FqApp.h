@@ -13,6 +13,7 @@
 
 #include "com/ClassTable.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -22,6 +23,15 @@ class FqApp : public QObject {
     Q_CLASSINFO("InterfaceId", "{2F08942C-AE94-47E4-BAB8-03DC8488BC10}")
     Q_CLASSINFO("TypeLibId", "{B71D72D2-BA82-4C32-8409-9A914C4ABB29}")
     Q_CLASSINFO("ProgId", "FQ03.FqApp")
+    // Dispatch identifiers as VB numbers the members of a class: properties 0x6803xxxx, methods
+    // 0x6003xxxx, the low word counting the members in their order.
+    Q_CLASSINFO("DispId:Daten", "0x68030000")
+    Q_CLASSINFO("DispId:Dialoge", "0x68030001")
+    Q_CLASSINFO("DispId:Show", "0x60030002")
+    Q_CLASSINFO("DispId:Hide", "0x60030003")
+    Q_CLASSINFO("DispId:OpenDatabase", "0x60030004")
+    Q_CLASSINFO("DispId:CloseDatabase", "0x60030005")
+    Q_CLASSINFO("DispId:hello", "0x60030006")
     Q_PROPERTY(com::ObjectPtr Daten READ Daten)
     Q_PROPERTY(com::ObjectPtr Dialoge READ Dialoge)
 
@@ -52,5 +62,7 @@ public:
     static int liveObjects();
 };
 
-// Registers FqApp, IDaten and IDialoge in the class table.
+// The classes of the automation interface: FqApp, IDaten and IDialoge.
+const QList<const QMetaObject*>& automationClasses();
+// Registers the classes of the automation interface in the class table.
 void registerAutomationClasses();

@@ -91,6 +91,11 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
                       forms::vbExclamation, QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
         return false;
     }
+    if (!IsProjectFile(strDatei)) {
+        forms::MsgBox(NotAProjectFileMessage(strDatei), forms::vbExclamation,
+                      QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
+        return false;
+    }
 
     OpeningFlag opening;
     FQStatusBar& status = FQStatusBar::instance();

@@ -25,7 +25,9 @@ namespace modDBUtil {
 // Opens strDatei as the project; True when it is open afterwards. Surrounding double quotes are
 // removed from strDatei, and a conversion replaces it with the path of the new file. A file that
 // does not exist is refused with "Die Datei '<path>' existiert nicht." and "Bitte überprüfen Sie Ihre
-// Eingabe." (title "FQ-Datenbank öffnen"); the project that is open stays open. Otherwise the open
+// Eingabe." (title "FQ-Datenbank öffnen"); so is a file that is no project file of this system
+// (IsProjectFile) with "'<path>' ist keine Projektdatei von FQ."; the project that is open stays
+// open in both cases. Otherwise the open
 // project is closed, the file opened and upgraded, converted when bConvert, the catalogue bound and
 // opened, and the reference lookups, the explorer tree, the ID counters, the caption, the
 // recent-files list (bAddToMRU), the selection list, the main window's commands and the section
@@ -40,6 +42,14 @@ bool OpenAndConvertProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgre
 // the file when bCompact and the setting Compact are on. Without an open project it only resets
 // the main window. True unless an error occurred (it is shown).
 bool CloseProjectDb(bool bCompact, bool bKeepTree);
+
+// Whether a file is a project file of this system, also of an earlier version: an SQLite database
+// (opened read-only, nothing written) that holds the tables of the survey hierarchy and the ID
+// counters. False for an empty file, a text file, another program's database and a file that
+// cannot be read.
+bool IsProjectFile(const QString& path);
+// The refusal of a file that is no project file: "'<path>' ist keine Projektdatei von FQ."
+QString NotAProjectFileMessage(const QString& path);
 
 // Lets the client cursor keep an index on the recordset's field named exactly "ID"; errors are
 // ignored.

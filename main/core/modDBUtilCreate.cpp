@@ -192,7 +192,7 @@ bool CreateProjectDb(const QString& strDatei)
 
         TabVariablen variablen;
         variablen.setWert(QStringLiteral("ProjektAngelegt"),
-                          basic::Format(QDateTime::currentDateTime(), QStringLiteral("dd/mm/yyyy ttttt")));
+                          basic::Format(basic::Now(), QStringLiteral("dd/mm/yyyy ttttt")));
         variablen.setWert(QStringLiteral("ProgrammVersion"), versionText());
         variablen.setWert(QStringLiteral("ProjektVersion"),
                           QStringLiteral("Programm: ") + variablen.Wert(QStringLiteral("ProgrammVersion")) +

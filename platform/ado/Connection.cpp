@@ -319,7 +319,9 @@ void ConnectionImpl::bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
         return;
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
-        const QByteArray t = storedDateText(packDate(v.toDateTime()));
+        // a date alone is its midnight, also where a zone's clock skips it
+        const QByteArray t = storedDateText(v.typeId() == QMetaType::QDate ? packDate(v.toDate(), QTime(0, 0))
+                                                                           : packDate(v.toDateTime()));
         sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         return;
     }

@@ -2,17 +2,11 @@
 
 #include "ado/detail/ConnectionImpl.h"
 #include "ado/detail/RecordsetImpl.h"
-#include "basic/Basic.h"
-#include "jetsql/JetSql.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <numeric>
 
 namespace ado {
 

@@ -17,7 +17,12 @@
 //       InvokeId(i dispId, u kind, av args) -> (v result, av args) args come back with the
 //                                                values of by-reference parameters
 //       IdOfName(s member) -> (b found, i dispId)
-//       Release()                                the caller drops its reference
+//       Release()                                the caller drops one reference
+// Both nodes answer org.freedesktop.DBus.Introspectable.Introspect with these interfaces, and the
+// calls of one connection are served one at a time, in order.
+// Every path the server hands out (by CreateObject, in a result, in the returned arguments unless
+// it is the object the caller passed at that place) is one reference of the calling connection,
+// which Release drops again (see Server.h).
 // Values travel as D-Bus values: texts s, Booleans b, numbers n/i/x/y/q/u/t/d, byte arrays ay,
 // text lists as, arrays av, maps a{sv}, objects o ("/" is Nothing); Null, dates and times as the
 // structure (ss) ("null", ""), ("date", "yyyy-MM-dd"), ("datetime", ISO 8601 with milliseconds),
@@ -27,6 +32,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 
 namespace automation {
@@ -50,6 +56,13 @@ inline QString defaultBusName()
 }
 inline constexpr const char* BusNameVariable = "FQ_AUTOMATION_BUS_NAME";
 inline constexpr const char* ClientVariable = "FQ_AUTOMATION_CLIENT";
+// Seconds (a decimal number) after which the server releases the references of a client that
+// left the bus without releasing them; defaultReleaseTimeout() when not set.
+inline constexpr const char* ReleaseTimeoutVariable = "FQ_AUTOMATION_RELEASE_TIMEOUT";
+inline std::chrono::milliseconds defaultReleaseTimeout()
+{
+    return std::chrono::minutes(5);
+}
 
 inline QString factoryPath()
 {

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <map>
@@ -46,6 +47,9 @@ namespace detail {
 struct RemoteObject {
     std::shared_ptr<Session> session;
     QString path;
+    // How often the server handed the object to this client: each time is one reference, which
+    // the end of the last Proxy releases.
+    int references = 0;
     ~RemoteObject();
 };
 
@@ -96,8 +100,10 @@ struct Session : std::enable_shared_from_this<Session> {
         return reply.isValid() && reply.value();
     }
 
+    // The Proxy of a path the server handed out: one reference more.
     Proxy proxyFor(const QString& path);
-    void release(const QString& path);
+    // Releases one reference; false when the server did not take it.
+    bool release(const QString& path);
 
     wire::ObjectCodec codec()
     {
@@ -178,6 +184,15 @@ struct Session : std::enable_shared_from_this<Session> {
                                 com::vbErrorText(com::vberr::AutomationError));
         const QVariant result = wire::decode(out.at(0), c, busName);
         QVariantList back = wire::decodeList(out.at(1), c, busName);
+        // An object passed and handed back at the same place is no new reference.
+        for (qsizetype i = 0; i < std::min(back.size(), args.size()); ++i) {
+            if (Proxy::holdsProxy(args.at(i)) && Proxy::holdsProxy(back.at(i))) {
+                const Proxy sent = args.at(i).value<Proxy>();
+                const Proxy received = back.at(i).value<Proxy>();
+                if (sent.d && sent.d == received.d)
+                    --received.d->references;
+            }
+        }
         if (back.size() == args.size())
             args = std::move(back);
         return result;
@@ -187,7 +202,9 @@ struct Session : std::enable_shared_from_this<Session> {
 RemoteObject::~RemoteObject()
 {
     try {
-        session->release(path);
+        for (int i = 0; i < references; ++i)
+            if (!session->release(path))
+                break;
     } catch (...) {
         // The server is gone: nothing is left to release.
     }
@@ -196,25 +213,28 @@ RemoteObject::~RemoteObject()
 Proxy Session::proxyFor(const QString& path)
 {
     auto& slot = cache[path];
-    if (auto existing = slot.lock())
+    if (auto existing = slot.lock()) {
+        ++existing->references;
         return Proxy(existing);
+    }
     auto object = std::make_shared<RemoteObject>();
     object->session = shared_from_this();
     object->path = path;
+    object->references = 1;
     slot = object;
     return Proxy(object);
 }
 
-void Session::release(const QString& path)
+bool Session::release(const QString& path)
 {
     if (const auto it = cache.find(path); it != cache.end() && it->second.expired())
         cache.erase(it);
     if (!conn.isConnected())
-        return;
+        return false;
     const QDBusMessage message =
         QDBusMessage::createMethodCall(busName, path, dispatchInterface(), QStringLiteral("Release"));
     // Waits for the server, so that the release is done (and the server may have ended) on return.
-    conn.call(message, QDBus::Block, callTimeout);
+    return conn.call(message, QDBus::Block, callTimeout).type() == QDBusMessage::ReplyMessage;
 }
 
 } // namespace detail

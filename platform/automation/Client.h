@@ -22,9 +22,10 @@
 // Nothing; 429 when the server cannot be started or reached.
 //
 // Each client has a connection of its own to the session bus; its objects are released on the
-// server when their last Proxy goes (or explicitly), and all of them when the client's last handle
-// goes. Client and Proxy are handles that share their state, and are used on one thread. Release
-// every Proxy before the application object ends.
+// server when their last Proxy goes (or explicitly): one Release for every time the server handed
+// the object out. A client that ends without releasing them (killed) leaves them to the server,
+// which releases them after its release time-out. Client and Proxy are handles that share their
+// state, and are used on one thread. Release every Proxy before the application object ends.
 
 #include "com/ComError.h"
 #include "com/Dispatch.h"

@@ -14,14 +14,16 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QPair>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -35,10 +37,37 @@ struct Published {
     const QObject* key = nullptr; // the object's address, for the lookup of objects handed out again
     com::ObjectPtr strong;        // empty for an object its owner keeps
     QPointer<QObject> object;
-    QSet<QString> holders; // unique bus names of the clients that hold it
+    // The references of the connections that received the object (unique bus name -> number of
+    // times the object was handed to it, less its releases).
+    QHash<QString, int> references;
+    // References of connections that left the bus without releasing them: kept until the deadline,
+    // which every call on the object moves on.
+    int orphaned = 0;
+    QDeadlineTimer orphanDeadline;
     bool lifetime = false;
     QMetaObject::Connection destroyedConnection;
+
+    bool unreferenced() const { return references.isEmpty() && orphaned == 0; }
 };
+
+// The introspection documents of the nodes (org.freedesktop.DBus.Introspectable), so that standard
+// tools (gdbus introspect, busctl introspect, d-feet) show the interfaces and gdbus call finds the
+// argument types. org.freedesktop.DBus.Peer is answered by the D-Bus library for every path.
+const char* const kIntrospectHeader =
+    "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
+    " \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n";
+
+const char* const kIntrospectStandard = "  <interface name=\"org.freedesktop.DBus.Introspectable\">\n"
+                                        "    <method name=\"Introspect\">\n"
+                                        "      <arg name=\"xml_data\" type=\"s\" direction=\"out\"/>\n"
+                                        "    </method>\n"
+                                        "  </interface>\n"
+                                        "  <interface name=\"org.freedesktop.DBus.Peer\">\n"
+                                        "    <method name=\"Ping\"/>\n"
+                                        "    <method name=\"GetMachineId\">\n"
+                                        "      <arg name=\"machine_uuid\" type=\"s\" direction=\"out\"/>\n"
+                                        "    </method>\n"
+                                        "  </interface>\n";
 
 const char* const kIntrospectFactory = "  <interface name=\"de.zeph.FQ.ClassFactory\">\n"
                                        "    <method name=\"CreateObject\">\n"
@@ -69,6 +98,16 @@ const char* const kIntrospectObject = "  <interface name=\"de.zeph.FQ.Dispatch\"
                                       "    </method>\n"
                                       "    <method name=\"Release\"/>\n"
                                       "  </interface>\n";
+
+// The object a value holds (a com::ObjectPtr or a QObject pointer); nullptr for any other value.
+const QObject* objectOf(const QVariant& v)
+{
+    if (v.metaType() == QMetaType::fromType<com::ObjectPtr>())
+        return v.value<com::ObjectPtr>().get();
+    if (v.metaType().flags().testFlag(QMetaType::PointerToQObject))
+        return v.value<QObject*>();
+    return nullptr;
+}
 
 com::ComError disconnected(const QString& source)
 {
@@ -106,13 +145,23 @@ struct Server::Impl {
     QList<QPair<QString, ClassUse>> allowed;
     std::map<quint64, Published> objects;
     QHash<const QObject*, quint64> byObject;
-    QHash<QString, int> held; // client -> number of objects it holds
+    QHash<QString, int> held; // client -> number of objects it holds references on
     quint64 nextId = 1;
     int lifetimeCount = 0;
     bool endPending = false;
+    std::chrono::milliseconds releaseTimeout = defaultReleaseTimeout();
     ServerNode factoryNode;
     ServerNode objectsNode;
     QDBusServiceWatcher* watcher = nullptr;
+    QTimer* orphanTimer = nullptr;
+    // The calls of each client connection not yet answered, in the order they came; the first one
+    // runs. A call that arrives while one of the same connection runs (in the event loop of a
+    // message box, say) waits for it.
+    struct Call {
+        QDBusMessage message;
+        bool factory = false;
+    };
+    QHash<QString, QList<Call>> calls;
 
     Impl(Server* server, const QDBusConnection& connection)
         : q(server), conn(connection), factoryNode(this, true), objectsNode(this, false)
@@ -134,21 +183,28 @@ struct Server::Impl {
     }
 
     // ---- Objects ----------------------------------------------------------------------------------
-    Published* find(const QString& path)
+    // The number of the object a path names (0, which no object has, for any other path).
+    static quint64 idOfPath(const QString& path)
     {
         const QString prefix = objectsPath() + QLatin1Char('/');
         if (!path.startsWith(prefix))
-            return nullptr;
+            return 0;
         bool ok = false;
         const quint64 id = path.mid(prefix.size()).toULongLong(&ok);
-        if (!ok)
-            return nullptr;
-        const auto it = objects.find(id);
+        return ok ? id : 0;
+    }
+
+    Published* find(const QString& path)
+    {
+        const auto it = objects.find(idOfPath(path));
         return it == objects.end() ? nullptr : &it->second;
     }
 
-    // The path of an object handed to a client; the client becomes one of its holders.
-    QString publish(const com::ObjectPtr& shared, QObject* raw, const QString& client, bool lifetime)
+    // The path of an object handed to a client, which receives a reference to it (unless
+    // newReference is false and the object is published already: an object the client passed in
+    // and gets back).
+    QString publish(const com::ObjectPtr& shared, QObject* raw, const QString& client, bool lifetime,
+                    bool newReference = true)
     {
         QObject* obj = shared ? shared.get() : raw;
         if (!obj)
@@ -167,6 +223,7 @@ struct Server::Impl {
                 QObject::connect(obj, &QObject::destroyed, q, [this, id] { objectDestroyed(id); });
             byObject.insert(obj, id);
             p = &entry;
+            newReference = true;
         }
         if (shared && !p->strong)
             p->strong = shared; // handed out shared: keep it alive while it is held
@@ -174,31 +231,66 @@ struct Server::Impl {
             p->lifetime = true;
             ++lifetimeCount;
         }
-        addHolder(*p, client);
+        if (newReference)
+            addReference(*p, client);
         return p->path;
     }
 
-    void addHolder(Published& p, const QString& client)
+    void addReference(Published& p, const QString& client)
     {
-        if (p.holders.contains(client))
-            return;
-        p.holders.insert(client);
-        if (++held[client] == 1)
+        if (++p.references[client] == 1 && ++held[client] == 1)
             watchClient(client);
     }
 
-    void removeHolder(quint64 id, const QString& client)
+    // The object of a path if the client may use it: while the client holds a reference, or while
+    // references of clients that left are kept (anyone may then call it or release them, as a
+    // script that makes one call per connection does). Such a call keeps them a while longer.
+    Published* reachable(const QString& path, const QString& client)
     {
-        const auto it = objects.find(id);
-        if (it == objects.end() || !it->second.holders.remove(client))
-            return;
-        if (--held[client] <= 0) {
-            held.remove(client);
-            if (client != owner)
-                watcher->removeWatchedService(client);
+        const quint64 id = idOfPath(path);
+        Published* p = find(path);
+        if (!p || p->references.contains(client))
+            return p;
+        if (p->orphaned == 0) {
+            // Holders that left before the bus told us so.
+            settleHolders(*p);
+            const auto it = objects.find(id);
+            p = it == objects.end() ? nullptr : &it->second;
         }
-        if (it->second.holders.isEmpty())
-            drop(id);
+        if (!p || p->orphaned == 0)
+            return nullptr;
+        p->orphanDeadline = QDeadlineTimer(releaseTimeout);
+        scheduleOrphanRelease();
+        return p;
+    }
+
+    // Release: drops one reference of the client, or else one kept of a client that left.
+    void release(const QString& path, const QString& client)
+    {
+        Published* p = reachable(path, client);
+        if (!p)
+            throw disconnected(busName);
+        if (const auto r = p->references.find(client); r != p->references.end()) {
+            if (--r.value() == 0) {
+                p->references.erase(r);
+                forget(client);
+            }
+        } else {
+            --p->orphaned;
+        }
+        if (p->unreferenced())
+            drop(p->id);
+    }
+
+    // The client holds a reference on one object less.
+    void forget(const QString& client)
+    {
+        const auto it = held.find(client);
+        if (it == held.end() || --it.value() > 0)
+            return;
+        held.erase(it);
+        if (client != owner)
+            watcher->removeWatchedService(client);
     }
 
     void drop(quint64 id)
@@ -228,14 +320,64 @@ struct Server::Impl {
         it->second.key = nullptr;
     }
 
-    void releaseAll(const QString& client)
+    // The references of a client that left are kept for releaseTimeout, then released.
+    void orphanReferences(const QString& client)
     {
-        QList<quint64> ids;
+        if (!held.remove(client))
+            return;
+        for (auto& [id, entry] : objects) {
+            const auto r = entry.references.find(client);
+            if (r == entry.references.end())
+                continue;
+            entry.orphaned += r.value();
+            entry.references.erase(r);
+            entry.orphanDeadline = QDeadlineTimer(releaseTimeout);
+        }
+        releaseOrphans();
+    }
+
+    // Releases the kept references whose time is up; the timer waits for the next.
+    void releaseOrphans()
+    {
+        QList<quint64> unreferenced;
+        for (auto& [id, entry] : objects) {
+            if (entry.orphaned > 0 && entry.orphanDeadline.remainingTime() == 0) {
+                entry.orphaned = 0;
+                if (entry.unreferenced())
+                    unreferenced.append(id);
+            }
+        }
+        for (quint64 id : unreferenced)
+            drop(id);
+        scheduleOrphanRelease();
+    }
+
+    void scheduleOrphanRelease()
+    {
+        std::optional<qint64> next;
         for (const auto& [id, entry] : objects)
-            if (entry.holders.contains(client))
-                ids.append(id);
-        for (quint64 id : ids)
-            removeHolder(id, client);
+            if (entry.orphaned > 0)
+                next = std::min(next.value_or(entry.orphanDeadline.remainingTime()),
+                                entry.orphanDeadline.remainingTime());
+        if (next)
+            orphanTimer->start(int(std::clamp<qint64>(*next, 1, std::numeric_limits<int>::max())));
+        else
+            orphanTimer->stop();
+    }
+
+    // Treats the holders of an object that are no longer on the bus as gone.
+    void settleHolders(const Published& p)
+    {
+        const QStringList holders = p.references.keys();
+        for (const QString& holder : holders) {
+            QDBusMessage ask = QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+            ask << holder;
+            const QDBusMessage answer = conn.call(ask, QDBus::Block, 5000);
+            if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().value(0).toBool())
+                clientGone(holder);
+        }
     }
 
     // ---- Clients ----------------------------------------------------------------------------------
@@ -258,7 +400,7 @@ struct Server::Impl {
 
     void clientGone(const QString& client)
     {
-        releaseAll(client);
+        orphanReferences(client);
         watcher->removeWatchedService(client);
         if (client == owner) {
             owner.clear();
@@ -280,23 +422,26 @@ struct Server::Impl {
     }
 
     // ---- Messages ---------------------------------------------------------------------------------
-    wire::ObjectCodec codecFor(const QString& client)
+    // Objects on the wire for a client; newReferences false: objects it passed in and gets back
+    // add no reference.
+    wire::ObjectCodec codecFor(const QString& client, bool newReferences = true)
     {
         wire::ObjectCodec codec;
         codec.isObject = [](const QVariant& v) {
             return v.metaType() == QMetaType::fromType<com::ObjectPtr>() ||
                    v.metaType().flags().testFlag(QMetaType::PointerToQObject);
         };
-        codec.toPath = [this, client](const QVariant& v) {
+        codec.toPath = [this, client, newReferences](const QVariant& v) {
             if (v.metaType() == QMetaType::fromType<com::ObjectPtr>())
-                return QDBusObjectPath(publish(v.value<com::ObjectPtr>(), nullptr, client, false));
-            return QDBusObjectPath(publish(nullptr, v.value<QObject*>(), client, false));
+                return QDBusObjectPath(
+                    publish(v.value<com::ObjectPtr>(), nullptr, client, false, newReferences));
+            return QDBusObjectPath(publish(nullptr, v.value<QObject*>(), client, false, newReferences));
         };
         codec.fromPath = [this, client](const QDBusObjectPath& path) -> QVariant {
             if (path.path() == QLatin1String("/"))
                 return QVariant::fromValue(com::ObjectPtr());
-            Published* p = find(path.path());
-            if (!p || !p->holders.contains(client) || !p->object)
+            Published* p = reachable(path.path(), client);
+            if (!p || !p->object)
                 throw disconnected(busName);
             if (p->strong)
                 return QVariant::fromValue(p->strong);
@@ -320,15 +465,52 @@ struct Server::Impl {
         conn.send(error);
     }
 
-    bool handle(const QDBusMessage& message, bool factory)
+    // A message for one of the nodes: served now, or queued behind the running call of its
+    // connection.
+    bool arrive(const QDBusMessage& message, bool factory)
     {
         if (message.type() != QDBusMessage::MethodCallMessage)
             return false;
+        const QString client = message.service();
+        QList<Call>& queue = calls[client];
+        queue.append({message, factory});
+        if (queue.size() == 1)
+            serveCalls(client);
+        return true;
+    }
+
+    // Serves the calls of a connection one after the other, each answered before the next runs.
+    void serveCalls(const QString& client)
+    {
+        for (;;) {
+            // Looked up afresh: calls of other connections may have come (and gone) meanwhile.
+            auto it = calls.find(client);
+            if (it == calls.end())
+                return;
+            if (it->isEmpty()) {
+                calls.erase(it);
+                return;
+            }
+            const Call next = it->first();
+            handle(next.message, next.factory);
+            it = calls.find(client);
+            if (it != calls.end() && !it->isEmpty())
+                it->removeFirst();
+        }
+    }
+
+    void handle(const QDBusMessage& message, bool factory)
+    {
         const QString iface = message.interface();
         if (iface == QLatin1String("org.freedesktop.DBus.Peer") &&
             message.member() == QLatin1String("Ping")) {
             reply(message, {});
-            return true;
+            return;
+        }
+        if ((iface.isEmpty() || iface == QLatin1String("org.freedesktop.DBus.Introspectable")) &&
+            message.member() == QLatin1String("Introspect") && message.signature().isEmpty()) {
+            reply(message, {introspect(message.path(), factory)});
+            return;
         }
         try {
             try {
@@ -353,7 +535,6 @@ struct Server::Impl {
             if (message.isReplyRequired())
                 conn.send(message.createErrorReply(e.name, e.message));
         }
-        return true;
     }
 
     static void expect(const QDBusMessage& message, const char* interfaceName, const char* signature)
@@ -399,19 +580,18 @@ struct Server::Impl {
     void handleObject(const QDBusMessage& message)
     {
         const QString client = message.service();
-        Published* p = find(message.path());
         const QString member = message.member();
         if (member == QLatin1String("Release")) {
             expect(message, "de.zeph.FQ.Dispatch", "");
-            if (p)
-                removeHolder(p->id, client);
+            release(message.path(), client);
             reply(message, {});
             return;
         }
         if (member != QLatin1String("Invoke") && member != QLatin1String("InvokeId") &&
             member != QLatin1String("IdOfName"))
             unknownMethod(message);
-        if (!p || !p->holders.contains(client) || !p->object)
+        Published* p = reachable(message.path(), client);
+        if (!p || !p->object)
             throw disconnected(busName);
         // Keep the object alive for the call, whatever the call releases.
         const com::ObjectPtr keep = p->strong;
@@ -430,15 +610,27 @@ struct Server::Impl {
         const QVariantList in = message.arguments();
         const wire::ObjectCodec codec = codecFor(client);
         QVariantList args = wire::decodeList(in.at(2), codec, source);
+        const QVariantList passed = args;
         const com::InvokeFlags flags = invokeFlags(in.at(1).toUInt(), source);
         const QVariant result = byId ? dispatch.invoke(com::DispId(in.at(0).toInt()), flags, args)
                                      : dispatch.invoke(in.at(0).toString(), flags, args);
         const QVariant wireResult = wire::encode(result, codec, source);
-        const QVariantList wireArgs = wire::encodeList(args, codec, source);
+        // The arguments go back (for the by-reference ones); an object the client passed and gets
+        // back at the same place is its own reference still.
+        const wire::ObjectCodec passedBack = codecFor(client, false);
+        QVariantList wireArgs;
+        wireArgs.reserve(args.size());
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            const QObject* object = objectOf(args.at(i));
+            const bool same = object && i < passed.size() && objectOf(passed.at(i)) == object;
+            wireArgs.append(wire::encode(args.at(i), same ? passedBack : codec, source));
+        }
         reply(message, {QVariant::fromValue(QDBusVariant(wireResult)), QVariant::fromValue(wireArgs)});
     }
 
-    QString introspect(const QString& path, bool factory) const
+    // What a node offers: its own interface (the factory's, or an object's while it is published)
+    // and below objectsPath() a child node per published object.
+    QString interfaces(const QString& path, bool factory) const
     {
         if (factory)
             return QString::fromLatin1(kIntrospectFactory);
@@ -448,7 +640,15 @@ struct Server::Impl {
                 nodes += QStringLiteral("  <node name=\"%1\"/>\n").arg(id);
             return nodes;
         }
-        return QString::fromLatin1(kIntrospectObject);
+        return objects.count(idOfPath(path)) != 0 ? QString::fromLatin1(kIntrospectObject) : QString();
+    }
+
+    // The introspection document of a node, with the standard interfaces.
+    QString introspect(const QString& path, bool factory) const
+    {
+        return QString::fromLatin1(kIntrospectHeader) + QStringLiteral("<node>\n") +
+               QString::fromLatin1(kIntrospectStandard) + interfaces(path, factory) +
+               QStringLiteral("</node>\n");
     }
 
     void unregister()
@@ -464,12 +664,12 @@ struct Server::Impl {
 
 bool ServerNode::handleMessage(const QDBusMessage& message, const QDBusConnection&)
 {
-    return m_impl->handle(message, m_factory);
+    return m_impl->arrive(message, m_factory);
 }
 
 QString ServerNode::introspect(const QString& path) const
 {
-    return m_impl->introspect(path, m_factory);
+    return m_impl->interfaces(path, m_factory);
 }
 
 Server::Server(QObject* parent) : Server(QDBusConnection::sessionBus(), parent) {}
@@ -482,6 +682,9 @@ Server::Server(const QDBusConnection& connection, QObject* parent)
     d->watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(d->watcher, &QDBusServiceWatcher::serviceUnregistered, this,
             [this](const QString& client) { d->clientGone(client); });
+    d->orphanTimer = new QTimer(this);
+    d->orphanTimer->setSingleShot(true);
+    connect(d->orphanTimer, &QTimer::timeout, this, [this] { d->releaseOrphans(); });
 }
 
 Server::~Server()
@@ -505,6 +708,14 @@ bool Server::start()
     if (name.isEmpty())
         name = defaultBusName();
     d->owner = qEnvironmentVariable(ClientVariable);
+    if (const QString timeout = qEnvironmentVariable(ReleaseTimeoutVariable); !timeout.isEmpty()) {
+        bool ok = false;
+        const double seconds = timeout.toDouble(&ok);
+        if (ok && seconds >= 0 && seconds < 1e9)
+            d->releaseTimeout = std::chrono::milliseconds(qint64(seconds * 1000));
+        else
+            qWarning("%s: '%s' is no number of seconds", ReleaseTimeoutVariable, qPrintable(timeout));
+    }
     qunsetenv(BusNameVariable);
     qunsetenv(ClientVariable);
     return start(name);
@@ -577,6 +788,16 @@ int Server::objectCount() const
 int Server::lifetimeObjectCount() const
 {
     return d->lifetimeCount;
+}
+
+void Server::setReleaseTimeout(std::chrono::milliseconds timeout)
+{
+    d->releaseTimeout = std::max(timeout, std::chrono::milliseconds(0));
+}
+
+std::chrono::milliseconds Server::releaseTimeout() const
+{
+    return d->releaseTimeout;
 }
 
 } // namespace automation

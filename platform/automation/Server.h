@@ -17,16 +17,27 @@
 //     call, e.g. a property that makes one, gets a path of its own); a QObject* is a reference to
 //     an object its owner keeps (the server does not delete it; calls after its end fail with
 //     err::Disconnected). One object has one path for as long as a client holds it.
-//   - Members are called through com::Dispatch on the user-interface thread, one message at a
-//     time, with the caller's arguments; a ComError of the member goes back to the client.
-//   - A client holds each object it received until it calls Release on it, or until it leaves the
-//     bus (its objects are then released as if it had called Release on each). Only a holder may
-//     call an object; an object nobody holds is dropped.
+//   - Members are called through com::Dispatch on the user-interface thread, with the caller's
+//     arguments; a ComError of the member goes back to the client. The calls of one client
+//     connection run one at a time, in the order they came, each answered before the next
+//     starts: one that arrives while a call of the same connection runs (and waits in the event
+//     loop of a message box, say) waits for it. Calls of other connections are served meanwhile.
+//   - References are counted as COM counts them: every time an object is handed to a client
+//     connection (CreateObject, a result, a by-reference argument) the connection receives one
+//     reference, and each Release drops one; an object passed in and handed back at the same
+//     place adds none. An object without references is dropped.
+//   - Objects outlive the connection that received them, so that a client may make one call per
+//     connection (as `gdbus call` does): the references of a connection that leaves the bus
+//     without releasing them are kept for the release time-out (FQ_AUTOMATION_RELEASE_TIMEOUT,
+//     else defaultReleaseTimeout()), which every call on the object starts anew; then they are
+//     released. While they are kept, any connection may call the object or Release them.
+//     Otherwise only a connection that holds a reference may call an object.
 // Lifetime: objects of classes allowed with ClassUse::Lifetime that clients created count; when the
 // last of them is released, lifetimeEnded() is emitted (once the event loop runs again), so the
 // program can end. Several may live at once; the program ends only after the last. When the
 // client that started the program (FQ_AUTOMATION_CLIENT) leaves the bus while no lifetime object
-// lives, lifetimeEnded() is emitted as well, so a server whose client died never lingers.
+// lives, lifetimeEnded() is emitted as well, so a server whose client died before creating
+// anything never lingers; one whose clients died holding objects ends after the release time-out.
 //
 // The server runs on the thread that owns the application object.
 
@@ -34,6 +45,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 namespace automation {
@@ -57,7 +69,8 @@ public:
     void allowClass(const QString& progIdOrClsid, ClassUse use = ClassUse::Creatable);
 
     // Publishes the class factory, then takes the bus name of FQ_AUTOMATION_BUS_NAME or else
-    // defaultBusName(), and removes the two variables from the environment (so programs started
+    // defaultBusName() (and the release time-out of FQ_AUTOMATION_RELEASE_TIMEOUT), and removes
+    // the two bus variables from the environment (so programs started
     // from here do not see them). False with errorString() when the bus cannot be reached, the
     // name is invalid or another process has it.
     bool start();
@@ -69,6 +82,11 @@ public:
     // Published objects; lifetime objects alive.
     int objectCount() const;
     int lifetimeObjectCount() const;
+
+    // How long the references of a client that left the bus are kept (0: released at once).
+    // start() takes FQ_AUTOMATION_RELEASE_TIMEOUT when it is set.
+    void setReleaseTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds releaseTimeout() const;
 
 signals:
     // The last lifetime object was released, or the starting client left with none alive.

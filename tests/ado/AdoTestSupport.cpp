@@ -91,6 +91,13 @@ QList<int> column(ado::Recordset& rs, const QString& field)
     return out;
 }
 
+ado::RecordsetPtr openTable(const ado::ConnectionPtr& conn, const QString& source, ado::LockTypeEnum lock)
+{
+    auto rs = ado::Recordset::create();
+    rs->open(source, conn, ado::adOpenStatic, lock);
+    return rs;
+}
+
 int errorOf(const std::function<void()>& f)
 {
     try {

@@ -13,17 +13,7 @@
 
 using namespace ado;
 
-namespace {
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const com::ComError& e) {
-        return e.number();
-    }
-    return 0;
-}
-} // namespace
+using adotest::errorOf;
 
 TEST(Connection, OpensExistingFilesOnly)
 {

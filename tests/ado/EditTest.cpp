@@ -12,26 +12,8 @@
 
 using namespace ado;
 
-namespace {
-
-RecordsetPtr openTable(const ConnectionPtr& conn, const QString& source)
-{
-    auto rs = Recordset::create();
-    rs->open(source, conn, adOpenStatic, adLockOptimistic);
-    return rs;
-}
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const com::ComError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
+using adotest::errorOf;
+using adotest::openTable;
 
 TEST(Edit, AddNewFollowedByAMoveSavesTheRow)
 {

@@ -14,26 +14,8 @@ using namespace ado;
 using adotest::column;
 using adotest::text;
 
-namespace {
-
-RecordsetPtr openTable(const ConnectionPtr& conn, const QString& source, LockTypeEnum lock = adLockOptimistic)
-{
-    auto rs = Recordset::create();
-    rs->open(source, conn, adOpenStatic, lock);
-    return rs;
-}
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const com::ComError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
+using adotest::errorOf;
+using adotest::openTable;
 
 TEST(Recordset, FieldsInDeclaredOrderByNameWithoutCaseAndByPosition)
 {

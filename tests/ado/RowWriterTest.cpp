@@ -10,19 +10,10 @@
 #include <gtest/gtest.h>
 
 using namespace ado;
+using adotest::errorOf;
 using namespace ado::detail;
 
 namespace {
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const com::ComError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 int columnNamed(const RowStore& store, const QString& name)
 {

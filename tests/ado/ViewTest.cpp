@@ -14,25 +14,10 @@
 
 using namespace ado;
 using adotest::column;
+using adotest::errorOf;
+using adotest::openTable;
 
 namespace {
-
-RecordsetPtr openTable(const ConnectionPtr& conn, const QString& source)
-{
-    auto rs = Recordset::create();
-    rs->open(source, conn, adOpenStatic, adLockOptimistic);
-    return rs;
-}
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const com::ComError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QString viewFault(Recordset& rs)
 {

@@ -1,22 +1,33 @@
 // The automation bridge over a real session bus: a client starts the test server with
 // "-Embedding", creates objects, calls members by name and dispatch identifier, passes values of
 // every kind both ways, gets by-reference results, child objects and errors back, releases, and
-// sees the server end when the last lifetime object goes, also when a client is killed.
+// sees the server end when the last lifetime object goes, also when a client is killed; clients
+// that make one call per connection, the order of the calls of one connection, and introspection
+// by a standard tool.
 #include "automation/Automation.h"
 #include "automation/Client.h"
+#include "automation/Wire.h"
 
 #include "com/ComError.h"
+#include "TestEnv.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMap>
 #include <QProcess>
 #include <QThread>
 #include <QTime>
+#include <QTimer>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -56,9 +67,78 @@ ComError errorOf(const std::function<void()>& fn)
     return ComError(0, QString(), QString());
 }
 
-Client startServer()
+// The test server; the references of a client that leaves the bus without releasing them are
+// released after releaseTimeout seconds.
+Client startServer(const QString& releaseTimeout = QStringLiteral("0.2"))
 {
-    return Client::start(kServer, {automation::embeddingArgument()});
+    Client::Options options;
+    options.environment = QProcessEnvironment::systemEnvironment();
+    options.environment.insert(QStringLiteral("FQ_AUTOMATION_RELEASE_TIMEOUT"), releaseTimeout);
+    return Client::start(kServer, {automation::embeddingArgument()}, options);
+}
+
+// One call on a connection of its own that ends with the call, as `gdbus call` and `busctl call`
+// make them.
+QDBusMessage callOnce(const QString& busName, const QString& path, const QString& interface,
+                      const QString& member, const QVariantList& arguments = {})
+{
+    static int counter = 0;
+    const QString name = QStringLiteral("einmal-%1").arg(++counter);
+    QDBusMessage reply;
+    {
+        QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        QDBusMessage message = QDBusMessage::createMethodCall(busName, path, interface, member);
+        message.setArguments(arguments);
+        reply = connection.call(message, QDBus::Block, 20000);
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return reply;
+}
+
+QVariantList invokeArguments(const QString& member, const QVariantList& args = {})
+{
+    return {member, QVariant::fromValue(uint(com::InvokeKind::Method | com::InvokeKind::PropertyGet)),
+            QVariant::fromValue(args)};
+}
+
+// The result of an Invoke reply (the D-Bus value as it came); Empty with a failure for an error.
+QVariant resultOf(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) {
+        ADD_FAILURE() << "no result: " << reply.errorName().toStdString() << " "
+                      << reply.errorMessage().toStdString();
+        return QVariant();
+    }
+    return reply.arguments().at(0).value<QDBusVariant>().variant();
+}
+
+// The number of a ComError reply; 0 for anything else.
+int32_t comErrorNumber(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ErrorMessage || reply.errorName() != automation::comErrorName() ||
+        reply.arguments().size() != 3)
+        return 0;
+    return reply.arguments().at(1).toInt();
+}
+
+// Waits (serving the event loop) until every call has its reply; the indices of the calls in the
+// order their replies came.
+QList<int> repliesInOrder(const QList<QDBusPendingCall>& calls)
+{
+    QList<int> order;
+    QEventLoop loop;
+    QList<QDBusPendingCallWatcher*> watchers;
+    for (int i = 0; i < calls.size(); ++i) {
+        auto* watcher = new QDBusPendingCallWatcher(calls.at(i), &loop);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &loop, [&, i] {
+            order.append(i);
+            if (order.size() == calls.size())
+                loop.quit();
+        });
+    }
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return order;
 }
 
 // Polls until the condition holds or the time is up.
@@ -472,6 +552,207 @@ TEST_F(Automation, ServerEndsWhenItsStartingClientDiesBeforeCreatingAnything)
     EXPECT_TRUE(watcher.waitForExit(10s));
 }
 
+TEST_F(Automation, ObjectsOutliveTheConnectionThatCreatedThem)
+{
+    Client fq = startServer(QStringLiteral("60"));
+    const QString bus = fq.busName();
+    const QString dispatch = automation::dispatchInterface();
+    const QDBusMessage created = callOnce(bus, automation::factoryPath(), automation::factoryInterface(),
+                                          QStringLiteral("CreateObject"), {kApp});
+    ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorMessage().toStdString();
+    const QString path = created.arguments().at(0).value<QDBusObjectPath>().path();
+
+    // Each call on a connection of its own.
+    EXPECT_EQ(resultOf(callOnce(bus, path, dispatch, QStringLiteral("Invoke"),
+                                invokeArguments(QStringLiteral("Addiere"), {2, 3}))),
+              QVariant(5));
+    // The object handed out again is a second reference, released by a second Release.
+    EXPECT_EQ(resultOf(callOnce(bus, path, dispatch, QStringLiteral("Invoke"),
+                                invokeArguments(QStringLiteral("Selbst"))))
+                  .value<QDBusObjectPath>()
+                  .path(),
+              path);
+    EXPECT_EQ(callOnce(bus, path, dispatch, QStringLiteral("Release")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(resultOf(callOnce(bus, path, dispatch, QStringLiteral("Invoke"),
+                                invokeArguments(QStringLiteral("LebendeObjekte")))),
+              QVariant(1));
+    EXPECT_TRUE(fq.isRunning());
+    EXPECT_EQ(callOnce(bus, path, dispatch, QStringLiteral("Release")).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(fq.waitForExit(10s));
+    EXPECT_EQ(fq.exitCode(), 0);
+}
+
+TEST_F(Automation, TheClientReleasesEveryReferenceItReceived)
+{
+    Client fq = startServer(QStringLiteral("60"));
+    Proxy app = fq.createObject(kApp);
+    // The same object handed out three times, and passed back once: three references.
+    Proxy self = app.getObject(QStringLiteral("Selbst"));
+    Proxy again = app.getObject(QStringLiteral("Selbst"));
+    EXPECT_TRUE(self.sameObject(again));
+    EXPECT_EQ(app.call(QStringLiteral("NameVon"), {QVariant::fromValue(self)}), QVariant(QString()));
+    app.release();
+    self.release();
+    EXPECT_TRUE(fq.isRunning());
+    again.release();
+    EXPECT_TRUE(fq.waitForExit(10s));
+}
+
+TEST_F(Automation, ObjectsOfAConnectionThatLeftAreReleasedAfterTheTimeout)
+{
+    Client fq = startServer(QStringLiteral("0.3"));
+    const QString bus = fq.busName();
+    const QString dispatch = automation::dispatchInterface();
+    Proxy app = fq.createObject(kApp);
+    // A Release by a connection that holds no reference releases nothing.
+    EXPECT_EQ(comErrorNumber(callOnce(bus, app.path(), dispatch, QStringLiteral("Release"))),
+              automation::err::Disconnected);
+    EXPECT_EQ(app.call(QStringLiteral("LebendeObjekte")), QVariant(1));
+
+    const QDBusMessage created = callOnce(bus, automation::factoryPath(), automation::factoryInterface(),
+                                          QStringLiteral("CreateObject"), {kApp});
+    ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorMessage().toStdString();
+    const QString path = created.arguments().at(0).value<QDBusObjectPath>().path();
+    EXPECT_TRUE(eventually([&] { return app.call(QStringLiteral("LebendeObjekte")).toInt() == 1; }));
+    EXPECT_EQ(comErrorNumber(callOnce(bus, path, dispatch, QStringLiteral("Invoke"),
+                                      invokeArguments(QStringLiteral("Addiere"), {1, 2}))),
+              automation::err::Disconnected);
+    app.release();
+    EXPECT_TRUE(fq.waitForExit(10s));
+}
+
+TEST_F(Automation, CallsOfOneConnectionAreServedOneAtATimeInOrder)
+{
+    Client fq = startServer();
+    // Another client, whose calls are served while a call of the first waits.
+    Proxy watcher = fq.createObject(kApp);
+    const QString name = QStringLiteral("der-reihe-nach");
+    {
+        QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        const QDBusMessage created = connection.call(
+            QDBusMessage::createMethodCall(fq.busName(), automation::factoryPath(),
+                                           automation::factoryInterface(), QStringLiteral("CreateObject"))
+            << kApp);
+        ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorMessage().toStdString();
+        const QString path = created.arguments().at(0).value<QDBusObjectPath>().path();
+        const auto invoke = [&](const QString& member, const QVariantList& args) {
+            QDBusMessage message = QDBusMessage::createMethodCall(
+                fq.busName(), path, automation::dispatchInterface(), QStringLiteral("Invoke"));
+            message.setArguments(invokeArguments(member, args));
+            return connection.asyncCall(message);
+        };
+        // The second and the third call arrive while the first waits in its event loop.
+        const QDBusPendingCall waiting = invoke(QStringLiteral("Warte"), {1000});
+        ASSERT_TRUE(
+            eventually([&] { return !watcher.call(QStringLiteral("Journal")).toStringList().isEmpty(); }));
+        const QList<QDBusPendingCall> calls{waiting, invoke(QStringLiteral("Journal"), {}),
+                                            invoke(QStringLiteral("Addiere"), {1, 2})};
+        EXPECT_EQ(repliesInOrder(calls), (QList<int>{0, 1, 2}));
+        EXPECT_EQ(resultOf(calls.at(0).reply()), QVariant(1000));
+        EXPECT_EQ(resultOf(calls.at(1).reply()),
+                  QVariant(QStringList{QStringLiteral("Warte Anfang"), QStringLiteral("Warte Ende")}));
+        EXPECT_EQ(resultOf(calls.at(2).reply()), QVariant(3));
+        connection.call(QDBusMessage::createMethodCall(fq.busName(), path, automation::dispatchInterface(),
+                                                       QStringLiteral("Release")));
+    }
+    QDBusConnection::disconnectFromBus(name);
+    watcher.release();
+    EXPECT_TRUE(fq.waitForExit(10s));
+}
+
+namespace {
+
+// "interface.method" -> "in signature>out signature" of an introspection document.
+QMap<QString, QString> methodsOf(const QString& xml)
+{
+    QMap<QString, QString> methods;
+    QXmlStreamReader reader(xml);
+    QString interface;
+    QString method;
+    QString in;
+    QString out;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            const auto attributes = reader.attributes();
+            if (reader.name() == QLatin1String("interface")) {
+                interface = attributes.value(QLatin1String("name")).toString();
+            } else if (reader.name() == QLatin1String("method")) {
+                method = attributes.value(QLatin1String("name")).toString();
+                in.clear();
+                out.clear();
+            } else if (reader.name() == QLatin1String("arg") && !method.isEmpty()) {
+                const QString type = attributes.value(QLatin1String("type")).toString();
+                if (attributes.value(QLatin1String("direction")) == QLatin1String("out"))
+                    out += type;
+                else
+                    in += type;
+            }
+        } else if (reader.isEndElement() && reader.name() == QLatin1String("method")) {
+            methods.insert(interface + QLatin1Char('.') + method, in + QLatin1Char('>') + out);
+            method.clear();
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return methods;
+}
+
+} // namespace
+
+TEST_F(Automation, StandardToolsIntrospectTheServer)
+{
+    Client fq = startServer();
+    Proxy app = fq.createObject(kApp);
+    const QString id = app.path().section(QLatin1Char('/'), -1);
+    const QMap<QString, QString> standard{
+        {QStringLiteral("org.freedesktop.DBus.Introspectable.Introspect"), QStringLiteral(">s")},
+        {QStringLiteral("org.freedesktop.DBus.Peer.Ping"), QStringLiteral(">")},
+        {QStringLiteral("org.freedesktop.DBus.Peer.GetMachineId"), QStringLiteral(">s")},
+    };
+    QMap<QString, QString> factory = standard;
+    factory.insert(QStringLiteral("de.zeph.FQ.ClassFactory.CreateObject"), QStringLiteral("s>o"));
+    QMap<QString, QString> object = standard;
+    object.insert(QStringLiteral("de.zeph.FQ.Dispatch.Invoke"), QStringLiteral("suav>vav"));
+    object.insert(QStringLiteral("de.zeph.FQ.Dispatch.InvokeId"), QStringLiteral("iuav>vav"));
+    object.insert(QStringLiteral("de.zeph.FQ.Dispatch.IdOfName"), QStringLiteral("s>bi"));
+    object.insert(QStringLiteral("de.zeph.FQ.Dispatch.Release"), QStringLiteral(">"));
+    struct Case {
+        QString path;
+        QMap<QString, QString> methods;
+        QStringList shownByGdbus;
+    };
+    const Case cases[] = {
+        {automation::factoryPath(),
+         factory,
+         {QStringLiteral("interface de.zeph.FQ.ClassFactory {"),
+          QStringLiteral("CreateObject(in  s progIdOrClsid,"),
+          QStringLiteral("interface org.freedesktop.DBus.Introspectable {")}},
+        {app.path(),
+         object,
+         {QStringLiteral("interface de.zeph.FQ.Dispatch {"), QStringLiteral("Invoke(in  s member,"),
+          QStringLiteral("IdOfName(in  s member,"), QStringLiteral("Release();")}},
+        {automation::objectsPath(), standard, {QStringLiteral("node ") + id + QStringLiteral(" {")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            fq.busName(), c.path, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+            QStringLiteral("Introspect")));
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        EXPECT_EQ(methodsOf(reply.arguments().at(0).toString()), c.methods);
+
+        QProcess gdbus;
+        gdbus.start(QStringLiteral("gdbus"),
+                    {QStringLiteral("introspect"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                     fq.busName(), QStringLiteral("--object-path"), c.path});
+        ASSERT_TRUE(gdbus.waitForFinished(20000));
+        const QString shown = QString::fromUtf8(gdbus.readAllStandardOutput());
+        EXPECT_EQ(gdbus.exitCode(), 0) << gdbus.readAllStandardError().toStdString();
+        for (const QString& text : c.shownByGdbus)
+            EXPECT_TRUE(shown.contains(text)) << text.toStdString() << "\n" << shown.toStdString();
+    }
+}
+
 TEST(AutomationFlags, ServerModeAndNames)
 {
     EXPECT_FALSE(automation::isServerMode());
@@ -490,4 +771,36 @@ TEST(AutomationFlags, ServerModeAndNames)
          {QString(), QStringLiteral(":1.42"), QStringLiteral("de"), QStringLiteral("de.1zeph"),
           QStringLiteral("de..zeph"), QStringLiteral("de.zeph/FQ")})
         EXPECT_FALSE(automation::isValidBusName(name)) << name.toStdString();
+}
+
+// Date-times are wall-clock values: they go on the wire as their date and time without a zone
+// suffix, so that no peer shifts them by a zone, and a local value in the hour that daylight saving
+// time skips keeps its clock reading instead of becoming Null.
+TEST(AutomationWire, DateTimesTravelAsTheirWallClock)
+{
+    testenv::ScopedTimeZone berlin("Europe/Berlin");
+    automation::wire::registerTypes();
+    const automation::wire::ObjectCodec none;
+    struct Case {
+        QDateTime value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC), "2024-03-31T02:30:00.000"},
+        {QDateTime(QDate(2024, 3, 31), QTime(2, 30)), "2024-03-31T02:30:00.000"},
+        {QDateTime(QDate(2024, 10, 27), QTime(2, 30, 5, 7)), "2024-10-27T02:30:05.007"},
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC), "1899-12-30T00:00:00.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QVariant wire = automation::wire::encode(c.value, none, QStringLiteral("Test"));
+        ASSERT_EQ(wire.metaType(), QMetaType::fromType<automation::wire::SpecialValue>());
+        const auto special = wire.value<automation::wire::SpecialValue>();
+        EXPECT_EQ(special.text, QString::fromLatin1(c.text));
+        const QVariant back = automation::wire::decode(wire, none, QStringLiteral("Test"));
+        ASSERT_EQ(back.metaType(), QMetaType::fromType<QDateTime>());
+        EXPECT_EQ(back.toDateTime().timeSpec(), Qt::UTC);
+        EXPECT_EQ(back.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")),
+                  QString::fromLatin1(c.text));
+    }
 }

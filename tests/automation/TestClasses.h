@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <QVariant>
@@ -21,6 +22,8 @@ namespace testserver {
 
 // Objects of the three classes alive in the server.
 int& liveObjects();
+// What the calls of Warte did, in order ("Warte Anfang", "Warte Ende").
+QStringList& journal();
 
 class Kind : public QObject {
     Q_OBJECT
@@ -112,11 +115,14 @@ public:
     // Waits in an event loop of its own, as a modal window does.
     Q_INVOKABLE int Warte(int ms)
     {
+        journal().append(QStringLiteral("Warte Anfang"));
         QEventLoop loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
+        journal().append(QStringLiteral("Warte Ende"));
         return ms;
     }
+    Q_INVOKABLE QStringList Journal() const { return journal(); }
     Q_INVOKABLE qlonglong ProzessId() const { return QCoreApplication::applicationPid(); }
 
 private:

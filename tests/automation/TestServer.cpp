@@ -20,6 +20,11 @@ int& liveObjects()
     static int n = 0;
     return n;
 }
+QStringList& journal()
+{
+    static QStringList entries;
+    return entries;
+}
 } // namespace testserver
 
 int main(int argc, char** argv)

@@ -16,16 +16,39 @@
 #include "CoreServices.h"
 #include "forms/MsgBox.h"
 
+#include "automation/Automation.h"
 #include "automation/Client.h"
+#include "automation/Server.h"
+#include "com/ClassTable.h"
 #include "com/ComError.h"
+#include "com/Dispatch.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMetaMethod>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 using automation::Client;
 using automation::Proxy;
@@ -286,4 +309,251 @@ TEST(AutomationMode, StandAloneOpenDatabaseAnswersFalseAfterTheMessage)
     EXPECT_EQ(program.boxes().calls().at(0).prompt, QStringLiteral("hello"));
     EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbOKOnly);
     EXPECT_TRUE(program.boxes().calls().at(0).title.isEmpty()); // the program's title
+}
+
+// ---- Dispatch identifiers ----------------------------------------------------------------------------
+
+namespace {
+
+// The members automation reaches on a class: its public methods and its properties.
+QStringList automationMembers(const QMetaObject& mo)
+{
+    QStringList names;
+    for (int i = QObject::staticMetaObject.methodCount(); i < mo.methodCount(); ++i) {
+        const QMetaMethod m = mo.method(i);
+        if (m.access() == QMetaMethod::Public &&
+            (m.methodType() == QMetaMethod::Method || m.methodType() == QMetaMethod::Slot))
+            names.append(QString::fromLatin1(m.name()));
+    }
+    for (int i = QObject::staticMetaObject.propertyCount(); i < mo.propertyCount(); ++i)
+        names.append(QString::fromLatin1(mo.property(i).name()));
+    names.removeDuplicates();
+    return names;
+}
+
+} // namespace
+
+TEST(AutomationMode, EveryAutomationMemberHasItsOwnDispatchIdentifier)
+{
+    registerAutomationClasses();
+    for (const QMetaObject* mo : automationClasses()) {
+        SCOPED_TRACE(mo->className());
+        std::unique_ptr<QObject> object =
+            com::ClassTable::instance().create(com::ClassTable::classInfo(*mo, "ClassId"));
+        ASSERT_TRUE(object);
+        com::Dispatch dispatch(object.get());
+        QSet<com::DispId> ids;
+        for (const QString& name : automationMembers(*mo)) {
+            const std::optional<com::DispId> id = dispatch.idOfName(name);
+            ASSERT_TRUE(id.has_value()) << name.toStdString();
+            EXPECT_EQ(dispatch.nameOfId(*id), std::optional<QString>(name));
+            EXPECT_FALSE(ids.contains(*id)) << name.toStdString();
+            ids.insert(*id);
+        }
+    }
+}
+
+TEST_F(AutomationServer, IdOfNameAnswersEveryMemberOfFqApp)
+{
+    MessageLog log;
+    Client fq = startFq();
+    Proxy app = fq.createObject(QStringLiteral("FQ03.FqApp"));
+    for (const QString& name : automationMembers(FqApp::staticMetaObject))
+        EXPECT_TRUE(app.idOfName(name).has_value()) << name.toStdString();
+    const std::optional<com::DispId> open = app.idOfName(QStringLiteral("opendatabase"));
+    ASSERT_TRUE(open.has_value());
+    const QString project = copyTo(sampleFile(), QStringLiteral("PerKennung.fq7"));
+    EXPECT_TRUE(app.call(*open, {project}).toBool());
+    EXPECT_TRUE(app.call(QStringLiteral("CloseDatabase")).toBool());
+    app.release();
+    EXPECT_TRUE(fq.waitForExit(15s));
+}
+
+// ---- Calls of one connection, one at a time --------------------------------------------------------
+
+namespace {
+
+// The reply of a call, the event loop served meanwhile (the server runs in this process).
+QDBusMessage awaitReply(const QDBusPendingCall& call)
+{
+    QDBusPendingCallWatcher watcher(call);
+    if (!watcher.isFinished()) {
+        QEventLoop loop;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return watcher.reply();
+}
+
+// A message box that stays open a while, in an event loop of its own as a modal box has; while it
+// is open it runs whileOpen (which lets a second call arrive) and notes whether a project was
+// opened under it.
+class BoxThatStaysOpen : public forms::MsgBoxHandler {
+public:
+    BoxThatStaysOpen() : m_previous(forms::setMsgBoxHandler(this)) {}
+    ~BoxThatStaysOpen() override { forms::setMsgBoxHandler(m_previous); }
+
+    int answer(const forms::MsgBoxRequest& request) override
+    {
+        prompts.append(request.prompt);
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [this] {
+            if (whileOpen)
+                std::exchange(whileOpen, nullptr)();
+        });
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
+            if (catalogue().isOpen())
+                loop.quit();
+        });
+        poll.start(10);
+        loop.exec();
+        projectOpenedUnderTheBox = catalogue().isOpen();
+        return forms::defaultResult(request.buttons);
+    }
+
+    std::function<void()> whileOpen;
+    QStringList prompts;
+    bool projectOpenedUnderTheBox = false;
+
+private:
+    forms::MsgBoxHandler* m_previous;
+};
+
+QDBusMessage invokeMessage(const QString& bus, const QString& path, const QString& member,
+                           const QVariantList& args)
+{
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(bus, path, automation::dispatchInterface(), QStringLiteral("Invoke"));
+    message << member << QVariant::fromValue(uint(1)) << QVariant::fromValue(args);
+    return message;
+}
+
+} // namespace
+
+TEST_F(AutomationServer, ACallWaitsWhileTheMessageBoxOfTheCallBeforeIsOpen)
+{
+    ProgramScope program;
+    const QString project = copyTo(sampleFile(), QStringLiteral("NachDerBox.fq7"));
+    registerAutomationClasses();
+    automation::Server server;
+    server.allowClass(QStringLiteral("FQ03.FqApp"), automation::ClassUse::Lifetime);
+    ASSERT_TRUE(server.start(automation::uniqueBusName())) << server.errorString().toStdString();
+    BoxThatStaysOpen box;
+
+    const QString name = QStringLiteral("hello-und-oeffnen");
+    {
+        QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        QDBusMessage create =
+            QDBusMessage::createMethodCall(server.busName(), automation::factoryPath(),
+                                           automation::factoryInterface(), QStringLiteral("CreateObject"));
+        create << QStringLiteral("FQ03.FqApp");
+        const QDBusMessage created = awaitReply(connection.asyncCall(create));
+        ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorMessage().toStdString();
+        const QString path = created.arguments().at(0).value<QDBusObjectPath>().path();
+
+        // OpenDatabase arrives while hello's box is open.
+        QStringList order;
+        std::optional<QDBusPendingCall> open;
+        std::unique_ptr<QDBusPendingCallWatcher> openDone;
+        box.whileOpen = [&] {
+            open = connection.asyncCall(
+                invokeMessage(server.busName(), path, QStringLiteral("OpenDatabase"), {project}));
+            openDone = std::make_unique<QDBusPendingCallWatcher>(*open);
+            QObject::connect(openDone.get(), &QDBusPendingCallWatcher::finished,
+                             [&] { order.append(QStringLiteral("OpenDatabase")); });
+        };
+        const QDBusPendingCall hello =
+            connection.asyncCall(invokeMessage(server.busName(), path, QStringLiteral("hello"), {}));
+        QDBusPendingCallWatcher helloDone(hello);
+        QObject::connect(&helloDone, &QDBusPendingCallWatcher::finished,
+                         [&] { order.append(QStringLiteral("hello")); });
+        awaitReply(hello);
+        ASSERT_TRUE(open.has_value());
+        const QDBusMessage opened = awaitReply(*open);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(box.prompts, QStringList{QStringLiteral("hello")});
+        EXPECT_FALSE(box.projectOpenedUnderTheBox);
+        EXPECT_EQ(order.join(QLatin1Char(',')), QStringLiteral("hello,OpenDatabase"));
+        ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage) << opened.errorMessage().toStdString();
+        EXPECT_EQ(opened.arguments().at(0).value<QDBusVariant>().variant(), QVariant(true));
+        EXPECT_TRUE(catalogue().isOpen());
+        awaitReply(connection.asyncCall(QDBusMessage::createMethodCall(
+            server.busName(), path, automation::dispatchInterface(), QStringLiteral("Release"))));
+    }
+    QDBusConnection::disconnectFromBus(name);
+}
+
+// ---- The refusal to close in server mode -------------------------------------------------------------
+
+TEST(AutomationMode, TheRefusalToCloseIsShownToTheUserInServerMode)
+{
+    const int16_t before = gStartMode;
+    gStartMode = mainprogram::AutomationServer;
+    {
+        ProgramScope program;
+        servermode::installServerMessageHandler();
+        program.main()->close();
+        EXPECT_TRUE(program.main()->isVisible());
+        QMessageBox* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                shown = box;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->windowTitle(), QStringLiteral("Hinweis"));
+        EXPECT_EQ(
+            shown->text(),
+            QStringLiteral(
+                "FQ kann nicht manuell beendet werden, wenn es als Automationsserver gestartet wurde."));
+        // It does not wait for an answer: it closes itself.
+        EXPECT_FALSE(shown->isModal());
+        shown->close();
+        servermode::removeServerMessageHandler();
+    }
+    gStartMode = before;
+}
+
+// ---- The example of the README -----------------------------------------------------------------------
+
+TEST_F(AutomationServer, TheGdbusExampleOfTheReadmeRuns)
+{
+    QFile readme(QDir::cleanPath(testenv::fixture(QStringLiteral("../../README.md"))));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly)) << readme.fileName().toStdString();
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype section = text.indexOf(QStringLiteral("\n## Automation\n"));
+    ASSERT_GE(section, 0);
+    const QString fence = QStringLiteral("```sh\n");
+    const qsizetype start = text.indexOf(fence, section);
+    ASSERT_GT(start, section);
+    const qsizetype end = text.indexOf(QStringLiteral("\n```"), start + fence.size());
+    ASSERT_GT(end, start);
+    const QString script = text.mid(start + fence.size(), end - start - fence.size()) + QLatin1Char('\n');
+
+    // A folder in which the example's paths lead to the program of this build and to a copy of the
+    // sample project.
+    const QString root = testenv::makeTempSubdir(QStringLiteral("readme"));
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("build/bin/Beispiel")));
+    ASSERT_TRUE(
+        QFile::link(testenv::programDir() + QStringLiteral("/fq"), root + QStringLiteral("/build/bin/fq")));
+    const QString project = root + QStringLiteral("/build/bin/Beispiel/Beispiel.fq7");
+    ASSERT_TRUE(QFile::copy(sampleFile(), project));
+
+    QProcess sh;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PWD"), root);
+    sh.setProcessEnvironment(env);
+    sh.setWorkingDirectory(root);
+    sh.start(QStringLiteral("sh"), {QStringLiteral("-e"), QStringLiteral("-c"), script});
+    ASSERT_TRUE(sh.waitForFinished(120000));
+    const QString out = QString::fromUtf8(sh.readAllStandardOutput());
+    EXPECT_EQ(sh.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sh.exitCode(), 0) << sh.readAllStandardError().toStdString() << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("(<true>, [<'") + project + QStringLiteral("'>])")))
+        << out.toStdString();
+    QFile boxes(root + QStringLiteral("/fq-boxes.log"));
+    ASSERT_TRUE(boxes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(boxes.readAll()), QStringLiteral("FQ\thello\t0\n"));
 }

@@ -159,6 +159,7 @@ TEST(Start, WithoutCommandLineShowsTheWindowAtOnceWithoutProject)
     EXPECT_TRUE(splashShown); // still on screen beside the main window
     EXPECT_FALSE(catalogue().isOpen());
     EXPECT_EQ(main->Caption(), QStringLiteral("FQ 7.3 "));
+    EXPECT_EQ(main->StatusText(), QStringLiteral("Bereit"));
     EXPECT_FALSE(main->mnuDateiSchliessen->isEnabled());
     saveScreenshot(main, QStringLiteral("core-main-window-empty"));
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -237,25 +238,58 @@ TEST(Open, ASecondProjectClosesTheFirst)
     EXPECT_TRUE(program.boxes().calls().isEmpty());
 }
 
-TEST(Open, ABrokenFileIsShownAndLeavesNoProject)
+// An empty file, a text file, another program's SQLite database and one with only some of the
+// project's tables are refused before anything is closed: the message says what the file is not,
+// the open project stays open and the file is left as it was.
+TEST(Open, AFileThatIsNoProjectIsRefusedAndTheOpenProjectStays)
 {
     ProgramScope program;
-    const QString broken = testenv::makeTempSubdir(QStringLiteral("broken")) + QStringLiteral("/kaputt.fq7");
-    {
-        QFile f(broken);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, 'x'));
+    settings().setCompact(false);
+    const QString project = copyTo(sampleFile(), QStringLiteral("Offen.fq7"));
+    ASSERT_TRUE(open(project));
+    const QString dir = testenv::makeTempSubdir(QStringLiteral("keinprojekt"));
+    struct Case {
+        const char* name;
+        QByteArray content; // written as it is
+        const char* sql;    // when given, run on the (empty) file, which makes it an SQLite database
+    };
+    const Case cases[] = {
+        {"leer.fq7", QByteArray(), nullptr},
+        {"kaputt.fq7", QByteArray(4096, 'x'), nullptr},
+        {"text.fq7", "Das ist keine Datenbank.\r\n", nullptr},
+        {"fremd.fq7", QByteArray(), "CREATE TABLE Kunde (ID INTEGER PRIMARY KEY, Name TEXT);"},
+        {"halb.fq7", QByteArray(),
+         "CREATE TABLE Liegenschaft (ID INTEGER PRIMARY KEY); CREATE TABLE Art_Medium (ID INTEGER);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir + QLatin1Char('/') + QString::fromLatin1(c.name);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        if (c.sql)
+            runSql(file, QString::fromLatin1(c.sql));
+        const QByteArray before = fileHash(file);
+        program.boxes().clear();
+        EXPECT_FALSE(modDBUtil::IsProjectFile(file));
+        EXPECT_FALSE(open(file));
+        ASSERT_EQ(program.boxes().calls().size(), 1)
+            << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(program.boxes().calls().at(0).prompt,
+                  QStringLiteral("'") + file + QStringLiteral("' ist keine Projektdatei von FQ."));
+        EXPECT_EQ(program.boxes().calls().at(0).title, QStringLiteral("FQ-Datenbank öffnen"));
+        EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbExclamation);
+        EXPECT_EQ(fileHash(file), before);
+        EXPECT_TRUE(catalogue().isOpen());
+        EXPECT_EQ(GlobalVars::instance().strMDB, project);
+        EXPECT_EQ(program.main()->Caption(), QStringLiteral("FQ 7.3  - ") + project);
+        EXPECT_FALSE(gbDBOpening);
     }
-    const QByteArray before = fileHash(broken);
-    EXPECT_FALSE(open(broken));
-    EXPECT_FALSE(catalogue().isOpen());
-    EXPECT_TRUE(GlobalVars::instance().strMDB.isEmpty());
-    EXPECT_FALSE(gbDBOpening);
-    ASSERT_GE(program.boxes().calls().size(), 1);
-    EXPECT_EQ(program.boxes().calls().at(0).title, QStringLiteral("Fehler"));
-    EXPECT_EQ(program.boxes().calls().at(0).buttons & 0x70, forms::vbCritical);
-    EXPECT_EQ(fileHash(broken), before);
-    EXPECT_EQ(program.main()->Caption(), QStringLiteral("FQ 7.3 "));
+    // Project files, also of the previous version, pass the check.
+    EXPECT_TRUE(modDBUtil::IsProjectFile(project));
+    EXPECT_TRUE(modDBUtil::IsProjectFile(templateFile()));
 }
 
 TEST(Close, WithoutProjectResetsTheWindowAndReturnsTrue)
@@ -910,11 +944,50 @@ TEST(RecentFiles, TenNewestFirstStoredAndReadBack)
     expected.removeAt(2);
     EXPECT_EQ(again->recentFiles()->files(), expected);
 
+    // The shorter list leaves no value of the longer one behind in the settings.
+    again->recentFiles()->SaveToRegistry();
+    const QString key = userKey(QStringLiteral("Recent File List"));
+    const std::optional<QList<registry::Value>> stored = PrivateRegistry::user().values(key);
+    ASSERT_TRUE(stored.has_value());
+    QStringList names;
+    for (const registry::Value& v : *stored)
+        names.append(v.name);
+    EXPECT_EQ(names,
+              (QStringList{"File1", "File2", "File3", "File4", "File5", "File6", "File7", "File8", "File9"}));
+    EXPECT_EQ(PrivateRegistry::user().value(key, QStringLiteral("File9"))->text, expected.last());
+
     // Choosing an entry opens it.
     const QString project = copyTo(sampleFile(), QStringLiteral("Zuletzt.fq7"));
     again->recentFiles()->Add(project, true);
     again->mnuDateiRecentFiles->actions().at(0)->trigger();
     EXPECT_EQ(GlobalVars::instance().strMDB, project);
+}
+
+// The window is shown before a project opens: the selection list grows with its entries, and it
+// is enabled only while the project has selections.
+TEST(MainWindow, TheSelectionListFitsItsEntriesAndIsOffWithoutSelections)
+{
+    ProgramScope program; // shown without a project
+    settings().setCompact(false);
+    QComboBox* list = program.main()->cboAuswahl;
+    EXPECT_FALSE(list->isEnabled());
+    ASSERT_TRUE(open(copyTo(sampleFile(), QStringLiteral("Auswahl.fq7"))));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->isEnabled());
+    // A list made with these entries is as wide as they need.
+    QComboBox fitted;
+    fitted.setFont(list->font());
+    for (int i = 0; i < list->count(); ++i)
+        fitted.addItem(list->itemText(i));
+    EXPECT_GE(list->width(), fitted.sizeHint().width()) << list->width();
+    const QImage shot = saveScreenshot(program.main(), QStringLiteral("core-main-window-selection"));
+    EXPECT_FALSE(shot.isNull());
+
+    // A project without selections (a new one from the template) leaves the list off.
+    ASSERT_TRUE(open(copyTo(templateFile(), QStringLiteral("OhneAuswahl.fq7"))));
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_FALSE(list->isEnabled());
 }
 
 TEST(MainWindow, FileCommands)

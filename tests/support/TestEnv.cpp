@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <ctime>
 #include <memory>
 
 #ifndef FQ_TEST_FIXTURES
@@ -50,6 +51,22 @@ QString fixture(const QString& relativePath)
 QString programDir()
 {
     return QStringLiteral(FQ_PROGRAM_DIR);
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* zone)
+    : m_wasSet(qEnvironmentVariableIsSet("TZ")), m_saved(qgetenv("TZ"))
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone()
+{
+    if (m_wasSet)
+        qputenv("TZ", m_saved);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 } // namespace testenv

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <unordered_set>
 
 namespace ado::detail {
 
@@ -186,7 +185,7 @@ int RecordView::find(const Criteria& criteria, int from, bool forward) const
         return -1;
     from = std::clamp(from, 0, n - 1);
     RowStore& store = *m_store;
-    const std::vector<int32_t>* const indexed = criteria.indexedRows(store);
+    const std::optional<std::span<const int32_t>> indexed = criteria.indexedRows(store);
     if (indexed && indexed->empty())
         return -1;
     if (indexed && m_identity) {

@@ -15,11 +15,7 @@
 
 #include <array>
 #include <cstring>
-
 #include <memory>
-#include <span>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace ado::detail {
