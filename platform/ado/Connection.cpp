@@ -209,7 +209,7 @@ void ConnectionImpl::close()
     for (auto& w : m_recordsets)
         if (auto rs = w.lock())
             if (rs->activeConnection().get() == m_owner)
-                rs->close();
+                rs->impl().close(); // pending edits are discarded with the connection
     m_recordsets.clear();
     schemaChanged();
     if (m_db) {

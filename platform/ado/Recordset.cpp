@@ -173,6 +173,7 @@ int RecordsetImpl::columnLookup(const QString& name) const
 void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVariantList& vals,
                            LockTypeEnum lk, int options, const CommandPtr& cmd)
 {
+    refuseInWillEvent(QStringLiteral("geöffnet"));
     if (isOpen)
         raise(err::ObjectOpen, kSource);
     if (!c || !c->isOpen())
@@ -215,6 +216,7 @@ void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVa
 
 void RecordsetImpl::openDisconnected()
 {
+    refuseInWillEvent(QStringLiteral("geöffnet"));
     if (isOpen)
         raise(err::ObjectOpen, kSource);
     if (appended.empty())
@@ -244,6 +246,7 @@ void RecordsetImpl::close()
 {
     if (!isOpen)
         return;
+    ++generation;
     writer.attach(nullptr, nullptr);
     edit = adEditNone;
     pending.release();
@@ -271,6 +274,23 @@ void RecordsetImpl::requireUpdatable() const
 {
     if (lock == adLockReadOnly)
         raise(err::FeatureNotAvailable, kSource);
+}
+
+void RecordsetImpl::refuseInWillEvent(const QString& what) const
+{
+    if (willDepth > 0)
+        raise(err::IllegalOperation, kSource,
+              QStringLiteral("Das Recordset kann nicht %1 werden, während eines seiner Ereignisse WillMove, "
+                             "WillChangeField oder WillChangeRecord behandelt wird.")
+                  .arg(what));
+}
+
+void RecordsetImpl::requireSameRow(int phys, EditModeEnum mode) const
+{
+    if (edit != mode || view.curPhys != phys || view.onDeleted)
+        raise(err::IllegalOperation, kSource,
+              QStringLiteral("Ein Ereignis hat den aktuellen Datensatz gewechselt oder seine Bearbeitung "
+                             "beendet; der Vorgang galt dem Datensatz davor."));
 }
 
 void RecordsetImpl::requireRow() const
@@ -351,14 +371,31 @@ void RecordsetImpl::setField(int col, const QVariant& v)
         return;
     }
     QVariant value = keep ? v : convertForColumn(v, m.type, m.definedSize, m.name);
-    if (first && !willChangeRecord(adRsnFirstChange))
-        raise(err::Cancelled, kFieldSource);
-    if (!willChangeField(col))
-        raise(err::Cancelled, kFieldSource);
+    // The edit begins before the handlers run, so that a handler that sets another field adds to it
+    // (and a Requery, refused while an edit is pending, cannot take the row away). A first change
+    // that does not get through leaves no edit behind, unless a handler changed other fields.
     if (first) {
         edit = adEditInProgress;
         resetEdit();
     }
+    struct EndUnchanged {
+        RecordsetImpl& d;
+        bool active;
+        ~EndUnchanged()
+        {
+            if (active && d.edit == adEditInProgress && d.pending.changedCols.n == 0)
+                d.edit = adEditNone;
+        }
+    } endUnchanged{*this, first};
+    const int row = view.curPhys; // the row the value is meant for (-1: the row being added)
+    const EditModeEnum mode = edit;
+    if (first && !willChangeRecord(adRsnFirstChange))
+        raise(err::Cancelled, kFieldSource);
+    requireSameRow(row, mode);
+    if (!willChangeField(col))
+        raise(err::Cancelled, kFieldSource);
+    requireSameRow(row, mode);
+    endUnchanged.active = false;
     pending.buffer[size_t(col)].set(std::move(value));
     pending.markChanged(col);
     fieldChangeComplete(col);
@@ -368,10 +405,16 @@ void RecordsetImpl::setField(int col, const QVariant& v)
 
 void RecordsetImpl::save()
 {
-    if (edit == adEditNone)
+    // (an edit without changes is one whose first change its handlers are still deciding on)
+    if (edit == adEditNone || (edit == adEditInProgress && pending.changedCols.n == 0))
         return;
+    const EditModeEnum mode = edit;
+    const int row = view.curPhys;
     if (!willChangeRecord(adRsnUpdate))
         raise(err::Cancelled, kSource);
+    if (edit == adEditNone)
+        return; // a handler saved or discarded the edit itself
+    requireSameRow(row, mode);
     try {
         if (edit == adEditAdd) {
             if (connected())
@@ -393,24 +436,37 @@ void RecordsetImpl::save()
             edit = adEditNone;
         }
     } catch (const com::ComError& e) {
-        const Error er{e.number(), e.source(), e.description()};
-        recordChangeComplete(adRsnUpdate, &er);
+        recordChangeFailed(adRsnUpdate, Error{e.number(), e.source(), e.description()});
         throw;
     }
     resetEdit();
     recordChangeComplete(adRsnUpdate);
 }
 
+void RecordsetImpl::recordChangeFailed(EventReasonEnum reason, const Error& e)
+{
+    try {
+        recordChangeComplete(reason, &e);
+    } catch (const Superseded&) {
+    }
+}
+
 void RecordsetImpl::requery()
 {
+    refuseInWillEvent(QStringLiteral("neu abgefragt"));
     if (!conn)
         raise(err::InvalidConnection, kSource);
-    if (edit != adEditNone)
-        raise(err::IllegalOperation, kSource,
-              QStringLiteral(
-                  "Das Recordset kann nicht neu abgefragt werden, solange ein Datensatz bearbeitet wird."));
+    const auto refuseEdit = [this] {
+        if (edit != adEditNone)
+            raise(
+                err::IllegalOperation, kSource,
+                QStringLiteral(
+                    "Das Recordset kann nicht neu abgefragt werden, solange ein Datensatz bearbeitet wird."));
+    };
+    refuseEdit();
     if (!willMove(adRsnRequery))
         raise(err::Cancelled, kSource);
+    refuseEdit(); // a handler may have begun one
     conn->impl().clearErrors();
     const QVariantList vals = command ? command->boundValues() : values;
     RowReader reader(conn->impl(), statement, vals);
@@ -428,6 +484,7 @@ void RecordsetImpl::requery()
         key.clear();
     KeyedIds ids(*store, key);
     const int expected = store->rowCount();
+    ++generation; // the rows go
     writer.attach(nullptr, nullptr);
     view.releaseRows();
     store.reset();
@@ -480,8 +537,18 @@ EventStatusEnum RecordsetImpl::dispatch(int kind, uint32_t bit, EventStatusEnum 
         return initial;
     const std::shared_ptr<Recordset> keep = q->weak_from_this().lock(); // a handler may drop the last holder
     const std::vector<std::shared_ptr<Subscription>> snapshot = list;
+    // the Will... events are the cancellable ones
+    struct Depth {
+        int& n;
+        bool counts;
+        ~Depth() { n -= counts ? 1 : 0; }
+    } depth{willDepth, cancellable};
+    willDepth += cancellable ? 1 : 0;
+    const uint64_t rows = generation;
     bool cancelled = false;
     for (const auto& s : snapshot) {
+        if (!isOpen || generation != rows)
+            break; // the event is over for the handlers not yet called
         if (!s->alive)
             continue;
         if (s->hasContext && !s->context) {
@@ -498,6 +565,9 @@ EventStatusEnum RecordsetImpl::dispatch(int kind, uint32_t bit, EventStatusEnum 
             cancelled = true;
     }
     std::erase_if(subs[kind], [](const std::shared_ptr<Subscription>& s) { return !s->alive; });
+    if (!isOpen || generation != rows)
+        throw Superseded{};
+    sync(); // rows added or deleted by a handler through a clone
     return cancelled ? adStatusCancel : initial;
 }
 
@@ -580,6 +650,17 @@ RecordsetImpl& live(const std::unique_ptr<RecordsetImpl>& d)
     d->sync();
     return *d;
 }
+
+// The public operations that raise events hold the recordset for the whole call when it has
+// subscribers (a handler may drop the last reference to it), and are function-try-blocks that catch
+// Superseded: an operation whose recordset a handler closed or re-read ends there without error.
+RecordsetPtr holdWhileHandlersRun(Recordset& rs)
+{
+    const auto& subs = rs.impl().subs;
+    const bool handlers =
+        std::any_of(std::begin(subs), std::end(subs), [](const auto& list) { return !list.empty(); });
+    return handlers ? rs.weak_from_this().lock() : nullptr;
+}
 } // namespace
 
 Recordset::Recordset() : m_impl(std::make_unique<RecordsetImpl>(this)) {}
@@ -617,7 +698,15 @@ void Recordset::open()
 
 void Recordset::close()
 {
-    m_impl->close();
+    RecordsetImpl& d = *m_impl;
+    if (!d.isOpen)
+        return;
+    d.refuseInWillEvent(QStringLiteral("geschlossen"));
+    if (d.edit != adEditNone)
+        raise(err::IllegalOperation, kSource,
+              QStringLiteral("Das Recordset kann nicht geschlossen werden, solange ein Datensatz bearbeitet "
+                             "wird; speichern Sie ihn mit Update oder verwerfen Sie ihn mit CancelUpdate."));
+    d.close();
 }
 
 ObjectStateEnum Recordset::state() const
@@ -703,21 +792,25 @@ QVariant Recordset::value(const QString& name) const
 }
 
 void Recordset::setValue(int index, const QVariant& value)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (index < 0 || index >= int(d.store->columns.size()))
         raise(err::ItemNotFound, kSource);
     d.setField(index, value);
+} catch (const Superseded&) {
 }
 
 void Recordset::setValue(const QString& name, const QVariant& value)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     const int c = d.columnOf(name);
     if (c < 0)
         raise(err::ItemNotFound, kSource,
               QStringLiteral("Das Feld '%1' ist im Recordset nicht vorhanden.").arg(name));
     d.setField(c, value);
+} catch (const Superseded&) {
 }
 
 bool Recordset::bof() const
@@ -731,35 +824,43 @@ bool Recordset::eof() const
 }
 
 void Recordset::moveFirst()
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     d.beginMove(adRsnMoveFirst);
     d.moveTo(0, adRsnMoveFirst);
+} catch (const Superseded&) {
 }
 
 void Recordset::moveLast()
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     d.beginMove(adRsnMoveLast);
     d.moveTo(d.count() - 1, adRsnMoveLast);
+} catch (const Superseded&) {
 }
 
 void Recordset::moveNext()
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (d.atEof())
         raise(err::NoCurrentRecord, kSource);
     d.beginMove(adRsnMoveNext);
     d.moveTo(d.view.onDeleted ? d.view.pos : d.view.pos + 1, adRsnMoveNext);
+} catch (const Superseded&) {
 }
 
 void Recordset::movePrevious()
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (d.atBof())
         raise(err::NoCurrentRecord, kSource);
     d.beginMove(adRsnMovePrevious);
     d.moveTo(d.view.pos - 1, adRsnMovePrevious);
+} catch (const Superseded&) {
 }
 
 namespace {
@@ -788,7 +889,8 @@ int startPosition(RecordsetImpl& d, const QVariant& start)
 } // namespace
 
 void Recordset::move(int n, const QVariant& start)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (start.isValid()) {
         int base = startPosition(d, start);
@@ -811,6 +913,7 @@ void Recordset::move(int n, const QVariant& start)
     d.beginMove(adRsnMove);
     const int cur = d.view.onDeleted && n > 0 ? d.view.pos - 1 : d.view.pos;
     d.moveTo(movedBy(cur, n, d.count()), adRsnMove);
+} catch (const Superseded&) {
 }
 
 int Recordset::absolutePosition() const
@@ -828,12 +931,14 @@ int Recordset::absolutePosition() const
 }
 
 void Recordset::setAbsolutePosition(int position)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (position < 1 || position > d.count())
         raise(err::InvalidArgument, kSource);
     d.beginMove(adRsnMove);
     d.moveTo(std::min(position, d.count()) - 1, adRsnMove);
+} catch (const Superseded&) {
 }
 
 int Recordset::recordCount() const
@@ -854,7 +959,8 @@ QVariant Recordset::bookmark() const
 }
 
 void Recordset::setBookmark(const QVariant& bookmark)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     const uint32_t id = bookmarkId(bookmark);
     const int phys = id ? d.store->rowOfId(id) : -1;
@@ -865,6 +971,7 @@ void Recordset::setBookmark(const QVariant& bookmark)
     if (p < 0)
         raise(err::BadBookmark, kSource);
     d.moveTo(p, adRsnMove);
+} catch (const Superseded&) {
 }
 
 CompareEnum Recordset::compareBookmarks(const QVariant& a, const QVariant& b) const
@@ -931,7 +1038,8 @@ QVariant Recordset::filter() const
 }
 
 void Recordset::setFilter(const QVariant& filter)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     std::unique_ptr<Criteria> crit;
     std::vector<uint32_t> marks;
@@ -968,11 +1076,13 @@ void Recordset::setFilter(const QVariant& filter)
     d.view.setFilter(std::move(crit), std::move(marks), byMarks, stored);
     d.view.rebuild();
     d.moveTo(0, adRsnMove);
+} catch (const Superseded&) {
 }
 
 void Recordset::find(const QString& criteria, int skipRecords, SearchDirectionEnum direction,
                      const QVariant& start)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     std::unique_ptr<Criteria> crit = Criteria::parse(criteria, *d.store);
     if (!crit->isSingleComparison())
@@ -994,15 +1104,21 @@ void Recordset::find(const QString& criteria, int skipRecords, SearchDirectionEn
     sp = movedBy(sp, forward ? int64_t(skipRecords) : -int64_t(skipRecords), d.count());
     const int found = d.view.find(*crit, sp, forward);
     d.moveTo(found >= 0 ? found : (forward ? d.count() : -1), adRsnMove);
+} catch (const Superseded&) {
 }
 
 void Recordset::addNew()
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     d.requireUpdatable();
     d.beginMove(adRsnMove);
     if (!d.willChangeRecord(adRsnAddNew))
         raise(err::Cancelled, kSource);
+    if (d.edit == adEditInProgress)
+        d.save(); // a handler changed the row left: saved as the move saved an edit before
+    else if (d.edit == adEditAdd)
+        raise(err::IllegalOperation, kSource);
     d.prevPhys = d.hasRow() ? d.view.curPhys : -1;
     d.prevPos = d.atEof() ? INT_MAX : d.view.pos;
     d.edit = adEditAdd;
@@ -1012,10 +1128,12 @@ void Recordset::addNew()
     d.view.onDeleted = false;
     d.moveComplete(adRsnMove);
     d.recordChangeComplete(adRsnAddNew);
+} catch (const Superseded&) {
 }
 
 void Recordset::addNew(const QStringList& fieldNames, const QVariantList& values)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     if (fieldNames.size() != values.size())
         raise(err::InvalidArgument, kSource);
     addNew();
@@ -1028,35 +1146,45 @@ void Recordset::addNew(const QStringList& fieldNames, const QVariantList& values
             cancelUpdate();
         throw;
     }
+} catch (const Superseded&) {
 }
 
 void Recordset::update()
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     d.save();
+} catch (const Superseded&) {
 }
 
 void Recordset::update(const QStringList& fieldNames, const QVariantList& values)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     if (fieldNames.size() != values.size())
         raise(err::InvalidArgument, kSource);
     for (int i = 0; i < fieldNames.size(); ++i)
         setValue(fieldNames[i], values[i]);
     update();
+} catch (const Superseded&) {
 }
 
 void Recordset::cancelUpdate()
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (d.edit == adEditInProgress) {
         if (!d.willChangeRecord(adRsnUndoUpdate))
             raise(err::Cancelled, kSource);
+        if (d.edit != adEditInProgress)
+            return; // a handler saved or discarded the edit itself
         d.edit = adEditNone;
         d.resetEdit();
         d.recordChangeComplete(adRsnUndoUpdate);
     } else if (d.edit == adEditAdd) {
         if (!d.willChangeRecord(adRsnUndoAddNew))
             raise(err::Cancelled, kSource);
+        if (d.edit != adEditAdd)
+            return; // a handler saved or discarded the new row itself
         d.edit = adEditNone;
         d.resetEdit();
         const int back = d.prevPhys >= 0 && d.store->isLive(d.prevPhys) ? d.posOf(d.prevPhys) : -1;
@@ -1067,6 +1195,7 @@ void Recordset::cancelUpdate()
         d.recordChangeComplete(adRsnUndoAddNew);
         d.moveComplete(adRsnMove);
     }
+} catch (const Superseded&) {
 }
 
 void Recordset::updateBatch()
@@ -1075,7 +1204,8 @@ void Recordset::updateBatch()
 }
 
 void Recordset::deleteRecord(AffectEnum affect)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (affect != adAffectCurrent)
         raise(err::FeatureNotAvailable, kSource,
@@ -1087,14 +1217,15 @@ void Recordset::deleteRecord(AffectEnum affect)
                   "Ein neuer, noch nicht gespeicherter Datensatz kann nicht gelöscht werden; verwerfen "
                   "Sie ihn mit CancelUpdate."));
     d.requireRow();
+    const int row = d.view.curPhys;
     if (!d.willChangeRecord(adRsnDelete))
         raise(err::Cancelled, kSource);
+    d.requireSameRow(row, d.edit); // (an edit of the row that a handler began goes with the row)
     try {
         if (d.connected())
             d.writer.remove(d.view.curPhys);
     } catch (const com::ComError& e) {
-        const Error er{e.number(), e.source(), e.description()};
-        d.recordChangeComplete(adRsnDelete, &er);
+        d.recordChangeFailed(adRsnDelete, Error{e.number(), e.source(), e.description()});
         throw;
     }
     d.edit = adEditNone;
@@ -1104,6 +1235,7 @@ void Recordset::deleteRecord(AffectEnum affect)
     d.view.markSynced();
     d.view.onDeleted = true;
     d.recordChangeComplete(adRsnDelete);
+} catch (const Superseded&) {
 }
 
 EditModeEnum Recordset::editMode() const
@@ -1125,8 +1257,10 @@ int Recordset::status() const
 }
 
 void Recordset::requery()
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     live(m_impl).requery();
+} catch (const Superseded&) {
 }
 
 void Recordset::resync(AffectEnum affect, ResyncEnum)

@@ -44,6 +44,10 @@ struct Subscription {
     RecordChangeCompleteHandler recordChangeComplete;
 };
 
+// Thrown after an event when a handler closed the recordset or replaced its rows (Requery): the
+// operation that raised the event ends there, and its public entry point returns without error.
+struct Superseded {};
+
 class RecordsetImpl {
 public:
     explicit RecordsetImpl(Recordset* q) : q(q) {}
@@ -141,6 +145,18 @@ public:
     void requery();
     void resetEdit() { pending.reset(store ? store->columns.size() : 0); } // drops the pending values
     bool connected() const { return conn != nullptr; }
+
+    // Handlers run inside the operations that raise their events. While a Will... event is raised the
+    // operation still needs the rows and the row it started on: close, open and requery are refused.
+    // After every event the operation checks that the rows are still the ones it started with.
+    int willDepth = 0;                                 // Will... events being raised
+    uint64_t generation = 0;                           // counts the closes and requeries (the rows replaced)
+    void refuseInWillEvent(const QString& what) const; // what: the participle ("geschlossen", ...)
+    // Raises when a handler took the row off the cursor or ended the edit the operation works on.
+    void requireSameRow(int phys, EditModeEnum mode) const;
+    // RecordChangeComplete for a write that failed: its error goes on to the caller also when a
+    // handler closes the recordset.
+    void recordChangeFailed(EventReasonEnum reason, const Error& e);
 
     // Events.
     std::vector<std::shared_ptr<Subscription>> subs[EvCount];
