@@ -13,7 +13,6 @@
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
-#include "controls/FqBoolSmiley.h"
 
 namespace records {
 
@@ -390,7 +389,7 @@ void RecordFrame::RaiseNotFound(const QString& strName) const
                             QStringLiteral("' nicht aktualisieren, da nicht vorhanden."));
 }
 
-void RecordFrame::WriteVerdict(bool ok, FqBoolSmiley* fqBool)
+void RecordFrame::WriteVerdict(bool ok, VerdictSink* fqBool)
 {
     if (fqBool) {
         fqBool->setValue(ok);

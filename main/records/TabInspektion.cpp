@@ -195,13 +195,13 @@ int32_t TabInspektion::GetUntersuchungId()
     return basic::IsNull(survey) ? 0 : basic::CLng(survey);
 }
 
-int16_t TabInspektion::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool,
+int16_t TabInspektion::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool,
                                    int32_t fqIBVersion)
 {
     return rulesOf(m_traits).CheckRecord(*this, iArrFehler, bLogRequ, fqBool, fqIBVersion);
 }
 
-int16_t TabInspektion::CheckByZustand(int32_t lZustandId, bool bLogRequ, FqBoolSmiley* fqBool,
+int16_t TabInspektion::CheckByZustand(int32_t lZustandId, bool bLogRequ, VerdictSink* fqBool,
                                       bool bCheckRecord, int32_t fqIBVersion)
 {
     return rulesOf(m_traits).CheckByZustand(*this, lZustandId, bLogRequ, fqBool, bCheckRecord, fqIBVersion);
@@ -213,7 +213,7 @@ int16_t TabInspektion::checkTabelle(int32_t fqIBVersion)
 }
 
 int16_t TabInspektion::CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
-                                   FqBoolSmiley* fqBool, int32_t fqIBVersion)
+                                   VerdictSink* fqBool, int32_t fqIBVersion)
 {
     return rulesOf(m_traits).CheckFields(*this, cFields, Fields, Fehler, fqBool, fqIBVersion);
 }

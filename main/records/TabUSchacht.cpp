@@ -118,7 +118,8 @@ int16_t TabUSchacht::CheckSchachttiefe()
     return 0;
 }
 
-int16_t TabUSchacht::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool, int32_t fqIBVersion)
+int16_t TabUSchacht::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool,
+                                 int32_t fqIBVersion)
 {
     ResetFindings(iArrFehler);
     m_version = fqIBVersion;
@@ -143,7 +144,7 @@ int16_t TabUSchacht::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolS
 }
 
 int16_t TabUSchacht::CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
-                                 FqBoolSmiley* fqBool, int32_t fqIBVersion)
+                                 VerdictSink* fqBool, int32_t fqIBVersion)
 {
     Fehler = FehlerArray(Fields.size(), 0);
     m_version = fqIBVersion;

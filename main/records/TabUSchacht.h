@@ -56,12 +56,12 @@ public:
     // Entry 0 name, 1 manual class, 2 depth (ISYBAU 2006 only) of a findings array 0 to 3; 0 at the
     // beginning or end of the recordset or for a row without Id. The verdict goes into the status
     // control, else into DatensatzOK (not saved).
-    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool, int32_t fqIBVersion);
+    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool, int32_t fqIBVersion);
     // The rules of the changed fields (Name, SKlasseM, UntersuchungstagID of the current manhole
     // run, Schachttiefe; -1 for any other column); when none failed, the record check without
     // logging decides the verdict. Returns the number of failed fields.
-    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler, FqBoolSmiley* fqBool,
-                        int32_t fqIBVersion);
+    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
+                        VerdictSink* fqBool, int32_t fqIBVersion);
     // CheckRecord with logging on every manhole of the filter from the first; an empty filter
     // checks nothing and keeps the filter.
     int16_t checkTabelle(int32_t fqIBVersion);
