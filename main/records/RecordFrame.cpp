@@ -1,6 +1,6 @@
 #include "RecordFrame.h"
 
-#include "RecordDialogs.h"
+#include "core/DialogService.h"
 
 #include "core/Einstellungen.h"
 #include "core/GlobalVars.h"
@@ -304,7 +304,7 @@ bool RecordFrame::Delete(int32_t lID)
 
 void RecordFrame::RequeryChilds()
 {
-    RecordDialogService& dialogs = records::DialogManager();
+    DialogService& dialogs = services::DialogManager();
     switch (m_traits.detach) {
     case DetachKind::All:
         dialogs.DetachAllRecordsets();

@@ -22,7 +22,7 @@ public:
     // Never raises: a step that fails is skipped.
     using RecordFrame::FindById;
     // Deletes the property row and requeries every recordset below it (all dialogs detached,
-    // RebindChildControls(0)).
+    // RebindChildControls(Liegenschaft)).
     using RecordFrame::Delete;
     using RecordFrame::RequeryChilds;
 

@@ -24,8 +24,8 @@ public:
     // Searches the column Name within the current filter (set ParentId to the survey first).
     using RecordFrame::FindByName;
     using RecordFrame::FindById;
-    // Detaches dialog kind 3, requeries rsZustand and rsInspektion, attaches it again and calls
-    // RebindChildControls(2).
+    // Detaches the dialog kind Inspektion, requeries rsZustand and rsInspektion, attaches it again
+    // and calls RebindChildControls(UHaltung).
     using RecordFrame::RequeryChilds;
 
     // Positions on the section an import writes (strURichtung: the direction of the run about to be

@@ -33,8 +33,8 @@ public:
     // Deletes the manhole row (0: the current one), steps onto the next row and requeries the run
     // and observation recordsets; they go with the manhole through the database's relations.
     using RecordFrame::Delete;
-    // Detaches dialog kind 5, requeries rsZustandSchacht and rsInspektionSchacht, attaches it again
-    // and calls RebindChildControls(5).
+    // Detaches the dialog kind USchacht, requeries rsZustandSchacht and rsInspektionSchacht,
+    // attaches it again and calls RebindChildControls(USchacht).
     using RecordFrame::RequeryChilds;
 
     // Sets classification results of the current manhole to Null: with bAutoBew or bBewLoeschen

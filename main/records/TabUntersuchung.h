@@ -21,7 +21,7 @@ public:
     using RecordFrame::FindByName;
     using RecordFrame::FindById;
     // Deletes the survey row and requeries the recordsets below it (all dialogs detached,
-    // RebindChildControls(1)).
+    // RebindChildControls(Untersuchung)).
     using RecordFrame::Delete;
     using RecordFrame::RequeryChilds;
 

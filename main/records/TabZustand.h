@@ -27,8 +27,8 @@ public:
     using RecordFrame::Update;
     // Never raises; not found: back to the former absolute position.
     using RecordFrame::FindById;
-    // Detaches dialog kind 3, requeries rsInspektion, attaches it again and calls
-    // RebindControls(3).
+    // Detaches the dialog kind Inspektion, requeries rsInspektion, attaches it again and calls
+    // RebindControls(Inspektion).
     using RecordFrame::RequeryChilds;
 
     // Starts a new row with the next Id of slot 4; nothing else is set, nothing saved.

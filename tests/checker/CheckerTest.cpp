@@ -11,10 +11,10 @@
 #include "checks/Rules.h"
 
 #include "core/CoreServices.h"
+#include "core/DialogService.h"
 #include "core/Einstellungen.h"
 #include "core/GlobalVars.h"
 #include "core/ProjectCatalogue.h"
-#include "records/RecordDialogs.h"
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -54,15 +54,11 @@ void setPruefNachImport(int32_t value)
 }
 
 // Counts the notifications to the record dialogs.
-class DialogRecorder : public RecordDialogService {
+class DialogRecorder : public MinimalDialogManager {
 public:
     QStringList calls;
-    void DetachRecordset(int16_t) override {}
-    void AttachRecordset(int16_t) override {}
     void DetachAllRecordsets() override { calls.append(QStringLiteral("detach")); }
     void AttachAllRecordsets() override { calls.append(QStringLiteral("attach")); }
-    void RebindControls(int16_t) override {}
-    void RebindChildControls(int16_t) override {}
 };
 
 class CheckerTest : public ::testing::Test {
@@ -90,7 +86,7 @@ protected:
 TEST_F(CheckerProjekt, ChecksEveryRecordAfterPurgingTheLogAndDeletesNothing)
 {
     auto dialogs = std::make_shared<DialogRecorder>();
-    records::setDialogManager(dialogs);
+    services::setDialogManager(dialogs);
     Checker checker;
     EXPECT_EQ(checker.Projekt(), 14);
     EXPECT_EQ(projtest::fehlerLog(), kProjectLog); // the old row was purged
