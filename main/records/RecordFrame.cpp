@@ -13,6 +13,10 @@
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
+#include "com/ErrorTraps.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace records {
 
@@ -25,6 +29,12 @@ bool PruefStatus(int32_t iErrNr)
         return true;
     EinstellungenPruefung* switches = globals.mEinstellungen->Prufeinstellungen();
     return !switches || switches->GetPruefStatus(iErrNr);
+}
+
+int16_t CheckCount16(int64_t count)
+{
+    return int16_t(
+        std::clamp<int64_t>(count, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
 QString Quoted(const QString& text)
@@ -138,12 +148,8 @@ bool RecordFrame::Update()
         r.update();
         return true;
     } catch (...) {
-        if (m_traits.updateFailure == UpdateFailure::Discard) {
-            try {
-                r.cancelUpdate();
-            } catch (...) {
-            }
-        }
+        if (m_traits.updateFailure == UpdateFailure::Discard)
+            com::IgnoreComError([&] { r.cancelUpdate(); }); // the result already says False
         return false;
     }
 }
@@ -181,52 +187,39 @@ bool RecordFrame::FindById(int32_t lID)
         return false;
     }
     case FindByIdMode::Tolerant: {
-        try {
-            if (isEmpty())
-                return false;
-        } catch (...) {
+        // every step of a tolerant find may fail: a failed step is skipped, the result is False
+        bool empty = true;
+        if (!com::IgnoreComError([&] { empty = isEmpty(); }) || empty)
             return false;
-        }
         QVariant bookmark;
-        try {
+        com::IgnoreComError([&] {
             if (onRow())
                 bookmark = rs().bookmark();
-        } catch (...) {
-        }
-        try {
-            if (FindFirst(criteria))
-                return true;
-        } catch (...) {
-        }
-        try {
+        });
+        bool found = false;
+        com::IgnoreComError([&] { found = FindFirst(criteria); });
+        if (found)
+            return true;
+        com::IgnoreComError([&] {
             if (bookmark.isValid())
                 rs().setBookmark(bookmark);
-        } catch (...) {
-        }
+        });
         return false;
     }
     case FindByIdMode::TolerantByPos: {
-        try {
-            if (isEmpty())
-                return false;
-        } catch (...) {
+        bool empty = true;
+        if (!com::IgnoreComError([&] { empty = isEmpty(); }) || empty)
             return false;
-        }
         int position = ado::adPosUnknown;
-        try {
-            position = rs().absolutePosition();
-        } catch (...) {
-        }
-        try {
-            if (FindFirst(criteria))
-                return true;
-        } catch (...) {
-        }
-        try {
+        com::IgnoreComError([&] { position = rs().absolutePosition(); });
+        bool found = false;
+        com::IgnoreComError([&] { found = FindFirst(criteria); });
+        if (found)
+            return true;
+        com::IgnoreComError([&] {
             if (position > 0)
                 rs().setAbsolutePosition(position);
-        } catch (...) {
-        }
+        });
         return false;
     }
     }

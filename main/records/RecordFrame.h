@@ -54,6 +54,11 @@ bool PruefStatus(int32_t iErrNr);
 // A quoted text literal for a criterion: 'O''Brien'.
 QString Quoted(const QString& text);
 
+// A count of findings as the 16-bit result of a check member: a count beyond the range stops at
+// 32,767 (or -32,768) instead of wrapping round to a count of the other sign. Every record check
+// that returns its count in 16 bits goes through it.
+int16_t CheckCount16(int64_t count);
+
 // Puts a recordset's filter back when it ends, on every path.
 class FilterGuard {
 public:

@@ -13,6 +13,7 @@
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
+#include "com/ErrorTraps.h"
 
 using namespace records;
 
@@ -171,10 +172,8 @@ bool TabInspektion::AddNew()
     try {
         r.setValue(QStringLiteral("Id"), NextId());
     } catch (...) {
-        try {
-            r.cancelUpdate(); // a row without its Id must not be saved by a later move
-        } catch (...) {
-        }
+        // a row without its Id must not be saved by a later move
+        com::IgnoreComError([&] { r.cancelUpdate(); });
         return false;
     }
     m_writesBlocked = false;

@@ -302,5 +302,6 @@ int16_t TabUHaltung::checkTabelle(int32_t fqIBVersion)
         return 0;
     rs().moveFirst();
     FehlerArray findings;
-    return int16_t(CheckRows([&] { return int32_t(CheckRecord(findings, true, nullptr, fqIBVersion)); }));
+    return records::CheckCount16(
+        CheckRows([&] { return int32_t(CheckRecord(findings, true, nullptr, fqIBVersion)); }));
 }

@@ -180,5 +180,6 @@ int16_t TabUSchacht::checkTabelle(int32_t fqIBVersion)
         return 0; // an empty selection: nothing to check, the filter stays
     rs().moveFirst();
     FehlerArray findings;
-    return int16_t(CheckRows([&] { return int32_t(CheckRecord(findings, true, nullptr, fqIBVersion)); }));
+    return records::CheckCount16(
+        CheckRows([&] { return int32_t(CheckRecord(findings, true, nullptr, fqIBVersion)); }));
 }

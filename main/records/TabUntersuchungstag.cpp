@@ -62,7 +62,7 @@ int16_t TabUntersuchungstag::Check(bool /*bCancelOnError*/)
 int16_t TabUntersuchungstag::checkTabelle()
 {
     FehlerArray findings;
-    return int16_t(CheckRows([&] { return int32_t(CheckRecord(findings, true, nullptr)); }));
+    return records::CheckCount16(CheckRows([&] { return int32_t(CheckRecord(findings, true, nullptr)); }));
 }
 
 int16_t TabUntersuchungstag::CheckUtagDatum()

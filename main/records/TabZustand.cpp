@@ -181,5 +181,6 @@ int16_t TabZustand::checkTabelle(int32_t fqIBVersion)
     }
     rs().moveFirst();
     FehlerArray findings;
-    return int16_t(CheckRows([&] { return int32_t(CheckRecord(findings, true, nullptr, fqIBVersion)); }));
+    return records::CheckCount16(
+        CheckRows([&] { return int32_t(CheckRecord(findings, true, nullptr, fqIBVersion)); }));
 }
