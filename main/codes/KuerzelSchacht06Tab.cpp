@@ -49,13 +49,8 @@ bool KuerzelSchacht06Tab::FindKuerzel(const QString& strKode, const QString& str
 
 QString KuerzelSchacht06Tab::GetSchadensKuerzel(const QVariant& varId) const
 {
-    const QString code = GetKuerzel(varId);
-    if (code.isEmpty())
-        return code;
-    const QVariant rated = rs().value(QStringLiteral("Bewertbar"));
-    if (!basic::IsNull(rated) && !basic::CBool(rated))
-        return QString();
-    return code;
+    const QString code = GetKuerzel(varId); // moves the recordset onto the row of the id
+    return RatedCode(rs(), code);
 }
 
 bool KuerzelSchacht06Tab::FindKuerzelA(const QString& strKode) const

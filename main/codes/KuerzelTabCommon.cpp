@@ -46,14 +46,8 @@ QString KuerzelTabCommon::GetKuerzel(const QVariant& varId) const
 
 QString KuerzelTabCommon::GetSchadensKuerzel(const QVariant& varId) const
 {
-    const QString code = GetKuerzel(varId);
-    if (code.isEmpty())
-        return code;
-    // a Null Bewertbar counts as rated
-    const QVariant rated = rs().value(QStringLiteral("Bewertbar"));
-    if (!basic::IsNull(rated) && !basic::CBool(rated))
-        return QString();
-    return code;
+    const QString code = GetKuerzel(varId); // moves the recordset onto the row of the id
+    return RatedCode(rs(), code);
 }
 
 codes::SectionCodeDetails KuerzelTabCommon::readDetails() const
