@@ -491,6 +491,7 @@ int32_t Checker::Projekt()
     services::ErrorLogger().PurgeErrorLog();
     DetachedDialogs detached;
     modDBUtil::RequeryFullNames(0);
+    const modDBUtil::FullNameMaps names; // the log rows name their records from maps
     CheckTransaction transaction;
     const int32_t total = CheckLiegenschaften(0, true, false);
     transaction.commit();
