@@ -244,49 +244,16 @@ struct Catalogue {
     }
 };
 
-// The section codes of version (1, 2, 3) of the template.
-Catalogue sectionCatalogue(Db& db, int version)
-{
-    Catalogue c;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db.handle(),
-                       "SELECT ID, Kuerzel, Steuer, NumZusatz1, NumZusatz2 FROM Kuerzel WHERE Version = ?1 "
-                       "AND ID NOT IN (1, 15001, 31001) ORDER BY ID",
-                       -1, &st, nullptr);
-    sqlite3_bind_int(st, 1, version);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        Code code;
-        code.id = sqlite3_column_int(st, 0);
-        code.text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        code.num1 = sqlite3_column_int(st, 3) != 0;
-        code.num2 = sqlite3_column_int(st, 4) != 0;
-        const bool control = sqlite3_column_int(st, 2) != 0;
-        if (control)
-            c.control.insert(code.text, code);
-        // Codes with rules of their own (supplementary codes, codes that want a remark line next,
-        // cracks to be documented as stretches) stay out of the damage list: realistic data uses
-        // the plain ones.
-        else if (!code.text.contains('-') && code.text != "AEC" && code.text != "BDF" &&
-                 !code.text.startsWith("AN") && !code.text.startsWith("HE") && !code.text.startsWith('K') &&
-                 !code.text.startsWith("RL"))
-            c.damage.push_back(code);
-    }
-    sqlite3_finalize(st);
-    return c;
-}
+// What a catalogue row is to realistic data: a control code, a damage code, or neither.
+enum class CodeUse { Control, Damage, None };
 
-// The manhole codes of version (1, 2, 3) of the template that need no text supplement, remark or
-// value from a list.
-Catalogue manholeCatalogue(Db& db, int version)
+// Reads the codes of a version (?1) from a query whose columns are ID, the code text, the flags
+// of its first and second numeric supplement, then what use() reads.
+Catalogue readCatalogue(Db& db, const char* sql, int version, CodeUse (*use)(sqlite3_stmt*, const Code&))
 {
     Catalogue c;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(
-        db.handle(),
-        "SELECT ID, Kuerzel, NumZusatz, NumZusatz2, TextZusatz, Bemerkung FROM Kuerzel_Schacht "
-        "WHERE Version = ?1 AND ID NOT IN (1, 100, 301) "
-        "AND ID NOT IN (SELECT KuerzelId FROM [Info-NumZusatzSchacht]) ORDER BY ID",
-        -1, &st, nullptr);
+    sqlite3_prepare_v2(db.handle(), sql, -1, &st, nullptr);
     sqlite3_bind_int(st, 1, version);
     while (sqlite3_step(st) == SQLITE_ROW) {
         Code code;
@@ -294,13 +261,56 @@ Catalogue manholeCatalogue(Db& db, int version)
         code.text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
         code.num1 = sqlite3_column_int(st, 2) != 0;
         code.num2 = sqlite3_column_int(st, 3) != 0;
-        if (code.text.startsWith("DD"))
+        switch (use(st, code)) {
+        case CodeUse::Control:
             c.control.insert(code.text, code);
-        else if (sqlite3_column_int(st, 4) == 0 && sqlite3_column_int(st, 5) == 0 && !code.text.contains('-'))
+            break;
+        case CodeUse::Damage:
             c.damage.push_back(code);
+            break;
+        case CodeUse::None:
+            break;
+        }
     }
     sqlite3_finalize(st);
     return c;
+}
+
+// The section codes of version (1, 2, 3) of the template. Codes with rules of their own
+// (supplementary codes, codes that want a remark line next, cracks to be documented as stretches)
+// stay out of the damage list: realistic data uses the plain ones.
+Catalogue sectionCatalogue(Db& db, int version)
+{
+    return readCatalogue(db,
+                         "SELECT ID, Kuerzel, NumZusatz1, NumZusatz2, Steuer FROM Kuerzel WHERE Version = ?1 "
+                         "AND ID NOT IN (1, 15001, 31001) ORDER BY ID",
+                         version, [](sqlite3_stmt* st, const Code& code) {
+                             if (sqlite3_column_int(st, 4) != 0)
+                                 return CodeUse::Control;
+                             const QByteArray& t = code.text;
+                             const bool plain = !t.contains('-') && t != "AEC" && t != "BDF" &&
+                                                !t.startsWith("AN") && !t.startsWith("HE") &&
+                                                !t.startsWith('K') && !t.startsWith("RL");
+                             return plain ? CodeUse::Damage : CodeUse::None;
+                         });
+}
+
+// The manhole codes of version (1, 2, 3) of the template that need no text supplement, remark or
+// value from a list; the DD.. codes open and close a run.
+Catalogue manholeCatalogue(Db& db, int version)
+{
+    return readCatalogue(
+        db,
+        "SELECT ID, Kuerzel, NumZusatz, NumZusatz2, TextZusatz, Bemerkung FROM Kuerzel_Schacht "
+        "WHERE Version = ?1 AND ID NOT IN (1, 100, 301) "
+        "AND ID NOT IN (SELECT KuerzelId FROM [Info-NumZusatzSchacht]) ORDER BY ID",
+        version, [](sqlite3_stmt* st, const Code& code) {
+            if (code.text.startsWith("DD"))
+                return CodeUse::Control;
+            const bool plain =
+                sqlite3_column_int(st, 4) == 0 && sqlite3_column_int(st, 5) == 0 && !code.text.contains('-');
+            return plain ? CodeUse::Damage : CodeUse::None;
+        });
 }
 
 // Realistic survey data: every run opens and closes with the control codes of its survey's version
