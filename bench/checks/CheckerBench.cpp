@@ -1,12 +1,20 @@
-// The data checker end to end on a large generated project (10,000 sections with 20,000 runs and
-// 200,000 observations, 3,000 manholes with 30,000 observations; bench/support): the check of the
-// whole project (Checker::Projekt) with the program's rule sets, opened through the program's open
-// routine, with the error log purged before each check as Projekt does. Reports observations
-// (section and manhole observations together) checked per second.
+// The data checker end to end on two large generated projects (10,000 sections with 20,000 runs and
+// 200,000 observations, 3,000 manholes with 30,000 observations; bench/support):
+//  - realistic: runs as surveys make them, about 5 % of the observations with a fault;
+//  - dirty: every column at random, nearly every observation with a finding (the worst case).
+// Each is checked whole (Checker::Projekt) with the program's rule sets, opened through the
+// program's open routine, with the error log purged before each check as Projekt does.
 //
-// FQ_BENCH_PROJECT names a file to keep between runs (generated when missing); otherwise a project
-// is generated into the temporary folder and removed afterwards. Windows and message boxes are
-// stand-ins that show nothing.
+// Besides the counters of Google Benchmark, each variant prints one line that starts with its name:
+// observations (section and manhole observations together) checked per second, findings per
+// observation, the heap the process holds with the project open and its highest mark during the
+// check (with their ratio), and the time of a bare SQLite read (C API, every column of every row)
+// of the rows the check reads, measured in the same run; wall-clock and processor time both, as a
+// shared machine stretches the first.
+//
+// FQ_BENCH_DIR names a folder to keep the generated projects in between runs (checks_realistic.fq7,
+// checks_dirty.fq7, generated when missing); otherwise they are generated into the temporary folder
+// and removed afterwards. Windows and message boxes are stand-ins that show nothing.
 
 #include "checks/Checker.h"
 #include "checks/Rules.h"
@@ -16,56 +24,134 @@
 #include "core/GlobalVars.h"
 #include "core/modDBUtil.h"
 #include "core/ProjectCatalogue.h"
+#include "core/TabellenID.h"
 
 #include "forms/MsgBoxRecorder.h"
 #include "forms/Progress.h"
+#include "jetsql/JetSql.h"
 #include "registry/RegistryStore.h"
+#include "support/AllocationCounter.h"
 #include "support/ProjectGenerator.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace {
 
-struct OpenProject {
-    QTemporaryDir dir;
-    QString path;
-    bool keep = false;
-    projectgen::Counts counts;
-    std::unique_ptr<registry::DirectoryOverride> settings;
-    std::unique_ptr<forms::MsgBoxRecorder> boxes;
-    std::unique_ptr<forms::ScopedFakeProgress> progress;
+const char* const kVariantNames[] = {"dirty", "realistic"};
 
-    OpenProject()
-    {
-        keep = qEnvironmentVariableIsSet("FQ_BENCH_PROJECT");
-        path = keep ? qEnvironmentVariable("FQ_BENCH_PROJECT")
-                    : dir.filePath(QStringLiteral("bench_checks.fq7"));
-        if (keep && QFile::exists(path)) {
-            counts = projectgen::countsOf(path);
-        } else {
-            const qint64 t0 = QDateTime::currentMSecsSinceEpoch();
-            counts = projectgen::generate(path);
-            std::fprintf(stderr,
-                         "generated %d sections, %d runs, %d observations, %d manholes, %d manhole "
-                         "observations in %lld ms\n",
-                         counts.sections, counts.runs, counts.observations, counts.manholes,
-                         counts.manholeObservations, QDateTime::currentMSecsSinceEpoch() - t0);
+// The survey tables the check reads, parents first.
+const char* const kTables[] = {
+    "Liegenschaft", "Untersuchung",    "Untersuchungstag",   "UHaltung", "Zustand",        "Inspektion",
+    "USchacht",     "Zustand_Schacht", "Inspektion_Schacht", "Kuerzel",  "Kuerzel_Schacht"};
+
+QTemporaryDir& scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The project file of a variant, generated when missing.
+QString projectFile(projectgen::Variant variant, projectgen::Counts& counts)
+{
+    const QString name = QStringLiteral("checks_%1.fq7").arg(QLatin1String(kVariantNames[int(variant)]));
+    const bool keep = qEnvironmentVariableIsSet("FQ_BENCH_DIR");
+    const QString path =
+        keep ? QDir(qEnvironmentVariable("FQ_BENCH_DIR")).filePath(name) : scratch().filePath(name);
+    if (keep && QFile::exists(path)) {
+        counts = projectgen::countsOf(path);
+        return path;
+    }
+    projectgen::Size size;
+    size.variant = variant;
+    const qint64 t0 = QDateTime::currentMSecsSinceEpoch();
+    counts = projectgen::generate(path, size);
+    std::fprintf(stderr,
+                 "%s: generated %d sections, %d runs, %d observations, %d manholes, %d manhole "
+                 "observations in %lld ms\n",
+                 kVariantNames[int(variant)], counts.sections, counts.runs, counts.observations,
+                 counts.manholes, counts.manholeObservations, QDateTime::currentMSecsSinceEpoch() - t0);
+    return path;
+}
+
+// The processor seconds this process has used (a shared machine stretches the wall-clock time).
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct Seconds {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// The time a bare SQLite read of every column of every row of the tables takes.
+Seconds bareRead(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    jetsql::registerFunctions(db);
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu0 = cpuSeconds();
+    int64_t sum = 0;
+    for (const char* table : kTables) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = QByteArray("SELECT * FROM \"") + table + '"';
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            continue;
+        const int columns = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER:
+                    sum += sqlite3_column_int64(st, c);
+                    break;
+                case SQLITE_FLOAT:
+                    sum += int64_t(sqlite3_column_double(st, c));
+                    break;
+                case SQLITE_TEXT:
+                    sum += sqlite3_column_bytes16(st, c); // the check reads texts as UTF-16
+                    break;
+                default:
+                    break;
+                }
+            }
         }
-        settings = std::make_unique<registry::DirectoryOverride>(dir.filePath(QStringLiteral("user")),
-                                                                 dir.filePath(QStringLiteral("machine")));
-        boxes = std::make_unique<forms::MsgBoxRecorder>();
-        progress = std::make_unique<forms::ScopedFakeProgress>();
+        sqlite3_finalize(st);
+    }
+    const Seconds seconds{double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpu0};
+    benchmark::DoNotOptimize(sum);
+    sqlite3_close_v2(db);
+    return seconds;
+}
+
+// A project of a variant open through the program's open routine, closed again at the end.
+class OpenProject {
+public:
+    explicit OpenProject(const QString& path)
+    {
+        m_settings = std::make_unique<registry::DirectoryOverride>(
+            scratch().filePath(QStringLiteral("user")), scratch().filePath(QStringLiteral("machine")));
+        m_boxes = std::make_unique<forms::MsgBoxRecorder>();
+        m_progress = std::make_unique<forms::ScopedFakeProgress>();
+        setCatalogue(nullptr);
         app::setProgramFolder(QFileInfo(projectgen::templatePath()).absolutePath());
         installCoreErrorLogHost();
         GlobalVars::instance().Init();
@@ -76,37 +162,73 @@ struct OpenProject {
             std::exit(1);
         }
     }
-
     ~OpenProject()
     {
         if (catalogue().isOpen())
             modDBUtil::CloseProjectDb(false, false);
+        TabellenID::instance().reset();
+        setCatalogue(nullptr);
         GlobalVars::Terminate();
     }
-};
+    OpenProject(const OpenProject&) = delete;
+    OpenProject& operator=(const OpenProject&) = delete;
 
-OpenProject& project()
-{
-    static OpenProject p;
-    return p;
-}
+private:
+    std::unique_ptr<registry::DirectoryOverride> m_settings;
+    std::unique_ptr<forms::MsgBoxRecorder> m_boxes;
+    std::unique_ptr<forms::ScopedFakeProgress> m_progress;
+};
 
 void BM_CheckerProjekt(benchmark::State& state)
 {
-    OpenProject& p = project();
-    const int64_t observations = int64_t(p.counts.observations) + p.counts.manholeObservations;
+    const auto variant = projectgen::Variant(state.range(0));
+    projectgen::Counts counts;
+    const QString path = projectFile(variant, counts);
+    const Seconds bare = bareRead(path);
+    const int64_t observations = int64_t(counts.observations) + counts.manholeObservations;
+
+    OpenProject project(path);
+    const int64_t opened = benchmem_allocated_bytes();
+    int64_t peak = 0;
     int64_t findings = 0;
+    Seconds check;
     for (auto _ : state) {
+        benchmem_reset_peak();
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu0 = cpuSeconds();
         Checker checker;
         findings = checker.Projekt();
         benchmark::DoNotOptimize(findings);
+        check.cpu += cpuSeconds() - cpu0;
+        check.wall += double(timer.nsecsElapsed()) / 1e9;
+        peak = std::max(peak, benchmem_peak_bytes());
     }
+    const double runs = double(state.iterations());
+    check.wall /= runs;
+    check.cpu /= runs;
     state.counters["observations/s"] =
         benchmark::Counter(double(observations), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["findings"] = double(findings);
     state.counters["observations"] = double(observations);
+    state.SetLabel(kVariantNames[int(variant)]);
+    constexpr double kMiB = 1024.0 * 1024.0;
+    std::printf(
+        "%s: %.0f observations/s (%.0f per processor second), %.3f findings/observation, heap %.0f MiB "
+        "with the project open, peak %.0f MiB during the check (%.2fx), bare SQLite read of the same rows "
+        "%.3f s (processor %.3f s) against the check's %.3f s (processor %.3f s)\n",
+        kVariantNames[int(variant)], double(observations) / check.wall, double(observations) / check.cpu,
+        double(findings) / double(observations), double(opened) / kMiB, double(peak) / kMiB,
+        double(peak) / double(std::max<int64_t>(opened, 1)), bare.wall, bare.cpu, check.wall, check.cpu);
+    std::fflush(stdout);
 }
-BENCHMARK(BM_CheckerProjekt)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CheckerProjekt)
+    ->ArgName("variant")
+    ->Arg(int(projectgen::Variant::Realistic))
+    ->Arg(int(projectgen::Variant::Dirty))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 } // namespace
 

@@ -158,6 +158,16 @@ public:
         for (size_t i = 0; i < m_cols.size(); ++i)
             filler(r, int(i) + 1, m_cols[i]);
     }
+    // Starts a row of Null values (Booleans False): the caller fills what a real row holds.
+    void beginEmpty()
+    {
+        for (size_t i = 0; i < m_cols.size(); ++i) {
+            if (m_cols[i].type == "BOOLEAN")
+                sqlite3_bind_int(m_st, int(i) + 1, 0);
+            else
+                sqlite3_bind_null(m_st, int(i) + 1);
+        }
+    }
     void setInt(const char* name, int v) { sqlite3_bind_int(m_st, column(name), v); }
     void setDouble(const char* name, double v) { sqlite3_bind_double(m_st, column(name), v); }
     void setText(const char* name, const QByteArray& v)
@@ -212,6 +222,355 @@ private:
     sqlite3_stmt* m_st;
 };
 
+// A code of a catalogue with what an observation of it must carry.
+struct Code {
+    int id = 0;
+    QByteArray text;
+    bool num1 = false; // needs the first numeric supplement
+    bool num2 = false; // needs the second one
+};
+
+// The codes of one version of a catalogue: the control codes by text, the damage codes that need
+// nothing beyond their numeric supplements.
+struct Catalogue {
+    QHash<QByteArray, Code> control;
+    std::vector<Code> damage;
+    const Code& at(const char* text) const
+    {
+        const auto it = control.constFind(QByteArray(text));
+        if (it == control.constEnd())
+            throw std::runtime_error(std::string("the catalogue lacks the code ") + text);
+        return *it;
+    }
+};
+
+// What a catalogue row is to realistic data: a control code, a damage code, or neither.
+enum class CodeUse { Control, Damage, None };
+
+// Reads the codes of a version (?1) from a query whose columns are ID, the code text, the flags
+// of its first and second numeric supplement, then what use() reads.
+Catalogue readCatalogue(Db& db, const char* sql, int version, CodeUse (*use)(sqlite3_stmt*, const Code&))
+{
+    Catalogue c;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db.handle(), sql, -1, &st, nullptr);
+    sqlite3_bind_int(st, 1, version);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Code code;
+        code.id = sqlite3_column_int(st, 0);
+        code.text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        code.num1 = sqlite3_column_int(st, 2) != 0;
+        code.num2 = sqlite3_column_int(st, 3) != 0;
+        switch (use(st, code)) {
+        case CodeUse::Control:
+            c.control.insert(code.text, code);
+            break;
+        case CodeUse::Damage:
+            c.damage.push_back(code);
+            break;
+        case CodeUse::None:
+            break;
+        }
+    }
+    sqlite3_finalize(st);
+    return c;
+}
+
+// The section codes of version (1, 2, 3) of the template. Codes with rules of their own
+// (supplementary codes, codes that want a remark line next, cracks to be documented as stretches)
+// stay out of the damage list: realistic data uses the plain ones.
+Catalogue sectionCatalogue(Db& db, int version)
+{
+    return readCatalogue(db,
+                         "SELECT ID, Kuerzel, NumZusatz1, NumZusatz2, Steuer FROM Kuerzel WHERE Version = ?1 "
+                         "AND ID NOT IN (1, 15001, 31001) ORDER BY ID",
+                         version, [](sqlite3_stmt* st, const Code& code) {
+                             if (sqlite3_column_int(st, 4) != 0)
+                                 return CodeUse::Control;
+                             const QByteArray& t = code.text;
+                             const bool plain = !t.contains('-') && t != "AEC" && t != "BDF" &&
+                                                !t.startsWith("AN") && !t.startsWith("HE") &&
+                                                !t.startsWith('K') && !t.startsWith("RL");
+                             return plain ? CodeUse::Damage : CodeUse::None;
+                         });
+}
+
+// The manhole codes of version (1, 2, 3) of the template that need no text supplement, remark or
+// value from a list; the DD.. codes open and close a run.
+Catalogue manholeCatalogue(Db& db, int version)
+{
+    return readCatalogue(
+        db,
+        "SELECT ID, Kuerzel, NumZusatz, NumZusatz2, TextZusatz, Bemerkung FROM Kuerzel_Schacht "
+        "WHERE Version = ?1 AND ID NOT IN (1, 100, 301) "
+        "AND ID NOT IN (SELECT KuerzelId FROM [Info-NumZusatzSchacht]) ORDER BY ID",
+        version, [](sqlite3_stmt* st, const Code& code) {
+            if (code.text.startsWith("DD"))
+                return CodeUse::Control;
+            const bool plain =
+                sqlite3_column_int(st, 4) == 0 && sqlite3_column_int(st, 5) == 0 && !code.text.contains('-');
+            return plain ? CodeUse::Damage : CodeUse::None;
+        });
+}
+
+// Realistic survey data: every run opens and closes with the control codes of its survey's version
+// in order, uses codes of that version only, carries the supplements its codes ask for and the time
+// code of its camera drive; Size::faultPerMille of the observations carry one fault of a kind a
+// survey really shows (a missing or superfluous supplement, a wrong photo medium, a missing
+// station, a code of another version).
+class Realistic {
+public:
+    Realistic(Db& db, const Size& size, Random& r) : m_db(db), m_size(size), m_r(r)
+    {
+        for (int v = 1; v <= 3; ++v) {
+            m_sections[v - 1] = sectionCatalogue(db, v);
+            m_manholes[v - 1] = manholeCatalogue(db, v);
+        }
+    }
+
+    Counts run()
+    {
+        Counts counts;
+        properties();
+        surveys();
+        sections(counts);
+        manholes(counts);
+        return counts;
+    }
+
+private:
+    static int versionOfSurvey(int survey) { return survey % 3 == 0 ? 3 : (survey % 3 == 1 ? 1 : 2); }
+    bool fault() { return m_r.below(1000) < m_size.faultPerMille; }
+
+    void properties()
+    {
+        Table t(m_db, "Liegenschaft");
+        for (int i = 1; i <= m_size.properties; ++i) {
+            t.beginEmpty();
+            t.setInt("ID", i);
+            t.setText("Liegenschaft", "Liegenschaft " + QByteArray::number(i));
+            t.setText("LiegenschaftNr", QByteArray::number(i));
+            t.end();
+        }
+    }
+
+    void surveys()
+    {
+        Table u(m_db, "Untersuchung");
+        Table d(m_db, "Untersuchungstag");
+        for (int i = 1; i <= m_size.surveys; ++i) {
+            u.beginEmpty();
+            u.setInt("ID", i);
+            u.setInt("LiegenID", 1 + (i - 1) % m_size.properties);
+            u.setText("Name", "Untersuchung " + QByteArray::number(i));
+            const int v = versionOfSurvey(i);
+            u.setText("VersionsNr", v == 3 ? "2006" : (v == 1 ? "0196" : "0601"));
+            u.setInt("Auftragsart", 1);
+            u.end();
+            for (int k = 1; k <= 5; ++k) {
+                d.beginEmpty();
+                d.setInt("ID", i * 10 + k);
+                d.setInt("UntersuchungID", i);
+                d.setText("UtagDatum", "2020-03-0" + QByteArray::number(k) + " 00:00:00");
+                d.setText("Firma", "Kanal GmbH");
+                d.setText("Ort", kWords[m_r.below(16)]);
+                d.end();
+            }
+        }
+    }
+
+    // One observation row: code, station, time code (10 cm/s from 10 s on), supplements as the
+    // code asks, now and then a photo.
+    void observation(Table& o, const Code& code, double station, bool fourPartTime)
+    {
+        const int seconds = 10 + m_tick++ + int(station * 10.0);
+        o.setInt("KuerzelID", code.id);
+        o.setDouble("Stationierung", station);
+        o.setInt("TmcStd", seconds / 3600);
+        o.setInt("TmcMin", seconds / 60 % 60);
+        o.setInt("TmcSec", seconds % 60);
+        if (fourPartTime)
+            o.setInt("TmcVollHalb", 1);
+        if (code.num1)
+            o.setDouble("NumZusatz1", 1 + m_r.below(90));
+        if (code.num2)
+            o.setDouble("NumZusatz2", 1 + m_r.below(90));
+        if (m_r.chance(20)) {
+            o.setText("BildMedium", "DIS");
+            o.setText("BildDatei", "F" + QByteArray::number(1000 + m_r.below(9000)) + ".jpg");
+        }
+    }
+
+    // One fault on the observation being written.
+    void observationFault(Table& o, const Code& code, int version, const char* num1, const char* num2)
+    {
+        switch (m_r.below(4)) {
+        case 0:
+            if (code.num1)
+                o.setNull(num1);
+            else
+                o.setDouble(num1, 5);
+            break;
+        case 1:
+            o.setText("BildMedium", "USB");
+            break;
+        case 2:
+            o.setNull("Stationierung");
+            break;
+        default: {
+            const std::vector<Code>& other = catalogueOf(version % 3 + 1, num2 != nullptr).damage;
+            o.setInt(num2 ? "KuerzelID" : "Kuerzel_SchachtID",
+                     other[size_t(m_r.below(int(other.size())))].id);
+            break;
+        }
+        }
+    }
+
+    const Catalogue& catalogueOf(int version, bool section) const
+    {
+        return section ? m_sections[version - 1] : m_manholes[version - 1];
+    }
+
+    void sections(Counts& counts)
+    {
+        Table h(m_db, "UHaltung");
+        Table z(m_db, "Zustand");
+        Table o(m_db, "Inspektion");
+        int runId = 0, obsId = 0;
+        for (int s = 1; s <= m_size.sections; ++s) {
+            const int survey = 1 + (s - 1) % m_size.surveys;
+            const int v = versionOfSurvey(survey);
+            const Catalogue& cat = m_sections[v - 1];
+            const double length = 20 + m_r.below(6000) / 100.0;
+            h.beginEmpty();
+            h.setInt("ID", s);
+            h.setInt("UntersuchungID", survey);
+            h.setText("Name", "H" + QByteArray::number(s));
+            h.setInt("AnlagenTyp", 1);
+            h.setText("SchachtOben", "S" + QByteArray::number(s));
+            h.setText("SchachtUnten", "S" + QByteArray::number(s + 1));
+            h.setDouble("Laenge", length);
+            h.setInt("ProfilartID", 1);
+            h.setInt("Profilhoehe", 300);
+            h.setInt("Profilbreite", 300);
+            h.setInt("MaterialID", 2);
+            h.end();
+            ++counts.sections;
+            for (int k = 0; k < m_size.runsPerSection; ++k) {
+                ++runId;
+                z.beginEmpty();
+                z.setInt("ID", runId);
+                z.setInt("UHaltungID", s);
+                z.setInt("UntersuchungstagID", survey * 10 + 1 + m_r.below(5));
+                z.setText("InspRichtung", k % 2 ? "U" : "O");
+                z.setDouble("UnterLaenge", length);
+                z.setText("VKassetteNr", "1");
+                z.setInt("ArtVideoAblReferenz", 1);
+                z.end();
+                ++counts.runs;
+                // The codes of the run in order: the opening control codes, the damages, the
+                // closing control codes.
+                std::vector<std::pair<const Code*, double>> codes;
+                const int n = m_size.observationsPerRun;
+                if (v == 3) {
+                    codes.push_back({&cat.at("BCD-XP"), 0.0});
+                    for (int i = 1; i + 1 < n; ++i)
+                        codes.push_back(
+                            {&cat.damage[size_t(m_r.below(int(cat.damage.size())))], length * i / n});
+                    codes.push_back({&cat.at("BCE-XP"), length});
+                } else {
+                    codes.push_back({&cat.at("HA"), 0.0});
+                    codes.push_back({&cat.at("PA"), 0.0});
+                    for (int i = 2; i + 3 < n; ++i)
+                        codes.push_back({&cat.damage[size_t(m_r.below(int(cat.damage.size())))],
+                                         length * (i - 1) / (n - 4)});
+                    codes.push_back({&cat.at("PE"), length});
+                    codes.push_back({&cat.at("EH"), length});
+                    codes.push_back({&cat.at("HL"), length});
+                }
+                for (const auto& [code, station] : codes) {
+                    ++obsId;
+                    o.beginEmpty();
+                    o.setInt("ID", obsId);
+                    o.setInt("ZustandID", runId);
+                    o.setInt("AutoID", obsId);
+                    observation(o, *code, station, true);
+                    if (fault())
+                        observationFault(o, *code, v, "NumZusatz1", "KuerzelID");
+                    o.end();
+                    ++counts.observations;
+                }
+            }
+        }
+        counts.firstFreeObservationId = obsId + 1;
+    }
+
+    void manholes(Counts& counts)
+    {
+        Table m(m_db, "USchacht");
+        Table z(m_db, "Zustand_Schacht");
+        Table o(m_db, "Inspektion_Schacht");
+        int obsId = 0;
+        for (int s = 1; s <= m_size.manholes; ++s) {
+            const int survey = 1 + (s - 1) % m_size.surveys;
+            const int v = versionOfSurvey(survey);
+            const Catalogue& cat = m_manholes[v - 1];
+            m.beginEmpty();
+            m.setInt("ID", s);
+            m.setInt("UntersuchungID", survey);
+            m.setText("Name", "S" + QByteArray::number(s));
+            m.setDouble("Schachttiefe", 2.5);
+            m.end();
+            ++counts.manholes;
+            z.beginEmpty();
+            z.setInt("ID", s);
+            z.setInt("USchachtID", s);
+            z.setInt("UntersuchungstagID", survey * 10 + 1);
+            z.setInt("ArtVideoAblReferenz", 1);
+            z.end();
+            ++counts.manholeRuns;
+            const int n = m_size.observationsPerManhole;
+            for (int i = 0; i < n; ++i) {
+                ++obsId;
+                const bool first = i == 0, last = i + 1 == n;
+                const Code& code = v == 3 && (first || last)
+                                       ? cat.at("DDB")
+                                       : cat.damage[size_t(m_r.below(int(cat.damage.size())))];
+                o.beginEmpty();
+                o.setInt("ID", obsId);
+                o.setInt("Zustand_SchachtID", s);
+                o.setInt("Kuerzel_SchachtID", code.id);
+                o.setDouble("Stationierung", 0.25 * i);
+                o.setText("Schachtbereich", "B");
+                const int seconds = 10 + i * 5;
+                o.setInt("TmcStd", 0);
+                o.setInt("TmcMin", seconds / 60);
+                o.setInt("TmcSec", seconds % 60);
+                o.setInt("TmcVollHalb", 1);
+                if (v == 3) {
+                    o.setDouble("PositionVon", 1);
+                    if (first || last)
+                        o.setText("Streckenschaden", first ? "A" : "B");
+                }
+                if (code.num1)
+                    o.setDouble("NumZusatz", 1 + m_r.below(90));
+                if (code.num2)
+                    o.setDouble("TextzusatzID", 100 + m_r.below(90)); // never equal to the first
+                if (fault())
+                    observationFault(o, code, v, "NumZusatz", nullptr);
+                o.end();
+                ++counts.manholeObservations;
+            }
+        }
+    }
+
+    Db& m_db;
+    const Size& m_size;
+    Random& m_r;
+    Catalogue m_sections[3];
+    Catalogue m_manholes[3];
+    int m_tick = 0; // keeps the times of one run strictly increasing
+};
 } // namespace
 
 QString templatePath()
@@ -227,6 +586,11 @@ Counts generate(const QString& path, const Size& size, uint32_t seed, const QStr
     if (!QFile::copy(templateFile, path))
         throw std::runtime_error("cannot copy the template project");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return fill(path, size, seed);
+}
+
+Counts fill(const QString& path, const Size& size, uint32_t seed)
+{
     Random r(seed);
     Counts counts;
     Db db(path);
@@ -235,6 +599,11 @@ Counts generate(const QString& path, const Size& size, uint32_t seed, const QStr
     if (codes.empty() || manholeCodes.empty())
         throw std::runtime_error("the template holds no codes");
     db.exec("BEGIN");
+    if (size.variant == Variant::Realistic) {
+        counts = Realistic(db, size, r).run();
+        db.exec("COMMIT; ANALYZE;");
+        return counts;
+    }
     {
         Table t(db, "Liegenschaft");
         for (int i = 1; i <= size.properties; ++i) {

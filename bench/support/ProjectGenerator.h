@@ -1,11 +1,11 @@
 #pragma once
-// Builds a large project database for measurements: a copy of the template project (schema, code
-// and reference tables as every project has them) filled with made-up survey data shaped like real
-// surveys: properties, surveys with their survey days, sections with two runs and their
-// observations in station order, manholes with one inspection and its observations, names, a share
-// of Null values, remarks on some rows. Every column of the survey tables is filled or left Null as
-// its declared type allows (texts within their length), so reading a row costs what it costs in a
-// real project.
+// Builds a project database for measurements (large) and for tests (small): a copy of the template
+// project (schema, code and reference tables as every project has them) filled with made-up survey
+// data shaped like real surveys: properties, surveys with their survey days, sections with their
+// runs and observations in station order, manholes with one inspection and its observations, names.
+// The dirty variant fills every column of the survey tables or leaves it Null as its declared type
+// allows (texts within their length), so reading a row costs what it costs in a real project; the
+// realistic variant fills what a survey fills.
 
 #include <QList>
 #include <QString>
@@ -13,6 +13,17 @@
 #include <cstdint>
 
 namespace projectgen {
+
+// What the data is like.
+enum class Variant {
+    // Mostly invalid: every column filled at random as its type allows, codes of any version in any
+    // order, so that nearly every observation has a finding (the worst case for the checker).
+    Dirty,
+    // Runs as a survey makes them (Realistic in ProjectGenerator.cpp): control codes in order, the
+    // survey's own catalogue, supplements where the code asks for them, and faultPerMille of the
+    // observations with one fault.
+    Realistic,
+};
 
 struct Size {
     int properties = 4;
@@ -22,6 +33,8 @@ struct Size {
     int observationsPerRun = 10;     // Inspektion: 200,000
     int manholes = 3000;             // USchacht, one Zustand_Schacht each
     int observationsPerManhole = 10; // Inspektion_Schacht: 30,000
+    Variant variant = Variant::Dirty;
+    int faultPerMille = 50; // of the observations of a realistic project
 };
 
 struct Counts {
@@ -40,6 +53,9 @@ QString templatePath();
 // Copies the template to path (replacing a file there) and fills it.
 Counts generate(const QString& path, const Size& size = Size(), uint32_t seed = 1,
                 const QString& templateFile = templatePath());
+
+// Fills a copy of the template at path (as generate does after copying it).
+Counts fill(const QString& path, const Size& size = Size(), uint32_t seed = 1);
 
 // The counts of a project made by generate().
 Counts countsOf(const QString& path);

@@ -177,8 +177,9 @@ private:
 
 // One walk over the rows of a shared recordset (filter set, state saved by the caller).
 struct Checker::Walk {
-    Walk(ado::Recordset& recordset, CheckTable t, QString firstLine, QString column)
-        : rs(recordset), table(t), title(std::move(firstLine)), nameColumn(std::move(column))
+    Walk(ado::Recordset& recordset, CheckTable t, QString firstLine, QString column, const Scope& scope)
+        : rs(recordset), table(t), title(std::move(firstLine)), nameColumn(std::move(column)),
+          bCheckChilds(scope.children), bDeleteNotOk(scope.deleteNotOk)
     {
     }
 
@@ -293,193 +294,183 @@ int32_t Checker::walkRows(Walk& walk)
 
 // ---- The walks ------------------------------------------------------------------------------------
 
-int32_t Checker::CheckLiegenschaften(int32_t lId, bool bCheckChilds, bool bDeleteNotOk)
+int32_t Checker::CheckLiegenschaften(const Scope& scope)
 {
     TabLiegenschaft tab;
     ScopedRecordsetState state(tab.Recordset());
-    tab.Recordset()->setFilter(lId == 0 ? QVariant(0)
-                                        : QVariant(QStringLiteral("ID=") + QString::number(lId)));
+    tab.Recordset()->setFilter(scope.id == 0 ? QVariant(0)
+                                             : QVariant(QStringLiteral("ID=") + QString::number(scope.id)));
     FehlerArray findings;
     Walk walk{*tab.Recordset(), CheckTable::Liegenschaft, QStringLiteral("Liegenschaft"),
-              QStringLiteral("Liegenschaft")};
-    walk.bCheckChilds = bCheckChilds;
-    walk.bDeleteNotOk = bDeleteNotOk;
+              QStringLiteral("Liegenschaft"), scope};
     walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr)); };
-    walk.children = [this](int32_t id) { return CheckUntersuchungen(id, true, true, false, 0); };
+    walk.children = [this](int32_t id) {
+        return CheckUntersuchungen({.id = id, .byParent = true, .children = true});
+    };
     walk.deleteCurrent = [&] { return tab.Delete(0); };
     return walkRows(walk);
 }
 
-int32_t Checker::CheckUntersuchungen(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
-                                     int16_t iTyp)
+int32_t Checker::CheckUntersuchungen(const Scope& scope)
 {
     TabUntersuchung tab;
     ScopedRecordsetState state(tab.Recordset());
-    setWalkFilter(tab, lId, bByParent);
+    setWalkFilter(tab, scope.id, scope.byParent);
     if (isEmpty(*tab.Recordset()))
         return 0;
-    int32_t version = bByParent ? 0 : checks::GetVersionFromUntersuchung(lId);
+    int32_t version = scope.byParent ? 0 : checks::GetVersionFromUntersuchung(scope.id);
     FehlerArray findings;
     Walk walk{*tab.Recordset(), CheckTable::Untersuchung, QStringLiteral("Untersuchung"),
-              QStringLiteral("Name")};
-    walk.bCheckChilds = bCheckChilds;
-    walk.bDeleteNotOk = bDeleteNotOk;
-    if (bByParent)
+              QStringLiteral("Name"), scope};
+    if (scope.byParent)
         walk.beforeRow = [&] {
             version = checks::VersionFromVersionsNr(tab.Value(QStringLiteral("VersionsNr")));
         };
     walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr)); };
     walk.children = [&, this](int32_t id) {
         int32_t total = 0;
-        if (iTyp == 0 || iTyp == 1)
-            total += CheckHaltungen(id, true, true, false, true, version);
-        if (iTyp == 0 || iTyp == 2)
-            total += CheckSchaechte(id, true, true, false, true, version);
-        if (iTyp == 0)
-            total += CheckUntersuchungstage(id, true, false, true);
+        if (scope.kinds == 0 || scope.kinds == 1)
+            total += CheckHaltungen({.id = id, .byParent = true, .children = true, .version = version});
+        if (scope.kinds == 0 || scope.kinds == 2)
+            total += CheckSchaechte({.id = id, .byParent = true, .children = true, .version = version});
+        if (scope.kinds == 0)
+            total += CheckUntersuchungstage({.id = id, .byParent = true});
         return total;
     };
     walk.deleteCurrent = [&] { return tab.Delete(0); };
     return walkRows(walk);
 }
 
-int32_t Checker::CheckUntersuchungstage(int32_t lId, bool bByParent, bool bDeleteNotOk, bool bFilter)
+int32_t Checker::CheckUntersuchungstage(const Scope& scope)
 {
     TabUntersuchungstag tab;
     ScopedRecordsetState state(tab.Recordset());
-    if (bFilter)
-        setWalkFilter(tab, lId, bByParent);
+    if (scope.filter)
+        setWalkFilter(tab, scope.id, scope.byParent);
     FehlerArray findings;
-    Walk walk{*tab.Recordset(), CheckTable::Untersuchungstag, QString(), QString()};
+    Walk walk{*tab.Recordset(), CheckTable::Untersuchungstag, QString(), QString(), scope};
     walk.testCancel = false; // the survey days are checked even after a cancel
-    walk.bDeleteNotOk = bDeleteNotOk;
     walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr)); };
     walk.deleteCurrent = [&] { return tab.Delete(0); };
     return walkRows(walk);
 }
 
-int32_t Checker::CheckHaltungen(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
-                                bool bFilter, int32_t fqIBVersion)
+int32_t Checker::CheckHaltungen(const Scope& scope)
 {
     TabUHaltung tab;
     ScopedRecordsetState state(tab.Recordset());
-    if (bFilter)
-        setWalkFilter(tab, lId, bByParent);
+    if (scope.filter)
+        setWalkFilter(tab, scope.id, scope.byParent);
     if (isEmpty(*tab.Recordset()))
         return 0;
-    int32_t version = fqIBVersion;
+    int32_t version = scope.version;
     if (version == 0)
-        version = bByParent ? checks::GetVersionFromUntersuchung(lId) : checks::GetVersionFromHaltung(lId);
+        version = scope.byParent ? checks::GetVersionFromUntersuchung(scope.id)
+                                 : checks::GetVersionFromHaltung(scope.id);
     FehlerArray findings;
     Walk walk{*tab.Recordset(), CheckTable::UHaltung, QStringLiteral("Haltung / Leitung"),
-              QStringLiteral("Name")};
-    walk.bCheckChilds = bCheckChilds;
-    walk.bDeleteNotOk = bDeleteNotOk;
+              QStringLiteral("Name"), scope};
     walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr, version)); };
-    walk.children = [&, this](int32_t id) { return CheckZustaende(id, true, true, false, version); };
+    walk.children = [&, this](int32_t id) {
+        return CheckZustaende({.id = id, .byParent = true, .children = true, .version = version});
+    };
     walk.deleteCurrent = [&] { return tab.Delete(0); };
     return walkRows(walk);
 }
 
-int32_t Checker::CheckSchaechte(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
-                                bool bFilter, int32_t fqIBVersion)
+int32_t Checker::CheckSchaechte(const Scope& scope)
 {
     TabUSchacht tab;
     ScopedRecordsetState state(tab.Recordset());
-    if (bFilter)
-        setWalkFilter(tab, lId, bByParent);
+    if (scope.filter)
+        setWalkFilter(tab, scope.id, scope.byParent);
     if (isEmpty(*tab.Recordset()))
         return 0;
     // Without a version: the survey's when walking by parent; otherwise the manhole's survey's, when
-    // lId names the manhole (the walk filters by it). A walk under a filter it found (ImportSchacht)
-    // has a survey's id in lId, which is no manhole's id: it keeps the version 0 it was given.
-    int32_t version = fqIBVersion;
-    if (version == 0 && (bByParent || bFilter))
-        version = bByParent ? checks::GetVersionFromUntersuchung(lId) : checks::GetVersionFromSchacht(lId);
+    // scope.id names the manhole (the walk filters by it). A walk under a filter it found (ImportSchacht)
+    // has a survey's id in scope.id, which is no manhole's id: it keeps the version 0 it was given.
+    int32_t version = scope.version;
+    if (version == 0 && (scope.byParent || scope.filter))
+        version = scope.byParent ? checks::GetVersionFromUntersuchung(scope.id)
+                                 : checks::GetVersionFromSchacht(scope.id);
     FehlerArray findings;
-    Walk walk{*tab.Recordset(), CheckTable::USchacht, QStringLiteral("Schacht"), QStringLiteral("Name")};
-    walk.bCheckChilds = bCheckChilds;
-    walk.bDeleteNotOk = bDeleteNotOk;
+    Walk walk{*tab.Recordset(), CheckTable::USchacht, QStringLiteral("Schacht"), QStringLiteral("Name"),
+              scope};
     walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr, version)); };
-    walk.children = [&, this](int32_t id) { return CheckZustaendeSchacht(id, true, true, false, version); };
+    walk.children = [&, this](int32_t id) {
+        return CheckZustaendeSchacht({.id = id, .byParent = true, .children = true, .version = version});
+    };
     walk.deleteCurrent = [&] { return tab.Delete(0); };
     return walkRows(walk);
 }
 
-int32_t Checker::CheckZustaende(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
-                                int32_t fqIBVersion)
+int32_t Checker::CheckZustaende(const Scope& scope)
 {
     TabZustand tab;
     ScopedRecordsetState state(tab.Recordset());
-    setWalkFilter(tab, lId, bByParent);
+    setWalkFilter(tab, scope.id, scope.byParent);
     FehlerArray findings;
-    Walk walk{*tab.Recordset(), CheckTable::Zustand, QString(), QString()};
-    walk.bCheckChilds = bCheckChilds;
-    walk.bDeleteNotOk = bDeleteNotOk;
-    walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr, fqIBVersion)); };
-    walk.children = [&, this](int32_t id) { return CheckInspektionen(id, true, true, false, fqIBVersion); };
-    walk.deleteCurrent = [&] { return tab.Delete(0, false); };
-    return walkRows(walk);
-}
-
-int32_t Checker::CheckZustaendeSchacht(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
-                                       int32_t fqIBVersion)
-{
-    TabZustandSchacht tab;
-    ScopedRecordsetState state(tab.Recordset());
-    setWalkFilter(tab, lId, bByParent);
-    FehlerArray findings;
-    Walk walk{*tab.Recordset(), CheckTable::Zustand_Schacht, QString(), QString()};
-    walk.bCheckChilds = bCheckChilds;
-    walk.bDeleteNotOk = bDeleteNotOk;
-    walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, true, fqIBVersion, 0)); };
+    Walk walk{*tab.Recordset(), CheckTable::Zustand, QString(), QString(), scope};
+    walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr, scope.version)); };
     walk.children = [&, this](int32_t id) {
-        return CheckInspektionenSchacht(id, true, true, false, fqIBVersion);
+        return CheckInspektionen({.id = id, .byParent = true, .children = true, .version = scope.version});
     };
     walk.deleteCurrent = [&] { return tab.Delete(0, false); };
     return walkRows(walk);
 }
 
-int32_t Checker::CheckInspektionen(int32_t lId, bool bByParent, bool /*bCheckChilds*/, bool bDeleteNotOk,
-                                   int32_t fqIBVersion)
+int32_t Checker::CheckZustaendeSchacht(const Scope& scope)
+{
+    TabZustandSchacht tab;
+    ScopedRecordsetState state(tab.Recordset());
+    setWalkFilter(tab, scope.id, scope.byParent);
+    FehlerArray findings;
+    Walk walk{*tab.Recordset(), CheckTable::Zustand_Schacht, QString(), QString(), scope};
+    walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, true, scope.version, 0)); };
+    walk.children = [&, this](int32_t id) {
+        return CheckInspektionenSchacht(
+            {.id = id, .byParent = true, .children = true, .version = scope.version});
+    };
+    walk.deleteCurrent = [&] { return tab.Delete(0, false); };
+    return walkRows(walk);
+}
+
+int32_t Checker::CheckInspektionen(const Scope& scope)
 {
     TabInspektion tab;
     ScopedRecordsetState state(tab.Recordset());
-    if (bByParent) {
+    if (scope.byParent) {
         // The run rules judge the run even when it has no observations, as long as the observation
         // recordset holds any row (as found, or under the run's filter).
         const bool rowsAsFound = !isEmpty(*tab.Recordset());
-        tab.setParentId(lId);
+        tab.setParentId(scope.id);
         if (!rowsAsFound && isEmpty(*tab.Recordset()))
             return 0;
-        return tab.CheckByZustand(lId, true, nullptr, true, fqIBVersion);
+        return tab.CheckByZustand(scope.id, true, nullptr, true, scope.version);
     }
-    setWalkFilter(tab, lId, false);
+    setWalkFilter(tab, scope.id, false);
     FehlerArray findings;
-    Walk walk{*tab.Recordset(), CheckTable::Inspektion, QString(), QString()};
-    walk.bDeleteNotOk = bDeleteNotOk;
-    walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr, fqIBVersion)); };
+    Walk walk{*tab.Recordset(), CheckTable::Inspektion, QString(), QString(), scope};
+    walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr, scope.version)); };
     walk.deleteCurrent = [&] { return tab.Delete(0); };
     return walkRows(walk);
 }
 
-int32_t Checker::CheckInspektionenSchacht(int32_t lId, bool bByParent, bool /*bCheckChilds*/,
-                                          bool bDeleteNotOk, int32_t fqIBVersion)
+int32_t Checker::CheckInspektionenSchacht(const Scope& scope)
 {
     TabInspektionSchacht tab;
     ScopedRecordsetState state(tab.Recordset());
-    if (bByParent) {
+    if (scope.byParent) {
         const bool rowsAsFound = !isEmpty(*tab.Recordset());
-        tab.setParentId(lId);
+        tab.setParentId(scope.id);
         if (!rowsAsFound && isEmpty(*tab.Recordset()))
             return 0;
-        return tab.CheckByZustand(lId, true, nullptr, fqIBVersion, 0);
+        return tab.CheckByZustand(scope.id, true, nullptr, scope.version, 0);
     }
-    setWalkFilter(tab, lId, false);
+    setWalkFilter(tab, scope.id, false);
     FehlerArray findings;
-    Walk walk{*tab.Recordset(), CheckTable::Inspektion_Schacht, QString(), QString()};
-    walk.bDeleteNotOk = bDeleteNotOk;
-    walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr, fqIBVersion)); };
+    Walk walk{*tab.Recordset(), CheckTable::Inspektion_Schacht, QString(), QString(), scope};
+    walk.check = [&] { return int32_t(tab.CheckRecord(findings, true, nullptr, scope.version)); };
     walk.deleteCurrent = [&] { return tab.Delete(0); };
     return walkRows(walk);
 }
@@ -491,8 +482,9 @@ int32_t Checker::Projekt()
     services::ErrorLogger().PurgeErrorLog();
     DetachedDialogs detached;
     modDBUtil::RequeryFullNames(0);
+    const modDBUtil::FullNameMaps names; // the log rows name their records from maps
     CheckTransaction transaction;
-    const int32_t total = CheckLiegenschaften(0, true, false);
+    const int32_t total = CheckLiegenschaften({.children = true});
     transaction.commit();
     return total;
 }
@@ -513,30 +505,31 @@ int32_t Checker::checkNode(int16_t iLevel, int32_t lId, const QVariant& iNextLev
     case -1:
         return Projekt();
     case 0:
-        return CheckLiegenschaften(lId, true, false);
+        return CheckLiegenschaften({.id = lId, .children = true});
     case 1:
-        return CheckUntersuchungen(lId, false, true, false, 0);
+        return CheckUntersuchungen({.id = lId, .children = true});
     case 2: {
         bool numeric = false;
         const double next = basic::IsNull(iNextLevel) ? 0.0 : iNextLevel.toDouble(&numeric);
         if (!numeric)
             return 0;
         if (next == 3.0 || next == 7.0)
-            return CheckUntersuchungen(lId, false, true, false, 1);
+            return CheckUntersuchungen({.id = lId, .children = true, .kinds = 1});
         if (next == 4.0)
-            return CheckUntersuchungen(lId, false, true, false, 2);
+            return CheckUntersuchungen({.id = lId, .children = true, .kinds = 2});
         return 0;
     }
     case 3:
     case 7:
-        return CheckZustaende(lId, false, true, false, checks::GetVersionFromZustand(lId));
+        return CheckZustaende({.id = lId, .children = true, .version = checks::GetVersionFromZustand(lId)});
     case 4:
-        return CheckSchaechte(lId, false, true, false, true, 0);
+        return CheckSchaechte({.id = lId, .children = true});
     case 5:
-        return CheckInspektionen(lId, false, true, false, checks::GetVersionFromInspektion(lId));
+        return CheckInspektionen(
+            {.id = lId, .children = true, .version = checks::GetVersionFromInspektion(lId)});
     case 6:
-        return CheckInspektionenSchacht(lId, false, true, false,
-                                        checks::GetVersionFromInspektionSchacht(lId));
+        return CheckInspektionenSchacht(
+            {.id = lId, .children = true, .version = checks::GetVersionFromInspektionSchacht(lId)});
     default:
         return 0;
     }
@@ -565,15 +558,15 @@ int32_t Checker::checkImport(int32_t lLiegenschaftID, int32_t lUntersuchungId, i
     beginImport(lImportID);
 
     // 2, 3. The property and the survey record; a faulty one that was deleted ends the check.
-    int32_t total = CheckLiegenschaften(lLiegenschaftID, false, bDeleteNotOk);
+    int32_t total = CheckLiegenschaften({.id = lLiegenschaftID, .deleteNotOk = bDeleteNotOk});
     if (m_deletions > 0)
         return total;
-    total += CheckUntersuchungen(lUntersuchungId, false, false, bDeleteNotOk, 0);
+    total += CheckUntersuchungen({.id = lUntersuchungId, .deleteNotOk = bDeleteNotOk});
     if (m_deletions > 0)
         return total;
 
     // 4. The survey days.
-    total += CheckUntersuchungstage(lUntersuchungId, true, bDeleteNotOk, true);
+    total += CheckUntersuchungstage({.id = lUntersuchungId, .byParent = true, .deleteNotOk = bDeleteNotOk});
 
     // 5-7. The sections of this import, under the filter on its id.
     {
@@ -581,9 +574,18 @@ int32_t Checker::checkImport(int32_t lLiegenschaftID, int32_t lUntersuchungId, i
         records::FilterGuard filter(sections.Recordset());
         sections.Recordset()->setFilter(QStringLiteral("ImportID=") + QString::number(lImportID));
         const int32_t version = checks::GetVersionFromUntersuchung(lUntersuchungId);
-        total += CheckHaltungen(lUntersuchungId, true, true, bDeleteNotOk, false, version);
+        total += CheckHaltungen({.id = lUntersuchungId,
+                                 .byParent = true,
+                                 .children = true,
+                                 .deleteNotOk = bDeleteNotOk,
+                                 .filter = false,
+                                 .version = version});
         // 8. Every manhole of the survey; only faulty manholes of this import are deleted.
-        total += CheckSchaechte(lUntersuchungId, true, true, bDeleteNotOk, true, version);
+        total += CheckSchaechte({.id = lUntersuchungId,
+                                 .byParent = true,
+                                 .children = true,
+                                 .deleteNotOk = bDeleteNotOk,
+                                 .version = version});
     }
     return total;
 }
@@ -593,10 +595,10 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
 {
     CheckTransaction transaction;
     beginImport(lImportID);
-    int32_t total = CheckLiegenschaften(lLiegenschaftID, false, bDeleteNotOk);
+    int32_t total = CheckLiegenschaften({.id = lLiegenschaftID, .deleteNotOk = bDeleteNotOk});
     if (m_deletions > 0)
         return total;
-    total += CheckUntersuchungen(lUntersuchungId, false, false, bDeleteNotOk, 0);
+    total += CheckUntersuchungen({.id = lUntersuchungId, .deleteNotOk = bDeleteNotOk});
     if (m_deletions > 0)
         return total;
 
@@ -604,7 +606,11 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
     records::FilterGuard filter(manholes.Recordset());
     manholes.Recordset()->setFilter(QStringLiteral("ImportID=") + QString::number(lImportID));
     const int32_t version = checks::GetVersionFromUntersuchung(lUntersuchungId);
-    total += CheckSchaechte(lUntersuchungId, false, true, bDeleteNotOk, false, version);
+    total += CheckSchaechte({.id = lUntersuchungId,
+                             .children = true,
+                             .deleteNotOk = bDeleteNotOk,
+                             .filter = false,
+                             .version = version});
     filter.restore();
     transaction.commit();
     return total;

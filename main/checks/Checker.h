@@ -109,24 +109,29 @@ public:
     bool Abbruch() const { return mbAbbruch; }
 
 private:
+    // What one walk covers: which rows of its table, whether the rows below each row are walked,
+    // whether faulty rows of an import are deleted, and the ISYBAU version handed down.
+    struct Scope {
+        int32_t id = 0;           // 0 all rows; else the parent's id (byParent) or the row's id
+        bool byParent = false;    // id names the parent of the rows
+        bool children = false;    // each row's children are walked after it (unless it was deleted)
+        bool deleteNotOk = false; // a faulty row may be deleted (Import, ImportSchacht)
+        bool filter = true;       // false: the walk keeps the filter the caller set
+        int32_t version = 0;      // the ISYBAU version handed down; 0 looks it up where a walk can
+        int16_t kinds = 0;        // below a survey: 0 everything, 1 sections only, 2 manholes only
+    };
     struct Walk;
 
-    int32_t CheckLiegenschaften(int32_t lId, bool bCheckChilds, bool bDeleteNotOk);
-    int32_t CheckUntersuchungen(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
-                                int16_t iTyp);
-    int32_t CheckUntersuchungstage(int32_t lId, bool bByParent, bool bDeleteNotOk, bool bFilter);
-    int32_t CheckHaltungen(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk, bool bFilter,
-                           int32_t fqIBVersion);
-    int32_t CheckSchaechte(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk, bool bFilter,
-                           int32_t fqIBVersion);
-    int32_t CheckZustaende(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
-                           int32_t fqIBVersion);
-    int32_t CheckZustaendeSchacht(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
-                                  int32_t fqIBVersion);
-    int32_t CheckInspektionen(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
-                              int32_t fqIBVersion);
-    int32_t CheckInspektionenSchacht(int32_t lId, bool bByParent, bool bCheckChilds, bool bDeleteNotOk,
-                                     int32_t fqIBVersion);
+    // The walks of the nine tables, each over the rows of its shared recordset (walkRows).
+    int32_t CheckLiegenschaften(const Scope& scope);
+    int32_t CheckUntersuchungen(const Scope& scope);
+    int32_t CheckUntersuchungstage(const Scope& scope);
+    int32_t CheckHaltungen(const Scope& scope);
+    int32_t CheckSchaechte(const Scope& scope);
+    int32_t CheckZustaende(const Scope& scope);
+    int32_t CheckZustaendeSchacht(const Scope& scope);
+    int32_t CheckInspektionen(const Scope& scope);
+    int32_t CheckInspektionenSchacht(const Scope& scope);
 
     int32_t checkNode(int16_t iLevel, int32_t lId, const QVariant& iNextLevel);
     int32_t checkImport(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_t lImportID,

@@ -24,9 +24,17 @@ int partLength(const QVariant& v)
 }
 
 // The video reference kind of the observation's run: Null when the run has none, or when the run
-// is not found.
-QVariant videoReferenceOfRun(const QVariant& zustandId)
+// is not found. Read from the run recordset when it stands on the run without a pending edit (as
+// the run check leaves it), else from the database.
+QVariant videoReferenceOfRun(TabInspektion& insp, const QVariant& zustandId)
 {
+    const ado::RecordsetPtr& runs = insp.ZustandRecordset();
+    if (runs && runs->isOpen() && !runs->bof() && !runs->eof() && runs->editMode() == ado::adEditNone &&
+        !basic::IsNull(zustandId)) {
+        const QVariant id = runs->value(QStringLiteral("ID"));
+        if (!basic::IsNull(id) && basic::CLng(id) == basic::CLng(zustandId))
+            return runs->value(QStringLiteral("ArtVideoAblReferenz"));
+    }
     const ado::RecordsetPtr q = catalogue().connFQ()->execute(
         QStringLiteral("SELECT ArtVideoAblReferenz FROM Zustand WHERE Id = ?"), QVariantList{zustandId});
     QVariant kind;
@@ -61,7 +69,7 @@ int16_t CheckTimecode(TabInspektion& insp)
     if (!insp.PruefStatus(fqErrTmcungueltig) || !insp.PruefStatus(fqErrTmcVorh))
         return 0;
     try {
-        const QVariant kind = videoReferenceOfRun(insp.Value(QStringLiteral("ZustandID")));
+        const QVariant kind = videoReferenceOfRun(insp, insp.Value(QStringLiteral("ZustandID")));
         if (basic::IsNull(kind))
             return 0;
         std::array<int, 4> length{};

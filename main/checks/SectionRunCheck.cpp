@@ -161,8 +161,8 @@ public:
             m_section = runs.value(QStringLiteral("UHaltungID"));
         } else {
             const ado::RecordsetPtr q = catalogue().connFQ()->execute(
-                QStringLiteral("SELECT UHaltungID, UnterLaenge FROM Zustand WHERE ID = ") +
-                QString::number(runId));
+                QStringLiteral("SELECT UHaltungID, UnterLaenge FROM Zustand WHERE ID = ?"),
+                QVariantList{runId});
             if (!(q->bof() && q->eof())) {
                 m_unterLaenge = q->value(QStringLiteral("UnterLaenge"));
                 m_section = q->value(QStringLiteral("UHaltungID"));
@@ -200,10 +200,9 @@ public:
         if (basic::IsNull(m_section)) {
             ids.append(m_runId); // a run without section is the only run of it
         } else {
-            const ado::RecordsetPtr q = ado::Recordset::create();
-            q->open(QStringLiteral("SELECT * FROM Zustand WHERE UHaltungId = ") +
-                        QString::number(basic::CLng(m_section)),
-                    catalogue().connFQ(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+            const ado::RecordsetPtr q =
+                catalogue().connFQ()->execute(QStringLiteral("SELECT Id FROM Zustand WHERE UHaltungId = ?"),
+                                              QVariantList{basic::CLng(m_section)});
             for (; !q->eof(); q->moveNext())
                 ids.append(basic::CLng(q->value(QStringLiteral("Id"))));
             q->close();
@@ -213,9 +212,8 @@ public:
     }
     QList<RunObservation> observationsOf(int32_t runId) override
     {
-        const ado::RecordsetPtr q = ado::Recordset::create();
-        q->open(QStringLiteral("SELECT * FROM Inspektion WHERE ZustandID = ") + QString::number(runId),
-                catalogue().connFQ(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+        const ado::RecordsetPtr q = catalogue().connFQ()->execute(
+            QStringLiteral("SELECT * FROM Inspektion WHERE ZustandID = ?"), QVariantList{runId});
         q->setSort(kObservationSort);
         QList<RunObservation> list = readObservations(*q);
         q->close();
@@ -267,6 +265,10 @@ void writeVerdict(TabInspektion& inspektion, int32_t lZustandId, bool ok, Verdic
     if (!positionOnRun(runs, lZustandId))
         return;
     const bool pending = runs.editMode() != ado::adEditNone;
+    // A run that holds the verdict already is not written again.
+    const QVariant stored = runs.value(QStringLiteral("DatensatzOK"));
+    if (!pending && !basic::IsNull(stored) && basic::CBool(stored) == ok)
+        return;
     runs.setValue(QStringLiteral("DatensatzOK"), ok);
     if (!pending)
         runs.update();

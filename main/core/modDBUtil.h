@@ -163,6 +163,19 @@ QString GetFullSchachtName(int32_t lId);
 QString GetFullZustand_SchachtName(int32_t lId);
 QString GetFullInspektionsText_SchachtName(int32_t lId);
 
+// For its lifetime, GetFullName answers from maps of id to name, one per full-name recordset,
+// read once from a clone of the recordset on its first lookup (the shared recordset does not
+// move); a recordset under a filter is searched as before. For a walk over the whole project that
+// names many records while the names do not change (the data checker); the maps are dropped at the
+// end of the scope. One scope at a time.
+class FullNameMaps {
+public:
+    FullNameMaps();
+    ~FullNameMaps();
+    FullNameMaps(const FullNameMaps&) = delete;
+    FullNameMaps& operator=(const FullNameMaps&) = delete;
+};
+
 // The names of the open project for the error catalogue (ErrorMessage::SetEntityNames).
 class ProjectEntityNames : public EntityNames {
 public:

@@ -11,6 +11,11 @@
 #include "com/ErrorTraps.h"
 #include "forms/MsgBox.h"
 
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
 namespace modDBUtil {
 
 namespace {
@@ -36,6 +41,53 @@ bool findFirst(const ado::RecordsetPtr& rs, int32_t id)
     return !rs->eof();
 }
 
+// The maps of an active FullNameMaps scope, by recordset.
+struct NameMap {
+    std::weak_ptr<ado::Recordset> recordset;
+    QHash<int32_t, QString> names; // the first row of each id, as a search from the first row finds
+};
+bool g_mapsActive = false;
+std::vector<NameMap> g_maps;
+
+const NameMap& nameMapOf(const ado::RecordsetPtr& rs)
+{
+    for (const NameMap& map : g_maps)
+        if (map.recordset.lock() == rs)
+            return map;
+    NameMap map;
+    map.recordset = rs;
+    const ado::RecordsetPtr rows = rs->clone(ado::adLockReadOnly);
+    const int idColumn = rows->fields().indexOf(QStringLiteral("ID"));
+    const int nameColumn = rows->fields().indexOf(QStringLiteral("FullName"));
+    for (; !rows->eof(); rows->moveNext()) {
+        const QVariant id = rows->value(idColumn);
+        if (basic::IsNull(id))
+            continue;
+        const int32_t key = basic::CLng(id);
+        if (map.names.contains(key))
+            continue;
+        const QVariant name = rows->value(nameColumn);
+        map.names.insert(key, basic::IsNull(name) ? QStringLiteral("<NULL>") : basic::CStr(name));
+    }
+    rows->close();
+    g_maps.push_back(std::move(map));
+    return g_maps.back();
+}
+
+// Whether the maps may answer for the recordset: a scope is active and the recordset shows all its
+// rows.
+bool mapsServe(const ado::RecordsetPtr& rs)
+{
+    if (!g_mapsActive)
+        return false;
+    const QVariant filter = rs->filter();
+    if (filter.typeId() == QMetaType::QString)
+        return filter.toString().isEmpty();
+    if (filter.typeId() == QMetaType::QVariantList)
+        return false;
+    return filter.toInt() == 0;
+}
+
 QString fullName(const char* recordset, int32_t id)
 {
     return GetFullName(catalogue().recordset(QString::fromLatin1(recordset)), id);
@@ -56,6 +108,11 @@ QString GetFullName(const ado::RecordsetPtr& rs, int32_t lId)
     try {
         if (!rs || !rs->isOpen() || (rs->bof() && rs->eof()))
             return failed;
+        if (mapsServe(rs)) {
+            const NameMap& map = nameMapOf(rs);
+            const auto it = map.names.constFind(lId);
+            return it != map.names.constEnd() ? *it : QStringLiteral("<NICHT gefunden: ID=%1>").arg(lId);
+        }
         if (!findFirst(rs, lId))
             return QStringLiteral("<NICHT gefunden: ID=%1>").arg(lId);
         const QVariant name = rs->value(QStringLiteral("FullName"));
@@ -63,6 +120,18 @@ QString GetFullName(const ado::RecordsetPtr& rs, int32_t lId)
     } catch (...) {
         return failed;
     }
+}
+
+FullNameMaps::FullNameMaps()
+{
+    g_maps.clear();
+    g_mapsActive = true;
+}
+
+FullNameMaps::~FullNameMaps()
+{
+    g_mapsActive = false;
+    g_maps.clear();
 }
 
 QString GetFullLiegenschaftName(int32_t lId)

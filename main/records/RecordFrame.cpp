@@ -382,6 +382,16 @@ void RecordFrame::RaiseNotFound(const QString& strName) const
                             QStringLiteral("' nicht aktualisieren, da nicht vorhanden."));
 }
 
+namespace {
+
+bool storedVerdictIs(const ado::Recordset& r, bool ok)
+{
+    const QVariant stored = r.value(QStringLiteral("DatensatzOK"));
+    return !basic::IsNull(stored) && basic::CBool(stored) == ok;
+}
+
+} // namespace
+
 void RecordFrame::WriteVerdict(bool ok, VerdictSink* fqBool)
 {
     if (fqBool) {
@@ -391,6 +401,9 @@ void RecordFrame::WriteVerdict(bool ok, VerdictSink* fqBool)
     ado::Recordset& r = rs();
     if (r.bof() || r.eof())
         return; // no row to write the verdict into
+    // A row that holds the verdict already and has no pending edit is not written again.
+    if (r.editMode() == ado::adEditNone && storedVerdictIs(r, ok))
+        return;
     r.setValue(QStringLiteral("DatensatzOK"), ok);
     if (m_traits.checkSavesVerdict)
         Update();

@@ -11,6 +11,7 @@
 #include "errors/ErrorLogger.h"
 #include "errors/FqFehlercode.h"
 
+#include "ado/Command.h"
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "com/ErrorTraps.h"
@@ -229,11 +230,11 @@ int16_t TabInspektion::Check(bool bCancelOnError, bool /*bDoLogging*/, int32_t f
 int32_t TabInspektion::GetUntersuchungId()
 {
     const int32_t zustand = basic::CLng(Value(QStringLiteral("ZustandID")));
-    const ado::RecordsetPtr q = ado::Recordset::create();
-    q->open(QStringLiteral("SELECT Zustand.ID, UHaltung.UntersuchungID ") +
-                QStringLiteral("FROM UHaltung INNER JOIN Zustand ON UHaltung.ID = Zustand.UHaltungID ") +
-                QStringLiteral("WHERE (((Zustand.ID)=") + QString::number(zustand) + QStringLiteral("));"),
-            catalogue().connFQ(), ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdText);
+    const ado::RecordsetPtr q = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT Zustand.ID, UHaltung.UntersuchungID ") +
+            QStringLiteral("FROM UHaltung INNER JOIN Zustand ON UHaltung.ID = Zustand.UHaltungID ") +
+            QStringLiteral("WHERE (((Zustand.ID)=?));"),
+        QVariantList{zustand});
     if (q->bof() && q->eof())
         return 0;
     const QVariant survey = q->value(QStringLiteral("UntersuchungID"));
@@ -277,10 +278,20 @@ void TabInspektion::OpenInspektionenByZustand()
     const auto read = [&] {
         if (m_snapshot->isOpen())
             m_snapshot->close();
-        m_snapshot->open(
-            QStringLiteral("SELECT * FROM Inspektion WHERE ZustandId = ") +
-                (basic::IsNull(run) ? QStringLiteral("Null") : QString::number(basic::CLng(run))),
-            catalogue().connFQ(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+        // The run's id is bound, not spliced into the text: one prepared statement serves every run.
+        if (basic::IsNull(run)) {
+            m_snapshot->open(QStringLiteral("SELECT * FROM Inspektion WHERE ZustandId = Null"),
+                             catalogue().connFQ(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+        } else {
+            const ado::CommandPtr command = ado::Command::create(
+                QString(), QStringLiteral("SELECT * FROM Inspektion WHERE ZustandId = ?"));
+            command->setActiveConnection(catalogue().connFQ());
+            ado::Parameter id;
+            id.type = ado::adInteger;
+            id.value = basic::CLng(run);
+            command->appendParameter(id);
+            m_snapshot->open(command, ado::adOpenStatic, ado::adLockReadOnly);
+        }
         m_snapshot->setSort(kSnapshotSort);
         m_snapshotRun = run;
         ++m_snapshotReads;

@@ -42,6 +42,12 @@ void runSql(sqlite3* db, const QString& sql)
 } // namespace
 
 ProjectScope::ProjectScope(const QStringList& fixtures, const QString& extraSql)
+    : ProjectScope(nullptr, fixtures, extraSql)
+{
+}
+
+ProjectScope::ProjectScope(const std::function<void(const QString& file)>& fill, const QStringList& fixtures,
+                           const QString& extraSql)
     : m_boxes(std::make_unique<forms::MsgBoxRecorder>())
 {
     static int counter = 0;
@@ -51,6 +57,8 @@ ProjectScope::ProjectScope(const QStringList& fixtures, const QString& extraSql)
     m_file = dir + QStringLiteral("/Projekt.fq7");
     EXPECT_TRUE(QFile::copy(testenv::programDir() + QStringLiteral("/ZephFq2000.fq7"), m_file));
     QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner);
+    if (fill)
+        fill(m_file);
     {
         const ado::ConnectionPtr conn = ado::Connection::create();
         conn->open(m_file);
@@ -102,8 +110,8 @@ QVariant scalar(const QString& sql)
 QStringList fehlerLog()
 {
     QStringList rows;
-    const ado::RecordsetPtr rs =
-        catalogue().connFQ()->execute(QStringLiteral("SELECT Nummer, DatensatzID FROM FehlerLog ORDER BY ID"));
+    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT Nummer, DatensatzID FROM FehlerLog ORDER BY ID"));
     for (; !rs->eof(); rs->moveNext())
         rows.append(rs->value(0).toString() + QLatin1Char(':') + rs->value(1).toString());
     return rows;

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace projtest {
@@ -18,6 +19,10 @@ public:
     // fixtures: SQL files relative to tests/fixtures, run in order on the copy; extraSql runs after
     // them, before the project opens.
     explicit ProjectScope(const QStringList& fixtures, const QString& extraSql = QString());
+    // The same with a step that fills the copy of the template (given its path) before the
+    // fixtures run, as a generator of test projects does.
+    ProjectScope(const std::function<void(const QString& file)>& fill, const QStringList& fixtures,
+                 const QString& extraSql = QString());
     ~ProjectScope();
     ProjectScope(const ProjectScope&) = delete;
     ProjectScope& operator=(const ProjectScope&) = delete;
