@@ -4,11 +4,11 @@
 #include "classification96/frmBewertungsParameter.h"
 
 #include "core/DE.h"
+#include "core/DialogService.h"
 #include "core/FQStatusBar.h"
 #include "core/MainWindowHost.h"
 #include "errors/ErrorLogger.h"
 #include "records/Bewertungsspalten.h"
-#include "records/RecordDialogs.h"
 #include "records/TabUSchacht.h"
 
 #include "basic/Basic.h"
@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 
+#include <optional>
 #include <set>
 
 namespace bewertung {
@@ -51,29 +52,27 @@ private:
     std::unique_ptr<forms::ProgressWindow> m_window;
 };
 
-// The record dialogs let go of their recordsets while it lives (kind -1: all of them).
+// The record dialogs let go of their recordsets while it lives (all of them, or one kind).
 class DialogeGeloest {
 public:
-    explicit DialogeGeloest(int16_t kind) : m_kind(kind)
+    DialogeGeloest() { services::DialogManager().DetachAllRecordsets(); }
+    explicit DialogeGeloest(DialogKind kind) : m_kind(kind)
     {
-        if (m_kind < 0)
-            records::DialogManager().DetachAllRecordsets();
-        else
-            records::DialogManager().DetachRecordset(m_kind);
+        services::DialogManager().DetachRecordset(kind);
     }
     ~DialogeGeloest()
     {
         try {
-            if (m_kind < 0)
-                records::DialogManager().AttachAllRecordsets();
+            if (m_kind)
+                services::DialogManager().AttachRecordset(*m_kind);
             else
-                records::DialogManager().AttachRecordset(m_kind);
-        } catch (...) {
+                services::DialogManager().AttachAllRecordsets();
+        } catch (...) { // a destructor: the run's own error, if any, is the one to report
         }
     }
 
 private:
-    int16_t m_kind;
+    std::optional<DialogKind> m_kind;
 };
 
 void merge(Spaltenwerte& base, const Spaltenwerte& over)
@@ -276,7 +275,7 @@ void HaltungsBewerter::setZeilen(ZeilenQuelle* quelle, ZeilenSchreiber* schreibe
 
 int32_t HaltungsBewerter::BewerteByNode(int16_t iLevel, int32_t lID, int32_t atAnlTyp)
 {
-    DialogeGeloest dialoge(-1);
+    DialogeGeloest dialoge;
     switch (iLevel) {
     case -1:
         return Liegenschaft(0);
@@ -460,7 +459,7 @@ int32_t HaltungsBewerter::bewerteZustand(int32_t zustandId)
 
 int32_t HaltungsBewerter::Auswahl(int32_t lID)
 {
-    DialogeGeloest dialoge(-1);
+    DialogeGeloest dialoge;
     Scope scope(*this);
     // The selection is searched from the first row, wherever the selection recordset stands.
     const QVariant bm = scope.q().finde(Tabelle::Auswahl, lID);
@@ -576,7 +575,7 @@ int32_t SchachtBewerter::uebertrageEinflussgroessen(int16_t iIdTyp, int32_t lID)
 
 int32_t SchachtBewerter::BewerteByNode(int16_t iLevel, int32_t lID)
 {
-    DialogeGeloest dialog(5);
+    DialogeGeloest dialog(DialogKind::USchacht);
     switch (iLevel) {
     case -1:
         return Liegenschaft(0);

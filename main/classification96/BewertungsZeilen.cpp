@@ -53,7 +53,15 @@ int GemeinsameZeilen::Clone::col(const QString& name)
     return index;
 }
 
-GemeinsameZeilen::GemeinsameZeilen() = default;
+GemeinsameZeilen::GemeinsameZeilen()
+{
+    // The rows written and the error-log rows of a run are committed batch by batch.
+    const ado::ConnectionPtr& conn = DE::instance().connFQ();
+    if (conn && conn->isOpen() && !conn->inTransaction()) {
+        conn->beginTrans();
+        m_ownTransaction = true;
+    }
+}
 
 GemeinsameZeilen::~GemeinsameZeilen()
 {
@@ -62,6 +70,19 @@ GemeinsameZeilen::~GemeinsameZeilen()
             if (c.rs->editMode() != ado::adEditNone)
                 c.rs->cancelUpdate();
         } catch (...) {
+        }
+    }
+    // What was written stays written, also when an error ended the run: the rows held in memory
+    // show it already.
+    const ado::ConnectionPtr& conn = DE::instance().connFQ();
+    if (m_ownTransaction && conn && conn->inTransaction()) {
+        try {
+            conn->commitTrans();
+        } catch (...) {
+            try {
+                conn->rollbackTrans();
+            } catch (...) {
+            }
         }
     }
 }
@@ -333,39 +354,33 @@ void GemeinsameZeilen::aendern(Tabelle t, const QVariant& bookmark, const Spalte
 
 void GemeinsameZeilen::schreiben()
 {
-    if (m_pending.empty())
-        return;
+    if (!m_pending.empty()) {
+        std::vector<Pending> batch;
+        batch.swap(m_pending);
+        try {
+            for (const Pending& p : batch) {
+                Clone& w = writer(p.table);
+                w.rs->setBookmark(p.bookmark);
+                for (const auto& [name, value] : p.werte)
+                    w.rs->setValue(w.col(name), value);
+                w.rs->update();
+            }
+        } catch (...) {
+            // The row that failed is given up; the rows written before it stay written.
+            for (Clone& c : m_writers) {
+                try {
+                    if (c.rs->editMode() != ado::adEditNone)
+                        c.rs->cancelUpdate();
+                } catch (...) {
+                }
+            }
+            throw;
+        }
+    }
     const ado::ConnectionPtr& conn = DE::instance().connFQ();
-    const bool own = !conn->inTransaction();
-    if (own)
+    if (m_ownTransaction && conn->inTransaction()) {
+        conn->commitTrans();
         conn->beginTrans();
-    std::vector<Pending> batch;
-    batch.swap(m_pending);
-    try {
-        for (const Pending& p : batch) {
-            Clone& w = writer(p.table);
-            w.rs->setBookmark(p.bookmark);
-            for (const auto& [name, value] : p.werte)
-                w.rs->setValue(w.col(name), value);
-            w.rs->update();
-        }
-        if (own)
-            conn->commitTrans();
-    } catch (...) {
-        for (Clone& c : m_writers) {
-            try {
-                if (c.rs->editMode() != ado::adEditNone)
-                    c.rs->cancelUpdate();
-            } catch (...) {
-            }
-        }
-        if (own) {
-            try {
-                conn->rollbackTrans();
-            } catch (...) {
-            }
-        }
-        throw;
     }
 }
 

@@ -3,8 +3,9 @@
 // the data environment already hold, through clones of them (a clone shares the rows but has its
 // own filter, sort and position, so the shared recordsets' sort, filter and current row are never
 // touched) with filters on single columns, which the data layer answers from its equality indexes.
-// Results are collected and written in batches, each inside one transaction, through the data
-// layer's prepared statements, so the rows held in memory stay the rows of the file.
+// Results are collected and written in batches through the data layer's prepared statements, so
+// the rows held in memory stay the rows of the file; the run's writes and its error-log rows are
+// committed batch by batch in transactions of its own (when the caller has none open).
 //
 // ZeilenQuelle is the small interface the run frame reads through, so the run can move onto a
 // shared whole-project walk without touching the rules.
@@ -136,6 +137,7 @@ private:
         Spaltenwerte werte;
     };
     std::vector<Pending> m_pending;
+    bool m_ownTransaction = false;
 };
 
 } // namespace bewertung

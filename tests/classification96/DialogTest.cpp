@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -167,4 +168,32 @@ TEST_F(Classification96Dialog, ClosedByTheWindowItIsNoStart)
     QTimer::singleShot(0, &d, [&d] { d.close(); });
     d.zeigen();
     EXPECT_FALSE(d.start());
+}
+
+// With FQ_SHOT_DIR set (a run under a real display), the dialog is shown and saved as pictures.
+TEST_F(Classification96Dialog, Pictures)
+{
+    const QString dir = qEnvironmentVariable("FQ_SHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "FQ_SHOT_DIR not set";
+    struct Shot {
+        const char* file;
+        int16_t coverage;
+        int32_t version;
+        std::vector<const char*> clicks;
+    } shots[] = {{"parameter-isybau96.png", 2, 1, {"chkStandardwerte"}},
+                 {"parameter-sections-only.png", 0, 1, {}},
+                 {"parameter-isybau2006.png", 2, 3, {"optZustBeurtManu"}}};
+    for (const Shot& s : shots) {
+        frmBewertungsParameter d;
+        d.setSchachtbewertung(s.coverage);
+        d.setIsyBauVersion(s.version);
+        d.laden();
+        for (const char* name : s.clicks)
+            click(d, name);
+        d.show();
+        QApplication::processEvents();
+        d.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(s.file));
+        d.hide();
+    }
 }

@@ -7,6 +7,9 @@
 
 #include "core/DE.h"
 
+#include "com/ClassTable.h"
+#include "com/Dispatch.h"
+
 #include "forms/Progress.h"
 #include "ProjectScope.h"
 
@@ -258,6 +261,17 @@ TEST(Classification96Creation, AClassifierWithoutItsRuleTablesIsNotMade)
     projtest::ProjectScope project({QStringLiteral("classification96/project.sql")},
                                    QStringLiteral("DROP TABLE Isybau96BewertungMatrix;"));
     EXPECT_FALSE(HaltungsBewerter::create(Version::Isy96));
+    registerClassification96Classes();
+    EXPECT_THROW(com::CreateObject(QStringLiteral("FQ03.Isybau96Bewerter")), com::ComError);
     EXPECT_TRUE(HaltungsBewerter::create(Version::Isy01));
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM FehlerLog")), 0);
+}
+
+TEST_F(Classification96Run, TheAutomationClassClassifiesByDispatch)
+{
+    registerClassification96Classes();
+    com::ObjectPtr obj = com::CreateObject(QStringLiteral("{A1DCAFF4-919A-47E3-AA16-D56CE3F7B8C3}"));
+    com::Dispatch d(obj);
+    EXPECT_GT(d.call(QStringLiteral("bewertebynode"), {1, 10, -1}).toInt(), 0); // the subsoil is missing
+    EXPECT_EQ(count(QStringLiteral("SELECT AnzahlHaltungen FROM Liegenschaft WHERE ID = 1")), 2);
 }
