@@ -165,6 +165,37 @@ int32_t versionOf(ZeilenQuelle& q, int32_t untersuchungId)
     return v;
 }
 
+// The rows of the outermost entry member: made when it starts, written when it ends.
+class Scope {
+public:
+    explicit Scope(LaufZeilen& z) : m_z(z)
+    {
+        if (m_z.tiefe++ == 0 && !m_z.quelle) {
+            m_z.eigene = std::make_unique<GemeinsameZeilen>();
+            m_owned = true;
+        }
+    }
+    ~Scope()
+    {
+        if (--m_z.tiefe == 0 && m_owned)
+            m_z.eigene.reset();
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+    ZeilenQuelle& q() { return m_z.quelle ? *m_z.quelle : *m_z.eigene; }
+    ZeilenSchreiber& w() { return m_z.schreiber ? *m_z.schreiber : *m_z.eigene; }
+    // Writes what is pending (the outermost member before it returns).
+    void fertig()
+    {
+        if (m_z.tiefe == 1)
+            w().schreiben();
+    }
+
+private:
+    LaufZeilen& m_z;
+    bool m_owned = false;
+};
+
 } // namespace
 
 const Profil& Profil::haltung(Version v)
@@ -212,35 +243,6 @@ void ProtokollSink::log(int32_t nummer, int32_t datensatzId)
 
 // ---- Sections ------------------------------------------------------------------------------------
 
-// The rows of the outermost entry member: made when it starts, written when it ends.
-class HaltungsBewerter::Scope {
-public:
-    explicit Scope(HaltungsBewerter& b) : m_b(b)
-    {
-        if (m_b.m_tiefe++ == 0 && !m_b.m_quelle) {
-            m_b.m_eigene = std::make_unique<GemeinsameZeilen>();
-            m_owned = true;
-        }
-    }
-    ~Scope()
-    {
-        if (--m_b.m_tiefe == 0 && m_owned)
-            m_b.m_eigene.reset();
-    }
-    ZeilenQuelle& q() { return m_b.m_quelle ? *m_b.m_quelle : *m_b.m_eigene; }
-    ZeilenSchreiber& w() { return m_b.m_schreiber ? *m_b.m_schreiber : *m_b.m_eigene; }
-    // Writes what is pending (the outermost member before it returns).
-    void fertig()
-    {
-        if (m_b.m_tiefe == 1)
-            w().schreiben();
-    }
-
-private:
-    HaltungsBewerter& m_b;
-    bool m_owned = false;
-};
-
 std::unique_ptr<HaltungsBewerter> HaltungsBewerter::create(Version v)
 {
     FQStatusBar::instance().Text(Profil::haltung(v).statusText);
@@ -269,8 +271,8 @@ HaltungsBewerter::~HaltungsBewerter()
 
 void HaltungsBewerter::setZeilen(ZeilenQuelle* quelle, ZeilenSchreiber* schreiber)
 {
-    m_quelle = quelle;
-    m_schreiber = schreiber;
+    m_zeilen.quelle = quelle;
+    m_zeilen.schreiber = schreiber;
 }
 
 int32_t HaltungsBewerter::BewerteByNode(int16_t iLevel, int32_t lID, int32_t atAnlTyp)
@@ -293,7 +295,7 @@ int32_t HaltungsBewerter::BewerteByNode(int16_t iLevel, int32_t lID, int32_t atA
 
 int32_t HaltungsBewerter::Liegenschaft(int32_t lID)
 {
-    Scope scope(*this);
+    Scope scope(m_zeilen);
     const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
     int32_t count = 0;
     if (!rows.empty()) {
@@ -311,7 +313,7 @@ int32_t HaltungsBewerter::Liegenschaft(int32_t lID)
 
 int32_t HaltungsBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetBewertung, int32_t atAnlTyp)
 {
-    Scope scope(*this);
+    Scope scope(m_zeilen);
     // Every survey-scope evaluation sums its own sections only.
     m_summen.clear(true);
     const std::vector<UntersuchungZeile> rows = scope.q().untersuchungen(lID, bIsParentId);
@@ -358,7 +360,7 @@ int32_t HaltungsBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetB
 
 int32_t HaltungsBewerter::Haltung(const QVariant& arrBook, int32_t lID, bool bIsParentId, int32_t atAnlTyp)
 {
-    Scope scope(*this);
+    Scope scope(m_zeilen);
     const QVariantList bookmarks =
         arrBook.typeId() == QMetaType::QVariantList ? arrBook.toList() : QVariantList();
     if (lID == 0 && arrBook.typeId() == QMetaType::QVariantList && bookmarks.isEmpty()) {
@@ -391,7 +393,7 @@ int32_t HaltungsBewerter::Haltung(const QVariant& arrBook, int32_t lID, bool bIs
 
 void HaltungsBewerter::loescheHaltung(const HaltungZeile& h)
 {
-    Scope scope(*this);
+    Scope scope(m_zeilen);
     std::vector<QVariant> bms, unter;
     const std::vector<Beobachtung> obs = scope.q().beobachtungen(h.daten.id, bms, unter);
     Spaltenwerte cols = nullen(haltungsSpalten());
@@ -404,7 +406,7 @@ void HaltungsBewerter::loescheHaltung(const HaltungZeile& h)
 
 int32_t HaltungsBewerter::bewerteHaltung(const HaltungZeile& zeile)
 {
-    Scope scope(*this);
+    Scope scope(m_zeilen);
     HaltungZeile h = zeile;
     std::vector<QVariant> bms;
     const std::vector<Beobachtung> obs = scope.q().beobachtungen(h.daten.id, bms, h.daten.unterLaengen);
@@ -460,7 +462,7 @@ int32_t HaltungsBewerter::bewerteZustand(int32_t zustandId)
 int32_t HaltungsBewerter::Auswahl(int32_t lID)
 {
     DialogeGeloest dialoge;
-    Scope scope(*this);
+    Scope scope(m_zeilen);
     // The selection is searched from the first row, wherever the selection recordset stands.
     const QVariant bm = scope.q().finde(Tabelle::Auswahl, lID);
     if (!bm.isValid()) {
@@ -504,33 +506,6 @@ std::set<std::pair<int, int32_t>>& uebertragen()
 }
 } // namespace
 
-class SchachtBewerter::Scope {
-public:
-    explicit Scope(SchachtBewerter& b) : m_b(b)
-    {
-        if (m_b.m_tiefe++ == 0 && !m_b.m_quelle) {
-            m_b.m_eigene = std::make_unique<GemeinsameZeilen>();
-            m_owned = true;
-        }
-    }
-    ~Scope()
-    {
-        if (--m_b.m_tiefe == 0 && m_owned)
-            m_b.m_eigene.reset();
-    }
-    ZeilenQuelle& q() { return m_b.m_quelle ? *m_b.m_quelle : *m_b.m_eigene; }
-    ZeilenSchreiber& w() { return m_b.m_schreiber ? *m_b.m_schreiber : *m_b.m_eigene; }
-    void fertig()
-    {
-        if (m_b.m_tiefe == 1)
-            w().schreiben();
-    }
-
-private:
-    SchachtBewerter& m_b;
-    bool m_owned = false;
-};
-
 std::unique_ptr<SchachtBewerter> SchachtBewerter::create(Version v)
 {
     try {
@@ -556,8 +531,8 @@ SchachtBewerter::~SchachtBewerter()
 
 void SchachtBewerter::setZeilen(ZeilenQuelle* quelle, ZeilenSchreiber* schreiber)
 {
-    m_quelle = quelle;
-    m_schreiber = schreiber;
+    m_zeilen.quelle = quelle;
+    m_zeilen.schreiber = schreiber;
 }
 
 int32_t SchachtBewerter::uebertrageEinflussgroessen(int16_t iIdTyp, int32_t lID)
@@ -567,8 +542,8 @@ int32_t SchachtBewerter::uebertrageEinflussgroessen(int16_t iIdTyp, int32_t lID)
     m_parameter.EinflussgroessenUebertragen = false;
     if (!uebertragen().insert({iIdTyp, lID}).second)
         return 0; // another classifier of this command has transferred this scope
-    if (m_eigene)
-        m_eigene->schreiben();
+    if (m_zeilen.eigene)
+        m_zeilen.eigene->schreiben();
     TabUSchacht schacht;
     return schacht.GetEinflussgroessen(iIdTyp, lID, true, true);
 }
@@ -593,7 +568,7 @@ int32_t SchachtBewerter::BewerteByNode(int16_t iLevel, int32_t lID)
 
 int32_t SchachtBewerter::Liegenschaft(int32_t lID)
 {
-    Scope scope(*this);
+    Scope scope(m_zeilen);
     int32_t count = uebertrageEinflussgroessen(1, lID);
     m_summen.clear(true);
     const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
@@ -612,7 +587,7 @@ int32_t SchachtBewerter::Liegenschaft(int32_t lID)
 
 int32_t SchachtBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetBewertung)
 {
-    Scope scope(*this);
+    Scope scope(m_zeilen);
     int32_t count = uebertrageEinflussgroessen(2, lID);
     // Every survey-scope evaluation sums its own manholes only.
     m_summen.clear(true);
@@ -654,7 +629,7 @@ int32_t SchachtBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetBe
 
 int32_t SchachtBewerter::Schacht(int32_t lID, bool bIsParentId, int32_t isyVersion)
 {
-    Scope scope(*this);
+    Scope scope(m_zeilen);
     int32_t count = uebertrageEinflussgroessen(3, lID);
     const std::vector<SchachtZeile> rows = scope.q().schaechte(lID, bIsParentId);
     if (!rows.empty()) {
@@ -678,7 +653,7 @@ int32_t SchachtBewerter::Schacht(int32_t lID, bool bIsParentId, int32_t isyVersi
 
 void SchachtBewerter::loescheSchacht(const SchachtZeile& s)
 {
-    Scope scope(*this);
+    Scope scope(m_zeilen);
     std::vector<QVariant> bms;
     scope.q().schachtBeobachtungen(s.daten.id, bms);
     Spaltenwerte cols = nullen(schachtSpalten());
@@ -691,7 +666,7 @@ void SchachtBewerter::loescheSchacht(const SchachtZeile& s)
 
 int32_t SchachtBewerter::bewerteSchacht(const SchachtZeile& s)
 {
-    Scope scope(*this);
+    Scope scope(m_zeilen);
     std::vector<QVariant> bms;
     // A manhole without inspections has no observations: it is rated on an empty set.
     const std::vector<SchachtBeobachtung> obs = scope.q().schachtBeobachtungen(s.daten.id, bms);

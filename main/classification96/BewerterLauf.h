@@ -39,6 +39,14 @@ public:
     void log(int32_t nummer, int32_t datensatzId) override;
 };
 
+// The rows of a run: made by the outermost entry member, written when it ends (or given by a test).
+struct LaufZeilen {
+    ZeilenQuelle* quelle = nullptr;
+    ZeilenSchreiber* schreiber = nullptr;
+    std::unique_ptr<GemeinsameZeilen> eigene;
+    int tiefe = 0;
+};
+
 class HaltungsBewerter {
 public:
     // Reads the rule tables; nullptr (the failure logged) when they cannot be read.
@@ -62,7 +70,6 @@ public:
     const HaltungsSummen& summen() const { return m_summen; }
 
 private:
-    class Scope;
     int32_t bewerteHaltung(const HaltungZeile& h);
     void loescheHaltung(const HaltungZeile& h);
     int32_t bewerteZustand(int32_t zustandId);
@@ -72,10 +79,7 @@ private:
     HaltungsSummen m_summen;
     FehlerSink* m_sink = nullptr;
     ProtokollSink m_protokoll;
-    ZeilenQuelle* m_quelle = nullptr;
-    ZeilenSchreiber* m_schreiber = nullptr;
-    std::unique_ptr<GemeinsameZeilen> m_eigene;
-    int m_tiefe = 0;
+    LaufZeilen m_zeilen;
 };
 
 class SchachtBewerter {
@@ -97,7 +101,6 @@ public:
     const SchachtSummen& summen() const { return m_summen; }
 
 private:
-    class Scope;
     int32_t uebertrageEinflussgroessen(int16_t iIdTyp, int32_t lID);
     int32_t bewerteSchacht(const SchachtZeile& s);
     void loescheSchacht(const SchachtZeile& s);
@@ -107,10 +110,7 @@ private:
     SchachtSummen m_summen;
     FehlerSink* m_sink = nullptr;
     ProtokollSink m_protokoll;
-    ZeilenQuelle* m_quelle = nullptr;
-    ZeilenSchreiber* m_schreiber = nullptr;
-    std::unique_ptr<GemeinsameZeilen> m_eigene;
-    int m_tiefe = 0;
+    LaufZeilen m_zeilen;
 };
 
 } // namespace bewertung
