@@ -28,6 +28,7 @@
 #include "automation/Automation.h"
 #include "automation/Server.h"
 #include "checks/Rules.h"
+#include "classification96/Isybau96Bewerter.h"
 #include "com/ComError.h"
 #include "controls/FqControls.h"
 #include "forms/MsgBox.h"
@@ -51,6 +52,7 @@ void registerClasses()
     registerZephPicCtl();
     registerCoreClasses();
     registerAutomationClasses();
+    registerClassification96Classes();
     // The observation record classes check through the rule sets of the checks library.
     checks::installRules();
 }

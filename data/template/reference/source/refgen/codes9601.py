@@ -535,11 +535,12 @@ def info_numzusatz_schacht():
 
 def _klassen_spalten(skala):
     """The five text-supplement columns (class 1 to 5) of a degree scale: the ids of the text
-    supplements that give each class, written one after the other. Empty columns may stand only
-    before the first filled one (an empty column after a filled one ends the search)."""
+    supplements that give each class, separated by ";" (the classifier matches whole ids, so "12"
+    is the id 12 and never 1 or 2). Empty columns may stand only before the first filled one (an
+    empty column after a filled one ends the search)."""
     cols = []
     for k in range(1, 6):
-        ids = "".join(str(t) for t, c in sorted(skala.items()) if c == k)
+        ids = ";".join(str(t) for t, c in sorted(skala.items()) if c == k)
         cols.append(ids or None)
     first = next(i for i, c in enumerate(cols) if c)
     last = max(i for i, c in enumerate(cols) if c)

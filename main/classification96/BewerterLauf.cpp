@@ -1,0 +1,713 @@
+#include "classification96/BewerterLauf.h"
+
+#include "classification96/BewertungsTabellen.h"
+#include "classification96/frmBewertungsParameter.h"
+
+#include "core/DE.h"
+#include "core/DialogService.h"
+#include "core/FQStatusBar.h"
+#include "core/MainWindowHost.h"
+#include "errors/ErrorLogger.h"
+#include "records/Bewertungsspalten.h"
+#include "records/TabUSchacht.h"
+
+#include "basic/Basic.h"
+#include "forms/MsgBox.h"
+#include "forms/Progress.h"
+
+#include <QDateTime>
+
+#include <optional>
+#include <set>
+
+namespace bewertung {
+
+namespace {
+
+// A progress window of one scope loop, closed again on every path.
+class Fortschritt {
+public:
+    Fortschritt(const QString& text1, int32_t max, const QString& titel)
+    {
+        MainWindowHost* main = frmMain();
+        m_window = forms::createProgressWindow(main ? main->mainWidget() : nullptr);
+        m_window->Init(text1, QString(), max, 0, titel);
+        m_window->Show();
+    }
+    ~Fortschritt()
+    {
+        try {
+            m_window->Hide();
+        } catch (...) {
+        }
+    }
+    bool abbruch() const { return m_window->Abbruch(); }
+    void zeile(const QString& name)
+    {
+        m_window->SetMeldung2(QVariant(name));
+        m_window->Weiter(1);
+    }
+
+private:
+    std::unique_ptr<forms::ProgressWindow> m_window;
+};
+
+// The record dialogs let go of their recordsets while it lives (all of them, or one kind).
+class DialogeGeloest {
+public:
+    DialogeGeloest() { services::DialogManager().DetachAllRecordsets(); }
+    explicit DialogeGeloest(DialogKind kind) : m_kind(kind)
+    {
+        services::DialogManager().DetachRecordset(kind);
+    }
+    ~DialogeGeloest()
+    {
+        try {
+            if (m_kind)
+                services::DialogManager().AttachRecordset(*m_kind);
+            else
+                services::DialogManager().AttachAllRecordsets();
+        } catch (...) { // a destructor: the run's own error, if any, is the one to report
+        }
+    }
+
+private:
+    std::optional<DialogKind> m_kind;
+};
+
+void merge(Spaltenwerte& base, const Spaltenwerte& over)
+{
+    for (const auto& [name, value] : over) {
+        bool found = false;
+        for (auto& [n, v] : base) {
+            if (n.compare(name, Qt::CaseInsensitive) == 0) {
+                v = value;
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            base.emplace_back(name, value);
+    }
+}
+
+Spaltenwerte nullen(const QStringList& columns)
+{
+    Spaltenwerte s;
+    for (const QString& c : columns)
+        s.emplace_back(c, QVariant());
+    return s;
+}
+
+const QStringList& haltungsSpalten()
+{
+    static const QStringList c = {
+        QStringLiteral("HklasseA"),          QStringLiteral("vorlaufigeHzahl"),
+        QStringLiteral("endgultigeHzahl"),   QStringLiteral("SummeZpunkte"),
+        QStringLiteral("BewertDatum"),       QStringLiteral("SchLaengeZpunkte"),
+        QStringLiteral("SchDichteZpunkte"),  QStringLiteral("GWStandZpunkte"),
+        QStringLiteral("UntergrundZpunkte"), QStringLiteral("SchutzZoneZpunkte"),
+        QStringLiteral("MediumZpunkte"),     QStringLiteral("LaengenTyp"),
+        QStringLiteral("MaxSchaden"),        QStringLiteral("MaxQuantifizierung"),
+        QStringLiteral("maxSchadenID"),      QStringLiteral("maxQuantifizierungId")};
+    return c;
+}
+
+const QStringList& schachtSpalten()
+{
+    static const QStringList c = {
+        QStringLiteral("SklasseA"),          QStringLiteral("vorlaufigeSZahl"),
+        QStringLiteral("endgultigeSzahl"),   QStringLiteral("SummeZpunkte"),
+        QStringLiteral("BewertDatum"),       QStringLiteral("GWStandZpunkte"),
+        QStringLiteral("UntergrundZpunkte"), QStringLiteral("SchutzZoneZpunkte"),
+        QStringLiteral("MediumZpunkte"),     QStringLiteral("SchadensanzahlZpunkte"),
+        QStringLiteral("MaxSchaden"),        QStringLiteral("MaxQuantifizierung"),
+        QStringLiteral("maxSchadenID"),      QStringLiteral("maxQuantifizierungId")};
+    return c;
+}
+
+const QStringList& beobachtungsSpalten()
+{
+    static const QStringList c =
+        records::AutomatischeErgebnisse() + records::ManuelleEWerte() + records::ManuelleVKlassen();
+    return c;
+}
+
+QVariant jetzt()
+{
+    return QVariant(QDateTime::currentDateTime());
+}
+
+// The classes of the observations into their rows: a class where one was found, Null where a
+// class of an earlier run is left.
+template <class Obs>
+void schreibeKlassen(ZeilenSchreiber& w, Tabelle t, const std::vector<Obs>& obs,
+                     const std::vector<QVariant>& bms, const std::vector<QVariant>& klassen)
+{
+    for (size_t i = 0; i < obs.size(); ++i) {
+        if (klassen[i].isValid()) {
+            w.aendern(t, bms[i],
+                      {{QStringLiteral("Schadensklasse"), klassen[i]},
+                       {QStringLiteral("AenderungDatum"), jetzt()}});
+        } else if (!basic::IsNull(obs[i].schadensklasse)) {
+            w.aendern(t, bms[i], {{QStringLiteral("Schadensklasse"), QVariant()}});
+        }
+    }
+}
+
+int32_t versionOf(ZeilenQuelle& q, int32_t untersuchungId)
+{
+    int32_t v = q.version(untersuchungId);
+    if (v < 0) {
+        forms::MsgBox(QStringLiteral("UntersuchungId existiert nicht!"));
+        v = 0;
+    }
+    return v;
+}
+
+// The rows of the outermost entry member: made when it starts, written when it ends.
+class Scope {
+public:
+    explicit Scope(LaufZeilen& z) : m_z(z)
+    {
+        if (m_z.tiefe++ == 0 && !m_z.quelle) {
+            m_z.eigene = std::make_unique<GemeinsameZeilen>();
+            m_owned = true;
+        }
+    }
+    ~Scope()
+    {
+        if (--m_z.tiefe == 0 && m_owned)
+            m_z.eigene.reset();
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+    ZeilenQuelle& q() { return m_z.quelle ? *m_z.quelle : *m_z.eigene; }
+    ZeilenSchreiber& w() { return m_z.schreiber ? *m_z.schreiber : *m_z.eigene; }
+    // Writes what is pending (the outermost member before it returns).
+    void fertig()
+    {
+        if (m_z.tiefe == 1)
+            w().schreiben();
+    }
+
+private:
+    LaufZeilen& m_z;
+    bool m_owned = false;
+};
+
+} // namespace
+
+const Profil& Profil::haltung(Version v)
+{
+    static const Profil p96{Version::Isy96,
+                            QStringLiteral("0196"),
+                            QStringLiteral("ISYBAU '96 Bewertung"),
+                            QStringLiteral("ISYBAU '96 Bewertung..."),
+                            true,
+                            false,
+                            true};
+    static const Profil p01{Version::Isy01,
+                            QStringLiteral("0601"),
+                            QStringLiteral("ISYBAU '01 Bewertung"),
+                            QStringLiteral("ISYBAU '01 Bewertung..."),
+                            false,
+                            true,
+                            false};
+    return v == Version::Isy96 ? p96 : p01;
+}
+
+const Profil& Profil::schacht(Version v)
+{
+    static const Profil p96{Version::Isy96,
+                            QStringLiteral("0196"),
+                            QStringLiteral("ISYBAU '96 Schachtbewertung"),
+                            QString(),
+                            false,
+                            false,
+                            true};
+    static const Profil p01{Version::Isy01,
+                            QStringLiteral("0601"),
+                            QStringLiteral("ISYBAU '01 Schachtbewertung"),
+                            QString(),
+                            false,
+                            true,
+                            true};
+    return v == Version::Isy96 ? p96 : p01;
+}
+
+void ProtokollSink::log(int32_t nummer, int32_t datensatzId)
+{
+    ErrorLogger::instance().LogISY96BewertungError(nummer, datensatzId);
+}
+
+// ---- Sections ------------------------------------------------------------------------------------
+
+std::unique_ptr<HaltungsBewerter> HaltungsBewerter::create(Version v)
+{
+    FQStatusBar::instance().Text(Profil::haltung(v).statusText);
+    try {
+        return std::make_unique<HaltungsBewerter>(v, LadeTabellen(DE::instance().connFQ(), v, false));
+    } catch (...) {
+        FQStatusBar::instance().Bereit();
+        ErrorLogger::instance().LogDBError();
+        return nullptr;
+    }
+}
+
+HaltungsBewerter::HaltungsBewerter(Version v, BewertungsTabellen tabellen)
+    : m_profil(Profil::haltung(v)), m_t(std::move(tabellen))
+{
+    m_sink = &m_protokoll;
+}
+
+HaltungsBewerter::~HaltungsBewerter()
+{
+    try {
+        FQStatusBar::instance().Bereit();
+    } catch (...) {
+    }
+}
+
+void HaltungsBewerter::setZeilen(ZeilenQuelle* quelle, ZeilenSchreiber* schreiber)
+{
+    m_zeilen.quelle = quelle;
+    m_zeilen.schreiber = schreiber;
+}
+
+int32_t HaltungsBewerter::BewerteByNode(int16_t iLevel, int32_t lID, int32_t atAnlTyp)
+{
+    DialogeGeloest dialoge;
+    switch (iLevel) {
+    case -1:
+        return Liegenschaft(0);
+    case 0:
+        return Liegenschaft(lID);
+    case 1:
+    case 2:
+        return Untersuchung(lID, false, true, atAnlTyp);
+    case 3:
+        return bewerteZustand(lID);
+    default:
+        return 0;
+    }
+}
+
+int32_t HaltungsBewerter::Liegenschaft(int32_t lID)
+{
+    Scope scope(m_zeilen);
+    const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
+    int32_t count = 0;
+    if (!rows.empty()) {
+        Fortschritt progress(QStringLiteral("Liegenschaft"), int32_t(rows.size()), m_profil.titel);
+        for (const LiegenschaftZeile& l : rows) {
+            if (progress.abbruch())
+                break;
+            progress.zeile(l.name);
+            count += Untersuchung(l.id, true, false, -1);
+        }
+    }
+    scope.fertig();
+    return count;
+}
+
+int32_t HaltungsBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetBewertung, int32_t atAnlTyp)
+{
+    Scope scope(m_zeilen);
+    // Every survey-scope evaluation sums its own sections only.
+    m_summen.clear(true);
+    const std::vector<UntersuchungZeile> rows = scope.q().untersuchungen(lID, bIsParentId);
+    int32_t count = 0;
+    if (rows.empty()) {
+        scope.fertig();
+        return 0;
+    }
+    if (m_profil.fehler1000 && basic::IsNull(rows.front().versionsNr)) {
+        m_sink->log(1000, rows.front().id);
+        count = 1;
+    }
+    const int32_t liegenId = rows.front().liegenId;
+    const QString name = rows.front().name;
+    bool bewertet = false;
+    {
+        Fortschritt progress(QStringLiteral("Untersuchung"), int32_t(rows.size()), m_profil.titel);
+        for (const UntersuchungZeile& u : rows) {
+            if (progress.abbruch())
+                break;
+            if (u.versionsNr.toString() != m_profil.versionsNr)
+                continue;
+            progress.zeile(u.name);
+            count += Haltung(QVariant(), u.id, true, atAnlTyp);
+            bewertet = true;
+        }
+    }
+    const bool schreiben =
+        (bSetBewertung || (m_profil.schreibtBeimLoeschen && m_parameter.bBewertungsLoeschen)) && liegenId > 0;
+    if (schreiben && bewertet) {
+        m_summen.bewUntersuchung = name;
+        const QVariant bm = scope.q().finde(Tabelle::Liegenschaft, liegenId);
+        if (bm.isValid()) {
+            Spaltenwerte s =
+                m_summen.spalten(m_t.endglHZahl, m_parameter.bBewertungsLoeschen, m_profil.nameOhneLaenge);
+            if (!m_parameter.bBewertungsLoeschen && m_summen.gesamt.laenge > 0)
+                s.emplace_back(QStringLiteral("AenderungDatum"), jetzt());
+            scope.w().aendern(Tabelle::Liegenschaft, bm, s);
+        }
+    }
+    scope.fertig();
+    return count;
+}
+
+int32_t HaltungsBewerter::Haltung(const QVariant& arrBook, int32_t lID, bool bIsParentId, int32_t atAnlTyp)
+{
+    Scope scope(m_zeilen);
+    const QVariantList bookmarks =
+        arrBook.typeId() == QMetaType::QVariantList ? arrBook.toList() : QVariantList();
+    if (lID == 0 && arrBook.typeId() == QMetaType::QVariantList && bookmarks.isEmpty()) {
+        scope.fertig();
+        return 0;
+    }
+    const std::vector<HaltungZeile> rows = scope.q().haltungen(bookmarks, lID, bIsParentId, atAnlTyp);
+    int32_t count = 0;
+    if (!rows.empty()) {
+        const QString text1 = atAnlTyp == 2   ? QStringLiteral("Leitung")
+                              : atAnlTyp == 1 ? QStringLiteral("Haltung")
+                                              : QStringLiteral("Haltung/Leitung");
+        Fortschritt progress(text1, int32_t(rows.size()), m_profil.titel);
+        for (const HaltungZeile& h : rows) {
+            if (progress.abbruch())
+                break;
+            progress.zeile(h.name);
+            // Each section is tested by itself: a scope may hold sections of several versions.
+            if (versionOf(scope.q(), h.untersuchungId) != int32_t(m_profil.version))
+                continue;
+            if (m_parameter.bBewertungsLoeschen)
+                loescheHaltung(h);
+            else
+                count += bewerteHaltung(h);
+        }
+    }
+    scope.fertig();
+    return count;
+}
+
+void HaltungsBewerter::loescheHaltung(const HaltungZeile& h)
+{
+    Scope scope(m_zeilen);
+    std::vector<QVariant> bms, unter;
+    const std::vector<Beobachtung> obs = scope.q().beobachtungen(h.daten.id, bms, unter);
+    Spaltenwerte cols = nullen(haltungsSpalten());
+    cols.emplace_back(QStringLiteral("HKlasseM"), QVariant());
+    scope.w().aendern(Tabelle::UHaltung, h.bookmark, cols);
+    const Spaltenwerte obsCols = nullen(beobachtungsSpalten());
+    for (const QVariant& bm : bms)
+        scope.w().aendern(Tabelle::Inspektion, bm, obsCols);
+}
+
+int32_t HaltungsBewerter::bewerteHaltung(const HaltungZeile& zeile)
+{
+    Scope scope(m_zeilen);
+    HaltungZeile h = zeile;
+    std::vector<QVariant> bms;
+    const std::vector<Beobachtung> obs = scope.q().beobachtungen(h.daten.id, bms, h.daten.unterLaengen);
+    const Einzelschaeden e = BewerteEinzelschaeden(m_profil.version, m_t, obs, *m_sink);
+    schreibeKlassen(scope.w(), Tabelle::Inspektion, obs, bms, e.klassen);
+    Spaltenwerte cols = nullen(haltungsSpalten());
+    // A manual class the user set is kept; one the last run copied follows the new class.
+    const QVariant manuell = ManuelleKlasse(h.hklasseM, h.hklasseA);
+    cols.emplace_back(QStringLiteral("HKlasseM"), manuell);
+    int32_t count = e.fehler;
+    if (!m_parameter.bNurKlassifizierung) {
+        const HaltungsErgebnis r =
+            BewerteHaltungszahlen(m_profil.version, m_t, m_parameter, h.daten, obs, e, manuell, *m_sink);
+        m_summen.add(r.daten, r.endglZahl);
+        merge(cols, r.spalten);
+        count += r.fehler;
+    } else {
+        if (e.maxKlasse <= 0) {
+            cols.emplace_back(QStringLiteral("vorlaufigeHzahl"), QVariant(0));
+        } else {
+            const QVariant vorl = ZahlFromKlasse(m_t.vorlHZahl, e.maxKlasse);
+            if (basic::IsNull(vorl)) {
+                m_sink->log(1002, h.daten.id);
+                ++count;
+            } else {
+                merge(cols, {{QStringLiteral("vorlaufigeHzahl"), vorl}});
+            }
+            if (e.maxId > 0)
+                merge(cols, {{QStringLiteral("maxSchadenID"), QVariant(e.maxId)},
+                             {QStringLiteral("MaxSchaden"), QVariant(e.maxKuerzel)},
+                             {QStringLiteral("MaxQuantifizierung"), e.maxMenge}});
+        }
+        merge(cols, {{QStringLiteral("BewertDatum"), jetzt()}, {QStringLiteral("AenderungDatum"), jetzt()}});
+    }
+    scope.w().aendern(Tabelle::UHaltung, h.bookmark, cols);
+    return count;
+}
+
+int32_t HaltungsBewerter::bewerteZustand(int32_t zustandId)
+{
+    // The section of the run, from the run recordset's rows.
+    const ado::RecordsetPtr runs =
+        DE::instance().recordset(QStringLiteral("rsZustand"))->clone(ado::adLockReadOnly);
+    runs->setFilter(QStringLiteral("ID = ") + QString::number(zustandId));
+    if (runs->eof())
+        return 0;
+    const QVariant haltung = runs->value(QStringLiteral("UHaltungID"));
+    if (basic::IsNull(haltung))
+        return 0;
+    return Haltung(QVariant(), basic::CLng(haltung), false, -1);
+}
+
+int32_t HaltungsBewerter::Auswahl(int32_t lID)
+{
+    DialogeGeloest dialoge;
+    Scope scope(m_zeilen);
+    // The selection is searched from the first row, wherever the selection recordset stands.
+    const QVariant bm = scope.q().finde(Tabelle::Auswahl, lID);
+    if (!bm.isValid()) {
+        forms::MsgBox(QStringLiteral("Die Auswahl wurde nicht gefunden!"),
+                      forms::vbOKOnly | forms::vbExclamation);
+        return 0;
+    }
+    m_summen.clear(true);
+    int32_t count = 0;
+    const QVariantList bms = scope.q().haltungBookmarks(scope.q().auswahlHaltungen(lID));
+    if (!bms.isEmpty())
+        count = Haltung(QVariant(bms), 0, false, -1);
+    scope.w().aendern(
+        Tabelle::Auswahl, bm,
+        m_summen.spalten(m_t.endglHZahl, m_parameter.bBewertungsLoeschen, m_profil.nameOhneLaenge));
+    scope.fertig();
+    return count;
+}
+
+bool HaltungsBewerter::ParameterDialog(bool bSchacht, int32_t lIsyVersion)
+{
+    frmBewertungsParameter dlg;
+    dlg.setSchachtbewertung(bSchacht ? 2 : 0);
+    dlg.setIsyBauVersion(lIsyVersion);
+    dlg.zeigen();
+    if (dlg.start())
+        m_parameter = dlg.Parameter();
+    return dlg.start();
+}
+
+// ---- Manholes ------------------------------------------------------------------------------------
+
+namespace {
+// The transfers of influence factors made in the current command: the classifiers of one command
+// live side by side, so a scope is transferred once however many classifiers run over it.
+int g_schachtBewerter = 0;
+std::set<std::pair<int, int32_t>>& uebertragen()
+{
+    static std::set<std::pair<int, int32_t>> s;
+    return s;
+}
+} // namespace
+
+std::unique_ptr<SchachtBewerter> SchachtBewerter::create(Version v)
+{
+    try {
+        return std::make_unique<SchachtBewerter>(v, LadeTabellen(DE::instance().connFQ(), v, true));
+    } catch (...) {
+        ErrorLogger::instance().LogDBError();
+        return nullptr;
+    }
+}
+
+SchachtBewerter::SchachtBewerter(Version v, BewertungsTabellen tabellen)
+    : m_profil(Profil::schacht(v)), m_t(std::move(tabellen))
+{
+    m_sink = &m_protokoll;
+    ++g_schachtBewerter;
+}
+
+SchachtBewerter::~SchachtBewerter()
+{
+    if (--g_schachtBewerter == 0)
+        uebertragen().clear();
+}
+
+void SchachtBewerter::setZeilen(ZeilenQuelle* quelle, ZeilenSchreiber* schreiber)
+{
+    m_zeilen.quelle = quelle;
+    m_zeilen.schreiber = schreiber;
+}
+
+int32_t SchachtBewerter::uebertrageEinflussgroessen(int16_t iIdTyp, int32_t lID)
+{
+    if (!m_parameter.EinflussgroessenUebertragen)
+        return 0;
+    m_parameter.EinflussgroessenUebertragen = false;
+    if (!uebertragen().insert({iIdTyp, lID}).second)
+        return 0; // another classifier of this command has transferred this scope
+    if (m_zeilen.eigene)
+        m_zeilen.eigene->schreiben();
+    TabUSchacht schacht;
+    return schacht.GetEinflussgroessen(iIdTyp, lID, true, true);
+}
+
+int32_t SchachtBewerter::BewerteByNode(int16_t iLevel, int32_t lID)
+{
+    DialogeGeloest dialog(DialogKind::USchacht);
+    switch (iLevel) {
+    case -1:
+        return Liegenschaft(0);
+    case 0:
+        return Liegenschaft(lID);
+    case 1:
+    case 2:
+        return Untersuchung(lID, false, true);
+    case 4:
+        return Schacht(lID, false, 0);
+    default:
+        return 0;
+    }
+}
+
+int32_t SchachtBewerter::Liegenschaft(int32_t lID)
+{
+    Scope scope(m_zeilen);
+    int32_t count = uebertrageEinflussgroessen(1, lID);
+    m_summen.clear(true);
+    const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
+    if (!rows.empty()) {
+        Fortschritt progress(QStringLiteral("Liegenschaft"), int32_t(rows.size()), m_profil.titel);
+        for (const LiegenschaftZeile& l : rows) {
+            if (progress.abbruch())
+                break;
+            progress.zeile(l.name);
+            count += Untersuchung(l.id, true, false);
+        }
+    }
+    scope.fertig();
+    return count;
+}
+
+int32_t SchachtBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetBewertung)
+{
+    Scope scope(m_zeilen);
+    int32_t count = uebertrageEinflussgroessen(2, lID);
+    // Every survey-scope evaluation sums its own manholes only.
+    m_summen.clear(true);
+    const std::vector<UntersuchungZeile> rows = scope.q().untersuchungen(lID, bIsParentId);
+    if (rows.empty()) {
+        scope.fertig();
+        return count;
+    }
+    const int32_t liegenId = rows.front().liegenId;
+    const QString name = rows.front().name;
+    bool bewertet = false;
+    {
+        Fortschritt progress(QStringLiteral("Untersuchung"), int32_t(rows.size()), m_profil.titel);
+        for (const UntersuchungZeile& u : rows) {
+            if (progress.abbruch())
+                break;
+            if (u.versionsNr.toString() != m_profil.versionsNr)
+                continue;
+            progress.zeile(u.name);
+            count += Schacht(u.id, true, int32_t(m_profil.version));
+            bewertet = true;
+        }
+    }
+    const bool schreiben =
+        (bSetBewertung || (m_profil.schreibtBeimLoeschen && m_parameter.bBewertungsLoeschen)) && liegenId > 0;
+    if (schreiben && bewertet) {
+        m_summen.bewUntersuchung = name;
+        const QVariant bm = scope.q().finde(Tabelle::Liegenschaft, liegenId);
+        if (bm.isValid()) {
+            Spaltenwerte s = m_summen.spalten(m_t.endglSZahl, m_parameter.bBewertungsLoeschen);
+            if (!m_parameter.bBewertungsLoeschen && m_summen.gesamt.anzahl > 0)
+                s.emplace_back(QStringLiteral("AenderungDatum"), jetzt());
+            scope.w().aendern(Tabelle::Liegenschaft, bm, s);
+        }
+    }
+    scope.fertig();
+    return count;
+}
+
+int32_t SchachtBewerter::Schacht(int32_t lID, bool bIsParentId, int32_t isyVersion)
+{
+    Scope scope(m_zeilen);
+    int32_t count = uebertrageEinflussgroessen(3, lID);
+    const std::vector<SchachtZeile> rows = scope.q().schaechte(lID, bIsParentId);
+    if (!rows.empty()) {
+        Fortschritt progress(QStringLiteral("Schacht"), int32_t(rows.size()), m_profil.titel);
+        for (const SchachtZeile& s : rows) {
+            if (progress.abbruch())
+                break;
+            progress.zeile(s.name);
+            const int32_t v = isyVersion != 0 ? isyVersion : versionOf(scope.q(), s.untersuchungId);
+            if (v != int32_t(m_profil.version))
+                continue;
+            if (m_parameter.bBewertungsLoeschen)
+                loescheSchacht(s);
+            else
+                count += bewerteSchacht(s);
+        }
+    }
+    scope.fertig();
+    return count;
+}
+
+void SchachtBewerter::loescheSchacht(const SchachtZeile& s)
+{
+    Scope scope(m_zeilen);
+    std::vector<QVariant> bms;
+    scope.q().schachtBeobachtungen(s.daten.id, bms);
+    Spaltenwerte cols = nullen(schachtSpalten());
+    cols.emplace_back(QStringLiteral("SKlasseM"), QVariant());
+    scope.w().aendern(Tabelle::USchacht, s.bookmark, cols);
+    const Spaltenwerte obsCols = nullen(beobachtungsSpalten());
+    for (const QVariant& bm : bms)
+        scope.w().aendern(Tabelle::InspektionSchacht, bm, obsCols);
+}
+
+int32_t SchachtBewerter::bewerteSchacht(const SchachtZeile& s)
+{
+    Scope scope(m_zeilen);
+    std::vector<QVariant> bms;
+    // A manhole without inspections has no observations: it is rated on an empty set.
+    const std::vector<SchachtBeobachtung> obs = scope.q().schachtBeobachtungen(s.daten.id, bms);
+    const SchachtEinzelschaeden e = BewerteSchachtEinzelschaeden(m_profil.version, m_t, obs, *m_sink);
+    schreibeKlassen(scope.w(), Tabelle::InspektionSchacht, obs, bms, e.klassen);
+    Spaltenwerte cols = nullen(schachtSpalten());
+    const QVariant manuell = ManuelleKlasse(s.sklasseM, s.sklasseA);
+    cols.emplace_back(QStringLiteral("SKlasseM"), manuell);
+    int32_t count = e.fehler;
+    if (!m_parameter.bNurKlassifizierung) {
+        const SchachtErgebnis r = BewerteSchachtzahlen(m_t, m_parameter, s.daten, e, manuell, *m_sink);
+        m_summen.add(r.kanalartId, r.endglZahl);
+        merge(cols, r.spalten);
+        count += r.fehler;
+    } else if (e.maxKlasse > 0) {
+        if (e.maxId > 0)
+            merge(cols, {{QStringLiteral("maxSchadenID"), QVariant(e.maxId)},
+                         {QStringLiteral("MaxSchaden"), QVariant(e.maxKuerzel)},
+                         {QStringLiteral("MaxQuantifizierung"), e.maxMenge}});
+        const QVariant vorl = ZahlFromKlasse(m_t.vorlSZahl, e.maxKlasse);
+        if (basic::IsNull(vorl)) {
+            m_sink->log(1102, s.daten.id);
+            ++count;
+        } else {
+            merge(cols, {{QStringLiteral("vorlaufigeSZahl"), vorl}});
+        }
+        merge(cols, {{QStringLiteral("BewertDatum"), jetzt()}, {QStringLiteral("AenderungDatum"), jetzt()}});
+    }
+    scope.w().aendern(Tabelle::USchacht, s.bookmark, cols);
+    return count;
+}
+
+bool SchachtBewerter::ParameterDialog(int32_t lIsyVersion)
+{
+    frmBewertungsParameter dlg;
+    dlg.setSchachtbewertung(1);
+    dlg.setIsyBauVersion(lIsyVersion);
+    dlg.zeigen();
+    if (dlg.start())
+        m_parameter = dlg.Parameter();
+    return dlg.start();
+}
+
+} // namespace bewertung

@@ -1,0 +1,14 @@
+#pragma once
+// Reading the rule tables, the code catalogues of a version and the points of the reference tables
+// into a BewertungsTabellen value, once per classifier. Errors of the database reach the caller.
+
+#include "classification96/BewertungsRegeln.h"
+
+#include "ado/Connection.h"
+
+namespace bewertung {
+
+// The tables of the section (schacht false) or manhole classifier of a version.
+BewertungsTabellen LadeTabellen(const ado::ConnectionPtr& conn, Version v, bool schacht);
+
+} // namespace bewertung

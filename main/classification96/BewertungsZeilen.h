@@ -1,0 +1,143 @@
+#pragma once
+// The rows a classification run reads and writes. The run reads the rows the shared recordsets of
+// the data environment already hold, through clones of them (a clone shares the rows but has its
+// own filter, sort and position, so the shared recordsets' sort, filter and current row are never
+// touched) with filters on single columns, which the data layer answers from its equality indexes.
+// Results are collected and written in batches through the data layer's prepared statements, so
+// the rows held in memory stay the rows of the file; the run's writes and its error-log rows are
+// committed batch by batch in transactions of its own (when the caller has none open).
+//
+// ZeilenQuelle is the small interface the run frame reads through, so the run can move onto a
+// shared whole-project walk without touching the rules.
+
+#include "classification96/BewertungsRegeln.h"
+
+#include "ado/Recordset.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace bewertung {
+
+struct LiegenschaftZeile {
+    int32_t id = 0;
+    QString name;
+};
+
+struct UntersuchungZeile {
+    int32_t id = 0;
+    int32_t liegenId = 0;
+    QString name;
+    QVariant versionsNr;
+};
+
+struct HaltungZeile {
+    QVariant bookmark;
+    QString name;
+    int32_t untersuchungId = 0;
+    HaltungsDaten daten;
+    QVariant hklasseA; // as stored before the run
+    QVariant hklasseM;
+};
+
+struct SchachtZeile {
+    QVariant bookmark;
+    QString name;
+    int32_t untersuchungId = 0;
+    SchachtDaten daten;
+    QVariant sklasseA;
+    QVariant sklasseM;
+};
+
+// Where a row lies: its table and its bookmark in the table's shared recordset.
+enum class Tabelle { UHaltung, Inspektion, USchacht, InspektionSchacht, Liegenschaft, Auswahl };
+
+class ZeilenQuelle {
+public:
+    virtual ~ZeilenQuelle() = default;
+    // lID 0: every property.
+    virtual std::vector<LiegenschaftZeile> liegenschaften(int32_t lID) = 0;
+    // lID 0: every survey; parent: the surveys of property lID; else survey lID.
+    virtual std::vector<UntersuchungZeile> untersuchungen(int32_t lID, bool parent) = 0;
+    // The version of a survey (1, 2, 3 or 0; -1 when there is no such survey).
+    virtual int32_t version(int32_t untersuchungId) = 0;
+    // lID 0 and no bookmarks: every section; bookmarks: those rows of the section recordset;
+    // parent: the sections of survey lID (of Anlagentyp atAnlTyp unless -1); else section lID.
+    virtual std::vector<HaltungZeile> haltungen(const QVariantList& bookmarks, int32_t lID, bool parent,
+                                                int32_t atAnlTyp) = 0;
+    // The observations of every inspection run of a section, by run and then in the order of the
+    // observation recordset; with their bookmarks. unterLaengen receives the runs' UnterLaenge.
+    virtual std::vector<Beobachtung> beobachtungen(int32_t haltungId, std::vector<QVariant>& bookmarks,
+                                                   std::vector<QVariant>& unterLaengen) = 0;
+    virtual std::vector<SchachtZeile> schaechte(int32_t lID, bool parent) = 0;
+    virtual std::vector<SchachtBeobachtung> schachtBeobachtungen(int32_t schachtId,
+                                                                 std::vector<QVariant>& bookmarks) = 0;
+    // The bookmark of the row with that ID (Null when there is none).
+    virtual QVariant finde(Tabelle t, int32_t id) = 0;
+    // The section ids of a selection, in the order of its AuswahlHaltung rows.
+    virtual std::vector<int32_t> auswahlHaltungen(int32_t auswahlId) = 0;
+    // The bookmarks of sections by id (ids no longer there are left out).
+    virtual QVariantList haltungBookmarks(const std::vector<int32_t>& ids) = 0;
+};
+
+// Collects changes of rows and writes them in batches.
+class ZeilenSchreiber {
+public:
+    virtual ~ZeilenSchreiber() = default;
+    virtual void aendern(Tabelle t, const QVariant& bookmark, const Spaltenwerte& werte) = 0;
+    // Writes what is pending; a failing write raises the data layer's error.
+    virtual void schreiben() = 0;
+};
+
+// Both over the shared recordsets of the data environment (DE), which must be open.
+class GemeinsameZeilen final : public ZeilenQuelle, public ZeilenSchreiber {
+public:
+    GemeinsameZeilen();
+    ~GemeinsameZeilen() override;
+
+    std::vector<LiegenschaftZeile> liegenschaften(int32_t lID) override;
+    std::vector<UntersuchungZeile> untersuchungen(int32_t lID, bool parent) override;
+    int32_t version(int32_t untersuchungId) override;
+    std::vector<HaltungZeile> haltungen(const QVariantList& bookmarks, int32_t lID, bool parent,
+                                        int32_t atAnlTyp) override;
+    std::vector<Beobachtung> beobachtungen(int32_t haltungId, std::vector<QVariant>& bookmarks,
+                                           std::vector<QVariant>& unterLaengen) override;
+    std::vector<SchachtZeile> schaechte(int32_t lID, bool parent) override;
+    std::vector<SchachtBeobachtung> schachtBeobachtungen(int32_t schachtId,
+                                                         std::vector<QVariant>& bookmarks) override;
+    QVariant finde(Tabelle t, int32_t id) override;
+    std::vector<int32_t> auswahlHaltungen(int32_t auswahlId) override;
+    QVariantList haltungBookmarks(const std::vector<int32_t>& ids) override;
+
+    void aendern(Tabelle t, const QVariant& bookmark, const Spaltenwerte& werte) override;
+    void schreiben() override;
+
+    // The number of rows collected before a batch is written.
+    static constexpr size_t kBatch = 2000;
+
+private:
+    struct Clone {
+        ado::RecordsetPtr rs;
+        QHash<QString, int> columns;
+        int col(const QString& name);
+    };
+    Clone& clone(const QString& name);
+    Clone& writer(Tabelle t);
+    QHash<QString, Clone> m_clones;
+    QHash<int, Clone> m_writers;
+    QHash<int32_t, int32_t> m_versions;
+    bool m_versionsRead = false;
+    struct Pending {
+        Tabelle table;
+        QVariant bookmark;
+        Spaltenwerte werte;
+    };
+    std::vector<Pending> m_pending;
+    bool m_ownTransaction = false;
+};
+
+} // namespace bewertung
