@@ -1,0 +1,31 @@
+#include "UtilityTestFiles.h"
+
+#include "TestEnv.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace utiltest {
+
+std::string tempPath(const std::string& name)
+{
+    return testenv::tempDir().toStdString() + "/" + name;
+}
+
+std::string writeFile(const std::string& name, const std::string& bytes)
+{
+    const std::string path = tempPath(name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return path;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace utiltest

@@ -1,0 +1,14 @@
+#pragma once
+// Small files for the stream tests, in a temporary folder of the test process.
+#include <string>
+
+namespace utiltest {
+
+// A new file of the given bytes; its path.
+std::string writeFile(const std::string& name, const std::string& bytes);
+// The bytes of a file.
+std::string readFile(const std::string& path);
+// A path in the temporary folder (no file made).
+std::string tempPath(const std::string& name);
+
+} // namespace utiltest
