@@ -63,12 +63,15 @@ CString string(Hive hive, const CString& key, const char* valueName)
     return CString(bytes->constData(), static_cast<std::size_t>(zero < 0 ? bytes->size() : zero));
 }
 
-template <typename Write> void store(Write write)
+// Writes a value; a write that fails is reported.
+void store(Hive hive, const CString& key, const char* valueName, const Value& value)
 {
     try {
-        write();
+        Value named = value;
+        named.name = text(valueName);
+        Store::forHive(hive).setValue(text(key.c_str()), named);
     } catch (const registry::StoreError&) {
-        VykThrow(CCompanyRegistry::kErrorNumber); // a write that failed is reported
+        VykThrow(CCompanyRegistry::kErrorNumber);
     }
 }
 
@@ -122,18 +125,13 @@ CString CCompanyRegistry::GetString(const char* valueName, const char* subKey) c
 
 void CCompanyRegistry::Set(const char* data, const char* valueName, const char* subKey) const
 {
-    store([&] {
-        Store::forHive(Hive::LocalMachine)
-            .setString(text(KeyPath(subKey).c_str()), text(valueName), text(data));
-    });
+    store(Hive::LocalMachine, KeyPath(subKey), valueName, Value::string(QString(), text(data)));
 }
 
 void CCompanyRegistry::Set(unsigned long data, const char* valueName, const char* subKey) const
 {
-    store([&] {
-        Store::forHive(Hive::LocalMachine)
-            .setDWord(text(KeyPath(subKey).c_str()), text(valueName), static_cast<uint32_t>(data));
-    });
+    store(Hive::LocalMachine, KeyPath(subKey), valueName,
+          Value::number(QString(), static_cast<uint32_t>(data)));
 }
 
 unsigned long CCompanyRegistry::GetPrivateNumber(const char* valueName, const char* subKey) const
@@ -148,18 +146,13 @@ CString CCompanyRegistry::GetPrivateString(const char* valueName, const char* su
 
 void CCompanyRegistry::SetPrivate(const char* data, const char* valueName, const char* subKey) const
 {
-    store([&] {
-        Store::forHive(Hive::CurrentUser)
-            .setString(text(KeyPath(subKey).c_str()), text(valueName), text(data));
-    });
+    store(Hive::CurrentUser, KeyPath(subKey), valueName, Value::string(QString(), text(data)));
 }
 
 void CCompanyRegistry::SetPrivate(unsigned long data, const char* valueName, const char* subKey) const
 {
-    store([&] {
-        Store::forHive(Hive::CurrentUser)
-            .setDWord(text(KeyPath(subKey).c_str()), text(valueName), static_cast<uint32_t>(data));
-    });
+    store(Hive::CurrentUser, KeyPath(subKey), valueName,
+          Value::number(QString(), static_cast<uint32_t>(data)));
 }
 
 int ZephGetRegistry(const char* valueName, unsigned long size, char* buffer)

@@ -34,6 +34,7 @@ bool CVykException::GetErrorMessage(char* buffer, unsigned int size, unsigned in
     if (size == 0)
         return true; // no room even for the terminator: nothing is written
     VykCopyText(buffer, size, m_text.c_str());
+    buffer[size - 1] = '\0';
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "forms/MsgBox.h"
 
+#include <QApplication>
 #include <QString>
 
 #include <cstdio>
@@ -14,6 +15,11 @@ void show(const char* format, va_list args)
 {
     char buffer[kMessageSize];
     VykFormatMessage(buffer, format, args);
+    if (!QCoreApplication::instance() || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // a program without windows: the message goes to the error output instead
+        std::fprintf(stderr, "%s\n", buffer);
+        return;
+    }
     // the library's own messages are UTF-8, as the program's locale is
     forms::MsgBox(QString::fromUtf8(buffer), forms::vbOKOnly);
 }

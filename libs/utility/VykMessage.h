@@ -1,6 +1,7 @@
 #pragma once
 // printf-style message boxes (OK only), shown through the message-box service, and the library's
-// registration as a module of the calling program.
+// registration as a module of the calling program. In a program without a QApplication (no
+// windows) the messages go to the error output.
 
 #include <cstdarg>
 

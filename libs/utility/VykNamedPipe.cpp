@@ -16,34 +16,29 @@ unsigned long CVykNamedPipe::m_Zaehler = 0;
 namespace {
 
 // Moves exactly n bytes; false when the peer closed or the call failed before.
-bool receiveAll(int fd, void* data, std::size_t n)
+bool moveAll(int fd, void* data, std::size_t n, bool receiving)
 {
     auto* bytes = static_cast<char*>(data);
     while (n > 0) {
-        const ssize_t got = recv(fd, bytes, n, MSG_WAITALL);
-        if (got < 0 && errno == EINTR)
+        const ssize_t moved = receiving ? recv(fd, bytes, n, MSG_WAITALL) : send(fd, bytes, n, MSG_NOSIGNAL);
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (moved <= 0)
             return false;
-        bytes += got;
-        n -= static_cast<std::size_t>(got);
+        bytes += moved;
+        n -= static_cast<std::size_t>(moved);
     }
     return true;
 }
 
+bool receiveAll(int fd, void* data, std::size_t n)
+{
+    return moveAll(fd, data, n, true);
+}
+
 bool sendAll(int fd, const void* data, std::size_t n)
 {
-    const auto* bytes = static_cast<const char*>(data);
-    while (n > 0) {
-        const ssize_t sent = send(fd, bytes, n, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        bytes += sent;
-        n -= static_cast<std::size_t>(sent);
-    }
-    return true;
+    return moveAll(fd, const_cast<void*>(data), n, false);
 }
 
 // Takes n bytes off the stream without keeping them.

@@ -281,6 +281,15 @@ void CVykRingBuffer::positions(uint32_t& read, uint32_t& write) const
         fail(kDamaged);
 }
 
+void CVykRingBuffer::advance(uint32_t CVykMyRingBuffer::*position, std::size_t n)
+{
+    Lock lock(&m_sync->mutex);
+    uint64_t next = static_cast<uint64_t>(m_header->*position) + n;
+    if (next > m_capacity)
+        next -= m_capacity;
+    m_header->*position = static_cast<uint32_t>(next);
+}
+
 int CVykRingBuffer::writeBytes(const void* source, std::size_t n)
 {
     if (!m_header)
@@ -314,13 +323,7 @@ int CVykRingBuffer::writeBytes(const void* source, std::size_t n)
     } else {
         std::memcpy(data() + write, bytes, n);
     }
-    {
-        Lock lock(&m_sync->mutex);
-        uint64_t next = static_cast<uint64_t>(m_header->writePosition) + n;
-        if (next > m_capacity)
-            next -= m_capacity;
-        m_header->writePosition = static_cast<uint32_t>(next);
-    }
+    advance(&CVykMyRingBuffer::writePosition, n);
     setEvent(&m_sync->writeEvent);
     return 0;
 }
@@ -350,13 +353,7 @@ int CVykRingBuffer::readBytes(void* target, std::size_t n)
     } else {
         std::memcpy(bytes, data() + read, n);
     }
-    {
-        Lock lock(&m_sync->mutex);
-        uint64_t next = static_cast<uint64_t>(m_header->readPosition) + n;
-        if (next > m_capacity)
-            next -= m_capacity;
-        m_header->readPosition = static_cast<uint32_t>(next);
-    }
+    advance(&CVykMyRingBuffer::readPosition, n);
     setEvent(&m_sync->readEvent);
     return 0;
 }

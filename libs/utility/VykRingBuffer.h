@@ -80,6 +80,8 @@ private:
     int readBytes(void* data, std::size_t n);
     // Both positions, checked against the capacity (a damaged header throws).
     void positions(uint32_t& read, uint32_t& write) const;
+    // Moves a position on by n bytes (under the mutex).
+    void advance(uint32_t CVykMyRingBuffer::*position, std::size_t n);
     unsigned char* data() const;
     void reset();
 

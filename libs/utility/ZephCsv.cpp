@@ -9,6 +9,7 @@
 #include <cstring>
 #include <langinfo.h>
 #include <locale.h>
+#include <utility>
 
 namespace {
 
@@ -104,9 +105,7 @@ void CZephCsvInput::Rewind()
 
 int CZephCsvInput::SetAscii(int oem)
 {
-    const int previous = m_oem;
-    m_oem = oem;
-    return previous;
+    return std::exchange(m_oem, oem);
 }
 
 void CZephCsvInput::SetTrenner(char separator)
@@ -303,9 +302,7 @@ CZephCsvOutput::~CZephCsvOutput() = default;
 
 int CZephCsvOutput::SetAscii(int oem)
 {
-    const int previous = m_oem;
-    m_oem = oem;
-    return previous;
+    return std::exchange(m_oem, oem);
 }
 
 void CZephCsvOutput::SetTrenner(char separator)

@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <istream>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -163,16 +164,12 @@ void CZephDate::Add(int days, int months, int years)
 
 int CZephDate::SetFormat(int format)
 {
-    const int previous = m_format;
-    m_format = format;
-    return previous;
+    return std::exchange(m_format, format);
 }
 
 char CZephDate::SetSeparator(char separator)
 {
-    const char previous = m_separator;
-    m_separator = separator;
-    return previous;
+    return std::exchange(m_separator, separator);
 }
 
 int CZephDate::DaysInMonth() const
@@ -442,16 +439,12 @@ void CZephTime::Add(int hours, int minutes, int seconds, int thousands)
 
 int CZephTime::SetFormat(int format)
 {
-    const int previous = m_format;
-    m_format = format;
-    return previous;
+    return std::exchange(m_format, format);
 }
 
 char CZephTime::SetSeparator(char separator)
 {
-    const char previous = m_separator;
-    m_separator = separator;
-    return previous;
+    return std::exchange(m_separator, separator);
 }
 
 CZephTime::operator char*() const

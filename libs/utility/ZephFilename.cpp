@@ -359,13 +359,11 @@ int CZephFilename::operator==(const CZephFilename& other) const
 int CZephFilename::Rename(const char* newName)
 {
     const std::string target = trimmed(newName ? newName : "");
-    // the target must not exist: the link fails when it does, and only then is the old name removed
-    if (target.empty() || link(m_name.c_str(), target.c_str()) != 0)
+    if (target.empty())
         return -1;
-    if (unlink(m_name.c_str()) != 0) {
-        unlink(target.c_str());
+    // the target must not exist: the rename refuses to replace it
+    if (renameat2(AT_FDCWD, m_name.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
         return -1;
-    }
     m_name = target;
     return 0;
 }

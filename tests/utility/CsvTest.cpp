@@ -11,24 +11,8 @@
 
 using utiltest::readFile;
 using utiltest::tempPath;
+using utiltest::thrownNumber;
 using utiltest::writeFile;
-
-namespace {
-
-// The number of the CVykException that the action throws; 0 when it throws none.
-int thrownNumber(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (CVykException* e) {
-        const int number = e->GetErrorNumber();
-        e->Delete();
-        return number;
-    }
-    return 0;
-}
-
-} // namespace
 
 TEST(ZephCsvInput, EmptyNumberFieldReadsAsZero)
 {

@@ -2,6 +2,7 @@
 #include "CompanyRegistry.h"
 #include "registry/RegistryStore.h"
 #include "TestEnv.h"
+#include "UtilityTestFiles.h"
 #include "VykException.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +13,9 @@
 #include <cstdlib>
 #include <functional>
 
-namespace {
+using utiltest::thrownNumber;
 
-int thrownNumber(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (CVykException* e) {
-        const int number = e->GetErrorNumber();
-        e->Delete();
-        return number;
-    }
-    return 0;
-}
+namespace {
 
 class RegistryFixture : public testing::Test {
 protected:

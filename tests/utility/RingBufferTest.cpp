@@ -1,4 +1,5 @@
 // The shared-memory ring buffer, within one process and between two.
+#include "UtilityTestFiles.h"
 #include "VykException.h"
 #include "VykRingBuffer.h"
 
@@ -26,14 +27,16 @@ std::string uniqueName(const char* what)
 // The German text of the CVykException (number 5) that the action throws; empty when none.
 std::string thrownText(const std::function<void()>& action)
 {
-    try {
-        action();
-    } catch (CVykException* e) {
-        std::string text = e->GetErrorNumber() == 5 ? e->GetErrorString() : "wrong number";
-        e->Delete();
-        return text;
-    }
-    return {};
+    int number = 0;
+    const std::string text = utiltest::thrownText([&] {
+        try {
+            action();
+        } catch (CVykException* e) {
+            number = e->GetErrorNumber();
+            throw;
+        }
+    });
+    return number == 5 || text.empty() ? text : "wrong number";
 }
 
 struct Pair {

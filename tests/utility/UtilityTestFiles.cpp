@@ -1,6 +1,7 @@
 #include "UtilityTestFiles.h"
 
 #include "TestEnv.h"
+#include "VykException.h"
 
 #include <fstream>
 #include <sstream>
@@ -26,6 +27,30 @@ std::string readFile(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+int thrownNumber(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (CVykException* e) {
+        const int number = e->GetErrorNumber();
+        e->Delete();
+        return number;
+    }
+    return 0;
+}
+
+std::string thrownText(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (CVykException* e) {
+        std::string text = e->GetErrorString();
+        e->Delete();
+        return text;
+    }
+    return {};
 }
 
 } // namespace utiltest
