@@ -35,6 +35,9 @@ public:
     static constexpr unsigned long kMaxCapacity = 1ul << 30;
     static constexpr std::size_t kMaxName = 200;
 
+    // The server (server not 0) makes a buffer of size bytes (1 to kMaxCapacity) and waits up to
+    // timeout milliseconds for its client; a client waits as long for its server and takes the
+    // capacity the server made (its size is not used).
     CVykRingBuffer(const char* name, int server, unsigned long size, unsigned long timeout);
     // The server of "Ring-<process id>-<n>-Buffer", 64000 bytes, 60 s for the client.
     CVykRingBuffer();

@@ -44,13 +44,32 @@ void CVykService::OnStopSignal(int)
 
 namespace {
 
-bool installHandler(int signal)
-{
-    struct sigaction action {};
-    action.sa_handler = CVykService::OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    return sigaction(signal, &action, nullptr) == 0;
-}
+// The stop handler on two signals while it lives; the handlers before come back at its end.
+class StopSignals {
+public:
+    StopSignals(int first, int second) : m_signals{first, second}
+    {
+        struct sigaction action {};
+        action.sa_handler = CVykService::OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        for (int i = 0; i < 2; ++i)
+            m_installed[i] = sigaction(m_signals[i], &action, &m_previous[i]) == 0;
+    }
+    ~StopSignals()
+    {
+        for (int i = 0; i < 2; ++i)
+            if (m_installed[i])
+                sigaction(m_signals[i], &m_previous[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    bool installed() const { return m_installed[0] && m_installed[1]; }
+
+private:
+    int m_signals[2];
+    struct sigaction m_previous[2]{};
+    bool m_installed[2] = {false, false};
+};
 
 } // namespace
 
@@ -180,7 +199,8 @@ void CVykService::runConsole(int argc, char** argv)
 {
     std::printf("Debugging %s.\n", m_displayName.c_str());
     g_console = 1;
-    if (!installHandler(SIGINT) || !installHandler(SIGQUIT)) {
+    const StopSignals signals(SIGINT, SIGQUIT);
+    if (!signals.installed()) {
         const int error = errno;
         std::printf("Error %d in SetConsoleCtrlHandler %s.\n", error, GetLastErrorText(m_errorText, 256));
     }
@@ -193,8 +213,7 @@ void CVykService::runConsole(int argc, char** argv)
 void CVykService::RunService(int argc, char** argv)
 {
     g_console = 0;
-    installHandler(SIGTERM);
-    installHandler(SIGINT);
+    const StopSignals signals(SIGTERM, SIGINT);
     m_status.serviceType = 0x10;
     m_status.serviceSpecificExitCode = 0;
     if (ReportStatusToSCMgr(StartPending, 0, 3000))

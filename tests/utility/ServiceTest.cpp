@@ -117,8 +117,20 @@ TEST(VykService, SwitchesWithoutRegardToCaseAndUsageOtherwise)
                   "Dies kann einige Sekunden dauern. Bitte etwas Geduld.\n");
         EXPECT_EQ(service.CurrentStatus().currentState, CVykService::Stopped);
     }
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+}
+
+TEST(VykService, SignalHandlersBeforeComeBackAfterTheService)
+{
+    struct sigaction before {};
+    sigaction(SIGINT, nullptr, &before);
+    {
+        TestService service;
+        service.ServiceStop();
+        service.RunService(1, nullptr);
+    }
+    struct sigaction after {};
+    sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 TEST(VykService, NamesAndDependencies)
