@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <type_traits>
 #include <unistd.h>
 
 unsigned long CVykNamedPipe::m_Zaehler = 0;
@@ -286,6 +287,20 @@ void CVykNamedPipeClient::log(const char* format, ...)
     std::fflush(m_frontLog);
 }
 
+template <typename T> int CVykNamedPipeClient::moveValue(T& value, bool reading, const char* what)
+{
+    const int result = transfer(reading ? m_read : m_write, &value, sizeof value, reading);
+    const int error = errno;
+    if (m_error == 2)
+        return result;
+    if constexpr (std::is_floating_point_v<T>)
+        log("%s=%f Fehler=%ld errno=%d\n", what, static_cast<double>(value), static_cast<long>(m_error),
+            error);
+    else
+        log("%s=%d Fehler=%ld errno=%d\n", what, static_cast<int>(value), static_cast<long>(m_error), error);
+    return result;
+}
+
 int CVykNamedPipeClient::transfer(int fd, void* data, std::size_t n, bool reading)
 {
     if (fd < 0) {
@@ -299,10 +314,7 @@ int CVykNamedPipeClient::transfer(int fd, void* data, std::size_t n, bool readin
 
 int CVykNamedPipeClient::Read(int32_t& value)
 {
-    const int result = transfer(m_read, &value, sizeof value, true);
-    if (m_error != 2)
-        log("ReadLong=%d Fehler=%ld errno=%d\n", value, static_cast<long>(m_error), errno);
-    return result;
+    return moveValue(value, true, "ReadLong");
 }
 
 int CVykNamedPipeClient::Read(long& value)
@@ -316,27 +328,17 @@ int CVykNamedPipeClient::Read(long& value)
 
 int CVykNamedPipeClient::Read(short& value)
 {
-    const int result = transfer(m_read, &value, sizeof value, true);
-    if (m_error != 2)
-        log("ReadShort=%d Fehler=%ld errno=%d\n", value, static_cast<long>(m_error), errno);
-    return result;
+    return moveValue(value, true, "ReadShort");
 }
 
 int CVykNamedPipeClient::Read(float& value)
 {
-    const int result = transfer(m_read, &value, sizeof value, true);
-    if (m_error != 2)
-        log("ReadFloat=%f Fehler=%ld errno=%d\n", static_cast<double>(value), static_cast<long>(m_error),
-            errno);
-    return result;
+    return moveValue(value, true, "ReadFloat");
 }
 
 int CVykNamedPipeClient::Read(double& value)
 {
-    const int result = transfer(m_read, &value, sizeof value, true);
-    if (m_error != 2)
-        log("ReadDouble=%f Fehler=%ld errno=%d\n", value, static_cast<long>(m_error), errno);
-    return result;
+    return moveValue(value, true, "ReadDouble");
 }
 
 int CVykNamedPipeClient::Read(char* buffer, std::size_t size)
@@ -372,35 +374,22 @@ int CVykNamedPipeClient::Read(char* buffer, std::size_t size)
 
 int CVykNamedPipeClient::Write(int32_t value)
 {
-    const int result = transfer(m_write, &value, sizeof value, false);
-    if (m_error != 2)
-        log("WriteLong=%d Fehler=%ld errno=%d\n", value, static_cast<long>(m_error), errno);
-    return result;
+    return moveValue(value, false, "WriteLong");
 }
 
 int CVykNamedPipeClient::Write(short value)
 {
-    const int result = transfer(m_write, &value, sizeof value, false);
-    if (m_error != 2)
-        log("WriteShort=%d Fehler=%ld errno=%d\n", value, static_cast<long>(m_error), errno);
-    return result;
+    return moveValue(value, false, "WriteShort");
 }
 
 int CVykNamedPipeClient::Write(float value)
 {
-    const int result = transfer(m_write, &value, sizeof value, false);
-    if (m_error != 2)
-        log("WriteFloat=%f Fehler=%ld errno=%d\n", static_cast<double>(value), static_cast<long>(m_error),
-            errno);
-    return result;
+    return moveValue(value, false, "WriteFloat");
 }
 
 int CVykNamedPipeClient::Write(double value)
 {
-    const int result = transfer(m_write, &value, sizeof value, false);
-    if (m_error != 2)
-        log("WriteDouble=%f Fehler=%ld errno=%d\n", value, static_cast<long>(m_error), errno);
-    return result;
+    return moveValue(value, false, "WriteDouble");
 }
 
 int CVykNamedPipeClient::Write(const char* text)

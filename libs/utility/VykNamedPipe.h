@@ -97,6 +97,8 @@ public:
 
 private:
     int transfer(int fd, void* data, std::size_t n, bool reading);
+    // One value, with its front-log line ("<what>=<value> Fehler=<code> errno=<errno>").
+    template <typename T> int moveValue(T& value, bool reading, const char* what);
     void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     int m_read = -1;
