@@ -1,7 +1,7 @@
 // Delimited text files.
 #include "UtilityTestFiles.h"
-#include "VykException.h"
-#include "ZephCsv.h"
+#include "utility/VykException.h"
+#include "utility/ZephCsv.h"
 
 #include <gtest/gtest.h>
 

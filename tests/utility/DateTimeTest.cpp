@@ -1,5 +1,5 @@
 // Dates, times and the two together.
-#include "ZephDateTime.h"
+#include "utility/ZephDateTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The folder dialog, the waiting window and the clipboard helper.
 #include "forms/FileDialogs.h"
-#include "VykDialogs.h"
+#include "utility/VykDialogs.h"
 
 #include <gtest/gtest.h>
 

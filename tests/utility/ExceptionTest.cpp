@@ -1,7 +1,7 @@
 // The library's exception and its message boxes.
 #include "forms/MsgBoxRecorder.h"
-#include "VykException.h"
-#include "VykMessage.h"
+#include "utility/VykException.h"
+#include "utility/VykMessage.h"
 
 #include <gtest/gtest.h>
 

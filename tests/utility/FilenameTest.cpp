@@ -1,7 +1,7 @@
 // File names and program start.
 #include "forms/MsgBoxRecorder.h"
 #include "UtilityTestFiles.h"
-#include "ZephFilename.h"
+#include "utility/ZephFilename.h"
 
 #include <gtest/gtest.h>
 

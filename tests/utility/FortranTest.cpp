@@ -1,6 +1,6 @@
 // Fixed-column text files.
 #include "UtilityTestFiles.h"
-#include "ZephFortran.h"
+#include "utility/ZephFortran.h"
 
 #include <gtest/gtest.h>
 

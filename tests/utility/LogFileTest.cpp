@@ -2,8 +2,8 @@
 #include "registry/RegistryStore.h"
 #include "TestEnv.h"
 #include "UtilityTestFiles.h"
-#include "VykException.h"
-#include "ZephLogFile.h"
+#include "utility/VykException.h"
+#include "utility/ZephLogFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Local pipes between a server and its client.
 #include "UtilityTestFiles.h"
-#include "VykNamedPipe.h"
+#include "utility/VykNamedPipe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Random numbers over a range.
-#include "ZephRandom.h"
+#include "utility/ZephRandom.h"
 
 #include <gtest/gtest.h>
 

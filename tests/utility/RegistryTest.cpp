@@ -1,9 +1,9 @@
 // Values under the company keys.
-#include "CompanyRegistry.h"
+#include "utility/CompanyRegistry.h"
 #include "registry/RegistryStore.h"
 #include "TestEnv.h"
 #include "UtilityTestFiles.h"
-#include "VykException.h"
+#include "utility/VykException.h"
 
 #include <gtest/gtest.h>
 

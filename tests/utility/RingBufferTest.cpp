@@ -1,7 +1,7 @@
 // The shared-memory ring buffer, within one process and between two.
 #include "UtilityTestFiles.h"
-#include "VykException.h"
-#include "VykRingBuffer.h"
+#include "utility/VykException.h"
+#include "utility/VykRingBuffer.h"
 
 #include <gtest/gtest.h>
 

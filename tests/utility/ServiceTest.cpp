@@ -1,5 +1,5 @@
 // The service frame: console mode, the stop signal and the service's states.
-#include "VykService.h"
+#include "utility/VykService.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // TCP sockets over IPv4.
-#include "VykSocket.h"
+#include "utility/VykSocket.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Splitting a line into words, quoted texts and numbers.
-#include "VykTokenStream.h"
+#include "utility/VykTokenStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "UtilityTestFiles.h"
 
 #include "TestEnv.h"
-#include "VykException.h"
+#include "utility/VykException.h"
 
 #include <fstream>
 #include <sstream>
