@@ -23,7 +23,6 @@ class CFortranInput : public QObject {
     Q_OBJECT
     Q_CLASSINFO("ClassId", "{EDAD4DA3-CDA4-11D3-883A-0080AD746E1A}")
     Q_CLASSINFO("InterfaceId", "{EDAD4DA2-CDA4-11D3-883A-0080AD746E1A}")
-    Q_CLASSINFO("ProgId", "FqUtilCtrl.FortranInput")
     Q_CLASSINFO("DispId:LastError", "1")
     Q_CLASSINFO("DispId:LinesCount", "2")
     Q_CLASSINFO("DispId:AktLine", "3")
@@ -44,6 +43,8 @@ class CFortranInput : public QObject {
     Q_CLASSINFO("DispId:NL", "18")
     Q_CLASSINFO("DispId:ATrim", "19")
     Q_CLASSINFO("DispId:IsEof", "20")
+    // Last: a call's error source is looked up by it, and the look-up runs from the end.
+    Q_CLASSINFO("ProgId", "FqUtilCtrl.FortranInput")
     Q_PROPERTY(int LastError READ LastError WRITE setLastError)
     Q_PROPERTY(int LinesCount READ LinesCount WRITE setLinesCount)
     Q_PROPERTY(int AktLine READ AktLine WRITE ignoreLong)

@@ -21,7 +21,6 @@ class CFortranOutput : public QObject {
     Q_OBJECT
     Q_CLASSINFO("ClassId", "{BA9830E8-CE3D-11D3-883B-0080AD746E1A}")
     Q_CLASSINFO("InterfaceId", "{BA9830E7-CE3D-11D3-883B-0080AD746E1A}")
-    Q_CLASSINFO("ProgId", "FqUtilCtrl.FortranOutput")
     Q_CLASSINFO("DispId:LinesCount", "1")
     Q_CLASSINFO("DispId:ErrorCount", "2")
     Q_CLASSINFO("DispId:A", "3")
@@ -32,6 +31,8 @@ class CFortranOutput : public QObject {
     Q_CLASSINFO("DispId:Open", "8")
     Q_CLASSINFO("DispId:Close", "9")
     Q_CLASSINFO("DispId:V", "10")
+    // Last: a call's error source is looked up by it, and the look-up runs from the end.
+    Q_CLASSINFO("ProgId", "FqUtilCtrl.FortranOutput")
     Q_PROPERTY(int LinesCount READ LinesCount WRITE setLinesCount)
     Q_PROPERTY(int ErrorCount READ ErrorCount WRITE ignoreLong)
 

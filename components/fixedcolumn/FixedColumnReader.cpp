@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -21,19 +22,49 @@ constexpr std::size_t kWindowSize = std::size_t(1) << 18;
 // A field of blanks is blank only up to this width; a wider field is never blank.
 constexpr int kBlankTestWidth = 80;
 
+// Classes of the bytes the fields look at.
+enum : uint8_t {
+    White = 0x01, // space, tab, line feed, vertical tab, form feed, carriage return
+    Digit = 0x02,
+    LineEnd = 0x04, // carriage return, line feed
+    Space = 0x08,
+    Minus = 0x10,
+    Separator = 0x20, // "." and ","
+};
+
+constexpr std::array<uint8_t, 256> kClasses = [] {
+    std::array<uint8_t, 256> t{};
+    for (unsigned char c : {'\t', '\v', '\f'})
+        t[c] = White;
+    t[' '] = White | Space;
+    t['\r'] = White | LineEnd;
+    t['\n'] = White | LineEnd;
+    for (unsigned char c = '0'; c <= '9'; ++c)
+        t[c] = Digit;
+    t['-'] = Minus;
+    t['.'] = Separator;
+    t[','] = Separator;
+    return t;
+}();
+
+inline uint8_t classOf(char c)
+{
+    return kClasses[static_cast<unsigned char>(c)];
+}
+
 inline bool isWhite(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return classOf(c) & White;
 }
 
 inline bool isDigit(char c)
 {
-    return c >= '0' && c <= '9';
+    return classOf(c) & Digit;
 }
 
 inline bool isLineEnd(char c)
 {
-    return c == '\r' || c == '\n';
+    return classOf(c) & LineEnd;
 }
 
 inline int16_t addColumns(int16_t column, int width)
@@ -41,10 +72,15 @@ inline int16_t addColumns(int16_t column, int width)
     return static_cast<int16_t>(static_cast<uint16_t>(column) + static_cast<uint16_t>(width));
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // The standard text-to-number conversion of a real number: leading white space, an optional sign,
 // digits with one decimal point, an optional exponent; it stops at the first character that does
 // not fit; no digits give 0.
-double parseReal(const std::string& t)
+double parseReal(std::string_view t)
 {
     const std::size_t len = t.size();
     std::size_t i = 0;
@@ -58,25 +94,31 @@ double parseReal(const std::string& t)
     const std::size_t start = i;
     std::size_t digits = 0;
     std::size_t integerDigits = 0;
+    std::size_t fractionDigits = 0;
     bool leadingZeros = true;
+    uint64_t mantissa = 0;
     while (i < len && isDigit(t[i])) {
         if (t[i] != '0' || !leadingZeros) {
             leadingZeros = false;
             ++integerDigits;
         }
+        mantissa = mantissa * 10 + uint64_t(t[i] - '0');
         ++i;
         ++digits;
     }
     if (i < len && t[i] == '.') {
         ++i;
         while (i < len && isDigit(t[i])) {
+            mantissa = mantissa * 10 + uint64_t(t[i] - '0');
             ++i;
             ++digits;
+            ++fractionDigits;
         }
     }
     if (digits == 0)
         return 0.0;
     long exponent = 0;
+    bool hasExponent = false;
     if (i < len && (t[i] == 'e' || t[i] == 'E')) {
         std::size_t j = i + 1;
         bool negativeExponent = false;
@@ -92,13 +134,20 @@ double parseReal(const std::string& t)
             if (negativeExponent)
                 exponent = -exponent;
             i = j;
+            hasExponent = true;
         }
     }
     double value = 0.0;
-    const auto [end, ec] = std::from_chars(t.data() + start, t.data() + i, value, std::chars_format::general);
-    (void)end;
-    if (ec == std::errc::result_out_of_range)
-        value = long(integerDigits) + exponent > 0 ? HUGE_VAL : 0.0;
+    if (!hasExponent && digits <= 15) {
+        // Both numbers are exact, so the one division rounds as the full conversion does.
+        value = double(mantissa) / kExactPowersOfTen[fractionDigits];
+    } else {
+        const auto [end, ec] =
+            std::from_chars(t.data() + start, t.data() + i, value, std::chars_format::general);
+        (void)end;
+        if (ec == std::errc::result_out_of_range)
+            value = long(integerDigits) + exponent > 0 ? HUGE_VAL : 0.0;
+    }
     return negative ? -value : value;
 }
 
@@ -123,7 +172,7 @@ bool FixedColumnReader::open(const QString& path, bool oem, bool check)
     m_lineStart = 0;
     m_lineNumber = 1;
     m_checkStatus = 0;
-    m_checkField.clear();
+    m_checkFieldWidth = -1;
     m_linesCount = -1;
     m_eof = false;
     const QByteArray name = QFile::encodeName(path);
@@ -153,7 +202,7 @@ void FixedColumnReader::close()
     m_bufferAtEnd = false;
 }
 
-std::size_t FixedColumnReader::window(int64_t pos, std::size_t n, const char*& bytes)
+std::size_t FixedColumnReader::refill(int64_t pos, std::size_t n, const char*& bytes)
 {
     const int64_t end = m_bufferStart + int64_t(m_bufferLength);
     if (pos >= m_bufferStart && pos <= end) {
@@ -193,13 +242,42 @@ std::size_t FixedColumnReader::takeField(int width)
 {
     m_eof = false;
     const std::size_t w = std::size_t(std::max(width, 0));
-    m_field.assign(w, ' ');
-    if (w == 0)
+    m_fieldStart = m_pos;
+    if (w == 0) {
+        m_field = std::string_view();
+        m_fieldTaken = 0;
+        m_fieldAllSpaces = true;
         return 0;
+    }
+    const char* p = nullptr;
+    std::size_t avail = window(m_pos, w, p);
+    if (avail >= w) {
+        // The whole field lies in the window: no copy unless the line ends inside it.
+        std::size_t n = 0;
+        uint8_t common = Space;
+        for (; n < w; ++n) {
+            const uint8_t c = classOf(p[n]);
+            if (c & LineEnd)
+                break;
+            common &= c;
+        }
+        m_fieldAllSpaces = common != 0;
+        m_pos += int64_t(n);
+        m_fieldTaken = n;
+        if (n == w) {
+            m_field = std::string_view(p, w);
+        } else {
+            m_fieldCopy.assign(p, n);
+            m_fieldCopy.append(w - n, ' ');
+            m_field = m_fieldCopy;
+        }
+        return n;
+    }
+    m_fieldCopy.assign(w, ' ');
     std::size_t n = 0;
     while (n < w) {
-        const char* p = nullptr;
-        const std::size_t avail = window(m_pos + int64_t(n), w - n, p);
+        if (n > 0)
+            avail = window(m_pos + int64_t(n), w - n, p);
         if (avail == 0) {
             m_eof = true;
             break;
@@ -208,19 +286,47 @@ std::size_t FixedColumnReader::takeField(int width)
         std::size_t k = 0;
         while (k < limit && !isLineEnd(p[k]))
             ++k;
-        std::memcpy(m_field.data() + n, p, k);
+        std::memcpy(m_fieldCopy.data() + n, p, k);
         n += k;
         if (k < limit)
             break;
     }
     m_pos += int64_t(n);
+    m_fieldTaken = n;
+    m_field = m_fieldCopy;
+    m_fieldAllSpaces = std::all_of(m_field.begin(), m_field.end(), [](char c) { return c == ' '; });
     return n;
+}
+
+void FixedColumnReader::examineField()
+{
+    m_checkFieldStart = m_fieldStart;
+    m_checkFieldTaken = m_fieldTaken;
+    m_checkFieldWidth = int(m_field.size());
+}
+
+QString FixedColumnReader::checkField() const
+{
+    if (m_checkFieldWidth < 0)
+        return QString();
+    // The bytes are read again from the file: most fields are never asked for.
+    std::string raw(std::size_t(m_checkFieldWidth), ' ');
+    std::size_t done = 0;
+    while (m_fd >= 0 && done < m_checkFieldTaken) {
+        const ssize_t r =
+            ::pread(m_fd, raw.data() + done, m_checkFieldTaken - done, m_checkFieldStart + int64_t(done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        done += std::size_t(r);
+    }
+    return CodePage::ansi().decode(raw.data(), raw.size());
 }
 
 bool FixedColumnReader::fieldIsBlank(int width) const
 {
-    return width <= kBlankTestWidth &&
-           std::all_of(m_field.begin(), m_field.end(), [](char c) { return c == ' '; });
+    return width <= kBlankTestWidth && m_fieldAllSpaces;
 }
 
 void FixedColumnReader::skip(int width)
@@ -236,7 +342,7 @@ QString FixedColumnReader::text(int width)
     m_column = addColumns(m_column, std::max(width, 0));
     m_lastError = 0;
     if (m_check && !fieldIsBlank(width)) {
-        m_checkField = m_field;
+        examineField();
         if (isWhite(m_field.front()))
             m_checkStatus |= TextNotLeftAligned;
     }
@@ -252,7 +358,7 @@ std::optional<QString> FixedColumnReader::trimmedText(int width)
     if (fieldIsBlank(width))
         return std::nullopt;
     if (m_check) {
-        m_checkField = m_field;
+        examineField();
         if (isWhite(m_field.front()))
             m_checkStatus |= TextNotLeftAligned;
     }
@@ -276,17 +382,17 @@ std::optional<int32_t> FixedColumnReader::integer(int width)
         m_lastError = 0;
         return std::nullopt;
     }
-    const std::string& t = m_field;
+    const std::string_view t = m_field;
     if (m_check) {
-        m_checkField = t;
+        examineField();
         if (!fieldIsBlank(width)) {
             if (isWhite(t.back()))
                 m_checkStatus |= NumberNotRightAligned;
+            bool foreign = false;
             for (char c : t)
-                if (!isDigit(c) && !isWhite(c) && c != '-') {
-                    m_checkStatus |= NotADigit;
-                    break;
-                }
+                foreign |= (classOf(c) & (Digit | White | Minus)) == 0;
+            if (foreign)
+                m_checkStatus |= NotADigit;
         }
     }
     std::size_t i = 0;
@@ -332,31 +438,35 @@ std::optional<double> FixedColumnReader::real(int width, int decimals)
         m_lastError = 0;
         return std::nullopt;
     }
-    std::string& t = m_field;
+    std::string_view t = m_field;
     const int w = int(t.size());
     if (m_check) {
-        m_checkField = t;
+        examineField();
         if (fieldIsBlank(width)) {
             m_lastError = 0;
             return std::nullopt;
         }
-        for (char c : t)
-            if (!isDigit(c) && !isWhite(c) && c != '-' && c != '.' && c != ',') {
-                m_checkStatus |= NotADigit;
-                break;
-            }
+        int separators = 0;
+        bool foreign = false;
+        for (char c : t) {
+            const uint8_t k = classOf(c);
+            separators += (k & Separator) != 0;
+            foreign |= (k & (Digit | White | Minus | Separator)) == 0;
+        }
+        if (foreign)
+            m_checkStatus |= NotADigit;
+        const bool comma = separators == 1 && t.find(',') != std::string_view::npos;
         if (isWhite(t.back()))
             m_checkStatus |= NumberNotRightAligned;
-        const auto separators =
-            std::count_if(t.begin(), t.end(), [](char c) { return c == '.' || c == ','; });
         if (separators != 1) {
             m_checkStatus |= NotOneSeparator;
         } else {
-            for (char& c : t)
-                if (c == ',') {
-                    c = '.';
-                    m_checkStatus |= CommaSeparator;
-                }
+            if (comma) {
+                m_scratch.assign(t);
+                std::replace(m_scratch.begin(), m_scratch.end(), ',', '.');
+                t = m_scratch;
+                m_checkStatus |= CommaSeparator;
+            }
             const int at = w - decimals - 1;
             if (at < 0 || at >= w || t[std::size_t(at)] != '.')
                 m_checkStatus |= SeparatorMisplaced;
@@ -367,7 +477,7 @@ std::optional<double> FixedColumnReader::real(int width, int decimals)
         }
     }
     double value = parseReal(t);
-    if (decimals > 0 && t.find('.') == std::string::npos)
+    if (decimals > 0 && t.find('.') == std::string_view::npos)
         for (int k = 0; k < decimals; ++k)
             value *= 0.1;
     m_lastError = 0;
@@ -495,7 +605,9 @@ int32_t FixedColumnReader::linesCount()
                 continue;
             if (r <= 0)
                 break;
-            count += std::count(buf.data(), buf.data() + r, '\n');
+            for (const char *p = buf.data(), *end = buf.data() + r;
+                 (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)))) != nullptr; ++p)
+                ++count;
             offset += r;
         }
     }

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fixedcolumn {
@@ -82,17 +83,29 @@ public:
     int32_t lastError() const { return m_lastError; }
     void setLastError(int32_t value) { m_lastError = value; }
     int32_t checkStatus() const { return m_checkStatus; }
-    QString checkField() const { return CodePage::ansi().decode(m_checkField.data(), m_checkField.size()); }
+    QString checkField() const;
     // Whether the last operation tried to read past the end of the file.
     bool isEof() const { return m_eof; }
 
 private:
     // The bytes of the window from pos on, at least n unless the file ends first (refilled when
     // fewer are there): a pointer into the window, valid until the next call, and their number.
-    std::size_t window(int64_t pos, std::size_t n, const char*& bytes);
-    // Takes a field of w columns into m_field (blank-filled); the number of bytes taken.
+    std::size_t window(int64_t pos, std::size_t n, const char*& bytes)
+    {
+        const int64_t end = m_bufferStart + int64_t(m_bufferLength);
+        if (pos >= m_bufferStart && pos + int64_t(n) <= end) {
+            bytes = m_buffer.data() + (pos - m_bufferStart);
+            return std::size_t(end - pos);
+        }
+        return refill(pos, n, bytes);
+    }
+    std::size_t refill(int64_t pos, std::size_t n, const char*& bytes);
+    // Takes a field of w columns as m_field (blank-filled): a view of the window while the field
+    // lies in it whole, else of m_fieldCopy; valid until the next read. The number of bytes taken.
     std::size_t takeField(int width);
     bool fieldIsBlank(int width) const;
+    // Makes the field taken last the checked field text.
+    void examineField();
     // Moves past the next line feed; false when the file ended first.
     bool skipPastLineFeed();
     const CodePage& page() const { return m_oem ? CodePage::oem() : CodePage::ansi(); }
@@ -114,8 +127,15 @@ private:
     int32_t m_lastError = 0;
     int32_t m_checkStatus = 0;
     bool m_eof = false;
-    std::string m_field;      // the last field taken, blank-filled to its width
-    std::string m_checkField; // the last field examined in check mode, raw
+    std::string_view m_field; // the last field taken, blank-filled to its width
+    std::string m_fieldCopy;
+    std::string m_scratch;         // a real number with its comma replaced
+    int64_t m_fieldStart = 0;      // where the last field was taken
+    std::size_t m_fieldTaken = 0;  // and how many of its bytes
+    bool m_fieldAllSpaces = true;  // the field holds nothing but spaces
+    int64_t m_checkFieldStart = 0; // the last field examined in check mode
+    std::size_t m_checkFieldTaken = 0;
+    int m_checkFieldWidth = -1; // -1: none
 };
 
 } // namespace fixedcolumn
