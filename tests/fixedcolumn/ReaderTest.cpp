@@ -53,10 +53,8 @@ void expectValue(const QVariant& actual, const QVariant& expected)
     }
     ASSERT_TRUE(actual.isValid());
     EXPECT_EQ(actual.typeId(), expected.typeId());
-    if (expected.typeId() == QMetaType::Double)
-        EXPECT_DOUBLE_EQ(actual.toDouble(), expected.toDouble());
-    else
-        EXPECT_EQ(actual, expected);
+    // Reals convert exactly as the standard conversion rounds, so they compare exactly.
+    EXPECT_EQ(actual, expected);
 }
 
 const FieldCase kFieldCases[] = {
@@ -90,6 +88,10 @@ const FieldCase kFieldCases[] = {
     {"F blank, no check", "      ", F, 6, 2, false, 0.0, 0, 0},
     {"F left-aligned", "12.3  ", F, 6, 2, true, 12.3, 0, 0x02 | 0x10},
     {"F negative", "-12.50", F, 6, 2, true, -12.5, 0, 0},
+    {"F a tenth", "  0.10", F, 6, 2, true, 0.1, 0, 0},
+    {"F fifteen digits", "12345678.1234567", F, 16, 7, true, 12345678.1234567, 0, 0},
+    {"F seventeen digits", "1234567890.1234567", F, 18, 7, true, 1234567890.1234567, 0, 0},
+    {"F exponent beyond the range", "   1E999", F, 8, 0, false, HUGE_VAL, 0, 0},
     // texts
     {"A as it stands", "ab cd", A, 5, 0, true, QStringLiteral("ab cd"), 0, 0},
     {"A filled up at the line end", "ab", A, 5, 0, true, QStringLiteral("ab   "), 0, 0},
