@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // Dialog units of a font, in pixels.
@@ -74,7 +76,14 @@ LumbrixBrowserDlg::LumbrixBrowserDlg(const QStringList& values, QWidget* parent)
         this);
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    hint->setGeometry(du.rect(149, 74, 77, 36));
+    // A font wider than the layout's own may need another line: the hint and its frame grow
+    // down into the free space above the buttons.
+    QRect hintRect = du.rect(149, 74, 77, 36);
+    hintRect.setHeight(std::max(hintRect.height(), hint->heightForWidth(hintRect.width())));
+    hint->setGeometry(hintRect);
+    QRect groupRect = group->geometry();
+    groupRect.setBottom(std::max(groupRect.bottom(), hintRect.bottom() + du.rect(0, 0, 0, 4).height()));
+    group->setGeometry(groupRect);
     for (QWidget* w :
          {static_cast<QWidget*>(m_filterText), static_cast<QWidget*>(filter), static_cast<QWidget*>(off),
           static_cast<QWidget*>(m_status), static_cast<QWidget*>(hint)})
