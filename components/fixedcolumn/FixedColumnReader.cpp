@@ -67,6 +67,21 @@ inline bool isLineEnd(char c)
     return classOf(c) & LineEnd;
 }
 
+// Reads up to n bytes at offset; fewer at the end of the file or after a read failure.
+std::size_t readAt(int fd, char* buffer, std::size_t n, int64_t offset)
+{
+    std::size_t done = 0;
+    while (fd >= 0 && done < n) {
+        const ssize_t r = ::pread(fd, buffer + done, n - done, offset + int64_t(done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        done += std::size_t(r);
+    }
+    return done;
+}
+
 inline int16_t addColumns(int16_t column, int width)
 {
     return static_cast<int16_t>(static_cast<uint16_t>(column) + static_cast<uint16_t>(width));
@@ -219,15 +234,7 @@ std::size_t FixedColumnReader::refill(int64_t pos, std::size_t n, const char*& b
     int64_t start = pos;
     if (m_lineStart <= pos && pos - m_lineStart <= int64_t(kWindowSize / 4))
         start = m_lineStart;
-    std::size_t total = 0;
-    while (total < kWindowSize) {
-        const ssize_t r = ::pread(m_fd, m_buffer.data() + total, kWindowSize - total, start + int64_t(total));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        total += std::size_t(r);
-    }
+    const std::size_t total = readAt(m_fd, m_buffer.data(), kWindowSize, start);
     m_bufferStart = start;
     m_bufferLength = total;
     m_bufferAtEnd = total < kWindowSize;
@@ -298,6 +305,14 @@ std::size_t FixedColumnReader::takeField(int width)
     return n;
 }
 
+std::size_t FixedColumnReader::startField(int width)
+{
+    m_checkStatus = 0;
+    const std::size_t taken = takeField(width);
+    m_column = addColumns(m_column, std::max(width, 0));
+    return taken;
+}
+
 void FixedColumnReader::examineField()
 {
     m_checkFieldStart = m_fieldStart;
@@ -311,16 +326,7 @@ QString FixedColumnReader::checkField() const
         return QString();
     // The bytes are read again from the file: most fields are never asked for.
     std::string raw(std::size_t(m_checkFieldWidth), ' ');
-    std::size_t done = 0;
-    while (m_fd >= 0 && done < m_checkFieldTaken) {
-        const ssize_t r =
-            ::pread(m_fd, raw.data() + done, m_checkFieldTaken - done, m_checkFieldStart + int64_t(done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        done += std::size_t(r);
-    }
+    readAt(m_fd, raw.data(), m_checkFieldTaken, m_checkFieldStart);
     return CodePage::ansi().decode(raw.data(), raw.size());
 }
 
@@ -337,9 +343,7 @@ void FixedColumnReader::skip(int width)
 
 QString FixedColumnReader::text(int width)
 {
-    m_checkStatus = 0;
-    takeField(width);
-    m_column = addColumns(m_column, std::max(width, 0));
+    startField(width);
     m_lastError = 0;
     if (m_check && !fieldIsBlank(width)) {
         examineField();
@@ -351,9 +355,7 @@ QString FixedColumnReader::text(int width)
 
 std::optional<QString> FixedColumnReader::trimmedText(int width)
 {
-    m_checkStatus = 0;
-    takeField(width);
-    m_column = addColumns(m_column, std::max(width, 0));
+    startField(width);
     m_lastError = 0;
     if (fieldIsBlank(width))
         return std::nullopt;
@@ -375,10 +377,7 @@ std::optional<QString> FixedColumnReader::trimmedText(int width)
 
 std::optional<int32_t> FixedColumnReader::integer(int width)
 {
-    m_checkStatus = 0;
-    const std::size_t taken = takeField(width);
-    m_column = addColumns(m_column, std::max(width, 0));
-    if (taken == 0) {
+    if (startField(width) == 0) {
         m_lastError = 0;
         return std::nullopt;
     }
@@ -431,10 +430,7 @@ std::optional<int32_t> FixedColumnReader::integer(int width)
 
 std::optional<double> FixedColumnReader::real(int width, int decimals)
 {
-    m_checkStatus = 0;
-    const std::size_t taken = takeField(width);
-    m_column = addColumns(m_column, std::max(width, 0));
-    if (taken == 0) {
+    if (startField(width) == 0) {
         m_lastError = 0;
         return std::nullopt;
     }
@@ -600,15 +596,13 @@ int32_t FixedColumnReader::linesCount()
         std::vector<char> buf(std::size_t(1) << 20);
         int64_t offset = 0;
         for (;;) {
-            const ssize_t r = ::pread(m_fd, buf.data(), buf.size(), offset);
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
+            const std::size_t r = readAt(m_fd, buf.data(), buf.size(), offset);
+            if (r == 0)
                 break;
             for (const char *p = buf.data(), *end = buf.data() + r;
                  (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)))) != nullptr; ++p)
                 ++count;
-            offset += r;
+            offset += int64_t(r);
         }
     }
     m_linesCount = int32_t(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));

@@ -103,6 +103,8 @@ private:
     // Takes a field of w columns as m_field (blank-filled): a view of the window while the field
     // lies in it whole, else of m_fieldCopy; valid until the next read. The number of bytes taken.
     std::size_t takeField(int width);
+    // The start of every A, ATrim, I and F: flags cleared, the field taken, the columns counted.
+    std::size_t startField(int width);
     bool fieldIsBlank(int width) const;
     // Makes the field taken last the checked field text.
     void examineField();

@@ -10,7 +10,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <cctype>
 #include <ostream>
+#include <string>
 
 namespace fctest {
 
@@ -27,6 +29,17 @@ QString writeFile(const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 // A path in the temporary folder where no file is.
 QString newPath();
+
+// The test name of a table case: its `name` with every character but letters and digits as '_'.
+struct CaseName {
+    template <class Info> std::string operator()(const Info& info) const
+    {
+        std::string name;
+        for (const char* p = info.param.name; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    }
+};
 
 // FortranInput by dispatch identifier.
 class Input {

@@ -134,13 +134,7 @@ TEST_P(ReaderField, ValueLastErrorAndCheckStatus)
     EXPECT_FALSE(in.IsEof());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReaderField, ::testing::ValuesIn(kFieldCases),
-                         [](const ::testing::TestParamInfo<FieldCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ReaderField, ::testing::ValuesIn(kFieldCases), fctest::CaseName());
 
 TEST(Reader, OpenWithBothFlagsOnThreeLines)
 {

@@ -95,13 +95,7 @@ TEST_P(WriterField, WritesTheWidthAndCountsWhatDoesNotFit)
     EXPECT_EQ(readFile(path), " " + c.expected + "|");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WriterField, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<FieldCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, WriterField, ::testing::ValuesIn(kCases), fctest::CaseName());
 
 TEST(Writer, ThreeLinesEndWithCrLf)
 {
