@@ -467,3 +467,30 @@ TEST(Reader, LongLinesAcrossTheReadWindow)
     in.ReReadLine();
     EXPECT_EQ(in.I(4), QVariant(42));
 }
+
+// In check mode a line is blank only when nothing but white space stands up to its line feed, also
+// when the white space runs on for hundreds of columns.
+TEST(Reader, CheckModeKeepsALongLineThatStartsWithBlanks)
+{
+    struct {
+        QByteArray second;
+        int checkStatus;
+        QByteArray next; // the start of the line NextLine comes to
+        int lineNumber;
+    } cases[] = {
+        {QByteArray(600, ' ') + "X", 0, QByteArray(4, ' '), 2},
+        {QByteArray(600, ' ') + "\t ", 0x40, "HI 3", 3},
+        {QByteArray(40000, ' ') + "Y", 0, QByteArray(4, ' '), 2},
+    };
+    for (const auto& c : cases) {
+        Input in;
+        ASSERT_TRUE(in.Open(writeFile("HI 1\r\n" + c.second + "\r\nHI 3\r\n"), false, true));
+        EXPECT_EQ(in.LinesCount(), 4);
+        in.NextLine();
+        EXPECT_EQ(in.CheckStatus(), c.checkStatus) << c.second.size();
+        EXPECT_EQ(in.LineNumber(), c.lineNumber);
+        EXPECT_EQ(in.A(4), QVariant(QString::fromLatin1(c.next)));
+        if (c.checkStatus == 0)
+            EXPECT_EQ(in.CurrentLine().size(), c.second.size());
+    }
+}
