@@ -245,46 +245,43 @@ std::size_t FixedColumnReader::refill(int64_t pos, std::size_t n, const char*& b
     return total - offset;
 }
 
-std::size_t FixedColumnReader::takeField(int width)
+inline std::size_t FixedColumnReader::takeField(int width)
 {
     m_eof = false;
     const std::size_t w = std::size_t(std::max(width, 0));
     m_fieldStart = m_pos;
-    if (w == 0) {
-        m_field = std::string_view();
-        m_fieldTaken = 0;
-        m_fieldAllSpaces = true;
-        return 0;
-    }
     const char* p = nullptr;
-    std::size_t avail = window(m_pos, w, p);
-    if (avail >= w) {
-        // The whole field lies in the window: no copy unless the line ends inside it.
-        std::size_t n = 0;
-        uint8_t common = Space;
-        for (; n < w; ++n) {
-            const uint8_t c = classOf(p[n]);
-            if (c & LineEnd)
-                break;
-            common &= c;
-        }
-        m_fieldAllSpaces = common != 0;
-        m_pos += int64_t(n);
-        m_fieldTaken = n;
-        if (n == w) {
-            m_field = std::string_view(p, w);
-        } else {
-            m_fieldCopy.assign(p, n);
-            m_fieldCopy.append(w - n, ' ');
-            m_field = m_fieldCopy;
-        }
-        return n;
+    if (w == 0 || window(m_pos, w, p) < w)
+        return takeFieldAcrossWindow(w);
+    // The whole field lies in the window: no copy unless the line ends inside it.
+    std::size_t n = 0;
+    uint8_t common = Space;
+    for (; n < w; ++n) {
+        const uint8_t c = classOf(p[n]);
+        if (c & LineEnd)
+            break;
+        common &= c;
     }
+    m_fieldAllSpaces = common != 0;
+    m_pos += int64_t(n);
+    m_fieldTaken = n;
+    if (n == w) {
+        m_field = std::string_view(p, w);
+    } else {
+        m_fieldCopy.assign(p, n);
+        m_fieldCopy.append(w - n, ' ');
+        m_field = m_fieldCopy;
+    }
+    return n;
+}
+
+std::size_t FixedColumnReader::takeFieldAcrossWindow(std::size_t w)
+{
     m_fieldCopy.assign(w, ' ');
     std::size_t n = 0;
     while (n < w) {
-        if (n > 0)
-            avail = window(m_pos + int64_t(n), w - n, p);
+        const char* p = nullptr;
+        const std::size_t avail = window(m_pos + int64_t(n), w - n, p);
         if (avail == 0) {
             m_eof = true;
             break;
@@ -305,7 +302,7 @@ std::size_t FixedColumnReader::takeField(int width)
     return n;
 }
 
-std::size_t FixedColumnReader::startField(int width)
+inline std::size_t FixedColumnReader::startField(int width)
 {
     m_checkStatus = 0;
     const std::size_t taken = takeField(width);
@@ -313,7 +310,7 @@ std::size_t FixedColumnReader::startField(int width)
     return taken;
 }
 
-void FixedColumnReader::examineField()
+inline void FixedColumnReader::examineField()
 {
     m_checkFieldStart = m_fieldStart;
     m_checkFieldTaken = m_fieldTaken;
@@ -330,7 +327,7 @@ QString FixedColumnReader::checkField() const
     return CodePage::ansi().decode(raw.data(), raw.size());
 }
 
-bool FixedColumnReader::fieldIsBlank(int width) const
+inline bool FixedColumnReader::fieldIsBlank(int width) const
 {
     return width <= kBlankTestWidth && m_fieldAllSpaces;
 }

@@ -103,6 +103,8 @@ private:
     // Takes a field of w columns as m_field (blank-filled): a view of the window while the field
     // lies in it whole, else of m_fieldCopy; valid until the next read. The number of bytes taken.
     std::size_t takeField(int width);
+    // The same for a field that runs past the end of the window (or of the file).
+    std::size_t takeFieldAcrossWindow(std::size_t width);
     // The start of every A, ATrim, I and F: flags cleared, the field taken, the columns counted.
     std::size_t startField(int width);
     bool fieldIsBlank(int width) const;
