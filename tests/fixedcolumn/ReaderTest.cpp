@@ -494,3 +494,26 @@ TEST(Reader, CheckModeKeepsALongLineThatStartsWithBlanks)
             EXPECT_EQ(in.CurrentLine().size(), c.second.size());
     }
 }
+
+// A file several read windows long: fields that straddle the end of a window read whole, in both
+// modes.
+TEST(Reader, FieldsAcrossReadWindows)
+{
+    QByteArray bytes;
+    const int count = 100000;
+    for (int i = 0; i < count; ++i)
+        bytes += QByteArray::number(i).rightJustified(8, ' ') + " x\r\n";
+    const QString path = writeFile(bytes);
+    for (bool check : {false, true}) {
+        Input in;
+        ASSERT_TRUE(in.Open(path, false, check));
+        int i = 0;
+        for (; !in.IsEof() && i < count; ++i) {
+            ASSERT_EQ(in.I(8), QVariant(i)) << "line " << i + 1 << " check " << check;
+            ASSERT_EQ(in.A(2), QVariant(QStringLiteral(" x")));
+            in.NextLine();
+        }
+        EXPECT_EQ(i, count);
+        EXPECT_EQ(in.LineNumber(), count + 1);
+    }
+}
