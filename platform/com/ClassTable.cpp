@@ -140,4 +140,25 @@ std::unique_ptr<QObject> CreateOwnedObject(const QString& progIdOrClsid)
     return ClassTable::instance().create(progIdOrClsid);
 }
 
+bool answersInterface(const QObject* object, const QString& iid)
+{
+    const QUuid id = parseGuid(iid);
+    if (!object || id.isNull())
+        return false;
+    if (id == QUuid::fromString(QLatin1String(IID_IUnknown)) ||
+        id == QUuid::fromString(QLatin1String(IID_IDispatch)))
+        return true;
+    const QUuid own = parseGuid(ClassTable::classInfo(*object->metaObject(), "InterfaceId"));
+    return !own.isNull() && own == id;
+}
+
+ObjectPtr CreateObject(const QString& progIdOrClsid, const QString& iid)
+{
+    ObjectPtr obj = CreateObject(progIdOrClsid);
+    if (!answersInterface(obj.get(), iid))
+        throw ComError(hresult::NoInterface, progIdOrClsid,
+                       QStringLiteral("Schnittstelle nicht unterstützt"));
+    return obj;
+}
+
 } // namespace com

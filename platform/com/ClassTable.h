@@ -88,6 +88,18 @@ private:
 ObjectPtr CreateObject(const QString& progIdOrClsid);
 // The same, owned by the caller alone.
 std::unique_ptr<QObject> CreateOwnedObject(const QString& progIdOrClsid);
+
+// The interfaces every object answers: IUnknown and IDispatch.
+inline constexpr const char* IID_IUnknown = "{00000000-0000-0000-C000-000000000046}";
+inline constexpr const char* IID_IDispatch = "{00020400-0000-0000-C000-000000000046}";
+// Whether the object answers an interface identifier (GUID text, with or without braces, any case):
+// IUnknown, IDispatch and the interface its class names in Q_CLASSINFO "InterfaceId".
+bool answersInterface(const QObject* object, const QString& iid);
+// A new object of the class, asked for an interface as a client that binds to a class identifier
+// and an interface identifier does. ComError E_NOINTERFACE (hresult::NoInterface, "Schnittstelle
+// nicht unterstützt", source the class asked for) when the object does not answer it; the object
+// is then released.
+ObjectPtr CreateObject(const QString& progIdOrClsid, const QString& iid);
 // The same, as the expected class (or interface implemented by a QObject subclass); ComError 13
 // "Typen unverträglich" when the object is of another class.
 template <class T> std::shared_ptr<T> CreateObjectAs(const QString& progIdOrClsid)

@@ -53,6 +53,8 @@ constexpr int32_t WrongArgumentCount = 450;
 // HRESULT values of errors that do not come from VB's own list.
 namespace hresult {
 constexpr int32_t Fail = int32_t(0x80004005u); // E_FAIL, unspecified failure
+// E_NOINTERFACE, "Schnittstelle nicht unterstützt": the object does not answer the interface asked for
+constexpr int32_t NoInterface = int32_t(0x80004002u);
 } // namespace hresult
 
 // The German text of a VB run-time error number of the list above; empty for other numbers.

@@ -83,6 +83,7 @@ private:
 class Anderes : public QObject {
     Q_OBJECT
     Q_CLASSINFO("ClassId", "{6A7F2C10-3B4D-4E5F-8A9B-0C1D2E3F4A5C}")
+    Q_CLASSINFO("InterfaceId", "{6A7F2C10-3B4D-4E5F-8A9B-0C1D2E3F4A5D}")
     Q_CLASSINFO("ProgId", "FqTest.Anderes")
 };
 
@@ -165,6 +166,31 @@ TEST(ClassTable, FailingCreationReachesTheCaller)
               }).number(),
               5);
     table.unregisterClass(id);
+}
+
+TEST(ClassTable, ObjectsAnswerTheirOwnInterfaceAndIUnknownAndIDispatch)
+{
+    registerTestClasses();
+    const QString own = QStringLiteral("{6A7F2C10-3B4D-4E5F-8A9B-0C1D2E3F4A5D}");
+    for (const QString& iid : {own, own.toLower().mid(1, 36), QString::fromLatin1(com::IID_IUnknown),
+                               QString::fromLatin1(com::IID_IDispatch)}) {
+        SCOPED_TRACE(iid.toStdString());
+        EXPECT_TRUE(qobject_cast<Anderes*>(com::CreateObject(QStringLiteral("FqTest.Anderes"), iid).get()));
+    }
+    struct {
+        QString progId;
+        QString iid;
+    } refused[] = {
+        {QStringLiteral("FqTest.Anderes"), QStringLiteral("{6A7F2C10-3B4D-4E5F-8A9B-0C1D2E3F4A5B}")},
+        {QStringLiteral("FqTest.Anderes"), QStringLiteral("kein GUID")},
+        {QStringLiteral("FqTest.Rechner"), own}, // a class without an interface of its own
+    };
+    for (const auto& r : refused) {
+        const ComError e = errorOf([&] { com::CreateObject(r.progId, r.iid); });
+        EXPECT_EQ(e.number(), com::hresult::NoInterface);
+        EXPECT_EQ(e.source(), r.progId);
+        EXPECT_EQ(e.description(), QStringLiteral("Schnittstelle nicht unterstützt"));
+    }
 }
 
 TEST(ClassTable, SharedObjectLivesWhileReferenced)

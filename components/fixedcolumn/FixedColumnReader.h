@@ -1,0 +1,145 @@
+#pragma once
+// The reading engine of the fixed-column line reader: one file read line by line and, within a
+// line, field by field, each field given by its width and kind.
+//
+// Lines: a line is the run of bytes after the file start or after a line feed, up to the next
+// carriage return or line feed; CR LF and a bare LF both end a line. A field read takes bytes of
+// the current line only: it stops in front of the line end and never consumes it, so a field that
+// runs past the line end is filled up with blanks. Only nextLine() moves past the line end.
+//
+// Fields (w columns; X, A, ATrim, I and F of the line reader):
+//   skip(w)          w columns passed over.
+//   text(w)          the w characters as they stand, blanks included; never Null.
+//   trimmedText(w)   the same trimmed of white space on both sides; Null when nothing remains.
+//   integer(w)       leading white space, an optional sign and digits; Null with lastError 1 when
+//                    there are no digits or the number does not fit a 32-bit Long; Null with
+//                    lastError 0 when the field lies behind the line end.
+//   real(w, d)       a number with d implied decimals (scaled by 0.1 d times when it has no point).
+// In check mode every field is examined and checkStatus() holds the verdict (the CheckBit values);
+// check mode also passes over blank lines in nextLine() and counts the lines at open().
+//
+// Text: the OEM flag of open() decodes the file's text from the OEM code page CP850; without it
+// the text is read in the ANSI code page CP1252. checkField() is the raw field in CP1252.
+//
+// The file is read through a window of its bytes with pread, so the engine moves back to a line's
+// start without reading the file again. Read failures end the file like its end does.
+
+#include "CodePage.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fixedcolumn {
+
+enum CheckBit : int32_t {
+    TextNotLeftAligned = 0x01,    // text field starts with white space
+    NumberNotRightAligned = 0x02, // number field ends with white space
+    NotADigit = 0x04,             // a character that has no place in a number, or an integer too large
+    NotOneSeparator = 0x08,       // a real number without exactly one decimal separator
+    SeparatorMisplaced = 0x10,    // the separator is not at column w - d
+    CommaSeparator = 0x20,        // the separator was a comma
+    BlankLinesSkipped = 0x40,     // nextLine() passed over blank lines
+};
+
+class FixedColumnReader {
+public:
+    FixedColumnReader();
+    ~FixedColumnReader();
+    FixedColumnReader(const FixedColumnReader&) = delete;
+    FixedColumnReader& operator=(const FixedColumnReader&) = delete;
+
+    // Opens the file read-only (a file already open is closed first). False when it cannot be
+    // opened or is no regular file; the reader then has no file.
+    bool open(const QString& path, bool oem, bool check);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+
+    void skip(int width);
+    QString text(int width);
+    std::optional<QString> trimmedText(int width);
+    std::optional<int32_t> integer(int width);
+    std::optional<double> real(int width, int decimals);
+
+    void nextLine();
+    // Back to the file start; the line count is kept.
+    void rewind();
+    // Back to column 1 of the current line.
+    void reReadLine();
+    // The current line up to its line end, decoded; the reading position stays.
+    QString currentLine();
+
+    int32_t lineNumber() const { return m_lineNumber; }
+    int32_t lineCounter() const { return m_lineCounter; }
+    int16_t column() const { return m_column; }
+    // The number of line feeds plus one, counted on the first call after open() or after a
+    // negative value was set.
+    int32_t linesCount();
+    void setLinesCount(int32_t count) { m_linesCount = count; }
+    int32_t lastError() const { return m_lastError; }
+    void setLastError(int32_t value) { m_lastError = value; }
+    int32_t checkStatus() const { return m_checkStatus; }
+    QString checkField() const;
+    // Whether the last operation tried to read past the end of the file.
+    bool isEof() const { return m_eof; }
+
+private:
+    // The bytes of the window from pos on, at least n unless the file ends first (refilled when
+    // fewer are there): a pointer into the window, valid until the next call, and their number.
+    std::size_t window(int64_t pos, std::size_t n, const char*& bytes)
+    {
+        const int64_t end = m_bufferStart + int64_t(m_bufferLength);
+        if (pos >= m_bufferStart && pos + int64_t(n) <= end) {
+            bytes = m_buffer.data() + (pos - m_bufferStart);
+            return std::size_t(end - pos);
+        }
+        return refill(pos, n, bytes);
+    }
+    std::size_t refill(int64_t pos, std::size_t n, const char*& bytes);
+    // Takes a field of w columns as m_field (blank-filled): a view of the window while the field
+    // lies in it whole, else of m_fieldCopy; valid until the next read. The number of bytes taken.
+    std::size_t takeField(int width);
+    // The same for a field that runs past the end of the window (or of the file).
+    std::size_t takeFieldAcrossWindow(std::size_t width);
+    // The start of every A, ATrim, I and F: flags cleared, the field taken, the columns counted.
+    std::size_t startField(int width);
+    bool fieldIsBlank(int width) const;
+    // Makes the field taken last the checked field text.
+    void examineField();
+    // Moves past the next line feed; false when the file ended first.
+    bool skipPastLineFeed();
+    const CodePage& page() const { return m_oem ? CodePage::oem() : CodePage::ansi(); }
+
+    int m_fd = -1;
+    bool m_oem = false;
+    bool m_check = false;
+    std::vector<char> m_buffer;
+    int64_t m_bufferStart = 0;
+    std::size_t m_bufferLength = 0;
+    bool m_bufferAtEnd = false; // the window reaches the end of the file
+
+    int64_t m_pos = 0;
+    int64_t m_lineStart = 0;
+    int32_t m_lineNumber = 1;
+    int32_t m_lineCounter = 0;
+    int16_t m_column = 0;
+    int32_t m_linesCount = -1;
+    int32_t m_lastError = 0;
+    int32_t m_checkStatus = 0;
+    bool m_eof = false;
+    std::string_view m_field; // the last field taken, blank-filled to its width
+    std::string m_fieldCopy;
+    std::string m_scratch;         // a real number with its comma replaced
+    int64_t m_fieldStart = 0;      // where the last field was taken
+    std::size_t m_fieldTaken = 0;  // and how many of its bytes
+    bool m_fieldAllSpaces = true;  // the field holds nothing but spaces
+    int64_t m_checkFieldStart = 0; // the last field examined in check mode
+    std::size_t m_checkFieldTaken = 0;
+    int m_checkFieldWidth = -1; // -1: none
+};
+
+} // namespace fixedcolumn
