@@ -2,10 +2,12 @@
 #   make run    installs what is missing, builds, starts the program on the sample project
 #   make test   installs what is missing, builds, runs all tests headless
 BUILD   := build
+# The data layer and its tests built with AddressSanitizer and UBSan (CMake option FQ_SANITIZE).
+ASAN    := build-asan
 JOBS    ?= $(shell nproc)
 SAMPLE  := $(BUILD)/bin/Beispiel/Beispiel.fq7
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test test-sanitize bench clean
 
 all: build
 
@@ -26,9 +28,18 @@ run: build
 test: build
 	@QT_QPA_PLATFORM=offscreen dbus-run-session -- \
 	    ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-sanitize
+
+# The sanitizers' options are set per test by the build (see cmake/FqHelpers.cmake).
+test-sanitize: deps
+	@if [ ! -f $(ASAN)/build.ninja ]; then \
+	    cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFQ_SANITIZE=ON; \
+	fi
+	@cmake --build $(ASAN) -j $(JOBS)
+	@ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(ASAN)

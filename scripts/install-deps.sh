@@ -5,9 +5,10 @@ set -eu
 
 PACKAGES="cmake ninja-build g++ ccache pkg-config make
 qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev
-libsqlite3-dev libxml2-dev libxml2-utils
+libsqlite3-dev sqlite3 libxml2-dev libxml2-utils
 libgtest-dev libgmock-dev googletest libbenchmark-dev
-dbus dbus-bin libglib2.0-bin fonts-dejavu-core"
+dbus dbus-bin libglib2.0-bin fonts-dejavu-core
+qt6-translations-l10n"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,12 +1,18 @@
 // Measurements of the data layer on a large generated project (10,000 sections, 20,000 runs,
 // 200,000 observations, 3,000 manholes with 30,000 observations; the template project's schema).
 // Every figure of the layer has a twin "Bare" figure: the same work done directly with the SQLite
-// C API in the same run, on a connection with the same settings.
+// C API in the same run, on a connection with the same settings. Built as bench_ado_memory, the
+// program counts every allocation (AllocationCounter) and gives the memory figures only, beside the
+// bytes the table takes in the project file (the counting would slow the timed figures).
 
 #include "ado/Recordset.h"
+#include "basic/Basic.h"
 #include "core/DE.h"
 #include "jetsql/JetSql.h"
 #include "ProjectGenerator.h"
+#ifdef FQ_BENCH_MEMORY
+#include "AllocationCounter.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,10 +22,14 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -272,6 +282,58 @@ void FindID_Bare(benchmark::State& state)
 }
 BENCHMARK(FindID_Bare)->Unit(benchmark::kMicrosecond);
 
+// ---- Find-next loop: every observation with DatensatzOK = True, one Find a call -------------------
+
+// state.range(0): 0 natural order, 1 sorted by Stationierung, 2 filtered (KuerzelID <> 120).
+void FindNextLoop_Layer(benchmark::State& state)
+{
+    auto conn = openLayer();
+    auto rs = ado::Recordset::create();
+    rs->open(kInspektion, conn);
+    if (state.range(0) == 1)
+        rs->setSort(QStringLiteral("Stationierung"));
+    else if (state.range(0) == 2)
+        rs->setFilter(QStringLiteral("KuerzelID <> 120"));
+    const QString criteria = QStringLiteral("DatensatzOK = True");
+    rs->moveFirst();
+    rs->find(criteria); // the index is built by the first find
+    int64_t found = 0;
+    for (auto _ : state) {
+        if (rs->eof()) {
+            rs->moveFirst();
+            rs->find(criteria);
+        } else {
+            rs->find(criteria, 1);
+        }
+        found += rs->eof() ? 0 : 1;
+    }
+    state.SetLabel(state.range(0) == 0 ? "natural order" : (state.range(0) == 1 ? "sorted" : "filtered"));
+    state.counters["found/call"] = double(found) / double(state.iterations());
+    state.counters["rows held"] = double(rs->recordCount());
+}
+BENCHMARK(FindNextLoop_Layer)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The same rows stepped one a call from a statement ordered as the sorted view.
+void FindNextLoop_Bare(benchmark::State& state)
+{
+    sqlite3* db = openBare();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT * FROM Inspektion WHERE DatensatzOK = -1 ORDER BY Stationierung",
+                       -1, &st, nullptr);
+    sqlite3_step(st); // the sort is done by the first step
+    for (auto _ : state) {
+        if (sqlite3_step(st) != SQLITE_ROW) {
+            sqlite3_reset(st);
+            sqlite3_step(st);
+        }
+        benchmark::DoNotOptimize(sqlite3_column_int(st, 0));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+}
+BENCHMARK(FindNextLoop_Bare)->Unit(benchmark::kMicrosecond);
+
 // ---- AddNew + Update of 100,000 observations in one transaction ------------------------------------
 
 constexpr int kBulk = 100000;
@@ -284,10 +346,19 @@ long pageFaults()
     return u.ru_minflt;
 }
 
+// The page faults from here on: the free memory the allocator keeps is given back to the kernel
+// first, or work that reuses the memory of the benchmarks before it (the recordsets they released)
+// would touch no new page and count none.
+long pageFaultsFromHere()
+{
+    malloc_trim(0);
+    return pageFaults();
+}
+
 void BulkInsert100k_Layer(benchmark::State& state)
 {
     auto conn = openLayer();
-    const QDateTime now(QDate(2024, 5, 6), QTime(7, 8, 9));
+    const QDateTime now = basic::wallClock(QDate(2024, 5, 6), QTime(7, 8, 9));
     long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -296,7 +367,7 @@ void BulkInsert100k_Layer(benchmark::State& state)
         rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
         conn->beginTrans();
         int id = project().counts.firstFreeObservationId;
-        const long faultsBefore = pageFaults();
+        const long faultsBefore = pageFaultsFromHere();
         state.ResumeTiming();
         for (int i = 0; i < kBulk; ++i) {
             rs->addNew();
@@ -344,7 +415,9 @@ void BulkInsert100k_Bare(benchmark::State& state)
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         int id = project().counts.firstFreeObservationId;
-        const long faultsBefore = pageFaults();
+        state.PauseTiming();
+        const long faultsBefore = pageFaultsFromHere();
+        state.ResumeTiming();
         for (int i = 0; i < kBulk; ++i) {
             sqlite3_bind_int(st, 1, id++);
             sqlite3_bind_int(st, 2, 1 + i % 20000);
@@ -397,6 +470,67 @@ void RequeryInspektion_Layer(benchmark::State& state)
 }
 BENCHMARK(RequeryInspektion_Layer)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The resident memory of the process in kB: now (VmRSS) and its peak (VmHWM) since the last
+// resetPeakMemory(), which also gives the memory freed before back to the system (so that what is
+// resident afterwards is what is in use).
+long statusKb(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(field);
+    while (std::getline(in, line))
+        if (line.compare(0, n, field) == 0)
+            return std::stol(line.substr(n + 1));
+    return 0;
+}
+long residentKb()
+{
+    return statusKb("VmRSS");
+}
+long peakKb()
+{
+    return statusKb("VmHWM");
+}
+void resetPeakMemory()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The memory a Requery of all 55 columns of the observations takes at its peak, against the memory
+// the recordset holds after opening (steady): both above the memory before opening, with the
+// connection's page cache already filled.
+void RequeryInspektionMemory_Layer(benchmark::State& state)
+{
+    auto conn = openLayer();
+    {
+        auto warm = ado::Recordset::create();
+        warm->open(kInspektion, conn);
+    }
+    double steady = 0, peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeakMemory();
+        const long before = residentKb();
+        auto rs = ado::Recordset::create();
+        rs->open(kInspektion, conn);
+        rs->setSort(QStringLiteral("Stationierung"));
+        const long opened = residentKb();
+        resetPeakMemory();
+        state.ResumeTiming();
+        rs->requery();
+        state.PauseTiming();
+        steady = std::max(steady, double(opened - before) / 1024.0);
+        peak = std::max(peak, double(std::max(peakKb(), residentKb()) - before) / 1024.0);
+        rs.reset();
+        state.ResumeTiming();
+    }
+    state.counters["steady MB"] = steady;
+    state.counters["peak MB"] = peak;
+    state.counters["peak/steady"] = steady > 0 ? peak / steady : 0;
+}
+BENCHMARK(RequeryInspektionMemory_Layer)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void RequeryInspektion_Bare(benchmark::State& state)
 {
     sqlite3* db = openBare();
@@ -425,6 +559,99 @@ void WalkInspektionThreeFields_Layer(benchmark::State& state)
 }
 BENCHMARK(WalkInspektionThreeFields_Layer)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+#ifdef FQ_BENCH_MEMORY
+
+// ---- Memory of the held rows, of their equality indexes, and the peak of a Requery -----------------
+
+// The bytes a table takes in the project file: its b-tree's pages (internal, leaf and overflow), as
+// SQLite's dbstat virtual table reports them, and the bytes of its rows' records among them.
+struct TableBytes {
+    int64_t pages = 0;
+    int64_t payload = 0;
+};
+
+TableBytes tableBytes(const char* table)
+{
+    TableBytes t;
+    sqlite3* db = openBare();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT sum(pgsize), sum(payload) FROM dbstat WHERE name = ?1", -1, &st,
+                           nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "no dbstat in this SQLite: %s\n", sqlite3_errmsg(db));
+    } else {
+        sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            t.pages = sqlite3_column_int64(st, 0);
+            t.payload = sqlite3_column_int64(st, 1);
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    return t;
+}
+
+int64_t heapBytes()
+{
+    return benchmem_allocated_bytes();
+}
+
+// The observations held by a recordset opened as the program opens them (all columns, in station
+// order). The page cache of the connection is filled by a first opening before anything is counted,
+// so the figures are the recordset's own: its rows (bytes per row, and their ratio to the table's
+// pages in the file, goal 2 at most), the equality indexes the first filter by ZustandID and the
+// first find by ID build, and the highest heap during a Requery over the recordset's steady bytes
+// (goal 1.2 at most).
+void MemoryHeldObservations_Layer(benchmark::State& state)
+{
+    auto conn = openLayer();
+    {
+        auto warm = ado::Recordset::create();
+        warm->open(kInspektion, conn);
+        warm->requery();
+    }
+    const TableBytes file = tableBytes("Inspektion");
+    int64_t held = 0, zustandIndex = 0, idIndex = 0, peak = 0, afterRequery = 0, left = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        const int64_t base = heapBytes();
+        auto rs = ado::Recordset::create();
+        rs->open(kInspektion, conn);
+        held = heapBytes() - base;
+        rows = rs->recordCount();
+        benchmem_reset_peak();
+        rs->requery();
+        peak = benchmem_peak_bytes() - base;
+        afterRequery = heapBytes() - base;
+        int64_t before = heapBytes();
+        rs->setFilter(QStringLiteral("ZustandID=1"));
+        rs->setFilter(QVariant(0));
+        zustandIndex = heapBytes() - before;
+        before = heapBytes();
+        rs->find(QStringLiteral("ID=1"));
+        idIndex = heapBytes() - before;
+        rs.reset();
+        left = heapBytes() - base;
+    }
+    const double n = std::max(rows, 1);
+    state.counters["rows"] = rows;
+    state.counters["bytes/row"] = double(held) / n;
+    state.counters["file bytes/row"] = double(file.pages) / n;
+    state.counters["record bytes/row"] = double(file.payload) / n;
+    state.counters["ratio to file"] = file.pages ? double(held) / double(file.pages) : 0;
+    state.counters["ratio goal"] = 2;
+    state.counters["ZustandID index bytes/row"] = double(zustandIndex) / n;
+    state.counters["ID index bytes/row"] = double(idIndex) / n;
+    state.counters["index MB"] = double(zustandIndex + idIndex) / 1e6;
+    state.counters["held MB"] = double(held) / 1e6;
+    state.counters["requery peak ratio"] = held ? double(peak) / double(held) : 0;
+    state.counters["peak goal"] = 1.2;
+    state.counters["after requery ratio"] = held ? double(afterRequery) / double(held) : 0;
+    state.counters["MB left after release"] = double(left) / 1e6;
+}
+BENCHMARK(MemoryHeldObservations_Layer)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+#endif // FQ_BENCH_MEMORY
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -432,7 +659,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     project();
     benchmark::Initialize(&argc, argv);
+#ifdef FQ_BENCH_MEMORY
+    benchmark::RunSpecifiedBenchmarks(std::string("^Memory"));
+#else
     benchmark::RunSpecifiedBenchmarks();
+#endif
     benchmark::Shutdown();
     if (!project().keep)
         QFile::remove(project().path);

@@ -54,7 +54,7 @@ BENCHMARK(BM_FormatNumber);
 
 void BM_FormatDate(benchmark::State& state)
 {
-    const QVariant v(QDateTime(QDate(2024, 3, 5), QTime(13, 45, 10)));
+    const QVariant v(basic::wallClock(QDate(2024, 3, 5), QTime(13, 45, 10)));
     const QString picture = QStringLiteral("dd.mm.yyyy");
     for (auto _ : state)
         benchmark::DoNotOptimize(basic::Format(v, picture));

@@ -221,6 +221,21 @@ void BM_TranslateGridStatement(benchmark::State& state)
 }
 BENCHMARK(BM_TranslateGridStatement);
 
+void BM_TranslateOrChain(benchmark::State& state)
+{
+    // A program-built "WHERE ID=1 OR ID=2 ..." over a selection of range(0) keys.
+    jetsql::SchemaNames names;
+    names.addColumn(QStringLiteral("UHaltung"), QStringLiteral("ID"), QStringLiteral("INTEGER"));
+    QStringList terms;
+    for (int i = 1; i <= state.range(0); ++i)
+        terms << QStringLiteral("ID=%1").arg(i);
+    const QString jet = QStringLiteral("SELECT ID FROM UHaltung WHERE ") + terms.join(QStringLiteral(" OR "));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(jetsql::translate(jet, names));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TranslateOrChain)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

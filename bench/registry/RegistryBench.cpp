@@ -1,5 +1,6 @@
 // What settings cost: a read from the parsed file, a read through ZephRegistry, a late-bound read,
-// and a locked, synced write into a file of 200 values.
+// a locked, synced write into a file of 200 values, and the first read and a write of a file whose
+// one key holds very many values.
 #include "com/ClassTable.h"
 #include "com/Dispatch.h"
 #include "registry/RegistryStore.h"
@@ -7,7 +8,15 @@
 #include "registry/ZephRegistryTools.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <benchmark/benchmark.h>
 
@@ -77,6 +86,77 @@ void StoreWrite(benchmark::State& state)
         store.setString(kKey, QStringLiteral("Wert150"), QString::number(++i));
 }
 BENCHMARK(StoreWrite);
+
+// A file of the user root whose key kKey holds count text values "Wert0" ... (written as the store
+// writes it, but in one go).
+void writeManyValues(const QString& path, int count)
+{
+    QJsonArray values;
+    for (int i = 0; i < count; ++i)
+        values.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Wert%1").arg(i)},
+                                  {QStringLiteral("type"), QStringLiteral("REG_SZ")},
+                                  {QStringLiteral("data"), QStringLiteral("Text %1").arg(i)}});
+    QJsonObject key{{QStringLiteral("name"), QStringLiteral("Einstellungen")},
+                    {QStringLiteral("values"), values},
+                    {QStringLiteral("keys"), QJsonArray()}};
+    for (const QString& name : QStringList{"7.3", "FQ", "zeph GmbH", "SOFTWARE"})
+        key = QJsonObject{{QStringLiteral("name"), name},
+                          {QStringLiteral("values"), QJsonArray()},
+                          {QStringLiteral("keys"), QJsonArray{key}}};
+    const QJsonObject root{{QStringLiteral("name"), QString()},
+                           {QStringLiteral("values"), QJsonArray()},
+                           {QStringLiteral("keys"), QJsonArray{key}}};
+    const QJsonObject top{{QStringLiteral("format"), QStringLiteral("fq-registry")},
+                          {QStringLiteral("version"), 1},
+                          {QStringLiteral("hive"), QStringLiteral("HKEY_CURRENT_USER")},
+                          {QStringLiteral("root"), root}};
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QJsonDocument(top).toJson(QJsonDocument::Indented));
+}
+
+// The first read of a file whose key holds state.range(0) values, as a process that starts (or
+// finds the file changed by another) makes it: the file's time is moved on before each read.
+void StoreReadManyValues(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir dir;
+    registry::DirectoryOverride folders(dir.path() + QStringLiteral("/user"),
+                                        dir.path() + QStringLiteral("/machine"));
+    const QString path = registry::storeFilePath(registry::Hive::CurrentUser);
+    QDir().mkpath(dir.path() + QStringLiteral("/user"));
+    writeManyValues(path, count);
+    auto store = registry::Store::forHive(registry::Hive::CurrentUser);
+    const QString last = QStringLiteral("wert%1").arg(count - 1);
+    struct timespec times[2] = {{1, 0}, {1, 0}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++times[0].tv_sec;
+        ++times[1].tv_sec;
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.value(kKey, last));
+    }
+    state.counters["values"] = count;
+}
+BENCHMARK(StoreReadManyValues)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// A locked write of one value into that file (read afresh under the lock, written whole).
+void StoreWriteManyValues(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir dir;
+    registry::DirectoryOverride folders(dir.path() + QStringLiteral("/user"),
+                                        dir.path() + QStringLiteral("/machine"));
+    QDir().mkpath(dir.path() + QStringLiteral("/user"));
+    writeManyValues(registry::storeFilePath(registry::Hive::CurrentUser), count);
+    auto store = registry::Store::forHive(registry::Hive::CurrentUser);
+    int i = 0;
+    for (auto _ : state)
+        store.setString(kKey, QStringLiteral("Wert%1").arg(count / 2), QString::number(++i));
+    state.counters["values"] = count;
+}
+BENCHMARK(StoreWriteManyValues)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -619,13 +619,33 @@ void FqDBNavigation::NewRecord()
     }
 }
 
+// The step after a delete: onto the next record, or back onto the record before when the deleted
+// one was the last (deleting the last record left leaves the recordset empty, which is no
+// failure).
+void FqDBNavigation::StepOffDeleted()
+{
+    ado::Recordset& r = rs();
+    if (!r.eof())
+        r.moveNext();
+    if (r.eof() && !r.bof())
+        r.movePrevious();
+}
+
 void FqDBNavigation::Delete()
 {
     try {
         bool bCancel = false;
         emit ClickDelete(bCancel);
-        if (bCancel)
+        if (bCancel) {
+            // A host that deleted the record itself and cancelled leaves the recordset on the
+            // deleted record, which has no position: the bar steps off it as after its own delete.
+            if (mRS && mRS->isOpen() && !mRS->eof() && !mRS->bof() &&
+                mRS->absolutePosition() == ado::adPosUnknown) {
+                StepOffDeleted();
+                EnableButtons();
+            }
             return;
+        }
     } catch (...) {
         mErrorManager.ShowCurrent();
         return;
@@ -635,12 +655,7 @@ void FqDBNavigation::Delete()
         if (r.editMode() != ado::adEditAdd) {
             RefreshRecord();
             r.deleteRecord(ado::adAffectCurrent);
-            if (!r.eof())
-                r.moveNext();
-            // Back to the record before, when there is one: deleting the last record left leaves
-            // the recordset empty, which is no failure.
-            if (r.eof() && !r.bof())
-                r.movePrevious();
+            StepOffDeleted();
         } else {
             r.cancelUpdate();
         }
@@ -709,16 +724,25 @@ void FqDBNavigation::Sort()
         emit ClickSort(bCancel);
         if (bCancel)
             return;
+        const QString before = mRS ? mRS->sort() : QString();
+        bool completed = false;
         {
             RecordsetSorter sorter;
             mSorter = &sorter;
             ResetOnExit<RecordsetSorter> reset(mSorter);
             connect(&sorter, &RecordsetSorter::WillStart, this, [this] { emit SortWillStart(); });
-            connect(&sorter, &RecordsetSorter::Completed, this, [this] { emit SortCompleted(); });
+            connect(&sorter, &RecordsetSorter::Completed, this, [this, &completed] {
+                completed = true;
+                emit SortCompleted();
+            });
             sorter.setHelpContextID(mHelpContextSort);
             sorter.setExcludedSortFields(mExcludedSortFields);
             sorter.Sort(mRS, window());
         }
+        // The dialog's "Löschen" removes the sort without its event: the host hears of the new
+        // order all the same.
+        if (!completed && mRS && mRS->isOpen() && mRS->sort() != before)
+            emit SortCompleted();
         // A new sort order keeps the current record but changes its position, without a move.
         ShowPosition();
         EnableButtons();

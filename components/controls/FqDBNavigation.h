@@ -8,7 +8,10 @@
 //
 // Every action announces itself through a signal that the host may veto by setting bCancel (a
 // Boolean by reference, false when raised); the bar knows nothing of the table. Signals are raised
-// synchronously on the host's thread, so a host connects them directly.
+// synchronously on the host's thread, so a host connects them directly. A host that vetoes the
+// delete because it deleted the record itself finds the recordset on the next record, as after the
+// bar's own delete. SortCompleted follows every sort action that changed the sort, also the
+// dialog's "Löschen", which itself raises no event.
 //
 // Keys of the toolbar entries: "first", "prev", "next", "last", "new", "delete", "search", "filter",
 // "sort", "cancel", "check", "tabelleSeperator" (separator), "tabelle", "close", "help"; the
@@ -236,6 +239,7 @@ private:
     void Move(int direction);
     void NewRecord();
     void Delete();
+    void StepOffDeleted();
     void Search();
     void Filter();
     void Sort();

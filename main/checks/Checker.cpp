@@ -106,6 +106,11 @@ public:
 // that holds a transaction already. What was written is committed on every path: a database error
 // that ends the check leaves the log rows and verdicts written before it, as a check without the
 // transaction would; the error then reaches the caller.
+//
+// The commit waits up to the connection's busy time-out for the readers of other connections
+// (another program reading the file). A commit that still fails is rolled back, the shared
+// recordsets are read again, so that the windows show what the file holds and not the rows and
+// verdicts that were not saved, and the failure is shown in the error box.
 class CheckTransaction {
 public:
     CheckTransaction()
@@ -118,29 +123,53 @@ public:
     }
     ~CheckTransaction()
     {
-        if (!m_conn || !m_conn->inTransaction())
-            return;
-        try {
-            m_conn->commitTrans();
-        } catch (...) {
-            try {
-                m_conn->rollbackTrans();
-            } catch (...) {
-                // the connection is gone; nothing is left to end
-            }
-        }
+        if (m_conn && m_conn->inTransaction())
+            end();
     }
     CheckTransaction(const CheckTransaction&) = delete;
     CheckTransaction& operator=(const CheckTransaction&) = delete;
-    // Commits now; a failure reaches the caller.
+    // Commits now.
     void commit()
     {
         if (m_conn && m_conn->inTransaction())
-            m_conn->commitTrans();
+            end();
         m_conn.reset();
     }
 
 private:
+    void end() noexcept
+    {
+        RuntimeError failure;
+        try {
+            m_conn->commitTrans();
+            return;
+        } catch (...) {
+            failure = RuntimeError::Current();
+        }
+        try {
+            if (m_conn->inTransaction())
+                m_conn->rollbackTrans();
+        } catch (...) {
+            // the connection is gone; nothing is left to end
+        }
+        for (const ado::RecordsetPtr& rs : catalogue().openRecordsets()) {
+            try {
+                if (rs->editMode() != ado::adEditNone)
+                    rs->cancelUpdate();
+            } catch (const com::ComError&) {
+                // the re-read below discards the edit as well
+            }
+            modDBUtil::RequeryRecordset(rs);
+        }
+        failure.Description =
+            QStringLiteral("Die Ergebnisse der Prüfung wurden nicht gespeichert: ") + failure.Description;
+        try {
+            services::ErrorLogger().ShowError(failure, false);
+        } catch (...) {
+            // an error box that cannot be shown must not end the program
+        }
+    }
+
     ado::ConnectionPtr m_conn;
 };
 

@@ -31,7 +31,10 @@
 //
 // The saves of one entry point (verdicts, log rows, deletions) are held in one transaction of the
 // project connection, committed at its end on every path, unless the caller holds a transaction
-// already.
+// already. The commit waits up to the connection's busy time-out for readers of other connections;
+// one that still fails is rolled back and shown in the error box ("Die Ergebnisse der Prüfung wurden
+// nicht gespeichert: ..."), and the shared recordsets are read again, so that the windows show what
+// the file holds.
 //
 // From creation to release the section graphic does not follow the record moves (its move events
 // are off); release switches them on again.

@@ -32,6 +32,16 @@ bool automationMode()
 {
     return gStartMode == mainprogram::AutomationServer;
 }
+
+// Whether the open project has selections; without any the selection list offers nothing.
+bool hasSelections()
+{
+    ProjectCatalogue& cat = catalogue();
+    if (!cat.isOpen())
+        return false;
+    const ado::RecordsetPtr auswahl = cat.recordset(QStringLiteral("rsAuswahl"));
+    return auswahl && auswahl->isOpen() && auswahl->recordCount() > 0;
+}
 } // namespace
 
 BasicMainWindow::BasicMainWindow(QWidget* parent) : QMainWindow(parent)
@@ -58,6 +68,8 @@ BasicMainWindow::BasicMainWindow(QWidget* parent) : QMainWindow(parent)
     cboAuswahl->setObjectName(QStringLiteral("cboAuswahl"));
     cboAuswahl->setToolTip(QStringLiteral("aktuelle Auswahl einstellen"));
     cboAuswahl->setMinimumWidth(113); // 1695 twips
+    // The entries come and go with the project, also after the window was first shown.
+    cboAuswahl->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     toolbar->addWidget(cboAuswahl);
 
     treExplorer = new QTreeWidget(this);
@@ -119,6 +131,7 @@ void BasicMainWindow::Load()
         return;
     m_loaded = true;
     modUtil::SetMainCaption(QString());
+    setStatusText(QStringLiteral("Bereit")); // as after a project was opened or closed
     GlobalVars& globals = GlobalVars::instance();
     m_mru = new MRUManager(this);
     m_mru->onOpen = [](const QString& path) {
@@ -182,7 +195,7 @@ void BasicMainWindow::setDBIsOpen(bool open)
 {
     mnuDateiSchliessen->setEnabled(open && !automationMode());
     mnuDateiRecentFiles->setEnabled(!automationMode());
-    cboAuswahl->setEnabled(open);
+    cboAuswahl->setEnabled(open && hasSelections());
     EnableDisableAll();
 }
 
@@ -194,8 +207,7 @@ void BasicMainWindow::EnableDisableAll()
     const ado::RecordsetPtr liegenschaft = cat.recordset(QStringLiteral("rsLiegenschaft"));
     if (!liegenschaft || !liegenschaft->isOpen())
         return;
-    const ado::RecordsetPtr auswahl = cat.recordset(QStringLiteral("rsAuswahl"));
-    cboAuswahl->setEnabled(auswahl && auswahl->isOpen() && auswahl->recordCount() > 0);
+    cboAuswahl->setEnabled(hasSelections());
 }
 
 RecentFiles* BasicMainWindow::MRUMan()

@@ -1,14 +1,15 @@
 #pragma once
 // The program's main window until the main window of the explorer subsystem takes its place: a
 // caption, the status bar whose first panel (staStatus) shows the status text, the explorer tree
-// (treExplorer), the selection list (cboAuswahl, tooltip "aktuelle Auswahl einstellen") and the
+// (treExplorer), the selection list (cboAuswahl, tooltip "aktuelle Auswahl einstellen"; as wide as
+// its entries, enabled while the open project has selections) and the
 // menu "&Datei" with "&Neu...", "Ö&ffnen...", "&Schließen", "&Zuletzt geöffnete Projekte" and
 // "&Beenden". It offers what the application core needs of a main window (MainWindowHost).
 //
 // Made without a registry or project access; Load sets it up (caption without a project, the
-// recent-files list, the copy of the sample projects at the very first start, and in automation
-// mode the file commands switched off), Unload saves the recent-files list, Terminate writes the
-// ID counters back while a project is still open.
+// status text "Bereit", the recent-files list, the copy of the sample projects at the very first start, and
+// in automation mode the file commands switched off), Unload saves the recent-files list, Terminate writes
+// the ID counters back while a project is still open.
 //
 // In automation mode the user cannot close it: a note "Hinweis" that closes itself says "FQ kann
 // nicht manuell beendet werden, wenn es als Automationsserver gestartet wurde."

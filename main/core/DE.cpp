@@ -2,6 +2,8 @@
 // the command objects and the shared recordsets.
 #include "DE.h"
 
+#include "modDBUtil.h"
+
 #include <QHash>
 
 namespace {
@@ -107,7 +109,8 @@ ado::ConnectionPtr DE::connection(int id) const
 
 void DE::openConnection(const QString& path)
 {
-    m_conn->open(path, ado::Connection::ReadWrite);
+    m_conn->open(path,
+                 modDBUtil::IsWriteProtected(path) ? ado::Connection::ReadOnly : ado::Connection::ReadWrite);
 }
 
 void DE::bindCommands()
@@ -145,8 +148,12 @@ void DE::openRecordsets(const OpenProgress& progress)
 
 void DE::close()
 {
-    if (m_conn->isOpen())
-        m_conn->close();
+    if (!m_conn->isOpen())
+        return;
+    // the connection refuses to close inside a transaction: what one left open here is discarded
+    if (m_conn->inTransaction())
+        m_conn->rollbackTrans();
+    m_conn->close();
 }
 
 ado::RecordsetPtr DE::recordset(const QString& name) const

@@ -81,7 +81,8 @@ public:
     ado::ConnectionPtr connection(const QString& name) const;
     ado::ConnectionPtr connection(int id) const;
 
-    // Opens connFQ on a project file (read-write; the file must exist). Raises the data layer's
+    // Opens connFQ on a project file (read-write, or for reading only when the file is
+    // write-protected: modDBUtil::IsWriteProtected; the file must exist). Raises the data layer's
     // error when the file cannot be opened, and ado::err::ObjectOpen when connFQ is open already
     // (the project that is open is closed first, with everything that closing involves).
     void openConnection(const QString& path);
@@ -104,7 +105,8 @@ public:
     void openRecordsets(const OpenProgress& progress = {});
     // Sets the properties a shared recordset keeps after every open and re-read: "Update Criteria" 0.
     static void setSharedProperties(const ado::RecordsetPtr& rs);
-    // Closes connFQ; the recordsets close with it. Nothing happens when it is closed.
+    // Closes connFQ; the recordsets close with it. A transaction still open is rolled back first.
+    // Nothing happens when it is closed.
     void close();
 
     // The number of recordsets of the catalogue (103).

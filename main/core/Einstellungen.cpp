@@ -39,6 +39,10 @@ QString errorDescription(const std::exception& e)
 
 Einstellungen::Einstellungen(std::shared_ptr<ZephRegistry> registry) : m_registry(std::move(registry))
 {
+    // The first read of the per-user settings: a damaged file is moved aside by this read, so its
+    // failure is kept here and not lost in a component's own read.
+    QString probe;
+    readText(kFirstTimeOpen, probe);
     m_grafik = createComponentSettings(HaltungsgrafikClassId, QStringLiteral("FqHaltungsgrafik"));
     m_bericht = createComponentSettings(BerichtClassId, QStringLiteral("FqBericht"));
     if (m_registry) {
@@ -121,8 +125,11 @@ bool Einstellungen::readText(const char* name, QString& text) const
         return false;
     try {
         return m_registry->UserGetKeyValue(kKey, QString::fromLatin1(name), text);
-    } catch (const std::exception&) {
-        return false; // an unreadable settings file reads as nothing stored
+    } catch (const std::exception& e) {
+        // An unreadable settings file reads as nothing stored; its failure is kept for the report.
+        if (m_readFailure.isEmpty())
+            m_readFailure = errorDescription(e);
+        return false;
     }
 }
 

@@ -16,6 +16,11 @@
 // 1, DialogBGErrColor &HFFFF (yellow), DialogFGErrColor 0 (black), FirstTimeOpen True, the other
 // Booleans False, ProjektDir empty.
 //
+// A settings file that cannot be read is found by the first read, before the component settings
+// objects and the check switches read theirs: the settings store moves a damaged file aside and
+// every value keeps its default. ReadFailure() then holds the store's message, for the start of
+// the program to report.
+//
 // The component settings objects are made by their class identifiers and reached by member name
 // (RegistryObject, RegistryKey, LoadFromRegistry, SaveToRegistry). One that cannot be made is
 // reported once ("Fehler beim Initialisieren des Moduls FqHaltungsgrafik" or "... FqBericht", a
@@ -126,6 +131,10 @@ public:
 
     const std::shared_ptr<ZephRegistry>& registry() const { return m_registry; }
 
+    // Why the stored settings could not be read (the settings store's message, which names the
+    // file and where a damaged file was moved); empty when they were read.
+    QString ReadFailure() const { return m_readFailure; }
+
 private:
     void setDefaults();
     com::ObjectPtr createComponentSettings(const char* classId, const QString& moduleName);
@@ -149,4 +158,5 @@ private:
     QString m_projektDir;
     int32_t m_bgErrColor = kDefaultBGErrColor;
     int32_t m_fgErrColor = kDefaultFGErrColor;
+    mutable QString m_readFailure; // the first read failure, kept by readText
 };

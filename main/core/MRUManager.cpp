@@ -70,8 +70,20 @@ void MRUManager::SaveToRegistry() const
 {
     if (!m_registry)
         return;
+    // Values that the list does not write again (those of a longer list, or of other names) would
+    // come back at the next start: the key is written afresh then.
+    QStringList written;
     for (int i = 1; i <= m_files.size(); ++i)
-        m_registry->UserUpdateKey(RegistryKey, QStringLiteral("File%1").arg(i), m_files.at(i - 1));
+        written.append(QStringLiteral("File%1").arg(i));
+    bool stale = false;
+    QString name;
+    QString value;
+    while (m_registry->UserGetNextKeyValue(RegistryKey, name, value))
+        stale = stale || !written.contains(name, Qt::CaseInsensitive);
+    if (stale)
+        m_registry->UserDeleteKey(RegistryKey);
+    for (int i = 1; i <= m_files.size(); ++i)
+        m_registry->UserUpdateKey(RegistryKey, written.at(i - 1), m_files.at(i - 1));
 }
 
 void MRUManager::ReadFromRegistry()

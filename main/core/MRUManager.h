@@ -7,7 +7,8 @@
 // Stored per user below the program key, key "Recent File List", one text value per entry named
 // "File" and the entry's number (1 to 10). Reading adds the stored values in the order the store
 // gives them, skipping files that no longer exist and paths met twice; writing writes "File1" to
-// "File<n>" for the n entries (values with higher numbers from a longer list stay).
+// "File<n>" for the n entries and leaves no other value in the key (the values of a longer list
+// are removed).
 //
 // Paths are compared exactly: on this platform two paths that differ only in case are two files.
 

@@ -5,8 +5,13 @@
 #include "MainWindowHost.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
+#include <QTranslator>
 
+#include <memory>
 #include <utility>
 
 int16_t gStartMode = mainprogram::StandAlone;
@@ -48,6 +53,32 @@ void setCommandLine(const QString& line)
 int16_t startModeOf(const QStringList& arguments)
 {
     return arguments == QStringList{QStringLiteral("-Embedding")} ? AutomationServer : StandAlone;
+}
+
+QString commandLineOf(const QStringList& arguments)
+{
+    QString line = arguments.join(QLatin1Char(' '));
+    if (line.isEmpty() || startModeOf(arguments) == AutomationServer)
+        return line;
+    if (line.size() >= 2 && line.startsWith(QLatin1Char('"')) && line.endsWith(QLatin1Char('"')))
+        line = line.mid(1, line.size() - 2);
+    if (line.isEmpty())
+        return line;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(line));
+}
+
+bool installGermanLanguage()
+{
+    static QTranslator* installed = nullptr;
+    if (installed)
+        return true;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator.get()))
+        return false;
+    installed = translator.release(); // owned by the application
+    return true;
 }
 
 BasicMainWindow* createMainWindow()

@@ -37,6 +37,17 @@ void setCommandLine(const QString& line);
 // The start mode of an argument vector (without the program's name): 1 when it is exactly
 // "-Embedding".
 int16_t startModeOf(const QStringList& arguments);
+// The command line of an argument vector (without the program's name), joined by blanks. A project
+// path is made absolute against the current folder (and cleaned), without the quotes around it,
+// so that the caption, the explorer and the recent-files list show and keep where the file is;
+// "-Embedding" and an empty line stay as they are.
+QString commandLineOf(const QStringList& arguments);
+
+// Makes German the language of Qt's own texts: loads Qt's German translations (qtbase_de of Qt's
+// translation folder), so that the buttons and labels of its dialogs are German, and makes German
+// (Germany) the default locale, so that its widgets show month names and numbers in German. Once;
+// false when the translations cannot be found (Qt's texts then stay English).
+bool installGermanLanguage();
 
 // Creates the main window (hidden, not loaded), registers it as frmMain and returns it. A main
 // window that exists is unloaded first.

@@ -69,8 +69,9 @@ void TabellenID::Init()
 void TabellenID::Repair()
 {
     const ado::ConnectionPtr conn = catalogue().connFQ();
-    // The template keeps its counters: its repair lives in memory only (see Load).
-    const bool write = !modDBUtil::IsTemplateDatabase(conn->dataSource());
+    // The template and a write-protected file keep their counters: their repair lives in memory only
+    // (see Load).
+    const bool write = !modDBUtil::IsTemplateDatabase(conn->dataSource()) && !conn->isReadOnly();
     m_repaired = {};
     Closer table{openCounters()};
     ado::Recordset& rs = *table.rs;

@@ -1,8 +1,9 @@
 // The start of the program (Sub Main): stand-alone, or as automation server when started with
 // exactly "-Embedding".
 //
-//  1. The start mode.
-//  2. The component classes, the global state (registry object, settings object).
+//  1. German for Qt's own texts, the start mode, the command line (a project path made absolute).
+//  2. The component classes, the global state (registry object, settings object); settings that
+//     could not be read are reported.
 //  3. The help file path becomes absolute (program folder); the progress window is installed.
 //  4-6. The main window is made, marked as having no project and loaded hidden.
 //  7. Server mode: the automation objects are published on the session bus; the program waits for
@@ -13,6 +14,7 @@
 #include "BasicMainWindow.h"
 #include "CoreClasses.h"
 #include "CoreServices.h"
+#include "Einstellungen.h"
 #include "FqApp.h"
 #include "frmProgress.h"
 #include "frmSplash.h"
@@ -27,6 +29,7 @@
 #include "automation/Server.h"
 #include "checks/Rules.h"
 #include "com/ComError.h"
+#include "controls/FqControls.h"
 #include "forms/MsgBox.h"
 #include "picture/ZephPicCtl.h"
 #include "registry/ZephRegistryTools.h"
@@ -44,11 +47,27 @@ void registerClasses()
 {
     registerZephRegistryTools();
     registerFqTools();
+    registerFqControls();
     registerZephPicCtl();
     registerCoreClasses();
     registerAutomationClasses();
     // The observation record classes check through the rule sets of the checks library.
     checks::installRules();
+}
+
+// A settings file that could not be read has been moved aside by the settings store and every
+// setting has its default: the user is told once, at the start. In server mode the box is
+// recorded (in the message-box log, else on the standard error output) and, beside a log, the
+// standard error output gets the error too.
+void reportUnreadableSettings(bool server)
+{
+    const Einstellungen* settings = GlobalVars::instance().mEinstellungen.get();
+    if (!settings || settings->ReadFailure().isEmpty())
+        return;
+    const QString text = settings->ReadFailure();
+    if (server && !qEnvironmentVariableIsEmpty("FQ_MSGBOX_LOG"))
+        std::fprintf(stderr, "fq: %s\n", text.toLocal8Bit().constData());
+    forms::MsgBox(text, forms::vbExclamation, QStringLiteral("Fehler"));
 }
 
 // Splash window, FqApp, the wait for the splash, FqApp.Show.
@@ -81,9 +100,10 @@ bool SubMain(const QStringList& arguments, int& exitCode)
 {
     exitCode = 0;
 
-    // 1
+    // 1 (Qt's own texts in German before any window or message)
+    mainprogram::installGermanLanguage();
     gStartMode = mainprogram::startModeOf(arguments);
-    mainprogram::setCommandLine(arguments.join(QLatin1Char(' ')));
+    mainprogram::setCommandLine(mainprogram::commandLineOf(arguments));
     const bool server = gStartMode == mainprogram::AutomationServer;
     if (server) {
         automation::setServerMode(true);
@@ -105,6 +125,7 @@ bool SubMain(const QStringList& arguments, int& exitCode)
         exitCode = 1;
         return false;
     }
+    reportUnreadableSettings(server);
     app::MakeHelpFileAbsolute();
     installProgressWindow();
     installCoreErrorLogHost();

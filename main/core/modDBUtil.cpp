@@ -10,6 +10,7 @@
 #include "MainWindowHost.h"
 #include "modUtil.h"
 #include "ProjectCatalogue.h"
+#include "ProjectLock.h"
 #include "TabellenID.h"
 
 #include "errors/ErrorMessage.h"
@@ -79,7 +80,19 @@ QString withoutQuotes(const QString& text)
     return text;
 }
 
+// The lock of the open project, from its open to the end of its close.
+std::unique_ptr<ProjectLock>& projectLock()
+{
+    static std::unique_ptr<ProjectLock> lock;
+    return lock;
+}
+
 } // namespace
+
+ProjectLock* CurrentProjectLock()
+{
+    return projectLock().get();
+}
 
 bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool bConvert)
 {
@@ -91,11 +104,31 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
                       forms::vbExclamation, QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
         return false;
     }
+    if (!IsProjectFile(strDatei)) {
+        forms::MsgBox(NotAProjectFileMessage(strDatei), forms::vbExclamation,
+                      QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
+        return false;
+    }
 
     OpeningFlag opening;
     FQStatusBar& status = FQStatusBar::instance();
     OpenProgress progress;
     ProjectCatalogue& cat = catalogue();
+
+    // A project that another program has open is refused, and the one that is open stays open; the
+    // lock marks the project as open here until its close has ended. The project that is open is
+    // closed first when it is the one to open.
+    if (cat.isOpen() && projectLock() && projectLock()->isFor(strDatei))
+        CloseProjectDb(true, false);
+    ProjectLock::Result lockResult = ProjectLock::Result::Unavailable;
+    std::unique_ptr<ProjectLock> lock = ProjectLock::acquire(strDatei, &lockResult);
+    if (lockResult == ProjectLock::Result::InUse) {
+        forms::MsgBox(QStringLiteral("Das Projekt '") + strDatei +
+                          QStringLiteral("' ist bereits in einem anderen FQ-Programm geöffnet.\r\n") +
+                          QStringLiteral("Ein Projekt kann nur in einem Programm zur Zeit geöffnet sein."),
+                      forms::vbExclamation, QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
+        return false;
+    }
     try {
         // 3 to 5
         status.Text(QStringLiteral("Öffne '") + strDatei + QStringLiteral("'..."));
@@ -108,7 +141,11 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
         // 6, 7: the project before is closed, the connection opened on the file.
         if (cat.isOpen())
             CloseProjectDb(true, false);
+        projectLock() = std::move(lock);
+        if (projectLock())
+            RemoveCompactionLeftovers(strDatei);
         cat.openConnection(strDatei);
+        const bool readOnly = cat.connFQ()->isReadOnly();
 
         // 8, 9
         cat.runUpgrades();
@@ -142,6 +179,10 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
         services::TreeManager().InitRoot();
         TabellenID::instance().Init();
         modUtil::SetMainCaption(strDatei);
+        if (readOnly) {
+            if (MainWindowHost* main = frmMain())
+                main->setCaption(main->Caption() + QStringLiteral(" (schreibgeschützt)"));
+        }
         if (bAddToMRU) {
             if (MainWindowHost* main = frmMain())
                 if (RecentFiles* mru = main->MRUMan())
@@ -158,6 +199,11 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
                                 cat.recordset(QStringLiteral("rsInspektion")), globals.mRegistry,
                                 QStringLiteral("Einstellungen"), app::HelpFile(), 2334, 2334);
         status.Bereit();
+        if (readOnly)
+            forms::MsgBox(QStringLiteral("Die Datei '") + strDatei +
+                              QStringLiteral("' ist schreibgeschützt.\r\nDas Projekt wird nur zum Lesen "
+                                             "geöffnet; Änderungen können nicht gespeichert werden."),
+                          forms::vbInformation, QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
         return true;
     } catch (...) {
         const RuntimeError error = RuntimeError::Current();
@@ -187,11 +233,15 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
         ProjectCatalogue& cat = catalogue();
         GlobalVars& globals = GlobalVars::instance();
         QString closedFile;
+        bool readOnly = false;
         if (cat.isOpen()) {
             if (!bKeepTree)
                 services::TreeManager().Clear();
             const QString file = cat.connFQ()->dataSource();
-            if (!IsTemplateDatabase(file)) {
+            // a write-protected project keeps its counters and its log as they are, and is never
+            // compacted
+            readOnly = cat.connFQ()->isReadOnly();
+            if (!IsTemplateDatabase(file) && !readOnly) {
                 TabellenID::instance().SaveIds();
                 if (globals.mEinstellungen && globals.mEinstellungen->LoescheBeiEnde())
                     services::ErrorLogger().PurgeErrorLog();
@@ -213,14 +263,17 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
 
         // The project is compacted when it was open as the project (strMDB names it; a file whose
         // open failed early, or the old file of a conversion, is not).
-        if (!closedFile.isEmpty() && !globals.strMDB.isEmpty() && bCompact && globals.mEinstellungen &&
-            globals.mEinstellungen->Compact())
+        if (!closedFile.isEmpty() && !readOnly && !globals.strMDB.isEmpty() && bCompact &&
+            globals.mEinstellungen && globals.mEinstellungen->Compact())
             CompactProjectDb(globals.strMDB);
         globals.strMDB.clear();
+        projectLock().reset();
         return true;
     } catch (...) {
         const RuntimeError error = RuntimeError::Current();
         status.Bereit();
+        if (!catalogue().isOpen())
+            projectLock().reset();
         services::ErrorLogger().ShowError(error, false);
         return false;
     }

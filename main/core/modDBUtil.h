@@ -17,6 +17,7 @@
 namespace forms {
 class ProgressWindow;
 }
+class ProjectLock;
 
 namespace modDBUtil {
 
@@ -25,21 +26,48 @@ namespace modDBUtil {
 // Opens strDatei as the project; True when it is open afterwards. Surrounding double quotes are
 // removed from strDatei, and a conversion replaces it with the path of the new file. A file that
 // does not exist is refused with "Die Datei '<path>' existiert nicht." and "Bitte überprüfen Sie Ihre
-// Eingabe." (title "FQ-Datenbank öffnen"); the project that is open stays open. Otherwise the open
-// project is closed, the file opened and upgraded, converted when bConvert, the catalogue bound and
-// opened, and the reference lookups, the explorer tree, the ID counters, the caption, the
-// recent-files list (bAddToMRU), the selection list, the main window's commands and the section
-// graphic set up for it. bShowProgress shows the progress window "Datenbank öffnen" (its cancel
-// button disabled). Any failure is shown, no project is open afterwards and the result is False.
+// Eingabe." (title "FQ-Datenbank öffnen"); so is a file that is no project file of this system
+// (IsProjectFile) with "'<path>' ist keine Projektdatei von FQ.", and a project that another program
+// has open (its ProjectLock is held there): "Das Projekt '<path>' ist bereits in einem anderen
+// FQ-Programm geöffnet."; the project that is open stays open in these cases. Otherwise the open
+// project is closed, the project's lock taken (and what interrupted compactions left beside the file
+// removed), the file opened and upgraded, converted when bConvert, the catalogue bound and opened,
+// and the reference lookups, the explorer tree, the ID counters, the caption, the recent-files list
+// (bAddToMRU), the selection list, the main window's commands and the section graphic set up for it.
+// bShowProgress shows the progress window "Datenbank öffnen" (its cancel button disabled). A
+// write-protected file (IsWriteProtected) is opened for reading only: the caption ends with
+// " (schreibgeschützt)" and a notice says so; every save is refused by the data layer. Any failure is
+// shown, no project is open afterwards and the result is False.
 bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool bConvert);
 bool OpenAndConvertProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress);
 
 // Closes the windows that show project data, then the open project: clears the explorer tree
 // unless bKeepTree, writes the ID counters back and purges the error log when the settings say so
-// (neither for the template database), closes the connection, resets the main window, and compacts
-// the file when bCompact and the setting Compact are on. Without an open project it only resets
-// the main window. True unless an error occurred (it is shown).
+// (neither for the template database nor a write-protected file), rolls back a transaction left
+// open, closes the connection, resets the main window, compacts the file when bCompact and the
+// setting Compact are on (never a write-protected file), and lets go of the project's lock. Without
+// an open project it only resets the main window. True unless an error occurred (it is shown).
 bool CloseProjectDb(bool bCompact, bool bKeepTree);
+
+// Whether a file is a project file of this system, also of an earlier version: an SQLite database
+// (opened read-only, nothing written) that holds the tables of the survey hierarchy and the ID
+// counters. False for an empty file, a text file, another program's database and a file that
+// cannot be read.
+bool IsProjectFile(const QString& path);
+// The refusal of a file that is no project file: "'<path>' ist keine Projektdatei von FQ."
+QString NotAProjectFileMessage(const QString& path);
+
+// The lock of the open project; nullptr when none is open or its folder allows no lock file.
+ProjectLock* CurrentProjectLock();
+
+// Whether a project file is write-protected: no one may write it (no write permission at all), or
+// this user may not. Such a file is opened for reading only and never compacted or replaced.
+bool IsWriteProtected(const QString& path);
+
+// Removes what compactions of the project file strPath left beside it when they were interrupted:
+// their hidden temporary copies (".<name>.compact.XXXXXX") and the journals of those. Called with the
+// project's lock held, so no compaction of another program is running.
+void RemoveCompactionLeftovers(const QString& strPath);
 
 // Lets the client cursor keep an index on the recordset's field named exactly "ID"; errors are
 // ignored.
@@ -101,11 +129,16 @@ void ReplaceDataSource(const QString& strNewPath, QString& strConnection);
 // The path of a connection string's "Data Source".
 QString DataSourceOf(const QString& strConnection);
 
-// Compacts the database strPath (not the template, not a missing file) into a temporary file in
-// its own folder, checks the copy's integrity and puts it in the file's place in one step. A
-// failure leaves the file as it was, is reported ("Die Datei '<path>' konnte nicht komprimiert
-// werden.") and gives False. strSourceConnection and strTargetConnection as the callers have them:
-// an empty target means in place (the only use).
+// Compacts the database strPath (not the template, not a missing or write-protected file) into a
+// temporary file in its own folder, checks the copy's integrity and puts it in the file's place in
+// one step. Only the file's sole user compacts it in place: the project's lock (the open project's,
+// or one taken for the compaction) and the file's exclusive lock are held from before the copy to
+// after the rename, and no journal of the old file is left beside the new one. When either lock
+// cannot be had (another program has the project open, another connection is using the file) the
+// compaction is skipped with a note ("Die Datei '<path>' wurde nicht komprimiert, ...") and gives
+// False. A failure leaves the file as it was, is reported ("Die Datei '<path>' konnte nicht
+// komprimiert werden.") and gives False. strSourceConnection and strTargetConnection as the callers
+// have them: an empty target means in place (the only use).
 bool CompactProjectDb(const QString& strPath, const QString& strSourceConnection = QString(),
                       const QString& strTargetConnection = QString());
 

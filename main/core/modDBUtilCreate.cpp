@@ -8,6 +8,7 @@
 #include "MainWindowHost.h"
 #include "modUtil.h"
 #include "ProjectCatalogue.h"
+#include "ProjectLock.h"
 #include "TabVariablen.h"
 
 #include "basic/Basic.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -30,6 +32,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace modDBUtil {
 
@@ -104,6 +109,24 @@ bool copyReplacing(const QString& source, const QString& target, QString* error)
         return false;
     }
     return true;
+}
+
+// How long a compaction waits for the other connections of its file to end what they do.
+constexpr int kCompactLockWait = 1000; // milliseconds
+
+// Removes the journal files the engine keeps beside a database file.
+void removeJournals(const QString& database)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(database + QLatin1String(suffix));
+}
+
+void reportNotCompacted(const QString& path)
+{
+    forms::MsgBox(QStringLiteral("Die Datei '") + path +
+                      QStringLiteral("' wurde nicht komprimiert: sie wird noch von einem anderen Programm "
+                                     "oder einer anderen Verbindung verwendet."),
+                  forms::vbInformation, QString(), mainWidget());
 }
 
 } // namespace
@@ -192,7 +215,7 @@ bool CreateProjectDb(const QString& strDatei)
 
         TabVariablen variablen;
         variablen.setWert(QStringLiteral("ProjektAngelegt"),
-                          basic::Format(QDateTime::currentDateTime(), QStringLiteral("dd/mm/yyyy ttttt")));
+                          basic::Format(basic::Now(), QStringLiteral("dd/mm/yyyy ttttt")));
         variablen.setWert(QStringLiteral("ProgrammVersion"), versionText());
         variablen.setWert(QStringLiteral("ProjektVersion"),
                           QStringLiteral("Programm: ") + variablen.Wert(QStringLiteral("ProgrammVersion")) +
@@ -366,6 +389,9 @@ CopyCount CopyTable(const QString& strTable, const ado::ConnectionPtr& oldConnec
             count.failed = count.rows;
             count.copied = 0;
             count.error = e.description();
+            // a commit that failed may leave the transaction open: nothing of it is kept
+            if (conn->inTransaction())
+                conn->rollbackTrans();
         }
     }
     source->close();
@@ -402,14 +428,33 @@ QString DataSourceOf(const QString& strConnection)
 
 // ---- Compaction -----------------------------------------------------------------------------------
 
+bool IsWriteProtected(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return false;
+    return (st.st_mode & 0222) == 0 || ::access(name.constData(), W_OK) != 0;
+}
+
+void RemoveCompactionLeftovers(const QString& strPath)
+{
+    const QFileInfo info(strPath);
+    QDir dir = info.absoluteDir();
+    // the names freeNameBeside gives a compaction's copy, and the engine's journals of that copy
+    const QRegularExpression own(QStringLiteral("^\\.%1\\.compact\\.[A-Za-z0-9]{6}(-journal|-wal|-shm)?$")
+                                     .arg(QRegularExpression::escape(info.fileName())));
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (own.match(name).hasMatch())
+            dir.remove(name);
+}
+
 bool CompactProjectDb(const QString& strPath, const QString& strSourceConnection,
                       const QString& strTargetConnection)
 {
-    if (IsTemplateDatabase(strPath) || !QFileInfo(strPath).isFile())
+    const bool inPlace = strTargetConnection.isEmpty();
+    if (IsTemplateDatabase(strPath) || !QFileInfo(strPath).isFile() || (inPlace && IsWriteProtected(strPath)))
         return true;
-    FQStatusBar& status = FQStatusBar::instance();
-    status.Text(QStringLiteral("Komprimiere '") + modUtil::ShortenPath(strPath, 100) +
-                QStringLiteral("'..."));
 
     QString source = strPath;
     if (!strSourceConnection.isEmpty()) {
@@ -417,31 +462,72 @@ bool CompactProjectDb(const QString& strPath, const QString& strSourceConnection
         if (!named.isEmpty())
             source = named;
     }
-    const bool inPlace = strTargetConnection.isEmpty();
+
+    // In place only the file's sole user compacts it: no other program has the project open (its
+    // lock), the open project is not this file, and no other connection holds a lock on it.
+    std::unique_ptr<ProjectLock> ownLock;
+    if (inPlace) {
+        ProjectCatalogue& cat = catalogue();
+        const bool openHere = cat.isOpen() && canonical(cat.connFQ()->dataSource()) == canonical(strPath);
+        ProjectLock* lock = CurrentProjectLock();
+        if (!openHere && (!lock || !lock->isFor(strPath))) {
+            ownLock = ProjectLock::acquire(strPath);
+            lock = ownLock.get();
+        }
+        if (openHere || !lock || !lock->isFor(strPath)) {
+            reportNotCompacted(strPath);
+            return false;
+        }
+    }
+
+    FQStatusBar& status = FQStatusBar::instance();
+    status.Text(QStringLiteral("Komprimiere '") + modUtil::ShortenPath(strPath, 100) +
+                QStringLiteral("'..."));
     const QString target =
         inPlace ? freeNameBeside(strPath, QStringLiteral("compact")) : DataSourceOf(strTargetConnection);
 
     QString error;
     bool ok = false;
+    bool skipped = false;
     if (target.isEmpty()) {
         error = QStringLiteral("Im Ordner der Datei kann keine temporäre Datei angelegt werden.");
     } else {
         try {
             const ado::ConnectionPtr conn = ado::Connection::create();
-            conn->open(source, ado::Connection::ReadOnly);
-            conn->compactInto(target); // checks the copy's integrity
-            conn->close();
-            if (inPlace) {
-                QFile::setPermissions(target, QFileInfo(strPath).permissions());
-                // rename() puts the copy in the file's place in one step.
-                if (std::rename(QFile::encodeName(target).constData(),
-                                QFile::encodeName(strPath).constData()) != 0)
-                    error = QString::fromLocal8Bit(std::strerror(errno));
-                else
-                    ok = true;
-            } else {
-                ok = true;
+            conn->setBusyTimeout(kCompactLockWait);
+            try {
+                conn->open(source, inPlace ? ado::Connection::ReadWrite : ado::Connection::ReadOnly);
+            } catch (const com::ComError&) {
+                // a writer that holds the file locked even for readers: the file is in use
+                skipped = inPlace && conn->errors().count() > 0 && ado::isLockedError(conn->errors()[0]);
+                if (!skipped)
+                    throw;
             }
+            // The exclusive lock, held from before the copy to after the rename, keeps every other
+            // connection from writing into the file being replaced; taking it rolls back a journal
+            // that a crashed writer left.
+            if (skipped || (inPlace && !conn->holdExclusiveLock(kCompactLockWait))) {
+                skipped = true;
+            } else {
+                conn->compactInto(target); // checks the copy's integrity
+                if (inPlace) {
+                    QFile::setPermissions(target, QFileInfo(strPath).permissions());
+                    // No journal of the old file may stay beside the new one: the next opener would
+                    // play it into the new file.
+                    removeJournals(target);
+                    removeJournals(strPath);
+                    // rename() puts the copy in the file's place in one step.
+                    if (std::rename(QFile::encodeName(target).constData(),
+                                    QFile::encodeName(strPath).constData()) != 0)
+                        error = QString::fromLocal8Bit(std::strerror(errno));
+                    else
+                        ok = true;
+                } else {
+                    ok = true;
+                }
+            }
+            if (conn->isOpen())
+                conn->close();
         } catch (const com::ComError& e) {
             error = e.description();
         }
@@ -449,7 +535,9 @@ bool CompactProjectDb(const QString& strPath, const QString& strSourceConnection
             QFile::remove(target);
     }
     status.Bereit();
-    if (!ok) {
+    if (skipped) {
+        reportNotCompacted(strPath);
+    } else if (!ok) {
         forms::MsgBox(QStringLiteral("Die Datei '") + strPath +
                           QStringLiteral("' konnte nicht komprimiert werden.\r\n") + error +
                           QStringLiteral("\r\nDie Datei ist unverändert."),

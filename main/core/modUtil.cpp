@@ -193,6 +193,9 @@ bool CopySampleProject(QWidget* owner)
         const QString target = SampleProjectFolder();
         if (target.isEmpty() || !QFileInfo(source).isDir())
             return false;
+        const QFileInfo copy(QDir(target).filePath(QFileInfo(source).fileName()));
+        if (copy.exists() || copy.isSymLink())
+            return false; // the samples of an earlier start, perhaps changed: never overwritten
         if (!QDir().mkpath(target))
             return false;
         return shell::CopyFolder(source, target).ok;

@@ -71,8 +71,10 @@ QString GetSpecialFolderPath(int32_t csidl);
 // minor version ("…/Documents/FQ 7.3"); empty when there is no documents folder.
 QString SampleProjectFolder();
 // Copies the folder "Beispiel" of the program folder into SampleProjectFolder() (made when
-// missing), so that the samples end up in its sub-folder "Beispiel"; files there are overwritten
-// without asking. Errors are not reported; the result says whether everything was copied.
+// missing), so that the samples end up in its sub-folder "Beispiel". A file or folder of that name
+// that is there already is left as it is (the user may have worked in the samples): nothing is
+// copied then. Errors are not reported; the result says whether everything was copied (False
+// when nothing was).
 bool CopySampleProject(QWidget* owner);
 // The folder of the open project (GlobalVars.strMDB), else the settings' ProjektDir, without
 // leading and trailing blanks.

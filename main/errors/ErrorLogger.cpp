@@ -8,6 +8,7 @@
 #include "errors/ShortenText.h"
 
 #include "ado/detail/ConnectionImpl.h"
+#include "basic/Basic.h"
 #include "com/ComError.h"
 
 #include <QLabel>
@@ -125,7 +126,7 @@ void ErrorLogger::clearConnectionErrors()
 
 QDateTime ErrorLogger::LogTime()
 {
-    QDateTime now = QDateTime::currentDateTime();
+    QDateTime now = basic::Now();
     if (m_floor.isValid() && now < m_floor)
         now = m_floor;
     if (m_lastDatum.isValid() && now < m_lastDatum)
@@ -136,7 +137,7 @@ QDateTime ErrorLogger::LogTime()
 
 QDateTime ErrorLogger::RunStart()
 {
-    QDateTime now = QDateTime::currentDateTime();
+    QDateTime now = basic::Now();
     if (m_lastDatum.isValid() && now <= m_lastDatum)
         now = m_lastDatum.addMSecs(1);
     if (m_floor.isValid() && now < m_floor)

@@ -3,6 +3,7 @@
 #include "basic/Basic.h"
 #include "com/ClassTable.h"
 #include "com/ComError.h"
+#include "forms/MsgBox.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -279,8 +280,14 @@ void RowRepeater::ensurePool()
             m_slots.push_back(makeSlot());
             emit controlLoaded(m_slots.back().control);
         }
-    } catch (const com::ComError&) {
-        // a row control that cannot be made shows no rows
+    } catch (const com::ComError& e) {
+        // A row control that cannot be made shows no rows: the user is told, once per repeater.
+        if (!m_creationReported) {
+            m_creationReported = true;
+            forms::MsgBox(QStringLiteral("Das Steuerelement '%1' kann nicht erstellt werden: %2")
+                              .arg(m_progId, e.description()),
+                          forms::vbCritical, QStringLiteral("Fehler"), this);
+        }
     }
 }
 

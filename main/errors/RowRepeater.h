@@ -10,6 +10,9 @@
 // focus entering it) moves the recordset there. The repeater reads the rows through a read-only
 // clone, so building the view never moves the shared recordset.
 //
+// A row control that cannot be made (its class is not in the class table) shows no rows and is
+// reported once in a message box ("Fehler").
+//
 // The repeater follows the recordset's events: moves update the current row; a requery, a new
 // filter or sort and changed, added or deleted rows re-read the rows (at once for moves, after
 // the current event for changes, or on refresh()).
@@ -123,5 +126,6 @@ private:
     int m_rowWidth = 0;
     bool m_refreshPending = false;
     bool m_refreshing = false;
+    bool m_creationReported = false; // a row control could not be made and the user was told
     std::vector<Slot> m_slots;
 };

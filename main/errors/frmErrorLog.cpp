@@ -102,6 +102,8 @@ frmErrorLog::frmErrorLog(QWidget* owner)
     connect(Navigator, &controls::FqDBNavigation::ClickDelete, this, &frmErrorLog::Navigator_ClickDelete);
     connect(Navigator, &controls::FqDBNavigation::FilterCompleted, this,
             &frmErrorLog::Navigator_FilterCompleted);
+    // A new sort order raises no event of the recordset: the rows are shown in it at once.
+    connect(Navigator, &controls::FqDBNavigation::SortCompleted, DataRepeater, &RowRepeater::refresh);
 
     Form_Load();
 }

@@ -243,6 +243,17 @@ bool RecordFrame::MoveAfterDelete()
     return true;
 }
 
+int32_t RecordFrame::RunsOfParentInFile(const QString& parentColumn, int32_t parentId) const
+{
+    const ado::RecordsetPtr runs =
+        catalogue().connFQ()->execute(QStringLiteral("SELECT COUNT(*) AS Anzahl FROM [%1] WHERE [%2] = ?")
+                                          .arg(QString::fromLatin1(m_traits.table), parentColumn),
+                                      {parentId});
+    const int32_t n = basic::CLng(runs->value(QStringLiteral("Anzahl")));
+    runs->close();
+    return n;
+}
+
 bool RecordFrame::DeleteRun(int32_t lID, bool bDeleteParent, const QString& parentColumn,
                             const std::function<bool(int32_t, ado::RecordsetPtr&)>& deleteParent)
 {
@@ -258,7 +269,9 @@ bool RecordFrame::DeleteRun(int32_t lID, bool bDeleteParent, const QString& pare
         FilterGuard filter(m_rs);
         const QVariant bookmark = r.bookmark();
         setParentId(parentId);
-        if (r.recordCount() == 1) {
+        // The runs of the parent in the file decide, not the rows of this recordset: a run it does
+        // not hold would go with the parent.
+        if (RunsOfParentInFile(parentColumn, parentId) <= 1) {
             // The parent's last run: the parent goes, and the run with it.
             ado::RecordsetPtr parents;
             result = deleteParent(parentId, parents);

@@ -127,12 +127,15 @@ protected:
     // The step after a delete: the next row, or back onto the last one when that ran past the end.
     bool MoveAfterDelete();
     // Deletes the run lID (0: the current one) of an inspection-run class whose parent column is
-    // parentColumn. With bDeleteParent and the parent's last run, deleteParent removes the parent
-    // (the run goes with it) and hands out the parent class's recordset; the run recordset then
-    // moves onto a run of the parent now current. Requeries the recordsets below; False when the
-    // run is not found or the parent's delete failed.
+    // parentColumn. With bDeleteParent and the parent's last run in the file (whatever this
+    // recordset holds), deleteParent removes the parent (the run goes with it) and hands out the
+    // parent class's recordset; the run recordset then moves onto a run of the parent now current. Requeries
+    // the recordsets below; False when the run is not found or the parent's delete failed.
     bool DeleteRun(int32_t lID, bool bDeleteParent, const QString& parentColumn,
                    const std::function<bool(int32_t parentId, ado::RecordsetPtr& parentRs)>& deleteParent);
+    // The runs of the parent in the project file (the class's table, the parent column equal to
+    // parentId, counted by the database).
+    int32_t RunsOfParentInFile(const QString& parentColumn, int32_t parentId) const;
     // Discards a new row not yet saved (AddNew's first step).
     void DiscardPendingNew();
     // Starts a new row and gives it the next Id of the class's counter slot.

@@ -104,7 +104,7 @@ int16_t TabUSchacht::GetEinflussgroessen(int16_t iIdTyp, int32_t lId, bool bOver
                     if (bOverwrite || basic::IsNull(r.value(column)))
                         r.setValue(column, haltung.Value(column));
                 }
-                r.setValue(QStringLiteral("AenderungDatum"), QDateTime::currentDateTime());
+                r.setValue(QStringLiteral("AenderungDatum"), basic::Now());
                 r.update();
             } else {
                 if (bLog)

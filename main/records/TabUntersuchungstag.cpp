@@ -13,7 +13,8 @@ bool sameDate(const QVariant& stored, const QDateTime& wanted)
 {
     if (basic::IsNull(stored) || !wanted.isValid())
         return false;
-    return stored.toDateTime() == wanted;
+    // compared as the clocks read, also when the caller gives a local time
+    return basic::wallClock(stored.toDateTime()) == basic::wallClock(wanted);
 }
 
 } // namespace
@@ -27,7 +28,8 @@ bool TabUntersuchungstag::FindByName(const QVariant& vName, const QDateTime& dat
         return false;
     if (basic::IsNull(vName)) {
         for (r.moveFirst(); !r.eof(); r.moveNext()) {
-            if (basic::IsNull(r.value(QStringLiteral("Firma"))) && sameDate(r.value(QStringLiteral("UtagDatum")), datUDatum))
+            if (basic::IsNull(r.value(QStringLiteral("Firma"))) &&
+                sameDate(r.value(QStringLiteral("UtagDatum")), datUDatum))
                 return true;
         }
         return false;
@@ -70,9 +72,9 @@ int16_t TabUntersuchungstag::CheckUtagDatum()
     const QVariant v = Value(QStringLiteral("UtagDatum"));
     if (basic::IsNull(v))
         return fqErrUDat;
-    const QDateTime day = v.toDateTime();
-    const QDateTime today(QDate::currentDate(), QTime(0, 0));
-    if (day > today || day < QDateTime(QDate(1900, 1, 1), QTime(0, 0)))
+    const QDateTime day = basic::wallClock(v.toDateTime());
+    const QDateTime today = basic::wallClock(basic::Now().date());
+    if (day > today || day < basic::wallClock(QDate(1900, 1, 1)))
         return fqErrUDat;
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ado/Connection.h"
 
+#include "ado/ConnectionTestHooks.h"
 #include "ado/detail/ConnectionImpl.h"
 #include "ado/detail/RecordsetImpl.h"
 #include "ado/detail/Values.h"
@@ -12,11 +13,27 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace ado {
 
 namespace {
 const QString kSource = QStringLiteral("ado.Connection");
 const QString kEngine = QStringLiteral("Datenbankmodul");
+
+// The description of a file that another connection holds locked.
+QString lockedText(const QString& file)
+{
+    return QStringLiteral("Die Datei '%1' ist gesperrt: ein anderer Prozess verwendet sie gerade. Bitte "
+                          "versuchen Sie es später noch einmal.")
+        .arg(file);
+}
+
+// Whether an engine code says that another connection holds the file locked.
+bool isBusyCode(int rc)
+{
+    return (rc & 0xff) == SQLITE_BUSY;
+}
 
 QString firstWord(const QString& sql)
 {
@@ -124,6 +141,11 @@ ConnectionImpl::~ConnectionImpl()
     close();
 }
 
+bool ConnectionImpl::isReadOnly() const
+{
+    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+}
+
 void ConnectionImpl::requireOpen(const QString& source) const
 {
     if (!m_db)
@@ -153,6 +175,7 @@ void ConnectionImpl::open(const QString& file, Connection::OpenMode mode)
         throw com::ComError(e.number, e.source, e.description);
     }
     sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, busyTimeout);
     m_db = db;
     path = file;
     // A file that is no database fails here rather than at the first statement.
@@ -163,12 +186,19 @@ void ConnectionImpl::open(const QString& file, Connection::OpenMode mode)
             db, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536; SELECT count(*) FROM sqlite_master;",
             nullptr, nullptr, &msg) != SQLITE_OK) {
         const QString text = QString::fromUtf8(msg ? msg : "");
+        const int code = sqlite3_extended_errcode(db);
         sqlite3_free(msg);
         sqlite3_close_v2(db);
         m_db = nullptr;
         path.clear();
-        raise(err::Fail, kEngine,
-              QStringLiteral("Die Datei '%1' ist keine gültige Datenbank: %2").arg(file, text));
+        m_errors.clear();
+        Error e{err::Fail, kEngine,
+                isBusyCode(code)
+                    ? lockedText(file)
+                    : QStringLiteral("Die Datei '%1' ist keine gültige Datenbank: %2").arg(file, text),
+                QString(), code};
+        m_errors.append(e);
+        throw com::ComError(e.number, e.source, e.description);
     }
     jetsql::registerFunctions(db);
     inTransaction = false;
@@ -179,7 +209,7 @@ void ConnectionImpl::close()
     for (auto& w : m_recordsets)
         if (auto rs = w.lock())
             if (rs->activeConnection().get() == m_owner)
-                rs->close();
+                rs->impl().close(); // pending edits are discarded with the connection
     m_recordsets.clear();
     schemaChanged();
     if (m_db) {
@@ -192,11 +222,8 @@ void ConnectionImpl::close()
 
 void ConnectionImpl::schemaChanged()
 {
-    for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
-        for (sqlite3_stmt* s : it.value())
-            sqlite3_finalize(s);
-    m_statements.clear();
-    m_translations.clear();
+    m_statements.clear([](sqlite3_stmt* s) { sqlite3_finalize(s); });
+    m_translations.clear([](const PreparedText&) {});
     m_tables.clear();
     m_names.reset();
 }
@@ -211,9 +238,8 @@ void ConnectionImpl::registerRecordset(const std::shared_ptr<Recordset>& rs)
 
 const PreparedText& ConnectionImpl::translate(const QString& jet)
 {
-    auto it = m_translations.constFind(jet);
-    if (it != m_translations.constEnd())
-        return it.value();
+    if (const PreparedText* cached = m_translations.find(jet))
+        return *cached;
     if (!m_names) {
         m_names = std::make_unique<SchemaNamesHolder>();
         m_names->names = jetsql::SchemaNames::fromDatabase(m_db);
@@ -230,20 +256,17 @@ const PreparedText& ConnectionImpl::translate(const QString& jet)
         m_errors.append(er);
         throw com::ComError(er.number, er.source, er.description);
     }
-    if (m_translations.size() > 4000)
-        m_translations.clear();
-    return m_translations.insert(jet, p).value();
+    qsizetype bytes = qsizetype(sizeof(PreparedText)) + 2 * (jet.size() + p.sql.size());
+    for (const QString& name : p.parameterNames)
+        bytes += qsizetype(sizeof(QString)) + 2 * name.size();
+    return m_translations.put(jet, std::move(p), bytes, [](const PreparedText&) {});
 }
 
 StatementLease ConnectionImpl::prepare(const QString& sql)
 {
     requireOpen(kSource);
-    auto it = m_statements.find(sql);
-    if (it != m_statements.end() && !it.value().empty()) {
-        sqlite3_stmt* s = it.value().back();
-        it.value().pop_back();
-        return StatementLease(this, sql, s);
-    }
+    if (std::optional<sqlite3_stmt*> idle = m_statements.take(sql))
+        return StatementLease(this, sql, *idle);
     const QByteArray u = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
@@ -279,11 +302,13 @@ void ConnectionImpl::returnStatement(const QString& key, sqlite3_stmt* stmt)
         sqlite3_finalize(stmt);
         return;
     }
-    auto& v = m_statements[key];
-    if (v.size() < 4)
-        v.push_back(stmt);
-    else
+    // a few idle copies of one text serve the statements that run nested (a cursor and its updates)
+    if (m_statements.countOf(key) >= 4) {
         sqlite3_finalize(stmt);
+        return;
+    }
+    const qsizetype bytes = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_MEMUSED, 0) + 2 * key.size();
+    m_statements.put(key, stmt, bytes, [](sqlite3_stmt* dropped) { sqlite3_finalize(dropped); });
 }
 
 void ConnectionImpl::bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
@@ -319,7 +344,9 @@ void ConnectionImpl::bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
         return;
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
-        const QByteArray t = storedDateText(packDate(v.toDateTime()));
+        // a date alone is its midnight, also where a zone's clock skips it
+        const QByteArray t = storedDateText(v.typeId() == QMetaType::QDate ? packDate(v.toDate(), QTime(0, 0))
+                                                                           : packDate(v.toDateTime()));
         sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         return;
     }
@@ -391,15 +418,21 @@ void ConnectionImpl::raiseEngine(int rc, const QString& source, const QString& c
             QStringLiteral("Der Datensatz kann nicht hinzugefügt, geändert oder gelöscht werden, da ein "
                            "zugehöriger Datensatz in einer anderen Tabelle erforderlich ist.");
         break;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        e.description = QStringLiteral("Die Datenbank ist gesperrt: %1").arg(msg);
-        break;
-    case SQLITE_READONLY:
-        e.description = QStringLiteral("Die Datenbank ist schreibgeschützt: %1").arg(msg);
+    case SQLITE_READONLY_DBMOVED:
+        e.description = QStringLiteral("Die Datei '%1' wurde verschoben oder gelöscht, während sie geöffnet "
+                                       "war. Die Änderung kann nicht gespeichert werden.")
+                            .arg(path);
         break;
     default:
-        if ((rc & 0xff) == SQLITE_ERROR && msg.startsWith(QLatin1String("no such table"))) {
+        if (isBusyCode(ext)) {
+            e.description = lockedText(path);
+        } else if ((ext & 0xff) == SQLITE_LOCKED) {
+            e.description = QStringLiteral("Die Datenbank ist gesperrt: %1").arg(msg);
+        } else if ((ext & 0xff) == SQLITE_READONLY) {
+            e.description = QStringLiteral("Die Datei '%1' ist schreibgeschützt: Änderungen können nicht "
+                                           "gespeichert werden.")
+                                .arg(path);
+        } else if ((rc & 0xff) == SQLITE_ERROR && msg.startsWith(QLatin1String("no such table"))) {
             e.number = err::NoSuchTable;
             e.description = QStringLiteral("Die Eingabetabelle oder -abfrage '%1' wurde nicht gefunden.")
                                 .arg(msg.section(QLatin1Char(':'), 1).trimmed());
@@ -545,12 +578,34 @@ void Connection::open(const QString& path, OpenMode mode)
 
 void Connection::close()
 {
+    if (m_impl->inTransaction)
+        raise(
+            err::IllegalOperation, kSource,
+            QStringLiteral("Die Verbindung kann nicht geschlossen werden, solange eine Transaktion geöffnet "
+                           "ist. Beenden Sie die Transaktion zuerst mit CommitTrans oder RollbackTrans."));
     m_impl->close();
 }
 
 bool Connection::isOpen() const
 {
     return m_impl->isOpen();
+}
+
+bool Connection::isReadOnly() const
+{
+    return m_impl->isReadOnly();
+}
+
+void Connection::setBusyTimeout(int milliseconds)
+{
+    m_impl->busyTimeout = std::max(0, milliseconds);
+    if (sqlite3* db = m_impl->db())
+        sqlite3_busy_timeout(db, m_impl->busyTimeout);
+}
+
+int Connection::busyTimeout() const
+{
+    return m_impl->busyTimeout;
 }
 
 QString Connection::dataSource() const
@@ -611,7 +666,10 @@ int Connection::beginTrans()
                   "Es ist bereits eine Transaktion geöffnet; verschachtelte Transaktionen werden nicht "
                   "unterstützt."));
     c.clearErrors();
-    auto lease = c.prepare(QStringLiteral("BEGIN"));
+    // A transaction that can write takes the write lock at once (waiting for another writer up to
+    // the busy time-out): one that took it only at its first write after reading could not wait
+    // for it and would fail at once.
+    auto lease = c.prepare(c.isReadOnly() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     c.stepDone(lease.get());
     c.inTransaction = true;
     return 1;
@@ -625,7 +683,14 @@ void Connection::commitTrans()
         raise(err::NoTransaction, kSource);
     c.clearErrors();
     auto lease = c.prepare(QStringLiteral("COMMIT"));
-    c.stepDone(lease.get());
+    try {
+        c.stepDone(lease.get());
+    } catch (const com::ComError&) {
+        // a commit that found the file locked leaves the transaction open (it can be committed
+        // again or rolled back); one that the engine ended by rolling back leaves none
+        c.inTransaction = !sqlite3_get_autocommit(c.db());
+        throw;
+    }
     c.inTransaction = false;
 }
 
@@ -697,6 +762,42 @@ void Connection::compactInto(const QString& target)
     }
 }
 
+bool Connection::holdExclusiveLock(int timeout)
+{
+    detail::ConnectionImpl& c = *m_impl;
+    c.requireOpen(kSource);
+    if (c.inTransaction)
+        raise(err::IllegalOperation, kSource);
+    if (c.isReadOnly())
+        return false;
+    sqlite3* db = c.db();
+    auto run = [db](const char* sql) {
+        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    QString journalMode;
+    {
+        auto lease = c.prepare(QStringLiteral("PRAGMA journal_mode"));
+        if (sqlite3_step(lease.get()) == SQLITE_ROW)
+            journalMode =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(lease.get(), 0)));
+    }
+    if (journalMode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        return false;
+    // In the exclusive locking mode the lock a transaction took is kept after its end.
+    sqlite3_busy_timeout(db, std::max(0, timeout));
+    bool held = run("PRAGMA locking_mode = EXCLUSIVE") && run("BEGIN EXCLUSIVE");
+    if (held)
+        held = run("COMMIT");
+    if (!held) {
+        run("ROLLBACK");
+        // the normal mode drops the locks at the next access
+        run("PRAGMA locking_mode = NORMAL");
+        run("SELECT count(*) FROM sqlite_master");
+    }
+    sqlite3_busy_timeout(db, c.busyTimeout);
+    return held;
+}
+
 sqlite3* Connection::handle() const
 {
     return m_impl->db();
@@ -706,5 +807,32 @@ void Connection::schemaChanged()
 {
     m_impl->schemaChanged();
 }
+
+// ---- Test hooks ------------------------------------------------------------------------------------
+
+namespace testhooks {
+
+CacheFill cacheFill(const Connection& connection)
+{
+    detail::ConnectionImpl& c = connection.impl();
+    return CacheFill{c.statementCache().count(), c.statementCache().bytes(), c.translationCache().count(),
+                     c.translationCache().bytes()};
+}
+
+CacheLimits cacheLimits(const Connection& connection)
+{
+    detail::ConnectionImpl& c = connection.impl();
+    return CacheLimits{c.statementCache().maxCount(), c.statementCache().maxBytes(),
+                       c.translationCache().maxCount(), c.translationCache().maxBytes()};
+}
+
+void setCacheLimits(Connection& connection, const CacheLimits& limits)
+{
+    detail::ConnectionImpl& c = connection.impl();
+    c.statementCache().setLimits(limits.statements, limits.statementBytes);
+    c.translationCache().setLimits(limits.translations, limits.translationBytes);
+}
+
+} // namespace testhooks
 
 } // namespace ado

@@ -41,11 +41,23 @@ public:
 
     // Opens the database file. A file that does not exist is refused unless mode is ReadWriteCreate.
     // Registers the dialect's collation and functions and switches foreign keys (cascading deletes) on.
+    // A file that another process holds locked for longer than the busy time-out is refused as
+    // locked.
     void open(const QString& path, OpenMode mode = ReadWrite);
     // Closes the connection; every recordset opened on it is closed with it (disconnected
-    // recordsets stay).
+    // recordsets stay). Refused (err::IllegalOperation) while a transaction is open: a caller that
+    // means to discard it says so with rollbackTrans first.
     void close();
     bool isOpen() const;
+    // Whether the connection cannot write: opened ReadOnly, or a file that may not be written.
+    bool isReadOnly() const;
+
+    // How long a statement waits for a lock that another connection holds (on this file, in this
+    // or another process) before it fails as locked; kDefaultBusyTimeout unless set. Takes effect at
+    // once, also on an open connection.
+    static constexpr int kDefaultBusyTimeout = 5000; // milliseconds
+    void setBusyTimeout(int milliseconds);
+    int busyTimeout() const;
     ObjectStateEnum state() const { return isOpen() ? adStateOpen : adStateClosed; }
     QString dataSource() const;
     QString connectionString() const; // "Data Source=<path>"
@@ -59,7 +71,10 @@ public:
                          long* recordsAffected = nullptr, int options = adCmdText);
 
     // Transactions. A second beginTrans while one is open is refused (nested transactions are not
-    // supported); commit and rollback without a transaction are refused.
+    // supported); commit and rollback without a transaction are refused. On a connection that can
+    // write, beginTrans takes the file's write lock at once (waiting up to the busy time-out for
+    // another writer); a commit waits up to the busy time-out for the readers of other connections,
+    // and one that still fails leaves the transaction open to be committed again or rolled back.
     int beginTrans();
     void commitTrans();
     void rollbackTrans();
@@ -71,6 +86,14 @@ public:
     // Writes a compacted copy of the database into target (which must not exist) and checks the
     // integrity of the copy; throws and removes the copy when the check fails.
     void compactInto(const QString& target);
+
+    // Takes the file's exclusive lock and holds it until the connection closes: no other connection,
+    // of this process or another, reads or writes the file meanwhile, and a journal that a crashed
+    // writer left is rolled back first. Waits up to timeout milliseconds for the connections that
+    // hold locks now; False when the lock cannot be had then (the connection is unchanged) or the
+    // file is kept in write-ahead-log mode (where readers are not held off). Needs a connection
+    // that can write and no open transaction.
+    bool holdExclusiveLock(int timeout);
 
     // The SQLite handle, for the few places that need the engine itself (nullptr when closed).
     sqlite3* handle() const;

@@ -69,6 +69,13 @@ private:
     QList<Error> m_items;
 };
 
+// Whether an error of the collection says that another connection holds the file locked (the
+// engine's busy code, with or without its extended part).
+inline bool isLockedError(const Error& e)
+{
+    return (e.nativeError & 0xff) == 5;
+}
+
 // Raises com::ComError with the given number; the German standard text of the number is used when
 // description is empty.
 [[noreturn]] void raise(int32_t number, const QString& source, const QString& description = QString());

@@ -2,17 +2,11 @@
 
 #include "ado/detail/ConnectionImpl.h"
 #include "ado/detail/RecordsetImpl.h"
-#include "basic/Basic.h"
-#include "jetsql/JetSql.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
-#include <numeric>
-#include <unordered_map>
-#include <unordered_set>
+#include <cmath>
+#include <limits>
 
 namespace ado {
 
@@ -44,20 +38,6 @@ uint32_t foldHash(const QString& s)
             mix(begin[i]);
     }
     return h;
-}
-
-QString quoted(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
-[[noreturn]] void insufficientKey()
-{
-    raise(err::Fail, kSource,
-          QStringLiteral(
-              "Unzureichende Schlüsselspalteninformationen für das Aktualisieren oder Auffrischen."));
 }
 
 Storage storageOf(DataTypeEnum t)
@@ -108,170 +88,28 @@ int defaultSize(DataTypeEnum t)
     }
 }
 
-// A value of the layer bound for a column: Booleans as -1/0, dates in the stored form.
-void bindStored(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const QVariant& v)
-{
-    // the values that the conversion for the column gives most often, bound directly
-    switch (typeIdOf(v)) {
-    case QMetaType::UnknownType:
-        sqlite3_bind_null(stmt, index);
-        return;
-    case QMetaType::Int:
-        if (m.type != adBoolean) {
-            sqlite3_bind_int(stmt, index, *static_cast<const int*>(v.constData()));
-            return;
-        }
-        break;
-    case QMetaType::Double:
-        if (m.type != adBoolean) {
-            sqlite3_bind_double(stmt, index, *static_cast<const double*>(v.constData()));
-            return;
-        }
-        break;
-    case QMetaType::Bool:
-        sqlite3_bind_int(stmt, index, *static_cast<const bool*>(v.constData()) ? -1 : 0);
-        return;
-    case QMetaType::QDateTime:
-        if (m.type != adBoolean) {
-            char text[kStoredDateChars];
-            const int n = storedDateChars(packDate(*static_cast<const QDateTime*>(v.constData())), text);
-            sqlite3_bind_text(stmt, index, text, n, SQLITE_TRANSIENT);
-            return;
-        }
-        break;
-    case QMetaType::QString:
-        if (m.type != adBoolean) {
-            const QByteArray u = static_cast<const QString*>(v.constData())->toUtf8();
-            sqlite3_bind_text(stmt, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    if (isNullValue(v)) {
-        sqlite3_bind_null(stmt, index);
-    } else if (m.type == adBoolean && (typeIdOf(v) == QMetaType::Bool || v.canConvert<double>())) {
-        sqlite3_bind_int(stmt, index,
-                         (typeIdOf(v) == QMetaType::Bool ? v.toBool() : v.toDouble() != 0) ? -1 : 0);
-    } else {
-        ConnectionImpl::bindValue(stmt, index, v);
-    }
-}
-
-// A pending value bound for a column (as bindStored binds it).
-void bindCell(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const Cell& v)
-{
-    switch (v.kind) {
-    case Cell::Null:
-        sqlite3_bind_null(stmt, index);
-        return;
-    case Cell::Int:
-        if (m.type != adBoolean) {
-            sqlite3_bind_int(stmt, index, v.i);
-            return;
-        }
-        break;
-    case Cell::Double:
-        if (m.type != adBoolean) {
-            sqlite3_bind_double(stmt, index, v.d);
-            return;
-        }
-        break;
-    case Cell::Bool:
-        sqlite3_bind_int(stmt, index, v.b ? -1 : 0);
-        return;
-    case Cell::Other:
-        bindStored(stmt, index, m, v.other);
-        return;
-    }
-    bindStored(stmt, index, m, v.toVariant());
-}
-
-// The value a row holds for a column, as the database stores it (for locating the row).
-void bindOriginal(sqlite3_stmt* stmt, int index, const RowStore& store, int row, int col)
-{
-    const ColumnMeta& m = store.columns[size_t(col)];
-    if (store.isNull(row, col)) {
-        sqlite3_bind_null(stmt, index);
-    } else if (store.hasOdd(row, col)) {
-        ConnectionImpl::bindValue(stmt, index, store.value(row, col));
-    } else if (m.storage == Storage::Double) {
-        sqlite3_bind_double(stmt, index, store.rawDouble(row, col));
-    } else if (m.storage == Storage::Int32) {
-        sqlite3_bind_int(stmt, index, store.int32At(row, col));
-    } else if (m.storage == Storage::Int64) {
-        sqlite3_bind_int64(stmt, index, store.int64At(row, col));
-    } else if (m.storage == Storage::Date) {
-        const QByteArray t = storedDateText(store.int64At(row, col));
-        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    } else {
-        ConnectionImpl::bindValue(stmt, index, store.value(row, col));
-    }
-}
-
-// "c IS ?n" for locating a row (Booleans compared by truth, as -1 and 1 both mean True).
-QString locateTerm(const ColumnMeta& m, int n)
-{
-    if (m.type == adBoolean)
-        return QStringLiteral("(%1 <> 0) IS (?%2 <> 0)").arg(quoted(m.baseColumn)).arg(n);
-    return QStringLiteral("%1 IS ?%2").arg(quoted(m.baseColumn)).arg(n);
-}
-
-// Resets a statement on every path out of a scope, keeping its bindings (for statements whose every
-// parameter is bound before each step).
-struct ResetOnlyGuard {
-    sqlite3_stmt* stmt;
-    ~ResetOnlyGuard() { sqlite3_reset(stmt); }
-};
-
-// Resets a statement and clears its bindings on every path out of a scope.
-struct ResetGuard {
-    sqlite3_stmt* stmt;
-    ~ResetGuard()
-    {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-};
-
-// A savepoint that is rolled back unless released.
-class Savepoint {
-public:
-    Savepoint(ConnectionImpl& c, bool active) : m_c(c), m_active(active)
-    {
-        if (m_active)
-            exec("SAVEPOINT ado_row");
-    }
-    ~Savepoint()
-    {
-        if (m_active) {
-            sqlite3_exec(m_c.db(), "ROLLBACK TO ado_row; RELEASE ado_row;", nullptr, nullptr, nullptr);
-        }
-    }
-    void release()
-    {
-        if (m_active) {
-            exec("RELEASE ado_row");
-            m_active = false;
-        }
-    }
-
-private:
-    void exec(const char* sql)
-    {
-        auto lease = m_c.prepare(QString::fromLatin1(sql));
-        m_c.stepDone(lease.get());
-    }
-    ConnectionImpl& m_c;
-    bool m_active;
-};
-
 bool isBookmarkEnum(const QVariant& v)
 {
     const int id = v.typeId();
     return id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::LongLong ||
            id == QMetaType::Short || id == QMetaType::ULongLong;
+}
+
+// The row id a bookmark names: a whole number from 1 to the largest row id; 0 for any other value
+// (converted only once it is known to fit).
+uint32_t bookmarkId(const QVariant& v)
+{
+    bool ok = false;
+    const double id = v.toDouble(&ok);
+    if (!ok || !(id >= 1 && id <= double(std::numeric_limits<uint32_t>::max())) || id != std::floor(id))
+        return 0;
+    return uint32_t(id);
+}
+
+// A view position moved by n rows, held to BOF (-1) and EOF (count).
+int movedBy(int position, int64_t n, int count)
+{
+    return int(std::clamp<int64_t>(int64_t(position) + n, -1, count));
 }
 
 } // namespace
@@ -330,322 +168,12 @@ int RecordsetImpl::columnLookup(const QString& name) const
     }
 }
 
-// ---- View ------------------------------------------------------------------------------------------
-
-int RecordsetImpl::posOf(int phys) const
-{
-    if (phys < 0 || phys >= store->rowCount())
-        return -1;
-    if (identity)
-        return store->isLive(phys) ? store->livePrefix(phys) : -1;
-    if (!mapValid) {
-        const size_t n = size_t(store->rowCount());
-        if (stampOf.size() < n) {
-            stampOf.resize(n, 0);
-            posOfPhys.resize(n, -1);
-        }
-        if (++stamp == 0) {
-            std::fill(stampOf.begin(), stampOf.end(), 0);
-            stamp = 1;
-        }
-        for (size_t i = 0; i < rows.size(); ++i) {
-            stampOf[size_t(rows[i])] = stamp;
-            posOfPhys[size_t(rows[i])] = int32_t(i);
-        }
-        mapValid = true;
-    }
-    return size_t(phys) < stampOf.size() && stampOf[size_t(phys)] == stamp ? posOfPhys[size_t(phys)] : -1;
-}
-
-void RecordsetImpl::markSynced()
-{
-    syncedVersion = store->version();
-    knownRows = store->rowCount();
-}
-
-void RecordsetImpl::sync()
-{
-    if (!store || syncedVersion == store->version())
-        return;
-    // rows were added or deleted through a clone
-    if (!identity) {
-        std::erase_if(rows, [this](int32_t r) { return !store->isLive(r); });
-        for (int r = knownRows; r < store->rowCount(); ++r)
-            if (store->isLive(r))
-                rows.push_back(r);
-        mapValid = false;
-    }
-    markSynced();
-    if (edit == adEditAdd) {
-        pos = count();
-    } else if (curPhys >= 0) {
-        if (store->isLive(curPhys)) {
-            const int p = posOf(curPhys);
-            if (p >= 0)
-                pos = p;
-        } else if (!onDeleted) {
-            onDeleted = true;
-            pos = identity ? store->livePrefix(curPhys) : std::min(pos, count());
-        }
-    } else if (pos > count()) {
-        pos = count();
-    }
-}
-
-void RecordsetImpl::appendToView(int phys)
-{
-    if (identity)
-        return;
-    rows.push_back(phys);
-    if (mapValid) {
-        if (stampOf.size() <= size_t(phys)) {
-            stampOf.resize(size_t(phys) + 1, 0);
-            posOfPhys.resize(size_t(phys) + 1, -1);
-        }
-        stampOf[size_t(phys)] = stamp;
-        posOfPhys[size_t(phys)] = int32_t(rows.size() - 1);
-    }
-}
-
-void RecordsetImpl::removeFromView(int p)
-{
-    if (identity || p < 0 || p >= int(rows.size()))
-        return;
-    rows.erase(rows.begin() + p);
-    mapValid = false;
-}
-
-void RecordsetImpl::sortRows(std::vector<int32_t>& v) const
-{
-    struct KeyData {
-        bool desc;
-        int kind; // 0 number, 1 text
-        std::vector<double> num;
-        std::vector<QString> text;
-        std::vector<uint8_t> null;
-    };
-    std::vector<KeyData> keys;
-    const size_t n = v.size();
-    for (const SortKey& sk : sortKeys) {
-        KeyData k;
-        k.desc = sk.descending;
-        const ColumnMeta& m = store->columns[size_t(sk.column)];
-        k.kind = (m.storage == Storage::Text || m.storage == Storage::None) ? 1 : 0;
-        k.null.resize(n);
-        if (k.kind == 0)
-            k.num.resize(n);
-        else
-            k.text.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            const int r = v[i];
-            if (store->isNull(r, sk.column)) {
-                k.null[i] = 1;
-                continue;
-            }
-            if (k.kind == 1) {
-                k.text[i] = m.storage == Storage::Text && !store->hasOdd(r, sk.column)
-                                ? store->textAt(r, sk.column)
-                                : store->value(r, sk.column).toString();
-            } else if (store->hasOdd(r, sk.column)) {
-                k.num[i] = store->value(r, sk.column).toDouble();
-            } else if (m.storage == Storage::Int32) {
-                k.num[i] = m.type == adBoolean ? (store->int32At(r, sk.column) != 0 ? -1 : 0)
-                                               : store->int32At(r, sk.column);
-            } else if (m.storage == Storage::Int64 || m.storage == Storage::Date) {
-                k.num[i] = double(store->int64At(r, sk.column));
-            } else {
-                k.num[i] = store->doubleAt(r, sk.column);
-            }
-        }
-        keys.push_back(std::move(k));
-    }
-    std::vector<int32_t> idx(n);
-    std::iota(idx.begin(), idx.end(), 0);
-    std::stable_sort(idx.begin(), idx.end(), [&keys](int32_t a, int32_t b) {
-        for (const KeyData& k : keys) {
-            int c = 0;
-            const bool na = k.null[size_t(a)], nb = k.null[size_t(b)];
-            if (na || nb) {
-                c = na == nb ? 0 : (na ? -1 : 1); // Null sorts first
-            } else if (k.kind == 0) {
-                const double x = k.num[size_t(a)], y = k.num[size_t(b)];
-                c = x < y ? -1 : (y < x ? 1 : 0);
-            } else {
-                // the order of the collation UNOCASE, so that Sort and ORDER BY agree
-                c = jetsql::compareText(k.text[size_t(a)], k.text[size_t(b)]);
-                c = c < 0 ? -1 : (c > 0 ? 1 : 0);
-            }
-            if (c != 0)
-                return k.desc ? c > 0 : c < 0;
-        }
-        return false;
-    });
-    std::vector<int32_t> out(n);
-    for (size_t i = 0; i < n; ++i)
-        out[i] = v[size_t(idx[i])];
-    v.swap(out);
-}
-
-void RecordsetImpl::rebuildView()
-{
-    const bool filtered = criteria != nullptr || bookmarkFiltered;
-    if (!filtered && sortKeys.empty()) {
-        identity = true;
-        rows.clear();
-        mapValid = false;
-        markSynced();
-        return;
-    }
-    std::vector<int32_t> v;
-    if (criteria) {
-        if (auto cand = criteria->candidates(*store)) {
-            v.reserve(cand->size());
-            for (int32_t r : *cand)
-                if (store->isLive(r) && criteria->matches(*store, r))
-                    v.push_back(r);
-        } else {
-            const int n = store->rowCount();
-            for (int r = 0; r < n; ++r)
-                if (store->isLive(r) && criteria->matches(*store, r))
-                    v.push_back(r);
-        }
-    } else if (bookmarkFiltered) {
-        for (uint32_t id : bookmarkFilter) {
-            const int r = store->rowOfId(id);
-            if (r >= 0 && store->isLive(r))
-                v.push_back(r);
-        }
-        std::sort(v.begin(), v.end());
-        v.erase(std::unique(v.begin(), v.end()), v.end());
-    } else {
-        v.reserve(size_t(store->liveCount()));
-        const int n = store->rowCount();
-        for (int r = 0; r < n; ++r)
-            if (store->isLive(r))
-                v.push_back(r);
-    }
-    if (!sortKeys.empty())
-        sortRows(v);
-    rows.swap(v);
-    identity = false;
-    mapValid = false;
-    markSynced();
-}
-
 // ---- Opening ---------------------------------------------------------------------------------------
-
-std::shared_ptr<RowStore> RecordsetImpl::load(const ConnectionPtr& c, const QString& jet,
-                                              const QVariantList& vals, int expectedRows)
-{
-    ConnectionImpl& ci = c->impl();
-    ci.requireOpen(kSource);
-    StatementLease lease = ci.prepareJet(jet, vals);
-    sqlite3_stmt* st = lease.get();
-    const int n = sqlite3_column_count(st);
-    if (n == 0) {
-        ci.stepDone(st);
-        return nullptr;
-    }
-    auto fresh = std::make_shared<RowStore>();
-    std::vector<ColumnMeta> metas(static_cast<size_t>(n));
-    std::vector<BaseTable> tables;
-    std::vector<const TableInfo*> infos;
-    for (int i = 0; i < n; ++i) {
-        ColumnMeta& m = metas[size_t(i)];
-        m.name = QString::fromUtf8(sqlite3_column_name(st, i));
-        const ColumnType ct = columnTypeFromDecl(sqlite3_column_decltype(st, i));
-        m.type = ct.type;
-        m.definedSize = ct.definedSize;
-        m.storage = ct.storage;
-        m.typeFromValue = ct.storage == Storage::None;
-        m.attributes = adFldIsNullable | adFldMayBeNull;
-        const char* table = sqlite3_column_table_name(st, i);
-        const char* origin = sqlite3_column_origin_name(st, i);
-        if (table && origin) {
-            m.baseTable = QString::fromUtf8(table);
-            m.baseColumn = QString::fromUtf8(origin);
-            const TableInfo* ti = ci.tableInfo(m.baseTable);
-            int t = -1;
-            for (size_t k = 0; k < tables.size(); ++k)
-                if (tables[k].name.compare(m.baseTable, Qt::CaseInsensitive) == 0)
-                    t = int(k);
-            if (t < 0) {
-                tables.push_back(BaseTable{ti ? ti->name : m.baseTable, {}, -1, false});
-                infos.push_back(ti);
-                t = int(tables.size()) - 1;
-            }
-            m.tableIndex = t;
-            m.attributes |= adFldUpdatable;
-            if (ti) {
-                for (size_t k = 0; k < ti->columns.size(); ++k) {
-                    const TableColumn& tc = ti->columns[k];
-                    if (tc.name.compare(m.baseColumn, Qt::CaseInsensitive) != 0)
-                        continue;
-                    m.notNull = tc.notNull;
-                    m.key = tc.primaryKey;
-                    m.hasDefault = tc.hasDefault;
-                    m.setByTrigger = tc.namedByInsertTrigger;
-                    m.rowid = int(k) == ti->rowidColumn;
-                    break;
-                }
-            }
-            if (m.notNull)
-                m.attributes &= ~(adFldIsNullable | adFldMayBeNull);
-            if (m.key)
-                m.attributes |= adFldKeyColumn;
-        }
-        if (m.type == adLongVarWChar || m.type == adLongVarBinary)
-            m.attributes |= adFldLong;
-        else if (m.storage != Storage::Text && m.storage != Storage::None)
-            m.attributes |= adFldFixed;
-    }
-    for (size_t t = 0; t < tables.size(); ++t) {
-        BaseTable& bt = tables[t];
-        QStringList seen;
-        for (int i = 0; i < n; ++i) {
-            const ColumnMeta& m = metas[size_t(i)];
-            if (m.tableIndex != int(t) || !m.key || seen.contains(m.baseColumn, Qt::CaseInsensitive))
-                continue;
-            seen << m.baseColumn;
-            bt.keyColumns.push_back(i);
-            if (m.rowid)
-                bt.rowidColumn = i;
-        }
-        bt.keyComplete = infos[t] && infos[t]->pkCount > 0 && int(bt.keyColumns.size()) == infos[t]->pkCount;
-        if (bt.keyComplete || !infos[t])
-            continue;
-        // the primary key is not in the recordset: a unique key of NOT NULL columns that is
-        for (const QStringList& unique : infos[t]->uniqueKeys) {
-            std::vector<int> cols;
-            for (const QString& name : unique)
-                for (int i = 0; i < n; ++i)
-                    if (metas[size_t(i)].tableIndex == int(t) &&
-                        metas[size_t(i)].baseColumn.compare(name, Qt::CaseInsensitive) == 0) {
-                        cols.push_back(i);
-                        break;
-                    }
-            if (cols.size() == size_t(unique.size())) {
-                bt.keyColumns = cols;
-                bt.keyComplete = true;
-                break;
-            }
-        }
-    }
-    fresh->setColumns(std::move(metas));
-    fresh->tables = std::move(tables);
-    if (expectedRows > 0)
-        fresh->reserve(expectedRows + expectedRows / 16);
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        fresh->appendFromStatement(st);
-    if (rc != SQLITE_DONE)
-        ci.raiseEngine(rc, kSource);
-    return fresh;
-}
 
 void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVariantList& vals,
                            LockTypeEnum lk, int options, const CommandPtr& cmd)
 {
+    refuseInWillEvent(QStringLiteral("geöffnet"));
     if (isOpen)
         raise(err::ObjectOpen, kSource);
     if (!c || !c->isOpen())
@@ -663,10 +191,11 @@ void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVa
         table = single && ci.isTableOrView(name);
     }
     const QString jet = table ? QStringLiteral("SELECT * FROM [%1]").arg(name) : src;
-    std::shared_ptr<RowStore> fresh = load(c, jet, vals);
-    if (!fresh)
+    const LoadedRows loaded = loadRows(ci, jet, vals);
+    if (!loaded.store)
         return; // a statement without rows: executed, the recordset stays closed
-    store = fresh;
+    store = loaded.store;
+    forms = loaded.forms;
     source = src;
     statement = jet;
     values = vals;
@@ -676,28 +205,25 @@ void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVa
     lock = lk == adLockUnspecified ? adLockReadOnly : lk;
     isOpen = true;
     buildNames();
-    identity = true;
-    rows.clear();
-    criteria.reset();
-    bookmarkFiltered = false;
-    filterValue = QVariant(0);
-    sortText.clear();
-    sortKeys.clear();
+    attachWriter();
+    view.attach(store.get());
     edit = adEditNone;
-    onDeleted = false;
-    markSynced();
+    view.onDeleted = false;
+    view.markSynced();
     setPos(0);
     ci.registerRecordset(q->shared_from_this());
 }
 
 void RecordsetImpl::openDisconnected()
 {
+    refuseInWillEvent(QStringLiteral("geöffnet"));
     if (isOpen)
         raise(err::ObjectOpen, kSource);
     if (appended.empty())
         raise(err::InvalidArgument, kSource,
               QStringLiteral("Das Recordset hat weder eine Quelle noch angefügte Felder."));
     store = std::make_shared<RowStore>();
+    forms.reset();
     store->setColumns(appended);
     source.clear();
     statement.clear();
@@ -708,16 +234,11 @@ void RecordsetImpl::openDisconnected()
         lock = adLockOptimistic;
     isOpen = true;
     buildNames();
-    identity = true;
-    rows.clear();
-    criteria.reset();
-    bookmarkFiltered = false;
-    filterValue = QVariant(0);
-    sortText.clear();
-    sortKeys.clear();
+    attachWriter();
+    view.attach(store.get());
     edit = adEditNone;
-    onDeleted = false;
-    markSynced();
+    view.onDeleted = false;
+    view.markSynced();
     setPos(0);
 }
 
@@ -725,25 +246,20 @@ void RecordsetImpl::close()
 {
     if (!isOpen)
         return;
-    dropStatements();
+    ++generation;
+    writer.attach(nullptr, nullptr);
     edit = adEditNone;
-    buffer.clear();
-    changed.clear();
-    changedCols.reset(0);
+    pending.release();
+    view.attach(nullptr);
     store.reset();
-    rows.clear();
+    forms.reset();
     nameSlots.clear();
     nameHits.fill(NameHit{});
-    criteria.reset();
-    bookmarkFiltered = false;
-    filterValue = QVariant(0);
-    sortText.clear();
-    sortKeys.clear();
     conn.reset();
     isOpen = false;
-    pos = -1;
-    curPhys = -1;
-    onDeleted = false;
+    view.pos = -1;
+    view.curPhys = -1;
+    view.onDeleted = false;
 }
 
 // ---- Cursor ----------------------------------------------------------------------------------------
@@ -760,36 +276,41 @@ void RecordsetImpl::requireUpdatable() const
         raise(err::FeatureNotAvailable, kSource);
 }
 
+void RecordsetImpl::refuseInWillEvent(const QString& what) const
+{
+    if (willDepth > 0)
+        raise(err::IllegalOperation, kSource,
+              QStringLiteral("Das Recordset kann nicht %1 werden, während eines seiner Ereignisse WillMove, "
+                             "WillChangeField oder WillChangeRecord behandelt wird.")
+                  .arg(what));
+}
+
+void RecordsetImpl::requireSameRow(int phys, EditModeEnum mode) const
+{
+    if (edit != mode || view.curPhys != phys || view.onDeleted)
+        raise(err::IllegalOperation, kSource,
+              QStringLiteral("Ein Ereignis hat den aktuellen Datensatz gewechselt oder seine Bearbeitung "
+                             "beendet; der Vorgang galt dem Datensatz davor."));
+}
+
 void RecordsetImpl::requireRow() const
 {
     if (edit == adEditAdd)
         return;
-    if (onDeleted)
+    if (view.onDeleted)
         raise(err::DeletedRow, kSource);
-    if (pos < 0 || pos >= count())
+    if (view.pos < 0 || view.pos >= count())
         raise(err::NoCurrentRecord, kSource);
 }
 
 bool RecordsetImpl::atBof() const
 {
-    return edit != adEditAdd && !onDeleted && (pos < 0 || count() == 0);
+    return edit != adEditAdd && !view.onDeleted && (view.pos < 0 || count() == 0);
 }
 
 bool RecordsetImpl::atEof() const
 {
-    return edit != adEditAdd && !onDeleted && (pos >= count() || count() == 0);
-}
-
-void RecordsetImpl::setPos(int p)
-{
-    const int n = count();
-    if (p < 0)
-        p = -1;
-    if (p > n)
-        p = n;
-    pos = p;
-    curPhys = (p >= 0 && p < n) ? physAt(p) : -1;
-    onDeleted = false;
+    return edit != adEditAdd && !view.onDeleted && (view.pos >= count() || count() == 0);
 }
 
 void RecordsetImpl::beginMove(EventReasonEnum reason)
@@ -808,12 +329,12 @@ void RecordsetImpl::moveTo(int p, EventReasonEnum reason)
 
 QVariant RecordsetImpl::cellValue(int col) const
 {
-    if (edit != adEditNone && changed[size_t(col)])
-        return buffer[size_t(col)].toVariant();
+    if (edit != adEditNone && pending.changed[size_t(col)])
+        return pending.buffer[size_t(col)].toVariant();
     if (edit == adEditAdd)
         return QVariant();
     requireRow();
-    return store->value(curPhys, col);
+    return store->value(view.curPhys, col);
 }
 
 // ---- Editing ---------------------------------------------------------------------------------------
@@ -827,6 +348,7 @@ void RecordsetImpl::setField(int col, const QVariant& v)
         if (m.tableIndex < 0)
             raise(err::ErrorsOccurred, kFieldSource,
                   QStringLiteral("Das Feld '%1' ist berechnet und kann nicht geändert werden.").arg(m.name));
+        const QString& uniqueTable = writer.uniqueTable;
         if (!uniqueTable.isEmpty() &&
             store->tables[size_t(m.tableIndex)].name.compare(uniqueTable, Qt::CaseInsensitive) != 0)
             raise(err::ErrorsOccurred, kFieldSource,
@@ -841,506 +363,157 @@ void RecordsetImpl::setField(int col, const QVariant& v)
             edit = adEditInProgress;
             resetEdit();
         }
-        buffer[size_t(col)].set(v);
-        markChanged(col);
+        pending.buffer[size_t(col)].set(v);
+        pending.markChanged(col);
         fieldChangeComplete(col);
         if (first)
             recordChangeComplete(adRsnFirstChange);
         return;
     }
     QVariant value = keep ? v : convertForColumn(v, m.type, m.definedSize, m.name);
-    if (first && !willChangeRecord(adRsnFirstChange))
-        raise(err::Cancelled, kFieldSource);
-    if (!willChangeField(col))
-        raise(err::Cancelled, kFieldSource);
+    // The edit begins before the handlers run, so that a handler that sets another field adds to it
+    // (and a Requery, refused while an edit is pending, cannot take the row away). A first change
+    // that does not get through leaves no edit behind, unless a handler changed other fields.
     if (first) {
         edit = adEditInProgress;
         resetEdit();
     }
-    buffer[size_t(col)].set(std::move(value));
-    markChanged(col);
+    struct EndUnchanged {
+        RecordsetImpl& d;
+        bool active;
+        ~EndUnchanged()
+        {
+            if (active && d.edit == adEditInProgress && d.pending.changedCols.n == 0)
+                d.edit = adEditNone;
+        }
+    } endUnchanged{*this, first};
+    const int row = view.curPhys; // the row the value is meant for (-1: the row being added)
+    const EditModeEnum mode = edit;
+    if (first && !willChangeRecord(adRsnFirstChange))
+        raise(err::Cancelled, kFieldSource);
+    requireSameRow(row, mode);
+    if (!willChangeField(col))
+        raise(err::Cancelled, kFieldSource);
+    requireSameRow(row, mode);
+    endUnchanged.active = false;
+    pending.buffer[size_t(col)].set(std::move(value));
+    pending.markChanged(col);
     fieldChangeComplete(col);
     if (first)
         recordChangeComplete(adRsnFirstChange);
 }
 
-void RecordsetImpl::resetEdit()
-{
-    const size_t n = store ? store->columns.size() : 0;
-    if (buffer.size() != n || changed.size() != n) {
-        buffer.assign(n, Cell());
-        changed.assign(n, 0);
-        changedCols.reset(n);
-        return;
-    }
-    for (int c : changedCols) {
-        buffer[size_t(c)].clear();
-        changed[size_t(c)] = 0;
-    }
-    changedCols.clear();
-}
-
-int RecordsetImpl::targetTable(bool forInsert) const
-{
-    const auto& tables = store->tables;
-    if (!uniqueTable.isEmpty()) {
-        for (size_t t = 0; t < tables.size(); ++t)
-            if (tables[t].name.compare(uniqueTable, Qt::CaseInsensitive) == 0)
-                return int(t);
-        raise(err::InvalidArgument, kSource,
-              QStringLiteral("Die Tabelle '%1' gehört nicht zum Recordset.").arg(uniqueTable));
-    }
-    if (tables.size() == 1)
-        return 0;
-    if (forInsert) {
-        int found = -1;
-        for (size_t c = 0; c < changed.size(); ++c) {
-            if (!changed[c])
-                continue;
-            const int t = store->columns[c].tableIndex;
-            if (t < 0)
-                continue;
-            if (found >= 0 && found != t)
-                raise(err::Fail, kSource,
-                      QStringLiteral("Die Zeile betrifft mehrere Tabellen; geben Sie mit 'Unique Table' die "
-                                     "Tabelle an, in die geschrieben wird."));
-            found = t;
-        }
-        if (found >= 0)
-            return found;
-    }
-    if (tables.empty())
-        raise(err::FeatureNotAvailable, kSource);
-    insufficientKey();
-}
-
-// The INSERT statement for the pending new row into table t (prepared on first use): the row's
-// changed columns of the table in column order.
-RecordsetImpl::InsertStatement& RecordsetImpl::insertStatementFor(int t)
-{
-    const auto& cols = store->columns;
-    if (lastInsert && lastInsert->table == t) {
-        // the same columns as the row before: as many changed in the table, and each of them changed
-        size_t n = 0;
-        for (int c : changedCols)
-            n += cols[size_t(c)].tableIndex == t ? 1 : 0;
-        if (n == lastInsert->columns.size() &&
-            std::all_of(lastInsert->columns.begin(), lastInsert->columns.end(),
-                        [this](int c) { return changed[size_t(c)] != 0; }))
-            return *lastInsert;
-    }
-    std::vector<int>& written = insertColumns;
-    written.clear();
-    for (int c : changedCols)
-        if (cols[size_t(c)].tableIndex == t)
-            written.push_back(c);
-    std::sort(written.begin(), written.end());
-    std::string key(reinterpret_cast<const char*>(written.data()), written.size() * sizeof(int));
-    key.push_back(char(t & 0xff));
-    key.push_back(char((t >> 8) & 0xff));
-    auto it = insertStatements.find(key);
-    if (it == insertStatements.end()) {
-        ConnectionImpl& ci = conn->impl();
-        const BaseTable& bt = store->tables[size_t(t)];
-        InsertStatement is;
-        is.table = t;
-        is.columns = written;
-        QStringList names, marks;
-        for (int c : written) {
-            names << quoted(cols[size_t(c)].baseColumn);
-            marks << QStringLiteral("?%1").arg(names.size());
-        }
-        const QString sql =
-            names.isEmpty()
-                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(bt.name))
-                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoted(bt.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        is.insert = ci.prepare(sql);
-        // the values the database gives: the counter, and the defaults of columns not written
-        for (size_t c = 0; c < cols.size(); ++c) {
-            if (cols[c].tableIndex != t || std::binary_search(written.begin(), written.end(), int(c)))
-                continue;
-            if (int(c) == bt.rowidColumn)
-                is.rowidColumn = int(c);
-            else if (cols[c].hasDefault || cols[c].setByTrigger)
-                is.readBack.push_back(int(c));
-        }
-        if (!is.readBack.empty()) {
-            QStringList back;
-            for (int c : is.readBack)
-                back << quoted(cols[size_t(c)].baseColumn);
-            is.selectSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                               .arg(back.join(QLatin1Char(',')), quoted(bt.name));
-        }
-        it = insertStatements.emplace(std::move(key), std::move(is)).first;
-    }
-    lastInsert = &it->second;
-    return it->second;
-}
-
-// Inserts the pending new row into its table; the values the database gave it (the rowid, defaults)
-// go into the pending row.
-void RecordsetImpl::writeInsert(int phys)
-{
-    ConnectionImpl& ci = conn->impl();
-    ci.clearErrors();
-    const int t = targetTable(true);
-    const auto& cols = store->columns;
-    InsertStatement& is = insertStatementFor(t);
-    {
-        sqlite3_stmt* st = is.insert.get();
-        const ResetOnlyGuard reset{st}; // every parameter is bound below
-        int i = 1;
-        for (int c : is.columns)
-            bindCell(st, i++, cols[size_t(c)], buffer[size_t(c)]);
-        const int rc = sqlite3_step(st);
-        if (rc != SQLITE_DONE)
-            ci.raiseEngine(rc, kSource);
-    }
-    const sqlite3_int64 rowid = sqlite3_last_insert_rowid(ci.db());
-    Q_UNUSED(phys);
-    if (is.rowidColumn >= 0) {
-        buffer[size_t(is.rowidColumn)].setInt(int(rowid));
-        markChanged(is.rowidColumn);
-    }
-    if (!is.readBack.empty()) {
-        if (!is.select)
-            is.select = ci.prepare(is.selectSql);
-        sqlite3_stmt* st = is.select.get();
-        const ResetGuard reset{st};
-        sqlite3_bind_int64(st, 1, rowid);
-        if (sqlite3_step(st) == SQLITE_ROW) {
-            for (size_t k = 0; k < is.readBack.size(); ++k) {
-                const size_t c = size_t(is.readBack[k]);
-                buffer[c].set(valueFromStatement(st, int(k), cols[c]));
-                markChanged(int(c));
-            }
-        }
-    }
-}
-
-void RecordsetImpl::writeUpdate()
-{
-    ConnectionImpl& ci = conn->impl();
-    ci.clearErrors();
-    const auto& cols = store->columns;
-    std::vector<int> tablesChanged;
-    for (size_t c = 0; c < cols.size(); ++c)
-        if (changed[c] && cols[c].tableIndex >= 0 &&
-            std::find(tablesChanged.begin(), tablesChanged.end(), cols[c].tableIndex) == tablesChanged.end())
-            tablesChanged.push_back(cols[c].tableIndex);
-    if (tablesChanged.empty())
-        return;
-    bool needSavepoint = tablesChanged.size() > 1;
-    for (int t : tablesChanged)
-        if (!store->tables[size_t(t)].keyComplete)
-            needSavepoint = true;
-    Savepoint sp(ci, needSavepoint);
-    for (int t : tablesChanged) {
-        const BaseTable& bt = store->tables[size_t(t)];
-        QStringList sets, where;
-        std::vector<int> setCols, whereCols;
-        for (size_t c = 0; c < cols.size(); ++c)
-            if (changed[c] && cols[c].tableIndex == t) {
-                setCols.push_back(int(c));
-                sets << QStringLiteral("%1 = ?%2").arg(quoted(cols[c].baseColumn)).arg(setCols.size());
-            }
-        int n = int(setCols.size());
-        auto addWhere = [&](int c) {
-            if (std::find(whereCols.begin(), whereCols.end(), c) != whereCols.end())
-                return;
-            whereCols.push_back(c);
-            where << locateTerm(cols[size_t(c)], ++n);
-        };
-        if (bt.keyComplete) {
-            for (int c : bt.keyColumns)
-                addWhere(c);
-            if (updateCriteria == adCriteriaUpdCols)
-                for (int c : setCols)
-                    addWhere(c);
-            else if (updateCriteria == adCriteriaAllCols)
-                for (size_t c = 0; c < cols.size(); ++c)
-                    if (cols[c].tableIndex == t && cols[c].type != adLongVarBinary)
-                        addWhere(int(c));
-        } else {
-            for (size_t c = 0; c < cols.size(); ++c)
-                if (cols[c].tableIndex == t && cols[c].type != adLongVarBinary)
-                    addWhere(int(c));
-            if (whereCols.empty())
-                insufficientKey();
-        }
-        const QString sql =
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                .arg(quoted(bt.name), sets.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")));
-        StatementLease lease = ci.prepare(sql);
-        sqlite3_stmt* st = lease.get();
-        int i = 1;
-        for (int c : setCols)
-            bindCell(st, i++, cols[size_t(c)], buffer[size_t(c)]);
-        for (int c : whereCols)
-            bindOriginal(st, i++, *store, curPhys, c);
-        const int changes = ci.stepDone(st);
-        if (changes == 0) {
-            Error e{err::RowNotLocated, kSource, errorText(err::RowNotLocated)};
-            ci.errors().append(e);
-            raise(e.number, e.source, e.description);
-        }
-        if (changes > 1)
-            insufficientKey(); // the savepoint takes the change back
-    }
-    sp.release();
-}
-
-void RecordsetImpl::writeDelete()
-{
-    ConnectionImpl& ci = conn->impl();
-    ci.clearErrors();
-    const int t = targetTable(false);
-    const BaseTable& bt = store->tables[size_t(t)];
-    const auto& cols = store->columns;
-    std::vector<int> whereCols;
-    if (bt.keyComplete) {
-        whereCols = bt.keyColumns;
-    } else {
-        for (size_t c = 0; c < cols.size(); ++c)
-            if (cols[c].tableIndex == t && cols[c].type != adLongVarBinary)
-                whereCols.push_back(int(c));
-        if (whereCols.empty())
-            insufficientKey();
-    }
-    QStringList where;
-    for (size_t k = 0; k < whereCols.size(); ++k)
-        where << locateTerm(cols[size_t(whereCols[k])], int(k) + 1);
-    Savepoint sp(ci, !bt.keyComplete);
-    StatementLease lease = ci.prepare(
-        QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(bt.name), where.join(QLatin1String(" AND "))));
-    for (size_t k = 0; k < whereCols.size(); ++k)
-        bindOriginal(lease.get(), int(k) + 1, *store, curPhys, whereCols[k]);
-    const int changes = ci.stepDone(lease.get());
-    if (changes == 0) {
-        Error e{err::RowNotLocated, kSource, errorText(err::RowNotLocated)};
-        ci.errors().append(e);
-        raise(e.number, e.source, e.description);
-    }
-    if (changes > 1)
-        insufficientKey();
-    sp.release();
-}
-
 void RecordsetImpl::save()
 {
-    if (edit == adEditNone)
+    // (an edit without changes is one whose first change its handlers are still deciding on)
+    if (edit == adEditNone || (edit == adEditInProgress && pending.changedCols.n == 0))
         return;
+    const EditModeEnum mode = edit;
+    const int row = view.curPhys;
     if (!willChangeRecord(adRsnUpdate))
         raise(err::Cancelled, kSource);
+    if (edit == adEditNone)
+        return; // a handler saved or discarded the edit itself
+    requireSameRow(row, mode);
     try {
         if (edit == adEditAdd) {
             if (connected())
-                writeInsert(-1);
-            const int phys = store->appendRow(buffer, changedCols.span());
-            appendToView(phys);
-            markSynced();
+                writer.insert(pending);
+            const int phys = store->appendRow(pending.buffer, pending.changedCols.span());
+            if (connected())
+                writer.inserted(phys);
+            view.appendRow(phys);
+            view.markSynced();
             edit = adEditNone;
             setPos(posOf(phys));
         } else {
+            const int phys = view.curPhys;
             if (connected())
-                writeUpdate();
-            for (int c : changedCols)
-                store->setValue(curPhys, c, buffer[size_t(c)].toVariant());
-            store->setDbDeleted(curPhys, false);
+                writer.update(phys, pending);
+            for (int c : pending.changedCols)
+                store->setValue(phys, c, pending.buffer[size_t(c)].toVariant());
+            store->setDbDeleted(phys, false);
             edit = adEditNone;
         }
     } catch (const com::ComError& e) {
-        const Error er{e.number(), e.source(), e.description()};
-        recordChangeComplete(adRsnUpdate, &er);
+        recordChangeFailed(adRsnUpdate, Error{e.number(), e.source(), e.description()});
         throw;
     }
     resetEdit();
     recordChangeComplete(adRsnUpdate);
 }
 
-void RecordsetImpl::refreshRow(int phys, bool markMissing)
+void RecordsetImpl::recordChangeFailed(EventReasonEnum reason, const Error& e)
 {
-    if (!connected() || phys < 0)
-        return;
-    ConnectionImpl& ci = conn->impl();
-    ci.clearErrors();
-    const auto& cols = store->columns;
-    int primary = -1;
     try {
-        primary = targetTable(false);
-    } catch (const com::ComError&) {
-        primary = -1;
-    }
-    for (size_t t = 0; t < store->tables.size(); ++t) {
-        const BaseTable& bt = store->tables[t];
-        if (!bt.keyComplete)
-            continue;
-        std::vector<int> read;
-        QStringList names;
-        for (size_t c = 0; c < cols.size(); ++c)
-            if (cols[c].tableIndex == int(t)) {
-                read.push_back(int(c));
-                names << quoted(cols[c].baseColumn);
-            }
-        QStringList where;
-        for (size_t k = 0; k < bt.keyColumns.size(); ++k)
-            where << locateTerm(cols[size_t(bt.keyColumns[k])], int(k) + 1);
-        StatementLease lease = ci.prepare(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                .arg(names.join(QLatin1Char(',')), quoted(bt.name), where.join(QLatin1String(" AND "))));
-        for (size_t k = 0; k < bt.keyColumns.size(); ++k)
-            bindOriginal(lease.get(), int(k) + 1, *store, phys, bt.keyColumns[k]);
-        const int rc = sqlite3_step(lease.get());
-        if (rc == SQLITE_ROW) {
-            store->refreshFromStatement(phys, lease.get(), read);
-            if (int(t) == primary)
-                store->setDbDeleted(phys, false);
-        } else if (rc == SQLITE_DONE) {
-            if (markMissing && int(t) == primary)
-                store->setDbDeleted(phys, true);
-        } else {
-            ci.raiseEngine(rc, kSource);
-        }
+        recordChangeComplete(reason, &e);
+    } catch (const Superseded&) {
     }
 }
-
-namespace {
-// The key of a row for carrying bookmarks over a Requery: the key columns of the main table.
-QString rowSignature(const RowStore& s, int row, const std::vector<int>& cols)
-{
-    QString sig;
-    for (int c : cols) {
-        const IndexKey k = s.keyOf(row, c);
-        switch (k.kind) {
-        case IndexKey::Int:
-            sig += QString::number(k.i);
-            break;
-        case IndexKey::Real:
-            sig += QString::number(k.d, 'g', 17);
-            break;
-        case IndexKey::Text:
-            sig += k.s;
-            break;
-        case IndexKey::Null:
-            sig += QChar(1);
-            break;
-        }
-        sig += QChar(0x1f);
-    }
-    return sig;
-}
-
-std::vector<int> mainKey(const RowStore& s, const QString& uniqueTable)
-{
-    for (const BaseTable& bt : s.tables)
-        if (bt.keyComplete && !uniqueTable.isEmpty() &&
-            bt.name.compare(uniqueTable, Qt::CaseInsensitive) == 0)
-            return bt.keyColumns;
-    for (const BaseTable& bt : s.tables)
-        if (bt.keyComplete)
-            return bt.keyColumns;
-    return {};
-}
-} // namespace
 
 void RecordsetImpl::requery()
 {
+    refuseInWillEvent(QStringLiteral("neu abgefragt"));
     if (!conn)
         raise(err::InvalidConnection, kSource);
-    if (edit != adEditNone)
-        raise(err::IllegalOperation, kSource,
-              QStringLiteral(
-                  "Das Recordset kann nicht neu abgefragt werden, solange ein Datensatz bearbeitet wird."));
+    const auto refuseEdit = [this] {
+        if (edit != adEditNone)
+            raise(
+                err::IllegalOperation, kSource,
+                QStringLiteral(
+                    "Das Recordset kann nicht neu abgefragt werden, solange ein Datensatz bearbeitet wird."));
+    };
+    refuseEdit();
     if (!willMove(adRsnRequery))
         raise(err::Cancelled, kSource);
+    refuseEdit(); // a handler may have begun one
     conn->impl().clearErrors();
     const QVariantList vals = command ? command->boundValues() : values;
-    std::shared_ptr<RowStore> fresh = load(conn, statement, vals, store->rowCount());
+    RowReader reader(conn->impl(), statement, vals);
+    const std::shared_ptr<RowStore> fresh = reader.store();
     if (!fresh)
         raise(err::IllegalOperation, kSource);
-    // carry the bookmarks over by key (or by position without key)
-    const std::vector<int> key = mainKey(*store, uniqueTable);
-    std::vector<uint32_t> ids(size_t(fresh->rowCount()));
-    uint32_t next = store->nextRowId();
-    if (!key.empty() && mainKey(*fresh, uniqueTable) == key) {
-        std::unordered_set<uint32_t> used;
-        if (key.size() == 1 && store->columns[size_t(key[0])].storage == Storage::Int32) {
-            std::unordered_map<int64_t, uint32_t> old;
-            for (int r = 0; r < store->rowCount(); ++r)
-                if (store->isLive(r) && !store->isNull(r, key[0]))
-                    old.emplace(store->keyOf(r, key[0]).i, store->rowId(r));
-            for (int r = 0; r < fresh->rowCount(); ++r) {
-                uint32_t id = 0;
-                if (!fresh->isNull(r, key[0])) {
-                    auto it = old.find(fresh->keyOf(r, key[0]).i);
-                    if (it != old.end() && used.insert(it->second).second)
-                        id = it->second;
-                }
-                ids[size_t(r)] = id ? id : next++;
-            }
-        } else {
-            QHash<QString, uint32_t> old;
-            for (int r = 0; r < store->rowCount(); ++r)
-                if (store->isLive(r))
-                    old.insert(rowSignature(*store, r, key), store->rowId(r));
-            for (int r = 0; r < fresh->rowCount(); ++r) {
-                uint32_t id = 0;
-                auto it = old.constFind(rowSignature(*fresh, r, key));
-                if (it != old.constEnd() && used.insert(it.value()).second)
-                    id = it.value();
-                ids[size_t(r)] = id ? id : next++;
-            }
-        }
-    } else {
-        for (size_t r = 0; r < ids.size(); ++r)
-            ids[r] = uint32_t(r + 1);
-        next = std::max<uint32_t>(next, uint32_t(ids.size() + 1));
+    // the first row read while the old rows are held: a statement the database refuses, or a
+    // database locked by another connection, leaves the recordset as it was
+    bool more = reader.step();
+    // the bookmarks go over by key (or by position without key): only the keys and bookmarks of
+    // the old rows are held while the new rows load, not the rows themselves (a clone sharing them
+    // keeps them)
+    std::vector<int> key = writer.mainKey();
+    if (RowWriter::mainKey(*fresh, writer.uniqueTable) != key)
+        key.clear();
+    KeyedIds ids(*store, key);
+    const int expected = store->rowCount();
+    ++generation; // the rows go
+    writer.attach(nullptr, nullptr);
+    view.releaseRows();
+    store.reset();
+    forms.reset();
+    try {
+        if (expected > 0)
+            fresh->reserve(expected + expected / 16);
+        for (; more; more = reader.step())
+            reader.append();
+    } catch (...) {
+        // the old rows are gone: the recordset is left without rows
+        store = std::make_shared<RowStore>();
+        store->setColumns(fresh->columns);
+        store->tables = fresh->tables;
+        forms = std::make_shared<StoredForms>();
+        attachWriter();
+        buildNames();
+        view.replaceStore(store.get());
+        setPos(0);
+        throw;
     }
-    fresh->setRowIds(ids, next);
-    dropStatements(); // prepared for the columns of the rows read before
+    ids.assign(*fresh);
     store = fresh;
+    forms = reader.forms();
+    attachWriter(); // the statements were prepared for the columns of the rows read before
     buildNames();
-    if (criteria) {
-        try {
-            criteria = Criteria::parse(criteria->text(), *store);
-        } catch (const com::ComError&) {
-            criteria.reset();
-            filterValue = QVariant(0);
-        }
-    }
-    rebuildView();
+    view.replaceStore(store.get());
     setPos(0);
     moveComplete(adRsnRequery);
-}
-
-void RecordsetImpl::resyncAll()
-{
-    if (!conn)
-        raise(err::InvalidConnection, kSource);
-    const std::vector<int> key = mainKey(*store, uniqueTable);
-    if (key.empty())
-        insufficientKey();
-    const QVariantList vals = command ? command->boundValues() : values;
-    std::shared_ptr<RowStore> fresh = load(conn, statement, vals);
-    if (!fresh)
-        return;
-    QHash<QString, int> rowsOf;
-    for (int r = 0; r < fresh->rowCount(); ++r)
-        rowsOf.insert(rowSignature(*fresh, r, key), r);
-    const int ncol = int(store->columns.size());
-    for (int r = 0; r < store->rowCount(); ++r) {
-        if (!store->isLive(r))
-            continue;
-        auto it = rowsOf.constFind(rowSignature(*store, r, key));
-        if (it == rowsOf.constEnd()) {
-            store->setDbDeleted(r, true);
-            continue;
-        }
-        for (int c = 0; c < ncol; ++c)
-            store->setValue(r, c, fresh->value(it.value(), c));
-        store->setDbDeleted(r, false);
-    }
 }
 
 // ---- Events ----------------------------------------------------------------------------------------
@@ -1364,8 +537,18 @@ EventStatusEnum RecordsetImpl::dispatch(int kind, uint32_t bit, EventStatusEnum 
         return initial;
     const std::shared_ptr<Recordset> keep = q->weak_from_this().lock(); // a handler may drop the last holder
     const std::vector<std::shared_ptr<Subscription>> snapshot = list;
+    // the Will... events are the cancellable ones
+    struct Depth {
+        int& n;
+        bool counts;
+        ~Depth() { n -= counts ? 1 : 0; }
+    } depth{willDepth, cancellable};
+    willDepth += cancellable ? 1 : 0;
+    const uint64_t rows = generation;
     bool cancelled = false;
     for (const auto& s : snapshot) {
+        if (!isOpen || generation != rows)
+            break; // the event is over for the handlers not yet called
         if (!s->alive)
             continue;
         if (s->hasContext && !s->context) {
@@ -1382,6 +565,9 @@ EventStatusEnum RecordsetImpl::dispatch(int kind, uint32_t bit, EventStatusEnum 
             cancelled = true;
     }
     std::erase_if(subs[kind], [](const std::shared_ptr<Subscription>& s) { return !s->alive; });
+    if (!isOpen || generation != rows)
+        throw Superseded{};
+    sync(); // rows added or deleted by a handler through a clone
     return cancelled ? adStatusCancel : initial;
 }
 
@@ -1464,6 +650,17 @@ RecordsetImpl& live(const std::unique_ptr<RecordsetImpl>& d)
     d->sync();
     return *d;
 }
+
+// The public operations that raise events hold the recordset for the whole call when it has
+// subscribers (a handler may drop the last reference to it), and are function-try-blocks that catch
+// Superseded: an operation whose recordset a handler closed or re-read ends there without error.
+RecordsetPtr holdWhileHandlersRun(Recordset& rs)
+{
+    const auto& subs = rs.impl().subs;
+    const bool handlers =
+        std::any_of(std::begin(subs), std::end(subs), [](const auto& list) { return !list.empty(); });
+    return handlers ? rs.weak_from_this().lock() : nullptr;
+}
 } // namespace
 
 Recordset::Recordset() : m_impl(std::make_unique<RecordsetImpl>(this)) {}
@@ -1501,7 +698,15 @@ void Recordset::open()
 
 void Recordset::close()
 {
-    m_impl->close();
+    RecordsetImpl& d = *m_impl;
+    if (!d.isOpen)
+        return;
+    d.refuseInWillEvent(QStringLiteral("geschlossen"));
+    if (d.edit != adEditNone)
+        raise(err::IllegalOperation, kSource,
+              QStringLiteral("Das Recordset kann nicht geschlossen werden, solange ein Datensatz bearbeitet "
+                             "wird; speichern Sie ihn mit Update oder verwerfen Sie ihn mit CancelUpdate."));
+    d.close();
 }
 
 ObjectStateEnum Recordset::state() const
@@ -1529,8 +734,8 @@ void Recordset::setActiveConnection(const ConnectionPtr& connection)
     RecordsetImpl& d = *m_impl;
     if (connection && !connection->isOpen())
         raise(err::InvalidConnection, kSource);
-    d.dropStatements();
     d.conn = connection;
+    d.attachWriter();
     if (connection) {
         d.originConn = connection;
         if (d.isOpen)
@@ -1587,21 +792,25 @@ QVariant Recordset::value(const QString& name) const
 }
 
 void Recordset::setValue(int index, const QVariant& value)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (index < 0 || index >= int(d.store->columns.size()))
         raise(err::ItemNotFound, kSource);
     d.setField(index, value);
+} catch (const Superseded&) {
 }
 
 void Recordset::setValue(const QString& name, const QVariant& value)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     const int c = d.columnOf(name);
     if (c < 0)
         raise(err::ItemNotFound, kSource,
               QStringLiteral("Das Feld '%1' ist im Recordset nicht vorhanden.").arg(name));
     d.setField(c, value);
+} catch (const Superseded&) {
 }
 
 bool Recordset::bof() const
@@ -1615,35 +824,43 @@ bool Recordset::eof() const
 }
 
 void Recordset::moveFirst()
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     d.beginMove(adRsnMoveFirst);
     d.moveTo(0, adRsnMoveFirst);
+} catch (const Superseded&) {
 }
 
 void Recordset::moveLast()
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     d.beginMove(adRsnMoveLast);
     d.moveTo(d.count() - 1, adRsnMoveLast);
+} catch (const Superseded&) {
 }
 
 void Recordset::moveNext()
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (d.atEof())
         raise(err::NoCurrentRecord, kSource);
     d.beginMove(adRsnMoveNext);
-    d.moveTo(d.onDeleted ? d.pos : d.pos + 1, adRsnMoveNext);
+    d.moveTo(d.view.onDeleted ? d.view.pos : d.view.pos + 1, adRsnMoveNext);
+} catch (const Superseded&) {
 }
 
 void Recordset::movePrevious()
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (d.atBof())
         raise(err::NoCurrentRecord, kSource);
     d.beginMove(adRsnMovePrevious);
-    d.moveTo(d.pos - 1, adRsnMovePrevious);
+    d.moveTo(d.view.pos - 1, adRsnMovePrevious);
+} catch (const Superseded&) {
 }
 
 namespace {
@@ -1651,9 +868,9 @@ namespace {
 int startPosition(RecordsetImpl& d, const QVariant& start)
 {
     if (isBookmarkEnum(start)) {
-        switch (start.toInt()) {
+        switch (start.toLongLong()) { // whole, so that no value out of range passes as one of them
         case adBookmarkCurrent:
-            return d.pos;
+            return d.view.pos;
         case adBookmarkFirst:
             return 0;
         case adBookmarkLast:
@@ -1662,9 +879,8 @@ int startPosition(RecordsetImpl& d, const QVariant& start)
             raise(err::InvalidArgument, kSource);
         }
     }
-    bool ok = false;
-    const double id = start.toDouble(&ok);
-    const int phys = ok && id >= 1 ? d.store->rowOfId(uint32_t(id)) : -1;
+    const uint32_t id = bookmarkId(start);
+    const int phys = id ? d.store->rowOfId(id) : -1;
     const int p = phys >= 0 && d.store->isLive(phys) ? d.posOf(phys) : -1;
     if (p < 0)
         raise(err::BadBookmark, kSource);
@@ -1673,29 +889,31 @@ int startPosition(RecordsetImpl& d, const QVariant& start)
 } // namespace
 
 void Recordset::move(int n, const QVariant& start)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (start.isValid()) {
         int base = startPosition(d, start);
         d.beginMove(adRsnMove);
         if (!isBookmarkEnum(start))
             base = startPosition(d, start); // positions may have moved with the save
-        d.moveTo(base + n, adRsnMove);
+        d.moveTo(movedBy(base, n, d.count()), adRsnMove);
         return;
     }
     if (n == 0) {
         if (d.edit != adEditAdd && !d.hasRow())
-            raise(d.onDeleted ? err::DeletedRow : err::NoCurrentRecord, kSource);
+            raise(d.view.onDeleted ? err::DeletedRow : err::NoCurrentRecord, kSource);
         d.beginMove(adRsnMove);
-        d.refreshRow(d.curPhys, true);
+        d.writer.refresh(d.view.curPhys, true);
         d.moveComplete(adRsnMove);
         return;
     }
     if ((n > 0 && d.atEof()) || (n < 0 && d.atBof()))
         raise(err::NoCurrentRecord, kSource);
     d.beginMove(adRsnMove);
-    const int cur = d.onDeleted && n > 0 ? d.pos - 1 : d.pos;
-    d.moveTo(cur + n, adRsnMove);
+    const int cur = d.view.onDeleted && n > 0 ? d.view.pos - 1 : d.view.pos;
+    d.moveTo(movedBy(cur, n, d.count()), adRsnMove);
+} catch (const Superseded&) {
 }
 
 int Recordset::absolutePosition() const
@@ -1703,22 +921,24 @@ int Recordset::absolutePosition() const
     RecordsetImpl& d = live(m_impl);
     if (d.edit == adEditAdd)
         return d.count() + 1;
-    if (d.count() == 0 || d.onDeleted)
+    if (d.count() == 0 || d.view.onDeleted)
         return adPosUnknown;
-    if (d.pos < 0)
+    if (d.view.pos < 0)
         return adPosBOF;
-    if (d.pos >= d.count())
+    if (d.view.pos >= d.count())
         return adPosEOF;
-    return d.pos + 1;
+    return d.view.pos + 1;
 }
 
 void Recordset::setAbsolutePosition(int position)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (position < 1 || position > d.count())
         raise(err::InvalidArgument, kSource);
     d.beginMove(adRsnMove);
     d.moveTo(std::min(position, d.count()) - 1, adRsnMove);
+} catch (const Superseded&) {
 }
 
 int Recordset::recordCount() const
@@ -1733,17 +953,17 @@ QVariant Recordset::bookmark() const
     if (d.edit == adEditAdd)
         raise(err::IllegalOperation, kSource,
               QStringLiteral("Ein neuer Datensatz hat erst nach dem Speichern ein Lesezeichen."));
-    if (!d.onDeleted && (d.pos < 0 || d.pos >= d.count()))
+    if (!d.view.onDeleted && (d.view.pos < 0 || d.view.pos >= d.count()))
         raise(err::NoCurrentRecord, kSource);
-    return QVariant(double(d.store->rowId(d.curPhys)));
+    return QVariant(double(d.store->rowId(d.view.curPhys)));
 }
 
 void Recordset::setBookmark(const QVariant& bookmark)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
-    bool ok = false;
-    const double id = bookmark.toDouble(&ok);
-    const int phys = ok && id >= 1 ? d.store->rowOfId(uint32_t(id)) : -1;
+    const uint32_t id = bookmarkId(bookmark);
+    const int phys = id ? d.store->rowOfId(id) : -1;
     if (phys < 0 || !d.store->isLive(phys) || d.posOf(phys) < 0)
         raise(err::BadBookmark, kSource);
     d.beginMove(adRsnMove);
@@ -1751,15 +971,17 @@ void Recordset::setBookmark(const QVariant& bookmark)
     if (p < 0)
         raise(err::BadBookmark, kSource);
     d.moveTo(p, adRsnMove);
+} catch (const Superseded&) {
 }
 
 CompareEnum Recordset::compareBookmarks(const QVariant& a, const QVariant& b) const
 {
     RecordsetImpl& d = live(m_impl);
     auto posOfMark = [&d](const QVariant& v) {
-        bool ok = false;
-        const double id = v.toDouble(&ok);
-        const int phys = ok && id >= 1 ? d.store->rowOfId(uint32_t(id)) : -1;
+        const uint32_t id = bookmarkId(v);
+        if (!id)
+            raise(err::BadBookmark, kSource);
+        const int phys = d.store->rowOfId(id);
         return phys >= 0 ? d.posOf(phys) : -1;
     };
     const int pa = posOfMark(a), pb = posOfMark(b);
@@ -1770,7 +992,7 @@ CompareEnum Recordset::compareBookmarks(const QVariant& a, const QVariant& b) co
 
 QString Recordset::sort() const
 {
-    return live(m_impl).sortText;
+    return live(m_impl).view.sortText();
 }
 
 void Recordset::setSort(const QString& sort)
@@ -1799,25 +1021,25 @@ void Recordset::setSort(const QString& sort)
                   QStringLiteral("Das Feld '%1' ist im Recordset nicht vorhanden.").arg(part));
         keys.push_back(SortKey{c, desc});
     }
-    d.sortKeys = std::move(keys);
-    d.sortText = sort;
-    const int keepPhys = d.edit != adEditAdd && d.hasRow() ? d.curPhys : -1;
-    d.rebuildView();
+    d.view.setSort(std::move(keys), sort);
+    const int keepPhys = d.edit != adEditAdd && d.hasRow() ? d.view.curPhys : -1;
+    d.view.rebuild();
     if (d.edit == adEditAdd)
-        d.pos = d.count();
+        d.view.pos = d.count();
     else if (keepPhys >= 0)
         d.setPos(d.posOf(keepPhys));
     else
-        d.setPos(d.pos < 0 ? -1 : (d.pos >= d.count() ? d.count() : 0));
+        d.setPos(d.view.pos < 0 ? -1 : (d.view.pos >= d.count() ? d.count() : 0));
 }
 
 QVariant Recordset::filter() const
 {
-    return live(m_impl).filterValue;
+    return live(m_impl).view.filterValue();
 }
 
 void Recordset::setFilter(const QVariant& filter)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     std::unique_ptr<Criteria> crit;
     std::vector<uint32_t> marks;
@@ -1836,11 +1058,10 @@ void Recordset::setFilter(const QVariant& filter)
         byMarks = true;
         const QVariantList list = filter.toList();
         for (const QVariant& v : list) {
-            bool ok = false;
-            const double bm = v.toDouble(&ok);
-            if (!ok || bm < 1)
+            const uint32_t bm = bookmarkId(v);
+            if (!bm)
                 raise(err::BadBookmark, kSource);
-            marks.push_back(uint32_t(bm));
+            marks.push_back(bm);
         }
         stored = QVariant(list);
     } else if (filter.canConvert<int>()) {
@@ -1852,23 +1073,22 @@ void Recordset::setFilter(const QVariant& filter)
         raise(err::InvalidArgument, kSource);
     }
     d.beginMove(adRsnMove);
-    d.criteria = std::move(crit);
-    d.bookmarkFilter = std::move(marks);
-    d.bookmarkFiltered = byMarks;
-    d.filterValue = stored;
-    d.rebuildView();
+    d.view.setFilter(std::move(crit), std::move(marks), byMarks, stored);
+    d.view.rebuild();
     d.moveTo(0, adRsnMove);
+} catch (const Superseded&) {
 }
 
 void Recordset::find(const QString& criteria, int skipRecords, SearchDirectionEnum direction,
                      const QVariant& start)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     std::unique_ptr<Criteria> crit = Criteria::parse(criteria, *d.store);
     if (!crit->isSingleComparison())
         raise(err::InvalidArgument, kSource,
               QStringLiteral("Find erlaubt nur ein Kriterium für ein Feld: \"%1\".").arg(criteria));
-    if (!start.isValid() && d.edit != adEditAdd && !d.onDeleted && (d.atBof() || d.atEof()))
+    if (!start.isValid() && d.edit != adEditAdd && !d.view.onDeleted && (d.atBof() || d.atEof()))
         raise(err::NoCurrentRecord, kSource);
     if (start.isValid())
         startPosition(d, start); // a bad start bookmark is refused before anything moves
@@ -1877,75 +1097,43 @@ void Recordset::find(const QString& criteria, int skipRecords, SearchDirectionEn
     int sp;
     if (start.isValid())
         sp = startPosition(d, start);
-    else if (d.onDeleted)
-        sp = forward ? d.pos : d.pos - 1;
+    else if (d.view.onDeleted)
+        sp = forward ? d.view.pos : d.view.pos - 1;
     else
-        sp = d.pos;
-    sp += forward ? skipRecords : -skipRecords;
-    const int n = d.count();
-    int found = -1;
-    if (auto cand = crit->candidates(*d.store)) {
-        if (d.identity) {
-            if (forward && sp < n) {
-                const int startPhys = sp <= 0 ? 0 : d.physAt(sp);
-                auto it = std::lower_bound(cand->begin(), cand->end(), startPhys);
-                for (; it != cand->end() && found < 0; ++it)
-                    if (d.store->isLive(*it) && crit->matches(*d.store, *it))
-                        found = d.posOf(*it);
-            } else if (!forward && sp >= 0) {
-                const int startPhys = d.physAt(std::min(sp, n - 1));
-                auto it = std::upper_bound(cand->begin(), cand->end(), startPhys);
-                while (it != cand->begin() && found < 0) {
-                    --it;
-                    if (d.store->isLive(*it) && crit->matches(*d.store, *it))
-                        found = d.posOf(*it);
-                }
-            }
-        } else {
-            for (int32_t r : *cand) {
-                const int p = d.posOf(r);
-                if (p < 0 || (forward ? p < sp : p > sp) || !crit->matches(*d.store, r))
-                    continue;
-                if (found < 0 || (forward ? p < found : p > found))
-                    found = p;
-            }
-        }
-    } else if (forward) {
-        for (int p = std::max(sp, 0); p < n; ++p)
-            if (crit->matches(*d.store, d.physAt(p))) {
-                found = p;
-                break;
-            }
-    } else {
-        for (int p = std::min(sp, n - 1); p >= 0; --p)
-            if (crit->matches(*d.store, d.physAt(p))) {
-                found = p;
-                break;
-            }
-    }
-    d.moveTo(found >= 0 ? found : (forward ? n : -1), adRsnMove);
+        sp = d.view.pos;
+    sp = movedBy(sp, forward ? int64_t(skipRecords) : -int64_t(skipRecords), d.count());
+    const int found = d.view.find(*crit, sp, forward);
+    d.moveTo(found >= 0 ? found : (forward ? d.count() : -1), adRsnMove);
+} catch (const Superseded&) {
 }
 
 void Recordset::addNew()
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     d.requireUpdatable();
     d.beginMove(adRsnMove);
     if (!d.willChangeRecord(adRsnAddNew))
         raise(err::Cancelled, kSource);
-    d.prevPhys = d.hasRow() ? d.curPhys : -1;
-    d.prevPos = d.atEof() ? INT_MAX : d.pos;
+    if (d.edit == adEditInProgress)
+        d.save(); // a handler changed the row left: saved as the move saved an edit before
+    else if (d.edit == adEditAdd)
+        raise(err::IllegalOperation, kSource);
+    d.prevPhys = d.hasRow() ? d.view.curPhys : -1;
+    d.prevPos = d.atEof() ? INT_MAX : d.view.pos;
     d.edit = adEditAdd;
     d.resetEdit();
-    d.pos = d.count();
-    d.curPhys = -1;
-    d.onDeleted = false;
+    d.view.pos = d.count();
+    d.view.curPhys = -1;
+    d.view.onDeleted = false;
     d.moveComplete(adRsnMove);
     d.recordChangeComplete(adRsnAddNew);
+} catch (const Superseded&) {
 }
 
 void Recordset::addNew(const QStringList& fieldNames, const QVariantList& values)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     if (fieldNames.size() != values.size())
         raise(err::InvalidArgument, kSource);
     addNew();
@@ -1958,35 +1146,45 @@ void Recordset::addNew(const QStringList& fieldNames, const QVariantList& values
             cancelUpdate();
         throw;
     }
+} catch (const Superseded&) {
 }
 
 void Recordset::update()
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     d.save();
+} catch (const Superseded&) {
 }
 
 void Recordset::update(const QStringList& fieldNames, const QVariantList& values)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     if (fieldNames.size() != values.size())
         raise(err::InvalidArgument, kSource);
     for (int i = 0; i < fieldNames.size(); ++i)
         setValue(fieldNames[i], values[i]);
     update();
+} catch (const Superseded&) {
 }
 
 void Recordset::cancelUpdate()
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (d.edit == adEditInProgress) {
         if (!d.willChangeRecord(adRsnUndoUpdate))
             raise(err::Cancelled, kSource);
+        if (d.edit != adEditInProgress)
+            return; // a handler saved or discarded the edit itself
         d.edit = adEditNone;
         d.resetEdit();
         d.recordChangeComplete(adRsnUndoUpdate);
     } else if (d.edit == adEditAdd) {
         if (!d.willChangeRecord(adRsnUndoAddNew))
             raise(err::Cancelled, kSource);
+        if (d.edit != adEditAdd)
+            return; // a handler saved or discarded the new row itself
         d.edit = adEditNone;
         d.resetEdit();
         const int back = d.prevPhys >= 0 && d.store->isLive(d.prevPhys) ? d.posOf(d.prevPhys) : -1;
@@ -1997,6 +1195,7 @@ void Recordset::cancelUpdate()
         d.recordChangeComplete(adRsnUndoAddNew);
         d.moveComplete(adRsnMove);
     }
+} catch (const Superseded&) {
 }
 
 void Recordset::updateBatch()
@@ -2005,7 +1204,8 @@ void Recordset::updateBatch()
 }
 
 void Recordset::deleteRecord(AffectEnum affect)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (affect != adAffectCurrent)
         raise(err::FeatureNotAvailable, kSource,
@@ -2017,29 +1217,31 @@ void Recordset::deleteRecord(AffectEnum affect)
                   "Ein neuer, noch nicht gespeicherter Datensatz kann nicht gelöscht werden; verwerfen "
                   "Sie ihn mit CancelUpdate."));
     d.requireRow();
+    const int row = d.view.curPhys;
     if (!d.willChangeRecord(adRsnDelete))
         raise(err::Cancelled, kSource);
+    d.requireSameRow(row, d.edit); // (an edit of the row that a handler began goes with the row)
     try {
         if (d.connected())
-            d.writeDelete();
+            d.writer.remove(d.view.curPhys);
     } catch (const com::ComError& e) {
-        const Error er{e.number(), e.source(), e.description()};
-        d.recordChangeComplete(adRsnDelete, &er);
+        d.recordChangeFailed(adRsnDelete, Error{e.number(), e.source(), e.description()});
         throw;
     }
     d.edit = adEditNone;
     d.resetEdit();
-    d.store->markDeleted(d.curPhys);
-    d.removeFromView(d.pos);
-    d.markSynced();
-    d.onDeleted = true;
+    d.store->markDeleted(d.view.curPhys);
+    d.view.removeAt(d.view.pos);
+    d.view.markSynced();
+    d.view.onDeleted = true;
     d.recordChangeComplete(adRsnDelete);
+} catch (const Superseded&) {
 }
 
 EditModeEnum Recordset::editMode() const
 {
     const RecordsetImpl& d = live(m_impl);
-    return d.onDeleted ? adEditDelete : d.edit;
+    return d.view.onDeleted ? adEditDelete : d.edit;
 }
 
 int Recordset::status() const
@@ -2047,16 +1249,18 @@ int Recordset::status() const
     const RecordsetImpl& d = live(m_impl);
     if (d.edit == adEditAdd)
         return adRecNew;
-    if (d.onDeleted)
+    if (d.view.onDeleted)
         return adRecDeleted;
-    if (d.pos < 0 || d.pos >= d.count())
+    if (d.view.pos < 0 || d.view.pos >= d.count())
         return adRecOK;
-    return d.store->isDbDeleted(d.curPhys) ? adRecDBDeleted : adRecOK;
+    return d.store->isDbDeleted(d.view.curPhys) ? adRecDBDeleted : adRecOK;
 }
 
 void Recordset::requery()
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     live(m_impl).requery();
+} catch (const Superseded&) {
 }
 
 void Recordset::resync(AffectEnum affect, ResyncEnum)
@@ -2068,9 +1272,9 @@ void Recordset::resync(AffectEnum affect, ResyncEnum)
         d.requireRow();
         if (!d.connected())
             raise(err::InvalidConnection, kSource);
-        d.refreshRow(d.curPhys, true);
+        d.writer.refresh(d.view.curPhys, true);
     } else {
-        d.resyncAll();
+        d.writer.refreshAll(d.statement, d.command ? d.command->boundValues() : d.values);
     }
 }
 
@@ -2087,12 +1291,14 @@ RecordsetPtr Recordset::clone(LockTypeEnum lockType)
     e.originConn = d.originConn;
     e.lock = lockType == adLockUnspecified ? d.lock : lockType;
     e.store = d.store;
-    e.updateCriteria = d.updateCriteria;
-    e.uniqueTable = d.uniqueTable;
+    e.forms = d.forms;
+    e.writer.updateCriteria = d.writer.updateCriteria;
+    e.writer.uniqueTable = d.writer.uniqueTable;
     e.isOpen = true;
     e.buildNames();
-    e.identity = true;
-    e.markSynced();
+    e.attachWriter();
+    e.view.attach(e.store.get());
+    e.view.markSynced();
     e.setPos(0);
     if (e.conn)
         e.conn->impl().registerRecordset(c);
@@ -2121,9 +1327,9 @@ QVariant Recordset::dynamicProperty(const QString& name) const
 {
     const RecordsetImpl& d = *m_impl;
     if (name.compare(QLatin1String("Update Criteria"), Qt::CaseInsensitive) == 0)
-        return QVariant(d.updateCriteria);
+        return QVariant(d.writer.updateCriteria);
     if (name.compare(QLatin1String("Unique Table"), Qt::CaseInsensitive) == 0)
-        return QVariant(d.uniqueTable);
+        return QVariant(d.writer.uniqueTable);
     auto it = d.otherProperties.constFind(name.toCaseFolded());
     if (it != d.otherProperties.constEnd())
         return it.value();
@@ -2142,13 +1348,14 @@ void Recordset::setDynamicProperty(const QString& name, const QVariant& value)
         const int v = value.toInt(&ok);
         if (!ok || v < adCriteriaKey || v > adCriteriaTimeStamp)
             raise(err::InvalidArgument, kSource);
-        d.updateCriteria = v == adCriteriaTimeStamp ? adCriteriaKey : v;
+        d.writer.updateCriteria = v == adCriteriaTimeStamp ? adCriteriaKey : v;
         return;
     }
     if (name.compare(QLatin1String("Unique Table"), Qt::CaseInsensitive) == 0) {
-        d.uniqueTable = value.toString().trimmed();
-        if (d.uniqueTable.startsWith(QLatin1Char('[')) && d.uniqueTable.endsWith(QLatin1Char(']')))
-            d.uniqueTable = d.uniqueTable.mid(1, d.uniqueTable.size() - 2);
+        QString& uniqueTable = d.writer.uniqueTable;
+        uniqueTable = value.toString().trimmed();
+        if (uniqueTable.startsWith(QLatin1Char('[')) && uniqueTable.endsWith(QLatin1Char(']')))
+            uniqueTable = uniqueTable.mid(1, uniqueTable.size() - 2);
         return;
     }
     static const char* known[] = {"Unique Schema", "Unique Catalog", "Resync Command", "Update Resync"};
@@ -2273,9 +1480,9 @@ QVariant Field::originalValue() const
     d.sync();
     if (d.edit == adEditAdd)
         return QVariant();
-    if (!d.onDeleted && (d.pos < 0 || d.pos >= d.count()))
+    if (!d.view.onDeleted && (d.view.pos < 0 || d.view.pos >= d.count()))
         raise(err::NoCurrentRecord, kFieldSource);
-    return d.store->value(d.curPhys, m_index);
+    return d.store->value(d.view.curPhys, m_index);
 }
 
 QVariant Field::underlyingValue() const

@@ -51,7 +51,15 @@
 // subscriber that sets the status to adStatusUnwantedEvent is not called again for that event and
 // reason; one that sets adStatusCancel in a Will... event cancels the operation, which then fails
 // with err::Cancelled. Subscribers may unsubscribe, be destroyed or move the recordset from a
-// handler; the subscription of a context object ends when the object is destroyed.
+// handler; the subscription of a context object ends when the object is destroyed. A handler may
+// also drop the last reference to the recordset (it lives until the operation is over), and close it
+// or Requery it from a Complete event: the operation then ends there without error. While a
+// Will... event is raised, Close, Open and Requery are refused with err::IllegalOperation (closing
+// the connection still closes the recordset, and the operation ends there); a field set begins the
+// edit before its Will... events, so fields a handler sets join the edit, and a handler that moves
+// off the row makes the set (and a save or delete of that row) fail with err::IllegalOperation.
+// Close with a pending edit is refused with err::IllegalOperation (CancelUpdate discards it);
+// closing the connection discards the pending edits of its recordsets.
 
 #include "ado/AdoEnums.h"
 #include "ado/Command.h"

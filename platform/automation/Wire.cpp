@@ -1,5 +1,7 @@
 #include "Wire.h"
 
+#include "basic/Basic.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDBusMetaType>
@@ -53,9 +55,17 @@ QVariant fromSpecial(const SpecialValue& s, const QString& source)
         if (d.isValid())
             return d;
     } else if (s.kind == kDateTime) {
-        const QDateTime dt = QDateTime::fromString(s.text, Qt::ISODateWithMs);
+        // A wall-clock value: a text without a zone is read as such (never as a local time, which
+        // the hour that daylight saving time skips would make invalid); one with a zone keeps the
+        // clock reading it shows.
+        const int t = int(s.text.indexOf(QLatin1Char('T')));
+        const bool zoned =
+            s.text.endsWith(QLatin1Char('Z')) ||
+            (t >= 0 && (s.text.indexOf(QLatin1Char('+'), t) > 0 || s.text.indexOf(QLatin1Char('-'), t) > 0));
+        const QDateTime dt =
+            QDateTime::fromString(zoned ? s.text : s.text + QLatin1Char('Z'), Qt::ISODateWithMs);
         if (dt.isValid())
-            return dt;
+            return basic::wallClock(dt);
     } else if (s.kind == kTime) {
         const QTime t = QTime::fromString(s.text, Qt::ISODateWithMs);
         if (t.isValid())
@@ -150,8 +160,12 @@ QVariant encode(const QVariant& value, const ObjectCodec& objects, const QString
         return d.isValid() ? special(kDate, d.toString(Qt::ISODate)) : special(kNull, QString());
     }
     case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        return dt.isValid() ? special(kDateTime, dt.toString(Qt::ISODateWithMs)) : special(kNull, QString());
+        // Sent as its wall clock without a zone suffix, also for a local value in a daylight-saving
+        // gap (whose date and time are kept), so that no peer shifts it by a zone.
+        const QDateTime dt = basic::wallClock(value.toDateTime());
+        return dt.date().isValid()
+                   ? special(kDateTime, dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")))
+                   : special(kNull, QString());
     }
     case QMetaType::QTime: {
         const QTime t = value.toTime();

@@ -94,14 +94,24 @@ bool TextEquals(const QString& a, const QString& b);
 bool Like(const QString& text, const QString& pattern, bool textCompare = true);
 
 // ---- Dates -------------------------------------------------------------------------------------
+// Date-times are wall-clock values: every QDateTime made here is a Qt::UTC one and means
+// the date and time it shows. No time zone's rules apply to it, so each date and time of day exists
+// exactly once (also in the hour that a change to daylight saving time skips or repeats), and such
+// values compare, subtract and convert as their clocks read. The date and time of a value of
+// another kind (local time, an offset, a zone) are taken as its wall clock.
+QDateTime wallClock(const QDate& date, const QTime& time = QTime(0, 0));
+// The date() and time() of any QDateTime as a wall-clock value; an invalid one when it has no date.
+QDateTime wallClock(const QDateTime& dateTime);
+// The local clock now (the date and time of QDateTime::currentDateTime(), with milliseconds) as a
+// wall-clock value, to compare with the dates read and computed.
+QDateTime Now();
+
 // IsDate/CDate accept the German forms "31.12.2024", "31.12.24", "31.12.2024 13:45[:10]",
 // ISO "2024-12-31[ 13:45:10]", times "13:45[:10]", and QDate/QDateTime values. Two-digit years:
 // 00..29 are 20xx, 30..99 are 19xx. Invalid calendar dates ("31.02.2024") are no dates.
 bool IsDate(const QVariant& v);
 QDateTime CDate(const QVariant& v); // throws ComError 13 when no date, 94 for Null
 std::optional<QDateTime> ParseDate(const QString& text);
-// Dates made here are local-time QDateTimes; every function reads a date through its date() and
-// time() (the wall clock), never as an instant, so compare dates as DateToDouble values.
 // VB's time origin: 30.12.1899; dates as doubles (days since then, time as fraction; before the
 // origin the fraction still counts forward: -1.25 is 29.12.1899 06:00). DoubleToDate throws
 // ComError 6 outside 01.01.100 .. 31.12.9999.

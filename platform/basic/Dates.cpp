@@ -127,7 +127,7 @@ std::optional<QDateTime> parseIso(const QString& t)
     const QDate date(y, m, d);
     if (!date.isValid() || y < 100)
         return std::nullopt;
-    return QDateTime(date, time);
+    return wallClock(date, time);
 }
 
 std::optional<QDateTime> parseGerman(const QString& t)
@@ -153,7 +153,7 @@ std::optional<QDateTime> parseGerman(const QString& t)
     const QDate date(y, m, d);
     if (!date.isValid())
         return std::nullopt;
-    return QDateTime(date, time);
+    return wallClock(date, time);
 }
 
 QString two(int v)
@@ -162,6 +162,25 @@ QString two(int v)
 }
 
 } // namespace
+
+QDateTime wallClock(const QDate& date, const QTime& time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QDateTime wallClock(const QDateTime& dateTime)
+{
+    if (dateTime.timeSpec() == Qt::UTC)
+        return dateTime;
+    // also a local time that the zone's rules make invalid (in the skipped hour) keeps its date and time
+    return dateTime.date().isValid() ? wallClock(dateTime.date(), dateTime.time()) : QDateTime();
+}
+
+QDateTime Now()
+{
+    const QDateTime local = QDateTime::currentDateTime();
+    return wallClock(local.date(), local.time());
+}
 
 std::optional<QDateTime> ParseDate(const QString& text)
 {
@@ -175,7 +194,7 @@ std::optional<QDateTime> ParseDate(const QString& text)
     Scanner sc(t);
     QTime time;
     if (parseTime(sc, false, time) && sc.atEnd())
-        return QDateTime(origin(), time);
+        return wallClock(origin(), time);
     return std::nullopt;
 }
 
@@ -185,7 +204,7 @@ bool IsDate(const QVariant& v)
         return false;
     switch (v.typeId()) {
     case QMetaType::QDateTime:
-        return v.toDateTime().isValid();
+        return wallClock(v.toDateTime()).isValid();
     case QMetaType::QDate:
         return v.toDate().isValid();
     case QMetaType::QTime:
@@ -203,7 +222,7 @@ QDateTime CDate(const QVariant& v)
         raise(com::vberr::InvalidUseOfNull);
     switch (v.typeId()) {
     case QMetaType::QDateTime: {
-        const QDateTime d = v.toDateTime();
+        const QDateTime d = wallClock(v.toDateTime());
         if (!d.isValid())
             raise(com::vberr::TypeMismatch);
         return d;
@@ -212,13 +231,13 @@ QDateTime CDate(const QVariant& v)
         const QDate d = v.toDate();
         if (!d.isValid())
             raise(com::vberr::TypeMismatch);
-        return QDateTime(d, QTime(0, 0));
+        return wallClock(d);
     }
     case QMetaType::QTime: {
         const QTime t = v.toTime();
         if (!t.isValid())
             raise(com::vberr::TypeMismatch);
-        return QDateTime(origin(), t);
+        return wallClock(origin(), t);
     }
     case QMetaType::QString:
         if (auto d = ParseDate(v.toString()))
@@ -234,7 +253,8 @@ QDateTime CDate(const QVariant& v)
 
 double DateToDouble(const QDateTime& d)
 {
-    if (!d.isValid())
+    // read through the wall clock: valid whenever it has a date, also a local time
+    if (!d.date().isValid())
         raise(com::vberr::TypeMismatch);
     const double days = double(origin().daysTo(d.date()));
     const double fraction = double(d.time().msecsSinceStartOfDay()) / double(kMsecsPerDay);
@@ -252,7 +272,7 @@ QDateTime DoubleToDate(double d)
         msecs -= kMsecsPerDay;
         days += d < 0 ? -1 : 1;
     }
-    return QDateTime(origin().addDays(days), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+    return wallClock(origin().addDays(days), QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
 namespace detail {

@@ -154,18 +154,28 @@ void keepOnScreen(QWidget* window)
     QScreen* s = screenOf(window);
     if (!s)
         return;
-    const QRect screen = s->geometry();
-    const QRect frame = frameOf(window);
+    const QRect area = s->availableGeometry();
+    QRect frame = frameOf(window);
+    if (frame.width() > area.width() || frame.height() > area.height()) {
+        // Larger than the area: as large as the area, as far as the window's minimum size allows.
+        const QSize extra = frameExtra(window);
+        const QSize client(std::min(window->width(), std::max(0, area.width() - extra.width())),
+                           std::min(window->height(), std::max(0, area.height() - extra.height())));
+        window->resize(client.expandedTo(window->minimumSize()));
+        frame = frameOf(window);
+    }
     int left = frame.x();
     int top = frame.y();
-    if (left < screen.x())
-        left = screen.x();
-    if (top < screen.y())
-        top = screen.y();
-    if (left + frame.width() > screen.x() + screen.width())
-        left = screen.x() + screen.width() - frame.width();
-    if (top + frame.height() > screen.y() + screen.height())
-        top = screen.y() + screen.height() - frame.height();
+    if (left + frame.width() > area.x() + area.width())
+        left = area.x() + area.width() - frame.width();
+    if (top + frame.height() > area.y() + area.height())
+        top = area.y() + area.height() - frame.height();
+    // The left and top edges last: a window that cannot be made small enough keeps its title bar
+    // on the screen.
+    if (left < area.x())
+        left = area.x();
+    if (top < area.y())
+        top = area.y();
     if (left != frame.x() || top != frame.y())
         moveFrameTo(window, left, top);
 }

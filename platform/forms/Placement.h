@@ -48,11 +48,12 @@ void setHeightTwips(QWidget* window, int twips);
 QScreen* screenOf(const QWidget* window);
 QRect screenTwips(const QWidget* window);
 
-// Keeps a window within its screen, in this order: a left edge left of the screen moves to the
-// screen's left edge; the same for the top; a right edge beyond the screen moves the window so
-// that its right edge lies on the screen's; the same for the bottom. A window larger than the
-// screen therefore ends with its right or bottom edge on the screen's edge and its left or top
-// edge before the screen's.
+// Keeps a window fully within the available area of its screen (without the panels of the
+// desktop): a window larger than the area is made as large as the area (not below its minimum
+// size); then a right or bottom edge beyond the area moves the window back so that the edge lies
+// on the area's, and a left or top edge before the area moves onto the area's edge. A window
+// whose minimum size is larger than the area therefore keeps its left and top edges on the
+// screen.
 void keepOnScreen(QWidget* window);
 
 // For a restored placement: a window whose frame meets no screen's geometry is moved to the top

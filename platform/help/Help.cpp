@@ -3,6 +3,7 @@
 #include "HelpWindow.h"
 
 #include "forms/MsgBox.h"
+#include "forms/Placement.h"
 
 #include <QTextBrowser>
 
@@ -64,11 +65,15 @@ Obtained obtain(const QString& helpFile, QWidget* caller)
             frame.moveCenter(caller->window()->frameGeometry().center());
             window->move(frame.topLeft());
         }
+        // Centred over a small or nearby caller the window could reach past the screen's edges.
+        forms::keepOnScreen(window);
         windows().insert(keyOf(helpFile), window);
         result.window = window;
         obtained.isNew = true;
     }
     result.window->show();
+    if (obtained.isNew)
+        forms::keepOnScreen(result.window); // again with the window frame, known once shown
     result.window->raise();
     result.window->activateWindow();
     return obtained;

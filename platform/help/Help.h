@@ -3,6 +3,8 @@
 // window per help file that is reused and brought to the front. This is what the help access of
 // the program and of its components calls.
 //
+// A new window opens centred over the caller's window and fully on the screen it is on.
+//
 // A help file that cannot be loaded opens no window: its German message (e.g. "Die Hilfedatei '…'
 // wurde nicht gefunden.") is shown through the message-box service (title "Fehler", exclamation
 // icon, OK) and is also in the result, so that the caller does not show it again.

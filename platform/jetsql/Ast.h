@@ -32,6 +32,11 @@ enum class ExprKind {
 };
 
 struct Expr {
+    Expr() = default;
+    Expr(const Expr&) = delete;
+    Expr& operator=(const Expr&) = delete;
+    ~Expr();
+
     ExprKind kind = ExprKind::Null;
     int pos = 0;
     QString text;
@@ -120,5 +125,21 @@ struct Statement {
     int deleteTargetPos = 0;
     ColumnDef column; // AlterAdd, AlterDrop
 };
+
+// A long chain (a OR b OR c ...) is a tree as deep as the chain is long: its nodes are released
+// one by one from a list, never by a recursion as deep as the tree.
+inline Expr::~Expr()
+{
+    std::vector<ExprPtr> pending = std::move(args);
+    while (!pending.empty()) {
+        ExprPtr e = std::move(pending.back());
+        pending.pop_back();
+        if (!e)
+            continue;
+        for (ExprPtr& a : e->args)
+            pending.push_back(std::move(a));
+        e->args.clear();
+    }
+}
 
 } // namespace jetsql::ast

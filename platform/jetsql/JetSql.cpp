@@ -6,9 +6,11 @@
 #include "Parser.h"
 #include "Translator.h"
 
+#include "basic/Basic.h"
+
 #include <QRegularExpression>
 
-#include <sqlite3.h>
+#include "SqliteApi.h"
 
 namespace jetsql {
 
@@ -295,7 +297,10 @@ void SchemaNames::addColumn(const QString& table, const QString& name, const QSt
     addColumn(name);
     Table& t = m_tableInfo[foldName(table)];
     t.columnsKnown = true;
-    t.columns.insert(foldName(name), Column{name, columnTypeOf(declaredType)});
+    const QString key = foldName(name);
+    if (!t.columns.contains(key))
+        t.columnOrder << name;
+    t.columns.insert(key, Column{name, columnTypeOf(declaredType)});
 }
 
 void SchemaNames::addFunction(const QString& name)
@@ -390,7 +395,7 @@ std::optional<QDateTime> textToDateTime(QStringView text)
     if (!date.isValid())
         return std::nullopt;
     if (n == 10)
-        return QDateTime(date, QTime(0, 0));
+        return basic::wallClock(date);
     int h, mi, s = 0, ms = 0;
     if ((text[10] != QLatin1Char(' ') && text[10] != QLatin1Char('T')) || !digits(11, 2, h) || n < 16 ||
         text[13] != QLatin1Char(':') || !digits(14, 2, mi))
@@ -419,7 +424,7 @@ std::optional<QDateTime> textToDateTime(QStringView text)
     const QTime time(h, mi, s, ms);
     if (!time.isValid())
         return std::nullopt;
-    return QDateTime(date, time);
+    return basic::wallClock(date, time);
 }
 
 int compareText(QStringView a, QStringView b)

@@ -20,9 +20,11 @@
 //    ones declared by a PARAMETERS preamble first, in declaration order); one name is one parameter.
 //    A qualified name (t.c) is never a parameter.
 //  - `&` joins texts, Null counting as empty (Null & Null is Null); numbers are written as CStr
-//    writes them and dates as CStr writes dates. `+` adds when both operands are numbers and joins
-//    when one of them is text; it gives Null when one operand is Null. Where the types are not known
-//    from literals and declared column types, jet_plus decides at run time by the storage class.
+//    writes them and dates as CStr writes dates. `+` adds two numbers and joins two texts; a number
+//    and a text add when the text reads as a number in the regional form ("1,5"), otherwise they
+//    are the type mismatch 13; it gives Null when one operand is Null. Where the types are not
+//    known from literals and declared column types, jet_plus decides at run time by the storage
+//    class.
 //  - `/` always divides as floating point, `\` and Mod round their operands to whole numbers first
 //    (half to even) as VB does; division by zero is an error.
 //  - Comparisons of texts are without regard to case: a column brings its own collation (UNOCASE by
@@ -30,6 +32,8 @@
 //    and an ORDER BY or GROUP BY term that is no column get COLLATE UNOCASE.
 //  - Dates compare as their storage texts, which order as the dates do.
 //  - True is -1; a comparison used as a value gives -1 or 0; Not, And, Or on numbers are bitwise.
+//    With Null they are three-valued as in Jet: False And Null is False, True Or Null is True,
+//    Not Null is Null (on numbers: 0 And Null is 0, -1 Or Null is -1, otherwise Null).
 //  - LIKE patterns keep Jet's form; the registered like() reads '*' and '%' as any text, '?' and '_'
 //    as one character, '#' as one digit, [a-z] and [!a-z] as character lists, and compares without
 //    regard to case. [*], [?], [#], [%], [_] and [[] match the character itself.
@@ -39,22 +43,41 @@
 //    30.12.1899.
 //  - DISTINCTROW is dropped where it cannot change the rows (one table, GROUP BY or aggregates) and
 //    read as DISTINCT otherwise. TOP n gives at most n rows (no ties); TOP n PERCENT is refused.
+//  - INSERT and UPDATE convert a value of another type on assignment as Jet does: given to a
+//    DATETIME column it becomes a date as CDate reads it (German forms, ISO, a date number), given to
+//    a BOOLEAN column -1 or 0 (a number, "Wahr"/"True"/"Ja", "Falsch"/"False"/"Nein", a number
+//    text); what does not convert is the error "<column>: Typen unverträglich (13)". The columns'
+//    types are those of the schema names; INSERT ... SELECT passes its rows through a common table
+//    expression for that.
 //  - UPDATE and DELETE over joins are rewritten on the target table's rowid (DELETE over joins must
 //    name its table: DELETE t.* FROM ...). SELECT ... INTO t is CREATE TABLE t AS SELECT (the new
 //    columns get SQLite's affinity types, without UNOCASE).
 //  - Result columns are named as Jet names them: a plain column by its declared name, two plain
 //    columns of one name as "Table.Column", an expression without alias Expr1000, Expr1001, ...
-//    Plain columns stay plain, so sqlite3_column_decltype tells their declared type; an
-//    expression's value comes with its storage class only (a date as its storage text).
+//    Out of a parenthesised join (which SQLite would name "ID:1") plain columns get their names as
+//    aliases and '*' is written as the list of the columns, each with its Jet name ("T.ID" where
+//    two have one name). Plain columns stay plain (an alias keeps them so), so
+//    sqlite3_column_decltype tells their declared type; an expression's value comes with its
+//    storage class only (a date as its storage text).
 //  - Text functions give Null for Null; conversions of Null (CStr, CLng, CInt, CDbl, CDate, Val,
 //    Chr, Asc) are the error 94 "Unzulässige Verwendung von Null", as in VB; errors of the value
 //    semantics come back as SQL errors "<function>: <description> (<number>)". Nz(x) without a
-//    replacement gives 0 for a number column and "" otherwise. InStr compares without regard to
-//    case unless its fourth argument is 0. Booleans in expressions are the numbers -1 and 0.
+//    replacement gives 0 for a number column and "" otherwise. InStr, InStrRev, StrComp and
+//    Replace compare without regard to case unless their compare argument is 0. Booleans in
+//    expressions are the numbers -1 and 0. Hex and Oct write a Long (negative ones in two's
+//    complement), Str a number with '.' and a leading blank when it is not negative, Log is the
+//    natural logarithm. A function that would build a text longer than SQLite takes on the
+//    connection (Space, String, Replace, &) refuses with SQLITE_TOOBIG before building it.
 //  - ALTER TABLE ... ADD [COLUMN]: Jet types as declaredTypeOf maps them; TEXT without a size is a
 //    memo, INT, INTEGER and LONG are 32-bit INTEGER; YESNO/BIT columns get DEFAULT 0 (existing rows
 //    read False, as in Jet); a COUNTER column cannot be added.
-//  - An unknown function is an error unless SQLite knows it (then it is passed on unchanged).
+//  - The functions are VB's (Mid, Left, ..., IIf, Nz, Format, the C... conversions, the date
+//    functions) and the aggregates Count, Sum, Avg, Min, Max, First, Last. Any other name is a
+//    translation error, also where SQLite has a function of that name (hex(), log(), lower(), ...).
+//  - Parentheses, function calls, subqueries, parenthesised joins and unary operators nest at most
+//    1000 levels deep (SQLite's own limit of an expression's depth); deeper is a translation error.
+//    A chain of one operator (thousands of terms "ID = 1 OR ID = 2 ...", of '+' or '&') has no
+//    such limit: it is written in flat groups, or summed by one function, so SQLite takes it.
 //  - registerFunctions turns off SQLite's reading of an unknown "name" as a text literal (DQS for
 //    DML), so that a misspelt name fails instead of yielding its own text.
 
@@ -89,6 +112,7 @@ public:
         QString name; // as declared
         bool columnsKnown = false;
         QHash<QString, Column> columns; // key: case-folded name
+        QStringList columnOrder;        // the names in declared order
     };
 
     // Reads the tables and views of the database and their columns (sqlite_schema and

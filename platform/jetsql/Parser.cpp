@@ -2,6 +2,8 @@
 
 #include "JetSql.h"
 
+#include "basic/Basic.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <QTime>
@@ -21,6 +23,15 @@ const char* const kReserved[] = {
 } // namespace
 
 Parser::Parser(const QString& statement) : m_statement(statement), m_tokens(Lexer::tokenize(statement)) {}
+
+Parser::Nesting::Nesting(Parser& parser) : m_parser(parser)
+{
+    if (++m_parser.m_depth > kMaxNesting) {
+        --m_parser.m_depth;
+        m_parser.failHere(
+            QStringLiteral("the statement is nested too deeply (more than %1 levels)").arg(kMaxNesting));
+    }
+}
 
 const Token& Parser::peek(int ahead) const
 {
@@ -168,6 +179,7 @@ void Parser::parseParameters(Statement& st)
 
 std::unique_ptr<Select> Parser::parseSelect()
 {
+    const Nesting nesting(*this);
     auto sel = std::make_unique<Select>();
     // A parenthesised first SELECT of a UNION: "(SELECT ...) UNION (SELECT ...)".
     auto parseCoreMaybeParen = [&]() {
@@ -259,6 +271,7 @@ SelectCore Parser::parseSelectCore()
 
 SourcePtr Parser::parseSource()
 {
+    const Nesting nesting(*this);
     SourcePtr left = parseSourcePrimary();
     for (;;) {
         const Token& t = peek();
@@ -482,6 +495,7 @@ ExprPtr Parser::makeBinary(const QString& op, ExprPtr a, ExprPtr b, int pos)
 
 ExprPtr Parser::parseExpr()
 {
+    const Nesting nesting(*this);
     return parseImp();
 }
 
@@ -507,6 +521,7 @@ FQ_BINARY_LEVEL(parseMod, parseIntDiv, "MOD")
 ExprPtr Parser::parseNot()
 {
     if (peek().isWord("NOT")) {
+        const Nesting nesting(*this);
         auto e = std::make_unique<Expr>();
         e->kind = ExprKind::Unary;
         e->pos = next().pos;
@@ -636,6 +651,7 @@ ExprPtr Parser::parseMul()
 ExprPtr Parser::parseUnary()
 {
     if (peek().isSymbol("-") || peek().isSymbol("+")) {
+        const Nesting nesting(*this);
         const Token& t = next();
         auto e = std::make_unique<Expr>();
         e->kind = ExprKind::Unary;
@@ -874,7 +890,7 @@ QString parseDateLiteral(const QString& literal)
         return {};
     if (!timeText.isEmpty() && !parseTimePart(timeText, time))
         return {};
-    return dateTimeToText(QDateTime(date, time));
+    return dateTimeToText(basic::wallClock(date, time));
 }
 
 } // namespace jetsql

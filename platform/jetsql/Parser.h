@@ -57,10 +57,29 @@ private:
     ast::ExprPtr parsePrimary();
     ast::ExprPtr makeBinary(const QString& op, ast::ExprPtr a, ast::ExprPtr b, int pos);
 
+    // Counts one level of nesting (a parenthesis, a function's arguments, a subquery, a unary
+    // operator) while it lives; beyond kMaxNesting levels the statement is refused, so that a
+    // statement never exhausts the stack.
+    class Nesting {
+    public:
+        explicit Nesting(Parser& parser);
+        ~Nesting() { --m_parser.m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& m_parser;
+    };
+
     QString m_statement;
     std::vector<Token> m_tokens;
     size_t m_i = 0;
+    int m_depth = 0;
 };
+
+// The deepest nesting of parentheses, function calls, subqueries and unary operators a statement
+// may have (SQLite's own limit of an expression's depth).
+constexpr int kMaxNesting = 1000;
 
 // The storage text of a Jet date literal (the text between '#'), or empty when it is no date.
 QString parseDateLiteral(const QString& text);

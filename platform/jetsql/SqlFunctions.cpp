@@ -11,9 +11,10 @@
 #include <QDate>
 #include <QVariant>
 
-#include <sqlite3.h>
+#include "SqliteApi.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -59,7 +60,19 @@ bool isNumber(sqlite3_value* v)
 void resultText(sqlite3_context* ctx, const QString& s)
 {
     const QByteArray utf8 = s.toUtf8();
-    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    sqlite3_result_text64(ctx, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// Thrown by a function whose text would be longer than SQLite takes on the connection
+// (SQLITE_LIMIT_LENGTH), before the text is built.
+struct TooLong {};
+
+// Refuses a text of at least `characters` characters (each one byte or more) that SQLite would
+// refuse anyway.
+void requireLength(sqlite3_context* ctx, qint64 characters)
+{
+    if (characters > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1))
+        throw TooLong{};
 }
 
 void resultDate(sqlite3_context* ctx, const QDateTime& d)
@@ -103,6 +116,10 @@ template <class F> void guarded(sqlite3_context* ctx, const char* name, F&& body
 {
     try {
         body();
+    } catch (const TooLong&) {
+        const QByteArray msg = QByteArray(name) + ": " + sqlite3_errstr(SQLITE_TOOBIG);
+        sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
+        sqlite3_result_error_code(ctx, SQLITE_TOOBIG);
     } catch (const com::ComError& e) {
         const QByteArray msg = (QLatin1String(name) + QStringLiteral(": ") + e.description() +
                                 QStringLiteral(" (%1)").arg(e.number()))
@@ -156,16 +173,27 @@ double numberOf(sqlite3_value* v)
     return basic::CDbl(toVariant(v));
 }
 
-// VB rounds the operands of \ and Mod to whole numbers (half to even).
-qint64 wholeOf(sqlite3_value* v)
+// VB rounds the operands of \, Mod, And and Or to whole numbers (half to even).
+qint64 wholeOf(double x)
 {
-    if (sqlite3_value_type(v) == SQLITE_INTEGER)
-        return sqlite3_value_int64(v);
-    const double x = numberOf(v);
     const double r = std::nearbyint(x); // the default rounding mode is half to even
     if (!std::isfinite(r) || std::fabs(r) > 9.2e18)
         vbError(com::vberr::Overflow);
     return qint64(r);
+}
+
+qint64 wholeOf(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return sqlite3_value_int64(v);
+    return wholeOf(numberOf(v));
+}
+
+qint64 wholeOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::LongLong)
+        return v.toLongLong();
+    return wholeOf(v.typeId() == QMetaType::Double ? v.toDouble() : basic::CDbl(v));
 }
 
 int intArg(sqlite3_value* v)
@@ -185,6 +213,7 @@ void fnAmp(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                 continue;
             allNull = false;
             out += joinText(argv[i]);
+            requireLength(ctx, out.size());
         }
         if (allNull)
             sqlite3_result_null(ctx);
@@ -217,6 +246,70 @@ int flagsOf(int argc, sqlite3_value** argv)
     return argc > 2 ? sqlite3_value_int(argv[2]) : 0;
 }
 
+// The text a value gives when '+' joins it: numbers as CStr writes them.
+QString joinTextOf(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+        return basic::CStr(v);
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+bool isNumberVariant(const QVariant& v)
+{
+    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;
+}
+
+// a + b where neither is a date: Null when one is Null; numbers add; two texts are joined; a
+// number and a text add when the text reads as a number (in the regional form, "1,5"), otherwise
+// they are a type mismatch.
+QVariant plusOf(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return QVariant();
+    const bool numberA = isNumberVariant(a);
+    const bool numberB = isNumberVariant(b);
+    if (numberA && numberB) {
+        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong) {
+            qint64 r;
+            if (!__builtin_add_overflow(a.toLongLong(), b.toLongLong(), &r))
+                return QVariant(qlonglong(r));
+        }
+        return QVariant(a.toDouble() + b.toDouble());
+    }
+    if (!numberA && !numberB)
+        return QVariant(joinTextOf(a) + joinTextOf(b));
+    const QVariant& number = numberA ? a : b;
+    const QVariant& text = numberA ? b : a;
+    if (text.typeId() != QMetaType::QString || !basic::IsNumeric(text))
+        vbError(com::vberr::TypeMismatch);
+    return QVariant(number.toDouble() + basic::CDbl(text));
+}
+
+void resultVariant(sqlite3_context* ctx, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        sqlite3_result_null(ctx);
+        break;
+    case QMetaType::LongLong:
+        sqlite3_result_int64(ctx, v.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_result_double(ctx, v.toDouble());
+        break;
+    default:
+        resultText(ctx, joinTextOf(v));
+        break;
+    }
+}
+
 void fnPlus(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     guarded(ctx, "+", [&] {
@@ -242,20 +335,148 @@ void fnPlus(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             resultText(ctx, ta + tb);
             return;
         }
-        if (isNumber(a) && isNumber(b)) {
-            if (sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER) {
-                qint64 r;
-                if (!__builtin_add_overflow(sqlite3_value_int64(a), sqlite3_value_int64(b), &r)) {
-                    sqlite3_result_int64(ctx, r);
-                    return;
-                }
-            }
-            resultNumber(ctx, numberOf(a) + numberOf(b));
-            return;
-        }
-        // A text operand: the two are joined.
-        resultText(ctx, joinText(a) + joinText(b));
+        resultVariant(ctx, plusOf(toVariant(a), toVariant(b)));
     });
+}
+
+// ---- Long chains -------------------------------------------------------------------------------
+// A function that folds its arguments from left to right takes at most 127 of them; a longer chain
+// gets its operands in packs: jet_pack(x, y, ...) is a blob that holds the values in order (a pack
+// among them is taken apart), which the folding functions unpack in place.
+
+const char kPackMagic[] = "\x01fq-pack\x02";
+constexpr int kPackMagicSize = int(sizeof(kPackMagic) - 1);
+
+bool isPack(sqlite3_value* v)
+{
+    return sqlite3_value_type(v) == SQLITE_BLOB && sqlite3_value_bytes(v) >= kPackMagicSize &&
+           memcmp(sqlite3_value_blob(v), kPackMagic, kPackMagicSize) == 0;
+}
+
+void appendPacked(QByteArray& out, sqlite3_value* v)
+{
+    const int type = sqlite3_value_type(v);
+    out += char(type);
+    switch (type) {
+    case SQLITE_INTEGER: {
+        const qint64 x = sqlite3_value_int64(v);
+        out.append(reinterpret_cast<const char*>(&x), sizeof x);
+        break;
+    }
+    case SQLITE_FLOAT: {
+        const double x = sqlite3_value_double(v);
+        out.append(reinterpret_cast<const char*>(&x), sizeof x);
+        break;
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const void* p =
+            type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+        const qint32 n = sqlite3_value_bytes(v);
+        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+        out.append(static_cast<const char*>(p), n);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Calls f with each operand, packs taken apart, in order.
+template <class F> void forEachOperand(int argc, sqlite3_value** argv, F&& f)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (!isPack(argv[i])) {
+            f(toVariant(argv[i]));
+            continue;
+        }
+        const char* p = static_cast<const char*>(sqlite3_value_blob(argv[i])) + kPackMagicSize;
+        const char* end = p + (sqlite3_value_bytes(argv[i]) - kPackMagicSize);
+        while (p < end) {
+            const int type = *p++;
+            if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+                qint64 bits;
+                memcpy(&bits, p, sizeof bits);
+                p += sizeof bits;
+                double x;
+                memcpy(&x, &bits, sizeof x);
+                f(type == SQLITE_INTEGER ? QVariant(qlonglong(bits)) : QVariant(x));
+            } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+                qint32 n;
+                memcpy(&n, p, sizeof n);
+                p += sizeof n;
+                f(type == SQLITE_TEXT ? QVariant(QString::fromUtf8(p, n)) : QVariant(QByteArray(p, n)));
+                p += n;
+            } else {
+                f(QVariant());
+            }
+        }
+    }
+}
+
+void fnPack(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    QByteArray out(kPackMagic, kPackMagicSize);
+    for (int i = 0; i < argc; ++i) {
+        if (isPack(argv[i]))
+            out.append(static_cast<const char*>(sqlite3_value_blob(argv[i])) + kPackMagicSize,
+                       sqlite3_value_bytes(argv[i]) - kPackMagicSize);
+        else
+            appendPacked(out, argv[i]);
+    }
+    sqlite3_result_blob(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+// Folds the operands from left to right with op.
+template <class Op>
+void foldOperands(sqlite3_context* ctx, const char* name, int argc, sqlite3_value** argv, Op&& op)
+{
+    guarded(ctx, name, [&] {
+        QVariant acc;
+        bool first = true;
+        forEachOperand(argc, argv, [&](const QVariant& v) {
+            acc = first ? v : op(acc, v);
+            first = false;
+        });
+        resultVariant(ctx, acc);
+    });
+}
+
+// a + b + c ...: summed from left to right as '+' sums two (a long chain of '+').
+void fnPlusChain(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    foldOperands(ctx, "+", argc, argv, plusOf);
+}
+
+// And and Or of numbers are bitwise; with Null, as VB has them: False And Null is False and
+// True Or Null is True (every bit is known), otherwise Null.
+QVariant andOf(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() && !b.isValid())
+        return QVariant();
+    if (!a.isValid() || !b.isValid())
+        return wholeOf(a.isValid() ? a : b) == 0 ? QVariant(qlonglong(0)) : QVariant();
+    return QVariant(qlonglong(wholeOf(a) & wholeOf(b)));
+}
+
+QVariant orOf(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() && !b.isValid())
+        return QVariant();
+    if (!a.isValid() || !b.isValid())
+        return wholeOf(a.isValid() ? a : b) == -1 ? QVariant(qlonglong(-1)) : QVariant();
+    return QVariant(qlonglong(wholeOf(a) | wholeOf(b)));
+}
+
+// And and Or of numbers, from left to right.
+void fnAnd(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    foldOperands(ctx, "And", argc, argv, andOf);
+}
+
+void fnOr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    foldOperands(ctx, "Or", argc, argv, orOf);
 }
 
 void fnMinus(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -450,6 +671,57 @@ void fnCDate(sqlite3_context* ctx, int, sqlite3_value** argv)
     });
 }
 
+// A value assigned to a DATETIME column (second argument: the column's name, for the message):
+// Null stays Null, anything else becomes a date as CDate reads it, or is the type mismatch.
+void fnToDate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const QByteArray column = textOf(argv[1]).toUtf8();
+    guarded(ctx, column.constData(), [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
+            vbError(com::vberr::TypeMismatch);
+        resultDate(ctx, *dateOf(argv[0]));
+    });
+}
+
+// A value assigned to a BOOLEAN column: Null stays Null; a number is True (-1) unless it is 0; a
+// text "Wahr", "True", "Ja" or "Falsch", "False", "Nein" or a number text, as the data layer reads
+// texts for such a column; anything else is the type mismatch.
+void fnToBool(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const QByteArray column = textOf(argv[1]).toUtf8();
+    guarded(ctx, column.constData(), [&] {
+        sqlite3_value* v = argv[0];
+        if (isNull(v)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        if (isNumber(v)) {
+            sqlite3_result_int(ctx, numberOf(v) != 0 ? -1 : 0);
+            return;
+        }
+        if (sqlite3_value_type(v) != SQLITE_TEXT)
+            vbError(com::vberr::TypeMismatch);
+        const QString t = textOf(v).trimmed();
+        for (const char* yes : {"Wahr", "True", "Ja"})
+            if (t.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0) {
+                sqlite3_result_int(ctx, -1);
+                return;
+            }
+        for (const char* no : {"Falsch", "False", "Nein"})
+            if (t.compare(QLatin1String(no), Qt::CaseInsensitive) == 0) {
+                sqlite3_result_int(ctx, 0);
+                return;
+            }
+        if (!basic::IsNumeric(QVariant(t)))
+            vbError(com::vberr::TypeMismatch);
+        sqlite3_result_int(ctx, basic::CDbl(QVariant(t)) != 0 ? -1 : 0);
+    });
+}
+
 void fnVal(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, "Val", [&] {
@@ -604,8 +876,197 @@ void fnSpace(sqlite3_context* ctx, int, sqlite3_value** argv)
         const int n = intArg(argv[0]);
         if (n < 0)
             vbError(com::vberr::InvalidCall);
-        resultText(ctx, QString(n, QLatin1Char(' ')));
+        requireLength(ctx, n);
+        const QByteArray blanks(n, ' ');
+        sqlite3_result_text64(ctx, blanks.constData(), sqlite3_uint64(n), SQLITE_TRANSIENT, SQLITE_UTF8);
     });
+}
+
+// String(n, c): n times the first character of c, or of the character code c.
+void fnString(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "String", [&] {
+        if (isNull(argv[0]))
+            vbError(com::vberr::InvalidUseOfNull);
+        if (isNull(argv[1])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const int n = intArg(argv[0]);
+        if (n < 0)
+            vbError(com::vberr::InvalidCall);
+        QString c = isNumber(argv[1]) ? basic::Chr(intArg(argv[1])) : textOf(argv[1]);
+        if (c.isEmpty())
+            vbError(com::vberr::InvalidCall);
+        c.truncate(c.front().isHighSurrogate() && c.size() > 1 ? 2 : 1);
+        requireLength(ctx, qint64(n) * c.size());
+        resultText(ctx, c.repeated(n));
+    });
+}
+
+// The comparison of the text functions: without regard to case unless the argument is 0 (binary),
+// as InStr has it in the dialect.
+Qt::CaseSensitivity comparisonArg(int argc, sqlite3_value** argv, int index)
+{
+    if (argc <= index || isNull(argv[index]))
+        return Qt::CaseInsensitive;
+    const int compare = intArg(argv[index]);
+    if (compare < -1 || compare > 2)
+        vbError(com::vberr::InvalidCall);
+    return compare == 0 ? Qt::CaseSensitive : Qt::CaseInsensitive;
+}
+
+// Replace(text, find, with[, start[, count[, compare]]]): the text from start on, with count
+// occurrences of find (all for -1) replaced.
+void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, "Replace", [&] {
+        if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString text = joinText(argv[0]);
+        const QString find = joinText(argv[1]);
+        const QString with = joinText(argv[2]);
+        const int start = argc > 3 && !isNull(argv[3]) ? intArg(argv[3]) : 1;
+        const int count = argc > 4 && !isNull(argv[4]) ? intArg(argv[4]) : -1;
+        const Qt::CaseSensitivity cs = comparisonArg(argc, argv, 5);
+        if (start < 1 || count < -1)
+            vbError(com::vberr::InvalidCall);
+        if (start > text.size()) {
+            resultText(ctx, QString());
+            return;
+        }
+        QString out;
+        qsizetype at = start - 1;
+        int replaced = 0;
+        while (!find.isEmpty() && (count < 0 || replaced < count)) {
+            const qsizetype next = text.indexOf(find, at, cs);
+            if (next < 0)
+                break;
+            out += QStringView(text).mid(at, next - at);
+            out += with;
+            requireLength(ctx, out.size());
+            at = next + find.size();
+            ++replaced;
+        }
+        out += QStringView(text).mid(at);
+        requireLength(ctx, out.size());
+        resultText(ctx, out);
+    });
+}
+
+// StrComp(a, b[, compare]): -1, 0 or 1.
+void fnStrComp(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, "StrComp", [&] {
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString a = joinText(argv[0]);
+        const QString b = joinText(argv[1]);
+        const int c =
+            comparisonArg(argc, argv, 2) == Qt::CaseSensitive ? a.compare(b) : basic::TextCompare(a, b);
+        sqlite3_result_int(ctx, c < 0 ? -1 : (c > 0 ? 1 : 0));
+    });
+}
+
+// InStrRev(text, find[, start[, compare]]): the 1-based place of the last find that ends at or
+// before start (-1: the end), 0 when there is none.
+void fnInStrRev(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, "InStrRev", [&] {
+        if (argc > 2 && isNull(argv[2]))
+            vbError(com::vberr::InvalidUseOfNull);
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString text = joinText(argv[0]);
+        const QString find = joinText(argv[1]);
+        const int start = argc > 2 ? intArg(argv[2]) : -1;
+        const Qt::CaseSensitivity cs = comparisonArg(argc, argv, 3);
+        if (start == 0 || start < -1)
+            vbError(com::vberr::InvalidCall);
+        const qsizetype end = start == -1 ? text.size() : start;
+        if (end > text.size()) {
+            sqlite3_result_int(ctx, 0);
+            return;
+        }
+        if (find.isEmpty()) {
+            sqlite3_result_int64(ctx, end);
+            return;
+        }
+        const qsizetype at = QStringView(text).left(end).lastIndexOf(find, -1, cs);
+        sqlite3_result_int64(ctx, at < 0 ? 0 : at + 1);
+    });
+}
+
+// StrReverse(text): the characters in reverse order.
+void fnStrReverse(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "StrReverse", [&] {
+        if (isNull(argv[0]))
+            vbError(com::vberr::InvalidUseOfNull);
+        const QString text = joinText(argv[0]);
+        QString out;
+        out.reserve(text.size());
+        for (qsizetype i = text.size(); i > 0;) {
+            // a character beyond the BMP keeps its two halves in order
+            const qsizetype n =
+                i > 1 && text[i - 1].isLowSurrogate() && text[i - 2].isHighSurrogate() ? 2 : 1;
+            out += QStringView(text).mid(i - n, n);
+            i -= n;
+        }
+        resultText(ctx, out);
+    });
+}
+
+// Str(number): the number with '.' as its decimal point, a blank before it when not negative.
+void fnStr(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, "Str", [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        QString s;
+        bool negative;
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+            const qint64 x = sqlite3_value_int64(argv[0]);
+            s = QString::number(x);
+            negative = x < 0;
+        } else {
+            const double x = numberOf(argv[0]);
+            s = basic::CStr(QVariant(x));
+            s.replace(basic::regional().decimal, QLatin1Char('.'));
+            negative = x < 0;
+        }
+        resultText(ctx, negative ? s : QLatin1Char(' ') + s);
+    });
+}
+
+// Hex(n) and Oct(n): the whole number (a Long, negative ones in two's complement) in base 16 or 8.
+void radixText(sqlite3_context* ctx, const char* name, sqlite3_value* v, int base)
+{
+    guarded(ctx, name, [&] {
+        if (isNull(v)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        resultText(ctx, QString::number(quint32(basic::CLng(toVariant(v))), base).toUpper());
+    });
+}
+
+void fnHex(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    radixText(ctx, "Hex", argv[0], 16);
+}
+
+void fnOct(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    radixText(ctx, "Oct", argv[0], 8);
 }
 
 // ---- Numbers -----------------------------------------------------------------------------------
@@ -671,24 +1132,82 @@ void fnSqr(sqlite3_context* ctx, int, sqlite3_value** argv)
     });
 }
 
+void fnAbs(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Abs", argv[0], [&](double x, bool whole) {
+        if (!whole) {
+            sqlite3_result_double(ctx, std::fabs(x));
+            return;
+        }
+        const qint64 n = sqlite3_value_int64(argv[0]);
+        if (n == std::numeric_limits<qint64>::min())
+            vbError(com::vberr::Overflow);
+        sqlite3_result_int64(ctx, n < 0 ? -n : n);
+    });
+}
+
+// Log (natural), Exp and the angle functions (radians) of VB.
+void fnLog(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Log", argv[0], [&](double x, bool) {
+        if (x <= 0)
+            vbError(com::vberr::InvalidCall);
+        sqlite3_result_double(ctx, std::log(x));
+    });
+}
+
+void fnExp(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Exp", argv[0], [&](double x, bool) {
+        const double r = std::exp(x);
+        if (std::isinf(r))
+            vbError(com::vberr::Overflow);
+        sqlite3_result_double(ctx, r);
+    });
+}
+
+void fnSin(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Sin", argv[0], [&](double x, bool) { sqlite3_result_double(ctx, std::sin(x)); });
+}
+
+void fnCos(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Cos", argv[0], [&](double x, bool) { sqlite3_result_double(ctx, std::cos(x)); });
+}
+
+void fnTan(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Tan", argv[0], [&](double x, bool) { sqlite3_result_double(ctx, std::tan(x)); });
+}
+
+void fnAtn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numberFunction(ctx, "Atn", argv[0], [&](double x, bool) { sqlite3_result_double(ctx, std::atan(x)); });
+}
+
 // ---- Dates -------------------------------------------------------------------------------------
+
+// The local clock to the second, as VB's Now, Date and Time give it.
+QTime secondsOfNow(const QDateTime& now)
+{
+    return QTime(now.time().hour(), now.time().minute(), now.time().second());
+}
 
 void fnNow(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    resultDate(ctx,
-               QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())));
+    const QDateTime now = basic::Now();
+    resultDate(ctx, basic::wallClock(now.date(), secondsOfNow(now)));
 }
 
 void fnDate(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    resultDate(ctx, QDateTime(QDate::currentDate(), QTime(0, 0)));
+    resultDate(ctx, basic::wallClock(basic::Now().date()));
 }
 
 void fnTime(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    const QTime t = QTime::currentTime();
-    resultDate(ctx, QDateTime(QDate(1899, 12, 30), QTime(t.hour(), t.minute(), t.second())));
+    resultDate(ctx, basic::wallClock(QDate(1899, 12, 30), secondsOfNow(basic::Now())));
 }
 
 template <class F> void datePartFunction(sqlite3_context* ctx, const char* name, sqlite3_value* v, F&& f)
@@ -784,15 +1303,15 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
         const QDateTime d = *dateOf(argv[2]);
         QDateTime r;
         if (iv == QLatin1String("yyyy"))
-            r = QDateTime(d.date().addYears(int(n)), d.time());
+            r = basic::wallClock(d.date().addYears(int(n)), d.time());
         else if (iv == QLatin1String("q"))
-            r = QDateTime(d.date().addMonths(int(n * 3)), d.time());
+            r = basic::wallClock(d.date().addMonths(int(n * 3)), d.time());
         else if (iv == QLatin1String("m"))
-            r = QDateTime(d.date().addMonths(int(n)), d.time());
+            r = basic::wallClock(d.date().addMonths(int(n)), d.time());
         else if (iv == QLatin1String("y") || iv == QLatin1String("d") || iv == QLatin1String("w"))
-            r = QDateTime(d.date().addDays(n), d.time());
+            r = basic::wallClock(d.date().addDays(n), d.time());
         else if (iv == QLatin1String("ww"))
-            r = QDateTime(d.date().addDays(n * 7), d.time());
+            r = basic::wallClock(d.date().addDays(n * 7), d.time());
         else if (iv == QLatin1String("h"))
             r = basic::DoubleToDate(basic::DateToDouble(d) + double(n) / 24.0);
         else if (iv == QLatin1String("n"))
@@ -906,7 +1425,7 @@ void fnDateSerial(sqlite3_context* ctx, int, sqlite3_value** argv)
         const QDate date = QDate(y, 1, 1).addMonths(intArg(argv[1]) - 1).addDays(intArg(argv[2]) - 1);
         if (!date.isValid())
             vbError(com::vberr::InvalidCall);
-        resultDate(ctx, QDateTime(date, QTime(0, 0)));
+        resultDate(ctx, basic::wallClock(date));
     });
 }
 
@@ -926,7 +1445,7 @@ void fnDateValue(sqlite3_context* ctx, int, sqlite3_value** argv)
     guarded(ctx, "DateValue", [&] {
         if (isNull(argv[0]))
             vbError(com::vberr::InvalidUseOfNull);
-        resultDate(ctx, QDateTime(dateOf(argv[0])->date(), QTime(0, 0)));
+        resultDate(ctx, basic::wallClock(dateOf(argv[0])->date()));
     });
 }
 
@@ -1023,6 +1542,10 @@ const Registration kScalars[] = {
     {"jet_datetext", 1, fnDateText, true},
     {"jet_plus", 2, fnPlus, true},
     {"jet_plus", 3, fnPlus, true},
+    {"jet_plus_chain", -1, fnPlusChain, true},
+    {"jet_pack", -1, fnPack, true},
+    {"jet_and", -1, fnAnd, true},
+    {"jet_or", -1, fnOr, true},
     {"jet_minus", 2, fnMinus, true},
     {"jet_minus", 3, fnMinus, true},
     {"jet_div", 2, fnDiv, true},
@@ -1042,6 +1565,8 @@ const Registration kScalars[] = {
     {"jet_ccur", 1, fnCCur, true},
     {"jet_cbool", 1, fnCBool, true},
     {"jet_cdate", 1, fnCDate, true},
+    {"jet_todate", 2, fnToDate, true},
+    {"jet_tobool", 2, fnToBool, true},
     {"jet_val", 1, fnVal, true},
     {"jet_isnumeric", 1, fnIsNumeric, true},
     {"jet_isdate", 1, fnIsDate, true},
@@ -1061,6 +1586,27 @@ const Registration kScalars[] = {
     {"jet_chr", 1, fnChr, true},
     {"jet_asc", 1, fnAsc, true},
     {"jet_space", 1, fnSpace, true},
+    {"jet_string", 2, fnString, true},
+    {"jet_replace", 3, fnReplace, true},
+    {"jet_replace", 4, fnReplace, true},
+    {"jet_replace", 5, fnReplace, true},
+    {"jet_replace", 6, fnReplace, true},
+    {"jet_strcomp", 2, fnStrComp, true},
+    {"jet_strcomp", 3, fnStrComp, true},
+    {"jet_instrrev", 2, fnInStrRev, true},
+    {"jet_instrrev", 3, fnInStrRev, true},
+    {"jet_instrrev", 4, fnInStrRev, true},
+    {"jet_strreverse", 1, fnStrReverse, true},
+    {"jet_str", 1, fnStr, true},
+    {"jet_hex", 1, fnHex, true},
+    {"jet_oct", 1, fnOct, true},
+    {"jet_abs", 1, fnAbs, true},
+    {"jet_log", 1, fnLog, true},
+    {"jet_exp", 1, fnExp, true},
+    {"jet_sin", 1, fnSin, true},
+    {"jet_cos", 1, fnCos, true},
+    {"jet_tan", 1, fnTan, true},
+    {"jet_atn", 1, fnAtn, true},
     {"jet_int", 1, fnInt, true},
     {"jet_fix", 1, fnFix, true},
     {"jet_round", 1, fnRound, true},

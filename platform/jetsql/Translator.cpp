@@ -43,7 +43,14 @@ const FunctionSpec kFunctions[] = {
     {"CHR", "jet_chr", 1, 1, 1},
     {"ASC", "jet_asc", 1, 1, 2},
     {"SPACE", "jet_space", 1, 1, 1},
-    {"REPLACE", "replace", 3, 3, 1},
+    {"STRING", "jet_string", 2, 2, 1},
+    {"REPLACE", "jet_replace", 3, 6, 1},
+    {"STRCOMP", "jet_strcomp", 2, 3, 2},
+    {"INSTRREV", "jet_instrrev", 2, 4, 2},
+    {"STRREVERSE", "jet_strreverse", 1, 1, 1},
+    {"STR", "jet_str", 1, 1, 1},
+    {"HEX", "jet_hex", 1, 1, 1},
+    {"OCT", "jet_oct", 1, 1, 1},
     {"CLNG", "jet_clng", 1, 1, 2},
     {"CINT", "jet_cint", 1, 1, 2},
     {"CDBL", "jet_cdbl", 1, 1, 2},
@@ -53,7 +60,13 @@ const FunctionSpec kFunctions[] = {
     {"CBOOL", "jet_cbool", 1, 1, 4},
     {"CDATE", "jet_cdate", 1, 1, 3},
     {"CVDATE", "jet_cdate", 1, 1, 3},
-    {"ABS", "abs", 1, 1, 2},
+    {"ABS", "jet_abs", 1, 1, 2},
+    {"LOG", "jet_log", 1, 1, 2},
+    {"EXP", "jet_exp", 1, 1, 2},
+    {"SIN", "jet_sin", 1, 1, 2},
+    {"COS", "jet_cos", 1, 1, 2},
+    {"TAN", "jet_tan", 1, 1, 2},
+    {"ATN", "jet_atn", 1, 1, 2},
     {"INT", "jet_int", 1, 1, 2},
     {"FIX", "jet_fix", 1, 1, 2},
     {"ROUND", "jet_round", 1, 2, 2},
@@ -81,6 +94,59 @@ const FunctionSpec kFunctions[] = {
 
 const char* const kAggregates[] = {"COUNT", "SUM",   "AVG",    "MIN", "MAX", "FIRST",
                                    "LAST",  "STDEV", "STDEVP", "VAR", "VARP"};
+
+bool isComparison(const QString& op)
+{
+    return op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") ||
+           op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">=");
+}
+
+bool isLogicalOperator(const QString& op)
+{
+    return op == QLatin1String("AND") || op == QLatin1String("OR") || op == QLatin1String("XOR") ||
+           op == QLatin1String("EQV") || op == QLatin1String("IMP");
+}
+
+// The most terms a chain of one operator is written with in one group, and the most arguments a
+// function call gets: SQLite refuses a function of more than 127 arguments, an expression more than
+// 1000 levels deep, and its parser takes about 100 open parentheses or 30 nested calls at most.
+constexpr qsizetype kChainGroup = 100;
+// A chain of '+' longer than this is summed by one function (pairwise it would nest too deeply).
+constexpr size_t kShortPlusChain = 32;
+
+// Terms joined by AND or OR, which SQLite reads flat ("a OR b OR c" needs no nesting): up to
+// kChainGroup terms in one group, longer chains as groups of groups.
+QString flatGroups(QStringList terms, const QString& op)
+{
+    const QString separator = QLatin1Char(' ') + op + QLatin1Char(' ');
+    while (terms.size() > 1) {
+        QStringList grouped;
+        for (qsizetype i = 0; i < terms.size(); i += kChainGroup)
+            grouped << QLatin1Char('(') + terms.mid(i, kChainGroup).join(separator) + QLatin1Char(')');
+        terms = std::move(grouped);
+    }
+    return terms.front();
+}
+
+// A call with at most kChainGroup arguments per call. Beyond that the arguments are grouped in
+// calls of `inner`: the function itself where f(f(a, b), c) is f(a, b, c); jet_pack for a function
+// that folds its arguments from left to right (it unpacks them in their order).
+QString groupedCall(const QString& function, QStringList args, const QString& inner)
+{
+    while (args.size() > kChainGroup) {
+        QStringList grouped;
+        for (qsizetype i = 0; i < args.size(); i += kChainGroup)
+            grouped << inner + QLatin1Char('(') + args.mid(i, kChainGroup).join(QStringLiteral(", ")) +
+                           QLatin1Char(')');
+        args = std::move(grouped);
+    }
+    return function + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString foldedCall(const QString& function, const QStringList& args)
+{
+    return groupedCall(function, args, QStringLiteral("jet_pack"));
+}
 
 bool isAggregateName(const QString& upper)
 {
@@ -278,38 +344,91 @@ QString Translator::translateSelectStatement(const Statement& st, bool& returnsR
     return out.sql;
 }
 
+bool Translator::converts(Type value, Type column)
+{
+    return (column == Type::Date || column == Type::Bool) && value != column && value != Type::Null;
+}
+
+QString Translator::assigned(const Out& value, Type column, const QString& columnName) const
+{
+    // Jet converts a value on assignment to the column's type: a text (or number) given to a
+    // DATETIME column becomes a date, to a BOOLEAN column True or False; what does not convert is
+    // the type mismatch.
+    if (!converts(value.type, column))
+        return value.sql;
+    return (column == Type::Date ? QStringLiteral("jet_todate(") : QStringLiteral("jet_tobool(")) +
+           value.sql + QStringLiteral(", ") + quoteText(columnName) + QLatin1Char(')');
+}
+
 QString Translator::translateInsert(const Statement& st)
 {
     const SchemaNames::Table* table = m_names.table(st.table);
+    const bool known = table && table->columnsKnown;
     QString sql = QStringLiteral("INSERT INTO ") + quoteName(table ? table->name : st.table);
+    // The target columns in the order the values come: as listed, else all of the table's.
+    struct Target {
+        QString name;
+        Type type = Type::Unknown;
+    };
+    std::vector<Target> targets;
+    auto target = [&](const QString& c) {
+        Target t{c};
+        if (known) {
+            auto it = table->columns.find(fold(c));
+            if (it != table->columns.end())
+                t = Target{it->name, typeOf(it->type)};
+        }
+        return t;
+    };
     if (!st.columns.empty()) {
         QStringList cols;
         for (const QString& c : st.columns) {
-            QString name = c;
-            if (table && table->columnsKnown) {
-                auto it = table->columns.find(fold(c));
-                if (it != table->columns.end())
-                    name = it->name;
-            }
-            cols << quoteName(name);
+            targets.push_back(target(c));
+            cols << quoteName(targets.back().name);
         }
         sql += QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+    } else if (known) {
+        for (const QString& c : table->columnOrder)
+            targets.push_back(target(c));
     }
+    auto typeAt = [&](size_t i) { return i < targets.size() ? targets[i].type : Type::Unknown; };
+    auto nameAt = [&](size_t i) { return i < targets.size() ? targets[i].name : QString(); };
+
     if (st.select) {
-        sql += QLatin1Char(' ') + emitSelect(*st.select, nullptr).sql;
-    } else {
-        QStringList rows;
-        Scope empty;
-        empty.clause = Clause::Other;
-        for (const auto& row : st.values) {
-            QStringList vals;
-            for (const auto& v : row)
-                vals << valueSql(*v, empty);
-            rows << QLatin1Char('(') + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
+        const SelectOut rows = emitSelect(*st.select, nullptr);
+        auto rowType = [&](size_t i) {
+            return rows.columnsKnown && i < rows.columns.size() ? rows.columns[i].type : Type::Unknown;
+        };
+        bool convert = false;
+        for (size_t i = 0; i < targets.size(); ++i)
+            convert = convert || converts(rowType(i), typeAt(i));
+        if (!convert)
+            return sql + QLatin1Char(' ') + rows.sql;
+        // The rows pass through a common table expression whose columns are numbered, so that the
+        // values can be converted whatever the select list names them.
+        QStringList names;
+        QStringList values;
+        for (size_t i = 0; i < targets.size(); ++i) {
+            Out v;
+            v.sql = QStringLiteral("\"__c%1\"").arg(i + 1);
+            v.type = rowType(i);
+            names << v.sql;
+            values << assigned(v, typeAt(i), nameAt(i));
         }
-        sql += QStringLiteral(" VALUES ") + rows.join(QStringLiteral(", "));
+        return QStringLiteral("WITH \"__rows\"(") + names.join(QStringLiteral(", ")) +
+               QStringLiteral(") AS (") + rows.sql + QStringLiteral(") ") + sql + QStringLiteral(" SELECT ") +
+               values.join(QStringLiteral(", ")) + QStringLiteral(" FROM \"__rows\"");
     }
-    return sql;
+    QStringList rows;
+    Scope empty;
+    empty.clause = Clause::Other;
+    for (const auto& row : st.values) {
+        QStringList vals;
+        for (size_t i = 0; i < row.size(); ++i)
+            vals << assigned(asValue(expression(*row[i], empty, Ctx::Value)), typeAt(i), nameAt(i));
+        rows << QLatin1Char('(') + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return sql + QStringLiteral(" VALUES ") + rows.join(QStringLiteral(", "));
 }
 
 const Translator::SourceInfo* Translator::firstTableSource(const Source& src, const Scope& scope) const
@@ -367,8 +486,12 @@ QString Translator::translateUpdate(const Statement& st)
     auto targetColumn = [&](const Expr& t) {
         ColumnOut c;
         if (lookupColumn(*target, fold(t.text), c) == Lookup::Found)
-            return c.name;
-        return t.text;
+            return c;
+        return ColumnOut{t.text, Type::Unknown};
+    };
+    auto assignedValue = [&](const Assignment& a) {
+        const ColumnOut c = targetColumn(*a.target);
+        return assigned(asValue(expression(*a.value, scope, Ctx::Value)), c.type, c.name);
     };
 
     scope.clause = Clause::Select;
@@ -379,7 +502,7 @@ QString Translator::translateUpdate(const Statement& st)
             sql += QStringLiteral(" AS ") + quoteName(s.alias);
         QStringList sets;
         for (const Assignment& a : st.assignments)
-            sets << quoteName(targetColumn(*a.target)) + QStringLiteral(" = ") + valueSql(*a.value, scope);
+            sets << quoteName(targetColumn(*a.target).name) + QStringLiteral(" = ") + assignedValue(a);
         sql += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
         if (st.where) {
             scope.clause = Clause::Where;
@@ -396,8 +519,8 @@ QString Translator::translateUpdate(const Statement& st)
     int k = 0;
     for (const Assignment& a : st.assignments) {
         const QString v = QStringLiteral("__v%1").arg(++k);
-        inner << valueSql(*a.value, scope) + QStringLiteral(" AS ") + quoteName(v);
-        sets << quoteName(targetColumn(*a.target)) + QStringLiteral(" = \"__j\".") + quoteName(v);
+        inner << assignedValue(a) + QStringLiteral(" AS ") + quoteName(v);
+        sets << quoteName(targetColumn(*a.target).name) + QStringLiteral(" = \"__j\".") + quoteName(v);
     }
     QString from = emitFrom(st.sources, scope);
     QString innerSql =
@@ -539,6 +662,13 @@ Translator::CoreOut Translator::emitCore(const SelectCore& core, Scope* parent)
     if (!core.from.empty())
         from = emitFrom(core.from, scope);
 
+    // SQLite names a column that comes out of a parenthesised join after the join's own columns,
+    // where one name stands twice: "ID:1", "Bemerkung:1". Plain columns then get their names as
+    // aliases.
+    bool renames = false;
+    for (const auto& s : core.from)
+        renames = renames || hasParenthesizedJoin(*s);
+
     // The select list.
     scope.clause = Clause::Select;
     struct Item {
@@ -556,24 +686,44 @@ Translator::CoreOut Translator::emitCore(const SelectCore& core, Scope* parent)
         Item it;
         const Expr& e = *si.expr;
         if (e.kind == ExprKind::Star) {
-            it.star = true;
+            std::vector<const SourceInfo*> starred;
+            bool known = true;
             if (e.qualifier.isEmpty()) {
-                it.sql = QStringLiteral("*");
-                for (const SourceInfo& s : scope.sources) {
-                    if (!s.columnsKnown)
-                        out.columnsKnown = false;
-                    for (const ColumnOut& c : s.columns)
-                        out.columns.push_back(c);
-                }
+                for (const SourceInfo& s : scope.sources)
+                    starred.push_back(&s);
+            } else if (const SourceInfo* s = findSource(scope, e.qualifier)) {
+                starred.push_back(s);
             } else {
-                const SourceInfo* s = findSource(scope, e.qualifier);
-                it.sql = quoteName(s ? s->qualifier : e.qualifier) + QStringLiteral(".*");
-                if (!s || !s->columnsKnown)
-                    out.columnsKnown = false;
-                else
-                    for (const ColumnOut& c : s->columns)
-                        out.columns.push_back(c);
+                known = false;
             }
+            for (const SourceInfo* s : starred)
+                known = known && s->columnsKnown;
+            if (renames && known) {
+                // The columns one by one, so that each gets its Jet name.
+                for (const SourceInfo* s : starred) {
+                    for (const QString& key : s->order) {
+                        const ColumnOut& c = s->columns[key];
+                        Item column;
+                        column.sql = quoteName(s->qualifier) + QLatin1Char('.') + quoteName(c.name);
+                        column.column = true;
+                        column.columnName = c.name;
+                        column.qualifier = s->qualifier;
+                        column.type = c.type;
+                        items.push_back(column);
+                    }
+                }
+                continue;
+            }
+            it.star = true;
+            it.sql = e.qualifier.isEmpty()
+                         ? QStringLiteral("*")
+                         : quoteName(starred.empty() ? e.qualifier : starred.front()->qualifier) +
+                               QStringLiteral(".*");
+            if (!known)
+                out.columnsKnown = false;
+            for (const SourceInfo* s : starred)
+                for (const QString& key : s->order)
+                    out.columns.push_back(s->columns[key]);
             items.push_back(it);
             continue;
         }
@@ -612,6 +762,8 @@ Translator::CoreOut Translator::emitCore(const SelectCore& core, Scope* parent)
         QString sql = it.sql;
         if (!name.isEmpty())
             sql += QStringLiteral(" AS ") + quoteName(name);
+        else if (renames && it.column && !it.columnName.isEmpty())
+            sql += QStringLiteral(" AS ") + quoteName(it.columnName); // else SQLite might say "ID:1"
         itemSql << sql;
         const QString resultName = name.isEmpty() ? it.columnName : name;
         out.columns.push_back({resultName, it.type});
@@ -668,8 +820,11 @@ void Translator::collectSources(const Source& src, Scope& scope, Scope* parentFo
         info.key = fold(info.qualifier);
         if (info.table && info.table->columnsKnown) {
             info.columnsKnown = true;
-            for (auto it = info.table->columns.begin(); it != info.table->columns.end(); ++it)
-                info.columns.insert(it.key(), {it->name, typeOf(it->type)});
+            for (const QString& name : info.table->columnOrder) {
+                const SchemaNames::Column& c = info.table->columns[fold(name)];
+                info.columns.insert(fold(name), {c.name, typeOf(c.type)});
+                info.order << fold(name);
+            }
         }
         for (const SourceInfo& s : scope.sources)
             if (s.key == info.key)
@@ -684,9 +839,12 @@ void Translator::collectSources(const Source& src, Scope& scope, Scope* parentFo
         info.qualifier = src.alias;
         info.key = fold(src.alias);
         info.columnsKnown = derived.columnsKnown;
-        for (const ColumnOut& c : derived.columns)
-            if (!c.name.isEmpty())
-                info.columns.insert(fold(c.name), c);
+        for (const ColumnOut& c : derived.columns) {
+            if (c.name.isEmpty() || info.columns.contains(fold(c.name)))
+                continue;
+            info.columns.insert(fold(c.name), c);
+            info.order << fold(c.name);
+        }
         m_derived.insert(&src, std::move(derived));
         scope.sources.push_back(std::move(info));
         break;
@@ -737,6 +895,13 @@ QString Translator::emitFrom(const std::vector<SourcePtr>& from, Scope& scope)
     return parts.join(QStringLiteral(", "));
 }
 
+bool Translator::hasParenthesizedJoin(const Source& src)
+{
+    if (src.kind != Source::Kind::Join)
+        return false;
+    return src.parenthesized || hasParenthesizedJoin(*src.left) || hasParenthesizedJoin(*src.right);
+}
+
 const Translator::SourceInfo* Translator::findSource(const Scope& scope, const QString& qualifier) const
 {
     const QString key = fold(qualifier);
@@ -762,39 +927,51 @@ Translator::Lookup Translator::lookupColumn(const SourceInfo& src, const QString
 
 bool Translator::isPredicate(const Expr& e) const
 {
-    switch (e.kind) {
-    case ExprKind::Between:
-    case ExprKind::In:
-    case ExprKind::IsNull:
-    case ExprKind::Like:
-    case ExprKind::Exists:
-        return true;
-    case ExprKind::Binary: {
-        const QString& op = e.text;
-        if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") ||
-            op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">="))
+    // Down the left spine of a chain (a AND b AND c ...) without recursion; the right operands
+    // are as deep as the statement's nesting, which the parser bounds.
+    const Expr* cur = &e;
+    for (;;) {
+        switch (cur->kind) {
+        case ExprKind::Between:
+        case ExprKind::In:
+        case ExprKind::IsNull:
+        case ExprKind::Like:
+        case ExprKind::Exists:
             return true;
-        if (op == QLatin1String("AND") || op == QLatin1String("OR") || op == QLatin1String("XOR") ||
-            op == QLatin1String("EQV") || op == QLatin1String("IMP"))
-            return isPredicate(*e.args[0]) || isPredicate(*e.args[1]);
-        return false;
-    }
-    case ExprKind::Unary:
-        return e.text == QLatin1String("NOT") && isPredicate(*e.args[0]);
-    case ExprKind::Call:
-        return e.text.compare(QLatin1String("IsNull"), Qt::CaseInsensitive) == 0;
-    default:
-        return false;
+        case ExprKind::Binary:
+            if (isComparison(cur->text))
+                return true;
+            if (!isLogicalOperator(cur->text))
+                return false;
+            if (isPredicate(*cur->args[1]))
+                return true;
+            cur = cur->args[0].get();
+            continue;
+        case ExprKind::Unary:
+            if (cur->text != QLatin1String("NOT"))
+                return false;
+            cur = cur->args[0].get();
+            continue;
+        case ExprKind::Call:
+            return cur->text.compare(QLatin1String("IsNull"), Qt::CaseInsensitive) == 0;
+        default:
+            return false;
+        }
     }
 }
 
 bool Translator::containsAggregate(const Expr& e) const
 {
-    if (e.kind == ExprKind::Call && isAggregateName(e.text.toUpper()))
-        return true;
-    for (const auto& a : e.args)
-        if (a && containsAggregate(*a))
+    std::vector<const Expr*> pending{&e};
+    while (!pending.empty()) {
+        const Expr* x = pending.back();
+        pending.pop_back();
+        if (x->kind == ExprKind::Call && isAggregateName(x->text.toUpper()))
             return true;
+        for (const auto& a : x->args)
+            if (a)
+                pending.push_back(a.get());
+    }
     return false;
 }
 
@@ -1013,16 +1190,65 @@ Translator::Out Translator::emitName(const Expr& e, Scope& scope)
 
 Translator::Out Translator::emitBinary(const Expr& e, Scope& scope, Ctx ctx)
 {
-    const QString& op = e.text;
-    Out o;
-    if (op == QLatin1String("AND") || op == QLatin1String("OR") || op == QLatin1String("XOR") ||
-        op == QLatin1String("EQV") || op == QLatin1String("IMP"))
+    if (isLogicalOperator(e.text))
         return emitLogical(e, scope, ctx);
-    if (op == QLatin1String("&"))
+    if (e.text == QLatin1String("&"))
         return emitConcat(e, scope);
 
-    const Out a = asValue(expression(*e.args[0], scope, Ctx::Value));
-    const Out b = asValue(expression(*e.args[1], scope, Ctx::Value));
+    // a + b - c * d ... is nested to the left: its spine is walked without recursion, the operands
+    // from left to right.
+    std::vector<const Expr*> spine; // from the outermost operator inwards
+    const Expr* cur = &e;
+    while (cur->kind == ExprKind::Binary && !isLogicalOperator(cur->text) &&
+           cur->text != QLatin1String("&")) {
+        spine.push_back(cur);
+        cur = cur->args[0].get();
+    }
+    std::vector<Out> operands;
+    operands.reserve(spine.size() + 1);
+    operands.push_back(asValue(expression(*cur, scope, Ctx::Value)));
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+        operands.push_back(asValue(expression(*(*it)->args[1], scope, Ctx::Value)));
+    if (operands.size() > kShortPlusChain)
+        if (auto chain = plusChain(spine, operands))
+            return *chain;
+    Out acc = operands.front();
+    for (size_t i = 0; i < spine.size(); ++i)
+        acc = binaryOf(*spine[spine.size() - 1 - i], asValue(acc), operands[i + 1]);
+    return acc;
+}
+
+std::optional<Translator::Out> Translator::plusChain(const std::vector<const Expr*>& spine,
+                                                     const std::vector<Out>& operands) const
+{
+    // A long chain of '+' alone is one sum from left to right, by the rules of '+' for two
+    // operands (nested pairwise, the SQL would be refused by SQLite). Dates keep the pairwise form,
+    // which knows them.
+    for (const Expr* node : spine)
+        if (node->text != QLatin1String("+"))
+            return std::nullopt;
+    bool allNumbers = true;
+    bool allTexts = true;
+    for (const Out& x : operands) {
+        if (x.type == Type::Date)
+            return std::nullopt;
+        allNumbers = allNumbers && numeric(x.type);
+        allTexts = allTexts && x.type == Type::Text;
+    }
+    QStringList args;
+    for (const Out& x : operands)
+        args << x.sql;
+    const QString acc = foldedCall(QStringLiteral("jet_plus_chain"), args);
+    Out o;
+    o.sql = acc;
+    o.type = allNumbers ? Type::Number : (allTexts ? Type::Text : Type::Unknown);
+    return o;
+}
+
+Translator::Out Translator::binaryOf(const Expr& node, const Out& a, const Out& b)
+{
+    const QString& op = node.text;
+    Out o;
     if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") ||
         op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">=")) {
         QString left = a.sql;
@@ -1047,7 +1273,10 @@ Translator::Out Translator::emitBinary(const Expr& e, Scope& scope, Ctx ctx)
         } else {
             o.sql = QStringLiteral("jet_plus(") + a.sql + QStringLiteral(", ") + b.sql +
                     (dateFlags ? QStringLiteral(", %1").arg(dateFlags) : QString()) + QLatin1Char(')');
-            if (a.type == Type::Text || b.type == Type::Text)
+            // A number and a text add (or are a type mismatch); a date and a text are joined.
+            if ((numeric(a.type) && b.type == Type::Text) || (a.type == Type::Text && numeric(b.type)))
+                o.type = Type::Number;
+            else if (dateFlags && (a.type == Type::Text || b.type == Type::Text))
                 o.type = Type::Text;
             else if (dateFlags && dateFlags != 3 && (numeric(a.type) || numeric(b.type)))
                 o.type = Type::Date;
@@ -1077,47 +1306,70 @@ Translator::Out Translator::emitBinary(const Expr& e, Scope& scope, Ctx ctx)
     else if (op == QLatin1String("^"))
         o.sql = QStringLiteral("jet_pow(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')');
     else
-        fail(QStringLiteral("unknown operator '%1'").arg(op), e.pos);
+        fail(QStringLiteral("unknown operator '%1'").arg(op), node.pos);
     return o;
 }
 
 Translator::Out Translator::emitLogical(const Expr& e, Scope& scope, Ctx ctx)
 {
-    const QString& op = e.text;
-    Out o;
-    const bool logical = ctx == Ctx::Condition || isPredicate(*e.args[0]) || isPredicate(*e.args[1]);
-    if (logical) {
-        const QString a = conditionSql(*e.args[0], scope);
-        const QString b = conditionSql(*e.args[1], scope);
-        if (op == QLatin1String("AND") || op == QLatin1String("OR"))
-            o.sql = QLatin1Char('(') + a + QLatin1Char(' ') + op + QLatin1Char(' ') + b + QLatin1Char(')');
-        else if (op == QLatin1String("XOR"))
-            o.sql = QStringLiteral("((") + a + QStringLiteral(" <> 0) <> (") + b + QStringLiteral(" <> 0))");
-        else if (op == QLatin1String("EQV"))
-            o.sql = QStringLiteral("((") + a + QStringLiteral(" <> 0) = (") + b + QStringLiteral(" <> 0))");
-        else
-            o.sql = QStringLiteral("((NOT ") + a + QStringLiteral(") OR ") + b + QLatin1Char(')');
-        o.predicate = true;
-        o.type = Type::Bool;
-        return o;
+    // a OR b OR c ... is nested to the left: its spine is walked without recursion.
+    std::vector<const Expr*> spine; // from the outermost operator inwards
+    const Expr* cur = &e;
+    while (cur->kind == ExprKind::Binary && isLogicalOperator(cur->text)) {
+        spine.push_back(cur);
+        cur = cur->args[0].get();
     }
-    // On numbers Jet's logical operators are bitwise.
-    const QString a = valueSql(*e.args[0], scope);
-    const QString b = valueSql(*e.args[1], scope);
-    if (op == QLatin1String("AND"))
-        o.sql = QLatin1Char('(') + a + QStringLiteral(" & ") + b + QLatin1Char(')');
-    else if (op == QLatin1String("OR"))
-        o.sql = QLatin1Char('(') + a + QStringLiteral(" | ") + b + QLatin1Char(')');
-    else if (op == QLatin1String("XOR"))
-        o.sql = QStringLiteral("((") + a + QStringLiteral(" | ") + b + QStringLiteral(") - (") + a +
-                QStringLiteral(" & ") + b + QStringLiteral("))");
-    else if (op == QLatin1String("EQV"))
-        o.sql = QStringLiteral("(~((") + a + QStringLiteral(" | ") + b + QStringLiteral(") - (") + a +
-                QStringLiteral(" & ") + b + QStringLiteral(")))");
-    else
-        o.sql = QStringLiteral("((~") + a + QStringLiteral(") | ") + b + QLatin1Char(')');
-    o.type = Type::Number;
+    // As conditions when the chain stands as one or holds one; on numbers alone Jet's logical
+    // operators are bitwise.
+    bool logical = ctx == Ctx::Condition || isPredicate(*cur);
+    for (const Expr* node : spine)
+        logical = logical || isPredicate(*node->args[1]);
+    auto operand = [&](const Expr& x) { return logical ? conditionSql(x, scope) : valueSql(x, scope); };
+
+    QString acc = operand(*cur);
+    size_t k = spine.size(); // spine[k - 1] is the next operator, from the innermost outwards
+    while (k > 0) {
+        const QString& op = spine[k - 1]->text;
+        if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
+            // A run of one operator: flat, or one call that folds its operands.
+            QStringList terms{acc};
+            while (k > 0 && spine[k - 1]->text == op) {
+                terms << operand(*spine[k - 1]->args[1]);
+                --k;
+            }
+            acc = logical ? flatGroups(terms, op)
+                          : foldedCall(op == QLatin1String("AND") ? QStringLiteral("jet_and")
+                                                                  : QStringLiteral("jet_or"),
+                                       terms);
+        } else {
+            acc = logicalOf(op, logical, acc, operand(*spine[k - 1]->args[1]));
+            --k;
+        }
+    }
+    Out o;
+    o.sql = acc;
+    o.predicate = logical;
+    o.type = logical ? Type::Bool : Type::Number;
     return o;
+}
+
+QString Translator::logicalOf(const QString& op, bool logical, const QString& a, const QString& b)
+{
+    // Xor, Eqv and Imp (And and Or are written as runs).
+    if (logical) {
+        if (op == QLatin1String("XOR"))
+            return QStringLiteral("((") + a + QStringLiteral(" <> 0) <> (") + b + QStringLiteral(" <> 0))");
+        if (op == QLatin1String("EQV"))
+            return QStringLiteral("((") + a + QStringLiteral(" <> 0) = (") + b + QStringLiteral(" <> 0))");
+        return QStringLiteral("((NOT ") + a + QStringLiteral(") OR ") + b + QLatin1Char(')');
+    }
+    if (op == QLatin1String("XOR"))
+        return QStringLiteral("((") + a + QStringLiteral(" | ") + b + QStringLiteral(") - (") + a +
+               QStringLiteral(" & ") + b + QStringLiteral("))");
+    if (op == QLatin1String("EQV"))
+        return QStringLiteral("(~((") + a + QStringLiteral(" | ") + b + QStringLiteral(") - (") + a +
+               QStringLiteral(" & ") + b + QStringLiteral(")))");
+    return QStringLiteral("jet_or((~") + a + QStringLiteral("), ") + b + QLatin1Char(')');
 }
 
 Translator::Out Translator::emitConcat(const Expr& e, Scope& scope)
@@ -1137,7 +1389,7 @@ Translator::Out Translator::emitConcat(const Expr& e, Scope& scope)
         args << (v.type == Type::Date ? QStringLiteral("jet_datetext(") + v.sql + QLatin1Char(')') : v.sql);
     }
     Out o;
-    o.sql = QStringLiteral("jet_amp(") + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+    o.sql = groupedCall(QStringLiteral("jet_amp"), args, QStringLiteral("jet_amp"));
     o.type = Type::Text;
     return o;
 }
@@ -1267,13 +1519,9 @@ Translator::Out Translator::emitCall(const Expr& e, Scope& scope)
         o.type = types[f.type];
         return o;
     }
-    if (!m_names.isSqliteFunction(e.text))
-        fail(QStringLiteral("unknown function '%1'").arg(e.text), e.pos);
-    QStringList args;
-    for (const auto& a : e.args)
-        args << valueSql(*a, scope);
-    o.sql = e.text + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
-    return o;
+    // Any other name, also one that SQLite knows (its hex(), log() and lower() mean something else
+    // or are no part of the dialect), is refused.
+    fail(QStringLiteral("unknown function '%1'").arg(e.text), e.pos);
 }
 
 } // namespace jetsql

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace jetsql {
@@ -46,6 +47,7 @@ private:
         const SchemaNames::Table* table = nullptr;
         bool columnsKnown = false;
         QHash<QString, ColumnOut> columns; // key: case-folded
+        QStringList order;                 // the keys of columns in their declared order
     };
     struct ItemInfo {
         QString sql;
@@ -78,6 +80,8 @@ private:
     // Statements
     QString translateSelectStatement(const ast::Statement& st, bool& returnsRows);
     QString translateInsert(const ast::Statement& st);
+    static bool converts(Type value, Type column);
+    QString assigned(const Out& value, Type column, const QString& columnName) const;
     QString translateUpdate(const ast::Statement& st);
     QString translateDelete(const ast::Statement& st);
     QString translateAlter(const ast::Statement& st);
@@ -87,6 +91,7 @@ private:
     void collectSources(const ast::Source& src, Scope& scope, Scope* parentForDerived);
     QString emitSource(const ast::Source& src, Scope& scope);
     QString emitFrom(const std::vector<ast::SourcePtr>& from, Scope& scope);
+    static bool hasParenthesizedJoin(const ast::Source& src);
     const SourceInfo* findSource(const Scope& scope, const QString& qualifier) const;
     const SourceInfo* firstTableSource(const ast::Source& src, const Scope& scope) const;
     Lookup lookupColumn(const SourceInfo& src, const QString& name, ColumnOut& out) const;
@@ -95,7 +100,11 @@ private:
     Out expression(const ast::Expr& e, Scope& scope, Ctx ctx);
     Out emitName(const ast::Expr& e, Scope& scope);
     Out emitBinary(const ast::Expr& e, Scope& scope, Ctx ctx);
+    Out binaryOf(const ast::Expr& node, const Out& a, const Out& b);
+    std::optional<Out> plusChain(const std::vector<const ast::Expr*>& spine,
+                                 const std::vector<Out>& operands) const;
     Out emitLogical(const ast::Expr& e, Scope& scope, Ctx ctx);
+    static QString logicalOf(const QString& op, bool logical, const QString& a, const QString& b);
     Out emitConcat(const ast::Expr& e, Scope& scope);
     Out emitCall(const ast::Expr& e, Scope& scope);
     Out emitAggregate(const ast::Expr& e, const QString& upper, Scope& scope);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -78,35 +79,56 @@ void runHook(testhooks::WriteStage stage, const QString& path)
         hook(stage, path);
 }
 
-// ---- The tree ----------------------------------------------------------------------------------
-
-// Names are compared as the registry compares them: without regard to case, for all of Unicode.
-bool sameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
+// ---- The tree ----------------------------------------------------------------------------------
+
+// A key with its values and sub-keys in their stored order, indexed by their case-folded names (a
+// key may hold tens of thousands of values: a lookup must not compare with every one). Names are
+// compared as the registry compares them: without regard to case, for all of Unicode (simple case
+// folding, which is what equal folded names mean). The members below keep the indexes in step;
+// nothing else changes values or keys.
 struct KeyNode {
     QString name;
     QList<Value> values;
     std::vector<std::unique_ptr<KeyNode>> keys;
 
-    KeyNode* child(const QString& childName) const
-    {
-        for (const auto& k : keys)
-            if (sameName(k->name, childName))
-                return k.get();
-        return nullptr;
-    }
+    KeyNode* child(const QString& childName) const { return m_keyIndex.value(childName.toCaseFolded()); }
     qsizetype valueIndex(const QString& valueName) const
     {
-        for (qsizetype i = 0; i < values.size(); ++i)
-            if (sameName(values[i].name, valueName))
-                return i;
-        return -1;
+        return m_valueIndex.value(valueName.toCaseFolded(), -1);
     }
+    void appendValue(const Value& value)
+    {
+        m_valueIndex.insert(value.name.toCaseFolded(), values.size());
+        values.append(value);
+    }
+    void removeValue(qsizetype index)
+    {
+        values.removeAt(index);
+        m_valueIndex.clear();
+        for (qsizetype i = 0; i < values.size(); ++i)
+            m_valueIndex.insert(values[i].name.toCaseFolded(), i);
+    }
+    KeyNode& appendKey(std::unique_ptr<KeyNode> key)
+    {
+        KeyNode& added = *key;
+        m_keyIndex.insert(key->name.toCaseFolded(), key.get());
+        keys.push_back(std::move(key));
+        return added;
+    }
+    bool removeKey(const QString& keyName)
+    {
+        const KeyNode* doomed = m_keyIndex.take(keyName.toCaseFolded());
+        if (!doomed)
+            return false;
+        std::erase_if(keys, [doomed](const std::unique_ptr<KeyNode>& k) { return k.get() == doomed; });
+        return true;
+    }
+
+private:
+    QHash<QString, qsizetype> m_valueIndex;
+    QHash<QString, KeyNode*> m_keyIndex;
 };
 
 namespace {
@@ -130,8 +152,7 @@ KeyNode& findOrCreateKey(KeyNode& root, const QStringList& parts, bool* created 
         if (!c) {
             auto fresh = std::make_unique<KeyNode>();
             fresh->name = p;
-            c = fresh.get();
-            n->keys.push_back(std::move(fresh));
+            c = &n->appendKey(std::move(fresh));
             if (created)
                 *created = true;
         }
@@ -272,7 +293,7 @@ std::unique_ptr<KeyNode> nodeFromJson(const QJsonObject& o, const QString& where
             error = QStringLiteral("Wert \"%1\" in \"%2\" doppelt").arg(v.name, path);
             return nullptr;
         }
-        n->values.append(v);
+        n->appendValue(v);
     }
     for (const QJsonValue& jk : keys.toArray()) {
         if (!jk.isObject()) {
@@ -286,7 +307,7 @@ std::unique_ptr<KeyNode> nodeFromJson(const QJsonObject& o, const QString& where
             error = QStringLiteral("Schlüssel \"%1\" doppelt").arg(path + QLatin1Char('\\') + child->name);
             return nullptr;
         }
-        n->keys.push_back(std::move(child));
+        n->appendKey(std::move(child));
     }
     return n;
 }
@@ -878,7 +899,7 @@ void Store::setValue(const QString& keyPath, const Value& value)
         KeyNode& key = findOrCreateKey(root, parts, &created);
         const qsizetype i = key.valueIndex(value.name);
         if (i < 0) {
-            key.values.append(value);
+            key.appendValue(value);
             return true;
         }
         Value replaced = value;
@@ -914,13 +935,7 @@ bool Store::deleteKey(const QString& keyPath)
         KeyNode* parent = const_cast<KeyNode*>(findKey(root, parts.mid(0, parts.size() - 1)));
         if (!parent)
             return false;
-        for (auto it = parent->keys.begin(); it != parent->keys.end(); ++it) {
-            if (sameName((*it)->name, parts.last())) {
-                parent->keys.erase(it);
-                return true;
-            }
-        }
-        return false;
+        return parent->removeKey(parts.last());
     });
 }
 
@@ -934,7 +949,7 @@ bool Store::deleteValue(const QString& keyPath, const QString& valueName)
         const qsizetype i = key->valueIndex(valueName);
         if (i < 0)
             return false;
-        key->values.removeAt(i);
+        key->removeValue(i);
         return true;
     });
 }

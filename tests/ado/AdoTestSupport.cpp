@@ -91,6 +91,23 @@ QList<int> column(ado::Recordset& rs, const QString& field)
     return out;
 }
 
+ado::RecordsetPtr openTable(const ado::ConnectionPtr& conn, const QString& source, ado::LockTypeEnum lock)
+{
+    auto rs = ado::Recordset::create();
+    rs->open(source, conn, ado::adOpenStatic, lock);
+    return rs;
+}
+
+int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const com::ComError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
 int countRows(const ado::ConnectionPtr& conn, const QString& table, const QString& where)
 {
     const QByteArray sql = (QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table) +

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace adotest {
 
 // A new database file built from the fixture script (tests/fixtures/ado/<script>); its path.
@@ -22,6 +24,11 @@ QString rowText(ado::Recordset& rs);
 QStringList allRows(ado::Recordset& rs);
 // The values of one field of every row from the first on.
 QList<int> column(ado::Recordset& rs, const QString& field = QStringLiteral("ID"));
+// A table, view or statement opened (for editing unless lock says otherwise).
+ado::RecordsetPtr openTable(const ado::ConnectionPtr& conn, const QString& source,
+                            ado::LockTypeEnum lock = ado::adLockOptimistic);
+// The number of the error that f raises, 0 when none.
+int errorOf(const std::function<void()>& f);
 // Rows of a table counted by the engine itself, bypassing the layer.
 int countRows(const ado::ConnectionPtr& conn, const QString& table, const QString& where = QString());
 

@@ -1,15 +1,22 @@
 // The chunked arrays and the text arena under the recordsets' rows: what is written is read back,
 // what is not reads as the fill value, whether it lies in the small first chunk, beyond it or in a
-// later chunk.
+// later chunk; flags, narrow whole numbers and packed texts read back as written across their
+// limits.
 #include "ado/detail/Chunked.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
 
+using ado::detail::ChunkedBits;
 using ado::detail::ChunkedVector;
+using ado::detail::NarrowInts;
+using ado::detail::PackedTexts;
 using ado::detail::TextArena;
 
 TEST(ChunkedVector, GrowsItsFirstChunkWithoutLosingValues)
@@ -70,4 +77,120 @@ TEST(TextArena, KeepsEveryTextWhileItsBlocksGrow)
     }
     for (const auto& [offset, text] : texts)
         ASSERT_EQ(std::string(arena.data(offset), text.size()), text);
+}
+
+TEST(ChunkedBits, ReadSetUntilClearedAndKeepEveryOtherBit)
+{
+    ChunkedBits bits;
+    const size_t n = 3 * 64 * ChunkedVector<uint64_t>::kChunk / 2; // beyond the first chunk of words
+    std::vector<bool> expected(n, true);
+    std::mt19937 random(3);
+    for (int k = 0; k < 20000; ++k) {
+        const size_t i = k < 200 ? random() % 130 : random() % n;
+        const bool on = random() % 3 == 0;
+        bits.set(i, on);
+        expected[i] = on;
+    }
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(bits[i], expected[i]) << i;
+    EXPECT_TRUE(bits[n + 5]);
+}
+
+TEST(NarrowInts, ValuesAtTheLimitsOfEachWidthReadBackAfterWidening)
+{
+    // Each value written at a row of its own, in an order that widens the array twice; the earlier
+    // values, small first chunk and later chunks alike, must survive each move.
+    const int32_t values[] = {0,      1,     -1,     127,   -128,      128,       -129, 32767,
+                              -32768, 32768, -32769, 65535, INT32_MAX, INT32_MIN, 5,    -7};
+    const int widths[] = {1, 1, 1, 1, 1, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 4};
+    NarrowInts ints;
+    std::map<size_t, int32_t> expected;
+    for (size_t k = 0; k < std::size(values); ++k) {
+        const size_t row = k * 1000 + 3; // rows spread over the first chunk and several later ones
+        ints.set(row, values[k]);
+        expected[row] = values[k];
+        EXPECT_EQ(ints.width(), widths[k]) << values[k];
+        for (const auto& [r, v] : expected)
+            ASSERT_EQ(ints[r], v) << "row " << r << " after writing " << values[k];
+        EXPECT_EQ(ints[row + 1], 0);
+    }
+}
+
+TEST(NarrowInts, ManyRowsWidenedLateMatchAPlainArray)
+{
+    NarrowInts ints;
+    const size_t n = 3 * NarrowInts::kChunkElements + 100;
+    std::vector<int32_t> expected(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        // small values first; a wide one near the end moves all of them
+        const int32_t v = i == n - 50 ? 100000 : int32_t(i % 200) - 100;
+        ints.set(i, v);
+        expected[i] = v;
+    }
+    EXPECT_EQ(ints.width(), 4);
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(ints[i], expected[i]) << i;
+}
+
+TEST(PackedTexts, TextsAroundTheCellLimitEmptyAndOverwritten)
+{
+    // Lengths about the longest text a cell holds itself, and texts overwritten by a text of the
+    // other kind (in the cell, in the arena) and back.
+    struct Case {
+        std::string first;
+        std::string second; // written over the first; "" is a text too
+    };
+    const Case cases[] = {
+        {"", "x"},
+        {"a", ""},
+        {"abcdef", "abcdefg"},
+        {"abcdefg", "abcdefgh"},
+        {"abcdefgh", "abcdefg"},
+        {"M\xc3\xbchlen", "Stutzen einragend"}, // 7 bytes of UTF-8 in the cell
+        {std::string(300, 'r'), "kurz"},
+        {std::string("a\0b\0", 4), std::string("\0\0\0\0\0\0\0\0\0", 9)}, // bytes, not C strings
+    };
+    PackedTexts texts;
+    const auto read = [&texts](size_t i) {
+        return texts.read(i, [](const char* s, size_t n) { return std::string(s, n); });
+    };
+    // rows in the small first chunk, at its end and in later chunks
+    const size_t rows[] = {0, 1, 15, 16, 4095, 4096, 9000, 20000};
+    static_assert(std::size(rows) == std::size(cases));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        texts.set(rows[k], c.first.data(), c.first.size());
+        EXPECT_EQ(read(rows[k]), c.first);
+        EXPECT_EQ(texts.size(rows[k]), c.first.size());
+        texts.set(rows[k], c.second.data(), c.second.size());
+        EXPECT_EQ(read(rows[k]), c.second);
+        EXPECT_EQ(texts.size(rows[k]), c.second.size());
+    }
+    for (size_t k = 0; k < std::size(cases); ++k)
+        EXPECT_EQ(read(rows[k]), cases[k].second) << rows[k];
+    EXPECT_EQ(read(2), "");
+    EXPECT_EQ(read(30000), "");
+}
+
+TEST(PackedTexts, ATextLongerThanACellCanTellKeepsItsLength)
+{
+    // The longest length a cell holds, and one byte more, which the arena keeps before the text.
+    std::string big(PackedTexts::kMaxCellLength + 1, 'l');
+    big.back() = 'e';
+    big[PackedTexts::kMaxCellLength - 1] = 'm';
+    PackedTexts texts;
+    texts.set(0, big.data(), PackedTexts::kMaxCellLength);
+    texts.set(1, "kurz", 4);
+    texts.set(2, big.data(), big.size());
+    texts.set(3, "zwischen den Langen", 19);
+    const auto holds = [&texts](size_t i, const char* expected, size_t n) {
+        return texts.read(
+            i, [&](const char* s, size_t size) { return size == n && std::memcmp(s, expected, n) == 0; });
+    };
+    EXPECT_EQ(texts.size(0), PackedTexts::kMaxCellLength);
+    EXPECT_EQ(texts.size(2), big.size());
+    EXPECT_TRUE(holds(0, big.data(), PackedTexts::kMaxCellLength));
+    EXPECT_TRUE(holds(1, "kurz", 4));
+    EXPECT_TRUE(holds(2, big.data(), big.size()));
+    EXPECT_TRUE(holds(3, "zwischen den Langen", 19));
 }

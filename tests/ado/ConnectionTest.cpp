@@ -1,29 +1,23 @@
 // Connections and commands: opening, statements with and without rows, parameters, transactions,
-// the Errors collection, compaction.
+// the Errors collection, compaction, closing, another process on the file (lock waits, locked,
+// moved and write-protected files), the exclusive lock, the bounds of the caches.
 #include "AdoTestSupport.h"
 
 #include "ado/Command.h"
+#include "ado/ConnectionTestHooks.h"
 #include "ado/Recordset.h"
+#include "DbLocker.h"
 #include "TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace ado;
 
-namespace {
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const com::ComError& e) {
-        return e.number();
-    }
-    return 0;
-}
-} // namespace
+using adotest::errorOf;
 
 TEST(Connection, OpensExistingFilesOnly)
 {
@@ -188,4 +182,305 @@ TEST(Connection, ClosingClosesItsRecordsetsButNotDisconnectedOnes)
     EXPECT_EQ(detached->state(), adStateOpen);
     EXPECT_EQ(detached->recordCount(), 4);
     EXPECT_EQ(errorOf([&] { conn->execute(QStringLiteral("SELECT 1")); }), err::InvalidConnection);
+}
+
+// ---- Closing inside a transaction ------------------------------------------------------------------
+
+TEST(Connection, ClosingInsideATransactionIsRefusedUntilItIsEnded)
+{
+    struct Case {
+        bool commit;
+        int rowsAfter;
+    };
+    for (const Case c : {Case{false, 4}, Case{true, 5}}) {
+        const QString path = adotest::makeDatabase(QStringLiteral("close-trans"));
+        auto conn = Connection::create();
+        conn->open(path);
+        conn->beginTrans();
+        conn->execute(QStringLiteral("INSERT INTO Notiz (Text) VALUES ('neu')"));
+        EXPECT_EQ(errorOf([&] { conn->close(); }), err::IllegalOperation);
+        EXPECT_TRUE(conn->isOpen());
+        EXPECT_TRUE(conn->inTransaction());
+        if (c.commit)
+            conn->commitTrans();
+        else
+            conn->rollbackTrans();
+        conn->close();
+        EXPECT_FALSE(conn->isOpen());
+        auto check = Connection::create();
+        check->open(path);
+        EXPECT_EQ(adotest::countRows(check, QStringLiteral("Notiz")), c.rowsAfter) << c.commit;
+    }
+}
+
+// ---- Another process on the file -------------------------------------------------------------------
+
+TEST(Connection, AnUpdateWaitsWhileAnotherProcessHoldsTheWriteLock)
+{
+    const QString path = adotest::makeDatabase(QStringLiteral("busy-wait"));
+    auto conn = Connection::create();
+    conn->open(path);
+    EXPECT_EQ(conn->busyTimeout(), Connection::kDefaultBusyTimeout);
+    auto rs = Recordset::create();
+    rs->open(QStringLiteral("SELECT * FROM UHaltung ORDER BY ID"), conn, adOpenStatic, adLockOptimistic);
+    testenv::DbLocker other(path, testenv::DbLocker::Write,
+                            QStringLiteral("UPDATE UHaltung SET Name = 'fremd' WHERE ID = 101"), 200);
+    ASSERT_TRUE(other.locked()) << other.error().toStdString();
+    rs->setValue(QStringLiteral("Strasse"), QStringLiteral("gewartet"));
+    EXPECT_NO_THROW(rs->update());
+    EXPECT_TRUE(other.finish());
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"),
+                                 QStringLiteral("ID = 100 AND Strasse = 'gewartet'")),
+              1);
+    EXPECT_EQ(
+        adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("ID = 101 AND Name = 'fremd'")),
+        1);
+}
+
+TEST(Connection, AnUpdateThatStillFindsTheFileLockedKeepsThePendingEdit)
+{
+    for (const bool adding : {false, true}) {
+        const QString path = adotest::makeDatabase(QStringLiteral("busy-keep"));
+        auto conn = Connection::create();
+        conn->open(path);
+        conn->setBusyTimeout(50);
+        EXPECT_EQ(conn->busyTimeout(), 50);
+        auto rs = Recordset::create();
+        rs->open(QStringLiteral("SELECT * FROM Untersuchung ORDER BY ID"), conn, adOpenStatic,
+                 adLockOptimistic);
+        testenv::DbLocker other(path, testenv::DbLocker::Write, QStringLiteral("DELETE FROM Notiz"));
+        ASSERT_TRUE(other.locked()) << other.error().toStdString();
+        if (adding) {
+            rs->addNew();
+            rs->setValue(QStringLiteral("ID"), 40);
+            rs->setValue(QStringLiteral("LiegenID"), 2);
+        }
+        rs->setValue(QStringLiteral("Name"), QStringLiteral("gesperrt"));
+        try {
+            rs->update();
+            ADD_FAILURE() << "the update did not wait for the lock";
+        } catch (const com::ComError& e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("gesperrt")))
+                << e.description().toStdString();
+            EXPECT_FALSE(e.description().contains(QStringLiteral("database is locked")));
+        }
+        EXPECT_EQ(rs->editMode(), adding ? adEditAdd : adEditInProgress) << adding;
+        EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("gesperrt")) << adding;
+        ASSERT_TRUE(other.commit());
+        EXPECT_NO_THROW(rs->update()) << adding;
+        EXPECT_EQ(
+            adotest::countRows(conn, QStringLiteral("Untersuchung"), QStringLiteral("Name = 'gesperrt'")), 1)
+            << adding;
+        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Untersuchung")), adding ? 4 : 3) << adding;
+    }
+}
+
+TEST(Connection, ATransactionTakesTheWriteLockAtItsStart)
+{
+    // A transaction that read first and then wrote could not wait for another writer.
+    const QString path = adotest::makeDatabase(QStringLiteral("busy-trans"));
+    auto conn = Connection::create();
+    conn->open(path);
+    testenv::DbLocker other(path, testenv::DbLocker::Write, QStringLiteral("DELETE FROM Notiz"), 200);
+    ASSERT_TRUE(other.locked()) << other.error().toStdString();
+    conn->beginTrans();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Notiz")), 0) << "the other process has committed";
+    EXPECT_NO_THROW(conn->execute(QStringLiteral("INSERT INTO Notiz (Text) VALUES ('danach')")));
+    conn->commitTrans();
+    EXPECT_TRUE(other.finish());
+}
+
+TEST(Connection, AFileAnotherProcessHoldsIsReportedAsLocked)
+{
+    const QString path = adotest::makeDatabase(QStringLiteral("locked-open"));
+    testenv::DbLocker other(path, testenv::DbLocker::Exclusive);
+    ASSERT_TRUE(other.locked()) << other.error().toStdString();
+    auto conn = Connection::create();
+    conn->setBusyTimeout(50);
+    try {
+        conn->open(path);
+        ADD_FAILURE() << "a locked file was opened";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.number(), err::Fail);
+        EXPECT_EQ(e.description(), QStringLiteral("Die Datei '") + path +
+                                       QStringLiteral("' ist gesperrt: ein anderer Prozess verwendet sie "
+                                                      "gerade. Bitte versuchen Sie es später noch einmal."));
+    }
+    EXPECT_FALSE(conn->isOpen());
+    ASSERT_EQ(conn->errors().count(), 1);
+    EXPECT_EQ(conn->errors()[0].nativeError & 0xff, SQLITE_BUSY);
+    ASSERT_TRUE(other.rollback());
+    conn->open(path);
+    EXPECT_TRUE(conn->isOpen());
+}
+
+TEST(Connection, AWriteToAFileMovedOrDeletedUnderTheConnectionSaysSo)
+{
+    for (const bool deleted : {true, false}) {
+        const QString path = adotest::makeDatabase(QStringLiteral("moved"));
+        auto conn = Connection::create();
+        conn->open(path);
+        if (deleted)
+            ASSERT_TRUE(QFile::remove(path));
+        else
+            ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".anderswo")));
+        try {
+            conn->execute(QStringLiteral("UPDATE Notiz SET Zahl = 1"));
+            ADD_FAILURE() << "a write into a moved file succeeded";
+        } catch (const com::ComError& e) {
+            EXPECT_EQ(e.description(), QStringLiteral("Die Datei '") + path +
+                                           QStringLiteral("' wurde verschoben oder gelöscht, während sie "
+                                                          "geöffnet war. Die Änderung kann nicht gespeichert "
+                                                          "werden."))
+                << deleted;
+        }
+        QFile::remove(path + QStringLiteral(".anderswo"));
+    }
+}
+
+TEST(Connection, AWriteProtectedFileIsReadOnlyAndRefusesWrites)
+{
+    if (testenv::rerunUnprivileged())
+        return;
+    const QString path = adotest::makeDatabase(QStringLiteral("geschuetzt"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    for (const Connection::OpenMode mode : {Connection::ReadWrite, Connection::ReadOnly}) {
+        auto conn = Connection::create();
+        conn->open(path, mode);
+        EXPECT_TRUE(conn->isReadOnly()) << mode;
+        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Notiz")), 4);
+        try {
+            conn->execute(QStringLiteral("DELETE FROM Notiz"));
+            ADD_FAILURE() << "a write-protected file was written";
+        } catch (const com::ComError& e) {
+            EXPECT_EQ(e.description(), QStringLiteral("Die Datei '") + path +
+                                           QStringLiteral("' ist schreibgeschützt: Änderungen können nicht "
+                                                          "gespeichert werden."));
+        }
+        EXPECT_NO_THROW(conn->beginTrans()) << "a transaction only reads there";
+        conn->rollbackTrans();
+    }
+    auto writable = Connection::create();
+    writable->open(adotest::makeDatabase(QStringLiteral("beschreibbar")));
+    EXPECT_FALSE(writable->isReadOnly());
+}
+
+// ---- The exclusive lock ----------------------------------------------------------------------------
+
+TEST(Connection, TheExclusiveLockKeepsEveryOtherConnectionOutUntilTheClose)
+{
+    const QString path = adotest::makeDatabase(QStringLiteral("exclusive"));
+    auto conn = Connection::create();
+    conn->open(path);
+    ASSERT_TRUE(conn->holdExclusiveLock(100));
+    conn->execute(QStringLiteral("INSERT INTO Notiz (Text) VALUES ('allein')"));
+    auto other = Connection::create();
+    other->setBusyTimeout(20);
+    EXPECT_EQ(errorOf([&] { other->open(path); }), err::Fail);
+    conn->close();
+    other->open(path);
+    EXPECT_EQ(adotest::countRows(other, QStringLiteral("Notiz")), 5);
+}
+
+TEST(Connection, TheExclusiveLockIsNotHadWhileAnotherConnectionWrites)
+{
+    const QString path = adotest::makeDatabase(QStringLiteral("exclusive-busy"));
+    auto writer = Connection::create();
+    writer->open(path);
+    writer->beginTrans();
+    writer->execute(QStringLiteral("INSERT INTO Notiz (Text) VALUES ('zuerst')"));
+    auto conn = Connection::create();
+    conn->open(path);
+    EXPECT_FALSE(conn->holdExclusiveLock(50));
+    writer->commitTrans();
+    // the connection is as it was: it reads and writes, and lets others do so
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Notiz")), 5);
+    conn->execute(QStringLiteral("INSERT INTO Notiz (Text) VALUES ('danach')"));
+    EXPECT_EQ(adotest::countRows(writer, QStringLiteral("Notiz")), 6);
+    writer->close();
+    EXPECT_TRUE(conn->holdExclusiveLock(50));
+}
+
+TEST(Connection, TheExclusiveLockRollsBackWhatACrashedWriterLeft)
+{
+    const QString path = adotest::makeDatabase(QStringLiteral("exclusive-crash"));
+    {
+        testenv::DbLocker crashed(path, testenv::DbLocker::Write, QStringLiteral("DELETE FROM Notiz"));
+        ASSERT_TRUE(crashed.locked()) << crashed.error().toStdString();
+        crashed.crash();
+    }
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral("-journal")));
+    auto conn = Connection::create();
+    conn->open(path);
+    ASSERT_TRUE(conn->holdExclusiveLock(50));
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Notiz")), 4);
+}
+
+// ---- The caches of statements and translations -----------------------------------------------------
+
+TEST(Connection, TheCachesKeepNoMoreThanTheirBounds)
+{
+    auto conn = adotest::openFixture(QStringLiteral("cache"));
+    const testhooks::CacheLimits limits = testhooks::cacheLimits(*conn);
+    EXPECT_GT(limits.statements, 100);
+    EXPECT_LT(limits.statements, 10000);
+    for (int i = 0; i < 10000; ++i)
+        conn->execute(QStringLiteral("SELECT Name FROM UHaltung WHERE ID = %1").arg(i));
+    const testhooks::CacheFill fill = testhooks::cacheFill(*conn);
+    EXPECT_LE(fill.statements, limits.statements);
+    EXPECT_LE(fill.statementBytes, limits.statementBytes);
+    EXPECT_LE(fill.translations, limits.translations);
+    EXPECT_LE(fill.translationBytes, limits.translationBytes);
+    EXPECT_GT(fill.statements, 0);
+}
+
+TEST(Connection, AFullCacheDropsItsLeastRecentlyUsedEntriesNotAll)
+{
+    struct Case {
+        testhooks::CacheLimits limits;
+        const char* what;
+    };
+    const qsizetype many = 1 << 30;
+    for (const Case& c :
+         {Case{{20, many, 30, many}, "by count"}, Case{{many, 40000, many, 6000}, "by bytes"}}) {
+        auto conn = adotest::openFixture(QStringLiteral("cache-lru"));
+        testhooks::setCacheLimits(*conn, c.limits);
+        const QString kept = QStringLiteral("SELECT Name FROM UHaltung WHERE ID = 100");
+        for (int i = 0; i < 2000; ++i) {
+            conn->execute(QStringLiteral("SELECT Name FROM UHaltung WHERE ID = %1").arg(1000 + i));
+            conn->execute(kept); // used all along: never the least recently used
+        }
+        const testhooks::CacheFill full = testhooks::cacheFill(*conn);
+        EXPECT_LE(full.statements, c.limits.statements) << c.what;
+        EXPECT_LE(full.statementBytes, c.limits.statementBytes) << c.what;
+        EXPECT_LE(full.translations, c.limits.translations) << c.what;
+        EXPECT_LE(full.translationBytes, c.limits.translationBytes) << c.what;
+        EXPECT_GE(full.statements, 5) << c.what << ": not emptied";
+        EXPECT_GE(full.translations, 5) << c.what << ": not emptied";
+        // the statement used all along is found in both caches: running it adds nothing
+        conn->execute(kept);
+        const testhooks::CacheFill after = testhooks::cacheFill(*conn);
+        EXPECT_EQ(after.statements, full.statements) << c.what;
+        EXPECT_EQ(after.translations, full.translations) << c.what;
+        EXPECT_EQ(after.statementBytes, full.statementBytes) << c.what;
+    }
+}
+
+TEST(Connection, AStatementOnLeaseIsNeverFinalizedUnderItsHolder)
+{
+    auto conn = adotest::openFixture(QStringLiteral("cache-lease"));
+    testhooks::setCacheLimits(*conn, {5, 1 << 30, 5, 1 << 30});
+    auto rs = Recordset::create();
+    rs->open(QStringLiteral("Notiz"), conn, adOpenStatic, adLockOptimistic, adCmdTable);
+    rs->addNew();
+    rs->setValue(QStringLiteral("Text"), QStringLiteral("eins"));
+    rs->update();
+    auto command = Command::create(QStringLiteral("Zaehlen"), QStringLiteral("SELECT Count(*) FROM Notiz"));
+    command->setActiveConnection(conn);
+    for (int i = 0; i < 1000; ++i)
+        conn->execute(QStringLiteral("SELECT Name FROM UHaltung WHERE ID = %1").arg(i));
+    rs->addNew();
+    rs->setValue(QStringLiteral("Text"), QStringLiteral("zwei"));
+    EXPECT_NO_THROW(rs->update());
+    EXPECT_EQ(command->execute()->value(0).toInt(), 6);
 }

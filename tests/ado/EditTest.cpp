@@ -12,26 +12,8 @@
 
 using namespace ado;
 
-namespace {
-
-RecordsetPtr openTable(const ConnectionPtr& conn, const QString& source)
-{
-    auto rs = Recordset::create();
-    rs->open(source, conn, adOpenStatic, adLockOptimistic);
-    return rs;
-}
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const com::ComError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
+using adotest::errorOf;
+using adotest::openTable;
 
 TEST(Edit, AddNewFollowedByAMoveSavesTheRow)
 {
@@ -525,4 +507,101 @@ TEST(Edit, ARefusedValueOrAFailedInsertLeavesThePendingRowAsItWas)
     rs->update();
     EXPECT_EQ(typedRow(*rs), QStringLiteral("7100:int|NULL|NULL|NULL|NULL|NULL|4:int|NULL|False:bool|7:int"));
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion")), 7);
+}
+
+namespace {
+
+// Update's error number (0 when saved); a refused edit is cancelled.
+int saved(Recordset& rs)
+{
+    const int e = errorOf([&] { rs.update(); });
+    if (e)
+        rs.cancelUpdate();
+    return e;
+}
+
+} // namespace
+
+TEST(Edit, RowsAreLocatedByTheDatesAsStoredWhateverTheirForm)
+{
+    // the forms a date may have in a project written by other programs; the first is the one the
+    // layer writes itself
+    const char* forms[] = {"'2024-01-02 03:04:05'",
+                           "'2024-01-02'",
+                           "'2024-01-02 03:04'",
+                           "'2024-01-02T03:04:05'",
+                           "'2024-01-02 03:04:05.5'",
+                           "45293.5",
+                           "45293",
+                           "'02.01.2024'"};
+    struct Criteria {
+        const char* name;
+        int value;
+    };
+    const Criteria criteria[] = {
+        {"key", adCriteriaKey}, {"all columns", adCriteriaAllCols}, {"changed columns", adCriteriaUpdCols}};
+    int n = 0;
+    for (const char* form : forms) {
+        for (const Criteria& c : criteria) {
+            SCOPED_TRACE(std::string(form) + " located by " + c.name);
+            auto conn = adotest::openFixture(QStringLiteral("dateforms%1").arg(n++));
+            conn->execute(QStringLiteral("UPDATE Liegenschaft SET AenderungDatum = %1 WHERE ID = 1")
+                              .arg(QLatin1String(form)));
+            auto rs = openTable(conn, QStringLiteral("Liegenschaft"));
+            rs->setDynamicProperty(QStringLiteral("Update Criteria"), c.value);
+            ASSERT_EQ(rs->value(QStringLiteral("ID")).toInt(), 1);
+            // another column changed (all columns: the date locates the row) ...
+            rs->setValue(QStringLiteral("Liegenschaft"), QStringLiteral("Kaserne West"));
+            EXPECT_EQ(saved(*rs), 0);
+            EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Liegenschaft"),
+                                         QStringLiteral("Liegenschaft = 'Kaserne West'")),
+                      1);
+            // ... then the date itself (changed columns: its stored value locates the row)
+            conn->execute(QStringLiteral("UPDATE Liegenschaft SET AenderungDatum = %1 WHERE ID = 1")
+                              .arg(QLatin1String(form)));
+            rs->move(0); // reads the date as stored again
+            rs->setValue(QStringLiteral("AenderungDatum"), QDateTime(QDate(2025, 7, 8), QTime(9, 10, 11)));
+            EXPECT_EQ(saved(*rs), 0);
+            EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Liegenschaft"),
+                                         QStringLiteral("AenderungDatum = '2025-07-08 09:10:11'")),
+                      1);
+            // a row saved by the layer is located by the form the layer wrote
+            rs->setValue(QStringLiteral("AenderungDatum"), QDateTime(QDate(2025, 7, 9), QTime(0, 0)));
+            EXPECT_EQ(saved(*rs), 0);
+        }
+        // a table without key: every column locates the row, the date among them
+        SCOPED_TRACE(std::string(form) + " without key");
+        auto conn = adotest::openFixture(QStringLiteral("dateforms%1").arg(n++));
+        conn->execute(QStringLiteral("UPDATE FehlerLog SET Datum = %1").arg(QLatin1String(form)));
+        auto rs = openTable(conn, QStringLiteral("SELECT Nummer, Quelle, Datum FROM FehlerLog"));
+        rs->setValue(QStringLiteral("Quelle"), QStringLiteral("Export"));
+        EXPECT_EQ(saved(*rs), 0);
+        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("FehlerLog"), QStringLiteral("Quelle = 'Export'")),
+                  1);
+        conn->execute(QStringLiteral("UPDATE FehlerLog SET Datum = %1").arg(QLatin1String(form)));
+        rs->requery();
+        EXPECT_EQ(errorOf([&] { rs->deleteRecord(); }), 0);
+        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("FehlerLog")), 0);
+    }
+}
+
+TEST(Edit, ADateADefaultGivesANewRowLocatesItLater)
+{
+    const QString path = adotest::makeDatabase(QStringLiteral("datedefault"));
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(
+        db,
+        "CREATE TABLE Termin (ID INTEGER PRIMARY KEY, Text VARCHAR(20), Tag DATETIME DEFAULT '2024-01-02')",
+        nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    auto conn = Connection::create();
+    conn->open(path);
+    auto rs = openTable(conn, QStringLiteral("Termin"));
+    rs->setDynamicProperty(QStringLiteral("Update Criteria"), adCriteriaAllCols);
+    rs->addNew({QStringLiteral("Text")}, {QStringLiteral("a")});
+    EXPECT_EQ(adotest::text(rs->value(QStringLiteral("Tag"))), QStringLiteral("2024-01-02 00:00:00"));
+    rs->setValue(QStringLiteral("Text"), QStringLiteral("b"));
+    EXPECT_EQ(saved(*rs), 0);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Termin"), QStringLiteral("Text = 'b'")), 1);
 }

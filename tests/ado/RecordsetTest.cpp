@@ -8,30 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 using namespace ado;
 using adotest::column;
 using adotest::text;
 
-namespace {
-
-RecordsetPtr openTable(const ConnectionPtr& conn, const QString& source, LockTypeEnum lock = adLockOptimistic)
-{
-    auto rs = Recordset::create();
-    rs->open(source, conn, adOpenStatic, lock);
-    return rs;
-}
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const com::ComError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
+using adotest::errorOf;
+using adotest::openTable;
 
 TEST(Recordset, FieldsInDeclaredOrderByNameWithoutCaseAndByPosition)
 {
@@ -259,6 +243,54 @@ TEST(Recordset, BookmarkBeforeRequeryReturnsToTheSameKey)
     rs->setBookmark(mark);
     EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 103);
     EXPECT_EQ(rs->sort(), QStringLiteral("Laenge"));
+}
+
+TEST(Recordset, RequeryCarriesBookmarksByEveryKindOfKeyAndLeavesClonesTheirRows)
+{
+    auto conn = adotest::openFixture(QStringLiteral("requerykeys"));
+    struct Case {
+        const char* what;
+        QString source;
+        QString findCriteria; // the row whose bookmark is kept
+        QString change;       // run before the Requery
+        QString field;
+        QString value; // the row the bookmark names afterwards
+    };
+    const QList<Case> cases = {
+        {"counter", QStringLiteral("SELECT * FROM UHaltung ORDER BY Name DESC"), QStringLiteral("ID = 101"),
+         QStringLiteral("DELETE FROM UHaltung WHERE ID = 100"), QStringLiteral("ID"), QStringLiteral("101")},
+        {"text key", QStringLiteral("Variablen"), QStringLiteral("Variable = 'ProjektOrt'"),
+         QStringLiteral("INSERT INTO Variablen VALUES ('AAA', 'x')"), QStringLiteral("Wert"),
+         QStringLiteral("Köln")},
+        {"two key columns", QStringLiteral("SELECT * FROM AuswahlHaltung ORDER BY HaltungID DESC"),
+         QStringLiteral("HaltungID = 101"), QStringLiteral("DELETE FROM AuswahlHaltung WHERE AuswahlID = 2"),
+         QStringLiteral("HaltungID"), QStringLiteral("101")},
+        {"no key: by position", QStringLiteral("Notiz"), QStringLiteral("Text = 'eins'"),
+         QStringLiteral("UPDATE Notiz SET Zahl = Zahl + 10"), QStringLiteral("Zahl"), QStringLiteral("11")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto rs = openTable(conn, c.source);
+        rs->find(c.findCriteria);
+        ASSERT_FALSE(rs->eof());
+        const QVariant mark = rs->bookmark();
+        auto copy = rs->clone();
+        const int rows = copy->recordCount();
+        conn->execute(c.change);
+        rs->requery();
+        rs->setBookmark(mark);
+        EXPECT_EQ(text(rs->value(c.field)), c.value);
+        EXPECT_EQ(copy->recordCount(), rows) << "the clone keeps the rows read before";
+        copy->setBookmark(mark);
+        EXPECT_FALSE(copy->eof());
+    }
+    // a statement the database refuses leaves the rows as they were
+    auto rs = openTable(conn, QStringLiteral("SELECT * FROM Kuerzel"));
+    rs->moveLast();
+    sqlite3_exec(conn->handle(), "DROP TABLE Kuerzel", nullptr, nullptr, nullptr);
+    EXPECT_NE(errorOf([&] { rs->requery(); }), 0);
+    EXPECT_EQ(rs->recordCount(), 3);
+    EXPECT_EQ(rs->value(QStringLiteral("Kuerzel")).toString(), QStringLiteral("BCE"));
 }
 
 TEST(Recordset, TwoHoldersOfOneSharedRecordsetSeeOneRowFilterAndEdit)

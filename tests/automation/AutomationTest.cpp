@@ -6,8 +6,10 @@
 // by a standard tool.
 #include "automation/Automation.h"
 #include "automation/Client.h"
+#include "automation/Wire.h"
 
 #include "com/ComError.h"
+#include "TestEnv.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -769,4 +771,36 @@ TEST(AutomationFlags, ServerModeAndNames)
          {QString(), QStringLiteral(":1.42"), QStringLiteral("de"), QStringLiteral("de.1zeph"),
           QStringLiteral("de..zeph"), QStringLiteral("de.zeph/FQ")})
         EXPECT_FALSE(automation::isValidBusName(name)) << name.toStdString();
+}
+
+// Date-times are wall-clock values: they go on the wire as their date and time without a zone
+// suffix, so that no peer shifts them by a zone, and a local value in the hour that daylight saving
+// time skips keeps its clock reading instead of becoming Null.
+TEST(AutomationWire, DateTimesTravelAsTheirWallClock)
+{
+    testenv::ScopedTimeZone berlin("Europe/Berlin");
+    automation::wire::registerTypes();
+    const automation::wire::ObjectCodec none;
+    struct Case {
+        QDateTime value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC), "2024-03-31T02:30:00.000"},
+        {QDateTime(QDate(2024, 3, 31), QTime(2, 30)), "2024-03-31T02:30:00.000"},
+        {QDateTime(QDate(2024, 10, 27), QTime(2, 30, 5, 7)), "2024-10-27T02:30:05.007"},
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC), "1899-12-30T00:00:00.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QVariant wire = automation::wire::encode(c.value, none, QStringLiteral("Test"));
+        ASSERT_EQ(wire.metaType(), QMetaType::fromType<automation::wire::SpecialValue>());
+        const auto special = wire.value<automation::wire::SpecialValue>();
+        EXPECT_EQ(special.text, QString::fromLatin1(c.text));
+        const QVariant back = automation::wire::decode(wire, none, QStringLiteral("Test"));
+        ASSERT_EQ(back.metaType(), QMetaType::fromType<QDateTime>());
+        EXPECT_EQ(back.toDateTime().timeSpec(), Qt::UTC);
+        EXPECT_EQ(back.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")),
+                  QString::fromLatin1(c.text));
+    }
 }

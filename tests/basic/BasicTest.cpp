@@ -28,7 +28,7 @@ int errorOf(const std::function<void()>& f)
 
 QDateTime dt(int y, int m, int d, int h = 0, int n = 0, int s = 0)
 {
-    return QDateTime(QDate(y, m, d), QTime(h, n, s));
+    return wallClock(QDate(y, m, d), QTime(h, n, s));
 }
 
 QString show(const QVariant& v)
@@ -493,7 +493,7 @@ TEST(BasicDates, CDate)
         {QStringLiteral(" 5.3.2024 9:05 "), dt(2024, 3, 5, 9, 5)},
         {QStringLiteral("2024-12-31 13:45:10"), dt(2024, 12, 31, 13, 45, 10)},
         {QStringLiteral("2024-12-31T13:45:10"), dt(2024, 12, 31, 13, 45, 10)},
-        {QStringLiteral("2024-12-31T13:45:10.250"), QDateTime(QDate(2024, 12, 31), QTime(13, 45, 10, 250))},
+        {QStringLiteral("2024-12-31T13:45:10.250"), wallClock(QDate(2024, 12, 31), QTime(13, 45, 10, 250))},
         {QStringLiteral("13:45"), dt(1899, 12, 30, 13, 45)},
         {QDate(2024, 3, 5), dt(2024, 3, 5)},
         {QTime(6, 0), dt(1899, 12, 30, 6)},

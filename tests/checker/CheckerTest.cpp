@@ -2,6 +2,7 @@
 // for the observations (FakeRules.h): which records each entry point checks and with which ISYBAU
 // version, what Import deletes and what it keeps, progress and cancel, the totals, and the state
 // the checker leaves behind.
+#include "DbLocker.h"
 #include "FakeRules.h"
 #include "ProjectScope.h"
 
@@ -15,11 +16,11 @@
 #include "core/ProjectCatalogue.h"
 #include "records/RecordDialogs.h"
 
+#include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "com/ComError.h"
 #include "forms/MsgBox.h"
 #include "forms/Progress.h"
-
 
 #include <gtest/gtest.h>
 
@@ -620,6 +621,82 @@ TEST_F(CheckerTest, ACallersTransactionIsLeftToTheCaller)
     ASSERT_TRUE(conn->inTransaction());
     conn->rollbackTrans();
     EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog")).toInt(), 0);
+}
+
+// What the project file holds, read by a connection of its own.
+QVariant onDisk(const QString& file, const QString& sql)
+{
+    const ado::ConnectionPtr own = ado::Connection::create();
+    own->open(file, ado::Connection::ReadOnly);
+    const ado::RecordsetPtr rs = own->execute(sql);
+    const QVariant value = rs->bof() && rs->eof() ? QVariant() : rs->value(0);
+    rs->close();
+    own->close();
+    return value;
+}
+
+// The verdicts of the sections as the shared recordset shows them and as the file holds them.
+QStringList shownVerdicts()
+{
+    QStringList verdicts;
+    const ado::RecordsetPtr rs = shared("rsUHaltung");
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        verdicts << rs->value(QStringLiteral("ID")).toString() + QLatin1Char(':') +
+                        rs->value(QStringLiteral("DatensatzOK")).toString();
+    verdicts.sort();
+    return verdicts;
+}
+QStringList storedVerdicts(const QString& file)
+{
+    QStringList verdicts;
+    const ado::ConnectionPtr own = ado::Connection::create();
+    own->open(file, ado::Connection::ReadOnly);
+    const ado::RecordsetPtr rs = own->execute(QStringLiteral("SELECT ID, DatensatzOK FROM UHaltung"));
+    for (; !rs->eof(); rs->moveNext())
+        verdicts << rs->value(0).toString() + QLatin1Char(':') + rs->value(1).toString();
+    rs->close();
+    own->close();
+    verdicts.sort();
+    return verdicts;
+}
+
+TEST_F(CheckerTest, ACheckWaitsForTheReaderOfAnotherProcessAndSavesEverything)
+{
+    // the reader holds its read transaction longer than the check takes, shorter than the busy time-out
+    testenv::DbLocker reader(scope.file(), testenv::DbLocker::Read, QString(), 1500);
+    ASSERT_TRUE(reader.locked()) << reader.error().toStdString();
+    Checker checker;
+    EXPECT_EQ(checker.CheckByNode(1, 10, 0), 12);
+    EXPECT_TRUE(reader.finish());
+    EXPECT_EQ(onDisk(scope.file(), QStringLiteral("SELECT COUNT(*) FROM FehlerLog")).toInt(), 12);
+    EXPECT_EQ(shownVerdicts(), storedVerdicts(scope.file()));
+    EXPECT_TRUE(scope.boxes().calls().isEmpty());
+}
+
+TEST_F(CheckerTest, ACommitThatStillFailsIsShownAndTheRecordsetsShowWhatTheFileHolds)
+{
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    conn->setBusyTimeout(100);
+    const QStringList verdictsBefore = shownVerdicts();
+    {
+        testenv::DbLocker reader(scope.file(), testenv::DbLocker::Read); // reads until it is told to end
+        ASSERT_TRUE(reader.locked()) << reader.error().toStdString();
+        Checker checker;
+        EXPECT_NO_THROW(checker.CheckByNode(1, 10, 0));
+        EXPECT_FALSE(conn->inTransaction());
+        EXPECT_TRUE(reader.rollback());
+    }
+    conn->setBusyTimeout(ado::Connection::kDefaultBusyTimeout);
+    ASSERT_EQ(scope.boxes().calls().size(), 1);
+    const QString prompt = scope.boxes().calls().at(0).prompt;
+    EXPECT_TRUE(
+        prompt.contains(QStringLiteral("Die Ergebnisse der Prüfung wurden nicht gespeichert: Die Datei '") +
+                        scope.file() + QStringLiteral("' ist gesperrt")))
+        << prompt.toStdString();
+    EXPECT_EQ(onDisk(scope.file(), QStringLiteral("SELECT COUNT(*) FROM FehlerLog")).toInt(), 0);
+    EXPECT_EQ(shared("rsFehlerLog")->recordCount(), 0);
+    EXPECT_EQ(shownVerdicts(), storedVerdicts(scope.file()));
+    EXPECT_EQ(shownVerdicts(), verdictsBefore);
 }
 
 // ---- With the program's rule sets ------------------------------------------------------------------

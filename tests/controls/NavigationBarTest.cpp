@@ -377,6 +377,37 @@ TEST(NavigationBar, EnablingFollowsTheRecordCount)
     }
 }
 
+// A host that deletes the record itself and vetoes the bar's delete: the bar steps onto the next
+// record (the one before after the last) and shows its position; a veto alone moves nothing.
+TEST(NavigationBar, AHostsOwnDeleteLeavesTheBarOnTheNextRecord)
+{
+    auto conn = ctltest::openFixture();
+    Host host;
+    EventLog events;
+    events.attach(host.nav);
+    auto rs = ctltest::openRecordset(QStringLiteral("Haltung"), conn);
+    host.nav->setRecordset(rs);
+    events.veto << QStringLiteral("ClickDelete");
+    events.during = [&](const QString& name) {
+        if (name == QStringLiteral("ClickDelete"))
+            rs->deleteRecord();
+    };
+    rs->setAbsolutePosition(5);
+    host.nav->ButtonClick(QStringLiteral("delete"));
+    EXPECT_EQ(events.log, QStringList{QStringLiteral("ClickDelete")});
+    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 6);
+    EXPECT_EQ(host.nav->positionText(), QStringLiteral("5/14"));
+    rs->moveLast();
+    host.nav->ButtonClick(QStringLiteral("delete"));
+    EXPECT_EQ(host.nav->positionText(), QStringLiteral("13/13"));
+
+    events.during = nullptr;
+    rs->setAbsolutePosition(3);
+    host.nav->ButtonClick(QStringLiteral("delete"));
+    EXPECT_EQ(host.nav->positionText(), QStringLiteral("3/13"));
+    EXPECT_EQ(ctltest::countRows(conn, QStringLiteral("Haltung")), 13);
+}
+
 TEST(NavigationBar, KeepsFollowingDeletesAfterOtherRecordChanges)
 {
     Host host;

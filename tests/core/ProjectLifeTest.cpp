@@ -1,6 +1,7 @@
 // The life of a project: the start with a project on the command line, opening (missing file,
 // quotes, a second project, a broken file), closing, the ID counters, the template, new projects,
 // opening twice, compaction and the conversion of a project of the previous version.
+#include "DbLocker.h"
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
 
@@ -16,8 +17,11 @@
 #include "modUtil.h"
 #include "MRUManager.h"
 #include "ProjectCatalogue.h"
+#include "ProjectLock.h"
 #include "TabellenID.h"
 
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
 #include "com/ComError.h"
 #include "forms/FileDialogs.h"
 #include "forms/MsgBox.h"
@@ -37,6 +41,9 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <sys/stat.h>
 
 // The start routine of the program (main.cpp, built into this test without its entry point).
 bool SubMain(const QStringList& arguments, int& exitCode);
@@ -159,6 +166,7 @@ TEST(Start, WithoutCommandLineShowsTheWindowAtOnceWithoutProject)
     EXPECT_TRUE(splashShown); // still on screen beside the main window
     EXPECT_FALSE(catalogue().isOpen());
     EXPECT_EQ(main->Caption(), QStringLiteral("FQ 7.3 "));
+    EXPECT_EQ(main->StatusText(), QStringLiteral("Bereit"));
     EXPECT_FALSE(main->mnuDateiSchliessen->isEnabled());
     saveScreenshot(main, QStringLiteral("core-main-window-empty"));
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -237,25 +245,58 @@ TEST(Open, ASecondProjectClosesTheFirst)
     EXPECT_TRUE(program.boxes().calls().isEmpty());
 }
 
-TEST(Open, ABrokenFileIsShownAndLeavesNoProject)
+// An empty file, a text file, another program's SQLite database and one with only some of the
+// project's tables are refused before anything is closed: the message says what the file is not,
+// the open project stays open and the file is left as it was.
+TEST(Open, AFileThatIsNoProjectIsRefusedAndTheOpenProjectStays)
 {
     ProgramScope program;
-    const QString broken = testenv::makeTempSubdir(QStringLiteral("broken")) + QStringLiteral("/kaputt.fq7");
-    {
-        QFile f(broken);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, 'x'));
+    settings().setCompact(false);
+    const QString project = copyTo(sampleFile(), QStringLiteral("Offen.fq7"));
+    ASSERT_TRUE(open(project));
+    const QString dir = testenv::makeTempSubdir(QStringLiteral("keinprojekt"));
+    struct Case {
+        const char* name;
+        QByteArray content; // written as it is
+        const char* sql;    // when given, run on the (empty) file, which makes it an SQLite database
+    };
+    const Case cases[] = {
+        {"leer.fq7", QByteArray(), nullptr},
+        {"kaputt.fq7", QByteArray(4096, 'x'), nullptr},
+        {"text.fq7", "Das ist keine Datenbank.\r\n", nullptr},
+        {"fremd.fq7", QByteArray(), "CREATE TABLE Kunde (ID INTEGER PRIMARY KEY, Name TEXT);"},
+        {"halb.fq7", QByteArray(),
+         "CREATE TABLE Liegenschaft (ID INTEGER PRIMARY KEY); CREATE TABLE Art_Medium (ID INTEGER);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir + QLatin1Char('/') + QString::fromLatin1(c.name);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        if (c.sql)
+            runSql(file, QString::fromLatin1(c.sql));
+        const QByteArray before = fileHash(file);
+        program.boxes().clear();
+        EXPECT_FALSE(modDBUtil::IsProjectFile(file));
+        EXPECT_FALSE(open(file));
+        ASSERT_EQ(program.boxes().calls().size(), 1)
+            << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(program.boxes().calls().at(0).prompt,
+                  QStringLiteral("'") + file + QStringLiteral("' ist keine Projektdatei von FQ."));
+        EXPECT_EQ(program.boxes().calls().at(0).title, QStringLiteral("FQ-Datenbank öffnen"));
+        EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbExclamation);
+        EXPECT_EQ(fileHash(file), before);
+        EXPECT_TRUE(catalogue().isOpen());
+        EXPECT_EQ(GlobalVars::instance().strMDB, project);
+        EXPECT_EQ(program.main()->Caption(), QStringLiteral("FQ 7.3  - ") + project);
+        EXPECT_FALSE(gbDBOpening);
     }
-    const QByteArray before = fileHash(broken);
-    EXPECT_FALSE(open(broken));
-    EXPECT_FALSE(catalogue().isOpen());
-    EXPECT_TRUE(GlobalVars::instance().strMDB.isEmpty());
-    EXPECT_FALSE(gbDBOpening);
-    ASSERT_GE(program.boxes().calls().size(), 1);
-    EXPECT_EQ(program.boxes().calls().at(0).title, QStringLiteral("Fehler"));
-    EXPECT_EQ(program.boxes().calls().at(0).buttons & 0x70, forms::vbCritical);
-    EXPECT_EQ(fileHash(broken), before);
-    EXPECT_EQ(program.main()->Caption(), QStringLiteral("FQ 7.3 "));
+    // Project files, also of the previous version, pass the check.
+    EXPECT_TRUE(modDBUtil::IsProjectFile(project));
+    EXPECT_TRUE(modDBUtil::IsProjectFile(templateFile()));
 }
 
 TEST(Close, WithoutProjectResetsTheWindowAndReturnsTrue)
@@ -574,6 +615,13 @@ TEST(Open, TwiceLeavesTheFileUnchangedButForTheCounters)
 // ---- Compaction --------------------------------------------------------------------------------------
 
 // Pages that a compaction gives back: a table filled and dropped again.
+// A write transaction too large for the page cache of its connection: its pages go into the file
+// before the commit, and a writer that crashes in it leaves a journal that must be played back.
+const QString kLargeWrite =
+    QStringLiteral("CREATE TABLE Neu (x BLOB);"
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                   "INSERT INTO Neu SELECT randomblob(3000) FROM n;");
+
 const QString kBallast =
     QStringLiteral("CREATE TABLE Ballast (x BLOB);"
                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
@@ -646,6 +694,222 @@ TEST(Compact, TheCloseCompactsOnlyWhenAllowedAndSet)
         ASSERT_TRUE(CloseProjectDb(c.allowed, false));
         EXPECT_EQ(QFileInfo(project).size() < size, c.compacted) << c.allowed << c.setting;
     }
+}
+
+QString notCompactedMessage(const QString& path)
+{
+    return QStringLiteral("Die Datei '") + path +
+           QStringLiteral("' wurde nicht komprimiert: sie wird noch von einem anderen Programm oder einer "
+                          "anderen Verbindung verwendet.");
+}
+
+QStringList filesBeside(const QString& path)
+{
+    return QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+TEST(Compact, SkippedWhileAnotherConnectionWritesWhoseCommitThenSurvives)
+{
+    enum class Other { Connection, Process, CrashingProcess };
+    for (const Other other : {Other::Connection, Other::Process, Other::CrashingProcess}) {
+        SCOPED_TRACE(int(other));
+        ProgramScope program;
+        const QString project = copyTo(sampleFile(), QStringLiteral("Geteilt.fq7"));
+        runSql(project, kBallast);
+        const Dump before = dump(project);
+        const qint64 size = QFileInfo(project).size();
+        const QString insert =
+            QStringLiteral("INSERT INTO Variablen (Variable, Wert) VALUES ('Zweiter', 'da');") + kLargeWrite;
+        const ado::ConnectionPtr connection = ado::Connection::create();
+        std::unique_ptr<testenv::DbLocker> process;
+        if (other == Other::Connection) {
+            connection->open(project);
+            connection->beginTrans();
+            ASSERT_EQ(
+                sqlite3_exec(connection->handle(), insert.toUtf8().constData(), nullptr, nullptr, nullptr),
+                SQLITE_OK);
+        } else {
+            process = std::make_unique<testenv::DbLocker>(project, testenv::DbLocker::Write, insert);
+            ASSERT_TRUE(process->locked()) << process->error().toStdString();
+        }
+
+        EXPECT_FALSE(modDBUtil::CompactProjectDb(project));
+        EXPECT_EQ(program.boxes().prompts(), QStringList{notCompactedMessage(project)});
+
+        if (other == Other::Connection) {
+            connection->commitTrans();
+            connection->close();
+        } else if (other == Other::Process) {
+            EXPECT_TRUE(process->commit());
+        } else {
+            // its journal stays beside the file it wrote into, and the next opener plays it back
+            process->crash();
+            const ado::ConnectionPtr next = ado::Connection::create();
+            next->open(project);
+            next->execute(QStringLiteral("SELECT COUNT(*) FROM Variablen"));
+            next->close();
+        }
+        const bool committed = other != Other::CrashingProcess;
+        EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM Variablen WHERE Variable = 'Zweiter' "
+                                                 "AND Wert = 'da'")),
+                  committed ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(scalar(project, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        if (!committed)
+            EXPECT_EQ(differences(dump(project), before), QString());
+        else
+            EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM Neu")), QStringLiteral("2000"));
+        if (!committed)
+            EXPECT_EQ(QFileInfo(project).size(), size);
+        EXPECT_EQ(filesBeside(project), QStringList{QStringLiteral("Geteilt.fq7")});
+    }
+}
+
+TEST(Compact, AJournalACrashedWriterLeftIsPlayedBackFirstAndNoneStaysBesideTheNewFile)
+{
+    ProgramScope program;
+    const QString project = copyTo(sampleFile(), QStringLiteral("Absturz.fq7"));
+    runSql(project, kBallast);
+    const Dump before = dump(project);
+    {
+        testenv::DbLocker crashed(project, testenv::DbLocker::Write,
+                                  QStringLiteral("DELETE FROM Variablen;") + kLargeWrite);
+        ASSERT_TRUE(crashed.locked()) << crashed.error().toStdString();
+        crashed.crash();
+    }
+    ASSERT_TRUE(QFileInfo::exists(project + QStringLiteral("-journal")));
+    EXPECT_TRUE(modDBUtil::CompactProjectDb(project));
+    EXPECT_EQ(filesBeside(project), QStringList{QStringLiteral("Absturz.fq7")});
+    EXPECT_EQ(scalar(project, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(differences(dump(project), before), QString());
+    EXPECT_TRUE(program.boxes().calls().isEmpty());
+}
+
+TEST(Compact, NotWhileAnotherProgramHasTheProjectOpen)
+{
+    ProgramScope program;
+    const QString project = copyTo(sampleFile(), QStringLiteral("Fremd.fq7"));
+    runSql(project, kBallast);
+    const QByteArray before = fileHash(project);
+    {
+        const std::unique_ptr<ProjectLock> elsewhere = ProjectLock::acquire(project);
+        ASSERT_TRUE(elsewhere);
+        EXPECT_FALSE(modDBUtil::CompactProjectDb(project));
+        EXPECT_EQ(fileHash(project), before);
+        EXPECT_EQ(program.boxes().prompts(), QStringList{notCompactedMessage(project)});
+    }
+    EXPECT_TRUE(modDBUtil::CompactProjectDb(project));
+    EXPECT_NE(fileHash(project), before);
+}
+
+// ---- Another program, leftovers, write protection ------------------------------------------------------
+
+TEST(Open, AProjectAnotherProgramHasOpenIsRefusedAndTheOpenProjectStays)
+{
+    ProgramScope program;
+    const QString first = copyTo(sampleFile(), QStringLiteral("Meins.fq7"));
+    const QString project = copyTo(sampleFile(), QStringLiteral("Anderswo.fq7"));
+    ASSERT_TRUE(open(first));
+    {
+        // another program holds the lock of its open project
+        ProjectLock::Result result = ProjectLock::Result::Unavailable;
+        const std::unique_ptr<ProjectLock> elsewhere = ProjectLock::acquire(project, &result);
+        ASSERT_EQ(result, ProjectLock::Result::Held);
+        EXPECT_FALSE(open(project));
+        EXPECT_EQ(
+            program.boxes().prompts(),
+            QStringList{QStringLiteral("Das Projekt '") + project +
+                        QStringLiteral("' ist bereits in einem anderen FQ-Programm geöffnet.\r\n"
+                                       "Ein Projekt kann nur in einem Programm zur Zeit geöffnet sein.")});
+        ASSERT_EQ(program.boxes().calls().size(), 1);
+        EXPECT_EQ(program.boxes().calls().at(0).title, QStringLiteral("FQ-Datenbank öffnen"));
+        EXPECT_EQ(catalogue().connFQ()->dataSource(), first);
+        EXPECT_EQ(program.main()->Caption(), QStringLiteral("FQ 7.3  - ") + first);
+    }
+    // and the project open here is refused to the other program
+    ProjectLock::Result result = ProjectLock::Result::Held;
+    EXPECT_FALSE(ProjectLock::acquire(first, &result));
+    EXPECT_EQ(result, ProjectLock::Result::InUse);
+    ASSERT_TRUE(open(project));
+    EXPECT_TRUE(ProjectLock::acquire(first)) << "the close of the first let go of its lock";
+    ASSERT_TRUE(CloseProjectDb(false, false));
+    EXPECT_EQ(filesBeside(project), QStringList{QStringLiteral("Anderswo.fq7")}) << "no lock file stays";
+}
+
+TEST(Open, RemovesWhatInterruptedCompactionsLeftButNothingElse)
+{
+    ProgramScope program;
+    const QString project = copyTo(sampleFile(), QStringLiteral("Rest.fq7"));
+    const QString dir = QFileInfo(project).path();
+    const QStringList leftovers{".Rest.fq7.compact.Ab12Cd", ".Rest.fq7.compact.Ab12Cd-journal",
+                                ".Rest.fq7.compact.zz99ZZ"};
+    const QStringList others{".Andere.fq7.compact.Ab12Cd", ".Rest.fq7.compact.Ab12Cd.txt",
+                             ".Rest.fq7.compact.kurz", "Rest.fq7.compact.Ab12Cd", "notiz.txt"};
+    for (const QString& name : leftovers + others) {
+        QFile f(dir + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SQLite format 3");
+    }
+    QStringList expected = others;
+    expected << QStringLiteral("Rest.fq7");
+    expected.sort();
+    {
+        // not while another program has the project open: its compaction may be running
+        const std::unique_ptr<ProjectLock> elsewhere = ProjectLock::acquire(project);
+        EXPECT_FALSE(open(project));
+        EXPECT_EQ(filesBeside(project).size(), leftovers.size() + others.size() + 2);
+    }
+    ASSERT_TRUE(open(project));
+    ASSERT_TRUE(CloseProjectDb(false, false));
+    EXPECT_EQ(filesBeside(project), expected);
+}
+
+TEST(Open, AWriteProtectedProjectOpensForReadingOnlyAndIsNeverReplaced)
+{
+    if (testenv::rerunUnprivileged())
+        return;
+    ProgramScope program;
+    settings().setCompact(true);
+    const QString project = copyTo(sampleFile(), QStringLiteral("Geschuetzt.fq7"));
+    runSql(project, kBallast); // a compaction would shrink it
+    ASSERT_TRUE(QFile::setPermissions(project, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = fileHash(project);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(project).constData(), &st), 0);
+    const ino_t inode = st.st_ino;
+
+    ASSERT_TRUE(open(project));
+    EXPECT_TRUE(catalogue().connFQ()->isReadOnly());
+    EXPECT_EQ(program.main()->Caption(),
+              QStringLiteral("FQ 7.3  - ") + project + QStringLiteral(" (schreibgeschützt)"));
+    ASSERT_EQ(program.boxes().calls().size(), 1);
+    EXPECT_EQ(program.boxes().calls().at(0).prompt,
+              QStringLiteral("Die Datei '") + project +
+                  QStringLiteral("' ist schreibgeschützt.\r\nDas Projekt wird nur zum Lesen geöffnet; "
+                                 "Änderungen können nicht gespeichert werden."));
+    EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbInformation);
+
+    // an edit is refused with the reason
+    const ado::RecordsetPtr rs = catalogue().rs(QStringLiteral("rsLiegenschaft"));
+    ASSERT_FALSE(rs->bof() && rs->eof());
+    rs->moveFirst();
+    rs->setValue(QStringLiteral("Ort"), QStringLiteral("Anderswo"));
+    try {
+        rs->update();
+        ADD_FAILURE() << "a write-protected project was written";
+    } catch (const com::ComError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("schreibgeschützt")))
+            << e.description().toStdString();
+    }
+    rs->cancelUpdate();
+
+    ASSERT_TRUE(CloseProjectDb(true, false));
+    EXPECT_EQ(program.boxes().calls().size(), 1) << "no error at the close";
+    ASSERT_EQ(::stat(QFile::encodeName(project).constData(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_EQ(fileHash(project), before);
+    EXPECT_EQ(filesBeside(project), QStringList{QStringLiteral("Geschuetzt.fq7")});
+    EXPECT_TRUE(modDBUtil::CompactProjectDb(project)) << "nothing to do";
+    EXPECT_EQ(fileHash(project), before);
 }
 
 TEST(Util, ReplaceDataSource)
@@ -910,11 +1174,50 @@ TEST(RecentFiles, TenNewestFirstStoredAndReadBack)
     expected.removeAt(2);
     EXPECT_EQ(again->recentFiles()->files(), expected);
 
+    // The shorter list leaves no value of the longer one behind in the settings.
+    again->recentFiles()->SaveToRegistry();
+    const QString key = userKey(QStringLiteral("Recent File List"));
+    const std::optional<QList<registry::Value>> stored = PrivateRegistry::user().values(key);
+    ASSERT_TRUE(stored.has_value());
+    QStringList names;
+    for (const registry::Value& v : *stored)
+        names.append(v.name);
+    EXPECT_EQ(names,
+              (QStringList{"File1", "File2", "File3", "File4", "File5", "File6", "File7", "File8", "File9"}));
+    EXPECT_EQ(PrivateRegistry::user().value(key, QStringLiteral("File9"))->text, expected.last());
+
     // Choosing an entry opens it.
     const QString project = copyTo(sampleFile(), QStringLiteral("Zuletzt.fq7"));
     again->recentFiles()->Add(project, true);
     again->mnuDateiRecentFiles->actions().at(0)->trigger();
     EXPECT_EQ(GlobalVars::instance().strMDB, project);
+}
+
+// The window is shown before a project opens: the selection list grows with its entries, and it
+// is enabled only while the project has selections.
+TEST(MainWindow, TheSelectionListFitsItsEntriesAndIsOffWithoutSelections)
+{
+    ProgramScope program; // shown without a project
+    settings().setCompact(false);
+    QComboBox* list = program.main()->cboAuswahl;
+    EXPECT_FALSE(list->isEnabled());
+    ASSERT_TRUE(open(copyTo(sampleFile(), QStringLiteral("Auswahl.fq7"))));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->isEnabled());
+    // A list made with these entries is as wide as they need.
+    QComboBox fitted;
+    fitted.setFont(list->font());
+    for (int i = 0; i < list->count(); ++i)
+        fitted.addItem(list->itemText(i));
+    EXPECT_GE(list->width(), fitted.sizeHint().width()) << list->width();
+    const QImage shot = saveScreenshot(program.main(), QStringLiteral("core-main-window-selection"));
+    EXPECT_FALSE(shot.isNull());
+
+    // A project without selections (a new one from the template) leaves the list off.
+    ASSERT_TRUE(open(copyTo(templateFile(), QStringLiteral("OhneAuswahl.fq7"))));
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_FALSE(list->isEnabled());
 }
 
 TEST(MainWindow, FileCommands)

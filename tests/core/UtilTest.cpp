@@ -238,16 +238,28 @@ TEST(Files, CopySampleProjectIntoTheDocumentsFolder)
     ASSERT_TRUE(QFile::exists(target));
     EXPECT_EQ(digest(target), digest(sample));
 
-    // A second copy overwrites without asking.
+    // A second copy never overwrites what the user changed, and asks nothing.
     {
         QFile f(target);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("alt");
+        f.write("geaendert");
     }
     forms::MsgBoxRecorder boxes;
-    EXPECT_TRUE(CopySampleProject(nullptr));
-    EXPECT_EQ(digest(target), digest(sample));
+    EXPECT_FALSE(CopySampleProject(nullptr));
+    EXPECT_EQ(digest(target), QCryptographicHash::hash("geaendert", QCryptographicHash::Sha256));
     EXPECT_TRUE(boxes.calls().isEmpty());
+
+    // A file in the place of the sample folder stays as well.
+    QDir(SampleProjectFolder()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(SampleProjectFolder()));
+    {
+        QFile f(SampleProjectFolder() + QStringLiteral("/Beispiel"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kein Ordner");
+    }
+    EXPECT_FALSE(CopySampleProject(nullptr));
+    EXPECT_TRUE(QFileInfo(SampleProjectFolder() + QStringLiteral("/Beispiel")).isFile());
+    QDir(SampleProjectFolder()).removeRecursively();
 
     // Without samples in the program folder nothing is copied and nothing is shown.
     app::setProgramFolder(testenv::makeTempSubdir(QStringLiteral("leer")));

@@ -7,19 +7,25 @@
 #include "errors/ErrorFormManager.h"
 #include "errors/ErrorLogger.h"
 #include "errors/FqTextEditor.h"
-#include "errors/ShortenText.h"
 #include "errors/frmErrorLog.h"
+#include "errors/ShortenText.h"
 
 #include "ado/detail/ConnectionImpl.h"
 #include "controls/FqDBNavigation.h"
+#include "controls/frmNavSort.h"
 #include "forms/MsgBoxRecorder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +83,31 @@ void clickButton(QWidget* control, const char* name)
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The numbers of the rows shown, top to bottom (each row scrolled into view).
+QStringList shownNumbers()
+{
+    QStringList numbers;
+    for (int i = 0; i < form()->DataRepeater->rowCount(); ++i) {
+        QWidget* row = rowControl(i);
+        numbers.append(row ? row->property("Nummer").toString() : QString());
+    }
+    return numbers;
+}
+
+// Runs the script on the sort dialog of the navigation bar once it is shown.
+void onSortDialog(std::function<void(controls::frmNavSort*)> script)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, script] {
+        if (auto* dlg = qobject_cast<controls::frmNavSort*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            script(dlg);
+        }
+    });
+    timer->start(20);
 }
 
 QString writeFile(const QString& name, int lines)
@@ -437,6 +468,91 @@ TEST_F(ErrorList, NavigationBarDeletesTheCurrentRowAndShowsAllAfterTheFilter)
     form()->Navigator_FilterCompleted();
     EXPECT_EQ(form()->DataRepeater->rowCount(), 2);
     EXPECT_EQ(form()->DataRepeater->currentIndex(), 0);
+}
+
+// "Sortieren": the rows are shown in the new order at once, not only after the next move; so are
+// the rows of a requery, and the order of the log again after "Löschen".
+TEST_F(ErrorList, TheRowsFollowANewSortAtOnce)
+{
+    FixtureProject project(QStringLiteral("sort"));
+    RecordingHost host;
+    for (int n : {201, 206, 207})
+        logger().LogCheckError(n, n == 201 ? 17 : 30);
+    manager().ShowFilter(0, false);
+    EXPECT_EQ(shownNumbers(), (QStringList{"201", "206", "207"}));
+
+    onSortDialog([](controls::frmNavSort* dlg) {
+        dlg->txtSort->setText(QStringLiteral("[Nummer] DESC"));
+        dlg->cmdSetzen->click();
+    });
+    form()->Navigator->ButtonClick(QStringLiteral("sort"));
+    EXPECT_EQ(form()->rsFehler->sort(), QStringLiteral("[Nummer] DESC"));
+    EXPECT_EQ(shownNumbers(), (QStringList{"207", "206", "201"}));
+
+    project.conn->execute(
+        QStringLiteral("INSERT INTO FehlerLog (Nummer, Fehlerbeschreibung) VALUES (208, 'neu')"));
+    form()->rsFehler->requery();
+    EXPECT_EQ(shownNumbers(), (QStringList{"208", "207", "206", "201"}));
+
+    onSortDialog([](controls::frmNavSort* dlg) { dlg->cmdLoeschen->click(); });
+    form()->Navigator->ButtonClick(QStringLiteral("sort"));
+    EXPECT_EQ(form()->rsFehler->sort(), QString());
+    EXPECT_EQ(shownNumbers(), (QStringList{"201", "206", "207", "208"}));
+}
+
+// The bar's delete in the filtered list (the list deletes the row itself): the bar stands on the
+// row that followed and shows its position, never the deleted row's unknown one.
+TEST_F(ErrorList, AfterADeleteTheBarShowsThePositionOfTheNextRow)
+{
+    FixtureProject project(QStringLiteral("navposition"));
+    RecordingHost host;
+    const QDateTime run = logger().RunStart();
+    for (int n : {201, 206, 207, 208})
+        logger().LogCheckError(n, 30);
+    manager().ShowAfter(run, false);
+    controls::FqDBNavigation* bar = form()->Navigator;
+    form()->rsFehler->moveFirst();
+    form()->rsFehler->moveNext();
+    EXPECT_EQ(bar->positionText(), QStringLiteral("2/4 (gefiltert)"));
+
+    bar->ButtonClick(QStringLiteral("delete"));
+    EXPECT_EQ(project.logCount(QStringLiteral("Nummer = 206")), 0);
+    EXPECT_EQ(bar->positionText(), QStringLiteral("2/3 (gefiltert)"));
+    EXPECT_EQ(form()->rsFehler->value(QStringLiteral("Nummer")).toInt(), 207);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownNumbers(), (QStringList{"201", "207", "208"}));
+    EXPECT_EQ(form()->DataRepeater->currentIndex(), 1);
+
+    // The last row: back onto the row before it.
+    form()->rsFehler->moveLast();
+    bar->ButtonClick(QStringLiteral("delete"));
+    EXPECT_EQ(bar->positionText(), QStringLiteral("2/2 (gefiltert)"));
+    EXPECT_EQ(form()->rsFehler->value(QStringLiteral("Nummer")).toInt(), 207);
+}
+
+// A row control whose class the class table does not know shows no rows, and the user is told
+// once.
+TEST_F(ErrorList, ARowControlThatCannotBeMadeIsReported)
+{
+    FixtureProject project(QStringLiteral("nocontrol"));
+    RecordingHost host;
+    forms::MsgBoxRecorder boxes;
+    for (int n : {201, 206})
+        logger().LogCheckError(n, 30);
+    RowRepeater repeater;
+    repeater.resize(400, 300);
+    repeater.setRepeatedControl(QStringLiteral("FqControls.Gibtsnicht"));
+    repeater.setDataSource(project.rsFehlerLog);
+    repeater.refresh();
+    EXPECT_EQ(repeater.rowCount(), 2);
+    EXPECT_TRUE(repeater.controls().isEmpty());
+    ASSERT_EQ(boxes.calls().size(), 1);
+    EXPECT_TRUE(boxes.calls().at(0).prompt.startsWith(
+        QStringLiteral("Das Steuerelement 'FqControls.Gibtsnicht' kann nicht erstellt werden: ")))
+        << boxes.calls().at(0).prompt.toStdString();
+    EXPECT_EQ(boxes.calls().at(0).title, QStringLiteral("Fehler"));
+    EXPECT_EQ(boxes.calls().at(0).buttons & 0x70, forms::vbCritical);
+    repeater.setDataSource(nullptr);
 }
 
 TEST_F(ErrorList, Screenshot)

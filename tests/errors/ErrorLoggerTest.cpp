@@ -1,7 +1,9 @@
 // The error logger: the rows each member writes, the texts shortened to their columns, the
 // positions of a reader (typed and by name), the database errors and the error boxes it shows.
 #include "ErrorLogSupport.h"
+#include "TestEnv.h"
 
+#include "errors/ErrorFormManager.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorMessage.h"
 #include "errors/frmError.h"
@@ -13,6 +15,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -407,20 +411,30 @@ TEST(ErrorLogger, TrappingMembersShowTheirOwnFailureOthersThrow)
 
 TEST(ErrorLogger, DatumKeepsMillisecondsAndFollowsRunStart)
 {
-    FixtureProject project(QStringLiteral("datum"));
-    const QDateTime first = logger().RunStart();
-    logger().LogCheckError(201, 17);
-    const QDateTime second = logger().RunStart();
-    logger().LogCheckError(201, 17);
-    EXPECT_GT(second, first);
+    // also under a zone with daylight saving: the dates read back compare with the run's start
+    for (const char* zone : {"", "Europe/Berlin"}) {
+        SCOPED_TRACE(zone);
+        std::optional<testenv::ScopedTimeZone> tz;
+        if (*zone)
+            tz.emplace(zone);
+        FixtureProject project(QStringLiteral("datum") +
+                               QString::fromLatin1(zone).section(QLatin1Char('/'), -1));
+        const QDateTime first = logger().RunStart();
+        logger().LogCheckError(201, 17);
+        const QDateTime second = logger().RunStart();
+        logger().LogCheckError(201, 17);
+        EXPECT_GT(second, first);
 
-    const QList<QVariantMap> rows = project.logRows();
-    ASSERT_EQ(rows.size(), 2);
-    const QDateTime d1 = rows[0].value("Datum").toDateTime();
-    const QDateTime d2 = rows[1].value("Datum").toDateTime();
-    // Each row is dated at or after the start of its run, to the millisecond, and the row of the
-    // first run before the start of the second.
-    EXPECT_GE(d1, first);
-    EXPECT_LT(d1, second);
-    EXPECT_GE(d2, second);
+        const QList<QVariantMap> rows = project.logRows();
+        ASSERT_EQ(rows.size(), 2);
+        const QDateTime d1 = rows[0].value("Datum").toDateTime();
+        const QDateTime d2 = rows[1].value("Datum").toDateTime();
+        // Each row is dated at or after the start of its run, to the millisecond, and the row of the
+        // first run before the start of the second.
+        EXPECT_GE(d1, first);
+        EXPECT_LT(d1, second);
+        EXPECT_GE(d2, second);
+        // and found by the filter of the list of the second run
+        EXPECT_EQ(project.logCount(ErrorFormManager::AfterFilter(second)), 1);
+    }
 }

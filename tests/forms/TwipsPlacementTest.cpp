@@ -56,26 +56,35 @@ void placeFrame(QWidget& w, int x, int y, int width, int height)
 
 TEST(Placement, KeepOnScreenTable)
 {
-    const QRect s = screenPx();
+    const QRect s = QGuiApplication::primaryScreen()->availableGeometry();
     struct Case {
-        QRect frame;     // pixels
-        QPoint expected; // pixels
+        QRect frame;    // pixels
+        QRect expected; // pixels
     };
     const Case cases[] = {
-        {{-7, 10, 40, 30}, {0, 10}},                               // left of the screen
-        {{10, -20, 40, 30}, {10, 0}},                              // above it
-        {{s.width() - 13, 10, 40, 30}, {s.width() - 40, 10}},      // 200 twips short of the right edge
-        {{10, s.height() - 5, 40, 30}, {10, s.height() - 30}},     // beyond the bottom
-        {{-50, -50, s.width() + 20, s.height() + 10}, {-20, -10}}, // larger than the screen
-        {{100, 100, 40, 30}, {100, 100}},                          // inside: unchanged
+        {{-7, 10, 40, 30}, {0, 10, 40, 30}},                           // left of the screen
+        {{10, -20, 40, 30}, {10, 0, 40, 30}},                          // above it
+        {{s.width() - 13, 10, 40, 30}, {s.width() - 40, 10, 40, 30}},  // 200 twips short of the right edge
+        {{10, s.height() - 5, 40, 30}, {10, s.height() - 30, 40, 30}}, // beyond the bottom
+        {{-94, -115, 300, 200}, {0, 0, 300, 200}},                     // above and left of it
+        {{-50, -50, s.width() + 20, s.height() + 10}, {0, 0, s.width(), s.height()}}, // larger: fitted
+        {{20, 30, s.width() + 20, 40}, {0, 30, s.width(), 40}},                       // wider only
+        {{100, 100, 40, 30}, {100, 100, 40, 30}},                                     // inside: unchanged
     };
     for (const Case& c : cases) {
         QWidget w;
         placeFrame(w, c.frame.x(), c.frame.y(), c.frame.width(), c.frame.height());
         keepOnScreen(&w);
-        EXPECT_EQ(w.frameGeometry().topLeft(), c.expected) << c.frame.x() << "," << c.frame.y();
-        EXPECT_EQ(w.frameGeometry().size(), c.frame.size());
+        EXPECT_EQ(w.frameGeometry(), c.expected.translated(s.topLeft()))
+            << c.frame.x() << "," << c.frame.y() << " " << c.frame.width() << "x" << c.frame.height();
     }
+
+    // A window that cannot be made small enough keeps its top left corner on the screen.
+    QWidget big;
+    big.setMinimumSize(s.width() + 50, s.height() + 50);
+    placeFrame(big, 30, 30, s.width() + 50, s.height() + 50);
+    keepOnScreen(&big);
+    EXPECT_EQ(big.frameGeometry().topLeft(), s.topLeft());
 }
 
 TEST(Placement, SavedPlacementRoundTripsInTwips)

@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -208,6 +210,26 @@ TEST_F(HelpTest, WindowOpensOffscreenOnTheContextAndIsReused)
     EXPECT_EQ(pageOf(w->helpFile(), w->currentUrl()), QStringLiteral("index.html"));
 }
 
+// A window centred over a small caller near the screen's corner, or over one beyond its right
+// and bottom edges, is kept fully on the screen.
+TEST_F(HelpTest, WindowOpensFullyOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint callers[] = {area.topLeft() + QPoint(4, 21), area.bottomRight() - QPoint(60, 40)};
+    for (const QPoint& at : callers) {
+        SCOPED_TRACE(at.x());
+        QWidget caller;
+        caller.setGeometry(QRect(at, QSize(120, 80)));
+        caller.show();
+        const help::Result r = help::showContext(book(), 10, &caller);
+        ASSERT_TRUE(r) << r.error.toStdString();
+        const QRect frame = r.window->frameGeometry();
+        EXPECT_TRUE(area.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        help::closeAll();
+    }
+}
+
 TEST_F(HelpTest, LinksAreFollowedOnlyInsideTheHelp)
 {
     help::HelpWindow* w = help::showContext(book(), 10).window;
@@ -240,6 +262,6 @@ TEST_F(HelpTest, TheProgramsHelpFileIsComplete)
         EXPECT_TRUE(file.hasContext(line.section(QLatin1Char('='), 0, 0).toInt())) << line.toStdString();
     }
     EXPECT_GT(entries, 5);
-    EXPECT_EQ(file.contents().size(), 10);
+    EXPECT_EQ(file.contents().size(), 22);
     EXPECT_FALSE(file.search(QStringLiteral("Zustandsklassen")).isEmpty());
 }

@@ -1,6 +1,8 @@
 // The text order of UNOCASE (also through SQLite) and the LIKE patterns of the dialect.
 #include "JetSqlDb.h"
 
+#include "basic/Basic.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,13 +152,13 @@ TEST(Like, InSqlite)
 
 TEST(DateText, RoundTrips)
 {
-    const QDateTime d(QDate(2007, 3, 5), QTime(14, 7, 9));
+    const QDateTime d = basic::wallClock(QDate(2007, 3, 5), QTime(14, 7, 9));
     EXPECT_EQ(jetsql::dateTimeToText(d), u("2007-03-05 14:07:09"));
     EXPECT_EQ(jetsql::dateTimeToText(d.addMSecs(500)), u("2007-03-05 14:07:09.500"));
     EXPECT_EQ(jetsql::textToDateTime(u("2007-03-05 14:07:09")), d);
     EXPECT_EQ(jetsql::textToDateTime(u("2007-03-05 14:07:09.5")), d.addMSecs(500));
     EXPECT_EQ(jetsql::textToDateTime(u("2007-03-05T14:07")), d.addSecs(-9));
-    EXPECT_EQ(jetsql::textToDateTime(u("2007-03-05")), QDateTime(QDate(2007, 3, 5), QTime(0, 0)));
+    EXPECT_EQ(jetsql::textToDateTime(u("2007-03-05")), basic::wallClock(QDate(2007, 3, 5)));
     EXPECT_FALSE(jetsql::textToDateTime(u("2007-02-30")));
     EXPECT_FALSE(jetsql::textToDateTime(u("05.03.2007")));
     EXPECT_FALSE(jetsql::textToDateTime(u("2007-03-05 25:00:00")));

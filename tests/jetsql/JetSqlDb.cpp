@@ -18,13 +18,20 @@ JetSqlDb::JetSqlDb()
     reloadNames();
 }
 
-JetSqlDb::JetSqlDb(const QString& projectFile)
+QString copyOfProjectFile(const QString& projectFile)
 {
     static int copies = 0;
     const QString copy =
         testenv::makeTempSubdir(QStringLiteral("jetsql")) + QStringLiteral("/project%1.fq7").arg(++copies);
+    QFile::remove(copy);
     EXPECT_TRUE(QFile::copy(projectFile, copy)) << projectFile.toStdString();
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    return copy;
+}
+
+JetSqlDb::JetSqlDb(const QString& projectFile)
+{
+    const QString copy = copyOfProjectFile(projectFile);
     EXPECT_EQ(sqlite3_open(QFile::encodeName(copy).constData(), &m_db), SQLITE_OK);
     jetsql::registerFunctions(m_db);
     exec("PRAGMA foreign_keys=ON");

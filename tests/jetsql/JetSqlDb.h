@@ -10,6 +10,9 @@
 
 #include <sqlite3.h>
 
+// A copy of a project file in the test's temporary folder, writable; its path.
+QString copyOfProjectFile(const QString& projectFile);
+
 class JetSqlDb {
 public:
     JetSqlDb();

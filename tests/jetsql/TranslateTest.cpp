@@ -109,6 +109,52 @@ TEST_F(Translate, ResultColumnsAreNamedAsJetNamesThem)
               (QStringList{u("Kürzel"), u("Min"), u("ID")}).join('|').toStdString());
 }
 
+TEST_F(Translate, ColumnsOutOfParenthesisedJoinsHaveTheirJetNames)
+{
+    // SQLite names a column that comes out of a parenthesised join after the join's own columns
+    // ("ID:1"); the translation names every column as Jet does.
+    const struct {
+        const char* jet;
+        const char* names;
+    } cases[] = {
+        {"SELECT Zustand_Schacht.ID, Inspektion_Schacht.ID, Inspektion_Schacht.Stationierung, "
+         "Kuerzel_Schacht.Langtext "
+         "FROM Zustand_Schacht INNER JOIN (Kuerzel_Schacht RIGHT JOIN Inspektion_Schacht ON "
+         "Kuerzel_Schacht.ID = "
+         "Inspektion_Schacht.Kuerzel_SchachtID) ON Zustand_Schacht.ID = Inspektion_Schacht.Zustand_SchachtID",
+         "Zustand_Schacht.ID|Inspektion_Schacht.ID|Stationierung|Langtext"},
+        {"SELECT Inspektion_Schacht.ID, [Kuerzel_Schacht].[Bewertbar] FROM Zustand_Schacht INNER JOIN "
+         "(Kuerzel_Schacht "
+         "RIGHT JOIN Inspektion_Schacht ON Kuerzel_Schacht.ID = Inspektion_Schacht.Kuerzel_SchachtID) ON "
+         "Zustand_Schacht.ID = Inspektion_Schacht.Zustand_SchachtID",
+         "ID|Bewertbar"},
+        {"SELECT * FROM Import INNER JOIN (Auswahl INNER JOIN AuswahlHaltung ON Auswahl.ID = "
+         "AuswahlHaltung.AuswahlID) "
+         "ON Import.ID = Auswahl.ID",
+         "Import.ID|Datei|Datum|Auswahl.ID|Name|Bemerkung|AenderungDatum|AuswahlID|HaltungID"},
+        {"SELECT a.*, AuswahlHaltung.HaltungID AS H FROM Import INNER JOIN (Auswahl AS a INNER JOIN "
+         "AuswahlHaltung ON "
+         "a.ID = AuswahlHaltung.AuswahlID) ON Import.ID = a.ID",
+         "ID|Name|Bemerkung|AenderungDatum|H"},
+        {"SELECT Datei, AuswahlID FROM ((Import INNER JOIN Auswahl ON Import.ID = Auswahl.ID) INNER JOIN "
+         "AuswahlHaltung ON Auswahl.ID = AuswahlHaltung.AuswahlID)",
+         "Datei|AuswahlID"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db.columnNames(u(c.jet)).join('|').toStdString(), std::string(c.names)) << c.jet;
+    // The names are aliases of plain columns: the declared type still comes through.
+    const QByteArray sql =
+        db.translate(u("SELECT Import.Datum FROM Auswahl INNER JOIN (Import INNER JOIN "
+                       "AuswahlHaltung ON Import.ID = AuswahlHaltung.AuswahlID) ON Auswahl.ID = "
+                       "Import.ID"))
+            .sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.db(), sql.constData(), -1, &st, nullptr), SQLITE_OK);
+    EXPECT_STREQ(sqlite3_column_name(st, 0), "Datum");
+    EXPECT_STREQ(sqlite3_column_decltype(st, 0), "DATETIME");
+    sqlite3_finalize(st);
+}
+
 TEST_F(Translate, DeclaredTypesOfColumnsSurviveForTheDataLayer)
 {
     // Plain columns stay plain, so that sqlite3_column_decltype still tells their declared type.

@@ -2,6 +2,7 @@
 // import mode, delete, the verdict of a check) and each class's own rules and members, in tables of
 // cases over the small fixture of these tests.
 #include "RecordsTestSupport.h"
+#include "TestEnv.h"
 
 #include "records/InspektionRules.h"
 #include "records/tabFilm.h"
@@ -27,6 +28,8 @@
 
 #include <QDate>
 #include <QDateTime>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -487,13 +490,21 @@ TEST(RecordsSurveyDays, FindByCompanyAndDate)
         {QStringLiteral("O'Neil"), QDateTime(QDate(2020, 5, 7), QTime(0, 0)), 24},
         {QStringLiteral("Kanal-TV"), QDateTime(QDate(2020, 5, 4), QTime(8, 0)), 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.firma.toString().toStdString() + " " + c.date.toString().toStdString());
-        EXPECT_EQ(day.FindByName(c.firma, c.date), c.found != 0);
-        if (c.found) {
-            EXPECT_EQ(currentId(rs), c.found);
-        } else {
-            EXPECT_TRUE(rs->eof());
+    // the dates of the callers are local times: found alike under a zone with daylight saving
+    for (const char* zone : {"", "Europe/Berlin"}) {
+        std::optional<testenv::ScopedTimeZone> tz;
+        if (*zone)
+            tz.emplace(zone);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(zone) + " " + c.firma.toString().toStdString() + " " +
+                         c.date.toString().toStdString());
+            EXPECT_EQ(day.FindByName(c.firma, c.date), c.found != 0);
+            if (c.found) {
+                EXPECT_EQ(currentId(rs), c.found);
+            } else {
+                EXPECT_TRUE(rs->eof());
+            }
+            EXPECT_EQ(day.FindByName(c.firma, basic::wallClock(c.date.date(), c.date.time())), c.found != 0);
         }
     }
 }
@@ -535,29 +546,36 @@ TEST(RecordsSurveyDays, DateRule)
         QString date; // "" for Null
         bool fails;
     };
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    const Case cases[] = {
-        {QStringLiteral("1900-01-01 00:00:00"), false},
-        {QStringLiteral("1899-12-31 00:00:00"), true},
-        {today + QStringLiteral(" 00:00:00"), false},
-        {today + QStringLiteral(" 08:00:00"), true},
-        {QString(), true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.date.toStdString());
-        RecordsProject project(QStringLiteral("UPDATE Untersuchungstag SET UtagDatum = %1 WHERE ID = 20;")
-                                   .arg(c.date.isEmpty() ? QStringLiteral("NULL")
-                                                         : QLatin1Char('\'') + c.date + QLatin1Char('\'')));
-        TabUntersuchungstag day;
-        ASSERT_TRUE(day.FindById(20));
-        FehlerArray findings;
-        EXPECT_EQ(day.CheckRecord(findings, false, nullptr), c.fails ? 1 : 0);
-        EXPECT_EQ(findings[0], c.fails ? fqErrUDat : 0);
+    // also under a zone with daylight saving, whose midnight lies an hour or two away from UTC's
+    for (const char* zone : {"", "Europe/Berlin"}) {
+        std::optional<testenv::ScopedTimeZone> tz;
+        if (*zone)
+            tz.emplace(zone);
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const Case cases[] = {
+            {QStringLiteral("1900-01-01 00:00:00"), false},
+            {QStringLiteral("1899-12-31 00:00:00"), true},
+            {today + QStringLiteral(" 00:00:00"), false},
+            {today + QStringLiteral(" 08:00:00"), true},
+            {QString(), true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(zone) + " " + c.date.toStdString());
+            RecordsProject project(QStringLiteral("UPDATE Untersuchungstag SET UtagDatum = %1 WHERE ID = 20;")
+                                       .arg(c.date.isEmpty()
+                                                ? QStringLiteral("NULL")
+                                                : QLatin1Char('\'') + c.date + QLatin1Char('\'')));
+            TabUntersuchungstag day;
+            ASSERT_TRUE(day.FindById(20));
+            FehlerArray findings;
+            EXPECT_EQ(day.CheckRecord(findings, false, nullptr), c.fails ? 1 : 0);
+            EXPECT_EQ(findings[0], c.fails ? fqErrUDat : 0);
 
-        // With the date check off nothing is reported.
-        projtest::ProjectScope::setSwitch(fqErrUDat, false);
-        EXPECT_EQ(day.CheckRecord(findings, false, nullptr), 0);
-        EXPECT_TRUE(day.Value(QStringLiteral("DatensatzOK")).toBool());
+            // With the date check off nothing is reported.
+            projtest::ProjectScope::setSwitch(fqErrUDat, false);
+            EXPECT_EQ(day.CheckRecord(findings, false, nullptr), 0);
+            EXPECT_TRUE(day.Value(QStringLiteral("DatensatzOK")).toBool());
+        }
     }
 }
 

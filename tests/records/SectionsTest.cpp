@@ -6,6 +6,7 @@
 #include "records/TabInspektion.h"
 #include "records/TabUHaltung.h"
 #include "records/TabZustand.h"
+#include "records/TabZustandSchacht.h"
 
 #include "core/AppInfo.h"
 #include "core/Einstellungen.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 using namespace rectest;
@@ -484,6 +486,51 @@ TEST(RecordsRuns, DeleteOneOfTwoRunsKeepsTheSection)
     EXPECT_EQ(count(QStringLiteral("Zustand"), QStringLiteral("ID = %1").arg(next)), 1);
 }
 
+// A second run of the parent that is in the file but not in the run recordset (written after the
+// recordset was read) keeps the parent: only the run asked for goes; the unseen run and its
+// observations stay.
+TEST(RecordsRuns, DeleteWithTheParentCountsTheParentsRunsInTheFile)
+{
+    struct Case {
+        const char* name;
+        const char* unseenSql;
+        std::function<bool()> deleteRun;
+        const char* parentTable;
+        int parentId;
+        const char* runTable;
+        int deletedRun;
+        int unseenRun;
+        const char* observationTable;
+        int unseenObservation;
+    };
+    const Case cases[] = {
+        {"section run",
+         "INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID, InspRichtung) VALUES (203, 101, 20, 'U');"
+         "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) VALUES (305, 203, 1, 0);",
+         [] { return TabZustand().Delete(202, true); }, "UHaltung", 101, "Zustand", 202, 203, "Inspektion",
+         305},
+        {"manhole run",
+         "INSERT INTO Zustand_Schacht (ID, USchachtID, UntersuchungstagID) VALUES (503, 401, 20);"
+         "INSERT INTO Inspektion_Schacht (ID, Zustand_SchachtID, Kuerzel_SchachtID) VALUES (801, 503, 1);",
+         [] { return TabZustandSchacht().Delete(501, true); }, "USchacht", 401, "Zustand_Schacht", 501, 503,
+         "Inspektion_Schacht", 801},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordsProject project;
+        DialogsScope scope;
+        for (const QString& statement :
+             QString::fromLatin1(c.unseenSql).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            projtest::execute(statement);
+        const auto id = [](int value) { return QStringLiteral("ID = %1").arg(value); };
+        ASSERT_TRUE(c.deleteRun());
+        EXPECT_EQ(count(QString::fromLatin1(c.runTable), id(c.deletedRun)), 0);
+        EXPECT_EQ(count(QString::fromLatin1(c.parentTable), id(c.parentId)), 1);
+        EXPECT_EQ(count(QString::fromLatin1(c.runTable), id(c.unseenRun)), 1);
+        EXPECT_EQ(count(QString::fromLatin1(c.observationTable), id(c.unseenObservation)), 1);
+    }
+}
+
 // ---- Observations ----------------------------------------------------------------------------------
 
 namespace {
@@ -548,7 +595,8 @@ TEST(RecordsObservations, CheckOfAnUnresolvedCodeIsAnImportProblem)
     GlobalVars::instance().mReader = std::make_shared<FakeReader>(); // an import is running
     EXPECT_EQ(observation.Check(false, false, 1), 0);
     GlobalVars::instance().mReader.reset();
-    EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT ImDateiID FROM FehlerLog WHERE Nummer = 0")).toInt(), 42);
+    EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT ImDateiID FROM FehlerLog WHERE Nummer = 0")).toInt(),
+              42);
     EXPECT_EQ(projtest::scalar(
                   QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 0 AND Feldname = 'Kuerzel' "
                                  "AND Fehlerbeschreibung = 'Kürzel ''XYZ'' nicht definiert in Tabelle "

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -198,6 +201,82 @@ TEST_F(StoreTest, EnumeratesKeysAndValuesInStoredOrder)
     EXPECT_FALSE(QFileInfo::exists(m_machineDir + QStringLiteral("/HKEY_LOCAL_MACHINE.json")));
 }
 
+TEST_F(StoreTest, AKeyWithManyValuesAndSubKeysReadsBackRight)
+{
+    // Written as a file in one go (as another program's writes would leave it), then read, looked up
+    // in any spelling, changed and deleted in the middle, and read again from the file alone.
+    const int count = 5000;
+    QJsonArray values;
+    QJsonArray keys;
+    for (int i = 0; i < count; ++i) {
+        values.append(QJsonObject{
+            {QStringLiteral("name"), QStringLiteral("Wert Ä%1").arg(i)},
+            {QStringLiteral("type"), i % 2 ? QStringLiteral("REG_SZ") : QStringLiteral("REG_DWORD")},
+            {QStringLiteral("data"),
+             i % 2 ? QJsonValue(QStringLiteral("Text %1").arg(i)) : QJsonValue(double(i))}});
+        keys.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Schlüssel %1").arg(i)},
+                                {QStringLiteral("values"), QJsonArray()},
+                                {QStringLiteral("keys"), QJsonArray()}});
+    }
+    const QJsonObject big{{QStringLiteral("name"), QStringLiteral("Viele")},
+                          {QStringLiteral("values"), values},
+                          {QStringLiteral("keys"), keys}};
+    const QJsonObject top{{QStringLiteral("format"), QStringLiteral("fq-registry")},
+                          {QStringLiteral("version"), 1},
+                          {QStringLiteral("hive"), QStringLiteral("HKEY_CURRENT_USER")},
+                          {QStringLiteral("root"), QJsonObject{{QStringLiteral("name"), QString()},
+                                                               {QStringLiteral("values"), QJsonArray()},
+                                                               {QStringLiteral("keys"), QJsonArray{big}}}}};
+    QDir().mkpath(m_userDir);
+    {
+        QFile f(registry::storeFilePath(Hive::CurrentUser));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(top).toJson());
+    }
+    auto expected = [](int i) {
+        return i % 2 ? Value::string(QStringLiteral("Wert Ä%1").arg(i), QStringLiteral("Text %1").arg(i))
+                     : Value::number(QStringLiteral("Wert Ä%1").arg(i), uint32_t(i));
+    };
+    auto checkAll = [&](Store store, const QSet<int>& gone) {
+        const auto all = store.values(QStringLiteral("viele"));
+        ASSERT_TRUE(all.has_value());
+        QList<Value> wanted;
+        QStringList keyNames;
+        for (int i = 0; i < count; ++i) {
+            if (gone.contains(i))
+                continue;
+            wanted.append(expected(i));
+            keyNames.append(QStringLiteral("Schlüssel %1").arg(i));
+        }
+        EXPECT_EQ(*all, wanted);
+        EXPECT_EQ(store.subKeyNames(QStringLiteral("VIELE")), keyNames);
+        for (int i = 0; i < count; ++i) {
+            const auto v = store.value(QStringLiteral("VIELE"), QStringLiteral("wert ä%1").arg(i));
+            const bool present = store.keyExists(QStringLiteral("Viele\\SCHLÜSSEL %1").arg(i));
+            if (gone.contains(i)) {
+                EXPECT_FALSE(v.has_value()) << i;
+                EXPECT_FALSE(present) << i;
+            } else {
+                ASSERT_TRUE(v.has_value()) << i;
+                EXPECT_EQ(*v, expected(i)) << i;
+                EXPECT_TRUE(present) << i;
+            }
+        }
+    };
+    checkAll(user(), {});
+    ASSERT_TRUE(user().deleteValue(QStringLiteral("Viele"), QStringLiteral("WERT ä10")));
+    ASSERT_TRUE(user().deleteKey(QStringLiteral("Viele\\schlüssel 10")));
+    ASSERT_TRUE(user().deleteValue(QStringLiteral("Viele"), QStringLiteral("Wert Ä0")));
+    ASSERT_TRUE(user().deleteKey(QStringLiteral("Viele\\Schlüssel 0")));
+    checkAll(user(), {0, 10});
+    // a value written in another spelling replaces the stored one and keeps its name
+    user().setDWord(QStringLiteral("viele"), QStringLiteral("WERT Ä4998"), 7);
+    EXPECT_EQ(*user().value(QStringLiteral("Viele"), QStringLiteral("wert ä4998")),
+              Value::number(QStringLiteral("Wert Ä4998"), 7));
+    user().setDWord(QStringLiteral("viele"), QStringLiteral("WERT Ä4998"), 4998);
+    checkAll(reopened(Hive::CurrentUser, QStringLiteral("copy")), {0, 10});
+}
+
 TEST_F(StoreTest, DeletesKeysWithSubKeysAndValues)
 {
     user().setString(QStringLiteral("A\\B\\C"), QStringLiteral("x"), QStringLiteral("1"));
@@ -324,6 +403,12 @@ TEST_F(StoreTest, DamagedFileIsReportedAndKeptAside)
          QByteArray("{\"format\":\"fq-registry\",\"version\":1,\"root\":{\"name\":\"\","
                     "\"values\":[],\"keys\":[{\"name\":\"A\",\"values\":[],\"keys\":[]},"
                     "{\"name\":\"a\",\"values\":[],\"keys\":[]}]}}"),
+         false},
+        {"two values of one name",
+         QByteArray("{\"format\":\"fq-registry\",\"version\":1,\"root\":{\"name\":\"\","
+                    "\"values\":[{\"name\":\"Größe\",\"type\":\"REG_SZ\",\"data\":\"1\"},"
+                    "{\"name\":\"GRÖSSE\",\"type\":\"REG_SZ\",\"data\":\"2\"},"
+                    "{\"name\":\"gRÖßE\",\"type\":\"REG_SZ\",\"data\":\"3\"}],\"keys\":[]}}"),
          false},
     };
     for (const Case& c : cases) {

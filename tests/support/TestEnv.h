@@ -1,6 +1,7 @@
 #pragma once
 // The environment every test process runs in: a private temporary home with its own settings
 // folders, so that no test reads or writes the settings or documents of the user who runs it.
+#include <QByteArray>
 #include <QString>
 
 namespace testenv {
@@ -16,5 +17,26 @@ QString fixture(const QString& relativePath);
 
 // The program folder of the build (build/bin).
 QString programDir();
+
+// Sets the process's time zone (the TZ variable, e.g. "Europe/Berlin") for its lifetime and
+// restores the previous one on every path.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    bool m_wasSet = false;
+    QByteArray m_saved;
+};
+
+// For a test of what a user without root's rights meets (root may write every file): when this
+// process runs as root, runs the current test again in a child process as the user nobody (uid and
+// gid 65534) and takes the child's result as this test's (skipped, with the reason, when the rights
+// cannot be dropped); returns true then, and the caller returns at once. Returns false when this
+// process is not root: the caller goes on with the test itself.
+bool rerunUnprivileged();
 
 } // namespace testenv

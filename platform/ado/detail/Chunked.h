@@ -3,12 +3,17 @@
 // (no copies, and new memory only for the new rows), which keeps adding rows to a recordset of
 // hundreds of thousands of rows cheap. The first chunk starts small and doubles up to the full size,
 // so that the many small recordsets (a run's observations, a lookup) cost memory by their rows.
+// Beside them: flags a bit each, whole numbers as narrow as their values allow, and texts in 8-byte
+// cells that hold short texts themselves.
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ado::detail {
@@ -65,6 +70,8 @@ public:
         m_chunks.clear();
         m_first = 0;
     }
+    // The elements up to which memory is allocated: every element from here on reads as the fill.
+    size_t extent() const { return m_chunks.size() <= 1 ? m_first : m_chunks.size() << kShift; }
 
 private:
     static constexpr size_t kFirstMin = 16;
@@ -98,6 +105,100 @@ private:
     T m_fill;
     std::vector<std::unique_ptr<T[]>> m_chunks;
     size_t m_first = 0; // allocated elements of the first chunk
+};
+
+// One flag per element, 64 to a word: every element reads as set until it is cleared.
+class ChunkedBits {
+public:
+    bool operator[](size_t i) const { return (m_words[i >> 6] >> (i & 63)) & 1; }
+    void set(size_t i, bool on)
+    {
+        const uint64_t bit = uint64_t(1) << (i & 63);
+        const uint64_t w = std::as_const(m_words)[i >> 6];
+        m_words.set(i >> 6, on ? w | bit : w & ~bit);
+    }
+    void reserve(size_t n) { m_words.reserve((n + 63) >> 6); }
+    void clear() { m_words.clear(); }
+
+private:
+    ChunkedVector<uint64_t> m_words{~uint64_t(0)};
+};
+
+// Whole numbers of up to 32 bits held 1, 2 or 4 bytes wide: as wide as the widest value written so
+// far needs, so that a column of flags, codes or counts takes a byte a row. Writing a wider value
+// moves what is held to the new width once. Elements never written read as 0.
+class NarrowInts {
+public:
+    static constexpr size_t kChunkElements = ChunkedVector<int32_t>::kChunk;
+
+    int32_t operator[](size_t i) const
+    {
+        switch (m_width) {
+        case 1:
+            return m_i8[i];
+        case 2:
+            return m_i16[i];
+        default:
+            return m_i32[i];
+        }
+    }
+    inline __attribute__((always_inline)) void set(size_t i, int32_t v)
+    {
+        const int w = widthOf(v);
+        if (w > m_width) [[unlikely]]
+            widen(w);
+        switch (m_width) {
+        case 1:
+            m_i8.set(i, int8_t(v));
+            break;
+        case 2:
+            m_i16.set(i, int16_t(v));
+            break;
+        default:
+            m_i32.set(i, v);
+            break;
+        }
+    }
+    // Bytes an element takes now.
+    int width() const { return m_width; }
+    void reserve(size_t n)
+    {
+        m_i8.reserve(n);
+        m_i16.reserve(n);
+        m_i32.reserve(n);
+    }
+    void clear()
+    {
+        m_i8.clear();
+        m_i16.clear();
+        m_i32.clear();
+        m_width = 1;
+    }
+
+private:
+    static int widthOf(int32_t v) { return v == int8_t(v) ? 1 : v == int16_t(v) ? 2 : 4; }
+    template <class From, class To> static void move(ChunkedVector<From>& from, ChunkedVector<To>& to)
+    {
+        const ChunkedVector<From>& src = from;
+        for (size_t i = 0, n = src.extent(); i < n; ++i)
+            to.set(i, To(src[i]));
+        from.clear();
+    }
+    __attribute__((noinline)) void widen(int w)
+    {
+        if (m_width == 1 && w == 2)
+            move(m_i8, m_i16);
+        else if (m_width == 1)
+            move(m_i8, m_i32);
+        else
+            move(m_i16, m_i32);
+        m_width = uint8_t(w);
+    }
+
+    ChunkedVector<int8_t> m_i8;
+    ChunkedVector<int16_t> m_i16;
+    ChunkedVector<int32_t> m_i32;
+    uint8_t m_width = 1;
 };
 
 // Bytes of texts, in blocks of 1 MiB: a text never straddles two blocks (a longer text has a block
@@ -138,8 +239,9 @@ public:
     }
     const char* data(uint64_t off) const
     {
+        static constexpr char kNone[8] = {};
         if (m_blocks.empty())
-            return "";
+            return kNone;
         return m_blocks[size_t(off >> kShift)].get() + (off & (kBlock - 1));
     }
     void clear()
@@ -155,6 +257,76 @@ private:
     std::vector<std::shared_ptr<char[]>> m_blocks;
     uint64_t m_used = 0;
     uint64_t m_capacity = 0; // bytes of the last block
+};
+
+// Texts (UTF-8 or bytes) in cells of 8 bytes: a text of up to 7 bytes is held in its cell, a
+// longer one in an arena, its cell holding where and how long. Elements never written read as "".
+class PackedTexts {
+    static_assert(std::endian::native == std::endian::little, "a cell's first byte is its lowest");
+
+public:
+    static constexpr size_t kInline = 7;
+    // The longest length a cell holds; a longer text keeps its length before its bytes.
+    static constexpr size_t kMaxCellLength = (size_t(1) << 24) - 2;
+
+    void set(size_t i, const char* s, size_t n)
+    {
+        if (n <= kInline) {
+            unsigned char b[8] = {static_cast<unsigned char>((n << 1) | 1)};
+            if (n)
+                std::memcpy(b + 1, s, n);
+            m_cells.set(i, std::bit_cast<uint64_t>(b));
+            return;
+        }
+        if (n <= kMaxCellLength) {
+            m_cells.set(i, outOfLine(m_arena.append(s, n), n));
+            return;
+        }
+        std::unique_ptr<char[]> withLength(new char[8 + n]);
+        const uint64_t length = n;
+        std::memcpy(withLength.get(), &length, 8);
+        std::memcpy(withLength.get() + 8, s, n);
+        m_cells.set(i, outOfLine(m_arena.append(withLength.get(), 8 + n), kMaxCellLength + 1));
+    }
+    // Calls f(const char* data, size_t size) with the text of element i and returns its result.
+    template <class F> decltype(auto) read(size_t i, F&& f) const
+    {
+        const uint64_t c = m_cells[i];
+        if (c & 1) {
+            const auto b = std::bit_cast<std::array<char, 8>>(c);
+            return f(b.data() + 1, size_t((c >> 1) & 7));
+        }
+        const char* p = m_arena.data(c >> kOffsetShift);
+        const size_t n = size_t((c >> 1) & kLengthMask);
+        if (n <= kMaxCellLength) [[likely]]
+            return f(p, n);
+        uint64_t length = 0;
+        std::memcpy(&length, p, 8);
+        return f(p + 8, size_t(length));
+    }
+    size_t size(size_t i) const
+    {
+        return read(i, [](const char*, size_t n) { return n; });
+    }
+    void reserve(size_t n) { m_cells.reserve(n); }
+    void clear()
+    {
+        m_cells.clear();
+        m_arena.clear();
+    }
+
+private:
+    // An out-of-line cell: bit 0 clear, the length in bits 1 to 24, the arena offset above.
+    static constexpr int kOffsetShift = 25;
+    static constexpr uint64_t kLengthMask = (uint64_t(1) << 24) - 1;
+    static uint64_t outOfLine(uint64_t offset, size_t n)
+    {
+        // offsets reach 2^39 bytes, far beyond any memory a recordset is given
+        return (offset << kOffsetShift) | (uint64_t(n) << 1);
+    }
+
+    ChunkedVector<uint64_t> m_cells;
+    TextArena m_arena;
 };
 
 } // namespace ado::detail

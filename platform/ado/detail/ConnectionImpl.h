@@ -1,8 +1,14 @@
 #pragma once
 // The inside of a connection: the SQLite handle, the caches of translations, prepared statements and
 // table descriptions, and the mapping of engine failures to the layer's errors.
+//
+// The caches of translations and of idle prepared statements are bounded by count and by bytes and
+// drop their least recently used entries (statements that run per row splice ids into their text,
+// so a long walk makes ever new ones). A statement on lease is not in the cache: it is never
+// finalized under its holder.
 
 #include "ado/Connection.h"
+#include "ado/detail/LruCache.h"
 #include "ado/Error.h"
 
 #include <QHash>
@@ -77,6 +83,7 @@ public:
     Connection* owner() const { return m_owner; }
     sqlite3* db() const { return m_db; }
     bool isOpen() const { return m_db != nullptr; }
+    bool isReadOnly() const;
     void requireOpen(const QString& source) const;
 
     // Translates a Jet statement (cached); raises err::SyntaxError for a statement the translator
@@ -108,15 +115,24 @@ public:
     void schemaChanged();
     void returnStatement(const QString& key, sqlite3_stmt* stmt);
 
+    // The bounds of the caches (the defaults suit a project; tests set small ones).
+    static constexpr qsizetype kStatementCount = 1000;
+    static constexpr qsizetype kStatementBytes = 16 * 1024 * 1024;
+    static constexpr qsizetype kTranslationCount = 4000;
+    static constexpr qsizetype kTranslationBytes = 16 * 1024 * 1024;
+    LruCache<sqlite3_stmt*>& statementCache() { return m_statements; }
+    LruCache<PreparedText>& translationCache() { return m_translations; }
+
     QString path;
     bool inTransaction = false;
+    int busyTimeout = Connection::kDefaultBusyTimeout;
 
 private:
     Connection* m_owner;
     sqlite3* m_db = nullptr;
     Errors m_errors;
-    QHash<QString, PreparedText> m_translations;
-    QHash<QString, std::vector<sqlite3_stmt*>> m_statements;
+    LruCache<PreparedText> m_translations{kTranslationCount, kTranslationBytes};
+    LruCache<sqlite3_stmt*> m_statements{kStatementCount, kStatementBytes};
     QHash<QString, std::shared_ptr<TableInfo>> m_tables; // by case-folded name; null entry = none
     bool m_schemaNamesValid = false;
     std::vector<std::weak_ptr<Recordset>> m_recordsets;

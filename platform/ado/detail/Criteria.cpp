@@ -620,8 +620,8 @@ std::optional<std::vector<int32_t>> cand(const Node& n, RowStore& store)
         if (n.op != Node::Eq && n.op != Node::IsNull)
             return std::nullopt;
         const EqIndex& ix = store.index(n.column);
-        const std::vector<int32_t>* rows = ix.find(n.op == Node::IsNull ? IndexKey{} : n.key);
-        return rows ? *rows : std::vector<int32_t>{};
+        const std::span<const int32_t> rows = ix.find(n.op == Node::IsNull ? IndexKey{} : n.key);
+        return std::vector<int32_t>(rows.begin(), rows.end());
     }
     case Node::And: {
         std::optional<std::vector<int32_t>> best;
@@ -671,6 +671,14 @@ bool Criteria::matches(const RowStore& store, int row) const
 std::optional<std::vector<int32_t>> Criteria::candidates(RowStore& store) const
 {
     return cand(*m_root, store);
+}
+
+std::optional<std::span<const int32_t>> Criteria::indexedRows(RowStore& store) const
+{
+    const Node& n = *m_root;
+    if (n.kind != Node::Compare || (n.op != Node::Eq && n.op != Node::IsNull))
+        return std::nullopt;
+    return store.index(n.column).find(n.op == Node::IsNull ? IndexKey{} : n.key);
 }
 
 bool Criteria::isSingleComparison() const

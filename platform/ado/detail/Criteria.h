@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace ado::detail {
@@ -35,6 +36,9 @@ public:
     // The rows that can match, from the equality indexes (ascending physical order, possibly with
     // rows that do not match), or nothing when the criteria need a scan.
     std::optional<std::vector<int32_t>> candidates(RowStore& store) const;
+    // The same for a single comparison, without a copy: the rows of the index for its value (valid
+    // until the store changes), or nothing when the comparison needs a scan.
+    std::optional<std::span<const int32_t>> indexedRows(RowStore& store) const;
     // A criterion of one comparison (as Find requires).
     bool isSingleComparison() const;
     const QString& text() const { return m_text; }

@@ -1,10 +1,13 @@
 #pragma once
-// The inside of a recordset: its rows (a RowStore shared with its clones), its view of them (filter
-// and sort), the cursor, the pending edit and the event subscriptions.
+// The inside of a recordset: its rows (a RowStore shared with its clones), its view of them and the
+// cursor (RecordView), the pending edit, the writing of rows to the database (RowWriter) and the
+// event subscriptions.
 
 #include "ado/detail/ConnectionImpl.h"
 #include "ado/detail/Criteria.h"
+#include "ado/detail/RecordView.h"
 #include "ado/detail/RowStore.h"
+#include "ado/detail/RowWriter.h"
 #include "ado/Recordset.h"
 
 #include <QHash>
@@ -12,11 +15,7 @@
 
 #include <array>
 #include <cstring>
-
 #include <memory>
-#include <span>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace ado::detail {
@@ -45,10 +44,9 @@ struct Subscription {
     RecordChangeCompleteHandler recordChangeComplete;
 };
 
-struct SortKey {
-    int column;
-    bool descending;
-};
+// Thrown after an event when a handler closed the recordset or replaced its rows (Requery): the
+// operation that raised the event ends there, and its public entry point returns without error.
+struct Superseded {};
 
 class RecordsetImpl {
 public:
@@ -72,8 +70,7 @@ public:
     bool isOpen = false;
     std::vector<ColumnMeta> appended; // fields appended before a disconnected open
     std::shared_ptr<RowStore> store;
-    int updateCriteria = adCriteriaUpdCols;
-    QString uniqueTable;
+    std::shared_ptr<StoredForms> forms; // of the dates of store's rows stored in other forms
     QHash<QString, QVariant> otherProperties;
 
     // Field names (case-folded hash, first column of a name wins).
@@ -110,92 +107,56 @@ public:
     }
     int columnLookup(const QString& name) const; // by the names' hash (remembered in nameHits)
 
-    // The view.
-    bool identity = true;
-    std::vector<int32_t> rows;
-    mutable std::vector<uint32_t> stampOf;
-    mutable std::vector<int32_t> posOfPhys;
-    mutable uint32_t stamp = 0;
-    mutable bool mapValid = false;
-    uint64_t syncedVersion = 0;
-    int knownRows = 0;
-    QString sortText;
-    std::vector<SortKey> sortKeys;
-    QVariant filterValue = QVariant(0);
-    std::unique_ptr<Criteria> criteria;
-    std::vector<uint32_t> bookmarkFilter;
-    bool bookmarkFiltered = false;
-
-    int count() const { return identity ? store->liveCount() : int(rows.size()); }
-    int physAt(int pos) const { return identity ? store->liveSelect(pos) : rows[size_t(pos)]; }
-    int posOf(int phys) const;
-    void sync();
-    void markSynced();
-    void rebuildView();
-    void appendToView(int phys);
-    void removeFromView(int pos);
-    void sortRows(std::vector<int32_t>& v) const;
-
-    // The cursor: pos is the view position (-1 BOF, count() EOF); while adding, pos is count().
-    int pos = -1;
-    int curPhys = -1;
-    bool onDeleted = false; // the current row was deleted; pos is the position of the row after it
+    // The view and the cursor: view.pos is the view position (-1 BOF, count() EOF); while adding,
+    // it is count().
+    RecordView view;
+    int count() const { return view.count(); }
+    int physAt(int pos) const { return view.physAt(pos); }
+    int posOf(int phys) const { return view.posOf(phys); }
+    void sync() { view.sync(edit == adEditAdd); }
+    void setPos(int p) { view.setPos(p); }
 
     // The pending edit.
     EditModeEnum edit = adEditNone;
-    std::vector<Cell> buffer;
-    std::vector<uint8_t> changed;
-    // The columns marked in changed, in the order of their first change (with room for every column:
-    // a column is listed once).
-    struct ColumnList {
-        std::vector<int> items;
-        size_t n = 0;
-        void reset(size_t columns)
-        {
-            items.assign(columns, -1);
-            n = 0;
-        }
-        void clear() { n = 0; }
-        void push(int c) { items[n++] = c; }
-        const int* begin() const { return items.data(); }
-        const int* end() const { return items.data() + n; }
-        std::span<const int> span() const { return {items.data(), n}; }
-    };
-    ColumnList changedCols;
-    void markChanged(int col)
-    {
-        if (!changed[size_t(col)]) {
-            changed[size_t(col)] = 1;
-            changedCols.push(col);
-        }
-    }
+    EditBuffer pending;
     int prevPhys = -1;
     int prevPos = -1;
+
+    // Writing rows to the database (keyed by the store's base tables).
+    RowWriter writer;
+    // Points the writer at the connection and the store (after either changed).
+    void attachWriter() { writer.attach(conn ? &conn->impl() : nullptr, store.get(), forms.get()); }
 
     // Operations.
     void requireOpen() const;
     void requireUpdatable() const;
     void requireRow() const; // a current row that is not deleted
-    bool hasRow() const { return !onDeleted && edit != adEditAdd && pos >= 0 && pos < count(); }
+    bool hasRow() const
+    {
+        return !view.onDeleted && edit != adEditAdd && view.pos >= 0 && view.pos < count();
+    }
     bool atBof() const;
     bool atEof() const;
-    void setPos(int p);
     void beginMove(EventReasonEnum reason); // WillMove (cancel raises), then saves a pending edit
     void moveTo(int p, EventReasonEnum reason);
     QVariant cellValue(int col) const;
     void setField(int col, const QVariant& v);
     void save();
-    void writeInsert(int phys);
-    void writeUpdate();
-    void writeDelete();
-    void refreshRow(int phys, bool markMissing);
     void requery();
-    void resyncAll();
-    std::shared_ptr<RowStore> load(const ConnectionPtr& c, const QString& jet, const QVariantList& vals,
-                                   int expectedRows = 0);
-    void resetEdit(); // drops the pending values (the buffers keep their size)
-    int targetTable(bool forInsert) const;
+    void resetEdit() { pending.reset(store ? store->columns.size() : 0); } // drops the pending values
     bool connected() const { return conn != nullptr; }
+
+    // Handlers run inside the operations that raise their events. While a Will... event is raised the
+    // operation still needs the rows and the row it started on: close, open and requery are refused.
+    // After every event the operation checks that the rows are still the ones it started with.
+    int willDepth = 0;                                 // Will... events being raised
+    uint64_t generation = 0;                           // counts the closes and requeries (the rows replaced)
+    void refuseInWillEvent(const QString& what) const; // what: the participle ("geschlossen", ...)
+    // Raises when a handler took the row off the cursor or ended the edit the operation works on.
+    void requireSameRow(int phys, EditModeEnum mode) const;
+    // RecordChangeComplete for a write that failed: its error goes on to the caller also when a
+    // handler closes the recordset.
+    void recordChangeFailed(EventReasonEnum reason, const Error& e);
 
     // Events.
     std::vector<std::shared_ptr<Subscription>> subs[EvCount];
@@ -210,27 +171,6 @@ public:
     template <class Call>
     EventStatusEnum dispatch(int kind, uint32_t reasonBit, EventStatusEnum initial, bool cancellable,
                              Call&& call);
-
-    // Prepared INSERT statements by the table and the set of columns written (held while the
-    // recordset is open), with what the database gives the new row besides.
-    struct InsertStatement {
-        int table = -1;
-        std::vector<int> columns; // the columns written, in column order
-        StatementLease insert;
-        int rowidColumn = -1;      // the rowid column, not written: the database numbers it
-        std::vector<int> readBack; // columns not written that a default or a trigger may set
-        QString selectSql;         // reads them back by rowid
-        StatementLease select;
-    };
-    std::unordered_map<std::string, InsertStatement> insertStatements;
-    InsertStatement* lastInsert = nullptr; // the one used last (rows added one after another)
-    std::vector<int> insertColumns;        // scratch: the columns of the row being inserted
-    InsertStatement& insertStatementFor(int table);
-    void dropStatements()
-    {
-        lastInsert = nullptr;
-        insertStatements.clear();
-    }
 };
 
 } // namespace ado::detail

@@ -7,8 +7,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace ado::detail {
 
@@ -23,20 +25,6 @@ QVariant dateOrText(const QString& s)
 } // namespace
 
 // ---- Index keys ------------------------------------------------------------------------------------
-
-size_t IndexKeyHash::operator()(const IndexKey& k) const noexcept
-{
-    switch (k.kind) {
-    case IndexKey::Int:
-        return std::hash<int64_t>()(k.i) * 0x9E3779B97F4A7C15ull;
-    case IndexKey::Real:
-        return std::hash<double>()(k.d) ^ 0x5bd1e995;
-    case IndexKey::Text:
-        return size_t(qHash(k.s)) ^ 0x27d4eb2d;
-    default:
-        return 0x1234567;
-    }
-}
 
 IndexKey intKey(int64_t v)
 {
@@ -62,6 +50,185 @@ IndexKey textKey(const QString& s)
     k.kind = IndexKey::Text;
     k.s = s.toCaseFolded();
     return k;
+}
+
+// ---- Equality index (open addressing with linear probing) ----------------------------------------
+
+uint64_t EqIndex::bitsOf(const IndexKey& k)
+{
+    switch (k.kind) {
+    case IndexKey::Int:
+        return uint64_t(k.i);
+    case IndexKey::Real:
+        return std::bit_cast<uint64_t>(k.d);
+    default:
+        return 0;
+    }
+}
+
+namespace {
+// Spreads a hash over the top bits, which pick the slot (Fibonacci hashing).
+size_t spread(uint64_t h, IndexKey::Kind kind)
+{
+    return size_t((h ^ (uint64_t(kind) << 56)) * 0x9E3779B97F4A7C15ull);
+}
+} // namespace
+
+size_t EqIndex::hashOf(const IndexKey& k) const
+{
+    return spread(k.kind == IndexKey::Text ? uint64_t(qHash(k.s)) : bitsOf(k), k.kind);
+}
+
+size_t EqIndex::hashOf(const Slot& s) const
+{
+    const auto kind = IndexKey::Kind(s.tag - 1);
+    return spread(kind == IndexKey::Text ? uint64_t(qHash(m_texts[size_t(s.bits)])) : s.bits, kind);
+}
+
+bool EqIndex::holds(const Slot& s, const IndexKey& k) const
+{
+    if (s.tag != k.kind + 1)
+        return false;
+    switch (k.kind) {
+    case IndexKey::Int:
+        return s.bits == uint64_t(k.i);
+    case IndexKey::Real:
+        return std::bit_cast<double>(s.bits) == k.d;
+    case IndexKey::Text:
+        return m_texts[size_t(s.bits)] == k.s;
+    case IndexKey::Null:
+        return true;
+    }
+    return false;
+}
+
+size_t EqIndex::locate(const IndexKey& k) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hashOf(k) >> m_shift;; i = (i + 1) & mask) {
+        const Slot& s = m_slots[i];
+        if (s.tag == 0 || holds(s, k))
+            return i;
+    }
+}
+
+void EqIndex::grow()
+{
+    const size_t size = std::max<size_t>(16, m_slots.size() * 2);
+    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(size));
+    m_shift = 64 - std::countr_zero(m_slots.size());
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& s : old) {
+        if (s.tag == 0)
+            continue;
+        size_t i = hashOf(s) >> m_shift;
+        while (m_slots[i].tag != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = s;
+    }
+}
+
+std::span<const int32_t> EqIndex::find(const IndexKey& k) const
+{
+    if (m_used == 0)
+        return {};
+    const Slot& s = m_slots[locate(k)];
+    if (s.tag == 0)
+        return {};
+    if (s.rows >= 0)
+        return {&s.rows, 1};
+    const std::vector<int32_t>& list = m_lists[size_t(-s.rows - 1)];
+    return {list.data(), list.size()};
+}
+
+void EqIndex::insert(const IndexKey& k, int32_t row)
+{
+    // at most four fifths of the slots in use keeps the probes short
+    if ((m_used + 1) * 5 > m_slots.size() * 4)
+        grow();
+    Slot& s = m_slots[locate(k)];
+    if (s.tag == 0) {
+        s.tag = uint8_t(k.kind + 1);
+        s.rows = row;
+        s.bits = bitsOf(k);
+        if (k.kind == IndexKey::Text) {
+            if (m_freeTexts.empty()) {
+                s.bits = m_texts.size();
+                m_texts.push_back(k.s);
+            } else {
+                s.bits = m_freeTexts.back();
+                m_freeTexts.pop_back();
+                m_texts[size_t(s.bits)] = k.s;
+            }
+        }
+        ++m_used;
+        return;
+    }
+    if (s.rows >= 0) {
+        // a second row: the value gets a list
+        int32_t list;
+        if (m_freeLists.empty()) {
+            list = int32_t(m_lists.size());
+            m_lists.emplace_back();
+        } else {
+            list = m_freeLists.back();
+            m_freeLists.pop_back();
+        }
+        m_lists[size_t(list)] = {std::min(s.rows, row), std::max(s.rows, row)};
+        s.rows = -list - 1;
+        return;
+    }
+    std::vector<int32_t>& v = m_lists[size_t(-s.rows - 1)];
+    if (v.empty() || v.back() < row)
+        v.push_back(row);
+    else
+        v.insert(std::lower_bound(v.begin(), v.end(), row), row);
+}
+
+void EqIndex::remove(const IndexKey& k, int32_t row)
+{
+    if (m_used == 0)
+        return;
+    const size_t at = locate(k);
+    Slot& s = m_slots[at];
+    if (s.tag == 0)
+        return;
+    if (s.rows >= 0) {
+        if (s.rows == row)
+            erase(at);
+        return;
+    }
+    const int32_t list = -s.rows - 1;
+    std::vector<int32_t>& v = m_lists[size_t(list)];
+    auto pos = std::lower_bound(v.begin(), v.end(), row);
+    if (pos == v.end() || *pos != row)
+        return;
+    v.erase(pos);
+    if (v.size() == 1) {
+        // one row left: it goes back into the slot
+        s.rows = v.front();
+        std::vector<int32_t>().swap(v);
+        m_freeLists.push_back(list);
+    }
+}
+
+void EqIndex::erase(size_t hole)
+{
+    if (m_slots[hole].tag == IndexKey::Text + 1) {
+        m_texts[size_t(m_slots[hole].bits)] = QString();
+        m_freeTexts.push_back(uint32_t(m_slots[hole].bits));
+    }
+    // the slots after the hole move back into it where their probe passes it (no tombstones)
+    const size_t mask = m_slots.size() - 1;
+    for (size_t j = (hole + 1) & mask; m_slots[j].tag != 0; j = (j + 1) & mask) {
+        const size_t home = hashOf(m_slots[j]) >> m_shift;
+        if (((j - home) & mask) >= ((j - hole) & mask)) {
+            m_slots[hole] = m_slots[j];
+            hole = j;
+        }
+    }
+    m_slots[hole] = Slot{};
+    --m_used;
 }
 
 // ---- Live counter (Fenwick tree, 1-based) ----------------------------------------------------------
@@ -131,14 +298,12 @@ void RowStore::reserve(int rows)
         d.null.reserve(n);
         switch (columns[c].storage) {
         case Storage::Int32:
-            d.i32.reserve(n);
+            d.ints.reserve(n);
             break;
         case Storage::Int64:
         case Storage::Date:
-            d.i64.reserve(n);
-            break;
         case Storage::Double:
-            d.f64.reserve(n);
+            d.wide.reserve(n);
             break;
         case Storage::Text:
             d.txt.reserve(n);
@@ -227,9 +392,8 @@ bool RowStore::hasOdd(int row, int col) const
 
 QString RowStore::textAt(int row, int col) const
 {
-    const ColumnData& c = m_cols[size_t(col)];
-    const TextRef r = c.txt[size_t(row)];
-    return QString::fromUtf8(c.arena.data(r.off), qsizetype(r.len));
+    return m_cols[size_t(col)].txt.read(
+        size_t(row), [](const char* s, size_t n) { return QString::fromUtf8(s, qsizetype(n)); });
 }
 
 QVariant RowStore::value(int row, int col) const
@@ -246,19 +410,18 @@ QVariant RowStore::value(int row, int col) const
     switch (m.storage) {
     case Storage::Int32:
         if (m.type == adBoolean)
-            return QVariant(c.i32[size_t(row)] != 0);
-        return QVariant(int(c.i32[size_t(row)]));
+            return QVariant(c.ints[size_t(row)] != 0);
+        return QVariant(int(c.ints[size_t(row)]));
     case Storage::Int64:
-        return QVariant(qlonglong(c.i64[size_t(row)]));
+        return QVariant(qlonglong(int64At(row, col)));
     case Storage::Double:
-        return QVariant(m.type == adSingle ? singleValue(c.f64[size_t(row)]) : c.f64[size_t(row)]);
+        return QVariant(m.type == adSingle ? singleValue(doubleAt(row, col)) : doubleAt(row, col));
     case Storage::Date:
-        return QVariant(unpackDate(c.i64[size_t(row)]));
+        return QVariant(unpackDate(int64At(row, col)));
     case Storage::Text:
-        if (m.type == adLongVarBinary) {
-            const TextRef r = c.txt[size_t(row)];
-            return QVariant(QByteArray(c.arena.data(r.off), qsizetype(r.len)));
-        }
+        if (m.type == adLongVarBinary)
+            return c.txt.read(size_t(row),
+                              [](const char* s, size_t n) { return QVariant(QByteArray(s, qsizetype(n))); });
         return QVariant(textAt(row, col));
     case Storage::None:
         return QVariant();
@@ -268,7 +431,7 @@ QVariant RowStore::value(int row, int col) const
 
 void RowStore::putText(ColumnData& c, size_t row, const char* s, int n)
 {
-    c.txt[row] = TextRef{c.arena.append(s, size_t(n)), uint32_t(n)};
+    c.txt.set(row, s, size_t(n));
 }
 
 void RowStore::decideStorage(int col, Storage s, DataTypeEnum t)
@@ -297,40 +460,41 @@ bool RowStore::writeCell(ColumnData& c, int col, size_t r, const QVariant& v)
         else
             decideStorage(col, Storage::Text, adVarWChar);
     }
-    c.null[r] = 0;
+    c.null.set(r, false);
     switch (m.storage) {
     case Storage::Int32: {
         if (id == QMetaType::Int) {
-            c.i32[r] = *static_cast<const int*>(v.constData());
+            c.ints.set(r, *static_cast<const int*>(v.constData()));
             return true;
         }
         const qlonglong x =
             id == QMetaType::Bool ? (*static_cast<const bool*>(v.constData()) ? -1 : 0) : v.toLongLong();
         if (x < INT32_MIN || x > INT32_MAX || id == QMetaType::QString)
             return false;
-        c.i32[r] = int32_t(x);
+        c.ints.set(r, int32_t(x));
         return true;
     }
     case Storage::Int64:
-        c.i64[r] = v.toLongLong();
+        c.wide.set(r, uint64_t(v.toLongLong()));
         return true;
     case Storage::Double:
         if (id == QMetaType::Double) {
-            c.f64[r] = *static_cast<const double*>(v.constData());
+            c.wide.set(r, std::bit_cast<uint64_t>(*static_cast<const double*>(v.constData())));
             return true;
         }
         if (id == QMetaType::QString)
             return false;
-        c.f64[r] = v.toDouble();
+        c.wide.set(r, std::bit_cast<uint64_t>(v.toDouble()));
         return true;
     case Storage::Date:
         if (id == QMetaType::QDateTime) {
-            c.i64[r] = packDate(*static_cast<const QDateTime*>(v.constData()));
+            c.wide.set(r, uint64_t(packDate(*static_cast<const QDateTime*>(v.constData()))));
             return true;
         }
         if (id != QMetaType::QDate)
             return false;
-        c.i64[r] = packDate(v.toDateTime());
+        c.wide.set(
+            r, uint64_t(packDate(v.toDate(), QTime(0, 0)))); // midnight, also where a zone's clock skips it
         return true;
     case Storage::Text: {
         const QByteArray u = id == QMetaType::QByteArray ? v.toByteArray()
@@ -355,7 +519,7 @@ void RowStore::setValue(int row, int col, const QVariant& v)
     if (!c.odd.empty())
         c.odd.erase(row);
     if (isNullValue(v))
-        c.null[size_t(row)] = 1;
+        c.null.set(size_t(row), true);
     else if (!writeCell(c, col, size_t(row), v))
         c.odd[row] = v;
     if (indexed) {
@@ -393,22 +557,22 @@ int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> se
             continue;
         case Cell::Int:
             if (s == Storage::Int32) {
-                d.null[r] = 0;
-                d.i32[r] = v.i;
+                d.null.set(r, false);
+                d.ints.set(r, v.i);
                 continue;
             }
             break;
         case Cell::Double:
             if (s == Storage::Double) {
-                d.null[r] = 0;
-                d.f64[r] = v.d;
+                d.null.set(r, false);
+                d.wide.set(r, std::bit_cast<uint64_t>(v.d));
                 continue;
             }
             break;
         case Cell::Bool:
             if (s == Storage::Int32) {
-                d.null[r] = 0;
-                d.i32[r] = v.b ? -1 : 0;
+                d.null.set(r, false);
+                d.ints.set(r, v.b ? -1 : 0);
                 continue;
             }
             break;
@@ -446,12 +610,12 @@ IndexKey RowStore::keyOf(int row, int col) const
     const ColumnMeta& m = columns[size_t(col)];
     switch (m.storage) {
     case Storage::Int32:
-        return intKey(m.type == adBoolean ? (c.i32[size_t(row)] != 0 ? -1 : 0) : c.i32[size_t(row)]);
+        return intKey(m.type == adBoolean ? (c.ints[size_t(row)] != 0 ? -1 : 0) : c.ints[size_t(row)]);
     case Storage::Int64:
     case Storage::Date:
-        return intKey(c.i64[size_t(row)]);
+        return intKey(int64At(row, col));
     case Storage::Double:
-        return numberKey(m.type == adSingle ? singleValue(c.f64[size_t(row)]) : c.f64[size_t(row)]);
+        return numberKey(m.type == adSingle ? singleValue(doubleAt(row, col)) : doubleAt(row, col));
     case Storage::Text:
         return textKey(textAt(row, col));
     case Storage::None:
@@ -462,25 +626,12 @@ IndexKey RowStore::keyOf(int row, int col) const
 
 void RowStore::indexRemove(int col, int row, const IndexKey& k)
 {
-    EqIndex& ix = *m_indexes[size_t(col)];
-    auto it = ix.buckets.find(k);
-    if (it == ix.buckets.end())
-        return;
-    auto& v = it->second;
-    auto pos = std::lower_bound(v.begin(), v.end(), row);
-    if (pos != v.end() && *pos == row)
-        v.erase(pos);
-    if (v.empty())
-        ix.buckets.erase(it);
+    m_indexes[size_t(col)]->remove(k, row);
 }
 
 void RowStore::indexInsert(int col, int row, const IndexKey& k)
 {
-    auto& v = m_indexes[size_t(col)]->buckets[k];
-    if (v.empty() || v.back() < row)
-        v.push_back(row);
-    else
-        v.insert(std::lower_bound(v.begin(), v.end(), row), row);
+    m_indexes[size_t(col)]->insert(k, row);
 }
 
 const EqIndex& RowStore::index(int col)
@@ -492,7 +643,7 @@ const EqIndex& RowStore::index(int col)
         const int n = rowCount();
         for (int r = 0; r < n; ++r)
             if (isLive(r))
-                slot->buckets[keyOf(r, col)].push_back(r);
+                slot->insert(keyOf(r, col), r);
     }
     return *slot;
 }
@@ -530,29 +681,29 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
         }
         if (t == SQLITE_NULL)
             continue; // a row never written reads as Null
-        c.null.set(r, 0);
+        c.null.set(r, false);
         switch (m.storage) {
         case Storage::Int32: {
             if (t == SQLITE_INTEGER) {
                 const sqlite3_int64 x = sqlite3_column_int64(stmt, col);
                 if (m.type == adBoolean) {
-                    c.i32.set(r, x != 0 ? -1 : 0);
+                    c.ints.set(r, x != 0 ? -1 : 0);
                 } else if (x >= INT32_MIN && x <= INT32_MAX) {
-                    c.i32.set(r, int32_t(x));
+                    c.ints.set(r, int32_t(x));
                 } else {
-                    c.i32.set(r, 0);
+                    c.ints.set(r, 0);
                     c.odd[row] = QVariant(qlonglong(x));
                 }
             } else if (t == SQLITE_FLOAT) {
                 const double d = sqlite3_column_double(stmt, col);
                 if (m.type == adBoolean) {
-                    c.i32.set(r, d != 0 ? -1 : 0);
+                    c.ints.set(r, d != 0 ? -1 : 0);
                 } else {
-                    c.i32.set(r, 0);
+                    c.ints.set(r, 0);
                     c.odd[row] = QVariant(d);
                 }
             } else {
-                c.i32.set(r, 0);
+                c.ints.set(r, 0);
                 c.odd[row] =
                     QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
                                                sqlite3_column_bytes(stmt, col)));
@@ -561,9 +712,9 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
         }
         case Storage::Int64:
             if (t == SQLITE_INTEGER) {
-                c.i64.set(r, sqlite3_column_int64(stmt, col));
+                c.wide.set(r, uint64_t(sqlite3_column_int64(stmt, col)));
             } else {
-                c.i64.set(r, 0);
+                c.wide.set(r, 0);
                 c.odd[row] = t == SQLITE_FLOAT
                                  ? QVariant(sqlite3_column_double(stmt, col))
                                  : QVariant(QString::fromUtf8(
@@ -573,9 +724,9 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
             break;
         case Storage::Double:
             if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
-                c.f64.set(r, sqlite3_column_double(stmt, col));
+                c.wide.set(r, std::bit_cast<uint64_t>(sqlite3_column_double(stmt, col)));
             } else {
-                c.f64.set(r, 0);
+                c.wide.set(r, 0);
                 c.odd[row] =
                     QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
                                                sqlite3_column_bytes(stmt, col)));
@@ -587,15 +738,15 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
                 const char* s = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
                 const int len = sqlite3_column_bytes(stmt, col);
                 if (parseStoredDate(s, len, packed)) {
-                    c.i64.set(r, packed);
+                    c.wide.set(r, uint64_t(packed));
                 } else {
-                    c.i64.set(r, 0);
+                    c.wide.set(r, 0);
                     c.odd[row] = dateOrText(QString::fromUtf8(s, len));
                 }
             } else if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
-                c.i64.set(r, packedFromOleDate(sqlite3_column_double(stmt, col)));
+                c.wide.set(r, uint64_t(packedFromOleDate(sqlite3_column_double(stmt, col))));
             } else {
-                c.i64.set(r, 0);
+                c.wide.set(r, 0);
                 c.odd[row] = QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, col)),
                                                  sqlite3_column_bytes(stmt, col)));
             }

@@ -1,8 +1,9 @@
 #pragma once
-// The rows of a recordset, held column by column in typed arrays (texts as UTF-8 in one buffer per
-// column), shared by a recordset and its clones. Rows are appended, never moved: a row's physical
-// index is stable until the store is replaced (Requery). Deleted rows stay as tombstones so that
-// their values remain readable while they are current.
+// The rows of a recordset, held column by column in typed arrays (whole numbers as narrow as the
+// column's values allow, Null a bit per cell, texts of up to 7 bytes of UTF-8 in their 8-byte cells
+// and longer ones in one buffer per column), shared by a recordset and its clones. Rows are
+// appended, never moved: a row's physical index is stable until the store is replaced (Requery).
+// Deleted rows stay as tombstones so that their values remain readable while they are current.
 
 #include "ado/AdoEnums.h"
 #include "ado/detail/Chunked.h"
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -59,21 +61,43 @@ struct IndexKey {
                                   (kind == Text && s == o.s));
     }
 };
-struct IndexKeyHash {
-    size_t operator()(const IndexKey& k) const noexcept;
-};
 IndexKey numberKey(double v);
 IndexKey intKey(int64_t v);
 IndexKey textKey(const QString& s);
 
-// An equality index of one column: the live rows per value, in ascending physical order.
-struct EqIndex {
-    std::unordered_map<IndexKey, std::vector<int32_t>, IndexKeyHash> buckets;
-    const std::vector<int32_t>* find(const IndexKey& k) const
-    {
-        auto it = buckets.find(k);
-        return it == buckets.end() ? nullptr : &it->second;
-    }
+// An equality index of one column: the live rows per value, in ascending physical order. The values
+// are kept in an open hash table of 16-byte slots; a value of one row holds that row in its slot, a
+// value of more rows a list of its own.
+class EqIndex {
+public:
+    // The rows of a value (empty when none); valid until the index changes.
+    std::span<const int32_t> find(const IndexKey& k) const;
+    void insert(const IndexKey& k, int32_t row);
+    void remove(const IndexKey& k, int32_t row);
+    // Values with at least one row.
+    size_t valueCount() const { return m_used; }
+
+private:
+    struct Slot {
+        uint64_t bits = 0; // the whole number, the double's bits or the index of the text
+        int32_t rows = 0;  // the one row (>= 0) or -(list + 1)
+        uint8_t tag = 0;   // 0: empty, else the kind of the key + 1
+    };
+    static uint64_t bitsOf(const IndexKey& k);
+    size_t hashOf(const IndexKey& k) const;
+    size_t hashOf(const Slot& s) const;
+    bool holds(const Slot& s, const IndexKey& k) const;
+    size_t locate(const IndexKey& k) const; // the slot of k, or the empty slot where k goes
+    void grow();
+    void erase(size_t slot);
+
+    std::vector<Slot> m_slots; // a power of two of them, or none
+    size_t m_used = 0;
+    int m_shift = 64; // hashes take the slot from their top bits
+    std::vector<std::vector<int32_t>> m_lists;
+    std::vector<int32_t> m_freeLists;
+    std::vector<QString> m_texts; // the case-folded texts of the text keys
+    std::vector<uint32_t> m_freeTexts;
 };
 
 // Counts of live rows over physical positions (a Fenwick tree), for positions in the natural order
@@ -127,19 +151,22 @@ public:
     void reserveRowIds(uint32_t next) { m_nextRowId = std::max(m_nextRowId, next); }
 
     // Cell access.
-    bool isNull(int row, int col) const { return m_cols[size_t(col)].null[size_t(row)] != 0; }
+    bool isNull(int row, int col) const { return m_cols[size_t(col)].null[size_t(row)]; }
     QVariant value(int row, int col) const;
     // Stores a value already converted for the column (the index of the column is kept up to date).
     void setValue(int row, int col, const QVariant& v);
     // Raw accessors for the criteria evaluation (the cell is not Null and holds no odd value).
     bool hasOdd(int row, int col) const;
-    int32_t int32At(int row, int col) const { return m_cols[size_t(col)].i32[size_t(row)]; }
-    int64_t int64At(int row, int col) const { return m_cols[size_t(col)].i64[size_t(row)]; }
-    double doubleAt(int row, int col) const { return m_cols[size_t(col)].f64[size_t(row)]; }
+    int32_t int32At(int row, int col) const { return m_cols[size_t(col)].ints[size_t(row)]; }
+    int64_t int64At(int row, int col) const { return int64_t(m_cols[size_t(col)].wide[size_t(row)]); }
+    double doubleAt(int row, int col) const
+    {
+        return std::bit_cast<double>(m_cols[size_t(col)].wide[size_t(row)]);
+    }
     QString textAt(int row, int col) const;
     // The raw double of a REAL column (not rounded), for locating rows by their stored value.
-    double rawDouble(int row, int col) const { return m_cols[size_t(col)].f64[size_t(row)]; }
-    int textBytes(int row, int col) const { return int(m_cols[size_t(col)].txt[size_t(row)].len); }
+    double rawDouble(int row, int col) const { return doubleAt(row, col); }
+    int textBytes(int row, int col) const { return int(m_cols[size_t(col)].txt.size(size_t(row))); }
 
     // Loading from a statement row (sqlite3_stmt* as void* keeps the header free of sqlite3.h).
     void appendFromStatement(void* stmt, uint32_t rowId = 0);
@@ -156,18 +183,13 @@ public:
     IndexKey keyOf(int row, int col) const;
 
 private:
-    struct TextRef {
-        uint64_t off;
-        uint32_t len;
-        bool operator==(const TextRef& o) const { return off == o.off && len == o.len; }
-    };
+    // A column's values in the array of its storage: Int32 in ints, Int64 and Date in wide,
+    // Double as its bits in wide, Text in txt.
     struct ColumnData {
-        ChunkedVector<int32_t> i32;
-        ChunkedVector<int64_t> i64;
-        ChunkedVector<double> f64;
-        ChunkedVector<TextRef> txt;
-        TextArena arena;
-        ChunkedVector<uint8_t> null{1};
+        NarrowInts ints;
+        ChunkedVector<uint64_t> wide;
+        PackedTexts txt;
+        ChunkedBits null;                          // set: Null
         std::unordered_map<int32_t, QVariant> odd; // values that do not fit the column's storage
     };
     void decideStorage(int col, Storage s, DataTypeEnum t);

@@ -86,8 +86,7 @@ bool toNumber(const QVariant& v, double& out)
         return std::isfinite(out);
     }
     if (id == QMetaType::QDateTime || id == QMetaType::QDate) {
-        const QDateTime dt = id == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
-        out = basic::DateToDouble(dt);
+        out = basic::DateToDouble(id == QMetaType::QDate ? basic::wallClock(v.toDate()) : v.toDateTime());
         return true;
     }
     if (id == QMetaType::QString || id == QMetaType::QByteArray) {
@@ -219,7 +218,7 @@ QDateTime unpackDate(int64_t packed)
         ms += 86400000LL;
         --jd;
     }
-    return QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return basic::wallClock(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
 namespace {
@@ -449,12 +448,15 @@ QVariant convertForColumn(const QVariant& v, DataTypeEnum type, int definedSize,
         refuse(v, fieldName, QStringLiteral("kein Wahrheitswert"));
     }
     case adDate: {
-        if (id == QMetaType::QDateTime)
-            return v.toDateTime().isValid() ? v : QVariant();
+        if (id == QMetaType::QDateTime) {
+            // a local time (or one with an offset or zone) is held as its wall clock
+            const QDateTime d = basic::wallClock(v.toDateTime());
+            return d.isValid() ? QVariant(d) : QVariant();
+        }
         if (id == QMetaType::QDate)
-            return QVariant(QDateTime(v.toDate(), QTime(0, 0)));
+            return QVariant(basic::wallClock(v.toDate()));
         if (id == QMetaType::QTime)
-            return QVariant(QDateTime(QDate(1899, 12, 30), v.toTime()));
+            return QVariant(basic::wallClock(QDate(1899, 12, 30), v.toTime()));
         if (isNumberType(id))
             return QVariant(basic::DoubleToDate(v.toDouble()));
         if (id == QMetaType::QString) {

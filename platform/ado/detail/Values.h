@@ -87,8 +87,12 @@ inline __attribute__((always_inline)) bool keepsItsForm(const QVariant& v, DataT
     case adUnsignedTinyInt:
         return id == QMetaType::Int && *static_cast<const int*>(v.constData()) >= 0 &&
                *static_cast<const int*>(v.constData()) <= 255;
-    case adDate:
-        return id == QMetaType::QDateTime && static_cast<const QDateTime*>(v.constData())->isValid();
+    case adDate: {
+        if (id != QMetaType::QDateTime)
+            return false;
+        const QDateTime& d = *static_cast<const QDateTime*>(v.constData());
+        return d.timeSpec() == Qt::UTC && d.isValid(); // a wall-clock value (see basic::wallClock)
+    }
     case adVarWChar:
     case adLongVarWChar: {
         if (id != QMetaType::QString)

@@ -1,0 +1,130 @@
+// Written in C: the wrappers replace the C library's own functions, whose declarations carry no
+// exception specifications here.
+#include "AllocationCounter.h"
+
+#include <errno.h>
+#include <malloc.h>
+#include <stdatomic.h>
+#include <stddef.h>
+#include <unistd.h>
+
+// glibc's own allocator, which the wrappers below hand every request to. A program may replace
+// malloc by defining these symbols; glibc then routes its own allocations (strdup, fopen, ...)
+// through them too, so every block of the process is counted when it is made and when it goes.
+void* __libc_malloc(size_t);
+void __libc_free(void*);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+
+static _Atomic int64_t g_inUse;
+static _Atomic int64_t g_peak;
+
+static void added(void* p)
+{
+    if (!p)
+        return;
+    const int64_t size = (int64_t)malloc_usable_size(p);
+    const int64_t now = atomic_fetch_add_explicit(&g_inUse, size, memory_order_relaxed) + size;
+    int64_t peak = atomic_load_explicit(&g_peak, memory_order_relaxed);
+    while (now > peak && !atomic_compare_exchange_weak_explicit(&g_peak, &peak, now, memory_order_relaxed,
+                                                                memory_order_relaxed)) {
+    }
+}
+
+static void removed(void* p)
+{
+    if (p)
+        atomic_fetch_sub_explicit(&g_inUse, (int64_t)malloc_usable_size(p), memory_order_relaxed);
+}
+
+void* malloc(size_t n)
+{
+    void* p = __libc_malloc(n);
+    added(p);
+    return p;
+}
+
+void free(void* p)
+{
+    removed(p);
+    __libc_free(p);
+}
+
+void* calloc(size_t n, size_t size)
+{
+    void* p = __libc_calloc(n, size);
+    added(p);
+    return p;
+}
+
+void* realloc(void* old, size_t n)
+{
+    const int64_t before = old ? (int64_t)malloc_usable_size(old) : 0;
+    void* p = __libc_realloc(old, n);
+    if (!p && n != 0)
+        return p; // the old block stays as it was
+    atomic_fetch_sub_explicit(&g_inUse, before, memory_order_relaxed);
+    added(p);
+    return p;
+}
+
+void* reallocarray(void* old, size_t n, size_t size)
+{
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(n, size, &bytes)) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    return realloc(old, bytes);
+}
+
+void* memalign(size_t alignment, size_t n)
+{
+    void* p = __libc_memalign(alignment, n);
+    added(p);
+    return p;
+}
+
+void* aligned_alloc(size_t alignment, size_t n)
+{
+    return memalign(alignment, n);
+}
+
+int posix_memalign(void** out, size_t alignment, size_t n)
+{
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    void* p = memalign(alignment, n);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+
+void* valloc(size_t n)
+{
+    return memalign((size_t)sysconf(_SC_PAGESIZE), n);
+}
+
+void* pvalloc(size_t n)
+{
+    const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    return memalign(page, (n + page - 1) / page * page);
+}
+
+int64_t benchmem_allocated_bytes(void)
+{
+    return atomic_load_explicit(&g_inUse, memory_order_relaxed);
+}
+
+int64_t benchmem_peak_bytes(void)
+{
+    return atomic_load_explicit(&g_peak, memory_order_relaxed);
+}
+
+void benchmem_reset_peak(void)
+{
+    atomic_store_explicit(&g_peak, atomic_load_explicit(&g_inUse, memory_order_relaxed),
+                          memory_order_relaxed);
+}

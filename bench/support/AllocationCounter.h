@@ -1,0 +1,23 @@
+#pragma once
+// The bytes a program holds on the heap, counted by the allocator itself: linking this library puts
+// counting wrappers in front of malloc, free and their kin (for every library of the process,
+// SQLite's and Qt's allocations among them), which keep the bytes in use and their highest mark.
+// The bytes counted are the usable sizes of the blocks (what malloc_usable_size reports), so a
+// figure includes the rounding of each block but not the allocator's own headers.
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Bytes in use now.
+int64_t benchmem_allocated_bytes(void);
+// The most bytes in use at any moment since the last benchmem_reset_peak() (or the start).
+int64_t benchmem_peak_bytes(void);
+// Starts a new highest mark at the bytes in use now.
+void benchmem_reset_peak(void);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,28 @@
+#pragma once
+// What tests may look at and set inside a connection: the fill of its caches of idle prepared
+// statements and of translations, and their bounds. Never used outside tests.
+
+#include "ado/Connection.h"
+
+#include <QtGlobal>
+
+namespace ado::testhooks {
+
+struct CacheFill {
+    qsizetype statements = 0;     // idle prepared statements
+    qsizetype statementBytes = 0; // what they take, by the engine's count
+    qsizetype translations = 0;
+    qsizetype translationBytes = 0;
+};
+CacheFill cacheFill(const Connection& connection);
+
+struct CacheLimits {
+    qsizetype statements = 0;
+    qsizetype statementBytes = 0;
+    qsizetype translations = 0;
+    qsizetype translationBytes = 0;
+};
+CacheLimits cacheLimits(const Connection& connection);
+void setCacheLimits(Connection& connection, const CacheLimits& limits);
+
+} // namespace ado::testhooks

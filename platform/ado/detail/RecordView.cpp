@@ -1,0 +1,396 @@
+#include "ado/detail/RecordView.h"
+
+#include "ado/Error.h"
+#include "jetsql/JetSql.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace ado::detail {
+
+void RecordView::attach(RowStore* store)
+{
+    m_store = store;
+    m_identity = true;
+    m_rows.clear();
+    m_mapValid = false;
+    m_criteria.reset();
+    m_bookmarkFilter.clear();
+    m_bookmarkFiltered = false;
+    m_filterValue = QVariant(0);
+    m_sortText.clear();
+    m_sortKeys.clear();
+}
+
+void RecordView::replaceStore(RowStore* store)
+{
+    m_store = store;
+    m_mapValid = false;
+    if (m_criteria) {
+        try {
+            m_criteria = Criteria::parse(m_criteria->text(), *m_store);
+        } catch (const com::ComError&) {
+            m_criteria.reset();
+            m_filterValue = QVariant(0);
+        }
+    }
+    rebuild();
+}
+
+void RecordView::releaseRows()
+{
+    m_store = nullptr;
+    std::vector<int32_t>().swap(m_rows);
+    std::vector<uint32_t>().swap(m_stampOf);
+    std::vector<int32_t>().swap(m_posOfPhys);
+    m_mapValid = false;
+}
+
+void RecordView::setFilter(std::unique_ptr<Criteria> criteria, std::vector<uint32_t> marks, bool byMarks,
+                           const QVariant& value)
+{
+    m_criteria = std::move(criteria);
+    m_bookmarkFilter = std::move(marks);
+    m_bookmarkFiltered = byMarks;
+    m_filterValue = value;
+}
+
+void RecordView::setPos(int p)
+{
+    const int n = count();
+    if (p < 0)
+        p = -1;
+    if (p > n)
+        p = n;
+    pos = p;
+    curPhys = (p >= 0 && p < n) ? physAt(p) : -1;
+    onDeleted = false;
+}
+
+int RecordView::posOf(int phys) const
+{
+    if (phys < 0 || phys >= m_store->rowCount())
+        return -1;
+    if (m_identity)
+        return m_store->isLive(phys) ? m_store->livePrefix(phys) : -1;
+    if (!m_mapValid) {
+        const size_t n = size_t(m_store->rowCount());
+        if (m_stampOf.size() < n) {
+            m_stampOf.resize(n, 0);
+            m_posOfPhys.resize(n, -1);
+        }
+        if (++m_stamp == 0) {
+            std::fill(m_stampOf.begin(), m_stampOf.end(), 0);
+            m_stamp = 1;
+        }
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            m_stampOf[size_t(m_rows[i])] = m_stamp;
+            m_posOfPhys[size_t(m_rows[i])] = int32_t(i);
+        }
+        m_mapValid = true;
+    }
+    return size_t(phys) < m_stampOf.size() && m_stampOf[size_t(phys)] == m_stamp ? m_posOfPhys[size_t(phys)]
+                                                                                 : -1;
+}
+
+void RecordView::markSynced()
+{
+    m_syncedVersion = m_store->version();
+    m_knownRows = m_store->rowCount();
+    m_syncedCount = count();
+}
+
+bool RecordView::joins(int phys) const
+{
+    if (m_criteria)
+        return m_criteria->matches(*m_store, phys);
+    if (m_bookmarkFiltered)
+        return std::find(m_bookmarkFilter.begin(), m_bookmarkFilter.end(), m_store->rowId(phys)) !=
+               m_bookmarkFilter.end();
+    return true;
+}
+
+void RecordView::sync(bool adding)
+{
+    if (!m_store || m_syncedVersion == m_store->version())
+        return;
+    // rows were added or deleted through a clone: the cursor keeps its row, or (its row deleted)
+    // goes to the row that followed it, or stays at EOF
+    const bool atEnd = curPhys < 0 && pos >= m_syncedCount;
+    int following = pos; // the position of the row that followed a deleted current row
+    if (m_identity) {
+        if (curPhys >= 0)
+            following = m_store->livePrefix(curPhys);
+    } else {
+        size_t kept = 0;
+        int keptBefore = 0;
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const int32_t r = m_rows[i];
+            if (!m_store->isLive(r))
+                continue;
+            if (int(i) < pos)
+                ++keptBefore;
+            m_rows[kept++] = r;
+        }
+        m_rows.resize(kept);
+        following = keptBefore;
+        // the rows added join the view as the filter decides
+        for (int r = m_knownRows; r < m_store->rowCount(); ++r)
+            if (m_store->isLive(r) && joins(r))
+                m_rows.push_back(r);
+        m_mapValid = false;
+    }
+    markSynced();
+    if (adding || atEnd) {
+        pos = count();
+    } else if (curPhys >= 0) {
+        if (m_store->isLive(curPhys)) {
+            const int p = posOf(curPhys);
+            if (p >= 0)
+                pos = p;
+        } else {
+            onDeleted = true;
+            pos = following;
+        }
+    }
+}
+
+void RecordView::appendRow(int phys)
+{
+    if (m_identity)
+        return;
+    m_rows.push_back(phys);
+    if (m_mapValid) {
+        if (m_stampOf.size() <= size_t(phys)) {
+            m_stampOf.resize(size_t(phys) + 1, 0);
+            m_posOfPhys.resize(size_t(phys) + 1, -1);
+        }
+        m_stampOf[size_t(phys)] = m_stamp;
+        m_posOfPhys[size_t(phys)] = int32_t(m_rows.size() - 1);
+    }
+}
+
+void RecordView::removeAt(int p)
+{
+    if (m_identity || p < 0 || p >= int(m_rows.size()))
+        return;
+    m_rows.erase(m_rows.begin() + p);
+    m_mapValid = false;
+}
+
+int RecordView::find(const Criteria& criteria, int from, bool forward) const
+{
+    const int n = count();
+    if (n == 0 || (forward ? from >= n : from < 0))
+        return -1;
+    from = std::clamp(from, 0, n - 1);
+    RowStore& store = *m_store;
+    const std::optional<std::span<const int32_t>> indexed = criteria.indexedRows(store);
+    if (indexed && indexed->empty())
+        return -1;
+    if (indexed && m_identity) {
+        // natural order: the rows of the index, in physical order, are in view order
+        const int startPhys = physAt(from);
+        if (forward) {
+            for (auto it = std::lower_bound(indexed->begin(), indexed->end(), startPhys);
+                 it != indexed->end(); ++it)
+                if (store.isLive(*it) && criteria.matches(store, *it))
+                    return posOf(*it);
+        } else {
+            for (auto it = std::upper_bound(indexed->begin(), indexed->end(), startPhys);
+                 it != indexed->begin();) {
+                --it;
+                if (store.isLive(*it) && criteria.matches(store, *it))
+                    return posOf(*it);
+            }
+        }
+        return -1;
+    }
+    // a walk over the view from the start; with an index it stops after as many rows as the index
+    // gives, and the nearest of those rows beyond the walk is looked up by position instead
+    const int step = forward ? 1 : -1;
+    const size_t limit = indexed ? std::max<size_t>(indexed->size(), 16) : SIZE_MAX;
+    int p = from;
+    for (size_t k = 0; p >= 0 && p < n && k < limit; ++k, p += step)
+        if (criteria.matches(store, physAt(p)))
+            return p;
+    if (!indexed || p < 0 || p >= n)
+        return -1;
+    int best = -1;
+    for (int32_t r : *indexed) {
+        const int q = posOf(r);
+        if (q < 0 || (forward ? q < p : q > p) || (best >= 0 && (forward ? q >= best : q <= best)))
+            continue;
+        if (criteria.matches(store, r))
+            best = q;
+    }
+    return best;
+}
+
+void RecordView::sortRows(std::vector<int32_t>& v) const
+{
+    struct KeyData {
+        bool desc;
+        int kind; // 0 number, 1 text
+        std::vector<double> num;
+        std::vector<QString> text;
+        std::vector<uint8_t> null;
+    };
+    std::vector<KeyData> keys;
+    const size_t n = v.size();
+    for (const SortKey& sk : m_sortKeys) {
+        KeyData k;
+        k.desc = sk.descending;
+        const ColumnMeta& m = m_store->columns[size_t(sk.column)];
+        k.kind = (m.storage == Storage::Text || m.storage == Storage::None) ? 1 : 0;
+        k.null.resize(n);
+        if (k.kind == 0)
+            k.num.resize(n);
+        else
+            k.text.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const int r = v[i];
+            if (m_store->isNull(r, sk.column)) {
+                k.null[i] = 1;
+                continue;
+            }
+            if (k.kind == 1) {
+                k.text[i] = m.storage == Storage::Text && !m_store->hasOdd(r, sk.column)
+                                ? m_store->textAt(r, sk.column)
+                                : m_store->value(r, sk.column).toString();
+            } else if (m_store->hasOdd(r, sk.column)) {
+                k.num[i] = m_store->value(r, sk.column).toDouble();
+            } else if (m.storage == Storage::Int32) {
+                k.num[i] = m.type == adBoolean ? (m_store->int32At(r, sk.column) != 0 ? -1 : 0)
+                                               : m_store->int32At(r, sk.column);
+            } else if (m.storage == Storage::Int64 || m.storage == Storage::Date) {
+                k.num[i] = double(m_store->int64At(r, sk.column));
+            } else {
+                k.num[i] = m_store->doubleAt(r, sk.column);
+            }
+        }
+        keys.push_back(std::move(k));
+    }
+    std::vector<int32_t> idx(n);
+    std::iota(idx.begin(), idx.end(), 0);
+    std::stable_sort(idx.begin(), idx.end(), [&keys](int32_t a, int32_t b) {
+        for (const KeyData& k : keys) {
+            int c = 0;
+            const bool na = k.null[size_t(a)], nb = k.null[size_t(b)];
+            if (na || nb) {
+                c = na == nb ? 0 : (na ? -1 : 1); // Null sorts first
+            } else if (k.kind == 0) {
+                const double x = k.num[size_t(a)], y = k.num[size_t(b)];
+                c = x < y ? -1 : (y < x ? 1 : 0);
+            } else {
+                // the order of the collation UNOCASE, so that Sort and ORDER BY agree
+                c = jetsql::compareText(k.text[size_t(a)], k.text[size_t(b)]);
+                c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+            }
+            if (c != 0)
+                return k.desc ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    std::vector<int32_t> out(n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = v[size_t(idx[i])];
+    v.swap(out);
+}
+
+void RecordView::rebuild()
+{
+    const bool filtered = m_criteria != nullptr || m_bookmarkFiltered;
+    if (!filtered && m_sortKeys.empty()) {
+        m_identity = true;
+        m_rows.clear();
+        m_mapValid = false;
+        markSynced();
+        return;
+    }
+    std::vector<int32_t> v;
+    if (m_criteria) {
+        if (auto cand = m_criteria->candidates(*m_store)) {
+            v.reserve(cand->size());
+            for (int32_t r : *cand)
+                if (m_store->isLive(r) && m_criteria->matches(*m_store, r))
+                    v.push_back(r);
+        } else {
+            const int n = m_store->rowCount();
+            for (int r = 0; r < n; ++r)
+                if (m_store->isLive(r) && m_criteria->matches(*m_store, r))
+                    v.push_back(r);
+        }
+    } else if (m_bookmarkFiltered) {
+        for (uint32_t id : m_bookmarkFilter) {
+            const int r = m_store->rowOfId(id);
+            if (r >= 0 && m_store->isLive(r))
+                v.push_back(r);
+        }
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    } else {
+        v.reserve(size_t(m_store->liveCount()));
+        const int n = m_store->rowCount();
+        for (int r = 0; r < n; ++r)
+            if (m_store->isLive(r))
+                v.push_back(r);
+    }
+    if (!m_sortKeys.empty())
+        sortRows(v);
+    m_rows.swap(v);
+    m_identity = false;
+    m_mapValid = false;
+    markSynced();
+}
+
+QString RecordView::check(bool adding) const
+{
+    if (!m_store)
+        return m_rows.empty() ? QString() : QStringLiteral("rows without a store");
+    const int n = m_store->rowCount();
+    if (m_identity) {
+        if (!m_rows.empty())
+            return QStringLiteral("natural order with a list of rows");
+    } else {
+        std::vector<uint8_t> seen(size_t(n), 0);
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const int r = m_rows[i];
+            if (r < 0 || r >= n)
+                return QStringLiteral("row %1 at %2 outside the store").arg(r).arg(i);
+            if (!m_store->isLive(r))
+                return QStringLiteral("deleted row %1 at %2").arg(r).arg(i);
+            if (seen[size_t(r)]++)
+                return QStringLiteral("row %1 twice").arg(r);
+        }
+        if (m_mapValid) {
+            for (int r = 0; r < n; ++r) {
+                const bool shown = size_t(r) < m_stampOf.size() && m_stampOf[size_t(r)] == m_stamp;
+                if (shown != (seen[size_t(r)] != 0))
+                    return QStringLiteral("position map wrong for row %1").arg(r);
+                if (shown && m_rows[size_t(m_posOfPhys[size_t(r)])] != r)
+                    return QStringLiteral("position map points row %1 elsewhere").arg(r);
+            }
+        }
+    }
+    if (m_syncedVersion == m_store->version() && m_knownRows != n)
+        return QStringLiteral("synced without knowing every row");
+    const int c = count();
+    if (pos < -1 || pos > c)
+        return QStringLiteral("position %1 outside -1..%2").arg(pos).arg(c);
+    if (adding) {
+        if (pos != c || curPhys != -1)
+            return QStringLiteral("adding away from the end");
+    } else if (onDeleted) {
+        if (curPhys < 0 || curPhys >= n || m_store->isLive(curPhys))
+            return QStringLiteral("deleted current row %1 is live").arg(curPhys);
+    } else if (pos >= 0 && pos < c) {
+        if (curPhys != physAt(pos))
+            return QStringLiteral("current row %1 is not the row at %2").arg(curPhys).arg(pos);
+    } else if (curPhys != -1) {
+        return QStringLiteral("current row %1 off the rows").arg(curPhys);
+    }
+    return QString();
+}
+
+} // namespace ado::detail

@@ -1,0 +1,885 @@
+#include "ado/detail/RowWriter.h"
+
+#include "ado/Error.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ado::detail {
+
+namespace {
+
+const QString kSource = QStringLiteral("ado.Recordset");
+
+QString quoted(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+[[noreturn]] void insufficientKey()
+{
+    raise(err::Fail, kSource,
+          QStringLiteral(
+              "Unzureichende Schlüsselspalteninformationen für das Aktualisieren oder Auffrischen."));
+}
+
+// A value of the layer bound for a column: Booleans as -1/0, dates in the stored form.
+void bindStored(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const QVariant& v)
+{
+    // the values that the conversion for the column gives most often, bound directly
+    switch (typeIdOf(v)) {
+    case QMetaType::UnknownType:
+        sqlite3_bind_null(stmt, index);
+        return;
+    case QMetaType::Int:
+        if (m.type != adBoolean) {
+            sqlite3_bind_int(stmt, index, *static_cast<const int*>(v.constData()));
+            return;
+        }
+        break;
+    case QMetaType::Double:
+        if (m.type != adBoolean) {
+            sqlite3_bind_double(stmt, index, *static_cast<const double*>(v.constData()));
+            return;
+        }
+        break;
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, *static_cast<const bool*>(v.constData()) ? -1 : 0);
+        return;
+    case QMetaType::QDateTime:
+        if (m.type != adBoolean) {
+            char text[kStoredDateChars];
+            const int n = storedDateChars(packDate(*static_cast<const QDateTime*>(v.constData())), text);
+            sqlite3_bind_text(stmt, index, text, n, SQLITE_TRANSIENT);
+            return;
+        }
+        break;
+    case QMetaType::QString:
+        if (m.type != adBoolean) {
+            const QByteArray u = static_cast<const QString*>(v.constData())->toUtf8();
+            sqlite3_bind_text(stmt, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (isNullValue(v)) {
+        sqlite3_bind_null(stmt, index);
+    } else if (m.type == adBoolean && (typeIdOf(v) == QMetaType::Bool || v.canConvert<double>())) {
+        sqlite3_bind_int(stmt, index,
+                         (typeIdOf(v) == QMetaType::Bool ? v.toBool() : v.toDouble() != 0) ? -1 : 0);
+    } else {
+        ConnectionImpl::bindValue(stmt, index, v);
+    }
+}
+
+// A pending value bound for a column (as bindStored binds it).
+void bindCell(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const Cell& v)
+{
+    switch (v.kind) {
+    case Cell::Null:
+        sqlite3_bind_null(stmt, index);
+        return;
+    case Cell::Int:
+        if (m.type != adBoolean) {
+            sqlite3_bind_int(stmt, index, v.i);
+            return;
+        }
+        break;
+    case Cell::Double:
+        if (m.type != adBoolean) {
+            sqlite3_bind_double(stmt, index, v.d);
+            return;
+        }
+        break;
+    case Cell::Bool:
+        sqlite3_bind_int(stmt, index, v.b ? -1 : 0);
+        return;
+    case Cell::Other:
+        bindStored(stmt, index, m, v.other);
+        return;
+    }
+    bindStored(stmt, index, m, v.toVariant());
+}
+
+// The value a row holds for a column, as the database stores it (for locating the row).
+void bindOriginal(sqlite3_stmt* stmt, int index, const RowStore& store, const StoredForms* forms, int row,
+                  int col)
+{
+    const ColumnMeta& m = store.columns[size_t(col)];
+    if (const QVariant* form = forms ? forms->find(row, col) : nullptr) {
+        if (form->typeId() == QMetaType::QByteArray) {
+            const QByteArray b = form->toByteArray();
+            sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        } else {
+            ConnectionImpl::bindValue(stmt, index, *form);
+        }
+    } else if (store.isNull(row, col)) {
+        sqlite3_bind_null(stmt, index);
+    } else if (store.hasOdd(row, col)) {
+        ConnectionImpl::bindValue(stmt, index, store.value(row, col));
+    } else if (m.storage == Storage::Double) {
+        sqlite3_bind_double(stmt, index, store.rawDouble(row, col));
+    } else if (m.storage == Storage::Int32) {
+        sqlite3_bind_int(stmt, index, store.int32At(row, col));
+    } else if (m.storage == Storage::Int64) {
+        sqlite3_bind_int64(stmt, index, store.int64At(row, col));
+    } else if (m.storage == Storage::Date) {
+        const QByteArray t = storedDateText(store.int64At(row, col));
+        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    } else {
+        ConnectionImpl::bindValue(stmt, index, store.value(row, col));
+    }
+}
+
+// Whether column i of a statement row holds exactly the text s.
+bool holdsText(sqlite3_stmt* st, int i, const char* s, int n)
+{
+    return sqlite3_column_type(st, i) == SQLITE_TEXT && sqlite3_column_bytes(st, i) == n &&
+           std::memcmp(sqlite3_column_text(st, i), s, size_t(n)) == 0;
+}
+
+// Whether column i of a statement row holds what binding a date column's value gives (the stored
+// form of a date, or a text as it is).
+bool boundAsStored(sqlite3_stmt* st, int i, const QVariant& held)
+{
+    if (held.typeId() == QMetaType::QDateTime) {
+        char text[kStoredDateChars];
+        return holdsText(st, i, text, storedDateChars(packDate(held.toDateTime()), text));
+    }
+    if (held.typeId() == QMetaType::QString) {
+        const QByteArray u = held.toString().toUtf8();
+        return holdsText(st, i, u.constData(), int(u.size()));
+    }
+    return !held.isValid() && sqlite3_column_type(st, i) == SQLITE_NULL;
+}
+
+// The value of column i of a statement row as the database holds it.
+QVariant storedValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                          sqlite3_column_bytes(st, i)));
+    case SQLITE_BLOB:
+        return QVariant(
+            QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+    default:
+        return QVariant();
+    }
+}
+
+// "c IS ?n" for locating a row (Booleans compared by truth, as -1 and 1 both mean True).
+QString locateTerm(const ColumnMeta& m, int n)
+{
+    if (m.type == adBoolean)
+        return QStringLiteral("(%1 <> 0) IS (?%2 <> 0)").arg(quoted(m.baseColumn)).arg(n);
+    return QStringLiteral("%1 IS ?%2").arg(quoted(m.baseColumn)).arg(n);
+}
+
+// Resets a statement on every path out of a scope, keeping its bindings (for statements whose every
+// parameter is bound before each step).
+struct ResetOnlyGuard {
+    sqlite3_stmt* stmt;
+    ~ResetOnlyGuard() { sqlite3_reset(stmt); }
+};
+
+// Resets a statement and clears its bindings on every path out of a scope.
+struct ResetGuard {
+    sqlite3_stmt* stmt;
+    ~ResetGuard()
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+// A savepoint that is rolled back unless released.
+class Savepoint {
+public:
+    Savepoint(ConnectionImpl& c, bool active) : m_c(c), m_active(active)
+    {
+        if (m_active)
+            exec("SAVEPOINT ado_row");
+    }
+    ~Savepoint()
+    {
+        if (m_active) {
+            sqlite3_exec(m_c.db(), "ROLLBACK TO ado_row; RELEASE ado_row;", nullptr, nullptr, nullptr);
+        }
+    }
+    void release()
+    {
+        if (m_active) {
+            exec("RELEASE ado_row");
+            m_active = false;
+        }
+    }
+
+private:
+    void exec(const char* sql)
+    {
+        auto lease = m_c.prepare(QString::fromLatin1(sql));
+        m_c.stepDone(lease.get());
+    }
+    ConnectionImpl& m_c;
+    bool m_active;
+};
+} // namespace
+
+// ---- Loading -------------------------------------------------------------------------------------
+
+void StoredForms::note(const RowStore& store, int row, int col, void* stmtPtr, int i)
+{
+    auto* st = static_cast<sqlite3_stmt*>(stmtPtr);
+    if (sqlite3_column_type(st, i) == SQLITE_NULL) {
+        erase(row, col);
+        return;
+    }
+    bool same;
+    if (!store.isNull(row, col) && !store.hasOdd(row, col)) {
+        // the date as the layer writes it, compared without a QDateTime (this runs for every date read)
+        char text[kStoredDateChars];
+        same = holdsText(st, i, text, storedDateChars(store.int64At(row, col), text));
+    } else {
+        same = boundAsStored(st, i, store.value(row, col));
+    }
+    if (same)
+        erase(row, col);
+    else
+        set(row, col, storedValue(st, i));
+}
+
+void EditBuffer::reset(size_t n)
+{
+    if (buffer.size() != n || changed.size() != n) {
+        buffer.assign(n, Cell());
+        changed.assign(n, 0);
+        changedCols.reset(n);
+        return;
+    }
+    for (int c : changedCols) {
+        buffer[size_t(c)].clear();
+        changed[size_t(c)] = 0;
+    }
+    changedCols.clear();
+}
+
+RowReader::RowReader(ConnectionImpl& ci, const QString& jet, const QVariantList& vals) : m_conn(ci)
+{
+    ci.requireOpen(kSource);
+    m_lease = ci.prepareJet(jet, vals);
+    sqlite3_stmt* st = m_lease.get();
+    const int n = sqlite3_column_count(st);
+    if (n == 0) {
+        ci.stepDone(st);
+        return;
+    }
+    m_store = std::make_shared<RowStore>();
+    RowStore* const fresh = m_store.get();
+    std::vector<ColumnMeta> metas(static_cast<size_t>(n));
+    std::vector<BaseTable> tables;
+    std::vector<const TableInfo*> infos;
+    for (int i = 0; i < n; ++i) {
+        ColumnMeta& m = metas[size_t(i)];
+        m.name = QString::fromUtf8(sqlite3_column_name(st, i));
+        const ColumnType ct = columnTypeFromDecl(sqlite3_column_decltype(st, i));
+        m.type = ct.type;
+        m.definedSize = ct.definedSize;
+        m.storage = ct.storage;
+        m.typeFromValue = ct.storage == Storage::None;
+        m.attributes = adFldIsNullable | adFldMayBeNull;
+        const char* table = sqlite3_column_table_name(st, i);
+        const char* origin = sqlite3_column_origin_name(st, i);
+        if (table && origin) {
+            m.baseTable = QString::fromUtf8(table);
+            m.baseColumn = QString::fromUtf8(origin);
+            const TableInfo* ti = ci.tableInfo(m.baseTable);
+            int t = -1;
+            for (size_t k = 0; k < tables.size(); ++k)
+                if (tables[k].name.compare(m.baseTable, Qt::CaseInsensitive) == 0)
+                    t = int(k);
+            if (t < 0) {
+                tables.push_back(BaseTable{ti ? ti->name : m.baseTable, {}, -1, false});
+                infos.push_back(ti);
+                t = int(tables.size()) - 1;
+            }
+            m.tableIndex = t;
+            m.attributes |= adFldUpdatable;
+            if (ti) {
+                for (size_t k = 0; k < ti->columns.size(); ++k) {
+                    const TableColumn& tc = ti->columns[k];
+                    if (tc.name.compare(m.baseColumn, Qt::CaseInsensitive) != 0)
+                        continue;
+                    m.notNull = tc.notNull;
+                    m.key = tc.primaryKey;
+                    m.hasDefault = tc.hasDefault;
+                    m.setByTrigger = tc.namedByInsertTrigger;
+                    m.rowid = int(k) == ti->rowidColumn;
+                    break;
+                }
+            }
+            if (m.notNull)
+                m.attributes &= ~(adFldIsNullable | adFldMayBeNull);
+            if (m.key)
+                m.attributes |= adFldKeyColumn;
+        }
+        if (m.type == adLongVarWChar || m.type == adLongVarBinary)
+            m.attributes |= adFldLong;
+        else if (m.storage != Storage::Text && m.storage != Storage::None)
+            m.attributes |= adFldFixed;
+    }
+    for (size_t t = 0; t < tables.size(); ++t) {
+        BaseTable& bt = tables[t];
+        QStringList seen;
+        for (int i = 0; i < n; ++i) {
+            const ColumnMeta& m = metas[size_t(i)];
+            if (m.tableIndex != int(t) || !m.key || seen.contains(m.baseColumn, Qt::CaseInsensitive))
+                continue;
+            seen << m.baseColumn;
+            bt.keyColumns.push_back(i);
+            if (m.rowid)
+                bt.rowidColumn = i;
+        }
+        bt.keyComplete = infos[t] && infos[t]->pkCount > 0 && int(bt.keyColumns.size()) == infos[t]->pkCount;
+        if (bt.keyComplete || !infos[t])
+            continue;
+        // the primary key is not in the recordset: a unique key of NOT NULL columns that is
+        for (const QStringList& unique : infos[t]->uniqueKeys) {
+            std::vector<int> cols;
+            for (const QString& name : unique)
+                for (int i = 0; i < n; ++i)
+                    if (metas[size_t(i)].tableIndex == int(t) &&
+                        metas[size_t(i)].baseColumn.compare(name, Qt::CaseInsensitive) == 0) {
+                        cols.push_back(i);
+                        break;
+                    }
+            if (cols.size() == size_t(unique.size())) {
+                bt.keyColumns = cols;
+                bt.keyComplete = true;
+                break;
+            }
+        }
+    }
+    fresh->setColumns(std::move(metas));
+    fresh->tables = std::move(tables);
+    m_forms = std::make_shared<StoredForms>();
+    for (int i = 0; i < n; ++i)
+        if (fresh->columns[size_t(i)].storage == Storage::Date)
+            m_dateColumns.push_back(i);
+}
+
+bool RowReader::step()
+{
+    const int rc = sqlite3_step(m_lease.get());
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        m_conn.raiseEngine(rc, kSource);
+    return false;
+}
+
+void RowReader::append()
+{
+    const int row = m_store->rowCount();
+    m_store->appendFromStatement(m_lease.get());
+    for (int c : m_dateColumns)
+        m_forms->note(*m_store, row, c, m_lease.get(), c);
+}
+
+void RowReader::readAll(int expectedRows)
+{
+    if (expectedRows > 0)
+        m_store->reserve(expectedRows + expectedRows / 16);
+    while (step())
+        append();
+}
+
+LoadedRows loadRows(ConnectionImpl& ci, const QString& jet, const QVariantList& vals, int expectedRows)
+{
+    RowReader reader(ci, jet, vals);
+    if (reader.store())
+        reader.readAll(expectedRows);
+    return LoadedRows{reader.store(), reader.forms()};
+}
+
+// ---- Writing -------------------------------------------------------------------------------------
+
+void RowWriter::attach(ConnectionImpl* conn, RowStore* store, StoredForms* forms)
+{
+    dropStatements();
+    m_conn = conn;
+    m_store = store;
+    m_forms = forms;
+}
+
+int RowWriter::targetTable() const
+{
+    return target(nullptr);
+}
+
+int RowWriter::insertTable(const EditBuffer& edit) const
+{
+    return target(&edit.changed);
+}
+
+int RowWriter::target(const std::vector<uint8_t>* changed) const
+{
+    const auto& tables = m_store->tables;
+    if (!uniqueTable.isEmpty()) {
+        for (size_t t = 0; t < tables.size(); ++t)
+            if (tables[t].name.compare(uniqueTable, Qt::CaseInsensitive) == 0)
+                return int(t);
+        raise(err::InvalidArgument, kSource,
+              QStringLiteral("Die Tabelle '%1' gehört nicht zum Recordset.").arg(uniqueTable));
+    }
+    if (tables.size() == 1)
+        return 0;
+    if (changed) {
+        int found = -1;
+        for (size_t c = 0; c < changed->size(); ++c) {
+            if (!(*changed)[c])
+                continue;
+            const int t = m_store->columns[c].tableIndex;
+            if (t < 0)
+                continue;
+            if (found >= 0 && found != t)
+                raise(err::Fail, kSource,
+                      QStringLiteral("Die Zeile betrifft mehrere Tabellen; geben Sie mit 'Unique Table' die "
+                                     "Tabelle an, in die geschrieben wird."));
+            found = t;
+        }
+        if (found >= 0)
+            return found;
+    }
+    if (tables.empty())
+        raise(err::FeatureNotAvailable, kSource);
+    insufficientKey();
+}
+
+// The INSERT statement for the pending new row into table t (prepared on first use): the row's
+// changed columns of the table in column order.
+RowWriter::InsertStatement& RowWriter::insertStatementFor(int t, const EditBuffer& edit)
+{
+    const auto& cols = m_store->columns;
+    const auto& changed = edit.changed;
+    if (m_lastInsert && m_lastInsert->table == t) {
+        // the same columns as the row before: as many changed in the table, and each of them changed
+        size_t n = 0;
+        for (int c : edit.changedCols)
+            n += cols[size_t(c)].tableIndex == t ? 1 : 0;
+        if (n == m_lastInsert->columns.size() &&
+            std::all_of(m_lastInsert->columns.begin(), m_lastInsert->columns.end(),
+                        [&changed](int c) { return changed[size_t(c)] != 0; }))
+            return *m_lastInsert;
+    }
+    std::vector<int>& written = m_insertColumns;
+    written.clear();
+    for (int c : edit.changedCols)
+        if (cols[size_t(c)].tableIndex == t)
+            written.push_back(c);
+    std::sort(written.begin(), written.end());
+    std::string key(reinterpret_cast<const char*>(written.data()), written.size() * sizeof(int));
+    key.push_back(char(t & 0xff));
+    key.push_back(char((t >> 8) & 0xff));
+    auto it = m_insertStatements.find(key);
+    if (it == m_insertStatements.end()) {
+        ConnectionImpl& ci = *m_conn;
+        const BaseTable& bt = m_store->tables[size_t(t)];
+        InsertStatement is;
+        is.table = t;
+        is.columns = written;
+        QStringList names, marks;
+        for (int c : written) {
+            names << quoted(cols[size_t(c)].baseColumn);
+            marks << QStringLiteral("?%1").arg(names.size());
+        }
+        const QString sql =
+            names.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(bt.name))
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoted(bt.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        is.insert = ci.prepare(sql);
+        // the values the database gives: the counter, and the defaults of columns not written
+        for (size_t c = 0; c < cols.size(); ++c) {
+            if (cols[c].tableIndex != t || std::binary_search(written.begin(), written.end(), int(c)))
+                continue;
+            if (int(c) == bt.rowidColumn)
+                is.rowidColumn = int(c);
+            else if (cols[c].hasDefault || cols[c].setByTrigger)
+                is.readBack.push_back(int(c));
+        }
+        if (!is.readBack.empty()) {
+            QStringList back;
+            for (int c : is.readBack)
+                back << quoted(cols[size_t(c)].baseColumn);
+            is.selectSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                               .arg(back.join(QLatin1Char(',')), quoted(bt.name));
+        }
+        it = m_insertStatements.emplace(std::move(key), std::move(is)).first;
+    }
+    m_lastInsert = &it->second;
+    return it->second;
+}
+
+// Inserts the pending new row into its table; the values the database gave it (the rowid, defaults)
+// go into the pending row.
+void RowWriter::insert(EditBuffer& edit)
+{
+    ConnectionImpl& ci = *m_conn;
+    ci.clearErrors();
+    const int t = insertTable(edit);
+    const auto& cols = m_store->columns;
+    auto& buffer = edit.buffer;
+    m_insertedForms.clear();
+    InsertStatement& is = insertStatementFor(t, edit);
+    {
+        sqlite3_stmt* st = is.insert.get();
+        const ResetOnlyGuard reset{st}; // every parameter is bound below
+        int i = 1;
+        for (int c : is.columns)
+            bindCell(st, i++, cols[size_t(c)], buffer[size_t(c)]);
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE)
+            ci.raiseEngine(rc, kSource);
+    }
+    const sqlite3_int64 rowid = sqlite3_last_insert_rowid(ci.db());
+    if (is.rowidColumn >= 0) {
+        buffer[size_t(is.rowidColumn)].setInt(int(rowid));
+        edit.markChanged(is.rowidColumn);
+    }
+    if (!is.readBack.empty()) {
+        if (!is.select)
+            is.select = ci.prepare(is.selectSql);
+        sqlite3_stmt* st = is.select.get();
+        const ResetGuard reset{st};
+        sqlite3_bind_int64(st, 1, rowid);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            for (size_t k = 0; k < is.readBack.size(); ++k) {
+                const size_t c = size_t(is.readBack[k]);
+                QVariant value = valueFromStatement(st, int(k), cols[c]);
+                if (cols[c].storage == Storage::Date && !boundAsStored(st, int(k), value))
+                    m_insertedForms.emplace_back(int(c), storedValue(st, int(k)));
+                buffer[c].set(std::move(value));
+                edit.markChanged(int(c));
+            }
+        }
+    }
+}
+
+void RowWriter::inserted(int row)
+{
+    if (m_forms)
+        for (const auto& [col, form] : m_insertedForms)
+            m_forms->set(row, col, form);
+    m_insertedForms.clear();
+}
+
+void RowWriter::update(int row, const EditBuffer& edit)
+{
+    ConnectionImpl& ci = *m_conn;
+    ci.clearErrors();
+    const auto& cols = m_store->columns;
+    const auto& changed = edit.changed;
+    std::vector<int> tablesChanged;
+    for (size_t c = 0; c < cols.size(); ++c)
+        if (changed[c] && cols[c].tableIndex >= 0 &&
+            std::find(tablesChanged.begin(), tablesChanged.end(), cols[c].tableIndex) == tablesChanged.end())
+            tablesChanged.push_back(cols[c].tableIndex);
+    if (tablesChanged.empty())
+        return;
+    bool needSavepoint = tablesChanged.size() > 1;
+    for (int t : tablesChanged)
+        if (!m_store->tables[size_t(t)].keyComplete)
+            needSavepoint = true;
+    Savepoint sp(ci, needSavepoint);
+    for (int t : tablesChanged) {
+        const BaseTable& bt = m_store->tables[size_t(t)];
+        QStringList sets, where;
+        std::vector<int> setCols, whereCols;
+        for (size_t c = 0; c < cols.size(); ++c)
+            if (changed[c] && cols[c].tableIndex == t) {
+                setCols.push_back(int(c));
+                sets << QStringLiteral("%1 = ?%2").arg(quoted(cols[c].baseColumn)).arg(setCols.size());
+            }
+        int n = int(setCols.size());
+        auto addWhere = [&](int c) {
+            if (std::find(whereCols.begin(), whereCols.end(), c) != whereCols.end())
+                return;
+            whereCols.push_back(c);
+            where << locateTerm(cols[size_t(c)], ++n);
+        };
+        if (bt.keyComplete) {
+            for (int c : bt.keyColumns)
+                addWhere(c);
+            if (updateCriteria == adCriteriaUpdCols)
+                for (int c : setCols)
+                    addWhere(c);
+            else if (updateCriteria == adCriteriaAllCols)
+                for (size_t c = 0; c < cols.size(); ++c)
+                    if (cols[c].tableIndex == t && cols[c].type != adLongVarBinary)
+                        addWhere(int(c));
+        } else {
+            for (size_t c = 0; c < cols.size(); ++c)
+                if (cols[c].tableIndex == t && cols[c].type != adLongVarBinary)
+                    addWhere(int(c));
+            if (whereCols.empty())
+                insufficientKey();
+        }
+        const QString sql =
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                .arg(quoted(bt.name), sets.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")));
+        StatementLease lease = ci.prepare(sql);
+        sqlite3_stmt* st = lease.get();
+        int i = 1;
+        for (int c : setCols)
+            bindCell(st, i++, cols[size_t(c)], edit.buffer[size_t(c)]);
+        for (int c : whereCols)
+            bindOriginal(st, i++, *m_store, m_forms, row, c);
+        const int changes = ci.stepDone(st);
+        if (changes == 0) {
+            Error e{err::RowNotLocated, kSource, errorText(err::RowNotLocated)};
+            ci.errors().append(e);
+            raise(e.number, e.source, e.description);
+        }
+        if (changes > 1)
+            insufficientKey(); // the savepoint takes the change back
+    }
+    sp.release();
+    // the changed columns hold the values as the writer wrote them
+    if (m_forms)
+        for (int c : edit.changedCols)
+            m_forms->erase(row, c);
+}
+
+void RowWriter::remove(int row)
+{
+    ConnectionImpl& ci = *m_conn;
+    ci.clearErrors();
+    const int t = targetTable();
+    const BaseTable& bt = m_store->tables[size_t(t)];
+    const auto& cols = m_store->columns;
+    std::vector<int> whereCols;
+    if (bt.keyComplete) {
+        whereCols = bt.keyColumns;
+    } else {
+        for (size_t c = 0; c < cols.size(); ++c)
+            if (cols[c].tableIndex == t && cols[c].type != adLongVarBinary)
+                whereCols.push_back(int(c));
+        if (whereCols.empty())
+            insufficientKey();
+    }
+    QStringList where;
+    for (size_t k = 0; k < whereCols.size(); ++k)
+        where << locateTerm(cols[size_t(whereCols[k])], int(k) + 1);
+    Savepoint sp(ci, !bt.keyComplete);
+    StatementLease lease = ci.prepare(
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(bt.name), where.join(QLatin1String(" AND "))));
+    for (size_t k = 0; k < whereCols.size(); ++k)
+        bindOriginal(lease.get(), int(k) + 1, *m_store, m_forms, row, whereCols[k]);
+    const int changes = ci.stepDone(lease.get());
+    if (changes == 0) {
+        Error e{err::RowNotLocated, kSource, errorText(err::RowNotLocated)};
+        ci.errors().append(e);
+        raise(e.number, e.source, e.description);
+    }
+    if (changes > 1)
+        insufficientKey();
+    sp.release();
+}
+
+void RowWriter::refresh(int phys, bool markMissing)
+{
+    if (!m_conn || phys < 0)
+        return;
+    ConnectionImpl& ci = *m_conn;
+    ci.clearErrors();
+    RowStore* const store = m_store;
+    const auto& cols = store->columns;
+    int primary = -1;
+    try {
+        primary = targetTable();
+    } catch (const com::ComError&) {
+        primary = -1;
+    }
+    for (size_t t = 0; t < store->tables.size(); ++t) {
+        const BaseTable& bt = store->tables[t];
+        if (!bt.keyComplete)
+            continue;
+        std::vector<int> read;
+        QStringList names;
+        for (size_t c = 0; c < cols.size(); ++c)
+            if (cols[c].tableIndex == int(t)) {
+                read.push_back(int(c));
+                names << quoted(cols[c].baseColumn);
+            }
+        QStringList where;
+        for (size_t k = 0; k < bt.keyColumns.size(); ++k)
+            where << locateTerm(cols[size_t(bt.keyColumns[k])], int(k) + 1);
+        StatementLease lease = ci.prepare(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                .arg(names.join(QLatin1Char(',')), quoted(bt.name), where.join(QLatin1String(" AND "))));
+        for (size_t k = 0; k < bt.keyColumns.size(); ++k)
+            bindOriginal(lease.get(), int(k) + 1, *store, m_forms, phys, bt.keyColumns[k]);
+        const int rc = sqlite3_step(lease.get());
+        if (rc == SQLITE_ROW) {
+            store->refreshFromStatement(phys, lease.get(), read);
+            if (m_forms)
+                for (size_t k = 0; k < read.size(); ++k)
+                    if (cols[size_t(read[k])].storage == Storage::Date)
+                        m_forms->note(*store, phys, read[k], lease.get(), int(k));
+            if (int(t) == primary)
+                store->setDbDeleted(phys, false);
+        } else if (rc == SQLITE_DONE) {
+            if (markMissing && int(t) == primary)
+                store->setDbDeleted(phys, true);
+        } else {
+            ci.raiseEngine(rc, kSource);
+        }
+    }
+}
+
+QString keySignature(const RowStore& s, int row, const std::vector<int>& cols)
+{
+    QString sig;
+    for (int c : cols) {
+        const IndexKey k = s.keyOf(row, c);
+        switch (k.kind) {
+        case IndexKey::Int:
+            sig += QString::number(k.i);
+            break;
+        case IndexKey::Real:
+            sig += QString::number(k.d, 'g', 17);
+            break;
+        case IndexKey::Text:
+            sig += k.s;
+            break;
+        case IndexKey::Null:
+            sig += QChar(1);
+            break;
+        }
+        sig += QChar(0x1f);
+    }
+    return sig;
+}
+
+KeyedIds::KeyedIds(const RowStore& old, const std::vector<int>& key) : m_key(key)
+{
+    m_next = old.nextRowId();
+    if (key.empty())
+        return;
+    m_byNumber = key.size() == 1 && old.columns[size_t(key[0])].storage == Storage::Int32;
+    if (m_byNumber) {
+        m_numbers.reserve(size_t(old.liveCount()));
+        for (int r = 0; r < old.rowCount(); ++r) {
+            if (!old.isLive(r))
+                continue;
+            const IndexKey k = old.keyOf(r, key[0]);
+            if (k.kind == IndexKey::Int)
+                m_numbers.emplace_back(k.i, old.rowId(r));
+        }
+        // by key, the rows of one key in their order
+        std::stable_sort(m_numbers.begin(), m_numbers.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    } else {
+        m_texts.reserve(old.liveCount());
+        for (int r = 0; r < old.rowCount(); ++r)
+            if (old.isLive(r))
+                m_texts.insert(keySignature(old, r, key), old.rowId(r));
+    }
+}
+
+void KeyedIds::assign(RowStore& fresh)
+{
+    std::vector<uint32_t> ids(size_t(fresh.rowCount()));
+    uint32_t next = m_next;
+    if (m_key.empty()) {
+        // without a key the rows are matched by position
+        for (size_t r = 0; r < ids.size(); ++r)
+            ids[r] = uint32_t(r + 1);
+        next = std::max<uint32_t>(next, uint32_t(ids.size() + 1));
+    } else if (m_byNumber) {
+        for (int r = 0; r < fresh.rowCount(); ++r) {
+            uint32_t id = 0;
+            const IndexKey k = fresh.keyOf(r, m_key[0]);
+            if (k.kind == IndexKey::Int) {
+                auto it = std::lower_bound(m_numbers.begin(), m_numbers.end(), k.i,
+                                           [](const auto& e, int64_t v) { return e.first < v; });
+                for (; it != m_numbers.end() && it->first == k.i && !id; ++it)
+                    std::swap(id, it->second); // each old row's id goes to one new row
+            }
+            ids[size_t(r)] = id ? id : next++;
+        }
+    } else {
+        for (int r = 0; r < fresh.rowCount(); ++r) {
+            const uint32_t id = m_texts.take(keySignature(fresh, r, m_key));
+            ids[size_t(r)] = id ? id : next++;
+        }
+    }
+    fresh.setRowIds(ids, next);
+}
+
+std::vector<int> RowWriter::mainKey() const
+{
+    return mainKey(*m_store, uniqueTable);
+}
+
+std::vector<int> RowWriter::mainKey(const RowStore& s, const QString& uniqueTable)
+{
+    for (const BaseTable& bt : s.tables)
+        if (bt.keyComplete && !uniqueTable.isEmpty() &&
+            bt.name.compare(uniqueTable, Qt::CaseInsensitive) == 0)
+            return bt.keyColumns;
+    for (const BaseTable& bt : s.tables)
+        if (bt.keyComplete)
+            return bt.keyColumns;
+    return {};
+}
+
+void RowWriter::refreshAll(const QString& jet, const QVariantList& vals)
+{
+    if (!m_conn)
+        raise(err::InvalidConnection, kSource);
+    const std::vector<int> key = mainKey();
+    if (key.empty())
+        insufficientKey();
+    RowStore* const store = m_store;
+    const LoadedRows loaded = loadRows(*m_conn, jet, vals);
+    const RowStore* const fresh = loaded.store.get();
+    if (!fresh)
+        return;
+    QHash<QString, int> rowsOf;
+    for (int r = 0; r < fresh->rowCount(); ++r)
+        rowsOf.insert(keySignature(*fresh, r, key), r);
+    const int ncol = int(store->columns.size());
+    for (int r = 0; r < store->rowCount(); ++r) {
+        if (!store->isLive(r))
+            continue;
+        auto it = rowsOf.constFind(keySignature(*store, r, key));
+        if (it == rowsOf.constEnd()) {
+            store->setDbDeleted(r, true);
+            continue;
+        }
+        for (int c = 0; c < ncol; ++c) {
+            store->setValue(r, c, fresh->value(it.value(), c));
+            if (m_forms) {
+                if (const QVariant* form = loaded.forms->find(it.value(), c))
+                    m_forms->set(r, c, *form);
+                else
+                    m_forms->erase(r, c);
+            }
+        }
+        store->setDbDeleted(r, false);
+    }
+}
+
+} // namespace ado::detail

@@ -1,0 +1,219 @@
+#pragma once
+// Writing rows back to the database: the INSERT, UPDATE and DELETE of one row of a recordset's
+// store, the re-reading of a row, and the reading of a statement's rows into a new store together
+// with the base tables and keys its columns come from.
+//
+// A row is located in its base table by the table's key (the primary key, or a unique key of NOT
+// NULL columns standing in for it), with the values the store holds for it bound as the database
+// stores them; the "Update Criteria" add the changed columns or all columns to the key. A table
+// without a key in the recordset is located by all its columns, and the change is taken back when
+// it touched more than one row. The writer knows nothing of cursors, views or events: it is given a
+// row of the store and the pending values.
+
+#include "ado/detail/ConnectionImpl.h"
+#include "ado/detail/RowStore.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ado::detail {
+
+// The values of a pending edit: a value per column, and the columns changed.
+struct EditBuffer {
+    std::vector<Cell> buffer;
+    std::vector<uint8_t> changed;
+    // The columns marked in changed, in the order of their first change (with room for every column:
+    // a column is listed once).
+    struct ColumnList {
+        std::vector<int> items;
+        size_t n = 0;
+        void reset(size_t columns)
+        {
+            items.assign(columns, -1);
+            n = 0;
+        }
+        void clear() { n = 0; }
+        void push(int c) { items[n++] = c; }
+        const int* begin() const { return items.data(); }
+        const int* end() const { return items.data() + n; }
+        std::span<const int> span() const { return {items.data(), n}; }
+    };
+    ColumnList changedCols;
+
+    void markChanged(int col)
+    {
+        if (!changed[size_t(col)]) {
+            changed[size_t(col)] = 1;
+            changedCols.push(col);
+        }
+    }
+    // Drops the pending values for a row of the given number of columns (the buffers keep their
+    // size when it fits).
+    void reset(size_t columns);
+    // Releases the buffers.
+    void release()
+    {
+        buffer.clear();
+        changed.clear();
+        changedCols.reset(0);
+    }
+};
+
+// The values of cells as the database holds them, kept where the store holds them in another form,
+// so that a row is located by exactly what is stored: dates stored in another text form than the
+// one the layer writes ('2024-01-02', '2024-01-02T03:04', '02.01.2024') or as numbers. Shared, as the
+// store is, by a recordset and its clones.
+class StoredForms {
+public:
+    const QVariant* find(int row, int col) const
+    {
+        if (m_cells.empty())
+            return nullptr;
+        auto it = m_cells.find(key(row, col));
+        return it == m_cells.end() ? nullptr : &it->second;
+    }
+    void set(int row, int col, const QVariant& v) { m_cells[key(row, col)] = v; }
+    void erase(int row, int col)
+    {
+        if (!m_cells.empty())
+            m_cells.erase(key(row, col));
+    }
+    // Keeps what column i of a statement's row (sqlite3_stmt*) holds for the date cell (row, col)
+    // of store when the store's value would be bound in another form; drops the cell's form when
+    // not.
+    void note(const RowStore& store, int row, int col, void* stmt, int i);
+
+private:
+    static uint64_t key(int row, int col) { return (uint64_t(uint32_t(row)) << 32) | uint32_t(col); }
+    std::unordered_map<uint64_t, QVariant> m_cells;
+};
+
+// Reads the rows of a Jet statement into a new store. The statement is prepared, and the base
+// tables, keys and attributes of its columns found, when the reader is made; the rows are read
+// after, so that a caller can see the statement succeed before it lets go of what it held.
+class RowReader {
+public:
+    RowReader(ConnectionImpl& conn, const QString& jet, const QVariantList& values);
+    // The store the rows go into; nullptr for a statement that gives no rows (it has been executed).
+    const std::shared_ptr<RowStore>& store() const { return m_store; }
+    // The forms of the dates of the rows read that are stored otherwise than the layer writes them.
+    const std::shared_ptr<StoredForms>& forms() const { return m_forms; }
+    // Steps to the next row; false after the last one (raises when the database fails).
+    bool step();
+    // Appends the row stepped to.
+    void append();
+    // Steps to and appends every row that is left.
+    void readAll(int expectedRows = 0);
+
+private:
+    ConnectionImpl& m_conn;
+    StatementLease m_lease;
+    std::shared_ptr<RowStore> m_store;
+    std::shared_ptr<StoredForms> m_forms;
+    std::vector<int> m_dateColumns;
+};
+
+// The rows of a Jet statement read at once (see RowReader); no store for a statement without rows.
+struct LoadedRows {
+    std::shared_ptr<RowStore> store;
+    std::shared_ptr<StoredForms> forms;
+};
+LoadedRows loadRows(ConnectionImpl& conn, const QString& jet, const QVariantList& values,
+                    int expectedRows = 0);
+
+// The key of a row as one text (for matching the rows of two stores by key).
+QString keySignature(const RowStore& store, int row, const std::vector<int>& cols);
+
+// The bookmarks (row ids) of the rows of a store by their keys, held in place of the rows while a
+// Requery loads the rows anew: a new row whose key an old row had gets that row's id (each id goes
+// to one row), every other row a new id. Without a key the rows keep the ids of their positions.
+class KeyedIds {
+public:
+    // key: the key columns, or empty to match by position.
+    KeyedIds(const RowStore& old, const std::vector<int>& key);
+    // Gives the rows of fresh (loaded with the same columns) their ids.
+    void assign(RowStore& fresh);
+
+private:
+    std::vector<int> m_key;
+    uint32_t m_next = 1;
+    bool m_byNumber = false;
+    std::vector<std::pair<int64_t, uint32_t>> m_numbers; // a whole-number key: (key, id) by key
+    QHash<QString, uint32_t> m_texts;                    // any other key: by its signature
+};
+
+class RowWriter {
+public:
+    // What the writer writes to and from: the connection (nullptr when the recordset has none), the
+    // store and the stored forms of its dates (may be nullptr). Drops the prepared statements.
+    void attach(ConnectionImpl* conn, RowStore* store, StoredForms* forms = nullptr);
+    ConnectionImpl* connection() const { return m_conn; }
+
+    // "Update Criteria" (UpdateCriteriaEnum) and "Unique Table" (the table that the rows of a
+    // joined recordset are written to).
+    int updateCriteria = adCriteriaUpdCols;
+    QString uniqueTable;
+
+    // The base table a row is written to: the unique table, the only table, or (for a new row) the
+    // table of the changed columns; raises when none can be told.
+    int targetTable() const;
+    int insertTable(const EditBuffer& edit) const;
+    // The key columns of the table rows are matched by across two loads (the unique table's when
+    // it has a key); empty when no table has a key.
+    std::vector<int> mainKey() const;
+    static std::vector<int> mainKey(const RowStore& store, const QString& uniqueTable);
+
+    // Inserts the pending new row into its table; the values the database gave it (the rowid,
+    // defaults, values set by triggers) are put into edit. inserted() tells the writer the row of
+    // the store the new row went into.
+    void insert(EditBuffer& edit);
+    void inserted(int row);
+    // Writes the changed values of edit to the tables of row.
+    void update(int row, const EditBuffer& edit);
+    // Deletes row from its table.
+    void remove(int row);
+    // Re-reads row from the tables that have a key; with markMissing a row no longer found is
+    // marked as deleted in the database.
+    void refresh(int row, bool markMissing);
+    // Re-reads every live row from a fresh load of the statement, matched by key.
+    void refreshAll(const QString& jet, const QVariantList& values);
+
+    // Releases the prepared INSERT statements.
+    void dropStatements()
+    {
+        m_lastInsert = nullptr;
+        m_insertStatements.clear();
+    }
+
+private:
+    // A prepared INSERT statement for a table and the set of columns written (held while the
+    // recordset is open), with what the database gives the new row besides.
+    struct InsertStatement {
+        int table = -1;
+        std::vector<int> columns; // the columns written, in column order
+        StatementLease insert;
+        int rowidColumn = -1;      // the rowid column, not written: the database numbers it
+        std::vector<int> readBack; // columns not written that a default or a trigger may set
+        QString selectSql;         // reads them back by rowid
+        StatementLease select;
+    };
+    InsertStatement& insertStatementFor(int table, const EditBuffer& edit);
+    int target(const std::vector<uint8_t>* changed) const; // changed: the columns of a new row
+
+    ConnectionImpl* m_conn = nullptr;
+    RowStore* m_store = nullptr;
+    StoredForms* m_forms = nullptr;
+    std::vector<std::pair<int, QVariant>> m_insertedForms; // of the row inserted last
+    std::unordered_map<std::string, InsertStatement> m_insertStatements;
+    InsertStatement* m_lastInsert = nullptr; // the one used last (rows added one after another)
+    std::vector<int> m_insertColumns;        // scratch: the columns of the row being inserted
+};
+
+} // namespace ado::detail

@@ -1,0 +1,184 @@
+// Texts assigned to DATETIME and BOOLEAN columns through Jet INSERT and UPDATE are converted as Jet
+// converts them, so that a later WHERE and a recordset Filter (which reads the values by the
+// column's type) find the same rows; a text that does not convert is the type mismatch.
+#include "JetSqlDb.h"
+
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "com/ComError.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+struct AssignmentCase {
+    const char* title;
+    const char* jet; // run on a table T holding the rows (1, NULL, NULL) and (2, NULL, NULL)
+    QVariantList params;
+    const char* stored; // the rows of T as stored: ID|Datum|Flag
+};
+
+// clang-format off
+const AssignmentCase kAssignments[] = {
+    {"InsertGermanDateAndTrue", "INSERT INTO T (ID, Datum, Flag) VALUES (3, '06.05.2024', 'True')", {},
+     "1|NULL|NULL\n2|NULL|NULL\n3|2024-05-06 00:00:00|-1"},
+    {"InsertWithoutColumnList", "INSERT INTO T VALUES (3, '31.12.2023 10:15', 'Falsch')", {},
+     "1|NULL|NULL\n2|NULL|NULL\n3|2023-12-31 10:15:00|0"},
+    {"InsertIsoDateAndJa", "INSERT INTO T (Flag, Datum, ID) VALUES ('ja', '2024-02-01', 3)", {},
+     "1|NULL|NULL\n2|NULL|NULL\n3|2024-02-01 00:00:00|-1"},
+    {"InsertNumbers", "INSERT INTO T (ID, Datum, Flag) VALUES (3, 45000.5, 1)", {},
+     "1|NULL|NULL\n2|NULL|NULL\n3|2023-03-15 12:00:00|-1"},
+    {"InsertParameters", "INSERT INTO T (ID, Datum, Flag) VALUES (3, ?, ?)", {u("01.02.2024"), u("Wahr")},
+     "1|NULL|NULL\n2|NULL|NULL\n3|2024-02-01 00:00:00|-1"},
+    {"InsertNullStaysNull", "INSERT INTO T (ID, Datum, Flag) VALUES (3, Null, ?)", {QVariant()},
+     "1|NULL|NULL\n2|NULL|NULL\n3|NULL|NULL"},
+    {"InsertSelect", "INSERT INTO T (ID, Datum, Flag) SELECT ID + 10, '15.03.2024', 'False' FROM T", {},
+     "1|NULL|NULL\n2|NULL|NULL\n11|2024-03-15 00:00:00|0\n12|2024-03-15 00:00:00|0"},
+    {"InsertSelectOfDatesStaysAsItIs", "INSERT INTO T (ID, Datum) SELECT 3, #06/05/2024#", {},
+     "1|NULL|NULL\n2|NULL|NULL\n3|2024-05-06 00:00:00|NULL"},
+    {"Update", "UPDATE T SET Datum = '06.05.2024 08:30', Flag = 'true' WHERE ID = 2", {},
+     "1|NULL|NULL\n2|2024-05-06 08:30:00|-1"},
+    {"UpdateWithParameters", "UPDATE T SET Datum = ?, Flag = ? WHERE ID = 1", {u("07.07.2024"), u("0")},
+     "1|2024-07-07 00:00:00|0\n2|NULL|NULL"},
+    {"UpdateOverAJoin", "UPDATE T INNER JOIN U ON U.TID = T.ID SET T.Datum = U.Text, T.Flag = U.Text2", {},
+     "1|2024-05-06 00:00:00|-1\n2|NULL|NULL"},
+};
+// clang-format on
+
+struct RefusedCase {
+    const char* jet;
+    const char* message;
+};
+
+const RefusedCase kRefused[] = {
+    {"INSERT INTO T (ID, Datum) VALUES (3, 'kein Datum')", "Datum: Typen unverträglich (13)"},
+    {"INSERT INTO T (ID, Datum) VALUES (3, '31.02.2024')", "Datum: Typen unverträglich (13)"},
+    {"INSERT INTO T (ID, Flag) VALUES (3, 'vielleicht')", "Flag: Typen unverträglich (13)"},
+    {"UPDATE T SET Flag = '' WHERE ID = 1", "Flag: Typen unverträglich (13)"},
+    {"UPDATE T SET Datum = 'morgen'", "Datum: Typen unverträglich (13)"},
+    {"INSERT INTO T (ID, Datum) SELECT 3, 'x'", "Datum: Typen unverträglich (13)"},
+};
+
+class Assignment : public ::testing::Test {
+protected:
+    void SetUp() override { fresh(); }
+
+    // A new database file with the table T, and the connection on it.
+    void fresh()
+    {
+        static int copies = 0;
+        m_path = QDir(testenv::makeTempSubdir(QStringLiteral("jetsql")))
+                     .filePath(QStringLiteral("assign%1.fq7").arg(++copies));
+        QFile::remove(m_path);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(m_path).constData(), &db), SQLITE_OK);
+        jetsql::registerFunctions(db);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE T (ID INTEGER PRIMARY KEY, Datum DATETIME, Flag BOOLEAN);"
+                               "INSERT INTO T (ID) VALUES (1), (2);"
+                               "CREATE TABLE U (TID INTEGER, Text VARCHAR(20) COLLATE UNOCASE, "
+                               "Text2 VARCHAR(20) COLLATE UNOCASE);"
+                               "INSERT INTO U VALUES (1, '06.05.2024', 'Wahr');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        m_conn = ado::Connection::create();
+        m_conn->open(m_path);
+    }
+
+    QList<int> whereIds(const QString& condition)
+    {
+        QList<int> ids;
+        ado::RecordsetPtr rs = m_conn->execute(QStringLiteral("SELECT ID FROM T WHERE ") + condition +
+                                               QStringLiteral(" ORDER BY ID"));
+        for (; !rs->eof(); rs->moveNext())
+            ids << rs->value(0).toInt();
+        return ids;
+    }
+
+    QList<int> filterIds(const QString& criteria)
+    {
+        QList<int> ids;
+        ado::RecordsetPtr rs = ado::Recordset::create();
+        rs->open(QStringLiteral("SELECT * FROM T ORDER BY ID"), m_conn);
+        rs->setFilter(criteria);
+        for (; !rs->eof(); rs->moveNext())
+            ids << rs->value(QStringLiteral("ID")).toInt();
+        return ids;
+    }
+
+    QString m_path;
+    ado::ConnectionPtr m_conn;
+};
+
+// The rows of T as stored, read by SQLite itself.
+QString storedRows(const QString& path)
+{
+    JetSqlDb db(path);
+    return db.sqlRows(QStringLiteral("SELECT ID, Datum, Flag FROM T ORDER BY ID")).join('\n');
+}
+
+TEST_F(Assignment, TextsAreConvertedSoThatWhereAndFilterAgree)
+{
+    for (const AssignmentCase& c : kAssignments) {
+        SCOPED_TRACE(c.title);
+        fresh();
+        m_conn->execute(QString::fromUtf8(c.jet), c.params);
+        EXPECT_EQ(storedRows(m_path).toStdString(), std::string(c.stored)) << c.jet;
+        const struct {
+            const char* where;
+            const char* filter;
+        } pairs[] = {
+            {"Datum >= #01/01/2024#", "Datum >= #01/01/2024#"},
+            {"Datum < #01/01/2024#", "Datum < #01/01/2024#"},
+            {"Flag = True", "Flag = True"},
+            {"Flag = False", "Flag = False"},
+            {"Datum Is Null", "Datum = Null"},
+        };
+        for (const auto& p : pairs)
+            EXPECT_EQ(whereIds(QString::fromUtf8(p.where)), filterIds(QString::fromUtf8(p.filter)))
+                << p.where;
+        m_conn->close();
+    }
+}
+
+TEST_F(Assignment, TextsThatDoNotConvertAreATypeMismatch)
+{
+    for (const RefusedCase& c : kRefused) {
+        SCOPED_TRACE(c.jet);
+        try {
+            m_conn->execute(QString::fromUtf8(c.jet));
+            ADD_FAILURE() << "no error";
+        } catch (const com::ComError& e) {
+            EXPECT_NE(e.description().indexOf(QString::fromUtf8(c.message)), -1)
+                << e.description().toStdString();
+        }
+        EXPECT_EQ(storedRows(m_path).toStdString(), std::string("1|NULL|NULL\n2|NULL|NULL"));
+    }
+}
+
+TEST(AssignmentTranslation, OnlyValuesOfAnotherTypeAreConverted)
+{
+    JetSqlDb db;
+    // A date or Boolean value keeps its plain form; Null too.
+    EXPECT_EQ(
+        db.translate(u("UPDATE Import SET Datum = #05/03/2007#, Datei = 'x' WHERE ID = 1")).sql,
+        u("UPDATE \"Import\" SET \"Datum\" = '2007-03-05 00:00:00', \"Datei\" = 'x' WHERE (\"ID\" = 1)"));
+    EXPECT_EQ(db.translate(u("UPDATE Film SET FilmpfadIstAbsolut = True, FilmName = Null")).sql,
+              u("UPDATE \"Film\" SET \"FilmpfadIstAbsolut\" = -1, \"FilmName\" = NULL"));
+    EXPECT_EQ(db.translate(u("INSERT INTO Import (ID, Datum) VALUES (2, '05.03.2007')")).sql,
+              u("INSERT INTO \"Import\" (\"ID\", \"Datum\") VALUES (2, jet_todate('05.03.2007', 'Datum'))"));
+    EXPECT_EQ(db.translate(u("INSERT INTO Import (ID, Datum) SELECT ID, Datum FROM Import")).sql,
+              u("INSERT INTO \"Import\" (\"ID\", \"Datum\") SELECT \"ID\", \"Datum\" FROM \"Import\""));
+}
+
+} // namespace
