@@ -40,7 +40,7 @@ namespace {
 
 constexpr int kSections = 10000;
 constexpr int kPerSection = 20;
-const char* const kCodes[] = {"HA", "ANE", "AND", "PL", "BAB", "EH"};
+const char* const kCodes[] = {"HA", "ANE", "AND", "PL", "ANF", "EH"};
 
 std::string pad(std::string s, std::size_t w)
 {
@@ -126,6 +126,13 @@ struct Setup {
         GlobalVars::instance().mEinstellungen->setPruefNachImport(2);
     }
 
+    ~Setup()
+    {
+        if (catalogue().isOpen())
+            modDBUtil::CloseProjectDb(false, false);
+        GlobalVars::Terminate();
+    }
+
     // A new empty project (a copy of the template).
     QString freshProject(const char* name) const
     {
@@ -137,10 +144,14 @@ struct Setup {
     }
 };
 
+std::unique_ptr<Setup> g_setup;
+
+// Made on first use; ended in main, while the application still exists.
 Setup& setup()
 {
-    static Setup s;
-    return s;
+    if (!g_setup)
+        g_setup = std::make_unique<Setup>();
+    return *g_setup;
 }
 
 void BM_HImport_Bare(benchmark::State& state)
@@ -303,8 +314,11 @@ void BM_HImport_Reader(benchmark::State& state)
                                      ->value(0)
                                      .toInt();
         modDBUtil::CloseProjectDb(false, false);
-        if (observations != kSections * kPerSection || result != 0)
+        if (observations != kSections * kPerSection || result != 0) {
+            std::fprintf(stderr, "%d observations imported, result %d\n", observations, result);
             state.SkipWithError("the import did not read every observation without problems");
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["observations/s"] =
@@ -323,5 +337,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_setup.reset();
     return 0;
 }

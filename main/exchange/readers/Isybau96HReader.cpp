@@ -304,7 +304,10 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
     int32_t haltungId = 0;
     QVariant richtung;
     try {
-        m_haltung->setParentId(lUntersuchungId);
+        // The filter to the survey is set once for the run (a filter set anew for every block
+        // would read the whole section recordset again each time).
+        if (m_haltung->ParentId() != lUntersuchungId)
+            m_haltung->setParentId(lUntersuchungId);
         in().reReadLine();
         QString key = text(FeldATrim(4));
         if (key != QLatin1String("HI 2") && key != QLatin1String("HI 3"))

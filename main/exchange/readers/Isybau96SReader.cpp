@@ -303,7 +303,9 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
 {
     bool fromSI3 = false;
     try {
-        m_schacht->setParentId(lUntersuchungId);
+        // The filter to the survey is set once for the run, not again for every manhole.
+        if (m_schacht->ParentId() != lUntersuchungId)
+            m_schacht->setParentId(lUntersuchungId);
         in().reReadLine();
         const QString key = text(FeldATrim(4));
         int32_t schachtId = 0;
