@@ -72,12 +72,12 @@ INSTANTIATE_TEST_SUITE_P(Codes, CodeColumns,
 
 class ManholeFile : public IsybauProject {
 protected:
-    static int importFile(const QString& path, bool leereFelder = false)
+    static int importFile(const QString& path, bool leereFelder = false, bool datenFehler = true)
     {
         Isybau96SReader reader;
         reader.setClock(fixedNow);
         return reader.Read(path, QString(), QStringLiteral("U2003"), fqNewOrUpdate, false, 0, leereFelder,
-                           true, false, false);
+                           datenFehler, false, false);
     }
 };
 
@@ -125,6 +125,29 @@ TEST_P(EmptyFields, TheHeaderFollowsTheEmptyFieldsFlag)
 INSTANTIATE_TEST_SUITE_P(Flag, EmptyFields,
                          ::testing::Values(EmptyFieldsCase{"Kept", false, "AZ-12"},
                                            EmptyFieldsCase{"Overwritten", true, "-"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A copy whose manhole S001 has the class 9, which the check finds faulty: kept with the
+// faulty-data flag, deleted without it, as in the section import.
+struct FaultyDataCase {
+    const char* name;
+    bool datenFehler;
+    int manholes;
+};
+
+class FaultyData : public ManholeFile, public ::testing::WithParamInterface<FaultyDataCase> {};
+
+TEST_P(FaultyData, TheFlagKeepsFaultyManholes)
+{
+    EXPECT_GT(importFile(variant(kBasic, "SI 2S001      ZM     23", "SI 2S001      ZM     29"), false,
+                         GetParam().datenFehler),
+              0);
+    EXPECT_EQ(count(QStringLiteral("USchacht")), GetParam().manholes) << logDump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Flag, FaultyData,
+                         ::testing::Values(FaultyDataCase{"Kept", true, 2},
+                                           FaultyDataCase{"Deleted", false, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A project whose database refuses one manhole observation.

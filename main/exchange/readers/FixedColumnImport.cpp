@@ -256,6 +256,28 @@ void FixedColumnImport::LogReihenfolge(const QString& expected, const QString& f
     LogDateiFehler(125, QVariantList{expected, found});
 }
 
+bool FixedColumnImport::CancelRequested()
+{
+    if (!m_progress->Abbruch())
+        return false;
+    ++m_fehler;
+    ErrorLogger::instance().LogImportError(this, nullptr,
+                                           QStringLiteral("Abbruch des Imports durch Benutzer"), QString());
+    m_cancelled = true;
+    return true;
+}
+
+void FixedColumnImport::LogLoopFailure(const QString& reader)
+{
+    ++m_fehler;
+    m_failed = true;
+    const RuntimeError error = RuntimeError::Current();
+    ErrorLogger::instance().LogImportError(this, nullptr,
+                                           reader + QStringLiteral(".Allgemeiner Fehler (") +
+                                               error.Description + QStringLiteral(")"),
+                                           QStringLiteral("?"));
+}
+
 void FixedColumnImport::LogDbProblem()
 {
     ++m_fehler;

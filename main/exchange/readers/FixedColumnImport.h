@@ -98,6 +98,14 @@ protected:
     // A database error of the run (LogDBError), counted.
     void LogDbProblem();
     void Count() { ++m_fehler; }
+    // Polls the cancel button of the progress window; a cancel is logged and counted, and the run
+    // then ends rolled back.
+    bool CancelRequested();
+    // Inside a catch block: the unexpected error of a record loop, logged and counted; the run then
+    // ends rolled back. reader: the class name the entry begins with.
+    void LogLoopFailure(const QString& reader);
+    // Neither cancelled nor failed.
+    bool RunOk() const { return !m_cancelled && !m_failed; }
 
     // ---- Records ---------------------------------------------------------------------------------
     bool IsRecordKey(const QString& text) const;
@@ -148,6 +156,8 @@ protected:
     QString m_strDatei;
     bool m_reRead = false;
     bool m_oem = false;
+    bool m_cancelled = false;
+    bool m_failed = false;
 
 private:
     void KeepLogRowsAndRollback();

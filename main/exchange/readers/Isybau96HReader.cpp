@@ -76,7 +76,7 @@ int Isybau96HReader::Read(const QString& strDateiName, const QString& strLiegens
             untersuchungId = ReadUntersuchung(liegenschaftId);
         if (untersuchungId != 0)
             ReadHaltungen(untersuchungId);
-        const bool ok = !m_cancelled && !m_failed;
+        const bool ok = RunOk();
         EndRun(ok);
         if (m_requeryZustandNames && ok)
             catalogue().rs(QStringLiteral("rsFullZustandName"))->requery();
@@ -226,11 +226,7 @@ void Isybau96HReader::ReadHaltungen(int32_t lUntersuchungId)
             }
             while (!AtEnd() && text(key) != QLatin1String("HI 1")) {
                 progress().Wert(AktZeile());
-                if (progress().Abbruch()) {
-                    ++m_fehler;
-                    ErrorLogger::instance().LogImportError(
-                        this, nullptr, QStringLiteral("Abbruch des Imports durch Benutzer"), QString());
-                    m_cancelled = true;
+                if (CancelRequested()) {
                     stop = true;
                     break;
                 }
@@ -257,14 +253,7 @@ void Isybau96HReader::ReadHaltungen(int32_t lUntersuchungId)
             }
         }
     } catch (...) {
-        ++m_fehler;
-        m_failed = true;
-        const RuntimeError error = RuntimeError::Current();
-        ErrorLogger::instance().LogImportError(this, nullptr,
-                                               QStringLiteral("Isybau96HReader") +
-                                                   QStringLiteral(".Allgemeiner Fehler (") +
-                                                   error.Description + QStringLiteral(")"),
-                                               QStringLiteral("?"));
+        LogLoopFailure(QStringLiteral("Isybau96HReader"));
     }
     try {
         haltungFilter.restore();

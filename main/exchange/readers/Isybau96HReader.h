@@ -59,8 +59,6 @@ private:
     int32_t m_auswahlId = 0;
     bool m_leereFelder = false;
     bool m_datenFehler = false;
-    bool m_cancelled = false;
-    bool m_failed = false;
     bool m_requeryZustandNames = false;
 
     std::unique_ptr<TabUHaltung> m_haltung;

@@ -92,7 +92,7 @@ int Isybau96SReader::Read(const QString& strDateiName, const QString& strLiegens
         int32_t untersuchungId = liegenschaftId != 0 ? ReadUntersuchung(liegenschaftId) : 0;
         if (untersuchungId != 0)
             ReadSchaechte(untersuchungId);
-        const bool ok = !m_cancelled && !m_failed;
+        const bool ok = RunOk();
         EndRun(ok);
         result = m_fehler;
         FQStatusBar::instance().Text(QStringLiteral("Prüfung der importierten Daten..."));
@@ -231,11 +231,7 @@ void Isybau96SReader::ReadSchaechte(int32_t lUntersuchungId)
             key = RecordKey();
             while (!AtEnd() && key != QLatin1String("SI 1")) {
                 progress().Wert(AktZeile());
-                if (progress().Abbruch()) {
-                    ++m_fehler;
-                    ErrorLogger::instance().LogImportError(
-                        this, nullptr, QStringLiteral("Abbruch des Imports durch Benutzer"), QString());
-                    m_cancelled = true;
+                if (CancelRequested()) {
                     stop = true;
                     break;
                 }
@@ -258,14 +254,7 @@ void Isybau96SReader::ReadSchaechte(int32_t lUntersuchungId)
             }
         }
     } catch (...) {
-        ++m_fehler;
-        m_failed = true;
-        const RuntimeError error = RuntimeError::Current();
-        ErrorLogger::instance().LogImportError(this, nullptr,
-                                               QStringLiteral("Isybau96SReader") +
-                                                   QStringLiteral(".Allgemeiner Fehler (") +
-                                                   error.Description + QStringLiteral(")"),
-                                               QStringLiteral("?"));
+        LogLoopFailure(QStringLiteral("Isybau96SReader"));
     }
     try {
         schachtFilter.restore();

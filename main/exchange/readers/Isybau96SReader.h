@@ -61,8 +61,6 @@ private:
     int m_typ = 0;
     bool m_leereFelder = false;
     bool m_datenFehler = false;
-    bool m_cancelled = false;
-    bool m_failed = false;
 
     QString m_previous;    // the previous record kind: "B", "1", "2" or "3"
     QString m_schachtName; // the manhole that receives the observations
