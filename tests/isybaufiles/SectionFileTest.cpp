@@ -6,6 +6,7 @@
 #include "readers/Isybau96HReader.h"
 #include "records/RecordFrame.h"
 #include "writers/Isybau96HWriter.h"
+#include "writers/MorvaskWriter.h"
 
 #include "com/ComError.h"
 #include "forms/Progress.h"
@@ -260,6 +261,23 @@ TEST_F(SectionFile, ACancelledExportLeavesNoFile)
     const QString path = exportTo(QStringLiteral("cancelled"), &result);
     EXPECT_GT(result, 0);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(SectionFile, TheSummaryHasADayLineAndOneLinePerRun)
+{
+    ASSERT_EQ(import(kBasic), 0);
+    const QString path = exportPath(QStringLiteral("summary"));
+    MorvaskHWriter writer;
+    EXPECT_EQ(writer.WriteH(QVariant(), path, QStringLiteral("Kaserne"), {QStringLiteral("U2003")}, 0, false,
+                            0, false, false),
+              0);
+    const QList<QByteArray> lines = bytesOf(path).split('\n');
+    // H001: one assessable observation over 45.5 m; H002 and H003: none.
+    for (const char* line : {"A  Musterstadt  15.05.2003\r", "H  H001                  0.0  300 2 3  0.02\r",
+                             "H  H002                  0.0  300      0.00\r", "A  Musterstadt  16.05.2003\r",
+                             "H  H003                  0.0  400 1 1  0.00\r"})
+        EXPECT_TRUE(lines.contains(QByteArray(line))) << line << "\n" << bytesOf(path).constData();
+    EXPECT_EQ(lines.size(), 6); // five lines and the empty rest after the last line end
 }
 
 } // namespace
