@@ -1,0 +1,342 @@
+// The import of a generated ISYBAU 96 section file with 10,000 sections and 200,000 observations
+// into an empty project (a copy of the template): Isybau96HReader::Read through the program's open
+// project, without the check after the import, beside its bare twin in the same run: the same file
+// read with getline and cut into the same fields, the same rows inserted with prepared SQLite
+// statements in one transaction, the codes and reference rows looked up in hash maps. Each figure
+// also reports the peak resident memory of the process after it (the bare twin runs first).
+
+#include "core/AppInfo.h"
+#include "core/CoreServices.h"
+#include "core/Einstellungen.h"
+#include "core/GlobalVars.h"
+#include "core/modDBUtil.h"
+#include "core/ProjectCatalogue.h"
+#include "readers/Isybau96HReader.h"
+
+#include "forms/MsgBoxRecorder.h"
+#include "forms/Progress.h"
+#include "ProjectGenerator.h"
+#include "registry/RegistryStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+constexpr int kSections = 10000;
+constexpr int kPerSection = 20;
+const char* const kCodes[] = {"HA", "ANE", "AND", "PL", "ANF", "EH"};
+
+std::string pad(std::string s, std::size_t w)
+{
+    s.resize(w, ' ');
+    return s;
+}
+
+std::string right(const std::string& s, std::size_t w)
+{
+    return std::string(w > s.size() ? w - s.size() : 0, ' ') + s;
+}
+
+std::string fixed(double v, int d, std::size_t w)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%.*f", d, v);
+    return right(b, w);
+}
+
+// The section file: one survey day per 500 sections, each section with one run and 20
+// observations.
+void writeFile(const QString& path)
+{
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out << "H 0196 " << pad("Kaserne", 10) << pad("4711", 10) << std::string(10, ' ') << pad("AZ-12", 15)
+        << pad("Bund", 10) << "01.03.2001\r\n";
+    out << "H " << pad("Nutzer", 10) << pad("L1", 10) << pad("", 15) << pad("", 15) << pad("", 10)
+        << pad("", 5) << pad("", 13) << "\r\n";
+    for (int s = 0; s < kSections; ++s) {
+        if (s % 500 == 0) {
+            char date[16];
+            std::snprintf(date, sizeof date, "%02d.05.2003", 1 + s / 500);
+            out << "HI 1" << date << pad("Musterstadt", 30) << pad("Kanal-TV GmbH", 36) << "\r\n";
+        }
+        const std::string name = "H" + std::to_string(100000 + s);
+        out << "HI 2" << pad(name, 10) << std::string(5, ' ') << pad("Hauptstrasse", 30) << "\r\n";
+        out << "HI 3" << pad(name, 10) << pad("S" + std::to_string(s), 10)
+            << pad("S" + std::to_string(s + 1), 10) << std::string(4, ' ') << " 0"
+            << " 300"
+            << "    " << pad("B", 4) << pad("ZM", 7) << " 0 O " << fixed(40.0, 2, 6) << ' ' << "K01"
+            << "  "
+            << " 2"
+            << " 3"
+            << "\r\n";
+        for (int o = 0; o < kPerSection; ++o) {
+            const char* code = o == 0 ? "HA" : o == kPerSection - 1 ? "EH" : kCodes[1 + o % 4];
+            out << "HI 4" << pad(name, 10) << fixed(o * 2.0, 2, 6) << ' ' << "00000"
+                << "01"
+                << "02"
+                << "00" << pad("DVD", 5) << pad("bild.jpg", 12) << pad(code, 4) << "3A " << fixed(1.5, 2, 7)
+                << ' ' << fixed(2.5, 1, 6) << ' ' << fixed(0.5, 1, 4) << ' ' << " 3"
+                << " 9"
+                << "\r\n";
+        }
+    }
+}
+
+long peakKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+struct Setup {
+    QTemporaryDir dir;
+    QString file;
+    std::unique_ptr<registry::DirectoryOverride> settings;
+    std::unique_ptr<forms::MsgBoxRecorder> boxes;
+    std::unique_ptr<forms::ScopedFakeProgress> progress;
+
+    Setup()
+    {
+        file = dir.filePath(QStringLiteral("haltungen.txt"));
+        writeFile(file);
+        settings = std::make_unique<registry::DirectoryOverride>(dir.filePath(QStringLiteral("user")),
+                                                                 dir.filePath(QStringLiteral("machine")));
+        boxes = std::make_unique<forms::MsgBoxRecorder>();
+        progress = std::make_unique<forms::ScopedFakeProgress>();
+        app::setProgramFolder(QFileInfo(projectgen::templatePath()).absolutePath());
+        installCoreErrorLogHost();
+        GlobalVars::instance().Init();
+        GlobalVars::instance().mEinstellungen->setPruefNachImport(2);
+    }
+
+    ~Setup()
+    {
+        if (catalogue().isOpen())
+            modDBUtil::CloseProjectDb(false, false);
+        GlobalVars::Terminate();
+    }
+
+    // A new empty project (a copy of the template).
+    QString freshProject(const char* name) const
+    {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile::remove(path);
+        QFile::copy(projectgen::templatePath(), path);
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return path;
+    }
+};
+
+std::unique_ptr<Setup> g_setup;
+
+// Made on first use; ended in main, while the application still exists.
+Setup& setup()
+{
+    if (!g_setup)
+        g_setup = std::make_unique<Setup>();
+    return *g_setup;
+}
+
+void BM_HImport_Bare(benchmark::State& state)
+{
+    Setup& s = setup();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = s.freshProject("bare.fq7");
+        state.ResumeTiming();
+        sqlite3* db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+        std::unordered_map<std::string, int> codes, materials, linings;
+        std::unordered_map<int, int> profiles;
+        auto load = [db](const char* sql, auto& map) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                using Key = typename std::decay_t<decltype(map)>::key_type;
+                if constexpr (std::is_same_v<Key, int>)
+                    map.emplace(sqlite3_column_int(st, 1), sqlite3_column_int(st, 0));
+                else
+                    map.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                sqlite3_column_int(st, 0));
+            }
+            sqlite3_finalize(st);
+        };
+        load("SELECT ID, Kuerzel FROM Kuerzel WHERE Version = 1", codes);
+        load("SELECT ID, Kuerzel FROM Art_Material", materials);
+        load("SELECT ID, Kuerzel FROM Art_Innenschutz", linings);
+        load("SELECT ID, IsybauID FROM Art_Profil WHERE IsybauID IS NOT NULL", profiles);
+        auto prepare = [db](const char* sql) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+            return st;
+        };
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_exec(db,
+                     "INSERT INTO Import (ID, Datei, Datum) VALUES (1, 'h', '2024-01-01');"
+                     "INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'Kaserne');"
+                     "INSERT INTO Untersuchung (ID, LiegenID, Name) VALUES (1, 1, 'U');",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt* day =
+            prepare("INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Ort, Firma) "
+                    "VALUES (?, 1, ?, ?, ?)");
+        sqlite3_stmt* section = prepare("INSERT INTO UHaltung (ID, UntersuchungID, Name, Strasse, "
+                                        "SchachtOben, SchachtUnten, ProfilartID, "
+                                        "Profilhoehe, MaterialID, InnenschutzID, ImportID, HKlasseA, "
+                                        "HKlasseM) VALUES (?,1,?,?,?,?,?,?,?,?,1,?,?)");
+        sqlite3_stmt* run =
+            prepare("INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID, UnterArt, InspRichtung, "
+                    "UnterLaenge, VKassetteNr) VALUES (?,?,?,?,?,?,?)");
+        sqlite3_stmt* obs = prepare("INSERT INTO Inspektion (ID, ZustandID, Stationierung, TmcStd, TmcMin, "
+                                    "TmcSec, TmcVollHalb, BildMedium, "
+                                    "BildDatei, KuerzelID, Schadensklasse, Streckenschaden, NumZusatz1, "
+                                    "NumZusatz2, Rissbreite, PositionVon, "
+                                    "PositionBis) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        std::ifstream in(s.file.toStdString(), std::ios::binary);
+        std::string line, street;
+        int dayId = 0, sectionId = 0, runId = 0, obsId = 0;
+        auto field = [&line](std::size_t from, std::size_t w) {
+            std::string f = line.size() > from ? line.substr(from, w) : std::string();
+            const auto b = f.find_first_not_of(' ');
+            const auto e = f.find_last_not_of(" \r");
+            return b == std::string::npos ? std::string() : f.substr(b, e - b + 1);
+        };
+        auto text = [](sqlite3_stmt* st, int i, const std::string& v) {
+            sqlite3_bind_text(st, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
+        };
+        while (std::getline(in, line)) {
+            const std::string key = line.substr(0, 4);
+            if (key == "HI 1") {
+                sqlite3_bind_int(day, 1, ++dayId);
+                text(day, 2, field(4, 10));
+                text(day, 3, field(14, 30));
+                text(day, 4, field(44, 36));
+                sqlite3_step(day);
+                sqlite3_reset(day);
+            } else if (key == "HI 2") {
+                street = field(19, 30);
+            } else if (key == "HI 3") {
+                sqlite3_bind_int(section, 1, ++sectionId);
+                text(section, 2, field(4, 10));
+                text(section, 3, street);
+                text(section, 4, field(14, 10));
+                text(section, 5, field(24, 10));
+                sqlite3_bind_int(section, 6, profiles[std::stoi(field(38, 2))]);
+                sqlite3_bind_double(section, 7, std::stod(field(40, 4)));
+                sqlite3_bind_int(section, 8, materials[field(48, 4)]);
+                sqlite3_bind_int(section, 9, linings[field(52, 7)]);
+                sqlite3_bind_int(section, 10, std::stoi(field(77, 1)));
+                sqlite3_bind_int(section, 11, std::stoi(field(79, 1)));
+                sqlite3_step(section);
+                sqlite3_reset(section);
+                sqlite3_bind_int(run, 1, ++runId);
+                sqlite3_bind_int(run, 2, sectionId);
+                sqlite3_bind_int(run, 3, dayId);
+                sqlite3_bind_int(run, 4, std::stoi(field(60, 1)));
+                text(run, 5, field(62, 1));
+                sqlite3_bind_double(run, 6, std::stod(field(64, 6)));
+                text(run, 7, field(71, 3));
+                sqlite3_step(run);
+                sqlite3_reset(run);
+            } else if (key == "HI 4") {
+                sqlite3_bind_int(obs, 1, ++obsId);
+                sqlite3_bind_int(obs, 2, runId);
+                sqlite3_bind_double(obs, 3, std::stod(field(14, 6)));
+                sqlite3_bind_int(obs, 4, std::stoi(field(21, 5)));
+                sqlite3_bind_int(obs, 5, std::stoi(field(26, 2)));
+                sqlite3_bind_int(obs, 6, std::stoi(field(28, 2)));
+                sqlite3_bind_int(obs, 7, std::stoi(field(30, 2)));
+                text(obs, 8, field(32, 5));
+                text(obs, 9, field(37, 12));
+                const auto code = codes.find(field(49, 4));
+                sqlite3_bind_int(obs, 10, code == codes.end() ? 1 : code->second);
+                sqlite3_bind_int(obs, 11, std::stoi(field(53, 1)));
+                text(obs, 12, field(54, 1));
+                sqlite3_bind_double(obs, 13, std::stod(field(56, 7)));
+                sqlite3_bind_double(obs, 14, std::stod(field(64, 6)));
+                sqlite3_bind_double(obs, 15, std::stod(field(71, 4)));
+                sqlite3_bind_int(obs, 16, std::stoi(field(76, 2)));
+                sqlite3_bind_int(obs, 17, std::stoi(field(78, 2)));
+                sqlite3_step(obs);
+                sqlite3_reset(obs);
+            }
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        for (sqlite3_stmt* st : {day, section, run, obs})
+            sqlite3_finalize(st);
+        sqlite3_close_v2(db);
+        if (obsId != kSections * kPerSection)
+            state.SkipWithError("not every observation was read");
+    }
+    state.counters["observations/s"] =
+        benchmark::Counter(double(kSections) * kPerSection, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_MB"] = double(peakKb()) / 1024.0;
+}
+BENCHMARK(BM_HImport_Bare)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_HImport_Reader(benchmark::State& state)
+{
+    Setup& s = setup();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString path = s.freshProject("reader.fq7");
+        if (!modDBUtil::OpenProjectDb(path, false, false, false)) {
+            state.SkipWithError("the project cannot be opened");
+            return;
+        }
+        state.ResumeTiming();
+        int result = 0;
+        {
+            Isybau96HReader reader;
+            result = reader.Read(s.file, QString(), QStringLiteral("U"), 0, false, 0, false, true, false);
+        }
+        state.PauseTiming();
+        const int observations = catalogue()
+                                     .connFQ()
+                                     ->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion"))
+                                     ->value(0)
+                                     .toInt();
+        modDBUtil::CloseProjectDb(false, false);
+        if (observations != kSections * kPerSection || result != 0) {
+            std::fprintf(stderr, "%d observations imported, result %d\n", observations, result);
+            state.SkipWithError("the import did not read every observation without problems");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["observations/s"] =
+        benchmark::Counter(double(kSections) * kPerSection, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_MB"] = double(peakKb()) / 1024.0;
+}
+BENCHMARK(BM_HImport_Reader)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_setup.reset();
+    return 0;
+}

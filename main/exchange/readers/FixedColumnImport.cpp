@@ -1,0 +1,419 @@
+#include "FixedColumnImport.h"
+
+#include "core/FQStatusBar.h"
+#include "core/ProjectCatalogue.h"
+#include "core/TabellenID.h"
+#include "errors/ErrorLogger.h"
+#include "errors/ErrorMessage.h"
+#include "records/TabLiegenschaft.h"
+
+#include "basic/Basic.h"
+#include "com/ComError.h"
+#include "fixedcolumn/CFortranInput.h"
+#include "fixedcolumn/FqUtilCtrl.h"
+#include "forms/MsgBox.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+const QString kFortranInput = QStringLiteral("{EDAD4DA3-CDA4-11D3-883A-0080AD746E1A}");
+constexpr int32_t kErrOpen = int32_t(0x800403E9u);
+
+// The field-check bits of the line reader and the catalogue numbers they are logged with, in the
+// order in which the first bit set is taken.
+constexpr std::array<std::pair<int32_t, int>, 7> kFieldChecks = {{
+    {0x01, 118},
+    {0x02, 117},
+    {0x04, 113},
+    {0x08, 114},
+    {0x10, 115},
+    {0x20, 116},
+    {0x40, 120},
+}};
+
+// The property row's fields of the second header line: column and width.
+struct HeaderField {
+    const char* column;
+    int width;
+};
+constexpr HeaderField kSecondHeader[] = {{"Nutzer", 10},   {"LKennummer", 10},   {"Bearbeitung", 15},
+                                         {"TAM", 15},      {"Dienststelle", 10}, {"BauamtsNr", 5},
+                                         {"Bemerkung", 13}};
+
+} // namespace
+
+FixedColumnImport::FixedColumnImport(QString source, QStringList keys)
+    : m_source(std::move(source)), m_keys(std::move(keys)), m_progress(forms::createProgressWindow())
+{
+}
+
+FixedColumnImport::~FixedColumnImport()
+{
+    try {
+        EndRun(false);
+    } catch (...) {
+        // nothing more can be done while the reader goes
+    }
+    FQStatusBar::instance().Bereit();
+}
+
+int32_t FixedColumnImport::AktZeile() const
+{
+    return m_in ? m_in->lineCounter() + 1 : 0;
+}
+
+int16_t FixedColumnImport::AktSpalte() const
+{
+    return m_in ? m_in->column() : 0;
+}
+
+QString FixedColumnImport::AktFeld() const
+{
+    return m_in ? m_in->checkField() : QString();
+}
+
+void FixedColumnImport::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+QDateTime FixedColumnImport::now() const
+{
+    return m_clock ? m_clock() : basic::Now();
+}
+
+void FixedColumnImport::OpenDatei(const QString& path, bool oem, const QString& firstLine,
+                                  const QString& caption)
+{
+    m_datei = path;
+    m_oem = oem;
+    FQStatusBar::instance().Text(QStringLiteral("Importiere '") + path + QStringLiteral("'"));
+    registerFqUtilCtrl();
+    m_input = com::CreateObject(kFortranInput);
+    auto* input = qobject_cast<fixedcolumn::CFortranInput*>(m_input.get());
+    if (!input || !input->Open(path, oem, true)) {
+        m_input.reset();
+        throw com::ComError(kErrOpen, m_source,
+                            QStringLiteral("Kann Datei '") + path + QStringLiteral("' nicht öffnen."));
+    }
+    m_in = &input->reader();
+    m_progress->Init(firstLine, QString(), m_in->linesCount(), 0, caption);
+    m_progress->Show();
+    m_strDatei = path;
+
+    // The run's transaction holds everything the run writes, the Import row first.
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    m_lastLogId = conn->execute(QStringLiteral("SELECT MAX(ID) FROM FehlerLog"))->value(0);
+    conn->beginTrans();
+    m_transaction = true;
+    const ado::RecordsetPtr rsImport = catalogue().rs(QStringLiteral("rsImport"));
+    try {
+        rsImport->addNew();
+        const int32_t id = TabellenID::instance().NextId(6);
+        rsImport->setValue(QStringLiteral("ID"), id);
+        rsImport->setValue(QStringLiteral("Datei"), path);
+        rsImport->setValue(QStringLiteral("Datum"), now());
+        rsImport->update();
+        m_importId = id;
+    } catch (const com::ComError&) {
+        try {
+            if (rsImport->editMode() != ado::adEditNone)
+                rsImport->cancelUpdate();
+        } catch (const com::ComError&) {
+        }
+        ErrorLogger::instance().LogDBError();
+        m_importId = 0;
+    }
+}
+
+void FixedColumnImport::EndRun(bool ok)
+{
+    if (m_transaction) {
+        m_transaction = false;
+        const ado::ConnectionPtr conn = catalogue().connFQ();
+        if (conn->isOpen() && conn->inTransaction()) {
+            if (ok) {
+                try {
+                    conn->commitTrans();
+                } catch (const com::ComError&) {
+                    KeepLogRowsAndRollback();
+                    throw;
+                }
+            } else {
+                KeepLogRowsAndRollback();
+            }
+        }
+    }
+    if (m_input) {
+        if (auto* input = qobject_cast<fixedcolumn::CFortranInput*>(m_input.get()))
+            input->Close();
+        m_in = nullptr;
+        m_input.reset();
+    }
+    if (m_progress)
+        m_progress->Hide();
+}
+
+void FixedColumnImport::KeepLogRowsAndRollback()
+{
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    // The problems of the run outlive its data: read them before the rollback, write them again
+    // after it.
+    QList<QVariantList> rows;
+    QStringList columns;
+    {
+        const ado::RecordsetPtr logged =
+            m_lastLogId.isNull()
+                ? conn->execute(QStringLiteral("SELECT * FROM FehlerLog ORDER BY ID"))
+                : conn->execute(QStringLiteral("SELECT * FROM FehlerLog WHERE ID > ? ORDER BY ID"),
+                                {m_lastLogId});
+        for (int i = 0; i < logged->fields().count(); ++i)
+            columns.append(logged->fields().item(i).name());
+        while (!logged->eof()) {
+            QVariantList row;
+            for (int i = 0; i < columns.size(); ++i)
+                row.append(logged->value(i));
+            rows.append(row);
+            logged->moveNext();
+        }
+    }
+    for (const ado::RecordsetPtr& rs : catalogue().openRecordsets()) {
+        try {
+            if (rs->editMode() != ado::adEditNone)
+                rs->cancelUpdate();
+        } catch (const com::ComError&) {
+            // the re-read below discards the edit as well
+        }
+    }
+    conn->rollbackTrans();
+    if (!rows.isEmpty()) {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks.append(QStringLiteral("?"));
+        const QString insert = QStringLiteral("INSERT INTO FehlerLog (") +
+                               columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                               marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+        conn->beginTrans();
+        for (const QVariantList& row : rows)
+            conn->execute(insert, row);
+        conn->commitTrans();
+    }
+    for (const ado::RecordsetPtr& rs : catalogue().openRecordsets())
+        rs->requery();
+}
+
+QString FixedColumnImport::FeldA(int width)
+{
+    QString text = m_in->text(width);
+    CheckFeldStatus();
+    return text;
+}
+
+QVariant FixedColumnImport::FeldATrim(int width)
+{
+    const std::optional<QString> text = m_in->trimmedText(width);
+    CheckFeldStatus();
+    return text ? QVariant(*text) : QVariant();
+}
+
+QVariant FixedColumnImport::FeldI(int width)
+{
+    const std::optional<int32_t> value = m_in->integer(width);
+    CheckFeldStatus();
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariant FixedColumnImport::FeldF(int width, int decimals)
+{
+    const std::optional<double> value = m_in->real(width, decimals);
+    CheckFeldStatus();
+    return value ? QVariant(*value) : QVariant();
+}
+
+void FixedColumnImport::CheckFeldStatus()
+{
+    const int32_t status = m_in->checkStatus();
+    if (status == 0)
+        return;
+    for (const auto& [bit, number] : kFieldChecks) {
+        if (status & bit) {
+            LogDateiFehler(number);
+            return;
+        }
+    }
+}
+
+void FixedColumnImport::LogDateiFehler(int number, const std::optional<QVariant>& parameter)
+{
+    ErrorLogger::instance().LogCheckDateiError(number, this, parameter);
+    ++m_fehler;
+}
+
+void FixedColumnImport::LogReihenfolge(const QString& expected, const QString& found)
+{
+    LogDateiFehler(125, QVariantList{expected, found});
+}
+
+bool FixedColumnImport::CancelRequested()
+{
+    if (!m_progress->Abbruch())
+        return false;
+    ++m_fehler;
+    ErrorLogger::instance().LogImportError(this, nullptr,
+                                           QStringLiteral("Abbruch des Imports durch Benutzer"), QString());
+    m_cancelled = true;
+    return true;
+}
+
+void FixedColumnImport::LogLoopFailure(const QString& reader)
+{
+    ++m_fehler;
+    m_failed = true;
+    const RuntimeError error = RuntimeError::Current();
+    ErrorLogger::instance().LogImportError(this, nullptr,
+                                           reader + QStringLiteral(".Allgemeiner Fehler (") +
+                                               error.Description + QStringLiteral(")"),
+                                           QStringLiteral("?"));
+}
+
+void FixedColumnImport::LogDbProblem()
+{
+    ++m_fehler;
+    ErrorLogger::instance().LogDBError();
+}
+
+bool FixedColumnImport::IsRecordKey(const QString& text) const
+{
+    for (const QString& key : m_keys) {
+        if (text.left(key.size()) == key)
+            return true;
+    }
+    return false;
+}
+
+bool FixedColumnImport::AtEnd() const
+{
+    return !m_in || m_in->isEof();
+}
+
+void FixedColumnImport::NextRecord()
+{
+    if (m_reRead) {
+        m_reRead = false;
+        m_in->reReadLine();
+        return;
+    }
+    for (;;) {
+        m_in->nextLine();
+        if (m_in->isEof())
+            return;
+        CheckFeldStatus();
+        const QString start = m_in->text(4);
+        if (IsRecordKey(start)) {
+            m_in->reReadLine();
+            return;
+        }
+        QVariantList keys;
+        for (const QString& key : m_keys)
+            keys.append(key);
+        LogDateiFehler(130, keys);
+    }
+}
+
+std::optional<QDate> FixedColumnImport::FileDate(const QVariant& text) const
+{
+    if (text.isNull() || !basic::IsDate(text))
+        return std::nullopt;
+    const QDateTime date = basic::CDate(text);
+    if (date < basic::wallClock(QDate(1900, 1, 1)) || date > now())
+        return std::nullopt;
+    return date.date();
+}
+
+int32_t FixedColumnImport::CachedId(QHash<QString, int32_t>& cache, const QString& key,
+                                    const std::function<int32_t(const QString&)>& find)
+{
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    const int32_t id = find(key);
+    cache.insert(key, id);
+    return id;
+}
+
+void FixedColumnImport::ReadHeaderLine1(TabLiegenschaft& liegenschaft)
+{
+    liegenschaft.setValue(QStringLiteral("LiegenschaftNr"), FeldATrim(10));
+    Skip(10);
+    liegenschaft.setValue(QStringLiteral("Aktenzeichen"), FeldATrim(15));
+    liegenschaft.setValue(QStringLiteral("Zustaendigkeit"), FeldATrim(10));
+    const QVariant dateText = FeldATrim(10);
+    if (const std::optional<QDate> date = FileDate(dateText)) {
+        liegenschaft.setValue(QStringLiteral("ErstDatum"), basic::wallClock(*date));
+    } else {
+        const QDateTime today = basic::wallClock(Today());
+        liegenschaft.setValue(QStringLiteral("ErstDatum"), today);
+        LogDateiFehler(134, QVariantList{basic::Format(today, QStringLiteral("dd.mm.yyyy")), dateText});
+    }
+}
+
+void FixedColumnImport::ReadHeaderLine2(TabLiegenschaft& liegenschaft)
+{
+    for (const HeaderField& f : kSecondHeader)
+        liegenschaft.setValue(QString::fromLatin1(f.column), FeldATrim(f.width));
+}
+
+FixedColumnImport::SurveyDay FixedColumnImport::ReadSurveyDay()
+{
+    SurveyDay day;
+    const QVariant dateText = FeldATrim(10);
+    QDate date;
+    if (const std::optional<QDate> d = FileDate(dateText)) {
+        date = *d;
+    } else {
+        date = Today();
+        LogDateiFehler(131, QVariantList{date.toString(QStringLiteral("dd.MM.yyyy")), dateText});
+    }
+    day.date = basic::wallClock(date);
+    day.ort = FeldATrim(30);
+    day.firma = FeldATrim(36);
+    if (day.ort.isNull())
+        day.ort = QStringLiteral(" ");
+    if (day.firma.isNull())
+        day.firma = QStringLiteral(" ");
+    return day;
+}
+
+QString FixedColumnImport::PropertyNameOfFile(const QString& path, bool oem, const QString& key)
+{
+    registerFqUtilCtrl();
+    com::ObjectPtr object;
+    QString result;
+    try {
+        object = com::CreateObject(kFortranInput);
+        auto* input = qobject_cast<fixedcolumn::CFortranInput*>(object.get());
+        if (!input || !input->Open(path, oem, true))
+            throw com::ComError(kErrOpen, m_source,
+                                QStringLiteral("Kann Datei '") + path + QStringLiteral("' nicht öffnen."));
+        fixedcolumn::FixedColumnReader& r = input->reader();
+        if (r.text(2) != key) {
+            forms::MsgBox(ErrorMessage::instance().GetErrorMsg(101).Description,
+                          forms::vbCritical | forms::vbOKOnly, QStringLiteral("Fehler"));
+        } else if (r.text(4) != (m_version == 2 ? QLatin1String("0601") : QLatin1String("0196"))) {
+            forms::MsgBox(ErrorMessage::instance().GetErrorMsg(107).Description,
+                          forms::vbCritical | forms::vbOKOnly, QStringLiteral("Fehler"));
+        } else {
+            r.text(1);
+            result = r.trimmedText(10).value_or(QString());
+        }
+        input->Close();
+    } catch (...) {
+        if (auto* input = qobject_cast<fixedcolumn::CFortranInput*>(object.get()))
+            input->Close();
+        ErrorLogger::instance().ShowError(true);
+        return QString();
+    }
+    return result;
+}

@@ -1,0 +1,171 @@
+#pragma once
+// The frame that the readers of the ISYBAU 96/2001 fixed-column exchange files (section files,
+// manhole files) share: the line reader FortranInput of the file, the position properties that the
+// error logger reads, the field reads with their field checks, the record keys, the problem count,
+// the row of the table Import, the date rule and the one transaction of a run.
+//
+// A run is all or nothing: BeginRun opens the transaction before the Import row is written, and a
+// run that is cancelled or fails is rolled back whole (the Import row included), so that the
+// project is as it was. The rows the run logged to FehlerLog are kept: they are read before the
+// rollback and written again after it. The shared recordsets are read again after a rollback.
+//
+// The clock that dates in a file are checked against is settable (tests fix it).
+
+#include "errors/ReaderPosition.h"
+
+#include "ado/Recordset.h"
+#include "com/ClassTable.h"
+#include "forms/Progress.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace fixedcolumn {
+class FixedColumnReader;
+}
+class TabLiegenschaft;
+
+class FixedColumnImport : public QObject, public ReaderPosition {
+    Q_OBJECT
+    Q_INTERFACES(ReaderPosition)
+    Q_PROPERTY(int ImportVersion READ ImportVersion WRITE setImportVersion)
+    Q_PROPERTY(int AktZeile READ AktZeile)
+    Q_PROPERTY(short AktSpalte READ AktSpalte)
+    Q_PROPERTY(int AktDatensatzID READ AktDatensatzID)
+    Q_PROPERTY(QString AktFeld READ AktFeld)
+    Q_PROPERTY(QString AktTabelle READ AktTabelle)
+    Q_PROPERTY(int FehlerAnzahl READ FehlerAnzahl)
+    Q_PROPERTY(QString Datei READ Datei)
+    Q_PROPERTY(QString strDatei READ strDatei)
+    Q_PROPERTY(int ImportID READ ImportID)
+
+public:
+    using Clock = std::function<QDateTime()>;
+
+    ~FixedColumnImport() override;
+
+    // 1 ISYBAU 96 ("0196"), 2 ISYBAU 2001 ("0601"); storing any value but 2 stores 1.
+    int ImportVersion() const { return m_version; }
+    void setImportVersion(int version) { m_version = version == 2 ? 2 : 1; }
+
+    int32_t AktZeile() const override;
+    int16_t AktSpalte() const override;
+    QString AktFeld() const override;
+    QString AktTabelle() const override { return QStringLiteral("<aktuelle Tabelle>"); }
+    int32_t AktDatensatzID() const override { return m_datensatzId; }
+    int32_t ImportID() const override { return m_importId; }
+    QString Datei() const override { return m_datei; }
+    int FehlerAnzahl() const { return m_fehler; }
+    QString strDatei() const { return m_strDatei; }
+
+    // The clock of the date checks (basic::Now unless set; an empty one restores it).
+    void setClock(Clock clock);
+    QDateTime now() const;
+
+protected:
+    // source: the error source of the open failure ("FQ61.ISybau96HReader"); keys: the record
+    // keys in their order.
+    FixedColumnImport(QString source, QStringList keys);
+
+    // Opens the file and shows the progress window (first line, caption); raises 0x800403E9 when
+    // it cannot be opened. Then the run's transaction and its Import row.
+    void OpenDatei(const QString& path, bool oem, const QString& firstLine, const QString& caption);
+    // Ends the run's transaction: committed when ok, else rolled back (FehlerLog rows kept).
+    // Closes the file. Safe to call when nothing was opened.
+    void EndRun(bool ok);
+    bool runOpen() const { return m_transaction; }
+
+    // ---- Field reads (each followed by the field check) -----------------------------------------
+    QString FeldA(int width);
+    QVariant FeldATrim(int width); // text or Null
+    QVariant FeldI(int width);     // int or Null
+    QVariant FeldF(int width, int decimals);
+    void Skip(int width) { FeldATrim(width); }
+    void CheckFeldStatus();
+
+    // ---- Problems --------------------------------------------------------------------------------
+    void LogDateiFehler(int number, const std::optional<QVariant>& parameter = std::nullopt);
+    void LogReihenfolge(const QString& expected, const QString& found);
+    // A database error of the run (LogDBError), counted.
+    void LogDbProblem();
+    void Count() { ++m_fehler; }
+    // Polls the cancel button of the progress window; a cancel is logged and counted, and the run
+    // then ends rolled back.
+    bool CancelRequested();
+    // Inside a catch block: the unexpected error of a record loop, logged and counted; the run then
+    // ends rolled back. reader: the class name the entry begins with.
+    void LogLoopFailure(const QString& reader);
+    // Neither cancelled nor failed.
+    bool RunOk() const { return !m_cancelled && !m_failed; }
+
+    // ---- Records ---------------------------------------------------------------------------------
+    bool IsRecordKey(const QString& text) const;
+    void NextRecord();
+    // The record key of the current line, trimmed (Null at the end of the file).
+    QVariant Key() { return FeldATrim(4); }
+    bool AtEnd() const;
+
+    // The property name of a file's first header line (key: "H " or "S "), trimmed; "" when the
+    // file has no first header line of the version, the name is blank, or after an error (each
+    // shown in a message box). Reads no field checks and writes nothing.
+    QString PropertyNameOfFile(const QString& path, bool oem, const QString& key);
+
+    // ---- Fields shared by the section and the manhole file ----------------------------------------
+    // The first header line from the property number on (column 18), into the property: the
+    // number, the file reference, the responsibility and the date (134 when it is no date of the
+    // allowed range; today is stored then).
+    void ReadHeaderLine1(TabLiegenschaft& liegenschaft);
+    // The second header line from column 3 on, into the property.
+    void ReadHeaderLine2(TabLiegenschaft& liegenschaft);
+    // The survey-day record from column 5 on: the date (131 and today when it is no date of the
+    // allowed range), the place and the firm (a single blank when blank).
+    struct SurveyDay {
+        QDateTime date;
+        QVariant ort;
+        QVariant firma;
+    };
+    SurveyDay ReadSurveyDay();
+
+    // ---- Dates ------------------------------------------------------------------------------------
+    // The date of a text when it is one lying neither before 01.01.1900 nor after now.
+    std::optional<QDate> FileDate(const QVariant& text) const;
+    QDate Today() const { return now().date(); }
+
+    fixedcolumn::FixedColumnReader& in() const { return *m_in; }
+    forms::ProgressWindow& progress() { return *m_progress; }
+    // The cache of code lookups: looks the text up once through find, then answers from memory.
+    int32_t CachedId(QHash<QString, int32_t>& cache, const QString& key,
+                     const std::function<int32_t(const QString&)>& find);
+
+    QString m_source;
+    QStringList m_keys;
+    int m_version = 1;
+    int32_t m_fehler = 0;
+    int32_t m_datensatzId = 0;
+    int32_t m_importId = 0;
+    QString m_datei;
+    QString m_strDatei;
+    bool m_reRead = false;
+    bool m_oem = false;
+    bool m_cancelled = false;
+    bool m_failed = false;
+
+private:
+    void KeepLogRowsAndRollback();
+
+    com::ObjectPtr m_input;
+    fixedcolumn::FixedColumnReader* m_in = nullptr;
+    std::unique_ptr<forms::ProgressWindow> m_progress;
+    bool m_transaction = false;
+    QVariant m_lastLogId; // the highest FehlerLog ID before the run
+    Clock m_clock;
+};

@@ -1,0 +1,544 @@
+#include "Isybau96HReader.h"
+
+#include "checks/Checker.h"
+#include "codes/KuerzelTab.h"
+#include "codes/KuerzelTab01.h"
+#include "codes/RefTabs.h"
+#include "core/FQStatusBar.h"
+#include "core/ProjectCatalogue.h"
+#include "errors/ErrorLogger.h"
+#include "records/TabAuswahl.h"
+#include "records/TabInspektion.h"
+#include "records/TabLiegenschaft.h"
+#include "records/TabUHaltung.h"
+#include "records/TabUntersuchung.h"
+#include "records/TabUntersuchungstag.h"
+#include "records/TabZustand.h"
+
+#include "basic/Basic.h"
+#include "com/ComError.h"
+#include "fixedcolumn/FixedColumnReader.h"
+
+namespace {
+
+const QString kSource = QStringLiteral("FQ61.ISybau96HReader");
+constexpr int32_t kUndefinedCode96 = 1;
+constexpr int32_t kUndefinedCode01 = 15001;
+constexpr int32_t kNoProfile = 99;
+// The native error of a run refused for a direction its section has already.
+constexpr int32_t kDuplicateDirection = int32_t(0xF9BBF9BBu);
+
+QString text(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+// Discards a pending edit of a recordset, ignoring errors.
+void cancelPending(const ado::RecordsetPtr& rs)
+{
+    try {
+        if (rs && rs->editMode() != ado::adEditNone)
+            rs->cancelUpdate();
+    } catch (const com::ComError&) {
+    }
+}
+
+} // namespace
+
+Isybau96HReader::Isybau96HReader()
+    : FixedColumnImport(kSource, {QStringLiteral("H "), QStringLiteral("HI 1"), QStringLiteral("HI 2"),
+                                  QStringLiteral("HI 3"), QStringLiteral("HI 4")})
+{
+}
+
+Isybau96HReader::~Isybau96HReader() = default;
+
+int Isybau96HReader::Read(const QString& strDateiName, const QString& strLiegenschaft,
+                          const QString& strUntersuchung, int iTyp, bool bAuswahl, int lAuswahlID,
+                          bool bLeereFelder, bool bDatenFehler, bool bASCII)
+{
+    const checks::ImportStart start = checks::ImportStart::capture();
+    OpenDatei(strDateiName, bASCII, QStringLiteral("Liegenschaft"),
+              m_version == 2 ? QStringLiteral("Isybau '01 H Import") : QStringLiteral("Isybau '96 H Import"));
+    m_liegenschaft = strLiegenschaft;
+    m_untersuchung = strUntersuchung;
+    m_typ = iTyp;
+    m_auswahl = bAuswahl;
+    m_auswahlId = lAuswahlID;
+    m_leereFelder = bLeereFelder;
+    m_datenFehler = bDatenFehler;
+
+    int32_t result = 0;
+    try {
+        int32_t liegenschaftId = ReadLiegenschaft();
+        int32_t untersuchungId = 0;
+        if (liegenschaftId != 0)
+            untersuchungId = ReadUntersuchung(liegenschaftId);
+        if (untersuchungId != 0)
+            ReadHaltungen(untersuchungId);
+        const bool ok = RunOk();
+        EndRun(ok);
+        if (m_requeryZustandNames && ok)
+            catalogue().rs(QStringLiteral("rsFullZustandName"))->requery();
+        result = m_fehler;
+        if (!ok) {
+            // Nothing of the run is left to check.
+            liegenschaftId = 0;
+            untersuchungId = 0;
+        }
+        FQStatusBar::instance().Text(QStringLiteral("Prüfung der importierten Daten..."));
+        if (liegenschaftId > 0 && untersuchungId > 0) {
+            Checker checker;
+            checker.setImportStart(start);
+            result += checker.Import(liegenschaftId, untersuchungId, m_importId, !m_datenFehler);
+        }
+    } catch (...) {
+        try {
+            EndRun(false);
+        } catch (...) {
+        }
+        ErrorLogger::instance().ShowError(true);
+        return m_fehler;
+    }
+    return result;
+}
+
+int32_t Isybau96HReader::ReadLiegenschaft()
+{
+    int32_t id = 0;
+    try {
+        in().rewind();
+        const QString kind = FeldA(2);
+        TabLiegenschaft liegenschaft;
+        if (kind != QLatin1String("H ")) {
+            LogDateiFehler(103);
+            LogDateiFehler(101);
+            liegenschaft.AddNew(m_typ, m_liegenschaft);
+            liegenschaft.setValue(QStringLiteral("VersionsNr"), QStringLiteral("0196"));
+            QString name = m_liegenschaft;
+            if (name.isEmpty()) {
+                name = QStringLiteral("<<") + liegenschaft.Value(QStringLiteral("ID")).toString() +
+                       QStringLiteral(">>");
+                LogDateiFehler(106);
+            }
+            liegenschaft.setValue(QStringLiteral("Liegenschaft"), name);
+            liegenschaft.setValue(QStringLiteral("AenderungDatum"), now());
+            liegenschaft.Update();
+            id = liegenschaft.Value(QStringLiteral("ID")).toInt();
+            m_reRead = true;
+        } else {
+            liegenschaft.setSetNULL(m_leereFelder);
+            const QString version = text(FeldATrim(4));
+            if (version != (m_version == 2 ? QLatin1String("0601") : QLatin1String("0196")))
+                LogDateiFehler(107);
+            Skip(1);
+            const QString fileName = text(FeldATrim(10));
+            QString name = m_liegenschaft.isEmpty() ? fileName : m_liegenschaft;
+            liegenschaft.AddNew(m_typ, name);
+            if (name.isEmpty()) {
+                name = QStringLiteral("<<") + liegenschaft.Value(QStringLiteral("ID")).toString() +
+                       QStringLiteral(">>");
+                LogDateiFehler(106);
+            }
+            liegenschaft.setValue(QStringLiteral("Liegenschaft"), name);
+            ReadHeaderLine1(liegenschaft);
+            NextRecord();
+            if (FeldA(2) != QLatin1String("H ")) {
+                LogDateiFehler(103);
+                LogDateiFehler(102);
+                m_reRead = true;
+            } else {
+                ReadHeaderLine2(liegenschaft);
+            }
+            liegenschaft.setValue(QStringLiteral("AenderungDatum"), now());
+            liegenschaft.Update();
+            id = liegenschaft.Value(QStringLiteral("ID")).toInt();
+        }
+        progress().Wert(AktZeile());
+    } catch (const com::ComError&) {
+        cancelPending(catalogue().rs(QStringLiteral("rsLiegenschaft")));
+        LogDbProblem();
+        m_failed = true;
+        id = 0;
+    }
+    return id;
+}
+
+int32_t Isybau96HReader::ReadUntersuchung(int32_t lLiegenschaftId)
+{
+    int32_t id = 0;
+    TabUntersuchung untersuchung;
+    try {
+        untersuchung.setSetNULL(m_leereFelder);
+        untersuchung.setParentId(lLiegenschaftId);
+        if (untersuchung.AddNew(m_typ, m_untersuchung)) {
+            untersuchung.setValue(QStringLiteral("LiegenID"), lLiegenschaftId);
+            untersuchung.setValue(QStringLiteral("Name"), m_untersuchung);
+            untersuchung.setValue(QStringLiteral("VersionsNr"),
+                                  m_version == 2 ? QStringLiteral("0601") : QStringLiteral("0196"));
+            untersuchung.Update();
+        }
+        id = untersuchung.Value(QStringLiteral("ID")).toInt();
+        untersuchung.Recordset()->setFilter(0);
+    } catch (const com::ComError&) {
+        cancelPending(untersuchung.Recordset());
+        LogDbProblem();
+        m_failed = true;
+        try {
+            untersuchung.Recordset()->setFilter(0);
+        } catch (const com::ComError&) {
+        }
+        id = 0;
+    }
+    return id;
+}
+
+void Isybau96HReader::ReadHaltungen(int32_t lUntersuchungId)
+{
+    progress().SetMeldung(QStringLiteral("Haltungen"));
+    NextRecord();
+    QVariant key = Key();
+    m_haltung = std::make_unique<TabUHaltung>();
+    m_zustand = std::make_unique<TabZustand>();
+    m_inspektion = std::make_unique<TabInspektion>();
+    m_tag = std::make_unique<TabUntersuchungstag>();
+    m_haltung->setSetNULL(m_leereFelder);
+    m_zustand->setSetNULL(m_leereFelder);
+    m_inspektion->setSetNULL(m_leereFelder);
+    m_tag->setSetNULL(m_leereFelder);
+    if (m_auswahl) {
+        m_auswahlTab = std::make_unique<TabAuswahl>();
+        m_auswahlTab->GetHaltungRecordset(m_auswahlId);
+    }
+    records::FilterGuard haltungFilter(m_haltung->Recordset());
+    try {
+        m_haltung->setParentId(lUntersuchungId);
+        QString name;
+        bool stop = false;
+        while (!AtEnd() && !stop) {
+            int32_t tagId = 0;
+            if (text(key) == QLatin1String("HI 1")) {
+                tagId = ReadUntersuchungstag(lUntersuchungId);
+                NextRecord();
+                key = Key();
+            } else {
+                LogReihenfolge(QStringLiteral("HI 1"), text(key));
+            }
+            while (!AtEnd() && text(key) != QLatin1String("HI 1")) {
+                progress().Wert(AktZeile());
+                if (CancelRequested()) {
+                    stop = true;
+                    break;
+                }
+                const QString k = text(key);
+                if (k == QLatin1String("HI 2") || k == QLatin1String("HI 3")) {
+                    const int32_t zustandId = ReadHaltung(lUntersuchungId, tagId, name);
+                    NextRecord();
+                    key = Key();
+                    while (!key.isNull() && key.toString() == QLatin1String("HI 4")) {
+                        if (zustandId != 0)
+                            ReadInspektion(zustandId, name);
+                        NextRecord();
+                        key = Key();
+                    }
+                } else {
+                    LogReihenfolge(QStringLiteral("HI 2"), k);
+                    if (k == QLatin1String("HI 4")) {
+                        name = text(FeldATrim(10));
+                        LogDateiFehler(127, name);
+                    }
+                    NextRecord();
+                    key = Key();
+                }
+            }
+        }
+    } catch (...) {
+        LogLoopFailure(QStringLiteral("Isybau96HReader"));
+    }
+    try {
+        haltungFilter.restore();
+        m_tag->Recordset()->setFilter(0);
+    } catch (const com::ComError&) {
+    }
+    m_auswahlTab.reset();
+    m_tag.reset();
+    m_inspektion.reset();
+    m_zustand.reset();
+    m_haltung.reset();
+}
+
+int32_t Isybau96HReader::ReadUntersuchungstag(int32_t lUntersuchungId)
+{
+    try {
+        m_tag->setParentId(lUntersuchungId);
+        const SurveyDay day = ReadSurveyDay();
+        if (m_tag->AddNew(m_typ, day.firma, day.date)) {
+            m_tag->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
+            m_tag->setValue(QStringLiteral("UtagDatum"), day.date);
+            m_tag->setValue(QStringLiteral("Ort"), day.ort);
+            m_tag->setValue(QStringLiteral("Firma"), day.firma);
+            m_tag->Update();
+        }
+        return m_tag->Value(QStringLiteral("ID")).toInt();
+    } catch (const com::ComError&) {
+        cancelPending(m_tag->Recordset());
+        LogDbProblem();
+        return 0;
+    }
+}
+
+int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuchungstagId, QString& strName)
+{
+    const ado::RecordsetPtr rsZustand = m_zustand->Recordset();
+    int32_t haltungId = 0;
+    QVariant richtung;
+    try {
+        // The filter to the survey is set once for the run (a filter set anew for every block
+        // would read the whole section recordset again each time).
+        if (m_haltung->ParentId() != lUntersuchungId)
+            m_haltung->setParentId(lUntersuchungId);
+        in().reReadLine();
+        QString key = text(FeldATrim(4));
+        if (key != QLatin1String("HI 2") && key != QLatin1String("HI 3"))
+            return 0;
+        strName = text(FeldATrim(10));
+        progress().SetMeldung2(strName);
+        if (key == QLatin1String("HI 3"))
+            LogDateiFehler(126, strName);
+        bool taken = false;
+        if (m_auswahl)
+            taken = IsInAuswahl(strName) && m_haltung->AddNew(fqUpdate, strName, m_importId, QString());
+        else
+            taken = m_haltung->AddNew(m_typ, strName, m_importId, QString());
+        QString secondName = strName;
+        if (taken) {
+            haltungId = m_haltung->Value(QStringLiteral("ID")).toInt();
+            m_haltung->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
+            m_haltung->setValue(QStringLiteral("Name"), strName);
+            // The blocks of a section file are sections between two manholes.
+            m_haltung->setValue(QStringLiteral("AnlagenTyp"), 1);
+        }
+        if (key == QLatin1String("HI 2")) {
+            Skip(5);
+            const QVariant strasse = FeldATrim(30);
+            if (taken)
+                m_haltung->setValue(QStringLiteral("Strasse"), strasse);
+            NextRecord();
+            key = text(FeldATrim(4));
+            secondName = text(FeldATrim(10));
+        }
+        if (!taken) {
+            // Of a block not taken the "HI 3" line is passed over with it.
+            return 0;
+        }
+        if (key != QLatin1String("HI 3")) {
+            LogDateiFehler(127, strName);
+            cancelPending(m_haltung->Recordset());
+            return 0;
+        }
+        if (!secondName.isEmpty() && secondName != strName)
+            LogDateiFehler(123, QVariantList{strName, secondName});
+        m_haltung->setValue(QStringLiteral("SchachtOben"), FeldATrim(10));
+        m_haltung->setValue(QStringLiteral("SchachtUnten"), FeldATrim(10));
+        Skip(4);
+        const QVariant profilCode = FeldI(2);
+        m_haltung->setValue(QStringLiteral("ProfilartID"), GetProfilartId(profilCode, strName));
+        m_haltung->setValue(QStringLiteral("Profilhoehe"), FeldI(4));
+        m_haltung->setValue(QStringLiteral("Profilbreite"), FeldI(4));
+        const QVariant material = FeldATrim(4);
+        if (!material.isNull()) {
+            m_haltung->setValue(QStringLiteral("MaterialID"), MaterialId(material.toString()));
+            if (m_haltung->Value(QStringLiteral("MaterialID")).isNull())
+                LogDateiFehler(137, material);
+        }
+        const QVariant lining = FeldATrim(7);
+        m_haltung->setValue(QStringLiteral("InnenschutzID"),
+                            lining.isNull() ? QVariant() : InnenschutzId(lining.toString()));
+        m_haltung->setValue(QStringLiteral("ImportID"), m_importId);
+
+        // The inspection run.
+        Skip(1);
+        const QVariant typ = FeldI(1);
+        FeldA(1);
+        richtung = FeldATrim(1);
+        if (m_zustand->IstInspRichtungVorhanden(haltungId, richtung)) {
+            cancelPending(m_haltung->Recordset());
+            LogDateiFehler(124, QVariantList{strName, richtung});
+            return 0;
+        }
+        m_zustand->AddNew();
+        const int32_t zustandId = m_zustand->Value(QStringLiteral("ID")).toInt();
+        bool withoutDay = false;
+        if (lUntersuchungstagId != 0)
+            m_zustand->setValue(QStringLiteral("UntersuchungstagID"), lUntersuchungstagId);
+        else
+            withoutDay = true;
+        if (!typ.isNull() && (typ.toInt() == 0 || typ.toInt() == 1))
+            m_zustand->setValue(QStringLiteral("UnterArt"), typ);
+        QString dir = text(richtung).toUpper();
+        bool replaced = false;
+        if (dir != QLatin1String("O") && dir != QLatin1String("U")) {
+            dir = QStringLiteral("U");
+            replaced = true;
+        }
+        richtung = dir;
+        m_zustand->setValue(QStringLiteral("InspRichtung"), dir);
+        Skip(1);
+        m_zustand->setValue(QStringLiteral("UnterLaenge"), FeldF(6, 2));
+        Skip(1);
+        m_zustand->setValue(QStringLiteral("VKassetteNr"), FeldATrim(3));
+        Skip(3);
+        m_haltung->setValue(QStringLiteral("HKlasseA"), FeldI(1));
+        Skip(1);
+        m_haltung->setValue(QStringLiteral("HKlasseM"), FeldI(1));
+        m_haltung->Update();
+        m_zustand->setValue(QStringLiteral("UHaltungID"), haltungId);
+        try {
+            m_zustand->Update();
+        } catch (const com::ComError& e) {
+            const ado::Errors& errors = catalogue().connFQ()->errors();
+            if (e.number() == int32_t(0x80004005u) && errors.count() == 1 &&
+                errors.item(0).nativeError == kDuplicateDirection) {
+                cancelPending(rsZustand);
+                LogDateiFehler(124, QVariantList{strName, richtung});
+                return 0;
+            }
+            throw;
+        }
+        if (withoutDay || replaced)
+            m_requeryZustandNames = true;
+        if (replaced)
+            LogDateiFehler(128, zustandId);
+        return zustandId;
+    } catch (const com::ComError&) {
+        LogDbProblem();
+        cancelPending(m_haltung->Recordset());
+        cancelPending(rsZustand);
+        return 0;
+    }
+}
+
+QVariant Isybau96HReader::GetProfilartId(const QVariant& code, const QString& strName)
+{
+    if (!m_profilesLoaded) {
+        const ado::RecordsetPtr rows =
+            catalogue().connFQ()->execute(QStringLiteral("SELECT ID, IsybauID FROM Art_Profil ORDER BY ID"));
+        while (!rows->eof()) {
+            if (!rows->value(1).isNull() && !m_profiles.contains(rows->value(1).toInt()))
+                m_profiles.insert(rows->value(1).toInt(), rows->value(0).toInt());
+            rows->moveNext();
+        }
+        m_profilesLoaded = true;
+    }
+    int32_t isybau = 0;
+    if (code.isNull()) {
+        isybau = kNoProfile;
+        LogDateiFehler(133, strName);
+    } else {
+        isybau = code.toInt();
+    }
+    const auto it = m_profiles.constFind(isybau);
+    if (it != m_profiles.constEnd())
+        return *it;
+    LogDateiFehler(132, QVariantList{strName, isybau});
+    return m_profiles.value(kNoProfile, 0);
+}
+
+bool Isybau96HReader::IsInAuswahl(const QString& strName)
+{
+    if (!m_haltung->FindByName(strName))
+        return false;
+    return m_auswahlTab->ExistHaltung(m_haltung->Value(QStringLiteral("ID")).toInt());
+}
+
+int32_t Isybau96HReader::KuerzelId(const QString& code)
+{
+    return CachedId(m_codes, code, [this](const QString& c) {
+        return m_version == 2 ? KuerzelTab01().Id(c) : KuerzelTab().Id(c);
+    });
+}
+
+QVariant Isybau96HReader::MaterialId(const QString& code)
+{
+    const int32_t id = CachedId(m_materials, code, [](const QString& c) {
+        const QVariant v = gRefMaterial().Id(c);
+        return v.isNull() ? 0 : v.toInt();
+    });
+    return id ? QVariant(id) : QVariant();
+}
+
+QVariant Isybau96HReader::InnenschutzId(const QString& code)
+{
+    const int32_t id = CachedId(m_linings, code, [](const QString& c) {
+        const QVariant v = gRefInnenschutz().Id(c);
+        return v.isNull() ? 0 : v.toInt();
+    });
+    return id ? QVariant(id) : QVariant();
+}
+
+void Isybau96HReader::ReadInspektion(int32_t lZustandId, const QString& strName)
+{
+    try {
+        if (!m_inspektion->AddNew())
+            throw com::ComError(int32_t(0x80004005u), kSource, QStringLiteral("Beobachtung nicht angelegt."));
+        m_datensatzId = m_inspektion->Value(QStringLiteral("ID")).toInt();
+        m_inspektion->setValue(QStringLiteral("ZustandID"), lZustandId);
+        const QString name = text(FeldATrim(10));
+        if (!name.isEmpty() && name != strName)
+            LogDateiFehler(123, QVariantList{strName, name});
+        m_inspektion->setValue(QStringLiteral("Stationierung"), FeldF(6, 2));
+        FeldA(1);
+        m_inspektion->setValue(QStringLiteral("TmcStd"), FeldI(5));
+        m_inspektion->setValue(QStringLiteral("TmcMin"), FeldI(2));
+        m_inspektion->setValue(QStringLiteral("TmcSec"), FeldI(2));
+        m_inspektion->setValue(QStringLiteral("TmcVollHalb"), FeldI(2));
+        m_inspektion->setValue(QStringLiteral("BildMedium"), FeldATrim(5));
+        m_inspektion->setValue(QStringLiteral("BildDatei"), FeldATrim(12));
+        const QVariant code = FeldATrim(4);
+        m_inspektion->mvarKuerzel = code;
+        int32_t codeId = code.isNull() ? 0 : KuerzelId(code.toString());
+        m_inspektion->setValue(QStringLiteral("Schadensklasse"), FeldI(1));
+        m_inspektion->setValue(QStringLiteral("Streckenschaden"), FeldATrim(1));
+        m_inspektion->setValue(QStringLiteral("StreckenschadenNr"), FeldI(1));
+        if (codeId == 0) {
+            codeId = m_version == 2 ? kUndefinedCode01 : kUndefinedCode96;
+            m_inspektion->setValue(
+                QStringLiteral("Bemerkung"),
+                code.isNull() ? QVariant()
+                              : QVariant(QStringLiteral("Nicht definiertes Kürzel: ") + code.toString()));
+            // The problem counted is also logged, so that the count and the error list agree.
+            ++m_fehler;
+            ErrorLogger::instance().LogImportError(
+                this, nullptr,
+                QStringLiteral("Kürzel '") + text(code) +
+                    QStringLiteral("' nicht definiert in Tabelle 'Kuerzel'"),
+                QStringLiteral("Kuerzel"));
+        }
+        m_inspektion->setValue(QStringLiteral("KuerzelID"), codeId);
+        if (text(code) == QLatin1String("II")) {
+            m_inspektion->setValue(QStringLiteral("Bemerkung"), FeldATrim(25));
+        } else {
+            m_inspektion->setValue(QStringLiteral("NumZusatz1"), FeldF(7, 2));
+            Skip(1);
+            m_inspektion->setValue(QStringLiteral("NumZusatz2"), FeldF(6, 1));
+            Skip(1);
+            m_inspektion->setValue(QStringLiteral("Rissbreite"), FeldF(4, 1));
+            Skip(1);
+            m_inspektion->setValue(QStringLiteral("PositionVon"), FeldI(2));
+            m_inspektion->setValue(QStringLiteral("PositionBis"), FeldI(2));
+        }
+        if (!m_inspektion->Update())
+            throw com::ComError(int32_t(0x80004005u), kSource,
+                                QStringLiteral("Beobachtung nicht gespeichert."));
+    } catch (const com::ComError&) {
+        // The refused observation is dropped; the record loop goes on at the next line.
+        cancelPending(m_inspektion->Recordset());
+        ++m_fehler;
+        ErrorLogger::instance().LogImportDBError(this);
+    }
+}
+
+QString Isybau96HReader::GetLiegenschaft(const QString& strPath, bool bASCII)
+{
+    return PropertyNameOfFile(strPath, bASCII, QStringLiteral("H "));
+}

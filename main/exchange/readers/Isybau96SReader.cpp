@@ -1,0 +1,443 @@
+#include "Isybau96SReader.h"
+
+#include "checks/Checker.h"
+#include "codes/KuerzelSchacht01Tab.h"
+#include "codes/KuerzelSchachtTab.h"
+#include "codes/RefTabs.h"
+#include "core/FQStatusBar.h"
+#include "core/ProjectCatalogue.h"
+#include "errors/ErrorLogger.h"
+#include "records/TabInspektionSchacht.h"
+#include "records/TabLiegenschaft.h"
+#include "records/TabUntersuchung.h"
+#include "records/TabUntersuchungstag.h"
+#include "records/TabUSchacht.h"
+#include "records/TabZustandSchacht.h"
+
+#include "basic/Basic.h"
+#include "com/ComError.h"
+#include "fixedcolumn/FixedColumnReader.h"
+
+namespace {
+
+const QString kSource = QStringLiteral("FQ61.ISybau96SReader");
+
+QString text(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+void cancelPending(const ado::RecordsetPtr& rs)
+{
+    try {
+        if (rs && rs->editMode() == ado::adEditAdd)
+            rs->cancelUpdate();
+    } catch (const com::ComError&) {
+    }
+}
+
+// The number at the start of a text (leading blanks skipped); 0 when it starts with no digit.
+int leadingNumber(const QString& t)
+{
+    int i = 0;
+    while (i < t.size() && t.at(i) == QLatin1Char(' '))
+        ++i;
+    int n = 0;
+    while (i < t.size() && t.at(i).isDigit())
+        n = n * 10 + t.at(i++).digitValue();
+    return n;
+}
+
+} // namespace
+
+Isybau96SReader::Isybau96SReader()
+    : FixedColumnImport(kSource, {QStringLiteral("S "), QStringLiteral("SI 1"), QStringLiteral("SI 2"),
+                                  QStringLiteral("SI 3")})
+{
+}
+
+Isybau96SReader::~Isybau96SReader() = default;
+
+Isybau96SReader::CodeField Isybau96SReader::SplitCode(const QVariant& field)
+{
+    CodeField result;
+    result.code = text(field);
+    if (result.code.size() <= 2)
+        return result;
+    if (const int n = leadingNumber(result.code.right(2)); n != 0) {
+        result.addition = n;
+        result.code.chop(2);
+    } else if (const int m = leadingNumber(result.code.right(1)); m != 0) {
+        result.addition = m;
+        result.code.chop(1);
+    }
+    return result;
+}
+
+int Isybau96SReader::Read(const QString& strDateiName, const QString& strLiegenschaft,
+                          const QString& strUntersuchung, int iTyp, bool /*bAuswahl*/, int /*lAuswahlId*/,
+                          bool bLeereFelder, bool bDatenFehler, bool /*bVerglSchaechte*/, bool bChkAscii)
+{
+    const checks::ImportStart start = checks::ImportStart::capture();
+    OpenDatei(strDateiName, bChkAscii, QStringLiteral("Liegenschaft"),
+              m_version == 2 ? QStringLiteral("Isybau '01 S Import") : QStringLiteral("Isybau '96 S Import"));
+    m_liegenschaft = strLiegenschaft;
+    m_untersuchung = strUntersuchung;
+    m_typ = iTyp;
+    m_leereFelder = bLeereFelder;
+    m_datenFehler = bDatenFehler;
+    int32_t result = 0;
+    try {
+        int32_t liegenschaftId = ReadHeader();
+        int32_t untersuchungId = liegenschaftId != 0 ? ReadUntersuchung(liegenschaftId) : 0;
+        if (untersuchungId != 0)
+            ReadSchaechte(untersuchungId);
+        const bool ok = RunOk();
+        EndRun(ok);
+        result = m_fehler;
+        FQStatusBar::instance().Text(QStringLiteral("Prüfung der importierten Daten..."));
+        if (ok && liegenschaftId > 0 && untersuchungId > 0) {
+            Checker checker;
+            checker.setImportStart(start);
+            // As in the section import: faulty records are deleted unless they are to be kept.
+            result += checker.ImportSchacht(liegenschaftId, untersuchungId, m_importId, !m_datenFehler);
+        }
+    } catch (...) {
+        try {
+            EndRun(false);
+        } catch (...) {
+        }
+        ErrorLogger::instance().ShowError(true);
+        return m_fehler;
+    }
+    return result;
+}
+
+void Isybau96SReader::NextLineChecked()
+{
+    in().nextLine();
+    CheckFeldStatus();
+}
+
+int32_t Isybau96SReader::ReadHeader()
+{
+    TabLiegenschaft liegenschaft;
+    try {
+        in().rewind();
+        if (FeldA(2) != QLatin1String("S ")) {
+            LogDateiFehler(101);
+            return 0;
+        }
+        // Blank fields overwrite stored values of the property only with the empty-fields flag, as
+        // in the section import.
+        liegenschaft.setSetNULL(m_leereFelder);
+        const QVariant version = FeldATrim(4);
+        if (version.isNull())
+            LogDateiFehler(104);
+        else if (version.toString() != (m_version == 2 ? QLatin1String("0601") : QLatin1String("0196")))
+            LogDateiFehler(107);
+        Skip(1);
+        const QString fileName = text(FeldATrim(10));
+        const QString name = m_liegenschaft.isEmpty() ? fileName : m_liegenschaft;
+        liegenschaft.AddNew(m_typ, name);
+        if (name.isEmpty()) {
+            cancelPending(liegenschaft.Recordset());
+            LogDateiFehler(106);
+            return 0;
+        }
+        liegenschaft.setValue(QStringLiteral("Liegenschaft"), name);
+        ReadHeaderLine1(liegenschaft);
+        NextLineChecked();
+        if (FeldA(2) != QLatin1String("S ")) {
+            LogDateiFehler(102);
+            in().rewind();
+        } else {
+            m_previous = QStringLiteral("B");
+            ReadHeaderLine2(liegenschaft);
+        }
+        liegenschaft.setValue(QStringLiteral("AenderungDatum"), now());
+        liegenschaft.Update();
+        progress().Wert(AktZeile());
+        return liegenschaft.Value(QStringLiteral("ID")).toInt();
+    } catch (const com::ComError&) {
+        cancelPending(liegenschaft.Recordset());
+        LogDbProblem();
+        m_failed = true;
+        return 0;
+    }
+}
+
+int32_t Isybau96SReader::ReadUntersuchung(int32_t lLiegenschaftId)
+{
+    TabUntersuchung untersuchung;
+    records::FilterGuard filter(untersuchung.Recordset());
+    try {
+        untersuchung.setParentId(lLiegenschaftId);
+        untersuchung.AddNew(m_typ, m_untersuchung);
+        untersuchung.setValue(QStringLiteral("LiegenID"), lLiegenschaftId);
+        untersuchung.setValue(QStringLiteral("Name"), m_untersuchung);
+        untersuchung.setValue(QStringLiteral("VersionsNr"),
+                              m_version == 2 ? QStringLiteral("0601") : QStringLiteral("0196"));
+        untersuchung.Update();
+        return untersuchung.Value(QStringLiteral("ID")).toInt();
+    } catch (const com::ComError&) {
+        cancelPending(untersuchung.Recordset());
+        LogDbProblem();
+        m_failed = true;
+        return 0;
+    }
+}
+
+QString Isybau96SReader::RecordKey()
+{
+    QString key;
+    while (!AtEnd()) {
+        key = text(FeldATrim(4));
+        if (key == QLatin1String("SI 1") || key == QLatin1String("SI 2") || key == QLatin1String("SI 3"))
+            return key;
+        LogDateiFehler(161);
+        NextLineChecked();
+    }
+    return key;
+}
+
+void Isybau96SReader::ReadSchaechte(int32_t lUntersuchungId)
+{
+    progress().SetMeldung(QStringLiteral("Schaechte"));
+    m_schacht = std::make_unique<TabUSchacht>();
+    m_zustand = std::make_unique<TabZustandSchacht>();
+    m_inspektion = std::make_unique<TabInspektionSchacht>();
+    m_tag = std::make_unique<TabUntersuchungstag>();
+    m_schacht->setSetNULL(m_leereFelder);
+    m_zustand->setSetNULL(m_leereFelder);
+    m_inspektion->setSetNULL(m_leereFelder);
+    records::FilterGuard schachtFilter(m_schacht->Recordset());
+    try {
+        NextLineChecked();
+        QString key = RecordKey();
+        m_schacht->setParentId(lUntersuchungId);
+        bool stop = false;
+        while (!AtEnd() && !stop) {
+            int32_t tagId = 0;
+            if (key == QLatin1String("SI 1")) {
+                if (m_previous != QLatin1String("B") && m_previous != QLatin1String("2") &&
+                    m_previous != QLatin1String("3"))
+                    LogDateiFehler(109);
+                tagId = ReadUntersuchungstag(lUntersuchungId);
+                NextLineChecked();
+            } else {
+                in().reReadLine();
+            }
+            key = RecordKey();
+            while (!AtEnd() && key != QLatin1String("SI 1")) {
+                progress().Wert(AktZeile());
+                if (CancelRequested()) {
+                    stop = true;
+                    break;
+                }
+                const int32_t zustandId = ReadSchacht(lUntersuchungId, tagId);
+                if (!m_fromSI3)
+                    NextLineChecked();
+                key = RecordKey();
+                while (!AtEnd() && key == QLatin1String("SI 3")) {
+                    if (zustandId != 0) {
+                        const Observation o = ReadInspektion(zustandId);
+                        if (o == Observation::NextManhole) {
+                            key = RecordKey();
+                            break;
+                        }
+                    }
+                    // A stored, a refused or a passed-over observation: on at the next line.
+                    NextLineChecked();
+                    key = RecordKey();
+                }
+            }
+        }
+    } catch (...) {
+        LogLoopFailure(QStringLiteral("Isybau96SReader"));
+    }
+    try {
+        schachtFilter.restore();
+        m_tag->Recordset()->setFilter(0);
+    } catch (const com::ComError&) {
+    }
+    m_tag.reset();
+    m_inspektion.reset();
+    m_zustand.reset();
+    m_schacht.reset();
+}
+
+int32_t Isybau96SReader::ReadUntersuchungstag(int32_t lUntersuchungId)
+{
+    m_previous = QStringLiteral("1");
+    try {
+        m_tag->setParentId(lUntersuchungId);
+        const SurveyDay day = ReadSurveyDay();
+        m_tag->AddNew(m_typ, day.firma, day.date);
+        m_tag->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
+        m_tag->setValue(QStringLiteral("UtagDatum"), day.date);
+        m_tag->setValue(QStringLiteral("Ort"), day.ort);
+        m_tag->setValue(QStringLiteral("Firma"), day.firma);
+        const int32_t id = m_tag->Value(QStringLiteral("ID")).toInt();
+        m_tag->Update();
+        return id;
+    } catch (const com::ComError&) {
+        cancelPending(m_tag->Recordset());
+        LogDbProblem();
+        return 0;
+    }
+}
+
+int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuchungstagId)
+{
+    bool fromSI3 = false;
+    try {
+        // The filter to the survey is set once for the run, not again for every manhole.
+        if (m_schacht->ParentId() != lUntersuchungId)
+            m_schacht->setParentId(lUntersuchungId);
+        in().reReadLine();
+        const QString key = text(FeldATrim(4));
+        int32_t schachtId = 0;
+        bool refused = false;
+        if (key == QLatin1String("SI 2")) {
+            m_fromSI3 = false;
+            const QString name = text(FeldATrim(10));
+            if (m_previous != QLatin1String("1") && m_previous != QLatin1String("3"))
+                LogDateiFehler(109, name);
+            m_previous = QStringLiteral("2");
+            m_schachtName = name;
+            progress().SetMeldung2(name);
+            m_schacht->AddNew(m_typ, name, m_importId);
+            if (m_schacht->mbSchonMalImport) {
+                LogDateiFehler(148, name);
+                m_previous = QStringLiteral("3");
+                refused = true;
+            } else {
+                schachtId = m_schacht->Value(QStringLiteral("ID")).toInt();
+                m_schacht->setValue(QStringLiteral("ImportID"), m_importId);
+                m_schacht->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
+                m_schacht->setValue(QStringLiteral("Name"), name);
+                const QVariant lining = FeldATrim(7);
+                if (!lining.isNull()) {
+                    const int32_t id = CachedId(m_linings, lining.toString(), [](const QString& c) {
+                        const QVariant v = gRefInnenschutz().Id(c);
+                        return v.isNull() ? 0 : v.toInt();
+                    });
+                    if (id > 0)
+                        m_schacht->setValue(QStringLiteral("InnenschutzID"), id);
+                }
+                m_schacht->setValue(QStringLiteral("SKlasseA"), FeldI(1));
+                m_schacht->setValue(QStringLiteral("SKlasseM"), FeldI(1));
+                m_schacht->Update();
+            }
+        } else {
+            m_fromSI3 = true;
+            fromSI3 = true;
+            m_previous = QStringLiteral("3");
+            const QString name = text(FeldATrim(10));
+            LogDateiFehler(162, name);
+            m_schachtName = name;
+            progress().SetMeldung2(name);
+            m_schacht->AddNew(m_typ, name, m_importId);
+            if (m_schacht->mbSchonMalImport) {
+                LogDateiFehler(148, name);
+                refused = true;
+            } else {
+                schachtId = m_schacht->Value(QStringLiteral("ID")).toInt();
+                m_schacht->setValue(QStringLiteral("ImportID"), m_importId);
+                m_schacht->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
+                m_schacht->setValue(QStringLiteral("Name"), name);
+                m_schacht->Update();
+            }
+            in().reReadLine();
+        }
+        if (refused)
+            return 0;
+        m_zustand->AddNew();
+        const int32_t zustandId = m_zustand->Value(QStringLiteral("ID")).toInt();
+        m_zustand->setValue(QStringLiteral("UntersuchungstagID"), lUntersuchungstagId);
+        m_zustand->setValue(QStringLiteral("USchachtID"), schachtId);
+        m_zustand->Update();
+        return zustandId;
+    } catch (const com::ComError&) {
+        LogDbProblem();
+        cancelPending(m_schacht->Recordset());
+        cancelPending(m_zustand->Recordset());
+        if (fromSI3)
+            in().reReadLine();
+        return 0;
+    }
+}
+
+QVariant Isybau96SReader::SchachtKuerzelId(const QString& code)
+{
+    const auto it = m_codes.constFind(code);
+    if (it != m_codes.constEnd())
+        return *it;
+    QString langtext, dim;
+    bool numZusatz = false, textZusatz = false;
+    const QVariant id = m_version == 2
+                            ? KuerzelSchacht01Tab().GetZusatz(code, langtext, numZusatz, dim, textZusatz)
+                            : KuerzelSchachtTab().GetZusatz(code, langtext, numZusatz, dim, textZusatz);
+    m_codes.insert(code, id);
+    return id;
+}
+
+Isybau96SReader::Observation Isybau96SReader::ReadInspektion(int32_t lZustandId)
+{
+    in().reReadLine();
+    const QVariant key = FeldATrim(4);
+    if (m_previous != QLatin1String("2") && m_previous != QLatin1String("3")) {
+        LogDateiFehler(109, QVariantList{key, QStringLiteral("SI 2 oder 3"), m_schachtName});
+        return Observation::Refused;
+    }
+    m_previous = QStringLiteral("3");
+    const QString name = text(FeldATrim(10));
+    if (name != m_schachtName) {
+        if (m_fromSI3) {
+            in().reReadLine();
+            return Observation::NextManhole;
+        }
+        LogDateiFehler(111, QVariantList{name, m_schachtName});
+    }
+    try {
+        m_inspektion->AddNew();
+        m_datensatzId = m_inspektion->Value(QStringLiteral("ID")).toInt();
+        m_inspektion->setValue(QStringLiteral("Zustand_SchachtID"), lZustandId);
+        FeldA(1);
+        const CodeField field = SplitCode(FeldATrim(4));
+        const QVariant addition = field.addition ? QVariant(*field.addition) : QVariant();
+        m_inspektion->setValue(QStringLiteral("NumZusatz"), addition);
+        QVariant id = SchachtKuerzelId(field.code);
+        if (id.isNull()) {
+            m_inspektion->setValue(QStringLiteral("Bemerkung"),
+                                   QStringLiteral("Nicht definiertes Kürzel: ") + field.code);
+            id = SchachtKuerzelId(QStringLiteral("????"));
+        }
+        m_inspektion->setValue(QStringLiteral("Kuerzel_SchachtID"), id);
+        const QVariant digit = FeldI(1);
+        if (field.addition == 1 && field.code == QLatin1String("SWM") && !digit.isNull() &&
+            digit.toInt() == 0) {
+            m_inspektion->setValue(QStringLiteral("TextzusatzID"), QVariant());
+            m_inspektion->setValue(QStringLiteral("NumZusatz"), 10);
+        } else {
+            m_inspektion->setValue(QStringLiteral("TextzusatzID"), digit);
+        }
+        if (id.isNull() || (id.toInt() != 1 && id.toInt() != 15001))
+            m_inspektion->setValue(QStringLiteral("Bemerkung"), FeldATrim(60));
+        if (!m_inspektion->Update())
+            throw com::ComError(int32_t(0x80004005u), kSource,
+                                QStringLiteral("Beobachtung nicht gespeichert."));
+        return Observation::Stored;
+    } catch (const com::ComError&) {
+        cancelPending(m_inspektion->Recordset());
+        ++m_fehler;
+        ErrorLogger::instance().LogImportDBError(this);
+        return Observation::Refused;
+    }
+}
+
+QString Isybau96SReader::GetLiegenschaft(const QString& strDatei)
+{
+    return PropertyNameOfFile(strDatei, true, QStringLiteral("S "));
+}

@@ -1,0 +1,203 @@
+#include "FixedColumnExport.h"
+
+#include "core/FQStatusBar.h"
+#include "core/ProjectCatalogue.h"
+#include "errors/ErrorLogger.h"
+#include "errors/RuntimeError.h"
+
+#include "basic/Basic.h"
+#include "com/ComError.h"
+#include "fixedcolumn/CFortranOutput.h"
+#include "fixedcolumn/FqUtilCtrl.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+const QString kFortranOutput = QStringLiteral("{BA9830E8-CE3D-11D3-883B-0080AD746E1A}");
+// Run-time error numbers of a file that cannot be written and of a cancel.
+constexpr int32_t kErrFile = 75;
+constexpr int32_t kErrCancel = 18;
+
+RuntimeError runtimeError(int32_t number, const QString& source, const QString& description)
+{
+    RuntimeError e;
+    e.Number = number;
+    e.Source = source;
+    e.Description = description;
+    return e;
+}
+
+} // namespace
+
+FixedColumnExport::FixedColumnExport(QString source) : m_source(std::move(source)) {}
+
+FixedColumnExport::~FixedColumnExport() = default;
+
+void FixedColumnExport::Begin(const QString& strDateiName, const QString& strLiegenschaft)
+{
+    m_fehler = 0;
+    m_path = strDateiName;
+    m_liegenschaft = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT * FROM Liegenschaft WHERE Liegenschaft = ? ORDER BY ID"), {strLiegenschaft});
+    m_liegenschaftId = m_liegenschaft->eof() ? 0 : m_liegenschaft->value(QStringLiteral("ID")).toInt();
+    registerFqUtilCtrl();
+    m_output = com::CreateObject(kFortranOutput);
+    auto* output = qobject_cast<fixedcolumn::CFortranOutput*>(m_output.get());
+    if (!output || !output->Open(strDateiName, false, true))
+        throw com::ComError(kErrFile, m_source,
+                            QStringLiteral("Kann Datei '") + strDateiName +
+                                QStringLiteral("' nicht öffnen."));
+    m_opened = true;
+    m_out = &output->writer();
+    FQStatusBar::instance().Text(QStringLiteral("Exportiere '") + strDateiName + QStringLiteral("'"));
+}
+
+void FixedColumnExport::Fail()
+{
+    const RuntimeError error = RuntimeError::Current();
+    ErrorLogger::instance().LogError(error);
+    ++m_fehler;
+    m_failed = true;
+}
+
+void FixedColumnExport::Cancel()
+{
+    ErrorLogger::instance().LogError(
+        runtimeError(kErrCancel, m_source, QStringLiteral("Abbruch des Exports durch Benutzer")));
+    ++m_fehler;
+    m_failed = true;
+}
+
+int32_t FixedColumnExport::End(bool nothing)
+{
+    if (m_output) {
+        auto* output = qobject_cast<fixedcolumn::CFortranOutput*>(m_output.get());
+        if (output && !output->Close() && !m_failed) {
+            ErrorLogger::instance().LogError(
+                runtimeError(kErrFile, m_source,
+                             QStringLiteral("Kann Datei '") + m_path + QStringLiteral("' nicht schreiben.")));
+            ++m_fehler;
+            m_failed = true;
+        }
+        m_out = nullptr;
+        m_output.reset();
+    }
+    if (m_failed && m_opened)
+        QFile::remove(m_path);
+    FQStatusBar::instance().Bereit();
+    m_liegenschaft.reset();
+    return nothing && !m_failed ? -1 : m_fehler;
+}
+
+QVariantList FixedColumnExport::SurveyIds(const QStringList& names) const
+{
+    QVariantList ids;
+    for (const QString& name : names) {
+        const ado::RecordsetPtr found = catalogue().connFQ()->execute(
+            QStringLiteral("SELECT ID, LiegenID FROM Untersuchung WHERE Name = ? ORDER BY ID"), {name});
+        QVariant id;
+        for (; !found->eof(); found->moveNext()) {
+            if (id.isNull())
+                id = found->value(0);
+            if (found->value(1).toInt() == m_liegenschaftId) {
+                id = found->value(0);
+                break;
+            }
+        }
+        if (!id.isNull())
+            ids.append(id);
+    }
+    return ids;
+}
+
+QString FixedColumnExport::Marks(const QVariantList& ids)
+{
+    if (ids.isEmpty())
+        return QStringLiteral("NULL");
+    QStringList m;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        m.append(QStringLiteral("?"));
+    return m.join(QStringLiteral(", "));
+}
+
+void FixedColumnExport::LogProblem(int number, int32_t recordId, const QVariant& parameter)
+{
+    ErrorLogger::instance().LogCheckError(
+        number, recordId, parameter.isValid() ? std::optional<QVariant>(parameter) : std::nullopt);
+    ++m_fehler;
+}
+
+void FixedColumnExport::Key(const QString& key, int number)
+{
+    m_out->text(2, key);
+    m_out->integer(2, number);
+}
+
+void FixedColumnExport::V(int width, int decimals, const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        m_out->integer(width, int32_t(value.toLongLong()));
+        return;
+    case QMetaType::Bool:
+        m_out->integer(width, value.toBool() ? -1 : 0);
+        return;
+    default:
+        m_out->variant(width, decimals, value);
+    }
+}
+
+void FixedColumnExport::WholeNumber(int width, const QVariant& value)
+{
+    if (value.isNull())
+        m_out->blank(width);
+    else
+        m_out->integer(width, int32_t(std::nearbyint(value.toDouble())));
+}
+
+void FixedColumnExport::WriteHeader(const QString& key, const QString& strLiegenschaft)
+{
+    const bool found = m_liegenschaft && !m_liegenschaft->eof() && !m_liegenschaft->bof();
+    auto field = [&](const char* column) {
+        return found ? m_liegenschaft->value(QString::fromLatin1(column)) : QVariant();
+    };
+    m_out->text(2, key + QLatin1Char(' '));
+    m_out->text(4, m_version == 2 ? u"0601" : u"0196");
+    m_out->blank(1);
+    if (strLiegenschaft.size() > 10)
+        LogProblem(909, m_liegenschaftId, strLiegenschaft);
+    m_out->text(10, strLiegenschaft);
+    V(10, 0, field("LiegenschaftNr"));
+    m_out->blank(10);
+    V(15, 0, field("Aktenzeichen"));
+    V(10, 0, field("Zustaendigkeit"));
+    const QVariant erst = field("ErstDatum");
+    m_out->text(10, erst.isNull() ? QString() : basic::Format(erst, QStringLiteral("dd.mm.yyyy")));
+    m_out->newLine();
+    m_out->text(2, key + QLatin1Char(' '));
+    V(10, 0, field("Nutzer"));
+    V(10, 0, field("LKennummer"));
+    V(15, 0, field("Bearbeitung"));
+    V(15, 0, field("TAM"));
+    V(10, 0, field("Dienststelle"));
+    V(5, 0, field("BauamtsNr"));
+    V(13, 0, field("Bemerkung"));
+    m_out->newLine();
+}
+
+void FixedColumnExport::WriteSurveyDay(const QString& key, const QVariant& datum, const QVariant& ort,
+                                       const QVariant& firma)
+{
+    Key(key + QLatin1Char('I'), 1);
+    m_out->text(10, basic::Format(datum, QStringLiteral("dd.mm.yyyy")));
+    V(30, 0, ort);
+    V(36, 0, firma);
+    m_out->newLine();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The frame that the writers of the ISYBAU 96/2001 fixed-column exchange files (section files,
+// manhole files) share: the line writer FortranOutput of the file, fields by the kind of their
+// value, the two header lines of the property and the survey-day record, the surveys named by the
+// caller, the problem count, and the end of a run.
+//
+// A run that cannot open its file, ends in an error or is cancelled logs that as a problem (so its
+// result is above 0 and the export is never reported as faultless) and removes its partial file.
+
+#include "ado/Recordset.h"
+#include "com/ClassTable.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+
+namespace fixedcolumn {
+class FixedColumnWriter;
+}
+
+class FixedColumnExport {
+public:
+    int ImportVersion() const { return m_version; }
+    void setImportVersion(int version) { m_version = version == 2 ? 2 : 1; }
+
+protected:
+    explicit FixedColumnExport(QString source);
+    ~FixedColumnExport();
+
+    // Looks the property up by name and opens the file (ANSI, fixed decimals); throws a
+    // com::ComError when the file cannot be opened.
+    void Begin(const QString& strDateiName, const QString& strLiegenschaft);
+    // Closes the file; a failed run (or a file that could not be completed) logs its failure and
+    // removes the file. The result of the run: -1 when there was nothing to export, else the count.
+    int32_t End(bool nothing);
+    // Inside a catch block: logs the error being handled as the failure of the run.
+    void Fail();
+    // A cancel by the user: logged as the failure of the run.
+    void Cancel();
+
+    // The ids of the surveys of those names; of several of one name the one of the property.
+    QVariantList SurveyIds(const QStringList& names) const;
+    // "?, ?, ?" for the ids, "NULL" for none.
+    static QString Marks(const QVariantList& ids);
+
+    // key: "H" or "S".
+    void WriteHeader(const QString& key, const QString& strLiegenschaft);
+    void WriteSurveyDay(const QString& key, const QVariant& datum, const QVariant& ort,
+                        const QVariant& firma);
+    // "HI 2", "SI 3", ...
+    void Key(const QString& key, int number);
+    // A value by its kind; whole numbers held as other integer kinds are written as integers.
+    void V(int width, int decimals, const QVariant& value);
+    // A whole number (rounded half to even) or blanks for Null.
+    void WholeNumber(int width, const QVariant& value);
+    void LogProblem(int number, int32_t recordId, const QVariant& parameter = QVariant());
+
+    fixedcolumn::FixedColumnWriter& out() { return *m_out; }
+    const ado::RecordsetPtr& liegenschaft() const { return m_liegenschaft; }
+    int32_t liegenschaftId() const { return m_liegenschaftId; }
+
+    QString m_source;
+    int m_version = 1;
+    int32_t m_fehler = 0;
+
+private:
+    com::ObjectPtr m_output;
+    fixedcolumn::FixedColumnWriter* m_out = nullptr;
+    ado::RecordsetPtr m_liegenschaft;
+    int32_t m_liegenschaftId = 0;
+    QString m_path;
+    bool m_opened = false;
+    bool m_failed = false;
+};

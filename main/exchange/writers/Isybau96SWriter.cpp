@@ -1,0 +1,201 @@
+#include "Isybau96SWriter.h"
+
+#include "codes/KuerzelSchacht01Tab.h"
+#include "codes/KuerzelSchachtTab.h"
+#include "codes/RefTabs.h"
+#include "core/ProjectCatalogue.h"
+
+#include "com/ComError.h"
+#include "fixedcolumn/FixedColumnWriter.h"
+#include "forms/MsgBox.h"
+#include "forms/Progress.h"
+
+#include <QSet>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QString kSource = QStringLiteral("FQ61.Isybau96SWriter");
+
+QString text(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+const QString kMain = QStringLiteral(
+    "SELECT Zustand_Schacht.ID, Zustand_Schacht.UntersuchungstagID, Zustand_Schacht.USchachtID, "
+    "USchacht.Name, "
+    "USchacht.InnenschutzID, USchacht.SKlasseA, USchacht.SKlasseM, Untersuchungstag.UtagDatum, "
+    "Untersuchungstag.Firma, "
+    "Untersuchungstag.Ort FROM (Zustand_Schacht INNER JOIN USchacht ON Zustand_Schacht.USchachtID = "
+    "USchacht.ID) "
+    "INNER JOIN Untersuchungstag ON Zustand_Schacht.UntersuchungstagID = Untersuchungstag.ID WHERE ");
+
+} // namespace
+
+Isybau96SWriter::Isybau96SWriter() : FixedColumnExport(kSource) {}
+Isybau96SWriter::~Isybau96SWriter() = default;
+
+Isybau96SWriter::CodeColumns Isybau96SWriter::EncodeCode(const QString& code, bool takesAddition,
+                                                         const QVariant& numZusatz,
+                                                         const QVariant& textzusatz)
+{
+    CodeColumns c{code,
+                  textzusatz.isNull() ? QVariant() : QVariant(int(std::nearbyint(textzusatz.toDouble())))};
+    if (!takesAddition || numZusatz.isNull())
+        return c;
+    const int n = int(std::nearbyint(numZusatz.toDouble()));
+    // An addition of 10 or more ending in 0 that does not fit beside the code: its last digit goes
+    // into the text-addition column, which the import joins to it again (SWM1 and 0 read as 10).
+    if (code == QLatin1String("SWM") && n == 10 && (textzusatz.isNull() || textzusatz.toInt() == 0)) {
+        c.code = code + QStringLiteral("1");
+        c.textDigit = 0;
+        return c;
+    }
+    c.code = code + QString::number(n);
+    return c;
+}
+
+void Isybau96SWriter::WriteManhole(const ado::RecordsetPtr& row)
+{
+    const QVariant name = row->value(3);
+    Key(QStringLiteral("SI"), 2);
+    if (!name.isNull() && name.toString().size() > 10)
+        LogProblem(908, row->value(2).toInt(), name);
+    V(10, 0, name);
+    V(7, 0, gRefInnenschutz().GetKuerzel(row->value(4)));
+    V(1, 0, row->value(5));
+    V(1, 0, row->value(6));
+    out().newLine();
+}
+
+void Isybau96SWriter::WriteObservations(const QVariant& zustandId, const QVariant& name)
+{
+    const ado::RecordsetPtr rows = catalogue().connFQ()->execute(
+        QStringLiteral(
+            "SELECT Kuerzel_SchachtID, NumZusatz, TextzusatzID, Bemerkung FROM Inspektion_Schacht WHERE "
+            "Zustand_SchachtID = ? ORDER BY Kuerzel_SchachtID, ID"),
+        {zustandId});
+    for (; !rows->eof(); rows->moveNext()) {
+        Key(QStringLiteral("SI"), 3);
+        V(10, 0, name);
+        out().blank(1);
+        const QVariant id = rows->value(0);
+        QString code;
+        bool takes = false;
+        if (!id.isNull()) {
+            QString langtext, dim;
+            bool textZusatz = false;
+            code = m_version == 2
+                       ? KuerzelSchacht01Tab().GetZusatzById(id.toInt(), langtext, takes, textZusatz, dim)
+                       : KuerzelSchachtTab().GetZusatzById(id.toInt(), langtext, takes, textZusatz, dim);
+        }
+        const CodeColumns c = EncodeCode(code, takes, rows->value(1), rows->value(2));
+        out().text(4, c.code);
+        V(1, 0, c.textDigit);
+        V(60, 0, rows->value(3));
+        out().newLine();
+    }
+}
+
+int32_t Isybau96SWriter::WriteS(const QVariant& /*lUntersuchungstagID*/, const QString& strDateiName,
+                                const QString& strLiegenschaft, const QStringList& colUntersuchung,
+                                int /*iTyp*/, bool bAuswahl, int32_t lAuswahlID, bool /*bLeereFelder*/,
+                                bool /*bDatenFehler*/)
+{
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    std::unique_ptr<forms::ProgressWindow> progress;
+    bool nothing = false;
+    bool opened = false;
+    try {
+        Begin(strDateiName, strLiegenschaft);
+        opened = true;
+        ado::RecordsetPtr main;
+        if (bAuswahl) {
+            // The manholes named by the sections of the selection: of each name its earliest row.
+            main = conn->execute(
+                kMain +
+                    QStringLiteral("Zustand_Schacht.ID IN (SELECT (SELECT TOP 1 Z.ID FROM (Zustand_Schacht Z "
+                                   "INNER JOIN USchacht S ON Z.USchachtID = S.ID) INNER JOIN "
+                                   "Untersuchungstag T ON Z.UntersuchungstagID = T.ID WHERE S.Name = "
+                                   "N.Name ORDER BY T.UtagDatum, S.ID) FROM (SELECT "
+                                   "SchachtOben AS Name FROM UHaltung WHERE ID IN (SELECT HaltungID "
+                                   "FROM AuswahlHaltung WHERE AuswahlID = ?) UNION SELECT "
+                                   "SchachtUnten FROM UHaltung WHERE ID IN (SELECT HaltungID FROM "
+                                   "AuswahlHaltung WHERE AuswahlID = ?)) N)") +
+                    QStringLiteral(" ORDER BY Untersuchungstag.UtagDatum, Zustand_Schacht.USchachtID"),
+                {lAuswahlID, lAuswahlID});
+        } else {
+            const QVariantList surveys = SurveyIds(colUntersuchung);
+            main = conn->execute(
+                kMain + QStringLiteral("Untersuchungstag.UntersuchungID IN (") + Marks(surveys) +
+                    QStringLiteral(") ORDER BY Untersuchungstag.UtagDatum, Zustand_Schacht.USchachtID"),
+                surveys);
+            const ado::RecordsetPtr orphans = conn->execute(
+                QStringLiteral(
+                    "SELECT USchacht.ID, USchacht.Name FROM USchacht INNER JOIN Zustand_Schacht ON "
+                    "Zustand_Schacht.USchachtID = USchacht.ID WHERE (Zustand_Schacht.UntersuchungstagID IS "
+                    "NULL OR Zustand_Schacht.UntersuchungstagID = 0) AND USchacht.UntersuchungID IN (") +
+                    Marks(surveys) + QStringLiteral(")"),
+                surveys);
+            for (; !orphans->eof(); orphans->moveNext())
+                LogProblem(905, orphans->value(0).toInt(), orphans->value(1));
+        }
+        if (main->eof()) {
+            nothing = true;
+            forms::MsgBox(
+                QStringLiteral("Die Exportabfrage ergab keine Treffermenge. \r\nEntweder fehlt bei allen "
+                               "Elementen die Untersuchungseinheit oder die Untersuchung enthält keine "
+                               "Elemente!"),
+                forms::vbOKOnly | forms::vbInformation, QStringLiteral("Hinweis"));
+        } else {
+            progress = forms::createProgressWindow();
+            progress->Init(QStringLiteral("Haltung"), QStringLiteral("nichts"), main->recordCount(), 0,
+                           QStringLiteral("ISYBau '96 S Export"));
+            progress->Show();
+            WriteHeader(QStringLiteral("S"), strLiegenschaft);
+            progress->SetMeldung(QStringLiteral("Schacht"));
+            QSet<QString> written;
+            QVariant lastDate, lastOrt, lastFirma;
+            bool anyDay = false;
+            for (; !main->eof(); main->moveNext()) {
+                if (progress->Abbruch()) {
+                    Cancel();
+                    break;
+                }
+                progress->SetMeldung2(main->value(3));
+                progress->Weiter(1);
+                const QString name = text(main->value(3));
+                if (written.contains(name)) {
+                    LogProblem(bAuswahl ? 902 : 903, main->value(2).toInt());
+                    continue;
+                }
+                written.insert(name);
+                // A survey day of its own whenever the date, the firm or the place changes.
+                const QVariant datum = main->value(7);
+                if (!datum.isNull() && (!anyDay || datum != lastDate || main->value(9) != lastOrt ||
+                                        main->value(8) != lastFirma)) {
+                    anyDay = true;
+                    lastDate = datum;
+                    lastOrt = main->value(9);
+                    lastFirma = main->value(8);
+                    WriteSurveyDay(QStringLiteral("S"), datum, lastOrt, lastFirma);
+                }
+                WriteManhole(main);
+                WriteObservations(main->value(0), main->value(3));
+            }
+        }
+    } catch (const com::ComError& e) {
+        if (opened)
+            forms::MsgBox(QStringLiteral("Es ist ein unerwarteter Fehler aufgetreten!\r\n") + e.description(),
+                          forms::vbOKOnly | forms::vbInformation);
+        Fail();
+    } catch (...) {
+        Fail();
+    }
+    if (progress)
+        progress->Hide();
+    return End(nothing);
+}
