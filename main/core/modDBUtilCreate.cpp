@@ -197,6 +197,17 @@ bool CreateProjectDb(const QString& strDatei)
         if (cat.isOpen() && QFileInfo::exists(strDatei) &&
             canonical(cat.connFQ()->dataSource()) == canonical(strDatei))
             CloseProjectDb(true, false);
+        // Nor may another program have it open: replacing it there would pull the file away from
+        // under that program's edits.
+        if (QFileInfo::exists(strDatei)) {
+            ProjectLock::Result lockResult = ProjectLock::Result::Unavailable;
+            const std::unique_ptr<ProjectLock> probe = ProjectLock::acquire(strDatei, &lockResult);
+            if (lockResult == ProjectLock::Result::InUse) {
+                ReportProjectInUse(strDatei, QStringLiteral("Projekt existiert schon"));
+                status.Bereit();
+                return false;
+            }
+        }
 
         QString error;
         if (!copyReplacing(templ, strDatei, &error)) {

@@ -560,6 +560,26 @@ TEST(NewProject, AFailedCopyKeepsTheExistingFile)
     EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+TEST(NewProject, NeverReplacesAProjectAnotherProgramHasOpen)
+{
+    ProgramScope program;
+    const QString target = copyTo(sampleFile(), QStringLiteral("Fremd.fq7"));
+    const QByteArray before = fileHash(target);
+    ProjectLock::Result result = ProjectLock::Result::Unavailable;
+    const std::unique_ptr<ProjectLock> elsewhere = ProjectLock::acquire(target, &result);
+    ASSERT_EQ(result, ProjectLock::Result::Held);
+    program.boxes().script({forms::vbYes}); // "überschreiben?"
+    EXPECT_FALSE(modDBUtil::CreateProjectDb(target));
+    ASSERT_EQ(program.boxes().calls().size(), 2);
+    EXPECT_EQ(program.boxes().calls().at(1).prompt,
+              QStringLiteral("Das Projekt '") + target +
+                  QStringLiteral("' ist bereits in einem anderen FQ-Programm geöffnet.\r\n"
+                                 "Ein Projekt kann nur in einem Programm zur Zeit geöffnet sein."));
+    EXPECT_EQ(fileHash(target), before);
+    EXPECT_FALSE(catalogue().isOpen());
+    EXPECT_EQ(program.main()->StatusText(), QStringLiteral("Bereit"));
+}
+
 TEST(NewProject, WithoutTemplateShowsTheRegistryMessage)
 {
     ProgramScope program;
@@ -754,12 +774,12 @@ TEST(Compact, SkippedWhileAnotherConnectionWritesWhoseCommitThenSurvives)
                                                  "AND Wert = 'da'")),
                   committed ? QStringLiteral("1") : QStringLiteral("0"));
         EXPECT_EQ(scalar(project, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-        if (!committed)
+        if (!committed) {
             EXPECT_EQ(differences(dump(project), before), QString());
-        else
-            EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM Neu")), QStringLiteral("2000"));
-        if (!committed)
             EXPECT_EQ(QFileInfo(project).size(), size);
+        } else {
+            EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM Neu")), QStringLiteral("2000"));
+        }
         EXPECT_EQ(filesBeside(project), QStringList{QStringLiteral("Geteilt.fq7")});
     }
 }
