@@ -95,8 +95,9 @@ xmlSchemaPtr loadSchema(const QString& schemaPath, LoadError& error)
         const ScopedErrorSink parseErrors(schemaPath);
         schemaDoc = xmlReadFile(QFile::encodeName(schemaPath).constData(), nullptr, kParseOptions);
         if (!schemaDoc) {
-            error = parseErrors.first().code ? parseErrors.first()
-                                             : LoadError{-1, QStringLiteral("Schema kann nicht geladen werden"), QString(), 0};
+            error = parseErrors.first().code
+                        ? parseErrors.first()
+                        : LoadError{-1, QStringLiteral("Schema kann nicht geladen werden"), QString(), 0};
             return nullptr;
         }
     }
@@ -212,9 +213,9 @@ Document Document::load(const QString& path, const QString& schemaPath)
         const ScopedErrorSink parseErrors(path);
         parsed = xmlCtxtReadFile(ctxt, QFile::encodeName(path).constData(), nullptr, kParseOptions);
         if (!parsed || !ctxt->wellFormed) {
-            doc.m_error = parseErrors.first().code
-                              ? parseErrors.first()
-                              : errorOf(xmlCtxtGetLastError(ctxt), path, QStringLiteral("Die Datei ist kein XML"));
+            doc.m_error = parseErrors.first().code ? parseErrors.first()
+                                                   : errorOf(xmlCtxtGetLastError(ctxt), path,
+                                                             QStringLiteral("Die Datei ist kein XML"));
             if (parsed)
                 xmlFreeDoc(parsed);
             parsed = nullptr;

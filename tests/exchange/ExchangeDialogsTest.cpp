@@ -10,9 +10,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -169,4 +172,44 @@ TEST(ExportDialog, FileNameChecks)
         ASSERT_EQ(files.requests().size(), 1);
         EXPECT_EQ(files.requests().at(0).options.title, QStringLiteral("ISYBAU Datei exportieren"));
     }
+}
+
+// Pictures of the dialogs for a look at them under a real X server (not run by ctest):
+//   FQ_SHOT_DIR=<folder> xvfb-run -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb \
+//       build/tests/test_exchange --gtest_also_run_disabled_tests --gtest_filter=*Screenshots*
+TEST(ExchangeDialogs, DISABLED_Screenshots)
+{
+    const QString dir = qEnvironmentVariable("FQ_SHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "FQ_SHOT_DIR not set";
+    ExchangeProject project;
+    auto shoot = [&](QWidget& w, const QString& name) {
+        w.show();
+        w.raise();
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
+        QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"), dir + QLatin1Char('/') + name});
+        w.grab().save(dir + QStringLiteral("/grab-") + name);
+    };
+    frmIsybau2006Export exportDialog;
+    exportDialog.move(40, 40);
+    shoot(exportDialog, QStringLiteral("export-dialog.png"));
+    exportDialog.hide();
+
+    frmKuerzelSelectorH2006 sections;
+    sections.Load(QStringLiteral("BAB-B-A"));
+    sections.Place(6000, 3000);
+    shoot(sections, QStringLiteral("picker-sections.png"));
+    sections.cmbKuerzel->setEditText(QStringLiteral("XYZ"));
+    shoot(sections, QStringLiteral("picker-unknown.png"));
+    sections.hide();
+
+    frmKuerzelSelectorS2006 manholes;
+    manholes.setVersion(2);
+    manholes.Load(QStringLiteral("SA"));
+    manholes.Place(6000, 3000);
+    shoot(manholes, QStringLiteral("picker-manholes-2001.png"));
 }

@@ -1,12 +1,20 @@
 #include "isybau2006/modIsyXmlUtil.h"
 
 #include "basic/Basic.h"
+#include "com/ComError.h"
 #include "forms/MsgBox.h"
 
 #include <exception>
 #include <stdexcept>
 
 namespace isybau {
+
+QString ErrorDescription(const std::exception& e)
+{
+    if (const auto* com = dynamic_cast<const com::ComError*>(&e))
+        return com->description();
+    return QString::fromUtf8(e.what());
+}
 
 xml::Document LoadIsybauDocument(const QString& path, const QString& schemaPath)
 {

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <exception>
 
 namespace isybau {
 
@@ -15,6 +16,12 @@ namespace isybau {
 // root element the writer writes, and the URI the readers bind to the prefix myns.
 inline const QString kNamespace = QStringLiteral("http://www.ofd-hannover.la/Identifikation");
 inline const QString kPrefix = QStringLiteral("myns");
+
+// The line break of the messages of the exchange.
+inline const QString kCrLf = QStringLiteral("\r\n");
+
+// The description of a failure caught by a reader or writer (a ComError's own description).
+QString ErrorDescription(const std::exception& e);
 
 // A document loaded for reading an ISYBAU file, with myns bound to the namespace.
 xml::Document LoadIsybauDocument(const QString& path, const QString& schemaPath = QString());

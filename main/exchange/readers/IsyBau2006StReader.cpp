@@ -6,8 +6,8 @@
 
 #include "codes/RefTabs.h"
 #include "core/AppInfo.h"
-#include "core/FQStatusBar.h"
 #include "core/BasicMainWindow.h"
+#include "core/FQStatusBar.h"
 #include "core/MainProgram.h"
 #include "core/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
@@ -25,14 +25,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString describe(const std::exception& e)
-{
-    if (const auto* com = dynamic_cast<const com::ComError*>(&e))
-        return com->description();
-    return QString::fromUtf8(e.what());
-}
+using isybau::kCrLf;
 
 // A number in the file's form: digits with "." as the decimal separator (blanks around it allowed),
 // never the user's locale.
@@ -82,7 +75,8 @@ int32_t IsyBau2006StReader::GetFormat(const QString& strDatei)
             return 1;
         return 0;
     } catch (const std::exception& e) {
-        forms::MsgBox(QStringLiteral("Fehler in PreRead(...)") + kCrLf + describe(e), forms::vbOKOnly);
+        forms::MsgBox(QStringLiteral("Fehler in PreRead(...)") + kCrLf + isybau::ErrorDescription(e),
+                      forms::vbOKOnly);
         return 0;
     }
 }
@@ -127,7 +121,8 @@ int32_t IsyBau2006StReader::PreRead(const QString& strDatei, const QString& strS
         }
         return 0;
     } catch (const std::exception& e) {
-        forms::MsgBox(QStringLiteral("Fehler in PreRead(...)") + kCrLf + describe(e), forms::vbOKOnly);
+        forms::MsgBox(QStringLiteral("Fehler in PreRead(...)") + kCrLf + isybau::ErrorDescription(e),
+                      forms::vbOKOnly);
         return -1;
     }
 }
@@ -177,7 +172,8 @@ int32_t IsyBau2006StReader::Read(const QString& strDatei, const QString& strStam
         }
         return m_errors;
     } catch (const std::exception& e) {
-        forms::MsgBox(QStringLiteral("Fehler in Read(...)") + kCrLf + describe(e), forms::vbOKOnly);
+        forms::MsgBox(QStringLiteral("Fehler in Read(...)") + kCrLf + isybau::ErrorDescription(e),
+                      forms::vbOKOnly);
         return -1;
     }
 }
@@ -225,7 +221,7 @@ void IsyBau2006StReader::ReadAbwTechnAnlagen(const xml::Node& kollektiv, int32_t
             progress->Weiter(1);
         }
     } catch (const std::exception& e) {
-        const QString text = describe(e);
+        const QString text = isybau::ErrorDescription(e);
         forms::MsgBox(QStringLiteral("Fehler in ReadAbwTechnAnlagen(...)") + kCrLf + text, forms::vbOKOnly);
         m_tabelle.clear();
         ErrorLogger::instance().LogImportError(this, nullptr, text, QString());
@@ -235,9 +231,8 @@ void IsyBau2006StReader::ReadAbwTechnAnlagen(const xml::Node& kollektiv, int32_t
     FQStatusBar::instance().Bereit();
 }
 
-void IsyBau2006StReader::updateObject(Target& target, const std::function<void()>& update)
+void IsyBau2006StReader::updateObject(const std::function<void()>& update)
 {
-    (void)target;
     const ado::RecordsetPtr rs =
         m_tabelle == QLatin1String("UHaltung") ? m_haltung->Recordset() : m_schacht->Recordset();
     try {
@@ -250,7 +245,7 @@ void IsyBau2006StReader::updateObject(Target& target, const std::function<void()
         } catch (const std::exception&) {
             // nothing more to drop
         }
-        ErrorLogger::instance().LogImportError(this, rs, describe(e), m_feld);
+        ErrorLogger::instance().LogImportError(this, rs, isybau::ErrorDescription(e), m_feld);
         ++m_errors;
     }
     m_feld.clear();
@@ -263,7 +258,7 @@ void IsyBau2006StReader::ReadHaltung(const xml::Node& anlage, const QString& nam
     Target t{[&](const QString& c) { return m_haltung->Value(c); },
              [&](const QString& c, const QVariant& v) { m_haltung->setValue(c, v); },
              QStringLiteral("Haltung/Leitung"), name};
-    updateObject(t, [&] {
+    updateObject([&] {
         const xml::Node profil = anlage.first(QStringLiteral("myns:Kante/myns:Profil"));
         if (!profil.isNull()) {
             const xml::Node art = profil.first(QStringLiteral("myns:Profilart"));
@@ -292,27 +287,8 @@ void IsyBau2006StReader::ReadHaltung(const xml::Node& anlage, const QString& nam
                 laenge = kante.first(QStringLiteral("myns:Haltung/myns:DMPLaenge"));
             SetNumValue(t, QStringLiteral("Laenge"), laenge, QStringLiteral("Laenge"));
         }
-        const xml::Node entw = anlage.first(QStringLiteral("myns:Entwaesserungsart"));
-        if (!entw.isNull()) {
-            const QVariant id = gRefKanal().Id(entw.text());
-            if (basic::IsNull(id))
-                LogXmlError(142, entw, QStringLiteral("1"), name, entw.text());
-            else
-                SetRefValue(t, QStringLiteral("KanalartID"), id, entw, QStringLiteral("Entwaesserungsart"));
-        }
-        const xml::Node umwelt = anlage.first(QStringLiteral("myns:Umweltparameter"));
-        if (!umwelt.isNull()) {
-            SetListValue(t, QStringLiteral("MediumID"), umwelt.first(QStringLiteral("myns:Abwasserart")),
-                         QStringLiteral("Abwasserart"), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-            SetListValue(t, QStringLiteral("SchutzzoneID"),
-                         umwelt.first(QStringLiteral("myns:Wasserschutzzone")),
-                         QStringLiteral("Wasserschutzzone"), {-1, 0, 1, 2, 3, 4});
-            SetListValue(t, QStringLiteral("UntergrundID"), umwelt.first(QStringLiteral("myns:Bodenart")),
-                         QStringLiteral("Bodenart"), {-1, 0, 1, 2, 3, 4});
-            SetListValue(t, QStringLiteral("GrundwasserstandID"),
-                         umwelt.first(QStringLiteral("myns:GWabstand")), QStringLiteral("GWabstand"),
-                         {-1, 0, 1, 2, 3});
-        }
+        ReadEntwaesserungsart(t, anlage, QStringLiteral("1"));
+        ReadUmweltparameter(t, anlage, {-1, 0, 1, 2, 3, 4});
         m_feld.clear();
         m_haltung->Update();
     });
@@ -325,35 +301,44 @@ void IsyBau2006StReader::ReadSchacht(const xml::Node& anlage, const QString& nam
     Target t{[&](const QString& c) { return m_schacht->Value(c); },
              [&](const QString& c, const QVariant& v) { m_schacht->setValue(c, v); },
              QStringLiteral("Schacht"), name};
-    updateObject(t, [&] {
-        const xml::Node entw = anlage.first(QStringLiteral("myns:Entwaesserungsart"));
-        if (!entw.isNull()) {
-            const QVariant id = gRefKanal().Id(entw.text());
-            if (basic::IsNull(id))
-                LogXmlError(142, entw, QStringLiteral("7"), name, entw.text());
-            else
-                SetRefValue(t, QStringLiteral("KanalartID"), id, entw, QStringLiteral("Entwaesserungsart"));
-        }
+    updateObject([&] {
+        ReadEntwaesserungsart(t, anlage, QStringLiteral("7"));
         const xml::Node schacht = anlage.first(QStringLiteral("myns:Knoten/myns:Schacht"));
         if (!schacht.isNull())
             SetNumValue(t, QStringLiteral("Schachttiefe"), schacht.first(QStringLiteral("myns:Schachttiefe")),
                         QStringLiteral("Schachttiefe"));
-        const xml::Node umwelt = anlage.first(QStringLiteral("myns:Umweltparameter"));
-        if (!umwelt.isNull()) {
-            SetListValue(t, QStringLiteral("MediumID"), umwelt.first(QStringLiteral("myns:Abwasserart")),
-                         QStringLiteral("Abwasserart"), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-            SetListValue(t, QStringLiteral("SchutzzoneID"),
-                         umwelt.first(QStringLiteral("myns:Wasserschutzzone")),
-                         QStringLiteral("Wasserschutzzone"), {-1, 0, 1, 2, 3, 4, 5, 6, 7});
-            SetListValue(t, QStringLiteral("UntergrundID"), umwelt.first(QStringLiteral("myns:Bodenart")),
-                         QStringLiteral("Bodenart"), {-1, 0, 1, 2, 3, 4});
-            SetListValue(t, QStringLiteral("GrundwasserstandID"),
-                         umwelt.first(QStringLiteral("myns:GWabstand")), QStringLiteral("GWabstand"),
-                         {-1, 0, 1, 2, 3});
-        }
+        ReadUmweltparameter(t, anlage, {-1, 0, 1, 2, 3, 4, 5, 6, 7});
         m_feld.clear();
         m_schacht->Update();
     });
+}
+
+void IsyBau2006StReader::ReadEntwaesserungsart(Target& t, const xml::Node& anlage, const QString& typ)
+{
+    const xml::Node entw = anlage.first(QStringLiteral("myns:Entwaesserungsart"));
+    if (entw.isNull())
+        return;
+    const QVariant id = gRefKanal().Id(entw.text());
+    if (basic::IsNull(id))
+        LogXmlError(142, entw, typ, t.name, entw.text());
+    else
+        SetRefValue(t, QStringLiteral("KanalartID"), id, entw, QStringLiteral("Entwaesserungsart"));
+}
+
+void IsyBau2006StReader::ReadUmweltparameter(Target& t, const xml::Node& anlage,
+                                             const QList<int>& schutzzonen)
+{
+    const xml::Node umwelt = anlage.first(QStringLiteral("myns:Umweltparameter"));
+    if (umwelt.isNull())
+        return;
+    SetListValue(t, QStringLiteral("MediumID"), umwelt.first(QStringLiteral("myns:Abwasserart")),
+                 QStringLiteral("Abwasserart"), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    SetListValue(t, QStringLiteral("SchutzzoneID"), umwelt.first(QStringLiteral("myns:Wasserschutzzone")),
+                 QStringLiteral("Wasserschutzzone"), schutzzonen);
+    SetListValue(t, QStringLiteral("UntergrundID"), umwelt.first(QStringLiteral("myns:Bodenart")),
+                 QStringLiteral("Bodenart"), {-1, 0, 1, 2, 3, 4});
+    SetListValue(t, QStringLiteral("GrundwasserstandID"), umwelt.first(QStringLiteral("myns:GWabstand")),
+                 QStringLiteral("GWabstand"), {-1, 0, 1, 2, 3});
 }
 
 bool IsyBau2006StReader::SetRefValue(Target& t, const QString& column, const QVariant& id,

@@ -57,8 +57,12 @@ private:
     void ReadHaltung(const xml::Node& anlage, const QString& name);
     void ReadSchacht(const xml::Node& anlage, const QString& name);
     // Runs the update of one object; a failure is logged, counted and the row's changes dropped.
-    void updateObject(Target& target, const std::function<void()>& update);
+    void updateObject(const std::function<void()>& update);
 
+    // The drainage type (142 with the type text when Art_Kanal lacks the code) and the environment
+    // values (the manhole's list of water-protection zones is longer than the section's).
+    void ReadEntwaesserungsart(Target& t, const xml::Node& anlage, const QString& typ);
+    void ReadUmweltparameter(Target& t, const xml::Node& anlage, const QList<int>& schutzzonen);
     bool SetRefValue(Target& t, const QString& column, const QVariant& id, const xml::Node& element,
                      const QString& label);
     void SetNumValue(Target& t, const QString& column, const xml::Node& element, const QString& label);

@@ -25,14 +25,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString describe(const std::exception& e)
-{
-    if (const auto* com = dynamic_cast<const com::ComError*>(&e))
-        return com->description();
-    return QString::fromUtf8(e.what());
-}
+using isybau::kCrLf;
 
 QString textOf(const xml::Node& node, const QString& xpath)
 {
@@ -114,7 +107,7 @@ int32_t IsybauZfImport::PreRead(const QString& strDatei)
         }
         return 0;
     } catch (const std::exception& e) {
-        m_parseError = QStringLiteral("Fehler in PreRead(...)") + kCrLf + describe(e);
+        m_parseError = QStringLiteral("Fehler in PreRead(...)") + kCrLf + isybau::ErrorDescription(e);
         return -1;
     }
 }
@@ -167,7 +160,8 @@ int32_t IsybauZfImport::Read(const QString& strDatei, const QString& strLiegensc
         result = m_errors;
         modDBUtil::RequeryAllRecordsets();
     } catch (const std::exception& e) {
-        forms::MsgBox(QStringLiteral("Fehler in Read(...)") + kCrLf + describe(e), forms::vbOKOnly);
+        forms::MsgBox(QStringLiteral("Fehler in Read(...)") + kCrLf + isybau::ErrorDescription(e),
+                      forms::vbOKOnly);
         result = -1;
     }
     return result;
@@ -227,7 +221,7 @@ int32_t IsybauZfImport::ImportFilmDaten(const QList<xml::Node>& films, int32_t s
                 Offsets(offsets, filmId);
         }
     } catch (const std::exception& e) {
-        const QString text = describe(e);
+        const QString text = isybau::ErrorDescription(e);
         forms::MsgBox(QStringLiteral("Fehler in ImportFilmDaten(...)") + kCrLf + text, forms::vbOKOnly);
         cancelPending(m_film->Recordset());
         cancelPending(m_filmObjekt->Recordset());
@@ -260,7 +254,7 @@ void IsybauZfImport::FilmObjekt(const xml::Node& anlage, int32_t filmId, int32_t
         m_filmObjekt->Update();
     } catch (const std::exception& e) {
         cancelPending(m_filmObjekt->Recordset());
-        logProblem(QStringLiteral("Filmobjekt '%1': %2").arg(name, describe(e)));
+        logProblem(QStringLiteral("Filmobjekt '%1': %2").arg(name, isybau::ErrorDescription(e)));
     }
 }
 
@@ -277,7 +271,8 @@ void IsybauZfImport::Offsets(const QList<xml::Node>& offsets, int32_t filmId)
                  numberOf(textOf(offset, QStringLiteral("MPEGFrameNr")), QStringLiteral("MPEGFrameNr"),
                           true)});
     } catch (const std::exception& e) {
-        logProblem(QStringLiteral("Die Offsets des Films bleiben unverändert: %1").arg(describe(e)));
+        logProblem(
+            QStringLiteral("Die Offsets des Films bleiben unverändert: %1").arg(isybau::ErrorDescription(e)));
         return;
     }
 
@@ -308,7 +303,8 @@ void IsybauZfImport::Offsets(const QList<xml::Node>& offsets, int32_t filmId)
         cancelPending(m_filmOffset->Recordset());
         for (const int32_t id : added)
             conn->execute(QStringLiteral("DELETE FROM FilmOffsets WHERE Id = ?"), QVariantList{id});
-        logProblem(QStringLiteral("Die Offsets des Films bleiben unverändert: %1").arg(describe(e)));
+        logProblem(
+            QStringLiteral("Die Offsets des Films bleiben unverändert: %1").arg(isybau::ErrorDescription(e)));
         return;
     }
     for (const int32_t id : old)

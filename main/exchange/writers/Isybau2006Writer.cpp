@@ -19,14 +19,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString describe(const std::exception& e)
-{
-    if (const auto* com = dynamic_cast<const com::ComError*>(&e))
-        return com->description();
-    return QString::fromUtf8(e.what());
-}
+using isybau::kCrLf;
 
 } // namespace
 
@@ -69,7 +62,7 @@ bool Isybau2006Writer::guarded(const QString& prefix, const std::function<void()
         return true;
     } catch (const std::exception& e) {
         m_failed = true;
-        forms::MsgBox(prefix + describe(e), forms::vbOKOnly);
+        forms::MsgBox(prefix + isybau::ErrorDescription(e), forms::vbOKOnly);
         try {
             m_xml.CloseTo(depth);
         } catch (const std::exception&) {
@@ -131,7 +124,7 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
             }
         }
     } catch (const std::exception& e) {
-        forms::MsgBox(fail + describe(e), forms::vbOKOnly);
+        forms::MsgBox(fail + isybau::ErrorDescription(e), forms::vbOKOnly);
         return -1;
     }
 
@@ -162,7 +155,7 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
         }
         m_xml.CloseFile();
     } catch (const std::exception& e) {
-        forms::MsgBox(fail + describe(e), forms::vbOKOnly);
+        forms::MsgBox(fail + isybau::ErrorDescription(e), forms::vbOKOnly);
         result = -1;
         try {
             m_xml.CloseFile();
@@ -426,7 +419,8 @@ bool Isybau2006Writer::UntersuchungHatFilmDaten(int32_t lId)
         rs->close();
         return has;
     } catch (const std::exception& e) {
-        forms::MsgBox(QStringLiteral("Fehler in UntersuchungHatFilmDaten() ") + describe(e), forms::vbOKOnly);
+        forms::MsgBox(QStringLiteral("Fehler in UntersuchungHatFilmDaten() ") + isybau::ErrorDescription(e),
+                      forms::vbOKOnly);
         return false;
     }
 }

@@ -84,6 +84,13 @@ private:
     void WriteInspZustHalt();
     void WriteSchachtZustand(int32_t n);
     void WriteInspZustSchacht();
+    // The groups that sections and manholes share: the location, the run's data of the survey
+    // (codeMax: the length of the coded values, 2 for sections and 1 for manholes) and the
+    // object's assessment (its column names differ).
+    void WriteLage(const std::function<QVariant(const QString&)>& object);
+    void WriteUntersuchung(const std::function<QVariant(const QString&)>& run, int32_t n, int codeMax);
+    void WriteBewertung(const std::function<QVariant(const QString&)>& object, const char* zahlVorlaeufig,
+                        const char* zahlEndgueltig, const char* klasseAutomatisch, const char* klasseManuell);
     void WriteKlassifizierung(const std::function<QVariant(const QString&)>& value);
     // The position element (Timecode, Frame, Videozaehler) of the current observation.
     void WritePosition(const std::function<QVariant(const QString&)>& value);

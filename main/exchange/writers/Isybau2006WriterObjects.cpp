@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using isybau::kCrLf;
 
 using Value = std::function<QVariant(const QString&)>;
 
@@ -65,27 +65,10 @@ void Isybau2006Writer::WriteHaltZustand(int32_t n)
         m_xml.WriteBeginTag(QStringLiteral("InspizierteAbwassertechnischeAnlage"));
         m_xml.WriteStringVal(QStringLiteral("Objektbezeichnung"), required(h(QStringLiteral("Name"))), 30);
         var("Anlagentyp", anlagenTyp, 1, 3, true);
-        m_xml.WriteBeginTag(QStringLiteral("Lage"));
-        var("Strassenschluessel", h(QStringLiteral("StrasseKey")), 5, 3);
-        var("Strassenname", h(QStringLiteral("Strasse")), 40, 3);
-        var("Ortsteilschluessel", h(QStringLiteral("OrtsteilKey")), 5, 3);
-        var("Ortsteilname", h(QStringLiteral("Ortsteil")), 40, 3);
-        m_xml.WriteEndTag(QStringLiteral("Lage"));
+        WriteLage(h);
 
         m_xml.WriteBeginTag(QStringLiteral("OptischeInspektion"));
-        m_xml.WriteStringVal(QStringLiteral("Auftragskennung"), QString::number(n), 6);
-        m_xml.WriteDate(QStringLiteral("Inspektionsdatum"),
-                        GetUntersuchungstagDatum(z(QStringLiteral("UntersuchungstagID"))), false);
-        var("Inspektionsverfahren", z(QStringLiteral("UnterArt")), 2, 3);
-        var("NameUntersucher", z(QStringLiteral("Untersucher")), 40, 3);
-        m_xml.WriteTime(QStringLiteral("Uhrzeit"), z(QStringLiteral("Uhrzeit")), false);
-        var("Wetter", z(QStringLiteral("WetterId")), 2, 3);
-        var("Temperatur", z(QStringLiteral("Temperatur")), 2, 3);
-        var("Reinigung", asBool(z(QStringLiteral("Reinigung"))), -1, 3);
-        var("Wasserhaltung", z(QStringLiteral("WasserhaltungId")), 1, 3);
-        var("VideoSpeichermedium", z(QStringLiteral("VideoSpeicherMediumId")), 2, 3);
-        var("Videoablagereferenz", z(QStringLiteral("VKassetteNr")), 30, 3);
-        var("Bemerkung", z(QStringLiteral("Bemerkung")), -1, 3);
+        WriteUntersuchung(z, n, 2);
 
         m_xml.WriteBeginTag(QStringLiteral("Rohrleitung"));
         var("Rohrleitungstyp", basic::IsNull(anlagenTyp) ? QVariant() : QVariant(basic::CLng(anlagenTyp) - 1),
@@ -122,21 +105,63 @@ void Isybau2006Writer::WriteHaltZustand(int32_t n)
             m_xml.WriteEndTag(QStringLiteral("Inspektionsdaten"));
         }
 
-        m_xml.WriteBeginTag(QStringLiteral("Bewertung"));
-        m_xml.WriteStringVal(QStringLiteral("Bewertungsverfahren"), Bewertungsverfahren(), 1);
-        m_xml.WriteDate(QStringLiteral("Bewertungsdatum"), h(QStringLiteral("BewertDatum")), false);
-        var("MassgebenderSchaden", h(QStringLiteral("MaxSchaden")), 10, 3);
-        var("MassgebendeQuantifizierung", h(QStringLiteral("MaxQuantifizierung")), 6, 2);
-        var("ZahlVorlaeufig", h(QStringLiteral("vorlaufigeHzahl")), 3, 3);
-        var("Zusatzpunkte", h(QStringLiteral("SummeZpunkte")), 3, 3);
-        var("ZahlEndgueltig", h(QStringLiteral("endgultigeHzahl")), 3, 3);
-        var("KlasseAutomatisch", h(QStringLiteral("HklasseA")), 1, 3);
-        var("KlasseManuell", h(QStringLiteral("HKlasseM")), 1, 3);
-        m_xml.WriteEndTag(QStringLiteral("Bewertung"));
+        WriteBewertung(h, "vorlaufigeHzahl", "endgultigeHzahl", "HklasseA", "HKlasseM");
         m_xml.WriteEndTag(QStringLiteral("Rohrleitung"));
         m_xml.WriteEndTag(QStringLiteral("OptischeInspektion"));
         m_xml.WriteEndTag(QStringLiteral("InspizierteAbwassertechnischeAnlage"));
     });
+}
+
+void Isybau2006Writer::WriteLage(const Value& object)
+{
+    m_xml.WriteBeginTag(QStringLiteral("Lage"));
+    m_xml.WriteVarValEx(QStringLiteral("Strassenschluessel"), object(QStringLiteral("StrasseKey")), false, 5,
+                        3);
+    m_xml.WriteVarValEx(QStringLiteral("Strassenname"), object(QStringLiteral("Strasse")), false, 40, 3);
+    m_xml.WriteVarValEx(QStringLiteral("Ortsteilschluessel"), object(QStringLiteral("OrtsteilKey")), false, 5,
+                        3);
+    m_xml.WriteVarValEx(QStringLiteral("Ortsteilname"), object(QStringLiteral("Ortsteil")), false, 40, 3);
+    m_xml.WriteEndTag(QStringLiteral("Lage"));
+}
+
+void Isybau2006Writer::WriteUntersuchung(const Value& run, int32_t n, int codeMax)
+{
+    auto var = [&](const char* tag, const char* field, int max) {
+        m_xml.WriteVarValEx(QLatin1String(tag), run(QLatin1String(field)), false, max, 3);
+    };
+    m_xml.WriteStringVal(QStringLiteral("Auftragskennung"), QString::number(n), 6);
+    m_xml.WriteDate(QStringLiteral("Inspektionsdatum"),
+                    GetUntersuchungstagDatum(run(QStringLiteral("UntersuchungstagID"))), false);
+    var("Inspektionsverfahren", "UnterArt", codeMax);
+    var("NameUntersucher", "Untersucher", 40);
+    m_xml.WriteTime(QStringLiteral("Uhrzeit"), run(QStringLiteral("Uhrzeit")), false);
+    var("Wetter", "WetterId", codeMax);
+    var("Temperatur", "Temperatur", 2);
+    m_xml.WriteVarValEx(QStringLiteral("Reinigung"), asBool(run(QStringLiteral("Reinigung"))), false, -1, 3);
+    var("Wasserhaltung", "WasserhaltungId", 1);
+    var("VideoSpeichermedium", "VideoSpeicherMediumId", codeMax);
+    var("Videoablagereferenz", "VKassetteNr", 30);
+    var("Bemerkung", "Bemerkung", -1);
+}
+
+void Isybau2006Writer::WriteBewertung(const Value& object, const char* zahlVorlaeufig,
+                                      const char* zahlEndgueltig, const char* klasseAutomatisch,
+                                      const char* klasseManuell)
+{
+    auto var = [&](const char* tag, const char* field, int max, int dec) {
+        m_xml.WriteVarValEx(QLatin1String(tag), object(QLatin1String(field)), false, max, dec);
+    };
+    m_xml.WriteBeginTag(QStringLiteral("Bewertung"));
+    m_xml.WriteStringVal(QStringLiteral("Bewertungsverfahren"), Bewertungsverfahren(), 1);
+    m_xml.WriteDate(QStringLiteral("Bewertungsdatum"), object(QStringLiteral("BewertDatum")), false);
+    var("MassgebenderSchaden", "MaxSchaden", 10, 3);
+    var("MassgebendeQuantifizierung", "MaxQuantifizierung", 6, 2);
+    var("ZahlVorlaeufig", zahlVorlaeufig, 3, 3);
+    var("Zusatzpunkte", "SummeZpunkte", 3, 3);
+    var("ZahlEndgueltig", zahlEndgueltig, 3, 3);
+    var("KlasseAutomatisch", klasseAutomatisch, 1, 3);
+    var("KlasseManuell", klasseManuell, 1, 3);
+    m_xml.WriteEndTag(QStringLiteral("Bewertung"));
 }
 
 void Isybau2006Writer::WriteInspZustHalt()
@@ -199,27 +224,10 @@ void Isybau2006Writer::WriteSchachtZustand(int32_t n)
         m_xml.WriteBeginTag(QStringLiteral("InspizierteAbwassertechnischeAnlage"));
         m_xml.WriteStringVal(QStringLiteral("Objektbezeichnung"), required(s(QStringLiteral("Name"))), 30);
         var("Anlagentyp", 3, 1, 3, true);
-        m_xml.WriteBeginTag(QStringLiteral("Lage"));
-        var("Strassenschluessel", s(QStringLiteral("StrasseKey")), 5, 3);
-        var("Strassenname", s(QStringLiteral("Strasse")), 40, 3);
-        var("Ortsteilschluessel", s(QStringLiteral("OrtsteilKey")), 5, 3);
-        var("Ortsteilname", s(QStringLiteral("Ortsteil")), 40, 3);
-        m_xml.WriteEndTag(QStringLiteral("Lage"));
+        WriteLage(s);
 
         m_xml.WriteBeginTag(QStringLiteral("OptischeInspektion"));
-        m_xml.WriteStringVal(QStringLiteral("Auftragskennung"), QString::number(n), 6);
-        m_xml.WriteDate(QStringLiteral("Inspektionsdatum"),
-                        GetUntersuchungstagDatum(z(QStringLiteral("UntersuchungstagID"))), false);
-        var("Inspektionsverfahren", z(QStringLiteral("UnterArt")), 1, 3);
-        var("NameUntersucher", z(QStringLiteral("Untersucher")), 40, 3);
-        m_xml.WriteTime(QStringLiteral("Uhrzeit"), z(QStringLiteral("Uhrzeit")), false);
-        var("Wetter", z(QStringLiteral("WetterId")), 1, 3);
-        var("Temperatur", z(QStringLiteral("Temperatur")), 2, 3);
-        var("Reinigung", asBool(z(QStringLiteral("Reinigung"))), -1, 3);
-        var("Wasserhaltung", z(QStringLiteral("WasserhaltungId")), 1, 3);
-        var("VideoSpeichermedium", z(QStringLiteral("VideoSpeicherMediumId")), 1, 3);
-        var("Videoablagereferenz", z(QStringLiteral("VKassetteNr")), 30, 3);
-        var("Bemerkung", z(QStringLiteral("Bemerkung")), -1, 3);
+        WriteUntersuchung(z, n, 1);
 
         m_xml.WriteBeginTag(QStringLiteral("Knoten"));
         var("BezugspunktVertikal", z(QStringLiteral("BezugspunktVertikal")), 1, 3);
@@ -237,17 +245,7 @@ void Isybau2006Writer::WriteSchachtZustand(int32_t n)
             m_xml.WriteEndTag(QStringLiteral("Inspektionsdaten"));
         }
 
-        m_xml.WriteBeginTag(QStringLiteral("Bewertung"));
-        m_xml.WriteStringVal(QStringLiteral("Bewertungsverfahren"), Bewertungsverfahren(), 1);
-        m_xml.WriteDate(QStringLiteral("Bewertungsdatum"), s(QStringLiteral("BewertDatum")), false);
-        var("MassgebenderSchaden", s(QStringLiteral("MaxSchaden")), 10, 3);
-        var("MassgebendeQuantifizierung", s(QStringLiteral("MaxQuantifizierung")), 6, 2);
-        var("ZahlVorlaeufig", s(QStringLiteral("vorlaufigeSZahl")), 3, 3);
-        var("Zusatzpunkte", s(QStringLiteral("SummeZpunkte")), 3, 3);
-        var("ZahlEndgueltig", s(QStringLiteral("endgultigeSzahl")), 3, 3);
-        var("KlasseAutomatisch", s(QStringLiteral("SklasseA")), 1, 3);
-        var("KlasseManuell", s(QStringLiteral("SKlasseM")), 1, 3);
-        m_xml.WriteEndTag(QStringLiteral("Bewertung"));
+        WriteBewertung(s, "vorlaufigeSZahl", "endgultigeSzahl", "SklasseA", "SKlasseM");
         m_xml.WriteEndTag(QStringLiteral("Knoten"));
         m_xml.WriteEndTag(QStringLiteral("OptischeInspektion"));
         m_xml.WriteEndTag(QStringLiteral("InspizierteAbwassertechnischeAnlage"));
