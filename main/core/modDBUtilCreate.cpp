@@ -13,11 +13,12 @@
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
+#include "com/ErrorTraps.h"
 #include "forms/EventPump.h"
 #include "forms/MsgBox.h"
 #include "forms/Progress.h"
 
-#include "registry/ZephRegistry.h"
+#include "zephregistry/ZephRegistry.h"
 #include <QDialog> // forms/Progress.h holds a QPointer<QDialog>
 
 #include <QDateTime>
@@ -277,10 +278,7 @@ bool ConvertProjectDb(QString& strDatei, forms::ProgressWindow* progress, bool b
             return false;
         if (!CopyProjectTables(oldPath, progress))
             return false;
-        try {
-            RequeryAllRecordsets();
-        } catch (...) {
-        }
+        com::IgnoreComError([] { RequeryAllRecordsets(); }); // the next open reads them anyway
         strDatei = newPath;
         return true;
     } catch (...) {
@@ -383,11 +381,10 @@ CopyCount CopyTable(const QString& strTable, const ado::ConnectionPtr& oldConnec
             ++count.failed;
             if (count.error.isEmpty())
                 count.error = e.description();
-            try {
+            com::IgnoreComError([&] {
                 if (target->editMode() != ado::adEditNone)
-                    target->cancelUpdate();
-            } catch (...) {
-            }
+                    target->cancelUpdate(); // the failed row is counted; the copy goes on
+            });
         }
         forms::DoEvents();
         if (progress)

@@ -5,20 +5,20 @@
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
 
-#include "AppInfo.h"
-#include "BasicMainWindow.h"
-#include "CoreServices.h"
-#include "Einstellungen.h"
-#include "frmProgress.h"
-#include "frmSplash.h"
-#include "GlobalVars.h"
-#include "MainProgram.h"
-#include "modDBUtil.h"
-#include "modUtil.h"
-#include "MRUManager.h"
-#include "ProjectCatalogue.h"
-#include "ProjectLock.h"
-#include "TabellenID.h"
+#include "core/AppInfo.h"
+#include "core/BasicMainWindow.h"
+#include "core/CoreServices.h"
+#include "core/Einstellungen.h"
+#include "core/frmProgress.h"
+#include "core/frmSplash.h"
+#include "core/GlobalVars.h"
+#include "core/MainProgram.h"
+#include "core/modDBUtil.h"
+#include "core/modUtil.h"
+#include "core/MRUManager.h"
+#include "core/ProjectCatalogue.h"
+#include "core/ProjectLock.h"
+#include "core/TabellenID.h"
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -312,7 +312,7 @@ TEST(Close, WithoutProjectResetsTheWindowAndReturnsTrue)
 
 TEST(Close, ClosesTheWindowsOfTheProjectAndKeepsTheTreeOnlyWhenAsked)
 {
-    struct CountingForms : FormService, DialogService, TreeService {
+    struct CountingForms : FormService, MinimalDialogManager, TreeService {
         int deleteForm = 0, deleteAll = 0, clear = 0, initRoot = 0;
         void DeleteForm() override { ++deleteForm; }
         void DeleteAll() override { ++deleteAll; }
