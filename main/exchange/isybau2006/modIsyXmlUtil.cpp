@@ -1,0 +1,137 @@
+#include "isybau2006/modIsyXmlUtil.h"
+
+#include "basic/Basic.h"
+#include "com/ComError.h"
+#include "forms/MsgBox.h"
+
+#include <exception>
+#include <stdexcept>
+
+namespace isybau {
+
+QString ErrorDescription(const std::exception& e)
+{
+    if (const auto* com = dynamic_cast<const com::ComError*>(&e))
+        return com->description();
+    return QString::fromUtf8(e.what());
+}
+
+xml::Document LoadIsybauDocument(const QString& path, const QString& schemaPath)
+{
+    xml::Document doc = xml::Document::load(path, schemaPath);
+    doc.setNamespace(kPrefix, kNamespace);
+    return doc;
+}
+
+QString ParseErrorText(const QString& path, const xml::LoadError& error)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("Validierung fehlgeschlagen ") + path + crlf +
+           QStringLiteral("=====================") + crlf + QStringLiteral("Grund: ") + error.reason + crlf +
+           QStringLiteral("Quelle: ") + error.srcText + crlf + QStringLiteral("Line: ") +
+           QString::number(error.line) + crlf;
+}
+
+} // namespace isybau
+
+namespace modUtil {
+
+int32_t KodierungFromVersionsNr(const QString& versionsNr, int32_t format)
+{
+    if (versionsNr == QLatin1String("2006"))
+        return format == 1 ? 2 : 7;
+    if (versionsNr == QLatin1String("0196"))
+        return 5;
+    if (versionsNr == QLatin1String("0601"))
+        return 4;
+    return 0;
+}
+
+} // namespace modUtil
+
+namespace modIsyXmlUtil {
+
+namespace {
+
+QString twoDigits(const QVariant& v)
+{
+    const int32_t n = basic::IsNull(v) ? 0 : basic::CLng(v);
+    const QString digits =
+        QString::number(n < 0 ? -int64_t(n) : int64_t(n)).rightJustified(2, QLatin1Char('0'));
+    return n < 0 ? QStringLiteral("-") + digits : digits;
+}
+
+// The orders of the condition-data collectives with that Kennung, in document order, until match
+// says stop.
+template <typename Match> void walkOrders(const xml::Document& doc, const QString& kennung, Match match)
+{
+    for (const xml::Node& kollektiv :
+         doc.select(QStringLiteral("//myns:Datenkollektive/myns:Zustandsdatenkollektiv"))) {
+        const xml::Node k = kollektiv.first(QStringLiteral("myns:Kennung"));
+        if (k.isNull())
+            throw std::runtime_error("Zustandsdatenkollektiv ohne Kennung");
+        if (k.text() != kennung)
+            continue;
+        for (const xml::Node& auftrag : kollektiv.select(QStringLiteral("myns:Auftraege/myns:Auftrag")))
+            if (match(auftrag))
+                return;
+    }
+}
+
+void showWalkError(const std::exception& e)
+{
+    forms::MsgBox(QStringLiteral("Fehler in GetAuftragFromZustKol(..)\r\n") + QString::fromUtf8(e.what()),
+                  forms::vbOKOnly);
+}
+
+} // namespace
+
+QVariant GetNodeText(const xml::Node& node, const QString& xpath)
+{
+    return node.textOf(xpath);
+}
+
+QString FormatTimecode(const QVariant& hours, const QVariant& minutes, const QVariant& seconds,
+                       const QVariant& frames)
+{
+    return twoDigits(hours) + twoDigits(minutes) + twoDigits(seconds) + twoDigits(frames);
+}
+
+QString GetAuftragFromZustKol(const xml::Document& doc, const QVariant& kennung, const QVariant& bezeichnung)
+{
+    QString result;
+    try {
+        walkOrders(doc, kennung.toString(), [&](const xml::Node& auftrag) {
+            QString name = GetNodeText(auftrag, QStringLiteral("myns:Auftragsbezeichnung")).toString();
+            if (name.isEmpty())
+                name = QStringLiteral("<leer>");
+            if (name != bezeichnung.toString())
+                return false;
+            result = GetNodeText(auftrag, QStringLiteral("myns:Auftragskennung")).toString();
+            return true;
+        });
+    } catch (const std::exception& e) {
+        showWalkError(e);
+    }
+    return result;
+}
+
+xml::Node GetAuftragNodeFromZustKol(const xml::Document& doc, const QVariant& kennung,
+                                    const QVariant& auftragskennung)
+{
+    xml::Node result;
+    try {
+        walkOrders(doc, kennung.toString(), [&](const xml::Node& auftrag) {
+            if (GetNodeText(auftrag, QStringLiteral("myns:Auftragskennung")).toString() !=
+                auftragskennung.toString())
+                return false;
+            result = auftrag;
+            return true;
+        });
+    } catch (const std::exception& e) {
+        showWalkError(e);
+    }
+    return result;
+}
+
+} // namespace modIsyXmlUtil

@@ -1,0 +1,58 @@
+#pragma once
+// What the readers and the writer of ISYBAU 2006 and 2013 XML files share: the namespace of the
+// ISYBAU schema, the coding system of an export, the text of a node by an XPath, the eight-digit
+// time code of an observation and the look-up of an order of a condition-data collective.
+#include "xml/XmlDocument.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <exception>
+
+namespace isybau {
+
+// The namespace of every element of an ISYBAU 2006 or 2013 file: the default namespace of the
+// root element the writer writes, and the URI the readers bind to the prefix myns.
+inline const QString kNamespace = QStringLiteral("http://www.ofd-hannover.la/Identifikation");
+inline const QString kPrefix = QStringLiteral("myns");
+
+// The line break of the messages of the exchange.
+inline const QString kCrLf = QStringLiteral("\r\n");
+
+// The description of a failure caught by a reader or writer (a ComError's own description).
+QString ErrorDescription(const std::exception& e);
+
+// A document loaded for reading an ISYBAU file, with myns bound to the namespace.
+xml::Document LoadIsybauDocument(const QString& path, const QString& schemaPath = QString());
+
+// The load text of a file that the parser refused: "Validierung fehlgeschlagen <path>", a line of
+// "=", the reason, the source text and the line, each on a line of its own (CR LF).
+QString ParseErrorText(const QString& path, const xml::LoadError& error);
+
+} // namespace isybau
+
+namespace modUtil {
+// The coding system of an ISYBAU XML export by the survey's version: "2006" gives 2 for format 1
+// and 7 for any other format, "0196" 5, "0601" 4, any other text 0.
+int32_t KodierungFromVersionsNr(const QString& versionsNr, int32_t format);
+} // namespace modUtil
+
+namespace modIsyXmlUtil {
+
+// The text content of the first node the XPath selects relative to the node; a null variant (the
+// Empty of the callers) when it selects nothing.
+QVariant GetNodeText(const xml::Node& node, const QString& xpath);
+// Hours, minutes, seconds and frames, each with at least two digits (Null taken as 0), run
+// together: 1, 2, 3, 4 gives "01020304".
+QString FormatTimecode(const QVariant& hours, const QVariant& minutes, const QVariant& seconds,
+                       const QVariant& frames);
+// The Auftragskennung of the first order with that designation ("<leer>" for an order without one)
+// in the first condition-data collective with that Kennung that has such an order; empty when none.
+QString GetAuftragFromZustKol(const xml::Document& doc, const QVariant& kennung, const QVariant& bezeichnung);
+// The Auftrag element of the first order with that Auftragskennung, found the same way; a null
+// node when none.
+xml::Node GetAuftragNodeFromZustKol(const xml::Document& doc, const QVariant& kennung,
+                                    const QVariant& auftragskennung);
+
+} // namespace modIsyXmlUtil

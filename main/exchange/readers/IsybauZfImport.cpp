@@ -1,0 +1,312 @@
+#include "readers/IsybauZfImport.h"
+
+#include "readers/ImportRow.h"
+
+#include "isybau2006/modIsyXmlUtil.h"
+
+#include "core/modDBUtil.h"
+#include "core/modUtil.h"
+#include "core/ProjectCatalogue.h"
+#include "errors/ErrorLogger.h"
+#include "records/tabFilm.h"
+#include "records/TabFilmObjekt.h"
+#include "records/TabFilmOffset.h"
+#include "records/TabLiegenschaft.h"
+#include "records/TabUHaltung.h"
+#include "records/TabUntersuchung.h"
+
+#include "ado/Connection.h"
+#include "basic/Basic.h"
+#include "com/ComError.h"
+#include "forms/MsgBox.h"
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+using isybau::kCrLf;
+
+QString textOf(const xml::Node& node, const QString& xpath)
+{
+    return modIsyXmlUtil::GetNodeText(node, xpath).toString();
+}
+
+// A number of the file ("." as decimal separator); Null for an empty text. A text that is no number
+// throws, naming the element.
+QVariant numberOf(const QString& text, const QString& element, bool whole)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QVariant();
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || (whole && v != std::floor(v)))
+        throw com::ComError(
+            13, QStringLiteral("IsybauZfImport"),
+            QStringLiteral("Der Wert '%1' von %2 ist keine %3.")
+                .arg(t, element, whole ? QStringLiteral("ganze Zahl") : QStringLiteral("Zahl")));
+    if (whole)
+        return QVariant(qint32(v));
+    return QVariant(v);
+}
+
+void cancelPending(const ado::RecordsetPtr& rs)
+{
+    try {
+        if (rs && rs->editMode() != ado::adEditNone)
+            rs->cancelUpdate();
+    } catch (const std::exception&) {
+        // nothing more to drop
+    }
+}
+
+} // namespace
+
+IsybauZfImport::IsybauZfImport()
+    : m_haltung(std::make_unique<TabUHaltung>()), m_film(std::make_unique<tabFilm>()),
+      m_filmObjekt(std::make_unique<TabFilmObjekt>()), m_filmOffset(std::make_unique<TabFilmOffset>())
+{
+    m_tabelle = QStringLiteral("Film");
+}
+
+IsybauZfImport::~IsybauZfImport() = default;
+
+void IsybauZfImport::logProblem(const QString& text)
+{
+    ErrorLogger::instance().LogImportError(this, nullptr, text, m_feld);
+    ++m_errors;
+}
+
+bool IsybauZfImport::load(const QString& path, xml::Document& doc)
+{
+    doc = xml::Document::load(path);
+    if (doc.ok())
+        return true;
+    m_parseError = isybau::ParseErrorText(path, doc.error());
+    return false;
+}
+
+int32_t IsybauZfImport::PreRead(const QString& strDatei)
+{
+    m_errors = 0;
+    m_datei = strDatei;
+    try {
+        xml::Document doc;
+        if (!load(strDatei, doc))
+            return -1;
+        const QList<xml::Node> surveys = doc.select(QStringLiteral("//Untersuchung"));
+        if (surveys.isEmpty()) {
+            m_parseError = QStringLiteral("Keine Untersuchung gefunden!");
+            return -1;
+        }
+        for (const xml::Node& u : surveys) {
+            const xml::Node name = u.first(QStringLiteral("Systemname"));
+            if (!name.isNull() && !m_surveys.contains(name.text()))
+                m_surveys.append(name.text());
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        m_parseError = QStringLiteral("Fehler in PreRead(...)") + kCrLf + isybau::ErrorDescription(e);
+        return -1;
+    }
+}
+
+int32_t IsybauZfImport::Read(const QString& strDatei, const QString& strLiegenschaft,
+                             const QString& strUntersuchung, const QString& strUntersNameInDatei)
+{
+    m_errors = 0;
+    m_datei = strDatei;
+    int32_t result = -1;
+    try {
+        xml::Document doc;
+        if (!load(strDatei, doc))
+            return -1;
+        TabLiegenschaft property;
+        if (!property.FindByName(strLiegenschaft))
+            return -1;
+        TabUntersuchung survey;
+        const records::FilterGuard surveyFilter(survey.Recordset());
+        survey.setParentId(basic::CLng(property.Value(QStringLiteral("ID"))));
+        if (!survey.FindByName(strUntersuchung))
+            return -1;
+        const int32_t surveyId = basic::CLng(survey.Value(QStringLiteral("ID")));
+        m_importId = exchange::AddImportRow(strDatei);
+
+        const QList<xml::Node> surveys = doc.select(QStringLiteral("//Untersuchung"));
+        if (surveys.isEmpty()) {
+            m_parseError = QStringLiteral("Keine Untersuchung gefunden!");
+            return -1;
+        }
+        int32_t films = 0;
+        bool named = false;
+        for (const xml::Node& u : surveys) {
+            const xml::Node name = u.first(QStringLiteral("Systemname"));
+            if (name.isNull() || name.text() != strUntersNameInDatei)
+                continue;
+            named = true;
+            const QList<xml::Node> filmNodes = u.select(QStringLiteral("Film"));
+            if (!filmNodes.isEmpty())
+                films += ImportFilmDaten(filmNodes, surveyId);
+        }
+        if (films == 0) {
+            m_feld.clear();
+            logProblem(
+                named
+                    ? QStringLiteral("Es wurden keine Filme der Untersuchung '%1' importiert.")
+                          .arg(strUntersNameInDatei)
+                    : QStringLiteral("Die Datei enthält keine Untersuchung '%1'.").arg(strUntersNameInDatei));
+        }
+        result = m_errors;
+        modDBUtil::RequeryAllRecordsets();
+    } catch (const std::exception& e) {
+        forms::MsgBox(QStringLiteral("Fehler in Read(...)") + kCrLf + isybau::ErrorDescription(e),
+                      forms::vbOKOnly);
+        result = -1;
+    }
+    return result;
+}
+
+int32_t IsybauZfImport::ImportFilmDaten(const QList<xml::Node>& films, int32_t surveyId)
+{
+    int32_t stored = 0;
+    const records::FilterGuard objektFilter(m_filmObjekt->Recordset());
+    const records::FilterGuard filmFilter(m_film->Recordset());
+    const records::FilterGuard haltungFilter(m_haltung->Recordset());
+    try {
+        m_haltung->setParentId(surveyId);
+        m_film->setParentId(surveyId);
+        for (const xml::Node& film : films) {
+            if (!film.hasAttributes())
+                continue;
+            const std::optional<QString> name = film.attribute(QStringLiteral("Filmname"));
+            if (!name)
+                throw com::ComError(91, QStringLiteral("IsybauZfImport"),
+                                    QStringLiteral("Ein Film hat kein Attribut Filmname."));
+            m_tabelle = QStringLiteral("Film");
+            m_feld = QStringLiteral("Frame");
+            const QVariant fps =
+                numberOf(textOf(film, QStringLiteral("Frame/fps")), QStringLiteral("Frame/fps"), false);
+            const QVariant start =
+                numberOf(textOf(film, QStringLiteral("Frame/Start")), QStringLiteral("Frame/Start"), true);
+            const QVariant ende =
+                numberOf(textOf(film, QStringLiteral("Frame/Ende")), QStringLiteral("Frame/Ende"), true);
+            m_film->AddNew(fqNewOrUpdate, *name);
+            m_film->setValue(QStringLiteral("FilmName"), *name);
+            m_film->setValue(QStringLiteral("UntersuchungId"), surveyId);
+            m_film->setValue(QStringLiteral("ImportID"), m_importId);
+            m_film->setValue(QStringLiteral("FrameFps"), fps);
+            m_film->setValue(QStringLiteral("FrameStart"), start);
+            m_film->setValue(QStringLiteral("FrameEnde"), ende);
+            m_film->Update();
+            const int32_t filmId = basic::CLng(m_film->Value(QStringLiteral("ID")));
+            m_datensatzId = filmId;
+            ++stored;
+
+            for (const xml::Node& anlage : film.select(QStringLiteral("AbwassertechnischeAnlage"))) {
+                const QString typ = textOf(anlage, QStringLiteral("Typ"));
+                if (typ != QLatin1String("1") && typ != QLatin1String("2") && typ != QLatin1String("3") &&
+                    typ != QLatin1String("4")) {
+                    ErrorLogger::instance().LogXmlDateiError(
+                        1305, this, anlage.name(), textOf(anlage, QStringLiteral("Name")),
+                        QStringLiteral("unbekannt"), QStringLiteral("AbwassertechnischeAnlage/Typ"));
+                    ++m_errors;
+                }
+                const int32_t kind = modUtil::AnlagenTypFromText(typ);
+                if (kind == 1 || kind == 2)
+                    FilmObjekt(anlage, filmId, surveyId);
+            }
+            const QList<xml::Node> offsets = film.select(QStringLiteral("Offset"));
+            if (!offsets.isEmpty())
+                Offsets(offsets, filmId);
+        }
+    } catch (const std::exception& e) {
+        const QString text = isybau::ErrorDescription(e);
+        forms::MsgBox(QStringLiteral("Fehler in ImportFilmDaten(...)") + kCrLf + text, forms::vbOKOnly);
+        cancelPending(m_film->Recordset());
+        cancelPending(m_filmObjekt->Recordset());
+        logProblem(text);
+    }
+    return stored;
+}
+
+void IsybauZfImport::FilmObjekt(const xml::Node& anlage, int32_t filmId, int32_t surveyId)
+{
+    const QString name = textOf(anlage, QStringLiteral("Name"));
+    const QString richtung = textOf(anlage, QStringLiteral("Urichtung"));
+    const int16_t kind = int16_t(modUtil::AnlagenTypFromText(textOf(anlage, QStringLiteral("Typ"))));
+    m_tabelle = QStringLiteral("FilmObjekt");
+    m_feld = QStringLiteral("Name");
+    try {
+        if (!m_haltung->FindByName(name))
+            return; // no section of that name in the survey: passed over
+        const int32_t sectionId = basic::CLng(m_haltung->Value(QStringLiteral("ID")));
+        m_filmObjekt->setParentId(filmId);
+        const bool found = m_filmObjekt->FindByHaltIdAndRichtung(surveyId, sectionId, richtung, kind) &&
+                           basic::CLng(m_filmObjekt->Value(QStringLiteral("FilmId"))) == filmId;
+        if (!found)
+            m_filmObjekt->AddNew(name, kind, m_importId);
+        m_filmObjekt->setValue(QStringLiteral("FilmId"), filmId);
+        m_filmObjekt->setValue(QStringLiteral("UHaltungID"), sectionId);
+        m_filmObjekt->setValue(QStringLiteral("Name"), name);
+        m_filmObjekt->setValue(QStringLiteral("Typ"), kind);
+        m_filmObjekt->setValue(QStringLiteral("InspRichtung"), richtung);
+        m_filmObjekt->Update();
+    } catch (const std::exception& e) {
+        cancelPending(m_filmObjekt->Recordset());
+        logProblem(QStringLiteral("Filmobjekt '%1': %2").arg(name, isybau::ErrorDescription(e)));
+    }
+}
+
+void IsybauZfImport::Offsets(const QList<xml::Node>& offsets, int32_t filmId)
+{
+    m_tabelle = QStringLiteral("FilmOffsets");
+    m_feld = QStringLiteral("Offset");
+    // The new offsets are read first: one that is no whole number keeps the film's stored ones.
+    QList<QPair<QVariant, QVariant>> values;
+    try {
+        for (const xml::Node& offset : offsets)
+            values.append(
+                {numberOf(textOf(offset, QStringLiteral("TcFrameNr")), QStringLiteral("TcFrameNr"), true),
+                 numberOf(textOf(offset, QStringLiteral("MPEGFrameNr")), QStringLiteral("MPEGFrameNr"),
+                          true)});
+    } catch (const std::exception& e) {
+        logProblem(
+            QStringLiteral("Die Offsets des Films bleiben unverändert: %1").arg(isybau::ErrorDescription(e)));
+        return;
+    }
+
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    QList<int32_t> old;
+    {
+        const ado::RecordsetPtr rs = conn->execute(
+            QStringLiteral("SELECT Id FROM FilmOffsets WHERE FilmId = ?"), QVariantList{filmId});
+        for (; !rs->eof(); rs->moveNext())
+            old.append(basic::CLng(rs->value(0)));
+        rs->close();
+    }
+    // Then they are added; only when all of them are stored do the old ones go.
+    QList<int32_t> added;
+    try {
+        m_filmOffset->setParentId(filmId);
+        for (const auto& [tc, mpeg] : values) {
+            m_filmOffset->AddNew();
+            m_filmOffset->setValue(QStringLiteral("FilmId"), filmId);
+            if (!basic::IsNull(tc))
+                m_filmOffset->setValue(QStringLiteral("TcFrameNr"), tc);
+            if (!basic::IsNull(mpeg))
+                m_filmOffset->setValue(QStringLiteral("MPEGFrameNr"), mpeg);
+            m_filmOffset->Update();
+            added.append(basic::CLng(m_filmOffset->Value(QStringLiteral("ID"))));
+        }
+    } catch (const std::exception& e) {
+        cancelPending(m_filmOffset->Recordset());
+        for (const int32_t id : added)
+            conn->execute(QStringLiteral("DELETE FROM FilmOffsets WHERE Id = ?"), QVariantList{id});
+        logProblem(
+            QStringLiteral("Die Offsets des Films bleiben unverändert: %1").arg(isybau::ErrorDescription(e)));
+        return;
+    }
+    for (const int32_t id : old)
+        conn->execute(QStringLiteral("DELETE FROM FilmOffsets WHERE Id = ?"), QVariantList{id});
+}

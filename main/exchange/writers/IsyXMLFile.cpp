@@ -1,0 +1,270 @@
+#include "writers/IsyXMLFile.h"
+
+#include "isybau2006/modIsyXmlUtil.h"
+
+#include "basic/Basic.h"
+#include "com/ComError.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace {
+
+// Windows-1252 of the characters 0x80 to 0x9F; 0 where the code page has no character.
+constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+QByteArray toCp1252(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out.append(char(c));
+            continue;
+        }
+        char byte = '?';
+        for (int k = 0; k < 32; ++k)
+            if (kCp1252High[k] != 0 && kCp1252High[k] == c)
+                byte = char(0x80 + k);
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i; // one "?" for the whole character
+        out.append(byte);
+    }
+    return out;
+}
+
+bool isDate(const QVariant& v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::QDateTime || t == QMetaType::QDate || t == QMetaType::QTime;
+}
+
+QDateTime asDateTime(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    if (v.typeId() == QMetaType::QTime)
+        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    return basic::CDate(v);
+}
+
+} // namespace
+
+IsyXMLFile::IsyXMLFile() = default;
+IsyXMLFile::~IsyXMLFile() = default;
+
+bool IsyXMLFile::OpenFile(const QString& strDatei)
+{
+    m_file.reset();
+    m_open.clear();
+    m_dateiName = strDatei;
+    auto file = std::make_unique<QFile>(strDatei);
+    if (strDatei.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    m_file = std::move(file);
+    return true;
+}
+
+void IsyXMLFile::CloseFile()
+{
+    if (m_file) {
+        const bool flushed = m_file->flush();
+        m_file->close();
+        m_file.reset();
+        if (!flushed)
+            throw com::ComError(
+                57, QStringLiteral("IsyXMLFile"),
+                QStringLiteral("Die Datei '%1' konnte nicht geschrieben werden.").arg(m_dateiName));
+    }
+    m_dateiName.clear();
+    m_open.clear();
+}
+
+void IsyXMLFile::writeLine(const QString& line, bool indent)
+{
+    if (!m_file)
+        throw com::ComError(91, QStringLiteral("IsyXMLFile"), QStringLiteral("Es ist keine Datei geöffnet."));
+    QByteArray bytes;
+    if (indent)
+        bytes.fill('\t', m_open.size());
+    bytes += toCp1252(line);
+    bytes += "\r\n";
+    if (m_file->write(bytes) != bytes.size())
+        throw com::ComError(61, QStringLiteral("IsyXMLFile"),
+                            QStringLiteral("Die Datei '%1' konnte nicht geschrieben werden: %2")
+                                .arg(m_dateiName, m_file->errorString()));
+}
+
+void IsyXMLFile::WriteBeginOfFile()
+{
+    writeLine(QStringLiteral("<?xml version=\"1.0\" encoding=\"Windows-1252\"?>"), false);
+    writeLine(QStringLiteral("<Identifikation xmlns=\"") + isybau::kNamespace + QStringLiteral("\">"), false);
+    m_open = {QStringLiteral("Identifikation")};
+}
+
+void IsyXMLFile::WriteEndOfFile()
+{
+    writeLine(QStringLiteral("</Identifikation>"), false);
+    m_open.clear();
+}
+
+void IsyXMLFile::WriteBeginTag(const QString& strTag)
+{
+    writeLine(QLatin1Char('<') + strTag + QLatin1Char('>'));
+    m_open.append(strTag);
+}
+
+void IsyXMLFile::WriteEndTag(const QString& strTag)
+{
+    if (!m_open.isEmpty())
+        m_open.removeLast();
+    writeLine(QStringLiteral("</") + strTag + QLatin1Char('>'));
+}
+
+void IsyXMLFile::CloseTo(int depth)
+{
+    while (m_open.size() > qMax(depth, 1))
+        WriteEndTag(m_open.last());
+}
+
+QString IsyXMLFile::Escape(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '&')
+            out += QStringLiteral("&amp;");
+        else if (u == '<')
+            out += QStringLiteral("&lt;");
+        else if (u == '>')
+            out += QStringLiteral("&gt;");
+        else if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF)
+            continue; // not allowed in an XML document
+        else
+            out += c;
+    }
+    return out;
+}
+
+void IsyXMLFile::writeLeaf(const QString& strTag, const QString& text)
+{
+    writeLine(QLatin1Char('<') + strTag + QLatin1Char('>') + Escape(text) + QStringLiteral("</") + strTag +
+              QLatin1Char('>'));
+}
+
+void IsyXMLFile::WriteStringVal(const QString& strTag, const QString& strVal, int iMaxLen)
+{
+    writeLeaf(strTag, iMaxLen >= 0 ? strVal.left(iMaxLen) : strVal);
+}
+
+QString IsyXMLFile::NumberText(double dblVal, int iDecimals)
+{
+    const int decimals = qBound(0, iDecimals, 15);
+    double rounded = basic::Round(dblVal, decimals);
+    if (rounded == 0.0)
+        rounded = 0.0; // no "-0"
+    QString text = QString::number(rounded, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
+void IsyXMLFile::WriteDblVal(const QString& strTag, double dblVal, int /*iMaxDigits*/, int iDecimals)
+{
+    writeLeaf(strTag, NumberText(dblVal, iDecimals));
+}
+
+void IsyXMLFile::WriteVarValEx(const QString& strTag, const QVariant& varVal, bool bWriteEmpty, int iMax,
+                               int iDecimals)
+{
+    if (basic::IsNull(varVal)) {
+        if (bWriteEmpty)
+            writeLeaf(strTag, QString());
+        return;
+    }
+    switch (varVal.typeId()) {
+    case QMetaType::Bool:
+        writeLeaf(strTag, varVal.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        WriteDblVal(strTag, varVal.toDouble(), iMax, iDecimals);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        writeLeaf(strTag, QString::number(varVal.toLongLong())); // a number is never cut
+        return;
+    case QMetaType::QString:
+        WriteStringVal(strTag, varVal.toString(), iMax);
+        return;
+    default:
+        break;
+    }
+    if (isDate(varVal)) {
+        WriteDate(strTag, varVal, bWriteEmpty);
+        return;
+    }
+    const QString text = basic::CStr(varVal);
+    if (!text.isEmpty())
+        WriteStringVal(strTag, text, iMax);
+}
+
+void IsyXMLFile::WriteDate(const QString& strTag, const QVariant& varVal, bool bWriteEmpty)
+{
+    if (basic::IsNull(varVal)) {
+        WriteVarValEx(strTag, varVal, bWriteEmpty, -1, 0);
+        return;
+    }
+    WriteStringVal(strTag, asDateTime(varVal).toString(QStringLiteral("yyyy-MM-dd")), 100);
+}
+
+void IsyXMLFile::WriteTime(const QString& strTag, const QVariant& varVal, bool bWriteEmpty)
+{
+    if (basic::IsNull(varVal)) {
+        WriteVarValEx(strTag, varVal, bWriteEmpty, -1, 0);
+        return;
+    }
+    WriteStringVal(strTag, asDateTime(varVal).toString(QStringLiteral("HH:mm:ss")), 100);
+}
+
+void IsyXMLFile::WriteComment(const QString& strText)
+{
+    QString text = Escape(strText);
+    text.replace(QStringLiteral("--"), QStringLiteral("- -")); // "--" may not occur inside a comment
+    writeLine(QStringLiteral("<!--") + text + QStringLiteral("-->"));
+}
+
+void IsyXMLFile::WriteVarValMultipl(const QString& strTag, const QVariant& varVal, double dblFactor,
+                                    int iMaxDigits, int iDecimals)
+{
+    if (basic::IsNull(varVal))
+        return;
+    if (varVal.typeId() == QMetaType::QString) {
+        writeLeaf(strTag, varVal.toString());
+        return;
+    }
+    WriteDblVal(strTag, basic::CDbl(varVal) * dblFactor, iMaxDigits, iDecimals);
+}

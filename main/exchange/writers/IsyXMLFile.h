@@ -1,0 +1,82 @@
+#pragma once
+// Writes an ISYBAU XML document as indented text, line by line, straight into a new file: the
+// declaration, the root element "Identifikation" in the ISYBAU namespace, begin and end tags and
+// leaf elements (start tag, value, end tag on one line). Lines are indented by one tab per open
+// element and end with CR LF; the text is Windows-1252 (a character the code page lacks is
+// written as "?"), without a byte-order mark; empty values give a start tag directly followed by
+// its end tag, never the empty-element shorthand.
+//
+// Values: texts are escaped ("&", "<", ">") and cut to their maximum length (a negative maximum
+// keeps them whole); numbers are written in full, rounded half to even to their decimals, with
+// "." as the decimal separator whatever the user's locale; Booleans as 1 and 0.
+//
+// The writer remembers the elements it opened, so that a caller that fails in the middle of a
+// group can close what is open (CloseTo) and the document stays well-formed.
+//
+// Failures: OpenFile returns False when the file cannot be made; a write that fails (a full disk)
+// throws com::ComError to the caller.
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+
+class IsyXMLFile {
+public:
+    IsyXMLFile();
+    ~IsyXMLFile();
+    IsyXMLFile(const IsyXMLFile&) = delete;
+    IsyXMLFile& operator=(const IsyXMLFile&) = delete;
+
+    // Creates the file (replacing one of that name); depth 0. False on any failure.
+    bool OpenFile(const QString& strDatei);
+    // Closes the file (nothing when none is open) and empties DateiName.
+    void CloseFile();
+    bool IsOpen() const { return m_file != nullptr; }
+    QString DateiName() const { return m_dateiName; }
+
+    // The declaration and the root start tag; depth 1.
+    void WriteBeginOfFile();
+    // The root end tag, without indentation.
+    void WriteEndOfFile();
+    void WriteBeginTag(const QString& strTag);
+    void WriteEndTag(const QString& strTag);
+    // A text leaf, cut to iMaxLen characters (negative: whole).
+    void WriteStringVal(const QString& strTag, const QString& strVal, int iMaxLen);
+    // A leaf by the value's type: Null writes nothing (an empty element with bWriteEmpty); a
+    // Boolean 1 or 0; a number by WriteDblVal (whole numbers as their digits); a text cut to
+    // iMax; any other value as its text cut to iMax.
+    void WriteVarValEx(const QString& strTag, const QVariant& varVal, bool bWriteEmpty, int iMax,
+                       int iDecimals);
+    // "yyyy-mm-dd" of a date; Null as WriteVarValEx.
+    void WriteDate(const QString& strTag, const QVariant& varVal, bool bWriteEmpty);
+    // "HH:mm:ss" of a time; Null as WriteVarValEx.
+    void WriteTime(const QString& strTag, const QVariant& varVal, bool bWriteEmpty);
+    // The value rounded to iDecimals (half to even), its shortest decimal text with ".". The
+    // number is never cut: iMaxDigits is accepted for the callers and not applied.
+    void WriteDblVal(const QString& strTag, double dblVal, int iMaxDigits, int iDecimals);
+    void WriteComment(const QString& strText);
+    // The value times the factor, as WriteDblVal (Null writes nothing).
+    void WriteVarValMultipl(const QString& strTag, const QVariant& varVal, double dblFactor, int iMaxDigits,
+                            int iDecimals);
+
+    // The number of elements open below the document level (the root counts as one).
+    int Depth() const { return int(m_open.size()); }
+    // Writes the end tags of the open elements until only `depth` remain open.
+    void CloseTo(int depth);
+
+    // The decimal text WriteDblVal writes.
+    static QString NumberText(double dblVal, int iDecimals);
+    // A text with "&", "<" and ">" escaped, and characters that XML does not allow dropped.
+    static QString Escape(const QString& text);
+
+private:
+    void writeLine(const QString& line, bool indent = true);
+    void writeLeaf(const QString& strTag, const QString& text);
+
+    std::unique_ptr<QFile> m_file;
+    QString m_dateiName;
+    QStringList m_open; // the open elements, the root first
+};

@@ -1,0 +1,128 @@
+#pragma once
+// The condition-data writer of ISYBAU XML files in the versions "2006-10" (format 1) and "2013-02"
+// (any other format): the administrative data of one property, one condition-data collective with
+// one order per listed survey, every inspection run of the surveys' sections and manholes with its
+// observations and assessment, and the films of the surveys.
+//
+// The surveys are looked up among the surveys of the chosen property. The document's coding system
+// (Kodiersystem) follows the first survey's version and the format (modUtil::KodierungFromVersionsNr)
+// and decides the code catalogue, the optional elements and the assessment method.
+//
+// The document is always well-formed: when writing a run, an observation or a group fails, the
+// failure is shown, the elements open at that moment are closed, the walk goes on with the next run,
+// and the export reports failure (-1). Writex returns 0 only when everything was written.
+//
+// While the writer lives the shared recordsets of the sections, manholes, runs, observations and
+// films are filtered and moved by it; their sort, filter and position come back when it is
+// released. The property and survey recordsets are left without a filter.
+#include "writers/IsyXMLFile.h"
+
+#include "core/RecordsetStatusSaver.h"
+#include "records/tabFilm.h"
+#include "records/TabFilmObjekt.h"
+#include "records/TabFilmOffset.h"
+#include "records/TabInspektion.h"
+#include "records/TabInspektionSchacht.h"
+#include "records/TabLiegenschaft.h"
+#include "records/TabUHaltung.h"
+#include "records/TabUntersuchung.h"
+#include "records/TabUSchacht.h"
+#include "records/TabZustand.h"
+#include "records/TabZustandSchacht.h"
+
+#include "forms/Progress.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class Isybau2006Writer {
+public:
+    Isybau2006Writer();
+    ~Isybau2006Writer();
+    Isybau2006Writer(const Isybau2006Writer&) = delete;
+    Isybau2006Writer& operator=(const Isybau2006Writer&) = delete;
+
+    // Writes the file. 0 when the whole document was written; -1 when the property or a survey is
+    // not found, the survey list is empty, the file cannot be made, or any part failed (each failure
+    // is shown in a message box; the file then holds a well-formed document of what was written).
+    // iTyp, bAuswahl and lAuswahlId are accepted and not used.
+    int32_t Writex(const QString& strDatei, const QString& strLiegenschaft,
+                   const QStringList& colUntersuchung, int16_t iTyp, bool bAuswahl, int32_t lAuswahlId,
+                   int32_t lFormat);
+
+    // The coding system of the document written last (0 before).
+    int32_t Kodierung() const { return m_kodierung; }
+
+    // The date of a survey day; the current date and time when the id is Null, names no day, or
+    // the day has no date.
+    static QDateTime GetUntersuchungstagDatum(const QVariant& varId);
+    // The IsybauID of a profile type; 0 when no row of Art_Profil has that id.
+    static QVariant GetIsybauID(const QVariant& varId);
+    // Whether the survey has at least one film.
+    static bool UntersuchungHatFilmDaten(int32_t lId);
+
+private:
+    // Runs one part; a failure is shown with the prefix, the elements it opened are closed and the
+    // export is marked failed. True when it ran through.
+    bool guarded(const QString& prefix, const std::function<void()>& part);
+    void progress(const QString& line1, const QString& line2, int32_t max);
+    void step();
+
+    void WriteAdmindaten();
+    void WriteDatenkollektive();
+    void WriteAuftrag(int32_t n);
+    void WriteKennung();
+    void WriteFilme();
+    void WriteFilm(int32_t n);
+    void WriteHaltZustand(int32_t n);
+    void WriteInspZustHalt();
+    void WriteSchachtZustand(int32_t n);
+    void WriteInspZustSchacht();
+    // The groups that sections and manholes share: the location, the run's data of the survey
+    // (codeMax: the length of the coded values, 2 for sections and 1 for manholes) and the
+    // object's assessment (its column names differ).
+    void WriteLage(const std::function<QVariant(const QString&)>& object);
+    void WriteUntersuchung(const std::function<QVariant(const QString&)>& run, int32_t n, int codeMax);
+    void WriteBewertung(const std::function<QVariant(const QString&)>& object, const char* zahlVorlaeufig,
+                        const char* zahlEndgueltig, const char* klasseAutomatisch, const char* klasseManuell);
+    void WriteKlassifizierung(const std::function<QVariant(const QString&)>& value);
+    // The position element (Timecode, Frame, Videozaehler) of the current observation.
+    void WritePosition(const std::function<QVariant(const QString&)>& value);
+    // The observation code by the coding system; the main code and first characterisation of a
+    // 2006 code come back for the renovation elements.
+    void WriteCode(const QVariant& codeId, bool manhole, QVariant& mainCode, QVariant& char1);
+    QString Bewertungsverfahren() const;
+    // Positions the survey table on the n-th survey of the list (from 1); False when not found.
+    bool findSurvey(int32_t n);
+
+    TabLiegenschaft m_liegenschaft;
+    TabUntersuchung m_untersuchung;
+    TabUHaltung m_haltung;
+    TabZustand m_zustand;
+    TabInspektion m_inspektion;
+    TabUSchacht m_schacht;
+    TabZustandSchacht m_zustandSchacht;
+    TabInspektionSchacht m_inspektionSchacht;
+    tabFilm m_film;
+    TabFilmObjekt m_filmObjekt;
+    TabFilmOffset m_filmOffset;
+    std::vector<std::pair<ado::RecordsetPtr, RecordsetStatusSaver>> m_saved;
+
+    IsyXMLFile m_xml;
+    std::unique_ptr<forms::ProgressWindow> m_progress;
+
+    QString m_datei;
+    QString m_liegenschaftName;
+    QStringList m_surveys;
+    int32_t m_propertyId = 0;
+    int32_t m_format = 1;
+    QString m_version;
+    int32_t m_kodierung = 0;
+    bool m_failed = false;
+};

@@ -1,0 +1,304 @@
+#include "xml/XmlDocument.h"
+
+#include <QFile>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlschemas.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+namespace xml {
+
+namespace {
+
+// The options of every parse: no entity substitution (XML_PARSE_NOENT is never set), no DTD
+// loading or attribute defaults from it, no network. The parser's messages go to the error sink
+// of the parse (ScopedErrorSink), never to the standard error.
+constexpr int kParseOptions = XML_PARSE_NONET;
+
+xmlDocPtr docOf(void* p)
+{
+    return static_cast<xmlDocPtr>(p);
+}
+
+QString fromXml(const xmlChar* text)
+{
+    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+}
+
+// The text of line n (from 1) of a file, without its line end; empty when there is none.
+QString lineOfFile(const QString& path, int n)
+{
+    if (n <= 0)
+        return QString();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    for (int i = 1; !f.atEnd(); ++i) {
+        QByteArray line = f.readLine();
+        if (i == n) {
+            while (line.endsWith('\n') || line.endsWith('\r'))
+                line.chop(1);
+            return QString::fromLatin1(line);
+        }
+    }
+    return QString();
+}
+
+LoadError errorOf(const xmlError* e, const QString& path, const QString& fallback)
+{
+    LoadError error;
+    error.code = (e && e->code != 0) ? e->code : -1;
+    error.reason = e && e->message ? QString::fromUtf8(e->message).trimmed() : fallback;
+    error.line = e ? e->line : 0;
+    error.srcText = lineOfFile(path, error.line);
+    return error;
+}
+
+// Collects the first structured error of a schema parse or validation.
+struct ErrorSink {
+    LoadError error;
+    QString path;
+    static void handler(void* user, xmlErrorPtr e)
+    {
+        auto* sink = static_cast<ErrorSink*>(user);
+        if (sink->error.code == 0 && e && e->level >= XML_ERR_ERROR)
+            sink->error = errorOf(e, sink->path, QStringLiteral("Ungültiges Dokument"));
+    }
+};
+
+// Collects the first error of the parses of its lifetime (libxml2 keeps the handler per thread).
+class ScopedErrorSink {
+public:
+    explicit ScopedErrorSink(const QString& path)
+    {
+        m_sink.path = path;
+        xmlSetStructuredErrorFunc(&m_sink, &ErrorSink::handler);
+    }
+    ~ScopedErrorSink() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
+    ScopedErrorSink(const ScopedErrorSink&) = delete;
+    ScopedErrorSink& operator=(const ScopedErrorSink&) = delete;
+    const LoadError& first() const { return m_sink.error; }
+
+private:
+    ErrorSink m_sink;
+};
+
+xmlSchemaPtr loadSchema(const QString& schemaPath, LoadError& error)
+{
+    ErrorSink sink;
+    sink.path = schemaPath;
+    xmlDocPtr schemaDoc = nullptr;
+    {
+        const ScopedErrorSink parseErrors(schemaPath);
+        schemaDoc = xmlReadFile(QFile::encodeName(schemaPath).constData(), nullptr, kParseOptions);
+        if (!schemaDoc) {
+            error = parseErrors.first().code
+                        ? parseErrors.first()
+                        : LoadError{-1, QStringLiteral("Schema kann nicht geladen werden"), QString(), 0};
+            return nullptr;
+        }
+    }
+    xmlSchemaParserCtxtPtr pctx = xmlSchemaNewDocParserCtxt(schemaDoc);
+    xmlSchemaSetParserStructuredErrors(pctx, &ErrorSink::handler, &sink);
+    xmlSchemaPtr schema = xmlSchemaParse(pctx);
+    xmlSchemaFreeParserCtxt(pctx);
+    xmlFreeDoc(schemaDoc);
+    if (!schema)
+        error =
+            sink.error.code ? sink.error : LoadError{-1, QStringLiteral("Ungültiges Schema"), QString(), 0};
+    return schema;
+}
+
+} // namespace
+
+// ---- Node ------------------------------------------------------------------------------------
+
+QString Node::name() const
+{
+    return m_node ? fromXml(static_cast<xmlNodePtr>(m_node)->name) : QString();
+}
+
+QString Node::text() const
+{
+    if (!m_node)
+        return QString();
+    xmlChar* content = xmlNodeGetContent(static_cast<xmlNodePtr>(m_node));
+    const QString text = fromXml(content);
+    xmlFree(content);
+    return text;
+}
+
+bool Node::hasAttributes() const
+{
+    const auto* n = static_cast<xmlNodePtr>(m_node);
+    return n && n->type == XML_ELEMENT_NODE && n->properties != nullptr;
+}
+
+std::optional<QString> Node::attribute(const QString& name) const
+{
+    auto* n = static_cast<xmlNodePtr>(m_node);
+    if (!n || n->type != XML_ELEMENT_NODE)
+        return std::nullopt;
+    const QByteArray key = name.toUtf8();
+    xmlChar* value = xmlGetNoNsProp(n, reinterpret_cast<const xmlChar*>(key.constData()));
+    if (!value)
+        return std::nullopt;
+    const QString text = fromXml(value);
+    xmlFree(value);
+    return text;
+}
+
+QList<Node> Node::select(const QString& xpath) const
+{
+    return m_doc && m_node ? m_doc->evaluate(xpath, m_node) : QList<Node>();
+}
+
+Node Node::first(const QString& xpath) const
+{
+    const QList<Node> nodes = select(xpath);
+    return nodes.isEmpty() ? Node() : nodes.first();
+}
+
+QVariant Node::textOf(const QString& xpath) const
+{
+    const Node n = first(xpath);
+    return n.isNull() ? QVariant() : QVariant(n.text());
+}
+
+// ---- Document --------------------------------------------------------------------------------
+
+Document::Document() = default;
+
+Document::~Document()
+{
+    if (m_doc)
+        xmlFreeDoc(docOf(m_doc));
+}
+
+Document::Document(Document&& other) noexcept
+    : m_doc(other.m_doc), m_error(std::move(other.m_error)), m_namespaces(std::move(other.m_namespaces))
+{
+    other.m_doc = nullptr;
+}
+
+Document& Document::operator=(Document&& other) noexcept
+{
+    if (this != &other) {
+        if (m_doc)
+            xmlFreeDoc(docOf(m_doc));
+        m_doc = other.m_doc;
+        other.m_doc = nullptr;
+        m_error = std::move(other.m_error);
+        m_namespaces = std::move(other.m_namespaces);
+    }
+    return *this;
+}
+
+Document Document::load(const QString& path, const QString& schemaPath)
+{
+    Document doc;
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) {
+        doc.m_error = LoadError{-1, QStringLiteral("Kein Speicher für den XML-Parser"), QString(), 0};
+        return doc;
+    }
+    xmlDocPtr parsed = nullptr;
+    if (!QFile::exists(path)) {
+        doc.m_error =
+            LoadError{-1, QStringLiteral("Die Datei '%1' existiert nicht.").arg(path), QString(), 0};
+    } else {
+        const ScopedErrorSink parseErrors(path);
+        parsed = xmlCtxtReadFile(ctxt, QFile::encodeName(path).constData(), nullptr, kParseOptions);
+        if (!parsed || !ctxt->wellFormed) {
+            doc.m_error = parseErrors.first().code ? parseErrors.first()
+                                                   : errorOf(xmlCtxtGetLastError(ctxt), path,
+                                                             QStringLiteral("Die Datei ist kein XML"));
+            if (parsed)
+                xmlFreeDoc(parsed);
+            parsed = nullptr;
+        }
+    }
+    xmlFreeParserCtxt(ctxt);
+    doc.m_doc = parsed;
+    if (parsed && !schemaPath.isEmpty()) {
+        LoadError error;
+        if (!doc.validate(schemaPath, error))
+            doc.m_error = error;
+    }
+    return doc;
+}
+
+bool Document::validate(const QString& schemaPath, LoadError& error) const
+{
+    error = LoadError();
+    if (!m_doc) {
+        error = LoadError{-1, QStringLiteral("Kein Dokument"), QString(), 0};
+        return false;
+    }
+    xmlSchemaPtr schema = loadSchema(schemaPath, error);
+    if (!schema)
+        return false;
+    ErrorSink sink;
+    const xmlChar* url = docOf(m_doc)->URL;
+    sink.path = url ? QFile::decodeName(reinterpret_cast<const char*>(url)) : QString();
+    xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaSetValidStructuredErrors(vctx, &ErrorSink::handler, &sink);
+    const int rc = xmlSchemaValidateDoc(vctx, docOf(m_doc));
+    xmlSchemaFreeValidCtxt(vctx);
+    xmlSchemaFree(schema);
+    if (rc == 0)
+        return true;
+    error = sink.error.code
+                ? sink.error
+                : LoadError{rc, QStringLiteral("Das Dokument entspricht nicht dem Schema"), QString(), 0};
+    return false;
+}
+
+void Document::setNamespace(const QString& prefix, const QString& uri)
+{
+    m_namespaces.append({prefix, uri});
+}
+
+Node Document::root() const
+{
+    return m_doc ? Node(this, xmlDocGetRootElement(docOf(m_doc))) : Node();
+}
+
+QList<Node> Document::select(const QString& xpath) const
+{
+    return m_doc ? evaluate(xpath, m_doc) : QList<Node>();
+}
+
+Node Document::first(const QString& xpath) const
+{
+    const QList<Node> nodes = select(xpath);
+    return nodes.isEmpty() ? Node() : nodes.first();
+}
+
+QList<Node> Document::evaluate(const QString& xpath, void* context) const
+{
+    QList<Node> result;
+    xmlXPathContextPtr ctx = xmlXPathNewContext(docOf(m_doc));
+    if (!ctx)
+        return result;
+    for (const auto& [prefix, uri] : m_namespaces)
+        xmlXPathRegisterNs(ctx, reinterpret_cast<const xmlChar*>(prefix.toUtf8().constData()),
+                           reinterpret_cast<const xmlChar*>(uri.toUtf8().constData()));
+    ctx->node = static_cast<xmlNodePtr>(context);
+    const ScopedErrorSink errors(QString()); // an expression in error selects nothing
+    const QByteArray expr = xpath.toUtf8();
+    xmlXPathObjectPtr obj = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expr.constData()), ctx);
+    if (obj && obj->type == XPATH_NODESET && obj->nodesetval) {
+        for (int i = 0; i < obj->nodesetval->nodeNr; ++i)
+            result.append(Node(this, obj->nodesetval->nodeTab[i]));
+    }
+    if (obj)
+        xmlXPathFreeObject(obj);
+    xmlXPathFreeContext(ctx);
+    return result;
+}
+
+} // namespace xml

@@ -1,0 +1,92 @@
+#pragma once
+// An XML document loaded from a file, read through XPath. Loading never substitutes entities,
+// never loads a DTD or any other outside resource and never touches the network; the parser's
+// own messages go nowhere but into the load error.
+//
+//     xml::Document doc = xml::Document::load(path);
+//     if (!doc.ok()) ... doc.error().reason ...
+//     doc.setNamespace("myns", uri);
+//     for (const xml::Node& n : doc.select("//myns:Kollektiv")) ... n.text("myns:Kennung") ...
+//
+// Nodes are light handles into their document and are valid while the document lives.
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+namespace xml {
+
+// Why a load (or a validation) failed: the parser's reason, the text of the line concerned and
+// its number (1 for the first line, 0 when the parser named none). code is 0 when nothing failed.
+struct LoadError {
+    int code = 0;
+    QString reason;
+    QString srcText;
+    int line = 0;
+};
+
+class Document;
+
+class Node {
+public:
+    Node() = default;
+    bool isNull() const { return m_node == nullptr; }
+    // The element's local name (without a prefix).
+    QString name() const;
+    // The text content: the concatenated text of the node and of everything below it.
+    QString text() const;
+    bool hasAttributes() const;
+    // The attribute of that name; no value when the element has none.
+    std::optional<QString> attribute(const QString& name) const;
+    // The nodes the XPath selects relative to this node, in document order.
+    QList<Node> select(const QString& xpath) const;
+    // The first of them, a null node when there is none.
+    Node first(const QString& xpath) const;
+    // The text of the first node the XPath selects; a null variant when it selects nothing.
+    QVariant textOf(const QString& xpath) const;
+
+private:
+    friend class Document;
+    Node(const Document* doc, void* node) : m_doc(doc), m_node(node) {}
+    const Document* m_doc = nullptr;
+    void* m_node = nullptr;
+};
+
+class Document {
+public:
+    Document();
+    ~Document();
+    Document(Document&&) noexcept;
+    Document& operator=(Document&&) noexcept;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // Loads the file. With a schema path the document is also validated against that XSD (itself
+    // loaded under the same restrictions); a validation failure is a load failure.
+    static Document load(const QString& path, const QString& schemaPath = QString());
+    // Validates a loaded document against an XSD; True when valid, else the reason in error.
+    bool validate(const QString& schemaPath, LoadError& error) const;
+
+    bool ok() const { return m_doc != nullptr && m_error.code == 0; }
+    const LoadError& error() const { return m_error; }
+
+    // Binds a prefix for the XPath expressions of this document.
+    void setNamespace(const QString& prefix, const QString& uri);
+
+    Node root() const;
+    // XPath from the document's root (a relative path is taken relative to the document node).
+    QList<Node> select(const QString& xpath) const;
+    Node first(const QString& xpath) const;
+
+private:
+    friend class Node;
+    QList<Node> evaluate(const QString& xpath, void* context) const;
+
+    void* m_doc = nullptr;
+    LoadError m_error;
+    QList<QPair<QString, QString>> m_namespaces;
+};
+
+} // namespace xml

@@ -1,0 +1,211 @@
+// The condition-data writer on the fixture project: the document validates (xmllint and the
+// program's schema), the version and coding system follow format and survey version, surveys are
+// looked up within the chosen property, numbers and flags take the file's form, only the Z codes
+// write the renovation elements, and a failure gives a well-formed file and the result -1.
+#include "ExchangeTestSupport.h"
+
+#include "writers/Isybau2006Writer.h"
+
+#include "records/TabUHaltung.h"
+
+#include "basic/Basic.h"
+#include "forms/Progress.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace extest;
+
+namespace {
+
+struct Export {
+    int32_t result = 0;
+    QString path;
+    QStringList boxes;
+};
+
+Export exportSurvey(ExchangeProject& project, const QStringList& surveys, int32_t format,
+                    const QString& property = QStringLiteral("Kaserne Nord"))
+{
+    forms::ScopedFakeProgress progress;
+    Export e;
+    e.path = tempFile(QStringLiteral("export.xml"));
+    Isybau2006Writer writer;
+    e.result = writer.Writex(e.path, property, surveys, 0, false, 0, format);
+    for (const auto& call : project.boxes().calls())
+        e.boxes.append(call.prompt);
+    return e;
+}
+
+} // namespace
+
+TEST(Isybau2006Writer, VersionAndCodingSystemByFormatAndSurvey)
+{
+    struct Case {
+        const char* survey;
+        int format;
+        const char* version;
+        const char* kodiersystem;
+        const char* regelwerk;
+        const char* bewertungsverfahren;
+    } const cases[] = {
+        {"U2006", 1, "2006-10", "2", "2", "1"},
+        {"U2006", 2, "2013-02", "7", "2", "1"},
+        {"U2001", 1, "2006-10", "4", "1", "2"},
+    };
+    for (const Case& c : cases) {
+        ExchangeProject project;
+        const Export e = exportSurvey(project, {QLatin1String(c.survey)}, c.format);
+        SCOPED_TRACE(std::string(c.survey) + " " + std::to_string(c.format));
+        EXPECT_EQ(e.result, 0) << e.boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(e.boxes.isEmpty()) << e.boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(xmllint(e.path), 0);
+        EXPECT_EQ(schemaError(e.path), QString());
+        EXPECT_EQ(elementTexts(e.path, QStringLiteral("Version")).value(0), QLatin1String(c.version));
+        EXPECT_EQ(elementTexts(e.path, QStringLiteral("Kodiersystem")),
+                  QStringList{QLatin1String(c.kodiersystem)});
+        EXPECT_EQ(elementTexts(e.path, QStringLiteral("Regelwerk")), QStringList{QLatin1String(c.regelwerk)});
+        for (const QString& v : elementTexts(e.path, QStringLiteral("Bewertungsverfahren")))
+            EXPECT_EQ(v, QLatin1String(c.bewertungsverfahren));
+    }
+}
+
+TEST(Isybau2006Writer, SurveysAreLookedUpWithinTheProperty)
+{
+    ExchangeProject project;
+    const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 1);
+    ASSERT_EQ(e.result, 0);
+    const QStringList objects = elementTexts(e.path, QStringLiteral("Objektbezeichnung"));
+    EXPECT_TRUE(objects.contains(QStringLiteral("H1")));
+    EXPECT_FALSE(objects.contains(QStringLiteral("FREMD"))); // the survey of the same name of "Depot Süd"
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("Liegenschaftsbezeichnung")),
+              QStringList{QStringLiteral("Kaserne Nord")});
+
+    ExchangeProject other;
+    const Export d = exportSurvey(other, {QStringLiteral("U2006")}, 1, QStringLiteral("Depot Süd"));
+    ASSERT_EQ(d.result, 0);
+    const QStringList dObjects = elementTexts(d.path, QStringLiteral("Objektbezeichnung"));
+    EXPECT_TRUE(dObjects.contains(QStringLiteral("FREMD")));
+    EXPECT_FALSE(dObjects.contains(QStringLiteral("H1")));
+}
+
+TEST(Isybau2006Writer, NumbersFlagsAndTextsInTheFileForm)
+{
+    const basic::ScopedRegional german(basic::Regional{});
+    ExchangeProject project;
+    const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 1);
+    ASSERT_EQ(e.result, 0);
+    const QString text = readText(e.path);
+    EXPECT_TRUE(text.contains(QStringLiteral("<Profilhoehe>0.25</Profilhoehe>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Inspektionslaenge>25.25</Inspektionslaenge>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Temperatur>7.5</Temperatur>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Reinigung>1</Reinigung>"))); // stored -1
+    EXPECT_TRUE(text.contains(QStringLiteral("<Reinigung>0</Reinigung>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<FilmpfadIstAbsolut>1</FilmpfadIstAbsolut>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Verbindung>1</Verbindung>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Zustaendigkeit>123456</Zustaendigkeit>"))); // not cut to 5
+    EXPECT_TRUE(text.contains(QStringLiteral("<Videozaehler>123456</Videozaehler>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Timecode>01020300</Timecode>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Uhrzeit>08:30:15</Uhrzeit>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Kommentar>Zaun &amp; Tor &lt;Nord&gt;</Kommentar>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<ZahlVorlaeufig>2.5</ZahlVorlaeufig>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Profilart>1</Profilart>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Material>B</Material>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Kanalart>KM</Kanalart>")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("<AblaufEinleitungsgenehmigung>2030-06-30</AblaufEinleitungsgenehmigung>")));
+    EXPECT_FALSE(text.contains(QLatin1Char(',')) && text.contains(QStringLiteral("0,25")));
+    // The film: its offset and its object of the survey; the object of the other survey's section is left
+    // out.
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("TcFrameNr")), QStringList{QStringLiteral("10")});
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("Filmname")), QStringList{QStringLiteral("Film 1")});
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("Film")).size(), 2); // the flag and the film
+}
+
+TEST(Isybau2006Writer, OnlyTheZCodesWriteTheRenovationElements)
+{
+    ExchangeProject project;
+    const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 1);
+    ASSERT_EQ(e.result, 0);
+    // Sections: BAK-Z (300), BAK-A (301), BAL-Z (302), BCB-Z (303); every row holds all values.
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("BAKZustandSanierung")), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("BALZustandSanierung")), QStringList{QStringLiteral("B")});
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("RVerfahrenSanierung")), QStringList{QStringLiteral("V")});
+    // Manholes: DAK-Z (800), DAK-A (801), DCB-Z (802).
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("DAKZustandSanierung")), QStringList{QStringLiteral("DA")});
+    EXPECT_TRUE(elementTexts(e.path, QStringLiteral("DALZustandSanierung")).isEmpty());
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("KVerfahrenSanierung")), QStringList{QStringLiteral("K")});
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("QZustandSanierung")),
+              (QStringList{QStringLiteral("Q1"), QStringLiteral("Q3"), QStringLiteral("Q4")}));
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("InspektionsKode")).mid(0, 4),
+              (QStringList{QStringLiteral("BAK"), QStringLiteral("BAK"), QStringLiteral("BAL"),
+                           QStringLiteral("BCB")}));
+    // The density group of 303 without its Null manual class.
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("Dichtheit")).size(), 2); // the flag and the group
+    EXPECT_TRUE(elementTexts(e.path, QStringLiteral("SKDvManu")).isEmpty());
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("SZDvAuto")), QStringList{QStringLiteral("150.5")});
+}
+
+TEST(Isybau2006Writer, AMissingOrEmptySurveyIsAnError)
+{
+    struct Case {
+        QStringList surveys;
+        const char* property;
+    } const cases[] = {
+        {{}, "Kaserne Nord"},
+        {{QStringLiteral("")}, "Kaserne Nord"},
+        {{QStringLiteral("Nicht da")}, "Kaserne Nord"},
+        {{QStringLiteral("U2006"), QStringLiteral("Nicht da")}, "Kaserne Nord"},
+        {{QStringLiteral("U2001")}, "Depot Süd"}, // a survey of the other property
+        {{QStringLiteral("U2006")}, "Keine"},
+    };
+    for (const Case& c : cases) {
+        ExchangeProject project;
+        const Export e = exportSurvey(project, c.surveys, 1, QString::fromUtf8(c.property));
+        SCOPED_TRACE(c.surveys.join(QLatin1Char(',')).toStdString());
+        EXPECT_EQ(e.result, -1);
+        ASSERT_EQ(e.boxes.size(), 1);
+        EXPECT_TRUE(e.boxes.at(0).startsWith(QStringLiteral("Fehler beim erstellen der Datei!\r\n")));
+    }
+}
+
+TEST(Isybau2006Writer, AFailedRunIsClosedAndTheExportFails)
+{
+    // H2 loses its upper manhole: its run fails, the others are written, the file stays well-formed.
+    ExchangeProject project(QStringLiteral("UPDATE UHaltung SET SchachtOben = NULL WHERE ID = 101;"));
+    const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 1);
+    EXPECT_EQ(e.result, -1);
+    ASSERT_EQ(e.boxes.size(), 1);
+    EXPECT_TRUE(e.boxes.at(0).startsWith(QStringLiteral("Fehler in WriteHaltZustand()!\r\n")));
+    EXPECT_EQ(xmllint(e.path), 0);
+    const QStringList objects = elementTexts(e.path, QStringLiteral("Objektbezeichnung"));
+    EXPECT_TRUE(objects.contains(QStringLiteral("H1")));
+    EXPECT_TRUE(objects.contains(QStringLiteral("S1"))); // the manhole after the failed run
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("Filmname")), QStringList{QStringLiteral("Film 1")});
+}
+
+TEST(Isybau2006Writer, AFolderThatDoesNotExist)
+{
+    ExchangeProject project;
+    forms::ScopedFakeProgress progress;
+    Isybau2006Writer writer;
+    const QString path = tempFile(QStringLiteral("x")) + QStringLiteral("/fehlt/export.xml");
+    EXPECT_EQ(writer.Writex(path, QStringLiteral("Kaserne Nord"), {QStringLiteral("U2006")}, 0, false, 0, 1),
+              -1);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(project.boxes().calls().isEmpty());
+}
+
+TEST(Isybau2006Writer, TheSharedRecordsetsComeBack)
+{
+    ExchangeProject project;
+    TabUHaltung sections;
+    sections.setParentId(11);
+    const QVariant filter = sections.Recordset()->filter();
+    {
+        const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 1);
+        ASSERT_EQ(e.result, 0);
+    }
+    EXPECT_EQ(sections.Recordset()->filter(), filter);
+}

@@ -1,0 +1,192 @@
+// The master-data reader on the fixture project: its collectives, its format, both update modes
+// with the columns they change and the rows they log (136, 1301, 1305, 139, 140, 142, 132), numbers
+// read without the user's locale, and the filters it puts back.
+#include "ExchangeTestSupport.h"
+
+#include "readers/IsyBau2006StReader.h"
+
+#include "basic/Basic.h"
+#include "forms/Progress.h"
+#include "records/TabUHaltung.h"
+
+#include <gtest/gtest.h>
+
+using namespace extest;
+using projtest::fehlerNummern;
+using projtest::scalar;
+
+namespace {
+
+const char* kStammdaten = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Identifikation xmlns="http://www.ofd-hannover.la/Identifikation">
+  <Version>%VERSION%</Version>
+  <Admindaten><Liegenschaft><Liegenschaftsbezeichnung>Kaserne Nord</Liegenschaftsbezeichnung></Liegenschaft></Admindaten>
+  <Datenkollektive>
+    <Datenstatus>1</Datenstatus>
+    <Erstellungsdatum>2024-03-01</Erstellungsdatum>
+    <Kennungen>
+      <Kollektiv><Kennung>STA01</Kennung><Kollektivart>1</Kollektivart><Regelwerk>2</Regelwerk><Kommentar>Stamm</Kommentar></Kollektiv>
+      <Kollektiv><Kennung>ZUS01</Kennung><Kollektivart>2</Kollektivart><Regelwerk>2</Regelwerk></Kollektiv>
+      <Kollektiv><Kennung>STA02</Kennung><Kollektivart>1</Kollektivart></Kollektiv>
+    </Kennungen>
+    <Stammdatenkollektiv>
+      <Kennung>STA01</Kennung>
+      <AbwassertechnischeAnlage>
+        <Objektbezeichnung>H1</Objektbezeichnung><Objektart>1</Objektart>
+        <Entwaesserungsart>KS</Entwaesserungsart>
+        <Kante><Profil><Profilart>0</Profilart><Profilhoehe>0.4</Profilhoehe><Profilbreite>0.4</Profilbreite></Profil>
+          <Material>AZ</Material><Laenge>30.5</Laenge></Kante>
+        <Umweltparameter><Abwasserart>3</Abwasserart><Wasserschutzzone>5</Wasserschutzzone><Bodenart>2</Bodenart></Umweltparameter>
+      </AbwassertechnischeAnlage>
+      <AbwassertechnischeAnlage>
+        <Objektbezeichnung>H2</Objektbezeichnung><Objektart>1</Objektart>
+        <Entwaesserungsart>XX</Entwaesserungsart>
+        <Kante><Profil><Profilart>1</Profilart><Profilhoehe>1,5</Profilhoehe></Profil>
+          <Haltung><DMPLaenge>12.75</DMPLaenge></Haltung></Kante>
+        <Umweltparameter><Abwasserart>abc</Abwasserart><GWabstand>1</GWabstand></Umweltparameter>
+      </AbwassertechnischeAnlage>
+      <AbwassertechnischeAnlage><Objektbezeichnung>H9</Objektbezeichnung><Objektart>1</Objektart></AbwassertechnischeAnlage>
+      <AbwassertechnischeAnlage>
+        <Objektbezeichnung>S1</Objektbezeichnung><Objektart>2</Objektart>
+        <Knoten><KnotenTyp>0</KnotenTyp><Schacht><Schachttiefe>1,5</Schachttiefe></Schacht></Knoten>
+        <Umweltparameter><Abwasserart>3</Abwasserart><Wasserschutzzone>5</Wasserschutzzone></Umweltparameter>
+      </AbwassertechnischeAnlage>
+      <AbwassertechnischeAnlage><Objektbezeichnung>S9</Objektbezeichnung><Objektart>2</Objektart><Knoten><KnotenTyp>0</KnotenTyp></Knoten></AbwassertechnischeAnlage>
+      <AbwassertechnischeAnlage><Objektbezeichnung>S8</Objektbezeichnung><Objektart>2</Objektart><Knoten><KnotenTyp>1</KnotenTyp></Knoten></AbwassertechnischeAnlage>
+    </Stammdatenkollektiv>
+  </Datenkollektive>
+</Identifikation>
+)";
+
+QString stammdaten(const QString& version = QStringLiteral("2006-10"))
+{
+    return writeTemp(QStringLiteral("stamm.xml"),
+                     QString::fromUtf8(kStammdaten).replace(QStringLiteral("%VERSION%"), version));
+}
+
+// S1 holds MediumID 2 and a depth; H1 holds profile 2 and material 2 (fixture), MediumID 1.
+const QString kStored = QStringLiteral("UPDATE USchacht SET MediumID = 2, Schachttiefe = 2.25 WHERE ID = 400;"
+                                       "UPDATE UHaltung SET MediumID = 1 WHERE ID = 100;");
+
+QVariant value(const char* sql)
+{
+    return scalar(QLatin1String(sql));
+}
+
+} // namespace
+
+TEST(StammdatenReader, FormatAndCollectives)
+{
+    ExchangeProject project;
+    IsyBau2006StReader reader;
+    EXPECT_EQ(reader.GetFormat(stammdaten()), 1);
+    EXPECT_EQ(reader.GetFormat(stammdaten(QStringLiteral("2013-02"))), 2);
+    EXPECT_EQ(reader.GetFormat(stammdaten(QStringLiteral("1999"))), 0);
+    EXPECT_TRUE(project.boxes().calls().isEmpty());
+    EXPECT_EQ(reader.GetFormat(tempFile(QStringLiteral("fehlt.xml"))), 0);
+    ASSERT_EQ(project.boxes().calls().size(), 1);
+    EXPECT_EQ(project.boxes().calls().at(0).prompt,
+              QStringLiteral("Die Datei verfügt über keine Versioninformationen (2013-02 oder 2006-10)"));
+
+    ASSERT_EQ(reader.PreRead(stammdaten(), QString(), false), 0);
+    ASSERT_EQ(reader.StammKollektion().size(),
+              1); // STA02 has no Regelwerk, ZUS01 is no master-data collective
+    EXPECT_EQ(reader.StammKollektion().at(0)->Kennung(), QStringLiteral("STA01"));
+    EXPECT_EQ(reader.StammKollektion().at(0)->Kommentar(), QStringLiteral("Stamm"));
+
+    IsyBau2006StReader validating;
+    EXPECT_EQ(validating.PreRead(stammdaten(), QStringLiteral("isybau-xml.xsd"), true), 0)
+        << validating.ParseError().toStdString();
+    IsyBau2006StReader twice;
+    const QString two = writeTemp(QStringLiteral("two.xml"),
+                                  QString::fromUtf8(kStammdaten)
+                                      .replace(QStringLiteral("<Datenkollektive>"),
+                                               QStringLiteral("</Admindaten><Admindaten><Datenkollektive>")));
+    EXPECT_EQ(twice.PreRead(two, QString(), false), -1);
+}
+
+TEST(StammdatenReader, FillEmptyFieldsOnly)
+{
+    ExchangeProject project(kStored);
+    forms::ScopedFakeProgress progress;
+    IsyBau2006StReader reader;
+    const int32_t result = reader.Read(stammdaten(), QStringLiteral("STA01"), QStringLiteral("Kaserne Nord"),
+                                       QStringLiteral("U2006"), false, false);
+    // H1 1305 (Wasserschutzzone 5); H2 1301 (1,5), 142 (XX), 1301 (abc); H9 140; S1 1301 (1,5); S9 139.
+    EXPECT_EQ(fehlerNummern(), (QList<int>{1305, 1301, 142, 1301, 140, 1301, 139}));
+    EXPECT_EQ(result, 7);
+    // H1 keeps what it has and gets what it lacked.
+    EXPECT_EQ(value("SELECT ProfilartID FROM UHaltung WHERE ID = 100"), QVariant(2));
+    EXPECT_EQ(value("SELECT Profilhoehe FROM UHaltung WHERE ID = 100"), QVariant(0.25));
+    EXPECT_EQ(value("SELECT MaterialID FROM UHaltung WHERE ID = 100"), QVariant(2));
+    EXPECT_EQ(value("SELECT KanalartID FROM UHaltung WHERE ID = 100"), QVariant(1));
+    EXPECT_EQ(value("SELECT Laenge FROM UHaltung WHERE ID = 100"), QVariant(12345.5));
+    EXPECT_EQ(value("SELECT MediumID FROM UHaltung WHERE ID = 100"), QVariant(1));
+    EXPECT_EQ(value("SELECT UntergrundID FROM UHaltung WHERE ID = 100"), QVariant(2));
+    // H2 had nothing: profile 1 is Art_Profil 2 (IsybauID 1), its height "1,5" is refused, not read as 1.
+    EXPECT_EQ(value("SELECT ProfilartID FROM UHaltung WHERE ID = 101"), QVariant(2));
+    EXPECT_FALSE(value("SELECT Profilhoehe FROM UHaltung WHERE ID = 101").isValid());
+    EXPECT_EQ(value("SELECT Laenge FROM UHaltung WHERE ID = 101"), QVariant(12.75));
+    EXPECT_EQ(value("SELECT GrundwasserstandID FROM UHaltung WHERE ID = 101"), QVariant(1));
+    EXPECT_FALSE(value("SELECT MediumID FROM UHaltung WHERE ID = 101").isValid());
+    // S1 keeps its medium and its depth ("1,5" is no number of the file).
+    EXPECT_EQ(value("SELECT MediumID FROM USchacht WHERE ID = 400"), QVariant(2));
+    EXPECT_EQ(value("SELECT Schachttiefe FROM USchacht WHERE ID = 400"), QVariant(2.25));
+    EXPECT_EQ(value("SELECT SchutzzoneID FROM USchacht WHERE ID = 400"), QVariant(5));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Import"), QVariant(1));
+}
+
+TEST(StammdatenReader, UpdateAllFields)
+{
+    ExchangeProject project(kStored);
+    forms::ScopedFakeProgress progress;
+    IsyBau2006StReader reader;
+    const int32_t result = reader.Read(stammdaten(), QStringLiteral("STA01"), QStringLiteral("Kaserne Nord"),
+                                       QStringLiteral("U2006"), true, false);
+    // H1: 136 Profilart (2 -> 1), 136 Profilhoehe, 136 Profilbreite, 136 Material, 136 Laenge,
+    // 136 Entwaesserungsart, 136 Abwasserart (1 -> 3), 1305 Wasserschutzzone; then as in fill-empty,
+    // and S1: 136 Abwasserart (2 -> 3).
+    EXPECT_EQ(fehlerNummern(),
+              (QList<int>{136, 136, 136, 136, 136, 136, 136, 1305, 1301, 142, 1301, 140, 1301, 136, 139}));
+    EXPECT_EQ(result, 15);
+    EXPECT_EQ(value("SELECT ProfilartID FROM UHaltung WHERE ID = 100"), QVariant(1));
+    EXPECT_EQ(value("SELECT Profilhoehe FROM UHaltung WHERE ID = 100"), QVariant(0.4));
+    EXPECT_EQ(value("SELECT MaterialID FROM UHaltung WHERE ID = 100"), QVariant(1));
+    EXPECT_EQ(value("SELECT KanalartID FROM UHaltung WHERE ID = 100"), QVariant(2));
+    EXPECT_EQ(value("SELECT Laenge FROM UHaltung WHERE ID = 100"), QVariant(30.5));
+    EXPECT_EQ(value("SELECT MediumID FROM UHaltung WHERE ID = 100"), QVariant(3));
+    EXPECT_EQ(value("SELECT MediumID FROM USchacht WHERE ID = 400"), QVariant(3));
+    EXPECT_EQ(value("SELECT Schachttiefe FROM USchacht WHERE ID = 400"), QVariant(2.25));
+}
+
+TEST(StammdatenReader, TheSurveyOfAnotherPropertyIsNotUpdated)
+{
+    ExchangeProject project;
+    forms::ScopedFakeProgress progress;
+    IsyBau2006StReader reader;
+    const int32_t result = reader.Read(stammdaten(), QStringLiteral("STA01"), QStringLiteral("Depot Süd"),
+                                       QStringLiteral("U2001"), true, false);
+    EXPECT_EQ(fehlerNummern(), (QList<int>{140, 140, 140, 139, 139}));
+    EXPECT_EQ(result, 5);
+}
+
+TEST(StammdatenReader, FiltersComeBackAndAnUnknownCollective)
+{
+    ExchangeProject project;
+    forms::ScopedFakeProgress progress;
+    TabUHaltung sections;
+    sections.setParentId(11);
+    const QVariant filter = sections.Recordset()->filter();
+    IsyBau2006StReader reader;
+    EXPECT_EQ(reader.Read(stammdaten(), QStringLiteral("STA09"), QStringLiteral("Kaserne Nord"),
+                          QStringLiteral("U2006"), true, false),
+              0);
+    EXPECT_EQ(reader.Read(stammdaten(), QStringLiteral("STA01"), QStringLiteral("Kaserne Nord"),
+                          QStringLiteral("U2006"), false, false),
+              7);
+    EXPECT_EQ(sections.Recordset()->filter(), filter);
+    EXPECT_EQ(reader.Read(tempFile(QStringLiteral("fehlt.xml")), QStringLiteral("STA01"),
+                          QStringLiteral("Kaserne Nord"), QStringLiteral("U2006"), false, false),
+              -1);
+    EXPECT_TRUE(reader.ParseError().startsWith(QStringLiteral("Validierung fehlgeschlagen ")));
+}

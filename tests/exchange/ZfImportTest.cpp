@@ -1,0 +1,153 @@
+// The ZF film-data import on the fixture project: films with objects and offsets, the same counts
+// after a second import, a namespaced file, offsets replaced only by stored new ones, every problem
+// logged and counted, and a run that imports nothing says so.
+#include "ExchangeTestSupport.h"
+
+#include "readers/IsybauZfImport.h"
+
+#include <gtest/gtest.h>
+
+using namespace extest;
+using projtest::fehlerNummern;
+using projtest::scalar;
+
+namespace {
+
+const char* kZf = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ZF%NS%>
+  <Untersuchung>
+    <Systemname>ZF-Sys</Systemname>
+    <Film Filmname="Film 1">
+      <Frame><fps>25</fps><Start>0</Start><Ende>900</Ende></Frame>
+      <AbwassertechnischeAnlage><Typ>1</Typ><Name>H1</Name><Urichtung>O</Urichtung></AbwassertechnischeAnlage>
+      <AbwassertechnischeAnlage><Typ>2</Typ><Name>H2</Name><Urichtung>U</Urichtung></AbwassertechnischeAnlage>
+      <AbwassertechnischeAnlage><Typ>3</Typ><Name>S1</Name></AbwassertechnischeAnlage>
+      <AbwassertechnischeAnlage><Typ>5</Typ><Name>H1</Name></AbwassertechnischeAnlage>
+      <AbwassertechnischeAnlage><Typ>1</Typ><Name>NIX</Name><Urichtung>O</Urichtung></AbwassertechnischeAnlage>
+      <Offset><TcFrameNr>1</TcFrameNr><MPEGFrameNr>2</MPEGFrameNr></Offset>
+      <Offset><TcFrameNr>3</TcFrameNr><MPEGFrameNr>%MPEG%</MPEGFrameNr></Offset>
+    </Film>
+  </Untersuchung>
+  <Untersuchung>
+    <Systemname>ZF-Sys</Systemname>
+    <Film Filmname="Film 2">
+      <Frame><fps>29.97</fps></Frame>
+      <Offset><TcFrameNr>10</TcFrameNr><MPEGFrameNr>11</MPEGFrameNr></Offset>
+      <Offset><TcFrameNr>20</TcFrameNr><MPEGFrameNr></MPEGFrameNr></Offset>
+      <Offset><TcFrameNr>30</TcFrameNr><MPEGFrameNr>31</MPEGFrameNr></Offset>
+    </Film>
+  </Untersuchung>
+  <Untersuchung><Systemname>Andere</Systemname></Untersuchung>
+  <Untersuchung><Film Filmname="Ohne Namen"/></Untersuchung>
+</ZF>
+)";
+
+QString zf(const QString& ns = QString(), const QString& mpeg = QStringLiteral("4"))
+{
+    return writeTemp(
+        QStringLiteral("zf.xml"),
+        QString::fromUtf8(kZf).replace(QStringLiteral("%NS%"), ns).replace(QStringLiteral("%MPEG%"), mpeg));
+}
+
+int count(const char* sql)
+{
+    return scalar(QLatin1String(sql)).toInt();
+}
+
+int32_t read(const QString& path, const QString& systemname = QStringLiteral("ZF-Sys"))
+{
+    IsybauZfImport reader;
+    return reader.Read(path, QStringLiteral("Kaserne Nord"), QStringLiteral("U2006"), systemname);
+}
+
+} // namespace
+
+TEST(ZfImport, SurveysOfTheFile)
+{
+    ExchangeProject project;
+    IsybauZfImport reader;
+    ASSERT_EQ(reader.PreRead(zf()), 0);
+    EXPECT_EQ(reader.UntersCollection(), (QStringList{QStringLiteral("ZF-Sys"), QStringLiteral("Andere")}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Import"), 0);
+}
+
+TEST(ZfImport, TwoFilmsWithObjectsAndOffsetsAndTheSameCountsAgain)
+{
+    ExchangeProject project;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(read(zf()), 1); // the object of kind 5
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Film WHERE UntersuchungID = 10"), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM FilmObjekt WHERE FilmId = 600"),
+                  3); // H1 updated, H2 added, FREMD kept
+        EXPECT_EQ(count("SELECT COUNT(*) FROM FilmObjekt WHERE FilmId = 600 AND Name = 'H2' AND Typ = 2 AND "
+                        "InspRichtung = 'U' AND UHaltungID = 101"),
+                  1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM FilmOffsets WHERE FilmId = 600"), 2);
+        EXPECT_EQ(
+            count(
+                "SELECT COUNT(*) FROM FilmOffsets WHERE FilmId = 600 AND TcFrameNr = 3 AND MPEGFrameNr = 4"),
+            1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM FilmOffsets o JOIN Film f ON f.Id = o.FilmId WHERE f.FilmName "
+                        "= 'Film 2'"),
+                  3);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM FilmOffsets o JOIN Film f ON f.Id = o.FilmId WHERE f.FilmName "
+                        "= 'Film 2' "
+                        "AND o.TcFrameNr = 20 AND o.MPEGFrameNr IS NULL"),
+                  1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT FrameEnde FROM Film WHERE Id = 600")), QVariant(900));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT FrameFps FROM Film WHERE FilmName = 'Film 2'")),
+                  QVariant(29.97));
+    }
+    EXPECT_EQ(fehlerNummern(), (QList<int>{1305, 1305}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Film WHERE ImportID IS NOT NULL"), 2);
+}
+
+TEST(ZfImport, ANamespacedFileHasNoSurvey)
+{
+    ExchangeProject project;
+    const QString path = zf(QStringLiteral(" xmlns=\"http://www.ofd-hannover.la/Identifikation\""));
+    IsybauZfImport pre;
+    EXPECT_EQ(pre.PreRead(path), -1);
+    EXPECT_EQ(pre.ParseError(), QStringLiteral("Keine Untersuchung gefunden!"));
+    IsybauZfImport reader;
+    EXPECT_EQ(
+        reader.Read(path, QStringLiteral("Kaserne Nord"), QStringLiteral("U2006"), QStringLiteral("ZF-Sys")),
+        -1);
+    EXPECT_EQ(reader.ParseError(), QStringLiteral("Keine Untersuchung gefunden!"));
+}
+
+TEST(ZfImport, OffsetsAreReplacedOnlyByStoredNewOnes)
+{
+    ExchangeProject project;
+    EXPECT_EQ(read(zf(QString(), QStringLiteral("vier"))), 2); // kind 5 and the offsets of Film 1
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FilmOffsets WHERE FilmId = 600"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FilmOffsets WHERE FilmId = 600 AND Id = 700"),
+              1); // the old one stays
+    EXPECT_EQ(fehlerNummern(), (QList<int>{1305, 0}));
+}
+
+TEST(ZfImport, NothingImportedIsReported)
+{
+    ExchangeProject project;
+    EXPECT_EQ(read(zf(), QStringLiteral("Unbekannt")), 1);
+    EXPECT_EQ(fehlerNummern(), (QList<int>{0}));
+    EXPECT_EQ(read(zf(), QStringLiteral("Andere")), 1); // a survey without films
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Import"), 2);
+}
+
+TEST(ZfImport, PropertyAndSurveyMustExist)
+{
+    ExchangeProject project;
+    IsybauZfImport reader;
+    EXPECT_EQ(reader.Read(zf(), QStringLiteral("Keine"), QStringLiteral("U2006"), QStringLiteral("ZF-Sys")),
+              -1);
+    EXPECT_EQ(
+        reader.Read(zf(), QStringLiteral("Depot Süd"), QStringLiteral("U2001"), QStringLiteral("ZF-Sys")),
+        -1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Import"), 0);
+    EXPECT_EQ(reader.Read(tempFile(QStringLiteral("fehlt.xml")), QStringLiteral("Kaserne Nord"),
+                          QStringLiteral("U2006"), QStringLiteral("ZF-Sys")),
+              -1);
+    EXPECT_TRUE(reader.ParseError().startsWith(QStringLiteral("Validierung fehlgeschlagen ")));
+}
