@@ -13,11 +13,17 @@
 
 namespace projtest {
 
+// Selects the constructor that copies another project file of the program folder.
+struct FromProgramFile {};
+
 class ProjectScope {
 public:
     // fixtures: SQL files relative to tests/fixtures, run in order on the copy; extraSql runs after
     // them, before the project opens.
     explicit ProjectScope(const QStringList& fixtures, const QString& extraSql = QString());
+    // A copy of another project file of the program folder (a path relative to it), such as the
+    // sample project.
+    ProjectScope(FromProgramFile, const QString& programFile);
     ~ProjectScope();
     ProjectScope(const ProjectScope&) = delete;
     ProjectScope& operator=(const ProjectScope&) = delete;
@@ -28,6 +34,8 @@ public:
     static void setSwitch(int number, bool on);
 
 private:
+    ProjectScope(const QString& programFile, const QStringList& fixtures, const QString& extraSql);
+
     std::unique_ptr<registry::DirectoryOverride> m_registry;
     std::unique_ptr<forms::MsgBoxRecorder> m_boxes;
     QString m_file;
