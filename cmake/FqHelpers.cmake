@@ -16,7 +16,8 @@ endfunction()
 
 # fq_add_library(<name> [STATIC] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # One shared library per folder (static only where asked); the folder's parent is on the include
-# path, so headers are included as "<folder>/<Header>.h" (for example "ado/Recordset.h").
+# path, so headers are included as "<folder>/<Header>.h" (for example "ado/Recordset.h"). The
+# folder itself is on the library's own include path only: other libraries always name the folder.
 function(fq_add_library name)
   cmake_parse_arguments(ARG "STATIC" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   if(ARG_STATIC)
@@ -26,7 +27,7 @@ function(fq_add_library name)
     add_library(${name} SHARED ${ARG_SOURCES})
   endif()
   get_filename_component(parent "${CMAKE_CURRENT_SOURCE_DIR}" DIRECTORY)
-  target_include_directories(${name} PUBLIC "${parent}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_include_directories(${name} PUBLIC "${parent}" PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 

@@ -9,9 +9,9 @@
 #include "basic/Basic.h"
 #include "core/DE.h"
 #include "jetsql/JetSql.h"
-#include "ProjectGenerator.h"
+#include "support/ProjectGenerator.h"
 #ifdef FQ_BENCH_MEMORY
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #endif
 
 #include <QCoreApplication>

@@ -19,8 +19,8 @@
 
 #include "forms/MsgBoxRecorder.h"
 #include "forms/Progress.h"
-#include "ProjectGenerator.h"
 #include "registry/RegistryStore.h"
+#include "support/ProjectGenerator.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -4,8 +4,8 @@
 #include "com/ClassTable.h"
 #include "com/Dispatch.h"
 #include "registry/RegistryStore.h"
-#include "registry/ZephRegistry.h"
-#include "registry/ZephRegistryTools.h"
+#include "zephregistry/ZephRegistry.h"
+#include "zephregistry/ZephRegistryTools.h"
 
 #include <QCoreApplication>
 #include <QDir>

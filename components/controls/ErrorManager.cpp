@@ -53,22 +53,12 @@ bool errorsBelongTo(const ado::Errors& errors, const RunError* current)
 
 RunError RunError::from(const std::exception& e)
 {
-    if (const auto* com = dynamic_cast<const com::ComError*>(&e))
-        return from(*com);
-    return {com::vberr::AutomationError, QString(), QString::fromLocal8Bit(e.what())};
+    return from(com::errorOf(e, QString()));
 }
 
 RunError RunError::fromCurrentException()
 {
-    try {
-        throw;
-    } catch (const com::ComError& e) {
-        return from(e);
-    } catch (const std::exception& e) {
-        return from(e);
-    } catch (...) {
-        return {com::vberr::AutomationError, QString(), com::vbErrorText(com::vberr::AutomationError)};
-    }
+    return from(com::currentError(QString()));
 }
 
 QString ComposeErrorText(const ado::Errors& errors, const RunError* current)

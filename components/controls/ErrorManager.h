@@ -31,7 +31,7 @@ struct RunError {
     QString description;
 
     static RunError from(const com::ComError& e) { return {e.number(), e.source(), e.description()}; }
-    // Any exception: a ComError as it is, anything else as the automation error 440 with its text.
+    // Any exception, as com::errorOf reads it (without a source for other than a ComError).
     static RunError from(const std::exception& e);
     static RunError fromCurrentException(); // inside a catch block
 };

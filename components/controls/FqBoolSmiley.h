@@ -9,6 +9,8 @@
 
 #include "PropertyBag.h"
 
+#include "forms/VerdictSink.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -18,7 +20,7 @@ class QLabel;
 
 namespace controls {
 
-class FqBoolSmiley : public QWidget {
+class FqBoolSmiley : public QWidget, public forms::VerdictSink {
     Q_OBJECT
     Q_CLASSINFO("ClassId", "{36C9D798-1A0E-11D5-896E-0080AD746E1A}")
     Q_CLASSINFO("InterfaceId", "{36C9D797-1A0E-11D5-896E-0080AD746E1A}")
@@ -34,7 +36,7 @@ public:
     bool Value() const { return mValue; }
     // Asks the request-edit guard first; a refused or unchanged value does nothing. Otherwise the
     // value is stored, the matching face shown, Changed raised and the change reported.
-    void setValue(bool value);
+    void setValue(bool value) override;
     QString ToolTipText2() const;
     void setToolTipText2(const QString& text);
 

@@ -8,6 +8,7 @@
 #include "RecordsetSearcher.h"
 #include "RecordsetSorter.h"
 
+#include "com/ErrorTraps.h"
 #include "forms/EventPump.h"
 #include "forms/MsgBox.h"
 #include "forms/Twips.h"
@@ -429,6 +430,8 @@ void FqDBNavigation::setRecordset(const ado::RecordsetPtr& rs)
             try {
                 EnableButtons();
             } catch (...) {
+                // a recordset event: nothing may go back into the recordset that raised it; the
+                // buttons keep their state until the next move
             }
         });
     // Only deletes matter here; the other reasons are passed over, not switched off, so that the
@@ -442,6 +445,8 @@ void FqDBNavigation::setRecordset(const ado::RecordsetPtr& rs)
             try {
                 EnableButtons();
             } catch (...) {
+                // a recordset event: nothing may go back into the recordset that raised it; the
+                // buttons keep their state until the next move
             }
         });
     mErrorManager.Init(mRS, window());
@@ -662,10 +667,7 @@ void FqDBNavigation::Delete()
         EnableButtons();
     } catch (...) {
         mErrorManager.ShowCurrent();
-        try {
-            rs().cancelUpdate();
-        } catch (...) {
-        }
+        com::IgnoreComError([this] { rs().cancelUpdate(); }); // the failure is shown already
         emit DeleteCompleted(false);
         return;
     }

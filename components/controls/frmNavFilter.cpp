@@ -12,26 +12,9 @@
 
 namespace controls {
 
-namespace {
-
-QPushButton* button(const QString& caption, const char* name, QWidget* parent)
+frmNavFilter::frmNavFilter(QWidget* parent)
+    : NavFieldDialog(QStringLiteral("frmNavFilter"), QStringLiteral("Filter"), parent)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
-frmNavFilter::frmNavFilter(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmNavFilter"));
-    setWindowTitle(QStringLiteral("Filter"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-
-    lstFeld = new QListWidget(this);
-    lstFeld->setObjectName(QStringLiteral("lstFeld"));
     lstOperator = new QListWidget(this);
     lstOperator->setObjectName(QStringLiteral("lstOperator"));
     lstOperator->addItems({QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"),
@@ -39,17 +22,14 @@ frmNavFilter::frmNavFilter(QWidget* parent) : QDialog(parent)
                            QStringLiteral("LIKE")});
     txtWert = new QLineEdit(this);
     txtWert->setObjectName(QStringLiteral("txtWert"));
-    cmdAdd = button(QStringLiteral("einfügen"), "cmdAdd", this);
-    cmdUnd = button(QStringLiteral("AND"), "cmdUnd", this);
-    cmdOder = button(QStringLiteral("OR"), "cmdOder", this);
-    cmdKlammerAuf = button(QStringLiteral("("), "cmdKlammerAuf", this);
-    cmdKlammerZu = button(QStringLiteral(")"), "cmdKlammerZu", this);
+    cmdAdd = MakeButton(QStringLiteral("einfügen"), "cmdAdd");
+    cmdUnd = MakeButton(QStringLiteral("AND"), "cmdUnd");
+    cmdOder = MakeButton(QStringLiteral("OR"), "cmdOder");
+    cmdKlammerAuf = MakeButton(QStringLiteral("("), "cmdKlammerAuf");
+    cmdKlammerZu = MakeButton(QStringLiteral(")"), "cmdKlammerZu");
     txtFilter = new QLineEdit(this);
     txtFilter->setObjectName(QStringLiteral("txtFilter"));
-    cmdSetzen = button(QStringLiteral("Setzen"), "cmdSetzen", this);
-    cmdLoeschen = button(QStringLiteral("Löschen"), "cmdLoeschen", this);
-    cmdAbbrechen = button(QStringLiteral("Abbrechen"), "cmdAbbrechen", this);
-    cmdHelp = button(QStringLiteral("Hilfe"), "cmdHelp", this);
+    QHBoxLayout* buttons = MakeDialogButtons();
 
     auto* pieces = new QGridLayout;
     pieces->addWidget(new QLabel(QStringLiteral("Feld:"), this), 0, 0);
@@ -70,13 +50,6 @@ frmNavFilter::frmNavFilter(QWidget* parent) : QDialog(parent)
     joins->addWidget(cmdKlammerZu);
     joins->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSetzen);
-    buttons->addWidget(cmdLoeschen);
-    buttons->addWidget(cmdAbbrechen);
-    buttons->addWidget(cmdHelp);
-
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(pieces);
     outer->addLayout(joins);
@@ -93,37 +66,10 @@ frmNavFilter::frmNavFilter(QWidget* parent) : QDialog(parent)
             [this] { InsertText(txtFilter, QStringLiteral(")")); });
     connect(cmdSetzen, &QPushButton::clicked, this, [this] { cmdSetzen_Click(); });
     connect(cmdLoeschen, &QPushButton::clicked, this, [this] { cmdLoeschen_Click(); });
-    connect(cmdAbbrechen, &QPushButton::clicked, this, [this] { cmdAbbrechen_Click(); });
-    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
 }
 
-void frmNavFilter::setRecordset(const ado::RecordsetPtr& rs)
+void frmNavFilter::LoadControls()
 {
-    mRecordset = rs;
-    mErrorManager.Init(rs, this);
-}
-
-void frmNavFilter::showEvent(QShowEvent* event)
-{
-    Load();
-    QDialog::showEvent(event);
-}
-
-void frmNavFilter::Load()
-{
-    if (mLoaded)
-        return;
-    mLoaded = true;
-    lstFeld->clear();
-    const int count = mRecordset ? mRecordset->fields().count() : 0;
-    for (int i = 0; i < count; ++i) {
-        if (IsInArray(ExcludedFields, int16_t(i)))
-            continue;
-        auto* item = new QListWidgetItem(mRecordset->fields().item(i).name(), lstFeld);
-        item->setData(Qt::UserRole, i);
-    }
-    if (lstFeld->count() > 0)
-        lstFeld->setCurrentRow(0);
     lstOperator->setCurrentRow(0);
     txtWert->clear();
     const QVariant current = mRecordset ? mRecordset->filter() : QVariant(0);
@@ -133,7 +79,7 @@ void frmNavFilter::Load()
 
 void frmNavFilter::cmdAdd_Click()
 {
-    const QString field = lstFeld->currentItem() ? lstFeld->currentItem()->text() : QString();
+    const QString field = SelectedField();
     const QString op = lstOperator->currentItem() ? lstOperator->currentItem()->text() : QString();
     InsertText(txtFilter, QStringLiteral("[") + field + QStringLiteral("] ") + op + QStringLiteral(" ") +
                               txtWert->text());
@@ -161,29 +107,6 @@ void frmNavFilter::cmdLoeschen_Click()
     } catch (...) {
         mErrorManager.ShowCurrent();
     }
-}
-
-void frmNavFilter::cmdAbbrechen_Click()
-{
-    Unload(QDialog::Rejected);
-}
-
-void frmNavFilter::cmdHelp_Click()
-{
-    ShowHelpContext(this, mHelpContextID);
-}
-
-void frmNavFilter::Unload(int result)
-{
-    QDialog::done(result);
-    mRecordset.reset();
-    mLoaded = false;
-}
-
-void frmNavFilter::done(int result)
-{
-    // Escape and the close box unload the dialog without changing the filter.
-    Unload(result);
 }
 
 } // namespace controls

@@ -3,6 +3,7 @@
 #include "checks/CheckerVersion.h"
 
 #include "core/CoreServices.h"
+#include "core/DialogService.h"
 #include "core/Einstellungen.h"
 #include "core/GlobalVars.h"
 #include "core/MainWindowHost.h"
@@ -11,7 +12,6 @@
 #include "core/RecordsetStatusSaver.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorMessage.h"
-#include "records/RecordDialogs.h"
 #include "records/TabInspektion.h"
 #include "records/TabInspektionSchacht.h"
 #include "records/TabLiegenschaft.h"
@@ -95,8 +95,8 @@ void setGraphicEvents(bool on)
 // Detaches the record dialogs and attaches them again on every path.
 class DetachedDialogs {
 public:
-    DetachedDialogs() { records::DialogManager().DetachAllRecordsets(); }
-    ~DetachedDialogs() { records::DialogManager().AttachAllRecordsets(); }
+    DetachedDialogs() { services::DialogManager().DetachAllRecordsets(); }
+    ~DetachedDialogs() { services::DialogManager().AttachAllRecordsets(); }
     DetachedDialogs(const DetachedDialogs&) = delete;
     DetachedDialogs& operator=(const DetachedDialogs&) = delete;
 };

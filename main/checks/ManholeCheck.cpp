@@ -12,7 +12,6 @@
 #include "checks/ManholeRules.h"
 #include "checks/ManholeRunRules.h"
 
-#include "controls/FqBoolSmiley.h"
 #include "core/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorType.h"
@@ -99,7 +98,7 @@ int32_t runRecordRules(const Row& row, const Context& ctx, FehlerArray& iArrFehl
     return count;
 }
 
-int32_t checkRow(ado::Recordset& rs, FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool,
+int32_t checkRow(ado::Recordset& rs, FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool,
                  int32_t fqIBVersion)
 {
     iArrFehler = FehlerArray(kFehlerUpperBound + 1, 0);
@@ -150,14 +149,14 @@ void writeRunVerdict(int32_t lZustandId, bool ok)
 using namespace manhole;
 
 int16_t inspektionSchachtCheckRecord(TabInspektionSchacht& inspektion, FehlerArray& iArrFehler, bool bLogRequ,
-                                     FqBoolSmiley* fqBool, int32_t fqIBVersion)
+                                     VerdictSink* fqBool, int32_t fqIBVersion)
 {
     inspektion.setIBVersion(fqIBVersion);
     return saturate16(checkRow(*inspektion.Recordset(), iArrFehler, bLogRequ, fqBool, fqIBVersion));
 }
 
 int16_t inspektionSchachtCheckFields(TabInspektionSchacht& inspektion, int32_t cFields,
-                                     const ado::FieldList& Fields, FehlerArray& Fehler, FqBoolSmiley* fqBool,
+                                     const ado::FieldList& Fields, FehlerArray& Fehler, VerdictSink* fqBool,
                                      int32_t fqIBVersion)
 {
     inspektion.setIBVersion(fqIBVersion);
@@ -203,7 +202,7 @@ int16_t inspektionSchachtCheckFields(TabInspektionSchacht& inspektion, int32_t c
 }
 
 int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_t lZustandId, bool bLogRequ,
-                                        FqBoolSmiley* fqBool, int32_t fqIBVersion, int32_t lPrevErrCount)
+                                        VerdictSink* fqBool, int32_t fqIBVersion, int32_t lPrevErrCount)
 {
     inspektion.setIBVersion(fqIBVersion);
     // The walk runs on a clone: the shared recordset keeps its filter, sort, position and any

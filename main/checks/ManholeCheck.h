@@ -37,7 +37,7 @@ int32_t runRecordRules(const Row& row, const Context& ctx, FehlerArray& iArrFehl
 // observation (table Inspektion_Schacht) when bLogRequ is True, and the verdict DatensatzOK written
 // into the row without saving it (only when it changes, so that an unchanged verdict starts no
 // edit), and into fqBool when given. Returns the number of findings (0 without rows).
-int32_t checkRow(ado::Recordset& rs, FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool,
+int32_t checkRow(ado::Recordset& rs, FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool,
                  int32_t fqIBVersion);
 
 // Saves the verdict of run lZustandId in Zustand_Schacht.DatensatzOK through a clone of the shared

@@ -11,13 +11,13 @@
 namespace checks {
 
 int16_t inspektionSchachtCheckRecord(TabInspektionSchacht& inspektion, FehlerArray& iArrFehler, bool bLogRequ,
-                                     FqBoolSmiley* fqBool, int32_t fqIBVersion);
+                                     VerdictSink* fqBool, int32_t fqIBVersion);
 int16_t inspektionSchachtCheckFields(TabInspektionSchacht& inspektion, int32_t cFields,
-                                     const ado::FieldList& Fields, FehlerArray& Fehler, FqBoolSmiley* fqBool,
+                                     const ado::FieldList& Fields, FehlerArray& Fehler, VerdictSink* fqBool,
                                      int32_t fqIBVersion);
 // The run rules of manhole run lZustandId; returns lPrevErrCount increased by the failures.
 int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_t lZustandId, bool bLogRequ,
-                                        FqBoolSmiley* fqBool, int32_t fqIBVersion, int32_t lPrevErrCount);
+                                        VerdictSink* fqBool, int32_t fqIBVersion, int32_t lPrevErrCount);
 int16_t inspektionSchachtCheckTabelle(TabInspektionSchacht& inspektion, int32_t fqIBVersion);
 
 } // namespace checks

@@ -11,17 +11,17 @@ namespace {
 
 class SectionRuleSet final : public InspektionRules {
 public:
-    int16_t CheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool,
-                        int32_t fqIBVersion) override
+    int16_t CheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler, bool bLogRequ,
+                        VerdictSink* fqBool, int32_t fqIBVersion) override
     {
         return inspektionCheckRecord(inspektion, iArrFehler, bLogRequ, fqBool, fqIBVersion);
     }
-    int16_t CheckFields(TabInspektion& inspektion, int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
-                        FqBoolSmiley* fqBool, int32_t fqIBVersion) override
+    int16_t CheckFields(TabInspektion& inspektion, int32_t cFields, const ado::FieldList& Fields,
+                        FehlerArray& Fehler, VerdictSink* fqBool, int32_t fqIBVersion) override
     {
         return inspektionCheckFields(inspektion, cFields, Fields, Fehler, fqBool, fqIBVersion);
     }
-    int16_t CheckByZustand(TabInspektion& inspektion, int32_t lZustandId, bool bLogRequ, FqBoolSmiley* fqBool,
+    int16_t CheckByZustand(TabInspektion& inspektion, int32_t lZustandId, bool bLogRequ, VerdictSink* fqBool,
                            bool bCheckRecord, int32_t fqIBVersion) override
     {
         return inspektionCheckByZustand(inspektion, lZustandId, bLogRequ, fqBool, bCheckRecord, fqIBVersion);
@@ -35,17 +35,17 @@ public:
 class ManholeRuleSet final : public InspektionSchachtRules {
 public:
     int16_t CheckRecord(TabInspektionSchacht& inspektion, FehlerArray& iArrFehler, bool bLogRequ,
-                        FqBoolSmiley* fqBool, int32_t fqIBVersion) override
+                        VerdictSink* fqBool, int32_t fqIBVersion) override
     {
         return inspektionSchachtCheckRecord(inspektion, iArrFehler, bLogRequ, fqBool, fqIBVersion);
     }
     int16_t CheckFields(TabInspektionSchacht& inspektion, int32_t cFields, const ado::FieldList& Fields,
-                        FehlerArray& Fehler, FqBoolSmiley* fqBool, int32_t fqIBVersion) override
+                        FehlerArray& Fehler, VerdictSink* fqBool, int32_t fqIBVersion) override
     {
         return inspektionSchachtCheckFields(inspektion, cFields, Fields, Fehler, fqBool, fqIBVersion);
     }
-    int16_t CheckByZustand(TabInspektionSchacht& inspektion, int32_t lZustandId, bool bLogRequ, FqBoolSmiley* fqBool,
-                           int32_t fqIBVersion, int32_t lPrevErrCount) override
+    int16_t CheckByZustand(TabInspektionSchacht& inspektion, int32_t lZustandId, bool bLogRequ,
+                           VerdictSink* fqBool, int32_t fqIBVersion, int32_t lPrevErrCount) override
     {
         return inspektionSchachtCheckByZustand(inspektion, lZustandId, bLogRequ, fqBool, fqIBVersion, lPrevErrCount);
     }

@@ -4,7 +4,6 @@
 #include "checks/SectionRecordRules.h"
 #include "checks/SectionRules.h"
 
-#include "controls/FqBoolSmiley.h"
 #include "core/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "errors/FqFehlercode.h"
@@ -207,7 +206,7 @@ int16_t fieldWithoutRule(int32_t fqIBVersion)
 using namespace sectionrecord;
 
 int16_t inspektionCheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler, bool bLogRequ,
-                              FqBoolSmiley* fqBool, int32_t fqIBVersion)
+                              VerdictSink* fqBool, int32_t fqIBVersion)
 {
     // A fresh array on every call: a dialog never shows the findings of the record checked before.
     iArrFehler = FehlerArray(kFindings, 0);
@@ -244,7 +243,7 @@ int16_t inspektionCheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler
 }
 
 int16_t inspektionCheckFields(TabInspektion& inspektion, int32_t cFields, const ado::FieldList& Fields,
-                              FehlerArray& Fehler, FqBoolSmiley* fqBool, int32_t fqIBVersion)
+                              FehlerArray& Fehler, VerdictSink* fqBool, int32_t fqIBVersion)
 {
     Fehler = FehlerArray(Fields.size(), 0);
     inspektion.setIBVersion(fqIBVersion);

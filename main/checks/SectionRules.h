@@ -13,13 +13,13 @@ namespace checks {
 
 // The record rules of the version on the current observation of the instance's recordset.
 int16_t inspektionCheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler, bool bLogRequ,
-                              FqBoolSmiley* fqBool, int32_t fqIBVersion);
+                              VerdictSink* fqBool, int32_t fqIBVersion);
 // The rules of the changed fields, falling back to the record check.
 int16_t inspektionCheckFields(TabInspektion& inspektion, int32_t cFields, const ado::FieldList& Fields,
-                              FehlerArray& Fehler, FqBoolSmiley* fqBool, int32_t fqIBVersion);
+                              FehlerArray& Fehler, VerdictSink* fqBool, int32_t fqIBVersion);
 // The run rules of run lZustandId and, with bCheckRecord, the record rules of its observations.
 int16_t inspektionCheckByZustand(TabInspektion& inspektion, int32_t lZustandId, bool bLogRequ,
-                                 FqBoolSmiley* fqBool, bool bCheckRecord, int32_t fqIBVersion);
+                                 VerdictSink* fqBool, bool bCheckRecord, int32_t fqIBVersion);
 // The run check of every run that has observations.
 int16_t inspektionCheckTabelle(TabInspektion& inspektion, int32_t fqIBVersion);
 

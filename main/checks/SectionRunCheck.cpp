@@ -16,7 +16,6 @@
 #include "errors/ErrorType.h"
 
 #include "basic/Basic.h"
-#include "controls/FqBoolSmiley.h"
 
 #include <QHash>
 
@@ -258,7 +257,7 @@ int32_t checkRecords(TabInspektion& inspektion, int32_t fqIBVersion)
 // The verdict of the run: into the status control when given, else into DatensatzOK of the run's
 // row. The row is saved unless it has a pending edit of someone else (a dialog's edit is left for
 // the dialog to save or cancel, with the verdict in it).
-void writeVerdict(TabInspektion& inspektion, int32_t lZustandId, bool ok, FqBoolSmiley* fqBool)
+void writeVerdict(TabInspektion& inspektion, int32_t lZustandId, bool ok, VerdictSink* fqBool)
 {
     if (fqBool) {
         fqBool->setValue(ok);
@@ -276,7 +275,7 @@ void writeVerdict(TabInspektion& inspektion, int32_t lZustandId, bool ok, FqBool
 } // namespace
 
 int16_t inspektionCheckByZustand(TabInspektion& inspektion, int32_t lZustandId, bool bLogRequ,
-                                 FqBoolSmiley* fqBool, bool bCheckRecord, int32_t fqIBVersion)
+                                 VerdictSink* fqBool, bool bCheckRecord, int32_t fqIBVersion)
 {
     const ado::RecordsetPtr observations = inspektion.Recordset();
     const ado::RecordsetPtr runs = inspektion.ZustandRecordset();

@@ -86,6 +86,16 @@ std::optional<int64_t> WholeNumber(const QVariant& value)
     return int64_t(d);
 }
 
+QString RatedCode(const ado::Recordset& rs, const QString& code)
+{
+    if (code.isEmpty())
+        return code;
+    const QVariant rated = rs.value(QStringLiteral("Bewertbar"));
+    if (!basic::IsNull(rated) && !basic::CBool(rated))
+        return QString();
+    return code;
+}
+
 QString ColumnText(const ado::Recordset& rs, const QString& column)
 {
     return ValueText(rs.value(column));

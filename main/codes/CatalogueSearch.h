@@ -55,6 +55,10 @@ int16_t ColumnIntNz(const ado::Recordset& rs, const QString& column);
 // A value as text: a text as it is, any other value as CStr writes it (Null raises).
 QString ValueText(const QVariant& value);
 
+// The code found, or an empty text when the current row is not rated (Bewertbar False; a Null
+// Bewertbar counts as rated): GetSchadensKuerzel of every catalogue. An empty code stays empty.
+QString RatedCode(const ado::Recordset& rs, const QString& code);
+
 // The not-defined texts placed in a long-text argument.
 QString NotDefinedByCode(const QString& code);
 QString NotDefinedById(int32_t id);

@@ -12,6 +12,8 @@ CatalogueBinding& KuerzelSchacht01Tab::binding()
 
 KuerzelSchacht01Tab::KuerzelSchacht01Tab() : KuerzelSchachtTabCommon(binding()) {}
 
+KuerzelSchacht01Tab::KuerzelSchacht01Tab(CatalogueBinding& binding) : KuerzelSchachtTabCommon(binding) {}
+
 void KuerzelSchacht01Tab::setRecordset(const ado::RecordsetPtr& rs)
 {
     binding().attach(rs);

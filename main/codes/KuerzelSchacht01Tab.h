@@ -26,6 +26,10 @@ public:
     // GetBewertungFlags of the code found by FindKuerzel.
     bool GetBewertungFlagsByKuerzel(const QString& strKuerzel, bool& bZusatzpunkte) const;
 
+protected:
+    // A catalogue over another binding (the 2006 catalogue, which has every member of this one).
+    explicit KuerzelSchacht01Tab(codes::CatalogueBinding& binding);
+
 private:
     static codes::CatalogueBinding& binding();
 };

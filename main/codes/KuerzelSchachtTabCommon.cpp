@@ -47,42 +47,62 @@ QString KuerzelSchachtTabCommon::GetKuerzel(const QVariant& varId) const
     return ColumnText(rs(), kKuerzel);
 }
 
+ManholeCodeDetails KuerzelSchachtTabCommon::readDetails() const
+{
+    const ado::Recordset& r = rs();
+    ManholeCodeDetails d;
+    d.id = ColumnLong(r, kID);
+    d.code = ColumnText(r, kKuerzel);
+    d.langtext = ColumnText(r, QStringLiteral("Langtext"));
+    d.numZusatz = ColumnBool(r, QStringLiteral("NumZusatz"));
+    d.textZusatz = ColumnBool(r, QStringLiteral("TextZusatz"));
+    d.dimZusatz = ColumnTextNz(r, QStringLiteral("DimNumZusatz"));
+    return d;
+}
+
+std::optional<ManholeCodeDetails> KuerzelSchachtTabCommon::Details(const QString& strKuerzel) const
+{
+    if (!FindKuerzel(strKuerzel))
+        return std::nullopt;
+    return readDetails();
+}
+
+std::optional<ManholeCodeDetails> KuerzelSchachtTabCommon::DetailsById(int32_t lId) const
+{
+    if (!FindId(lId))
+        return std::nullopt;
+    return readDetails();
+}
+
 QVariant KuerzelSchachtTabCommon::GetZusatz(const QVariant& varKuerzel, QString& strLangtext,
                                             bool& bNumZusatz, QString& strDimZusatz, bool& bTextZusatz) const
 {
-    if (basic::IsNull(varKuerzel) || !FindKuerzel(ValueText(varKuerzel)))
+    if (basic::IsNull(varKuerzel))
         return QVariant();
-    const ado::Recordset& r = rs();
-    const QVariant id = ColumnLong(r, kID);
-    const QString langtext = ColumnText(r, QStringLiteral("Langtext"));
-    const bool num = ColumnBool(r, QStringLiteral("NumZusatz"));
-    const bool text = ColumnBool(r, QStringLiteral("TextZusatz"));
-    const QString dim = ColumnTextNz(r, QStringLiteral("DimNumZusatz"));
-    strLangtext = langtext;
-    bNumZusatz = num;
-    bTextZusatz = text;
-    strDimZusatz = dim;
-    return id;
+    // the details are read whole first: a row found writes every out-argument, or none when a read fails
+    const std::optional<ManholeCodeDetails> d = Details(ValueText(varKuerzel));
+    if (!d)
+        return QVariant();
+    strLangtext = d->langtext;
+    bNumZusatz = d->numZusatz;
+    bTextZusatz = d->textZusatz;
+    strDimZusatz = d->dimZusatz;
+    return QVariant(d->id);
 }
 
 QString KuerzelSchachtTabCommon::GetZusatzById(int32_t lId, QString& strLangtext, bool& bNumZusatz,
                                                bool& bTextZusatz, QString& strDimZusatz) const
 {
-    if (!FindId(lId)) {
+    const std::optional<ManholeCodeDetails> d = DetailsById(lId);
+    if (!d) {
         strLangtext = NotDefinedById(lId);
         return QString();
     }
-    const ado::Recordset& r = rs();
-    const QString code = ColumnText(r, kKuerzel);
-    const QString langtext = ColumnText(r, QStringLiteral("Langtext"));
-    const bool num = ColumnBool(r, QStringLiteral("NumZusatz"));
-    const bool text = ColumnBool(r, QStringLiteral("TextZusatz"));
-    const QString dim = ColumnTextNz(r, QStringLiteral("DimNumZusatz"));
-    strLangtext = langtext;
-    bNumZusatz = num;
-    bTextZusatz = text;
-    strDimZusatz = dim;
-    return foundText(code);
+    strLangtext = d->langtext;
+    bNumZusatz = d->numZusatz;
+    bTextZusatz = d->textZusatz;
+    strDimZusatz = d->dimZusatz;
+    return foundText(d->code);
 }
 
 bool KuerzelSchachtTabCommon::GetNumZusatzById(int32_t lId) const

@@ -15,6 +15,25 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <optional>
+
+namespace codes {
+
+// The details of a manhole damage code, as its catalogue row holds them.
+struct ManholeCodeDetails {
+    int32_t id = 0;
+    QString code; // as stored (ISYBAU 2006: the full code, see Kuerzel06.h)
+    QString langtext;
+    bool numZusatz = false;
+    bool textZusatz = false;
+    QString dimZusatz; // the unit of the numeric addition; empty when Null
+    // The second numeric addition of ISYBAU 2006 (KuerzelSchacht06Tab only: False and empty in the
+    // catalogues of 96 and 2001).
+    bool numZusatz2 = false;
+    QString dimZusatz2;
+};
+
+} // namespace codes
 
 class KuerzelSchachtTabCommon {
 public:
@@ -29,12 +48,17 @@ public:
     // The code of an id; empty when varId is Null (no search) or not found. varId is converted to a
     // 32-bit integer (a conversion error for a value that is no number).
     QString GetKuerzel(const QVariant& varId) const;
-    // Details of a code. Null when varKuerzel is Null (no search) or not found, and then nothing is
-    // written. Found: the result is the ID; strLangtext, bNumZusatz, strDimZusatz (empty when Null)
-    // and bTextZusatz receive Langtext, NumZusatz, DimNumZusatz and TextZusatz.
+    // The details of a code (searched as passed) or of an id; nothing when the catalogue does not
+    // hold it.
+    std::optional<codes::ManholeCodeDetails> Details(const QString& strKuerzel) const;
+    std::optional<codes::ManholeCodeDetails> DetailsById(int32_t lId) const;
+
+    // Details of a code (an adapter over Details). Null when varKuerzel is Null (no search) or not found, and
+    // then nothing is written. Found: the result is the ID; strLangtext, bNumZusatz, strDimZusatz (empty when
+    // Null) and bTextZusatz receive Langtext, NumZusatz, DimNumZusatz and TextZusatz.
     QVariant GetZusatz(const QVariant& varKuerzel, QString& strLangtext, bool& bNumZusatz,
                        QString& strDimZusatz, bool& bTextZusatz) const;
-    // Details by id (the flag before the unit). Not found: strLangtext receives "Kürzel mit
+    // Details by id (over DetailsById; the flag before the unit). Not found: strLangtext receives "Kürzel mit
     // ID=<id> ist nicht definiert.", the result is empty and nothing else is written. Found: the
     // out-arguments are written and the result is the code (a text that is not empty).
     QString GetZusatzById(int32_t lId, QString& strLangtext, bool& bNumZusatz, bool& bTextZusatz,
@@ -53,5 +77,7 @@ protected:
     bool bewertungFlags(bool found, bool& bZusatzpunkte) const;
     // The result text of the by-id detail members for a row found.
     static QString foundText(const QString& code);
+    // The details of the current row (without the second numeric addition).
+    codes::ManholeCodeDetails readDetails() const;
     codes::CatalogueBinding& m_binding;
 };

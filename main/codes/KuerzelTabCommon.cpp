@@ -46,63 +46,78 @@ QString KuerzelTabCommon::GetKuerzel(const QVariant& varId) const
 
 QString KuerzelTabCommon::GetSchadensKuerzel(const QVariant& varId) const
 {
-    const QString code = GetKuerzel(varId);
-    if (code.isEmpty())
-        return code;
-    // a Null Bewertbar counts as rated
-    const QVariant rated = rs().value(QStringLiteral("Bewertbar"));
-    if (!basic::IsNull(rated) && !basic::CBool(rated))
-        return QString();
-    return code;
+    const QString code = GetKuerzel(varId); // moves the recordset onto the row of the id
+    return RatedCode(rs(), code);
 }
 
-void KuerzelTabCommon::readDetails(const ado::Recordset& r, QString& strLangtext, bool& bZusatz1,
-                                   bool& bZusatz2, QString& strDimZusatz1, QString& strDimZusatz2,
-                                   bool& bSteuer, int16_t& iGruppe) const
+codes::SectionCodeDetails KuerzelTabCommon::readDetails() const
 {
-    // read into locals first, so that a conversion error leaves every out-argument as it was
-    const QString langtext = ColumnText(r, QStringLiteral("Langtext"));
-    const bool zusatz1 = ColumnBool(r, QStringLiteral("NumZusatz1"));
-    const bool zusatz2 = ColumnBool(r, QStringLiteral("NumZusatz2"));
-    const QString dim1 = ColumnTextNz(r, QStringLiteral("DimNumZusatz1"));
-    const QString dim2 = ColumnTextNz(r, QStringLiteral("DimNumZusatz2"));
-    const bool steuer = ColumnBool(r, QStringLiteral("Steuer"));
-    const int16_t gruppe = ColumnIntNz(r, QStringLiteral("GruppeID"));
-    strLangtext = langtext;
-    bZusatz1 = zusatz1;
-    bZusatz2 = zusatz2;
-    strDimZusatz1 = dim1;
-    strDimZusatz2 = dim2;
-    bSteuer = steuer;
-    iGruppe = gruppe;
+    const ado::Recordset& r = rs();
+    SectionCodeDetails d;
+    d.id = ColumnLong(r, kID);
+    d.code = ColumnText(r, kKuerzel);
+    d.langtext = ColumnText(r, QStringLiteral("Langtext"));
+    d.numZusatz1 = ColumnBool(r, QStringLiteral("NumZusatz1"));
+    d.numZusatz2 = ColumnBool(r, QStringLiteral("NumZusatz2"));
+    d.dimZusatz1 = ColumnTextNz(r, QStringLiteral("DimNumZusatz1"));
+    d.dimZusatz2 = ColumnTextNz(r, QStringLiteral("DimNumZusatz2"));
+    d.steuer = ColumnBool(r, QStringLiteral("Steuer"));
+    d.gruppe = ColumnIntNz(r, QStringLiteral("GruppeID"));
+    return d;
+}
+
+std::optional<SectionCodeDetails> KuerzelTabCommon::Details(const QString& strKuerzel) const
+{
+    if (!FindKuerzel(strKuerzel))
+        return std::nullopt;
+    return readDetails();
+}
+
+std::optional<SectionCodeDetails> KuerzelTabCommon::DetailsById(int32_t lId) const
+{
+    if (!FindId(lId))
+        return std::nullopt;
+    return readDetails();
+}
+
+void KuerzelTabCommon::WriteDetails(const SectionCodeDetails& d, QString& strLangtext, bool& bZusatz1,
+                                    bool& bZusatz2, QString& strDimZusatz1, QString& strDimZusatz2,
+                                    bool& bSteuer, int16_t& iGruppe)
+{
+    strLangtext = d.langtext;
+    bZusatz1 = d.numZusatz1;
+    bZusatz2 = d.numZusatz2;
+    strDimZusatz1 = d.dimZusatz1;
+    strDimZusatz2 = d.dimZusatz2;
+    bSteuer = d.steuer;
+    iGruppe = d.gruppe;
 }
 
 int32_t KuerzelTabCommon::GetZusatz(const QString& strKuerzel, QString& strLangtext, bool& bZusatz1,
                                     bool& bZusatz2, QString& strDimZusatz1, QString& strDimZusatz2,
                                     bool& bSteuer, int16_t& iGruppe) const
 {
-    if (!FindKuerzel(strKuerzel)) {
+    // the details are read whole first, so that a conversion error leaves every out-argument as it was
+    const std::optional<SectionCodeDetails> d = Details(strKuerzel);
+    if (!d) {
         strLangtext = NotDefinedByCode(strKuerzel);
         return 0;
     }
-    ado::Recordset& r = rs();
-    const int32_t id = ColumnLong(r, kID);
-    readDetails(r, strLangtext, bZusatz1, bZusatz2, strDimZusatz1, strDimZusatz2, bSteuer, iGruppe);
-    return id;
+    WriteDetails(*d, strLangtext, bZusatz1, bZusatz2, strDimZusatz1, strDimZusatz2, bSteuer, iGruppe);
+    return d->id;
 }
 
 QString KuerzelTabCommon::GetZusatzById(int32_t lId, QString& strLangtext, bool& bZusatz1, bool& bZusatz2,
                                         QString& strDimZusatz1, QString& strDimZusatz2, bool& bSteuer,
                                         int16_t& iGruppe) const
 {
-    if (!FindId(lId)) {
+    const std::optional<SectionCodeDetails> d = DetailsById(lId);
+    if (!d) {
         strLangtext = NotDefinedById(lId);
         return QString();
     }
-    ado::Recordset& r = rs();
-    const QString code = ColumnText(r, kKuerzel);
-    readDetails(r, strLangtext, bZusatz1, bZusatz2, strDimZusatz1, strDimZusatz2, bSteuer, iGruppe);
-    return code;
+    WriteDetails(*d, strLangtext, bZusatz1, bZusatz2, strDimZusatz1, strDimZusatz2, bSteuer, iGruppe);
+    return d->code;
 }
 
 QVariant KuerzelTabCommon::GetStreckeById(int32_t lId) const

@@ -13,6 +13,24 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <optional>
+
+namespace codes {
+
+// The details of a section damage code, as its catalogue row holds them.
+struct SectionCodeDetails {
+    int32_t id = 0;
+    QString code; // as stored (ISYBAU 2006: the full code, see Kuerzel06.h)
+    QString langtext;
+    bool numZusatz1 = false;
+    bool numZusatz2 = false;
+    QString dimZusatz1; // the units of the numeric additions; empty when Null
+    QString dimZusatz2;
+    bool steuer = false;
+    int16_t gruppe = 0; // 0 when Null
+};
+
+} // namespace codes
 
 class KuerzelTabCommon {
 public:
@@ -27,14 +45,19 @@ public:
     QString GetKuerzel(const QVariant& varId) const;
     // GetKuerzel, but empty when the code found is not rated (Bewertbar False).
     QString GetSchadensKuerzel(const QVariant& varId) const;
-    // Details of a code. Not found: strLangtext receives "Kürzel '<code>' ist nicht definiert.", the
-    // result is 0 and the other out-arguments keep their values. Found: the result is the ID and
-    // the out-arguments receive Langtext, NumZusatz1, NumZusatz2, DimNumZusatz1, DimNumZusatz2
-    // (empty when Null), Steuer and GruppeID (0 when Null).
+    // The details of a code (searched as passed) or of an id; nothing when the catalogue does not
+    // hold it.
+    std::optional<codes::SectionCodeDetails> Details(const QString& strKuerzel) const;
+    std::optional<codes::SectionCodeDetails> DetailsById(int32_t lId) const;
+
+    // Details of a code (an adapter over Details). Not found: strLangtext receives "Kürzel '<code>' ist nicht
+    // definiert.", the result is 0 and the other out-arguments keep their values. Found: the result is the ID
+    // and the out-arguments receive Langtext, NumZusatz1, NumZusatz2, DimNumZusatz1, DimNumZusatz2 (empty
+    // when Null), Steuer and GruppeID (0 when Null).
     int32_t GetZusatz(const QString& strKuerzel, QString& strLangtext, bool& bZusatz1, bool& bZusatz2,
                       QString& strDimZusatz1, QString& strDimZusatz2, bool& bSteuer, int16_t& iGruppe) const;
-    // The same by id; not found: "Kürzel mit ID=<id> ist nicht definiert." and an empty result;
-    // found: the result is the code.
+    // The same by id (over DetailsById); not found: "Kürzel mit ID=<id> ist nicht definiert." and an empty
+    // result; found: the result is the code.
     QString GetZusatzById(int32_t lId, QString& strLangtext, bool& bZusatz1, bool& bZusatz2,
                           QString& strDimZusatz1, QString& strDimZusatz2, bool& bSteuer,
                           int16_t& iGruppe) const;
@@ -53,7 +76,12 @@ protected:
     ado::Recordset& rs() const { return m_binding.require(); }
     codes::CatalogueBinding& m_binding;
 
+    // Writes the details into the out-arguments of GetZusatz and GetZusatzById.
+    static void WriteDetails(const codes::SectionCodeDetails& d, QString& strLangtext, bool& bZusatz1,
+                             bool& bZusatz2, QString& strDimZusatz1, QString& strDimZusatz2, bool& bSteuer,
+                             int16_t& iGruppe);
+
 private:
-    void readDetails(const ado::Recordset& r, QString& strLangtext, bool& bZusatz1, bool& bZusatz2,
-                     QString& strDimZusatz1, QString& strDimZusatz2, bool& bSteuer, int16_t& iGruppe) const;
+    // The details of the current row.
+    codes::SectionCodeDetails readDetails() const;
 };

@@ -2,7 +2,7 @@
 
 #include "SettingsText.h"
 
-#include "registry/ZephRegistry.h"
+#include "zephregistry/ZephRegistry.h"
 
 #include <exception>
 

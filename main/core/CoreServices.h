@@ -1,7 +1,7 @@
 #pragma once
 // The services of other subsystems that the application core calls when a project opens and
-// closes: the explorer tree (TreeManager), the record dialogs (DialogManager), the selection
-// window (AuswahlManager), the error list (ErrorFormManager), the section graphic (GrafikManager),
+// closes: the explorer tree (TreeManager), the record dialogs (DialogManager, core/DialogService.h), the
+// selection window (AuswahlManager), the error list (ErrorFormManager), the section graphic (GrafikManager),
 // the reference lookups (InitRefTabs) and the error boxes (ErrorLogger).
 //
 // Each is an interface with a program-wide instance. The error boxes, the error list and the
@@ -10,6 +10,8 @@
 // graphic, whose subsystems come later, the core's minimal version answers until the owner installs
 // its own: it does the least its callers rely on (described with each). Installing nullptr puts the
 // program's version back.
+
+#include "core/DialogService.h"
 
 #include "ado/Recordset.h"
 #include "errors/RuntimeError.h"
@@ -33,14 +35,6 @@ public:
     virtual void InitRoot() = 0;
     // Removes all nodes.
     virtual void Clear() = 0;
-};
-
-// The record dialogs.
-class DialogService {
-public:
-    virtual ~DialogService() = default;
-    // Closes every open record dialog.
-    virtual void DeleteAll() = 0;
 };
 
 // A window that the close of a project unloads: the selection window, the error list.
@@ -102,7 +96,6 @@ public:
 namespace services {
 
 TreeService& TreeManager();
-DialogService& DialogManager();
 FormService& AuswahlManager();
 FormService& ErrorFormManager();
 GrafikService& Grafik();
@@ -111,7 +104,6 @@ ErrorLoggerService& ErrorLogger();
 
 // Install a service (nullptr: the minimal version) and return the one installed before.
 std::shared_ptr<TreeService> setTreeManager(std::shared_ptr<TreeService> service);
-std::shared_ptr<DialogService> setDialogManager(std::shared_ptr<DialogService> service);
 std::shared_ptr<FormService> setAuswahlManager(std::shared_ptr<FormService> service);
 std::shared_ptr<FormService> setErrorFormManager(std::shared_ptr<FormService> service);
 std::shared_ptr<GrafikService> setGrafik(std::shared_ptr<GrafikService> service);
@@ -129,12 +121,6 @@ class MinimalTreeManager : public TreeService {
 public:
     void InitRoot() override;
     void Clear() override;
-};
-
-// No record dialogs exist yet: nothing to close.
-class MinimalDialogManager : public DialogService {
-public:
-    void DeleteAll() override {}
 };
 
 class MinimalForm : public FormService {

@@ -5,7 +5,7 @@
 #include "com/Dispatch.h"
 #include "errors/EinstellungenPruefung.h"
 #include "forms/MsgBox.h"
-#include "registry/ZephRegistry.h"
+#include "zephregistry/ZephRegistry.h"
 
 #include <exception>
 

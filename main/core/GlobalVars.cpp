@@ -4,8 +4,8 @@
 #include "CoreClasses.h"
 #include "Einstellungen.h"
 
-#include "registry/ZephRegistry.h"
-#include "registry/ZephRegistryTools.h"
+#include "zephregistry/ZephRegistry.h"
+#include "zephregistry/ZephRegistryTools.h"
 
 #include <utility>
 
@@ -60,6 +60,7 @@ void GlobalVars::release()
         try {
             hook();
         } catch (...) {
+            // runs from the destructor, which lets nothing out; the dialogs go with the program
         }
     }
     mEinstellungen.reset(); // writes all settings back while the registry object still exists

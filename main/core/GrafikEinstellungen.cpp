@@ -3,7 +3,7 @@
 #include "SettingsText.h"
 
 #include "basic/Basic.h"
-#include "registry/ZephRegistry.h"
+#include "zephregistry/ZephRegistry.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 #include "modUtil.h"
 
-#include "registry/ZephRegistry.h"
+#include "zephregistry/ZephRegistry.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -1,5 +1,7 @@
 #include "RecordsetStatusSaver.h"
 
+#include "com/ErrorTraps.h"
+
 void RecordsetStatusSaver::Save(const ado::RecordsetPtr& rs)
 {
     m_sort.clear();
@@ -17,18 +19,14 @@ void RecordsetStatusSaver::Restore(const ado::RecordsetPtr& rs)
 {
     if (!rs)
         return;
+    // Restore runs on the failure path too (and from ScopedRecordsetState's destructor): each part
+    // that cannot be put back is skipped, so that the others still are. A destructor lets nothing
+    // out, so the catch-all stays.
     try {
-        rs->setSort(m_sort);
+        com::IgnoreComError([&] { rs->setSort(m_sort); });
+        com::IgnoreComError([&] { rs->setFilter(m_filter.isValid() ? m_filter : QVariant(0)); });
+        if (m_bookmark.isValid())
+            com::IgnoreComError([&] { rs->setBookmark(m_bookmark); });
     } catch (...) {
-    }
-    try {
-        rs->setFilter(m_filter.isValid() ? m_filter : QVariant(0));
-    } catch (...) {
-    }
-    if (m_bookmark.isValid()) {
-        try {
-            rs->setBookmark(m_bookmark);
-        } catch (...) {
-        }
     }
 }

@@ -27,6 +27,7 @@ TabVariablen::~TabVariablen()
             m_rs->close();
         }
     } catch (...) {
+        // a destructor lets nothing out; the recordset goes with the object in any case
     }
 }
 

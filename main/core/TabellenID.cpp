@@ -37,6 +37,7 @@ struct Closer {
             if (rs && rs->isOpen())
                 rs->close();
         } catch (...) {
+            // a destructor lets nothing out; the recordset goes with the guard in any case
         }
     }
 };

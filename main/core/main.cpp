@@ -32,8 +32,8 @@
 #include "controls/FqControls.h"
 #include "forms/MsgBox.h"
 #include "picture/ZephPicCtl.h"
-#include "registry/ZephRegistryTools.h"
 #include "tools/FqTools.h"
+#include "zephregistry/ZephRegistryTools.h"
 
 #include <QApplication>
 #include <QPointer>

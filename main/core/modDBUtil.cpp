@@ -94,6 +94,14 @@ ProjectLock* CurrentProjectLock()
     return projectLock().get();
 }
 
+void ReportProjectInUse(const QString& strDatei, const QString& title)
+{
+    forms::MsgBox(QStringLiteral("Das Projekt '") + strDatei +
+                      QStringLiteral("' ist bereits in einem anderen FQ-Programm geöffnet.\r\n") +
+                      QStringLiteral("Ein Projekt kann nur in einem Programm zur Zeit geöffnet sein."),
+                  forms::vbExclamation, title, mainWidget());
+}
+
 bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool bConvert)
 {
     // 1, 2: the path without its quotes; a missing file is refused.
@@ -123,10 +131,7 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
     ProjectLock::Result lockResult = ProjectLock::Result::Unavailable;
     std::unique_ptr<ProjectLock> lock = ProjectLock::acquire(strDatei, &lockResult);
     if (lockResult == ProjectLock::Result::InUse) {
-        forms::MsgBox(QStringLiteral("Das Projekt '") + strDatei +
-                          QStringLiteral("' ist bereits in einem anderen FQ-Programm geöffnet.\r\n") +
-                          QStringLiteral("Ein Projekt kann nur in einem Programm zur Zeit geöffnet sein."),
-                      forms::vbExclamation, QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
+        ReportProjectInUse(strDatei, QStringLiteral("FQ-Datenbank öffnen"));
         return false;
     }
     try {

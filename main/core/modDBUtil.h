@@ -96,6 +96,8 @@ bool ConfirmOverwrite(const QString& strPath);
 // opened as the project and given the variables ProjektAngelegt, ProgrammVersion and
 // ProjektVersion. True when it is created and open.
 bool CreateProjectDb(const QString& strDatei);
+// Tells the user that the project file is open in another program (its lock is held there).
+void ReportProjectInUse(const QString& strDatei, const QString& title);
 
 // The conversion of a project of the previous version (called by OpenProjectDb with the old file
 // open and upgraded): the old file is closed, a new project created beside it (".fq6" becomes

@@ -13,11 +13,12 @@
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
+#include "com/ErrorTraps.h"
 #include "forms/EventPump.h"
 #include "forms/MsgBox.h"
 #include "forms/Progress.h"
 
-#include "registry/ZephRegistry.h"
+#include "zephregistry/ZephRegistry.h"
 #include <QDialog> // forms/Progress.h holds a QPointer<QDialog>
 
 #include <QDateTime>
@@ -197,6 +198,17 @@ bool CreateProjectDb(const QString& strDatei)
         if (cat.isOpen() && QFileInfo::exists(strDatei) &&
             canonical(cat.connFQ()->dataSource()) == canonical(strDatei))
             CloseProjectDb(true, false);
+        // Nor may another program have it open: replacing it there would pull the file away from
+        // under that program's edits.
+        if (QFileInfo::exists(strDatei)) {
+            ProjectLock::Result lockResult = ProjectLock::Result::Unavailable;
+            const std::unique_ptr<ProjectLock> probe = ProjectLock::acquire(strDatei, &lockResult);
+            if (lockResult == ProjectLock::Result::InUse) {
+                ReportProjectInUse(strDatei, QStringLiteral("Projekt existiert schon"));
+                status.Bereit();
+                return false;
+            }
+        }
 
         QString error;
         if (!copyReplacing(templ, strDatei, &error)) {
@@ -266,10 +278,7 @@ bool ConvertProjectDb(QString& strDatei, forms::ProgressWindow* progress, bool b
             return false;
         if (!CopyProjectTables(oldPath, progress))
             return false;
-        try {
-            RequeryAllRecordsets();
-        } catch (...) {
-        }
+        com::IgnoreComError([] { RequeryAllRecordsets(); }); // the next open reads them anyway
         strDatei = newPath;
         return true;
     } catch (...) {
@@ -372,11 +381,10 @@ CopyCount CopyTable(const QString& strTable, const ado::ConnectionPtr& oldConnec
             ++count.failed;
             if (count.error.isEmpty())
                 count.error = e.description();
-            try {
+            com::IgnoreComError([&] {
                 if (target->editMode() != ado::adEditNone)
-                    target->cancelUpdate();
-            } catch (...) {
-            }
+                    target->cancelUpdate(); // the failed row is counted; the copy goes on
+            });
         }
         forms::DoEvents();
         if (progress)

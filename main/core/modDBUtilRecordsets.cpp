@@ -8,6 +8,7 @@
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
+#include "com/ErrorTraps.h"
 #include "forms/MsgBox.h"
 
 namespace modDBUtil {
@@ -211,11 +212,9 @@ void RequeryRecordset(const ado::RecordsetPtr& rs)
     } catch (...) {
         return; // an error before the requery ends the routine
     }
-    try {
-        rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
-    } catch (...) {
-    }
-    try {
+    // the rows are read again; a recordset without the property or the row keeps its place
+    com::IgnoreComError([&] { rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0); });
+    com::IgnoreComError([&] {
         if (rs->bof() && rs->eof())
             return;
         if (!basic::IsNull(key)) {
@@ -226,8 +225,7 @@ void RequeryRecordset(const ado::RecordsetPtr& rs)
         } else if (bookmark.isValid()) {
             rs->setBookmark(bookmark);
         }
-    } catch (...) {
-    }
+    });
 }
 
 // ---- Existence ----------------------------------------------------------------------------------------
@@ -309,6 +307,7 @@ int32_t MoveToHaltung(int32_t lId, bool bIsHaltungId, bool bKeepGraphicOff)
                 try {
                     services::Grafik().setDoMoveEvents(true);
                 } catch (...) {
+                    // a destructor lets nothing out; the graphic then stays without its moves
                 }
             }
         }
@@ -372,6 +371,8 @@ void RefreshCurrentRecord(const ado::RecordsetPtr& rs)
         if (e.number() > 0)
             forms::MsgBox(e.description(), forms::vbOKOnly, QString(), mainWidget());
     } catch (...) {
+        // the refresh of the windows' current row is never worth a failure of the routine that
+        // asked for it: anything else than a component error is dropped here
     }
 }
 

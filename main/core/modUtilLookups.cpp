@@ -24,6 +24,7 @@ public:
             if (m_rs && m_rs->isOpen())
                 m_rs->close();
         } catch (...) {
+            // a destructor lets nothing out; the recordset goes with the query in any case
         }
     }
     Query(const Query&) = delete;

@@ -5,7 +5,7 @@
 // per switch named by the number, "ja" (on) or "nein" (off). Every instance reads and writes the
 // same values.
 
-#include "registry/ZephRegistry.h"
+#include "zephregistry/ZephRegistry.h"
 
 #include <QObject>
 #include <QString>

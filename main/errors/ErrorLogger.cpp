@@ -7,7 +7,6 @@
 #include "errors/ReaderPosition.h"
 #include "errors/ShortenText.h"
 
-#include "ado/detail/ConnectionImpl.h"
 #include "basic/Basic.h"
 #include "com/ComError.h"
 
@@ -119,7 +118,7 @@ ado::Recordset& ErrorLogger::log() const
 void ErrorLogger::clearConnectionErrors()
 {
     if (m_conn)
-        m_conn->impl().clearErrors();
+        m_conn->clearErrors();
 }
 
 // ---- Times --------------------------------------------------------------------------------------

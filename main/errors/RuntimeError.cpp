@@ -15,15 +15,6 @@ RuntimeError fromComError(const com::ComError& e)
     return r;
 }
 
-RuntimeError automationError(const QString& text)
-{
-    RuntimeError r;
-    r.Number = com::vberr::AutomationError;
-    r.Source = kSource;
-    r.Description = text.isEmpty() ? com::vbErrorText(com::vberr::AutomationError) : text;
-    return r;
-}
-
 } // namespace
 
 RuntimeError RuntimeError::Current()
@@ -35,20 +26,10 @@ RuntimeError RuntimeError::From(const std::exception_ptr& error)
 {
     if (!error)
         return RuntimeError();
-    try {
-        std::rethrow_exception(error);
-    } catch (const com::ComError& e) {
-        return fromComError(e);
-    } catch (const std::exception& e) {
-        return automationError(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        return automationError(QString());
-    }
+    return fromComError(com::errorOf(error, kSource));
 }
 
 RuntimeError RuntimeError::From(const std::exception& error)
 {
-    if (const auto* com = dynamic_cast<const com::ComError*>(&error))
-        return fromComError(*com);
-    return automationError(QString::fromLocal8Bit(error.what()));
+    return fromComError(com::errorOf(error, kSource));
 }

@@ -4,7 +4,6 @@
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorLogHost.h"
 
-#include "ado/detail/ConnectionImpl.h"
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "controls/FqDBNavigation.h"
@@ -316,7 +315,7 @@ void frmErrorLog::ShowRowHelp(int32_t lHlpCont, const QString&)
 void frmErrorLog::Navigator_ClickDelete(bool& bCancel)
 {
     if (const ado::ConnectionPtr& conn = ErrorLogger::instance().connFQ())
-        conn->impl().clearErrors();
+        conn->clearErrors();
     if (rsFehler && !rsFehler->eof() && !rsFehler->bof()) {
         rsFehler->deleteRecord(ado::adAffectCurrent);
         rsFehler->updateBatch();

@@ -23,14 +23,14 @@ public:
     virtual ~InspektionRules() = default;
     // The record rules of the version on the current observation.
     virtual int16_t CheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler, bool bLogRequ,
-                                FqBoolSmiley* fqBool, int32_t fqIBVersion) = 0;
+                                VerdictSink* fqBool, int32_t fqIBVersion) = 0;
     // The rules of the changed fields, falling back to the record check.
     virtual int16_t CheckFields(TabInspektion& inspektion, int32_t cFields, const ado::FieldList& Fields,
-                                FehlerArray& Fehler, FqBoolSmiley* fqBool, int32_t fqIBVersion) = 0;
+                                FehlerArray& Fehler, VerdictSink* fqBool, int32_t fqIBVersion) = 0;
     // The run rules of run lZustandId (and, with bCheckRecord, the record rules of each of its
     // observations).
     virtual int16_t CheckByZustand(TabInspektion& inspektion, int32_t lZustandId, bool bLogRequ,
-                                   FqBoolSmiley* fqBool, bool bCheckRecord, int32_t fqIBVersion) = 0;
+                                   VerdictSink* fqBool, bool bCheckRecord, int32_t fqIBVersion) = 0;
     // CheckByZustand for every run that has observations.
     virtual int16_t checkTabelle(TabInspektion& inspektion, int32_t fqIBVersion) = 0;
 };
@@ -40,12 +40,13 @@ class InspektionSchachtRules {
 public:
     virtual ~InspektionSchachtRules() = default;
     virtual int16_t CheckRecord(TabInspektionSchacht& inspektion, FehlerArray& iArrFehler, bool bLogRequ,
-                                FqBoolSmiley* fqBool, int32_t fqIBVersion) = 0;
-    virtual int16_t CheckFields(TabInspektionSchacht& inspektion, int32_t cFields, const ado::FieldList& Fields,
-                                FehlerArray& Fehler, FqBoolSmiley* fqBool, int32_t fqIBVersion) = 0;
+                                VerdictSink* fqBool, int32_t fqIBVersion) = 0;
+    virtual int16_t CheckFields(TabInspektionSchacht& inspektion, int32_t cFields,
+                                const ado::FieldList& Fields, FehlerArray& Fehler, VerdictSink* fqBool,
+                                int32_t fqIBVersion) = 0;
     // The run rules of manhole run lZustandId; returns lPrevErrCount increased by the failures.
     virtual int16_t CheckByZustand(TabInspektionSchacht& inspektion, int32_t lZustandId, bool bLogRequ,
-                                   FqBoolSmiley* fqBool, int32_t fqIBVersion, int32_t lPrevErrCount) = 0;
+                                   VerdictSink* fqBool, int32_t fqIBVersion, int32_t lPrevErrCount) = 0;
     virtual int16_t checkTabelle(TabInspektionSchacht& inspektion, int32_t fqIBVersion) = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "RecordFrame.h"
 
-#include "RecordDialogs.h"
+#include "core/DialogService.h"
 
 #include "core/Einstellungen.h"
 #include "core/GlobalVars.h"
@@ -13,7 +13,10 @@
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
-#include "controls/FqBoolSmiley.h"
+#include "com/ErrorTraps.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace records {
 
@@ -26,6 +29,12 @@ bool PruefStatus(int32_t iErrNr)
         return true;
     EinstellungenPruefung* switches = globals.mEinstellungen->Prufeinstellungen();
     return !switches || switches->GetPruefStatus(iErrNr);
+}
+
+int16_t CheckCount16(int64_t count)
+{
+    return int16_t(
+        std::clamp<int64_t>(count, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
 QString Quoted(const QString& text)
@@ -139,12 +148,8 @@ bool RecordFrame::Update()
         r.update();
         return true;
     } catch (...) {
-        if (m_traits.updateFailure == UpdateFailure::Discard) {
-            try {
-                r.cancelUpdate();
-            } catch (...) {
-            }
-        }
+        if (m_traits.updateFailure == UpdateFailure::Discard)
+            com::IgnoreComError([&] { r.cancelUpdate(); }); // the result already says False
         return false;
     }
 }
@@ -182,52 +187,39 @@ bool RecordFrame::FindById(int32_t lID)
         return false;
     }
     case FindByIdMode::Tolerant: {
-        try {
-            if (isEmpty())
-                return false;
-        } catch (...) {
+        // every step of a tolerant find may fail: a failed step is skipped, the result is False
+        bool empty = true;
+        if (!com::IgnoreComError([&] { empty = isEmpty(); }) || empty)
             return false;
-        }
         QVariant bookmark;
-        try {
+        com::IgnoreComError([&] {
             if (onRow())
                 bookmark = rs().bookmark();
-        } catch (...) {
-        }
-        try {
-            if (FindFirst(criteria))
-                return true;
-        } catch (...) {
-        }
-        try {
+        });
+        bool found = false;
+        com::IgnoreComError([&] { found = FindFirst(criteria); });
+        if (found)
+            return true;
+        com::IgnoreComError([&] {
             if (bookmark.isValid())
                 rs().setBookmark(bookmark);
-        } catch (...) {
-        }
+        });
         return false;
     }
     case FindByIdMode::TolerantByPos: {
-        try {
-            if (isEmpty())
-                return false;
-        } catch (...) {
+        bool empty = true;
+        if (!com::IgnoreComError([&] { empty = isEmpty(); }) || empty)
             return false;
-        }
         int position = ado::adPosUnknown;
-        try {
-            position = rs().absolutePosition();
-        } catch (...) {
-        }
-        try {
-            if (FindFirst(criteria))
-                return true;
-        } catch (...) {
-        }
-        try {
+        com::IgnoreComError([&] { position = rs().absolutePosition(); });
+        bool found = false;
+        com::IgnoreComError([&] { found = FindFirst(criteria); });
+        if (found)
+            return true;
+        com::IgnoreComError([&] {
             if (position > 0)
                 rs().setAbsolutePosition(position);
-        } catch (...) {
-        }
+        });
         return false;
     }
     }
@@ -305,7 +297,7 @@ bool RecordFrame::Delete(int32_t lID)
 
 void RecordFrame::RequeryChilds()
 {
-    RecordDialogService& dialogs = records::DialogManager();
+    DialogService& dialogs = services::DialogManager();
     switch (m_traits.detach) {
     case DetachKind::All:
         dialogs.DetachAllRecordsets();
@@ -390,7 +382,7 @@ void RecordFrame::RaiseNotFound(const QString& strName) const
                             QStringLiteral("' nicht aktualisieren, da nicht vorhanden."));
 }
 
-void RecordFrame::WriteVerdict(bool ok, FqBoolSmiley* fqBool)
+void RecordFrame::WriteVerdict(bool ok, VerdictSink* fqBool)
 {
     if (fqBool) {
         fqBool->setValue(ok);

@@ -20,6 +20,7 @@
 #include "records/RecordTraits.h"
 
 #include "ado/Recordset.h"
+#include "forms/VerdictSink.h"
 
 #include <QList>
 #include <QString>
@@ -28,10 +29,8 @@
 #include <cstdint>
 #include <functional>
 
-namespace controls {
-class FqBoolSmiley;
-}
-using controls::FqBoolSmiley;
+// The record checks show their verdict on a sink (the record dialog's status face).
+using forms::VerdictSink;
 
 // The import mode the exchange-file readers hand to AddNew.
 enum fqImportTyp : int32_t {
@@ -54,6 +53,11 @@ bool PruefStatus(int32_t iErrNr);
 
 // A quoted text literal for a criterion: 'O''Brien'.
 QString Quoted(const QString& text);
+
+// A count of findings as the 16-bit result of a check member: a count beyond the range stops at
+// 32,767 (or -32,768) instead of wrapping round to a count of the other sign. Every record check
+// that returns its count in 16 bits goes through it.
+int16_t CheckCount16(int64_t count);
 
 // Puts a recordset's filter back when it ends, on every path.
 class FilterGuard {
@@ -152,7 +156,7 @@ protected:
     [[noreturn]] void RaiseNotFound(const QString& strName) const;
     // The verdict of a check: into the status control when given, else into DatensatzOK (saved
     // at once when the traits say so).
-    void WriteVerdict(bool ok, FqBoolSmiley* fqBool);
+    void WriteVerdict(bool ok, VerdictSink* fqBool);
     // Runs check on every row from the current one to the end and sums what it returns. A database
     // error on the way (for example a verdict the database refuses to save when the walk moves on)
     // ends the walk: it is logged to the error log and counted as one more finding, the refused

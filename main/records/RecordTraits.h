@@ -5,6 +5,8 @@
 // every class, so the classes cannot drift apart where they are meant to agree, and every
 // difference is written down here once.
 
+#include "core/DialogService.h"
+
 #include <QString>
 
 #include <array>
@@ -81,10 +83,10 @@ struct RecordTraits {
     // Requery of the child recordsets (RequeryChilds and Delete): the dialogs detached, the
     // recordsets requeried in this order, the rebind.
     DetachKind detach;
-    int16_t detachKind; // the dialog kind for DetachKind::One
+    DialogKind detachKind; // the dialog kind for DetachKind::One
     std::span<const char* const> children;
     RebindKind rebind;
-    int16_t rebindKind;
+    DialogKind rebindKind;
     bool deleteRequeries; // Delete ends with RequeryChilds
     // The record check: the highest index of CheckRecord's findings array (-1: no record check),
     // and whether its verdict without a status control is saved at once.

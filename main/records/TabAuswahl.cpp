@@ -60,6 +60,7 @@ TabAuswahl::~TabAuswahl()
         if (m_members->isOpen())
             m_members->close();
     } catch (...) {
+        // a destructor lets nothing out; the recordset goes with the object in any case
     }
 }
 

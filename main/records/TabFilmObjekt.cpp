@@ -3,6 +3,7 @@
 #include "core/ProjectCatalogue.h"
 
 #include "basic/Basic.h"
+#include "com/ErrorTraps.h"
 
 using namespace records;
 
@@ -47,11 +48,10 @@ bool TabFilmObjekt::FindByHaltId(int32_t lHaltId, const QString& strURichtung)
     } catch (...) {
         result = false;
     }
-    try {
+    com::IgnoreComError([&] {
         if (found && found->isOpen())
-            found->close();
-    } catch (...) {
-    }
+            found->close(); // a temporary recordset: a failed close changes nothing
+    });
     return result;
 }
 

@@ -13,6 +13,7 @@
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
+#include "com/ErrorTraps.h"
 
 using namespace records;
 
@@ -28,16 +29,78 @@ InspektionRules& rulesOf(const RecordTraits& traits)
     throw com::vbError(com::vberr::MemberNotFound, traits.errorSource());
 }
 
-QString dimOf06(const QVariant& varId, bool second)
+// The section code catalogue of an ISYBAU version, as the observation class reads it. The version's
+// catalogue is picked once (catalogueOf); each member asks it.
+class SectionCatalogue {
+public:
+    virtual ~SectionCatalogue() = default;
+    virtual int32_t Id(const QString& strKuerzel) const = 0;
+    virtual QString Kuerzel(const QVariant& varId) const = 0;
+    virtual bool NumZusatz1(int32_t lId) const = 0;
+    virtual bool NumZusatz2(int32_t lId) const = 0;
+    virtual QString DimNumZusatz1(const QVariant& varId) const = 0;
+    virtual QString DimNumZusatz2(const QVariant& varId) const = 0;
+};
+
+// ISYBAU 96 (KuerzelTab) and 2001 (KuerzelTab01).
+template <class Tab> class CatalogueOf9601 : public SectionCatalogue {
+public:
+    int32_t Id(const QString& strKuerzel) const override { return Tab().Id(strKuerzel); }
+    QString Kuerzel(const QVariant& varId) const override { return Tab().GetKuerzel(varId); }
+    bool NumZusatz1(int32_t lId) const override { return Tab().GetNumZusatz1ById(lId); }
+    bool NumZusatz2(int32_t lId) const override { return Tab().GetNumZusatz2ById(lId); }
+    QString DimNumZusatz1(const QVariant& varId) const override { return Tab().GetDimNumZusatz1ById(varId); }
+    QString DimNumZusatz2(const QVariant& varId) const override { return Tab().GetDimNumZusatz2ById(varId); }
+};
+
+// ISYBAU 2006: codes are searched whole; the units come from the details (empty for Null or an id
+// that is not found).
+class CatalogueOf06 : public SectionCatalogue {
+public:
+    int32_t Id(const QString& strKuerzel) const override { return KuerzelTab06().IdA(strKuerzel); }
+    QString Kuerzel(const QVariant& varId) const override { return KuerzelTab06().GetKuerzel(varId); }
+    bool NumZusatz1(int32_t lId) const override { return KuerzelTab06().GetNumZusatz1ById(lId); }
+    bool NumZusatz2(int32_t lId) const override { return KuerzelTab06().GetNumZusatz2ById(lId); }
+    QString DimNumZusatz1(const QVariant& varId) const override { return dim(varId, false); }
+    QString DimNumZusatz2(const QVariant& varId) const override { return dim(varId, true); }
+
+private:
+    static QString dim(const QVariant& varId, bool second)
+    {
+        if (basic::IsNull(varId))
+            return QString();
+        const std::optional<codes::SectionCodeDetails> d = KuerzelTab06().DetailsById(basic::CLng(varId));
+        if (!d)
+            return QString();
+        return second ? d->dimZusatz2 : d->dimZusatz1;
+    }
+};
+
+// A version the observation has not been given (0) or does not know: no code has an id, the
+// numeric addition 1 is read from the 2006 catalogue and everything else from the 96 catalogue,
+// as the members always did.
+class CatalogueOfNoVersion : public CatalogueOf9601<KuerzelTab> {
+public:
+    int32_t Id(const QString&) const override { return 0; }
+    bool NumZusatz1(int32_t lId) const override { return KuerzelTab06().GetNumZusatz1ById(lId); }
+};
+
+const SectionCatalogue& catalogueOf(int32_t version)
 {
-    if (basic::IsNull(varId))
-        return QString();
-    QString langtext, char1, char2, dim1, dim2;
-    bool zusatz1 = false, zusatz2 = false, steuer = false;
-    int16_t gruppe = 0;
-    KuerzelTab06().GetZusatzById(basic::CLng(varId), langtext, char1, char2, zusatz1, zusatz2, dim1, dim2,
-                                 steuer, gruppe);
-    return second ? dim2 : dim1;
+    static const CatalogueOf9601<KuerzelTab> c96;
+    static const CatalogueOf9601<KuerzelTab01> c01;
+    static const CatalogueOf06 c06;
+    static const CatalogueOfNoVersion none;
+    switch (version) {
+    case 1:
+        return c96;
+    case 2:
+        return c01;
+    case 3:
+        return c06;
+    default:
+        return none;
+    }
 }
 
 } // namespace
@@ -109,10 +172,8 @@ bool TabInspektion::AddNew()
     try {
         r.setValue(QStringLiteral("Id"), NextId());
     } catch (...) {
-        try {
-            r.cancelUpdate(); // a row without its Id must not be saved by a later move
-        } catch (...) {
-        }
+        // a row without its Id must not be saved by a later move
+        com::IgnoreComError([&] { r.cancelUpdate(); });
         return false;
     }
     m_writesBlocked = false;
@@ -121,28 +182,12 @@ bool TabInspektion::AddNew()
 
 int32_t TabInspektion::GetKuerzelId(const QString& strKuerzel)
 {
-    switch (m_version) {
-    case 1:
-        return KuerzelTab().Id(strKuerzel);
-    case 2:
-        return KuerzelTab01().Id(strKuerzel);
-    case 3:
-        return KuerzelTab06().IdA(strKuerzel);
-    default:
-        return 0;
-    }
+    return catalogueOf(m_version).Id(strKuerzel);
 }
 
 QString TabInspektion::GetKuerzel(const QVariant& varId)
 {
-    switch (m_version) {
-    case 2:
-        return KuerzelTab01().GetKuerzel(varId);
-    case 3:
-        return KuerzelTab06().GetKuerzel(varId);
-    default:
-        return KuerzelTab().GetKuerzel(varId);
-    }
+    return catalogueOf(m_version).Kuerzel(varId);
 }
 
 bool TabInspektion::FindById(int32_t lID)
@@ -195,13 +240,13 @@ int32_t TabInspektion::GetUntersuchungId()
     return basic::IsNull(survey) ? 0 : basic::CLng(survey);
 }
 
-int16_t TabInspektion::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool,
+int16_t TabInspektion::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool,
                                    int32_t fqIBVersion)
 {
     return rulesOf(m_traits).CheckRecord(*this, iArrFehler, bLogRequ, fqBool, fqIBVersion);
 }
 
-int16_t TabInspektion::CheckByZustand(int32_t lZustandId, bool bLogRequ, FqBoolSmiley* fqBool,
+int16_t TabInspektion::CheckByZustand(int32_t lZustandId, bool bLogRequ, VerdictSink* fqBool,
                                       bool bCheckRecord, int32_t fqIBVersion)
 {
     return rulesOf(m_traits).CheckByZustand(*this, lZustandId, bLogRequ, fqBool, bCheckRecord, fqIBVersion);
@@ -213,7 +258,7 @@ int16_t TabInspektion::checkTabelle(int32_t fqIBVersion)
 }
 
 int16_t TabInspektion::CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
-                                   FqBoolSmiley* fqBool, int32_t fqIBVersion)
+                                   VerdictSink* fqBool, int32_t fqIBVersion)
 {
     return rulesOf(m_traits).CheckFields(*this, cFields, Fields, Fehler, fqBool, fqIBVersion);
 }
@@ -264,50 +309,22 @@ void TabInspektion::OpenInspektionenByZustand()
 
 bool TabInspektion::GetNumZusatz1ById(int32_t lId) const
 {
-    switch (m_version) {
-    case 2:
-        return KuerzelTab01().GetNumZusatz1ById(lId);
-    case 1:
-        return KuerzelTab().GetNumZusatz1ById(lId);
-    default:
-        return KuerzelTab06().GetNumZusatz1ById(lId);
-    }
+    return catalogueOf(m_version).NumZusatz1(lId);
 }
 
 bool TabInspektion::GetNumZusatz2ById(int32_t lId) const
 {
-    switch (m_version) {
-    case 2:
-        return KuerzelTab01().GetNumZusatz2ById(lId);
-    case 3:
-        return KuerzelTab06().GetNumZusatz2ById(lId);
-    default:
-        return KuerzelTab().GetNumZusatz2ById(lId);
-    }
+    return catalogueOf(m_version).NumZusatz2(lId);
 }
 
 QString TabInspektion::GetDimNumZusatz1ById(const QVariant& varId) const
 {
-    switch (m_version) {
-    case 2:
-        return KuerzelTab01().GetDimNumZusatz1ById(varId);
-    case 3:
-        return dimOf06(varId, false);
-    default:
-        return KuerzelTab().GetDimNumZusatz1ById(varId);
-    }
+    return catalogueOf(m_version).DimNumZusatz1(varId);
 }
 
 QString TabInspektion::GetDimNumZusatz2ById(const QVariant& varId) const
 {
-    switch (m_version) {
-    case 2:
-        return KuerzelTab01().GetDimNumZusatz2ById(varId);
-    case 3:
-        return dimOf06(varId, true);
-    default:
-        return KuerzelTab().GetDimNumZusatz2ById(varId);
-    }
+    return catalogueOf(m_version).DimNumZusatz2(varId);
 }
 
 int16_t TabInspektion::CheckStationierung(QVariant& varStationierung)

@@ -76,12 +76,12 @@ public:
     int32_t GetUntersuchungId();
 
     // ---- Check members (the observation rules) ---------------------------------------------------
-    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool, int32_t fqIBVersion);
-    int16_t CheckByZustand(int32_t lZustandId, bool bLogRequ, FqBoolSmiley* fqBool, bool bCheckRecord,
+    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool, int32_t fqIBVersion);
+    int16_t CheckByZustand(int32_t lZustandId, bool bLogRequ, VerdictSink* fqBool, bool bCheckRecord,
                            int32_t fqIBVersion);
     int16_t checkTabelle(int32_t fqIBVersion);
     int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
-                        FqBoolSmiley* fqBool, int32_t fqIBVersion);
+                        VerdictSink* fqBool, int32_t fqIBVersion);
 
     // ---- Support of the rules ----------------------------------------------------------------------
     // The ISYBAU version of the last check call; the check members store theirs first.

@@ -69,19 +69,19 @@ int32_t TabInspektionSchacht::GetUntersuchungId()
     return basic::IsNull(survey) ? 0 : basic::CLng(survey);
 }
 
-int16_t TabInspektionSchacht::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool,
+int16_t TabInspektionSchacht::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool,
                                           int32_t fqIBVersion)
 {
     return rulesOf(m_traits).CheckRecord(*this, iArrFehler, bLogRequ, fqBool, fqIBVersion);
 }
 
 int16_t TabInspektionSchacht::CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
-                                          FqBoolSmiley* fqBool, int32_t fqIBVersion)
+                                          VerdictSink* fqBool, int32_t fqIBVersion)
 {
     return rulesOf(m_traits).CheckFields(*this, cFields, Fields, Fehler, fqBool, fqIBVersion);
 }
 
-int16_t TabInspektionSchacht::CheckByZustand(int32_t lZustandId, bool bLogRequ, FqBoolSmiley* fqBool,
+int16_t TabInspektionSchacht::CheckByZustand(int32_t lZustandId, bool bLogRequ, VerdictSink* fqBool,
                                              int32_t fqIBVersion, int32_t lPrevErrCount)
 {
     return rulesOf(m_traits).CheckByZustand(*this, lZustandId, bLogRequ, fqBool, fqIBVersion, lPrevErrCount);

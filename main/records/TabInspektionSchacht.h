@@ -37,10 +37,10 @@ public:
     int32_t GetUntersuchungId();
 
     // ---- Check members (the observation rules) ---------------------------------------------------
-    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool, int32_t fqIBVersion);
-    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler, FqBoolSmiley* fqBool,
-                        int32_t fqIBVersion);
-    int16_t CheckByZustand(int32_t lZustandId, bool bLogRequ, FqBoolSmiley* fqBool, int32_t fqIBVersion,
+    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool, int32_t fqIBVersion);
+    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
+                        VerdictSink* fqBool, int32_t fqIBVersion);
+    int16_t CheckByZustand(int32_t lZustandId, bool bLogRequ, VerdictSink* fqBool, int32_t fqIBVersion,
                            int32_t lPrevErrCount);
     int16_t checkTabelle(int32_t fqIBVersion);
 

@@ -25,7 +25,7 @@ int16_t TabLiegenschaft::CheckBezeichnung()
     return 0;
 }
 
-int16_t TabLiegenschaft::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool)
+int16_t TabLiegenschaft::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool)
 {
     ResetFindings(iArrFehler);
     if (rs().bof() || rs().eof())
@@ -47,7 +47,7 @@ int16_t TabLiegenschaft::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqB
 }
 
 int16_t TabLiegenschaft::CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
-                                     FqBoolSmiley* fqBool)
+                                     VerdictSink* fqBool)
 {
     Fehler = FehlerArray(Fields.size(), 0);
     int16_t failed = 0;

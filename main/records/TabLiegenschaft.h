@@ -22,18 +22,19 @@ public:
     // Never raises: a step that fails is skipped.
     using RecordFrame::FindById;
     // Deletes the property row and requeries every recordset below it (all dialogs detached,
-    // RebindChildControls(0)).
+    // RebindChildControls(Liegenschaft)).
     using RecordFrame::Delete;
     using RecordFrame::RequeryChilds;
 
     // Rules on the current row (entry 0: LiegenschaftNr 122, entry 1: Liegenschaft 1113), logged
     // when bLogRequ; 0 at the beginning or end of the recordset. The verdict goes into the status
     // control, or into DatensatzOK, which is then saved.
-    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool);
+    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool);
     // The rules of the changed fields (Liegenschaft, LiegenschaftNr; -1 for any other column), then
     // the record check without logging; the verdict is OK only when neither found anything. Returns
     // the number of failed fields.
-    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler, FqBoolSmiley* fqBool);
+    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
+                        VerdictSink* fqBool);
     // Designation present: 1113 when Liegenschaft is Null or empty once leading blanks are removed.
     int16_t CheckBezeichnung();
     // By import mode; a new row gets Liegenschaft = the name and the next Id of slot 0.

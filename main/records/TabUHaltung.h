@@ -24,8 +24,8 @@ public:
     // Searches the column Name within the current filter (set ParentId to the survey first).
     using RecordFrame::FindByName;
     using RecordFrame::FindById;
-    // Detaches dialog kind 3, requeries rsZustand and rsInspektion, attaches it again and calls
-    // RebindChildControls(2).
+    // Detaches the dialog kind Inspektion, requeries rsZustand and rsInspektion, attaches it again
+    // and calls RebindChildControls(UHaltung).
     using RecordFrame::RequeryChilds;
 
     // Positions on the section an import writes (strURichtung: the direction of the run about to be
@@ -73,11 +73,11 @@ public:
     // Findings in entries 1 to 11 (1 to 10 under ISYBAU 2006, without the length rule); 0 at the
     // beginning or end of the recordset or for a row without Id. Logged when bLogRequ; the verdict
     // goes into the status control, else into DatensatzOK (not saved).
-    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool, int32_t fqIBVersion);
+    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool, int32_t fqIBVersion);
     // Checks the first changed field only (entries 0 and 1 of Fehler, 0 to 2); entries not above 0
     // let the record check without logging write the verdict.
-    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler, FqBoolSmiley* fqBool,
-                        int32_t fqIBVersion);
+    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
+                        VerdictSink* fqBool, int32_t fqIBVersion);
     // CheckRecord with logging on every row of the filter from the first; the sum of the counts.
     int16_t checkTabelle(int32_t fqIBVersion);
 

@@ -206,7 +206,8 @@ int16_t TabUHaltung::CheckSchobenNeqSchunten()
     return 0;
 }
 
-int16_t TabUHaltung::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool, int32_t fqIBVersion)
+int16_t TabUHaltung::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool,
+                                 int32_t fqIBVersion)
 {
     m_version = fqIBVersion;
     ResetFindings(iArrFehler);
@@ -240,7 +241,7 @@ int16_t TabUHaltung::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolS
 }
 
 int16_t TabUHaltung::CheckFields(int32_t /*cFields*/, const ado::FieldList& Fields, FehlerArray& Fehler,
-                                 FqBoolSmiley* fqBool, int32_t fqIBVersion)
+                                 VerdictSink* fqBool, int32_t fqIBVersion)
 {
     Fehler = FehlerArray(3, 0);
     m_version = fqIBVersion;
@@ -301,5 +302,6 @@ int16_t TabUHaltung::checkTabelle(int32_t fqIBVersion)
         return 0;
     rs().moveFirst();
     FehlerArray findings;
-    return int16_t(CheckRows([&] { return int32_t(CheckRecord(findings, true, nullptr, fqIBVersion)); }));
+    return records::CheckCount16(
+        CheckRows([&] { return int32_t(CheckRecord(findings, true, nullptr, fqIBVersion)); }));
 }

@@ -118,7 +118,8 @@ int16_t TabUSchacht::CheckSchachttiefe()
     return 0;
 }
 
-int16_t TabUSchacht::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool, int32_t fqIBVersion)
+int16_t TabUSchacht::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool,
+                                 int32_t fqIBVersion)
 {
     ResetFindings(iArrFehler);
     m_version = fqIBVersion;
@@ -143,7 +144,7 @@ int16_t TabUSchacht::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolS
 }
 
 int16_t TabUSchacht::CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
-                                 FqBoolSmiley* fqBool, int32_t fqIBVersion)
+                                 VerdictSink* fqBool, int32_t fqIBVersion)
 {
     Fehler = FehlerArray(Fields.size(), 0);
     m_version = fqIBVersion;
@@ -179,5 +180,6 @@ int16_t TabUSchacht::checkTabelle(int32_t fqIBVersion)
         return 0; // an empty selection: nothing to check, the filter stays
     rs().moveFirst();
     FehlerArray findings;
-    return int16_t(CheckRows([&] { return int32_t(CheckRecord(findings, true, nullptr, fqIBVersion)); }));
+    return records::CheckCount16(
+        CheckRows([&] { return int32_t(CheckRecord(findings, true, nullptr, fqIBVersion)); }));
 }

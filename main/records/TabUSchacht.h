@@ -33,8 +33,8 @@ public:
     // Deletes the manhole row (0: the current one), steps onto the next row and requeries the run
     // and observation recordsets; they go with the manhole through the database's relations.
     using RecordFrame::Delete;
-    // Detaches dialog kind 5, requeries rsZustandSchacht and rsInspektionSchacht, attaches it again
-    // and calls RebindChildControls(5).
+    // Detaches the dialog kind USchacht, requeries rsZustandSchacht and rsInspektionSchacht,
+    // attaches it again and calls RebindChildControls(USchacht).
     using RecordFrame::RequeryChilds;
 
     // Sets classification results of the current manhole to Null: with bAutoBew or bBewLoeschen
@@ -56,12 +56,12 @@ public:
     // Entry 0 name, 1 manual class, 2 depth (ISYBAU 2006 only) of a findings array 0 to 3; 0 at the
     // beginning or end of the recordset or for a row without Id. The verdict goes into the status
     // control, else into DatensatzOK (not saved).
-    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool, int32_t fqIBVersion);
+    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool, int32_t fqIBVersion);
     // The rules of the changed fields (Name, SKlasseM, UntersuchungstagID of the current manhole
     // run, Schachttiefe; -1 for any other column); when none failed, the record check without
     // logging decides the verdict. Returns the number of failed fields.
-    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler, FqBoolSmiley* fqBool,
-                        int32_t fqIBVersion);
+    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
+                        VerdictSink* fqBool, int32_t fqIBVersion);
     // CheckRecord with logging on every manhole of the filter from the first; an empty filter
     // checks nothing and keeps the filter.
     int16_t checkTabelle(int32_t fqIBVersion);

@@ -57,7 +57,7 @@ int16_t TabUntersuchung::CheckAuftragsart()
     return 0;
 }
 
-int16_t TabUntersuchung::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool)
+int16_t TabUntersuchung::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool)
 {
     ResetFindings(iArrFehler);
     if (isEmpty() || rs().bof() || rs().eof())
@@ -80,7 +80,7 @@ int16_t TabUntersuchung::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqB
 }
 
 int16_t TabUntersuchung::CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
-                                     FqBoolSmiley* fqBool)
+                                     VerdictSink* fqBool)
 {
     Fehler = FehlerArray(std::max<qsizetype>(3, Fields.size()), 0);
     int16_t count = 0;

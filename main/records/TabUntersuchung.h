@@ -21,7 +21,7 @@ public:
     using RecordFrame::FindByName;
     using RecordFrame::FindById;
     // Deletes the survey row and requeries the recordsets below it (all dialogs detached,
-    // RebindChildControls(1)).
+    // RebindChildControls(Untersuchung)).
     using RecordFrame::Delete;
     using RecordFrame::RequeryChilds;
 
@@ -36,10 +36,11 @@ public:
     // "0601", "2006" once trimmed), entry 2 order type (299: VersionsNr "2006" without
     // Auftragsart). 0 without rows or at the beginning or end of the recordset. The verdict goes
     // into the status control, else into DatensatzOK (not saved).
-    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool);
+    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool);
     // The rules of the changed fields (Name, VersionsNr; -1 for any other column); when none
     // failed, the record check without logging decides. Fehler holds at least three entries.
-    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler, FqBoolSmiley* fqBool);
+    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
+                        VerdictSink* fqBool);
 
 private:
     int16_t CheckUntersuchungName();

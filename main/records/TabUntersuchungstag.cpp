@@ -62,7 +62,7 @@ int16_t TabUntersuchungstag::Check(bool /*bCancelOnError*/)
 int16_t TabUntersuchungstag::checkTabelle()
 {
     FehlerArray findings;
-    return int16_t(CheckRows([&] { return int32_t(CheckRecord(findings, true, nullptr)); }));
+    return records::CheckCount16(CheckRows([&] { return int32_t(CheckRecord(findings, true, nullptr)); }));
 }
 
 int16_t TabUntersuchungstag::CheckUtagDatum()
@@ -99,7 +99,7 @@ int16_t TabUntersuchungstag::CheckFirma()
     return 0;
 }
 
-int16_t TabUntersuchungstag::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool)
+int16_t TabUntersuchungstag::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool)
 {
     ResetFindings(iArrFehler);
     int16_t count = 0;
@@ -119,7 +119,7 @@ int16_t TabUntersuchungstag::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ,
 }
 
 int16_t TabUntersuchungstag::CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
-                                         FqBoolSmiley* fqBool)
+                                         VerdictSink* fqBool)
 {
     Fehler = FehlerArray(Fields.size(), 0);
     int16_t count = 0;

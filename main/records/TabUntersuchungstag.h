@@ -37,10 +37,11 @@ public:
     // Rules (each switchable, each passing at the end of the recordset): entry 0 UtagDatum (201:
     // Null, after today, before 1900), entry 1 Ort (200: Null or ""), entry 2 Firma (237: Null or
     // blank). The verdict goes into the status control, else into DatensatzOK (not saved).
-    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool);
+    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool);
     // The rules of the changed fields (UtagDatum, Ort, Firma; -1 for any other column); when none
     // failed, the record check without logging decides.
-    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler, FqBoolSmiley* fqBool);
+    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
+                        VerdictSink* fqBool);
 
 private:
     int16_t CheckUtagDatum();

@@ -91,7 +91,7 @@ int16_t TabZustand::checkUntersuchungstagID()
     return 0;
 }
 
-int16_t TabZustand::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool,
+int16_t TabZustand::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool,
                                 int32_t fqIBVersion)
 {
     m_version = fqIBVersion;
@@ -126,7 +126,7 @@ int16_t TabZustand::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSm
 }
 
 int16_t TabZustand::CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
-                                FqBoolSmiley* fqBool, bool bCheckByZustand, int32_t fqIBVersion)
+                                VerdictSink* fqBool, bool bCheckByZustand, int32_t fqIBVersion)
 {
     Fehler = FehlerArray(Fields.size(), 0);
     m_version = fqIBVersion;
@@ -181,5 +181,6 @@ int16_t TabZustand::checkTabelle(int32_t fqIBVersion)
     }
     rs().moveFirst();
     FehlerArray findings;
-    return int16_t(CheckRows([&] { return int32_t(CheckRecord(findings, true, nullptr, fqIBVersion)); }));
+    return records::CheckCount16(
+        CheckRows([&] { return int32_t(CheckRecord(findings, true, nullptr, fqIBVersion)); }));
 }

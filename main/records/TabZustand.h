@@ -27,8 +27,8 @@ public:
     using RecordFrame::Update;
     // Never raises; not found: back to the former absolute position.
     using RecordFrame::FindById;
-    // Detaches dialog kind 3, requeries rsInspektion, attaches it again and calls
-    // RebindControls(3).
+    // Detaches the dialog kind Inspektion, requeries rsInspektion, attaches it again and calls
+    // RebindControls(Inspektion).
     using RecordFrame::RequeryChilds;
 
     // Starts a new row with the next Id of slot 4; nothing else is set, nothing saved.
@@ -49,12 +49,12 @@ public:
     // Entries 0 to 3 (tape, direction, length, survey day) of a findings array 0 to 4; the direction
     // is logged as 203. At the end of a non-empty recordset the first row is checked; an empty one
     // gives 0 without verdict. The verdict goes into the status control, else into DatensatzOK.
-    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley* fqBool, int32_t fqIBVersion);
+    int16_t CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool, int32_t fqIBVersion);
     // The rules of the changed fields; with bCheckByZustand also the run rules of the run's
     // observations (TabInspektion::CheckByZustand, without logging). 1 and the verdict False when
     // anything failed, else 0 with the verdict of the record check.
-    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler, FqBoolSmiley* fqBool,
-                        bool bCheckByZustand, int32_t fqIBVersion);
+    int16_t CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
+                        VerdictSink* fqBool, bool bCheckByZustand, int32_t fqIBVersion);
     // Record check with logging; CancelUpdate when bCancelOnError and something failed, else Update.
     int16_t Check(bool bCancelOnError, bool bDoLogging, int32_t fqIBVersion);
     // CheckRecord with logging on every row of the filter from the first; "Nothing to do!" and 0

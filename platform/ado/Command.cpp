@@ -40,7 +40,7 @@ void Command::refreshParameters()
         m_parameters.clear(); // a table name takes no parameters
         return;
     }
-    detail::ConnectionImpl& c = m_connection->impl();
+    detail::ConnectionImpl& c = detail::implOf(*m_connection);
     const detail::PreparedText& t = c.translate(m_text);
     detail::StatementLease lease = c.prepare(t.sql);
     const int n = sqlite3_bind_parameter_count(lease.get());

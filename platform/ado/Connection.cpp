@@ -209,7 +209,7 @@ void ConnectionImpl::close()
     for (auto& w : m_recordsets)
         if (auto rs = w.lock())
             if (rs->activeConnection().get() == m_owner)
-                rs->impl().close(); // pending edits are discarded with the connection
+                detail::implOf(*rs).close(); // pending edits are discarded with the connection
     m_recordsets.clear();
     schemaChanged();
     if (m_db) {
@@ -652,7 +652,7 @@ RecordsetPtr Connection::execute(const QString& statement, const QVariantList& p
         schemaChanged();
     RecordsetPtr rs = Recordset::create();
     if (rows && !(options & adExecuteNoRecords))
-        rs->impl().openOn(shared_from_this(), jet, parameters, adLockReadOnly, adCmdText, nullptr);
+        detail::implOf(*rs).openOn(shared_from_this(), jet, parameters, adLockReadOnly, adCmdText, nullptr);
     return rs;
 }
 
@@ -714,6 +714,11 @@ bool Connection::inTransaction() const
 const Errors& Connection::errors() const
 {
     return m_impl->errors();
+}
+
+void Connection::clearErrors()
+{
+    m_impl->clearErrors();
 }
 
 void Connection::compactInto(const QString& target)
@@ -814,21 +819,26 @@ namespace testhooks {
 
 CacheFill cacheFill(const Connection& connection)
 {
-    detail::ConnectionImpl& c = connection.impl();
+    detail::ConnectionImpl& c = detail::implOf(connection);
     return CacheFill{c.statementCache().count(), c.statementCache().bytes(), c.translationCache().count(),
                      c.translationCache().bytes()};
 }
 
 CacheLimits cacheLimits(const Connection& connection)
 {
-    detail::ConnectionImpl& c = connection.impl();
+    detail::ConnectionImpl& c = detail::implOf(connection);
     return CacheLimits{c.statementCache().maxCount(), c.statementCache().maxBytes(),
                        c.translationCache().maxCount(), c.translationCache().maxBytes()};
 }
 
+void appendError(Connection& connection, const Error& error)
+{
+    detail::implOf(connection).errors().append(error);
+}
+
 void setCacheLimits(Connection& connection, const CacheLimits& limits)
 {
-    detail::ConnectionImpl& c = connection.impl();
+    detail::ConnectionImpl& c = detail::implOf(connection);
     c.statementCache().setLimits(limits.statements, limits.statementBytes);
     c.translationCache().setLimits(limits.translations, limits.translationBytes);
 }

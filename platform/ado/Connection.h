@@ -28,7 +28,8 @@ using CommandPtr = std::shared_ptr<Command>;
 
 namespace detail {
 class ConnectionImpl;
-}
+struct Access;
+} // namespace detail
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
@@ -82,6 +83,9 @@ public:
 
     // The errors of the last failed operation on this connection.
     const Errors& errors() const;
+    // Empties the Errors collection (done by every operation that starts; an error log that has
+    // recorded the errors clears them so that they are not recorded twice).
+    void clearErrors();
 
     // Writes a compacted copy of the database into target (which must not exist) and checks the
     // integrity of the copy; throws and removes the copy when the check fails.
@@ -102,10 +106,10 @@ public:
     // after schema statements executed through this connection).
     void schemaChanged();
 
-    detail::ConnectionImpl& impl() const { return *m_impl; }
-
 private:
     Connection();
+    detail::ConnectionImpl& impl() const { return *m_impl; }
+    friend struct detail::Access;
     std::unique_ptr<detail::ConnectionImpl> m_impl;
 };
 

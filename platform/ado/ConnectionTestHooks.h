@@ -1,6 +1,7 @@
 #pragma once
 // What tests may look at and set inside a connection: the fill of its caches of idle prepared
-// statements and of translations, and their bounds. Never used outside tests.
+// statements and of translations, their bounds, and its Errors collection (to stage the errors of
+// a failure). Never used outside tests.
 
 #include "ado/Connection.h"
 
@@ -24,5 +25,8 @@ struct CacheLimits {
 };
 CacheLimits cacheLimits(const Connection& connection);
 void setCacheLimits(Connection& connection, const CacheLimits& limits);
+
+// Adds error to the connection's Errors collection, as a failed operation would.
+void appendError(Connection& connection, const Error& error);
 
 } // namespace ado::testhooks

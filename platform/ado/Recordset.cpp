@@ -178,7 +178,7 @@ void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVa
         raise(err::ObjectOpen, kSource);
     if (!c || !c->isOpen())
         raise(err::InvalidConnection, kSource);
-    ConnectionImpl& ci = c->impl();
+    ConnectionImpl& ci = detail::implOf(*c);
     ci.clearErrors();
     const int kind = options == adCmdTableDirect ? adCmdTable : (options & 0xff);
     QString name = src.trimmed();
@@ -467,9 +467,9 @@ void RecordsetImpl::requery()
     if (!willMove(adRsnRequery))
         raise(err::Cancelled, kSource);
     refuseEdit(); // a handler may have begun one
-    conn->impl().clearErrors();
+    detail::implOf(*conn).clearErrors();
     const QVariantList vals = command ? command->boundValues() : values;
-    RowReader reader(conn->impl(), statement, vals);
+    RowReader reader(detail::implOf(*conn), statement, vals);
     const std::shared_ptr<RowStore> fresh = reader.store();
     if (!fresh)
         raise(err::IllegalOperation, kSource);
@@ -656,7 +656,7 @@ RecordsetImpl& live(const std::unique_ptr<RecordsetImpl>& d)
 // Superseded: an operation whose recordset a handler closed or re-read ends there without error.
 RecordsetPtr holdWhileHandlersRun(Recordset& rs)
 {
-    const auto& subs = rs.impl().subs;
+    const auto& subs = detail::implOf(rs).subs;
     const bool handlers =
         std::any_of(std::begin(subs), std::end(subs), [](const auto& list) { return !list.empty(); });
     return handlers ? rs.weak_from_this().lock() : nullptr;
@@ -739,7 +739,7 @@ void Recordset::setActiveConnection(const ConnectionPtr& connection)
     if (connection) {
         d.originConn = connection;
         if (d.isOpen)
-            connection->impl().registerRecordset(shared_from_this());
+            detail::implOf(*connection).registerRecordset(shared_from_this());
     }
 }
 
@@ -1301,7 +1301,7 @@ RecordsetPtr Recordset::clone(LockTypeEnum lockType)
     e.view.markSynced();
     e.setPos(0);
     if (e.conn)
-        e.conn->impl().registerRecordset(c);
+        detail::implOf(*e.conn).registerRecordset(c);
     return c;
 }
 
@@ -1424,7 +1424,7 @@ void Recordset::disconnectEvents(QObject* context)
 namespace {
 const ColumnMeta& metaOf(Recordset* rs, int index)
 {
-    const RecordsetImpl& d = rs->impl();
+    const RecordsetImpl& d = detail::implOf(*rs);
     d.requireOpen();
     if (index < 0 || index >= int(d.store->columns.size()))
         raise(err::ItemNotFound, kFieldSource);
@@ -1476,7 +1476,7 @@ void Field::setValue(const QVariant& value) const
 QVariant Field::originalValue() const
 {
     metaOf(m_rs, m_index);
-    RecordsetImpl& d = m_rs->impl();
+    RecordsetImpl& d = detail::implOf(*m_rs);
     d.sync();
     if (d.edit == adEditAdd)
         return QVariant();
@@ -1504,7 +1504,7 @@ QVariant Field::dynamicProperty(const QString& name) const
 {
     const ColumnMeta& m = metaOf(m_rs, m_index);
     if (name.compare(QLatin1String("Optimize"), Qt::CaseInsensitive) == 0)
-        return QVariant(m_rs->impl().store->hasIndex(m_index));
+        return QVariant(detail::implOf(*m_rs).store->hasIndex(m_index));
     if (name.compare(QLatin1String("BaseTableName"), Qt::CaseInsensitive) == 0)
         return QVariant(m.baseTable);
     if (name.compare(QLatin1String("BaseColumnName"), Qt::CaseInsensitive) == 0)
@@ -1520,7 +1520,7 @@ void Field::setDynamicProperty(const QString& name, const QVariant& value) const
     metaOf(m_rs, m_index);
     if (name.compare(QLatin1String("Optimize"), Qt::CaseInsensitive) == 0) {
         if (value.toBool())
-            m_rs->impl().store->index(m_index);
+            detail::implOf(*m_rs).store->index(m_index);
         return;
     }
     raise(err::ItemNotFound, kFieldSource,
@@ -1529,7 +1529,7 @@ void Field::setDynamicProperty(const QString& name, const QVariant& value) const
 
 int Fields::count() const
 {
-    const RecordsetImpl& d = m_rs->impl();
+    const RecordsetImpl& d = detail::implOf(*m_rs);
     return d.isOpen ? int(d.store->columns.size()) : int(d.appended.size());
 }
 
@@ -1551,7 +1551,7 @@ Field Fields::item(const QString& name) const
 
 int Fields::indexOf(const QString& name) const
 {
-    const RecordsetImpl& d = m_rs->impl();
+    const RecordsetImpl& d = detail::implOf(*m_rs);
     if (d.isOpen)
         return d.columnOf(name);
     for (size_t i = 0; i < d.appended.size(); ++i)
@@ -1562,7 +1562,7 @@ int Fields::indexOf(const QString& name) const
 
 void Fields::append(const QString& name, DataTypeEnum type, int definedSize, int attributes)
 {
-    RecordsetImpl& d = m_rs->impl();
+    RecordsetImpl& d = detail::implOf(*m_rs);
     if (d.isOpen)
         raise(err::ObjectOpen, kSource);
     if (name.isEmpty() || indexOf(name) >= 0)

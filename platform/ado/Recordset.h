@@ -81,6 +81,7 @@ namespace ado {
 class Recordset;
 namespace detail {
 class RecordsetImpl;
+struct Access;
 struct Subscription;
 } // namespace detail
 
@@ -304,12 +305,12 @@ public:
     // Ends every subscription of context.
     void disconnectEvents(QObject* context);
 
-    detail::RecordsetImpl& impl() const { return *m_impl; }
-
 private:
     Recordset();
+    detail::RecordsetImpl& impl() const { return *m_impl; }
     std::unique_ptr<detail::RecordsetImpl> m_impl;
     friend class detail::RecordsetImpl;
+    friend struct detail::Access;
 };
 
 } // namespace ado

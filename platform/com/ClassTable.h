@@ -7,7 +7,7 @@
 // compared without regard to case. Registering a class identifier again replaces its entry.
 //
 // A component registers its classes in a function it exports, e.g.
-//     void registerZephRegistryTools();   // in "registry/ZephRegistryTools.h"
+//     void registerZephRegistryTools();   // in "zephregistry/ZephRegistryTools.h"
 // which the program (or a test) calls before it creates them. Static initialisers are not used for
 // this: with --as-needed an otherwise unreferenced shared library would not even be loaded.
 // Registration functions may be called more than once.

@@ -88,4 +88,14 @@ inline ComError vbError(int32_t number, const QString& source)
     return ComError(number, source, vbErrorText(number));
 }
 
+// The error an exception stands for, as an error trap reports it: a ComError as it is; any other
+// std::exception as the automation error 440 of source with the exception's text, or with the
+// error's German text "Automatisierungsfehler" when the exception has none; anything else as 440
+// of source with that German text. Every trap that turns a caught exception into an error record
+// goes through these, so the same failure reads the same everywhere.
+ComError errorOf(const std::exception& error, const QString& source);
+ComError errorOf(const std::exception_ptr& error, const QString& source); // error must not be null
+// The exception being handled: only inside a catch block.
+ComError currentError(const QString& source);
+
 } // namespace com

@@ -1299,6 +1299,10 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
             return;
         }
         const double number = numberOf(argv[1]);
+        // No date lies more than 1e12 seconds from another: a larger amount cannot give one (and would
+        // overflow the arithmetic below).
+        if (!(std::abs(number) < 1e12))
+            vbError(com::vberr::InvalidCall);
         const qint64 n = qint64(basic::Fix(number));
         const QDateTime d = *dateOf(argv[2]);
         QDateTime r;
@@ -1312,12 +1316,14 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
             r = basic::wallClock(d.date().addDays(n), d.time());
         else if (iv == QLatin1String("ww"))
             r = basic::wallClock(d.date().addDays(n * 7), d.time());
+        // Hours, minutes and seconds move the wall clock itself: the serial number's fraction counts
+        // time away from 30.12.1899 before that day, so adding to the number would run backwards there.
         else if (iv == QLatin1String("h"))
-            r = basic::DoubleToDate(basic::DateToDouble(d) + double(n) / 24.0);
+            r = basic::wallClock(d).addSecs(n * 3600);
         else if (iv == QLatin1String("n"))
-            r = basic::DoubleToDate(basic::DateToDouble(d) + double(n) / 1440.0);
+            r = basic::wallClock(d).addSecs(n * 60);
         else if (iv == QLatin1String("s"))
-            r = basic::DoubleToDate(basic::DateToDouble(d) + double(n) / 86400.0);
+            r = basic::wallClock(d).addSecs(n);
         else
             vbError(com::vberr::InvalidCall);
         if (!r.date().isValid())

@@ -51,10 +51,10 @@ struct Loaded {
         // a table name stands for all its columns
         const QString statement =
             source.contains(QLatin1Char(' ')) ? source : QStringLiteral("SELECT * FROM [%1]").arg(source);
-        const LoadedRows loaded = loadRows(conn->impl(), statement, {});
+        const LoadedRows loaded = loadRows(ado::detail::implOf(*conn), statement, {});
         store = loaded.store;
         forms = loaded.forms;
-        writer.attach(&conn->impl(), store.get(), forms.get());
+        writer.attach(&ado::detail::implOf(*conn), store.get(), forms.get());
         edit.reset(store->columns.size());
     }
     void set(const QString& column, const QVariant& v)

@@ -22,7 +22,7 @@ namespace {
 QString viewFault(Recordset& rs)
 {
     rs.recordCount(); // takes in what clones changed
-    return rs.impl().view.check(rs.editMode() == adEditAdd);
+    return ado::detail::implOf(rs).view.check(rs.editMode() == adEditAdd);
 }
 
 // The IDs from the current row's successor (or the current row itself when it was deleted) to EOF.

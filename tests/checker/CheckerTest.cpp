@@ -5,16 +5,17 @@
 #include "DbLocker.h"
 #include "FakeRules.h"
 #include "ProjectScope.h"
+#include "TestEnv.h"
 
 #include "checks/Checker.h"
 #include "checks/CheckerVersion.h"
 #include "checks/Rules.h"
 
 #include "core/CoreServices.h"
+#include "core/DialogService.h"
 #include "core/Einstellungen.h"
 #include "core/GlobalVars.h"
 #include "core/ProjectCatalogue.h"
-#include "records/RecordDialogs.h"
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -54,15 +55,11 @@ void setPruefNachImport(int32_t value)
 }
 
 // Counts the notifications to the record dialogs.
-class DialogRecorder : public RecordDialogService {
+class DialogRecorder : public MinimalDialogManager {
 public:
     QStringList calls;
-    void DetachRecordset(int16_t) override {}
-    void AttachRecordset(int16_t) override {}
     void DetachAllRecordsets() override { calls.append(QStringLiteral("detach")); }
     void AttachAllRecordsets() override { calls.append(QStringLiteral("attach")); }
-    void RebindControls(int16_t) override {}
-    void RebindChildControls(int16_t) override {}
 };
 
 class CheckerTest : public ::testing::Test {
@@ -90,7 +87,7 @@ protected:
 TEST_F(CheckerProjekt, ChecksEveryRecordAfterPurgingTheLogAndDeletesNothing)
 {
     auto dialogs = std::make_shared<DialogRecorder>();
-    records::setDialogManager(dialogs);
+    services::setDialogManager(dialogs);
     Checker checker;
     EXPECT_EQ(checker.Projekt(), 14);
     EXPECT_EQ(projtest::fehlerLog(), kProjectLog); // the old row was purged
@@ -166,6 +163,17 @@ struct NodeCase {
 
 class CheckerByNode : public CheckerTest, public ::testing::WithParamInterface<NodeCase> {};
 
+// "Level2_Id10_Next4", "Level2_Id10_NextText4" (the next level as a text), "LevelMinus1_Id0_NextNull".
+std::string nodeCaseName(const ::testing::TestParamInfo<NodeCase>& info)
+{
+    const NodeCase& c = info.param;
+    std::string next = c.next.isNull() ? std::string("Null") : c.next.toString().toStdString();
+    if (c.next.typeId() == QMetaType::QString)
+        next = "Text" + next;
+    return testenv::caseName("level " + std::to_string(c.level)) + "_Id" + std::to_string(c.id) + "_Next" +
+           next;
+}
+
 TEST_P(CheckerByNode, ChecksTheNodesSubtree)
 {
     const NodeCase& c = GetParam();
@@ -200,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
         NodeCase{7, 7002, 0, {"211:70021"}, {7002}, {}},
         NodeCase{4, 801, 0, {"244:801", "297:80111"}, {}, {8011}},
         NodeCase{5, 70211, 0, {"211:70211"}, {}, {}}, NodeCase{6, 95011, 0, {"297:95011"}, {}, {}},
-        NodeCase{8, 10, 0, {}, {}, {}}, NodeCase{-2, 10, 0, {}, {}, {}}));
+        NodeCase{8, 10, 0, {}, {}, {}}, NodeCase{-2, 10, 0, {}, {}, {}}),
+    nodeCaseName);
 
 TEST_F(CheckerTest, SingleObservationsAreCheckedWithTheirSurveysVersion)
 {
@@ -294,6 +303,17 @@ struct AskCase {
 
 class CheckerAsk : public CheckerTest, public ::testing::WithParamInterface<AskCase> {};
 
+// "Setting1_AnswerYes": the setting PruefNachImport and the answers scripted for the question.
+std::string askCaseName(const ::testing::TestParamInfo<AskCase>& info)
+{
+    std::string name = "Setting" + std::to_string(info.param.setting);
+    for (int answer : info.param.answers)
+        name += answer == forms::vbYes  ? "_AnswerYes"
+                : answer == forms::vbNo ? "_AnswerNo"
+                                        : "_Answer" + std::to_string(answer);
+    return name;
+}
+
 TEST_P(CheckerAsk, PruefNachImportDecidesWhetherTheImportIsChecked)
 {
     const AskCase& c = GetParam();
@@ -317,7 +337,8 @@ TEST_P(CheckerAsk, PruefNachImportDecidesWhetherTheImportIsChecked)
 
 INSTANTIATE_TEST_SUITE_P(Settings, CheckerAsk,
                          ::testing::Values(AskCase{2, {}, 0, 0}, AskCase{1, {forms::vbNo}, 0, 1},
-                                           AskCase{1, {forms::vbYes}, 8, 1}, AskCase{0, {}, 8, 0}));
+                                           AskCase{1, {forms::vbYes}, 8, 1}, AskCase{0, {}, 8, 0}),
+                         askCaseName);
 
 TEST_F(CheckerTest, ImportSchachtNeverAsksAndChecksOnlyTheManholesOfItsImport)
 {

@@ -36,7 +36,7 @@ int16_t failRun(const QString& sql, int32_t lZustandId, int32_t number, TabNr ta
 class SectionRules final : public InspektionRules {
 public:
     explicit SectionRules(std::shared_ptr<RuleLog> log) : m_log(std::move(log)) {}
-    int16_t CheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler, bool bLogRequ, FqBoolSmiley*,
+    int16_t CheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler, bool bLogRequ, VerdictSink*,
                         int32_t fqIBVersion) override
     {
         iArrFehler = FehlerArray(1, 0);
@@ -48,12 +48,12 @@ public:
             ErrorLogger::instance().LogCheckError(kSectionNumber, TabNr::Inspektion, id);
         return 1;
     }
-    int16_t CheckFields(TabInspektion&, int32_t, const ado::FieldList&, FehlerArray&, FqBoolSmiley*,
+    int16_t CheckFields(TabInspektion&, int32_t, const ado::FieldList&, FehlerArray&, VerdictSink*,
                         int32_t) override
     {
         return 0;
     }
-    int16_t CheckByZustand(TabInspektion&, int32_t lZustandId, bool bLogRequ, FqBoolSmiley*, bool,
+    int16_t CheckByZustand(TabInspektion&, int32_t lZustandId, bool bLogRequ, VerdictSink*, bool,
                            int32_t fqIBVersion) override
     {
         m_log->calls.append({false, true, lZustandId, fqIBVersion});
@@ -74,7 +74,7 @@ class ManholeRules final : public InspektionSchachtRules {
 public:
     explicit ManholeRules(std::shared_ptr<RuleLog> log) : m_log(std::move(log)) {}
     int16_t CheckRecord(TabInspektionSchacht& inspektion, FehlerArray& iArrFehler, bool bLogRequ,
-                        FqBoolSmiley*, int32_t fqIBVersion) override
+                        VerdictSink*, int32_t fqIBVersion) override
     {
         iArrFehler = FehlerArray(1, 0);
         const int32_t id = basic::CLng(inspektion.Value(QStringLiteral("ID")));
@@ -85,12 +85,12 @@ public:
             ErrorLogger::instance().LogCheckError(kManholeNumber, TabNr::Inspektion_Schacht, id);
         return 1;
     }
-    int16_t CheckFields(TabInspektionSchacht&, int32_t, const ado::FieldList&, FehlerArray&, FqBoolSmiley*,
+    int16_t CheckFields(TabInspektionSchacht&, int32_t, const ado::FieldList&, FehlerArray&, VerdictSink*,
                         int32_t) override
     {
         return 0;
     }
-    int16_t CheckByZustand(TabInspektionSchacht&, int32_t lZustandId, bool bLogRequ, FqBoolSmiley*,
+    int16_t CheckByZustand(TabInspektionSchacht&, int32_t lZustandId, bool bLogRequ, VerdictSink*,
                            int32_t fqIBVersion, int32_t lPrevErrCount) override
     {
         m_log->calls.append({true, true, lZustandId, fqIBVersion});

@@ -243,7 +243,7 @@ TEST(ManholeRecordCheck, EmptyRecordsetAndStatusControl)
     checks::installRules();
     TabInspektionSchacht inspektion;
     FehlerArray fehler;
-    FqBoolSmiley smiley;
+    controls::FqBoolSmiley smiley;
     smiley.setValue(true);
     inspektion.setParentId(4711);
     EXPECT_EQ(inspektion.CheckRecord(fehler, true, &smiley, 1), 0);

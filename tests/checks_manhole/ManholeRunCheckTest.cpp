@@ -124,7 +124,7 @@ TEST(ManholeRunCheck, EarlierCountLoggingAndStatusControl)
     EXPECT_EQ(projtest::fehlerLog(), QStringList{"242:6010"});
 
     // With a status control the run's row is not written; the control shows the run's verdict.
-    FqBoolSmiley smiley;
+    controls::FqBoolSmiley smiley;
     EXPECT_EQ(inspektion.CheckByZustand(602, true, &smiley, 3, 0), 0);
     EXPECT_TRUE(smiley.Value());
     EXPECT_FALSE(dbValue(QStringLiteral("SELECT DatensatzOK FROM Zustand_Schacht WHERE ID = 602")).isValid());

@@ -87,7 +87,7 @@ public:
     bool movesRecordset = false; // each check ends on the last observation, as a rule may leave it
     QList<int> checkedIds;
 
-    int16_t CheckRecord(TabInspektion& inspektion, FehlerArray&, bool bLogRequ, FqBoolSmiley*,
+    int16_t CheckRecord(TabInspektion& inspektion, FehlerArray&, bool bLogRequ, VerdictSink*,
                         int32_t) override
     {
         ++calls;
@@ -104,12 +104,12 @@ public:
                                                   QVariant(QStringLiteral("XYZ")));
         return perRecord;
     }
-    int16_t CheckFields(TabInspektion&, int32_t, const ado::FieldList&, FehlerArray&, FqBoolSmiley*,
+    int16_t CheckFields(TabInspektion&, int32_t, const ado::FieldList&, FehlerArray&, VerdictSink*,
                         int32_t) override
     {
         return 0;
     }
-    int16_t CheckByZustand(TabInspektion& inspektion, int32_t lZustandId, bool bLogRequ, FqBoolSmiley* fqBool,
+    int16_t CheckByZustand(TabInspektion& inspektion, int32_t lZustandId, bool bLogRequ, VerdictSink* fqBool,
                            bool bCheckRecord, int32_t fqIBVersion) override
     {
         if (perRun >= 0)
@@ -160,7 +160,7 @@ class RunCheck : public ::testing::Test {
 protected:
     void SetUp() override { checks::installRules(); }
 
-    int16_t check(const RunCase& c, bool log = true, FqBoolSmiley* fqBool = nullptr, bool records = false)
+    int16_t check(const RunCase& c, bool log = true, VerdictSink* fqBool = nullptr, bool records = false)
     {
         TabInspektion inspektion;
         return inspektion.CheckByZustand(c.run, log, fqBool, records, c.version);
@@ -298,7 +298,7 @@ TEST_F(RunCheck, StatusControlTakesTheVerdict)
 {
     const RunCase c{"v1", 1, issueRun(210), {}};
     ProjectScope scope(kFixture, fixtureSql(c));
-    FqBoolSmiley smiley;
+    controls::FqBoolSmiley smiley;
     EXPECT_EQ(check(c, true, &smiley), 1);
     EXPECT_FALSE(smiley.Value());
     EXPECT_EQ(datensatzOK(101), QVariant(true)); // not written
@@ -316,7 +316,7 @@ TEST_F(RunCheck, WithoutLoggingNothingIsLogged)
 TEST_F(RunCheck, RunWithoutObservationsIsNotTouched)
 {
     ProjectScope scope(kFixture, QStringLiteral("UPDATE Zustand SET DatensatzOK = 0 WHERE ID = 101;"));
-    FqBoolSmiley smiley;
+    controls::FqBoolSmiley smiley;
     TabInspektion inspektion;
     EXPECT_EQ(inspektion.CheckByZustand(101, true, nullptr, true, 1), 0);
     EXPECT_EQ(inspektion.CheckByZustand(101, true, &smiley, true, 1), 0);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 struct ManholeRow {
@@ -215,6 +217,19 @@ TEST(ManholeCatalogues, KuerzelSchacht06TabMembers)
         EXPECT_EQ(num2, r.num2);
         EXPECT_EQ(dim, QString::fromUtf8(r.dim));
         EXPECT_EQ(dim2, QString::fromUtf8(r.dim2));
+
+        // the details struct holds what the out-arguments receive, by full code and by id alike
+        for (const std::optional<codes::ManholeCodeDetails>& d : {tab.Details(full), tab.DetailsById(r.id)}) {
+            ASSERT_TRUE(d.has_value());
+            EXPECT_EQ(d->id, r.id);
+            EXPECT_EQ(d->code, full);
+            EXPECT_EQ(d->langtext, QString::fromUtf8(r.langtext));
+            EXPECT_EQ(d->numZusatz, r.num);
+            EXPECT_EQ(d->numZusatz2, r.num2);
+            EXPECT_FALSE(d->textZusatz);
+            EXPECT_EQ(d->dimZusatz, QString::fromUtf8(r.dim));
+            EXPECT_EQ(d->dimZusatz2, QString::fromUtf8(r.dim2));
+        }
 
         // the Ext form writes no second numeric addition
         lang.clear(), dim = QStringLiteral("x");

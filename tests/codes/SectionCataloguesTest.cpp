@@ -80,6 +80,20 @@ template <class Tab> void checkCommonMembers(const SectionRow& r, int foreignId)
     EXPECT_EQ(st, r.steuer);
     EXPECT_EQ(g, r.gruppe);
 
+    // the details struct holds what the out-arguments receive, by code and by id alike
+    for (const std::optional<codes::SectionCodeDetails>& d : {tab.Details(code), tab.DetailsById(r.id)}) {
+        ASSERT_TRUE(d.has_value());
+        EXPECT_EQ(d->id, r.id);
+        EXPECT_EQ(d->code, code);
+        EXPECT_EQ(d->langtext, QString::fromUtf8(r.langtext));
+        EXPECT_EQ(d->numZusatz1, r.zusatz1);
+        EXPECT_EQ(d->numZusatz2, r.zusatz2);
+        EXPECT_EQ(d->dimZusatz1, QString::fromUtf8(r.dim1));
+        EXPECT_EQ(d->dimZusatz2, QString::fromUtf8(r.dim2));
+        EXPECT_EQ(d->steuer, r.steuer);
+        EXPECT_EQ(d->gruppe, r.gruppe);
+    }
+
     EXPECT_EQ(tab.GetStreckeById(r.id).toInt(), r.strecke);
     EXPECT_TRUE(tab.GetStreckeById(r.id).isValid());
     EXPECT_EQ(tab.GetNumZusatz1ById(r.id), r.zusatz1);
@@ -108,6 +122,8 @@ template <class Tab> void checkNotFound()
     EXPECT_FALSE(tab.GetNumZusatz2ById(999));
     EXPECT_EQ(tab.GetDimNumZusatz1ById(999), QString());
     EXPECT_EQ(tab.GetDimNumZusatz2ById(999), QString());
+    EXPECT_FALSE(tab.Details(missing).has_value());
+    EXPECT_FALSE(tab.DetailsById(999).has_value());
 
     QString lang = QStringLiteral("vorher"), d1 = QStringLiteral("d1"), d2 = QStringLiteral("d2");
     bool z1 = true, z2 = true, st = true;

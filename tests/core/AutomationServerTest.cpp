@@ -6,14 +6,14 @@
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
 
-#include "BasicMainWindow.h"
-#include "FqApp.h"
-#include "GlobalVars.h"
-#include "MainProgram.h"
-#include "ProjectCatalogue.h"
-#include "ServerMessages.h"
+#include "core/BasicMainWindow.h"
+#include "core/FqApp.h"
+#include "core/GlobalVars.h"
+#include "core/MainProgram.h"
+#include "core/ProjectCatalogue.h"
+#include "core/ServerMessages.h"
 
-#include "CoreServices.h"
+#include "core/CoreServices.h"
 #include "forms/MsgBox.h"
 
 #include "automation/Automation.h"

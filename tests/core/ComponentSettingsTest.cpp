@@ -2,15 +2,15 @@
 // members the program's settings object calls by name.
 #include "CoreTestSupport.h"
 
-#include "BerichtEinstellungen.h"
-#include "CoreClasses.h"
-#include "GrafikEinstellungen.h"
-#include "SettingsText.h"
+#include "core/BerichtEinstellungen.h"
+#include "core/CoreClasses.h"
+#include "core/GrafikEinstellungen.h"
+#include "core/SettingsText.h"
 
 #include "com/ClassTable.h"
 #include "com/Dispatch.h"
-#include "registry/ZephRegistry.h"
-#include "registry/ZephRegistryTools.h"
+#include "zephregistry/ZephRegistry.h"
+#include "zephregistry/ZephRegistryTools.h"
 
 #include <gtest/gtest.h>
 

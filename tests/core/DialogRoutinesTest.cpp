@@ -3,10 +3,10 @@
 // task-bar button.
 #include "CoreTestSupport.h"
 
-#include "Einstellungen.h"
-#include "GlobalVars.h"
-#include "modUtil.h"
-#include "SysColor.h"
+#include "core/Einstellungen.h"
+#include "core/GlobalVars.h"
+#include "core/modUtil.h"
+#include "core/SysColor.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"

@@ -2,11 +2,11 @@
 // and the order of the end.
 #include "CoreTestSupport.h"
 
-#include "Einstellungen.h"
-#include "GlobalVars.h"
+#include "core/Einstellungen.h"
+#include "core/GlobalVars.h"
 
 #include "forms/MsgBoxRecorder.h"
-#include "registry/ZephRegistry.h"
+#include "zephregistry/ZephRegistry.h"
 
 #include <gtest/gtest.h>
 

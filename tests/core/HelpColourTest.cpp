@@ -2,10 +2,10 @@
 #include "CoreTestSupport.h"
 #include "TestEnv.h"
 
-#include "AppInfo.h"
-#include "CoreClasses.h"
-#include "HtmlHelp.h"
-#include "SysColor.h"
+#include "core/AppInfo.h"
+#include "core/CoreClasses.h"
+#include "core/HtmlHelp.h"
+#include "core/SysColor.h"
 
 #include "basic/Basic.h"
 #include "com/ClassTable.h"

@@ -2,15 +2,15 @@
 
 #include "TestEnv.h"
 
-#include "BasicMainWindow.h"
-#include "CoreServices.h"
-#include "GlobalVars.h"
-#include "MainProgram.h"
-#include "modDBUtil.h"
-#include "ProjectCatalogue.h"
-#include "TabellenID.h"
+#include "core/BasicMainWindow.h"
+#include "core/CoreServices.h"
+#include "core/GlobalVars.h"
+#include "core/MainProgram.h"
+#include "core/modDBUtil.h"
+#include "core/ProjectCatalogue.h"
+#include "core/TabellenID.h"
 
-#include "AppInfo.h"
+#include "core/AppInfo.h"
 
 #include "ado/Connection.h"
 #include "jetsql/JetSql.h"

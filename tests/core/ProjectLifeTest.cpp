@@ -5,20 +5,20 @@
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
 
-#include "AppInfo.h"
-#include "BasicMainWindow.h"
-#include "CoreServices.h"
-#include "Einstellungen.h"
-#include "frmProgress.h"
-#include "frmSplash.h"
-#include "GlobalVars.h"
-#include "MainProgram.h"
-#include "modDBUtil.h"
-#include "modUtil.h"
-#include "MRUManager.h"
-#include "ProjectCatalogue.h"
-#include "ProjectLock.h"
-#include "TabellenID.h"
+#include "core/AppInfo.h"
+#include "core/BasicMainWindow.h"
+#include "core/CoreServices.h"
+#include "core/Einstellungen.h"
+#include "core/frmProgress.h"
+#include "core/frmSplash.h"
+#include "core/GlobalVars.h"
+#include "core/MainProgram.h"
+#include "core/modDBUtil.h"
+#include "core/modUtil.h"
+#include "core/MRUManager.h"
+#include "core/ProjectCatalogue.h"
+#include "core/ProjectLock.h"
+#include "core/TabellenID.h"
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -312,7 +312,7 @@ TEST(Close, WithoutProjectResetsTheWindowAndReturnsTrue)
 
 TEST(Close, ClosesTheWindowsOfTheProjectAndKeepsTheTreeOnlyWhenAsked)
 {
-    struct CountingForms : FormService, DialogService, TreeService {
+    struct CountingForms : FormService, MinimalDialogManager, TreeService {
         int deleteForm = 0, deleteAll = 0, clear = 0, initRoot = 0;
         void DeleteForm() override { ++deleteForm; }
         void DeleteAll() override { ++deleteAll; }
@@ -560,6 +560,26 @@ TEST(NewProject, AFailedCopyKeepsTheExistingFile)
     EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+TEST(NewProject, NeverReplacesAProjectAnotherProgramHasOpen)
+{
+    ProgramScope program;
+    const QString target = copyTo(sampleFile(), QStringLiteral("Fremd.fq7"));
+    const QByteArray before = fileHash(target);
+    ProjectLock::Result result = ProjectLock::Result::Unavailable;
+    const std::unique_ptr<ProjectLock> elsewhere = ProjectLock::acquire(target, &result);
+    ASSERT_EQ(result, ProjectLock::Result::Held);
+    program.boxes().script({forms::vbYes}); // "überschreiben?"
+    EXPECT_FALSE(modDBUtil::CreateProjectDb(target));
+    ASSERT_EQ(program.boxes().calls().size(), 2);
+    EXPECT_EQ(program.boxes().calls().at(1).prompt,
+              QStringLiteral("Das Projekt '") + target +
+                  QStringLiteral("' ist bereits in einem anderen FQ-Programm geöffnet.\r\n"
+                                 "Ein Projekt kann nur in einem Programm zur Zeit geöffnet sein."));
+    EXPECT_EQ(fileHash(target), before);
+    EXPECT_FALSE(catalogue().isOpen());
+    EXPECT_EQ(program.main()->StatusText(), QStringLiteral("Bereit"));
+}
+
 TEST(NewProject, WithoutTemplateShowsTheRegistryMessage)
 {
     ProgramScope program;
@@ -754,12 +774,12 @@ TEST(Compact, SkippedWhileAnotherConnectionWritesWhoseCommitThenSurvives)
                                                  "AND Wert = 'da'")),
                   committed ? QStringLiteral("1") : QStringLiteral("0"));
         EXPECT_EQ(scalar(project, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-        if (!committed)
+        if (!committed) {
             EXPECT_EQ(differences(dump(project), before), QString());
-        else
-            EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM Neu")), QStringLiteral("2000"));
-        if (!committed)
             EXPECT_EQ(QFileInfo(project).size(), size);
+        } else {
+            EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM Neu")), QStringLiteral("2000"));
+        }
         EXPECT_EQ(filesBeside(project), QStringList{QStringLiteral("Geteilt.fq7")});
     }
 }

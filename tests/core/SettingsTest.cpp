@@ -2,15 +2,15 @@
 // checks and the component settings objects it owns.
 #include "CoreTestSupport.h"
 
-#include "CoreClasses.h"
-#include "Einstellungen.h"
+#include "core/CoreClasses.h"
+#include "core/Einstellungen.h"
 
 #include "com/ClassTable.h"
 #include "com/Dispatch.h"
 #include "errors/EinstellungenPruefung.h"
 #include "forms/MsgBoxRecorder.h"
-#include "registry/ZephRegistry.h"
-#include "registry/ZephRegistryTools.h"
+#include "zephregistry/ZephRegistry.h"
+#include "zephregistry/ZephRegistryTools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The status bar object, the progress window and the timed note.
 #include "CoreTestSupport.h"
 
-#include "BasicMainWindow.h"
-#include "FQStatusBar.h"
-#include "frmProgress.h"
-#include "frmTempMsgBox.h"
-#include "modUtil.h"
+#include "core/BasicMainWindow.h"
+#include "core/FQStatusBar.h"
+#include "core/frmProgress.h"
+#include "core/frmTempMsgBox.h"
+#include "core/modUtil.h"
 
 #include "forms/MsgBoxRecorder.h"
 

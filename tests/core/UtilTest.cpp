@@ -2,11 +2,11 @@
 #include "CoreTestSupport.h"
 #include "TestEnv.h"
 
-#include "AppInfo.h"
-#include "BasicMainWindow.h"
-#include "Einstellungen.h"
-#include "GlobalVars.h"
-#include "modUtil.h"
+#include "core/AppInfo.h"
+#include "core/BasicMainWindow.h"
+#include "core/Einstellungen.h"
+#include "core/GlobalVars.h"
+#include "core/modUtil.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"

@@ -3,8 +3,8 @@
 #include "CoreTestSupport.h"
 #include "TestEnv.h"
 
-#include "frmAbout.h"
-#include "frmSplash.h"
+#include "core/frmAbout.h"
+#include "core/frmSplash.h"
 
 #include "forms/MsgBoxRecorder.h"
 

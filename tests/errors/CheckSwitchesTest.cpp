@@ -5,8 +5,8 @@
 #include "errors/EinstellungenPruefung.h"
 #include "errors/ErrorMessage.h"
 #include "registry/RegistryStore.h"
-#include "registry/ZephRegistry.h"
-#include "registry/ZephRegistryTools.h"
+#include "zephregistry/ZephRegistry.h"
+#include "zephregistry/ZephRegistryTools.h"
 
 #include <QFile>
 

@@ -6,7 +6,7 @@
 #include "errors/frmDbError.h"
 #include "errors/frmError.h"
 
-#include "ado/detail/ConnectionImpl.h"
+#include "ado/ConnectionTestHooks.h"
 #include "com/ComError.h"
 
 #include <QLabel>
@@ -23,9 +23,9 @@ namespace {
 ado::ConnectionPtr connectionWithErrors(FixtureProject& project, int count)
 {
     for (int i = 1; i <= count; ++i)
-        project.conn->impl().errors().append(
-            ado::Error(ado::err::Fail - i + 1, QStringLiteral("Quelle %1").arg(i),
-                       QStringLiteral("Fehler %1").arg(i), QStringLiteral("S%1").arg(i), i));
+        ado::testhooks::appendError(
+            *project.conn, ado::Error(ado::err::Fail - i + 1, QStringLiteral("Quelle %1").arg(i),
+                                      QStringLiteral("Fehler %1").arg(i), QStringLiteral("S%1").arg(i), i));
     return project.conn;
 }
 
@@ -95,9 +95,10 @@ TEST(ErrorBoxes, ThreeDatabaseErrorsArePagedThrough)
 TEST(ErrorBoxes, DuplicateKeyShowsTheHintFirst)
 {
     FixtureProject project(QStringLiteral("dbboxdup"));
-    project.conn->impl().errors().append(ado::Error(ado::err::Fail, QStringLiteral("Engine"),
-                                                    QStringLiteral("Doppelter Schlüssel."),
-                                                    QStringLiteral("3022"), ado::err::NativeDuplicateKey));
+    ado::testhooks::appendError(*project.conn,
+                                ado::Error(ado::err::Fail, QStringLiteral("Engine"),
+                                           QStringLiteral("Doppelter Schlüssel."), QStringLiteral("3022"),
+                                           ado::err::NativeDuplicateKey));
     frmDbError box(project.conn, RuntimeError());
     EXPECT_EQ(box.Description->text(),
               QStringLiteral("Der Elementname ist schon vorhanden. Wählen Sie eine andere "

@@ -10,7 +10,7 @@
 #include "errors/frmErrorLog.h"
 #include "errors/ShortenText.h"
 
-#include "ado/detail/ConnectionImpl.h"
+#include "ado/ConnectionTestHooks.h"
 #include "controls/FqDBNavigation.h"
 #include "controls/frmNavSort.h"
 #include "forms/MsgBoxRecorder.h"
@@ -382,8 +382,8 @@ TEST_F(ErrorList, DatabaseErrorsCannotBeOpened)
 {
     FixtureProject project(QStringLiteral("dbrow"));
     RecordingHost host;
-    project.conn->impl().errors().append(
-        ado::Error(ado::err::Fail, QStringLiteral("Engine"), QStringLiteral("Kaputt"), QString(), 0));
+    ado::testhooks::appendError(*project.conn, ado::Error(ado::err::Fail, QStringLiteral("Engine"),
+                                                          QStringLiteral("Kaputt"), QString(), 0));
     logger().LogDBError();
     logger().LogCheckError(206, 30);
     manager().ShowFilter(0, false);
@@ -441,8 +441,8 @@ TEST_F(ErrorList, NavigationBarDeletesTheCurrentRowAndShowsAllAfterTheFilter)
     for (int n : {201, 206, 207})
         logger().LogCheckError(n, n == 201 ? 17 : 30);
     manager().ShowFilter(0, false);
-    project.conn->impl().errors().append(
-        ado::Error(ado::err::Fail, QStringLiteral("Engine"), QStringLiteral("alt")));
+    ado::testhooks::appendError(*project.conn,
+                                ado::Error(ado::err::Fail, QStringLiteral("Engine"), QStringLiteral("alt")));
     form()->rsFehler->moveFirst();
     form()->rsFehler->moveNext();
     bool cancel = false;

@@ -9,7 +9,7 @@
 #include "errors/frmError.h"
 #include "errors/ShortenText.h"
 
-#include "ado/detail/ConnectionImpl.h"
+#include "ado/ConnectionTestHooks.h"
 #include "basic/Basic.h"
 #include "com/ComError.h"
 
@@ -51,7 +51,7 @@ bool isNull(const QVariantMap& row, const char* column)
 void addDbError(const ado::ConnectionPtr& conn, int32_t number, const QString& source, const QString& text,
                 const QString& state, int32_t native)
 {
-    conn->impl().errors().append(ado::Error(number, source, text, state, native));
+    ado::testhooks::appendError(*conn, ado::Error(number, source, text, state, native));
 }
 
 } // namespace

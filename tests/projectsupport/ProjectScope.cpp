@@ -4,13 +4,13 @@
 
 #include "core/AppInfo.h"
 #include "core/CoreServices.h"
+#include "core/DialogService.h"
 #include "core/Einstellungen.h"
 #include "core/GlobalVars.h"
+#include "core/modDBUtil.h"
 #include "core/ProjectCatalogue.h"
 #include "core/TabellenID.h"
-#include "core/modDBUtil.h"
 #include "errors/EinstellungenPruefung.h"
-#include "records/RecordDialogs.h"
 
 #include "ado/Connection.h"
 
@@ -85,7 +85,7 @@ ProjectScope::~ProjectScope()
         modDBUtil::CloseProjectDb(false, false);
     TabellenID::instance().reset();
     setCatalogue(nullptr);
-    records::setDialogManager(nullptr);
+    services::setDialogManager(nullptr);
     GlobalVars::Terminate();
     m_boxes.reset();
     m_registry.reset();

@@ -264,6 +264,29 @@ TEST(RecordsFrame, VerdictGoesIntoTheStatusControlOrTheRow)
     EXPECT_TRUE(projtest::fehlerLog().isEmpty());
 }
 
+// A verdict sink that is no widget: the record checks only tell it the verdict.
+struct RecordedVerdicts : VerdictSink {
+    QList<bool> values;
+    void setValue(bool ok) override { values.append(ok); }
+};
+
+TEST(RecordsFrame, VerdictGoesIntoAnySink)
+{
+    RecordsProject project;
+    RecordedVerdicts verdicts;
+    TabLiegenschaft property;
+    ASSERT_TRUE(property.FindById(1));
+    FehlerArray findings;
+    EXPECT_EQ(property.CheckRecord(findings, false, &verdicts), 0);
+    EXPECT_EQ(verdicts.values, QList<bool>{true});
+    TabUntersuchung survey;
+    ASSERT_TRUE(survey.FindById(13));
+    survey.setValue(QStringLiteral("VersionsNr"), QStringLiteral("2001"));
+    EXPECT_EQ(survey.CheckRecord(findings, false, &verdicts), 1);
+    EXPECT_EQ(verdicts.values, (QList<bool>{true, false}));
+    survey.Recordset()->cancelUpdate();
+}
+
 // ---- Properties and surveys ------------------------------------------------------------------------
 
 TEST(RecordsProperties, AddNewByImportMode)
@@ -413,7 +436,11 @@ TEST(RecordsProperties, SurveyRules)
         {QStringLiteral("A"), QStringLiteral("2001"), QVariant(), true, {0, fqErrRecordVersionFalsch, 0, 0}},
         {QStringLiteral("A"), QVariant(), QVariant(), true, {0, fqErrRecordVersionFehltTab, 0, 0}},
         {QStringLiteral("A"), QStringLiteral("2006"), QVariant(), true, {0, 0, fqErrAftragsartFehlt, 0}},
-        {QStringLiteral(" "), QStringLiteral("2006"), QVariant(), false, {fqErrNoUntersName, 0, fqErrAftragsartFehlt, 0}},
+        {QStringLiteral(" "),
+         QStringLiteral("2006"),
+         QVariant(),
+         false,
+         {fqErrNoUntersName, 0, fqErrAftragsartFehlt, 0}},
         {QStringLiteral(" "), QStringLiteral("2006"), 2, true, {fqErrNoUntersName, 0, 0, 0}},
         {QVariant(),
          QStringLiteral("060"),

@@ -401,3 +401,17 @@ TEST(RecordsFaults, ManholeRunVerdictIsWrittenBothWays)
         EXPECT_EQ(run.Value(QStringLiteral("DatensatzOK")).toBool(), c.after);
     }
 }
+
+// The count of a whole-table record check: 32,768 findings and more stop at 32,767 instead of
+// wrapping round to a negative count (as the run check's count always did).
+TEST(RecordsFaults, CheckCountSaturatesAtSixteenBits)
+{
+    const struct {
+        int64_t count;
+        int16_t expected;
+    } cases[] = {
+        {0, 0}, {1, 1}, {32767, 32767}, {32768, 32767}, {65536, 32767}, {100000, 32767}, {-40000, -32768},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(records::CheckCount16(c.count), c.expected) << c.count;
+}

@@ -8,14 +8,14 @@ RecordingDialogs::RecordingDialogs() : m_context(std::make_unique<QObject>()) {}
 
 RecordingDialogs::~RecordingDialogs() = default;
 
-void RecordingDialogs::DetachRecordset(int16_t iTyp)
+void RecordingDialogs::DetachRecordset(DialogKind kind)
 {
-    log.append(QStringLiteral("DetachRecordset(%1)").arg(iTyp));
+    log.append(QStringLiteral("DetachRecordset(%1)").arg(int(kind)));
 }
 
-void RecordingDialogs::AttachRecordset(int16_t iTyp)
+void RecordingDialogs::AttachRecordset(DialogKind kind)
 {
-    log.append(QStringLiteral("AttachRecordset(%1)").arg(iTyp));
+    log.append(QStringLiteral("AttachRecordset(%1)").arg(int(kind)));
 }
 
 void RecordingDialogs::DetachAllRecordsets()
@@ -28,14 +28,14 @@ void RecordingDialogs::AttachAllRecordsets()
     log.append(QStringLiteral("AttachAllRecordsets"));
 }
 
-void RecordingDialogs::RebindControls(int16_t iTyp)
+void RecordingDialogs::RebindControls(DialogKind kind)
 {
-    log.append(QStringLiteral("RebindControls(%1)").arg(iTyp));
+    log.append(QStringLiteral("RebindControls(%1)").arg(int(kind)));
 }
 
-void RecordingDialogs::RebindChildControls(int16_t iTyp)
+void RecordingDialogs::RebindChildControls(DialogKind kind)
 {
-    log.append(QStringLiteral("RebindChildControls(%1)").arg(iTyp));
+    log.append(QStringLiteral("RebindChildControls(%1)").arg(int(kind)));
 }
 
 void RecordingDialogs::watch(const QStringList& recordsets)
@@ -52,12 +52,12 @@ void RecordingDialogs::watch(const QStringList& recordsets)
 
 DialogsScope::DialogsScope() : m_dialogs(std::make_shared<RecordingDialogs>())
 {
-    m_before = records::setDialogManager(m_dialogs);
+    m_before = services::setDialogManager(m_dialogs);
 }
 
 DialogsScope::~DialogsScope()
 {
-    records::setDialogManager(m_before);
+    services::setDialogManager(m_before);
 }
 
 int count(const QString& table, const QString& where)

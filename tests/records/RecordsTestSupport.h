@@ -3,8 +3,8 @@
 // fixture of these tests, a recording dialog manager and a few small helpers.
 #include "ProjectScope.h"
 
+#include "core/DialogService.h"
 #include "errors/ReaderPosition.h"
-#include "records/RecordDialogs.h"
 
 #include "ado/Recordset.h"
 
@@ -30,16 +30,17 @@ public:
 // A dialog manager that writes every notification into a log ("DetachRecordset(3)", ...), and,
 // while it watches recordsets, every requery of them ("requery rsZustand"). Installed while it
 // lives (the one installed before comes back at its end).
-class RecordingDialogs : public RecordDialogService {
+class RecordingDialogs : public DialogService {
 public:
     RecordingDialogs();
     ~RecordingDialogs() override;
-    void DetachRecordset(int16_t iTyp) override;
-    void AttachRecordset(int16_t iTyp) override;
+    void DeleteAll() override {}
+    void DetachRecordset(DialogKind kind) override;
+    void AttachRecordset(DialogKind kind) override;
     void DetachAllRecordsets() override;
     void AttachAllRecordsets() override;
-    void RebindControls(int16_t iTyp) override;
-    void RebindChildControls(int16_t iTyp) override;
+    void RebindControls(DialogKind kind) override;
+    void RebindChildControls(DialogKind kind) override;
     // Logs the requeries of the catalogue's recordsets of these names.
     void watch(const QStringList& recordsets);
 
@@ -75,7 +76,7 @@ public:
 
 private:
     std::shared_ptr<RecordingDialogs> m_dialogs;
-    std::shared_ptr<RecordDialogService> m_before;
+    std::shared_ptr<DialogService> m_before;
 };
 
 // The number of rows of a table that satisfy a condition ("" for all).

@@ -538,7 +538,7 @@ namespace {
 // A rule set that counts what it is asked and reports a fixed number of findings.
 class FixedRules : public InspektionRules {
 public:
-    int16_t CheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler, bool, FqBoolSmiley*,
+    int16_t CheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler, bool, VerdictSink*,
                         int32_t fqIBVersion) override
     {
         inspektion.setIBVersion(fqIBVersion);
@@ -546,12 +546,12 @@ public:
         ++records;
         return 2;
     }
-    int16_t CheckFields(TabInspektion&, int32_t, const ado::FieldList&, FehlerArray&, FqBoolSmiley*,
+    int16_t CheckFields(TabInspektion&, int32_t, const ado::FieldList&, FehlerArray&, VerdictSink*,
                         int32_t) override
     {
         return 0;
     }
-    int16_t CheckByZustand(TabInspektion&, int32_t lZustandId, bool, FqBoolSmiley*, bool, int32_t) override
+    int16_t CheckByZustand(TabInspektion&, int32_t lZustandId, bool, VerdictSink*, bool, int32_t) override
     {
         runs.append(lZustandId);
         return 1;

@@ -355,7 +355,10 @@ TEST_P(IdsAndCodes, AsTheProgramExpects)
     EXPECT_EQ(db.text(QString::fromUtf8(e.sql)).toStdString(), e.expected) << e.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Template, IdsAndCodes, ::testing::ValuesIn(kExpectations));
+INSTANTIATE_TEST_SUITE_P(Template, IdsAndCodes, ::testing::ValuesIn(kExpectations),
+                         [](const ::testing::TestParamInfo<Expectation>& info) {
+                             return testenv::caseName(info.param.what);
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // Rating tables read by column position.

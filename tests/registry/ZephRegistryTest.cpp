@@ -6,8 +6,8 @@
 #include "com/Dispatch.h"
 #include "registry/RegistryBackend.h"
 #include "registry/RegistryStore.h"
-#include "registry/ZephRegistry.h"
-#include "registry/ZephRegistryTools.h"
+#include "zephregistry/ZephRegistry.h"
+#include "zephregistry/ZephRegistryTools.h"
 
 #include <QDir>
 #include <QFile>

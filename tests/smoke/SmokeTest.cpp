@@ -1,7 +1,7 @@
 // The program starts and shows its window.
-#include "BasicMainWindow.h"
-#include "FQStatusBar.h"
-#include "GlobalVars.h"
+#include "core/BasicMainWindow.h"
+#include "core/FQStatusBar.h"
+#include "core/GlobalVars.h"
 #include "TestEnv.h"
 
 #include <QDir>

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cctype>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -124,6 +125,24 @@ bool rerunUnprivileged()
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the test run as the user nobody failed (its output is above)";
     return true;
+}
+
+std::string caseName(const std::string& text)
+{
+    std::string name;
+    bool wordStart = true;
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c)) {
+            name += wordStart ? char(std::toupper(c)) : char(c);
+            wordStart = false;
+        } else {
+            if (ch == '-')
+                name += "Minus";
+            wordStart = true;
+        }
+    }
+    return name;
 }
 
 } // namespace testenv

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+
 namespace testenv {
 
 // The process's temporary folder (removed when the process ends).
@@ -38,5 +40,10 @@ private:
 // cannot be dropped); returns true then, and the caller returns at once. Returns false when this
 // process is not root: the caller goes on with the test itself.
 bool rerunUnprivileged();
+
+// A name for a parametrised case, made of the words of a text ("PVC is flexible" gives
+// "PVCIsFlexible"; "-1" gives "Minus1"): letters and digits only, each word started in capitals,
+// so that the names are the same in every run and ctest -R finds them.
+std::string caseName(const std::string& text);
 
 } // namespace testenv

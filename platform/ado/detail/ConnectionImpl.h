@@ -8,6 +8,7 @@
 // finalized under its holder.
 
 #include "ado/Connection.h"
+#include "ado/detail/Access.h"
 #include "ado/detail/LruCache.h"
 #include "ado/Error.h"
 

@@ -125,7 +125,7 @@ public:
     // Writing rows to the database (keyed by the store's base tables).
     RowWriter writer;
     // Points the writer at the connection and the store (after either changed).
-    void attachWriter() { writer.attach(conn ? &conn->impl() : nullptr, store.get(), forms.get()); }
+    void attachWriter() { writer.attach(conn ? &detail::implOf(*conn) : nullptr, store.get(), forms.get()); }
 
     // Operations.
     void requireOpen() const;
