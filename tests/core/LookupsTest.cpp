@@ -88,12 +88,12 @@ const QStringList kFullNames = {QStringLiteral("rsFullLiegenschaftName"),
 TEST_F(OpenSample, FullNamesAndTheirMarkers)
 {
     EXPECT_EQ(GetFullLiegenschaftName(1), QStringLiteral("Beispiel-Liegenschaft"));
-    EXPECT_EQ(GetFullHaltungName(1), QStringLiteral("Beispiel-Liegenschaft/Untersuchung 1996/Haltung:H001"));
+    EXPECT_EQ(GetFullHaltungName(1), QStringLiteral("Beispiel-Liegenschaft/Untersuchung 1996/Haltung:S001"));
     EXPECT_EQ(GetFullSchachtName(4), QStringLiteral("Beispiel-Liegenschaft/Untersuchung 2006/Schacht:S201"));
     EXPECT_EQ(GetFullHaltungName(7), QStringLiteral("<NICHT gefunden: ID=7>"));
     // The error catalogue reaches them by table number while the project is open.
     EXPECT_EQ(ErrorMessage::instance().FullEntityName(3, 2),
-              QStringLiteral("Beispiel-Liegenschaft/Untersuchung 1996/Haltung:H002"));
+              QStringLiteral("Beispiel-Liegenschaft/Untersuchung 1996/Haltung:S002"));
     EXPECT_EQ(ErrorMessage::instance().FullEntityName(7, 1), QStringLiteral("Auswahl: Auswahl 1996"));
 
     // An empty recordset, and a Null name.

@@ -42,12 +42,23 @@ void runSql(sqlite3* db, const QString& sql)
 } // namespace
 
 ProjectScope::ProjectScope(const QStringList& fixtures, const QString& extraSql)
-    : ProjectScope(nullptr, fixtures, extraSql)
+    : ProjectScope(QStringLiteral("ZephFq2000.fq7"), nullptr, fixtures, extraSql)
 {
 }
 
 ProjectScope::ProjectScope(const std::function<void(const QString& file)>& fill, const QStringList& fixtures,
                            const QString& extraSql)
+    : ProjectScope(QStringLiteral("ZephFq2000.fq7"), fill, fixtures, extraSql)
+{
+}
+
+ProjectScope::ProjectScope(FromProgramFile, const QString& programFile)
+    : ProjectScope(programFile, nullptr, QStringList(), QString())
+{
+}
+
+ProjectScope::ProjectScope(const QString& programFile, const std::function<void(const QString& file)>& fill,
+                           const QStringList& fixtures, const QString& extraSql)
     : m_boxes(std::make_unique<forms::MsgBoxRecorder>())
 {
     static int counter = 0;
@@ -55,7 +66,7 @@ ProjectScope::ProjectScope(const std::function<void(const QString& file)>& fill,
     m_registry = std::make_unique<registry::DirectoryOverride>(dir + QStringLiteral("/user"),
                                                                dir + QStringLiteral("/machine"));
     m_file = dir + QStringLiteral("/Projekt.fq7");
-    EXPECT_TRUE(QFile::copy(testenv::programDir() + QStringLiteral("/ZephFq2000.fq7"), m_file));
+    EXPECT_TRUE(QFile::copy(testenv::programDir() + QLatin1Char('/') + programFile, m_file));
     QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner);
     if (fill)
         fill(m_file);

@@ -14,6 +14,9 @@
 
 namespace projtest {
 
+// Selects the constructor that copies another project file of the program folder.
+struct FromProgramFile {};
+
 class ProjectScope {
 public:
     // fixtures: SQL files relative to tests/fixtures, run in order on the copy; extraSql runs after
@@ -23,6 +26,9 @@ public:
     // fixtures run, as a generator of test projects does.
     ProjectScope(const std::function<void(const QString& file)>& fill, const QStringList& fixtures,
                  const QString& extraSql = QString());
+    // A copy of another project file of the program folder (a path relative to it), such as the
+    // sample project.
+    ProjectScope(FromProgramFile, const QString& programFile);
     ~ProjectScope();
     ProjectScope(const ProjectScope&) = delete;
     ProjectScope& operator=(const ProjectScope&) = delete;
@@ -33,6 +39,9 @@ public:
     static void setSwitch(int number, bool on);
 
 private:
+    ProjectScope(const QString& programFile, const std::function<void(const QString& file)>& fill,
+                 const QStringList& fixtures, const QString& extraSql);
+
     std::unique_ptr<registry::DirectoryOverride> m_registry;
     std::unique_ptr<forms::MsgBoxRecorder> m_boxes;
     QString m_file;

@@ -191,7 +191,7 @@ TEST_F(DataEnvironment, TheDeleteCommandsDeleteTheRunsOfOneSectionOrManhole)
         << "the observations go with their runs";
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM Zustand_Schacht WHERE USchachtID = 2").toInt(), 0);
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM Inspektion_Schacht WHERE Zustand_SchachtID = 2").toInt(), 0);
-    EXPECT_EQ(db.value("SELECT COUNT(*) FROM Zustand_Schacht").toInt(), 3);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM Zustand_Schacht").toInt(), 6);
 }
 
 TEST_F(DataEnvironment, TheCommandsWithParametersGiveTheRowsOfTheirArguments)
@@ -285,7 +285,7 @@ TEST_F(DataEnvironment, TheCommandsWithParametersGiveTheRowsOfTheirArguments)
     ASSERT_EQ(counts->recordCount(), 1);
     EXPECT_EQ(counts->value(QStringLiteral("Haltungen")).toInt(), 1);
     EXPECT_EQ(counts->value(QStringLiteral("Leitungen")).toInt(), 1);
-    EXPECT_EQ(counts->value(QStringLiteral("Schächte")).toInt(), 1);
+    EXPECT_EQ(counts->value(QStringLiteral("Schächte")).toInt(), 2);
 }
 
 TEST_F(DataEnvironment, TheDeclaredParametersAreThoseOfTheStatements)

@@ -58,7 +58,7 @@ TEST(Views, CountSectionsPipesAndManholesOfEverySurvey)
                 "AnzahlLeitungenProUntersuchung ON AnzahlSchaechteProUntersuchung.ID = "
                 "AnzahlLeitungenProUntersuchung.ID "
                 "ORDER BY 1");
-    EXPECT_EQ(rows, QList<QVariantList>({{1, 2, 0, 2}, {2, 1, 1, 1}, {3, 1, 1, 1}}));
+    EXPECT_EQ(rows, QList<QVariantList>({{1, 2, 0, 3}, {2, 1, 1, 2}, {3, 1, 1, 2}}));
 }
 
 TEST(Views, InspektionAbfrageGivesEveryRunOnceWithTheLengthOfItsHlObservation)
@@ -77,13 +77,15 @@ TEST(Views, InspektionAbfrageGivesEveryRunOnceWithTheLengthOfItsHlObservation)
     EXPECT_DOUBLE_EQ(db.value("SELECT NumZusatz1 FROM \"Inspektion Abfrage\" WHERE ID = 3").toDouble(), 42.5);
     // Runs of ISYBAU 2006 sections have no HL observation: their row is there, without a length.
     EXPECT_TRUE(db.value("SELECT NumZusatz1 FROM \"Inspektion Abfrage\" WHERE ID = 7").isNull());
-    // The report's optional join by the run's ID.
+    // The report's optional join by the run's ID; the run abandoned with IAB and IG leaves the
+    // length to its opposite run.
     const auto report =
         db.rows("SELECT UHaltung.Name, Zustand.InspRichtung, \"Inspektion Abfrage\".NumZusatz1 "
                 "FROM (UHaltung INNER JOIN Zustand ON UHaltung.ID = Zustand.UHaltungID) LEFT JOIN "
                 "\"Inspektion Abfrage\" ON \"Inspektion Abfrage\".ID = Zustand.ID "
                 "WHERE UHaltung.UntersuchungID = 1 ORDER BY UHaltung.Name, Zustand.InspRichtung");
-    EXPECT_EQ(report, QList<QVariantList>({{"H001", "O", 30.0}, {"H001", "U", 30.0}, {"H002", "U", 42.5}}));
+    EXPECT_EQ(report,
+              QList<QVariantList>({{"S001", "O", QVariant()}, {"S001", "U", 30.0}, {"S002", "U", 42.5}}));
 }
 
 TEST(Views, VideoProtokollKeepsObservationsWhoseCodeIsMissing)
@@ -98,5 +100,5 @@ TEST(Views, VideoProtokollKeepsObservationsWhoseCodeIsMissing)
     const auto row =
         db.rows("SELECT UntersuchungID, Anlagentyp, VKassetteNr, Name, Kuerzel FROM VideoProtokoll "
                 "WHERE InspektionID = 901");
-    EXPECT_EQ(row, QList<QVariantList>({{1, 1, "001", "H001", QVariant()}}));
+    EXPECT_EQ(row, QList<QVariantList>({{1, 1, "001", "S001", QVariant()}}));
 }
