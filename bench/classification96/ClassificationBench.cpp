@@ -18,7 +18,7 @@
 
 #include "forms/MsgBoxRecorder.h"
 #include "forms/Progress.h"
-#include "ProjectGenerator.h"
+#include "support/ProjectGenerator.h"
 #include "registry/RegistryStore.h"
 
 #include <QApplication>

@@ -401,8 +401,11 @@ void RecordFrame::WriteVerdict(bool ok, VerdictSink* fqBool)
     ado::Recordset& r = rs();
     if (r.bof() || r.eof())
         return; // no row to write the verdict into
-    // A row that holds the verdict already and has no pending edit is not written again.
-    if (r.editMode() == ado::adEditNone && storedVerdictIs(r, ok))
+    // A row that holds the verdict already and has no pending edit is not written again. A run's
+    // verdict is also written by the check of its observations, through another copy of its row, so
+    // the value at hand may not be the stored one: a run's verdict is always written.
+    const bool isRun = m_traits.klasse == Klasse::Zustand || m_traits.klasse == Klasse::ZustandSchacht;
+    if (!isRun && r.editMode() == ado::adEditNone && storedVerdictIs(r, ok))
         return;
     r.setValue(QStringLiteral("DatensatzOK"), ok);
     if (m_traits.checkSavesVerdict)

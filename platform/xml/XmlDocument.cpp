@@ -288,7 +288,7 @@ QList<Node> Document::evaluate(const QString& xpath, void* context) const
         xmlXPathRegisterNs(ctx, reinterpret_cast<const xmlChar*>(prefix.toUtf8().constData()),
                            reinterpret_cast<const xmlChar*>(uri.toUtf8().constData()));
     ctx->node = static_cast<xmlNodePtr>(context);
-    const ScopedErrorSink errors(QString()); // an expression in error selects nothing
+    const ScopedErrorSink errors{QString()}; // an expression in error selects nothing
     const QByteArray expr = xpath.toUtf8();
     xmlXPathObjectPtr obj = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expr.constData()), ctx);
     if (obj && obj->type == XPATH_NODESET && obj->nodesetval) {

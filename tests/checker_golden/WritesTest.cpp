@@ -67,8 +67,9 @@ TEST(CheckerWrites, ASecondCheckRewritesNoVerdictButARunsOwn)
     Checker().Projekt();
     for (const char* table : kVerdictTables) {
         if (QLatin1String(table) != QLatin1String("Zustand") &&
-            QLatin1String(table) != QLatin1String("Zustand_Schacht"))
+            QLatin1String(table) != QLatin1String("Zustand_Schacht")) {
             EXPECT_EQ(verdictWrites(table), 0) << table;
+        }
     }
 }
 

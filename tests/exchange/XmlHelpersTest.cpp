@@ -112,8 +112,9 @@ TEST(IsyXmlHelpers, OutsideEntitiesAreNeverLoaded)
                                  "<a><b>&e;</b></a>\n")
                       .arg(secret));
     const xml::Document doc = xml::Document::load(path);
-    if (doc.ok())
+    if (doc.ok()) {
         EXPECT_FALSE(doc.first(QStringLiteral("//b")).text().contains(QStringLiteral("GEHEIM")));
+    }
 }
 
 TEST(IsyXmlHelpers, ALoadFailureNamesReasonSourceAndLine)

@@ -490,8 +490,9 @@ TEST(Reader, CheckModeKeepsALongLineThatStartsWithBlanks)
         EXPECT_EQ(in.CheckStatus(), c.checkStatus) << c.second.size();
         EXPECT_EQ(in.LineNumber(), c.lineNumber);
         EXPECT_EQ(in.A(4), QVariant(QString::fromLatin1(c.next)));
-        if (c.checkStatus == 0)
+        if (c.checkStatus == 0) {
             EXPECT_EQ(in.CurrentLine().size(), c.second.size());
+        }
     }
 }
 
