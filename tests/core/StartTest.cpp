@@ -4,6 +4,8 @@
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
 
+#include "checks/Checker.h"
+#include "checks/Rules.h"
 #include "core/AppInfo.h"
 #include "core/BasicMainWindow.h"
 #include "core/frmSplash.h"
@@ -17,6 +19,7 @@
 #include "errors/ErrorLogger.h"
 #include "errors/frmErrorLog.h"
 #include "forms/MsgBox.h"
+#include "forms/Progress.h"
 #include "registry/RegistryStore.h"
 
 #include <QApplication>
@@ -28,6 +31,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -246,4 +250,40 @@ TEST_F(StartSetUp, DamagedSettingsOfTheServerGoToTheLogAndTheErrorOutput)
     const QString errors = QString::fromLocal8Bit(fq.readAllStandardError());
     EXPECT_TRUE(errors.contains(QStringLiteral("fq: Die Registrierungsdatei"))) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral(".damaged-"))) << errors.toStdString();
+}
+
+// Pictures of the program on the sample project for a look at them under a real X server (not run
+// by ctest):
+//   FQ_SHOT_DIR=<folder> xvfb-run -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb
+//       build/tests/test_core --gtest_also_run_disabled_tests --gtest_filter=*Pictures*
+// The main window after the start, and with the error list after a check of the whole project.
+TEST_F(StartSetUp, DISABLED_PicturesOfTheSampleProject)
+{
+    const QString dir = qEnvironmentVariable("FQ_SHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "FQ_SHOT_DIR names no folder";
+    const QString project = copyTo(sampleFile(), QStringLiteral("Beispiel.fq7"));
+    SplashCloser closer;
+    ASSERT_TRUE(start({project}));
+    BasicMainWindow* main = mainprogram::mainWindow();
+    ASSERT_NE(main, nullptr);
+    const auto picture = [&](const QString& name) {
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(25);
+        }
+        QScreen* screen = QGuiApplication::primaryScreen();
+        EXPECT_TRUE(screen->grabWindow(0).save(QDir(dir).filePath(name)));
+    };
+    picture(QStringLiteral("hauptfenster.png"));
+
+    checks::installRules();
+    ErrorLogger& logger = ErrorLogger::instance();
+    const QDateTime run = logger.RunStart();
+    forms::ScopedFakeProgress progress;
+    Checker().Projekt();
+    ErrorFormManager::instance().ShowAfter(run, false);
+    ASSERT_NE(ErrorFormManager::instance().ErrForm(), nullptr);
+    picture(QStringLiteral("fehlerliste-nach-pruefung.png"));
+    endProgram();
 }
