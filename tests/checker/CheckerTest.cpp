@@ -163,6 +163,13 @@ struct NodeCase {
 
 class CheckerByNode : public CheckerTest, public ::testing::WithParamInterface<NodeCase> {};
 
+// How a case shows in the test list: level, id and next level, the same in every run (not the
+// struct's bytes).
+void PrintTo(const NodeCase& c, std::ostream* os)
+{
+    *os << "level " << c.level << ", id " << c.id << ", next " << c.next.toString().toStdString();
+}
+
 // "Level2_Id10_Next4", "Level2_Id10_NextText4" (the next level as a text), "LevelMinus1_Id0_NextNull".
 std::string nodeCaseName(const ::testing::TestParamInfo<NodeCase>& info)
 {
@@ -302,6 +309,11 @@ struct AskCase {
 };
 
 class CheckerAsk : public CheckerTest, public ::testing::WithParamInterface<AskCase> {};
+
+void PrintTo(const AskCase& c, std::ostream* os)
+{
+    *os << "PruefNachImport " << c.setting << ", " << c.answers.size() << " answers";
+}
 
 // "Setting1_AnswerYes": the setting PruefNachImport and the answers scripted for the question.
 std::string askCaseName(const ::testing::TestParamInfo<AskCase>& info)

@@ -119,6 +119,12 @@ struct Expectation {
     const char* expected;
 };
 
+// How a case shows in the test list: its text, the same in every run (not the struct's bytes).
+void PrintTo(const Expectation& e, std::ostream* os)
+{
+    *os << e.what;
+}
+
 const Expectation kExpectations[] = {
     // Undefined section codes, one per version; the readers store them for unknown codes.
     {"undefined section code ISYBAU 96",
