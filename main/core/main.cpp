@@ -32,6 +32,7 @@
 #include "com/ComError.h"
 #include "controls/FqControls.h"
 #include "forms/MsgBox.h"
+#include "isybau2006/Datenkollektiv.h"
 #include "picture/ZephPicCtl.h"
 #include "tools/FqTools.h"
 #include "zephregistry/ZephRegistryTools.h"
@@ -53,6 +54,7 @@ void registerClasses()
     registerCoreClasses();
     registerAutomationClasses();
     registerClassification96Classes();
+    registerIsybau2006Classes();
     // The observation record classes check through the rule sets of the checks library.
     checks::installRules();
 }

@@ -6,6 +6,7 @@
 #include "isybau2006/modIsyXmlUtil.h"
 
 #include "com/ComError.h"
+#include "com/Dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -128,4 +129,15 @@ TEST(IsyXmlHelpers, ALoadFailureNamesReasonSourceAndLine)
     EXPECT_TRUE(text.startsWith(QStringLiteral("Validierung fehlgeschlagen ") + path +
                                 QStringLiteral("\r\n=====================\r\nGrund: ")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("Quelle: </a>\r\nLine: 3\r\n")));
+}
+
+TEST(IsyXmlHelpers, AnOrderIsAPublicClassOfTheProgram)
+{
+    registerIsybau2006Classes();
+    const com::ObjectPtr obj = com::CreateObject(QStringLiteral("FQ03.CAuftrag"));
+    ASSERT_TRUE(obj);
+    com::Dispatch order(obj);
+    EXPECT_EQ(order.get(QStringLiteral("Auftragsbezng")).toString(), QString());
+    EXPECT_EQ(order.get(QStringLiteral("InspektionsOrt")).toString(), QString());
+    EXPECT_EQ(order.get(QStringLiteral("Kodierung")).toInt(), 0);
 }

@@ -1,6 +1,7 @@
 #include "isybau2006/Datenkollektiv.h"
 
 #include "basic/Basic.h"
+#include "com/ClassTable.h"
 
 void CAuftrag::Init(const QString& strBezeichnung, int32_t lKodierung, const xml::Node& nodInspektionsOrt)
 {
@@ -26,4 +27,11 @@ bool Datenkollektiv::Init(const xml::Node& nodKennung, const xml::Node& nodRegel
 void Datenkollektiv::setRegelwerk(const QString& s)
 {
     m_regelwerk = basic::CLng(s);
+}
+
+void registerIsybau2006Classes()
+{
+    com::ClassTable& table = com::ClassTable::instance();
+    if (!table.contains(QStringLiteral("FQ03.CAuftrag")))
+        table.registerClass<CAuftrag>();
 }

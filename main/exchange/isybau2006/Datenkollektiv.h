@@ -11,8 +11,12 @@
 #include <memory>
 
 // One order: designation ("<leer>" when the file has none), coding system, inspection place.
+// A public class of the program: automation clients create it by its name and read its members.
 class CAuftrag : public QObject {
     Q_OBJECT
+    Q_CLASSINFO("ClassId", "{06446980-227B-49C3-8A1C-96D9C2769580}")
+    Q_CLASSINFO("InterfaceId", "{3A904422-E54C-4712-B835-A1BAC94FFAD1}")
+    Q_CLASSINFO("ProgId", "FQ03.CAuftrag")
     Q_PROPERTY(QString Auftragsbezng READ Auftragsbezng)
     Q_PROPERTY(QString InspektionsOrt READ InspektionsOrt)
     Q_PROPERTY(int Kodierung READ Kodierung)
@@ -59,3 +63,6 @@ private:
     QString m_untersuchung;
     QList<std::shared_ptr<CAuftrag>> m_auftraege;
 };
+
+// Registers CAuftrag in the class table.
+void registerIsybau2006Classes();
