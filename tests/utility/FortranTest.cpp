@@ -1,6 +1,6 @@
 // Fixed-column text files.
-#include "UtilityTestFiles.h"
 #include "utility/ZephFortran.h"
+#include "UtilityTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,11 @@ TEST(ZephFortranInput, IntegerFields)
         int result;
         long value; // after the read; the target starts at 77
     };
+    const std::string blanks21(21, ' '); // outlives the cases that point into it
     const Case cases[] = {
         {"     ", 5, 0, 0},  {"abc  ", 5, 1, 77}, {"   12", 5, 0, 12},
         {"12   ", 5, 0, 12}, {"12", 6, 0, 12},    {"   ", 5, 1, 77},
-        {"", 5, 0, 0},       {"-3x  ", 5, 0, -3}, {std::string(21, ' ').c_str(), 21, 1, 77},
+        {"", 5, 0, 0},       {"-3x  ", 5, 0, -3}, {blanks21.c_str(), 21, 1, 77},
     };
     int i = 0;
     for (const Case& c : cases) {
