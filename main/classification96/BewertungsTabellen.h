@@ -11,4 +11,8 @@ namespace bewertung {
 // The tables of the section (schacht false) or manhole classifier of a version.
 BewertungsTabellen LadeTabellen(const ado::ConnectionPtr& conn, Version v, bool schacht);
 
+// The codes of a catalogue table (Kuerzel or Kuerzel_Schacht) of a version, with their flags
+// (zusatzpunkte: the column Zusatzpunkte is read too).
+Katalog LadeKatalog(const ado::ConnectionPtr& conn, const QString& table, int version, bool zusatzpunkte);
+
 } // namespace bewertung
