@@ -14,6 +14,7 @@
 #include "core/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorType.h"
+#include "records/RecordFrame.h"
 
 #include "basic/Basic.h"
 
@@ -29,12 +30,6 @@ namespace {
 
 const QString kObservationSort =
     QStringLiteral("Stationierung ASC, TmcStd ASC, TmcMin ASC, TmcSec ASC,TmcVollHalb ASC, KuerzelID ASC");
-
-int16_t saturate16(int32_t count)
-{
-    return int16_t(
-        std::clamp<int32_t>(count, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
-}
 
 RunObservation observationOf(const ado::Recordset& rs)
 {
@@ -311,7 +306,7 @@ int16_t inspektionCheckByZustand(TabInspektion& inspektion, int32_t lZustandId, 
     }
 
     writeVerdict(inspektion, lZustandId, count == 0, fqBool);
-    return saturate16(count);
+    return records::CheckCount16(count);
 }
 
 int16_t inspektionCheckTabelle(TabInspektion& inspektion, int32_t fqIBVersion)
@@ -327,7 +322,7 @@ int16_t inspektionCheckTabelle(TabInspektion& inspektion, int32_t fqIBVersion)
         total += inspektion.CheckByZustand(basic::CLng(id), true, nullptr, true, fqIBVersion);
     }
     list->close();
-    return saturate16(total);
+    return records::CheckCount16(total);
 }
 
 } // namespace checks
