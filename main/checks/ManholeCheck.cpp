@@ -211,6 +211,7 @@ int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_
                     rs->cancelUpdate();
                 rs->close();
             } catch (...) {
+                // a destructor lets nothing out; the clone goes with its last holder in any case
             }
         }
     } closer{walk};

@@ -30,6 +30,7 @@ template <class Body> int32_t trapped(Body&& body)
     try {
         body(decided);
     } catch (...) {
+        // a rule that cannot read what it needs leaves the observation passed
     }
     return decided;
 }

@@ -103,6 +103,7 @@ public:
                 m_rs->movePrevious();
             }
         } catch (...) {
+            // a destructor lets nothing out; a position that cannot be put back is left as it is
         }
     }
 
@@ -127,6 +128,7 @@ public:
         try {
             m_observations->setFilter(m_filter);
         } catch (...) {
+            // a destructor lets nothing out; the run positions below are still put back
         }
         m_runPosition.restore();
         m_observationPosition.restore();
