@@ -165,8 +165,14 @@ public:
                 m_section = q->value(QStringLiteral("UHaltungID"));
             }
         }
-        inspektion.OpenInspektionenByZustand();
-        m_observations = readObservations(*inspektion.Inspektionen());
+        // The run's observations are the rows the observation recordset holds under the run's
+        // filter, which the record rules read too; a read-only clone sorts them without moving
+        // the shared recordset or asking the database again.
+        const ado::RecordsetPtr rows = inspektion.Recordset()->clone(ado::adLockReadOnly);
+        rows->setFilter(QString::fromLatin1("ZustandID=") + QString::number(runId));
+        rows->setSort(kObservationSort);
+        m_observations = readObservations(*rows);
+        rows->close();
     }
 
     int32_t version() const override { return m_inspektion.IBVersion(); }
