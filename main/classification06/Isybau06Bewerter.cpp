@@ -87,6 +87,7 @@ void grafikFolgt(bool on)
     try {
         services::Grafik().setDoMoveEvents(on);
     } catch (...) {
+        // called from a destructor too: a graphic that cannot be switched keeps its state
     }
 }
 

@@ -111,6 +111,7 @@ HaltungsBewerter::~HaltungsBewerter()
     try {
         FQStatusBar::instance().Bereit();
     } catch (...) {
+        // a destructor lets nothing out; the next status text replaces the run's
     }
 }
 

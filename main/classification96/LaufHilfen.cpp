@@ -25,6 +25,7 @@ Fortschritt::~Fortschritt()
     try {
         m_window->Hide();
     } catch (...) {
+        // a destructor lets nothing out; the window goes with its owner in any case
     }
 }
 
