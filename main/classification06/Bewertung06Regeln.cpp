@@ -166,21 +166,57 @@ int16_t GetSchadenklasse(const MatrixZeile06& row, double menge)
 
 // ---- Observations ----------------------------------------------------------------------------------
 
+const std::array<QString, Ergebnis06::kAnzahl>& Ergebnis06::namen()
+{
+    static const std::array<QString, kAnzahl> n = [] {
+        std::array<QString, kAnzahl> a;
+        size_t i = 0;
+        for (const Ziel z : kZiele) {
+            const QString g = zielBuchstabe(z);
+            for (const char* form :
+                 {"SK%1vAuto", "SK%1vManu", "SZ%1vAuto", "SZ%1eAuto", "SK%1eAuto", "SZ%1eManu", "SK%1eManu"})
+                a[i++] = QString::fromLatin1(form).arg(g);
+        }
+        a[i++] = QStringLiteral("Schadensklasse");
+        a[i++] = QStringLiteral("Schadenszahl");
+        return a;
+    }();
+    return n;
+}
+
+const QVariant& Ergebnis06::wert(size_t i) const
+{
+    if (i >= 21)
+        return i == 21 ? schadensklasse : schadenszahl;
+    const std::array<QVariant, 3>* const reihen[] = {&skvAuto, &skvManu, &szvAuto, &szeAuto,
+                                                     &skeAuto, &szeManu, &skeManu};
+    return (*reihen[i % 7])[i / 7];
+}
+
+QVariant& Ergebnis06::wert(size_t i)
+{
+    return const_cast<QVariant&>(static_cast<const Ergebnis06&>(*this).wert(i));
+}
+
 Spaltenwerte Ergebnis06::spalten() const
 {
     Spaltenwerte s;
-    for (const Ziel z : kZiele) {
-        const QString g = zielBuchstabe(z);
-        s.emplace_back(QStringLiteral("SK") + g + QStringLiteral("vAuto"), skvAuto[z]);
-        s.emplace_back(QStringLiteral("SK") + g + QStringLiteral("vManu"), skvManu[z]);
-        s.emplace_back(QStringLiteral("SZ") + g + QStringLiteral("vAuto"), szvAuto[z]);
-        s.emplace_back(QStringLiteral("SZ") + g + QStringLiteral("eAuto"), szeAuto[z]);
-        s.emplace_back(QStringLiteral("SK") + g + QStringLiteral("eAuto"), skeAuto[z]);
-        s.emplace_back(QStringLiteral("SZ") + g + QStringLiteral("eManu"), szeManu[z]);
-        s.emplace_back(QStringLiteral("SK") + g + QStringLiteral("eManu"), skeManu[z]);
+    s.reserve(kAnzahl);
+    for (size_t i = 0; i < kAnzahl; ++i)
+        s.emplace_back(namen()[i], wert(i));
+    return s;
+}
+
+Spaltenwerte Ergebnis06::aenderungen(const Ergebnis06& vorher) const
+{
+    Spaltenwerte s;
+    for (size_t i = 0; i < kAnzahl; ++i) {
+        const QVariant& a = wert(i);
+        const QVariant& b = vorher.wert(i);
+        const bool gleich = isNull(a) ? isNull(b) : (!isNull(b) && a.toDouble() == b.toDouble());
+        if (!gleich)
+            s.emplace_back(namen()[i], a);
     }
-    s.emplace_back(QStringLiteral("Schadensklasse"), schadensklasse);
-    s.emplace_back(QStringLiteral("Schadenszahl"), schadenszahl);
     return s;
 }
 

@@ -91,10 +91,15 @@ int16_t GetSchadenklasse(const MatrixZeile06& row, double menge);
 struct Ergebnis06 {
     std::array<QVariant, 3> skvAuto, skvManu, szvAuto, szeAuto, skeAuto, szeManu, skeManu;
     QVariant schadensklasse, schadenszahl;
-    // All of them, by column name, in a fixed order.
+    static constexpr size_t kAnzahl = 23;
+    // The column names, in the order of wert().
+    static const std::array<QString, kAnzahl>& namen();
+    QVariant& wert(size_t i);
+    const QVariant& wert(size_t i) const;
+    // All of them, by column name.
     Spaltenwerte spalten() const;
-    // Read from the columns of a row (by the getter of a column name).
-    template <class Get> static Ergebnis06 aus(Get get);
+    // The columns whose value differs from vorher (Null against a value, or another number).
+    Spaltenwerte aenderungen(const Ergebnis06& vorher) const;
 };
 
 struct Beobachtung06 {
@@ -108,6 +113,7 @@ struct Beobachtung06 {
     QVariant stationierung;
     QString bereich; // manholes: Schachtbereich (empty when Null)
     Ergebnis06 werte;
+    Ergebnis06 gespeichert; // the values stored before the run
 };
 
 // The reset of an observation's results before a run (the rule of the observation tables' reset).
@@ -204,23 +210,5 @@ struct SchachtSummen06 {
     // The manhole columns of a property row; BewUntersuchung only when numbers are written.
     Spaltenwerte spalten(bool bBewertungsLoeschen) const;
 };
-
-template <class Get> Ergebnis06 Ergebnis06::aus(Get get)
-{
-    Ergebnis06 e;
-    for (const Ziel z : kZiele) {
-        const QString g = zielBuchstabe(z);
-        e.skvAuto[z] = get(QStringLiteral("SK") + g + QStringLiteral("vAuto"));
-        e.skvManu[z] = get(QStringLiteral("SK") + g + QStringLiteral("vManu"));
-        e.szvAuto[z] = get(QStringLiteral("SZ") + g + QStringLiteral("vAuto"));
-        e.szeAuto[z] = get(QStringLiteral("SZ") + g + QStringLiteral("eAuto"));
-        e.skeAuto[z] = get(QStringLiteral("SK") + g + QStringLiteral("eAuto"));
-        e.szeManu[z] = get(QStringLiteral("SZ") + g + QStringLiteral("eManu"));
-        e.skeManu[z] = get(QStringLiteral("SK") + g + QStringLiteral("eManu"));
-    }
-    e.schadensklasse = get(QStringLiteral("Schadensklasse"));
-    e.schadenszahl = get(QStringLiteral("Schadenszahl"));
-    return e;
-}
 
 } // namespace bewertung06

@@ -11,16 +11,12 @@ namespace {
 
 ado::RecordsetPtr open(const ado::ConnectionPtr& conn, const QString& sql)
 {
-    ado::RecordsetPtr rs = ado::Recordset::create();
-    rs->open(sql, conn, ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
-    return rs;
+    return bewertung::OeffneLesend(conn, sql);
 }
 
 std::optional<double> optDouble(const QVariant& v)
 {
-    if (basic::IsNull(v))
-        return std::nullopt;
-    return v.toDouble();
+    return bewertung::OptZahl(v);
 }
 
 bool flag(const QVariant& v)

@@ -18,10 +18,22 @@ QString criteria(const char* column, int32_t id)
     return QString::fromLatin1(column) + QStringLiteral(" = ") + QString::number(id);
 }
 
-// The per-goal columns of the current row of a clone.
-template <class Clone> Ergebnis06 ergebnis(Clone& c)
+// The positions of the per-goal columns in a clone.
+template <class Clone> std::array<int, Ergebnis06::kAnzahl> ergebnisSpalten(Clone& c)
 {
-    return Ergebnis06::aus([&c](const QString& name) { return c.rs->value(c.col(name)); });
+    std::array<int, Ergebnis06::kAnzahl> cols{};
+    for (size_t i = 0; i < Ergebnis06::kAnzahl; ++i)
+        cols[i] = c.col(Ergebnis06::namen()[i]);
+    return cols;
+}
+
+// The per-goal columns of the current row of a clone, into the observation as stored and as worked.
+template <class Clone>
+void ergebnis(Clone& c, const std::array<int, Ergebnis06::kAnzahl>& cols, Beobachtung06& o)
+{
+    for (size_t i = 0; i < Ergebnis06::kAnzahl; ++i)
+        o.gespeichert.wert(i) = c.rs->value(cols[i]);
+    o.werte = o.gespeichert;
 }
 
 template <class Clone> Einfluss06 einfluss(Clone& c)
@@ -84,6 +96,7 @@ std::vector<Beobachtung06> Zeilen06::beobachtungen06(int32_t haltungId, std::vec
         ids.push_back(r.first);
     std::sort(ids.begin(), ids.end()); // the observation recordset is ordered by its run first
     Clone& c = clone(QStringLiteral("rsInspektion"));
+    const std::array<int, Ergebnis06::kAnzahl> cols = ergebnisSpalten(c);
     std::vector<Beobachtung06> obs;
     bookmarks.clear();
     for (const int32_t run : ids) {
@@ -101,7 +114,7 @@ std::vector<Beobachtung06> Zeilen06::beobachtungen06(int32_t haltungId, std::vec
             o.streckenschaden = c.rs->value(c.col(QStringLiteral("Streckenschaden")));
             o.streckenschadenNr = c.rs->value(c.col(QStringLiteral("StreckenschadenNr")));
             o.stationierung = c.rs->value(c.col(QStringLiteral("Stationierung")));
-            o.werte = ergebnis(c);
+            ergebnis(c, cols, o);
             obs.push_back(std::move(o));
             bookmarks.push_back(c.rs->bookmark());
         }
@@ -139,6 +152,7 @@ std::vector<Beobachtung06> Zeilen06::schachtBeobachtungen06(int32_t schachtId,
         ids.push_back(toLong(z.rs->value(z.col(QStringLiteral("ID")))));
     std::sort(ids.begin(), ids.end());
     Clone& c = clone(QStringLiteral("rsInspektionSchacht"));
+    const std::array<int, Ergebnis06::kAnzahl> cols = ergebnisSpalten(c);
     std::vector<Beobachtung06> obs;
     bookmarks.clear();
     for (const int32_t run : ids) {
@@ -156,7 +170,7 @@ std::vector<Beobachtung06> Zeilen06::schachtBeobachtungen06(int32_t schachtId,
             o.streckenschadenNr = c.rs->value(c.col(QStringLiteral("StreckenschadenNr")));
             o.stationierung = c.rs->value(c.col(QStringLiteral("Stationierung")));
             o.bereich = c.rs->value(c.col(QStringLiteral("Schachtbereich"))).toString();
-            o.werte = ergebnis(c);
+            ergebnis(c, cols, o);
             obs.push_back(std::move(o));
             bookmarks.push_back(c.rs->bookmark());
         }

@@ -68,6 +68,17 @@ int32_t biegeeigenschaft(const Tabellen06& t, const QVariant& materialId)
     return t.biegeeigenschaft.value(basic::CLng(materialId), -1);
 }
 
+// The observations' columns that the run changed (an observation whose values stay is not written).
+void schreibeBeobachtungen(ZeilenSchreiber& w, Tabelle t, const std::vector<Beobachtung06>& obs,
+                           const std::vector<QVariant>& bms)
+{
+    for (size_t i = 0; i < obs.size(); ++i) {
+        Spaltenwerte s = obs[i].werte.aenderungen(obs[i].gespeichert);
+        if (!s.empty())
+            w.aendern(t, bms[i], s);
+    }
+}
+
 // Marks a survey-scope run for as long as it lives (a section without length is then logged).
 class UntersuchungAktiv {
 public:
@@ -140,16 +151,8 @@ int32_t Isybau06Bewerter::Liegenschaft(int32_t lID)
 {
     Scope scope(m_zeilen);
     const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
-    int32_t count = 0;
-    if (!rows.empty()) {
-        Fortschritt progress(QStringLiteral("Liegenschaft"), int32_t(rows.size()), kTitel);
-        for (const LiegenschaftZeile& l : rows) {
-            if (progress.abbruch())
-                break;
-            progress.zeile(l.name);
-            count += Untersuchung(l.id, true, false, -1);
-        }
-    }
+    const int32_t count =
+        JeLiegenschaft(rows, kTitel, [this](int32_t id) { return Untersuchung(id, true, false, -1); });
     scope.fertig();
     return count;
 }
@@ -168,19 +171,9 @@ int32_t Isybau06Bewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetB
     }
     const int32_t liegenId = rows.front().liegenId;
     const QString name = rows.front().name;
-    bool bewertet = false;
-    {
-        Fortschritt progress(QStringLiteral("Untersuchung"), int32_t(rows.size()), kTitel);
-        for (const UntersuchungZeile& u : rows) {
-            if (progress.abbruch())
-                break;
-            if (u.versionsNr.toString() != QLatin1String("2006"))
-                continue;
-            progress.zeile(u.name);
-            count += Haltung(QVariant(), u.id, true, atAnlTyp);
-            bewertet = true;
-        }
-    }
+    const bool bewertet = JeUntersuchung(
+        rows, QLatin1String("2006"), kTitel,
+        [&](int32_t id) { return Haltung(QVariant(), id, true, atAnlTyp); }, count);
     if (((bSetBewertung && liegenId > 0) || m_parameter.bBewertungsLoeschen) && bewertet) {
         m_summen.bewUntersuchung = name + (m_parameter.bZustBeurtAuto ? QStringLiteral(" (automatisch)")
                                                                       : QStringLiteral(" (manuell)"));
@@ -234,10 +227,9 @@ void Isybau06Bewerter::loescheHaltung(Zeilen06& z, ZeilenSchreiber& w, const Hal
     std::vector<Beobachtung06> obs = z.beobachtungen06(h.einfluss.id, bms, runs);
     w.aendern(Tabelle::UHaltung, h.bookmark,
               objektReset(haltungsSpalten(), QStringLiteral("HKlasseM"), false, true));
-    for (size_t i = 0; i < obs.size(); ++i) {
-        SetzeZurueck(obs[i].werte, false, false, true);
-        w.aendern(Tabelle::Inspektion, bms[i], obs[i].werte.spalten());
-    }
+    for (Beobachtung06& o : obs)
+        SetzeZurueck(o.werte, false, false, true);
+    schreibeBeobachtungen(w, Tabelle::Inspektion, obs, bms);
 }
 
 int32_t Isybau06Bewerter::bewerteHaltung(Zeilen06& z, ZeilenSchreiber& w, const Haltung06& h)
@@ -273,8 +265,7 @@ int32_t Isybau06Bewerter::bewerteHaltung(Zeilen06& z, ZeilenSchreiber& w, const 
         m_summen.add(r.laenge, r.endglZahl, leitung, AbwasserartFromKanalart(h.einfluss.kanalartId, p));
         merge(cols, {{QStringLiteral("BewertDatum"), jetzt()}});
     }
-    for (size_t i = 0; i < obs.size(); ++i)
-        w.aendern(Tabelle::Inspektion, bms[i], obs[i].werte.spalten());
+    schreibeBeobachtungen(w, Tabelle::Inspektion, obs, bms);
     w.aendern(Tabelle::UHaltung, h.bookmark, cols);
     return m_zaehler.anzahl - before;
 }
@@ -359,16 +350,8 @@ int32_t Isybau06SBewerter::Liegenschaft(int32_t lID)
 {
     Scope scope(m_zeilen);
     const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
-    int32_t count = 0;
-    if (!rows.empty()) {
-        Fortschritt progress(QStringLiteral("Liegenschaft"), int32_t(rows.size()), kSchachtTitel);
-        for (const LiegenschaftZeile& l : rows) {
-            if (progress.abbruch())
-                break;
-            progress.zeile(l.name);
-            count += Untersuchung(l.id, true, false);
-        }
-    }
+    const int32_t count =
+        JeLiegenschaft(rows, kSchachtTitel, [this](int32_t id) { return Untersuchung(id, true, false); });
     scope.fertig();
     return count;
 }
@@ -386,19 +369,8 @@ int32_t Isybau06SBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSet
     int32_t count = 0;
     const int32_t liegenId = rows.front().liegenId;
     const QString name = rows.front().name;
-    bool bewertet = false;
-    {
-        Fortschritt progress(QStringLiteral("Untersuchung"), int32_t(rows.size()), kSchachtTitel);
-        for (const UntersuchungZeile& u : rows) {
-            if (progress.abbruch())
-                break;
-            if (u.versionsNr.toString() != QLatin1String("2006"))
-                continue;
-            progress.zeile(u.name);
-            count += Schacht(u.id, true, 3);
-            bewertet = true;
-        }
-    }
+    const bool bewertet = JeUntersuchung(
+        rows, QLatin1String("2006"), kSchachtTitel, [&](int32_t id) { return Schacht(id, true, 3); }, count);
     if (((bSetBewertung && liegenId > 0) || m_parameter.bBewertungsLoeschen) && bewertet) {
         m_summen.bewUntersuchung = name + (m_parameter.bZustBeurtAuto ? QStringLiteral(" (automatisch)")
                                                                       : QStringLiteral(" (manuell)"));
@@ -440,10 +412,9 @@ void Isybau06SBewerter::loescheSchacht(Zeilen06& z, ZeilenSchreiber& w, const Sc
     std::vector<Beobachtung06> obs = z.schachtBeobachtungen06(s.einfluss.id, bms);
     w.aendern(Tabelle::USchacht, s.bookmark,
               objektReset(schachtSpalten(), QStringLiteral("SKlasseM"), false, true));
-    for (size_t i = 0; i < obs.size(); ++i) {
-        SetzeZurueck(obs[i].werte, m_parameter.bKeepVorlSkManuell, m_parameter.bZustBeurtAuto, true);
-        w.aendern(Tabelle::InspektionSchacht, bms[i], obs[i].werte.spalten());
-    }
+    for (Beobachtung06& o : obs)
+        SetzeZurueck(o.werte, m_parameter.bKeepVorlSkManuell, m_parameter.bZustBeurtAuto, true);
+    schreibeBeobachtungen(w, Tabelle::InspektionSchacht, obs, bms);
 }
 
 int32_t Isybau06SBewerter::bewerteSchacht(Zeilen06& z, ZeilenSchreiber& w, const Schacht06& s)
@@ -477,8 +448,7 @@ int32_t Isybau06SBewerter::bewerteSchacht(Zeilen06& z, ZeilenSchreiber& w, const
         m_summen.add(r.endglZahl, AbwasserartFromKanalart(s.einfluss.kanalartId, p));
         merge(cols, {{QStringLiteral("BewertDatum"), jetzt()}});
     }
-    for (size_t i = 0; i < obs.size(); ++i)
-        w.aendern(Tabelle::InspektionSchacht, bms[i], obs[i].werte.spalten());
+    schreibeBeobachtungen(w, Tabelle::InspektionSchacht, obs, bms);
     w.aendern(Tabelle::USchacht, s.bookmark, cols);
     return m_zaehler.anzahl - before;
 }

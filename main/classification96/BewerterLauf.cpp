@@ -143,16 +143,8 @@ int32_t HaltungsBewerter::Liegenschaft(int32_t lID)
 {
     Scope scope(m_zeilen);
     const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
-    int32_t count = 0;
-    if (!rows.empty()) {
-        Fortschritt progress(QStringLiteral("Liegenschaft"), int32_t(rows.size()), m_profil.titel);
-        for (const LiegenschaftZeile& l : rows) {
-            if (progress.abbruch())
-                break;
-            progress.zeile(l.name);
-            count += Untersuchung(l.id, true, false, -1);
-        }
-    }
+    const int32_t count = JeLiegenschaft(rows, m_profil.titel,
+                                         [this](int32_t id) { return Untersuchung(id, true, false, -1); });
     scope.fertig();
     return count;
 }
@@ -174,19 +166,9 @@ int32_t HaltungsBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetB
     }
     const int32_t liegenId = rows.front().liegenId;
     const QString name = rows.front().name;
-    bool bewertet = false;
-    {
-        Fortschritt progress(QStringLiteral("Untersuchung"), int32_t(rows.size()), m_profil.titel);
-        for (const UntersuchungZeile& u : rows) {
-            if (progress.abbruch())
-                break;
-            if (u.versionsNr.toString() != m_profil.versionsNr)
-                continue;
-            progress.zeile(u.name);
-            count += Haltung(QVariant(), u.id, true, atAnlTyp);
-            bewertet = true;
-        }
-    }
+    const bool bewertet = JeUntersuchung(
+        rows, m_profil.versionsNr, m_profil.titel,
+        [&](int32_t id) { return Haltung(QVariant(), id, true, atAnlTyp); }, count);
     const bool schreiben =
         (bSetBewertung || (m_profil.schreibtBeimLoeschen && m_parameter.bBewertungsLoeschen)) && liegenId > 0;
     if (schreiben && bewertet) {
@@ -412,15 +394,8 @@ int32_t SchachtBewerter::Liegenschaft(int32_t lID)
     int32_t count = uebertrageEinflussgroessen(1, lID);
     m_summen.clear(true);
     const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
-    if (!rows.empty()) {
-        Fortschritt progress(QStringLiteral("Liegenschaft"), int32_t(rows.size()), m_profil.titel);
-        for (const LiegenschaftZeile& l : rows) {
-            if (progress.abbruch())
-                break;
-            progress.zeile(l.name);
-            count += Untersuchung(l.id, true, false);
-        }
-    }
+    count +=
+        JeLiegenschaft(rows, m_profil.titel, [this](int32_t id) { return Untersuchung(id, true, false); });
     scope.fertig();
     return count;
 }
@@ -438,19 +413,9 @@ int32_t SchachtBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetBe
     }
     const int32_t liegenId = rows.front().liegenId;
     const QString name = rows.front().name;
-    bool bewertet = false;
-    {
-        Fortschritt progress(QStringLiteral("Untersuchung"), int32_t(rows.size()), m_profil.titel);
-        for (const UntersuchungZeile& u : rows) {
-            if (progress.abbruch())
-                break;
-            if (u.versionsNr.toString() != m_profil.versionsNr)
-                continue;
-            progress.zeile(u.name);
-            count += Schacht(u.id, true, int32_t(m_profil.version));
-            bewertet = true;
-        }
-    }
+    const bool bewertet = JeUntersuchung(
+        rows, m_profil.versionsNr, m_profil.titel,
+        [&](int32_t id) { return Schacht(id, true, int32_t(m_profil.version)); }, count);
     const bool schreiben =
         (bSetBewertung || (m_profil.schreibtBeimLoeschen && m_parameter.bBewertungsLoeschen)) && liegenId > 0;
     if (schreiben && bewertet) {

@@ -5,20 +5,30 @@
 
 namespace bewertung {
 
-namespace {
-
-ado::RecordsetPtr open(const ado::ConnectionPtr& conn, const QString& sql)
+ado::RecordsetPtr OeffneLesend(const ado::ConnectionPtr& conn, const QString& sql)
 {
     ado::RecordsetPtr rs = ado::Recordset::create();
     rs->open(sql, conn, ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
     return rs;
 }
 
-std::optional<double> optDouble(const QVariant& v)
+std::optional<double> OptZahl(const QVariant& v)
 {
     if (basic::IsNull(v))
         return std::nullopt;
     return v.toDouble();
+}
+
+namespace {
+
+ado::RecordsetPtr open(const ado::ConnectionPtr& conn, const QString& sql)
+{
+    return OeffneLesend(conn, sql);
+}
+
+std::optional<double> optDouble(const QVariant& v)
+{
+    return OptZahl(v);
 }
 
 std::optional<int16_t> optClass(const QVariant& v)

@@ -81,6 +81,39 @@ void Scope::fertig()
         w().schreiben();
 }
 
+int32_t JeLiegenschaft(const std::vector<LiegenschaftZeile>& rows, const QString& titel,
+                       const std::function<int32_t(int32_t)>& je)
+{
+    int32_t count = 0;
+    if (rows.empty())
+        return 0;
+    Fortschritt progress(QStringLiteral("Liegenschaft"), int32_t(rows.size()), titel);
+    for (const LiegenschaftZeile& l : rows) {
+        if (progress.abbruch())
+            break;
+        progress.zeile(l.name);
+        count += je(l.id);
+    }
+    return count;
+}
+
+bool JeUntersuchung(const std::vector<UntersuchungZeile>& rows, const QString& versionsNr,
+                    const QString& titel, const std::function<int32_t(int32_t)>& je, int32_t& count)
+{
+    bool bewertet = false;
+    Fortschritt progress(QStringLiteral("Untersuchung"), int32_t(rows.size()), titel);
+    for (const UntersuchungZeile& u : rows) {
+        if (progress.abbruch())
+            break;
+        if (u.versionsNr.toString() != versionsNr)
+            continue;
+        progress.zeile(u.name);
+        count += je(u.id);
+        bewertet = true;
+    }
+    return bewertet;
+}
+
 int32_t versionOf(ZeilenQuelle& q, int32_t untersuchungId)
 {
     int32_t v = q.version(untersuchungId);

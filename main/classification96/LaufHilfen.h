@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace forms {
 class ProgressWindow;
@@ -78,6 +79,16 @@ private:
     LaufZeilen& m_z;
     bool m_owned = false;
 };
+
+// The property loop of a walk, in its own progress window ("Liegenschaft"): the counts that je
+// returns for the properties' ids, added up, until the end or Cancel.
+int32_t JeLiegenschaft(const std::vector<LiegenschaftZeile>& rows, const QString& titel,
+                       const std::function<int32_t(int32_t)>& je);
+// The survey loop of a walk, in its own progress window ("Untersuchung"): je for the id of every
+// survey of the version (the others are passed over without a step of the bar), until the end or
+// Cancel; its counts are added to count. True when a survey of the version was classified.
+bool JeUntersuchung(const std::vector<UntersuchungZeile>& rows, const QString& versionsNr,
+                    const QString& titel, const std::function<int32_t(int32_t)>& je, int32_t& count);
 
 // The version of a survey; a survey that is not there is reported ("UntersuchungId existiert
 // nicht!") and gives 0.
