@@ -210,9 +210,13 @@ int32_t Isybau06Bewerter::Haltung(const QVariant& arrBook, int32_t lID, bool bIs
             if (progress.abbruch())
                 break;
             progress.zeile(h.name);
+            // Each section by itself, also when deleting: a 2006 run never resets the classification
+            // of a section of another version (a selection may hold sections of several).
+            if (versionOf(z, h.untersuchungId) != 3)
+                continue;
             if (m_parameter.bBewertungsLoeschen)
                 loescheHaltung(z, scope.w(), h);
-            else if (versionOf(z, h.untersuchungId) == 3) // each section by itself
+            else
                 bewerteHaltung(z, scope.w(), h);
         }
     }

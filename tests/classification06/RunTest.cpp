@@ -132,6 +132,20 @@ TEST_F(Classification06Run, ManualClassesTheUserSetAreKept)
     EXPECT_TRUE(obs(70011, "SKDvAuto").isNull());
 }
 
+TEST_F(Classification06Run, ADeletionLeavesSectionsOfOtherVersions)
+{
+    projtest::execute(QStringLiteral("UPDATE UHaltung SET HklasseA = 3 WHERE ID IN (700, 730)"));
+    DE::instance().recordset(QStringLiteral("rsUHaltung"))->requery();
+    std::unique_ptr<Isybau06Bewerter> b = Isybau06Bewerter::create();
+    ASSERT_TRUE(b);
+    Isy96BewertungsParamter p;
+    p.bBewertungsLoeschen = true;
+    b->setParameter(p);
+    b->Haltung(QVariant(), 0, true, -1);
+    EXPECT_TRUE(section(700, "HklasseA").isNull());
+    EXPECT_EQ(section(730, "HklasseA").toInt(), 3);
+}
+
 TEST_F(Classification06Run, TheManholeRunKeepsTheLabelOfTheSections)
 {
     std::unique_ptr<Isybau06Bewerter> b = Isybau06Bewerter::create();
