@@ -69,17 +69,22 @@ QString RecordObservationView::unitNumZusatz2(const QVariant& id)
     return m_insp.GetDimNumZusatz2ById(id);
 }
 
-// Read from the run recordset when it stands on the run without a pending edit (as the run check
-// leaves it), else from the database.
+// The saved value: from the run recordset when it stands on the run (through a pending edit of the
+// run, such as the verdict the run's own check has just set, to the value held for the database
+// row), else from the database.
 QVariant RecordObservationView::videoReference()
 {
     const QVariant zustandId = m_insp.Value(QStringLiteral("ZustandID"));
     const ado::RecordsetPtr& runs = m_insp.ZustandRecordset();
-    if (runs && runs->isOpen() && !runs->bof() && !runs->eof() && runs->editMode() == ado::adEditNone &&
+    if (runs && runs->isOpen() && !runs->bof() && !runs->eof() && runs->editMode() != ado::adEditAdd &&
         !basic::IsNull(zustandId)) {
-        const QVariant id = runs->value(QStringLiteral("ID"));
+        const bool pending = runs->editMode() != ado::adEditNone;
+        const auto saved = [&](const QString& column) {
+            return pending ? runs->fields().item(column).originalValue() : runs->value(column);
+        };
+        const QVariant id = saved(QStringLiteral("ID"));
         if (!basic::IsNull(id) && basic::CLng(id) == basic::CLng(zustandId))
-            return runs->value(QStringLiteral("ArtVideoAblReferenz"));
+            return saved(QStringLiteral("ArtVideoAblReferenz"));
     }
     const ado::RecordsetPtr q = catalogue().connFQ()->execute(
         QStringLiteral("SELECT ArtVideoAblReferenz FROM Zustand WHERE Id = ?"), QVariantList{zustandId});
