@@ -1,5 +1,6 @@
 #include "checks/ManholeObservationRules.h"
 
+#include "codes/CodeIdScope.h"
 #include "codes/KuerzelSchacht01Tab.h"
 #include "codes/KuerzelSchacht06Tab.h"
 #include "codes/KuerzelSchachtTab.h"
@@ -186,7 +187,9 @@ int32_t lookupId(const QVariant& codeId, int32_t version)
 
 int32_t GetKuerzelId(const QString& strKuerzel, int32_t version)
 {
-    return catalogueOf(version).id(strKuerzel);
+    // The manhole catalogues are told apart from the section catalogues by their numbers.
+    const ManholeCatalogue& c = catalogueOf(version);
+    return codes::CachedCodeId(100 + version, strKuerzel, [&] { return c.id(strKuerzel); });
 }
 
 QString GetKode06(const QVariant& codeId)

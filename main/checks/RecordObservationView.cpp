@@ -69,17 +69,22 @@ QString RecordObservationView::unitNumZusatz2(const QVariant& id)
     return m_insp.GetDimNumZusatz2ById(id);
 }
 
-// Read from the run recordset when it stands on the run without a pending edit (as the run check
-// leaves it), else from the database.
+// The saved value: from the run recordset when it stands on the run (through a pending edit of the
+// run, such as the verdict the run's own check has just set, to the value held for the database
+// row), else from the database.
 QVariant RecordObservationView::videoReference()
 {
     const QVariant zustandId = m_insp.Value(QStringLiteral("ZustandID"));
     const ado::RecordsetPtr& runs = m_insp.ZustandRecordset();
-    if (runs && runs->isOpen() && !runs->bof() && !runs->eof() && runs->editMode() == ado::adEditNone &&
+    if (runs && runs->isOpen() && !runs->bof() && !runs->eof() && runs->editMode() != ado::adEditAdd &&
         !basic::IsNull(zustandId)) {
-        const QVariant id = runs->value(QStringLiteral("ID"));
+        const bool pending = runs->editMode() != ado::adEditNone;
+        const auto saved = [&](const QString& column) {
+            return pending ? runs->fields().item(column).originalValue() : runs->value(column);
+        };
+        const QVariant id = saved(QStringLiteral("ID"));
         if (!basic::IsNull(id) && basic::CLng(id) == basic::CLng(zustandId))
-            return runs->value(QStringLiteral("ArtVideoAblReferenz"));
+            return saved(QStringLiteral("ArtVideoAblReferenz"));
     }
     const ado::RecordsetPtr q = catalogue().connFQ()->execute(
         QStringLiteral("SELECT ArtVideoAblReferenz FROM Zustand WHERE Id = ?"), QVariantList{zustandId});
@@ -90,37 +95,40 @@ QVariant RecordObservationView::videoReference()
     return kind;
 }
 
-// Read from the database at every call, so that it sees the saved state of the run.
+// From the rows the observation recordset holds with the run's id (the rows the record and run
+// rules read), through a read-only clone sorted as the run: the shared recordset does not move.
 FollowingObservation RecordObservationView::following()
 {
     using Position = FollowingObservation::Position;
     const QVariant zustandId = m_insp.Value(QStringLiteral("ZustandID"));
     const QVariant id = m_insp.Value(QStringLiteral("Id"));
-    const ado::RecordsetPtr q = catalogue().connFQ()->execute(
-        QStringLiteral("SELECT Id, KuerzelID FROM Inspektion WHERE ZustandId = ? ORDER BY Stationierung ASC, "
-                       "TmcStd ASC, TmcMin ASC, TmcSec ASC, TmcVollHalb ASC, KuerzelID ASC"),
-        QVariantList{zustandId});
     FollowingObservation result;
-    if (q->bof() && q->eof()) {
-        q->close();
+    if (basic::IsNull(zustandId))
+        return result; // an observation without a run has no neighbours
+    const ado::RecordsetPtr rows = m_insp.Recordset()->clone(ado::adLockReadOnly);
+    rows->setFilter(QStringLiteral("ZustandID=") + QString::number(basic::CLng(zustandId)));
+    if (rows->bof() && rows->eof()) {
+        rows->close();
         return result;
     }
+    rows->setSort(QStringLiteral(
+        "Stationierung ASC, TmcStd ASC, TmcMin ASC, TmcSec ASC, TmcVollHalb ASC, KuerzelID ASC"));
     result.position = Position::NotFound;
     const int32_t own = basic::IsNull(id) ? 0 : basic::CLng(id);
-    for (; !q->eof(); q->moveNext()) {
-        const QVariant rowId = q->value(QStringLiteral("Id"));
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        const QVariant rowId = rows->value(QStringLiteral("Id"));
         if (basic::IsNull(id) || basic::IsNull(rowId) || basic::CLng(rowId) != own)
             continue;
-        q->moveNext();
-        if (q->eof()) {
+        rows->moveNext();
+        if (rows->eof()) {
             result.position = Position::Last;
         } else {
             result.position = Position::HasNext;
-            result.kuerzelId = q->value(QStringLiteral("KuerzelID"));
+            result.kuerzelId = rows->value(QStringLiteral("KuerzelID"));
         }
         break;
     }
-    q->close();
+    rows->close();
     return result;
 }
 
