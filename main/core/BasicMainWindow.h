@@ -50,8 +50,9 @@ public:
     // The selection chosen in the list (0: none).
     int32_t GetAktAuswahl() const;
 
-    void Load();
-    void Unload();
+    // A main window built on this one extends them (and calls them).
+    virtual void Load();
+    virtual void Unload();
     void Terminate();
     bool isLoaded() const { return m_loaded; }
 
@@ -60,10 +61,10 @@ public:
     MRUManager* recentFiles() const { return m_mru; }
 
     // The commands of the file menu (run by the menu; callable directly).
-    void cmdNeu();
-    void cmdOeffnen();
-    void cmdSchliessen();
-    void cmdBeenden();
+    virtual void cmdNeu();
+    virtual void cmdOeffnen();
+    virtual void cmdSchliessen();
+    virtual void cmdBeenden();
 
     QTreeWidget* treExplorer = nullptr;
     QComboBox* cboAuswahl = nullptr;
