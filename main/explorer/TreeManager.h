@@ -25,6 +25,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -130,6 +131,12 @@ public:
     // Whether NodeMenu opens the menu (tests switch it off to read the entries).
     void setPopupMenus(bool on) { mPopupMenus = on; }
 
+    // The project header dialog that Edit opens on the root (modal over the main window); set by
+    // the window that owns it (empty: nothing opens).
+    std::function<void()> projektDialog;
+    // Refills the section list of the selection window after InAuswahl (AuswahlManager).
+    std::function<void()> refreshSelectionList;
+
 private:
     void buildLevels();
     void buildMenu();
@@ -140,6 +147,7 @@ private:
                              int image, const QVariant& tag);
     bool IstVersionGueltig(int32_t lId);
     int32_t ManholeRunId(int32_t lManholeId);
+    void dialogNeu(DialogKind kind, int32_t parentId, bool bIsLeitung);
     void selectNode(QTreeWidgetItem* node);
 
     QTreeWidget* mTree;
