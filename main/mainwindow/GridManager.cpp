@@ -12,6 +12,7 @@
 #include "core/ProjectCatalogue.h"
 #include "errors/ErrorFormManager.h"
 #include "errors/ErrorLogger.h"
+#include "explorer/TreeManager.h"
 #include "records/TabAuswahl.h"
 #include "zephregistry/ZephRegistry.h"
 
@@ -28,6 +29,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -301,18 +303,29 @@ void GridManager::ReadColumnSettings(int L)
     for (int c = 0; c < model->columnCount(); ++c) {
         const QString key = columnKey(L, model->headerData(c, Qt::Horizontal).toString());
         QString text;
-        if (reg->UserGetKeyValue(key, QStringLiteral("Width"), text) && !text.trimmed().isEmpty()) {
-            bool ok = false;
-            double twips = QLocale::c().toDouble(text.trimmed(), &ok);
-            if (!ok) // a value written in the German number format ("1234,5")
-                twips = QLocale(QLocale::German).toDouble(text.trimmed(), &ok);
-            if (ok && twips >= 0)
-                m_grid->setColumnWidth(c, int(std::lround(twips / kTwipsPerPixel)));
+        const std::optional<double> twips =
+            reg->UserGetKeyValue(key, QStringLiteral("Width"), text) ? twipsOfText(text) : std::nullopt;
+        if (twips && *twips >= 0) {
+            m_grid->setColumnWidth(c, int(std::lround(*twips / kTwipsPerPixel)));
+        } else {
+            // no stored width: wide enough for the caption
+            m_grid->setColumnWidth(
+                c, std::max(m_grid->columnWidth(c), m_grid->horizontalHeader()->sectionSizeHint(c)));
         }
         text.clear();
         if (reg->UserGetKeyValue(key, QStringLiteral("Visible"), text) && !text.isEmpty())
             m_grid->setColumnHidden(c, text.trimmed() == QLatin1String("0"));
     }
+}
+
+std::optional<double> GridManager::twipsOfText(const QString& text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    double twips = QLocale::c().toDouble(t, &ok);
+    if (!ok)
+        twips = QLocale(QLocale::German).toDouble(t, &ok);
+    return ok ? std::optional<double>(twips) : std::nullopt;
 }
 
 void GridManager::AlignNumericColumns(const ado::RecordsetPtr& rs)
@@ -551,6 +564,42 @@ int GridManager::GetVersionFromLevel(int lLevel, int32_t lId)
     return 0;
 }
 
+void GridManager::Edit(bool bCreateDlg)
+{
+    if (!m_grid || !m_grid->model() || m_grid->model()->columnCount() < 3 || m_level == 2 ||
+        !validLevel(m_level))
+        return;
+    const QVariant id = currentId();
+    if (!m_grid->currentIndex().isValid())
+        return;
+    if (id.isValid() && !id.toString().isEmpty())
+        services::DialogManager().Show(DialogKind(TreeManager::DialogTypFromLevel(TreeLevel(m_level))),
+                                       id.toInt(), bCreateDlg, QString(), QString(),
+                                       TreeManager::SchachtIDTypFromLevel(TreeLevel(m_level)));
+    if (!bCreateDlg)
+        m_grid->setFocus();
+}
+
+void GridManager::Loeschen()
+{
+    TreeManager* tree = TreeManager::instance();
+    if (!tree || !m_grid || !m_grid->selectionModel() || !validLevel(m_level) || m_level == 2)
+        return;
+    bool deleted = false;
+    for (const QModelIndex& row : m_grid->selectionModel()->selectedRows(0)) {
+        const QVariant id = row.data(Qt::EditRole);
+        if (!id.isValid() || id.toString().isEmpty())
+            continue;
+        try {
+            deleted = tree->DeleteRecord(id.toInt(), TreeLevel(m_level)) || deleted;
+        } catch (const std::exception&) {
+            // a record that cannot be deleted is skipped
+        }
+    }
+    if (deleted)
+        Refresh();
+}
+
 void GridManager::Suchen()
 {
     const ado::RecordsetPtr rs = recordsetOf(m_level);
@@ -603,7 +652,8 @@ void GridManager::buildMenu()
             connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    item("mnuPopGridBearbeiten", QStringLiteral("&Bearbeiten..."), nullptr);
+    connect(item("mnuPopGridBearbeiten", QStringLiteral("&Bearbeiten..."), nullptr), &QAction::triggered,
+            this, [this] { Edit(true); });
     connect(item("mnuPopGridPruefen", QStringLiteral("&Prüfen..."), nullptr), &QAction::triggered, this,
             [this] { Pruefen(); });
     connect(item("mnuPopGridBewerten", QStringLiteral("Be&werten..."), nullptr), &QAction::triggered, this,
@@ -615,7 +665,7 @@ void GridManager::buildMenu()
     item("mnuPopGridSortieren", QStringLiteral("S&ortieren..."), &GridManager::Sortieren);
     m_menu->addSeparator();
     item("mnuPopGridNeu", QStringLiteral("&Neu..."), nullptr)->setVisible(false);
-    item("mnuPopGridLoeschen", QStringLiteral("&Löschen..."), nullptr);
+    item("mnuPopGridLoeschen", QStringLiteral("&Löschen..."), &GridManager::Loeschen);
 }
 
 void GridManager::Menu(const QPoint& pos)
@@ -638,6 +688,9 @@ void GridManager::Menu(const QPoint& pos)
         grafik->setVisible(m_level == 3 || m_level == 7);
         grafik->setText(m_level == 7 ? QStringLiteral("Leitungsgrafik") : QStringLiteral("Haltungsgrafik"));
         find("mnuPopGridBewerten")->setVisible(m_level != 5 && m_level != 6);
+        find("mnuPopGridLoeschen")
+            ->setEnabled(!services::DialogManager().IsFormLoaded(
+                DialogKind(TreeManager::DialogTypFromLevel(TreeLevel(m_level)))));
         m_menu->popup(m_grid->viewport()->mapToGlobal(pos));
     } catch (const std::exception& e) {
         const auto* com = dynamic_cast<const com::ComError*>(&e);

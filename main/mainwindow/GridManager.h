@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -100,6 +101,11 @@ public:
     static int32_t PruefeIds(int level, const QList<int32_t>& ids);
     // The ISYBAU version of a record: 1 (96), 2 (2001), 3 (2006), 0 unknown.
     static int GetVersionFromLevel(int lLevel, int32_t lId);
+    // Shows the record of the current row in its record dialog (bCreateDlg: make the dialog when
+    // it is not open).
+    void Edit(bool bCreateDlg);
+    // Deletes the records of the selected rows (each after the question the settings ask for).
+    void Loeschen();
     // Searches and sorts through the dialogs of the controls library.
     void Suchen();
     void Sortieren();
@@ -108,6 +114,10 @@ public:
     // The context menu at a point of the table (viewport coordinates).
     void Menu(const QPoint& pos);
     QMenu* mnuPopGrid() const { return m_menu; }
+
+    // A length in twips as stored: plain digits, or a value an older store wrote in the German number
+    // format; nothing when the text is no number.
+    static std::optional<double> twipsOfText(const QString& text);
 
     // The count of sections of one kind (Anlagentyp) in a survey; 0 on any error.
     static int CountHaltungen(int typ, int32_t P);

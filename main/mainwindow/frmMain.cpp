@@ -24,13 +24,13 @@
 #include "exchange/writers/Isybau2006Writer.h"
 #include "exchange/writers/Isybau96HWriter.h"
 #include "exchange/writers/Isybau96SWriter.h"
+#include "explorer/DialogManager.h"
 #include "tools/ClpBoard.h"
 #include "zephregistry/ZephRegistry.h"
 
 #include "com/ComError.h"
 #include "forms/FileDialogs.h"
 #include "forms/MsgBox.h"
-#include "forms/Placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -40,12 +40,12 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -235,6 +235,12 @@ void frmMain::buildFrame()
     setCentralWidget(splitter);
 
     connect(treExplorer, &QTreeWidget::itemClicked, this, [this] { nodeClicked(); });
+    connect(treExplorer, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem* node) {
+        if (TreeManager* tm = TreeManager::instance(); tm && node)
+            tm->ExpandNode(node, true, true);
+    });
+    treExplorer->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(treExplorer, &QWidget::customContextMenuRequested, this, &frmMain::treeContextMenu);
     connect(treExplorer, &QTreeWidget::currentItemChanged, this, [this] { UpdateBewertungMenu(); });
     connect(dgdExplorer, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (catalogue().isOpen())
@@ -248,12 +254,33 @@ void frmMain::nodeClicked()
     QTreeWidgetItem* node = treExplorer->currentItem();
     if (!node || !catalogue().isOpen())
         return;
+    if (TreeManager* tm = TreeManager::instance())
+        tm->Edit(false);
     m_grid->SetTabelleByNode(node, false);
     if (dgdExplorer->selectionModel())
         connect(
             dgdExplorer->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { UpdateBewertungMenu(); }, Qt::UniqueConnection);
     UpdateBewertungMenu();
+}
+
+void frmMain::treeContextMenu(const QPoint& pos)
+{
+    if (!catalogue().isOpen())
+        return; // no menu without a project
+    if (TreeManager* tm = TreeManager::instance())
+        tm->NodeMenu(0, float(pos.x()), float(pos.y()));
+}
+
+void frmMain::gridRowChanged()
+{
+    m_grid->Edit(false);
+    UpdateBewertungMenu();
+}
+
+void frmMain::SetTabelleByNode(QTreeWidgetItem* node, bool bSet)
+{
+    m_grid->SetTabelleByNode(node, bSet);
 }
 
 void frmMain::buildMenus()
@@ -327,7 +354,8 @@ void frmMain::buildMenus()
     mnuKopieren->setShortcutContext(Qt::WidgetShortcut); // the controls keep their own Ctrl+C
 
     mnuDialoge = menuBar()->addMenu(QStringLiteral("D&ialoge"));
-    mnuDialogeOpenAll = mnuDialoge->addAction(QStringLiteral("Alle &anzeigen"));
+    mnuDialogeOpenAll =
+        add(mnuDialoge, QStringLiteral("Alle &anzeigen"), [] { DialogManager::instance().ShowAll(); });
     mnuDialogeCloseAll =
         add(mnuDialoge, QStringLiteral("Alle s&chließen"), [] { services::DialogManager().DeleteAll(); });
     mnuDialoge->addSeparator();
@@ -480,6 +508,15 @@ void frmMain::Load()
         return;
     ReadWindowSettings();
     BasicMainWindow::Load();
+    auto tree = std::make_shared<TreeManager>(treExplorer, this);
+    TreeManager::setInstance(tree);
+    m_grid->levelOfNode = [tree](QTreeWidgetItem* node) {
+        NodeLevel where{-1, 0, 0}; // the root: its children are the properties
+        TreeLevel next = 0;
+        where.level = tree->GetLevelFromNode(node, where.id, next);
+        where.nextLevel = next;
+        return where;
+    };
     if (MRUManager* mru = recentFiles()) {
         mru->onOpen = [this](const QString& path) {
             runCommand([path] {
@@ -498,6 +535,10 @@ void frmMain::Unload()
 {
     BasicMainWindow::Unload();
     SaveWindowSettings();
+    if (TreeManager* tm = TreeManager::instance(); tm && tm->tree() == treExplorer) {
+        m_grid->levelOfNode = nullptr;
+        TreeManager::setInstance(nullptr); // the tree goes with the window
+    }
 }
 
 void frmMain::ReadWindowSettings()
@@ -507,37 +548,14 @@ void frmMain::ReadWindowSettings()
         return;
     const QString key = RegistryKey() + QStringLiteral("Image");
     QString left;
-    if (reg->UserGetKeyValue(key, QStringLiteral("Left"), left) && !left.trimmed().isEmpty()) {
-        bool ok = false;
-        double twips = QLocale::c().toDouble(left.trimmed(), &ok);
-        if (!ok)
-            twips = QLocale(QLocale::German).toDouble(left.trimmed(), &ok);
-        if (ok && twips > 0) {
-            const int px = int(std::lround(twips / kTwipsPerPixel));
-            splitter->setSizes({px, std::max(1, width() - px)});
-        }
+    const std::optional<double> twips = reg->UserGetKeyValue(key, QStringLiteral("Left"), left)
+                                            ? GridManager::twipsOfText(left)
+                                            : std::nullopt;
+    if (twips && *twips > 0) {
+        const int px = int(std::lround(*twips / kTwipsPerPixel));
+        splitter->setSizes({px, std::max(1, width() - px)});
     }
-    const QString windowKey = QStringLiteral("Dialoge\\frmMain");
-    QString value;
-    forms::WindowPlacement placement = forms::placementOf(this);
-    bool any = false;
-    const auto read = [&](const char* name, auto& target) {
-        if (reg->UserGetKeyValue(windowKey, QString::fromLatin1(name), value) && !value.trimmed().isEmpty()) {
-            bool ok = false;
-            const int v = value.trimmed().toInt(&ok);
-            if (ok) {
-                target = v;
-                any = true;
-            }
-        }
-    };
-    read("Top", placement.top);
-    read("Left", placement.left);
-    read("Height", placement.height);
-    read("Width", placement.width);
-    read("WindowState", placement.windowState);
-    if (any)
-        forms::restorePlacement(this, placement);
+    DialogManager::instance().ReadFormSettings(this);
 }
 
 void frmMain::SaveWindowSettings()
@@ -545,16 +563,7 @@ void frmMain::SaveWindowSettings()
     const std::shared_ptr<ZephRegistry> reg = GlobalVars::instance().mRegistry;
     if (!reg || !splitter)
         return;
-    const QString windowKey = QStringLiteral("Dialoge\\frmMain");
-    const forms::WindowPlacement placement = forms::placementOf(this);
-    reg->UserUpdateKey(windowKey, QStringLiteral("On"), QStringLiteral("1"));
-    reg->UserUpdateKey(windowKey, QStringLiteral("WindowState"), QString::number(placement.windowState));
-    if (placement.windowState == 0) {
-        reg->UserUpdateKey(windowKey, QStringLiteral("Top"), QString::number(placement.top));
-        reg->UserUpdateKey(windowKey, QStringLiteral("Left"), QString::number(placement.left));
-        reg->UserUpdateKey(windowKey, QStringLiteral("Height"), QString::number(placement.height));
-        reg->UserUpdateKey(windowKey, QStringLiteral("Width"), QString::number(placement.width));
-    }
+    DialogManager::instance().SaveFormSettings(this);
     const QString key = RegistryKey() + QStringLiteral("Image");
     const QList<int> sizes = splitter->sizes();
     reg->UserUpdateKey(key, QStringLiteral("Left"), QString::number(sizes.value(0) * kTwipsPerPixel));
@@ -584,6 +593,18 @@ void frmMain::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
         HtmlHelp::instance().Context(this, 2000);
         return;
+    }
+    TreeManager* tm = TreeManager::instance();
+    QWidget* focus = QApplication::focusWidget();
+    if (tm && focus && (focus == treExplorer || treExplorer->isAncestorOf(focus))) {
+        if (event->key() == Qt::Key_Delete) {
+            runCommand([tm] { tm->Loeschen(); });
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            runCommand([tm] { tm->Edit(true); });
+            return;
+        }
     }
     BasicMainWindow::keyPressEvent(event);
 }
@@ -630,6 +651,10 @@ void frmMain::setDBIsOpen(bool open)
     if (!open && dgdExplorer)
         dgdExplorer->setModel(nullptr);
     EnableDisableAll();
+    // The open routine switches the commands on before its end, while the enabling still waits
+    // for it: they are enabled by the new project's content as soon as it has ended.
+    if (open && gbDBOpening)
+        QTimer::singleShot(0, this, [this] { EnableDisableAll(); });
 }
 
 void frmMain::EnableCommand(bool enabled, QAction* item, const QString& buttonKey, const QString& entryKey)
@@ -962,8 +987,7 @@ void frmMain::cmdExport(const QString& key)
 
 void frmMain::cmdDialog(int kind)
 {
-    // The record dialogs come with their subsystem; until then nothing is shown.
-    Q_UNUSED(kind);
+    services::DialogManager().Show(DialogKind(kind), -1, true, QString(), QString(), 0);
 }
 
 void frmMain::cmdAuswahl()
@@ -1002,6 +1026,8 @@ void frmMain::ClassifySelection()
         } catch (const std::exception&) {
             // errors of the table view's classification are ignored
         }
+    } else if (TreeManager* tm = TreeManager::instance()) {
+        tm->Bewerten();
     } else if (QTreeWidgetItem* node = treExplorer->currentItem()) {
         const NodeLevel where = m_grid->GetLevelFromNode(node);
         GridManager::BewerteIds(where.level, {where.id},
@@ -1055,6 +1081,8 @@ void frmMain::ButtonClick(const QString& key)
             else
                 cmdExport(QStringLiteral("export01S"));
         });
+    else if (key == QLatin1String("dialogopen"))
+        runCommand([] { DialogManager::instance().ShowAll(); });
     else if (key == QLatin1String("dialogclose"))
         runCommand([] { services::DialogManager().DeleteAll(); });
     else if (key == QLatin1String("fehler"))
@@ -1065,7 +1093,7 @@ void frmMain::ButtonClick(const QString& key)
         runCommand([this] { ClassifySelection(); });
     else if (key == QLatin1String("auswahl"))
         runCommand([this] { cmdAuswahl(); });
-    // "drucken", "dialogopen", "dialoghaltungsgrafik", "bericht", "einstellungen" and "editor" run the
+    // "drucken", "dialoghaltungsgrafik", "bericht", "einstellungen" and "editor" run the
     // commands of components that come later; until then they do nothing.
 }
 

@@ -19,6 +19,7 @@
 
 #include "core/BasicMainWindow.h"
 #include "core/MainProgram.h"
+#include "explorer/TreeManager.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -48,7 +49,7 @@ struct ProjectCounts {
 namespace mainwindow {
 
 // (In a namespace of its own: the core's function frmMain() names the main window program-wide.)
-class frmMain : public BasicMainWindow {
+class frmMain : public BasicMainWindow, public TreeManagerHost {
     Q_OBJECT
 
 public:
@@ -59,6 +60,10 @@ public:
     void setDBIsOpen(bool open) override;
     void EnableDisableAll() override;
     void SetAuswahl(int32_t lId) override;
+    // What the explorer tree needs of its window (TreeManagerHost).
+    void SetTabelleByNode(QTreeWidgetItem* node, bool bSet) override;
+    int32_t GetAktAuswahl() override { return BasicMainWindow::GetAktAuswahl(); }
+    // Load makes the explorer's TreeManager over treExplorer and installs it; Unload removes it.
     void Load() override;
     void Unload() override;
     // "Dialoge\frmMain\": the base of the window's own registry keys.
@@ -176,6 +181,9 @@ private:
                        const QString& entryKey = QString());
     void ReadWindowSettings();
     void SaveWindowSettings();
+    void treeContextMenu(const QPoint& pos);
+    // The current row of the table view changed: its record dialog follows.
+    void gridRowChanged();
     void nodeClicked();
     // After an import: the tree and the table read again, the commands enabled, and the error list
     // of the problems logged since start when there are any.

@@ -91,6 +91,7 @@ protected:
         QString path = file;
         forms::ScopedFakeProgress progress;
         EXPECT_TRUE(modDBUtil::OpenProjectDb(path, false, false, false));
+        QApplication::processEvents();
         return w;
     }
 
@@ -306,6 +307,95 @@ TEST_F(MainWindow, NeitherTheWindowNorTheProjectCloseUnderALongOperation)
     EXPECT_TRUE(w->menuBar()->isEnabled());
     w->cmdSchliessen();
     EXPECT_FALSE(catalogue().isOpen());
+}
+
+// ---- Toolbar and commands ----------------------------------------------------------------------------
+
+TEST_F(MainWindow, TheImportButtonRepeatsTheImportChosenLast)
+{
+    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey));
+    forms::FileDialogScript dialogs; // every file dialog is cancelled
+    // None chosen yet: the ISYBAU 2006/2013 condition-data import.
+    w->ButtonClick(QStringLiteral("import"));
+    EXPECT_EQ(w->mstrLastImport, QStringLiteral("import2006Zu"));
+    struct Case {
+        const char* entry;
+        const char* recorded;
+        const char* dialogTitle; // "" when the import has no file dialog of its own yet
+    };
+    for (const Case& c : {Case{"import01H", "import01H", "ISYBAU Haltungsdatei importieren"},
+                          Case{"import96S", "import96S", "ISYBAU Schachtdatei importieren"},
+                          Case{"importZF", "importZf", "ISYBAU ZF Datei importieren"},
+                          Case{"import06St", "import2006St", ""}}) {
+        const int before = int(dialogs.requests().size());
+        w->ButtonMenuClick(QStringLiteral("import"), QString::fromLatin1(c.entry), 1);
+        EXPECT_EQ(w->mstrLastImport, QString::fromLatin1(c.recorded)) << c.entry;
+        // The button repeats it.
+        w->ButtonClick(QStringLiteral("import"));
+        EXPECT_EQ(w->mstrLastImport, QString::fromLatin1(c.recorded)) << c.entry;
+        if (*c.dialogTitle) {
+            ASSERT_EQ(int(dialogs.requests().size()), before + 2) << c.entry;
+            EXPECT_EQ(dialogs.requests().last().options.title, QString::fromUtf8(c.dialogTitle));
+        }
+    }
+    EXPECT_TRUE(catalogue().isOpen()); // a cancelled dialog leaves the project as it was
+}
+
+TEST_F(MainWindow, TheExportButtonRepeatsTheExportChosenLast)
+{
+    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey));
+    forms::FileDialogScript dialogs;
+    w->ButtonMenuClick(QStringLiteral("export"), QStringLiteral("export96H"), 1);
+    w->ButtonMenuClick(QStringLiteral("export"), QStringLiteral("export96S"), 2);
+    EXPECT_EQ(w->mstrLastExport, QStringLiteral("export96S"));
+    w->ButtonClick(QStringLiteral("export"));
+    EXPECT_EQ(w->mstrLastExport, QStringLiteral("export96S"));
+    ASSERT_EQ(dialogs.requests().size(), 3);
+    EXPECT_EQ(dialogs.requests().last().options.title, QStringLiteral("ISYBAU Schachtdatei exportieren"));
+    w->ButtonMenuClick(QStringLiteral("export"), QStringLiteral("export01S"), 4);
+    w->ButtonClick(QStringLiteral("export"));
+    EXPECT_EQ(w->mstrLastExport, QStringLiteral("export01S"));
+}
+
+// The section-file import of the menu runs the reader on the chosen file: the project then has
+// sections, and their commands are enabled.
+TEST_F(MainWindow, TheSectionFileImportFillsTheProjectAndEnablesItsCommands)
+{
+    Main* w = openProject(QString());
+    ASSERT_FALSE(w->exportItems.value(QStringLiteral("export96H"))->isEnabled());
+    const QString file =
+        copyTo(testenv::fixture(QStringLiteral("exchange/h96_basic.txt")), QStringLiteral("U2003.txt"));
+    forms::FileDialogScript dialogs;
+    dialogs.script(file);
+    program().boxes().script({forms::vbNo, forms::vbNo, forms::vbNo});
+    forms::ScopedFakeProgress progress;
+    w->importItems.value(QStringLiteral("import96H"))->trigger();
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    EXPECT_GT(Main::countProject().haltung, 0);
+    EXPECT_TRUE(w->exportItems.value(QStringLiteral("export96H"))->isEnabled());
+    EXPECT_TRUE(w->menuBar()->isEnabled()); // the long operation has ended
+    // The tree shows the imported property.
+    ASSERT_EQ(w->treExplorer->topLevelItemCount(), 1);
+    EXPECT_GE(w->treExplorer->topLevelItem(0)->childCount(), 1);
+}
+
+TEST_F(MainWindow, TheBewertungItemsFollowTheFocusedView)
+{
+    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey) + QString::fromUtf8(kCounts));
+    w->activateWindow();
+    w->cboAuswahl->setFocus();
+    QApplication::processEvents();
+    w->UpdateBewertungMenu();
+    for (QAction* item : w->mnuBewItems)
+        EXPECT_FALSE(item->isVisible() && item->isEnabled()) << item->text().toStdString();
+    w->Grid()->SetTabelle(3, 10, QStringLiteral("U2003"), false);
+    w->dgdExplorer->setFocus();
+    QApplication::processEvents();
+    if (QApplication::focusWidget() == w->dgdExplorer) {
+        w->UpdateBewertungMenu();
+        EXPECT_TRUE(w->mnuBewItems[3]->isEnabled()); // "Haltung"
+        EXPECT_FALSE(w->mnuBewItems[2]->isEnabled());
+    }
 }
 
 // ---- The selection combo ------------------------------------------------------------------------------
