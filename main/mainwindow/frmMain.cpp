@@ -3,6 +3,7 @@
 #include "GridManager.h"
 
 #include "checks/Checker.h"
+#include "core/AppInfo.h"
 #include "core/CoreServices.h"
 #include "core/Einstellungen.h"
 #include "core/FqApp.h"
@@ -31,6 +32,7 @@
 #include "com/ComError.h"
 #include "forms/FileDialogs.h"
 #include "forms/MsgBox.h"
+#include "shell/Shell.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -49,6 +51,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -351,7 +354,6 @@ void frmMain::buildMenus()
         clipboard.CopyActiveCtrl(this);
     });
     mnuKopieren->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    mnuKopieren->setShortcutContext(Qt::WidgetShortcut); // the controls keep their own Ctrl+C
 
     mnuDialoge = menuBar()->addMenu(QStringLiteral("D&ialoge"));
     mnuDialogeOpenAll =
@@ -415,6 +417,8 @@ void frmMain::buildMenus()
     mnuHilfeInhalt =
         add(mnuHilfe, QStringLiteral("&Inhalt..."), [this] { HtmlHelp::instance().Content(this); });
     mnuHilfeIndex = add(mnuHilfe, QStringLiteral("I&ndex..."), [this] { HtmlHelp::instance().index(this); });
+    add(mnuHilfe, QStringLiteral("zeph Home&page (online)"), [] { shell::OpenUrl(QUrl(HomePage())); });
+    add(mnuHilfe, QStringLiteral("zeph FQ &FAQ (online)"), [] { shell::OpenUrl(QUrl(FaqAddress())); });
     mnuHilfe->addSeparator();
     mnuHilfeUeber = add(mnuHilfe, QStringLiteral("Info &über FQ ..."), [this] { cmdAbout(); });
 }
@@ -493,6 +497,17 @@ QAction* frmMain::buttonMenuEntry(const QString& key, const QString& entryKey) c
         if (e->data().toString() == entryKey)
             return e;
     return nullptr;
+}
+
+QString frmMain::HomePage()
+{
+    return QStringLiteral("https://www.zeph.de");
+}
+
+QString frmMain::FaqAddress()
+{
+    return HomePage() + QStringLiteral("/Support_FQ.htm?Version=") + QString::number(app::Major()) +
+           QString::number(app::Minor()) + QString::number(app::Revision());
 }
 
 QString frmMain::RegistryKey()

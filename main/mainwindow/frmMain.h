@@ -68,6 +68,10 @@ public:
     void Unload() override;
     // "Dialoge\frmMain\": the base of the window's own registry keys.
     static QString RegistryKey();
+    // The maker's web site, and its FAQ page for this version ("...?Version=" major, minor and
+    // revision without separators).
+    static QString HomePage();
+    static QString FaqAddress();
     GridManager* Grid() const { return m_grid; }
 
     // The counts of the open project's tables (all zero without a project).

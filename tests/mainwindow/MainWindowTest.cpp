@@ -8,6 +8,7 @@
 #include "mainwindow/GridManager.h"
 
 #include "checks/Rules.h"
+#include "core/AppInfo.h"
 #include "core/GlobalVars.h"
 #include "core/MainProgram.h"
 #include "core/modDBUtil.h"
@@ -377,6 +378,13 @@ TEST_F(MainWindow, TheSectionFileImportFillsTheProjectAndEnablesItsCommands)
     // The tree shows the imported property.
     ASSERT_EQ(w->treExplorer->topLevelItemCount(), 1);
     EXPECT_GE(w->treExplorer->topLevelItem(0)->childCount(), 1);
+}
+
+TEST(MainWindowHelp, TheFaqAddressEndsWithTheVersionDigits)
+{
+    const QString version =
+        QString::number(app::Major()) + QString::number(app::Minor()) + QString::number(app::Revision());
+    EXPECT_EQ(Main::FaqAddress(), Main::HomePage() + QStringLiteral("/Support_FQ.htm?Version=") + version);
 }
 
 TEST_F(MainWindow, TheBewertungItemsFollowTheFocusedView)
