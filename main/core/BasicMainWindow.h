@@ -77,6 +77,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Whether the commands can be enabled by the project's content: a project is open, is not
+    // being opened, and its properties' recordset is open.
+    static bool ProjectReadyForEnabling();
 
 private:
     QLabel* m_panel = nullptr;

@@ -37,6 +37,7 @@
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
+constexpr int kMaxDefaultWidth = 300; // pixels
 
 struct LevelEntry {
     const char* recordset;
@@ -308,9 +309,9 @@ void GridManager::ReadColumnSettings(int L)
         if (twips && *twips >= 0) {
             m_grid->setColumnWidth(c, int(std::lround(*twips / kTwipsPerPixel)));
         } else {
-            // no stored width: wide enough for the caption
-            m_grid->setColumnWidth(
-                c, std::max(m_grid->columnWidth(c), m_grid->horizontalHeader()->sectionSizeHint(c)));
+            // no stored width: as wide as caption and values, within reason
+            m_grid->resizeColumnToContents(c);
+            m_grid->setColumnWidth(c, std::min(m_grid->columnWidth(c), kMaxDefaultWidth));
         }
         text.clear();
         if (reg->UserGetKeyValue(key, QStringLiteral("Visible"), text) && !text.isEmpty())

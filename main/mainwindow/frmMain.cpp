@@ -685,11 +685,7 @@ void frmMain::EnableCommand(bool enabled, QAction* item, const QString& buttonKe
 
 void frmMain::EnableDisableAll()
 {
-    ProjectCatalogue& cat = catalogue();
-    if (!cat.isOpen() || gbDBOpening)
-        return;
-    const ado::RecordsetPtr liegenschaft = cat.recordset(QStringLiteral("rsLiegenschaft"));
-    if (!liegenschaft || !liegenschaft->isOpen())
+    if (!ProjectReadyForEnabling())
         return;
     const ProjectCounts n = countProject();
     const bool L = n.liegenschaft > 0, U = n.untersuchung > 0, H = n.haltung > 0, S = n.schacht > 0,
@@ -755,20 +751,12 @@ void frmMain::SetAuswahl(int32_t lId)
     // The selection current before the refill stays current when lId names none that exists.
     const int32_t previous = GetAktAuswahl();
     const QSignalBlocker block(cboAuswahl);
-    cboAuswahl->clear();
-    cboAuswahl->addItem(QStringLiteral("<keine Auswahl>"), 0);
-    const ado::RecordsetPtr rs =
-        catalogue().isOpen() ? catalogue().recordset(QStringLiteral("rsAuswahl")) : nullptr;
-    if (rs && rs->isOpen()) {
-        const ado::RecordsetPtr walk = rs->clone(ado::adLockReadOnly);
-        for (walk->moveFirst(); !walk->eof(); walk->moveNext())
-            cboAuswahl->addItem(walk->value(QStringLiteral("Name")).toString(),
-                                walk->value(QStringLiteral("ID")).toInt());
+    BasicMainWindow::SetAuswahl(lId);
+    if (previous != 0 && (lId == 0 || GetAktAuswahl() != lId)) {
+        const int index = cboAuswahl->findData(previous);
+        if (index >= 0)
+            cboAuswahl->setCurrentIndex(index);
     }
-    int index = lId != 0 ? cboAuswahl->findData(lId) : -1;
-    if (index < 0 && previous != 0)
-        index = cboAuswahl->findData(previous);
-    cboAuswahl->setCurrentIndex(index < 0 ? 0 : index);
 }
 
 // ---- Commands -------------------------------------------------------------------------------------------
