@@ -39,6 +39,9 @@ public:
     virtual void RebindControls() = 0;
     virtual void DetachRecordset() = 0;
     virtual void AttachRecordset() = 0;
+    // Closes (unloads) the dialog; its close handler calls DialogManager::Delete(kind, false). By
+    // default the window's close().
+    virtual void Unload();
 };
 
 class DialogManager : public DialogService {
