@@ -31,6 +31,7 @@
 #include "classification96/Isybau96Bewerter.h"
 #include "com/ComError.h"
 #include "controls/FqControls.h"
+#include "explorer/DialogManager.h"
 #include "forms/MsgBox.h"
 #include "isybau2006/Datenkollektiv.h"
 #include "picture/ZephPicCtl.h"
@@ -133,6 +134,8 @@ bool SubMain(const QStringList& arguments, int& exitCode)
     app::MakeHelpFileAbsolute();
     installProgressWindow();
     installCoreErrorLogHost();
+    // The record dialogs open, close and keep their placement through the dialog manager.
+    DialogManager::instance();
 
     // 4 to 6
     mainprogram::setEndHandler([] { QCoreApplication::quit(); });

@@ -148,6 +148,8 @@ void FakeDialog::closeEvent(QCloseEvent* event)
 
 FakeDialogs::FakeDialogs()
 {
+    // the program's dialog service is the manager from its start on
+    DialogManager::instance();
     for (int kind = 0; kind < 8; ++kind)
         DialogManager::registerFactory(DialogKind(kind), [this, kind](QWidget* owner) {
             return new FakeDialog(DialogKind(kind), &log, owner);
