@@ -31,7 +31,7 @@
 #include "classification96/Isybau96Bewerter.h"
 #include "com/ComError.h"
 #include "controls/FqControls.h"
-#include "explorer/DialogManager.h"
+#include "explorer/ExplorerServices.h"
 #include "forms/MsgBox.h"
 #include "isybau2006/Datenkollektiv.h"
 #include "picture/ZephPicCtl.h"
@@ -135,7 +135,7 @@ bool SubMain(const QStringList& arguments, int& exitCode)
     installProgressWindow();
     installCoreErrorLogHost();
     // The record dialogs open, close and keep their placement through the dialog manager.
-    DialogManager::instance();
+    installExplorerServices();
 
     // 4 to 6
     mainprogram::setEndHandler([] { QCoreApplication::quit(); });

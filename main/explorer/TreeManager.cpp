@@ -1,6 +1,7 @@
 #include "explorer/TreeManager.h"
 
 #include "explorer/DialogManager.h"
+#include "explorer/frmAuswahl.h"
 
 #include "checks/Checker.h"
 #include "classification96/BewerterRegistry.h"
@@ -1260,6 +1261,8 @@ void TreeManager::InAuswahl()
         }
         if (refreshSelectionList)
             refreshSelectionList();
+        else
+            AuswahlManager::instance().RefreshHaltungList();
     });
 }
 
