@@ -32,6 +32,7 @@ public:
     {
         return m_lauf->BewerteByNode(iLevel, lID, atAnlTyp);
     }
+    int32_t Auswahl(int32_t lID) override { return m_lauf->Auswahl(lID); }
 
 private:
     std::unique_ptr<HaltungsBewerter> m_lauf;
@@ -91,6 +92,7 @@ std::unique_ptr<ClassifierRun> makeClassifierRun(ClassifierSlot slot)
             {
                 return b->BewerteByNode(iLevel, lID, atAnlTyp);
             }
+            int32_t Auswahl(int32_t lID) override { return b->Auswahl(lID); }
         };
         auto run = std::make_unique<Run96>();
         run->b = std::move(bewerter);

@@ -26,6 +26,8 @@ public:
     // Classifies the explorer branch; returns the number of problems logged. Manhole runs ignore
     // atAnlTyp.
     virtual int32_t BewerteByNode(int16_t iLevel, int32_t lID, int32_t atAnlTyp) = 0;
+    // Classifies the sections of selection lID (section runs; manhole runs classify nothing).
+    virtual int32_t Auswahl(int32_t /*lID*/) { return 0; }
 };
 
 using ClassifierFactory = std::function<std::unique_ptr<ClassifierRun>()>;

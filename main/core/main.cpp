@@ -31,6 +31,7 @@
 #include "classification96/Isybau96Bewerter.h"
 #include "com/ComError.h"
 #include "controls/FqControls.h"
+#include "explorer/ExplorerServices.h"
 #include "forms/MsgBox.h"
 #include "isybau2006/Datenkollektiv.h"
 #include "mainwindow/frmMain.h"
@@ -134,6 +135,8 @@ bool SubMain(const QStringList& arguments, int& exitCode)
     app::MakeHelpFileAbsolute();
     installProgressWindow();
     installCoreErrorLogHost();
+    // The record dialogs open, close and keep their placement through the dialog manager.
+    installExplorerServices();
 
     // 4 to 6
     mainprogram::setEndHandler([] { QCoreApplication::quit(); });

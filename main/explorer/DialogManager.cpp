@@ -12,6 +12,7 @@
 #include <QEvent>
 
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -47,6 +48,12 @@ ZephRegistry* placementRegistry()
 }
 
 } // namespace
+
+void RecordDialog::Unload()
+{
+    if (QWidget* w = window())
+        w->close();
+}
 
 void RecordDialog::ShowFilmById(int32_t lID, int32_t, const QString& strFeld, bool)
 {
@@ -240,9 +247,16 @@ void DialogManager::Delete(DialogKind Typ, bool bUnloadForm)
     SaveFormSettings(window);
     if (bUnloadForm && window) {
         // The dialog's close handler calls Delete(Typ, false) in turn; the window is deleted only
-        // after this call has finished with it.
-        window->close();
-        window->deleteLater();
+        // after this call has finished with it, also when the unload fails.
+        struct Later {
+            QPointer<QWidget> w;
+            ~Later()
+            {
+                if (w)
+                    w->deleteLater();
+            }
+        } later{window};
+        dialog->Unload();
     }
     mDialogs[index(Typ)] = Slot{};
 }
@@ -296,7 +310,7 @@ void DialogManager::AttachAllRecordsets()
 
 void DialogManager::RebindChildControls(DialogKind Typ)
 {
-    std::initializer_list<DialogKind> kinds;
+    std::vector<DialogKind> kinds;
     switch (Typ) {
     case DialogKind::Liegenschaft:
         kinds = {DialogKind::Untersuchung, DialogKind::UHaltung, DialogKind::Inspektion,

@@ -39,6 +39,13 @@ public:
     virtual void RebindControls() = 0;
     virtual void DetachRecordset() = 0;
     virtual void AttachRecordset() = 0;
+    // Closes (unloads) the dialog; its close handler calls DialogManager::Delete(kind, false). By
+    // default the window's close().
+    virtual void Unload();
+    // The section dialog's move handling (frmUHaltung.DoMoveEvents): whether it follows the moves of
+    // its shared recordset. The other dialogs have none.
+    virtual bool DoMoveEvents() const { return true; }
+    virtual void setDoMoveEvents(bool) {}
 };
 
 class DialogManager : public DialogService {

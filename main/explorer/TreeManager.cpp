@@ -1,6 +1,7 @@
 #include "explorer/TreeManager.h"
 
 #include "explorer/DialogManager.h"
+#include "explorer/frmAuswahl.h"
 
 #include "checks/Checker.h"
 #include "classification96/BewerterRegistry.h"
@@ -799,11 +800,11 @@ void TreeManager::buildMenu()
     mMenu->setObjectName(QStringLiteral("mnuPopTree"));
     auto entry = [&](QMenu* menu, const char* name, const QString& caption, auto slot) {
         QAction* action = menu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
+        action->setObjectName(QString::fromUtf8(name));
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    auto separator = [&](const char* name) { mMenu->addSeparator()->setObjectName(QLatin1String(name)); };
+    auto separator = [&](const char* name) { mMenu->addSeparator()->setObjectName(QString::fromUtf8(name)); };
     entry(mMenu, "mnuPopTreeAktual", QStringLiteral("Aktualisieren"), [this] { Aktualisieren(); });
     entry(mMenu, "mnuPopTreeBearbeiten", QStringLiteral("&Bearbeiten..."), [this] { Edit(true); });
     entry(mMenu, "mnuPopTreePruefen", QStringLiteral("&Prüfen..."), [this] { Pruefen(); });
@@ -866,7 +867,7 @@ void TreeManager::NodeMenu(int, float X, float Y)
         const TreeLevel lvl = GetLevelFromNode(node, id, next);
         mnuPopTree();
         auto show = [&](const char* name, bool visible) {
-            if (QAction* a = menuEntry(QLatin1String(name)))
+            if (QAction* a = menuEntry(QString::fromUtf8(name)))
                 a->setVisible(visible);
         };
         show("mnuPopTreeBewerten", lvl == 1 || lvl == 2 || lvl == 3 || lvl == 4 || lvl == 7);
@@ -1260,6 +1261,8 @@ void TreeManager::InAuswahl()
         }
         if (refreshSelectionList)
             refreshSelectionList();
+        else
+            AuswahlManager::instance().RefreshHaltungList();
     });
 }
 
