@@ -12,6 +12,7 @@
 #include "core/ProjectCatalogue.h"
 #include "errors/ErrorFormManager.h"
 #include "errors/ErrorLogger.h"
+#include "explorer/frmAuswahl.h"
 #include "explorer/TreeManager.h"
 #include "records/TabAuswahl.h"
 #include "zephregistry/ZephRegistry.h"
@@ -640,6 +641,7 @@ void GridManager::InAuswahl()
             // a record that cannot be added is skipped
         }
     }
+    AuswahlManager::instance().RefreshHaltungList();
 }
 
 void GridManager::buildMenu()

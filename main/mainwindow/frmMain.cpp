@@ -26,6 +26,7 @@
 #include "exchange/writers/Isybau96HWriter.h"
 #include "exchange/writers/Isybau96SWriter.h"
 #include "explorer/DialogManager.h"
+#include "explorer/frmAuswahl.h"
 #include "tools/ClpBoard.h"
 #include "zephregistry/ZephRegistry.h"
 
@@ -250,6 +251,9 @@ void frmMain::buildFrame()
             m_grid->Menu(pos);
     });
     connect(dgdExplorer, &QAbstractItemView::clicked, this, [this] { UpdateBewertungMenu(); });
+    // A selection chosen by the user: an open selection window moves to it. (A refill keeps the
+    // current selection, so the window has nothing to follow then.)
+    connect(cboAuswahl, &QComboBox::activated, this, [] { AuswahlManager::instance().SetAktAuswahl(); });
 }
 
 void frmMain::nodeClicked()
@@ -523,6 +527,9 @@ void frmMain::Load()
         return;
     ReadWindowSettings();
     BasicMainWindow::Load();
+    AuswahlManager& selection = AuswahlManager::instance();
+    selection.aktAuswahl = [this] { return GetAktAuswahl(); };
+    selection.setMainAuswahl = [this](int32_t lId) { SetAuswahl(lId); };
     auto tree = std::make_shared<TreeManager>(treExplorer, this);
     TreeManager::setInstance(tree);
     m_grid->levelOfNode = [tree](QTreeWidgetItem* node) {
@@ -554,6 +561,9 @@ void frmMain::Unload()
         m_grid->levelOfNode = nullptr;
         TreeManager::setInstance(nullptr); // the tree goes with the window
     }
+    AuswahlManager& selection = AuswahlManager::instance();
+    selection.aktAuswahl = nullptr;
+    selection.setMainAuswahl = nullptr;
 }
 
 void frmMain::ReadWindowSettings()
@@ -995,7 +1005,7 @@ void frmMain::cmdDialog(int kind)
 
 void frmMain::cmdAuswahl()
 {
-    // The selection window comes with the explorer's dialogs; until then nothing is shown.
+    AuswahlManager::instance().Show(0);
 }
 
 int frmMain::cmdPruefung()
