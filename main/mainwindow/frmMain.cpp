@@ -806,29 +806,9 @@ void frmMain::cmdBeenden()
         BasicMainWindow::cmdBeenden();
 }
 
-void frmMain::cmdKonvertieren()
-{
-    forms::FileDialogOptions options;
-    options.title = QStringLiteral("FQ 6 Datenbank konvertieren und öffnen");
-    options.filter = QStringLiteral("FQ Datenbank (*.fq6)|*.fq6");
-    options.initialDir = modUtil::GetProjectDir();
-    options.fileMustExist = true;
-    options.owner = this;
-    const forms::FileDialogResult chosen = forms::ShowOpen(options);
-    if (!chosen)
-        return;
-    QString file = chosen.path;
-    modDBUtil::OpenAndConvertProjectDb(file, true, true);
-}
-
-void frmMain::cmdDruckereinrichtung()
-{
-    // The printer setup comes with the report component; until then there is nothing to set up.
-}
-
 namespace {
 
-// A file chosen for an import (empty when cancelled).
+// A file chosen to be read (empty when cancelled).
 QString chooseImportFile(QWidget* owner, const QString& title, const QString& filter)
 {
     forms::FileDialogOptions options;
@@ -855,6 +835,19 @@ QString chooseExportFile(QWidget* owner, const QString& title, const QString& fi
 const QString kAllFiles = QStringLiteral("Alle Dateien (*.*)|*.*");
 
 } // namespace
+
+void frmMain::cmdKonvertieren()
+{
+    QString file = chooseImportFile(this, QStringLiteral("FQ 6 Datenbank konvertieren und öffnen"),
+                                    QStringLiteral("FQ Datenbank (*.fq6)|*.fq6"));
+    if (!file.isEmpty())
+        modDBUtil::OpenAndConvertProjectDb(file, true, true);
+}
+
+void frmMain::cmdDruckereinrichtung()
+{
+    // The printer setup comes with the report component; until then there is nothing to set up.
+}
 
 void frmMain::afterDataChange(const QDateTime& start, int32_t problems)
 {

@@ -342,6 +342,22 @@ TEST_F(MainWindow, TheImportButtonRepeatsTheImportChosenLast)
     EXPECT_TRUE(catalogue().isOpen()); // a cancelled dialog leaves the project as it was
 }
 
+// A file dialog cancelled ends the command without a message and leaves the project open.
+TEST_F(MainWindow, CancelledFileDialogsLeaveTheProjectOpen)
+{
+    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey));
+    forms::FileDialogScript dialogs;
+    w->mnuDateKonvertVers6->trigger();
+    w->mnuDateiNeu->trigger();
+    w->mnuDateiOeffnen->trigger();
+    ASSERT_EQ(dialogs.requests().size(), 3);
+    EXPECT_EQ(dialogs.requests().at(0).options.title,
+              QStringLiteral("FQ 6 Datenbank konvertieren und öffnen"));
+    EXPECT_EQ(dialogs.requests().at(0).options.filter, QStringLiteral("FQ Datenbank (*.fq6)|*.fq6"));
+    EXPECT_TRUE(catalogue().isOpen());
+    EXPECT_TRUE(program().boxes().calls().isEmpty());
+}
+
 TEST_F(MainWindow, TheExportButtonRepeatsTheExportChosenLast)
 {
     Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey));
