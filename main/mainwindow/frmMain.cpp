@@ -66,6 +66,7 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 constexpr int kSplitDesignLeft = 3000 / kTwipsPerPixel; // the splitter's design position
 constexpr int kSplitMinimum = 500 / kTwipsPerPixel;     // how near to either edge it can be dragged
+constexpr int kHelpContext = 1000;                      // the help page of the project and its window
 
 bool automationMode()
 {
@@ -616,7 +617,7 @@ void frmMain::changeEvent(QEvent* event)
 void frmMain::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        HtmlHelp::instance().Context(this, 2000);
+        HtmlHelp::instance().Context(this, kHelpContext);
         return;
     }
     TreeManager* tm = TreeManager::instance();
