@@ -64,6 +64,12 @@ public:
     // texts, changed observations); without a window it does nothing.
     virtual bool DoInspEvents() const = 0;
     virtual void setDoInspEvents(bool on) = 0;
+    // Shows the section graphic of inspection run lID (0: of the current section), making the
+    // window when needed (bIsHaltungId: lID is a section's id). Without a graphic nothing happens.
+    virtual void Show(int32_t /*lID*/, bool /*bIsHaltungId*/) {}
+    // Whether the graphic window has been shown; brings it in front.
+    virtual bool Visible() const { return false; }
+    virtual void BringToFront() {}
 };
 
 // The program-wide reference lookups and code catalogues of the code subsystem.

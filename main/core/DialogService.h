@@ -3,8 +3,12 @@
 // installed by the dialog manager of the main window. Until one is installed (and in a run without
 // windows) the core's minimal version answers: no dialog is open, so every call does nothing.
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
+
+class QWidget;
 
 // The kinds of record dialog, with the numbers the dialog manager gives them.
 enum class DialogKind : int16_t {
@@ -39,6 +43,17 @@ public:
     // Rebinds the open dialogs below a parent whose child recordsets were requeried (Liegenschaft,
     // Untersuchung, UHaltung, USchacht).
     virtual void RebindChildControls(DialogKind kind) = 0;
+    // Brings the dialog of that kind onto record lID (negative: the current row of its recordset);
+    // bCreate False moves only a dialog that is open. strFeld names a field to focus, strTab
+    // ("UHaltung") tells the section dialog that lID is a section's id, SchachtIDTyp the manhole
+    // dialog what kind of id lID is. Without record dialogs nothing happens.
+    virtual void Show(DialogKind, int32_t /*lID*/, bool /*bCreate*/, const QString& /*strFeld*/ = QString(),
+                      const QString& /*strTab*/ = QString(), int32_t /*SchachtIDTyp*/ = 0)
+    {
+    }
+    // Whether the dialog of that kind exists, and its window (nullptr when none).
+    virtual bool IsFormLoaded(DialogKind) const { return false; }
+    virtual QWidget* FormWindow(DialogKind) const { return nullptr; }
 };
 
 // No record dialogs exist yet: nothing to close, detach or rebind.
