@@ -18,21 +18,24 @@ const QStringList kKlassenAutomatisch = {
     QStringLiteral("endgultigeSzahl"), QStringLiteral("SummeZpunkte"),
 };
 const QStringList kErgebnisse = {
-    QStringLiteral("BewertDatum"),          QStringLiteral("GWStandZpunkte"),     QStringLiteral("UntergrundZpunkte"),
-    QStringLiteral("SchutzZoneZpunkte"),    QStringLiteral("MediumZpunkte"),      QStringLiteral("SchadensanzahlZpunkte"),
-    QStringLiteral("MaxSchaden"),           QStringLiteral("MaxQuantifizierung"), QStringLiteral("maxSchadenID"),
-    QStringLiteral("maxQuantifizierungId"),
+    QStringLiteral("BewertDatum"),       QStringLiteral("GWStandZpunkte"),
+    QStringLiteral("UntergrundZpunkte"), QStringLiteral("SchutzZoneZpunkte"),
+    QStringLiteral("MediumZpunkte"),     QStringLiteral("SchadensanzahlZpunkte"),
+    QStringLiteral("MaxSchaden"),        QStringLiteral("MaxQuantifizierung"),
+    QStringLiteral("maxSchadenID"),      QStringLiteral("maxQuantifizierungId"),
 };
 
 } // namespace
 
-TabUSchacht::TabUSchacht() : RecordFrame(Klasse::USchacht), m_zustandSchacht(std::make_unique<TabZustandSchacht>())
+TabUSchacht::TabUSchacht()
+    : RecordFrame(Klasse::USchacht), m_zustandSchacht(std::make_unique<TabZustandSchacht>())
 {
 }
 
 TabUSchacht::~TabUSchacht() = default;
 
-void TabUSchacht::SetBewertungNull(bool bSetInspektionstexte, bool bKeepManSKXv, bool bAutoBew, bool bBewLoeschen)
+void TabUSchacht::SetBewertungNull(bool bSetInspektionstexte, bool bKeepManSKXv, bool bAutoBew,
+                                   bool bBewLoeschen)
 {
     ado::Recordset& r = rs();
     if (bAutoBew || bBewLoeschen) {
@@ -76,6 +79,9 @@ void TabUSchacht::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
             const ado::CommandPtr deleteRuns = catalogue().command(QStringLiteral("DeleteZustandSchacht"));
             deleteRuns->setParameterValue(QStringLiteral("ParentId"), basic::CLng(Id()));
             deleteRuns->execute();
+            // The shared run recordset drops the deleted runs, so that no later save (the verdict
+            // of a check) is aimed at one of them.
+            catalogue().rs(QStringLiteral("rsZustandSchacht"))->requery();
         } else {
             mbSchonMalImport = true;
         }
