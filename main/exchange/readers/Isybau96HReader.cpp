@@ -341,7 +341,11 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         const QVariant typ = FeldI(1);
         FeldA(1);
         richtung = FeldATrim(1);
-        if (m_zustand->IstInspRichtungVorhanden(haltungId, richtung)) {
+        // A section this block added has no run yet; only a section found can have one in that
+        // direction (the look-up filters the shared run recordset twice, so it is spared where it
+        // cannot find anything).
+        const bool added = m_haltung->Recordset()->editMode() == ado::adEditAdd;
+        if (!added && m_zustand->IstInspRichtungVorhanden(haltungId, richtung)) {
             cancelPending(m_haltung->Recordset());
             LogDateiFehler(124, QVariantList{strName, richtung});
             return 0;
