@@ -18,24 +18,21 @@ const QStringList kKlassenAutomatisch = {
     QStringLiteral("endgultigeSzahl"), QStringLiteral("SummeZpunkte"),
 };
 const QStringList kErgebnisse = {
-    QStringLiteral("BewertDatum"),       QStringLiteral("GWStandZpunkte"),
-    QStringLiteral("UntergrundZpunkte"), QStringLiteral("SchutzZoneZpunkte"),
-    QStringLiteral("MediumZpunkte"),     QStringLiteral("SchadensanzahlZpunkte"),
-    QStringLiteral("MaxSchaden"),        QStringLiteral("MaxQuantifizierung"),
-    QStringLiteral("maxSchadenID"),      QStringLiteral("maxQuantifizierungId"),
+    QStringLiteral("BewertDatum"),          QStringLiteral("GWStandZpunkte"),     QStringLiteral("UntergrundZpunkte"),
+    QStringLiteral("SchutzZoneZpunkte"),    QStringLiteral("MediumZpunkte"),      QStringLiteral("SchadensanzahlZpunkte"),
+    QStringLiteral("MaxSchaden"),           QStringLiteral("MaxQuantifizierung"), QStringLiteral("maxSchadenID"),
+    QStringLiteral("maxQuantifizierungId"),
 };
 
 } // namespace
 
-TabUSchacht::TabUSchacht()
-    : RecordFrame(Klasse::USchacht), m_zustandSchacht(std::make_unique<TabZustandSchacht>())
+TabUSchacht::TabUSchacht() : RecordFrame(Klasse::USchacht), m_zustandSchacht(std::make_unique<TabZustandSchacht>())
 {
 }
 
 TabUSchacht::~TabUSchacht() = default;
 
-void TabUSchacht::SetBewertungNull(bool bSetInspektionstexte, bool bKeepManSKXv, bool bAutoBew,
-                                   bool bBewLoeschen)
+void TabUSchacht::SetBewertungNull(bool bSetInspektionstexte, bool bKeepManSKXv, bool bAutoBew, bool bBewLoeschen)
 {
     ado::Recordset& r = rs();
     if (bAutoBew || bBewLoeschen) {

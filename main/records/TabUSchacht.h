@@ -17,19 +17,19 @@ public:
     // manhole reader then skips it as a manhole the file holds twice).
     bool mbSchonMalImport = false;
 
-    using RecordFrame::Filter;
-    using RecordFrame::FindById;
-    using RecordFrame::FindByName;
-    using RecordFrame::Id;
     using RecordFrame::ParentId;
-    using RecordFrame::Recordset;
-    using RecordFrame::setFilter;
-    using RecordFrame::setId;
     using RecordFrame::setParentId;
-    using RecordFrame::setSetNULL;
-    using RecordFrame::setValue;
-    using RecordFrame::Update;
+    using RecordFrame::Filter;
+    using RecordFrame::setFilter;
+    using RecordFrame::Recordset;
+    using RecordFrame::Id;
+    using RecordFrame::setId;
     using RecordFrame::Value;
+    using RecordFrame::setValue;
+    using RecordFrame::setSetNULL;
+    using RecordFrame::Update;
+    using RecordFrame::FindByName;
+    using RecordFrame::FindById;
     // Deletes the manhole row (0: the current one), steps onto the next row and requeries the run
     // and observation recordsets; they go with the manhole through the database's relations.
     using RecordFrame::Delete;
@@ -44,8 +44,9 @@ public:
     void SetBewertungNull(bool bSetInspektionstexte, bool bKeepManSKXv, bool bAutoBew, bool bBewLoeschen);
     // Positions on the manhole an import writes. fqNewOrUpdate and fqUpdate look the name up; a
     // manhole found keeps its runs and sets mbSchonMalImport when its ImportID (Null taken as 0)
-    // equals lImportID, else its runs are deleted (and rsZustandSchacht read again). fqUpdate without the
-    // manhole raises 0x80040201 "Kann Schacht '…' nicht aktualisieren, da nicht vorhanden." (source
+    // equals lImportID, else its runs are deleted (and rsZustandSchacht read again). fqUpdate
+    // without the manhole raises 0x80040201 "Kann Schacht '…' nicht aktualisieren, da nicht
+    // vorhanden." (source
     // "<product>.TabUSchacht"). Otherwise (and always for fqNew and values outside 0 to 2) a new row
     // with only its Id (slot 7).
     void AddNew(int32_t iTyp, const QString& strName, int32_t lImportID);
