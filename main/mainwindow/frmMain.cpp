@@ -21,6 +21,7 @@
 #include "exchange/dialogs/frmIsybau2006Export.h"
 #include "exchange/readers/Isybau96HReader.h"
 #include "exchange/readers/Isybau96SReader.h"
+#include "exchange/readers/IsybauKReader.h"
 #include "exchange/readers/IsybauZfImport.h"
 #include "exchange/writers/Isybau2006Writer.h"
 #include "exchange/writers/Isybau96HWriter.h"
@@ -923,7 +924,58 @@ void frmMain::cmdImport(const QString& key)
         afterDataChange(start, zf.Read(path, property, survey, survey));
         return;
     }
-    // The ISYBAU 96 network master file and the 2006/2013 imports come with their dialogs.
+    if (key == QLatin1String("import96K")) {
+        cmdImportK();
+        return;
+    }
+    // The 2006/2013 imports come with their dialogs.
+}
+
+// The network master file fills the sections of one survey of the property the file names: the
+// survey the explorer shows when it belongs to that property, else the property's only survey.
+void frmMain::cmdImportK()
+{
+    const QString path =
+        chooseImportFile(this, QStringLiteral("ISYBAU Kanalnetzstammdatei importieren"), kAllFiles);
+    if (path.isEmpty())
+        return;
+    IsybauKReader reader;
+    const QString property = reader.GetLiegenschaft(path);
+    if (property.isEmpty())
+        return; // the reader has said why
+    int32_t chosen = 0;
+    if (QTreeWidgetItem* node = treExplorer->currentItem()) {
+        const NodeLevel where = m_grid->GetLevelFromNode(node);
+        if (where.level == 1)
+            chosen = where.id;
+    }
+    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT Untersuchung.ID, Untersuchung.Name FROM Liegenschaft INNER JOIN Untersuchung "
+                       "ON Liegenschaft.ID = Untersuchung.LiegenID WHERE Liegenschaft.Liegenschaft = ? "
+                       "ORDER BY Untersuchung.ID"),
+        QVariantList{property});
+    QString survey;
+    QStringList surveys;
+    for (; rs && !rs->eof(); rs->moveNext()) {
+        surveys.append(rs->value(1).toString());
+        if (rs->value(0).toInt() == chosen)
+            survey = rs->value(1).toString();
+    }
+    if (survey.isEmpty() && surveys.size() == 1)
+        survey = surveys.first();
+    if (survey.isEmpty()) {
+        forms::MsgBox(
+            surveys.isEmpty()
+                ? QStringLiteral("Die Liegenschaft '") + property +
+                      QStringLiteral("' der Datei ist im Projekt nicht vorhanden.")
+                : QStringLiteral("Bitte wählen Sie im Explorer die Untersuchung der Liegenschaft '") +
+                      property + QStringLiteral("', in die die Stammdaten importiert werden sollen."),
+            forms::vbExclamation, QStringLiteral("Hinweis"));
+        return;
+    }
+    LongOperation busy(*this);
+    const QDateTime start = ErrorLogger::instance().RunStart();
+    afterDataChange(start, reader.Read(path, property, survey, 0, false, 0, false, true, false, false));
 }
 
 QString frmMain::currentPropertyName() const

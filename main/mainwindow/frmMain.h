@@ -192,6 +192,7 @@ private:
     // After an import: the tree and the table read again, the commands enabled, and the error list
     // of the problems logged since start when there are any.
     void afterDataChange(const QDateTime& start, int32_t problems);
+    void cmdImportK();
     // The property of the explorer's current node, else the first of the project.
     QString currentPropertyName() const;
 

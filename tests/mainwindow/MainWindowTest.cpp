@@ -396,6 +396,39 @@ TEST_F(MainWindow, TheSectionFileImportFillsTheProjectAndEnablesItsCommands)
     EXPECT_GE(w->treExplorer->topLevelItem(0)->childCount(), 1);
 }
 
+// The network master file fills the sections of the property's only survey; with the survey chosen
+// nowhere and two surveys, the user is asked to choose one in the explorer and nothing is read.
+TEST_F(MainWindow, TheNetworkFileImportFillsTheSectionsOfTheSurvey)
+{
+    Main* w = openProject(QString());
+    const QString sections =
+        copyTo(testenv::fixture(QStringLiteral("exchange/h96_basic.txt")), QStringLiteral("U2003.txt"));
+    const QString network =
+        copyTo(testenv::fixture(QStringLiteral("exchange/k96_basic.txt")), QStringLiteral("K.txt"));
+    forms::ScopedFakeProgress progress;
+    {
+        forms::FileDialogScript dialogs;
+        dialogs.script(sections);
+        program().boxes().script({forms::vbNo, forms::vbNo, forms::vbNo});
+        w->importItems.value(QStringLiteral("import96H"))->trigger();
+    }
+    const auto length = [] {
+        const ado::RecordsetPtr rs =
+            catalogue().connFQ()->execute(QStringLiteral("SELECT Laenge FROM UHaltung WHERE Name = 'H001'"));
+        return rs->eof() ? QVariant() : rs->value(0);
+    };
+    ASSERT_FALSE(length().isValid()) << "the section file gives H001 no length";
+    {
+        forms::FileDialogScript dialogs;
+        dialogs.script(network);
+        program().boxes().script({forms::vbNo, forms::vbNo, forms::vbNo});
+        w->importItems.value(QStringLiteral("import96K"))->trigger();
+        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    }
+    EXPECT_DOUBLE_EQ(length().toDouble(), 45.5);
+    EXPECT_EQ(w->mstrLastImport, QStringLiteral("import96K"));
+}
+
 TEST(MainWindowHelp, TheFaqAddressEndsWithTheVersionDigits)
 {
     const QString version =
