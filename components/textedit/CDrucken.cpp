@@ -18,9 +18,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRadioButton>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -95,8 +97,36 @@ double pixelsPerTwip(const QPrinter& printer)
     return printer.resolution() / 1440.0;
 }
 
+// A line of a laid-out text, with the position of its block's layout.
+struct PrintLine {
+    QTextLine line;
+    QPointF layoutPosition;
+    double top = 0;
+};
+
+// The lines of a laid-out text, sheet by sheet: a sheet holds whole lines, as many as fit into
+// `height`, and at least one.
+QList<QList<PrintLine>> sheetsOf(const QTextDocument& doc, double height)
+{
+    QList<QList<PrintLine>> sheets{{}};
+    double sheetTop = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const double lineTop = layout->position().y() + line.y();
+            if (lineTop + line.height() - sheetTop > height && !sheets.last().isEmpty()) {
+                sheets.append(QList<PrintLine>());
+                sheetTop = lineTop;
+            }
+            sheets.last().append({line, layout->position(), lineTop});
+        }
+    }
+    return sheets;
+}
+
 // Prints a section into a rectangle (device pixels, relative to the printable area), over as many
-// sheets as it needs; `label` (when not empty) is drawn on each sheet by `drawLabel`.
+// sheets as it needs, each labelled by `drawLabel`.
 template <class DrawLabel>
 void printSection(PrintJob& job, const frmEdit& editor, const Section& section, const QRectF& rect,
                   DrawLabel drawLabel)
@@ -106,15 +136,18 @@ void printSection(PrintJob& job, const frmEdit& editor, const Section& section, 
     doc.setDocumentMargin(0);
     doc.setDefaultFont(editor.textBox()->document()->defaultFont());
     QTextCursor(&doc).insertFragment(editor.fragmentOf(section.start, section.end));
-    const QSizeF size(std::max(rect.width(), 1.0), std::max(rect.height(), 1.0));
-    doc.setPageSize(size);
-    const int sheets = std::max(1, doc.pageCount());
-    for (int sheet = 0; sheet < sheets; ++sheet) {
+    doc.setTextWidth(std::max(rect.width(), 1.0));
+    doc.documentLayout()->documentSize(); // lays the text out
+    for (const QList<PrintLine>& sheet : sheetsOf(doc, rect.height())) {
         QPainter& painter = job.newSheet();
-        painter.save();
-        painter.translate(rect.left(), rect.top() - sheet * size.height());
-        doc.drawContents(&painter, QRectF(0, sheet * size.height(), size.width(), size.height()));
-        painter.restore();
+        if (!sheet.isEmpty()) {
+            painter.save();
+            painter.setPen(Qt::black);
+            painter.translate(rect.left(), rect.top() - sheet.first().top);
+            for (const PrintLine& line : sheet)
+                line.line.draw(&painter, line.layoutPosition);
+            painter.restore();
+        }
         drawLabel(painter);
     }
 }
