@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
@@ -754,4 +755,59 @@ TEST(TextEditMargins, AFieldThatIsNoNumberStoresNothing)
     EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral("Alle Felder müssen numerische Werte enthalten!")});
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(CGlobalVar::instance().Einstellung().LinkerRand(), 1000);
+}
+
+// ---- Pictures ------------------------------------------------------------------------------------
+
+// Takes pictures of the editor window and its dialogs into the folder FQ_SHOTS names (run under a
+// real display: xvfb-run with QT_QPA_PLATFORM=xcb and --gtest_also_run_disabled_tests).
+TEST(TextEditPictures, DISABLED_WindowsAndDialogs)
+{
+    const QString folder = qEnvironmentVariable("FQ_SHOTS", testenv::makeTempSubdir(QStringLiteral("shots")));
+    QDir().mkpath(folder);
+    auto save = [&](QWidget* widget, const QString& name) {
+        widget->show();
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(10);
+        }
+        EXPECT_TRUE(widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    };
+    registerTextEdit();
+    QString text;
+    for (int i = 1; i <= 30; ++i)
+        text += QStringLiteral("H%1 0001 2006 Haltung %2 Straße     DN 300 Länge 42,50\r\n")
+                    .arg(i, 3, 10, QLatin1Char('0'))
+                    .arg(i);
+    const QString file = writeFile(QStringLiteral("Beispiel.h"), text.toLatin1());
+    for (auto build : {Build::Zeph, Build::Fq}) {
+        std::unique_ptr<EditClass> editor;
+        if (build == Build::Zeph)
+            editor = std::make_unique<CZephEdit>();
+        else
+            editor = std::make_unique<CfqEdit>();
+        editor->setProgrammName(QStringLiteral("FQ 7.3 - "));
+        QString name = file;
+        int zeile = 5, spalte = 12;
+        editor->OpenText(name, zeile, spalte);
+        editor->setFehlermeldung(QStringLiteral("Fehler 1234: Die Haltungslänge fehlt"));
+        int z = 5, s = 12;
+        editor->SetPosition(z, s);
+        const QString prefix = build == Build::Zeph ? QStringLiteral("zeph-") : QStringLiteral("fq-");
+        save(editor->window(), prefix + QStringLiteral("editor"));
+        dlgFindeText find(editor->window());
+        save(&find, prefix + QStringLiteral("finden"));
+        find.hide();
+        dlgGeheZu go(build, editor->window());
+        save(&go, prefix + QStringLiteral("gehezu"));
+        go.hide();
+        dlgPrint print(build, editor->window());
+        print.lblReportName->setText(file);
+        print.lblDrucker->setText(QStringLiteral("PDF"));
+        save(&print, prefix + QStringLiteral("drucken"));
+        print.hide();
+        editor->window()->mbSaved = true;
+    }
+    dlgRaender margins;
+    save(&margins, QStringLiteral("zeph-seitenraender"));
 }
