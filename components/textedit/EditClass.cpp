@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace textedit {
 
@@ -60,9 +61,11 @@ void EditClass::show()
         window.activateWindow();
         return;
     }
-    // Modeless, over the owner when there is one.
-    window.setParent(m_frmParent.data(), Qt::Window);
+    // Modeless, kept above the owner when there is one. The owner does not own the window (it is
+    // this instance's), so that the window never dies with it.
     window.show();
+    if (window.windowHandle())
+        window.windowHandle()->setTransientParent(m_frmParent ? m_frmParent->windowHandle() : nullptr);
 }
 
 bool EditClass::OpenText(QString& Filename, int& Zeile, int& Spalte)
@@ -252,8 +255,6 @@ void EditClass::frmParent_QueryUnload()
         if (m_dlg) {
             if (m_dlg->isVisible())
                 m_dlg->unloadWindow(false);
-            // The window must not die with its owner while it is still ours.
-            m_dlg->setParent(nullptr);
             m_dlg.reset();
         }
     } catch (const std::exception&) {

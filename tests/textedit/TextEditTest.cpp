@@ -31,6 +31,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -290,6 +291,34 @@ TEST(TextEdit, VisibleFalseLeavesTheWindowShownAndParentWindowWantsAForm)
     }
 }
 
+TEST(TextEdit, OpenTextShowsTheWindowOverItsOwnerAndClosingTheOwnerEndsIt)
+{
+    registerTextEdit();
+    forms::MsgBoxRecorder boxes;
+    CfqEdit editor;
+    QWidget owner;
+    owner.show();
+    editor.setParentWindow(&owner);
+    QString file = writeFile(QStringLiteral("daten.h"), kRows.toLatin1());
+    int zeile = 2, spalte = 1;
+    editor.OpenText(file, zeile, spalte);
+    ASSERT_TRUE(editor.Visible());
+    ASSERT_NE(editor.window()->windowHandle(), nullptr);
+    EXPECT_EQ(editor.window()->windowHandle()->transientParent(), owner.windowHandle());
+    QSignalSpy exits(&editor, &EditClass::ExitClass);
+    owner.close();
+    EXPECT_EQ(exits.count(), 1);
+    EXPECT_EQ(editor.window(), nullptr);
+    // The window is gone: its members now fail.
+    try {
+        editor.Text();
+        FAIL() << "the released window answered";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.number(), 91);
+    }
+    EXPECT_TRUE(boxes.calls().isEmpty());
+}
+
 TEST(TextEdit, ClosingTheOwnerWhileTheEditorIsHiddenRaisesNoExitClass)
 {
     registerTextEdit();
@@ -339,8 +368,9 @@ TEST_P(CloseTable, ClosingWithEditsAsksYesNoCancelAndStaysOpenUnlessDone)
     EXPECT_EQ(boxes.calls().at(0).buttons, forms::vbYesNoCancel);
     EXPECT_EQ(editor.Visible(), !c.closed);
     EXPECT_EQ(exits.count(), c.closed ? 1 : 0);
-    if (!c.closed)
+    if (!c.closed) {
         EXPECT_EQ(editor.Text(), QStringLiteral("geändert"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Close, CloseTable,
@@ -653,9 +683,10 @@ TEST_P(LongPage, PrintsWholeOverFurtherSheets)
     const QString all = pages.join(QLatin1Char(' ')) + QLatin1Char(' ');
     for (int i = 1; i <= 300; ++i)
         EXPECT_EQ(all.count(QStringLiteral("Zeile %1 ").arg(i)), 1) << i;
-    if (GetParam() == Build::Zeph)
+    if (GetParam() == Build::Zeph) {
         for (const QString& page : pages)
             EXPECT_TRUE(page.endsWith(QStringLiteral("Seite 1"))) << page.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, LongPage, ::testing::Values(Build::Zeph, Build::Fq),
@@ -746,7 +777,7 @@ TEST(TextEditMargins, AFieldThatIsNoNumberStoresNothing)
 {
     registerTextEdit();
     forms::MsgBoxRecorder boxes;
-    CGlobalVar::instance().RefrEinstellung();
+    CGlobalVar::instance().Einstellung().setLinkerRand(1000);
     dlgRaender dialog;
     dialog.show();
     dialog.txtLinks->setText(QStringLiteral("1440"));
