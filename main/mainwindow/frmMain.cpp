@@ -28,6 +28,7 @@
 #include "exchange/writers/Isybau96SWriter.h"
 #include "explorer/DialogManager.h"
 #include "explorer/frmAuswahl.h"
+#include "textedit/EditClass.h"
 #include "tools/ClpBoard.h"
 #include "zephregistry/ZephRegistry.h"
 
@@ -415,7 +416,7 @@ void frmMain::buildMenus()
     mnuDatenFehlerLoeschen = add(mnuDatenFehler, QStringLiteral("&löschen"), [this] { cmdFehlerLoeschen(); });
 
     mnuExtras = menuBar()->addMenu(QStringLiteral("E&xtras"));
-    mnuEditor = mnuExtras->addAction(QStringLiteral("&Editor"));
+    mnuEditor = add(mnuExtras, QStringLiteral("&Editor"), [this] { cmdEditor(); });
     mnuExtras->addSeparator();
     mnuOptionenEinstellungen = mnuExtras->addAction(QStringLiteral("Ein&stellungen..."));
 
@@ -931,6 +932,24 @@ void frmMain::cmdImport(const QString& key)
     // The 2006/2013 imports come with their dialogs.
 }
 
+void frmMain::cmdEditor()
+{
+    if (!m_edit) {
+        textedit::registerTextEdit();
+        m_edit = std::make_unique<textedit::CfqEdit>();
+        // The editor says when its window closed; it is dropped after the signal has returned.
+        connect(m_edit.get(), &textedit::EditClass::ExitClass, this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { m_edit.reset(); }, Qt::QueuedConnection);
+        });
+    }
+    m_edit->setArbVerzeichnis(modUtil::GetProjectDir());
+    m_edit->setHilfeDatei(app::HelpFile());
+    m_edit->setParentWindow(this);
+    m_edit->setHilfeKontext(2602);
+    m_edit->setVisible(true);
+}
+
 // The network master file fills the sections of one survey of the property the file names: the
 // survey the explorer shows when it belongs to that property, else the property's only survey.
 void frmMain::cmdImportK()
@@ -1152,7 +1171,9 @@ void frmMain::ButtonClick(const QString& key)
         runCommand([this] { ClassifySelection(); });
     else if (key == QLatin1String("auswahl"))
         runCommand([this] { cmdAuswahl(); });
-    // "drucken", "dialoghaltungsgrafik", "bericht", "einstellungen" and "editor" run the
+    else if (key == QLatin1String("editor"))
+        runCommand([this] { cmdEditor(); });
+    // "drucken", "dialoghaltungsgrafik", "bericht" and "einstellungen" run the
     // commands of components that come later; until then they do nothing.
 }
 

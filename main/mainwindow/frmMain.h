@@ -46,6 +46,10 @@ struct ProjectCounts {
     int auswahl = 0;      // A
 };
 
+namespace textedit {
+class CfqEdit;
+}
+
 namespace mainwindow {
 
 // (In a namespace of its own: the core's function frmMain() names the main window program-wide.)
@@ -122,6 +126,10 @@ public:
     void cmdAbout();
     void UpdateBewertungMenu();
 
+    // The text editor while its window is open; nullptr before Extras > Editor and after the user
+    // closed it.
+    textedit::CfqEdit* Editor() const { return m_edit.get(); }
+
     // The last import and export chosen since the start (never stored).
     QString mstrLastImport;
     QString mstrLastExport;
@@ -193,11 +201,15 @@ private:
     // of the problems logged since start when there are any.
     void afterDataChange(const QDateTime& start, int32_t problems);
     void cmdImportK();
+    // Extras > Editor: the text editor window, made on the first choice and shown again after.
+    void cmdEditor();
     // The property of the explorer's current node, else the first of the project.
     QString currentPropertyName() const;
 
     GridManager* m_grid = nullptr;
     int m_longOperations = 0;
+    // The text editor while its window is open (dropped when the user closes it).
+    std::unique_ptr<textedit::CfqEdit> m_edit;
 };
 
 // The main window when it is a frmMain (nullptr otherwise).

@@ -6,6 +6,8 @@
 
 #include "mainwindow/frmMain.h"
 #include "mainwindow/GridManager.h"
+#include "textedit/EditClass.h"
+#include "textedit/frmEdit.h"
 
 #include "checks/Rules.h"
 #include "core/AppInfo.h"
@@ -427,6 +429,26 @@ TEST_F(MainWindow, TheNetworkFileImportFillsTheSectionsOfTheSurvey)
     }
     EXPECT_DOUBLE_EQ(length().toDouble(), 45.5);
     EXPECT_EQ(w->mstrLastImport, QStringLiteral("import96K"));
+}
+
+// Extras > Editor twice shows one editor window; once the user has closed it, the next choice makes
+// a new one.
+TEST_F(MainWindow, TheEditorIsOneWindowUntilTheUserClosesIt)
+{
+    Main* w = openProject(QString());
+    w->mnuEditor->trigger();
+    textedit::CfqEdit* first = w->Editor();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->window(), nullptr);
+    EXPECT_TRUE(first->Visible());
+    w->mnuEditor->trigger();
+    EXPECT_EQ(w->Editor(), first);
+    first->window()->close(); // nothing edited: no question
+    QApplication::processEvents();
+    EXPECT_EQ(w->Editor(), nullptr);
+    w->mnuEditor->trigger();
+    ASSERT_NE(w->Editor(), nullptr);
+    EXPECT_TRUE(w->Editor()->Visible());
 }
 
 TEST(MainWindowHelp, TheFaqAddressEndsWithTheVersionDigits)
