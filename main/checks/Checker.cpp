@@ -2,6 +2,7 @@
 
 #include "checks/CheckerVersion.h"
 
+#include "codes/CodeIdScope.h"
 #include "core/CoreServices.h"
 #include "core/DialogService.h"
 #include "core/Einstellungen.h"
@@ -483,6 +484,7 @@ int32_t Checker::Projekt()
     DetachedDialogs detached;
     modDBUtil::RequeryFullNames(0);
     const modDBUtil::FullNameMaps names; // the log rows name their records from maps
+    const codes::CodeIdScope codeIds;    // the codes the rules name are looked up once
     CheckTransaction transaction;
     const int32_t total = CheckLiegenschaften({.children = true});
     transaction.commit();
@@ -493,6 +495,7 @@ int32_t Checker::CheckByNode(int16_t iLevel, int32_t lId, const QVariant& iNextL
 {
     if (iLevel == -1)
         return Projekt();
+    const codes::CodeIdScope codeIds;
     CheckTransaction transaction;
     const int32_t total = checkNode(iLevel, lId, iNextLevel);
     transaction.commit();
@@ -546,6 +549,7 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
     if (pruefen == 1 && forms::MsgBox(QStringLiteral("Sollen die importierten Daten jetzt geprüft werden?"),
                                       forms::vbYesNo, QStringLiteral("Frage")) == forms::vbNo)
         return 0;
+    const codes::CodeIdScope codeIds;
     CheckTransaction transaction;
     const int32_t total = checkImport(lLiegenschaftID, lUntersuchungId, lImportID, bDeleteNotOk);
     transaction.commit();
@@ -593,6 +597,7 @@ int32_t Checker::checkImport(int32_t lLiegenschaftID, int32_t lUntersuchungId, i
 int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_t lImportID,
                                bool bDeleteNotOk)
 {
+    const codes::CodeIdScope codeIds;
     CheckTransaction transaction;
     beginImport(lImportID);
     int32_t total = CheckLiegenschaften({.id = lLiegenschaftID, .deleteNotOk = bDeleteNotOk});

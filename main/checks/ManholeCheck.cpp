@@ -49,12 +49,6 @@ void assignVerdict(ado::Recordset& rs, bool ok)
 
 } // namespace
 
-int16_t saturate16(int64_t total)
-{
-    return static_cast<int16_t>(
-        std::clamp<int64_t>(total, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
-}
-
 QList<RuleStep> recordRules(int32_t version)
 {
     const auto kuerzel = [](const Row& row, const Context&) { return CheckKuerzel(row); };
@@ -152,7 +146,7 @@ int16_t inspektionSchachtCheckRecord(TabInspektionSchacht& inspektion, FehlerArr
                                      VerdictSink* fqBool, int32_t fqIBVersion)
 {
     inspektion.setIBVersion(fqIBVersion);
-    return saturate16(checkRow(*inspektion.Recordset(), iArrFehler, bLogRequ, fqBool, fqIBVersion));
+    return records::CheckCount16(checkRow(*inspektion.Recordset(), iArrFehler, bLogRequ, fqBool, fqIBVersion));
 }
 
 int16_t inspektionSchachtCheckFields(TabInspektionSchacht& inspektion, int32_t cFields,
@@ -198,7 +192,7 @@ int16_t inspektionSchachtCheckFields(TabInspektionSchacht& inspektion, int32_t c
         fqBool->setValue(count == 0);
     else if (rs.recordCount() > 0)
         assignVerdict(rs, count == 0);
-    return saturate16(count);
+    return records::CheckCount16(count);
 }
 
 int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_t lZustandId, bool bLogRequ,
@@ -217,13 +211,14 @@ int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_
                     rs->cancelUpdate();
                 rs->close();
             } catch (...) {
+                // a destructor lets nothing out; the clone goes with its last holder in any case
             }
         }
     } closer{walk};
     walk->setFilter(QStringLiteral("Zustand_SchachtID=") + QString::number(lZustandId));
     walk->setSort(QStringLiteral("Kuerzel_SchachtID ASC"));
     if (walk->recordCount() < 1)
-        return saturate16(lPrevErrCount); // nothing to check: the count given, no verdict
+        return records::CheckCount16(lPrevErrCount); // nothing to check: the count given, no verdict
 
     int64_t counter = lPrevErrCount;
     try {
@@ -258,7 +253,7 @@ int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_
         ErrorLogger::instance().LogDBError(RuntimeError::Current());
         ++counter;
     }
-    return saturate16(counter);
+    return records::CheckCount16(counter);
 }
 
 int16_t inspektionSchachtCheckTabelle(TabInspektionSchacht& inspektion, int32_t fqIBVersion)
@@ -274,7 +269,7 @@ int16_t inspektionSchachtCheckTabelle(TabInspektionSchacht& inspektion, int32_t 
         total += inspektionSchachtCheckByZustand(inspektion, basic::CLng(id), true, nullptr, fqIBVersion, 0);
     }
     runs->close();
-    return saturate16(total);
+    return records::CheckCount16(total);
 }
 
 } // namespace checks

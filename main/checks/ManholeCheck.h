@@ -45,8 +45,4 @@ int32_t checkRow(ado::Recordset& rs, FehlerArray& iArrFehler, bool bLogRequ, Ver
 // shared recordset does not hold the run, through a statement.
 void writeRunVerdict(int32_t lZustandId, bool ok);
 
-// A 32-bit total in the 16-bit range of the check members: totals beyond it saturate at 32767
-// (and -32768) instead of wrapping.
-int16_t saturate16(int64_t total);
-
 } // namespace checks::manhole

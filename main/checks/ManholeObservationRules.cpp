@@ -1,5 +1,6 @@
 #include "checks/ManholeObservationRules.h"
 
+#include "codes/CodeIdScope.h"
 #include "codes/KuerzelSchacht01Tab.h"
 #include "codes/KuerzelSchacht06Tab.h"
 #include "codes/KuerzelSchachtTab.h"
@@ -30,6 +31,7 @@ template <class Body> int32_t trapped(Body&& body)
     try {
         body(decided);
     } catch (...) {
+        // a rule that cannot read what it needs leaves the observation passed
     }
     return decided;
 }
@@ -114,16 +116,68 @@ bool IsUndefKuerzel(const QVariant& codeId)
     return id == kUndefId96 || id == kUndefId01 || id == kUndefId06;
 }
 
+namespace {
+
+// The manhole code catalogue of one ISYBAU version, as the rules look codes up in it. A version
+// other than 1, 2 or 3 has no ids of its own: its codes are looked up in the ISYBAU 2006 catalogue
+// and a Null code stands for the ISYBAU 96 undefined code.
+class ManholeCatalogue {
+public:
+    virtual ~ManholeCatalogue() = default;
+    virtual int32_t undefinedId() const = 0;
+    virtual int32_t id(const QString& strKuerzel) const = 0;
+    virtual bool numZusatz(int32_t id) const = 0;
+    virtual bool txtZusatz(int32_t id) const = 0;
+    virtual QString text(const QVariant& id) const = 0;
+};
+
+template <class Tab, int32_t Undefined> class CatalogueOf9601 final : public ManholeCatalogue {
+public:
+    int32_t undefinedId() const override { return Undefined; }
+    int32_t id(const QString& strKuerzel) const override { return Tab().Id(strKuerzel); }
+    bool numZusatz(int32_t id) const override { return Tab().GetNumZusatzById(id); }
+    bool txtZusatz(int32_t id) const override { return Tab().GetTxtZusatzById(id); }
+    QString text(const QVariant& id) const override { return Tab().GetKuerzel(id); }
+};
+
+class CatalogueOf06 : public ManholeCatalogue {
+public:
+    int32_t undefinedId() const override { return kUndefId06; }
+    int32_t id(const QString& strKuerzel) const override { return KuerzelSchacht06Tab().IdA(strKuerzel); }
+    bool numZusatz(int32_t id) const override { return KuerzelSchacht06Tab().GetNumZusatzById(id); }
+    bool txtZusatz(int32_t id) const override { return KuerzelSchacht06Tab().GetTxtZusatzById(id); }
+    QString text(const QVariant& id) const override { return KuerzelSchacht06Tab().GetKuerzel(id); }
+};
+
+class CatalogueOfNoVersion final : public CatalogueOf06 {
+public:
+    int32_t undefinedId() const override { return kUndefId96; }
+    int32_t id(const QString&) const override { return 0; }
+};
+
+const ManholeCatalogue& catalogueOf(int32_t version)
+{
+    static const CatalogueOf9601<KuerzelSchachtTab, kUndefId96> c96;
+    static const CatalogueOf9601<KuerzelSchacht01Tab, kUndefId01> c01;
+    static const CatalogueOf06 c06;
+    static const CatalogueOfNoVersion none;
+    switch (version) {
+    case 1:
+        return c96;
+    case 2:
+        return c01;
+    case 3:
+        return c06;
+    default:
+        return none;
+    }
+}
+
+} // namespace
+
 int32_t GetUndefKuerzelId(int32_t version)
 {
-    switch (version) {
-    case 2:
-        return kUndefId01;
-    case 3:
-        return kUndefId06;
-    default:
-        return kUndefId96;
-    }
+    return catalogueOf(version).undefinedId();
 }
 
 int32_t lookupId(const QVariant& codeId, int32_t version)
@@ -133,16 +187,9 @@ int32_t lookupId(const QVariant& codeId, int32_t version)
 
 int32_t GetKuerzelId(const QString& strKuerzel, int32_t version)
 {
-    switch (version) {
-    case 1:
-        return KuerzelSchachtTab().Id(strKuerzel);
-    case 2:
-        return KuerzelSchacht01Tab().Id(strKuerzel);
-    case 3:
-        return KuerzelSchacht06Tab().IdA(strKuerzel);
-    default:
-        return 0;
-    }
+    // The manhole catalogues are told apart from the section catalogues by their numbers.
+    const ManholeCatalogue& c = catalogueOf(version);
+    return codes::CachedCodeId(100 + version, strKuerzel, [&] { return c.id(strKuerzel); });
 }
 
 QString GetKode06(const QVariant& codeId)
@@ -156,41 +203,17 @@ QString GetKode06(const QVariant& codeId)
 
 bool GetNumZusatzFlag(const QVariant& codeId, int32_t version)
 {
-    const int32_t id = lookupId(codeId, version);
-    switch (version) {
-    case 2:
-        return KuerzelSchacht01Tab().GetNumZusatzById(id);
-    case 1:
-        return KuerzelSchachtTab().GetNumZusatzById(id);
-    default:
-        return KuerzelSchacht06Tab().GetNumZusatzById(id);
-    }
+    return catalogueOf(version).numZusatz(lookupId(codeId, version));
 }
 
 bool GetTxtZusatzFlag(const QVariant& codeId, int32_t version)
 {
-    const int32_t id = lookupId(codeId, version);
-    switch (version) {
-    case 2:
-        return KuerzelSchacht01Tab().GetTxtZusatzById(id);
-    case 1:
-        return KuerzelSchachtTab().GetTxtZusatzById(id);
-    default:
-        return KuerzelSchacht06Tab().GetTxtZusatzById(id);
-    }
+    return catalogueOf(version).txtZusatz(lookupId(codeId, version));
 }
 
 QString GetKuerzelText(const QVariant& codeId, int32_t version)
 {
-    const QVariant id = lookupId(codeId, version);
-    switch (version) {
-    case 2:
-        return KuerzelSchacht01Tab().GetKuerzel(id);
-    case 1:
-        return KuerzelSchachtTab().GetKuerzel(id);
-    default:
-        return KuerzelSchacht06Tab().GetKuerzel(id);
-    }
+    return catalogueOf(version).text(lookupId(codeId, version));
 }
 
 QString undefTextOf(const QVariant& bemerkung)

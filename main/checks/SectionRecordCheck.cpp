@@ -62,17 +62,17 @@ constexpr std::array<RecordRuleEntry, 11> kRules06{{
 }};
 
 // The time-code columns of ISYBAU 96/2001: the time code present, then the photo file.
-int16_t CheckTmcVorhandenUndBild(TabInspektion& insp)
+int16_t CheckTmcVorhandenUndBild(SectionObservationView& obs)
 {
-    const int16_t result = CheckTmcVorhanden(insp);
-    return result > 0 ? result : CheckBildDatei(insp);
+    const int16_t result = CheckTmcVorhanden(obs);
+    return result > 0 ? result : CheckBildDatei(obs);
 }
 
 // The time-code columns of ISYBAU 2006: the time code against the run, then the photo file.
-int16_t CheckTimecodeUndBild(TabInspektion& insp)
+int16_t CheckTimecodeUndBild(SectionObservationView& obs)
 {
-    const int16_t result = CheckTimecode(insp);
-    return result > 0 ? result : CheckBildDatei(insp);
+    const int16_t result = CheckTimecode(obs);
+    return result > 0 ? result : CheckBildDatei(obs);
 }
 
 bool isTmcColumn(const QString& column)
@@ -136,20 +136,19 @@ QString GetUndefKuerzelText(int32_t lId)
     return text;
 }
 
-int16_t CheckKuerzel(TabInspektion& insp)
+int16_t CheckKuerzel(SectionObservationView& obs)
 {
-    return IsUndefKuerzel(insp.Value(kKuerzelID)) ? int16_t(fqErrKuerzelIDZul) : int16_t(0);
+    return IsUndefKuerzel(obs.value(kKuerzelID)) ? int16_t(fqErrKuerzelIDZul) : int16_t(0);
 }
 
-int16_t CheckNone(TabInspektion&)
+int16_t CheckNone(SectionObservationView&)
 {
     return 0;
 }
 
-int16_t CheckStationierungRule(TabInspektion& insp)
+int16_t CheckStationierungRule(SectionObservationView& obs)
 {
-    QVariant station; // Null: the rule tests the row's own Stationierung
-    return insp.CheckStationierung(station);
+    return basic::IsNull(obs.value(QStringLiteral("Stationierung"))) ? int16_t(fqErrStation) : int16_t(0);
 }
 
 std::span<const RecordRuleEntry> recordRules(int32_t fqIBVersion)
@@ -216,7 +215,8 @@ int16_t inspektionCheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler
 
     const int32_t id = basic::CLng(inspektion.Value(QStringLiteral("Id")));
     int16_t count = 0;
-    iArrFehler[0] = CheckKuerzel(inspektion);
+    RecordObservationView view(inspektion);
+    iArrFehler[0] = CheckKuerzel(view);
     if (iArrFehler[0] > 0) {
         count = 1;
         if (bLogRequ)
@@ -225,7 +225,7 @@ int16_t inspektionCheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler
     } else {
         const std::span<const RecordRuleEntry> rules = recordRules(fqIBVersion);
         for (size_t k = 1; k < rules.size(); ++k) {
-            const int16_t result = rules[k].rule(inspektion);
+            const int16_t result = rules[k].rule(view);
             iArrFehler[int(k)] = result > 0 ? result : int16_t(0);
             if (result > 0) {
                 ++count;
@@ -251,10 +251,11 @@ int16_t inspektionCheckFields(TabInspektion& inspektion, int32_t cFields, const 
     // Fields beyond those handed over are not there to be checked.
     const int32_t n = std::min<int32_t>(cFields, int32_t(Fields.size()));
     int16_t fieldCount = 0;
+    RecordObservationView view(inspektion);
     for (int32_t i = 0; i < n; ++i) {
         Fehler[i] = 0;
         const RecordRule rule = fieldRule(Fields.at(i).name(), fqIBVersion);
-        Fehler[i] = rule ? rule(inspektion) : fieldWithoutRule(fqIBVersion);
+        Fehler[i] = rule ? rule(view) : fieldWithoutRule(fqIBVersion);
         if (Fehler[i] > 0)
             ++fieldCount;
     }

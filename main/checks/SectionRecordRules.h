@@ -1,8 +1,8 @@
 #pragma once
-// The record rules of one section observation (a row of Inspektion), each a small function of the
-// observation that the current row of the instance's recordset holds. A rule reads the row's
-// columns, the instance's stored ISYBAU version and the check switches, and returns the catalogue
-// number it reports, or 0 when it passes, is switched off or does not apply. No rule changes data.
+// The record rules of one section observation (a row of Inspektion), each a small function of what
+// it reads of the observation (SectionObservationView): its columns, its ISYBAU version, the check
+// switches and its version's catalogue. A rule returns the catalogue number it reports, or 0 when
+// it passes, is switched off or does not apply. No rule changes data.
 //
 // The record check (CheckRecord) runs the rules of a version in the order recordRules gives; the
 // field check (CheckFields) runs the rule of each changed column (fieldRule).
@@ -16,7 +16,7 @@
 //
 // The run rules may use IsUndefKuerzel, GetUndefKuerzelText and the rules themselves.
 
-#include "records/TabInspektion.h"
+#include "checks/SectionObservationView.h"
 
 #include <QString>
 #include <QVariant>
@@ -43,38 +43,39 @@ QString GetUndefKuerzelText(int32_t lId);
 QString GetKode06(const QVariant& varId);
 
 // A rule: the catalogue number it reports, or 0.
-using RecordRule = int16_t (*)(TabInspektion& insp);
+using RecordRule = int16_t (*)(SectionObservationView& obs);
 
 // ---- Code validity ------------------------------------------------------------------------------
-int16_t CheckKuerzel(TabInspektion& insp); // 213: no valid code
+int16_t CheckKuerzel(SectionObservationView& obs); // 213: no valid code
 
 // ---- Numeric supplements and continuous defects -------------------------------------------------
-int16_t CheckNumZusatz(TabInspektion& insp);       // ISYBAU 96: 216 / 234
-int16_t CheckNumZusatz01(TabInspektion& insp);     // ISYBAU 2001: 216 / 234, no switch asked
-int16_t CheckNumZusatz06(TabInspektion& insp);     // ISYBAU 2006: 216 / 234, AEC and BDF apart
-int16_t CheckNumZusatz2(TabInspektion& insp);      // 218 / 235
-int16_t CheckStreckenschaden(TabInspektion& insp); // 214 / 215
+int16_t CheckNumZusatz(SectionObservationView& obs);       // ISYBAU 96: 216 / 234
+int16_t CheckNumZusatz01(SectionObservationView& obs);     // ISYBAU 2001: 216 / 234, no switch asked
+int16_t CheckNumZusatz06(SectionObservationView& obs);     // ISYBAU 2006: 216 / 234, AEC and BDF apart
+int16_t CheckNumZusatz2(SectionObservationView& obs);      // 218 / 235
+int16_t CheckStreckenschaden(SectionObservationView& obs); // 214 / 215
 
 // ---- Time code and picture -----------------------------------------------------------------------
-int16_t CheckTmcVorhanden(TabInspektion& insp); // ISYBAU 2001: 212
-int16_t CheckTimecode(TabInspektion& insp);     // ISYBAU 2006: 272 / 212 against the run's video reference
-int16_t CheckBildMedium(TabInspektion& insp);   // ISYBAU 96 and 2001: 289
-int16_t CheckBildMedium06(TabInspektion& insp); // ISYBAU 2006: 289
-int16_t CheckBildDatei(TabInspektion& insp);    // 911 (never for ISYBAU 2006)
-int16_t CheckNone(TabInspektion& insp);         // always 0
+int16_t CheckTmcVorhanden(SectionObservationView& obs); // ISYBAU 2001: 212
+int16_t
+CheckTimecode(SectionObservationView& obs); // ISYBAU 2006: 272 / 212 against the run's video reference
+int16_t CheckBildMedium(SectionObservationView& obs);   // ISYBAU 96 and 2001: 289
+int16_t CheckBildMedium06(SectionObservationView& obs); // ISYBAU 2006: 289
+int16_t CheckBildDatei(SectionObservationView& obs);    // 911 (never for ISYBAU 2006)
+int16_t CheckNone(SectionObservationView& obs);         // always 0
 
 // ---- ISYBAU 2001: the following observation -------------------------------------------------------
-int16_t CheckKommentarNachKuerzel(TabInspektion& insp); // 304: remark line II must follow
-int16_t CheckRissStrSchaden(TabInspektion& insp);       // 305: RL.. without continuous-defect mark
-int16_t CheckPlNachStrschadenR(TabInspektion& insp);    // 303: PL must follow a defect "R"
+int16_t CheckKommentarNachKuerzel(SectionObservationView& obs); // 304: remark line II must follow
+int16_t CheckRissStrSchaden(SectionObservationView& obs);       // 305: RL.. without continuous-defect mark
+int16_t CheckPlNachStrschadenR(SectionObservationView& obs);    // 303: PL must follow a defect "R"
 
 // ---- ISYBAU 2006: supplementary codes ----------------------------------------------------------------
-int16_t CheckGrundAbbruch(TabInspektion& insp); // 271: BDC-Z without an allowed reason
-int16_t CheckErgBAXZ(TabInspektion& insp);      // 273 / 274 / 275 / 276: BAK-Z, BAL-Z supplement
-int16_t CheckBezSanierung(TabInspektion& insp); // 283: BCB-Z without BezSanierung
+int16_t CheckGrundAbbruch(SectionObservationView& obs); // 271: BDC-Z without an allowed reason
+int16_t CheckErgBAXZ(SectionObservationView& obs);      // 273 / 274 / 275 / 276: BAK-Z, BAL-Z supplement
+int16_t CheckBezSanierung(SectionObservationView& obs); // 283: BCB-Z without BezSanierung
 
 // ---- Position ------------------------------------------------------------------------------------
-int16_t CheckStationierungRule(TabInspektion& insp); // 211: the row's Stationierung is Null
+int16_t CheckStationierungRule(SectionObservationView& obs); // 211: the row's Stationierung is Null
 
 // ---- The order of the record check ----------------------------------------------------------------
 struct RecordRuleEntry {

@@ -3,10 +3,8 @@
 // BAL-Z a supplement code of their reference table, which says whether a quantification is needed.
 #include "checks/SectionRecordRules.h"
 
-#include "core/ProjectCatalogue.h"
 #include "errors/FqFehlercode.h"
 
-#include "ado/Connection.h"
 #include "basic/Basic.h"
 
 #include <array>
@@ -19,9 +17,9 @@ namespace {
 const QString kKuerzelID = QStringLiteral("KuerzelID");
 
 // The observation carries the code: its KuerzelID equals the code's id (a Null id never does).
-bool hasCode(TabInspektion& insp, const QVariant& kuerzelId, const QString& code)
+bool hasCode(SectionObservationView& obs, const QVariant& kuerzelId, const QString& code)
 {
-    return !basic::IsNull(kuerzelId) && basic::CLng(kuerzelId) == insp.GetKuerzelId(code);
+    return !basic::IsNull(kuerzelId) && basic::CLng(kuerzelId) == obs.codeId(code);
 }
 
 // BAK-Z and BAL-Z: where the supplement is kept and which table lists the supplements.
@@ -45,31 +43,15 @@ const SupplementLine& balz()
     return line;
 }
 
-// QuantErfrdl of the reference row of the supplement; no value when the table does not list it.
-// The supplement is bound as a parameter: it comes from an imported file.
-std::optional<bool> quantificationNeeded(const SupplementLine& line, const QVariant& supplement)
-{
-    const ado::RecordsetPtr q = catalogue().connFQ()->execute(
-        QStringLiteral("SELECT QuantErfrdl FROM ") + line.table + QStringLiteral(" WHERE Kuerzel = ?"),
-        QVariantList{supplement});
-    std::optional<bool> needed;
-    if (!(q->bof() && q->eof())) {
-        const QVariant flag = q->value(QStringLiteral("QuantErfrdl"));
-        needed = !basic::IsNull(flag) && basic::CBool(flag);
-    }
-    q->close();
-    return needed;
-}
-
 } // namespace
 
-int16_t CheckGrundAbbruch(TabInspektion& insp)
+int16_t CheckGrundAbbruch(SectionObservationView& obs)
 {
-    if (!insp.PruefStatus(fqErrBdczOhneGrundAbbruch))
+    if (!obs.switchOn(fqErrBdczOhneGrundAbbruch))
         return 0;
-    if (!hasCode(insp, insp.Value(kKuerzelID), QStringLiteral("BDC-Z")))
+    if (!hasCode(obs, obs.value(kKuerzelID), QStringLiteral("BDC-Z")))
         return 0;
-    const QVariant grund = insp.Value(QStringLiteral("GrundAbbruch"));
+    const QVariant grund = obs.value(QStringLiteral("GrundAbbruch"));
     if (basic::IsNull(grund))
         return fqErrBdczOhneGrundAbbruch;
     static const std::array<QString, 5> allowed{QStringLiteral("GE"), QStringLiteral("IN"),
@@ -82,48 +64,45 @@ int16_t CheckGrundAbbruch(TabInspektion& insp)
     return fqErrBdczOhneGrundAbbruch;
 }
 
-int16_t CheckErgBAXZ(TabInspektion& insp)
+int16_t CheckErgBAXZ(SectionObservationView& obs)
 {
-    const QVariant kuerzelId = insp.Value(kKuerzelID);
+    const QVariant kuerzelId = obs.value(kKuerzelID);
     const SupplementLine* line = nullptr;
-    if (hasCode(insp, kuerzelId, QStringLiteral("BAK-Z")))
+    if (hasCode(obs, kuerzelId, QStringLiteral("BAK-Z")))
         line = &bakz();
-    else if (hasCode(insp, kuerzelId, QStringLiteral("BAL-Z")))
+    else if (hasCode(obs, kuerzelId, QStringLiteral("BAL-Z")))
         line = &balz();
     else
         return 0;
 
-    const QVariant supplement = insp.Value(line->column);
-    if (insp.PruefStatus(line->missing) &&
+    const QVariant supplement = obs.value(line->column);
+    if (obs.switchOn(line->missing) &&
         (basic::IsNull(supplement) || basic::Trim(supplement.toString()).isEmpty()))
         return int16_t(line->missing);
-    if (!insp.PruefStatus(fqErrErgBAKoderL_ZQuanti))
+    if (!obs.switchOn(fqErrErgBAKoderL_ZQuanti))
         return 0;
 
-    const std::optional<bool> needed = quantificationNeeded(*line, supplement);
+    const std::optional<bool> needed = obs.quantificationNeeded(line->table, supplement);
     if (!needed)
         return 0; // a supplement the table does not list is not judged here
-    const bool quantified = !basic::IsNull(insp.Value(QStringLiteral("QZustandSanierung")));
+    const bool quantified = !basic::IsNull(obs.value(QStringLiteral("QZustandSanierung")));
     if (*needed && !quantified)
         return fqErrErgBAKoderL_ZQuanti;
     if (!*needed && quantified)
-        return insp.PruefStatus(fqErrErgBAKoderL_ZQuantiUberflussig)
+        return obs.switchOn(fqErrErgBAKoderL_ZQuantiUberflussig)
                    ? int16_t(fqErrErgBAKoderL_ZQuantiUberflussig)
                    : int16_t(0);
     return 0;
 }
 
-int16_t CheckBezSanierung(TabInspektion& insp)
+int16_t CheckBezSanierung(SectionObservationView& obs)
 {
     try {
-        if (!insp.PruefStatus(fqErrBCBZSanierFehlt) || insp.IBVersion() != 3)
+        if (!obs.switchOn(fqErrBCBZSanierFehlt) || obs.version() != 3)
             return 0;
-        const ado::RecordsetPtr rs = insp.Recordset();
-        if (rs->bof() && rs->eof())
-            return 0;
-        const QVariant kuerzelId = insp.Value(kKuerzelID);
-        if (hasCode(insp, kuerzelId, QStringLiteral("BCB-Z")) &&
-            basic::IsNull(insp.Value(QStringLiteral("BezSanierung"))))
+        const QVariant kuerzelId = obs.value(kKuerzelID);
+        if (hasCode(obs, kuerzelId, QStringLiteral("BCB-Z")) &&
+            basic::IsNull(obs.value(QStringLiteral("BezSanierung"))))
             return fqErrBCBZSanierFehlt;
         return 0;
     } catch (...) {

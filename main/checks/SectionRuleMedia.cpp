@@ -2,10 +2,8 @@
 // video reference of its run), its photo medium and its photo file name.
 #include "checks/SectionRecordRules.h"
 
-#include "core/ProjectCatalogue.h"
 #include "errors/FqFehlercode.h"
 
-#include "ado/Connection.h"
 #include "basic/Basic.h"
 
 #include <array>
@@ -23,38 +21,17 @@ int partLength(const QVariant& v)
     return basic::IsNull(v) ? -1 : int(basic::CStr(v).size());
 }
 
-// The video reference kind of the observation's run: Null when the run has none, or when the run
-// is not found. Read from the run recordset when it stands on the run without a pending edit (as
-// the run check leaves it), else from the database.
-QVariant videoReferenceOfRun(TabInspektion& insp, const QVariant& zustandId)
-{
-    const ado::RecordsetPtr& runs = insp.ZustandRecordset();
-    if (runs && runs->isOpen() && !runs->bof() && !runs->eof() && runs->editMode() == ado::adEditNone &&
-        !basic::IsNull(zustandId)) {
-        const QVariant id = runs->value(QStringLiteral("ID"));
-        if (!basic::IsNull(id) && basic::CLng(id) == basic::CLng(zustandId))
-            return runs->value(QStringLiteral("ArtVideoAblReferenz"));
-    }
-    const ado::RecordsetPtr q = catalogue().connFQ()->execute(
-        QStringLiteral("SELECT ArtVideoAblReferenz FROM Zustand WHERE Id = ?"), QVariantList{zustandId});
-    QVariant kind;
-    if (!(q->bof() && q->eof()))
-        kind = q->value(QStringLiteral("ArtVideoAblReferenz"));
-    q->close();
-    return kind;
-}
-
 } // namespace
 
-int16_t CheckTmcVorhanden(TabInspektion& insp)
+int16_t CheckTmcVorhanden(SectionObservationView& obs)
 {
-    if (!insp.PruefStatus(fqErrTmcVorh))
+    if (!obs.switchOn(fqErrTmcVorh))
         return 0;
-    if (IsUndefKuerzel(insp.Value(QStringLiteral("KuerzelID"))))
+    if (IsUndefKuerzel(obs.value(QStringLiteral("KuerzelID"))))
         return 0;
     std::array<bool, 4> null{};
     for (size_t i = 0; i < kTmcColumns.size(); ++i)
-        null[i] = basic::IsNull(insp.Value(kTmcColumns[i]));
+        null[i] = basic::IsNull(obs.value(kTmcColumns[i]));
     // A counter reading alone.
     if (!null[0] && null[1] && null[2] && null[3])
         return 0;
@@ -64,17 +41,17 @@ int16_t CheckTmcVorhanden(TabInspektion& insp)
     return 0;
 }
 
-int16_t CheckTimecode(TabInspektion& insp)
+int16_t CheckTimecode(SectionObservationView& obs)
 {
-    if (!insp.PruefStatus(fqErrTmcungueltig) || !insp.PruefStatus(fqErrTmcVorh))
+    if (!obs.switchOn(fqErrTmcungueltig) || !obs.switchOn(fqErrTmcVorh))
         return 0;
     try {
-        const QVariant kind = videoReferenceOfRun(insp, insp.Value(QStringLiteral("ZustandID")));
+        const QVariant kind = obs.videoReference();
         if (basic::IsNull(kind))
             return 0;
         std::array<int, 4> length{};
         for (size_t i = 0; i < kTmcColumns.size(); ++i)
-            length[i] = partLength(insp.Value(kTmcColumns[i]));
+            length[i] = partLength(obs.value(kTmcColumns[i]));
         switch (basic::CLng(kind)) {
         case 2:
         case 3:
@@ -96,11 +73,11 @@ int16_t CheckTimecode(TabInspektion& insp)
     }
 }
 
-int16_t CheckBildMedium(TabInspektion& insp)
+int16_t CheckBildMedium(SectionObservationView& obs)
 {
-    if (!insp.PruefStatus(fqErrFotoMedNotExist))
+    if (!obs.switchOn(fqErrFotoMedNotExist))
         return 0;
-    const QVariant value = insp.Value(QStringLiteral("BildMedium"));
+    const QVariant value = obs.value(QStringLiteral("BildMedium"));
     if (basic::IsNull(value))
         return 0;
     const QString medium = value.toString();
@@ -116,11 +93,11 @@ int16_t CheckBildMedium(TabInspektion& insp)
     return fqErrFotoMedNotExist;
 }
 
-int16_t CheckBildMedium06(TabInspektion& insp)
+int16_t CheckBildMedium06(SectionObservationView& obs)
 {
-    if (!insp.PruefStatus(fqErrFotoMedNotExist))
+    if (!obs.switchOn(fqErrFotoMedNotExist))
         return 0;
-    const QVariant value = insp.Value(QStringLiteral("BildMedium"));
+    const QVariant value = obs.value(QStringLiteral("BildMedium"));
     if (basic::IsNull(value))
         return 0;
     const QString medium = value.toString();
@@ -135,13 +112,13 @@ int16_t CheckBildMedium06(TabInspektion& insp)
     return fqErrFotoMedNotExist;
 }
 
-int16_t CheckBildDatei(TabInspektion& insp)
+int16_t CheckBildDatei(SectionObservationView& obs)
 {
-    if (insp.IBVersion() == 3)
+    if (obs.version() == 3)
         return 0;
-    if (!insp.PruefStatus(fqErrHaltBildZulang))
+    if (!obs.switchOn(fqErrHaltBildZulang))
         return 0;
-    const QVariant datei = insp.Value(QStringLiteral("BildDatei"));
+    const QVariant datei = obs.value(QStringLiteral("BildDatei"));
     return (!basic::IsNull(datei) && datei.toString().size() > 12) ? int16_t(fqErrHaltBildZulang)
                                                                    : int16_t(0);
 }

@@ -4,11 +4,8 @@
 // continuous defect.
 #include "checks/SectionRecordRules.h"
 
-#include "codes/KuerzelTab01.h"
-#include "core/ProjectCatalogue.h"
 #include "errors/FqFehlercode.h"
 
-#include "ado/Connection.h"
 #include "basic/Basic.h"
 
 namespace checks::sectionrecord {
@@ -17,57 +14,12 @@ namespace {
 
 const QString kKuerzelID = QStringLiteral("KuerzelID");
 
-// Where the checked observation stands in its run.
-enum class Position {
-    NoRows,   // the run has no observations
-    NotFound, // the checked observation is not among them
-    Last,     // it is the last one
-    HasNext,  // another observation follows it
-};
-
-struct Neighbour {
-    Position position = Position::NoRows;
-    QVariant nextKuerzelId; // the code id of the following observation
-};
-
-// The observation that follows the checked one in its run, in the order of position, time code and
-// code id, read from the database at every call.
-Neighbour nextObservation(TabInspektion& insp)
-{
-    const QVariant zustandId = insp.Value(QStringLiteral("ZustandID"));
-    const QVariant id = insp.Value(QStringLiteral("Id"));
-    const ado::RecordsetPtr q = catalogue().connFQ()->execute(
-        QStringLiteral("SELECT Id, KuerzelID FROM Inspektion WHERE ZustandId = ? ORDER BY Stationierung ASC, "
-                       "TmcStd ASC, TmcMin ASC, TmcSec ASC, TmcVollHalb ASC, KuerzelID ASC"),
-        QVariantList{zustandId});
-    Neighbour result;
-    if (q->bof() && q->eof()) {
-        q->close();
-        return result;
-    }
-    result.position = Position::NotFound;
-    const int32_t own = basic::IsNull(id) ? 0 : basic::CLng(id);
-    for (; !q->eof(); q->moveNext()) {
-        const QVariant rowId = q->value(QStringLiteral("Id"));
-        if (basic::IsNull(id) || basic::IsNull(rowId) || basic::CLng(rowId) != own)
-            continue;
-        q->moveNext();
-        if (q->eof()) {
-            result.position = Position::Last;
-        } else {
-            result.position = Position::HasNext;
-            result.nextKuerzelId = q->value(kKuerzelID);
-        }
-        break;
-    }
-    q->close();
-    return result;
-}
+using Position = FollowingObservation::Position;
 
 // The next observation carries the code: true when its code id equals codeId or is Null.
-bool nextHasCode(const Neighbour& next, int32_t codeId)
+bool nextHasCode(const FollowingObservation& next, int32_t codeId)
 {
-    return basic::IsNull(next.nextKuerzelId) || basic::CLng(next.nextKuerzelId) == codeId;
+    return basic::IsNull(next.kuerzelId) || basic::CLng(next.kuerzelId) == codeId;
 }
 
 // The codes that must be followed by a remark line II.
@@ -86,19 +38,19 @@ bool needsRemarkLine(const QString& code)
 
 } // namespace
 
-int16_t CheckKommentarNachKuerzel(TabInspektion& insp)
+int16_t CheckKommentarNachKuerzel(SectionObservationView& obs)
 {
-    if (!insp.PruefStatus(fqErrKeinKommentarNachKuerzel))
+    if (!obs.switchOn(fqErrKeinKommentarNachKuerzel))
         return 0;
     try {
-        const QVariant kuerzelId = insp.Value(kKuerzelID);
+        const QVariant kuerzelId = obs.value(kKuerzelID);
         if (!basic::IsNull(kuerzelId) && basic::CLng(kuerzelId) == kUndefKuerzel01)
             return 0;
-        const int32_t iiId = insp.GetKuerzelId(QStringLiteral("II"));
+        const int32_t iiId = obs.codeId(QStringLiteral("II"));
         // The ISYBAU 2001 catalogue whatever the stored version.
-        if (!needsRemarkLine(KuerzelTab01().GetKuerzel(kuerzelId)))
+        if (!needsRemarkLine(obs.codeText01(kuerzelId)))
             return 0;
-        const Neighbour next = nextObservation(insp);
+        const FollowingObservation next = obs.following();
         switch (next.position) {
         case Position::NoRows:
         case Position::Last:
@@ -115,29 +67,29 @@ int16_t CheckKommentarNachKuerzel(TabInspektion& insp)
     }
 }
 
-int16_t CheckRissStrSchaden(TabInspektion& insp)
+int16_t CheckRissStrSchaden(SectionObservationView& obs)
 {
-    if (!insp.PruefStatus(fqErrRissKeinStrSchaden))
+    if (!obs.switchOn(fqErrRissKeinStrSchaden))
         return 0;
-    const QVariant kuerzelId = insp.Value(kKuerzelID);
+    const QVariant kuerzelId = obs.value(kKuerzelID);
     if (!basic::IsNull(kuerzelId) && basic::CLng(kuerzelId) == kUndefKuerzel01)
         return 0;
-    if (insp.GetKuerzel(kuerzelId).left(2) != QLatin1String("RL"))
+    if (obs.codeText(kuerzelId).left(2) != QLatin1String("RL"))
         return 0;
     // Any mark counts as documented.
-    return basic::IsNull(insp.Value(QStringLiteral("Streckenschaden"))) ? int16_t(fqErrRissKeinStrSchaden)
-                                                                        : int16_t(0);
+    return basic::IsNull(obs.value(QStringLiteral("Streckenschaden"))) ? int16_t(fqErrRissKeinStrSchaden)
+                                                                       : int16_t(0);
 }
 
-int16_t CheckPlNachStrschadenR(TabInspektion& insp)
+int16_t CheckPlNachStrschadenR(SectionObservationView& obs)
 {
-    if (!insp.PruefStatus(fqErrKeinPlNachStrschadenR))
+    if (!obs.switchOn(fqErrKeinPlNachStrschadenR))
         return 0;
-    const QVariant mark = insp.Value(QStringLiteral("Streckenschaden"));
+    const QVariant mark = obs.value(QStringLiteral("Streckenschaden"));
     if (basic::IsNull(mark) || mark.toString() != QLatin1String("R"))
         return 0;
-    const int32_t plId = insp.GetKuerzelId(QStringLiteral("PL"));
-    const Neighbour next = nextObservation(insp);
+    const int32_t plId = obs.codeId(QStringLiteral("PL"));
+    const FollowingObservation next = obs.following();
     if (next.position != Position::HasNext)
         return fqErrKeinPlNachStrschadenR;
     return nextHasCode(next, plId) ? int16_t(0) : int16_t(fqErrKeinPlNachStrschadenR);

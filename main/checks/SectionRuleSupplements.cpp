@@ -14,25 +14,25 @@ namespace {
 const QString kKuerzelID = QStringLiteral("KuerzelID");
 
 // The number when its switch is on, else 0.
-int16_t switched(TabInspektion& insp, int32_t number)
+int16_t switched(SectionObservationView& obs, int32_t number)
 {
-    return insp.PruefStatus(number) ? int16_t(number) : int16_t(0);
+    return obs.switchOn(number) ? int16_t(number) : int16_t(0);
 }
 
-bool given(TabInspektion& insp, const char* column)
+bool given(SectionObservationView& obs, const char* column)
 {
-    return !basic::IsNull(insp.Value(QString::fromLatin1(column)));
+    return !basic::IsNull(obs.value(QString::fromLatin1(column)));
 }
 
 // The first supplement against the flag of the code in the stored version's catalogue (ISYBAU 96,
 // and ISYBAU 2006 apart from its exceptions).
-int16_t numZusatz1ByFlag(TabInspektion& insp, const QVariant& kuerzelId)
+int16_t numZusatz1ByFlag(SectionObservationView& obs, const QVariant& kuerzelId)
 {
-    const bool needed = insp.GetNumZusatz1ById(basic::CLng(kuerzelId));
-    const bool has = given(insp, "NumZusatz1");
+    const bool needed = obs.needsNumZusatz1(basic::CLng(kuerzelId));
+    const bool has = given(obs, "NumZusatz1");
     if (has == needed)
         return 0;
-    return switched(insp, has ? fqErrNumZusatz1Extra : fqErrNumZusatz1);
+    return switched(obs, has ? fqErrNumZusatz1Extra : fqErrNumZusatz1);
 }
 
 } // namespace
@@ -46,24 +46,24 @@ QString GetKode06(const QVariant& varId)
     return basic::IsNull(kode) ? QString() : kode.toString();
 }
 
-int16_t CheckNumZusatz(TabInspektion& insp)
+int16_t CheckNumZusatz(SectionObservationView& obs)
 {
-    const QVariant kuerzelId = insp.Value(kKuerzelID);
+    const QVariant kuerzelId = obs.value(kKuerzelID);
     if (IsUndefKuerzel(kuerzelId))
         return 0;
-    return numZusatz1ByFlag(insp, kuerzelId);
+    return numZusatz1ByFlag(obs, kuerzelId);
 }
 
-int16_t CheckNumZusatz01(TabInspektion& insp)
+int16_t CheckNumZusatz01(SectionObservationView& obs)
 {
-    const QVariant kuerzelId = insp.Value(kKuerzelID);
+    const QVariant kuerzelId = obs.value(kKuerzelID);
     if (IsUndefKuerzel(kuerzelId))
         return 0;
-    const bool has = given(insp, "NumZusatz1");
-    if (insp.GetNumZusatz1ById(basic::CLng(kuerzelId))) {
+    const bool has = given(obs, "NumZusatz1");
+    if (obs.needsNumZusatz1(basic::CLng(kuerzelId))) {
         // A code whose two supplements share one unit is not tested.
-        const QString unit1 = insp.GetDimNumZusatz1ById(kuerzelId);
-        const QString unit2 = insp.GetDimNumZusatz2ById(kuerzelId);
+        const QString unit1 = obs.unitNumZusatz1(kuerzelId);
+        const QString unit2 = obs.unitNumZusatz2(kuerzelId);
         if (unit1 == unit2 && !unit2.isEmpty())
             return 0;
         return has ? int16_t(0) : int16_t(fqErrNumZusatz1);
@@ -71,56 +71,56 @@ int16_t CheckNumZusatz01(TabInspektion& insp)
     return has ? int16_t(fqErrNumZusatz1Extra) : int16_t(0);
 }
 
-int16_t CheckNumZusatz06(TabInspektion& insp)
+int16_t CheckNumZusatz06(SectionObservationView& obs)
 {
-    const QVariant kuerzelId = insp.Value(kKuerzelID);
+    const QVariant kuerzelId = obs.value(kKuerzelID);
     if (IsUndefKuerzel(kuerzelId))
         return 0;
-    const QString kode = GetKode06(kuerzelId);
+    const QString kode = obs.mainCode06(kuerzelId);
     if (kode == QLatin1String("AEC"))
         return 0;
     if (kode == QLatin1String("BDF")) {
         // Either of the two supplements will do.
-        if (!given(insp, "NumZusatz1") && !given(insp, "NumZusatz2"))
-            return switched(insp, fqErrNumZusatz1);
+        if (!given(obs, "NumZusatz1") && !given(obs, "NumZusatz2"))
+            return switched(obs, fqErrNumZusatz1);
         return 0;
     }
-    return numZusatz1ByFlag(insp, kuerzelId);
+    return numZusatz1ByFlag(obs, kuerzelId);
 }
 
-int16_t CheckNumZusatz2(TabInspektion& insp)
+int16_t CheckNumZusatz2(SectionObservationView& obs)
 {
-    const QVariant kuerzelId = insp.Value(kKuerzelID);
+    const QVariant kuerzelId = obs.value(kKuerzelID);
     if (IsUndefKuerzel(kuerzelId))
         return 0;
-    const QString kode = GetKode06(kuerzelId);
+    const QString kode = obs.mainCode06(kuerzelId);
     if (kode == QLatin1String("BDF") || kode == QLatin1String("AEC"))
         return 0;
-    const bool needed = insp.GetNumZusatz2ById(basic::CLng(kuerzelId));
-    const bool has = given(insp, "NumZusatz2");
+    const bool needed = obs.needsNumZusatz2(basic::CLng(kuerzelId));
+    const bool has = given(obs, "NumZusatz2");
     if (has == needed)
         return 0;
-    return switched(insp, has ? fqErrNumZusatz2Extra : fqErrNumZusatz2);
+    return switched(obs, has ? fqErrNumZusatz2Extra : fqErrNumZusatz2);
 }
 
-int16_t CheckStreckenschaden(TabInspektion& insp)
+int16_t CheckStreckenschaden(SectionObservationView& obs)
 {
-    const QVariant kuerzelId = insp.Value(kKuerzelID);
-    const QVariant mark = insp.Value(QStringLiteral("Streckenschaden"));
+    const QVariant kuerzelId = obs.value(kKuerzelID);
+    const QVariant mark = obs.value(QStringLiteral("Streckenschaden"));
     if (IsUndefKuerzel(kuerzelId) || basic::IsNull(mark))
         return 0;
     const QString m = mark.toString();
     // ISYBAU 2006 closes a defect with "B", the older codings with "E"; the other coding's end mark
     // is wrong.
-    const bool v06 = insp.IBVersion() == 3;
+    const bool v06 = obs.version() == 3;
     const QString ende = v06 ? QStringLiteral("B") : QStringLiteral("E");
     const QString fremd = v06 ? QStringLiteral("E") : QStringLiteral("B");
     if (m == fremd)
         return fqErrStrSchVorh;
     if (m != QLatin1String("A") && m != ende)
         return 0;
-    if (basic::IsNull(insp.Value(QStringLiteral("StreckenschadenNr"))))
-        return switched(insp, fqErrStrSchZul);
+    if (basic::IsNull(obs.value(QStringLiteral("StreckenschadenNr"))))
+        return switched(obs, fqErrStrSchZul);
     return 0;
 }
 

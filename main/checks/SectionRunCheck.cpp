@@ -14,6 +14,7 @@
 #include "core/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorType.h"
+#include "records/RecordFrame.h"
 
 #include "basic/Basic.h"
 
@@ -29,12 +30,6 @@ namespace {
 
 const QString kObservationSort =
     QStringLiteral("Stationierung ASC, TmcStd ASC, TmcMin ASC, TmcSec ASC,TmcVollHalb ASC, KuerzelID ASC");
-
-int16_t saturate16(int32_t count)
-{
-    return int16_t(
-        std::clamp<int32_t>(count, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
-}
 
 RunObservation observationOf(const ado::Recordset& rs)
 {
@@ -108,6 +103,7 @@ public:
                 m_rs->movePrevious();
             }
         } catch (...) {
+            // a destructor lets nothing out; a position that cannot be put back is left as it is
         }
     }
 
@@ -132,6 +128,7 @@ public:
         try {
             m_observations->setFilter(m_filter);
         } catch (...) {
+            // a destructor lets nothing out; the run positions below are still put back
         }
         m_runPosition.restore();
         m_observationPosition.restore();
@@ -168,8 +165,14 @@ public:
                 m_section = q->value(QStringLiteral("UHaltungID"));
             }
         }
-        inspektion.OpenInspektionenByZustand();
-        m_observations = readObservations(*inspektion.Inspektionen());
+        // The run's observations are the rows the observation recordset holds under the run's
+        // filter, which the record rules read too; a read-only clone sorts them without moving
+        // the shared recordset or asking the database again.
+        const ado::RecordsetPtr rows = inspektion.Recordset()->clone(ado::adLockReadOnly);
+        rows->setFilter(QString::fromLatin1("ZustandID=") + QString::number(runId));
+        rows->setSort(kObservationSort);
+        m_observations = readObservations(*rows);
+        rows->close();
     }
 
     int32_t version() const override { return m_inspektion.IBVersion(); }
@@ -311,7 +314,7 @@ int16_t inspektionCheckByZustand(TabInspektion& inspektion, int32_t lZustandId, 
     }
 
     writeVerdict(inspektion, lZustandId, count == 0, fqBool);
-    return saturate16(count);
+    return records::CheckCount16(count);
 }
 
 int16_t inspektionCheckTabelle(TabInspektion& inspektion, int32_t fqIBVersion)
@@ -327,7 +330,7 @@ int16_t inspektionCheckTabelle(TabInspektion& inspektion, int32_t fqIBVersion)
         total += inspektion.CheckByZustand(basic::CLng(id), true, nullptr, true, fqIBVersion);
     }
     list->close();
-    return saturate16(total);
+    return records::CheckCount16(total);
 }
 
 } // namespace checks

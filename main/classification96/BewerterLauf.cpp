@@ -39,6 +39,7 @@ public:
         try {
             m_window->Hide();
         } catch (...) {
+            // a destructor lets nothing out; the window goes with its owner in any case
         }
     }
     bool abbruch() const { return m_window->Abbruch(); }
@@ -266,6 +267,7 @@ HaltungsBewerter::~HaltungsBewerter()
     try {
         FQStatusBar::instance().Bereit();
     } catch (...) {
+        // a destructor lets nothing out; the next status text replaces the run's
     }
 }
 

@@ -70,6 +70,7 @@ GemeinsameZeilen::~GemeinsameZeilen()
             if (c.rs->editMode() != ado::adEditNone)
                 c.rs->cancelUpdate();
         } catch (...) {
+            // a destructor lets nothing out; the clone's pending row goes with the clone
         }
     }
     // What was written stays written, also when an error ended the run: the rows held in memory
@@ -82,6 +83,7 @@ GemeinsameZeilen::~GemeinsameZeilen()
             try {
                 conn->rollbackTrans();
             } catch (...) {
+                // the connection is gone: nothing is left to end
             }
         }
     }
@@ -372,6 +374,7 @@ void GemeinsameZeilen::schreiben()
                     if (c.rs->editMode() != ado::adEditNone)
                         c.rs->cancelUpdate();
                 } catch (...) {
+                    // the row's own failure is the one to report; it is thrown on below
                 }
             }
             throw;

@@ -28,5 +28,6 @@ void RecordsetStatusSaver::Restore(const ado::RecordsetPtr& rs)
         if (m_bookmark.isValid())
             com::IgnoreComError([&] { rs->setBookmark(m_bookmark); });
     } catch (...) {
+        // not a component error (out of memory): a destructor still lets nothing out
     }
 }

@@ -3,6 +3,7 @@
 #include "Bewertungsspalten.h"
 #include "InspektionRules.h"
 
+#include "codes/CodeIdScope.h"
 #include "codes/KuerzelTab.h"
 #include "codes/KuerzelTab01.h"
 #include "codes/KuerzelTab06.h"
@@ -183,7 +184,8 @@ bool TabInspektion::AddNew()
 
 int32_t TabInspektion::GetKuerzelId(const QString& strKuerzel)
 {
-    return catalogueOf(m_version).Id(strKuerzel);
+    const SectionCatalogue& c = catalogueOf(m_version);
+    return codes::CachedCodeId(m_version, strKuerzel, [&] { return c.Id(strKuerzel); });
 }
 
 QString TabInspektion::GetKuerzel(const QVariant& varId)

@@ -1084,7 +1084,7 @@ void Recordset::find(const QString& criteria, int skipRecords, SearchDirectionEn
 try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
-    std::unique_ptr<Criteria> crit = Criteria::parse(criteria, *d.store);
+    const std::shared_ptr<const Criteria> crit = Criteria::parseCached(criteria, *d.store);
     if (!crit->isSingleComparison())
         raise(err::InvalidArgument, kSource,
               QStringLiteral("Find erlaubt nur ein Kriterium für ein Feld: \"%1\".").arg(criteria));

@@ -215,11 +215,11 @@ TEST(ManholeRunRules, DdbMarksAndDdc)
 
 TEST(ManholeTotals, SaturateInsteadOfWrapping)
 {
-    EXPECT_EQ(saturate16(0), 0);
-    EXPECT_EQ(saturate16(32767), 32767);
-    EXPECT_EQ(saturate16(32768), 32767);
-    EXPECT_EQ(saturate16(100000), 32767);
-    EXPECT_EQ(saturate16(-40000), -32768);
+    EXPECT_EQ(records::CheckCount16(0), 0);
+    EXPECT_EQ(records::CheckCount16(32767), 32767);
+    EXPECT_EQ(records::CheckCount16(32768), 32767);
+    EXPECT_EQ(records::CheckCount16(100000), 32767);
+    EXPECT_EQ(records::CheckCount16(-40000), -32768);
 }
 
 TEST(ManholeRuleLists, EntriesByVersion)

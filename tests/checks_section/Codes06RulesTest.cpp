@@ -1,10 +1,6 @@
 // The ISYBAU 2006 rules of the codes with a required supplement: BDC-Z, BAK-Z, BAL-Z and BCB-Z.
 #include "ObservationRows.h"
 
-#include "ProjectScope.h"
-
-#include "checks/Rules.h"
-
 #include <gtest/gtest.h>
 
 using namespace checks::sectionrecord;
@@ -22,11 +18,8 @@ std::pair<QString, QVariant> code(const char* kuerzel)
     return {QStringLiteral("Kuerzel"), v(kuerzel)};
 }
 
-class SectionCodes06Rules : public ::testing::Test {
-protected:
-    void SetUp() override { checks::installRules(); }
-    projtest::ProjectScope scope{{kProject}};
-};
+// The rules run on observations in memory: no project is opened.
+class SectionCodes06Rules : public ::testing::Test {};
 
 } // namespace
 
@@ -125,9 +118,8 @@ TEST_F(SectionCodes06Rules, NameOfRehabilitation)
 
 TEST_F(SectionCodes06Rules, NameOfRehabilitationOnlyFor2006)
 {
-    TabInspektion insp;
-    addObservation(insp, 3, kRun06Tmc, {code("BCB-Z")});
-    EXPECT_EQ(CheckBezSanierung(insp), 283);
-    insp.setIBVersion(2);
-    EXPECT_EQ(CheckBezSanierung(insp), 0);
+    FakeObservation obs(3, {code("BCB-Z")});
+    EXPECT_EQ(CheckBezSanierung(obs), 283);
+    obs.setVersion(2);
+    EXPECT_EQ(CheckBezSanierung(obs), 0);
 }

@@ -1,10 +1,6 @@
 // The rules of the time code, the photo medium and the photo file name.
 #include "ObservationRows.h"
 
-#include "ProjectScope.h"
-
-#include "checks/Rules.h"
-
 #include <gtest/gtest.h>
 
 using namespace checks::sectionrecord;
@@ -25,11 +21,8 @@ const std::pair<QString, QVariant> kMin{QStringLiteral("TmcMin"), 2};
 const std::pair<QString, QVariant> kSec{QStringLiteral("TmcSec"), 3};
 const std::pair<QString, QVariant> kVollHalb{QStringLiteral("TmcVollHalb"), 0};
 
-class SectionMediaRules : public ::testing::Test {
-protected:
-    void SetUp() override { checks::installRules(); }
-    projtest::ProjectScope scope{{kProject}};
-};
+// The rules run on observations in memory: no project is opened.
+class SectionMediaRules : public ::testing::Test {};
 
 } // namespace
 

@@ -2,10 +2,6 @@
 // order they are added) and the result of the rule for each of them.
 #include "ObservationRows.h"
 
-#include "ProjectScope.h"
-
-#include "checks/Rules.h"
-
 #include <gtest/gtest.h>
 
 using namespace checks::sectionrecord;
@@ -30,34 +26,30 @@ struct RunCase {
 
 void runRunCases(RecordRule rule, const std::vector<RunCase>& cases)
 {
-    TabInspektion insp;
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.label);
-        const int32_t run = newRun(kSection01);
-        std::vector<int32_t> ids;
+        std::vector<RunRow> run;
+        std::vector<FakeObservation> observations;
         for (const Obs& o : c.observations) {
-            Cols cols{{QStringLiteral("Stationierung"), o.station}};
+            const int32_t id = int32_t(run.size()) + 1;
+            Cols cols{{QStringLiteral("Id"), id}, {QStringLiteral("Stationierung"), o.station}};
             if (*o.kuerzel)
                 cols.emplace_back(QStringLiteral("Kuerzel"), QString::fromUtf8(o.kuerzel));
             if (*o.mark)
                 cols.emplace_back(QStringLiteral("Streckenschaden"), QString::fromUtf8(o.mark));
-            ids.push_back(addObservation(insp, 2, run, cols));
+            observations.emplace_back(2, cols, c.off);
+            run.push_back({id, o.station, observations.back().value(QStringLiteral("KuerzelID"))});
         }
-        SwitchesOff off(c.off);
-        for (size_t i = 0; i < ids.size(); ++i) {
+        for (size_t i = 0; i < observations.size(); ++i) {
             SCOPED_TRACE(i);
-            ASSERT_TRUE(insp.FindById(ids[i]));
-            insp.setIBVersion(2);
-            EXPECT_EQ(rule(insp), c.observations[i].expected);
+            observations[i].setRun(&run);
+            EXPECT_EQ(rule(observations[i]), c.observations[i].expected);
         }
     }
 }
 
-class SectionNeighbourRules : public ::testing::Test {
-protected:
-    void SetUp() override { checks::installRules(); }
-    projtest::ProjectScope scope{{kProject}};
-};
+// The rules run on observations in memory: no project is opened.
+class SectionNeighbourRules : public ::testing::Test {};
 
 } // namespace
 

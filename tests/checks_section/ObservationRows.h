@@ -1,13 +1,18 @@
 #pragma once
-// Observations for the tests of the section record rules: added to the open test project through the
-// record class (saved, and the current row afterwards), with the code given as text.
+// Observations for the tests of the section record rules: made up in memory for the tables of the
+// single rules (FakeObservation, no project needed), or added to the open test project through the
+// record class for the tests of the record check; the code is given as text.
+#include "checks/SectionObservationView.h"
 #include "checks/SectionRecordRules.h"
 #include "records/TabInspektion.h"
+
+#include <QVariantMap>
 
 #include <QString>
 #include <QVariant>
 
 #include <initializer_list>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -35,9 +40,6 @@ int32_t defaultRun(int32_t version);
 // stored version is set to version.
 int32_t addObservation(TabInspektion& insp, int32_t version, int32_t zustandId, const Cols& cols);
 
-// A new inspection run of a section (inserted into the project file).
-int32_t newRun(int32_t uhaltungId);
-
 // Switches checks off for a scope and on again at its end.
 class SwitchesOff {
 public:
@@ -50,6 +52,53 @@ private:
     std::vector<int> m_numbers;
 };
 
+// One observation of a made-up run, as the rule on the following observation reads it.
+struct RunRow {
+    int32_t id;
+    double station;
+    QVariant kuerzelId;
+};
+
+// An observation held in memory. Its catalogue holds the codes the tables use, with the ids, flags
+// and units of the program's catalogue (and of the test project's BZZ-A); its supplement tables the
+// supplements of BAK-Z and BAL-Z the tables use; its run's kind of video reference follows the run
+// constants above.
+class FakeObservation final : public checks::SectionObservationView {
+public:
+    // The pseudo column "Kuerzel" gives the code as text, looked up in the version's catalogue.
+    FakeObservation(int32_t version, const Cols& cols, std::vector<int> off = {}, int32_t run = 0);
+
+    // The observations of its run (its own among them, by its Id); none: the run has none.
+    void setRun(const std::vector<RunRow>* rows) { m_run = rows; }
+    void setVersion(int32_t version) { m_version = version; }
+
+    int32_t version() const override { return m_version; }
+    QVariant value(const QString& column) override { return m_values.value(column); }
+    // Only the numbers 200 to 319 have a switch; the others are always on.
+    bool switchOn(int32_t number) override { return number < 200 || number > 319 || !m_off.contains(number); }
+    int32_t codeId(const QString& code) override;
+    QString codeText(const QVariant& id) override;
+    QString codeText01(const QVariant& id) override;
+    QString mainCode06(const QVariant& id) override;
+    bool needsNumZusatz1(int32_t id) override;
+    bool needsNumZusatz2(int32_t id) override;
+    QString unitNumZusatz1(const QVariant& id) override;
+    QString unitNumZusatz2(const QVariant& id) override;
+    QVariant videoReference() override { return m_videoReference; }
+    checks::FollowingObservation following() override;
+    std::optional<bool> quantificationNeeded(const QString& table, const QVariant& supplement) override;
+
+private:
+    int32_t m_version;
+    QVariantMap m_values;
+    std::set<int> m_off;
+    QVariant m_videoReference;
+    const std::vector<RunRow>* m_run = nullptr;
+};
+
+// The id of a code in the made-up catalogue of a version; 0 when it holds no such code.
+int32_t fakeCodeId(int32_t version, const QString& code);
+
 // A case of one rule: the observation, the switches off, the expected result.
 struct RuleCase {
     const char* label;
@@ -60,7 +109,7 @@ struct RuleCase {
     int32_t run = 0; // 0: the version's default run
 };
 
-// Runs rule on every case (each its own new observation) and compares.
+// Runs rule on every case (each its own observation in memory) and compares.
 void runRuleCases(checks::sectionrecord::RecordRule rule, const std::vector<RuleCase>& cases);
 
 } // namespace obstest

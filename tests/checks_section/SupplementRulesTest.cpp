@@ -3,8 +3,6 @@
 
 #include "ProjectScope.h"
 
-#include "checks/Rules.h"
-
 #include <gtest/gtest.h>
 
 using namespace checks::sectionrecord;
@@ -17,9 +15,12 @@ QVariant v(const char* text)
     return QString::fromUtf8(text);
 }
 
-class SectionSupplementRules : public ::testing::Test {
+// The single rules run on observations in memory; the main code of an ISYBAU 2006 id is read from
+// the program's catalogue.
+class SectionSupplementRules : public ::testing::Test {};
+
+class SectionCatalogue06 : public ::testing::Test {
 protected:
-    void SetUp() override { checks::installRules(); }
     projtest::ProjectScope scope{{kProject}};
 };
 
@@ -147,7 +148,7 @@ TEST_F(SectionSupplementRules, ContinuousDefectMark)
         });
 }
 
-TEST_F(SectionSupplementRules, MainCodeOf2006)
+TEST_F(SectionCatalogue06, MainCodeOf2006)
 {
     EXPECT_EQ(GetKode06(31131), QStringLiteral("BAK")); // BAK-Z
     EXPECT_EQ(GetKode06(31286), QStringLiteral("AEC")); // AEC

@@ -1,5 +1,7 @@
 #include "ado/detail/Criteria.h"
 
+#include "ado/detail/LruCache.h"
+
 #include "ado/Error.h"
 #include "basic/Basic.h"
 #include "jetsql/JetSql.h"
@@ -661,6 +663,21 @@ std::unique_ptr<Criteria> Criteria::parse(const QString& text, const RowStore& s
     Parser p(c->m_text, store);
     c->m_root = p.parseAll();
     return c;
+}
+
+std::shared_ptr<const Criteria> Criteria::parseCached(const QString& text, const RowStore& store)
+{
+    using Cache = LruCache<std::shared_ptr<const Criteria>>;
+    constexpr qsizetype kCount = 512;
+    constexpr qsizetype kBytes = qsizetype(4) << 20;
+    if (!store.criteriaCache)
+        store.criteriaCache = std::make_shared<Cache>(kCount, kBytes);
+    Cache& cache = *static_cast<Cache*>(store.criteriaCache.get());
+    if (const std::shared_ptr<const Criteria>* hit = cache.find(text))
+        return *hit;
+    std::shared_ptr<const Criteria> parsed = parse(text, store); // a text that does not parse is not kept
+    cache.put(text, parsed, qsizetype(sizeof(Criteria)) + text.size() * 2, [](const auto&) {});
+    return parsed;
 }
 
 bool Criteria::matches(const RowStore& store, int row) const

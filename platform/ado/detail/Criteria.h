@@ -30,6 +30,10 @@ public:
     // Parses the text against the columns of store; raises err::InvalidArgument (malformed, a value
     // that does not fit its column) or err::ItemNotFound (no such field).
     static std::unique_ptr<Criteria> parse(const QString& text, const RowStore& store);
+    // The same, kept with the store for the next parse of the same text (the least recently used of
+    // a few hundred texts go first): lookups that search one column for one value after another
+    // parse each text once.
+    static std::shared_ptr<const Criteria> parseCached(const QString& text, const RowStore& store);
     ~Criteria();
 
     bool matches(const RowStore& store, int row) const;

@@ -73,6 +73,12 @@ int RecordView::posOf(int phys) const
         return -1;
     if (m_identity)
         return m_store->isLive(phys) ? m_store->livePrefix(phys) : -1;
+    // A few rows (a filter on one parent's rows) are searched: the map below costs by the rows of the
+    // whole store, which a view of a few rows would pay for on every first lookup.
+    if (m_rows.size() <= kSearchedRows) {
+        const auto it = std::find(m_rows.begin(), m_rows.end(), phys);
+        return it == m_rows.end() ? -1 : int(it - m_rows.begin());
+    }
     if (!m_mapValid) {
         const size_t n = size_t(m_store->rowCount());
         if (m_stampOf.size() < n) {

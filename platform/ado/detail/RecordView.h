@@ -101,6 +101,9 @@ private:
     // Whether a row added through a clone belongs to the view (the filter's decision).
     bool joins(int phys) const;
 
+    // Up to this many rows, posOf searches the view instead of building its map.
+    static constexpr size_t kSearchedRows = 64;
+
     RowStore* m_store = nullptr;
     bool m_identity = true;
     std::vector<int32_t> m_rows;

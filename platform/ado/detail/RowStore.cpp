@@ -281,6 +281,7 @@ int LiveCounter::select(int k) const
 void RowStore::setColumns(std::vector<ColumnMeta> cols)
 {
     columns = std::move(cols);
+    criteriaCache.reset();
     m_cols.clear();
     m_cols.resize(columns.size());
     m_indexes.clear();
@@ -437,6 +438,7 @@ void RowStore::putText(ColumnData& c, size_t row, const char* s, int n)
 void RowStore::decideStorage(int col, Storage s, DataTypeEnum t)
 {
     ColumnMeta& m = columns[size_t(col)];
+    criteriaCache.reset();
     m.storage = s;
     m.type = t;
     m.typeFromValue = false;

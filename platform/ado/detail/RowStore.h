@@ -124,6 +124,9 @@ public:
 
     std::vector<ColumnMeta> columns;
     std::vector<BaseTable> tables;
+    // The criteria texts parsed against these columns (Criteria::parseCached); dropped when the
+    // columns or the storage of one of them change.
+    mutable std::shared_ptr<void> criteriaCache;
 
     int rowCount() const { return int(m_rowIds.size()); }
     int liveCount() const { return m_live; }

@@ -1,0 +1,148 @@
+// The view of the record rules over the current observation of a TabInspektion instance: the
+// columns of its recordset, the catalogue of its stored version, the program's check switches, and
+// the project's runs, observations and supplement tables for what lies around the observation.
+#include "checks/SectionObservationView.h"
+
+#include "checks/SectionRecordRules.h"
+
+#include "codes/KuerzelTab01.h"
+#include "core/ProjectCatalogue.h"
+#include "records/TabInspektion.h"
+
+#include "ado/Connection.h"
+#include "basic/Basic.h"
+
+namespace checks {
+
+int32_t RecordObservationView::version() const
+{
+    return m_insp.IBVersion();
+}
+
+QVariant RecordObservationView::value(const QString& column)
+{
+    return m_insp.Value(column);
+}
+
+bool RecordObservationView::switchOn(int32_t number)
+{
+    return m_insp.PruefStatus(number);
+}
+
+int32_t RecordObservationView::codeId(const QString& code)
+{
+    return m_insp.GetKuerzelId(code);
+}
+
+QString RecordObservationView::codeText(const QVariant& id)
+{
+    return m_insp.GetKuerzel(id);
+}
+
+QString RecordObservationView::codeText01(const QVariant& id)
+{
+    return KuerzelTab01().GetKuerzel(id);
+}
+
+QString RecordObservationView::mainCode06(const QVariant& id)
+{
+    return sectionrecord::GetKode06(id);
+}
+
+bool RecordObservationView::needsNumZusatz1(int32_t id)
+{
+    return m_insp.GetNumZusatz1ById(id);
+}
+
+bool RecordObservationView::needsNumZusatz2(int32_t id)
+{
+    return m_insp.GetNumZusatz2ById(id);
+}
+
+QString RecordObservationView::unitNumZusatz1(const QVariant& id)
+{
+    return m_insp.GetDimNumZusatz1ById(id);
+}
+
+QString RecordObservationView::unitNumZusatz2(const QVariant& id)
+{
+    return m_insp.GetDimNumZusatz2ById(id);
+}
+
+// The saved value: from the run recordset when it stands on the run (through a pending edit of the
+// run, such as the verdict the run's own check has just set, to the value held for the database
+// row), else from the database.
+QVariant RecordObservationView::videoReference()
+{
+    const QVariant zustandId = m_insp.Value(QStringLiteral("ZustandID"));
+    const ado::RecordsetPtr& runs = m_insp.ZustandRecordset();
+    if (runs && runs->isOpen() && !runs->bof() && !runs->eof() && runs->editMode() != ado::adEditAdd &&
+        !basic::IsNull(zustandId)) {
+        const bool pending = runs->editMode() != ado::adEditNone;
+        const auto saved = [&](const QString& column) {
+            return pending ? runs->fields().item(column).originalValue() : runs->value(column);
+        };
+        const QVariant id = saved(QStringLiteral("ID"));
+        if (!basic::IsNull(id) && basic::CLng(id) == basic::CLng(zustandId))
+            return saved(QStringLiteral("ArtVideoAblReferenz"));
+    }
+    const ado::RecordsetPtr q = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT ArtVideoAblReferenz FROM Zustand WHERE Id = ?"), QVariantList{zustandId});
+    QVariant kind;
+    if (!(q->bof() && q->eof()))
+        kind = q->value(QStringLiteral("ArtVideoAblReferenz"));
+    q->close();
+    return kind;
+}
+
+// Read from the database at every call, so that it sees the saved state of the run.
+FollowingObservation RecordObservationView::following()
+{
+    using Position = FollowingObservation::Position;
+    const QVariant zustandId = m_insp.Value(QStringLiteral("ZustandID"));
+    const QVariant id = m_insp.Value(QStringLiteral("Id"));
+    const ado::RecordsetPtr q = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT Id, KuerzelID FROM Inspektion WHERE ZustandId = ? ORDER BY Stationierung ASC, "
+                       "TmcStd ASC, TmcMin ASC, TmcSec ASC, TmcVollHalb ASC, KuerzelID ASC"),
+        QVariantList{zustandId});
+    FollowingObservation result;
+    if (q->bof() && q->eof()) {
+        q->close();
+        return result;
+    }
+    result.position = Position::NotFound;
+    const int32_t own = basic::IsNull(id) ? 0 : basic::CLng(id);
+    for (; !q->eof(); q->moveNext()) {
+        const QVariant rowId = q->value(QStringLiteral("Id"));
+        if (basic::IsNull(id) || basic::IsNull(rowId) || basic::CLng(rowId) != own)
+            continue;
+        q->moveNext();
+        if (q->eof()) {
+            result.position = Position::Last;
+        } else {
+            result.position = Position::HasNext;
+            result.kuerzelId = q->value(QStringLiteral("KuerzelID"));
+        }
+        break;
+    }
+    q->close();
+    return result;
+}
+
+// The supplement is bound as a parameter: it comes from an imported file.
+std::optional<bool> RecordObservationView::quantificationNeeded(const QString& table,
+                                                                const QVariant& supplement)
+{
+    const ado::RecordsetPtr q = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT QuantErfrdl FROM ") + table + QStringLiteral(" WHERE Kuerzel = ?"),
+        QVariantList{supplement});
+    std::optional<bool> needed;
+    if (!(q->bof() && q->eof())) {
+        const QVariant flag = q->value(QStringLiteral("QuantErfrdl"));
+        needed = !basic::IsNull(flag) && basic::CBool(flag);
+    }
+    q->close();
+    return needed;
+}
+
+} // namespace checks
