@@ -95,37 +95,40 @@ QVariant RecordObservationView::videoReference()
     return kind;
 }
 
-// Read from the database at every call, so that it sees the saved state of the run.
+// From the rows the observation recordset holds with the run's id (the rows the record and run
+// rules read), through a read-only clone sorted as the run: the shared recordset does not move.
 FollowingObservation RecordObservationView::following()
 {
     using Position = FollowingObservation::Position;
     const QVariant zustandId = m_insp.Value(QStringLiteral("ZustandID"));
     const QVariant id = m_insp.Value(QStringLiteral("Id"));
-    const ado::RecordsetPtr q = catalogue().connFQ()->execute(
-        QStringLiteral("SELECT Id, KuerzelID FROM Inspektion WHERE ZustandId = ? ORDER BY Stationierung ASC, "
-                       "TmcStd ASC, TmcMin ASC, TmcSec ASC, TmcVollHalb ASC, KuerzelID ASC"),
-        QVariantList{zustandId});
     FollowingObservation result;
-    if (q->bof() && q->eof()) {
-        q->close();
+    if (basic::IsNull(zustandId))
+        return result; // an observation without a run has no neighbours
+    const ado::RecordsetPtr rows = m_insp.Recordset()->clone(ado::adLockReadOnly);
+    rows->setFilter(QStringLiteral("ZustandID=") + QString::number(basic::CLng(zustandId)));
+    if (rows->bof() && rows->eof()) {
+        rows->close();
         return result;
     }
+    rows->setSort(QStringLiteral(
+        "Stationierung ASC, TmcStd ASC, TmcMin ASC, TmcSec ASC, TmcVollHalb ASC, KuerzelID ASC"));
     result.position = Position::NotFound;
     const int32_t own = basic::IsNull(id) ? 0 : basic::CLng(id);
-    for (; !q->eof(); q->moveNext()) {
-        const QVariant rowId = q->value(QStringLiteral("Id"));
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        const QVariant rowId = rows->value(QStringLiteral("Id"));
         if (basic::IsNull(id) || basic::IsNull(rowId) || basic::CLng(rowId) != own)
             continue;
-        q->moveNext();
-        if (q->eof()) {
+        rows->moveNext();
+        if (rows->eof()) {
             result.position = Position::Last;
         } else {
             result.position = Position::HasNext;
-            result.kuerzelId = q->value(QStringLiteral("KuerzelID"));
+            result.kuerzelId = rows->value(QStringLiteral("KuerzelID"));
         }
         break;
     }
-    q->close();
+    rows->close();
     return result;
 }
 

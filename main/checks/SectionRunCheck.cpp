@@ -165,14 +165,7 @@ public:
                 m_section = q->value(QStringLiteral("UHaltungID"));
             }
         }
-        // The run's observations are the rows the observation recordset holds under the run's
-        // filter, which the record rules read too; a read-only clone sorts them without moving
-        // the shared recordset or asking the database again.
-        const ado::RecordsetPtr rows = inspektion.Recordset()->clone(ado::adLockReadOnly);
-        rows->setFilter(QString::fromLatin1("ZustandID=") + QString::number(runId));
-        rows->setSort(kObservationSort);
-        m_observations = readObservations(*rows);
-        rows->close();
+        m_observations = observationsOf(runId);
     }
 
     int32_t version() const override { return m_inspektion.IBVersion(); }
@@ -213,13 +206,16 @@ public:
         m_sectionRuns = ids;
         return ids;
     }
+    // The observations of a run are the rows the observation recordset holds with its id, which the
+    // record rules read too; a read-only clone filters and sorts them without moving the shared
+    // recordset or asking the database again.
     QList<RunObservation> observationsOf(int32_t runId) override
     {
-        const ado::RecordsetPtr q = catalogue().connFQ()->execute(
-            QStringLiteral("SELECT * FROM Inspektion WHERE ZustandID = ?"), QVariantList{runId});
-        q->setSort(kObservationSort);
-        QList<RunObservation> list = readObservations(*q);
-        q->close();
+        const ado::RecordsetPtr rows = m_inspektion.Recordset()->clone(ado::adLockReadOnly);
+        rows->setFilter(QString::fromLatin1("ZustandID=") + QString::number(runId));
+        rows->setSort(kObservationSort);
+        QList<RunObservation> list = readObservations(*rows);
+        rows->close();
         return list;
     }
 

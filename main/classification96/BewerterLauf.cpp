@@ -1,7 +1,7 @@
 #include "classification96/BewerterLauf.h"
 
 #include "classification96/BewertungsTabellen.h"
-#include "classification96/frmBewertungsParameter.h"
+#include "classification96/LaufHilfen.h"
 
 #include "core/DE.h"
 #include "core/DialogService.h"
@@ -24,121 +24,6 @@ namespace bewertung {
 
 namespace {
 
-// A progress window of one scope loop, closed again on every path.
-class Fortschritt {
-public:
-    Fortschritt(const QString& text1, int32_t max, const QString& titel)
-    {
-        MainWindowHost* main = frmMain();
-        m_window = forms::createProgressWindow(main ? main->mainWidget() : nullptr);
-        m_window->Init(text1, QString(), max, 0, titel);
-        m_window->Show();
-    }
-    ~Fortschritt()
-    {
-        try {
-            m_window->Hide();
-        } catch (...) {
-            // a destructor lets nothing out; the window goes with its owner in any case
-        }
-    }
-    bool abbruch() const { return m_window->Abbruch(); }
-    void zeile(const QString& name)
-    {
-        m_window->SetMeldung2(QVariant(name));
-        m_window->Weiter(1);
-    }
-
-private:
-    std::unique_ptr<forms::ProgressWindow> m_window;
-};
-
-// The record dialogs let go of their recordsets while it lives (all of them, or one kind).
-class DialogeGeloest {
-public:
-    DialogeGeloest() { services::DialogManager().DetachAllRecordsets(); }
-    explicit DialogeGeloest(DialogKind kind) : m_kind(kind)
-    {
-        services::DialogManager().DetachRecordset(kind);
-    }
-    ~DialogeGeloest()
-    {
-        try {
-            if (m_kind)
-                services::DialogManager().AttachRecordset(*m_kind);
-            else
-                services::DialogManager().AttachAllRecordsets();
-        } catch (...) { // a destructor: the run's own error, if any, is the one to report
-        }
-    }
-
-private:
-    std::optional<DialogKind> m_kind;
-};
-
-void merge(Spaltenwerte& base, const Spaltenwerte& over)
-{
-    for (const auto& [name, value] : over) {
-        bool found = false;
-        for (auto& [n, v] : base) {
-            if (n.compare(name, Qt::CaseInsensitive) == 0) {
-                v = value;
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            base.emplace_back(name, value);
-    }
-}
-
-Spaltenwerte nullen(const QStringList& columns)
-{
-    Spaltenwerte s;
-    for (const QString& c : columns)
-        s.emplace_back(c, QVariant());
-    return s;
-}
-
-const QStringList& haltungsSpalten()
-{
-    static const QStringList c = {
-        QStringLiteral("HklasseA"),          QStringLiteral("vorlaufigeHzahl"),
-        QStringLiteral("endgultigeHzahl"),   QStringLiteral("SummeZpunkte"),
-        QStringLiteral("BewertDatum"),       QStringLiteral("SchLaengeZpunkte"),
-        QStringLiteral("SchDichteZpunkte"),  QStringLiteral("GWStandZpunkte"),
-        QStringLiteral("UntergrundZpunkte"), QStringLiteral("SchutzZoneZpunkte"),
-        QStringLiteral("MediumZpunkte"),     QStringLiteral("LaengenTyp"),
-        QStringLiteral("MaxSchaden"),        QStringLiteral("MaxQuantifizierung"),
-        QStringLiteral("maxSchadenID"),      QStringLiteral("maxQuantifizierungId")};
-    return c;
-}
-
-const QStringList& schachtSpalten()
-{
-    static const QStringList c = {
-        QStringLiteral("SklasseA"),          QStringLiteral("vorlaufigeSZahl"),
-        QStringLiteral("endgultigeSzahl"),   QStringLiteral("SummeZpunkte"),
-        QStringLiteral("BewertDatum"),       QStringLiteral("GWStandZpunkte"),
-        QStringLiteral("UntergrundZpunkte"), QStringLiteral("SchutzZoneZpunkte"),
-        QStringLiteral("MediumZpunkte"),     QStringLiteral("SchadensanzahlZpunkte"),
-        QStringLiteral("MaxSchaden"),        QStringLiteral("MaxQuantifizierung"),
-        QStringLiteral("maxSchadenID"),      QStringLiteral("maxQuantifizierungId")};
-    return c;
-}
-
-const QStringList& beobachtungsSpalten()
-{
-    static const QStringList c =
-        records::AutomatischeErgebnisse() + records::ManuelleEWerte() + records::ManuelleVKlassen();
-    return c;
-}
-
-QVariant jetzt()
-{
-    return QVariant(QDateTime::currentDateTime());
-}
-
 // The classes of the observations into their rows: a class where one was found, Null where a
 // class of an earlier run is left.
 template <class Obs>
@@ -155,47 +40,6 @@ void schreibeKlassen(ZeilenSchreiber& w, Tabelle t, const std::vector<Obs>& obs,
         }
     }
 }
-
-int32_t versionOf(ZeilenQuelle& q, int32_t untersuchungId)
-{
-    int32_t v = q.version(untersuchungId);
-    if (v < 0) {
-        forms::MsgBox(QStringLiteral("UntersuchungId existiert nicht!"));
-        v = 0;
-    }
-    return v;
-}
-
-// The rows of the outermost entry member: made when it starts, written when it ends.
-class Scope {
-public:
-    explicit Scope(LaufZeilen& z) : m_z(z)
-    {
-        if (m_z.tiefe++ == 0 && !m_z.quelle) {
-            m_z.eigene = std::make_unique<GemeinsameZeilen>();
-            m_owned = true;
-        }
-    }
-    ~Scope()
-    {
-        if (--m_z.tiefe == 0 && m_owned)
-            m_z.eigene.reset();
-    }
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-    ZeilenQuelle& q() { return m_z.quelle ? *m_z.quelle : *m_z.eigene; }
-    ZeilenSchreiber& w() { return m_z.schreiber ? *m_z.schreiber : *m_z.eigene; }
-    // Writes what is pending (the outermost member before it returns).
-    void fertig()
-    {
-        if (m_z.tiefe == 1)
-            w().schreiben();
-    }
-
-private:
-    LaufZeilen& m_z;
-    bool m_owned = false;
-};
 
 } // namespace
 
@@ -299,16 +143,8 @@ int32_t HaltungsBewerter::Liegenschaft(int32_t lID)
 {
     Scope scope(m_zeilen);
     const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
-    int32_t count = 0;
-    if (!rows.empty()) {
-        Fortschritt progress(QStringLiteral("Liegenschaft"), int32_t(rows.size()), m_profil.titel);
-        for (const LiegenschaftZeile& l : rows) {
-            if (progress.abbruch())
-                break;
-            progress.zeile(l.name);
-            count += Untersuchung(l.id, true, false, -1);
-        }
-    }
+    const int32_t count = JeLiegenschaft(rows, m_profil.titel,
+                                         [this](int32_t id) { return Untersuchung(id, true, false, -1); });
     scope.fertig();
     return count;
 }
@@ -330,19 +166,9 @@ int32_t HaltungsBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetB
     }
     const int32_t liegenId = rows.front().liegenId;
     const QString name = rows.front().name;
-    bool bewertet = false;
-    {
-        Fortschritt progress(QStringLiteral("Untersuchung"), int32_t(rows.size()), m_profil.titel);
-        for (const UntersuchungZeile& u : rows) {
-            if (progress.abbruch())
-                break;
-            if (u.versionsNr.toString() != m_profil.versionsNr)
-                continue;
-            progress.zeile(u.name);
-            count += Haltung(QVariant(), u.id, true, atAnlTyp);
-            bewertet = true;
-        }
-    }
+    const bool bewertet = JeUntersuchung(
+        rows, m_profil.versionsNr, m_profil.titel,
+        [&](int32_t id) { return Haltung(QVariant(), id, true, atAnlTyp); }, count);
     const bool schreiben =
         (bSetBewertung || (m_profil.schreibtBeimLoeschen && m_parameter.bBewertungsLoeschen)) && liegenId > 0;
     if (schreiben && bewertet) {
@@ -486,13 +312,7 @@ int32_t HaltungsBewerter::Auswahl(int32_t lID)
 
 bool HaltungsBewerter::ParameterDialog(bool bSchacht, int32_t lIsyVersion)
 {
-    frmBewertungsParameter dlg;
-    dlg.setSchachtbewertung(bSchacht ? 2 : 0);
-    dlg.setIsyBauVersion(lIsyVersion);
-    dlg.zeigen();
-    if (dlg.start())
-        m_parameter = dlg.Parameter();
-    return dlg.start();
+    return ZeigeParameterDialog(bSchacht ? 2 : 0, lIsyVersion, m_parameter);
 }
 
 // ---- Manholes ------------------------------------------------------------------------------------
@@ -574,15 +394,8 @@ int32_t SchachtBewerter::Liegenschaft(int32_t lID)
     int32_t count = uebertrageEinflussgroessen(1, lID);
     m_summen.clear(true);
     const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
-    if (!rows.empty()) {
-        Fortschritt progress(QStringLiteral("Liegenschaft"), int32_t(rows.size()), m_profil.titel);
-        for (const LiegenschaftZeile& l : rows) {
-            if (progress.abbruch())
-                break;
-            progress.zeile(l.name);
-            count += Untersuchung(l.id, true, false);
-        }
-    }
+    count +=
+        JeLiegenschaft(rows, m_profil.titel, [this](int32_t id) { return Untersuchung(id, true, false); });
     scope.fertig();
     return count;
 }
@@ -600,19 +413,9 @@ int32_t SchachtBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetBe
     }
     const int32_t liegenId = rows.front().liegenId;
     const QString name = rows.front().name;
-    bool bewertet = false;
-    {
-        Fortschritt progress(QStringLiteral("Untersuchung"), int32_t(rows.size()), m_profil.titel);
-        for (const UntersuchungZeile& u : rows) {
-            if (progress.abbruch())
-                break;
-            if (u.versionsNr.toString() != m_profil.versionsNr)
-                continue;
-            progress.zeile(u.name);
-            count += Schacht(u.id, true, int32_t(m_profil.version));
-            bewertet = true;
-        }
-    }
+    const bool bewertet = JeUntersuchung(
+        rows, m_profil.versionsNr, m_profil.titel,
+        [&](int32_t id) { return Schacht(id, true, int32_t(m_profil.version)); }, count);
     const bool schreiben =
         (bSetBewertung || (m_profil.schreibtBeimLoeschen && m_parameter.bBewertungsLoeschen)) && liegenId > 0;
     if (schreiben && bewertet) {
@@ -703,13 +506,7 @@ int32_t SchachtBewerter::bewerteSchacht(const SchachtZeile& s)
 
 bool SchachtBewerter::ParameterDialog(int32_t lIsyVersion)
 {
-    frmBewertungsParameter dlg;
-    dlg.setSchachtbewertung(1);
-    dlg.setIsyBauVersion(lIsyVersion);
-    dlg.zeigen();
-    if (dlg.start())
-        m_parameter = dlg.Parameter();
-    return dlg.start();
+    return ZeigeParameterDialog(1, lIsyVersion, m_parameter);
 }
 
 } // namespace bewertung

@@ -12,6 +12,7 @@
 #include "classification96/BewertungsRegeln.h"
 #include "classification96/BewertungsZeilen.h"
 #include "classification96/Isy96BewertungsParamter.h"
+#include "classification96/LaufHilfen.h"
 
 #include <QString>
 #include <QVariant>
@@ -37,14 +38,6 @@ struct Profil {
 class ProtokollSink final : public FehlerSink {
 public:
     void log(int32_t nummer, int32_t datensatzId) override;
-};
-
-// The rows of a run: made by the outermost entry member, written when it ends (or given by a test).
-struct LaufZeilen {
-    ZeilenQuelle* quelle = nullptr;
-    ZeilenSchreiber* schreiber = nullptr;
-    std::unique_ptr<GemeinsameZeilen> eigene;
-    int tiefe = 0;
 };
 
 class HaltungsBewerter {

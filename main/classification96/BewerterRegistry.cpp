@@ -21,41 +21,6 @@ ManualClassificationNotice& notice()
     return hook;
 }
 
-// A section classifier: the run frame of a version, or the automation class of ISYBAU 96 over it.
-template <class Lauf> class SectionRun final : public ClassifierRun {
-public:
-    explicit SectionRun(std::unique_ptr<Lauf> lauf) : m_lauf(std::move(lauf)) {}
-    bool ParameterDialog(bool bSchacht, int32_t version) override
-    {
-        return m_lauf->ParameterDialog(bSchacht, version);
-    }
-    Isy96BewertungsParamter Parameter() const override { return m_lauf->Parameter(); }
-    void setParameter(const Isy96BewertungsParamter& p) override { m_lauf->setParameter(p); }
-    int32_t BewerteByNode(int16_t iLevel, int32_t lID, int32_t atAnlTyp) override
-    {
-        return m_lauf->BewerteByNode(iLevel, lID, atAnlTyp);
-    }
-    int32_t Auswahl(int32_t lID) override { return m_lauf->Auswahl(lID); }
-
-private:
-    std::unique_ptr<Lauf> m_lauf;
-};
-
-class ManholeRun final : public ClassifierRun {
-public:
-    explicit ManholeRun(std::unique_ptr<SchachtBewerter> lauf) : m_lauf(std::move(lauf)) {}
-    bool ParameterDialog(bool, int32_t version) override { return m_lauf->ParameterDialog(version); }
-    Isy96BewertungsParamter Parameter() const override { return m_lauf->Parameter(); }
-    void setParameter(const Isy96BewertungsParamter& p) override { m_lauf->setParameter(p); }
-    int32_t BewerteByNode(int16_t iLevel, int32_t lID, int32_t) override
-    {
-        return m_lauf->BewerteByNode(iLevel, lID);
-    }
-
-private:
-    std::unique_ptr<SchachtBewerter> m_lauf;
-};
-
 template <class Run, class Lauf> std::unique_ptr<ClassifierRun> wrap(std::unique_ptr<Lauf> lauf)
 {
     if (!lauf)
@@ -84,14 +49,14 @@ std::unique_ptr<ClassifierRun> makeClassifierRun(ClassifierSlot slot)
             // the rule tables could not be read; the failure is logged already
             return nullptr;
         }
-        return wrap<SectionRun<Isybau96Bewerter>>(std::move(bewerter));
+        return wrap<SectionRunOf<Isybau96Bewerter>>(std::move(bewerter));
     }
     case ClassifierSlot::Haltung01:
-        return wrap<SectionRun<HaltungsBewerter>>(Isybau01Bewerter());
+        return wrap<SectionRunOf<HaltungsBewerter>>(Isybau01Bewerter());
     case ClassifierSlot::Schacht96:
-        return wrap<ManholeRun>(Isybau96SBewerter());
+        return wrap<ManholeRunOf<SchachtBewerter>>(Isybau96SBewerter());
     case ClassifierSlot::Schacht01:
-        return wrap<ManholeRun>(Isybau01SBewerter());
+        return wrap<ManholeRunOf<SchachtBewerter>>(Isybau01SBewerter());
     default:
         return nullptr;
     }

@@ -5,20 +5,30 @@
 
 namespace bewertung {
 
-namespace {
-
-ado::RecordsetPtr open(const ado::ConnectionPtr& conn, const QString& sql)
+ado::RecordsetPtr OeffneLesend(const ado::ConnectionPtr& conn, const QString& sql)
 {
     ado::RecordsetPtr rs = ado::Recordset::create();
     rs->open(sql, conn, ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
     return rs;
 }
 
-std::optional<double> optDouble(const QVariant& v)
+std::optional<double> OptZahl(const QVariant& v)
 {
     if (basic::IsNull(v))
         return std::nullopt;
     return v.toDouble();
+}
+
+namespace {
+
+ado::RecordsetPtr open(const ado::ConnectionPtr& conn, const QString& sql)
+{
+    return OeffneLesend(conn, sql);
+}
+
+std::optional<double> optDouble(const QVariant& v)
+{
+    return OptZahl(v);
 }
 
 std::optional<int16_t> optClass(const QVariant& v)
@@ -49,7 +59,9 @@ std::vector<KlassenZahl> klassen(const ado::ConnectionPtr& conn, const QString& 
     return rows;
 }
 
-Katalog katalog(const ado::ConnectionPtr& conn, const QString& table, int version, bool zusatzpunkte)
+} // namespace
+
+Katalog LadeKatalog(const ado::ConnectionPtr& conn, const QString& table, int version, bool zusatzpunkte)
 {
     Katalog k;
     ado::RecordsetPtr rs =
@@ -72,6 +84,8 @@ Katalog katalog(const ado::ConnectionPtr& conn, const QString& table, int versio
     rs->close();
     return k;
 }
+
+namespace {
 
 QHash<int32_t, int32_t> punkte(const ado::ConnectionPtr& conn, const QString& table)
 {
@@ -118,7 +132,7 @@ BewertungsTabellen LadeTabellen(const ado::ConnectionPtr& conn, Version v, bool 
         t.schadensdichte =
             band(conn, QStringLiteral("SELECT * FROM Isybau96BewertungSchadensdichte ORDER BY Zusatzpunkte"),
                  QStringLiteral("Schadensdichte"), QStringLiteral("Zusatzpunkte"));
-        t.kuerzel = katalog(conn, QStringLiteral("Kuerzel"), version, false);
+        t.kuerzel = LadeKatalog(conn, QStringLiteral("Kuerzel"), version, false);
     } else {
         if (v == Version::Isy96) {
             ado::RecordsetPtr rs = open(conn, QStringLiteral("SELECT * FROM Isybau96SBewertungMatrix"));
@@ -144,7 +158,7 @@ BewertungsTabellen LadeTabellen(const ado::ConnectionPtr& conn, Version v, bool 
                               QStringLiteral("VorlSZahl"));
         t.endglSZahl = band(conn, QStringLiteral("SELECT * FROM Isybau96SBewertungEndglSZahl"),
                             QStringLiteral("EnglSZahl"), QStringLiteral("Klasse"));
-        t.schachtKuerzel = katalog(conn, QStringLiteral("Kuerzel_Schacht"), version, true);
+        t.schachtKuerzel = LadeKatalog(conn, QStringLiteral("Kuerzel_Schacht"), version, true);
     }
     t.punkteSchutzzone = punkte(conn, QStringLiteral("Art_Schutzzone"));
     t.punkteUntergrund = punkte(conn, QStringLiteral("Art_Untergrund"));

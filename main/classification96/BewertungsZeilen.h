@@ -94,7 +94,8 @@ public:
 };
 
 // Both over the shared recordsets of the data environment (DE), which must be open.
-class GemeinsameZeilen final : public ZeilenQuelle, public ZeilenSchreiber {
+// The ISYBAU 2006 classifiers read further columns through a derived class (clone()).
+class GemeinsameZeilen : public ZeilenQuelle, public ZeilenSchreiber {
 public:
     GemeinsameZeilen();
     ~GemeinsameZeilen() override;
@@ -119,13 +120,17 @@ public:
     // The number of rows collected before a batch is written.
     static constexpr size_t kBatch = 2000;
 
-private:
+protected:
+    // A read-only clone of a shared recordset (by its name in the data environment), sorted as it
+    // is, with the positions of its columns by name.
     struct Clone {
         ado::RecordsetPtr rs;
         QHash<QString, int> columns;
         int col(const QString& name);
     };
     Clone& clone(const QString& name);
+
+private:
     Clone& writer(Tabelle t);
     QHash<QString, Clone> m_clones;
     QHash<int, Clone> m_writers;

@@ -14,6 +14,7 @@
 #include <QHash>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace modDBUtil {
@@ -41,37 +42,58 @@ bool findFirst(const ado::RecordsetPtr& rs, int32_t id)
     return !rs->eof();
 }
 
-// The maps of an active FullNameMaps scope, by recordset.
+// The maps of an active FullNameMaps scope, by recordset: the bookmark of the first row of each id
+// (as a search from the first row finds it) in a read-only clone of the recordset, which reads the
+// name of a row when it is asked for; the names are not copied.
 struct NameMap {
     std::weak_ptr<ado::Recordset> recordset;
-    QHash<int32_t, QString> names; // the first row of each id, as a search from the first row finds
+    ado::RecordsetPtr rows;
+    int nameColumn = -1;
+    QHash<int32_t, double> bookmarks;
 };
 bool g_mapsActive = false;
 std::vector<NameMap> g_maps;
 
-const NameMap& nameMapOf(const ado::RecordsetPtr& rs)
+NameMap& nameMapOf(const ado::RecordsetPtr& rs)
 {
-    for (const NameMap& map : g_maps)
+    for (NameMap& map : g_maps)
         if (map.recordset.lock() == rs)
             return map;
     NameMap map;
     map.recordset = rs;
-    const ado::RecordsetPtr rows = rs->clone(ado::adLockReadOnly);
-    const int idColumn = rows->fields().indexOf(QStringLiteral("ID"));
-    const int nameColumn = rows->fields().indexOf(QStringLiteral("FullName"));
-    for (; !rows->eof(); rows->moveNext()) {
-        const QVariant id = rows->value(idColumn);
+    map.rows = rs->clone(ado::adLockReadOnly);
+    const int idColumn = map.rows->fields().indexOf(QStringLiteral("ID"));
+    map.nameColumn = map.rows->fields().indexOf(QStringLiteral("FullName"));
+    map.bookmarks.reserve(map.rows->recordCount());
+    for (; !map.rows->eof(); map.rows->moveNext()) {
+        const QVariant id = map.rows->value(idColumn);
         if (basic::IsNull(id))
             continue;
         const int32_t key = basic::CLng(id);
-        if (map.names.contains(key))
-            continue;
-        const QVariant name = rows->value(nameColumn);
-        map.names.insert(key, basic::IsNull(name) ? QStringLiteral("<NULL>") : basic::CStr(name));
+        if (!map.bookmarks.contains(key))
+            map.bookmarks.insert(key, map.rows->bookmark().toDouble());
     }
-    rows->close();
     g_maps.push_back(std::move(map));
     return g_maps.back();
+}
+
+// The name of id from the map; nothing when the map has no such id.
+std::optional<QString> nameFromMap(NameMap& map, int32_t id)
+{
+    const auto it = map.bookmarks.constFind(id);
+    if (it == map.bookmarks.constEnd())
+        return std::nullopt;
+    map.rows->setBookmark(it.value());
+    const QVariant name = map.rows->value(map.nameColumn);
+    return basic::IsNull(name) ? QStringLiteral("<NULL>") : basic::CStr(name);
+}
+
+void closeMaps()
+{
+    for (NameMap& map : g_maps)
+        if (map.rows && map.rows->isOpen())
+            com::IgnoreComError([&] { map.rows->close(); });
+    g_maps.clear();
 }
 
 // Whether the maps may answer for the recordset: a scope is active and the recordset shows all its
@@ -109,9 +131,8 @@ QString GetFullName(const ado::RecordsetPtr& rs, int32_t lId)
         if (!rs || !rs->isOpen() || (rs->bof() && rs->eof()))
             return failed;
         if (mapsServe(rs)) {
-            const NameMap& map = nameMapOf(rs);
-            const auto it = map.names.constFind(lId);
-            return it != map.names.constEnd() ? *it : QStringLiteral("<NICHT gefunden: ID=%1>").arg(lId);
+            const std::optional<QString> name = nameFromMap(nameMapOf(rs), lId);
+            return name ? *name : QStringLiteral("<NICHT gefunden: ID=%1>").arg(lId);
         }
         if (!findFirst(rs, lId))
             return QStringLiteral("<NICHT gefunden: ID=%1>").arg(lId);
@@ -124,14 +145,14 @@ QString GetFullName(const ado::RecordsetPtr& rs, int32_t lId)
 
 FullNameMaps::FullNameMaps()
 {
-    g_maps.clear();
+    closeMaps();
     g_mapsActive = true;
 }
 
 FullNameMaps::~FullNameMaps()
 {
     g_mapsActive = false;
-    g_maps.clear();
+    closeMaps();
 }
 
 QString GetFullLiegenschaftName(int32_t lId)

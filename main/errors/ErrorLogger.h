@@ -35,6 +35,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -131,4 +132,7 @@ private:
     ErrorType m_last;
     QDateTime m_lastDatum; // the latest Datum written
     QDateTime m_floor;     // no row is dated before the last RunStart
+    // The last reading of the wall clock for LogTime, and the steady clock at that moment.
+    QDateTime m_clockRead;
+    std::chrono::steady_clock::time_point m_steadyAtRead;
 };

@@ -492,10 +492,12 @@ TEST_F(RunCheck, PendingEditOfTheRunIsNotSaved)
     runs->cancelUpdate();
 }
 
-TEST_F(RunCheck, SnapshotIsReadOncePerRun)
+// The run rules read the run's observations from the rows the observation recordset holds: the
+// check reads no snapshot of its own from the database.
+TEST_F(RunCheck, ReadsTheHeldObservationsNotASnapshot)
 {
     ProjectScope scope(kFixture, observationsSql(101, 1, completeRun()));
     TabInspektion inspektion;
     EXPECT_EQ(inspektion.CheckByZustand(101, true, nullptr, false, 1), 0);
-    EXPECT_EQ(inspektion.SnapshotReads(), 1);
+    EXPECT_EQ(inspektion.SnapshotReads(), 0);
 }

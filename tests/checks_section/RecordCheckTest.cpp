@@ -427,3 +427,24 @@ TEST_F(SectionRecordCheck, StatusAlreadyStoredIsNotWrittenAgain)
     EXPECT_EQ(rs->editMode(), ado::adEditInProgress);
     EXPECT_EQ(datensatzOK(insp), QVariant(false));
 }
+
+// The time-code rule judges by the saved kind of video reference of the run, also while the run
+// recordset stands on the run with a pending edit that changes it (a dialog's, or the verdict the run
+// check has set).
+TEST_F(SectionRecordCheck, TimecodeRuleReadsTheSavedKindOfTheRunThroughAPendingEdit)
+{
+    TabInspektion insp;
+    const ado::RecordsetPtr runs = insp.ZustandRecordset();
+    addObservation(insp, 3, kRun06Tmc, {code("BAK-B"), kStation, {"TmcStd", 1}});
+    runs->moveFirst();
+    runs->find(QStringLiteral("ID = ") + QString::number(kRun06Tmc));
+    ASSERT_FALSE(runs->eof());
+    checks::RecordObservationView view(insp);
+    EXPECT_EQ(checks::sectionrecord::CheckTimecode(view), 212) << "a time-code run needs all four parts";
+    runs->setValue(QStringLiteral("ArtVideoAblReferenz"),
+                   2); // a frame-number run would pass, but is not saved
+    EXPECT_EQ(runs->editMode(), ado::adEditInProgress);
+    EXPECT_EQ(checks::sectionrecord::CheckTimecode(view), 212);
+    runs->update();
+    EXPECT_EQ(checks::sectionrecord::CheckTimecode(view), 0);
+}

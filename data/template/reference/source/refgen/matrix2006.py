@@ -9,7 +9,8 @@ Conversion rules (the column Bemerkung names the basis line of every converted r
   of the class below it, so the scan passes over it.
 - A basis row whose lowest class starts above "-inf" (BAB stability, 0.5 mm) cannot give "no
   class" below that bound: the quantities below it get the class under the lowest one (class 1).
-- ">x" bounds (DAE stability) become x + 0.001 (the unit of the quantity is mm).
+- ">x" bounds (DAE stability) become the next double above x, so that x itself still gets the class
+  below and every quantity above x the class of the bound.
 - "any characterisation" becomes the list of every characterisation of the code; "must be empty"
   becomes an empty column (the matrix is then read for the code without characterisation only).
 - Manhole rows list their areas; "any area" becomes every area A to J.
@@ -24,6 +25,7 @@ Conversion rules (the column Bemerkung names the basis line of every converted r
 """
 
 import csv
+import math
 import os
 
 from . import codes2006 as c6
@@ -68,7 +70,7 @@ def convert_limits(g, line):
         if v == "-inf":
             lower[k] = float("-inf")
         elif v.startswith(">"):
-            lower[k] = float(v[1:]) + 0.001
+            lower[k] = math.nextafter(float(v[1:]), math.inf)
         else:
             lower[k] = float(v)
     present = [k for k in range(5) if lower[k] is not None]

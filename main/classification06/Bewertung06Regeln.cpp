@@ -1,0 +1,727 @@
+#include "classification06/Bewertung06Regeln.h"
+
+#include "basic/Basic.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace bewertung06 {
+
+namespace {
+
+bool isNull(const QVariant& v)
+{
+    return basic::IsNull(v);
+}
+
+double toDouble(const QVariant& v)
+{
+    return isNull(v) ? 0.0 : v.toDouble();
+}
+
+// Whether a column holds a characterisation (or an area): the column is not Null and contains it.
+bool enthaelt(const QVariant& spalte, const QString& teil, Qt::CaseSensitivity cs)
+{
+    return !isNull(spalte) && spalte.toString().contains(teil, cs);
+}
+
+// The codes that mean no code, per object kind.
+bool ohneKuerzel(const QVariant& id, bool schacht)
+{
+    if (isNull(id))
+        return true;
+    const int32_t k = basic::CLng(id);
+    return schacht ? (k == 1 || k == 100 || k == 301) : (k == 1 || k == 15001 || k == 31001);
+}
+
+// The largest value that is not Null (Null when every value is Null or negative).
+QVariant maxValue(const std::array<QVariant, 3>& values)
+{
+    QVariant taken;
+    double best = 0;
+    for (const QVariant& v : values) {
+        if (isNull(v))
+            continue;
+        if (v.toDouble() >= best) {
+            best = v.toDouble();
+            taken = v;
+        }
+    }
+    return taken;
+}
+
+} // namespace
+
+QString zielBuchstabe(Ziel z)
+{
+    switch (z) {
+    case D:
+        return QStringLiteral("D");
+    case S:
+        return QStringLiteral("S");
+    case B:
+        return QStringLiteral("B");
+    }
+    return QString();
+}
+
+void Matrix06::add(MatrixZeile06 z)
+{
+    nachKode[z.kode.toUpper()].push_back(zeilen.size());
+    zeilen.push_back(std::move(z));
+}
+
+// ---- Row search ------------------------------------------------------------------------------------
+
+Fund FindeMatrixZeile(const Matrix06& m, const QString& kuerzel, int32_t biege, double profilhoehe)
+{
+    Fund f;
+    const QStringList parts = kuerzel.split(QLatin1Char('-'));
+    const auto it = m.nachKode.constFind(parts.front().toUpper());
+    if (it == m.nachKode.constEnd() || parts.size() > 3)
+        return f;
+    const std::vector<size_t>& rows = it.value();
+    size_t chosen = rows.size();
+    for (size_t i = 0; i < rows.size() && chosen == rows.size(); ++i) {
+        const MatrixZeile06& r = m.zeilen[rows[i]];
+        if (parts.size() == 1 || (enthaelt(r.char1, parts[1], Qt::CaseSensitive) &&
+                                  (parts.size() == 2 || enthaelt(r.char2, parts[2], Qt::CaseSensitive))))
+            chosen = i;
+    }
+    if (chosen == rows.size())
+        return f;
+    const MatrixZeile06& row = m.zeilen[rows[chosen]];
+    if (row.biegeAbhaengigkeit) {
+        if (biege == 2 && row.biegeweich) {
+            f.zeile = &row;
+        } else if (chosen + 1 < rows.size()) {
+            f.zeile = &m.zeilen[rows[chosen + 1]]; // the rigid row of the pair
+        } else {
+            f.fehlt = true;
+        }
+        return f;
+    }
+    if (!row.grenzeDN) {
+        f.zeile = &row;
+        return f;
+    }
+    for (size_t i = chosen; i < rows.size(); ++i) {
+        const MatrixZeile06& r = m.zeilen[rows[i]];
+        if (r.grenzeDN && *r.grenzeDN >= profilhoehe) {
+            f.zeile = &r;
+            return f;
+        }
+    }
+    f.fehlt = true; // the profile height lies above every band of the code
+    return f;
+}
+
+Fund FindeSchachtMatrixZeile(const Matrix06& m, const QString& kuerzel, const QString& bereich, int32_t biege)
+{
+    Fund f;
+    const QStringList parts = kuerzel.split(QLatin1Char('-'));
+    const auto it = m.nachKode.constFind(parts.front().toUpper());
+    if (it == m.nachKode.constEnd())
+        return f;
+    std::vector<const MatrixZeile06*> found;
+    for (const size_t i : it.value()) {
+        const MatrixZeile06& r = m.zeilen[i];
+        if (parts.size() > 1 && !enthaelt(r.char1, parts[1], Qt::CaseInsensitive))
+            continue;
+        if (parts.size() > 2 && !enthaelt(r.char2, parts[2], Qt::CaseInsensitive))
+            continue;
+        if (!bereich.isEmpty() && !enthaelt(r.bereich, bereich, Qt::CaseInsensitive))
+            continue;
+        found.push_back(&r);
+    }
+    const MatrixZeile06* r = nullptr;
+    if (found.size() == 1) {
+        r = found.front();
+    } else if (found.size() > 1 && found.front()->biegeAbhaengigkeit) {
+        r = (biege == 2 && found.front()->biegeweich) ? found[0] : found[1];
+    }
+    if (r && r->reihenfolge >= 1)
+        f.zeile = r;
+    return f;
+}
+
+int16_t GetSchadenklasse(const MatrixZeile06& row, double menge)
+{
+    if (row.schadenklasse)
+        return *row.schadenklasse;
+    size_t k = 0;
+    while (k < row.grenze.size() && !row.grenze[k])
+        ++k;
+    if (k == row.grenze.size())
+        return 0;
+    for (; k < row.grenze.size(); ++k) {
+        if (!row.grenze[k] || menge < *row.grenze[k])
+            return int16_t(k + 1);
+    }
+    return 0;
+}
+
+// ---- Observations ----------------------------------------------------------------------------------
+
+const std::array<QString, Ergebnis06::kAnzahl>& Ergebnis06::namen()
+{
+    static const std::array<QString, kAnzahl> n = [] {
+        std::array<QString, kAnzahl> a;
+        size_t i = 0;
+        for (const Ziel z : kZiele) {
+            const QString g = zielBuchstabe(z);
+            for (const char* form :
+                 {"SK%1vAuto", "SK%1vManu", "SZ%1vAuto", "SZ%1eAuto", "SK%1eAuto", "SZ%1eManu", "SK%1eManu"})
+                a[i++] = QString::fromLatin1(form).arg(g);
+        }
+        a[i++] = QStringLiteral("Schadensklasse");
+        a[i++] = QStringLiteral("Schadenszahl");
+        return a;
+    }();
+    return n;
+}
+
+const QVariant& Ergebnis06::wert(size_t i) const
+{
+    if (i >= 21)
+        return i == 21 ? schadensklasse : schadenszahl;
+    const std::array<QVariant, 3>* const reihen[] = {&skvAuto, &skvManu, &szvAuto, &szeAuto,
+                                                     &skeAuto, &szeManu, &skeManu};
+    return (*reihen[i % 7])[i / 7];
+}
+
+QVariant& Ergebnis06::wert(size_t i)
+{
+    return const_cast<QVariant&>(static_cast<const Ergebnis06&>(*this).wert(i));
+}
+
+Spaltenwerte Ergebnis06::spalten() const
+{
+    Spaltenwerte s;
+    s.reserve(kAnzahl);
+    for (size_t i = 0; i < kAnzahl; ++i)
+        s.emplace_back(namen()[i], wert(i));
+    return s;
+}
+
+Spaltenwerte Ergebnis06::aenderungen(const Ergebnis06& vorher) const
+{
+    Spaltenwerte s;
+    for (size_t i = 0; i < kAnzahl; ++i) {
+        const QVariant& a = wert(i);
+        const QVariant& b = vorher.wert(i);
+        const bool gleich = isNull(a) ? isNull(b) : (!isNull(b) && a.toDouble() == b.toDouble());
+        if (!gleich)
+            s.emplace_back(namen()[i], a);
+    }
+    return s;
+}
+
+void SetzeZurueck(Ergebnis06& e, bool bKeepManSKXv, bool bAutoBew, bool bBewLoeschen)
+{
+    if (bAutoBew || bBewLoeschen) {
+        e.skvAuto = e.szvAuto = e.szeAuto = e.skeAuto = {};
+        e.schadensklasse = e.schadenszahl = QVariant();
+    }
+    e.szeManu = e.skeManu = {};
+    if ((bAutoBew && !bKeepManSKXv) || (!bAutoBew && bBewLoeschen))
+        e.skvManu = {};
+}
+
+int32_t BewerteEinzelschaeden(const Tabellen06& t, const Lauf06& lauf, std::vector<Beobachtung06>& obs,
+                              bool& manKlassif, FehlerSink& sink)
+{
+    int32_t fehler = 0;
+    const std::array<Ziel, 3> order = lauf.schacht ? std::array<Ziel, 3>{D, B, S} : kZiele;
+    for (Beobachtung06& o : obs) {
+        if (lauf.schacht && o.streckenschaden.toString() == QLatin1String("B"))
+            continue; // the end of a continuous damage counts through its start
+        if (ohneKuerzel(o.kuerzelId, lauf.schacht)) {
+            sink.log(lauf.schacht ? 1110 : 1010, o.id);
+            ++fehler;
+            continue;
+        }
+        const bewertung::KuerzelEintrag* code = t.kuerzel.find(o.kuerzelId);
+        if (!code || !code->bewertbar || code->kuerzel.isEmpty())
+            continue;
+        const double menge = toDouble(o.menge1);
+        bool gefunden = false;
+        bool fehlt = false;
+        for (const Ziel z : order) {
+            const Fund f = lauf.schacht
+                               ? FindeSchachtMatrixZeile(t.matrix[z], code->kuerzel, o.bereich, lauf.biege)
+                               : FindeMatrixZeile(t.matrix[z], code->kuerzel, lauf.biege, lauf.profilhoehe);
+            if (f.fehlt)
+                fehlt = true;
+            if (!f.zeile)
+                continue;
+            gefunden = true;
+            const int16_t k = GetSchadenklasse(*f.zeile, menge);
+            if (k <= 0) {
+                fehlt = true; // a quantity beyond every limit of its row gets no class
+                continue;
+            }
+            o.werte.skvAuto[z] = QVariant(int(k));
+            if (!f.zeile->manuell) {
+                // An automatic row fills the manual class only where the user left it empty.
+                if (isNull(o.werte.skvManu[z]))
+                    o.werte.skvManu[z] = QVariant(int(k));
+            } else if (isNull(o.werte.skvManu[z]) && lauf.bZustBeurtAuto) {
+                manKlassif = true;
+            }
+        }
+        if (lauf.schacht && !gefunden) {
+            sink.log(1404, o.id);
+            ++fehler;
+        } else if (fehlt || !gefunden) {
+            sink.log(lauf.schacht ? 1101 : 1001, o.id);
+            ++fehler;
+        }
+    }
+    return fehler;
+}
+
+// ---- Damage numbers --------------------------------------------------------------------------------
+
+std::optional<int32_t> FaktorId(const QVariant& own, bool bUseStandard,
+                                const Isy96BewertungEinflussgroesse& s)
+{
+    if (isNull(own))
+        return bUseStandard ? std::optional<int32_t>(s.lID) : std::nullopt;
+    if (bUseStandard && !s.bSetNull)
+        return s.lID;
+    return basic::CLng(own);
+}
+
+int32_t GetPunkte(const QHash<int32_t, Zielpunkte>& table, const QVariant& id, Ziel z, bool bUseStandard,
+                  const Isy96BewertungEinflussgroesse& s)
+{
+    const std::optional<int32_t> f = FaktorId(id, bUseStandard, s);
+    if (!f)
+        return 0;
+    const auto it = table.constFind(*f);
+    if (it == table.constEnd() || !it.value()[z])
+        return 0;
+    return bewertung::RundeGanz(*it.value()[z]);
+}
+
+int32_t GetPunkteMedium(const QVariant& mediumId, const Isy96BewertungsParamter& p)
+{
+    const std::optional<int32_t> f = FaktorId(mediumId, p.bUseStandard, p.Medium);
+    return f && *f == 3 ? 150 : 0;
+}
+
+int32_t AbwasserartFromKanalart(const QVariant& kanalartId, const Isy96BewertungsParamter& p)
+{
+    const std::optional<int32_t> f = FaktorId(kanalartId, p.bUseStandard, p.Kanalart);
+    if (!f)
+        return 0;
+    switch (*f) {
+    case 3:
+    case 6:
+    case 7:
+    case 8:
+    case 11:
+        return 1;
+    case 1:
+    case 4:
+    case 10:
+        return 2;
+    case 2:
+    case 5:
+    case 9:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamter& p, bool schacht,
+                               const Einfluss06& e, std::vector<Beobachtung06>& obs, MaxSchaden06& max,
+                               FehlerSink& sink)
+{
+    int32_t fehler = 0;
+    if (!p.bUseStandard) {
+        const std::pair<const QVariant*, int32_t> faktoren[] = {
+            {&e.kanalartId, schacht ? 1111 : 1011},
+            {&e.mediumId, schacht ? 1106 : 1006},
+            {&e.grundwasserstandId, schacht ? 1109 : 1009},
+            {&e.schutzzoneId, schacht ? 1107 : 1007},
+            {&e.untergrundId, schacht ? 1108 : 1008}};
+        for (const auto& [v, nummer] : faktoren) {
+            if (isNull(*v)) {
+                sink.log(nummer, e.id);
+                ++fehler;
+            }
+        }
+    }
+    const bool standard = p.bUseStandard;
+    const int32_t KD = GetPunkte(t.punkteKanalart, e.kanalartId, D, standard, p.Kanalart);
+    const int32_t MD = GetPunkteMedium(e.mediumId, p);
+    const int32_t GD =
+        GetPunkte(t.punkteGrundwasserstand, e.grundwasserstandId, D, standard, p.Grundwasserstand);
+    const int32_t ZD = GetPunkte(t.punkteSchutzzone, e.schutzzoneId, D, standard, p.Schutzzone);
+    const int32_t UD = GetPunkte(t.punkteUntergrund, e.untergrundId, D, standard, p.Untergrund);
+    const int32_t GS =
+        GetPunkte(t.punkteGrundwasserstand, e.grundwasserstandId, S, standard, p.Grundwasserstand);
+    const int32_t US = GetPunkte(t.punkteUntergrund, e.untergrundId, S, standard, p.Untergrund);
+    const int32_t KB = GetPunkte(t.punkteKanalart, e.kanalartId, B, standard, p.Kanalart);
+    const bool autom = p.bZustBeurtAuto;
+    int32_t maxZahl = -1;
+    int32_t maxKuerzel = -1;
+    double maxMenge = 0;
+    for (Beobachtung06& o : obs) {
+        if (schacht && o.streckenschaden.toString() == QLatin1String("B"))
+            continue;
+        Ergebnis06& w = o.werte;
+        for (const Ziel z : kZiele) {
+            if (isNull(w.skvAuto[z]) || (!autom && isNull(w.skvManu[z])))
+                continue;
+            const int32_t b0 =
+                bewertung::SchadenszahlFromKlasse(basic::CLng(autom ? w.skvAuto[z] : w.skvManu[z]));
+            if (autom)
+                w.szvAuto[z] = QVariant(b0);
+            int32_t summe = 0;
+            const QString g = zielBuchstabe(z);
+            const int32_t pos = schacht ? 0 : bewertung::GetPunktePosition(o.positionVon, o.positionBis, g);
+            switch (z) {
+            case D:
+                summe = b0 + KD + MD + GD + ZD + UD + pos + bewertung::GetPunkteVerbindung(o.verbindung);
+                break;
+            case S:
+                summe = b0 + pos + GS + US;
+                break;
+            case B:
+                summe = b0 + pos + KB;
+                break;
+            }
+            summe = std::max(summe, 10);
+            const QVariant klasse(int(bewertung::SchadensklasseFromZahl(summe)));
+            if (autom) {
+                w.szeAuto[z] = QVariant(summe);
+                w.skeAuto[z] = klasse;
+            } else {
+                w.szeManu[z] = QVariant(summe);
+                w.skeManu[z] = klasse;
+            }
+            if (summe > maxZahl) {
+                maxZahl = summe;
+                maxKuerzel = isNull(o.kuerzelId) ? 0 : basic::CLng(o.kuerzelId);
+                maxMenge = -1;
+                if (!isNull(o.menge1))
+                    maxMenge = o.menge1.toDouble();
+                else if (!isNull(o.menge2))
+                    maxMenge = o.menge2.toDouble();
+            }
+        }
+        if (autom) {
+            w.schadensklasse = maxValue(w.skeAuto);
+            w.schadenszahl = maxValue(w.szeAuto);
+        }
+    }
+    max = MaxSchaden06();
+    if (maxKuerzel > 0) {
+        if (const bewertung::KuerzelEintrag* code = t.kuerzel.find(QVariant(maxKuerzel))) {
+            max.kuerzel = code->kuerzel;
+            if (maxMenge > 0)
+                max.menge = QVariant(maxMenge);
+        }
+    }
+    return fehler;
+}
+
+// ---- Object numbers --------------------------------------------------------------------------------
+
+namespace {
+
+QString sschaden(const Beobachtung06& o)
+{
+    return o.streckenschaden.toString().trimmed().toUpper();
+}
+
+bool gleicheNr(const QVariant& a, const QVariant& b)
+{
+    if (isNull(a) || isNull(b))
+        return isNull(a) && isNull(b);
+    return a.toString().trimmed().compare(b.toString().trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// The length of a continuous damage from one end to its partner (0 when it cannot be measured).
+double streckenLaenge(const Beobachtung06& o, const std::vector<Beobachtung06>& obs, bool schacht,
+                      int32_t& fehler, FehlerSink& sink)
+{
+    if (isNull(o.stationierung))
+        return 0;
+    const QLatin1String partner = sschaden(o) == QLatin1String("A") ? QLatin1String("B") : QLatin1String("A");
+    const Beobachtung06* p = nullptr;
+    for (const Beobachtung06& c : obs) {
+        if (&c != &o && sschaden(c) == partner && !isNull(c.kuerzelId) && !isNull(o.kuerzelId) &&
+            basic::CLng(c.kuerzelId) == basic::CLng(o.kuerzelId) &&
+            gleicheNr(c.streckenschadenNr, o.streckenschadenNr)) {
+            p = &c;
+            break;
+        }
+    }
+    if (!p) {
+        sink.log(schacht ? 1405 : 1400, o.id);
+        ++fehler;
+        return 0;
+    }
+    if (isNull(p->stationierung)) {
+        sink.log(schacht ? 1406 : 1401, p->id);
+        ++fehler;
+        return 0;
+    }
+    return std::abs(p->stationierung.toDouble() - o.stationierung.toDouble());
+}
+
+} // namespace
+
+Objektzahl06 BerechneObjektzahl(const Objekt06& o, const std::vector<Beobachtung06>& obs, bool bZustBeurtAuto,
+                                const QVariant& klasseM, bool untersuchungAktiv, FehlerSink& sink)
+{
+    Objektzahl06 r;
+    struct Eintrag {
+        QString strecke;
+        QVariant nr;
+        double w;
+    };
+    std::vector<Eintrag> liste;
+    double zmax = 0;
+    int32_t maxId = 0;
+    for (const Beobachtung06& b : obs) {
+        const QString st = sschaden(b);
+        const double l =
+            st.isEmpty() ? (o.schacht ? 0.5 : 0.3) : streckenLaenge(b, obs, o.schacht, r.fehler, sink);
+        double z = 0;
+        for (const Ziel g : {D, B, S}) {
+            const QVariant& v = bZustBeurtAuto ? b.werte.szeAuto[g] : b.werte.szeManu[g];
+            z = std::max(z, toDouble(v));
+        }
+        liste.push_back({st, b.streckenschadenNr, z * l});
+        if (z > zmax) {
+            zmax = z;
+            maxId = b.id;
+        }
+    }
+    double total = 0;
+    for (const Eintrag& e : liste) {
+        if (e.strecke.isEmpty()) {
+            total += e.w;
+        } else if (e.strecke == QLatin1String("A")) {
+            for (const Eintrag& b : liste) {
+                if (b.strecke == QLatin1String("B") && gleicheNr(b.nr, e.nr)) {
+                    total += std::max(e.w, b.w);
+                    break;
+                }
+            }
+        }
+    }
+    double u = 0;
+    if (o.schacht) {
+        if (isNull(o.schachttiefe)) {
+            sink.log(293, o.id);
+            ++r.fehler;
+        } else {
+            u = o.schachttiefe.toDouble();
+        }
+    } else {
+        for (const auto& [runId, unter] : o.runs) {
+            if (isNull(unter)) {
+                sink.log(205, runId);
+                ++r.fehler;
+            } else {
+                u += unter.toDouble();
+            }
+        }
+    }
+    const double divisor = u * zmax;
+    const double s = divisor == 0 ? 0.0 : total / divisor;
+    const double punkte = s <= 0.1 ? 0.0 : (s <= 0.5 ? 100.0 * s - 10.0 : 40.0);
+    const int32_t gerundet = bewertung::RundeGanz(punkte);
+    const double n = double(gerundet) + zmax;
+    const int32_t klasse = bewertung::ObjektklasseFromZahl(n);
+    if (maxId != 0)
+        r.spalten.emplace_back(QStringLiteral("maxSchadenID"), QVariant(maxId));
+    const QString suffixA = o.schacht ? QStringLiteral("SklasseA") : QStringLiteral("HklasseA");
+    const QString suffixM = o.schacht ? QStringLiteral("SKlasseM") : QStringLiteral("HKlasseM");
+    if (bZustBeurtAuto) {
+        r.spalten.emplace_back(QStringLiteral("SummeZpunkte"), QVariant(gerundet));
+        r.spalten.emplace_back(o.schacht ? QStringLiteral("vorlaufigeSZahl")
+                                         : QStringLiteral("vorlaufigeHzahl"),
+                               QVariant(zmax));
+        r.spalten.emplace_back(
+            o.schacht ? QStringLiteral("endgultigeSzahl") : QStringLiteral("endgultigeHzahl"), QVariant(n));
+        r.spalten.emplace_back(suffixA, QVariant(klasse));
+        // A manual class the user set is kept; otherwise it follows the automatic class.
+        r.spalten.emplace_back(suffixM, isNull(klasseM) ? QVariant(klasse) : klasseM);
+    } else {
+        r.spalten.emplace_back(suffixM, QVariant(klasse));
+    }
+    r.endglZahl = n;
+    if (!o.schacht) {
+        if (!isNull(o.laenge)) {
+            r.laenge = o.laenge.toDouble();
+        } else {
+            r.laenge = u;
+            if (untersuchungAktiv) {
+                sink.log(1403, o.id);
+                ++r.fehler;
+            }
+        }
+    }
+    return r;
+}
+
+// ---- System sums -----------------------------------------------------------------------------------
+
+void HaltungsSummen06::clear()
+{
+    gesamt = rw = mw = sw = gesamtL = rwL = mwL = swL = Gruppe();
+}
+
+void HaltungsSummen06::add(double laenge, double zahl, bool leitung, int32_t gruppe)
+{
+    auto addTo = [&](Gruppe& g) {
+        g.laenge += laenge;
+        g.summeZahlLaenge += laenge * zahl;
+        g.anzahl += 1;
+    };
+    addTo(leitung ? gesamtL : gesamt);
+    Gruppe* groups[] = {nullptr, leitung ? &rwL : &rw, leitung ? &mwL : &mw, leitung ? &swL : &sw};
+    if (gruppe >= 1 && gruppe <= 3)
+        addTo(*groups[gruppe]);
+}
+
+namespace {
+
+void setze(Spaltenwerte& s, const QString& name, const QVariant& v)
+{
+    for (auto& [n, value] : s) {
+        if (n == name) {
+            value = v;
+            return;
+        }
+    }
+    s.emplace_back(name, v);
+}
+
+} // namespace
+
+Spaltenwerte HaltungsSummen06::spalten(bool loeschen, bool auswahl) const
+{
+    Spaltenwerte s;
+    static const char* const sections[] = {
+        "Systemzahl",        "Systemklasse",   "SystemzahlMW",      "SystemklasseMW",
+        "SystemzahlRW",      "SystemklasseRW", "SystemzahlSW",      "SystemklasseSW",
+        "AnzahlHaltungen",   "GesamtLaenge",   "AnzahlHaltungenMW", "GesamtLaengeMW",
+        "AnzahlHaltungenRW", "GesamtLaengeRW", "AnzahlHaltungenSW", "GesamtLaengeSW"};
+    static const char* const lines[] = {
+        "GesamtLaengeL",   "AnzahlLeitungen",   "SystemzahlL",   "SystemklasseL",
+        "GesamtLaengeRwL", "AnzahlLeitungenRw", "SystemzahlRWL", "SystemklasseRWL",
+        "GesamtLaengeMwL", "AnzahlLeitungenMw", "SystemzahlMwL", "SystemklasseMWL",
+        "GesamtLaengeSwL", "AnzahlLeitungenSw", "SystemzahlSWL", "SystemklasseSWL"};
+    for (const char* n : sections)
+        s.emplace_back(QString::fromLatin1(n), QVariant());
+    if (!auswahl) {
+        for (const char* n : lines)
+            s.emplace_back(QString::fromLatin1(n), QVariant());
+    }
+    const bool schreiben = (auswahl || !loeschen) && gesamt.laenge > 0;
+    // The label belongs to the numbers: set with them, cleared by a deletion, and otherwise left
+    // as it is (a run without sections does not erase the label of the manholes' numbers).
+    if (loeschen && !auswahl)
+        s.emplace_back(QStringLiteral("BewUntersuchung"), QVariant());
+    if (!schreiben) {
+        if (auswahl)
+            s.emplace_back(QStringLiteral("BewUntersuchung"), QVariant());
+        return s;
+    }
+    s.emplace_back(QStringLiteral("BewUntersuchung"), QVariant(bewUntersuchung));
+    auto write = [&](const Gruppe& g, const QString& laenge, const QString& anzahl, const QString& zahl,
+                     const QString& klasse) {
+        const double z = g.summeZahlLaenge / g.laenge;
+        setze(s, laenge, QVariant(g.laenge));
+        setze(s, anzahl, QVariant(g.anzahl));
+        setze(s, zahl, QVariant(z));
+        setze(s, klasse, QVariant(bewertung::SystemklasseFromZahl(QVariant(z))));
+    };
+    write(gesamt, QStringLiteral("GesamtLaenge"), QStringLiteral("AnzahlHaltungen"),
+          QStringLiteral("Systemzahl"), QStringLiteral("Systemklasse"));
+    for (const auto& [g, suffix] : {std::pair{&mw, "MW"}, std::pair{&rw, "RW"}, std::pair{&sw, "SW"}}) {
+        const QString x = QString::fromLatin1(suffix);
+        if (g->laenge > 0)
+            write(*g, QStringLiteral("GesamtLaenge") + x, QStringLiteral("AnzahlHaltungen") + x,
+                  QStringLiteral("Systemzahl") + x, QStringLiteral("Systemklasse") + x);
+    }
+    if (auswahl)
+        return s;
+    setze(s, QStringLiteral("GesamtLaengeL"), QVariant(gesamtL.laenge));
+    setze(s, QStringLiteral("AnzahlLeitungen"), QVariant(gesamtL.anzahl));
+    if (gesamtL.laenge != 0) {
+        const double z = gesamtL.summeZahlLaenge / gesamtL.laenge;
+        setze(s, QStringLiteral("SystemzahlL"), QVariant(z));
+        setze(s, QStringLiteral("SystemklasseL"), QVariant(bewertung::SystemklasseFromZahl(QVariant(z))));
+    }
+    const std::tuple<const Gruppe*, const char*, const char*> lineGroups[] = {
+        {&mwL, "Mw", "MW"}, {&rwL, "Rw", "RW"}, {&swL, "Sw", "SW"}};
+    for (const auto& [g, klein, gross] : lineGroups) {
+        if (g->laenge > 0)
+            write(*g, QStringLiteral("GesamtLaenge%1L").arg(QLatin1String(klein)),
+                  QStringLiteral("AnzahlLeitungen%1").arg(QLatin1String(klein)),
+                  QStringLiteral("Systemzahl%1L").arg(QLatin1String(g == &mwL ? "Mw" : gross)),
+                  QStringLiteral("Systemklasse%1L").arg(QLatin1String(gross)));
+    }
+    return s;
+}
+
+void SchachtSummen06::clear()
+{
+    gesamt = rw = mw = sw = Gruppe();
+}
+
+void SchachtSummen06::add(double zahl, int32_t gruppe)
+{
+    gesamt.anzahl += 1;
+    gesamt.summeZahl += zahl;
+    Gruppe* groups[] = {nullptr, &rw, &mw, &sw};
+    if (gruppe >= 1 && gruppe <= 3) {
+        groups[gruppe]->anzahl += 1;
+        groups[gruppe]->summeZahl += zahl;
+    }
+}
+
+Spaltenwerte SchachtSummen06::spalten(bool loeschen) const
+{
+    Spaltenwerte s;
+    const bool schreiben = !loeschen && gesamt.anzahl > 0;
+    auto group = [&](const Gruppe& g, const QString& zahl, const QString& klasse, const QString& anzahl) {
+        if (schreiben && g.anzahl > 0) {
+            const double z = g.summeZahl / g.anzahl;
+            s.emplace_back(zahl, QVariant(z));
+            s.emplace_back(klasse, QVariant(bewertung::SystemklasseFromZahl(QVariant(z))));
+            s.emplace_back(anzahl, QVariant(g.anzahl));
+        } else {
+            s.emplace_back(zahl, QVariant());
+            s.emplace_back(klasse, QVariant());
+            s.emplace_back(anzahl, QVariant());
+        }
+    };
+    group(gesamt, QStringLiteral("SystemzahlS"), QStringLiteral("SystemklasseS"),
+          QStringLiteral("AnzahlSchaechte"));
+    group(mw, QStringLiteral("SystemzahlMWS"), QStringLiteral("SystemklasseMWS"),
+          QStringLiteral("AnzahlSchaechteMW"));
+    group(rw, QStringLiteral("SystemzahlRWS"), QStringLiteral("SystemklasseRWS"),
+          QStringLiteral("AnzahlSchaechteRW"));
+    group(sw, QStringLiteral("SystemzahlSWS"), QStringLiteral("SystemklasseSWS"),
+          QStringLiteral("AnzahlSchaechteSW"));
+    // The label of the sections' numbers is never erased by the manholes' writer.
+    if (schreiben)
+        s.emplace_back(QStringLiteral("BewUntersuchung"), QVariant(bewUntersuchung));
+    return s;
+}
+
+} // namespace bewertung06

@@ -1,0 +1,214 @@
+#pragma once
+// The rules of the condition classification by ISYBAU 2006, as functions of row views: the
+// preliminary single-damage classes of an observation per protection goal from the rule matrices,
+// the damage numbers of an observation per goal with the surcharges of its surroundings, the number
+// and class of a section or manhole, and the system sums of a property or a selection.
+//
+// Nothing here reads the database or shows a window: the matrices and the points of the reference
+// tables are values (Tabellen06), the rows are plain structs, and data problems go to a FehlerSink,
+// so the run over the shared recordsets and a table test run the same rule.
+//
+// Each protection goal is worked on its own: a goal whose row cannot be read (a profile-height band
+// or a bending partner that is not there, a quantity beyond every limit of its row) is logged and
+// gets no class, and the other goals go on.
+
+#include "classification96/BewertungsRegeln.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace bewertung06 {
+
+using bewertung::FehlerSink;
+using bewertung::Spaltenwerte;
+
+// The protection goals in the order of their columns: D (Dichtheit), S (Standsicherheit),
+// B (Betriebssicherheit).
+enum Ziel : int { D = 0, S = 1, B = 2 };
+inline constexpr std::array<Ziel, 3> kZiele = {D, S, B};
+QString zielBuchstabe(Ziel z);
+
+// ---- Rule matrices -------------------------------------------------------------------------------
+
+struct MatrixZeile06 {
+    int32_t reihenfolge = 0;
+    QString kode;
+    QVariant char1, char2;
+    QVariant bereich;                            // manhole matrices only
+    std::array<std::optional<double>, 5> grenze; // exclusive upper limits of the classes 1 to 5
+    std::optional<int16_t> schadenklasse;        // a class given directly
+    bool manuell = false;                        // the class needs a manual judgement
+    bool biegeAbhaengigkeit = false;             // first row of a pair split by the bending property
+    bool biegeweich = false;
+    std::optional<double> grenzeDN; // section matrices: the largest profile height of the row
+};
+
+// One goal's matrix: the rows in ascending Reihenfolge and the positions of each main code's rows.
+struct Matrix06 {
+    std::vector<MatrixZeile06> zeilen;
+    QHash<QString, std::vector<size_t>> nachKode; // main code (upper case) -> rows in order
+    void add(MatrixZeile06 z);
+};
+
+// Points of a reference row per goal (P2006D, P2006S, P2006B; Null: no points).
+using Zielpunkte = std::array<std::optional<double>, 3>;
+
+struct Tabellen06 {
+    std::array<Matrix06, 3> matrix; // by Ziel
+    bewertung::Katalog kuerzel;     // the ISYBAU 2006 codes of the object kind
+    QHash<int32_t, Zielpunkte> punkteKanalart, punkteUntergrund, punkteGrundwasserstand, punkteSchutzzone;
+    QHash<int32_t, int32_t> biegeeigenschaft; // Art_Material.Biegeeigenschaft by ID (Null left out)
+};
+
+// The outcome of a row search for one goal.
+struct Fund {
+    const MatrixZeile06* zeile = nullptr; // the row to read
+    bool fehlt = false; // the search ran past the rows of its code (band, bending partner): logged
+};
+
+// Sections: the row of a code text ("BAJ-A", "BAB-B-A") for a bending property (2 flexible, -1
+// unknown) and a profile height.
+Fund FindeMatrixZeile(const Matrix06& m, const QString& kuerzel, int32_t biege, double profilhoehe);
+// Manholes: the row of a code text in a manhole area (empty: any), by characterisations and area
+// compared without regard to case.
+Fund FindeSchachtMatrixZeile(const Matrix06& m, const QString& kuerzel, const QString& bereich,
+                             int32_t biege);
+
+// The class a row gives a quantity: its fixed class, else the class of the first limit from the
+// first one set on that is Null or above the quantity; 0 when the quantity reaches every limit (or
+// the row has neither class nor limit), which the caller logs.
+int16_t GetSchadenklasse(const MatrixZeile06& row, double menge);
+
+// ---- Observations ----------------------------------------------------------------------------------
+
+// The twenty-three classification columns of an observation.
+struct Ergebnis06 {
+    std::array<QVariant, 3> skvAuto, skvManu, szvAuto, szeAuto, skeAuto, szeManu, skeManu;
+    QVariant schadensklasse, schadenszahl;
+    static constexpr size_t kAnzahl = 23;
+    // The column names, in the order of wert().
+    static const std::array<QString, kAnzahl>& namen();
+    QVariant& wert(size_t i);
+    const QVariant& wert(size_t i) const;
+    // All of them, by column name.
+    Spaltenwerte spalten() const;
+    // The columns whose value differs from vorher (Null against a value, or another number).
+    Spaltenwerte aenderungen(const Ergebnis06& vorher) const;
+};
+
+struct Beobachtung06 {
+    int32_t id = 0;
+    int32_t zustandId = 0;
+    QVariant kuerzelId;
+    QVariant menge1, menge2; // sections NumZusatz1, NumZusatz2; manholes NumZusatz and Null
+    QVariant positionVon, positionBis, verbindung;
+    QVariant streckenschaden; // as stored
+    QVariant streckenschadenNr;
+    QVariant stationierung;
+    QString bereich; // manholes: Schachtbereich (empty when Null)
+    Ergebnis06 werte;
+    Ergebnis06 gespeichert; // the values stored before the run
+};
+
+// The reset of an observation's results before a run (the rule of the observation tables' reset).
+void SetzeZurueck(Ergebnis06& e, bool bKeepManSKXv, bool bAutoBew, bool bBewLoeschen);
+
+// What a run asks of the observation steps.
+struct Lauf06 {
+    bool schacht = false;        // manholes
+    bool bZustBeurtAuto = false; // assessment from the automatic classes
+    int32_t biege = -1;          // the object's bending property
+    double profilhoehe = 0;      // sections
+};
+
+// The preliminary classes per goal of the observations (Part of a run: after the reset). Logs
+// 1010 / 1110 for an observation without code, 1001 / 1101 for a goal whose row cannot be read
+// or a code that no goal rates, 1404 for a manhole code that no goal rates in its area. Returns the
+// number logged; manKlassif becomes true when a row left a Null manual class to the user in the
+// automatic assessment.
+int32_t BewerteEinzelschaeden(const Tabellen06& t, const Lauf06& lauf, std::vector<Beobachtung06>& obs,
+                              bool& manKlassif, FehlerSink& sink);
+
+// The influence factors of a section or manhole.
+struct Einfluss06 {
+    int32_t id = 0;
+    QVariant kanalartId, mediumId, grundwasserstandId, schutzzoneId, untergrundId;
+};
+
+// The standard-value rule: the id to use for a factor (nullopt: none, no points).
+std::optional<int32_t> FaktorId(const QVariant& own, bool bUseStandard,
+                                const Isy96BewertungEinflussgroesse& s);
+int32_t GetPunkte(const QHash<int32_t, Zielpunkte>& table, const QVariant& id, Ziel z, bool bUseStandard,
+                  const Isy96BewertungEinflussgroesse& s);
+int32_t GetPunkteMedium(const QVariant& mediumId, const Isy96BewertungsParamter& p);
+// 1 RW, 2 MW, 3 SW, 0 none, after the standard-value rule of the drainage kind.
+int32_t AbwasserartFromKanalart(const QVariant& kanalartId, const Isy96BewertungsParamter& p);
+
+// The largest single damage of an object.
+struct MaxSchaden06 {
+    QString kuerzel; // empty: none written
+    QVariant menge;  // Null: none written
+};
+
+// The final damage numbers and classes per goal (after BewerteEinzelschaeden). Logs the missing
+// influence factors when standard values are off; returns the number logged.
+int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamter& p, bool schacht,
+                               const Einfluss06& e, std::vector<Beobachtung06>& obs, MaxSchaden06& max,
+                               FehlerSink& sink);
+
+// ---- Objects ---------------------------------------------------------------------------------------
+
+struct Objekt06 {
+    int32_t id = 0;
+    bool schacht = false;
+    QVariant laenge;                                // sections
+    QVariant anlagenTyp;                            // sections: 2 a line
+    QVariant schachttiefe;                          // manholes
+    std::vector<std::pair<int32_t, QVariant>> runs; // sections: the runs' ids and UnterLaenge
+};
+
+struct Objektzahl06 {
+    Spaltenwerte spalten; // maxSchadenID and, by the mode, the numbers and classes
+    double endglZahl = 0;
+    double laenge = 0; // for the system sums (sections)
+    int32_t fehler = 0;
+};
+
+// The section's or manhole's numbers and classes from the final numbers of its observations.
+// klasseM: the manual class to keep in the automatic assessment (Null: the automatic class is
+// copied). untersuchungAktiv: a survey-scope run (a section without length is logged, 1403).
+Objektzahl06 BerechneObjektzahl(const Objekt06& o, const std::vector<Beobachtung06>& obs, bool bZustBeurtAuto,
+                                const QVariant& klasseM, bool untersuchungAktiv, FehlerSink& sink);
+
+// ---- System sums -----------------------------------------------------------------------------------
+
+struct HaltungsSummen06 {
+    QString bewUntersuchung;
+    using Gruppe = bewertung::HaltungsSummen::Gruppe;
+    Gruppe gesamt, rw, mw, sw;     // sections
+    Gruppe gesamtL, rwL, mwL, swL; // lines
+    void clear();
+    void add(double laenge, double zahl, bool leitung, int32_t gruppe);
+    // The columns of a property row (Liegenschaft) or of a selection row (auswahl: section columns
+    // only, no deletion). BewUntersuchung is written only together with numbers; the deletion
+    // clears it.
+    Spaltenwerte spalten(bool bBewertungsLoeschen, bool auswahl) const;
+};
+
+struct SchachtSummen06 {
+    QString bewUntersuchung;
+    using Gruppe = bewertung::SchachtSummen::Gruppe;
+    Gruppe gesamt, rw, mw, sw;
+    void clear();
+    void add(double zahl, int32_t gruppe);
+    // The manhole columns of a property row; BewUntersuchung only when numbers are written.
+    Spaltenwerte spalten(bool bBewertungsLoeschen) const;
+};
+
+} // namespace bewertung06

@@ -1,0 +1,463 @@
+#include "classification06/Isybau06Bewerter.h"
+
+#include "classification06/Bewertung06Tabellen.h"
+
+#include "core/CoreServices.h"
+#include "core/DE.h"
+#include "errors/ErrorLogger.h"
+
+#include "basic/Basic.h"
+#include "forms/MsgBox.h"
+
+using namespace bewertung;
+using namespace bewertung06;
+
+namespace bewertung06 {
+
+void ZaehlSink::log(int32_t nummer, int32_t datensatzId)
+{
+    ziel->log(nummer, datensatzId);
+    ++anzahl;
+}
+
+} // namespace bewertung06
+
+namespace {
+
+const QString kTitel = QStringLiteral("ISYBAU 2006 Bewertung");
+const QString kSchachtTitel = QStringLiteral("ISYBAU 2006 Schachtbewertung");
+
+bool isNull(const QVariant& v)
+{
+    return basic::IsNull(v);
+}
+
+Zeilen06& zeilen06(Scope& scope)
+{
+    return static_cast<Zeilen06&>(*scope.eigene());
+}
+
+std::unique_ptr<GemeinsameZeilen> neueZeilen()
+{
+    return std::make_unique<Zeilen06>();
+}
+
+// The classification columns of a section or manhole that the reset before a run sets to Null:
+// the automatic numbers and classes with the manual class in the automatic mode and when
+// deleting, else the manual class alone; the rest always.
+Spaltenwerte objektReset(const QStringList& spalten, const QString& klasseM, bool bAutoBew, bool bBewLoeschen)
+{
+    static const QStringList automatisch = {
+        QStringLiteral("HklasseA"),        QStringLiteral("SklasseA"),
+        QStringLiteral("vorlaufigeHzahl"), QStringLiteral("vorlaufigeSZahl"),
+        QStringLiteral("endgultigeHzahl"), QStringLiteral("endgultigeSzahl"),
+        QStringLiteral("SummeZpunkte")};
+    Spaltenwerte s;
+    for (const QString& c : spalten) {
+        if (bAutoBew || bBewLoeschen || !automatisch.contains(c, Qt::CaseInsensitive))
+            s.emplace_back(c, QVariant());
+    }
+    s.emplace_back(klasseM, QVariant());
+    return s;
+}
+
+int32_t biegeeigenschaft(const Tabellen06& t, const QVariant& materialId)
+{
+    if (isNull(materialId))
+        return -1;
+    return t.biegeeigenschaft.value(basic::CLng(materialId), -1);
+}
+
+// The observations' columns that the run changed (an observation whose values stay is not written).
+void schreibeBeobachtungen(ZeilenSchreiber& w, Tabelle t, const std::vector<Beobachtung06>& obs,
+                           const std::vector<QVariant>& bms)
+{
+    for (size_t i = 0; i < obs.size(); ++i) {
+        Spaltenwerte s = obs[i].werte.aenderungen(obs[i].gespeichert);
+        if (!s.empty())
+            w.aendern(t, bms[i], s);
+    }
+}
+
+// Marks a survey-scope run for as long as it lives (a section without length is then logged).
+class UntersuchungAktiv {
+public:
+    explicit UntersuchungAktiv(bool& flag) : m_flag(flag), m_before(flag) { m_flag = true; }
+    ~UntersuchungAktiv() { m_flag = m_before; }
+    UntersuchungAktiv(const UntersuchungAktiv&) = delete;
+    UntersuchungAktiv& operator=(const UntersuchungAktiv&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_before;
+};
+
+// Keeps the section graphic from following the record moves while a section classifier lives.
+void grafikFolgt(bool on)
+{
+    try {
+        services::Grafik().setDoMoveEvents(on);
+    } catch (...) {
+        // called from a destructor too: a graphic that cannot be switched keeps its state
+    }
+}
+
+} // namespace
+
+// ---- Sections ------------------------------------------------------------------------------------
+
+std::unique_ptr<Isybau06Bewerter> Isybau06Bewerter::create()
+{
+    try {
+        return std::make_unique<Isybau06Bewerter>(LadeTabellen06(DE::instance().connFQ(), false));
+    } catch (...) {
+        ErrorLogger::instance().LogDBError();
+        return nullptr;
+    }
+}
+
+Isybau06Bewerter::Isybau06Bewerter(Tabellen06 tabellen) : m_t(std::move(tabellen))
+{
+    m_zaehler.ziel = &m_protokoll;
+    m_zeilen.neu = neueZeilen;
+    grafikFolgt(false);
+}
+
+Isybau06Bewerter::~Isybau06Bewerter()
+{
+    grafikFolgt(true);
+}
+
+int32_t Isybau06Bewerter::BewerteByNode(int16_t iLevel, int32_t lID, int32_t atAnlTyp)
+{
+    DialogeGeloest dialoge;
+    switch (iLevel) {
+    case -1:
+        return Liegenschaft(0);
+    case 0:
+        return Liegenschaft(lID);
+    case 1:
+    case 2:
+        return Untersuchung(lID, false, true, atAnlTyp);
+    case 3:
+    case 7:
+        return bewerteZustand(lID);
+    default:
+        return 0;
+    }
+}
+
+int32_t Isybau06Bewerter::Liegenschaft(int32_t lID)
+{
+    Scope scope(m_zeilen);
+    const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
+    const int32_t count =
+        JeLiegenschaft(rows, kTitel, [this](int32_t id) { return Untersuchung(id, true, false, -1); });
+    scope.fertig();
+    return count;
+}
+
+int32_t Isybau06Bewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetBewertung, int32_t atAnlTyp)
+{
+    Scope scope(m_zeilen);
+    UntersuchungAktiv aktiv(m_untersuchungAktiv);
+    // Every survey-scope evaluation sums its own sections only.
+    m_summen.clear();
+    const std::vector<UntersuchungZeile> rows = scope.q().untersuchungen(lID, bIsParentId);
+    int32_t count = 0;
+    if (rows.empty()) {
+        scope.fertig();
+        return 0;
+    }
+    const int32_t liegenId = rows.front().liegenId;
+    const QString name = rows.front().name;
+    const bool bewertet = JeUntersuchung(
+        rows, QLatin1String("2006"), kTitel,
+        [&](int32_t id) { return Haltung(QVariant(), id, true, atAnlTyp); }, count);
+    if (((bSetBewertung && liegenId > 0) || m_parameter.bBewertungsLoeschen) && bewertet) {
+        m_summen.bewUntersuchung = name + (m_parameter.bZustBeurtAuto ? QStringLiteral(" (automatisch)")
+                                                                      : QStringLiteral(" (manuell)"));
+        const QVariant bm = scope.q().finde(Tabelle::Liegenschaft, liegenId);
+        if (bm.isValid()) {
+            Spaltenwerte s = m_summen.spalten(m_parameter.bBewertungsLoeschen, false);
+            if (!m_parameter.bBewertungsLoeschen && m_summen.gesamt.laenge > 0)
+                s.emplace_back(QStringLiteral("AenderungDatum"), jetzt());
+            scope.w().aendern(Tabelle::Liegenschaft, bm, s);
+        }
+    }
+    scope.fertig();
+    return count;
+}
+
+int32_t Isybau06Bewerter::Haltung(const QVariant& arrBook, int32_t lID, bool bIsParentId, int32_t atAnlTyp)
+{
+    Scope scope(m_zeilen);
+    const bool liste = arrBook.typeId() == QMetaType::QVariantList;
+    const QVariantList bookmarks = liste ? arrBook.toList() : QVariantList();
+    if (lID == 0 && liste && bookmarks.isEmpty()) {
+        scope.fertig();
+        return 0;
+    }
+    Zeilen06& z = zeilen06(scope);
+    const std::vector<Haltung06> rows = z.haltungen06(bookmarks, lID, bIsParentId, atAnlTyp);
+    const int32_t before = m_zaehler.anzahl;
+    if (!rows.empty()) {
+        const QString text1 = atAnlTyp == 2   ? QStringLiteral("Leitung")
+                              : atAnlTyp == 1 ? QStringLiteral("Haltung")
+                                              : QStringLiteral("Haltung/Leitung");
+        Fortschritt progress(text1, int32_t(rows.size()), kTitel);
+        for (const Haltung06& h : rows) {
+            if (progress.abbruch())
+                break;
+            progress.zeile(h.name);
+            // Each section by itself, also when deleting: a 2006 run never resets the classification
+            // of a section of another version (a selection may hold sections of several).
+            if (versionOf(z, h.untersuchungId) != 3)
+                continue;
+            if (m_parameter.bBewertungsLoeschen)
+                loescheHaltung(z, scope.w(), h);
+            else
+                bewerteHaltung(z, scope.w(), h);
+        }
+    }
+    scope.fertig();
+    return m_zaehler.anzahl - before;
+}
+
+void Isybau06Bewerter::loescheHaltung(Zeilen06& z, ZeilenSchreiber& w, const Haltung06& h)
+{
+    std::vector<QVariant> bms;
+    std::vector<std::pair<int32_t, QVariant>> runs;
+    std::vector<Beobachtung06> obs = z.beobachtungen06(h.einfluss.id, bms, runs);
+    w.aendern(Tabelle::UHaltung, h.bookmark,
+              objektReset(haltungsSpalten(), QStringLiteral("HKlasseM"), false, true));
+    for (Beobachtung06& o : obs)
+        SetzeZurueck(o.werte, false, false, true);
+    schreibeBeobachtungen(w, Tabelle::Inspektion, obs, bms);
+}
+
+int32_t Isybau06Bewerter::bewerteHaltung(Zeilen06& z, ZeilenSchreiber& w, const Haltung06& h)
+{
+    const int32_t before = m_zaehler.anzahl;
+    const Isy96BewertungsParamter& p = m_parameter;
+    std::vector<QVariant> bms;
+    Objekt06 objekt;
+    objekt.id = h.einfluss.id;
+    objekt.laenge = h.laenge;
+    objekt.anlagenTyp = h.anlagenTyp;
+    std::vector<Beobachtung06> obs = z.beobachtungen06(h.einfluss.id, bms, objekt.runs);
+    for (Beobachtung06& o : obs)
+        SetzeZurueck(o.werte, p.bKeepVorlSkManuell, p.bZustBeurtAuto, false);
+    Spaltenwerte cols = objektReset(haltungsSpalten(), QStringLiteral("HKlasseM"), p.bZustBeurtAuto, false);
+    Lauf06 lauf;
+    lauf.bZustBeurtAuto = p.bZustBeurtAuto;
+    lauf.biege = biegeeigenschaft(m_t, h.materialId);
+    lauf.profilhoehe = isNull(h.profilhoehe) ? 0 : double(basic::CLng(h.profilhoehe));
+    BewerteEinzelschaeden(m_t, lauf, obs, m_manKlassif, m_zaehler);
+    MaxSchaden06 max;
+    BerechneSchadenszahlen(m_t, p, false, h.einfluss, obs, max, m_zaehler);
+    if (!max.kuerzel.isEmpty())
+        merge(cols, {{QStringLiteral("MaxSchaden"), QVariant(max.kuerzel)}});
+    if (max.menge.isValid())
+        merge(cols, {{QStringLiteral("MaxQuantifizierung"), max.menge}});
+    if (!p.bNurEinzelschBewert) {
+        const QVariant klasseM = p.bZustBeurtAuto ? ManuelleKlasse(h.hklasseM, h.hklasseA) : QVariant();
+        const Objektzahl06 r =
+            BerechneObjektzahl(objekt, obs, p.bZustBeurtAuto, klasseM, m_untersuchungAktiv, m_zaehler);
+        merge(cols, r.spalten);
+        const bool leitung = !isNull(h.anlagenTyp) && basic::CLng(h.anlagenTyp) == 2;
+        m_summen.add(r.laenge, r.endglZahl, leitung, AbwasserartFromKanalart(h.einfluss.kanalartId, p));
+        merge(cols, {{QStringLiteral("BewertDatum"), jetzt()}});
+    }
+    schreibeBeobachtungen(w, Tabelle::Inspektion, obs, bms);
+    w.aendern(Tabelle::UHaltung, h.bookmark, cols);
+    return m_zaehler.anzahl - before;
+}
+
+int32_t Isybau06Bewerter::bewerteZustand(int32_t zustandId)
+{
+    int32_t haltung = 0;
+    {
+        Scope scope(m_zeilen);
+        haltung = zeilen06(scope).haltungDesZustands(zustandId);
+        scope.fertig();
+    }
+    return haltung == 0 ? 0 : Haltung(QVariant(), haltung, false, -1);
+}
+
+int32_t Isybau06Bewerter::Auswahl(int32_t lID)
+{
+    DialogeGeloest dialoge;
+    Scope scope(m_zeilen);
+    // The selection is searched from the first row, wherever the selection recordset stands.
+    const QVariant bm = scope.q().finde(Tabelle::Auswahl, lID);
+    if (!bm.isValid()) {
+        forms::MsgBox(QStringLiteral("Die Auswahl wurde nicht gefunden!"),
+                      forms::vbOKOnly | forms::vbExclamation);
+        return 0;
+    }
+    m_summen.clear();
+    m_summen.bewUntersuchung.clear();
+    int32_t count = 0;
+    const QVariantList bms = scope.q().haltungBookmarks(scope.q().auswahlHaltungen(lID));
+    if (!bms.isEmpty())
+        count = Haltung(QVariant(bms), 0, false, -1);
+    scope.w().aendern(Tabelle::Auswahl, bm, m_summen.spalten(false, true));
+    scope.fertig();
+    return count;
+}
+
+bool Isybau06Bewerter::ParameterDialog(bool bSchacht, int32_t lIsyVersion)
+{
+    return ZeigeParameterDialog(bSchacht ? 2 : 0, lIsyVersion, m_parameter);
+}
+
+// ---- Manholes ------------------------------------------------------------------------------------
+
+std::unique_ptr<Isybau06SBewerter> Isybau06SBewerter::create()
+{
+    try {
+        return std::make_unique<Isybau06SBewerter>(LadeTabellen06(DE::instance().connFQ(), true));
+    } catch (...) {
+        ErrorLogger::instance().LogDBError();
+        return nullptr;
+    }
+}
+
+Isybau06SBewerter::Isybau06SBewerter(Tabellen06 tabellen) : m_t(std::move(tabellen))
+{
+    m_zaehler.ziel = &m_protokoll;
+    m_zeilen.neu = neueZeilen;
+}
+
+Isybau06SBewerter::~Isybau06SBewerter() = default;
+
+int32_t Isybau06SBewerter::BewerteByNode(int16_t iLevel, int32_t lID)
+{
+    DialogeGeloest dialoge;
+    switch (iLevel) {
+    case -1:
+        return Liegenschaft(0);
+    case 0:
+        return Liegenschaft(lID);
+    case 1:
+    case 2:
+        return Untersuchung(lID, false, true);
+    case 4:
+        return Schacht(lID, false, 0);
+    default:
+        return 0;
+    }
+}
+
+int32_t Isybau06SBewerter::Liegenschaft(int32_t lID)
+{
+    Scope scope(m_zeilen);
+    const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
+    const int32_t count =
+        JeLiegenschaft(rows, kSchachtTitel, [this](int32_t id) { return Untersuchung(id, true, false); });
+    scope.fertig();
+    return count;
+}
+
+int32_t Isybau06SBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetBewertung)
+{
+    Scope scope(m_zeilen);
+    // Every survey-scope evaluation sums its own manholes only.
+    m_summen.clear();
+    const std::vector<UntersuchungZeile> rows = scope.q().untersuchungen(lID, bIsParentId);
+    if (rows.empty()) {
+        scope.fertig();
+        return 0;
+    }
+    int32_t count = 0;
+    const int32_t liegenId = rows.front().liegenId;
+    const QString name = rows.front().name;
+    const bool bewertet = JeUntersuchung(
+        rows, QLatin1String("2006"), kSchachtTitel, [&](int32_t id) { return Schacht(id, true, 3); }, count);
+    if (((bSetBewertung && liegenId > 0) || m_parameter.bBewertungsLoeschen) && bewertet) {
+        m_summen.bewUntersuchung = name + (m_parameter.bZustBeurtAuto ? QStringLiteral(" (automatisch)")
+                                                                      : QStringLiteral(" (manuell)"));
+        const QVariant bm = scope.q().finde(Tabelle::Liegenschaft, liegenId);
+        if (bm.isValid())
+            scope.w().aendern(Tabelle::Liegenschaft, bm, m_summen.spalten(m_parameter.bBewertungsLoeschen));
+    }
+    scope.fertig();
+    return count;
+}
+
+int32_t Isybau06SBewerter::Schacht(int32_t lID, bool bIsParentId, int32_t lIsyVersion)
+{
+    Scope scope(m_zeilen);
+    Zeilen06& z = zeilen06(scope);
+    const std::vector<Schacht06> rows = z.schaechte06(lID, bIsParentId);
+    const int32_t before = m_zaehler.anzahl;
+    // The version is taken once for the walk, from the first manhole's survey unless given; it
+    // also governs the deletion, so no manhole of another version is reset.
+    if (!rows.empty() && (lIsyVersion != 0 ? lIsyVersion : versionOf(z, rows.front().untersuchungId)) == 3) {
+        Fortschritt progress(QStringLiteral("Schacht"), int32_t(rows.size()), kSchachtTitel);
+        for (const Schacht06& s : rows) {
+            if (progress.abbruch())
+                break;
+            progress.zeile(s.name);
+            if (m_parameter.bBewertungsLoeschen)
+                loescheSchacht(z, scope.w(), s);
+            else
+                bewerteSchacht(z, scope.w(), s);
+        }
+    }
+    scope.fertig();
+    return m_zaehler.anzahl - before;
+}
+
+void Isybau06SBewerter::loescheSchacht(Zeilen06& z, ZeilenSchreiber& w, const Schacht06& s)
+{
+    std::vector<QVariant> bms;
+    std::vector<Beobachtung06> obs = z.schachtBeobachtungen06(s.einfluss.id, bms);
+    w.aendern(Tabelle::USchacht, s.bookmark,
+              objektReset(schachtSpalten(), QStringLiteral("SKlasseM"), false, true));
+    for (Beobachtung06& o : obs)
+        SetzeZurueck(o.werte, m_parameter.bKeepVorlSkManuell, m_parameter.bZustBeurtAuto, true);
+    schreibeBeobachtungen(w, Tabelle::InspektionSchacht, obs, bms);
+}
+
+int32_t Isybau06SBewerter::bewerteSchacht(Zeilen06& z, ZeilenSchreiber& w, const Schacht06& s)
+{
+    const int32_t before = m_zaehler.anzahl;
+    const Isy96BewertungsParamter& p = m_parameter;
+    std::vector<QVariant> bms;
+    std::vector<Beobachtung06> obs = z.schachtBeobachtungen06(s.einfluss.id, bms);
+    for (Beobachtung06& o : obs)
+        SetzeZurueck(o.werte, p.bKeepVorlSkManuell, p.bZustBeurtAuto, false);
+    Spaltenwerte cols = objektReset(schachtSpalten(), QStringLiteral("SKlasseM"), p.bZustBeurtAuto, false);
+    Lauf06 lauf;
+    lauf.schacht = true;
+    lauf.bZustBeurtAuto = p.bZustBeurtAuto;
+    lauf.biege = biegeeigenschaft(m_t, s.materialId);
+    BewerteEinzelschaeden(m_t, lauf, obs, m_manKlassif, m_zaehler);
+    MaxSchaden06 max;
+    BerechneSchadenszahlen(m_t, p, true, s.einfluss, obs, max, m_zaehler);
+    if (!max.kuerzel.isEmpty())
+        merge(cols, {{QStringLiteral("MaxSchaden"), QVariant(max.kuerzel)}});
+    if (max.menge.isValid())
+        merge(cols, {{QStringLiteral("MaxQuantifizierung"), max.menge}});
+    if (!p.bNurEinzelschBewert) {
+        Objekt06 objekt;
+        objekt.id = s.einfluss.id;
+        objekt.schacht = true;
+        objekt.schachttiefe = s.schachttiefe;
+        const QVariant klasseM = p.bZustBeurtAuto ? ManuelleKlasse(s.sklasseM, s.sklasseA) : QVariant();
+        const Objektzahl06 r = BerechneObjektzahl(objekt, obs, p.bZustBeurtAuto, klasseM, false, m_zaehler);
+        merge(cols, r.spalten);
+        m_summen.add(r.endglZahl, AbwasserartFromKanalart(s.einfluss.kanalartId, p));
+        merge(cols, {{QStringLiteral("BewertDatum"), jetzt()}});
+    }
+    schreibeBeobachtungen(w, Tabelle::InspektionSchacht, obs, bms);
+    w.aendern(Tabelle::USchacht, s.bookmark, cols);
+    return m_zaehler.anzahl - before;
+}
+
+bool Isybau06SBewerter::ParameterDialog(int32_t lIsyVersion)
+{
+    return ZeigeParameterDialog(1, lIsyVersion, m_parameter);
+}

@@ -1,0 +1,201 @@
+#include "classification96/LaufHilfen.h"
+
+#include "classification96/frmBewertungsParameter.h"
+
+#include "core/MainWindowHost.h"
+#include "records/Bewertungsspalten.h"
+
+#include "forms/MsgBox.h"
+#include "forms/Progress.h"
+
+#include <QDateTime>
+
+namespace bewertung {
+
+Fortschritt::Fortschritt(const QString& text1, int32_t max, const QString& titel)
+{
+    MainWindowHost* main = frmMain();
+    m_window = forms::createProgressWindow(main ? main->mainWidget() : nullptr);
+    m_window->Init(text1, QString(), max, 0, titel);
+    m_window->Show();
+}
+
+Fortschritt::~Fortschritt()
+{
+    try {
+        m_window->Hide();
+    } catch (...) {
+        // a destructor lets nothing out; the window goes with its owner in any case
+    }
+}
+
+bool Fortschritt::abbruch() const
+{
+    return m_window->Abbruch();
+}
+
+void Fortschritt::zeile(const QString& name)
+{
+    m_window->SetMeldung2(QVariant(name));
+    m_window->Weiter(1);
+}
+
+DialogeGeloest::DialogeGeloest()
+{
+    services::DialogManager().DetachAllRecordsets();
+}
+
+DialogeGeloest::DialogeGeloest(DialogKind kind) : m_kind(kind)
+{
+    services::DialogManager().DetachRecordset(kind);
+}
+
+DialogeGeloest::~DialogeGeloest()
+{
+    try {
+        if (m_kind)
+            services::DialogManager().AttachRecordset(*m_kind);
+        else
+            services::DialogManager().AttachAllRecordsets();
+    } catch (...) { // a destructor: the run's own error, if any, is the one to report
+    }
+}
+
+Scope::Scope(LaufZeilen& z) : m_z(z)
+{
+    if (m_z.tiefe++ == 0 && !m_z.quelle) {
+        m_z.eigene = m_z.neu ? m_z.neu() : std::make_unique<GemeinsameZeilen>();
+        m_owned = true;
+    }
+}
+
+Scope::~Scope()
+{
+    if (--m_z.tiefe == 0 && m_owned)
+        m_z.eigene.reset();
+}
+
+void Scope::fertig()
+{
+    if (m_z.tiefe == 1)
+        w().schreiben();
+}
+
+int32_t JeLiegenschaft(const std::vector<LiegenschaftZeile>& rows, const QString& titel,
+                       const std::function<int32_t(int32_t)>& je)
+{
+    int32_t count = 0;
+    if (rows.empty())
+        return 0;
+    Fortschritt progress(QStringLiteral("Liegenschaft"), int32_t(rows.size()), titel);
+    for (const LiegenschaftZeile& l : rows) {
+        if (progress.abbruch())
+            break;
+        progress.zeile(l.name);
+        count += je(l.id);
+    }
+    return count;
+}
+
+bool JeUntersuchung(const std::vector<UntersuchungZeile>& rows, const QString& versionsNr,
+                    const QString& titel, const std::function<int32_t(int32_t)>& je, int32_t& count)
+{
+    bool bewertet = false;
+    Fortschritt progress(QStringLiteral("Untersuchung"), int32_t(rows.size()), titel);
+    for (const UntersuchungZeile& u : rows) {
+        if (progress.abbruch())
+            break;
+        if (u.versionsNr.toString() != versionsNr)
+            continue;
+        progress.zeile(u.name);
+        count += je(u.id);
+        bewertet = true;
+    }
+    return bewertet;
+}
+
+int32_t versionOf(ZeilenQuelle& q, int32_t untersuchungId)
+{
+    int32_t v = q.version(untersuchungId);
+    if (v < 0) {
+        forms::MsgBox(QStringLiteral("UntersuchungId existiert nicht!"));
+        v = 0;
+    }
+    return v;
+}
+
+QVariant jetzt()
+{
+    return QVariant(QDateTime::currentDateTime());
+}
+
+Spaltenwerte nullen(const QStringList& columns)
+{
+    Spaltenwerte s;
+    for (const QString& c : columns)
+        s.emplace_back(c, QVariant());
+    return s;
+}
+
+void merge(Spaltenwerte& base, const Spaltenwerte& over)
+{
+    for (const auto& [name, value] : over) {
+        bool found = false;
+        for (auto& [n, v] : base) {
+            if (n.compare(name, Qt::CaseInsensitive) == 0) {
+                v = value;
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            base.emplace_back(name, value);
+    }
+}
+
+const QStringList& haltungsSpalten()
+{
+    static const QStringList c = {
+        QStringLiteral("HklasseA"),          QStringLiteral("vorlaufigeHzahl"),
+        QStringLiteral("endgultigeHzahl"),   QStringLiteral("SummeZpunkte"),
+        QStringLiteral("BewertDatum"),       QStringLiteral("SchLaengeZpunkte"),
+        QStringLiteral("SchDichteZpunkte"),  QStringLiteral("GWStandZpunkte"),
+        QStringLiteral("UntergrundZpunkte"), QStringLiteral("SchutzZoneZpunkte"),
+        QStringLiteral("MediumZpunkte"),     QStringLiteral("LaengenTyp"),
+        QStringLiteral("MaxSchaden"),        QStringLiteral("MaxQuantifizierung"),
+        QStringLiteral("maxSchadenID"),      QStringLiteral("maxQuantifizierungId")};
+    return c;
+}
+
+const QStringList& schachtSpalten()
+{
+    static const QStringList c = {
+        QStringLiteral("SklasseA"),          QStringLiteral("vorlaufigeSZahl"),
+        QStringLiteral("endgultigeSzahl"),   QStringLiteral("SummeZpunkte"),
+        QStringLiteral("BewertDatum"),       QStringLiteral("GWStandZpunkte"),
+        QStringLiteral("UntergrundZpunkte"), QStringLiteral("SchutzZoneZpunkte"),
+        QStringLiteral("MediumZpunkte"),     QStringLiteral("SchadensanzahlZpunkte"),
+        QStringLiteral("MaxSchaden"),        QStringLiteral("MaxQuantifizierung"),
+        QStringLiteral("maxSchadenID"),      QStringLiteral("maxQuantifizierungId")};
+    return c;
+}
+
+const QStringList& beobachtungsSpalten()
+{
+    static const QStringList c =
+        records::AutomatischeErgebnisse() + records::ManuelleEWerte() + records::ManuelleVKlassen();
+    return c;
+}
+
+bool ZeigeParameterDialog(int schachtbewertung, int32_t lIsyVersion, Isy96BewertungsParamter& p)
+{
+    frmBewertungsParameter dlg;
+    dlg.setSchachtbewertung(schachtbewertung);
+    dlg.setIsyBauVersion(lIsyVersion);
+    dlg.zeigen();
+    if (dlg.start())
+        p = dlg.Parameter();
+    return dlg.start();
+}
+
+} // namespace bewertung

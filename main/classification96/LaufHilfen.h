@@ -1,0 +1,116 @@
+#pragma once
+// What the run frames of every classifier share (ISYBAU 96, 2001 and 2006): the progress window of
+// one scope loop, the detached record dialogs, the rows of a run held by its outermost entry
+// member, the version lookup of a section's or manhole's survey and the parameter dialog. Each
+// guard puts back what it changed on every path, also when an error ends the run.
+
+#include "classification96/BewertungsZeilen.h"
+#include "classification96/Isy96BewertungsParamter.h"
+
+#include "core/DialogService.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace forms {
+class ProgressWindow;
+}
+
+namespace bewertung {
+
+// A progress window of one scope loop, closed again on every path.
+class Fortschritt {
+public:
+    Fortschritt(const QString& text1, int32_t max, const QString& titel);
+    ~Fortschritt();
+    Fortschritt(const Fortschritt&) = delete;
+    Fortschritt& operator=(const Fortschritt&) = delete;
+    bool abbruch() const;
+    void zeile(const QString& name);
+
+private:
+    std::unique_ptr<forms::ProgressWindow> m_window;
+};
+
+// The record dialogs let go of their recordsets while it lives (all of them, or one kind).
+class DialogeGeloest {
+public:
+    DialogeGeloest();
+    explicit DialogeGeloest(DialogKind kind);
+    ~DialogeGeloest();
+    DialogeGeloest(const DialogeGeloest&) = delete;
+    DialogeGeloest& operator=(const DialogeGeloest&) = delete;
+
+private:
+    std::optional<DialogKind> m_kind;
+};
+
+// The rows of a run: made by the outermost entry member, written when it ends (or given by a test).
+struct LaufZeilen {
+    ZeilenQuelle* quelle = nullptr;
+    ZeilenSchreiber* schreiber = nullptr;
+    std::unique_ptr<GemeinsameZeilen> eigene;
+    // Makes the rows of the outermost member (by default GemeinsameZeilen).
+    std::function<std::unique_ptr<GemeinsameZeilen>()> neu;
+    int tiefe = 0;
+};
+
+// The rows of the outermost entry member: made when it starts, written when it ends.
+class Scope {
+public:
+    explicit Scope(LaufZeilen& z);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+    ZeilenQuelle& q() { return m_z.quelle ? *m_z.quelle : *m_z.eigene; }
+    ZeilenSchreiber& w() { return m_z.schreiber ? *m_z.schreiber : *m_z.eigene; }
+    // The rows the scope made (nullptr when a test gave its own).
+    GemeinsameZeilen* eigene() { return m_z.eigene.get(); }
+    // Writes what is pending (the outermost member before it returns).
+    void fertig();
+
+private:
+    LaufZeilen& m_z;
+    bool m_owned = false;
+};
+
+// The property loop of a walk, in its own progress window ("Liegenschaft"): the counts that je
+// returns for the properties' ids, added up, until the end or Cancel.
+int32_t JeLiegenschaft(const std::vector<LiegenschaftZeile>& rows, const QString& titel,
+                       const std::function<int32_t(int32_t)>& je);
+// The survey loop of a walk, in its own progress window ("Untersuchung"): je for the id of every
+// survey of the version (the others are passed over without a step of the bar), until the end or
+// Cancel; its counts are added to count. True when a survey of the version was classified.
+bool JeUntersuchung(const std::vector<UntersuchungZeile>& rows, const QString& versionsNr,
+                    const QString& titel, const std::function<int32_t(int32_t)>& je, int32_t& count);
+
+// The version of a survey; a survey that is not there is reported ("UntersuchungId existiert
+// nicht!") and gives 0.
+int32_t versionOf(ZeilenQuelle& q, int32_t untersuchungId);
+
+// The present date and time as the value of a date-time column.
+QVariant jetzt();
+
+// The columns set to Null.
+Spaltenwerte nullen(const QStringList& columns);
+
+// Overwrites or appends the columns of over in base (names compared without regard to case).
+void merge(Spaltenwerte& base, const Spaltenwerte& over);
+
+// The classification columns of a section and of a manhole that a reset sets to Null (their
+// manual class HKlasseM / SKlasseM left out), and the twenty-three of an observation.
+const QStringList& haltungsSpalten();
+const QStringList& schachtSpalten();
+const QStringList& beobachtungsSpalten();
+
+// Shows the parameter dialog (schachtbewertung: 0 sections, 1 manholes, 2 both) for a version;
+// true when it was closed with OK, and then p holds its record (otherwise p is unchanged).
+bool ZeigeParameterDialog(int schachtbewertung, int32_t lIsyVersion, Isy96BewertungsParamter& p);
+
+} // namespace bewertung
