@@ -2,8 +2,10 @@
 // into an empty project (a copy of the template): Isybau96HReader::Read through the program's open
 // project, without the check after the import, beside its bare twin in the same run: the same file
 // read with getline and cut into the same fields, the same rows inserted with prepared SQLite
-// statements in one transaction, the codes and reference rows looked up in hash maps. Each figure
-// also reports the peak resident memory of the process after it (the bare twin runs first).
+// statements in one transaction (the project file's collation registered, without which no row
+// could be written, and every insert checked), the codes and reference rows looked up in hash
+// maps. Each figure also reports the peak resident memory of the process after it (the bare twin
+// runs first).
 
 #include "core/AppInfo.h"
 #include "core/CoreServices.h"
@@ -15,8 +17,9 @@
 
 #include "forms/MsgBoxRecorder.h"
 #include "forms/Progress.h"
-#include "support/ProjectGenerator.h"
+#include "jetsql/JetSql.h"
 #include "registry/RegistryStore.h"
+#include "support/ProjectGenerator.h"
 
 #include <QApplication>
 #include <QDir>
@@ -163,6 +166,8 @@ void BM_HImport_Bare(benchmark::State& state)
         state.ResumeTiming();
         sqlite3* db = nullptr;
         sqlite3_open(path.toUtf8().constData(), &db);
+        // The collation of the project file's text columns, without which nothing can be written.
+        jetsql::registerFunctions(db);
         sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
         std::unordered_map<std::string, int> codes, materials, linings;
         std::unordered_map<int, int> profiles;
@@ -189,11 +194,11 @@ void BM_HImport_Bare(benchmark::State& state)
             return st;
         };
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_exec(db,
-                     "INSERT INTO Import (ID, Datei, Datum) VALUES (1, 'h', '2024-01-01');"
-                     "INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'Kaserne');"
-                     "INSERT INTO Untersuchung (ID, LiegenID, Name) VALUES (1, 1, 'U');",
-                     nullptr, nullptr, nullptr);
+        const int headRc = sqlite3_exec(db,
+                                        "INSERT INTO Import (ID, Datei, Datum) VALUES (1, 'h', '2024-01-01');"
+                                        "INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'Kaserne');"
+                                        "INSERT INTO Untersuchung (ID, LiegenID, Name) VALUES (1, 1, 'U');",
+                                        nullptr, nullptr, nullptr);
         sqlite3_stmt* day =
             prepare("INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Ort, Firma) "
                     "VALUES (?, 1, ?, ?, ?)");
@@ -221,6 +226,13 @@ void BM_HImport_Bare(benchmark::State& state)
         auto text = [](sqlite3_stmt* st, int i, const std::string& v) {
             sqlite3_bind_text(st, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
         };
+        // Every insert must succeed, or the twin measures less work than the reader does.
+        std::string failure = headRc == SQLITE_OK ? std::string() : std::string(sqlite3_errmsg(db));
+        auto step = [db, &failure](sqlite3_stmt* st) {
+            if (sqlite3_step(st) != SQLITE_DONE && failure.empty())
+                failure = sqlite3_errmsg(db);
+            sqlite3_reset(st);
+        };
         while (std::getline(in, line)) {
             const std::string key = line.substr(0, 4);
             if (key == "HI 1") {
@@ -228,8 +240,7 @@ void BM_HImport_Bare(benchmark::State& state)
                 text(day, 2, field(4, 10));
                 text(day, 3, field(14, 30));
                 text(day, 4, field(44, 36));
-                sqlite3_step(day);
-                sqlite3_reset(day);
+                step(day);
             } else if (key == "HI 2") {
                 street = field(19, 30);
             } else if (key == "HI 3") {
@@ -244,8 +255,7 @@ void BM_HImport_Bare(benchmark::State& state)
                 sqlite3_bind_int(section, 9, linings[field(52, 7)]);
                 sqlite3_bind_int(section, 10, std::stoi(field(77, 1)));
                 sqlite3_bind_int(section, 11, std::stoi(field(79, 1)));
-                sqlite3_step(section);
-                sqlite3_reset(section);
+                step(section);
                 sqlite3_bind_int(run, 1, ++runId);
                 sqlite3_bind_int(run, 2, sectionId);
                 sqlite3_bind_int(run, 3, dayId);
@@ -253,8 +263,7 @@ void BM_HImport_Bare(benchmark::State& state)
                 text(run, 5, field(62, 1));
                 sqlite3_bind_double(run, 6, std::stod(field(64, 6)));
                 text(run, 7, field(71, 3));
-                sqlite3_step(run);
-                sqlite3_reset(run);
+                step(run);
             } else if (key == "HI 4") {
                 sqlite3_bind_int(obs, 1, ++obsId);
                 sqlite3_bind_int(obs, 2, runId);
@@ -274,14 +283,19 @@ void BM_HImport_Bare(benchmark::State& state)
                 sqlite3_bind_double(obs, 15, std::stod(field(71, 4)));
                 sqlite3_bind_int(obs, 16, std::stoi(field(76, 2)));
                 sqlite3_bind_int(obs, 17, std::stoi(field(78, 2)));
-                sqlite3_step(obs);
-                sqlite3_reset(obs);
+                step(obs);
             }
         }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK && failure.empty())
+            failure = sqlite3_errmsg(db);
         for (sqlite3_stmt* st : {day, section, run, obs})
             sqlite3_finalize(st);
         sqlite3_close_v2(db);
+        if (!failure.empty()) {
+            std::fprintf(stderr, "bare insert failed: %s\n", failure.c_str());
+            state.SkipWithError("an insert failed");
+            break;
+        }
         if (obsId != kSections * kPerSection)
             state.SkipWithError("not every observation was read");
     }

@@ -199,15 +199,19 @@ void BasicMainWindow::setDBIsOpen(bool open)
     EnableDisableAll();
 }
 
-void BasicMainWindow::EnableDisableAll()
+bool BasicMainWindow::ProjectReadyForEnabling()
 {
     ProjectCatalogue& cat = catalogue();
     if (!cat.isOpen() || gbDBOpening)
-        return;
+        return false;
     const ado::RecordsetPtr liegenschaft = cat.recordset(QStringLiteral("rsLiegenschaft"));
-    if (!liegenschaft || !liegenschaft->isOpen())
-        return;
-    cboAuswahl->setEnabled(hasSelections());
+    return liegenschaft && liegenschaft->isOpen();
+}
+
+void BasicMainWindow::EnableDisableAll()
+{
+    if (ProjectReadyForEnabling())
+        cboAuswahl->setEnabled(hasSelections());
 }
 
 RecentFiles* BasicMainWindow::MRUMan()

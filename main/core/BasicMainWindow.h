@@ -50,8 +50,9 @@ public:
     // The selection chosen in the list (0: none).
     int32_t GetAktAuswahl() const;
 
-    void Load();
-    void Unload();
+    // A main window built on this one extends them (and calls them).
+    virtual void Load();
+    virtual void Unload();
     void Terminate();
     bool isLoaded() const { return m_loaded; }
 
@@ -60,10 +61,10 @@ public:
     MRUManager* recentFiles() const { return m_mru; }
 
     // The commands of the file menu (run by the menu; callable directly).
-    void cmdNeu();
-    void cmdOeffnen();
-    void cmdSchliessen();
-    void cmdBeenden();
+    virtual void cmdNeu();
+    virtual void cmdOeffnen();
+    virtual void cmdSchliessen();
+    virtual void cmdBeenden();
 
     QTreeWidget* treExplorer = nullptr;
     QComboBox* cboAuswahl = nullptr;
@@ -76,6 +77,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Whether the commands can be enabled by the project's content: a project is open, is not
+    // being opened, and its properties' recordset is open.
+    static bool ProjectReadyForEnabling();
 
 private:
     QLabel* m_panel = nullptr;

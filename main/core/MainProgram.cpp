@@ -27,10 +27,22 @@ QPointer<BasicMainWindow>& window()
     return w;
 }
 
+std::function<BasicMainWindow*()>& factory()
+{
+    static std::function<BasicMainWindow*()> f;
+    return f;
+}
+
 std::function<void()>& endHandler()
 {
     static std::function<void()> h;
     return h;
+}
+
+int& longOperations()
+{
+    static int n = 0;
+    return n;
 }
 
 QString& storedCommandLine()
@@ -85,11 +97,16 @@ BasicMainWindow* createMainWindow()
 {
     if (window())
         unloadMainWindow();
-    auto* w = new BasicMainWindow();
+    BasicMainWindow* w = factory() ? factory()() : new BasicMainWindow();
     w->setObjectName(QStringLiteral("frmMain"));
     window() = w;
     setFrmMain(w);
     return w;
+}
+
+std::function<BasicMainWindow*()> setMainWindowFactory(std::function<BasicMainWindow*()> f)
+{
+    return std::exchange(factory(), std::move(f));
 }
 
 BasicMainWindow* mainWindow()
@@ -110,6 +127,21 @@ void unloadMainWindow()
     w->deleteLater();
     if (const std::function<void()> handler = endHandler())
         handler();
+}
+
+LongOperation::LongOperation()
+{
+    ++longOperations();
+}
+
+LongOperation::~LongOperation()
+{
+    --longOperations();
+}
+
+bool longOperationRunning()
+{
+    return longOperations() > 0;
 }
 
 void setEndHandler(std::function<void()> handler)

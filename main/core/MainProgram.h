@@ -50,14 +50,30 @@ QString commandLineOf(const QStringList& arguments);
 bool installGermanLanguage();
 
 // Creates the main window (hidden, not loaded), registers it as frmMain and returns it. A main
-// window that exists is unloaded first.
+// window that exists is unloaded first. The window is made by the installed factory, else it is a
+// BasicMainWindow.
 BasicMainWindow* createMainWindow();
+// Installs the factory of the main window (nullptr: BasicMainWindow) and returns the one before.
+std::function<BasicMainWindow*()> setMainWindowFactory(std::function<BasicMainWindow*()> factory);
 // The main window; nullptr once it is gone.
 BasicMainWindow* mainWindow();
 // Unload and Terminate of the main window, then it is deleted (later, when the event loop runs,
 // as it may be the window whose command called this) and the end handler runs. Nothing when no
 // main window exists.
 void unloadMainWindow();
+
+// A long operation (a check, a classification, an import or an export) pumps window events between
+// its records, so a click or an automation call may arrive meanwhile: while one runs, no project is
+// opened or closed (OpenProjectDb and CloseProjectDb refuse and return False) and the main window
+// cannot be closed. The operation holds a LongOperation for its duration; they nest.
+class LongOperation {
+public:
+    LongOperation();
+    ~LongOperation();
+    LongOperation(const LongOperation&) = delete;
+    LongOperation& operator=(const LongOperation&) = delete;
+};
+bool longOperationRunning();
 
 // Called once the main window is gone after unloadMainWindow (nullptr: nothing).
 void setEndHandler(std::function<void()> handler);

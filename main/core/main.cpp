@@ -5,7 +5,7 @@
 //  2. The component classes, the global state (registry object, settings object); settings that
 //     could not be read are reported.
 //  3. The help file path becomes absolute (program folder); the progress window is installed.
-//  4-6. The main window is made, marked as having no project and loaded hidden.
+//  4-6. The main window (frmMain) is made, marked as having no project and loaded hidden.
 //  7. Server mode: the automation objects are published on the session bus; the program waits for
 //     its client and ends when the client has released its last FqApp.
 //  8-12. Stand-alone: the splash window, the program's own FqApp; with a command line the start
@@ -34,6 +34,7 @@
 #include "explorer/ExplorerServices.h"
 #include "forms/MsgBox.h"
 #include "isybau2006/Datenkollektiv.h"
+#include "mainwindow/frmMain.h"
 #include "picture/ZephPicCtl.h"
 #include "tools/FqTools.h"
 #include "zephregistry/ZephRegistryTools.h"
@@ -139,6 +140,7 @@ bool SubMain(const QStringList& arguments, int& exitCode)
 
     // 4 to 6
     mainprogram::setEndHandler([] { QCoreApplication::quit(); });
+    mainprogram::setMainWindowFactory([]() -> BasicMainWindow* { return new mainwindow::frmMain(); });
     BasicMainWindow* main = mainprogram::createMainWindow();
     main->setDBIsOpen(false);
     main->Load();
@@ -172,6 +174,7 @@ void EndProgram()
 {
     mainprogram::setEndHandler(nullptr);
     mainprogram::unloadMainWindow();
+    mainprogram::setMainWindowFactory(nullptr);
     gFqApp.reset();
     automationServer().reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -104,6 +104,8 @@ void ReportProjectInUse(const QString& strDatei, const QString& title)
 
 bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool bConvert)
 {
+    if (mainprogram::longOperationRunning())
+        return false; // the open project stays under the operation that works on it
     // 1, 2: the path without its quotes; a missing file is refused.
     strDatei = withoutQuotes(strDatei);
     if (!modUtil::FileExists(strDatei)) {
@@ -227,6 +229,8 @@ bool OpenAndConvertProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgre
 
 bool CloseProjectDb(bool bCompact, bool bKeepTree)
 {
+    if (mainprogram::longOperationRunning())
+        return false; // never closed under an operation that works on it
     FQStatusBar& status = FQStatusBar::instance();
     try {
         status.Text(QStringLiteral("Schließe Projekt..."));

@@ -76,6 +76,9 @@ void TabUSchacht::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
             const ado::CommandPtr deleteRuns = catalogue().command(QStringLiteral("DeleteZustandSchacht"));
             deleteRuns->setParameterValue(QStringLiteral("ParentId"), basic::CLng(Id()));
             deleteRuns->execute();
+            // The shared run recordset drops the deleted runs, so that no later save (the verdict
+            // of a check) is aimed at one of them.
+            catalogue().rs(QStringLiteral("rsZustandSchacht"))->requery();
         } else {
             mbSchonMalImport = true;
         }

@@ -44,8 +44,9 @@ public:
     void SetBewertungNull(bool bSetInspektionstexte, bool bKeepManSKXv, bool bAutoBew, bool bBewLoeschen);
     // Positions on the manhole an import writes. fqNewOrUpdate and fqUpdate look the name up; a
     // manhole found keeps its runs and sets mbSchonMalImport when its ImportID (Null taken as 0)
-    // equals lImportID, else its runs are deleted. fqUpdate without the manhole raises 0x80040201
-    // "Kann Schacht '…' nicht aktualisieren, da nicht vorhanden." (source
+    // equals lImportID, else its runs are deleted (and rsZustandSchacht read again). fqUpdate
+    // without the manhole raises 0x80040201 "Kann Schacht '…' nicht aktualisieren, da nicht
+    // vorhanden." (source
     // "<product>.TabUSchacht"). Otherwise (and always for fqNew and values outside 0 to 2) a new row
     // with only its Id (slot 7).
     void AddNew(int32_t iTyp, const QString& strName, int32_t lImportID);

@@ -1,5 +1,6 @@
 // The ISYBAU 96/2001 manhole file: the split of the numeric addition off the code, the import of a
 // small file and its export byte for byte (the code SWM with the addition 10 included), the
+// problems a faulty copy logs with their line and column, the import modes on a second import, the
 // empty-fields flag on the property's header fields, and a refused observation.
 #include "IsybauFilesSupport.h"
 
@@ -72,12 +73,13 @@ INSTANTIATE_TEST_SUITE_P(Codes, CodeColumns,
 
 class ManholeFile : public IsybauProject {
 protected:
-    static int importFile(const QString& path, bool leereFelder = false, bool datenFehler = true)
+    static int importFile(const QString& path, bool leereFelder = false, bool datenFehler = true,
+                          int mode = fqNewOrUpdate)
     {
         Isybau96SReader reader;
         reader.setClock(fixedNow);
-        return reader.Read(path, QString(), QStringLiteral("U2003"), fqNewOrUpdate, false, 0, leereFelder,
-                           datenFehler, false, false);
+        return reader.Read(path, QString(), QStringLiteral("U2003"), mode, false, 0, leereFelder, datenFehler,
+                           false, false);
     }
 };
 
@@ -103,6 +105,100 @@ TEST_F(ManholeFile, TheExportOfAnImportIsTheFile)
               0);
     EXPECT_EQ(bytesOf(path), bytesOf(testenv::fixture(kBasic)));
 }
+
+TEST_F(ManholeFile, AFaultyCopyLogsEachFaultWithItsPosition)
+{
+    // Line 3: a place with a leading blank; line 5: a letter in the digit column; line 6: the
+    // name of another manhole; line 7: no record key; two blank lines (which the line count of the
+    // reader passes over) before the eighth line read; the eleventh line read: an observation
+    // without its manhole line.
+    const QStringList expected = {"118 3:44", "113 5:20", "111 6:14", "161 7:4", "120 8:0", "162 11:14"};
+    EXPECT_EQ(importFile(testenv::fixture(QStringLiteral("exchange/s96_faulty.txt"))), expected.size());
+    EXPECT_EQ(logPositions(), expected) << logDump();
+    // The observation of another name is stored under S001; S003 is opened from its observation.
+    EXPECT_EQ(count(QStringLiteral("USchacht")), 3);
+    EXPECT_EQ(count(QStringLiteral("Untersuchungstag")), 2);
+    EXPECT_EQ(count(QStringLiteral("Inspektion_Schacht")), 4);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM Inspektion_Schacht INNER JOIN Zustand_Schacht ON "
+                              "Zustand_Schacht.ID = Zustand_SchachtID INNER JOIN USchacht ON USchacht.ID = "
+                              "USchachtID WHERE USchacht.Name = 'S001'"))
+            .toInt(),
+        2);
+}
+
+// A second import of the same file in each import mode.
+struct ManholeModeCase {
+    const char* name;
+    int mode;
+    int manholes;
+    int runs;
+    int observations;
+};
+
+class ManholeModes : public ManholeFile, public ::testing::WithParamInterface<ManholeModeCase> {};
+
+TEST_P(ManholeModes, ASecondImportFollowsTheMode)
+{
+    ASSERT_EQ(importFile(testenv::fixture(kBasic)), 0);
+    const int firstRun = scalar(QStringLiteral("SELECT MAX(ID) FROM Zustand_Schacht")).toInt();
+    const ManholeModeCase& c = GetParam();
+    EXPECT_EQ(importFile(testenv::fixture(kBasic), false, true, c.mode), 0);
+    EXPECT_EQ(logTexts(), QStringList{}) << logDump();
+    EXPECT_EQ(count(QStringLiteral("Import")), 2);
+    EXPECT_EQ(count(QStringLiteral("Liegenschaft")), 1);
+    EXPECT_EQ(count(QStringLiteral("Untersuchung")), 1);
+    EXPECT_EQ(count(QStringLiteral("Untersuchungstag")), 1);
+    EXPECT_EQ(count(QStringLiteral("USchacht")), c.manholes);
+    EXPECT_EQ(count(QStringLiteral("Zustand_Schacht")), c.runs);
+    EXPECT_EQ(count(QStringLiteral("Inspektion_Schacht")), c.observations);
+    // A manhole found again loses its earlier runs; a new one keeps them beside its own.
+    const int oldRuns =
+        scalar(QStringLiteral("SELECT COUNT(*) FROM Zustand_Schacht WHERE ID <= %1").arg(firstRun)).toInt();
+    EXPECT_EQ(oldRuns, c.mode == fqNew ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ManholeModes,
+                         ::testing::Values(ManholeModeCase{"NewOrUpdate", fqNewOrUpdate, 2, 2, 4},
+                                           ManholeModeCase{"New", fqNew, 4, 4, 8},
+                                           ManholeModeCase{"Update", fqUpdate, 2, 2, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ManholeFile, AnUpdateOnlyImportOfAMissingManholeLogsIt)
+{
+    ASSERT_EQ(importFile(testenv::fixture(kBasic)), 0);
+    projtest::execute(QStringLiteral("DELETE FROM USchacht WHERE Name = 'S002'"));
+    catalogue().rs(QStringLiteral("rsUSchacht"))->requery();
+    EXPECT_GT(importFile(testenv::fixture(kBasic), false, true, fqUpdate), 0);
+    EXPECT_EQ(logTexts().value(0),
+              QStringLiteral("Kann Schacht 'S002' nicht aktualisieren, da nicht vorhanden."))
+        << logDump();
+    EXPECT_EQ(count(QStringLiteral("USchacht")), 1);
+}
+
+// A file that holds the manhole S001 twice: refused the second time where a manhole is found by its
+// name, added once more where every manhole is new.
+struct TwiceCase {
+    const char* name;
+    int mode;
+    int manholes;
+    const char* log;
+};
+
+class ManholeTwice : public ManholeFile, public ::testing::WithParamInterface<TwiceCase> {};
+
+TEST_P(ManholeTwice, TheModeDecidesTheSecondOccurrence)
+{
+    const TwiceCase& c = GetParam();
+    importFile(variant(kBasic, "S002", "S001"), false, true, c.mode);
+    EXPECT_EQ(logPositions().join(QLatin1Char(',')), QString::fromLatin1(c.log)) << logDump();
+    EXPECT_EQ(count(QStringLiteral("USchacht")), c.manholes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ManholeTwice,
+                         ::testing::Values(TwiceCase{"NewOrUpdate", fqNewOrUpdate, 1, "148 8:14"},
+                                           TwiceCase{"New", fqNew, 2, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A second import of a copy without the file reference: the stored one stays unless blank fields
 // are to overwrite stored values.

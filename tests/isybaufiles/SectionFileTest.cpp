@@ -204,6 +204,33 @@ TEST_F(SectionFile, AnUpdateOnlyImportIntoAMissingSurveyReportsThatNothingWasImp
     EXPECT_EQ(count(QStringLiteral("Import")), 1);
 }
 
+// A file that holds a second block of the section H001: a run in the other direction is added to
+// it, one in the same direction is refused.
+struct SecondBlockCase {
+    const char* name;
+    const char* renamed;
+    const char* log;
+    int runs;
+};
+
+class SecondBlock : public SectionFile, public ::testing::WithParamInterface<SecondBlockCase> {};
+
+TEST_P(SecondBlock, TheDirectionDecides)
+{
+    const SecondBlockCase& c = GetParam();
+    importFile(variant(kBasic, c.renamed, "H001"));
+    EXPECT_EQ(logPositions().join(QLatin1Char(',')), QString::fromLatin1(c.log)) << logDump();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Zustand INNER JOIN UHaltung ON UHaltung.ID = "
+                                    "UHaltungID WHERE Name = 'H001'"))
+                  .toInt(),
+              c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, SecondBlock,
+                         ::testing::Values(SecondBlockCase{"OtherDirection", "H002", "", 2},
+                                           SecondBlockCase{"SameDirection", "H003", "124 16:63", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A project whose database refuses one observation.
 class RefusingProject : public SectionFile {
 protected:

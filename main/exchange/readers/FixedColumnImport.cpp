@@ -1,5 +1,6 @@
 #include "FixedColumnImport.h"
 
+#include "checks/Checker.h"
 #include "core/FQStatusBar.h"
 #include "core/ProjectCatalogue.h"
 #include "core/TabellenID.h"
@@ -20,6 +21,7 @@ namespace {
 
 const QString kFortranInput = QStringLiteral("{EDAD4DA3-CDA4-11D3-883A-0080AD746E1A}");
 constexpr int32_t kErrOpen = int32_t(0x800403E9u);
+constexpr int32_t kNoProfile = 99; // the ISYBAU profile code "no data"
 
 // The field-check bits of the line reader and the catalogue numbers they are logged with, in the
 // order in which the first bit set is taken.
@@ -125,6 +127,38 @@ void FixedColumnImport::OpenDatei(const QString& path, bool oem, const QString& 
         }
         ErrorLogger::instance().LogDBError();
         m_importId = 0;
+    }
+}
+
+int FixedColumnImport::CheckedRun(const QString& path, bool oem, const QString& caption,
+                                  const std::function<RunIds()>& read,
+                                  const std::function<int32_t(Checker&, const RunIds&)>& check,
+                                  const std::function<void()>& afterCommit)
+{
+    const checks::ImportStart start = checks::ImportStart::capture();
+    OpenDatei(path, oem, QStringLiteral("Liegenschaft"), caption);
+    try {
+        const RunIds ids = read();
+        const bool ok = RunOk();
+        EndRun(ok);
+        if (ok && afterCommit)
+            afterCommit();
+        int32_t result = m_fehler;
+        FQStatusBar::instance().Text(QStringLiteral("Prüfung der importierten Daten..."));
+        // A run rolled back leaves nothing to check.
+        if (ok && ids.liegenschaft > 0 && ids.untersuchung > 0) {
+            Checker checker;
+            checker.setImportStart(start);
+            result += check(checker, ids);
+        }
+        return result;
+    } catch (...) {
+        try {
+            EndRun(false);
+        } catch (...) {
+        }
+        ErrorLogger::instance().ShowError(true);
+        return m_fehler;
     }
 }
 
@@ -386,8 +420,37 @@ FixedColumnImport::SurveyDay FixedColumnImport::ReadSurveyDay()
     return day;
 }
 
-QString FixedColumnImport::PropertyNameOfFile(const QString& path, bool oem, const QString& key)
+QVariant FixedColumnImport::ProfileId(const QVariant& code, const QString& section)
 {
+    if (!m_profilesLoaded) {
+        const ado::RecordsetPtr rows =
+            catalogue().connFQ()->execute(QStringLiteral("SELECT ID, IsybauID FROM Art_Profil ORDER BY ID"));
+        while (!rows->eof()) {
+            if (!rows->value(1).isNull() && !m_profiles.contains(rows->value(1).toInt()))
+                m_profiles.insert(rows->value(1).toInt(), rows->value(0).toInt());
+            rows->moveNext();
+        }
+        m_profilesLoaded = true;
+    }
+    int32_t isybau = 0;
+    if (code.isNull()) {
+        isybau = kNoProfile;
+        LogDateiFehler(133, section);
+    } else {
+        isybau = code.toInt();
+    }
+    const auto it = m_profiles.constFind(isybau);
+    if (it != m_profiles.constEnd())
+        return *it;
+    LogDateiFehler(132, QVariantList{section, isybau});
+    return m_profiles.value(kNoProfile, 0);
+}
+
+QString FixedColumnImport::PropertyNameOfFile(const QString& path, bool oem, const QString& key,
+                                              const std::optional<QString>& version, int versionMessage)
+{
+    const QString wanted =
+        version ? *version : (m_version == 2 ? QStringLiteral("0601") : QStringLiteral("0196"));
     registerFqUtilCtrl();
     com::ObjectPtr object;
     QString result;
@@ -401,8 +464,8 @@ QString FixedColumnImport::PropertyNameOfFile(const QString& path, bool oem, con
         if (r.text(2) != key) {
             forms::MsgBox(ErrorMessage::instance().GetErrorMsg(101).Description,
                           forms::vbCritical | forms::vbOKOnly, QStringLiteral("Fehler"));
-        } else if (r.text(4) != (m_version == 2 ? QLatin1String("0601") : QLatin1String("0196"))) {
-            forms::MsgBox(ErrorMessage::instance().GetErrorMsg(107).Description,
+        } else if (r.text(4) != wanted) {
+            forms::MsgBox(ErrorMessage::instance().GetErrorMsg(versionMessage).Description,
                           forms::vbCritical | forms::vbOKOnly, QStringLiteral("Fehler"));
         } else {
             r.text(1);

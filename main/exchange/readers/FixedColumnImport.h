@@ -33,6 +33,7 @@ namespace fixedcolumn {
 class FixedColumnReader;
 }
 class TabLiegenschaft;
+class Checker;
 
 class FixedColumnImport : public QObject, public ReaderPosition {
     Q_OBJECT
@@ -76,6 +77,20 @@ protected:
     // keys in their order.
     FixedColumnImport(QString source, QStringList keys);
 
+    // The ids of what a section or manhole import wrote its records below (0: nothing).
+    struct RunIds {
+        int32_t liegenschaft = 0;
+        int32_t untersuchung = 0;
+    };
+    // A section or manhole import from the opening of its file to its result: OpenDatei (which
+    // raises when the file cannot be opened), read, the end of the transaction (committed when the
+    // run neither failed nor was cancelled), afterCommit when it was committed, then the data
+    // checker through check when a property and a survey were written. The problem count plus the
+    // checker's count; an unexpected error is shown, the run rolled back and the problem count
+    // returned.
+    int CheckedRun(const QString& path, bool oem, const QString& caption, const std::function<RunIds()>& read,
+                   const std::function<int32_t(Checker&, const RunIds&)>& check,
+                   const std::function<void()>& afterCommit = {});
     // Opens the file and shows the progress window (first line, caption); raises 0x800403E9 when
     // it cannot be opened. Then the run's transaction and its Import row.
     void OpenDatei(const QString& path, bool oem, const QString& firstLine, const QString& caption);
@@ -114,10 +129,14 @@ protected:
     QVariant Key() { return FeldATrim(4); }
     bool AtEnd() const;
 
-    // The property name of a file's first header line (key: "H " or "S "), trimmed; "" when the
-    // file has no first header line of the version, the name is blank, or after an error (each
-    // shown in a message box). Reads no field checks and writes nothing.
-    QString PropertyNameOfFile(const QString& path, bool oem, const QString& key);
+    // The property name of a file's first header line (key: "H ", "S " or "K "), trimmed; "" when
+    // the file has no first header line of the version, the name is blank, or after an error (each
+    // shown in a message box). version: the version text the line must carry (else that of the
+    // import version), versionMessage the catalogue entry shown when it does not. Reads no field
+    // checks and writes nothing.
+    QString PropertyNameOfFile(const QString& path, bool oem, const QString& key,
+                               const std::optional<QString>& version = std::nullopt,
+                               int versionMessage = 107);
 
     // ---- Fields shared by the section and the manhole file ----------------------------------------
     // The first header line from the property number on (column 18), into the property: the
@@ -134,6 +153,10 @@ protected:
         QVariant firma;
     };
     SurveyDay ReadSurveyDay();
+    // The Art_Profil ID of an ISYBAU profile code of a section's line: a blank code logs 133 and
+    // takes 99 ("no data"), a code the table does not hold logs 132 and gives the ID of 99 (0 when
+    // that is missing too). The table is read once per reader.
+    QVariant ProfileId(const QVariant& code, const QString& section);
 
     // ---- Dates ------------------------------------------------------------------------------------
     // The date of a text when it is one lying neither before 01.01.1900 nor after now.
@@ -168,4 +191,6 @@ private:
     bool m_transaction = false;
     QVariant m_lastLogId; // the highest FehlerLog ID before the run
     Clock m_clock;
+    QHash<int32_t, int32_t> m_profiles; // ISYBAU profile code -> Art_Profil ID
+    bool m_profilesLoaded = false;
 };

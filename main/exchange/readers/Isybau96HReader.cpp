@@ -4,7 +4,6 @@
 #include "codes/KuerzelTab.h"
 #include "codes/KuerzelTab01.h"
 #include "codes/RefTabs.h"
-#include "core/FQStatusBar.h"
 #include "core/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "records/TabAuswahl.h"
@@ -24,7 +23,6 @@ namespace {
 const QString kSource = QStringLiteral("FQ61.ISybau96HReader");
 constexpr int32_t kUndefinedCode96 = 1;
 constexpr int32_t kUndefinedCode01 = 15001;
-constexpr int32_t kNoProfile = 99;
 // The native error of a run refused for a direction its section has already.
 constexpr int32_t kDuplicateDirection = int32_t(0xF9BBF9BBu);
 
@@ -57,9 +55,6 @@ int Isybau96HReader::Read(const QString& strDateiName, const QString& strLiegens
                           const QString& strUntersuchung, int iTyp, bool bAuswahl, int lAuswahlID,
                           bool bLeereFelder, bool bDatenFehler, bool bASCII)
 {
-    const checks::ImportStart start = checks::ImportStart::capture();
-    OpenDatei(strDateiName, bASCII, QStringLiteral("Liegenschaft"),
-              m_version == 2 ? QStringLiteral("Isybau '01 H Import") : QStringLiteral("Isybau '96 H Import"));
     m_liegenschaft = strLiegenschaft;
     m_untersuchung = strUntersuchung;
     m_typ = iTyp;
@@ -67,40 +62,25 @@ int Isybau96HReader::Read(const QString& strDateiName, const QString& strLiegens
     m_auswahlId = lAuswahlID;
     m_leereFelder = bLeereFelder;
     m_datenFehler = bDatenFehler;
-
-    int32_t result = 0;
-    try {
-        int32_t liegenschaftId = ReadLiegenschaft();
-        int32_t untersuchungId = 0;
-        if (liegenschaftId != 0)
-            untersuchungId = ReadUntersuchung(liegenschaftId);
-        if (untersuchungId != 0)
-            ReadHaltungen(untersuchungId);
-        const bool ok = RunOk();
-        EndRun(ok);
-        if (m_requeryZustandNames && ok)
-            catalogue().rs(QStringLiteral("rsFullZustandName"))->requery();
-        result = m_fehler;
-        if (!ok) {
-            // Nothing of the run is left to check.
-            liegenschaftId = 0;
-            untersuchungId = 0;
-        }
-        FQStatusBar::instance().Text(QStringLiteral("Prüfung der importierten Daten..."));
-        if (liegenschaftId > 0 && untersuchungId > 0) {
-            Checker checker;
-            checker.setImportStart(start);
-            result += checker.Import(liegenschaftId, untersuchungId, m_importId, !m_datenFehler);
-        }
-    } catch (...) {
-        try {
-            EndRun(false);
-        } catch (...) {
-        }
-        ErrorLogger::instance().ShowError(true);
-        return m_fehler;
-    }
-    return result;
+    return CheckedRun(
+        strDateiName, bASCII,
+        m_version == 2 ? QStringLiteral("Isybau '01 H Import") : QStringLiteral("Isybau '96 H Import"),
+        [this] {
+            RunIds ids;
+            ids.liegenschaft = ReadLiegenschaft();
+            if (ids.liegenschaft != 0)
+                ids.untersuchung = ReadUntersuchung(ids.liegenschaft);
+            if (ids.untersuchung != 0)
+                ReadHaltungen(ids.untersuchung);
+            return ids;
+        },
+        [this](Checker& checker, const RunIds& ids) {
+            return checker.Import(ids.liegenschaft, ids.untersuchung, m_importId, !m_datenFehler);
+        },
+        [this] {
+            if (m_requeryZustandNames)
+                catalogue().rs(QStringLiteral("rsFullZustandName"))->requery();
+        });
 }
 
 int32_t Isybau96HReader::ReadLiegenschaft()
@@ -342,7 +322,7 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         m_haltung->setValue(QStringLiteral("SchachtUnten"), FeldATrim(10));
         Skip(4);
         const QVariant profilCode = FeldI(2);
-        m_haltung->setValue(QStringLiteral("ProfilartID"), GetProfilartId(profilCode, strName));
+        m_haltung->setValue(QStringLiteral("ProfilartID"), ProfileId(profilCode, strName));
         m_haltung->setValue(QStringLiteral("Profilhoehe"), FeldI(4));
         m_haltung->setValue(QStringLiteral("Profilbreite"), FeldI(4));
         const QVariant material = FeldATrim(4);
@@ -361,7 +341,11 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         const QVariant typ = FeldI(1);
         FeldA(1);
         richtung = FeldATrim(1);
-        if (m_zustand->IstInspRichtungVorhanden(haltungId, richtung)) {
+        // A section this block added has no run yet; only a section found can have one in that
+        // direction (the look-up filters the shared run recordset twice, so it is spared where it
+        // cannot find anything).
+        const bool added = m_haltung->Recordset()->editMode() == ado::adEditAdd;
+        if (!added && m_zustand->IstInspRichtungVorhanden(haltungId, richtung)) {
             cancelPending(m_haltung->Recordset());
             LogDateiFehler(124, QVariantList{strName, richtung});
             return 0;
@@ -416,32 +400,6 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         cancelPending(rsZustand);
         return 0;
     }
-}
-
-QVariant Isybau96HReader::GetProfilartId(const QVariant& code, const QString& strName)
-{
-    if (!m_profilesLoaded) {
-        const ado::RecordsetPtr rows =
-            catalogue().connFQ()->execute(QStringLiteral("SELECT ID, IsybauID FROM Art_Profil ORDER BY ID"));
-        while (!rows->eof()) {
-            if (!rows->value(1).isNull() && !m_profiles.contains(rows->value(1).toInt()))
-                m_profiles.insert(rows->value(1).toInt(), rows->value(0).toInt());
-            rows->moveNext();
-        }
-        m_profilesLoaded = true;
-    }
-    int32_t isybau = 0;
-    if (code.isNull()) {
-        isybau = kNoProfile;
-        LogDateiFehler(133, strName);
-    } else {
-        isybau = code.toInt();
-    }
-    const auto it = m_profiles.constFind(isybau);
-    if (it != m_profiles.constEnd())
-        return *it;
-    LogDateiFehler(132, QVariantList{strName, isybau});
-    return m_profiles.value(kNoProfile, 0);
 }
 
 bool Isybau96HReader::IsInAuswahl(const QString& strName)

@@ -46,7 +46,6 @@ private:
     int32_t ReadUntersuchungstag(int32_t lUntersuchungId);
     int32_t ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuchungstagId, QString& strName);
     void ReadInspektion(int32_t lZustandId, const QString& strName);
-    QVariant GetProfilartId(const QVariant& code, const QString& strName);
     bool IsInAuswahl(const QString& strName);
     int32_t KuerzelId(const QString& code);
     QVariant MaterialId(const QString& code);
@@ -70,6 +69,4 @@ private:
     QHash<QString, int32_t> m_codes;
     QHash<QString, int32_t> m_materials;
     QHash<QString, int32_t> m_linings;
-    QHash<int32_t, int32_t> m_profiles; // ISYBAU profile code -> Art_Profil ID
-    bool m_profilesLoaded = false;
 };

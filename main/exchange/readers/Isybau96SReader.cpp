@@ -4,7 +4,6 @@
 #include "codes/KuerzelSchacht01Tab.h"
 #include "codes/KuerzelSchachtTab.h"
 #include "codes/RefTabs.h"
-#include "core/FQStatusBar.h"
 #include "core/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "records/TabInspektionSchacht.h"
@@ -78,39 +77,27 @@ int Isybau96SReader::Read(const QString& strDateiName, const QString& strLiegens
                           const QString& strUntersuchung, int iTyp, bool /*bAuswahl*/, int /*lAuswahlId*/,
                           bool bLeereFelder, bool bDatenFehler, bool /*bVerglSchaechte*/, bool bChkAscii)
 {
-    const checks::ImportStart start = checks::ImportStart::capture();
-    OpenDatei(strDateiName, bChkAscii, QStringLiteral("Liegenschaft"),
-              m_version == 2 ? QStringLiteral("Isybau '01 S Import") : QStringLiteral("Isybau '96 S Import"));
     m_liegenschaft = strLiegenschaft;
     m_untersuchung = strUntersuchung;
     m_typ = iTyp;
     m_leereFelder = bLeereFelder;
     m_datenFehler = bDatenFehler;
-    int32_t result = 0;
-    try {
-        int32_t liegenschaftId = ReadHeader();
-        int32_t untersuchungId = liegenschaftId != 0 ? ReadUntersuchung(liegenschaftId) : 0;
-        if (untersuchungId != 0)
-            ReadSchaechte(untersuchungId);
-        const bool ok = RunOk();
-        EndRun(ok);
-        result = m_fehler;
-        FQStatusBar::instance().Text(QStringLiteral("Prüfung der importierten Daten..."));
-        if (ok && liegenschaftId > 0 && untersuchungId > 0) {
-            Checker checker;
-            checker.setImportStart(start);
-            // As in the section import: faulty records are deleted unless they are to be kept.
-            result += checker.ImportSchacht(liegenschaftId, untersuchungId, m_importId, !m_datenFehler);
-        }
-    } catch (...) {
-        try {
-            EndRun(false);
-        } catch (...) {
-        }
-        ErrorLogger::instance().ShowError(true);
-        return m_fehler;
-    }
-    return result;
+    return CheckedRun(
+        strDateiName, bChkAscii,
+        m_version == 2 ? QStringLiteral("Isybau '01 S Import") : QStringLiteral("Isybau '96 S Import"),
+        [this] {
+            RunIds ids;
+            ids.liegenschaft = ReadHeader();
+            if (ids.liegenschaft != 0)
+                ids.untersuchung = ReadUntersuchung(ids.liegenschaft);
+            if (ids.untersuchung != 0)
+                ReadSchaechte(ids.untersuchung);
+            return ids;
+        },
+        // As in the section import: faulty records are deleted unless they are to be kept.
+        [this](Checker& checker, const RunIds& ids) {
+            return checker.ImportSchacht(ids.liegenschaft, ids.untersuchung, m_importId, !m_datenFehler);
+        });
 }
 
 void Isybau96SReader::NextLineChecked()

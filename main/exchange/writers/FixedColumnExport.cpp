@@ -9,6 +9,8 @@
 #include "com/ComError.h"
 #include "fixedcolumn/CFortranOutput.h"
 #include "fixedcolumn/FqUtilCtrl.h"
+#include "forms/MsgBox.h"
+#include "forms/Progress.h"
 
 #include <QFile>
 
@@ -36,6 +38,60 @@ RuntimeError runtimeError(int32_t number, const QString& source, const QString& 
 FixedColumnExport::FixedColumnExport(QString source) : m_source(std::move(source)) {}
 
 FixedColumnExport::~FixedColumnExport() = default;
+
+int32_t FixedColumnExport::Export(const QString& strDateiName, const QString& strLiegenschaft,
+                                  int failButtons, const QString& failTitle,
+                                  const std::function<bool()>& body)
+{
+    bool nothing = false;
+    bool opened = false;
+    m_anyDay = false;
+    try {
+        Begin(strDateiName, strLiegenschaft);
+        opened = true;
+        nothing = !body();
+    } catch (const com::ComError& e) {
+        if (opened)
+            forms::MsgBox(QStringLiteral("Es ist ein unerwarteter Fehler aufgetreten!\r\n") + e.description(),
+                          failButtons, failTitle);
+        Fail();
+    } catch (...) {
+        Fail();
+    }
+    if (m_progress) {
+        m_progress->Hide();
+        m_progress.reset();
+    }
+    return End(nothing);
+}
+
+void FixedColumnExport::NothingToExport(int buttons, const QString& title)
+{
+    forms::MsgBox(QStringLiteral("Die Exportabfrage ergab keine Treffermenge. \r\nEntweder fehlt bei allen "
+                                 "Elementen die Untersuchungseinheit oder die Untersuchung enthält keine "
+                                 "Elemente!"),
+                  buttons, title);
+}
+
+forms::ProgressWindow& FixedColumnExport::StartProgress(int32_t count, const QString& caption)
+{
+    m_progress = forms::createProgressWindow();
+    m_progress->Init(QStringLiteral("Haltung"), QStringLiteral("nichts"), count, 0, caption);
+    m_progress->Show();
+    return *m_progress;
+}
+
+void FixedColumnExport::SurveyDayOnChange(const QString& key, const QVariant& datum, const QVariant& ort,
+                                          const QVariant& firma)
+{
+    if (datum.isNull() || (m_anyDay && datum == m_lastDate && ort == m_lastOrt && firma == m_lastFirma))
+        return;
+    m_anyDay = true;
+    m_lastDate = datum;
+    m_lastOrt = ort;
+    m_lastFirma = firma;
+    WriteSurveyDay(key, datum, ort, firma);
+}
 
 void FixedColumnExport::Begin(const QString& strDateiName, const QString& strLiegenschaft)
 {

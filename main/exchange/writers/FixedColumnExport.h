@@ -15,9 +15,14 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace fixedcolumn {
 class FixedColumnWriter;
+}
+namespace forms {
+class ProgressWindow;
 }
 
 class FixedColumnExport {
@@ -28,6 +33,21 @@ public:
 protected:
     explicit FixedColumnExport(QString source);
     ~FixedColumnExport();
+
+    // A run from the opening of its file to its result: Begin, body, End. body returns False when
+    // there was nothing to export. An error of the body is the failure of the run; one raised after
+    // the file was opened is shown first ("Es ist ein unerwarteter Fehler aufgetreten!", with the
+    // buttons and title given). The progress window of the run is hidden at its end.
+    int32_t Export(const QString& strDateiName, const QString& strLiegenschaft, int failButtons,
+                   const QString& failTitle, const std::function<bool()>& body);
+    // The message that the export query found nothing (buttons and title as given).
+    static void NothingToExport(int buttons, const QString& title);
+    // Shows the progress window of the run over count rows.
+    forms::ProgressWindow& StartProgress(int32_t count, const QString& caption);
+    // The survey-day record of a row with a date, whenever its date, firm or place differ from the
+    // last one written in this run.
+    void SurveyDayOnChange(const QString& key, const QVariant& datum, const QVariant& ort,
+                           const QVariant& firma);
 
     // Looks the property up by name and opens the file (ANSI, fixed decimals); throws a
     // com::ComError when the file cannot be opened.
@@ -73,4 +93,7 @@ private:
     QString m_path;
     bool m_opened = false;
     bool m_failed = false;
+    std::unique_ptr<forms::ProgressWindow> m_progress;
+    bool m_anyDay = false;
+    QVariant m_lastDate, m_lastOrt, m_lastFirma;
 };

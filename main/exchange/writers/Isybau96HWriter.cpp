@@ -163,152 +163,133 @@ int32_t Isybau96HWriter::Writex(const QVariant& /*lUntersuchungstagID*/, const Q
                                 bool /*bDatenFehler*/)
 {
     const ado::ConnectionPtr conn = catalogue().connFQ();
-    std::unique_ptr<forms::ProgressWindow> progress;
-    bool nothing = false;
-    bool opened = false;
-    try {
-        Begin(strDateiName, strLiegenschaft);
-        opened = true;
+    return Export(
+        strDateiName, strLiegenschaft, forms::vbOKCancel | forms::vbInformation, QStringLiteral("Hinweis!"),
+        [&] {
+            const QVariantList surveys = SurveyIds(colUntersuchung);
+            const QString surveyList = Marks(surveys);
+            const QVariantList params = bAuswahl ? QVariantList{lAuswahlID} : surveys;
 
-        const QVariantList surveys = SurveyIds(colUntersuchung);
-        const QString surveyList = Marks(surveys);
-        const QVariantList params = bAuswahl ? QVariantList{lAuswahlID} : surveys;
+            WriteHeader(QStringLiteral("H"), strLiegenschaft);
 
-        WriteHeader(QStringLiteral("H"), strLiegenschaft);
-
-        // Condition records without a survey day cannot be exported.
-        const ado::RecordsetPtr orphans = conn->execute(
-            QStringLiteral(
-                "SELECT Zustand.UHaltungID, UHaltung.Name FROM (Zustand INNER JOIN UHaltung ON "
-                "Zustand.UHaltungID = UHaltung.ID) LEFT JOIN AuswahlHaltung ON AuswahlHaltung.HaltungID = "
-                "UHaltung.ID WHERE (Zustand.UntersuchungstagID IS NULL OR Zustand.UntersuchungstagID = 0) "
-                "AND ") +
-                (bAuswahl
-                     ? QStringLiteral("AuswahlHaltung.AuswahlID = ?")
-                     : QStringLiteral("UHaltung.UntersuchungID IN (") + surveyList + QStringLiteral(")")),
-            params);
-        while (!orphans->eof()) {
-            LogProblem(904, orphans->value(0).toInt(), orphans->value(1));
-            orphans->moveNext();
-        }
-
-        // Section names surveyed more than once in one direction.
-        const QString scope =
-            bAuswahl ? QStringLiteral("UHaltung.ID IN (SELECT HaltungID FROM AuswahlHaltung WHERE "
-                                      "AuswahlID = ?)")
-                     : QStringLiteral("UHaltung.UntersuchungID IN (") + surveyList + QStringLiteral(")");
-        const ado::RecordsetPtr duplicates = conn->execute(
-            QStringLiteral(
-                "SELECT UHaltung.Name, Zustand.InspRichtung, COUNT(*) FROM Zustand INNER JOIN UHaltung ON "
-                "Zustand.UHaltungID = UHaltung.ID WHERE ") +
-                scope + QStringLiteral(" GROUP BY UHaltung.Name, Zustand.InspRichtung HAVING COUNT(*) > 1"),
-            params);
-        QHash<QString, int> state; // the state of each name in the list, by the first row of the name
-        int duplicateRows = 0;
-        while (!duplicates->eof()) {
-            state.insert(text(duplicates->value(0)).toUpper(), 0);
-            ++duplicateRows;
-            duplicates->moveNext();
-        }
-        if (duplicateRows > 0) {
-            forms::MsgBox(
-                (bAuswahl
-                     ? QStringLiteral("In der zu exportierenden Auswahl existieren ")
-                     : QStringLiteral("In der zu exportierenden Auswahl an Untersuchungen existieren ")) +
-                    QString::number(duplicateRows) +
-                    QStringLiteral(" Haltungen mit identischen Namen, \r\nes wird nur jeweils eine Haltung "
-                                   "exportiert!"),
-                forms::vbOKOnly);
-            LogProblem(bAuswahl ? 900 : 901, lAuswahlID);
-        }
-        const bool duplicateRule = bAuswahl || colUntersuchung.size() > 1;
-
-        const ado::RecordsetPtr main = conn->execute(
-            QStringLiteral(
-                "SELECT Zustand.ID, Zustand.Unterart, Zustand.UntersuchungstagID, Zustand.UHaltungID, "
-                "Zustand.VKassetteNr, Zustand.InspRichtung, Zustand.UnterLaenge, UHaltung.Name, "
-                "UHaltung.SchachtOben, UHaltung.SchachtUnten, UHaltung.ProfilartID, UHaltung.Profilhoehe, "
-                "UHaltung.Profilbreite, UHaltung.Strasse, UHaltung.MaterialID, UHaltung.InnenschutzID, "
-                "UHaltung.HKlasseA, UHaltung.HKlasseM, Untersuchungstag.UtagDatum, Untersuchungstag.Firma, "
-                "Untersuchungstag.Ort FROM (Zustand INNER JOIN UHaltung ON Zustand.UHaltungID = UHaltung.ID) "
-                "INNER JOIN Untersuchungstag ON Zustand.UntersuchungstagID = Untersuchungstag.ID WHERE "
-                "UHaltung.AnlagenTyp = 1 AND ") +
-                (bAuswahl
-                     ? QStringLiteral("Zustand.UHaltungID IN (SELECT HaltungID FROM AuswahlHaltung WHERE "
-                                      "AuswahlID = ?)")
-                     : QStringLiteral("Untersuchungstag.UntersuchungID IN (") + surveyList +
-                           QStringLiteral(")")) +
-                QStringLiteral(" ORDER BY Untersuchungstag.UtagDatum, Zustand.UHaltungID, Zustand.ID"),
-            params);
-        if (main->eof()) {
-            nothing = true;
-            forms::MsgBox(
-                QStringLiteral("Die Exportabfrage ergab keine Treffermenge. \r\nEntweder fehlt bei allen "
-                               "Elementen die Untersuchungseinheit oder die Untersuchung enthält keine "
-                               "Elemente!"),
-                forms::vbOKCancel | forms::vbInformation, QStringLiteral("Hinweis!"));
-        } else {
-            progress = forms::createProgressWindow();
-            progress->Init(QStringLiteral("Haltung"), QStringLiteral("nichts"), main->recordCount(), 0,
-                           m_version == 2 ? QStringLiteral("ISYBau '01 H Export")
-                                          : QStringLiteral("ISYBau '96 H Export"));
-            progress->Show();
-            QVariant lastDate, lastOrt, lastFirma;
-            bool anyDay = false;
-            while (!main->eof()) {
-                if (progress->Abbruch()) {
-                    Cancel();
-                    break;
-                }
-                Run run;
-                QVariant* fields[] = {
-                    &run.id,     &run.unterart, &run.tagId,    &run.haltungId,   &run.kassette, &run.richtung,
-                    &run.laenge, &run.name,     &run.oben,     &run.unten,       &run.profil,   &run.hoehe,
-                    &run.breite, &run.strasse,  &run.material, &run.innenschutz, &run.klasseA,  &run.klasseM,
-                    &run.datum,  &run.firma,    &run.ort};
-                for (int i = 0; i < int(std::size(fields)); ++i)
-                    *fields[i] = main->value(i);
-                progress->SetMeldung2(run.name);
-                progress->Weiter(1);
-                // A survey day of its own whenever the date, the firm or the place changes.
-                if (!run.datum.isNull() &&
-                    (!anyDay || run.datum != lastDate || run.ort != lastOrt || run.firma != lastFirma)) {
-                    anyDay = true;
-                    lastDate = run.datum;
-                    lastOrt = run.ort;
-                    lastFirma = run.firma;
-                    WriteSurveyDay(QStringLiteral("H"), lastDate, lastOrt, lastFirma);
-                }
-                bool write = true;
-                if (duplicateRule) {
-                    const auto it = state.find(text(run.name).toUpper());
-                    if (it != state.end()) {
-                        const bool u = text(run.richtung) == QLatin1String("U");
-                        if (*it == 0)
-                            *it = u ? 2 : 1;
-                        else if ((*it == 1 && u) || (*it == 2 && text(run.richtung) == QLatin1String("O")))
-                            *it = 3;
-                        else
-                            write = false;
-                    }
-                }
-                if (write) {
-                    WriteRecord2(run);
-                    WriteRecord3(run);
-                    WriteRecord4(run);
-                }
-                main->moveNext();
+            // Condition records without a survey day cannot be exported.
+            const ado::RecordsetPtr orphans = conn->execute(
+                QStringLiteral(
+                    "SELECT Zustand.UHaltungID, UHaltung.Name FROM (Zustand INNER JOIN UHaltung ON "
+                    "Zustand.UHaltungID = UHaltung.ID) LEFT JOIN AuswahlHaltung ON AuswahlHaltung.HaltungID "
+                    "= "
+                    "UHaltung.ID WHERE (Zustand.UntersuchungstagID IS NULL OR Zustand.UntersuchungstagID = "
+                    "0) "
+                    "AND ") +
+                    (bAuswahl
+                         ? QStringLiteral("AuswahlHaltung.AuswahlID = ?")
+                         : QStringLiteral("UHaltung.UntersuchungID IN (") + surveyList + QStringLiteral(")")),
+                params);
+            while (!orphans->eof()) {
+                LogProblem(904, orphans->value(0).toInt(), orphans->value(1));
+                orphans->moveNext();
             }
-        }
-    } catch (const com::ComError& e) {
-        if (opened)
-            forms::MsgBox(QStringLiteral("Es ist ein unerwarteter Fehler aufgetreten!\r\n") + e.description(),
-                          forms::vbOKCancel | forms::vbInformation, QStringLiteral("Hinweis!"));
-        Fail();
-    } catch (...) {
-        Fail();
-    }
-    if (progress)
-        progress->Hide();
-    return End(nothing);
+
+            // Section names surveyed more than once in one direction.
+            const QString scope =
+                bAuswahl ? QStringLiteral("UHaltung.ID IN (SELECT HaltungID FROM AuswahlHaltung WHERE "
+                                          "AuswahlID = ?)")
+                         : QStringLiteral("UHaltung.UntersuchungID IN (") + surveyList + QStringLiteral(")");
+            const ado::RecordsetPtr duplicates = conn->execute(
+                QStringLiteral("SELECT UHaltung.Name, Zustand.InspRichtung, COUNT(*) FROM Zustand INNER JOIN "
+                               "UHaltung ON "
+                               "Zustand.UHaltungID = UHaltung.ID WHERE ") +
+                    scope +
+                    QStringLiteral(" GROUP BY UHaltung.Name, Zustand.InspRichtung HAVING COUNT(*) > 1"),
+                params);
+            QHash<QString, int> state; // the state of each name in the list, by the first row of the name
+            int duplicateRows = 0;
+            while (!duplicates->eof()) {
+                state.insert(text(duplicates->value(0)).toUpper(), 0);
+                ++duplicateRows;
+                duplicates->moveNext();
+            }
+            if (duplicateRows > 0) {
+                forms::MsgBox(
+                    (bAuswahl
+                         ? QStringLiteral("In der zu exportierenden Auswahl existieren ")
+                         : QStringLiteral("In der zu exportierenden Auswahl an Untersuchungen existieren ")) +
+                        QString::number(duplicateRows) +
+                        QStringLiteral(
+                            " Haltungen mit identischen Namen, \r\nes wird nur jeweils eine Haltung "
+                            "exportiert!"),
+                    forms::vbOKOnly);
+                LogProblem(bAuswahl ? 900 : 901, lAuswahlID);
+            }
+            const bool duplicateRule = bAuswahl || colUntersuchung.size() > 1;
+
+            const ado::RecordsetPtr main = conn->execute(
+                QStringLiteral(
+                    "SELECT Zustand.ID, Zustand.Unterart, Zustand.UntersuchungstagID, Zustand.UHaltungID, "
+                    "Zustand.VKassetteNr, Zustand.InspRichtung, Zustand.UnterLaenge, UHaltung.Name, "
+                    "UHaltung.SchachtOben, UHaltung.SchachtUnten, UHaltung.ProfilartID, "
+                    "UHaltung.Profilhoehe, "
+                    "UHaltung.Profilbreite, UHaltung.Strasse, UHaltung.MaterialID, UHaltung.InnenschutzID, "
+                    "UHaltung.HKlasseA, UHaltung.HKlasseM, Untersuchungstag.UtagDatum, "
+                    "Untersuchungstag.Firma, "
+                    "Untersuchungstag.Ort FROM (Zustand INNER JOIN UHaltung ON Zustand.UHaltungID = "
+                    "UHaltung.ID) "
+                    "INNER JOIN Untersuchungstag ON Zustand.UntersuchungstagID = Untersuchungstag.ID WHERE "
+                    "UHaltung.AnlagenTyp = 1 AND ") +
+                    (bAuswahl
+                         ? QStringLiteral("Zustand.UHaltungID IN (SELECT HaltungID FROM AuswahlHaltung WHERE "
+                                          "AuswahlID = ?)")
+                         : QStringLiteral("Untersuchungstag.UntersuchungID IN (") + surveyList +
+                               QStringLiteral(")")) +
+                    QStringLiteral(" ORDER BY Untersuchungstag.UtagDatum, Zustand.UHaltungID, Zustand.ID"),
+                params);
+            if (main->eof()) {
+                NothingToExport(forms::vbOKCancel | forms::vbInformation, QStringLiteral("Hinweis!"));
+                return false;
+            }
+            {
+                forms::ProgressWindow& progress = StartProgress(
+                    main->recordCount(), m_version == 2 ? QStringLiteral("ISYBau '01 H Export")
+                                                        : QStringLiteral("ISYBau '96 H Export"));
+                while (!main->eof()) {
+                    if (progress.Abbruch()) {
+                        Cancel();
+                        break;
+                    }
+                    Run run;
+                    QVariant* fields[] = {&run.id,       &run.unterart, &run.tagId,    &run.haltungId,
+                                          &run.kassette, &run.richtung, &run.laenge,   &run.name,
+                                          &run.oben,     &run.unten,    &run.profil,   &run.hoehe,
+                                          &run.breite,   &run.strasse,  &run.material, &run.innenschutz,
+                                          &run.klasseA,  &run.klasseM,  &run.datum,    &run.firma,
+                                          &run.ort};
+                    for (int i = 0; i < int(std::size(fields)); ++i)
+                        *fields[i] = main->value(i);
+                    progress.SetMeldung2(run.name);
+                    progress.Weiter(1);
+                    SurveyDayOnChange(QStringLiteral("H"), run.datum, run.ort, run.firma);
+                    bool write = true;
+                    if (duplicateRule) {
+                        const auto it = state.find(text(run.name).toUpper());
+                        if (it != state.end()) {
+                            const bool u = text(run.richtung) == QLatin1String("U");
+                            if (*it == 0)
+                                *it = u ? 2 : 1;
+                            else if ((*it == 1 && u) ||
+                                     (*it == 2 && text(run.richtung) == QLatin1String("O")))
+                                *it = 3;
+                            else
+                                write = false;
+                        }
+                    }
+                    if (write) {
+                        WriteRecord2(run);
+                        WriteRecord3(run);
+                        WriteRecord4(run);
+                    }
+                    main->moveNext();
+                }
+            }
+            return true;
+        });
 }

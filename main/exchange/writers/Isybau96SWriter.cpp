@@ -106,12 +106,7 @@ int32_t Isybau96SWriter::WriteS(const QVariant& /*lUntersuchungstagID*/, const Q
                                 bool /*bDatenFehler*/)
 {
     const ado::ConnectionPtr conn = catalogue().connFQ();
-    std::unique_ptr<forms::ProgressWindow> progress;
-    bool nothing = false;
-    bool opened = false;
-    try {
-        Begin(strDateiName, strLiegenschaft);
-        opened = true;
+    return Export(strDateiName, strLiegenschaft, forms::vbOKOnly | forms::vbInformation, QString(), [&] {
         ado::RecordsetPtr main;
         if (bAuswahl) {
             // The manholes named by the sections of the selection: of each name its earliest row.
@@ -144,58 +139,33 @@ int32_t Isybau96SWriter::WriteS(const QVariant& /*lUntersuchungstagID*/, const Q
                 LogProblem(905, orphans->value(0).toInt(), orphans->value(1));
         }
         if (main->eof()) {
-            nothing = true;
-            forms::MsgBox(
-                QStringLiteral("Die Exportabfrage ergab keine Treffermenge. \r\nEntweder fehlt bei allen "
-                               "Elementen die Untersuchungseinheit oder die Untersuchung enthält keine "
-                               "Elemente!"),
-                forms::vbOKOnly | forms::vbInformation, QStringLiteral("Hinweis"));
-        } else {
-            progress = forms::createProgressWindow();
-            progress->Init(QStringLiteral("Haltung"), QStringLiteral("nichts"), main->recordCount(), 0,
-                           QStringLiteral("ISYBau '96 S Export"));
-            progress->Show();
+            NothingToExport(forms::vbOKOnly | forms::vbInformation, QStringLiteral("Hinweis"));
+            return false;
+        }
+        {
+            forms::ProgressWindow& progress =
+                StartProgress(main->recordCount(), QStringLiteral("ISYBau '96 S Export"));
             WriteHeader(QStringLiteral("S"), strLiegenschaft);
-            progress->SetMeldung(QStringLiteral("Schacht"));
+            progress.SetMeldung(QStringLiteral("Schacht"));
             QSet<QString> written;
-            QVariant lastDate, lastOrt, lastFirma;
-            bool anyDay = false;
             for (; !main->eof(); main->moveNext()) {
-                if (progress->Abbruch()) {
+                if (progress.Abbruch()) {
                     Cancel();
                     break;
                 }
-                progress->SetMeldung2(main->value(3));
-                progress->Weiter(1);
+                progress.SetMeldung2(main->value(3));
+                progress.Weiter(1);
                 const QString name = text(main->value(3));
                 if (written.contains(name)) {
                     LogProblem(bAuswahl ? 902 : 903, main->value(2).toInt());
                     continue;
                 }
                 written.insert(name);
-                // A survey day of its own whenever the date, the firm or the place changes.
-                const QVariant datum = main->value(7);
-                if (!datum.isNull() && (!anyDay || datum != lastDate || main->value(9) != lastOrt ||
-                                        main->value(8) != lastFirma)) {
-                    anyDay = true;
-                    lastDate = datum;
-                    lastOrt = main->value(9);
-                    lastFirma = main->value(8);
-                    WriteSurveyDay(QStringLiteral("S"), datum, lastOrt, lastFirma);
-                }
+                SurveyDayOnChange(QStringLiteral("S"), main->value(7), main->value(9), main->value(8));
                 WriteManhole(main);
                 WriteObservations(main->value(0), main->value(3));
             }
         }
-    } catch (const com::ComError& e) {
-        if (opened)
-            forms::MsgBox(QStringLiteral("Es ist ein unerwarteter Fehler aufgetreten!\r\n") + e.description(),
-                          forms::vbOKOnly | forms::vbInformation);
-        Fail();
-    } catch (...) {
-        Fail();
-    }
-    if (progress)
-        progress->Hide();
-    return End(nothing);
+        return true;
+    });
 }

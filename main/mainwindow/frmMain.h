@@ -1,0 +1,206 @@
+#pragma once
+// The program's main window: the menu bar, the toolbar with the selection combo (cboAuswahl), the
+// explorer tree (treExplorer) on the left under the heading "Projekt:", the table view
+// (dgdExplorer, driven by GridManager) on the right, a splitter between them and the status bar.
+// It builds on the core's BasicMainWindow (caption, status bar, file commands, recent files, the
+// refusal to be closed in automation mode) and adds the project's commands and their enabling.
+//
+// Enabling: DBIsOpen switches the project commands on or off as a whole; EnableDisableAll then
+// enables each by what the open project holds. It counts the rows of the tables themselves, never
+// the shared recordsets, whose filter another part of the program may have narrowed (a filtered
+// error list must not switch off the error commands of a project that has errors).
+//
+// The current selection of the combo is kept by its Id: refilling the combo after selections were
+// added or removed keeps the same selection current, or "<keine Auswahl>" when it is gone.
+//
+// Long operations (check, classification, imports, exports) run on this thread and pump events;
+// while one runs, the window refuses to be closed and refuses every other command, so that no
+// project is closed or opened under it.
+
+#include "core/BasicMainWindow.h"
+#include "core/MainProgram.h"
+#include "explorer/TreeManager.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class GridManager;
+class QLabel;
+class QSplitter;
+class QTableView;
+class QToolBar;
+class QToolButton;
+
+// The record counts by which the commands are enabled.
+struct ProjectCounts {
+    int liegenschaft = 0; // L
+    int untersuchung = 0; // U
+    int haltung = 0;      // H
+    int schacht = 0;      // S
+    int fehler = 0;       // F
+    int auswahl = 0;      // A
+};
+
+namespace mainwindow {
+
+// (In a namespace of its own: the core's function frmMain() names the main window program-wide.)
+class frmMain : public BasicMainWindow, public TreeManagerHost {
+    Q_OBJECT
+
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // ---- What the core and other subsystems call ---------------------------------------------------
+    void setDBIsOpen(bool open) override;
+    void EnableDisableAll() override;
+    void SetAuswahl(int32_t lId) override;
+    // What the explorer tree needs of its window (TreeManagerHost).
+    void SetTabelleByNode(QTreeWidgetItem* node, bool bSet) override;
+    int32_t GetAktAuswahl() override { return BasicMainWindow::GetAktAuswahl(); }
+    // Load makes the explorer's TreeManager over treExplorer and installs it; Unload removes it.
+    void Load() override;
+    void Unload() override;
+    // "Dialoge\frmMain\": the base of the window's own registry keys.
+    static QString RegistryKey();
+    // The maker's web site, and its FAQ page for this version ("...?Version=" major, minor and
+    // revision without separators).
+    static QString HomePage();
+    static QString FaqAddress();
+    GridManager* Grid() const { return m_grid; }
+
+    // The counts of the open project's tables (all zero without a project).
+    static ProjectCounts countProject();
+
+    // ---- Long operations ----------------------------------------------------------------------------
+    // While a LongOperation lives, the window cannot be closed and runs no other command.
+    class LongOperation {
+    public:
+        explicit LongOperation(frmMain& window);
+        ~LongOperation();
+        LongOperation(const LongOperation&) = delete;
+        LongOperation& operator=(const LongOperation&) = delete;
+
+    private:
+        frmMain& m_window;
+        std::unique_ptr<mainprogram::LongOperation> m_programWide;
+    };
+    bool longOperationRunning() const { return m_longOperations > 0; }
+
+    // ---- Toolbar ------------------------------------------------------------------------------------
+    QToolBar* tbToolbar = nullptr;
+    // The button with that key (nullptr when none), and the entry of its drop-down with that key.
+    QAction* button(const QString& key) const;
+    QAction* buttonMenuEntry(const QString& key, const QString& entryKey) const;
+    // The handlers of a click on a button and on an entry of a button's drop-down (position 1-based).
+    void ButtonClick(const QString& key);
+    void ButtonMenuClick(const QString& key, const QString& entryKey, int position);
+
+    // ---- Commands -----------------------------------------------------------------------------------
+    // Runs a command unless a long operation runs; errors that reach it are shown, not thrown.
+    void runCommand(const std::function<void()>& command);
+    void cmdNeu() override;
+    void cmdOeffnen() override;
+    void cmdSchliessen() override;
+    void cmdBeenden() override;
+    void cmdKonvertieren();
+    void cmdDruckereinrichtung();
+    void cmdImport(const QString& key);
+    void cmdExport(const QString& key);
+    void cmdDialog(int kind);
+    void cmdAuswahl();
+    // Daten > Prüfung: the number of problems found.
+    int cmdPruefung();
+    void ClassifySelection();
+    void cmdFehlerAnzeigen();
+    void cmdFehlerLoeschen();
+    void cmdAbout();
+    void UpdateBewertungMenu();
+
+    // The last import and export chosen since the start (never stored).
+    QString mstrLastImport;
+    QString mstrLastExport;
+
+    // ---- Controls and menus -------------------------------------------------------------------------
+    QSplitter* splitter = nullptr;
+    QLabel* lblSplit = nullptr;
+    QLabel* lblGridCaption = nullptr;
+    QTableView* dgdExplorer = nullptr;
+
+    QMenu* mnuDateiKonvertieren = nullptr;
+    QAction* mnuDateKonvertVers6 = nullptr;
+    QAction* mnuDateiDruckenSeiteneinrichtung = nullptr;
+    QMenu* mnuDateiDrucken = nullptr;
+    QAction* mnuDateiDruckenHaltungsgrafik = nullptr;
+    QAction* mnuDateiDruckenBericht = nullptr;
+    QAction* mnuDruckenFehlerBericht = nullptr;
+    QMenu* mnuDateiImport = nullptr;
+    QMenu* mnuDateiExport = nullptr;
+    QHash<QString, QAction*> importItems; // by the key the item records
+    QHash<QString, QAction*> exportItems;
+    QMenu* mnuBearbeiten = nullptr;
+    QAction* mnuKopieren = nullptr;
+    QMenu* mnuDialoge = nullptr;
+    QAction* mnuDialogeOpenAll = nullptr;
+    QAction* mnuDialogeCloseAll = nullptr;
+    QAction* mnuDialogeProjekt = nullptr;
+    QAction* mnuDialogeItems[8] = {}; // by record-dialog kind
+    QMenu* mnuBerichte = nullptr;
+    QAction* mnuBerichteHaltungsgrafik = nullptr;
+    QAction* mnuBerichteAnzeigen = nullptr;
+    QAction* mnuFehlerAnzeigen = nullptr;
+    QMenu* mnuDaten = nullptr;
+    QAction* mnuDatenAuswahl = nullptr;
+    QAction* mnuDatenPruefungAll = nullptr;
+    QMenu* mnuDatenBewertung = nullptr;
+    QAction* mnuBewItems[8] = {}; // Projekt, Liegenschaft, Untersuchung, Haltung, Leitung, Schacht,
+                                  // Inspektionstext Haltung/Leitung, Inspektiontext Schacht
+    QMenu* mnuDatenFehler = nullptr;
+    QAction* mnuDatenFehlerAnzeigen = nullptr;
+    QAction* mnuDatenFehlerLoeschen = nullptr;
+    QMenu* mnuExtras = nullptr;
+    QAction* mnuEditor = nullptr;
+    QAction* mnuOptionenEinstellungen = nullptr;
+    QMenu* mnuHilfe = nullptr;
+    QAction* mnuHilfeInhalt = nullptr;
+    QAction* mnuHilfeIndex = nullptr;
+    QAction* mnuHilfeUeber = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildFrame();
+    void fillRecentButtonMenu(QMenu* menu);
+    void EnableCommand(bool enabled, QAction* item, const QString& buttonKey = QString(),
+                       const QString& entryKey = QString());
+    void ReadWindowSettings();
+    void SaveWindowSettings();
+    void treeContextMenu(const QPoint& pos);
+    // The current row of the table view changed: its record dialog follows.
+    void gridRowChanged();
+    void nodeClicked();
+    // After an import: the tree and the table read again, the commands enabled, and the error list
+    // of the problems logged since start when there are any.
+    void afterDataChange(const QDateTime& start, int32_t problems);
+    void cmdImportK();
+    // The property of the explorer's current node, else the first of the project.
+    QString currentPropertyName() const;
+
+    GridManager* m_grid = nullptr;
+    int m_longOperations = 0;
+};
+
+// The main window when it is a frmMain (nullptr otherwise).
+frmMain* theMainWindow();
+
+} // namespace mainwindow

@@ -1,0 +1,679 @@
+// The main window offscreen: the enabling of its commands by the project's content, the recent
+// files, the refusal to close in automation mode and under a long operation, the selection combo,
+// and the table view's count row, header sort and stored column widths.
+#include "ProjectFixtures.h"
+#include "TestEnv.h"
+
+#include "mainwindow/frmMain.h"
+#include "mainwindow/GridManager.h"
+
+#include "checks/Rules.h"
+#include "core/AppInfo.h"
+#include "core/GlobalVars.h"
+#include "core/MainProgram.h"
+#include "core/modDBUtil.h"
+#include "core/modUtil.h"
+#include "core/MRUManager.h"
+#include "core/ProjectCatalogue.h"
+#include "errors/ErrorLogger.h"
+#include "zephregistry/ZephRegistry.h"
+
+#include "forms/FileDialogs.h"
+#include "forms/Progress.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace coretest;
+using Main = mainwindow::frmMain;
+
+namespace {
+
+// A property with one survey (ISYBAU 2001) and nothing below it.
+const char* const kPropertyAndSurvey = R"sql(
+INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'Kaserne Nord');
+INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr) VALUES (10, 1, 'U2003', '0601');
+)sql";
+
+// The survey 10 with 5 sections, 2 pipes and 4 manholes; survey 11 without sections.
+const char* const kCounts = R"sql(
+INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr) VALUES (11, 1, 'Leer', '0601');
+INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp) VALUES (1, 10, 'H1', 1), (2, 10, 'H2', 1),
+    (3, 10, 'H3', 1), (4, 10, 'H4', 1), (5, 10, 'H5', 1), (6, 10, 'L1', 2), (7, 10, 'L2', 2);
+INSERT INTO USchacht (ID, UntersuchungID, Name) VALUES (1, 10, 'S1'), (2, 10, 'S2'), (3, 10, 'S3'), (4, 10, 'S4');
+)sql";
+
+// A program with Main as its main window, on a copy of the template with the statements applied.
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_factory = mainprogram::setMainWindowFactory([]() -> BasicMainWindow* { return new Main(); });
+    }
+    void TearDown() override
+    {
+        m_program.reset();
+        mainprogram::setMainWindowFactory(m_factory);
+    }
+
+    Main* start(bool show = true)
+    {
+        m_program = std::make_unique<ProgramScope>(show);
+        return main();
+    }
+    Main* main() const { return dynamic_cast<Main*>(m_program->main()); }
+    ProgramScope& program() { return *m_program; }
+
+    // Starts the program and opens a copy of the template with the statements applied.
+    Main* openProject(const QString& sql, const QString& name = QStringLiteral("Hauptfenster.fq7"))
+    {
+        const QString file = copyTo(templateFile(), name);
+        if (!sql.isEmpty())
+            runSql(file, sql);
+        Main* w = start();
+        QString path = file;
+        forms::ScopedFakeProgress progress;
+        EXPECT_TRUE(modDBUtil::OpenProjectDb(path, false, false, false));
+        QApplication::processEvents();
+        return w;
+    }
+
+    static ado::RecordsetPtr rs(const char* name) { return catalogue().recordset(QString::fromLatin1(name)); }
+
+private:
+    std::function<BasicMainWindow*()> m_factory;
+    std::unique_ptr<ProgramScope> m_program;
+};
+
+// ---- Enabling --------------------------------------------------------------------------------------
+
+struct EnablingCase {
+    const char* name;
+    const char* sql; // after the property and survey unless noted
+    bool withSurvey;
+    // What must be enabled (true) or disabled (false) afterwards.
+    std::vector<std::pair<std::function<QAction*(Main&)>, bool>> expected;
+};
+
+QAction* entry(Main& w, const char* button, const char* key)
+{
+    return w.buttonMenuEntry(QString::fromLatin1(button), QString::fromLatin1(key));
+}
+
+std::vector<EnablingCase> enablingCases()
+{
+    using F = std::function<QAction*(Main&)>;
+    return {
+        {"PropertyWithoutSurvey",
+         "INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'Kaserne Nord');",
+         false,
+         {{F([](Main& w) { return w.mnuDialogeItems[1]; }), true},
+          {F([](Main& w) { return entry(w, "dialogopen", "untersuchung"); }), true},
+          {F([](Main& w) { return w.mnuDialogeItems[2]; }), false},
+          {F([](Main& w) { return w.mnuDialogeItems[5]; }), false},
+          {F([](Main& w) { return w.mnuDialogeItems[4]; }), false},
+          {F([](Main& w) { return entry(w, "dialogopen", "haltung"); }), false},
+          {F([](Main& w) { return entry(w, "dialogopen", "schacht"); }), false},
+          {F([](Main& w) { return w.mnuDatenPruefungAll; }), true},
+          {F([](Main& w) { return w.mnuDateiExport->menuAction(); }), false}}},
+        {"PropertyAndSurvey",
+         "",
+         true,
+         {{F([](Main& w) { return w.mnuDialogeItems[2]; }), true},
+          {F([](Main& w) { return w.mnuDialogeItems[5]; }), true},
+          {F([](Main& w) { return entry(w, "dialogopen", "untersuchungstag"); }), true},
+          {F([](Main& w) { return w.mnuDatenBewertung->menuAction(); }), false}}},
+        {"SectionsWithoutManholes",
+         "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp) VALUES (1, 10, 'H1', 1);",
+         true,
+         {{F([](Main& w) { return w.exportItems.value(QStringLiteral("export96H")); }), true},
+          {F([](Main& w) { return entry(w, "export", "export01H"); }), true},
+          {F([](Main& w) { return w.exportItems.value(QStringLiteral("export96S")); }), false},
+          {F([](Main& w) { return w.exportItems.value(QStringLiteral("export01S")); }), false},
+          {F([](Main& w) { return entry(w, "export", "export96S"); }), false},
+          {F([](Main& w) { return w.mnuDialogeItems[6]; }), false},
+          {F([](Main& w) { return entry(w, "dialogopen", "inspektionschacht"); }), false},
+          {F([](Main& w) { return w.mnuDialogeItems[3]; }), true},
+          {F([](Main& w) { return w.button(QStringLiteral("bewertung")); }), true},
+          {F([](Main& w) { return w.mnuDatenAuswahl; }), true}}},
+        {"EmptyErrorLog",
+         "",
+         true,
+         {{F([](Main& w) { return w.mnuDatenFehler->menuAction(); }), false},
+          {F([](Main& w) { return w.button(QStringLiteral("fehler")); }), false},
+          {F([](Main& w) { return w.mnuFehlerAnzeigen; }), false},
+          {F([](Main& w) { return w.mnuDruckenFehlerBericht; }), false}}},
+        {"ErrorLogWithARow",
+         "INSERT INTO FehlerLog (Nummer, Fehlerbeschreibung, Datum) VALUES (1, 'Fehler', '2024-01-01 "
+         "10:00:00');",
+         true,
+         {{F([](Main& w) { return w.mnuDatenFehler->menuAction(); }), true},
+          {F([](Main& w) { return w.button(QStringLiteral("fehler")); }), true},
+          {F([](Main& w) { return w.mnuFehlerAnzeigen; }), true},
+          {F([](Main& w) { return w.mnuDruckenFehlerBericht; }), true}}},
+    };
+}
+
+class Enabling : public MainWindow, public ::testing::WithParamInterface<EnablingCase> {};
+
+TEST_P(Enabling, FollowsTheProjectsContent)
+{
+    const EnablingCase& c = GetParam();
+    const QString sql =
+        (c.withSurvey ? QString::fromUtf8(kPropertyAndSurvey) : QString()) + QString::fromUtf8(c.sql);
+    Main* w = openProject(sql);
+    ASSERT_NE(w, nullptr);
+    w->EnableDisableAll();
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+        QAction* a = c.expected[i].first(*w);
+        ASSERT_NE(a, nullptr) << "item " << i;
+        EXPECT_EQ(a->isEnabled(), c.expected[i].second) << "item " << i << " " << a->text().toStdString();
+    }
+    // Without selections the combo is off.
+    EXPECT_FALSE(w->cboAuswahl->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Enabling, ::testing::ValuesIn(enablingCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A filter that another part set on the shared error log does not switch the error commands off
+// while the project has errors.
+TEST_F(MainWindow, EnablingCountsTheTablesNotTheFilteredRecordsets)
+{
+    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey) +
+                          QStringLiteral("INSERT INTO FehlerLog (Nummer, Fehlerbeschreibung, Datum) VALUES "
+                                         "(1, 'alt', '2001-01-01 10:00:00');"
+                                         "INSERT INTO Auswahl (ID, Name) VALUES (3, 'Auswahl 1');"));
+    rs("rsFehlerLog")->setFilter(QStringLiteral("[Datum] >= '2030-01-01 00:00:00.000'"));
+    rs("rsAuswahl")->setFilter(QStringLiteral("ID = 0"));
+    ASSERT_EQ(rs("rsFehlerLog")->recordCount(), 0);
+    w->EnableDisableAll();
+    EXPECT_TRUE(w->button(QStringLiteral("fehler"))->isEnabled());
+    EXPECT_TRUE(w->mnuDatenFehler->menuAction()->isEnabled());
+    EXPECT_TRUE(w->cboAuswahl->isEnabled());
+    const ProjectCounts n = Main::countProject();
+    EXPECT_EQ(n.liegenschaft, 1);
+    EXPECT_EQ(n.untersuchung, 1);
+    EXPECT_EQ(n.fehler, 1);
+    EXPECT_EQ(n.auswahl, 1);
+}
+
+TEST_F(MainWindow, WithoutAProjectTheProjectCommandsAreOff)
+{
+    Main* w = start();
+    for (QMenu* menu : {w->mnuDateiExport, w->mnuDateiImport, w->mnuDaten, w->mnuDialoge, w->mnuBerichte})
+        EXPECT_FALSE(menu->menuAction()->isEnabled()) << menu->title().toStdString();
+    for (const char* key : {"save", "import", "export", "pruefung", "bewertung", "fehler", "auswahl"})
+        EXPECT_FALSE(w->button(QString::fromLatin1(key))->isEnabled()) << key;
+    EXPECT_TRUE(w->button(QStringLiteral("new"))->isEnabled());
+    EXPECT_TRUE(w->button(QStringLiteral("open"))->isEnabled());
+    EXPECT_FALSE(w->cboAuswahl->isEnabled());
+    EXPECT_EQ(w->GetAktAuswahl(), 0);
+}
+
+// ---- Recent files ------------------------------------------------------------------------------------
+
+TEST_F(MainWindow, RecentFilesKeepTheTenNewestFirstAsFile1ToFile10)
+{
+    Main* w = start();
+    const QString dir = testenv::makeTempSubdir(QStringLiteral("mru"));
+    QStringList files;
+    for (int i = 1; i <= 11; ++i) {
+        const QString path = QDir(dir).filePath(QStringLiteral("Projekt %1.fq7").arg(i));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        files.append(path);
+        w->MRUMan()->Add(path, true);
+    }
+    // A path that differs in case only is another file here: it is not taken for an entry.
+    w->MRUMan()->Add(files.at(10).toUpper(), true);
+    MRUManager* mru = w->recentFiles();
+    ASSERT_EQ(mru->Count(), 10);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(mru->GetFile(i), files.at(11 - i)) << i;
+    EXPECT_EQ(mru->EntryCaption(1), QStringLiteral("&1 - ") + modUtil::ShortenPath(files.at(10), 100));
+
+    mru->SaveToRegistry();
+    const std::shared_ptr<ZephRegistry> reg = GlobalVars::instance().mRegistry;
+    for (int i = 1; i <= 10; ++i) {
+        QString value;
+        ASSERT_TRUE(
+            reg->UserGetKeyValue(QStringLiteral("Recent File List"), QStringLiteral("File%1").arg(i), value));
+        EXPECT_EQ(value, files.at(11 - i)) << i;
+    }
+    QString eleventh;
+    EXPECT_FALSE(
+        reg->UserGetKeyValue(QStringLiteral("Recent File List"), QStringLiteral("File11"), eleventh));
+
+    // The "open" button's drop-down shows the same list.
+    QMenu* menu = w->button(QStringLiteral("open"))->menu();
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    ASSERT_EQ(menu->actions().size(), 10);
+    EXPECT_EQ(menu->actions().at(0)->text(), mru->EntryCaption(1));
+}
+
+// ---- Closing -----------------------------------------------------------------------------------------
+
+TEST_F(MainWindow, AutomationModeRefusesTheCloseBox)
+{
+    const int16_t before = gStartMode;
+    gStartMode = mainprogram::AutomationServer;
+    Main* w = start();
+    for (const char* key : {"new", "open", "save"})
+        EXPECT_FALSE(w->button(QString::fromLatin1(key))->isEnabled()) << key;
+    EXPECT_TRUE(w->mnuDateKonvertVers6->isEnabled());
+    w->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(program().boxes().prompts(),
+              QStringList{QStringLiteral(
+                  "FQ kann nicht manuell beendet werden, wenn es als Automationsserver gestartet wurde.")});
+    EXPECT_EQ(mainprogram::mainWindow(), w);
+    gStartMode = before;
+}
+
+TEST_F(MainWindow, NeitherTheWindowNorTheProjectCloseUnderALongOperation)
+{
+    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey));
+    {
+        Main::LongOperation busy(*w);
+        w->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(mainprogram::mainWindow(), w);
+        w->cmdSchliessen();
+        w->mnuDateiSchliessen->trigger();
+        EXPECT_FALSE(modDBUtil::CloseProjectDb(false, false));
+        EXPECT_TRUE(catalogue().isOpen());
+        EXPECT_FALSE(w->menuBar()->isEnabled());
+    }
+    EXPECT_TRUE(w->menuBar()->isEnabled());
+    w->cmdSchliessen();
+    EXPECT_FALSE(catalogue().isOpen());
+}
+
+// ---- Toolbar and commands ----------------------------------------------------------------------------
+
+TEST_F(MainWindow, TheImportButtonRepeatsTheImportChosenLast)
+{
+    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey));
+    forms::FileDialogScript dialogs; // every file dialog is cancelled
+    // None chosen yet: the ISYBAU 2006/2013 condition-data import.
+    w->ButtonClick(QStringLiteral("import"));
+    EXPECT_EQ(w->mstrLastImport, QStringLiteral("import2006Zu"));
+    struct Case {
+        const char* entry;
+        const char* recorded;
+        const char* dialogTitle; // "" when the import has no file dialog of its own yet
+    };
+    for (const Case& c : {Case{"import01H", "import01H", "ISYBAU Haltungsdatei importieren"},
+                          Case{"import96S", "import96S", "ISYBAU Schachtdatei importieren"},
+                          Case{"importZF", "importZf", "ISYBAU ZF Datei importieren"},
+                          Case{"import06St", "import2006St", ""}}) {
+        const int before = int(dialogs.requests().size());
+        w->ButtonMenuClick(QStringLiteral("import"), QString::fromLatin1(c.entry), 1);
+        EXPECT_EQ(w->mstrLastImport, QString::fromLatin1(c.recorded)) << c.entry;
+        // The button repeats it.
+        w->ButtonClick(QStringLiteral("import"));
+        EXPECT_EQ(w->mstrLastImport, QString::fromLatin1(c.recorded)) << c.entry;
+        if (*c.dialogTitle) {
+            ASSERT_EQ(int(dialogs.requests().size()), before + 2) << c.entry;
+            EXPECT_EQ(dialogs.requests().last().options.title, QString::fromUtf8(c.dialogTitle));
+        }
+    }
+    EXPECT_TRUE(catalogue().isOpen()); // a cancelled dialog leaves the project as it was
+}
+
+// A file dialog cancelled ends the command without a message and leaves the project open.
+TEST_F(MainWindow, CancelledFileDialogsLeaveTheProjectOpen)
+{
+    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey));
+    forms::FileDialogScript dialogs;
+    w->mnuDateKonvertVers6->trigger();
+    w->mnuDateiNeu->trigger();
+    w->mnuDateiOeffnen->trigger();
+    ASSERT_EQ(dialogs.requests().size(), 3);
+    EXPECT_EQ(dialogs.requests().at(0).options.title,
+              QStringLiteral("FQ 6 Datenbank konvertieren und öffnen"));
+    EXPECT_EQ(dialogs.requests().at(0).options.filter, QStringLiteral("FQ Datenbank (*.fq6)|*.fq6"));
+    EXPECT_TRUE(catalogue().isOpen());
+    EXPECT_TRUE(program().boxes().calls().isEmpty());
+}
+
+TEST_F(MainWindow, TheExportButtonRepeatsTheExportChosenLast)
+{
+    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey));
+    forms::FileDialogScript dialogs;
+    w->ButtonMenuClick(QStringLiteral("export"), QStringLiteral("export96H"), 1);
+    w->ButtonMenuClick(QStringLiteral("export"), QStringLiteral("export96S"), 2);
+    EXPECT_EQ(w->mstrLastExport, QStringLiteral("export96S"));
+    w->ButtonClick(QStringLiteral("export"));
+    EXPECT_EQ(w->mstrLastExport, QStringLiteral("export96S"));
+    ASSERT_EQ(dialogs.requests().size(), 3);
+    EXPECT_EQ(dialogs.requests().last().options.title, QStringLiteral("ISYBAU Schachtdatei exportieren"));
+    w->ButtonMenuClick(QStringLiteral("export"), QStringLiteral("export01S"), 4);
+    w->ButtonClick(QStringLiteral("export"));
+    EXPECT_EQ(w->mstrLastExport, QStringLiteral("export01S"));
+}
+
+// The section-file import of the menu runs the reader on the chosen file: the project then has
+// sections, and their commands are enabled.
+TEST_F(MainWindow, TheSectionFileImportFillsTheProjectAndEnablesItsCommands)
+{
+    Main* w = openProject(QString());
+    ASSERT_FALSE(w->exportItems.value(QStringLiteral("export96H"))->isEnabled());
+    const QString file =
+        copyTo(testenv::fixture(QStringLiteral("exchange/h96_basic.txt")), QStringLiteral("U2003.txt"));
+    forms::FileDialogScript dialogs;
+    dialogs.script(file);
+    program().boxes().script({forms::vbNo, forms::vbNo, forms::vbNo});
+    forms::ScopedFakeProgress progress;
+    w->importItems.value(QStringLiteral("import96H"))->trigger();
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    EXPECT_GT(Main::countProject().haltung, 0);
+    EXPECT_TRUE(w->exportItems.value(QStringLiteral("export96H"))->isEnabled());
+    EXPECT_TRUE(w->menuBar()->isEnabled()); // the long operation has ended
+    // The tree shows the imported property.
+    ASSERT_EQ(w->treExplorer->topLevelItemCount(), 1);
+    EXPECT_GE(w->treExplorer->topLevelItem(0)->childCount(), 1);
+}
+
+// The network master file fills the sections of the property's only survey; with the survey chosen
+// nowhere and two surveys, the user is asked to choose one in the explorer and nothing is read.
+TEST_F(MainWindow, TheNetworkFileImportFillsTheSectionsOfTheSurvey)
+{
+    Main* w = openProject(QString());
+    const QString sections =
+        copyTo(testenv::fixture(QStringLiteral("exchange/h96_basic.txt")), QStringLiteral("U2003.txt"));
+    const QString network =
+        copyTo(testenv::fixture(QStringLiteral("exchange/k96_basic.txt")), QStringLiteral("K.txt"));
+    forms::ScopedFakeProgress progress;
+    {
+        forms::FileDialogScript dialogs;
+        dialogs.script(sections);
+        program().boxes().script({forms::vbNo, forms::vbNo, forms::vbNo});
+        w->importItems.value(QStringLiteral("import96H"))->trigger();
+    }
+    const auto length = [] {
+        const ado::RecordsetPtr rs =
+            catalogue().connFQ()->execute(QStringLiteral("SELECT Laenge FROM UHaltung WHERE Name = 'H001'"));
+        return rs->eof() ? QVariant() : rs->value(0);
+    };
+    ASSERT_FALSE(length().isValid()) << "the section file gives H001 no length";
+    {
+        forms::FileDialogScript dialogs;
+        dialogs.script(network);
+        program().boxes().script({forms::vbNo, forms::vbNo, forms::vbNo});
+        w->importItems.value(QStringLiteral("import96K"))->trigger();
+        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    }
+    EXPECT_DOUBLE_EQ(length().toDouble(), 45.5);
+    EXPECT_EQ(w->mstrLastImport, QStringLiteral("import96K"));
+}
+
+TEST(MainWindowHelp, TheFaqAddressEndsWithTheVersionDigits)
+{
+    const QString version =
+        QString::number(app::Major()) + QString::number(app::Minor()) + QString::number(app::Revision());
+    EXPECT_EQ(Main::FaqAddress(), Main::HomePage() + QStringLiteral("/Support_FQ.htm?Version=") + version);
+}
+
+TEST_F(MainWindow, TheBewertungItemsFollowTheFocusedView)
+{
+    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey) + QString::fromUtf8(kCounts));
+    w->activateWindow();
+    w->cboAuswahl->setFocus();
+    QApplication::processEvents();
+    w->UpdateBewertungMenu();
+    for (QAction* item : w->mnuBewItems)
+        EXPECT_FALSE(item->isVisible() && item->isEnabled()) << item->text().toStdString();
+    w->Grid()->SetTabelle(3, 10, QStringLiteral("U2003"), false);
+    w->dgdExplorer->setFocus();
+    QApplication::processEvents();
+    if (QApplication::focusWidget() == w->dgdExplorer) {
+        w->UpdateBewertungMenu();
+        EXPECT_TRUE(w->mnuBewItems[3]->isEnabled()); // "Haltung"
+        EXPECT_FALSE(w->mnuBewItems[2]->isEnabled());
+    }
+}
+
+// ---- The selection combo ------------------------------------------------------------------------------
+
+TEST_F(MainWindow, TheCurrentSelectionIsKeptByItsIdWhenTheComboIsRefilled)
+{
+    Main* w =
+        openProject(QString::fromUtf8(kPropertyAndSurvey) +
+                    QStringLiteral("INSERT INTO Auswahl (ID, Name) VALUES (5, 'Erste'), (7, 'Zweite');"));
+    w->SetAuswahl(7);
+    ASSERT_EQ(w->GetAktAuswahl(), 7);
+    ASSERT_EQ(w->cboAuswahl->currentText(), QStringLiteral("Zweite"));
+    // A selection that comes before it in the list.
+    catalogue().connFQ()->execute(QStringLiteral("INSERT INTO Auswahl (ID, Name) VALUES (2, 'Neue')"));
+    rs("rsAuswahl")->requery();
+    w->SetAuswahl(0);
+    EXPECT_EQ(w->GetAktAuswahl(), 7);
+    EXPECT_EQ(w->cboAuswahl->currentText(), QStringLiteral("Zweite"));
+    // An id that no row has keeps the current one too; a removed current one gives none.
+    w->SetAuswahl(99);
+    EXPECT_EQ(w->GetAktAuswahl(), 7);
+    catalogue().connFQ()->execute(QStringLiteral("DELETE FROM Auswahl WHERE ID = 7"));
+    rs("rsAuswahl")->requery();
+    w->SetAuswahl(0);
+    EXPECT_EQ(w->GetAktAuswahl(), 0);
+    EXPECT_EQ(w->cboAuswahl->count(), 3);
+    EXPECT_TRUE(w->cboAuswahl->isEnabled());
+}
+
+// ---- The table view -----------------------------------------------------------------------------------
+
+TEST_F(MainWindow, TheCountTableOfASurvey)
+{
+    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey) + QString::fromUtf8(kCounts));
+    GridManager* grid = w->Grid();
+    struct Case {
+        int32_t survey;
+        QStringList row;
+    };
+    for (const Case& c : {Case{10, {"5", "2", "4"}}, Case{11, {"0", "0", "0"}}}) {
+        grid->SetTabelle(2, c.survey, QStringLiteral("U2003"), false);
+        QAbstractItemModel* model = w->dgdExplorer->model();
+        ASSERT_EQ(model->rowCount(), 1) << c.survey;
+        ASSERT_EQ(model->columnCount(), 5);
+        EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Haltungen"));
+        EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Leitungen"));
+        EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Schächte"));
+        QStringList row;
+        for (int col = 2; col < 5; ++col)
+            row.append(model->index(0, col).data().toString());
+        EXPECT_EQ(row, c.row) << c.survey;
+        EXPECT_TRUE(w->dgdExplorer->isColumnHidden(0));
+        EXPECT_TRUE(w->dgdExplorer->isColumnHidden(1));
+        EXPECT_EQ(grid->Caption(), QStringLiteral(" Anzahl Haltungen, Leitungen und Schächte "));
+    }
+}
+
+TEST_F(MainWindow, HeaderClicksSortAscendingThenDescendingWithTheCaption)
+{
+    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey) + QString::fromUtf8(kCounts));
+    GridManager* grid = w->Grid();
+    grid->SetTabelle(1, 1, QStringLiteral("Kaserne Nord"), false);
+    EXPECT_EQ(grid->Caption(), QStringLiteral("2 Untersuchungen in Liegenschaft 'Kaserne Nord'"));
+    const QAbstractItemModel* model = w->dgdExplorer->model();
+    int name = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == QLatin1String("Name"))
+            name = c;
+    ASSERT_GE(name, 2);
+    for (const char* order : {"[Name] ASC", "[Name] DESC", "[Name] ASC"}) {
+        grid->HeadClick(name);
+        EXPECT_EQ(rs("rsGridUntersuchung")->sort(), QString::fromLatin1(order));
+        EXPECT_EQ(grid->Caption(),
+                  QStringLiteral("2 Untersuchungen in Liegenschaft 'Kaserne Nord' / Sortierung: ") +
+                      QString::fromLatin1(order));
+    }
+    grid->HeadClick(name);
+    EXPECT_EQ(model->index(0, name).data().toString(), QStringLiteral("U2003")); // descending: U2003, Leer
+    // The count table has no sort.
+    grid->SetTabelle(2, 10, QStringLiteral("U2003"), false);
+    grid->HeadClick(2);
+    EXPECT_EQ(grid->Caption(), QStringLiteral(" Anzahl Haltungen, Leitungen und Schächte "));
+}
+
+TEST_F(MainWindow, ColumnWidthsAreStoredAsPlainDigitsUnderKeysThatKeepTheirBlanks)
+{
+    const QLocale locale;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey) + QString::fromUtf8(kCounts));
+    GridManager* grid = w->Grid();
+    grid->SetTabelle(3, 10, QStringLiteral("U2003"), false);
+    const QAbstractItemModel* model = w->dgdExplorer->model();
+    int name = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == QLatin1String("Name"))
+            name = c;
+    ASSERT_GE(name, 2);
+    w->dgdExplorer->setColumnWidth(name, 1000); // 15000 twips: "15.000" in the German number format
+    grid->SetTabelle(4, 10, QStringLiteral("U2003"), false);
+
+    const QString key =
+        QStringLiteral("Dialoge\\frmMain\\GridManager\\ Haltungsuntersuchungen in Untersuchung \\Name");
+    EXPECT_EQ(GridManager::columnKey(3, QStringLiteral("Name")), key);
+    QString width;
+    QString visible;
+    const std::shared_ptr<ZephRegistry> reg = GlobalVars::instance().mRegistry;
+    ASSERT_TRUE(reg->UserGetKeyValue(key, QStringLiteral("Width"), width));
+    EXPECT_EQ(width, QStringLiteral("15000"));
+    ASSERT_TRUE(reg->UserGetKeyValue(key, QStringLiteral("Visible"), visible));
+    EXPECT_EQ(visible, QStringLiteral("1"));
+    // The key with its blanks is in the store; none without them.
+    EXPECT_FALSE(reg->UserGetKeyValue(
+        QStringLiteral("Dialoge\\frmMain\\GridManager\\Haltungsuntersuchungen in Untersuchung\\Name"),
+        QStringLiteral("Width"), width));
+
+    // Back on the sections the width is restored.
+    w->dgdExplorer->setColumnWidth(name, 40);
+    grid->SetTabelle(3, 10, QStringLiteral("U2003"), false);
+    EXPECT_EQ(w->dgdExplorer->columnWidth(name), 1000);
+    QLocale::setDefault(locale);
+}
+
+TEST_F(MainWindow, ThePropertyTableAfterTheOpenAndTheCaptionOfAClickedNode)
+{
+    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey) + QString::fromUtf8(kCounts));
+    GridManager* grid = w->Grid();
+    EXPECT_EQ(grid->Level(), 0);
+    EXPECT_TRUE(grid->Caption().startsWith(QStringLiteral("1 Liegenschaften in Datei '")));
+    QTreeWidgetItem* root = w->treExplorer->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->childCount(), 1);
+    w->treExplorer->setCurrentItem(root->child(0));
+    grid->SetTabelleByNode(root->child(0), false);
+    EXPECT_EQ(grid->Level(), 1);
+    EXPECT_EQ(grid->ParentId(), 1);
+    EXPECT_EQ(grid->Caption(), QStringLiteral("2 Untersuchungen in Liegenschaft 'Kaserne Nord'"));
+    EXPECT_EQ(w->dgdExplorer->model()->rowCount(), 2);
+}
+
+// The check of table rows opens the error list on the rows it logged, not on rows of the same
+// second before it.
+TEST_F(MainWindow, TheErrorListOfACheckShowsOnlyTheRowsItLogged)
+{
+    const QString file = copyTo(sampleFile(), QStringLiteral("Beispiel.fq7"));
+    Main* w = start();
+    QString path = file;
+    {
+        forms::ScopedFakeProgress progress;
+        ASSERT_TRUE(modDBUtil::OpenProjectDb(path, false, false, false));
+    }
+    const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
+    catalogue().connFQ()->execute(
+        QStringLiteral("INSERT INTO FehlerLog (Nummer, Fehlerbeschreibung, Datum) VALUES (1, 'vorher', '") +
+        before.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("')"));
+    checks::installRules();
+    QList<int32_t> properties;
+    for (const QString& id :
+         scalar(file, QStringLiteral("SELECT group_concat(ID) FROM Liegenschaft")).split(QLatin1Char(',')))
+        properties.append(id.toInt());
+    forms::ScopedFakeProgress progress;
+    const int32_t problems = GridManager::PruefeIds(0, properties);
+    ASSERT_GT(problems, 0);
+    const ado::RecordsetPtr log = rs("rsFehlerLog");
+    bool earlier = false;
+    const ado::RecordsetPtr walk = log->clone(ado::adLockReadOnly);
+    walk->setFilter(log->filter());
+    for (walk->moveFirst(); !walk->eof(); walk->moveNext())
+        earlier = earlier ||
+                  walk->value(QStringLiteral("Fehlerbeschreibung")).toString() == QLatin1String("vorher");
+    EXPECT_FALSE(earlier);
+    EXPECT_GT(log->recordCount(), 0);
+    Q_UNUSED(w);
+}
+
+// Pictures of the main window on the sample project for a look at them under a real X server (not
+// run by ctest):
+//   FQ_SHOT_DIR=<folder> xvfb-run -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb
+//       build/tests/test_mainwindow --gtest_also_run_disabled_tests --gtest_filter=*Pictures*
+TEST_F(MainWindow, DISABLED_PicturesOfTheSampleProject)
+{
+    const QString dir = qEnvironmentVariable("FQ_SHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "FQ_SHOT_DIR names no folder";
+    const QString file = copyTo(sampleFile(), QStringLiteral("Beispiel.fq7"));
+    Main* w = start();
+    w->resize(1100, 700);
+    QString path = file;
+    {
+        forms::ScopedFakeProgress progress;
+        ASSERT_TRUE(modDBUtil::OpenProjectDb(path, true, false, false));
+    }
+    const auto picture = [&](const QString& name) {
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(25);
+        }
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(name)));
+    };
+    picture(QStringLiteral("hauptfenster-liegenschaften.png"));
+    QTreeWidgetItem* root = w->treExplorer->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    if (root->childCount() > 0) {
+        w->treExplorer->setCurrentItem(root->child(0));
+        w->Grid()->SetTabelleByNode(root->child(0), false);
+        picture(QStringLiteral("hauptfenster-untersuchungen.png"));
+    }
+    const int32_t survey = scalar(file, QStringLiteral("SELECT Min(UntersuchungID) FROM UHaltung")).toInt();
+    w->Grid()->SetTabelle(3, survey, QStringLiteral("Untersuchung"), false);
+    picture(QStringLiteral("hauptfenster-haltungen.png"));
+    const int32_t run = scalar(file, QStringLiteral("SELECT Min(ZustandID) FROM Inspektion")).toInt();
+    w->Grid()->SetTabelle(5, run, QStringLiteral("Haltung"), false);
+    picture(QStringLiteral("hauptfenster-inspektionen.png"));
+    w->Grid()->SetTabelle(2, survey, QStringLiteral("Untersuchung"), false);
+    picture(QStringLiteral("hauptfenster-anzahl.png"));
+    w->mnuDatei->popup(w->mapToGlobal(QPoint(10, 20)));
+    picture(QStringLiteral("hauptfenster-menue-datei.png"));
+    w->mnuDatei->hide();
+    const int32_t manholeSurvey =
+        scalar(file, QStringLiteral("SELECT Min(UntersuchungID) FROM USchacht")).toInt();
+    w->Grid()->SetTabelle(4, manholeSurvey, QStringLiteral("Untersuchung"), false);
+    picture(QStringLiteral("hauptfenster-schaechte.png"));
+}
+
+} // namespace
