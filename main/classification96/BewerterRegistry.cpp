@@ -2,6 +2,8 @@
 
 #include "classification96/Isybau96Bewerter.h"
 
+#include "com/ComError.h"
+
 #include <array>
 
 namespace bewertung {
@@ -18,40 +20,6 @@ ManualClassificationNotice& notice()
     static ManualClassificationNotice hook;
     return hook;
 }
-
-class SectionRun final : public ClassifierRun {
-public:
-    explicit SectionRun(std::unique_ptr<HaltungsBewerter> lauf) : m_lauf(std::move(lauf)) {}
-    bool ParameterDialog(bool bSchacht, int32_t version) override
-    {
-        return m_lauf->ParameterDialog(bSchacht, version);
-    }
-    Isy96BewertungsParamter Parameter() const override { return m_lauf->Parameter(); }
-    void setParameter(const Isy96BewertungsParamter& p) override { m_lauf->setParameter(p); }
-    int32_t BewerteByNode(int16_t iLevel, int32_t lID, int32_t atAnlTyp) override
-    {
-        return m_lauf->BewerteByNode(iLevel, lID, atAnlTyp);
-    }
-    int32_t Auswahl(int32_t lID) override { return m_lauf->Auswahl(lID); }
-
-private:
-    std::unique_ptr<HaltungsBewerter> m_lauf;
-};
-
-class ManholeRun final : public ClassifierRun {
-public:
-    explicit ManholeRun(std::unique_ptr<SchachtBewerter> lauf) : m_lauf(std::move(lauf)) {}
-    bool ParameterDialog(bool, int32_t version) override { return m_lauf->ParameterDialog(version); }
-    Isy96BewertungsParamter Parameter() const override { return m_lauf->Parameter(); }
-    void setParameter(const Isy96BewertungsParamter& p) override { m_lauf->setParameter(p); }
-    int32_t BewerteByNode(int16_t iLevel, int32_t lID, int32_t) override
-    {
-        return m_lauf->BewerteByNode(iLevel, lID);
-    }
-
-private:
-    std::unique_ptr<SchachtBewerter> m_lauf;
-};
 
 template <class Run, class Lauf> std::unique_ptr<ClassifierRun> wrap(std::unique_ptr<Lauf> lauf)
 {
@@ -73,37 +41,22 @@ std::unique_ptr<ClassifierRun> makeClassifierRun(ClassifierSlot slot)
         return factory();
     switch (slot) {
     case ClassifierSlot::Haltung96: {
-        // The section classifier of ISYBAU 96 is the automation class; its run is taken over.
+        // The section classifier of ISYBAU 96 is the automation class over its run frame.
         std::unique_ptr<Isybau96Bewerter> bewerter;
         try {
             bewerter = std::make_unique<Isybau96Bewerter>();
-        } catch (...) {
+        } catch (const com::ComError&) {
+            // the rule tables could not be read; the failure is logged already
             return nullptr;
         }
-        struct Run96 final : ClassifierRun {
-            std::unique_ptr<Isybau96Bewerter> b;
-            bool ParameterDialog(bool bSchacht, int32_t version) override
-            {
-                return b->ParameterDialog(bSchacht, version);
-            }
-            Isy96BewertungsParamter Parameter() const override { return b->Parameter(); }
-            void setParameter(const Isy96BewertungsParamter& p) override { b->setParameter(p); }
-            int32_t BewerteByNode(int16_t iLevel, int32_t lID, int32_t atAnlTyp) override
-            {
-                return b->BewerteByNode(iLevel, lID, atAnlTyp);
-            }
-            int32_t Auswahl(int32_t lID) override { return b->Auswahl(lID); }
-        };
-        auto run = std::make_unique<Run96>();
-        run->b = std::move(bewerter);
-        return run;
+        return wrap<SectionRunOf<Isybau96Bewerter>>(std::move(bewerter));
     }
     case ClassifierSlot::Haltung01:
-        return wrap<SectionRun>(Isybau01Bewerter());
+        return wrap<SectionRunOf<HaltungsBewerter>>(Isybau01Bewerter());
     case ClassifierSlot::Schacht96:
-        return wrap<ManholeRun>(Isybau96SBewerter());
+        return wrap<ManholeRunOf<SchachtBewerter>>(Isybau96SBewerter());
     case ClassifierSlot::Schacht01:
-        return wrap<ManholeRun>(Isybau01SBewerter());
+        return wrap<ManholeRunOf<SchachtBewerter>>(Isybau01SBewerter());
     default:
         return nullptr;
     }

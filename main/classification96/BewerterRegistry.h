@@ -30,6 +30,41 @@ public:
     virtual int32_t Auswahl(int32_t /*lID*/) { return 0; }
 };
 
+// The run of a section classifier class (ParameterDialog(bSchacht, version), Parameter,
+// setParameter, BewerteByNode(level, id, type), Auswahl) and of a manhole classifier class
+// (ParameterDialog(version), BewerteByNode(level, id)); lauf() is the classifier itself.
+template <class Lauf>
+class SectionRunOf final : public ClassifierRun {
+public:
+    explicit SectionRunOf(std::unique_ptr<Lauf> lauf) : m_lauf(std::move(lauf)) {}
+    bool ParameterDialog(bool bSchacht, int32_t version) override { return m_lauf->ParameterDialog(bSchacht, version); }
+    Isy96BewertungsParamter Parameter() const override { return m_lauf->Parameter(); }
+    void setParameter(const Isy96BewertungsParamter& p) override { m_lauf->setParameter(p); }
+    int32_t BewerteByNode(int16_t iLevel, int32_t lID, int32_t atAnlTyp) override
+    {
+        return m_lauf->BewerteByNode(iLevel, lID, atAnlTyp);
+    }
+    int32_t Auswahl(int32_t lID) override { return m_lauf->Auswahl(lID); }
+    Lauf* lauf() const { return m_lauf.get(); }
+
+private:
+    std::unique_ptr<Lauf> m_lauf;
+};
+
+template <class Lauf>
+class ManholeRunOf final : public ClassifierRun {
+public:
+    explicit ManholeRunOf(std::unique_ptr<Lauf> lauf) : m_lauf(std::move(lauf)) {}
+    bool ParameterDialog(bool, int32_t version) override { return m_lauf->ParameterDialog(version); }
+    Isy96BewertungsParamter Parameter() const override { return m_lauf->Parameter(); }
+    void setParameter(const Isy96BewertungsParamter& p) override { m_lauf->setParameter(p); }
+    int32_t BewerteByNode(int16_t iLevel, int32_t lID, int32_t) override { return m_lauf->BewerteByNode(iLevel, lID); }
+    Lauf* lauf() const { return m_lauf.get(); }
+
+private:
+    std::unique_ptr<Lauf> m_lauf;
+};
+
 using ClassifierFactory = std::function<std::unique_ptr<ClassifierRun>()>;
 
 // Registers (or, with an empty factory, removes) the run of a slot; a registered run replaces the

@@ -159,6 +159,7 @@ void DialogManager::Show(DialogKind Typ, int32_t lID, bool bCreate, const QStrin
         try {
             dialog = create(Typ);
         } catch (...) {
+            // a dialog that cannot be made is not shown; Show reports nothing
             dialog = nullptr;
         }
         if (!dialog)
@@ -177,6 +178,7 @@ void DialogManager::Show(DialogKind Typ, int32_t lID, bool bCreate, const QStrin
             dialog->ShowById(lID, strFeld, 0);
         }
     } catch (...) {
+        // the dialog reports its own failures; Show goes on to bring it to the front
     }
     if (int(Typ) <= 5) {
         // The dialog may have closed itself meanwhile.
@@ -199,6 +201,7 @@ void DialogManager::BringDialogToFront(RecordDialog* dialog)
             modUtil::ShowInTaskbar(window, true, false);
         }
     } catch (...) {
+        // a window that cannot take the focus or the taskbar button stays where it is
     }
 }
 
@@ -372,6 +375,7 @@ void DialogManager::ReadFormSettings(QWidget* dlg)
             if (!reg->UserGetKeyValue(key, QLatin1String(name), text))
                 return false;
         } catch (...) {
+            // a value that cannot be read counts as missing
             return false;
         }
         bool number = false;

@@ -4,6 +4,7 @@
 #include "explorer/frmAuswahl.h"
 
 #include "checks/Checker.h"
+#include "checks/CheckerVersion.h"
 #include "classification96/BewerterRegistry.h"
 #include "controls/RecordsetSearcher.h"
 #include "core/DE.h"
@@ -127,6 +128,7 @@ template <class F> void silently(F&& f)
     try {
         f();
     } catch (...) {
+        // the explorer commands end silently; what they did so far stays done
     }
 }
 
@@ -144,20 +146,6 @@ ado::RecordsetPtr executeLevel(const ado::CommandPtr& command, const QVariant& p
     if (parameter.isValid() && command->parameterCount() > 0)
         command->setParameterValue(0, parameter);
     return command->execute();
-}
-
-int32_t versionOf(const QVariant& versionsNr)
-{
-    if (basic::IsNull(versionsNr))
-        return 0;
-    const QString v = versionsNr.toString();
-    if (v == QLatin1String("0196"))
-        return 1;
-    if (v == QLatin1String("0601"))
-        return 2;
-    if (v == QLatin1String("2006"))
-        return 3;
-    return 0;
 }
 
 } // namespace
@@ -385,7 +373,7 @@ int32_t TreeManager::GetVersionFromNode(QTreeWidgetItem* nod, int32_t lID)
         if (rs->eof())
             throw com::ComError(3021, QStringLiteral("TreeManager"),
                                 QStringLiteral("Kein aktueller Datensatz."));
-        return versionOf(rs->value(QStringLiteral("VersionsNr")));
+        return checks::VersionFromVersionsNr(rs->value(QStringLiteral("VersionsNr")));
     } catch (const std::exception& e) {
         QString description = QString::fromUtf8(e.what());
         if (const auto* com = dynamic_cast<const com::ComError*>(&e))
@@ -563,6 +551,7 @@ QTreeWidgetItem* TreeManager::FindNodeById(int32_t lID, TreeLevel& iLevel) const
             }
         }
     } catch (...) {
+        // a node whose key or tag cannot be read is no match
     }
     return nullptr;
 }
@@ -667,6 +656,7 @@ bool TreeManager::RefreshNode(int32_t lID, TreeLevel iLevel)
         }
         return true;
     } catch (...) {
+        // the refresh ends silently; the tree stays as far as it got
         return false;
     }
 }
@@ -914,6 +904,15 @@ void TreeManager::NodeMenu(int, float X, float Y)
 
 // ---- Commands -------------------------------------------------------------------------------------
 
+TreeManager::SelectedNode TreeManager::selected() const
+{
+    SelectedNode sel;
+    sel.node = mTree ? mTree->currentItem() : nullptr;
+    if (sel.node)
+        sel.level = GetLevelFromNode(sel.node, sel.id, sel.next);
+    return sel;
+}
+
 void TreeManager::Aktualisieren()
 {
     if (!mTree)
@@ -932,11 +931,8 @@ void TreeManager::Aktualisieren()
 void TreeManager::Edit(bool bCreateDlg)
 {
     silently([&] {
-        QTreeWidgetItem* node = mTree ? mTree->currentItem() : nullptr;
+        auto [node, id, lvl, next] = selected();
         if (node) {
-            int32_t id = 0;
-            TreeLevel next = 0;
-            const TreeLevel lvl = GetLevelFromNode(node, id, next);
             if (lvl >= 0) {
                 DialogManager& dialogs = DialogManager::instance();
                 dialogs.Show(DialogKind(DialogTypFromLevel(lvl)), id, bCreateDlg, QString(), QString(),
@@ -960,8 +956,9 @@ bool TreeManager::IstVersionGueltig(int32_t lId)
             QStringLiteral("Select Id, VersionsNr FROM Untersuchung WHERE Id = ") + QString::number(lId));
         if (rs->eof())
             return false;
-        return versionOf(rs->value(QStringLiteral("VersionsNr"))) != 0;
+        return checks::VersionFromVersionsNr(rs->value(QStringLiteral("VersionsNr"))) != 0;
     } catch (...) {
+        // a version that cannot be read is no valid version
         return false;
     }
 }
@@ -977,12 +974,9 @@ int32_t TreeManager::ManholeRunId(int32_t lManholeId)
 void TreeManager::Neu()
 {
     silently([&] {
-        QTreeWidgetItem* node = mTree ? mTree->currentItem() : nullptr;
+        auto [node, id, lvl, next] = selected();
         if (!node)
             return;
-        int32_t id = 0;
-        TreeLevel next = 0;
-        GetLevelFromNode(node, id, next);
         if (next < 0)
             return;
         if ((next == 3 || next == 4 || next == 7) && !IstVersionGueltig(id)) {
@@ -1059,12 +1053,9 @@ void TreeManager::Sortieren()
 void TreeManager::Pruefen()
 {
     silently([&] {
-        QTreeWidgetItem* node = mTree ? mTree->currentItem() : nullptr;
+        auto [node, id, lvl, next] = selected();
         if (!node)
             return;
-        int32_t id = 0;
-        TreeLevel next = 0;
-        const TreeLevel lvl = GetLevelFromNode(node, id, next);
         const QDateTime start = ErrorLogger::instance().RunStart();
         Checker checker;
         const int32_t found = checker.CheckByNode(lvl, id, QVariant(int(next)));
@@ -1080,12 +1071,9 @@ void TreeManager::Pruefen()
 void TreeManager::Bewerten()
 {
     silently([&] {
-        QTreeWidgetItem* node = mTree ? mTree->currentItem() : nullptr;
+        auto [node, id, lvl, next] = selected();
         if (!node)
             return;
-        int32_t id = 0;
-        TreeLevel next = 0;
-        const TreeLevel lvl = GetLevelFromNode(node, id, next);
         const int32_t version = GetVersionFromNode(node, id);
         if (version == 0) {
             forms::MsgBox(
@@ -1217,12 +1205,9 @@ bool TreeManager::DeleteRecord(int32_t lId, TreeLevel iLevel)
 void TreeManager::Loeschen()
 {
     silently([&] {
-        QTreeWidgetItem* node = mTree ? mTree->currentItem() : nullptr;
+        auto [node, id, lvl, next] = selected();
         if (!node)
             return;
-        int32_t id = 0;
-        TreeLevel next = 0;
-        TreeLevel lvl = GetLevelFromNode(node, id, next);
         if (lvl == -1 || lvl == 2)
             return;
         if (DialogManager::instance().IsFormLoaded(DialogKind(DialogTypFromLevel(lvl))))
@@ -1247,11 +1232,8 @@ void TreeManager::InAuswahl()
 {
     BusyScope busy;
     silently([&] {
-        QTreeWidgetItem* node = mTree ? mTree->currentItem() : nullptr;
+        auto [node, id, lvl, next] = selected();
         if (node) {
-            int32_t id = 0;
-            TreeLevel next = 0;
-            const TreeLevel lvl = GetLevelFromNode(node, id, next);
             const int32_t auswahl = mHost ? mHost->GetAktAuswahl() : 0;
             TabAuswahl tab;
             if (lvl == 1)
@@ -1269,12 +1251,9 @@ void TreeManager::InAuswahl()
 void TreeManager::Haltungsgrafik()
 {
     silently([&] {
-        QTreeWidgetItem* node = mTree ? mTree->currentItem() : nullptr;
+        auto [node, id, lvl, next] = selected();
         if (!node)
             return;
-        int32_t id = 0;
-        TreeLevel next = 0;
-        const TreeLevel lvl = GetLevelFromNode(node, id, next);
         if (lvl == 3 || lvl == 7)
             services::Grafik().Show(id, false);
     });

@@ -149,6 +149,14 @@ private:
     int32_t ManholeRunId(int32_t lManholeId);
     void dialogNeu(DialogKind kind, int32_t parentId, bool bIsLeitung);
     void selectNode(QTreeWidgetItem* node);
+    // The selected node with its record id, level and child level (the root: -1 and 0).
+    struct SelectedNode {
+        QTreeWidgetItem* node = nullptr;
+        int32_t id = 0;
+        TreeLevel level = -1;
+        TreeLevel next = 0;
+    };
+    SelectedNode selected() const;
 
     QTreeWidget* mTree;
     TreeManagerHost* mHost;

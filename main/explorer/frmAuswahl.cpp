@@ -2,6 +2,7 @@
 
 #include "explorer/DialogManager.h"
 
+#include "checks/CheckerVersion.h"
 #include "classification96/BewerterRegistry.h"
 #include "controls/FqDBNavigation.h"
 #include "core/AppInfo.h"
@@ -34,15 +35,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-int32_t versionOf(const QVariant& versionsNr)
-{
-    const QString v = basic::IsNull(versionsNr) ? QString() : versionsNr.toString();
-    return v == QLatin1String("0196")   ? 1
-           : v == QLatin1String("0601") ? 2
-           : v == QLatin1String("2006") ? 3
-                                        : 0;
-}
 
 ado::RecordsetPtr readOnly(const QString& sql)
 {
@@ -376,7 +368,7 @@ int32_t frmAuswahl::GetVersionFromAuswahl(int32_t lId)
             "UHaltung.UntersuchungID) INNER JOIN AuswahlHaltung ON UHaltung.ID = AuswahlHaltung.HaltungID "
             "WHERE AuswahlHaltung.AuswahlID = ") +
         QString::number(lId));
-    return rs->eof() ? 0 : versionOf(rs->value(QStringLiteral("VersionsNr")));
+    return rs->eof() ? 0 : checks::VersionFromVersionsNr(rs->value(QStringLiteral("VersionsNr")));
 }
 
 void frmAuswahl::cmdHaltungsauswahl_Click()
@@ -419,7 +411,7 @@ void frmAuswahl::cmdHaltungsauswahl_Click()
             }
             ids << id;
         }
-        const int32_t filtered = versionOf(first);
+        const int32_t filtered = checks::VersionFromVersionsNr(first);
         const int32_t selection = GetVersionFromAuswahl(currentId());
         if (mixed || (selection != 0 && selection != filtered)) {
             forms::MsgBox(
