@@ -156,6 +156,7 @@ int FixedColumnImport::CheckedRun(const QString& path, bool oem, const QString& 
         try {
             EndRun(false);
         } catch (...) {
+            // the run's own failure is the one reported; a rollback that fails too adds nothing
         }
         ErrorLogger::instance().ShowError(true);
         return m_fehler;

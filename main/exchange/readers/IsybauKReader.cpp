@@ -93,6 +93,7 @@ int IsybauKReader::Read(const QString& strDateiName, const QString& strLiegensch
         try {
             EndRun(false);
         } catch (...) {
+            // the run's own failure is the one reported; a rollback that fails too adds nothing
         }
         result = 1;
     }
