@@ -19,18 +19,9 @@
 #include "checks/Checker.h"
 #include "checks/Rules.h"
 
-#include "core/AppInfo.h"
-#include "core/CoreServices.h"
-#include "core/GlobalVars.h"
-#include "core/modDBUtil.h"
-#include "core/ProjectCatalogue.h"
-#include "core/TabellenID.h"
-
-#include "forms/MsgBoxRecorder.h"
-#include "forms/Progress.h"
 #include "jetsql/JetSql.h"
-#include "registry/RegistryStore.h"
 #include "support/AllocationCounter.h"
+#include "support/BenchProject.h"
 #include "support/ProjectGenerator.h"
 
 #include <QApplication>
@@ -38,8 +29,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -47,10 +36,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 
 namespace {
+
+using benchproject::cpuSeconds;
+using benchproject::OpenProject;
+using benchproject::scratch;
 
 const char* const kVariantNames[] = {"dirty", "realistic"};
 
@@ -58,12 +50,6 @@ const char* const kVariantNames[] = {"dirty", "realistic"};
 const char* const kTables[] = {
     "Liegenschaft", "Untersuchung",    "Untersuchungstag",   "UHaltung", "Zustand",        "Inspektion",
     "USchacht",     "Zustand_Schacht", "Inspektion_Schacht", "Kuerzel",  "Kuerzel_Schacht"};
-
-QTemporaryDir& scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
 
 // The project file of a variant, generated when missing.
 QString projectFile(projectgen::Variant variant, projectgen::Counts& counts)
@@ -89,13 +75,6 @@ QString projectFile(projectgen::Variant variant, projectgen::Counts& counts)
 }
 
 // The processor seconds this process has used (a shared machine stretches the wall-clock time).
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 struct Seconds {
     double wall = 0;
     double cpu = 0;
@@ -142,43 +121,6 @@ Seconds bareRead(const QString& path)
     return seconds;
 }
 
-// A project of a variant open through the program's open routine, closed again at the end.
-class OpenProject {
-public:
-    explicit OpenProject(const QString& path)
-    {
-        m_settings = std::make_unique<registry::DirectoryOverride>(
-            scratch().filePath(QStringLiteral("user")), scratch().filePath(QStringLiteral("machine")));
-        m_boxes = std::make_unique<forms::MsgBoxRecorder>();
-        m_progress = std::make_unique<forms::ScopedFakeProgress>();
-        setCatalogue(nullptr);
-        app::setProgramFolder(QFileInfo(projectgen::templatePath()).absolutePath());
-        installCoreErrorLogHost();
-        GlobalVars::instance().Init();
-        checks::installRules();
-        QString file = path;
-        if (!modDBUtil::OpenProjectDb(file, false, false, false)) {
-            std::fprintf(stderr, "the project %s cannot be opened\n", qPrintable(path));
-            std::exit(1);
-        }
-    }
-    ~OpenProject()
-    {
-        if (catalogue().isOpen())
-            modDBUtil::CloseProjectDb(false, false);
-        TabellenID::instance().reset();
-        setCatalogue(nullptr);
-        GlobalVars::Terminate();
-    }
-    OpenProject(const OpenProject&) = delete;
-    OpenProject& operator=(const OpenProject&) = delete;
-
-private:
-    std::unique_ptr<registry::DirectoryOverride> m_settings;
-    std::unique_ptr<forms::MsgBoxRecorder> m_boxes;
-    std::unique_ptr<forms::ScopedFakeProgress> m_progress;
-};
-
 void BM_CheckerProjekt(benchmark::State& state)
 {
     const auto variant = projectgen::Variant(state.range(0));
@@ -187,6 +129,7 @@ void BM_CheckerProjekt(benchmark::State& state)
     const Seconds bare = bareRead(path);
     const int64_t observations = int64_t(counts.observations) + counts.manholeObservations;
 
+    checks::installRules();
     OpenProject project(path);
     const int64_t opened = benchmem_allocated_bytes();
     int64_t peak = 0;

@@ -15,48 +15,27 @@
 
 #include "classification06/Isybau06Bewerter.h"
 
-#include "core/AppInfo.h"
-#include "core/CoreServices.h"
-#include "core/GlobalVars.h"
-#include "core/modDBUtil.h"
-#include "core/ProjectCatalogue.h"
-#include "core/TabellenID.h"
-
-#include "forms/MsgBoxRecorder.h"
-#include "forms/Progress.h"
 #include "jetsql/JetSql.h"
-#include "registry/RegistryStore.h"
 #include "support/AllocationCounter.h"
+#include "support/BenchProject.h"
 #include "support/ProjectGenerator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 
 namespace {
 
-QTemporaryDir& scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+using benchproject::cpuSeconds;
+using benchproject::OpenProject;
+using benchproject::scratch;
 
 const char* const kObservations2006 =
     "SELECT COUNT(*) FROM Inspektion, Zustand, UHaltung, Untersuchung WHERE Inspektion.ZustandID = "
@@ -144,39 +123,6 @@ QString projectFile()
     }
     return path;
 }
-
-class OpenProject {
-public:
-    explicit OpenProject(const QString& path)
-    {
-        m_settings = std::make_unique<registry::DirectoryOverride>(
-            scratch().filePath(QStringLiteral("user")), scratch().filePath(QStringLiteral("machine")));
-        m_boxes = std::make_unique<forms::MsgBoxRecorder>();
-        m_progress = std::make_unique<forms::ScopedFakeProgress>();
-        app::setProgramFolder(QFileInfo(projectgen::templatePath()).absolutePath());
-        installCoreErrorLogHost();
-        GlobalVars::instance().Init();
-        QString file = path;
-        if (!modDBUtil::OpenProjectDb(file, false, false, false)) {
-            std::fprintf(stderr, "the project %s cannot be opened\n", qPrintable(path));
-            std::exit(1);
-        }
-    }
-    ~OpenProject()
-    {
-        if (catalogue().isOpen())
-            modDBUtil::CloseProjectDb(false, false);
-        TabellenID::instance().reset();
-        GlobalVars::Terminate();
-    }
-    OpenProject(const OpenProject&) = delete;
-    OpenProject& operator=(const OpenProject&) = delete;
-
-private:
-    std::unique_ptr<registry::DirectoryOverride> m_settings;
-    std::unique_ptr<forms::MsgBoxRecorder> m_boxes;
-    std::unique_ptr<forms::ScopedFakeProgress> m_progress;
-};
 
 void BM_Classification06Projekt(benchmark::State& state)
 {
