@@ -266,3 +266,28 @@ TEST(Filter, SortAndComparisonsOfTextsAgreeWithTheDatabase)
         }
     }
 }
+
+// Find keeps the criteria it parsed with the rows: the same text on rows of another column layout,
+// after a requery and after more texts than it keeps, still finds by the right column.
+TEST(Find, ParsedCriteriaFollowTheirRows)
+{
+    auto conn = adotest::openFixture(QStringLiteral("find"));
+    auto all = Recordset::create();
+    all->open(QStringLiteral("UHaltung"), conn);
+    auto reordered = Recordset::create();
+    reordered->open(QStringLiteral("SELECT Name, Laenge, ID FROM UHaltung"), conn);
+    const auto idFound = [](const RecordsetPtr& rs, const QString& criteria) {
+        rs->moveFirst();
+        rs->find(criteria);
+        return rs->eof() ? 0 : rs->value(QStringLiteral("ID")).toInt();
+    };
+    EXPECT_EQ(idFound(all, QStringLiteral("ID = 102")), 102);
+    EXPECT_EQ(idFound(reordered, QStringLiteral("ID = 102")), 102);
+    EXPECT_EQ(idFound(reordered, QStringLiteral("Name = 'h2'")), 101);
+    all->requery();
+    EXPECT_EQ(idFound(all, QStringLiteral("ID = 102")), 102);
+    for (int i = 0; i < 600; ++i)
+        EXPECT_EQ(idFound(all, QStringLiteral("ID = %1").arg(5000 + i)), 0);
+    EXPECT_EQ(idFound(all, QStringLiteral("ID = 102")), 102);
+    EXPECT_EQ(idFound(all, QStringLiteral("ID = 5000")), 0);
+}
