@@ -7,7 +7,7 @@
 
 #include "ado/Recordset.h"
 #include "basic/Basic.h"
-#include "core/DE.h"
+#include "core/data/DE.h"
 #include "jetsql/JetSql.h"
 #include "support/ProjectGenerator.h"
 #ifdef FQ_BENCH_MEMORY

@@ -11,7 +11,7 @@
 #include "codes/KuerzelTab01.h"
 #include "codes/KuerzelTab06.h"
 #include "codes/KuerzelTabs.h"
-#include "core/DE.h"
+#include "core/data/DE.h"
 #include "jetsql/JetSql.h"
 
 #include <QCoreApplication>

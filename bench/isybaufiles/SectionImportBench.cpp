@@ -7,12 +7,12 @@
 // maps. Each figure also reports the peak resident memory of the process after it (the bare twin
 // runs first).
 
-#include "core/AppInfo.h"
-#include "core/CoreServices.h"
-#include "core/Einstellungen.h"
-#include "core/GlobalVars.h"
-#include "core/modDBUtil.h"
-#include "core/ProjectCatalogue.h"
+#include "core/app/AppInfo.h"
+#include "core/app/CoreServices.h"
+#include "core/settings/Einstellungen.h"
+#include "core/app/GlobalVars.h"
+#include "core/project/modDBUtil.h"
+#include "core/data/ProjectCatalogue.h"
 #include "readers/Isybau96HReader.h"
 
 #include "forms/MsgBoxRecorder.h"

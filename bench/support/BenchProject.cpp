@@ -2,12 +2,12 @@
 
 #include "support/ProjectGenerator.h"
 
-#include "core/AppInfo.h"
-#include "core/CoreServices.h"
-#include "core/GlobalVars.h"
-#include "core/modDBUtil.h"
-#include "core/ProjectCatalogue.h"
-#include "core/TabellenID.h"
+#include "core/app/AppInfo.h"
+#include "core/app/CoreServices.h"
+#include "core/app/GlobalVars.h"
+#include "core/project/modDBUtil.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/data/TabellenID.h"
 
 #include "forms/MsgBoxRecorder.h"
 #include "forms/Progress.h"

@@ -1,7 +1,7 @@
 #include "checks/CheckerImport.h"
 
-#include "core/ProjectCatalogue.h"
-#include "core/TabellenID.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/data/TabellenID.h"
 
 #include "ado/Connection.h"
 #include "basic/Basic.h"

@@ -1,6 +1,6 @@
 #include "checks/CheckerVersion.h"
 
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 
 #include "ado/Connection.h"
 #include "basic/Basic.h"

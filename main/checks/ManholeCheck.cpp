@@ -12,7 +12,7 @@
 #include "checks/ManholeRules.h"
 #include "checks/ManholeRunRules.h"
 
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorType.h"
 #include "errors/RuntimeError.h"

@@ -5,7 +5,7 @@
 #include "codes/KuerzelSchacht06Tab.h"
 #include "codes/KuerzelSchachtTab.h"
 #include "codes/RefTabs.h"
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/FqFehlercode.h"
 #include "records/RecordFrame.h"
 

@@ -6,7 +6,7 @@
 #include "checks/SectionRecordRules.h"
 
 #include "codes/KuerzelTab01.h"
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 #include "records/TabInspektion.h"
 
 #include "ado/Connection.h"

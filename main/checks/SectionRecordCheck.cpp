@@ -4,7 +4,7 @@
 #include "checks/SectionRecordRules.h"
 #include "checks/SectionRules.h"
 
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "errors/FqFehlercode.h"
 

@@ -11,7 +11,7 @@
 #include "checks/SectionRules.h"
 #include "checks/SectionRunRules.h"
 
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorType.h"
 #include "records/RecordFrame.h"

@@ -2,8 +2,8 @@
 
 #include "classification06/Bewertung06Tabellen.h"
 
-#include "core/CoreServices.h"
-#include "core/DE.h"
+#include "core/app/CoreServices.h"
+#include "core/data/DE.h"
 #include "errors/ErrorLogger.h"
 
 #include "basic/Basic.h"

@@ -1,6 +1,6 @@
 #include "classification96/BewertungsZeilen.h"
 
-#include "core/DE.h"
+#include "core/data/DE.h"
 
 #include "basic/Basic.h"
 

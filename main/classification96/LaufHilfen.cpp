@@ -2,7 +2,7 @@
 
 #include "classification96/frmBewertungsParameter.h"
 
-#include "core/MainWindowHost.h"
+#include "core/app/MainWindowHost.h"
 #include "records/Bewertungsspalten.h"
 
 #include "forms/MsgBox.h"

@@ -7,7 +7,7 @@
 #include "classification96/BewertungsZeilen.h"
 #include "classification96/Isy96BewertungsParamter.h"
 
-#include "core/DialogService.h"
+#include "core/app/DialogService.h"
 
 #include <QString>
 #include <QStringList>

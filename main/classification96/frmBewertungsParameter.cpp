@@ -2,8 +2,8 @@
 
 #include "codes/RefTab.h"
 #include "codes/RefTabs.h"
-#include "core/HtmlHelp.h"
-#include "core/MainWindowHost.h"
+#include "core/windows/HtmlHelp.h"
+#include "core/app/MainWindowHost.h"
 
 #include "ado/Recordset.h"
 #include "basic/Basic.h"

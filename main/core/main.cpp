@@ -11,19 +11,19 @@
 //  8-12. Stand-alone: the splash window, the program's own FqApp; with a command line the start
 //     waits until the splash window has closed; then FqApp.Show opens the project of the command
 //     line and shows the main window.
-#include "BasicMainWindow.h"
-#include "CoreClasses.h"
-#include "CoreServices.h"
-#include "Einstellungen.h"
-#include "FqApp.h"
-#include "frmProgress.h"
-#include "frmSplash.h"
-#include "GlobalVars.h"
-#include "MainProgram.h"
-#include "ProjectCatalogue.h"
-#include "ServerMessages.h"
+#include "core/windows/BasicMainWindow.h"
+#include "core/automation/CoreClasses.h"
+#include "core/app/CoreServices.h"
+#include "core/settings/Einstellungen.h"
+#include "core/automation/FqApp.h"
+#include "core/windows/frmProgress.h"
+#include "core/windows/frmSplash.h"
+#include "core/app/GlobalVars.h"
+#include "core/app/MainProgram.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/automation/ServerMessages.h"
 
-#include "AppInfo.h"
+#include "core/app/AppInfo.h"
 
 #include "automation/Automation.h"
 #include "automation/Server.h"

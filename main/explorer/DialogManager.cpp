@@ -1,9 +1,9 @@
 #include "explorer/DialogManager.h"
 
-#include "core/DE.h"
-#include "core/GlobalVars.h"
-#include "core/MainProgram.h"
-#include "core/modUtil.h"
+#include "core/data/DE.h"
+#include "core/app/GlobalVars.h"
+#include "core/app/MainProgram.h"
+#include "core/util/modUtil.h"
 #include "forms/Placement.h"
 #include "zephregistry/ZephRegistry.h"
 

@@ -8,7 +8,7 @@
 // Installed as the program's DialogService (core/DialogService.h), so that the core, the record
 // classes and the automation class reach it without knowing this library.
 
-#include "core/DialogService.h"
+#include "core/app/DialogService.h"
 
 #include <QPointer>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "classification06/Isybau06Bewerter.h"
 #include "classification06/ManKlassif.h"
 #include "classification96/BewerterRegistry.h"
-#include "core/CoreServices.h"
+#include "core/app/CoreServices.h"
 
 namespace {
 

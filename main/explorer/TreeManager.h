@@ -14,7 +14,7 @@
 // level's letter ('a' + level) followed by the record's ID, its tag (Qt::UserRole) the ID; the root's
 // key is "_"; a group node's key is "c", the survey's ID and "H", "L" or "S".
 
-#include "core/CoreServices.h"
+#include "core/app/CoreServices.h"
 
 #include "ado/Command.h"
 #include "ado/Recordset.h"

@@ -17,8 +17,8 @@
 // while one runs, the window refuses to be closed and refuses every other command, so that no
 // project is closed or opened under it.
 
-#include "core/BasicMainWindow.h"
-#include "core/MainProgram.h"
+#include "core/windows/BasicMainWindow.h"
+#include "core/app/MainProgram.h"
 #include "explorer/TreeManager.h"
 
 #include <QDateTime>

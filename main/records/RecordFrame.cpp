@@ -1,12 +1,12 @@
 #include "RecordFrame.h"
 
-#include "core/DialogService.h"
+#include "core/app/DialogService.h"
 
-#include "core/Einstellungen.h"
-#include "core/GlobalVars.h"
-#include "core/modDBUtil.h"
-#include "core/ProjectCatalogue.h"
-#include "core/TabellenID.h"
+#include "core/settings/Einstellungen.h"
+#include "core/app/GlobalVars.h"
+#include "core/project/modDBUtil.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/data/TabellenID.h"
 #include "errors/EinstellungenPruefung.h"
 #include "errors/ErrorLogger.h"
 #include "errors/RuntimeError.h"

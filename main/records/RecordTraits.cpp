@@ -1,6 +1,6 @@
 #include "RecordTraits.h"
 
-#include "core/AppInfo.h"
+#include "core/app/AppInfo.h"
 
 namespace records {
 

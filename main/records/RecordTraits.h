@@ -5,7 +5,7 @@
 // every class, so the classes cannot drift apart where they are meant to agree, and every
 // difference is written down here once.
 
-#include "core/DialogService.h"
+#include "core/app/DialogService.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "TabUHaltung.h"
 #include "TabZustand.h"
 
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "errors/RuntimeError.h"
 

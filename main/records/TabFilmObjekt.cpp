@@ -1,6 +1,6 @@
 #include "TabFilmObjekt.h"
 
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 
 #include "basic/Basic.h"
 #include "com/ErrorTraps.h"

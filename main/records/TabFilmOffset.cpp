@@ -1,6 +1,6 @@
 #include "TabFilmOffset.h"
 
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 
 using namespace records;
 

@@ -7,8 +7,8 @@
 #include "codes/KuerzelTab.h"
 #include "codes/KuerzelTab01.h"
 #include "codes/KuerzelTab06.h"
-#include "core/GlobalVars.h"
-#include "core/ProjectCatalogue.h"
+#include "core/app/GlobalVars.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "errors/FqFehlercode.h"
 

@@ -3,7 +3,7 @@
 #include "Bewertungsspalten.h"
 #include "InspektionRules.h"
 
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"

@@ -2,7 +2,7 @@
 
 #include "TabInspektion.h"
 
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "errors/RuntimeError.h"
 

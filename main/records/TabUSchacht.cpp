@@ -3,7 +3,7 @@
 #include "TabInspektionSchacht.h"
 #include "TabZustandSchacht.h"
 
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "errors/FqFehlercode.h"
 

@@ -4,8 +4,8 @@
 #include "TabUntersuchung.h"
 #include "TabUSchacht.h"
 
-#include "core/MainWindowHost.h"
-#include "core/RecordsetStatusSaver.h"
+#include "core/app/MainWindowHost.h"
+#include "core/data/RecordsetStatusSaver.h"
 #include "errors/ErrorLogger.h"
 #include "errors/FqFehlercode.h"
 #include "errors/RuntimeError.h"

@@ -4,7 +4,7 @@
 #include "TabInspektion.h"
 #include "TabUHaltung.h"
 
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "errors/FqFehlercode.h"
 

@@ -11,11 +11,11 @@
 #include "checks/CheckerVersion.h"
 #include "checks/Rules.h"
 
-#include "core/CoreServices.h"
-#include "core/DialogService.h"
-#include "core/Einstellungen.h"
-#include "core/GlobalVars.h"
-#include "core/ProjectCatalogue.h"
+#include "core/app/CoreServices.h"
+#include "core/app/DialogService.h"
+#include "core/settings/Einstellungen.h"
+#include "core/app/GlobalVars.h"
+#include "core/data/ProjectCatalogue.h"
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"

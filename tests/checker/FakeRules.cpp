@@ -1,6 +1,6 @@
 #include "FakeRules.h"
 
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "records/TabInspektion.h"
 #include "records/TabInspektionSchacht.h"

@@ -7,7 +7,7 @@
 #include "checks/Checker.h"
 #include "checks/Rules.h"
 
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 
 #include "ado/Connection.h"
 #include "ado/ConnectionTestHooks.h"

@@ -5,7 +5,7 @@
 
 #include "checks/Rules.h"
 #include "controls/FqBoolSmiley.h"
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 #include "records/TabInspektionSchacht.h"
 
 #include "ado/Recordset.h"

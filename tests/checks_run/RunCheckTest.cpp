@@ -6,7 +6,7 @@
 
 #include "ProjectScope.h"
 
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorType.h"
 #include "records/InspektionRules.h"

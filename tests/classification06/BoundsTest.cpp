@@ -6,7 +6,7 @@
 
 #include "classification06/Bewertung06Tabellen.h"
 
-#include "core/DE.h"
+#include "core/data/DE.h"
 
 #include "ProjectScope.h"
 

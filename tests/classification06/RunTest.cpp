@@ -6,7 +6,7 @@
 #include "classification06/Isybau06Bewerter.h"
 #include "classification06/ManKlassif.h"
 
-#include "core/DE.h"
+#include "core/data/DE.h"
 
 #include "forms/Progress.h"
 #include "ProjectScope.h"

@@ -5,7 +5,7 @@
 #include "classification96/BewerterLauf.h"
 #include "classification96/Isybau96Bewerter.h"
 
-#include "core/DE.h"
+#include "core/data/DE.h"
 
 #include "com/ClassTable.h"
 #include "com/Dispatch.h"

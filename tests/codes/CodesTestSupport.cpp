@@ -2,7 +2,7 @@
 
 #include "codes/KuerzelTabs.h"
 #include "codes/RefTabs.h"
-#include "core/DE.h"
+#include "core/data/DE.h"
 #include "TestEnv.h"
 
 #include <QDir>

@@ -6,14 +6,14 @@
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
 
-#include "core/BasicMainWindow.h"
-#include "core/FqApp.h"
-#include "core/GlobalVars.h"
-#include "core/MainProgram.h"
-#include "core/ProjectCatalogue.h"
-#include "core/ServerMessages.h"
+#include "core/windows/BasicMainWindow.h"
+#include "core/automation/FqApp.h"
+#include "core/app/GlobalVars.h"
+#include "core/app/MainProgram.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/automation/ServerMessages.h"
 
-#include "core/CoreServices.h"
+#include "core/app/CoreServices.h"
 #include "forms/MsgBox.h"
 
 #include "automation/Automation.h"

@@ -2,10 +2,10 @@
 // members the program's settings object calls by name.
 #include "CoreTestSupport.h"
 
-#include "core/BerichtEinstellungen.h"
-#include "core/CoreClasses.h"
-#include "core/GrafikEinstellungen.h"
-#include "core/SettingsText.h"
+#include "core/settings/BerichtEinstellungen.h"
+#include "core/automation/CoreClasses.h"
+#include "core/settings/GrafikEinstellungen.h"
+#include "core/settings/SettingsText.h"
 
 #include "com/ClassTable.h"
 #include "com/Dispatch.h"

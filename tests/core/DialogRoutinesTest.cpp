@@ -3,10 +3,10 @@
 // task-bar button.
 #include "CoreTestSupport.h"
 
-#include "core/Einstellungen.h"
-#include "core/GlobalVars.h"
-#include "core/modUtil.h"
-#include "core/SysColor.h"
+#include "core/settings/Einstellungen.h"
+#include "core/app/GlobalVars.h"
+#include "core/util/modUtil.h"
+#include "core/settings/SysColor.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"

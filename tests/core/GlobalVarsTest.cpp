@@ -2,8 +2,8 @@
 // and the order of the end.
 #include "CoreTestSupport.h"
 
-#include "core/Einstellungen.h"
-#include "core/GlobalVars.h"
+#include "core/settings/Einstellungen.h"
+#include "core/app/GlobalVars.h"
 
 #include "forms/MsgBoxRecorder.h"
 #include "zephregistry/ZephRegistry.h"

@@ -2,10 +2,10 @@
 #include "CoreTestSupport.h"
 #include "TestEnv.h"
 
-#include "core/AppInfo.h"
-#include "core/CoreClasses.h"
-#include "core/HtmlHelp.h"
-#include "core/SysColor.h"
+#include "core/app/AppInfo.h"
+#include "core/automation/CoreClasses.h"
+#include "core/windows/HtmlHelp.h"
+#include "core/settings/SysColor.h"
 
 #include "basic/Basic.h"
 #include "com/ClassTable.h"

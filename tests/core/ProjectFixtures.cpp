@@ -2,15 +2,15 @@
 
 #include "TestEnv.h"
 
-#include "core/BasicMainWindow.h"
-#include "core/CoreServices.h"
-#include "core/GlobalVars.h"
-#include "core/MainProgram.h"
-#include "core/modDBUtil.h"
-#include "core/ProjectCatalogue.h"
-#include "core/TabellenID.h"
+#include "core/windows/BasicMainWindow.h"
+#include "core/app/CoreServices.h"
+#include "core/app/GlobalVars.h"
+#include "core/app/MainProgram.h"
+#include "core/project/modDBUtil.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/data/TabellenID.h"
 
-#include "core/AppInfo.h"
+#include "core/app/AppInfo.h"
 
 #include "ado/Connection.h"
 #include "jetsql/JetSql.h"

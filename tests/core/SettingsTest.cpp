@@ -2,8 +2,8 @@
 // checks and the component settings objects it owns.
 #include "CoreTestSupport.h"
 
-#include "core/CoreClasses.h"
-#include "core/Einstellungen.h"
+#include "core/automation/CoreClasses.h"
+#include "core/settings/Einstellungen.h"
 
 #include "com/ClassTable.h"
 #include "com/Dispatch.h"

@@ -1,11 +1,11 @@
 // The status bar object, the progress window and the timed note.
 #include "CoreTestSupport.h"
 
-#include "core/BasicMainWindow.h"
-#include "core/FQStatusBar.h"
-#include "core/frmProgress.h"
-#include "core/frmTempMsgBox.h"
-#include "core/modUtil.h"
+#include "core/windows/BasicMainWindow.h"
+#include "core/windows/FQStatusBar.h"
+#include "core/windows/frmProgress.h"
+#include "core/windows/frmTempMsgBox.h"
+#include "core/util/modUtil.h"
 
 #include "forms/MsgBoxRecorder.h"
 

@@ -2,11 +2,11 @@
 #include "CoreTestSupport.h"
 #include "TestEnv.h"
 
-#include "core/AppInfo.h"
-#include "core/BasicMainWindow.h"
-#include "core/Einstellungen.h"
-#include "core/GlobalVars.h"
-#include "core/modUtil.h"
+#include "core/app/AppInfo.h"
+#include "core/windows/BasicMainWindow.h"
+#include "core/settings/Einstellungen.h"
+#include "core/app/GlobalVars.h"
+#include "core/util/modUtil.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"

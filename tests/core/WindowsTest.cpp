@@ -3,8 +3,8 @@
 #include "CoreTestSupport.h"
 #include "TestEnv.h"
 
-#include "core/frmAbout.h"
-#include "core/frmSplash.h"
+#include "core/windows/frmAbout.h"
+#include "core/windows/frmSplash.h"
 
 #include "forms/MsgBoxRecorder.h"
 

@@ -2,8 +2,8 @@
 #include "ExplorerTestSupport.h"
 
 #include "classification96/BewerterRegistry.h"
-#include "core/Einstellungen.h"
-#include "core/GlobalVars.h"
+#include "core/settings/Einstellungen.h"
+#include "core/app/GlobalVars.h"
 #include "forms/MsgBox.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // contract, closing all dialogs, and the window placement in the registry.
 #include "ExplorerTestSupport.h"
 
-#include "core/GlobalVars.h"
+#include "core/app/GlobalVars.h"
 #include "forms/Placement.h"
 #include "zephregistry/ZephRegistry.h"
 

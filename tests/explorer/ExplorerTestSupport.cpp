@@ -1,7 +1,7 @@
 #include "ExplorerTestSupport.h"
 
 #include "controls/FqControls.h"
-#include "core/DE.h"
+#include "core/data/DE.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // manhole recordsets, the survey restriction, and the state put back at its end.
 #include "ExplorerTestSupport.h"
 
-#include "core/DE.h"
-#include "core/IDialoge.h"
+#include "core/data/DE.h"
+#include "core/automation/IDialoge.h"
 
 #include <QDate>
 

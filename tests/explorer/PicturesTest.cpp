@@ -4,7 +4,7 @@
 //       build/tests/test_explorer --gtest_also_run_disabled_tests --gtest_filter=*Pictures*
 #include "ExplorerTestSupport.h"
 
-#include "core/DE.h"
+#include "core/data/DE.h"
 #include "explorer/frmAuswahl.h"
 
 #include <QCoreApplication>

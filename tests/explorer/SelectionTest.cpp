@@ -3,8 +3,8 @@
 #include "ExplorerTestSupport.h"
 
 #include "classification96/BewerterRegistry.h"
-#include "core/CoreServices.h"
-#include "core/DE.h"
+#include "core/app/CoreServices.h"
+#include "core/data/DE.h"
 #include "explorer/frmAuswahl.h"
 #include "forms/MsgBox.h"
 

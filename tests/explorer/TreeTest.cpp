@@ -2,7 +2,7 @@
 // record, and keeping the tree in step (insert, update, refresh, delete).
 #include "ExplorerTestSupport.h"
 
-#include "core/GlobalVars.h"
+#include "core/app/GlobalVars.h"
 
 #include <QTreeWidgetItem>
 

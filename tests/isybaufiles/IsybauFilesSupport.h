@@ -6,9 +6,9 @@
 #include "TestEnv.h"
 
 #include "checks/Rules.h"
-#include "core/Einstellungen.h"
-#include "core/GlobalVars.h"
-#include "core/ProjectCatalogue.h"
+#include "core/settings/Einstellungen.h"
+#include "core/app/GlobalVars.h"
+#include "core/data/ProjectCatalogue.h"
 #include "readers/FixedColumnImport.h"
 
 #include "ado/Connection.h"

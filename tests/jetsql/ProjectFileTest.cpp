@@ -5,7 +5,7 @@
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
-#include "core/DE.h"
+#include "core/data/DE.h"
 #include "jetsql/Parser.h"
 #include "TestEnv.h"
 

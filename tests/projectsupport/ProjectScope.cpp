@@ -2,14 +2,14 @@
 
 #include "TestEnv.h"
 
-#include "core/AppInfo.h"
-#include "core/CoreServices.h"
-#include "core/DialogService.h"
-#include "core/Einstellungen.h"
-#include "core/GlobalVars.h"
-#include "core/modDBUtil.h"
-#include "core/ProjectCatalogue.h"
-#include "core/TabellenID.h"
+#include "core/app/AppInfo.h"
+#include "core/app/CoreServices.h"
+#include "core/app/DialogService.h"
+#include "core/settings/Einstellungen.h"
+#include "core/app/GlobalVars.h"
+#include "core/project/modDBUtil.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/data/TabellenID.h"
 #include "errors/EinstellungenPruefung.h"
 
 #include "ado/Connection.h"

@@ -9,7 +9,7 @@
 #include "records/TabUntersuchungstag.h"
 #include "records/TabZustand.h"
 
-#include "core/AppInfo.h"
+#include "core/app/AppInfo.h"
 #include "errors/FqFehlercode.h"
 
 #include "basic/Basic.h"

@@ -9,8 +9,8 @@
 #include "records/TabUSchacht.h"
 #include "records/TabZustandSchacht.h"
 
-#include "core/AppInfo.h"
-#include "core/TabellenID.h"
+#include "core/app/AppInfo.h"
+#include "core/data/TabellenID.h"
 #include "errors/FqFehlercode.h"
 
 #include "basic/Basic.h"

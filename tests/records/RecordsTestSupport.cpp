@@ -1,6 +1,6 @@
 #include "RecordsTestSupport.h"
 
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 
 namespace rectest {
 

@@ -3,7 +3,7 @@
 // fixture of these tests, a recording dialog manager and a few small helpers.
 #include "ProjectScope.h"
 
-#include "core/DialogService.h"
+#include "core/app/DialogService.h"
 #include "errors/ReaderPosition.h"
 
 #include "ado/Recordset.h"

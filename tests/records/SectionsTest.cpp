@@ -8,11 +8,11 @@
 #include "records/TabZustand.h"
 #include "records/TabZustandSchacht.h"
 
-#include "core/AppInfo.h"
-#include "core/Einstellungen.h"
-#include "core/GlobalVars.h"
-#include "core/ProjectCatalogue.h"
-#include "core/TabellenID.h"
+#include "core/app/AppInfo.h"
+#include "core/settings/Einstellungen.h"
+#include "core/app/GlobalVars.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/data/TabellenID.h"
 #include "errors/EinstellungenPruefung.h"
 #include "errors/FqFehlercode.h"
 

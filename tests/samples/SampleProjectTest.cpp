@@ -5,7 +5,7 @@
 
 #include "checks/Checker.h"
 #include "checks/Rules.h"
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/EinstellungenPruefung.h"
 
 #include "ado/Connection.h"

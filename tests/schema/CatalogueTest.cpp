@@ -1,5 +1,5 @@
 // The command catalogue of the data environment: members, identifiers, sources and parameters.
-#include "core/DE.h"
+#include "core/data/DE.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 // recordsets, opened on the template and on the sample project.
 #include "ProjectDb.h"
 
-#include "core/DE.h"
+#include "core/data/DE.h"
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>

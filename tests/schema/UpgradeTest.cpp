@@ -2,8 +2,8 @@
 // leaving the file as once.
 #include "ProjectDb.h"
 
-#include "core/DE.h"
-#include "core/Upgrades.h"
+#include "core/data/DE.h"
+#include "core/project/Upgrades.h"
 
 #include <QSet>
 

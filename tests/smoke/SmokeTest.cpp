@@ -1,7 +1,7 @@
 // The program starts and shows its window.
-#include "core/BasicMainWindow.h"
-#include "core/FQStatusBar.h"
-#include "core/GlobalVars.h"
+#include "core/windows/BasicMainWindow.h"
+#include "core/windows/FQStatusBar.h"
+#include "core/app/GlobalVars.h"
 #include "TestEnv.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "codes/KuerzelSchacht06Tab.h"
 #include "codes/KuerzelSchachtTab.h"
 #include "codes/KuerzelTab06.h"
-#include "core/HtmlHelp.h"
-#include "core/ProjectCatalogue.h"
+#include "core/windows/HtmlHelp.h"
+#include "core/data/ProjectCatalogue.h"
 
 #include "ado/Connection.h"
 #include "basic/Basic.h"

@@ -1,8 +1,8 @@
 #include "dialogs/frmIsybau2006Export.h"
 
-#include "core/HtmlHelp.h"
-#include "core/modUtil.h"
-#include "core/ProjectCatalogue.h"
+#include "core/windows/HtmlHelp.h"
+#include "core/util/modUtil.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 
 #include "ado/Recordset.h"

@@ -1,9 +1,9 @@
 #include "FixedColumnImport.h"
 
 #include "checks/Checker.h"
-#include "core/FQStatusBar.h"
-#include "core/ProjectCatalogue.h"
-#include "core/TabellenID.h"
+#include "core/windows/FQStatusBar.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/data/TabellenID.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorMessage.h"
 #include "records/TabLiegenschaft.h"

@@ -1,7 +1,7 @@
 #include "readers/ImportRow.h"
 
-#include "core/ProjectCatalogue.h"
-#include "core/TabellenID.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/data/TabellenID.h"
 
 #include "ado/Recordset.h"
 #include "basic/Basic.h"

@@ -4,7 +4,7 @@
 #include "codes/KuerzelTab.h"
 #include "codes/KuerzelTab01.h"
 #include "codes/RefTabs.h"
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "records/TabAuswahl.h"
 #include "records/TabInspektion.h"

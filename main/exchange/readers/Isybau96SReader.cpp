@@ -4,7 +4,7 @@
 #include "codes/KuerzelSchacht01Tab.h"
 #include "codes/KuerzelSchachtTab.h"
 #include "codes/RefTabs.h"
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "records/TabInspektionSchacht.h"
 #include "records/TabLiegenschaft.h"

@@ -1,8 +1,8 @@
 #include "IsybauKReader.h"
 
 #include "codes/RefTabs.h"
-#include "core/FQStatusBar.h"
-#include "core/ProjectCatalogue.h"
+#include "core/windows/FQStatusBar.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "records/TabUHaltung.h"
 

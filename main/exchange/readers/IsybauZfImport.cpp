@@ -4,9 +4,9 @@
 
 #include "isybau2006/modIsyXmlUtil.h"
 
-#include "core/modDBUtil.h"
-#include "core/modUtil.h"
-#include "core/ProjectCatalogue.h"
+#include "core/project/modDBUtil.h"
+#include "core/util/modUtil.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "records/tabFilm.h"
 #include "records/TabFilmObjekt.h"

@@ -1,7 +1,7 @@
 #include "FixedColumnExport.h"
 
-#include "core/FQStatusBar.h"
-#include "core/ProjectCatalogue.h"
+#include "core/windows/FQStatusBar.h"
+#include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "errors/RuntimeError.h"
 

@@ -3,11 +3,11 @@
 #include "isybau2006/modIsyXmlUtil.h"
 
 #include "codes/RefTabs.h"
-#include "core/BasicMainWindow.h"
-#include "core/MainProgram.h"
-#include "core/modDBUtil.h"
-#include "core/modUtil.h"
-#include "core/ProjectCatalogue.h"
+#include "core/windows/BasicMainWindow.h"
+#include "core/app/MainProgram.h"
+#include "core/project/modDBUtil.h"
+#include "core/util/modUtil.h"
+#include "core/data/ProjectCatalogue.h"
 
 #include "ado/Connection.h"
 #include "basic/Basic.h"

@@ -17,7 +17,7 @@
 // released. The property and survey recordsets are left without a filter.
 #include "writers/IsyXMLFile.h"
 
-#include "core/RecordsetStatusSaver.h"
+#include "core/data/RecordsetStatusSaver.h"
 #include "records/tabFilm.h"
 #include "records/TabFilmObjekt.h"
 #include "records/TabFilmOffset.h"

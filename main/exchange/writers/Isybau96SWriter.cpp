@@ -3,7 +3,7 @@
 #include "codes/KuerzelSchacht01Tab.h"
 #include "codes/KuerzelSchachtTab.h"
 #include "codes/RefTabs.h"
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 
 #include "com/ComError.h"
 #include "fixedcolumn/FixedColumnWriter.h"

@@ -1,6 +1,6 @@
 #include "MorvaskWriter.h"
 
-#include "core/ProjectCatalogue.h"
+#include "core/data/ProjectCatalogue.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"

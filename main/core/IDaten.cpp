@@ -1,5 +1,0 @@
-#include "IDaten.h"
-
-IDaten::IDaten(QObject* parent) : QObject(parent) {}
-
-IDaten::~IDaten() = default;

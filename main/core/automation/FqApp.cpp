@@ -1,0 +1,113 @@
+#include "core/automation/FqApp.h"
+
+#include "core/windows/BasicMainWindow.h"
+#include "core/automation/IDaten.h"
+#include "core/automation/IDialoge.h"
+#include "core/app/MainProgram.h"
+#include "core/app/MainWindowHost.h"
+#include "core/project/modDBUtil.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/automation/ServerMessages.h"
+
+#include "forms/EventPump.h"
+#include "forms/MsgBox.h"
+
+namespace {
+int& live()
+{
+    static int n = 0;
+    return n;
+}
+
+const QString kSource = QString::fromLatin1(FqApp::ProgId);
+} // namespace
+
+FqApp::FqApp(QObject* parent) : QObject(parent)
+{
+    ++live();
+}
+
+FqApp::~FqApp()
+{
+    if (--live() == 0)
+        mainprogram::unloadMainWindow();
+}
+
+int FqApp::liveObjects()
+{
+    return live();
+}
+
+void FqApp::Show()
+{
+    servermode::Call call(kSource);
+    forms::DoEvents();
+    const QString line = mainprogram::commandLine();
+    if (!line.isEmpty() && line != QLatin1String("-Embedding")) {
+        QString file = line;
+        modDBUtil::OpenProjectDb(file, true, true, false);
+    }
+    if (MainWindowHost* main = frmMain()) {
+        main->mainWidget()->show();
+        main->setDBIsOpen(catalogue().isOpen());
+        main->EnableDisableAll();
+    }
+    call.finish();
+}
+
+void FqApp::Hide()
+{
+    servermode::Call call(kSource);
+    if (MainWindowHost* main = frmMain())
+        main->mainWidget()->hide();
+    call.finish();
+}
+
+bool FqApp::OpenDatabase(const QString& strDBDatei)
+{
+    servermode::Call call(kSource);
+    QString file = strDBDatei;
+    const bool open = modDBUtil::OpenProjectDb(file, true, true, false);
+    call.finish();
+    return open;
+}
+
+bool FqApp::CloseDatabase()
+{
+    servermode::Call call(kSource);
+    const bool closed = modDBUtil::CloseProjectDb(true, false);
+    call.finish();
+    return closed;
+}
+
+void FqApp::hello()
+{
+    servermode::ShowBoxes shown;
+    MainWindowHost* main = frmMain();
+    forms::MsgBox(QStringLiteral("hello"), forms::vbOKOnly, QString(), main ? main->mainWidget() : nullptr);
+}
+
+com::ObjectPtr FqApp::Daten()
+{
+    return std::make_shared<IDaten>();
+}
+
+com::ObjectPtr FqApp::Dialoge()
+{
+    return std::make_shared<IDialoge>();
+}
+
+const QList<const QMetaObject*>& automationClasses()
+{
+    static const QList<const QMetaObject*> classes{&FqApp::staticMetaObject, &IDaten::staticMetaObject,
+                                                   &IDialoge::staticMetaObject};
+    return classes;
+}
+
+void registerAutomationClasses()
+{
+    com::ClassTable& table = com::ClassTable::instance();
+    table.registerClass<FqApp>();
+    table.registerClass<IDaten>();
+    table.registerClass<IDialoge>();
+}

@@ -1,0 +1,5 @@
+#include "core/automation/IDaten.h"
+
+IDaten::IDaten(QObject* parent) : QObject(parent) {}
+
+IDaten::~IDaten() = default;

@@ -1,0 +1,309 @@
+// Opening and closing a project.
+#include "core/project/modDBUtil.h"
+
+#include "core/app/AppInfo.h"
+#include "core/app/CoreServices.h"
+#include "core/settings/Einstellungen.h"
+#include "core/windows/FQStatusBar.h"
+#include "core/app/GlobalVars.h"
+#include "core/app/MainProgram.h"
+#include "core/app/MainWindowHost.h"
+#include "core/util/modUtil.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/project/ProjectLock.h"
+#include "core/data/TabellenID.h"
+
+#include "errors/ErrorMessage.h"
+#include "forms/EventPump.h"
+#include "forms/MsgBox.h"
+#include "forms/Progress.h"
+
+#include <QDialog> // forms/Progress.h holds a QPointer<QDialog>
+
+#include <QFileInfo>
+
+#include <memory>
+#include <utility>
+
+namespace modDBUtil {
+
+namespace {
+
+QWidget* mainWidget()
+{
+    MainWindowHost* main = frmMain();
+    return main ? main->mainWidget() : nullptr;
+}
+
+// Sets gbDBOpening for the scope and restores the value before (a conversion nests one open in
+// another).
+class OpeningFlag {
+public:
+    OpeningFlag() : m_previous(std::exchange(gbDBOpening, true)) {}
+    ~OpeningFlag() { gbDBOpening = m_previous; }
+    OpeningFlag(const OpeningFlag&) = delete;
+    OpeningFlag& operator=(const OpeningFlag&) = delete;
+
+private:
+    bool m_previous;
+};
+
+// The progress window of an open; unloaded when the scope ends.
+class OpenProgress {
+public:
+    void create(const QString& path, int count)
+    {
+        m_window = forms::createProgressWindow(mainWidget());
+        m_window->Init(modUtil::ShortenPath(path, 50), QString(), count, 0,
+                       QStringLiteral("Datenbank öffnen"));
+        m_window->DisableCancelButton(true);
+        m_window->Show();
+    }
+    forms::ProgressWindow* get() const { return m_window.get(); }
+    void unload()
+    {
+        if (m_window) {
+            m_window->Hide();
+            m_window.reset();
+        }
+    }
+    ~OpenProgress() { unload(); }
+
+private:
+    std::unique_ptr<forms::ProgressWindow> m_window;
+};
+
+QString withoutQuotes(const QString& text)
+{
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+// The lock of the open project, from its open to the end of its close.
+std::unique_ptr<ProjectLock>& projectLock()
+{
+    static std::unique_ptr<ProjectLock> lock;
+    return lock;
+}
+
+} // namespace
+
+ProjectLock* CurrentProjectLock()
+{
+    return projectLock().get();
+}
+
+void ReportProjectInUse(const QString& strDatei, const QString& title)
+{
+    forms::MsgBox(QStringLiteral("Das Projekt '") + strDatei +
+                      QStringLiteral("' ist bereits in einem anderen FQ-Programm geöffnet.\r\n") +
+                      QStringLiteral("Ein Projekt kann nur in einem Programm zur Zeit geöffnet sein."),
+                  forms::vbExclamation, title, mainWidget());
+}
+
+bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool bConvert)
+{
+    if (mainprogram::longOperationRunning())
+        return false; // the open project stays under the operation that works on it
+    // 1, 2: the path without its quotes; a missing file is refused.
+    strDatei = withoutQuotes(strDatei);
+    if (!modUtil::FileExists(strDatei)) {
+        forms::MsgBox(QStringLiteral("Die Datei '") + strDatei + QStringLiteral("' existiert nicht.\r\n") +
+                          QStringLiteral("Bitte überprüfen Sie Ihre Eingabe."),
+                      forms::vbExclamation, QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
+        return false;
+    }
+    if (!IsProjectFile(strDatei)) {
+        forms::MsgBox(NotAProjectFileMessage(strDatei), forms::vbExclamation,
+                      QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
+        return false;
+    }
+
+    OpeningFlag opening;
+    FQStatusBar& status = FQStatusBar::instance();
+    OpenProgress progress;
+    ProjectCatalogue& cat = catalogue();
+
+    // A project that another program has open is refused, and the one that is open stays open; the
+    // lock marks the project as open here until its close has ended. The project that is open is
+    // closed first when it is the one to open.
+    if (cat.isOpen() && projectLock() && projectLock()->isFor(strDatei))
+        CloseProjectDb(true, false);
+    ProjectLock::Result lockResult = ProjectLock::Result::Unavailable;
+    std::unique_ptr<ProjectLock> lock = ProjectLock::acquire(strDatei, &lockResult);
+    if (lockResult == ProjectLock::Result::InUse) {
+        ReportProjectInUse(strDatei, QStringLiteral("FQ-Datenbank öffnen"));
+        return false;
+    }
+    try {
+        // 3 to 5
+        status.Text(QStringLiteral("Öffne '") + strDatei + QStringLiteral("'..."));
+        if (bShowProgress)
+            progress.create(strDatei, int(cat.recordsetNames().size()));
+        if (QWidget* main = mainWidget())
+            main->repaint();
+        modUtil::SetMainCaption(QString());
+
+        // 6, 7: the project before is closed, the connection opened on the file.
+        if (cat.isOpen())
+            CloseProjectDb(true, false);
+        projectLock() = std::move(lock);
+        if (projectLock())
+            RemoveCompactionLeftovers(strDatei);
+        cat.openConnection(strDatei);
+        const bool readOnly = cat.connFQ()->isReadOnly();
+
+        // 8, 9
+        cat.runUpgrades();
+        if (bConvert) {
+            if (!ConvertProjectDb(strDatei, progress.get(), true)) {
+                CloseProjectDb(false, false);
+                progress.unload();
+                status.Bereit();
+                return false;
+            }
+        }
+
+        // 10 to 13: the catalogue on the file.
+        cat.bindCommands();
+        ProjectCatalogue::OpenProgress report;
+        if (forms::ProgressWindow* p = progress.get()) {
+            report.opening = [p](int, const QString& command) { p->SetMeldung2(command); };
+            report.opened = [p](int, const QString&) { p->Weiter(1); };
+        }
+        cat.openRecordsets(report);
+        if (forms::ProgressWindow* p = progress.get())
+            p->SetMeldung2(QStringLiteral("Initialisierung"));
+        OptimizeIdField(cat.recordset(QStringLiteral("rsInspektion")));
+
+        // 14 to 20: everything that depends on the open project.
+        GlobalVars& globals = GlobalVars::instance();
+        globals.strMDB = strDatei;
+        ErrorMessage::SetEntityNames(&projectEntityNames());
+        InitRefTabs();
+        services::ErrorLogger().Attach();
+        services::TreeManager().InitRoot();
+        TabellenID::instance().Init();
+        modUtil::SetMainCaption(strDatei);
+        if (readOnly) {
+            if (MainWindowHost* main = frmMain())
+                main->setCaption(main->Caption() + QStringLiteral(" (schreibgeschützt)"));
+        }
+        if (bAddToMRU) {
+            if (MainWindowHost* main = frmMain())
+                if (RecentFiles* mru = main->MRUMan())
+                    mru->Add(strDatei, true);
+        }
+        if (MainWindowHost* main = frmMain())
+            main->SetAuswahl(0);
+
+        // 21 to 24
+        progress.unload();
+        if (MainWindowHost* main = frmMain())
+            main->setDBIsOpen(true);
+        services::Grafik().Init(mainWidget(), cat.recordset(QStringLiteral("rsUHaltung")),
+                                cat.recordset(QStringLiteral("rsInspektion")), globals.mRegistry,
+                                QStringLiteral("Einstellungen"), app::HelpFile(), 2334, 2334);
+        status.Bereit();
+        if (readOnly)
+            forms::MsgBox(QStringLiteral("Die Datei '") + strDatei +
+                              QStringLiteral("' ist schreibgeschützt.\r\nDas Projekt wird nur zum Lesen "
+                                             "geöffnet; Änderungen können nicht gespeichert werden."),
+                          forms::vbInformation, QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
+        return true;
+    } catch (...) {
+        const RuntimeError error = RuntimeError::Current();
+        services::ErrorLogger().ShowError(error, false);
+        CloseProjectDb(true, false);
+        progress.unload();
+        status.Bereit();
+        return false;
+    }
+}
+
+bool OpenAndConvertProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress)
+{
+    return OpenProjectDb(strDatei, bAddToMRU, bShowProgress, true);
+}
+
+bool CloseProjectDb(bool bCompact, bool bKeepTree)
+{
+    if (mainprogram::longOperationRunning())
+        return false; // never closed under an operation that works on it
+    FQStatusBar& status = FQStatusBar::instance();
+    try {
+        status.Text(QStringLiteral("Schließe Projekt..."));
+        services::DialogManager().DeleteAll();
+        services::AuswahlManager().DeleteForm();
+        services::ErrorFormManager().DeleteForm();
+        services::Grafik().DeleteForm();
+
+        ProjectCatalogue& cat = catalogue();
+        GlobalVars& globals = GlobalVars::instance();
+        QString closedFile;
+        bool readOnly = false;
+        if (cat.isOpen()) {
+            if (!bKeepTree)
+                services::TreeManager().Clear();
+            const QString file = cat.connFQ()->dataSource();
+            // a write-protected project keeps its counters and its log as they are, and is never
+            // compacted
+            readOnly = cat.connFQ()->isReadOnly();
+            if (!IsTemplateDatabase(file) && !readOnly) {
+                TabellenID::instance().SaveIds();
+                if (globals.mEinstellungen && globals.mEinstellungen->LoescheBeiEnde())
+                    services::ErrorLogger().PurgeErrorLog();
+            }
+            closedFile = file;
+            ErrorMessage::SetEntityNames(nullptr);
+            services::ErrorLogger().Detach();
+            cat.close();
+            services::RefTabs().ReleaseRefTabs();
+            TabellenID::instance().reset();
+        }
+
+        modUtil::SetMainCaption(QString());
+        if (MainWindowHost* main = frmMain()) {
+            main->setDBIsOpen(false);
+            main->ClearAuswahl();
+        }
+        status.Bereit();
+
+        // The project is compacted when it was open as the project (strMDB names it; a file whose
+        // open failed early, or the old file of a conversion, is not).
+        if (!closedFile.isEmpty() && !readOnly && !globals.strMDB.isEmpty() && bCompact &&
+            globals.mEinstellungen && globals.mEinstellungen->Compact())
+            CompactProjectDb(globals.strMDB);
+        globals.strMDB.clear();
+        projectLock().reset();
+        return true;
+    } catch (...) {
+        const RuntimeError error = RuntimeError::Current();
+        status.Bereit();
+        if (!catalogue().isOpen())
+            projectLock().reset();
+        services::ErrorLogger().ShowError(error, false);
+        return false;
+    }
+}
+
+void OptimizeIdField(const ado::RecordsetPtr& rs)
+{
+    if (!rs || !rs->isOpen())
+        return;
+    try {
+        ado::Fields fields = rs->fields();
+        for (int i = 0; i < fields.count(); ++i) {
+            const ado::Field f = fields.item(i);
+            if (f.name() == QLatin1String("ID")) {
+                f.setDynamicProperty(QStringLiteral("Optimize"), true);
+                return;
+            }
+        }
+    } catch (...) {
+        // the index only speeds up finds
+    }
+}
+
+} // namespace modDBUtil

@@ -1,0 +1,469 @@
+// Lookups and recordset routines of the open project.
+#include "core/project/modDBUtil.h"
+
+#include "core/app/CoreServices.h"
+#include "core/windows/FQStatusBar.h"
+#include "core/app/MainWindowHost.h"
+#include "core/data/ProjectCatalogue.h"
+
+#include "basic/Basic.h"
+#include "com/ComError.h"
+#include "com/ErrorTraps.h"
+#include "forms/MsgBox.h"
+
+#include <QHash>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace modDBUtil {
+
+namespace {
+
+QWidget* mainWidget()
+{
+    MainWindowHost* main = frmMain();
+    return main ? main->mainWidget() : nullptr;
+}
+
+QString idCriterion(int32_t id)
+{
+    return QStringLiteral("ID=") + QString::number(id);
+}
+
+// Goes to the first row and searches forward for the row with that ID.
+bool findFirst(const ado::RecordsetPtr& rs, int32_t id)
+{
+    if (rs->bof() && rs->eof())
+        return false;
+    rs->moveFirst();
+    rs->find(idCriterion(id));
+    return !rs->eof();
+}
+
+// The maps of an active FullNameMaps scope, by recordset: the bookmark of the first row of each id
+// (as a search from the first row finds it) in a read-only clone of the recordset, which reads the
+// name of a row when it is asked for; the names are not copied.
+struct NameMap {
+    std::weak_ptr<ado::Recordset> recordset;
+    ado::RecordsetPtr rows;
+    int nameColumn = -1;
+    QHash<int32_t, double> bookmarks;
+};
+bool g_mapsActive = false;
+std::vector<NameMap> g_maps;
+
+NameMap& nameMapOf(const ado::RecordsetPtr& rs)
+{
+    for (NameMap& map : g_maps)
+        if (map.recordset.lock() == rs)
+            return map;
+    NameMap map;
+    map.recordset = rs;
+    map.rows = rs->clone(ado::adLockReadOnly);
+    const int idColumn = map.rows->fields().indexOf(QStringLiteral("ID"));
+    map.nameColumn = map.rows->fields().indexOf(QStringLiteral("FullName"));
+    map.bookmarks.reserve(map.rows->recordCount());
+    for (; !map.rows->eof(); map.rows->moveNext()) {
+        const QVariant id = map.rows->value(idColumn);
+        if (basic::IsNull(id))
+            continue;
+        const int32_t key = basic::CLng(id);
+        if (!map.bookmarks.contains(key))
+            map.bookmarks.insert(key, map.rows->bookmark().toDouble());
+    }
+    g_maps.push_back(std::move(map));
+    return g_maps.back();
+}
+
+// The name of id from the map; nothing when the map has no such id.
+std::optional<QString> nameFromMap(NameMap& map, int32_t id)
+{
+    const auto it = map.bookmarks.constFind(id);
+    if (it == map.bookmarks.constEnd())
+        return std::nullopt;
+    map.rows->setBookmark(it.value());
+    const QVariant name = map.rows->value(map.nameColumn);
+    return basic::IsNull(name) ? QStringLiteral("<NULL>") : basic::CStr(name);
+}
+
+void closeMaps()
+{
+    for (NameMap& map : g_maps)
+        if (map.rows && map.rows->isOpen())
+            com::IgnoreComError([&] { map.rows->close(); });
+    g_maps.clear();
+}
+
+// Whether the maps may answer for the recordset: a scope is active and the recordset shows all its
+// rows.
+bool mapsServe(const ado::RecordsetPtr& rs)
+{
+    if (!g_mapsActive)
+        return false;
+    const QVariant filter = rs->filter();
+    if (filter.typeId() == QMetaType::QString)
+        return filter.toString().isEmpty();
+    if (filter.typeId() == QMetaType::QVariantList)
+        return false;
+    return filter.toInt() == 0;
+}
+
+QString fullName(const char* recordset, int32_t id)
+{
+    return GetFullName(catalogue().recordset(QString::fromLatin1(recordset)), id);
+}
+
+} // namespace
+
+void InitRefTabs()
+{
+    services::RefTabs().InitRefTabs();
+}
+
+// ---- Full names -------------------------------------------------------------------------------------
+
+QString GetFullName(const ado::RecordsetPtr& rs, int32_t lId)
+{
+    const QString failed = QStringLiteral("<Fehler: ID=%1>").arg(lId);
+    try {
+        if (!rs || !rs->isOpen() || (rs->bof() && rs->eof()))
+            return failed;
+        if (mapsServe(rs)) {
+            const std::optional<QString> name = nameFromMap(nameMapOf(rs), lId);
+            return name ? *name : QStringLiteral("<NICHT gefunden: ID=%1>").arg(lId);
+        }
+        if (!findFirst(rs, lId))
+            return QStringLiteral("<NICHT gefunden: ID=%1>").arg(lId);
+        const QVariant name = rs->value(QStringLiteral("FullName"));
+        return basic::IsNull(name) ? QStringLiteral("<NULL>") : basic::CStr(name);
+    } catch (...) {
+        return failed;
+    }
+}
+
+FullNameMaps::FullNameMaps()
+{
+    closeMaps();
+    g_mapsActive = true;
+}
+
+FullNameMaps::~FullNameMaps()
+{
+    g_mapsActive = false;
+    closeMaps();
+}
+
+QString GetFullLiegenschaftName(int32_t lId)
+{
+    return fullName("rsFullLiegenschaftName", lId);
+}
+QString GetFullUntersuchungName(int32_t lId)
+{
+    return fullName("rsFullUntersuchungName", lId);
+}
+QString GetFullHaltungName(int32_t lId)
+{
+    return fullName("rsFullHaltungName", lId);
+}
+QString GetFullZustandName(int32_t lId)
+{
+    return fullName("rsFullZustandName", lId);
+}
+QString GetFullInspektionstextName(int32_t lId)
+{
+    return fullName("rsFullInspektionstextName", lId);
+}
+QString GetFullUntersuchungstagName(int32_t lId)
+{
+    return fullName("rsFullUntersuchungstagName", lId);
+}
+QString GetFullSchachtName(int32_t lId)
+{
+    return fullName("rsFullSchachtName", lId);
+}
+QString GetFullZustand_SchachtName(int32_t lId)
+{
+    return fullName("rsFullZustand_SchachtName", lId);
+}
+QString GetFullInspektionsText_SchachtName(int32_t lId)
+{
+    return fullName("rsFullInspektionsText_SchachtName", lId);
+}
+
+QString ProjectEntityNames::FullName(int16_t tabNr, int32_t id)
+{
+    switch (tabNr) {
+    case 1:
+        return GetFullLiegenschaftName(id);
+    case 2:
+        return GetFullUntersuchungName(id);
+    case 3:
+        return GetFullHaltungName(id);
+    case 4:
+        return GetFullZustandName(id);
+    case 5:
+        return GetFullInspektionstextName(id);
+    case 6:
+        return GetFullUntersuchungstagName(id);
+    case 8:
+        return GetFullSchachtName(id);
+    case 9:
+        return GetFullZustand_SchachtName(id);
+    case 10:
+        return GetFullInspektionsText_SchachtName(id);
+    default:
+        return QStringLiteral("<Fehler: ID=%1>").arg(id);
+    }
+}
+
+QString ProjectEntityNames::AuswahlName(int32_t id)
+{
+    const ado::RecordsetPtr rs =
+        catalogue().connFQ()->execute(QStringLiteral("SELECT Name FROM Auswahl WHERE ID = ?"), {id});
+    const bool found = !(rs->bof() && rs->eof());
+    const QVariant name = found ? rs->value(QStringLiteral("Name")) : QVariant();
+    rs->close();
+    if (!found)
+        ado::raise(ado::err::NoCurrentRecord, QStringLiteral("Auswahl"));
+    return basic::IsNull(name) ? QString() : basic::CStr(name);
+}
+
+ProjectEntityNames& projectEntityNames()
+{
+    static ProjectEntityNames names;
+    return names;
+}
+
+// ---- Requery ----------------------------------------------------------------------------------------
+
+void RequeryFullNames(int16_t iLevel)
+{
+    FQStatusBar& status = FQStatusBar::instance();
+    status.Text(QStringLiteral("Objektnamen aktualisieren..."));
+    const bool sectionBranch = iLevel != 3;
+    const bool manholeBranch = iLevel < 3 || iLevel > 6;
+    const struct {
+        const char* name;
+        bool when;
+    } rows[] = {
+        {"rsFullLiegenschaftName", iLevel <= 1},
+        {"rsFullUntersuchungName", iLevel <= 2},
+        {"rsFullUntersuchungstagName", iLevel <= 3},
+        {"rsFullHaltungName", iLevel <= 4 && sectionBranch},
+        {"rsFullZustandName", iLevel <= 5 && sectionBranch},
+        {"rsFullInspektionstextName", iLevel <= 6 && sectionBranch},
+        {"rsFullSchachtName", iLevel <= 7 && manholeBranch},
+        {"rsFullZustand_SchachtName", iLevel <= 8 && manholeBranch},
+        {"rsFullInspektionsText_SchachtName", iLevel <= 9 && manholeBranch},
+    };
+    for (const auto& row : rows) {
+        if (!row.when)
+            continue;
+        const ado::RecordsetPtr rs = catalogue().recordset(QString::fromLatin1(row.name));
+        if (rs && rs->isOpen())
+            rs->requery();
+    }
+    status.Bereit();
+}
+
+void RequeryAllRecordsets()
+{
+    try {
+        for (const ado::RecordsetPtr& rs : catalogue().openRecordsets()) {
+            if (!rs->eof() && rs->editMode() != ado::adEditNone)
+                rs->update();
+            rs->requery();
+            rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
+        }
+    } catch (...) {
+        services::ErrorLogger().ShowError(RuntimeError::Current(), true);
+    }
+}
+
+void RequeryRecordset(const ado::RecordsetPtr& rs)
+{
+    if (!rs || !rs->isOpen())
+        return;
+    QVariant key;
+    QVariant bookmark;
+    try {
+        const bool byKey = rs->fields().contains(QStringLiteral("ID"));
+        if (!rs->bof() && !rs->eof()) {
+            if (byKey)
+                key = rs->value(QStringLiteral("ID"));
+            else
+                bookmark = rs->bookmark();
+        }
+        if (rs->editMode() != ado::adEditNone)
+            rs->updateBatch();
+        rs->requery();
+    } catch (...) {
+        return; // an error before the requery ends the routine
+    }
+    // the rows are read again; a recordset without the property or the row keeps its place
+    com::IgnoreComError([&] { rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0); });
+    com::IgnoreComError([&] {
+        if (rs->bof() && rs->eof())
+            return;
+        if (!basic::IsNull(key)) {
+            rs->find(QStringLiteral("ID=") + QString::number(basic::CLng(key)), 0, ado::adSearchForward,
+                     QVariant(int(ado::adBookmarkFirst)));
+            if (rs->eof())
+                rs->moveFirst(); // the row is gone: where the requery put it
+        } else if (bookmark.isValid()) {
+            rs->setBookmark(bookmark);
+        }
+    });
+}
+
+// ---- Existence ----------------------------------------------------------------------------------------
+
+QString ObjectTableName(int16_t iTabNr)
+{
+    switch (iTabNr) {
+    case 3:
+        return QStringLiteral("UHaltung");
+    case 4:
+        return QStringLiteral("Zustand");
+    case 5:
+        return QStringLiteral("Inspektion");
+    case 8:
+        return QStringLiteral("USchacht");
+    case 9:
+        return QStringLiteral("Zustand_Schacht");
+    case 10:
+        return QStringLiteral("Inspektion_Schacht");
+    default:
+        return QString();
+    }
+}
+
+bool ObjectExists(int32_t lId, int16_t iTabNr)
+{
+    const QString table = ObjectTableName(iTabNr);
+    try {
+        // A number without a table leaves the FROM clause empty: the database refuses it.
+        const QString from = table.isEmpty() ? QString() : QLatin1Char('[') + table + QLatin1Char(']');
+        const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+            QStringLiteral("SELECT * FROM ") + from + QStringLiteral(" WHERE Id = ?"), {lId});
+        const bool found = !(rs->bof() && rs->eof());
+        rs->close();
+        return found;
+    } catch (const com::ComError& e) {
+        forms::MsgBox(e.description(), forms::vbOKOnly, QString(), mainWidget());
+        return false;
+    }
+}
+
+// ---- Moving to a section ---------------------------------------------------------------------------
+
+namespace {
+
+// The not-found handling of MoveToHaltung: true when the record is shown after all.
+bool showHidden(int16_t tabNr, const ado::RecordsetPtr& searched, int32_t id)
+{
+    if (ObjectExists(id, tabNr)) {
+        const int answer = forms::MsgBox(
+            QStringLiteral(
+                "Das anzuzueigende Objekt ist vorhanden aber durch Filterkriterien ausgeschlossen.\r\n"
+                "Soll der Filter gelöscht werden?"),
+            forms::vbYesNo, QString(), mainWidget());
+        if (answer != forms::vbYes)
+            return false;
+        catalogue().rs(QStringLiteral("rsZustand"))->setFilter(0);
+        catalogue().rs(QStringLiteral("rsUHaltung"))->setFilter(0);
+        return findFirst(searched, id);
+    }
+    forms::MsgBox(QStringLiteral("Die Haltung existiert nicht (mehr) im Projekt!"), forms::vbCritical,
+                  QString(), mainWidget());
+    return false;
+}
+
+} // namespace
+
+int32_t MoveToHaltung(int32_t lId, bool bIsHaltungId, bool bKeepGraphicOff)
+{
+    GrafikService& grafik = services::Grafik();
+    if (!bKeepGraphicOff)
+        grafik.setDoMoveEvents(false);
+    // The graphic follows the moves again on every way out (unless the caller redraws it).
+    struct EventsOn {
+        bool on;
+        ~EventsOn()
+        {
+            if (on) {
+                try {
+                    services::Grafik().setDoMoveEvents(true);
+                } catch (...) {
+                    // a destructor lets nothing out; the graphic then stays without its moves
+                }
+            }
+        }
+    } eventsOn{!bKeepGraphicOff};
+
+    int32_t result = 0;
+    try {
+        ProjectCatalogue& cat = catalogue();
+        const ado::RecordsetPtr haltung = cat.rs(QStringLiteral("rsUHaltung"));
+        const ado::RecordsetPtr zustand = cat.rs(QStringLiteral("rsZustand"));
+        result = (!haltung->bof() && !haltung->eof()) ? basic::CLng(haltung->value(QStringLiteral("ID"))) : 0;
+
+        if (!bIsHaltungId) {
+            if (!findFirst(zustand, lId) && !showHidden(4, zustand, lId))
+                return -1;
+            lId = basic::CLng(zustand->value(QStringLiteral("UHaltungID")));
+        }
+        if (bKeepGraphicOff)
+            grafik.setDoMoveEvents(false);
+
+        const QVariant remembered = (!haltung->bof() && !haltung->eof()) ? haltung->bookmark() : QVariant();
+        if (findFirst(haltung, lId) || showHidden(3, haltung, lId)) {
+            result = basic::CLng(haltung->value(QStringLiteral("ID")));
+        } else {
+            result = -1;
+            if (remembered.isValid())
+                haltung->setBookmark(remembered);
+        }
+    } catch (...) {
+        services::ErrorLogger().ShowDBError(RuntimeError::Current(), false);
+    }
+    return result;
+}
+
+// ---- Move events of the record dialogs -------------------------------------------------------------
+
+void SkipDeletedRecord(const ado::RecordsetPtr& rs, ado::EventReasonEnum adReason)
+{
+    if (!rs || rs->bof() || rs->eof() || (rs->status() & ado::adRecDBDeleted) == 0)
+        return;
+    switch (adReason) {
+    case ado::adRsnMoveFirst:
+    case ado::adRsnMoveNext:
+        rs->moveNext();
+        break;
+    case ado::adRsnMovePrevious:
+    case ado::adRsnMoveLast:
+        rs->movePrevious();
+        break;
+    default:
+        break;
+    }
+}
+
+void RefreshCurrentRecord(const ado::RecordsetPtr& rs)
+{
+    try {
+        if (rs)
+            rs->move(0);
+    } catch (const com::ComError& e) {
+        if (e.number() > 0)
+            forms::MsgBox(e.description(), forms::vbOKOnly, QString(), mainWidget());
+    } catch (...) {
+        // the refresh of the windows' current row is never worth a failure of the routine that
+        // asked for it: anything else than a component error is dropped here
+    }
+}
+
+} // namespace modDBUtil
