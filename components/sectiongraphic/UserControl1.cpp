@@ -160,8 +160,9 @@ void UserControl1::layoutPanel()
 {
     m_video->setGeometry(0, 0, m_playerSize.width(), m_playerSize.height());
     m_panel->move(0, m_playerSize.height() + 3);
-    setMinimumWidth(std::max(m_playerSize.width(), m_panel->width()));
-    resize(std::max(m_playerSize.width(), m_panel->width()), m_playerSize.height() + 3 + m_panel->height());
+    // The control sizes itself; the window's layout only places it.
+    setFixedSize(std::max(m_playerSize.width(), m_panel->width()),
+                 m_playerSize.height() + 3 + m_panel->height());
 }
 
 void UserControl1::showEvent(QShowEvent* event)

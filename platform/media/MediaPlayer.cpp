@@ -92,6 +92,10 @@ std::unique_ptr<MediaPlayer> createPlayer(QWidget* parent)
 {
     if (factorySlot())
         return factorySlot()(parent);
+    // Qt's FFmpeg back end plays the films by itself; the GStreamer one fails where its plug-ins
+    // are missing. A back end named in QT_MEDIA_BACKEND is kept.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     return std::make_unique<QtMediaPlayer>(parent);
 }
 
