@@ -13,6 +13,7 @@
 //     line and shows the main window.
 #include "core/windows/BasicMainWindow.h"
 #include "core/automation/CoreClasses.h"
+#include "core/app/ComponentGrafik.h"
 #include "core/app/CoreServices.h"
 #include "core/settings/Einstellungen.h"
 #include "core/automation/FqApp.h"
@@ -36,6 +37,7 @@
 #include "isybau2006/Datenkollektiv.h"
 #include "mainwindow/frmMain.h"
 #include "picture/ZephPicCtl.h"
+#include "sectiongraphic/fqHltgGrafik.h"
 #include "tools/FqTools.h"
 #include "zephregistry/ZephRegistryTools.h"
 
@@ -57,6 +59,7 @@ void registerClasses()
     registerAutomationClasses();
     registerClassification96Classes();
     registerIsybau2006Classes();
+    registerFqHaltungsgrafik2();
     // The observation record classes check through the rule sets of the checks library.
     checks::installRules();
 }
@@ -137,6 +140,7 @@ bool SubMain(const QStringList& arguments, int& exitCode)
     installCoreErrorLogHost();
     // The record dialogs open, close and keep their placement through the dialog manager.
     installExplorerServices();
+    services::setGrafik(std::make_shared<ComponentGrafik>());
 
     // 4 to 6
     mainprogram::setEndHandler([] { QCoreApplication::quit(); });
