@@ -1,4 +1,5 @@
 #include "sectiongraphic/FilmZeiten.h"
+#include "sectiongraphic/Values.h"
 
 #include "ado/Recordset.h"
 #include "basic/Basic.h"
@@ -11,11 +12,6 @@
 namespace hltg {
 
 namespace {
-
-int32_t rnd(double x)
-{
-    return int32_t(basic::Round(x));
-}
 
 int32_t orZero(const QVariant& v)
 {

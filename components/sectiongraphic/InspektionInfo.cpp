@@ -1,4 +1,5 @@
 #include "sectiongraphic/InspektionInfo.h"
+#include "sectiongraphic/Values.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
@@ -8,16 +9,6 @@
 namespace hltg {
 
 namespace {
-
-int32_t rnd(double x)
-{
-    return int32_t(basic::Round(x));
-}
-
-QString text(const QVariant& v)
-{
-    return basic::IsNull(v) ? QString() : basic::CStr(v);
-}
 
 QString joined(const QVariant& value, const QString& unit)
 {

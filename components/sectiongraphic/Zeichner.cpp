@@ -1,6 +1,7 @@
 #include "sectiongraphic/Zeichner.h"
 
 #include "sectiongraphic/GrafikEinstellungen.h"
+#include "sectiongraphic/Values.h"
 
 #include "ado/Connection.h"
 #include "basic/Basic.h"
@@ -17,16 +18,6 @@
 namespace hltg {
 
 namespace {
-
-int32_t rnd(double x)
-{
-    return int32_t(basic::Round(x));
-}
-
-QString text(const QVariant& v)
-{
-    return basic::IsNull(v) ? QString() : basic::CStr(v);
-}
 
 // The value of a column; Null when the recordset has no such column.
 QVariant val(ado::Recordset& rs, const QString& name)
@@ -250,11 +241,12 @@ int Zeichner::DrawCircle(int32_t cx, int32_t cy, int32_t radius, int style, doub
     return m_canvas->currentObject();
 }
 
-int Zeichner::DrawPolygon(QList<QPoint> pts, int style, double widthPt, int fillStyle, const QColor& c)
+int Zeichner::DrawPoints(canvas::Kind kind, QList<QPoint> pts, int style, double widthPt, int fillStyle,
+                         const QColor& c)
 {
     for (QPoint& p : pts)
         p += QPoint(m_left, m_top);
-    m_canvas->addObject(canvas::Kind::Polygon, 0, 0, 0, 0);
+    m_canvas->addObject(kind, 0, 0, 0, 0);
     m_canvas->setPoints(QPolygon(pts));
     canvas::Object& o = m_canvas->current();
     o.lineStyle = style;
@@ -265,17 +257,14 @@ int Zeichner::DrawPolygon(QList<QPoint> pts, int style, double widthPt, int fill
     return m_canvas->currentObject();
 }
 
+int Zeichner::DrawPolygon(QList<QPoint> pts, int style, double widthPt, int fillStyle, const QColor& c)
+{
+    return DrawPoints(canvas::Kind::Polygon, std::move(pts), style, widthPt, fillStyle, c);
+}
+
 int Zeichner::DrawPolyline(QList<QPoint> pts, int style, double widthPt, const QColor& c)
 {
-    for (QPoint& p : pts)
-        p += QPoint(m_left, m_top);
-    m_canvas->addObject(canvas::Kind::Polyline, 0, 0, 0, 0);
-    m_canvas->setPoints(QPolygon(pts));
-    canvas::Object& o = m_canvas->current();
-    o.lineStyle = style;
-    o.lineWidth = lineWidth(widthPt);
-    o.lineColor = c;
-    return m_canvas->currentObject();
+    return DrawPoints(canvas::Kind::Polyline, std::move(pts), style, widthPt, canvas::FillTransparent, c);
 }
 
 int32_t Zeichner::SelectFont(const QFont& font, int32_t colour)

@@ -92,6 +92,8 @@ private:
                    const QColor& c);
     int DrawPolygon(QList<QPoint> pts, int style, double widthPt, int fillStyle, const QColor& c);
     int DrawPolyline(QList<QPoint> pts, int style, double widthPt, const QColor& c);
+    int DrawPoints(canvas::Kind kind, QList<QPoint> pts, int style, double widthPt, int fillStyle,
+                   const QColor& c);
     int32_t SelectFont(const QFont& font, int32_t colour);
     void TagObject(int32_t number);
     double lineWidth(double pt) const;

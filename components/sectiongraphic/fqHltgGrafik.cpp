@@ -148,7 +148,7 @@ void fqHltgGrafik::printRun(const ado::RecordsetPtr& rs)
     // A hidden window of its own; the shown one's events wait until the run has ended.
     frmHltgGrafik hidden;
     connectWindow(&hidden);
-    hidden.Init(rs, m_rsInsp, m_settings.get(), m_helpContext, m_zoomHelpContext, m_helpFile);
+    hidden.Init(rs, m_rsInsp, m_settings.get(), m_helpContext, m_zoomHelpContext, m_helpFile, false);
     hidden.setDoInspEvents(false);
     rs->moveFirst();
     m_cancel = false;

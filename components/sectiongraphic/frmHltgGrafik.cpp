@@ -112,7 +112,7 @@ ZephRegistry* frmHltgGrafik::registry() const
 
 void frmHltgGrafik::Init(const ado::RecordsetPtr& rs, const ado::RecordsetPtr& rsInsp,
                          GrafikEinstellungen* settings, int helpContextId, int zoomHelpContextId,
-                         const QString& helpFile)
+                         const QString& helpFile, bool withVideo)
 {
     m_moves.disconnect();
     m_rs = rs;
@@ -128,7 +128,7 @@ void frmHltgGrafik::Init(const ado::RecordsetPtr& rs, const ado::RecordsetPtr& r
         load();
     setProperty("HelpContextID", helpContextId);
     m_zoomHelpContext = zoomHelpContextId;
-    if (m_rs) {
+    if (m_rs && withVideo) {
         m_video->setConnection(m_rs->activeConnection());
         m_video->setHaltungTabelle(m_rs);
     }

@@ -35,8 +35,11 @@ public:
     explicit frmHltgGrafik(QWidget* parent = nullptr);
     ~frmHltgGrafik() override;
 
+    // withVideo false: the video control does not follow the sections (a hidden window of a print
+    // run, which shows no film).
     void Init(const ado::RecordsetPtr& rs, const ado::RecordsetPtr& rsInsp, GrafikEinstellungen* settings,
-              int helpContextId, int zoomHelpContextId, const QString& helpFile = QString());
+              int helpContextId, int zoomHelpContextId, const QString& helpFile = QString(),
+              bool withVideo = true);
 
     // A print job: start, print the drawn page, end; with events, StartPrinting, Printing and
     // EndPrinting are raised. PrintPage does not print when a Printing handler cancels.

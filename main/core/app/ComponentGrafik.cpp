@@ -1,11 +1,11 @@
 #include "core/app/ComponentGrafik.h"
 
+#include "core/project/modDBUtil.h"
+
 #include "sectiongraphic/fqHltgGrafik.h"
 #include "sectiongraphic/frmHltgGrafik.h"
 
-#include "ado/Connection.h"
 #include "ado/Recordset.h"
-#include "basic/Basic.h"
 
 ComponentGrafik::ComponentGrafik() : m_grafik(std::make_unique<hltg::fqHltgGrafik>()) {}
 
@@ -51,25 +51,17 @@ void ComponentGrafik::Show(int32_t lID, bool bIsHaltungId)
 {
     if (!m_rs || !m_rs->isOpen())
         return;
-    if (lID > 0) {
-        QVariant haltungId = lID;
-        if (!bIsHaltungId) {
-            auto rs = m_rs->activeConnection()->execute(
-                QStringLiteral("SELECT UHaltungID FROM Zustand WHERE ID = ?"), QVariantList{lID});
-            haltungId = rs->eof() ? QVariant() : rs->value(QStringLiteral("UHaltungID"));
-            rs->close();
-        }
-        if (!basic::IsNull(haltungId)) {
-            const bool onIt = !m_rs->bof() && !m_rs->eof() &&
-                              basic::CLng(m_rs->value(QStringLiteral("ID"))) == basic::CLng(haltungId);
-            if (!onIt) {
-                const QVariant mark = (!m_rs->bof() && !m_rs->eof()) ? m_rs->bookmark() : QVariant();
-                m_rs->moveFirst();
-                m_rs->find(QStringLiteral("ID = %1").arg(basic::CLng(haltungId)));
-                if (m_rs->eof() && mark.isValid())
-                    m_rs->setBookmark(mark);
-            }
-        }
+    if (lID != 0) {
+        modDBUtil::MoveToHaltung(lID, bIsHaltungId, false);
+        m_grafik->BringToFront();
+    }
+    if (Visible()) {
+        // A shown window that ignored the moves meanwhile follows them again.
+        if (m_grafik->DoMoveEvents())
+            m_grafik->Redraw();
+        else
+            m_grafik->setDoMoveEvents(true);
+        return;
     }
     m_grafik->Show();
 }
