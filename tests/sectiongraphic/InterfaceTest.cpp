@@ -140,6 +140,29 @@ TEST(FqHltgGrafik, ShowDrawsTheCurrentSectionAndFollowsTheRecordset)
     EXPECT_EQ(state, QStringLiteral("1"));
 }
 
+TEST(FqHltgGrafik, AFailingRedrawIsShownAndDoesNotReachTheCodeThatMovedTheRecordset)
+{
+    graphictest::SampleProject p;
+    Component c(p);
+    c.grafik->settings()->SetKopfStandard();
+    c.grafik->settings()->SaveToRegistry();
+    p.rsUHaltung->moveFirst();
+    c.grafik->Show();
+    ASSERT_NE(c.grafik->window(), nullptr);
+    // The header reads the project's variables: without their table every redraw fails.
+    p.ddl("DROP TABLE Variablen;");
+    const int before = int(p.boxes.calls().size());
+    EXPECT_NO_THROW(p.rsUHaltung->moveNext());
+    ASSERT_EQ(int(p.boxes.calls().size()), before + 1);
+    EXPECT_EQ(p.boxes.calls().last().title, QStringLiteral("Fehler"));
+    // A changed observation of the drawn runs fails to redraw as quietly.
+    p.rsUHaltung->moveFirst();
+    p.rsInspektion->moveFirst();
+    p.rsInspektion->setValue(QStringLiteral("Bemerkung"), QStringLiteral("neu"));
+    EXPECT_NO_THROW(p.rsInspektion->update());
+    c.grafik->DeleteForm();
+}
+
 TEST(FqHltgGrafik, PrintAllPrintsEveryPageWithItsEvents)
 {
     graphictest::SampleProject p;
