@@ -25,6 +25,11 @@ ado::RecordsetPtr recordsetOf(QObject* o)
 
 fqHltgGrafik::fqHltgGrafik(QObject* parent) : QObject(parent) {}
 
+frmHltgGrafik* fqHltgGrafik::window() const
+{
+    return m_form.data();
+}
+
 fqHltgGrafik::~fqHltgGrafik()
 {
     delete m_form.data();

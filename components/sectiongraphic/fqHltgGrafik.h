@@ -69,7 +69,7 @@ public:
     Q_INVOKABLE void BringToFront();
 
     // The shown window (null when none) and the settings the component reads.
-    frmHltgGrafik* window() const { return m_form.data(); }
+    frmHltgGrafik* window() const;
     GrafikEinstellungen* settings() const { return m_settings.get(); }
     ado::RecordsetPtr sections() const { return m_rs; }
 
