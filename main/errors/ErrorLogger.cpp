@@ -122,8 +122,8 @@ ado::Recordset& ErrorLogger::log()
 namespace {
 
 // The columns a check row sets, in the order the values of a kept row hold them.
-const char* const kCheckColumns[] = {"Nummer",  "Quelle",   "DatensatzID", "Fehlerbeschreibung", "Tabellenname",
-                                     "Feldname", "HelpContext", "Datum"};
+const char* const kCheckColumns[] = {"Nummer",       "Quelle",   "DatensatzID", "Fehlerbeschreibung",
+                                     "Tabellenname", "Feldname", "HelpContext", "Datum"};
 constexpr size_t kKeptAtMost = 4000;
 
 } // namespace
@@ -450,8 +450,9 @@ void ErrorLogger::keep(QVariantList values)
         for (const char* name : kCheckColumns) {
             const int c = fields.indexOf(text(name));
             if (c < 0)
-                throw com::ComError(ado::err::ItemNotFound, kSource,
-                                    QStringLiteral("Das Feld '%1' fehlt im Fehlerprotokoll.").arg(text(name)));
+                throw com::ComError(
+                    ado::err::ItemNotFound, kSource,
+                    QStringLiteral("Das Feld '%1' fehlt im Fehlerprotokoll.").arg(text(name)));
             m_keptColumns.push_back(c);
             m_keptSizes.push_back(m_rsFehlerLog->field(text(name)).definedSize());
         }

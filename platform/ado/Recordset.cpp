@@ -364,7 +364,8 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
     for (size_t k = 0; k < columns.size(); ++k) {
         const int c = columns[k];
         if (c < 0 || c >= ncols ||
-            std::find(columns.begin(), columns.begin() + std::ptrdiff_t(k), c) != columns.begin() + std::ptrdiff_t(k))
+            std::find(columns.begin(), columns.begin() + std::ptrdiff_t(k), c) !=
+                columns.begin() + std::ptrdiff_t(k))
             raise(err::InvalidArgument, kSource);
         requireWritableColumn(c);
     }

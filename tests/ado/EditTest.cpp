@@ -616,7 +616,8 @@ TEST(Edit, AddRowsGivesWhatAddNewAndUpdatePerRowGive)
     // 450 rows: two chunks of one statement each and 50 rows one by one
     std::vector<QVariantList> rows;
     for (int i = 0; i < 450; ++i)
-        rows.push_back({6000 + i, 1000, i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("Zeile %1").arg(i))});
+        rows.push_back(
+            {6000 + i, 1000, i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("Zeile %1").arg(i))});
     const QStringList names{QStringLiteral("ID"), QStringLiteral("ZustandID"), QStringLiteral("Bemerkung")};
 
     auto rsOne = openTable(one, QStringLiteral("Inspektion"));
@@ -625,7 +626,8 @@ TEST(Edit, AddRowsGivesWhatAddNewAndUpdatePerRowGive)
     auto rsMany = openTable(many, QStringLiteral("Inspektion"));
     int moves = 0;
     QObject context;
-    rsMany->onMoveComplete(&context, [&](EventReasonEnum, const Error*, EventStatusEnum&, Recordset*) { ++moves; });
+    rsMany->onMoveComplete(&context,
+                           [&](EventReasonEnum, const Error*, EventStatusEnum&, Recordset*) { ++moves; });
     std::vector<int> columns;
     for (const QString& name : names)
         columns.push_back(rsMany->fields().indexOf(name));
@@ -634,7 +636,8 @@ TEST(Edit, AddRowsGivesWhatAddNewAndUpdatePerRowGive)
     EXPECT_EQ(moves, 1);
     EXPECT_EQ(rsMany->value(QStringLiteral("ID")).toInt(), 6449) << "the last row added is current";
     EXPECT_EQ(adotest::rowText(*rsMany), adotest::rowText(*rsOne));
-    EXPECT_EQ(adotest::allRows(*rsMany), adotest::allRows(*rsOne)) << "counters, defaults and values in the rows";
+    EXPECT_EQ(adotest::allRows(*rsMany), adotest::allRows(*rsOne))
+        << "counters, defaults and values in the rows";
     auto tableOne = openTable(one, QStringLiteral("SELECT * FROM Inspektion ORDER BY AutoID"));
     auto tableMany = openTable(many, QStringLiteral("SELECT * FROM Inspektion ORDER BY AutoID"));
     EXPECT_EQ(adotest::allRows(*tableMany), adotest::allRows(*tableOne)) << "the table rows";
@@ -644,7 +647,9 @@ TEST(Edit, AddRowsGivesWhatAddNewAndUpdatePerRowGive)
     ASSERT_FALSE(rsMany->eof());
     rsMany->setValue(QStringLiteral("Bemerkung"), QStringLiteral("neu"));
     rsMany->update();
-    EXPECT_EQ(adotest::countRows(many, QStringLiteral("Inspektion"), QStringLiteral("ID = 6201 AND Bemerkung = 'neu'")), 1);
+    EXPECT_EQ(adotest::countRows(many, QStringLiteral("Inspektion"),
+                                 QStringLiteral("ID = 6201 AND Bemerkung = 'neu'")),
+              1);
 }
 
 // A statement the database refuses in the middle leaves the recordset holding exactly the rows the
@@ -657,7 +662,8 @@ TEST(Edit, AddRowsThatFailHalfWayKeepTheRowsWritten)
     std::vector<QVariantList> rows;
     for (int i = 0; i < 300; ++i)
         rows.push_back({i == 250 ? 5001 : 7000 + i, 1000}); // 5001 is taken: the second slice fails
-    std::vector<int> columns{rs->fields().indexOf(QStringLiteral("ID")), rs->fields().indexOf(QStringLiteral("ZustandID"))};
+    std::vector<int> columns{rs->fields().indexOf(QStringLiteral("ID")),
+                             rs->fields().indexOf(QStringLiteral("ZustandID"))};
     EXPECT_NE(errorOf([&] { rs->addRows(columns, rows); }), 0);
     const int written = adotest::countRows(conn, QStringLiteral("Inspektion")) - before;
     EXPECT_GE(written, 200);

@@ -2,9 +2,9 @@
 #include "core/project/modDBUtil.h"
 
 #include "core/app/CoreServices.h"
-#include "core/windows/FQStatusBar.h"
 #include "core/app/MainWindowHost.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/windows/FQStatusBar.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
@@ -134,10 +134,10 @@ void InitRefTabs()
 
 QString GetFullName(const ado::RecordsetPtr& rs, int32_t lId)
 {
-    const QString failed = QStringLiteral("<Fehler: ID=%1>").arg(lId);
+    const auto failed = [lId] { return QStringLiteral("<Fehler: ID=%1>").arg(lId); };
     try {
         if (!rs || !rs->isOpen() || (rs->bof() && rs->eof()))
-            return failed;
+            return failed();
         if (mapsServe(rs)) {
             const std::optional<QString> name = nameFromMap(nameMapOf(rs), lId);
             return name ? *name : QStringLiteral("<NICHT gefunden: ID=%1>").arg(lId);
@@ -147,7 +147,7 @@ QString GetFullName(const ado::RecordsetPtr& rs, int32_t lId)
         const QVariant name = rs->value(QStringLiteral("FullName"));
         return basic::IsNull(name) ? QStringLiteral("<NULL>") : basic::CStr(name);
     } catch (...) {
-        return failed;
+        return failed();
     }
 }
 

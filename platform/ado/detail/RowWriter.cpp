@@ -599,8 +599,7 @@ void RowWriter::insertMany(std::vector<EditBuffer>& edits,
     // than a chunk go one by one through the single-row statement, so that only two statement
     // texts are ever prepared for a table and its columns.
     const size_t chunk = perRow == 0 ? 1 : std::clamp<size_t>(4000 / perRow, 1, 200);
-    StatementLease many;
-    if (chunk > 1 && edits.size() >= chunk) {
+    if (chunk > 1 && edits.size() >= chunk && is.manyRows != chunk) {
         QStringList names, rows;
         int n = 0;
         for (int c : is.columns)
@@ -611,14 +610,16 @@ void RowWriter::insertMany(std::vector<EditBuffer>& edits,
                 marks << QStringLiteral("?%1").arg(++n);
             rows << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
         }
-        many = ci.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                              .arg(quoted(m_store->tables[size_t(t)].name), names.join(QLatin1Char(',')),
-                                   rows.join(QLatin1Char(','))));
+        is.many = ci.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                 .arg(quoted(m_store->tables[size_t(t)].name), names.join(QLatin1Char(',')),
+                                      rows.join(QLatin1Char(','))));
+        is.manyRows = chunk;
     }
+    const bool many = is.manyRows == chunk && chunk > 1;
     size_t r = 0;
     while (r < edits.size()) {
         const size_t n = (many && edits.size() - r >= chunk) ? chunk : 1;
-        sqlite3_stmt* st = n > 1 ? many.get() : is.insert.get();
+        sqlite3_stmt* st = n > 1 ? is.many.get() : is.insert.get();
         {
             const ResetOnlyGuard reset{st}; // every parameter is bound below
             int i = 1;

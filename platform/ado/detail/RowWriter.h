@@ -210,6 +210,8 @@ private:
         std::vector<int> readBack; // columns not written that a default or a trigger may set
         QString selectSql;         // reads them back by rowid
         StatementLease select;
+        size_t manyRows = 0;       // the rows of one multi-row INSERT (0: none prepared yet)
+        StatementLease many;
     };
     InsertStatement& insertStatementFor(int table, const EditBuffer& edit);
     // Puts what the database gave a new row (its counter, defaults) into edit; the stored forms of
