@@ -331,7 +331,7 @@ void BM_ZustImport_Reader(benchmark::State& state)
     int64_t peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString path = s.freshProject("reader.fq7");
+        QString path = s.freshProject("reader.fq7");
         if (!modDBUtil::OpenProjectDb(path, false, false, false)) {
             state.SkipWithError("the project cannot be opened");
             return;

@@ -182,14 +182,13 @@ QList<Node> Node::children() const
 Node Node::child(const QString& path) const
 {
     auto* n = static_cast<xmlNodePtr>(m_node);
-    for (const QStringView step : QStringView(path).split(QLatin1Char('/'))) {
+    for (const QStringView step : QStringView(path).tokenize(QLatin1Char('/'))) {
         if (!n)
             break;
-        const QByteArray name = step.toUtf8();
         xmlNodePtr found = nullptr;
         for (xmlNodePtr c = n->children; c && !found; c = c->next)
             if (c->type == XML_ELEMENT_NODE &&
-                xmlStrEqual(c->name, reinterpret_cast<const xmlChar*>(name.constData())))
+                QAnyStringView::equal(QUtf8StringView(reinterpret_cast<const char*>(c->name)), step))
                 found = c;
         n = found;
     }

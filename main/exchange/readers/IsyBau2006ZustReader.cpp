@@ -66,11 +66,15 @@ QString textOf(const xml::Node& n)
 
 std::optional<int32_t> wholeNumber(const QString& text)
 {
-    static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?\\d{1,10}\\s*$"));
-    if (!integer.match(text).hasMatch())
+    const QStringView t = QStringView(text).trimmed();
+    qsizetype i = t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (i >= t.size())
         return std::nullopt;
+    for (; i < t.size(); ++i)
+        if (!t[i].isDigit() || t[i].unicode() >= 128)
+            return std::nullopt;
     bool ok = false;
-    const int32_t v = text.trimmed().toInt(&ok);
+    const int32_t v = t.toInt(&ok);
     return ok ? std::optional(v) : std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include "readers/IsyBau2006ZustReader.h"
 
 #include <QRegularExpression>
+#include <QStringView>
 
 namespace zustand {
 
@@ -271,11 +272,25 @@ const QList<FieldRule>& ClassificationRules()
 
 std::optional<double> ParseDecimal(const QString& text)
 {
-    static const QRegularExpression decimal(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
-    if (!decimal.match(text).hasMatch())
+    // digits with at most one point, a sign in front, blanks around: the form of xs:decimal
+    const QStringView t = QStringView(text).trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    bool digits = false;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        if (t[i].isDigit() && t[i].unicode() < 128)
+            digits = true;
+        else if (t[i] == QLatin1Char('.') && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    if (!digits)
         return std::nullopt;
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok); // QString::toDouble reads the C locale
+    const double value = t.toDouble(&ok); // QStringView::toDouble reads the C locale
     return ok ? std::optional(value) : std::nullopt;
 }
 
