@@ -1,0 +1,4 @@
+#pragma once
+// Registers the record dialogs of this folder with the dialog manager.
+
+void registerObjectDialogs();
