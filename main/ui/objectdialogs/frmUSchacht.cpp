@@ -1,7 +1,6 @@
 #include "objectdialogs/frmUSchacht.h"
 
 #include "objectdialogs/InspSchachtGrid.h"
-#include "objectdialogs/LocalBinding.h"
 #include "objectdialogs/SchachtLocator.h"
 #include "objectdialogs/SurveyMove.h"
 
@@ -26,6 +25,7 @@
 #include "basic/Basic.h"
 #include "controls/FqBoolSmiley.h"
 #include "controls/FqDBNavigation.h"
+#include "forms/Binding.h"
 #include "forms/EventPump.h"
 #include "forms/MsgBox.h"
 #include "forms/Twips.h"
@@ -42,7 +42,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -174,9 +173,10 @@ void frmUSchacht::buildWindow()
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(forms::twipsToPixels(10170), forms::twipsToPixels(9960));
 
-    m_schachtBinding = new objectdialogs::LocalBinding(
-        [this] { return mRs ? mRs : catalogue().rs(QStringLiteral("rsUSchacht")); }, this);
-    m_zustandBinding = new objectdialogs::LocalBinding([this] { return mRsZustand; }, this);
+    m_schachtBinding = new forms::BindingSet(this);
+    m_zustandBinding = new forms::BindingSet(this);
+    m_schachtBinding->setDataSource(mRs);
+    m_zustandBinding->setDataSource(mRsZustand);
     auto& bs = *m_schachtBinding;
     auto& bz = *m_zustandBinding;
 
@@ -185,14 +185,16 @@ void frmUSchacht::buildWindow()
     auto* header = new QGridLayout;
     txtName = textBox(this, QStringLiteral("txtName"));
     setBold(txtName);
-    bs.text(txtName, QStringLiteral("Name"));
+    bs.add(txtName, QStringLiteral("Name"));
     txtId = textBox(this, QStringLiteral("txtId"), true, true);
     txtId->setFrame(false);
-    bs.text(txtId, QStringLiteral("ID"));
+    bs.add(txtId, QStringLiteral("ID"));
     dbcFullUntersuchungName = combo(this, QStringLiteral("dbcFullUntersuchungName"));
     dbcFullUntersuchungName->setMinimumContentsLength(30);
-    bs.lookup(dbcFullUntersuchungName, QStringLiteral("UntersuchungID"),
-              QStringLiteral("FullUntersuchungName"), QStringLiteral("FullName"), QStringLiteral("ID"));
+    // The vetting runs before the binding writes the choice (it compares with the record's survey).
+    connect(dbcFullUntersuchungName, &QComboBox::activated, this, [this] { surveyChosen(); });
+    lookup(&bs, dbcFullUntersuchungName, QStringLiteral("UntersuchungID"),
+           QStringLiteral("FullUntersuchungName"), QStringLiteral("FullName"), QStringLiteral("ID"));
     txtIsyVersion = textBox(this, QStringLiteral("txtIsyVersion"), true);
     setBold(txtIsyVersion);
     fqboolDatensatzOK = new controls::FqBoolSmiley(this);
@@ -238,37 +240,36 @@ void frmUSchacht::buildWindow()
         }
     };
     dcbKanalart = combo(stamm, QStringLiteral("dcbKanalart"));
-    bs.lookup(dcbKanalart, QStringLiteral("KanalartID"), QStringLiteral("ArtKanal"),
-              QStringLiteral("Bezeichnung"), QStringLiteral("ID"));
+    lookup(&bs, dcbKanalart, QStringLiteral("KanalartID"), QStringLiteral("ArtKanal"),
+           QStringLiteral("Bezeichnung"), QStringLiteral("ID"));
     txtSchachttiefe = textBox(stamm, QStringLiteral("txtSchachttiefe"), false, true);
-    bs.text(txtSchachttiefe, QStringLiteral("Schachttiefe"), QStringLiteral("#.00"));
+    bs.add(txtSchachttiefe, QStringLiteral("Schachttiefe"), QStringLiteral("#.00"));
     txtStrasse = textBox(stamm, QStringLiteral("txtStrasse"));
-    bs.text(txtStrasse, QStringLiteral("Strasse"));
+    bs.add(txtStrasse, QStringLiteral("Strasse"));
     txtStrasseKey = textBox(stamm, QStringLiteral("txtStrasseKey"));
-    bs.text(txtStrasseKey, QStringLiteral("StrasseKey"));
+    bs.add(txtStrasseKey, QStringLiteral("StrasseKey"));
     txtOrtsteilname = textBox(stamm, QStringLiteral("txtOrtsteilname"));
-    bs.text(txtOrtsteilname, QStringLiteral("Ortsteil"));
+    bs.add(txtOrtsteilname, QStringLiteral("Ortsteil"));
     txtOrtsteilschluessel = textBox(stamm, QStringLiteral("txtOrtsteilschluessel"));
-    bs.text(txtOrtsteilschluessel, QStringLiteral("OrtsteilKey"));
+    bs.add(txtOrtsteilschluessel, QStringLiteral("OrtsteilKey"));
     cdbInnenschutz = combo(stamm, QStringLiteral("cdbInnenschutz"));
-    bs.lookup(cdbInnenschutz, QStringLiteral("InnenschutzID"), QStringLiteral("ArtInnenschutz"),
-              QStringLiteral("Beschreibung"), QStringLiteral("ID"));
+    lookup(&bs, cdbInnenschutz, QStringLiteral("InnenschutzID"), QStringLiteral("ArtInnenschutz"),
+           QStringLiteral("Beschreibung"), QStringLiteral("ID"));
     cdbArtAuskleidung = combo(stamm, QStringLiteral("cdbArtAuskleidung"));
-    bs.lookup(cdbArtAuskleidung, QStringLiteral("AuskleidungId"), QStringLiteral("ArtAuskleidung"),
-              QStringLiteral("Bezeichnung"), QStringLiteral("Id"));
+    lookup(&bs, cdbArtAuskleidung, QStringLiteral("AuskleidungId"), QStringLiteral("ArtAuskleidung"),
+           QStringLiteral("Bezeichnung"), QStringLiteral("Id"));
     cdbMedium = combo(stamm, QStringLiteral("cdbMedium"));
-    bs.lookup(cdbMedium, QStringLiteral("MediumID"), QStringLiteral("ArtMedium"), QStringLiteral("Medium"),
-              QStringLiteral("ID"));
+    lookup(&bs, cdbMedium, QStringLiteral("MediumID"), QStringLiteral("ArtMedium"), QStringLiteral("Medium"),
+           QStringLiteral("ID"));
     cdbSchutzzone = combo(stamm, QStringLiteral("cdbSchutzzone"));
-    bs.lookup(cdbSchutzzone, QStringLiteral("SchutzzoneID"), QStringLiteral("ArtSchutzzone"),
-              QStringLiteral("Schutzzone"), QStringLiteral("ID"));
+    lookup(&bs, cdbSchutzzone, QStringLiteral("SchutzzoneID"), QStringLiteral("ArtSchutzzone"),
+           QStringLiteral("Schutzzone"), QStringLiteral("ID"));
     cdbGrundwasserstand = combo(stamm, QStringLiteral("cdbGrundwasserstand"));
-    bs.lookup(cdbGrundwasserstand, QStringLiteral("GrundwasserstandID"),
-              QStringLiteral("ArtGrundwasserstand"), QStringLiteral("Grundwasserstand"),
-              QStringLiteral("ID"));
+    lookup(&bs, cdbGrundwasserstand, QStringLiteral("GrundwasserstandID"),
+           QStringLiteral("ArtGrundwasserstand"), QStringLiteral("Grundwasserstand"), QStringLiteral("ID"));
     cdbUntergrund = combo(stamm, QStringLiteral("cdbUntergrund"));
-    bs.lookup(cdbUntergrund, QStringLiteral("UntergrundID"), QStringLiteral("ArtUntergrund"),
-              QStringLiteral("Untergrund"), QStringLiteral("ID"));
+    lookup(&bs, cdbUntergrund, QStringLiteral("UntergrundID"), QStringLiteral("ArtUntergrund"),
+           QStringLiteral("Untergrund"), QStringLiteral("ID"));
     txtImportDatei = textBox(stamm, QStringLiteral("txtImportDatei"), true);
     txtImportDatum = textBox(stamm, QStringLiteral("txtImportDatum"), true);
     txtAenderungDatum = textBox(stamm, QStringLiteral("txtAenderungDatum"), true);
@@ -333,41 +334,39 @@ void frmUSchacht::buildWindow()
     btnUTagU = new QPushButton(QStringLiteral("&Bearbeiten..."), unters);
     btnUTagU->setObjectName(QStringLiteral("btnUTagU"));
     txtUntersucher = textBox(unters, QStringLiteral("txtUntersucher"));
-    bz.text(txtUntersucher, QStringLiteral("Untersucher"));
+    bz.add(txtUntersucher, QStringLiteral("Untersucher"));
     txtUhrzeit = textBox(unters, QStringLiteral("txtUhrzeit"));
-    bz.text(txtUhrzeit, QStringLiteral("Uhrzeit"), QStringLiteral("HH:mm"));
+    bz.add(txtUhrzeit, QStringLiteral("Uhrzeit"), QStringLiteral("HH:mm"));
     dbcWetter = combo(unters, QStringLiteral("dbcWetter"));
-    bz.lookup(dbcWetter, QStringLiteral("WetterId"), QStringLiteral("ArtWetter"),
-              QStringLiteral("Bezeichnung"), QStringLiteral("Id"));
+    lookup(&bz, dbcWetter, QStringLiteral("WetterId"), QStringLiteral("ArtWetter"),
+           QStringLiteral("Bezeichnung"), QStringLiteral("Id"));
     txtTemperatur = textBox(unters, QStringLiteral("txtTemperatur"), false, true);
-    bz.text(txtTemperatur, QStringLiteral("Temperatur"), QStringLiteral("0"));
+    bz.add(txtTemperatur, QStringLiteral("Temperatur"), QStringLiteral("0"));
     dbcWasserHaltung = combo(unters, QStringLiteral("dbcWasserHaltung"));
-    bz.lookup(dbcWasserHaltung, QStringLiteral("WasserhaltungId"), QStringLiteral("ArtWasserhaltung"),
-              QStringLiteral("Bezeichnung"), QStringLiteral("Id"));
+    lookup(&bz, dbcWasserHaltung, QStringLiteral("WasserhaltungId"), QStringLiteral("ArtWasserhaltung"),
+           QStringLiteral("Bezeichnung"), QStringLiteral("Id"));
     chkReinigung = new QCheckBox(QStringLiteral("Reinigung durchgeführt"), unters);
     chkReinigung->setObjectName(QStringLiteral("chkReinigung"));
-    bz.check(chkReinigung, QStringLiteral("Reinigung"));
+    bz.add(chkReinigung, QStringLiteral("Reinigung"));
     dbcUntersuchungsart = combo(unters, QStringLiteral("dbcUntersuchungsart"));
-    bz.lookup(dbcUntersuchungsart, QStringLiteral("UnterArt"), QStringLiteral("Untersuchungsart"),
-              QStringLiteral("Beschreibung"), QStringLiteral("ID"));
+    lookup(&bz, dbcUntersuchungsart, QStringLiteral("UnterArt"), QStringLiteral("Untersuchungsart"),
+           QStringLiteral("Beschreibung"), QStringLiteral("ID"));
     dcbBezPunktHor = combo(unters, QStringLiteral("dcbBezPunktHor"));
-    bz.lookup(dcbBezPunktHor, QStringLiteral("BezugspunktHorizontal"), QStringLiteral("ArtBezugsptHoriz"),
-              QStringLiteral("Bezeichnung"), QStringLiteral("Id"));
+    lookup(&bz, dcbBezPunktHor, QStringLiteral("BezugspunktHorizontal"), QStringLiteral("ArtBezugsptHoriz"),
+           QStringLiteral("Bezeichnung"), QStringLiteral("Id"));
     dcbBezPunktVert = combo(unters, QStringLiteral("dcbBezPunktVert"));
-    bz.lookup(dcbBezPunktVert, QStringLiteral("BezugspunktVertikal"), QStringLiteral("ArtBezugsptVert"),
-              QStringLiteral("Bezeichnung"), QStringLiteral("Id"));
+    lookup(&bz, dcbBezPunktVert, QStringLiteral("BezugspunktVertikal"), QStringLiteral("ArtBezugsptVert"),
+           QStringLiteral("Bezeichnung"), QStringLiteral("Id"));
     txtVKassetteNr = textBox(unters, QStringLiteral("txtVKassetteNr"));
-    bz.text(txtVKassetteNr, QStringLiteral("VKassetteNr"));
+    bz.add(txtVKassetteNr, QStringLiteral("VKassetteNr"));
     dbcVidSpeicherMedium = combo(unters, QStringLiteral("dbcVidSpeicherMedium"));
-    bz.lookup(dbcVidSpeicherMedium, QStringLiteral("VideoSpeicherMediumId"),
-              QStringLiteral("ArtVidSpeicherMedium"), QStringLiteral("Bezeichnung"), QStringLiteral("Id"));
+    lookup(&bz, dbcVidSpeicherMedium, QStringLiteral("VideoSpeicherMediumId"),
+           QStringLiteral("ArtVidSpeicherMedium"), QStringLiteral("Bezeichnung"), QStringLiteral("Id"));
     dcbArtVideoReferenz = combo(unters, QStringLiteral("dcbArtVideoReferenz"));
-    bz.lookup(dcbArtVideoReferenz, QStringLiteral("ArtVideoAblReferenz"),
-              QStringLiteral("ArtVideoAblReferenz"), QStringLiteral("Bezeichnug"), QStringLiteral("Id"));
-    txtBemerkung = new QPlainTextEdit(unters);
-    txtBemerkung->setObjectName(QStringLiteral("txtBemerkung"));
-    txtBemerkung->setMaximumHeight(48);
-    bz.text(txtBemerkung, QStringLiteral("Bemerkung"));
+    lookup(&bz, dcbArtVideoReferenz, QStringLiteral("ArtVideoAblReferenz"),
+           QStringLiteral("ArtVideoAblReferenz"), QStringLiteral("Bezeichnug"), QStringLiteral("Id"));
+    txtBemerkung = textBox(unters, QStringLiteral("txtBemerkung"));
+    bz.add(txtBemerkung, QStringLiteral("Bemerkung"));
 
     gu->addWidget(label(unters, QStringLiteral("lblUtag"), QStringLiteral("Untersuchungseinheit")), row, 0);
     {
@@ -419,7 +418,7 @@ void frmUSchacht::buildWindow()
                             const QString& fieldName, const QString& format, bool bold,
                             bool editable = false) {
         QLineEdit* box = textBox(parent, name, !editable, true);
-        m_schachtBinding->text(box, fieldName, format);
+        m_schachtBinding->add(box, fieldName, format);
         g->addWidget(label(parent, QString(), text, bold), r, 0);
         g->addWidget(box, r, 1);
         if (bold)
@@ -512,12 +511,14 @@ void frmUSchacht::buildWindow()
     connect(cmdBewerten, &QPushButton::clicked, this, &frmUSchacht::classify);
     connect(btnUTagU, &QPushButton::clicked, this, &frmUSchacht::editUtag);
     connect(cbUtag, &QComboBox::currentIndexChanged, this, &frmUSchacht::utagChosen);
-    m_schachtBinding->lookupChosen = [this](QComboBox* c) {
-        return c != dbcFullUntersuchungName || surveyChosen();
-    };
-    for (QLineEdit* box :
-         {txtHKlasseM, txtSchachttiefe, txtTemperatur, txtStrasseKey, txtOrtsteilschluessel, txtUhrzeit})
-        box->installEventFilter(this);
+    for (QLineEdit* box : {txtHKlasseM, txtSchachttiefe, txtStrasseKey, txtOrtsteilschluessel}) {
+        if (forms::Binding* b = m_schachtBinding->find(box))
+            b->setValidator([this, box](forms::Binding&, bool& Cancel) { Cancel = validate(box); });
+    }
+    for (QLineEdit* box : {txtTemperatur, txtUhrzeit}) {
+        if (forms::Binding* b = m_zustandBinding->find(box))
+            b->setValidator([this, box](forms::Binding&, bool& Cancel) { Cancel = validate(box); });
+    }
 }
 
 void frmUSchacht::showGridMenu(const QPoint& pos)
@@ -714,8 +715,8 @@ bool frmUSchacht::Neu(int32_t lParentID, bool)
 void frmUSchacht::RebindControls()
 {
     modUtil::BindControlsToDE(this);
-    m_schachtBinding->reloadLists();
-    m_zustandBinding->reloadLists();
+    reloadLists(m_schachtBinding);
+    reloadLists(m_zustandBinding);
     loadControls();
 }
 
@@ -724,6 +725,7 @@ void frmUSchacht::DetachRecordset()
     if (mRs)
         mRs->disconnectEvents(this);
     mRs.reset();
+    m_schachtBinding->detach();
 }
 
 void frmUSchacht::AttachRecordset()
@@ -732,6 +734,7 @@ void frmUSchacht::AttachRecordset()
         return;
     mRs = catalogue().rs(QStringLiteral("rsUSchacht"));
     attachEvents();
+    m_schachtBinding->attach();
 }
 
 modUtil::Controls frmUSchacht::GetRegMember(int iReg) const
@@ -761,7 +764,7 @@ void frmUSchacht::Form_Activate()
 {
     if (mRs && m_doActivateEvents) {
         try {
-            m_schachtBinding->reloadLists();
+            reloadLists(m_schachtBinding);
         } catch (...) {
         }
         mbShown = true;
@@ -808,16 +811,6 @@ void frmUSchacht::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-bool frmUSchacht::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusOut) {
-        auto* box = qobject_cast<QWidget*>(watched);
-        if (box && validate(box))
-            QTimer::singleShot(0, box, [box] { box->setFocus(); });
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 bool frmUSchacht::validate(QWidget* textBox)
 {
     bool Cancel = false;
@@ -835,8 +828,44 @@ bool frmUSchacht::validate(QWidget* textBox)
 
 void frmUSchacht::commitEdits()
 {
-    m_schachtBinding->commit();
-    m_zustandBinding->commit();
+    m_schachtBinding->writeBack();
+    m_zustandBinding->writeBack();
+}
+
+void frmUSchacht::lookup(forms::BindingSet* set, QComboBox* combo, const QString& field,
+                         const QString& command, const QString& listColumn, const QString& keyColumn)
+{
+    ado::RecordsetPtr rows;
+    try {
+        rows = catalogue().command(command)->execute();
+    } catch (...) {
+        // a list that cannot be read stays empty; the field keeps its value
+    }
+    set->addDataCombo(combo, field, rows, listColumn, keyColumn);
+    combo->setProperty("RowMember", command);
+}
+
+void frmUSchacht::setRowMember(QComboBox* combo, const QString& command)
+{
+    auto* binding = dynamic_cast<forms::DataComboBinding*>(m_schachtBinding->find(combo));
+    if (!binding || combo->property("RowMember").toString() == command)
+        return;
+    binding->setRowSource(catalogue().command(command)->execute());
+    combo->setProperty("RowMember", command);
+}
+
+void frmUSchacht::reloadLists(forms::BindingSet* set)
+{
+    for (forms::Binding* b : set->bindings())
+        if (auto* combo = dynamic_cast<forms::DataComboBinding*>(b)) {
+            try {
+                if (combo->rowSource())
+                    combo->rowSource()->requery();
+                combo->refill();
+            } catch (...) {
+                // the list keeps its rows
+            }
+        }
 }
 
 // ---- Version, labels, lookups ---------------------------------------------------------------------------
@@ -900,10 +929,8 @@ void frmUSchacht::SetRowSources(bool changed)
     if (!changed || mlIsyBauVersion < 1 || mlIsyBauVersion > 3)
         return;
     const bool v06 = mlIsyBauVersion == 3;
-    m_schachtBinding->setLookupCommand(cdbMedium,
-                                       v06 ? QStringLiteral("ArtMedium06") : QStringLiteral("ArtMedium96"));
-    m_schachtBinding->setLookupCommand(cdbSchutzzone, v06 ? QStringLiteral("ArtSchutzzone06")
-                                                          : QStringLiteral("ArtSchutzzone96"));
+    setRowMember(cdbMedium, v06 ? QStringLiteral("ArtMedium06") : QStringLiteral("ArtMedium96"));
+    setRowMember(cdbSchutzzone, v06 ? QStringLiteral("ArtSchutzzone06") : QStringLiteral("ArtSchutzzone96"));
     for (QComboBox* c : {cdbMedium, cdbSchutzzone, cdbGrundwasserstand, cdbUntergrund}) {
         c->setEnabled(v06);
         c->setProperty("Locked", !v06);
@@ -914,8 +941,8 @@ void frmUSchacht::SetRowSources(bool changed)
 
 void frmUSchacht::loadControls()
 {
-    m_schachtBinding->load();
-    m_zustandBinding->load();
+    m_schachtBinding->refresh();
+    m_zustandBinding->refresh();
 }
 
 void frmUSchacht::LoadZustand()
@@ -938,7 +965,7 @@ void frmUSchacht::LoadZustand()
             mRsZustand->moveLast(), mRsZustand->moveNext();
         m_grid->setZustandID(mRsZustand->eof() ? 0 : basic::CLng(mRsZustand->value(QStringLiteral("ID"))));
         lblGrid->setText(m_grid->caption());
-        m_zustandBinding->load();
+        m_zustandBinding->refresh();
         const QVariant survey = mRs->value(QStringLiteral("UntersuchungID"));
         const int32_t surveyId = basic::IsNull(survey) ? 0 : basic::CLng(survey);
         if (surveyId != mlUntersuchungId) {
@@ -1257,8 +1284,6 @@ void frmUSchacht::clickNew(bool& Cancel)
 void frmUSchacht::clickCancel(bool& Cancel)
 {
     Cancel = true;
-    m_schachtBinding->discard();
-    m_zustandBinding->discard();
     try {
         if (mRsZustand->isOpen() && mRsZustand->recordCount() > 0) {
             if (mRsZustand->editMode() != ado::adEditNone) {
@@ -1313,7 +1338,9 @@ void frmUSchacht::clickCheck(bool& Cancel)
 
 bool frmUSchacht::surveyChosen()
 {
-    const QString bound = objectdialogs::LocalBinding::boundText(dbcFullUntersuchungName);
+    const QVariant key = dbcFullUntersuchungName->currentData();
+    const QString bound =
+        dbcFullUntersuchungName->currentIndex() < 0 || basic::IsNull(key) ? QString() : basic::CStr(key);
     const surveymove::Outcome outcome =
         surveymove::Vet(surveymove::RecordTable::USchacht, bound, mRs, mlIsyBauVersion);
     if (outcome != surveymove::Outcome::Refused)
@@ -1321,8 +1348,11 @@ bool frmUSchacht::surveyChosen()
     if (onRow()) {
         // Back to the survey the database holds, also after an earlier choice not yet stored.
         const QVariant stored = surveymove::StoredUntersuchungId(mRs);
-        mRs->setValue(QStringLiteral("UntersuchungID"), stored);
-        m_schachtBinding->setBoundText(dbcFullUntersuchungName, stored);
+        if (mRs->value(QStringLiteral("UntersuchungID")) != stored)
+            mRs->setValue(QStringLiteral("UntersuchungID"), stored);
+        // The lookup shows the stored survey; the binding that follows writes nothing new.
+        if (forms::Binding* b = m_schachtBinding->find(dbcFullUntersuchungName))
+            b->show(stored);
     }
     return false;
 }

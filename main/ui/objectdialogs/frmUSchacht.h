@@ -26,7 +26,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class InspSchachtGrid;
@@ -39,8 +38,8 @@ class FqBoolSmiley;
 class FqDBNavigation;
 } // namespace controls
 
-namespace objectdialogs {
-class LocalBinding;
+namespace forms {
+class BindingSet;
 }
 
 class frmUSchacht : public QDialog, public RecordDialog {
@@ -89,7 +88,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
@@ -117,6 +115,12 @@ private:
     void moveWillStart(bool& Cancel);
     void showGridMenu(const QPoint& pos);
     void loadControls();
+    // A lookup over the rows of a catalogue command (its "RowMember"), showing listColumn and
+    // writing keyColumn; setRowMember points it at another command.
+    void lookup(forms::BindingSet* set, QComboBox* combo, const QString& field, const QString& command,
+                const QString& listColumn, const QString& keyColumn);
+    void setRowMember(QComboBox* combo, const QString& command);
+    void reloadLists(forms::BindingSet* set);
     int16_t checkMode() const;
     bool onRow() const;
 
@@ -132,8 +136,8 @@ private:
     std::unique_ptr<TabZustandSchacht> mTabZustandSchacht;
     std::unique_ptr<TabInspektionSchacht> mTabInspektionSchacht;
     std::unique_ptr<InspSchachtGrid> m_grid;
-    objectdialogs::LocalBinding* m_schachtBinding = nullptr;
-    objectdialogs::LocalBinding* m_zustandBinding = nullptr;
+    forms::BindingSet* m_schachtBinding = nullptr;
+    forms::BindingSet* m_zustandBinding = nullptr;
 
     int32_t mlSchachtId = 0;
     int32_t mlUntersuchungId = 0;
@@ -193,7 +197,7 @@ private:
     QLineEdit* txtVKassetteNr = nullptr;
     QComboBox* dbcVidSpeicherMedium = nullptr;
     QComboBox* dcbArtVideoReferenz = nullptr;
-    QPlainTextEdit* txtBemerkung = nullptr;
+    QLineEdit* txtBemerkung = nullptr;
     QLabel* lblGrid = nullptr;
     // Bewertung
     QLineEdit* txtHKlasseA = nullptr;
