@@ -1,5 +1,6 @@
 #include "objectdialogs/SurveyMove.h"
 
+#include "checks/CheckerVersion.h"
 #include "core/app/CoreServices.h"
 #include "core/app/MainWindowHost.h"
 #include "core/data/ProjectCatalogue.h"
@@ -38,16 +39,7 @@ int32_t GetUntersuchungVersion(int32_t lUntersuchungId)
     if (!hasRow(QStringLiteral("SELECT VersionsNr, ID FROM Untersuchung WHERE ID = ?"), {lUntersuchungId},
                 &versionsNr))
         return 0;
-    if (basic::IsNull(versionsNr))
-        return 0;
-    const QString text = basic::CStr(versionsNr);
-    if (text == QLatin1String("0601"))
-        return 2;
-    if (text == QLatin1String("0196"))
-        return 1;
-    if (text == QLatin1String("2006"))
-        return 3;
-    return 0;
+    return checks::VersionFromVersionsNr(versionsNr);
 }
 
 bool IsSameVersion(int32_t lUntersuchungId, int32_t recordVersion)

@@ -102,6 +102,21 @@ void setBold(QWidget* w)
     w->setFont(f);
 }
 
+// A caption and its control (with a unit label after it, when given) in one row of a tab.
+void addField(QGridLayout* grid, QWidget* tab, int row, int column, const QString& lbl, const QString& text,
+              QWidget* w, const QString& unit)
+{
+    grid->addWidget(label(tab, lbl, text), row, column);
+    if (unit.isEmpty()) {
+        grid->addWidget(w, row, column + 1);
+        return;
+    }
+    auto* h = new QHBoxLayout;
+    h->addWidget(w);
+    h->addWidget(label(tab, QString(), unit));
+    grid->addLayout(h, row, column + 1);
+}
+
 TreeManager* tree()
 {
     return TreeManager::instance();
@@ -229,15 +244,7 @@ void frmUSchacht::buildWindow()
     };
     const auto field = [&](int column, const QString& lbl, const QString& text, QWidget* w,
                            const QString& unit = {}) {
-        gs->addWidget(label(stamm, lbl, text), row, column);
-        if (unit.isEmpty()) {
-            gs->addWidget(w, row, column + 1);
-        } else {
-            auto* h = new QHBoxLayout;
-            h->addWidget(w);
-            h->addWidget(label(stamm, QString(), unit));
-            gs->addLayout(h, row, column + 1);
-        }
+        addField(gs, stamm, row, column, lbl, text, w, unit);
     };
     dcbKanalart = combo(stamm, QStringLiteral("dcbKanalart"));
     lookup(&bs, dcbKanalart, QStringLiteral("KanalartID"), QStringLiteral("ArtKanal"),
@@ -317,16 +324,7 @@ void frmUSchacht::buildWindow()
     row = 0;
     const auto ufield = [&](int column, const QString& lbl, const QString& text, QWidget* w,
                             const QString& unit = {}) {
-        QWidget* caption = label(unters, lbl, text);
-        gu->addWidget(caption, row, column);
-        if (unit.isEmpty()) {
-            gu->addWidget(w, row, column + 1);
-        } else {
-            auto* h = new QHBoxLayout;
-            h->addWidget(w);
-            h->addWidget(label(unters, QString(), unit));
-            gu->addLayout(h, row, column + 1);
-        }
+        addField(gu, unters, row, column, lbl, text, w, unit);
     };
     cbUtag = combo(unters, QStringLiteral("cbUtag"));
     cbUtag->setProperty("DataField", QStringLiteral("UntersuchungstagID"));
