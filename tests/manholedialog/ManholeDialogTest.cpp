@@ -14,6 +14,7 @@
 #include "core/data/ProjectCatalogue.h"
 #include "core/data/TabellenID.h"
 #include "core/settings/Einstellungen.h"
+#include "errors/ErrorFormManager.h"
 
 #include "basic/Basic.h"
 #include "forms/MsgBox.h"
@@ -176,6 +177,14 @@ TEST_F(ManholeDialog, BrowsingWritesNothing)
         projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM USchacht WHERE AenderungDatum IS NOT NULL"))
             .toInt(),
         0);
+    // Leaving a faulty manhole whose status was never stored leaves it unstored.
+    show(401);
+    dlg->navigator()->ButtonClick(QStringLiteral("next"));
+    ASSERT_EQ(basic::CLng(rs("rsUSchacht")->value(QStringLiteral("ID"))), 402);
+    EXPECT_FALSE(dlg->statusFace()->Value());
+    dlg->navigator()->ButtonClick(QStringLiteral("next"));
+    EXPECT_FALSE(
+        projtest::scalar(QStringLiteral("SELECT DatensatzOK FROM USchacht WHERE ID = 402")).isValid());
 }
 
 TEST_F(ManholeDialog, ANameLongerThanTwentyIsKept)
@@ -332,4 +341,15 @@ TEST_F(ManholeDialog, ShowByIdOfAnObservationSelectsTheRunTab)
     EXPECT_EQ(basic::CLng(rs("rsUSchacht")->value(QStringLiteral("ID"))), 400);
     EXPECT_EQ(child<QTabWidget>("SSTab")->currentIndex(), 1);
     EXPECT_EQ(dlg->grid()->currentObservationId(), 800);
+}
+
+TEST_F(ManholeDialog, CheckModeTwoKeepsTheBarOnAFaultyManhole)
+{
+    show(402);
+    setMode(2);
+    dlg->navigator()->ButtonClick(QStringLiteral("next"));
+    EXPECT_EQ(basic::CLng(rs("rsUSchacht")->value(QStringLiteral("ID"))), 402);
+    EXPECT_TRUE(projtest::fehlerNummern().contains(242));
+    EXPECT_NE(ErrorFormManager::instance().ErrForm(), nullptr);
+    ErrorFormManager::instance().DeleteForm();
 }

@@ -6,6 +6,10 @@
 
 void registerObjectDialogs()
 {
-    DialogManager::registerFactory(DialogKind::USchacht,
-                                   [](QWidget* owner) -> RecordDialog* { return new frmUSchacht(owner); });
+    DialogManager::registerFactory(DialogKind::USchacht, [](QWidget* owner) -> RecordDialog* {
+        // Closed by the user, the window goes; the manager makes a new one when it is asked again.
+        auto* dialog = new frmUSchacht(owner);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        return dialog;
+    });
 }

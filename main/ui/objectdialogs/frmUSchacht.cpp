@@ -212,6 +212,8 @@ void frmUSchacht::buildWindow()
            QStringLiteral("FullUntersuchungName"), QStringLiteral("FullName"), QStringLiteral("ID"));
     txtIsyVersion = textBox(this, QStringLiteral("txtIsyVersion"), true);
     setBold(txtIsyVersion);
+    txtIsyVersion->setMinimumWidth(
+        txtIsyVersion->fontMetrics().horizontalAdvance(QStringLiteral("ISYBAU 2006")) + 16);
     fqboolDatensatzOK = new controls::FqBoolSmiley(this);
     fqboolDatensatzOK->setObjectName(QStringLiteral("fqboolDatensatzOK"));
     fqboolDatensatzOK->setFixedSize(32, 32);
@@ -1013,6 +1015,7 @@ void frmUSchacht::SchachtFieldChanged(const ado::FieldList& fields, int iReg)
     }
     m_shownChange = QDateTime::currentDateTime();
     txtAenderungDatum->setText(basic::Format(m_shownChange, kDateTimeFormat));
+    m_rowTouched = true;
 }
 
 int16_t frmUSchacht::CheckAll(bool bLogRequ)
@@ -1082,6 +1085,7 @@ void frmUSchacht::CheckNameLength(bool& Cancel)
 void frmUSchacht::showStatus(const QVariant& ok, const QVariant& changed)
 {
     fqboolDatensatzOK->setValue(!basic::IsNull(ok) && basic::CBool(ok));
+    m_rowTouched = false;
     m_shownChange = changed;
     txtAenderungDatum->setText(basic::IsNull(changed) ? QString() : basic::Format(changed, kDateTimeFormat));
 }
@@ -1114,8 +1118,9 @@ void frmUSchacht::TransferStatus(bool bToControls)
 
 void frmUSchacht::storeStatusOnLeave()
 {
-    // The status pair the window shows belongs to the row it leaves, however it leaves it.
-    if (mbShown && onRow() && mRs->editMode() != ado::adEditAdd)
+    // The status pair the window shows belongs to the row it leaves, however it leaves it, once the
+    // user changed the row: looking at a row writes nothing.
+    if (m_rowTouched && mbShown && onRow() && mRs->editMode() != ado::adEditAdd)
         TransferStatus(false);
 }
 

@@ -152,6 +152,8 @@ private:
     // was added: cancelling then keeps it.
     bool m_newRecordStored = false;
     bool m_inClickNew = false;
+    // The user changed the manhole or its run since the row was shown: leaving it stores the status.
+    bool m_rowTouched = false;
     bool mbUtagEvents = false;
     bool m_doActivateEvents = true;
     // The last change shown in txtAenderungDatum (Null: none).
