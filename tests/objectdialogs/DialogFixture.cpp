@@ -38,11 +38,22 @@ void DialogTest::TearDown()
     DialogManager::clearFactories();
 }
 
+void DialogTest::openSample(int checkMode)
+{
+    m_file = coretest::copyTo(coretest::sampleFile(), QStringLiteral("Beispiel.fq7"));
+    open(checkMode);
+}
+
 void DialogTest::openProject(const QString& sql, int checkMode)
 {
     m_file = coretest::copyTo(coretest::templateFile(), QStringLiteral("Dialoge.fq7"));
     if (!sql.isEmpty())
         coretest::runSql(m_file, sql);
+    open(checkMode);
+}
+
+void DialogTest::open(int checkMode)
+{
     m_program = std::make_unique<coretest::ProgramScope>(true);
     GlobalVars::instance().mEinstellungen->setDialogPruefung(int16_t(checkMode));
     QString path = m_file;

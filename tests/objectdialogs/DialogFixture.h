@@ -27,6 +27,8 @@ protected:
     // Starts the program with the check mode given and opens a copy of the template with the
     // statements applied.
     void openProject(const QString& sql, int checkMode = 1);
+    // The same on a copy of the sample project.
+    void openSample(int checkMode = 1);
     coretest::ProgramScope& program() { return *m_program; }
     forms::MsgBoxRecorder& boxes() { return m_program->boxes(); }
     static ado::RecordsetPtr rs(const char* name);
@@ -39,6 +41,7 @@ protected:
     QString file() const { return m_file; }
 
 private:
+    void open(int checkMode);
     std::unique_ptr<coretest::ProgramScope> m_program;
     QString m_file;
 };

@@ -9,6 +9,8 @@
 #include "codes/KuerzelTab06.h"
 #include "controls/FqBoolSmiley.h"
 #include "controls/FqDBNavigation.h"
+#include "core/app/GlobalVars.h"
+#include "core/settings/Einstellungen.h"
 #include "errors/ErrorFormManager.h"
 #include "errors/frmErrorLog.h"
 #include "explorer/DialogManager.h"
@@ -340,4 +342,21 @@ TEST_F(SectionDialog, ShowByIdWithARunAndAFieldSelectsTheRunsTabAndFocusesTheFie
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->SSTab->currentIndex(), 2);
     EXPECT_EQ(dlg->focusWidget(), dlg->unten().txtUnterLaenge);
+}
+
+TEST_F(SectionDialog, DeletingASectionChecksTheNextOneWithoutLoggingIt)
+{
+    // Section 101 follows 106 in the recordset's order; without SchachtOben it is faulty.
+    openProject(QString::fromLatin1(kSurveys) + kSections +
+                    "UPDATE UHaltung SET SchachtOben = NULL WHERE ID = 101;",
+                1);
+    frmUHaltung* dlg = showSection(106);
+    ASSERT_NE(dlg, nullptr);
+    GlobalVars::instance().mEinstellungen->setLoeschNachfrage(false);
+    const int before = int(loggedNumbers().size());
+    dlg->Navigator->ButtonClick(QStringLiteral("delete"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM UHaltung WHERE ID = 106")), QStringLiteral("0"));
+    EXPECT_EQ(rs("rsUHaltung")->value(QStringLiteral("ID")).toInt(), 101);
+    EXPECT_FALSE(dlg->fqboolDatensatzOK->Value());
+    EXPECT_EQ(int(loggedNumbers().size()), before);
 }
