@@ -36,6 +36,7 @@
 #include "forms/MsgBox.h"
 #include "isybau2006/Datenkollektiv.h"
 #include "mainwindow/frmMain.h"
+#include "objectdialogs/ObjectDialogs.h"
 #include "picture/ZephPicCtl.h"
 #include "sectiongraphic/fqHltgGrafik.h"
 #include "tools/FqTools.h"
@@ -141,6 +142,7 @@ bool SubMain(const QStringList& arguments, int& exitCode)
     // The record dialogs open, close and keep their placement through the dialog manager.
     installExplorerServices();
     services::setGrafik(std::make_shared<ComponentGrafik>());
+    registerObjectDialogs();
 
     // 4 to 6
     mainprogram::setEndHandler([] { QCoreApplication::quit(); });
