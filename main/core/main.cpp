@@ -35,6 +35,7 @@
 #include "forms/MsgBox.h"
 #include "isybau2006/Datenkollektiv.h"
 #include "mainwindow/frmMain.h"
+#include "masterdialogs/MasterDialogs.h"
 #include "picture/ZephPicCtl.h"
 #include "tools/FqTools.h"
 #include "zephregistry/ZephRegistryTools.h"
@@ -137,6 +138,7 @@ bool SubMain(const QStringList& arguments, int& exitCode)
     installCoreErrorLogHost();
     // The record dialogs open, close and keep their placement through the dialog manager.
     installExplorerServices();
+    masterdialogs::registerMasterDialogs();
 
     // 4 to 6
     mainprogram::setEndHandler([] { QCoreApplication::quit(); });
