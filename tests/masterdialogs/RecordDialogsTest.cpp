@@ -94,6 +94,7 @@ TEST(SurveyDialog, TheVersionIsLockedWhileTheSurveyHasSectionsOrManholes)
         dialog.ShowById(c.id, QString(), 0);
         ASSERT_EQ(currentId("rsUntersuchung"), c.id);
         EXPECT_EQ(dialog.dcbVersion->property("Locked").toBool(), c.locked) << c.id;
+        EXPECT_EQ(dialog.dcbVersion->isEnabled(), !c.locked) << c.id; // a locked list takes no pick
         EXPECT_EQ(dialog.dcbVersion->toolTip(), c.locked ? frmUntersuchung::versionLockTip() : QString())
             << c.id;
     }

@@ -93,6 +93,7 @@ void RecordDialogFrame::buildFrame()
     txtID->setFixedWidth(forms::twipsToPixels(1000));
     fqboolDatensatzOK = new controls::FqBoolSmiley(this);
     fqboolDatensatzOK->setObjectName(QStringLiteral("fqboolDatensatzOK"));
+    fqboolDatensatzOK->setMinimumSize(24, 24);
     txtAenderungDatum = new QLineEdit(this);
     txtAenderungDatum->setObjectName(QStringLiteral("txtAenderungDatum"));
     txtAenderungDatum->setReadOnly(true);

@@ -206,6 +206,7 @@ frmEinstellungen::frmEinstellungen(Einstellungen& settings, QWidget* owner)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
+    setMinimumSize(forms::twipsToPixels(12600), forms::twipsToPixels(6900));
     build();
     LoadEinstellungen();
 }
