@@ -203,3 +203,23 @@ private:
     std::unique_ptr<masterdialogs::FieldBinding> m_binding;
     QObject* m_eventContext = nullptr; // the recordset subscriptions end with it
 };
+
+// A record dialog over the record class Tab of its table (mTab): the class's record check, field
+// check and re-read of the recordsets below serve the frame's hooks.
+template <class Tab> class TableRecordDialog : public RecordDialogFrame {
+public:
+    using RecordDialogFrame::RecordDialogFrame;
+
+protected:
+    int16_t tabCheckRecord(FehlerArray& errors, bool log) override
+    {
+        return mTab.CheckRecord(errors, log, verdictSink());
+    }
+    int16_t tabCheckFields(int32_t cFields, const ado::FieldList& fields, FehlerArray& errors) override
+    {
+        return mTab.CheckFields(cFields, fields, errors, verdictSink());
+    }
+    void tabRequeryChilds() override { mTab.RequeryChilds(); }
+
+    Tab mTab;
+};

@@ -70,7 +70,7 @@ void addRow(QGridLayout* grid, int& row, int col, const QString& label, QWidget*
 
 } // namespace
 
-frmLiegenschaft::frmLiegenschaft(QWidget* owner) : RecordDialogFrame(params(), owner)
+frmLiegenschaft::frmLiegenschaft(QWidget* owner) : TableRecordDialog(params(), owner)
 {
     mTab.setRecordset(mRs);
     auto* layout = new QVBoxLayout(body());
@@ -218,21 +218,6 @@ QWidget* frmLiegenschaft::buildBewertung()
     }
     grid->setRowStretch(r, 1);
     return page;
-}
-
-int16_t frmLiegenschaft::tabCheckRecord(FehlerArray& errors, bool log)
-{
-    return mTab.CheckRecord(errors, log, verdictSink());
-}
-
-int16_t frmLiegenschaft::tabCheckFields(int32_t cFields, const ado::FieldList& fields, FehlerArray& errors)
-{
-    return mTab.CheckFields(cFields, fields, errors, verdictSink());
-}
-
-void frmLiegenschaft::tabRequeryChilds()
-{
-    mTab.RequeryChilds();
 }
 
 void frmLiegenschaft::setNewRowDefaults()

@@ -15,7 +15,7 @@ class QDateEdit;
 class QPlainTextEdit;
 class QTabWidget;
 
-class frmLiegenschaft : public RecordDialogFrame {
+class frmLiegenschaft : public TableRecordDialog<TabLiegenschaft> {
     Q_OBJECT
 
 public:
@@ -32,15 +32,10 @@ public:
     QTabWidget* sstab = nullptr;
 
 protected:
-    int16_t tabCheckRecord(FehlerArray& errors, bool log) override;
-    int16_t tabCheckFields(int32_t cFields, const ado::FieldList& fields, FehlerArray& errors) override;
-    void tabRequeryChilds() override;
     void setNewRowDefaults() override;
     modUtil::Controls checkControls() const override;
 
 private:
     QWidget* buildAllgemein();
     QWidget* buildBewertung();
-
-    TabLiegenschaft mTab;
 };

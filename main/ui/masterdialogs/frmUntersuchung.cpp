@@ -53,7 +53,7 @@ RecordDialogFrame::Params params()
 
 } // namespace
 
-frmUntersuchung::frmUntersuchung(QWidget* owner) : RecordDialogFrame(params(), owner)
+frmUntersuchung::frmUntersuchung(QWidget* owner) : TableRecordDialog(params(), owner)
 {
     policy.checkOnShow = false;
     policy.moveCheckWith2 = true;
@@ -254,21 +254,6 @@ void frmUntersuchung::selectFolder(QPushButton* button, QLineEdit* box)
     } catch (...) {
         binding().refresh();
     }
-}
-
-int16_t frmUntersuchung::tabCheckRecord(FehlerArray& errors, bool log)
-{
-    return mTab.CheckRecord(errors, log, verdictSink());
-}
-
-int16_t frmUntersuchung::tabCheckFields(int32_t cFields, const ado::FieldList& fields, FehlerArray& errors)
-{
-    return mTab.CheckFields(cFields, fields, errors, verdictSink());
-}
-
-void frmUntersuchung::tabRequeryChilds()
-{
-    mTab.RequeryChilds();
 }
 
 void frmUntersuchung::setNewRowDefaults()

@@ -20,7 +20,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-class frmUntersuchung : public RecordDialogFrame {
+class frmUntersuchung : public TableRecordDialog<TabUntersuchung> {
     Q_OBJECT
 
 public:
@@ -51,9 +51,6 @@ public:
     void ColourVersionLabels();
 
 protected:
-    int16_t tabCheckRecord(FehlerArray& errors, bool log) override;
-    int16_t tabCheckFields(int32_t cFields, const ado::FieldList& fields, FehlerArray& errors) override;
-    void tabRequeryChilds() override;
     void setNewRowDefaults() override;
     modUtil::Controls checkControls() const override;
     bool mayAddFirstRow() override;
@@ -68,6 +65,5 @@ protected:
 private:
     void selectFolder(QPushButton* button, QLineEdit* box);
 
-    TabUntersuchung mTab;
     bool mbWasActivated = false;
 };
