@@ -143,3 +143,27 @@ TEST(SurveyDialog, NeuMakesASurveyOfTheParentWithoutVersionAndLogsItsCheck)
     EXPECT_TRUE(basic::IsNull(rs->value(QStringLiteral("VersionsNr"))));
     EXPECT_TRUE(projtest::fehlerNummern().contains(1112));
 }
+
+TEST(RecordDialogs, RenamingARowMakesTheFullNamesStale)
+{
+    projtest::ProjectScope project(kFixture);
+    {
+        frmLiegenschaft dialog;
+        dialog.ShowById(1, QString(), 0);
+        ASSERT_FALSE(dialog.namesChanged());
+        const ado::RecordsetPtr rs = catalogue().rs(QStringLiteral("rsLiegenschaft"));
+        rs->setValue(QStringLiteral("LiegenschaftNr"), QStringLiteral("0816"));
+        rs->update();
+        EXPECT_FALSE(dialog.namesChanged()); // the number is no part of a full name
+        rs->setValue(QStringLiteral("Liegenschaft"), QStringLiteral("Kaserne Süd"));
+        rs->update();
+        EXPECT_TRUE(dialog.namesChanged());
+    }
+    frmUntersuchung dialog;
+    dialog.ShowById(10, QString(), 0);
+    ASSERT_FALSE(dialog.namesChanged());
+    const ado::RecordsetPtr rs = catalogue().rs(QStringLiteral("rsUntersuchung"));
+    rs->setValue(QStringLiteral("Name"), QStringLiteral("U1a"));
+    rs->update();
+    EXPECT_TRUE(dialog.namesChanged());
+}

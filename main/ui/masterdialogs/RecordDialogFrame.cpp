@@ -597,10 +597,12 @@ void RecordDialogFrame::onWillChangeRecord(ado::EventReasonEnum reason, int /*cR
         return;
     }
     try {
-        if (rs->status() == 0 && rs->fields().count() > 2) {
-            const ado::Field third = rs->field(2);
-            if (basic::CStr(basic::Nz(third.value(), QString())) !=
-                basic::CStr(basic::Nz(third.underlyingValue(), QString())))
+        // The name column is the one whose change makes the full names stale (in the table of
+        // the properties it is not the third column).
+        if (rs->status() == 0) {
+            const ado::Field name = rs->field(m_params.nameField);
+            if (basic::CStr(basic::Nz(name.value(), QString())) !=
+                basic::CStr(basic::Nz(name.underlyingValue(), QString())))
                 mbNamesChanged = true;
         }
     } catch (...) {
