@@ -36,6 +36,7 @@
 #include "forms/MsgBox.h"
 #include "isybau2006/Datenkollektiv.h"
 #include "mainwindow/frmMain.h"
+#include "masterdialogs/MasterDialogs.h"
 #include "objectdialogs/ObjectDialogs.h"
 #include "picture/ZephPicCtl.h"
 #include "sectiongraphic/fqHltgGrafik.h"
@@ -143,6 +144,7 @@ bool SubMain(const QStringList& arguments, int& exitCode)
     installExplorerServices();
     services::setGrafik(std::make_shared<ComponentGrafik>());
     registerObjectDialogs();
+    masterdialogs::registerMasterDialogs();
 
     // 4 to 6
     mainprogram::setEndHandler([] { QCoreApplication::quit(); });

@@ -32,6 +32,8 @@
 #include "exchange/writers/Isybau96SWriter.h"
 #include "explorer/DialogManager.h"
 #include "explorer/frmAuswahl.h"
+#include "masterdialogs/MasterDialogs.h"
+#include "masterdialogs/RecordDialogFrame.h"
 #include "textedit/EditClass.h"
 #include "tools/ClpBoard.h"
 #include "zephregistry/ZephRegistry.h"
@@ -372,7 +374,8 @@ void frmMain::buildMenus()
     mnuDialogeCloseAll =
         add(mnuDialoge, QStringLiteral("Alle s&chließen"), [] { services::DialogManager().DeleteAll(); });
     mnuDialoge->addSeparator();
-    mnuDialogeProjekt = mnuDialoge->addAction(QStringLiteral("&Projekt..."));
+    mnuDialogeProjekt =
+        add(mnuDialoge, QStringLiteral("&Projekt..."), [this] { masterdialogs::showProjektDialog(this); });
     mnuDialoge->addSeparator();
     const std::pair<int, const char*> dialogs[] = {
         {0, "&Liegenschaft..."},
@@ -422,7 +425,8 @@ void frmMain::buildMenus()
     mnuExtras = menuBar()->addMenu(QStringLiteral("E&xtras"));
     mnuEditor = add(mnuExtras, QStringLiteral("&Editor"), [this] { cmdEditor(); });
     mnuExtras->addSeparator();
-    mnuOptionenEinstellungen = mnuExtras->addAction(QStringLiteral("Ein&stellungen..."));
+    mnuOptionenEinstellungen =
+        add(mnuExtras, QStringLiteral("Ein&stellungen..."), [this] { masterdialogs::showEinstellungen(this); });
 
     mnuHilfe = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     mnuHilfeInhalt =
@@ -539,6 +543,8 @@ void frmMain::Load()
     selection.setMainAuswahl = [this](int32_t lId) { SetAuswahl(lId); };
     auto tree = std::make_shared<TreeManager>(treExplorer, this);
     TreeManager::setInstance(tree);
+    tree->projektDialog = [this] { masterdialogs::showProjektDialog(this); };
+    RecordDialogFrame::setGridRefresh([this] { m_grid->Refresh(); });
     m_grid->levelOfNode = [tree](QTreeWidgetItem* node) {
         NodeLevel where{-1, 0, 0}; // the root: its children are the properties
         TreeLevel next = 0;
@@ -566,6 +572,7 @@ void frmMain::Unload()
     SaveWindowSettings();
     if (TreeManager* tm = TreeManager::instance(); tm && tm->tree() == treExplorer) {
         m_grid->levelOfNode = nullptr;
+        RecordDialogFrame::setGridRefresh(nullptr);
         TreeManager::setInstance(nullptr); // the tree goes with the window
     }
     AuswahlManager& selection = AuswahlManager::instance();
@@ -791,8 +798,13 @@ void frmMain::runCommand(const std::function<void()>& command)
 
 void frmMain::cmdNeu()
 {
-    if (!longOperationRunning())
-        BasicMainWindow::cmdNeu();
+    if (longOperationRunning())
+        return;
+    const QString before = catalogue().connectionString();
+    BasicMainWindow::cmdNeu();
+    // A project made from the template starts with its header.
+    if (!automationMode() && catalogue().isOpen() && catalogue().connectionString() != before)
+        masterdialogs::showProjektDialog(this);
 }
 
 void frmMain::cmdOeffnen()

@@ -1,0 +1,81 @@
+#pragma once
+// The binding of a record dialog's controls to the current row of its shared recordset, over the
+// binding layer of the forms platform (forms::BindingSet): every control below a window that
+// carries the property "DataField" shows that column of the current row, and what the user changed
+// in it is written back into the row; showing a row writes nothing.
+//
+// The dialogs mark their controls by properties: "DataField" (the column), "DataFormat" (a VB
+// picture for display, "dd.mm.yyyy"), and for data combo boxes "RowSource" (the command whose rows
+// make the list, "ArtKodiersystem"), "ListField" (shown) and "BoundColumn" (stored). Multi-line
+// boxes (QPlainTextEdit), which the binding layer has no adapter for, are bound here the same way:
+// written when they lose the focus or before a move, never by showing a row.
+//
+// A control may have a validator (Validate on leaving it): when it cancels, nothing is written and
+// the focus stays in the control.
+
+#include "ado/Recordset.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QPlainTextEdit;
+class QWidget;
+
+namespace forms {
+class BindingSet;
+}
+
+namespace masterdialogs {
+
+class FieldBinding : public QObject {
+    Q_OBJECT
+
+public:
+    using Validator = std::function<void(QWidget* control, bool& Cancel)>;
+
+    explicit FieldBinding(QWidget* root);
+    ~FieldBinding() override;
+
+    // Collects the bound controls below the root (once) and points them at the recordset.
+    void bind(const ado::RecordsetPtr& rs);
+    // Stops and resumes following the recordset (while the record classes requery it).
+    void detach();
+    void attach(const ado::RecordsetPtr& rs);
+    // Shows the current row (empty controls where there is none).
+    void refresh();
+    // Writes the user's pending edits into the row; False when a validator or the recordset refused.
+    bool commit();
+    void setValidator(QWidget* control, Validator validator);
+
+    const QList<QWidget*>& controls() const { return m_controls; }
+    // The value a control shows, as it would be written (Null for an empty text or no entry).
+    QVariant valueOf(QWidget* control) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void bindMemo(QPlainTextEdit* memo);
+    bool writeMemo(QPlainTextEdit* memo);
+    void showMemos();
+
+    QPointer<QWidget> m_root;
+    std::unique_ptr<forms::BindingSet> m_set;
+    ado::RecordsetPtr m_rs;
+    QList<QWidget*> m_controls;
+    QList<QPlainTextEdit*> m_memos;
+    QList<QPlainTextEdit*> m_dirtyMemos;
+    QHash<QWidget*, Validator> m_validators;
+    QList<ado::EventConnection> m_connections;
+    bool m_bound = false;
+    bool m_showing = false;
+};
+
+} // namespace masterdialogs
