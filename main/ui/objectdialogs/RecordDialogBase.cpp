@@ -191,6 +191,16 @@ bool isStatusField(const ado::FieldList& fields)
            basic::TextEquals(name, QStringLiteral("DatensatzOK"));
 }
 
+bool addNewRow(const ado::RecordsetPtr& rs, const std::function<void(bool& Cancel)>& clickNew)
+{
+    rs->addNew();
+    bool cancel = false;
+    clickNew(cancel);
+    if (cancel)
+        rs->cancelUpdate();
+    return !cancel;
+}
+
 void refreshGrid()
 {
     try {

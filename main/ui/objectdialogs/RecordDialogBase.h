@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 #include <cstdint>
 
 class QLineEdit;
@@ -51,6 +53,9 @@ void showModeless(QWidget* dialog);
 QWidget* mainWidget();
 // Whether the first changed field is one of the status fields the dialogs write themselves.
 bool isStatusField(const ado::FieldList& fields);
+// Adds a row to rs and fills it through the navigation bar's new-record handler; a handler that
+// cancels (an id that cannot be had) drops the row again and gives False.
+bool addNewRow(const ado::RecordsetPtr& rs, const std::function<void(bool& Cancel)>& clickNew);
 // Refreshes the table view of the main window (GridManager.Refresh).
 void refreshGrid();
 

@@ -375,6 +375,7 @@ QWidget* frmUHaltung::buildRunTab(Run& run)
     };
     run.cbUtag = c("cbUtag");
     run.cbUtag->setProperty("DataField", QStringLiteral("UntersuchungstagID"));
+    run.cbUtag->setMinimumContentsLength(30);
     run.btnUTag = new QPushButton(QStringLiteral("Bearbeiten..."), page);
     run.btnUTag->setObjectName(QString::fromLatin1(name("btnUTag")));
     run.txtInspRichtung = e("txtInspRichtung", true, false, true);
@@ -966,11 +967,7 @@ bool frmUHaltung::ShowCurrent()
             return false;
         }
         mlUntersuchungId = objdlg::onRow(surveys) ? basic::CLng(surveys->value(QStringLiteral("ID"))) : 0;
-        rs->addNew();
-        bool cancel = false;
-        Navigator_ClickNew(cancel);
-        if (cancel) {
-            rs->cancelUpdate();
+        if (!objdlg::addNewRow(rs, [this](bool& Cancel) { Navigator_ClickNew(Cancel); })) {
             mDoMoveEvents = true;
             return false;
         }
@@ -995,11 +992,7 @@ bool frmUHaltung::Neu(int32_t lParentID, bool bIsLeitung)
     mDoMoveEvents = false;
     mbCheckZustand = false;
     mlUntersuchungId = lParentID;
-    rs->addNew();
-    bool cancel = false;
-    Navigator_ClickNew(cancel);
-    if (cancel) {
-        rs->cancelUpdate();
+    if (!objdlg::addNewRow(rs, [this](bool& Cancel) { Navigator_ClickNew(Cancel); })) {
         mDoMoveEvents = true;
         return false;
     }

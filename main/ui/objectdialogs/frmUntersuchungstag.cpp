@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr auto kKind = DialogKind::Untersuchungstag;
 
@@ -108,7 +110,11 @@ void frmUntersuchungstag::buildWindow()
     Navigator->setShowTabelle(true);
     layout->addStretch();
     layout->addWidget(Navigator);
-    resize(forms::twipsToPixels(6765), forms::twipsToPixels(2910));
+    txtAenderungDatum->setMinimumWidth(
+        txtAenderungDatum->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 12);
+    // The design size, widened where the fonts need more (the navigation bar shows all its buttons).
+    resize(std::max(forms::twipsToPixels(6765), sizeHint().width()),
+           std::max(forms::twipsToPixels(2910), sizeHint().height()));
 
     connect(Navigator, &controls::FqDBNavigation::ClickNew, this, &frmUntersuchungstag::Navigator_ClickNew);
     connect(Navigator, &controls::FqDBNavigation::ClickDelete, this,
@@ -468,11 +474,7 @@ bool frmUntersuchungstag::ShowCurrent()
                           QStringLiteral("Fehler"), objdlg::mainWidget());
             return false;
         }
-        rs->addNew();
-        bool cancel = false;
-        Navigator_ClickNew(cancel);
-        if (cancel) {
-            rs->cancelUpdate();
+        if (!objdlg::addNewRow(rs, [this](bool& Cancel) { Navigator_ClickNew(Cancel); })) {
             return false;
         }
         CheckCurrentRecord(true);
@@ -490,11 +492,7 @@ bool frmUntersuchungstag::Neu(int32_t lParentID, bool /*flag*/)
     ado::RecordsetPtr rs = objdlg::sharedRecordset(QStringLiteral("rsUntersuchungstag"));
     if (!rs)
         return false;
-    rs->addNew();
-    bool cancel = false;
-    Navigator_ClickNew(cancel);
-    if (cancel) {
-        rs->cancelUpdate();
+    if (!objdlg::addNewRow(rs, [this](bool& Cancel) { Navigator_ClickNew(Cancel); })) {
         return false;
     }
     rs->setValue(QStringLiteral("UntersuchungID"), lParentID);
