@@ -190,16 +190,21 @@ void CFQReport::Init(QObject* registry)
     }
 }
 
-void CFQReport::ShowAuswahl(const ReportCatalogue& catalogue, QObject* registry)
+bool CFQReport::runSelection(QObject* registry)
 {
-    CatalogueScope scope(catalogue, true);
     m_settings = ReportSettings::load(registry);
     if (!m_dlg)
         m_dlg = std::make_unique<frmBerichte>();
     m_dlg->helpFile = m_helpFile;
     m_dlg->Activate();
     runModal(*m_dlg, m_frmParent);
-    if (m_dlg->bCancel || catalogueRecordset(QStringLiteral("rsUntersuchung"))->eof())
+    return !m_dlg->bCancel;
+}
+
+void CFQReport::ShowAuswahl(const ReportCatalogue& catalogue, QObject* registry)
+{
+    CatalogueScope scope(catalogue, true);
+    if (!runSelection(registry) || catalogueRecordset(QStringLiteral("rsUntersuchung"))->eof())
         return;
     const int32_t surveyId = m_dlg->chosenSurveyId();
     Hourglass busy(m_frmParent);
@@ -210,13 +215,7 @@ void CFQReport::PrintReports(const ReportCatalogue& catalogue, QObject* registry
 {
     CatalogueScope scope(catalogue, false);
     try {
-        m_settings = ReportSettings::load(registry);
-        if (!m_dlg)
-            m_dlg = std::make_unique<frmBerichte>();
-        m_dlg->helpFile = m_helpFile;
-        m_dlg->Activate();
-        runModal(*m_dlg, m_frmParent);
-        if (m_dlg->bCancel)
+        if (!runSelection(registry))
             return;
         // The survey chosen in the list, by its id: names need not be unique.
         const int32_t surveyId = m_dlg->chosenSurveyId();

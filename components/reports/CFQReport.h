@@ -52,8 +52,8 @@ class CFQReport : public QObject {
     Q_CLASSINFO("ClassId", "{B963AC15-7F94-47AA-8EB3-55E88350E535}")
     Q_CLASSINFO("InterfaceId", "{E7449EB7-F74C-49F8-9A5C-CAF7D9D5726F}")
     Q_CLASSINFO("ProgId", "fqReport2.CFQReport")
-    Q_PROPERTY(QObject* ParentForm WRITE setParentForm)
-    Q_PROPERTY(QVariant HilfeDatei WRITE setHilfeDatei)
+    Q_PROPERTY(QObject* ParentForm READ parentForm WRITE setParentForm)
+    Q_PROPERTY(QVariant HilfeDatei READ hilfeDatei WRITE setHilfeDatei)
 
 public:
     static constexpr const char* ClassId = "{B963AC15-7F94-47AA-8EB3-55E88350E535}";
@@ -63,7 +63,9 @@ public:
     ~CFQReport() override;
 
     void setParentForm(QObject* form);
+    QObject* parentForm() const { return m_frmParent.data(); }
     void setHilfeDatei(const QVariant& file);
+    QVariant hilfeDatei() const { return m_helpFile; }
 
     void ShowAuswahl(const ReportCatalogue& catalogue, QObject* registry);
     Q_INVOKABLE void Init(QObject* registry);
@@ -81,6 +83,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Loads the settings and runs the selection dialog; false when the user cancelled it.
+    bool runSelection(QObject* registry);
     void OpenReports(int32_t surveyId, int mode, int32_t plantType);
     void ShowErrorreport(const ado::RecordsetPtr& rows, QObject* registry, const QVariant& filter, int mode);
     void ShowOrPrintReport(frmReport& window, int mode);

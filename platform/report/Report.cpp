@@ -55,6 +55,16 @@ int alignFlags(Align a)
     return Qt::AlignLeft | Qt::AlignTop;
 }
 
+// The factor (at most 1) by which a font shrinks so that the longest word of a text that breaks
+// into lines fits the width: a word is never cut.
+double fitFactor(const QFontMetricsF& fm, const QString& text, double width)
+{
+    double widest = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, fm.horizontalAdvance(word));
+    return widest > width && widest > 0 ? std::max(0.6, width / widest) : 1.0;
+}
+
 bool isTextual(const ReportObject& o)
 {
     return o.type == ReportObject::Type::Text || o.type == ReportObject::Type::Field;
@@ -160,8 +170,9 @@ double Report::bandHeight(const Band& band, int row) const
         QFont f(QStringLiteral("DejaVu Sans"));
         f.setPointSizeF(o.font);
         f.setBold(o.bold);
-        const QFontMetricsF fm(f);
         const double widthPx = o.rect.width() * dpi / kMmPerInch;
+        f.setPointSizeF(o.font * fitFactor(QFontMetricsF(f), text, widthPx));
+        const QFontMetricsF fm(f);
         const QRectF needed = fm.boundingRect(QRectF(0, 0, widthPx, 1e6), Qt::TextWordWrap, text);
         height = std::max(height, o.rect.y() + needed.height() * kMmPerInch / dpi + 0.5);
     }
@@ -316,6 +327,9 @@ void Report::drawBand(QPainter& painter, const Placed& placed, int page, QString
             painter.setPen(Qt::black);
             painter.setFont(worldFont(o, dpi));
             if (o.wrap) {
+                QFont f = painter.font();
+                f.setPointSizeF(f.pointSizeF() * fitFactor(QFontMetricsF(f, painter.device()), t, r.width()));
+                painter.setFont(f);
                 r.setHeight(placed.height - o.rect.y());
                 painter.drawText(r, alignFlags(o.align) | Qt::TextWordWrap, t);
             } else {

@@ -84,6 +84,9 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent)
     m_area->setBackgroundRole(QPalette::Dark);
     m_pageWidget = new PageWidget(m_area);
     m_area->setWidget(m_pageWidget);
+    // The page height always needs the bar; a bar that came and went would change the page width.
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_area->viewport()->installEventFilter(this);
     layout->addWidget(m_area, 1);
 
     connect(first, &QToolButton::clicked, this, [this] { showPage(1); });
@@ -204,6 +207,14 @@ void ReportViewer::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_zoomLevel == 1 || m_zoomLevel == 2)
         updatePage();
+}
+
+bool ReportViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_area->viewport() && event->type() == QEvent::Resize &&
+        (m_zoomLevel == 1 || m_zoomLevel == 2))
+        updatePage();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace report

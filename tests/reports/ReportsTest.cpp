@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -492,6 +493,8 @@ TEST_F(ErrorReport, EachGroupReportsItsRows)
         frmReport* w = CFQReport::lastReportWindow();
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isVisible()) << "the viewer outlives the call";
+        if (!pictureFolder().isEmpty() && c.group == 4)
+            w->report().pageImage(1, 110).save(pictureFolder() + QStringLiteral("/crFehler-1.png"));
         const QString text = pdfText(w->report(), QStringLiteral("fehler%1").arg(c.group));
         EXPECT_TRUE(text.contains(QStringLiteral("Fehlerbericht")));
         for (const QString& s : c.shown)
@@ -793,6 +796,41 @@ TEST_F(Reports, TheHeaderFollowsTheFieldListAndDateSettings)
     EXPECT_FALSE(r.object(QStringLiteral("lblDatei"))->suppress);
     EXPECT_TRUE(r.object(QStringLiteral("lblTel"))->suppress);
     EXPECT_LE(r.text(QStringLiteral("txtDBName")).size(), 25);
+}
+
+// The settings are read at every command: a changed export setting counts on the next report, and
+// the logo of the settings is drawn into the header.
+TEST_F(Reports, ASecondShowReadsTheSettingsAgain)
+{
+    CFQReport component;
+    const QList<frmReport*> first = show(component, QStringLiteral("Untersuchung 1996"), {8});
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_FALSE(first.last()->CRViewer->EnableExportButton());
+    EXPECT_TRUE(first.last()->strImgFile.isEmpty());
+
+    const QString logo =
+        QDir(testenv::makeTempSubdir(QStringLiteral("logo"))).filePath(QStringLiteral("logo.png"));
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(logo));
+    auto* reg = qobject_cast<ZephRegistry*>(registry());
+    ASSERT_NE(reg, nullptr);
+    const QString key = QStringLiteral("Einstellungen\\Berichte");
+    ASSERT_TRUE(reg->UserUpdateKey(key, QStringLiteral("BerichtExport"), QStringLiteral("Wahr")));
+    ASSERT_TRUE(reg->UserUpdateKey(key, QStringLiteral("LogoAnzeigen"), QStringLiteral("-1")));
+    ASSERT_TRUE(reg->UserUpdateKey(key, QStringLiteral("LogoDatei"), logo));
+    const QList<frmReport*> second = show(component, QStringLiteral("Untersuchung 1996"), {8});
+    ASSERT_EQ(second.size(), 2);
+    frmReport* w = second.last();
+    EXPECT_TRUE(w->CRViewer->EnableExportButton());
+    EXPECT_EQ(w->strImgFile, logo);
+    // The logo is drawn in the header's top right corner.
+    const QImage page = w->report().pageImage(1, 72);
+    const report::ReportObject* img = w->report().object(QStringLiteral("imgLogo"));
+    ASSERT_NE(img, nullptr);
+    const double px = 72 / 25.4;
+    const QPoint inside(int((15 + img->rect.x() + 2) * px), int((12 + img->rect.y() + 2) * px));
+    EXPECT_EQ(page.pixelColor(inside), QColor(Qt::red));
 }
 
 TEST(ReportShortenPath, KeepsThreeCharactersAfterTheFirstBackslash)
