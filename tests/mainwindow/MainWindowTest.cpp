@@ -459,8 +459,9 @@ TEST_F(MainWindow, TheEditorIsOneWindowUntilTheUserClosesIt)
 // dialog for Berichte > Fehler and Datei > Drucken > Fehlerberichte.
 TEST_F(MainWindow, TheReportCommandsOpenTheReportComponentsDialogs)
 {
-    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey) +
-                          QStringLiteral("INSERT INTO FehlerLog (Nummer, Fehlerbeschreibung) VALUES (200, 'Fehler');"));
+    Main* w = openProject(
+        QString::fromUtf8(kPropertyAndSurvey) +
+        QStringLiteral("INSERT INTO FehlerLog (Nummer, Fehlerbeschreibung) VALUES (200, 'Fehler');"));
     QStringList shown;
     reports::setModalHandler([&](QDialog& dialog) {
         shown.append(dialog.windowTitle());
