@@ -34,6 +34,7 @@
 #include "explorer/frmAuswahl.h"
 #include "masterdialogs/MasterDialogs.h"
 #include "masterdialogs/RecordDialogFrame.h"
+#include "reports/CFQReport.h"
 #include "textedit/EditClass.h"
 #include "tools/ClpBoard.h"
 #include "zephregistry/ZephRegistry.h"
@@ -326,10 +327,12 @@ void frmMain::buildMenus()
         mnuDatei, afterClose, QStringLiteral("D&ruckereinrichtung..."), [this] { cmdDruckereinrichtung(); });
     mnuDateiDrucken = new QMenu(QStringLiteral("&Drucken"), mnuDatei);
     mnuDatei->insertMenu(afterClose, mnuDateiDrucken);
-    // Section graphics and reports come with their components; until then the items do nothing.
+    // Section graphics come with their component; until then the item does nothing.
     mnuDateiDruckenHaltungsgrafik = mnuDateiDrucken->addAction(QStringLiteral("&Haltungsgrafik..."));
-    mnuDateiDruckenBericht = mnuDateiDrucken->addAction(QStringLiteral("&Datenberichte..."));
-    mnuDruckenFehlerBericht = mnuDateiDrucken->addAction(QStringLiteral("&Fehlerberichte..."));
+    mnuDateiDruckenBericht =
+        add(mnuDateiDrucken, QStringLiteral("&Datenberichte..."), [this] { cmdDruckenBerichte(); });
+    mnuDruckenFehlerBericht =
+        add(mnuDateiDrucken, QStringLiteral("&Fehlerberichte..."), [this] { ShowErrorReport(2); });
     mnuDatei->insertSeparator(afterClose);
     mnuDateiImport = new QMenu(QStringLiteral("&Import"), mnuDatei);
     mnuDatei->insertMenu(afterClose, mnuDateiImport);
@@ -394,8 +397,8 @@ void frmMain::buildMenus()
     mnuBerichte = menuBar()->addMenu(QStringLiteral("Be&richte"));
     mnuBerichteHaltungsgrafik = mnuBerichte->addAction(QStringLiteral("&Haltungsgrafik..."));
     mnuBerichte->addSeparator();
-    mnuBerichteAnzeigen = mnuBerichte->addAction(QStringLiteral("&Daten..."));
-    mnuFehlerAnzeigen = mnuBerichte->addAction(QStringLiteral("&Fehler..."));
+    mnuBerichteAnzeigen = add(mnuBerichte, QStringLiteral("&Daten..."), [this] { cmdBerichte(); });
+    mnuFehlerAnzeigen = add(mnuBerichte, QStringLiteral("&Fehler..."), [this] { ShowErrorReport(1); });
 
     mnuDaten = menuBar()->addMenu(QStringLiteral("D&aten"));
     mnuDatenAuswahl = add(mnuDaten, QStringLiteral("&Auswahl..."), [this] { cmdAuswahl(); });
@@ -989,6 +992,55 @@ void frmMain::cmdEditor()
     m_edit->setVisible(true);
 }
 
+namespace {
+
+// What the report component reads of the command catalogue, by member name.
+reports::ReportCatalogue reportCatalogue()
+{
+    return {[](const QString& name) {
+                return name.compare(QLatin1String("Connfq"), Qt::CaseInsensitive) == 0 ? catalogue().connFQ()
+                                                                                       : ado::ConnectionPtr();
+            },
+            [](const QString& name) { return catalogue().recordset(name); }};
+}
+
+// A new report object of the report component, made by its class identifier.
+std::unique_ptr<reports::CFQReport> newReportObject(QWidget* owner)
+{
+    reports::registerReports();
+    std::unique_ptr<QObject> obj = com::CreateOwnedObject(QString::fromLatin1(reports::CFQReport::ClassId));
+    std::unique_ptr<reports::CFQReport> report(qobject_cast<reports::CFQReport*>(obj.get()));
+    if (!report)
+        throw com::vbError(com::vberr::TypeMismatch, QStringLiteral("fqReport2.CFQReport"));
+    obj.release();
+    report->setParentForm(owner);
+    return report;
+}
+
+} // namespace
+
+void frmMain::cmdBerichte()
+{
+    if (!mobjReport) {
+        mobjReport = newReportObject(this);
+        mobjReport->setHilfeDatei(app::HelpFile());
+    }
+    mobjReport->ShowAuswahl(reportCatalogue(), GlobalVars::instance().mRegistry.get());
+}
+
+void frmMain::cmdDruckenBerichte()
+{
+    const std::unique_ptr<reports::CFQReport> report = newReportObject(this);
+    report->PrintReports(reportCatalogue(), GlobalVars::instance().mRegistry.get());
+}
+
+void frmMain::ShowErrorReport(int16_t mode)
+{
+    const std::unique_ptr<reports::CFQReport> report = newReportObject(this);
+    report->setHilfeDatei(app::HelpFile());
+    report->ErrorReport(reportCatalogue(), GlobalVars::instance().mRegistry.get(), mode, this);
+}
+
 // The network master file fills the sections of one survey of the property the file names: the
 // survey the explorer shows when it belongs to that property, else the property's only survey.
 void frmMain::cmdImportK()
@@ -1212,6 +1264,8 @@ void frmMain::ButtonClick(const QString& key)
         runCommand([this] { cmdAuswahl(); });
     else if (key == QLatin1String("editor"))
         runCommand([this] { cmdEditor(); });
+    else if (key == QLatin1String("bericht"))
+        runCommand([this] { cmdBerichte(); });
     // "drucken", "dialoghaltungsgrafik", "bericht" and "einstellungen" run the
     // commands of components that come later; until then they do nothing.
 }
@@ -1253,7 +1307,10 @@ void frmMain::ButtonMenuClick(const QString& key, const QString& entryKey, int p
         runCommand([this, kind = dialogKindOfEntry(entryKey)] { cmdDialog(kind); });
     else if (key == QLatin1String("fehler") && entryKey == QLatin1String("fehlerloeschen"))
         runCommand([this] { cmdFehlerLoeschen(); });
-    // The entries of "drucken" print with the report component, which comes later.
+    else if (key == QLatin1String("drucken") && entryKey == QLatin1String("druckenbericht"))
+        runCommand([this] { cmdDruckenBerichte(); });
+    else if (key == QLatin1String("drucken") && entryKey == QLatin1String("druckenfehlerbericht"))
+        runCommand([this] { ShowErrorReport(2); });
 }
 
 } // namespace mainwindow

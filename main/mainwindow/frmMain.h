@@ -49,6 +49,9 @@ struct ProjectCounts {
 namespace textedit {
 class CfqEdit;
 }
+namespace reports {
+class CFQReport;
+}
 
 namespace mainwindow {
 
@@ -129,6 +132,14 @@ public:
     // The text editor while its window is open; nullptr before Extras > Editor and after the user
     // closed it.
     textedit::CfqEdit* Editor() const { return m_edit.get(); }
+    // The report object of Berichte > Daten: made on its first use, kept until the window goes.
+    reports::CFQReport* ReportObject() const { return mobjReport.get(); }
+    // Berichte > Daten and the "bericht" button: the report selection, then the reports shown.
+    void cmdBerichte();
+    // Datei > Drucken > Datenberichte: the report selection, then the reports printed.
+    void cmdDruckenBerichte();
+    // The error report: 1 shows it (Berichte > Fehler), 2 prints it (Datei > Drucken > Fehlerberichte).
+    void ShowErrorReport(int16_t mode);
 
     // The last import and export chosen since the start (never stored).
     QString mstrLastImport;
@@ -210,6 +221,7 @@ private:
     int m_longOperations = 0;
     // The text editor while its window is open (dropped when the user closes it).
     std::unique_ptr<textedit::CfqEdit> m_edit;
+    std::unique_ptr<reports::CFQReport> mobjReport;
 };
 
 // The main window when it is a frmMain (nullptr otherwise).

@@ -6,6 +6,8 @@
 
 #include "mainwindow/frmMain.h"
 #include "mainwindow/GridManager.h"
+#include "reports/CFQReport.h"
+#include "reports/Modal.h"
 #include "textedit/EditClass.h"
 #include "textedit/frmEdit.h"
 
@@ -25,6 +27,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -459,6 +462,33 @@ TEST_F(MainWindow, TheEditorIsOneWindowUntilTheUserClosesIt)
     w->mnuEditor->trigger();
     ASSERT_NE(w->Editor(), nullptr);
     EXPECT_TRUE(w->Editor()->Visible());
+}
+
+// The report commands reach the report component: its selection dialog for Berichte > Daten (one
+// report object, kept), the "bericht" button and Datei > Drucken > Datenberichte, its error report
+// dialog for Berichte > Fehler and Datei > Drucken > Fehlerberichte.
+TEST_F(MainWindow, TheReportCommandsOpenTheReportComponentsDialogs)
+{
+    Main* w = openProject(
+        QString::fromUtf8(kPropertyAndSurvey) +
+        QStringLiteral("INSERT INTO FehlerLog (Nummer, Fehlerbeschreibung) VALUES (200, 'Fehler');"));
+    QStringList shown;
+    reports::setModalHandler([&](QDialog& dialog) {
+        shown.append(dialog.windowTitle());
+        dialog.reject();
+    });
+    w->EnableDisableAll();
+    w->mnuBerichteAnzeigen->trigger();
+    reports::CFQReport* kept = w->ReportObject();
+    ASSERT_NE(kept, nullptr);
+    w->button(QStringLiteral("bericht"))->trigger();
+    EXPECT_EQ(w->ReportObject(), kept);
+    w->mnuDateiDruckenBericht->trigger();
+    w->mnuFehlerAnzeigen->trigger();
+    w->mnuDruckenFehlerBericht->trigger();
+    reports::setModalHandler({});
+    EXPECT_EQ(shown, (QStringList{"Berichtsauswahl", "Berichtsauswahl", "Berichtsauswahl", "Fehlerberichte",
+                                  "Fehlerberichte"}));
 }
 
 TEST(MainWindowHelp, TheFaqAddressEndsWithTheVersionDigits)

@@ -15,6 +15,21 @@ BerichtEinstellungen::BerichtEinstellungen(QObject* parent) : QObject(parent) {}
 
 BerichtEinstellungen::~BerichtEinstellungen() = default;
 
+QVariantList BerichtEinstellungen::kopfFelderList() const
+{
+    QVariantList numbers;
+    for (int16_t n : m_kopfFelder)
+        numbers.append(int(n));
+    return numbers;
+}
+
+void BerichtEinstellungen::setKopfFelderList(const QVariantList& numbers)
+{
+    m_kopfFelder.clear();
+    for (const QVariant& n : numbers)
+        m_kopfFelder.append(int16_t(n.toInt()));
+}
+
 QObject* BerichtEinstellungen::RegistryObject() const
 {
     return m_registry.data();

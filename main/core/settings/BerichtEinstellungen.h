@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 
 #include <cstdint>
 
@@ -30,6 +31,8 @@ class BerichtEinstellungen : public QObject {
     Q_CLASSINFO("DispId:LoadFromRegistry", "0x6003000A")
     Q_CLASSINFO("DispId:SaveToRegistry", "0x6003000B")
     Q_PROPERTY(bool BerichtExport READ BerichtExport)
+    // The header field numbers for late-bound users (the report component reads them by name).
+    Q_PROPERTY(QVariantList KopfFelder READ kopfFelderList WRITE setKopfFelderList)
     Q_PROPERTY(QString DatumManuell READ DatumManuell WRITE setDatumManuell)
     Q_PROPERTY(bool bDatumManuell READ bDatumManuell WRITE setbDatumManuell)
     Q_PROPERTY(bool BerichtAutoDatum READ BerichtAutoDatum WRITE setBerichtAutoDatum)
@@ -47,6 +50,8 @@ public:
     bool BerichtExport() const { return m_export; }
     // The header field numbers (0 to 11) to fill, in order; changed in place.
     QList<int16_t>& KopfFelder() { return m_kopfFelder; }
+    QVariantList kopfFelderList() const;
+    void setKopfFelderList(const QVariantList& numbers);
     QString DatumManuell() const { return m_datumManuell; }
     void setDatumManuell(const QString& v) { m_datumManuell = v; }
     bool bDatumManuell() const { return m_bDatumManuell; }

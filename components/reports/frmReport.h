@@ -1,0 +1,54 @@
+#pragma once
+// The report window: one report of a kind in the report viewer. Init loads the kind's definition
+// from the program folder's "reports" folder; the caller then hands it its rows and header.
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+namespace report {
+class Report;
+class ReportViewer;
+} // namespace report
+
+namespace reports {
+
+// The definition file of a kind (1 to 17), e.g. "crFehler"; "" for another number.
+QString definitionName(int16_t kind);
+// The folder the definitions are read from: the program folder's "reports", unless set.
+QString definitionFolder();
+void setDefinitionFolder(const QString& folder);
+
+class frmReport : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int32_t kHelpContext = 2703;
+
+    explicit frmReport(QWidget* parent = nullptr);
+    ~frmReport() override;
+
+    // Makes the report of the kind from its definition and puts it into the viewer.
+    void Init(int16_t kind);
+    int16_t kind() const { return m_kind; }
+
+    report::Report& report() const;
+    report::ReportViewer* CRViewer = nullptr;
+    QString strImgFile;
+    QString strLogoFile;
+
+    QString helpFile;
+
+    // The print dialog over the owner, then the report printed as chosen there; false when the
+    // dialog was cancelled. Errors reach the caller.
+    bool printWithDialog(QWidget* owner);
+
+private:
+    void sect_Format();
+
+    std::unique_ptr<report::Report> m_report;
+    int16_t m_kind = 0;
+};
+
+} // namespace reports
