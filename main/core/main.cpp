@@ -26,6 +26,7 @@
 #include "core/app/AppInfo.h"
 
 #include "automation/Automation.h"
+#include "automation/AutomationViews.h"
 #include "automation/Server.h"
 #include "checks/Rules.h"
 #include "classification96/Isybau96Bewerter.h"
@@ -55,6 +56,7 @@ void registerClasses()
     registerZephPicCtl();
     registerCoreClasses();
     registerAutomationClasses();
+    registerAutomationViews();
     registerClassification96Classes();
     registerIsybau2006Classes();
     // The observation record classes check through the rule sets of the checks library.
