@@ -2,7 +2,9 @@
 // through FqApp and walks the views it gets from FqApp.Daten. Failures come back to the client as
 // errors; a failed open gives False, shows no window and is recorded in the message-box log (and,
 // with a project open, in its error log).
+#include "MessageLog.h"
 #include "TestEnv.h"
+#include "ViewTestSupport.h"
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -21,6 +23,8 @@
 using automation::Client;
 using automation::Proxy;
 using namespace std::chrono_literals;
+using testenv::MessageLog;
+using viewtest::errorOf;
 
 namespace {
 
@@ -56,29 +60,6 @@ QString scalarOf(const QString& file, const QString& query)
     return value;
 }
 
-// FQ_MSGBOX_LOG for the programs started while it lives.
-class MessageLog {
-public:
-    MessageLog()
-    {
-        static int counter = 0;
-        m_path = testenv::makeTempSubdir(QStringLiteral("views-msglog-%1").arg(++counter)) +
-                 QStringLiteral("/boxes.log");
-        qputenv("FQ_MSGBOX_LOG", QFile::encodeName(m_path));
-    }
-    ~MessageLog() { qunsetenv("FQ_MSGBOX_LOG"); }
-    QStringList lines() const
-    {
-        QFile f(m_path);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    QString m_path;
-};
-
 // The server; a call that waits for a window nobody closes fails after the time limit instead of
 // hanging the test.
 Client startFq()
@@ -87,16 +68,6 @@ Client startFq()
     options.callTimeout = 30s;
     return Client::start(testenv::programDir() + QStringLiteral("/fq"), {QStringLiteral("-Embedding")},
                          options);
-}
-
-std::optional<int32_t> errorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const com::ComError& e) {
-        return e.number();
-    }
-    return std::nullopt;
 }
 
 class ServerViews : public ::testing::Test {

@@ -5,6 +5,7 @@
 // the views handle themselves are reported through the error report (and logged in the open
 // project's error log); the others reach the caller as errors.
 #include "ProjectScope.h"
+#include "ViewTestSupport.h"
 
 #include "automation/AutomationViews.h"
 #include "automation/IHaltung.h"
@@ -24,19 +25,9 @@
 #include <optional>
 
 using projtest::ProjectScope;
+using viewtest::errorOf;
 
 namespace {
-
-// The number of the error a call raises (nothing when it raises none).
-std::optional<int32_t> errorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const com::ComError& e) {
-        return e.number();
-    }
-    return std::nullopt;
-}
 
 com::ObjectPtr objectOf(const QVariant& value)
 {

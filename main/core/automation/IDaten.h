@@ -16,6 +16,18 @@ class IDaten : public QObject {
     Q_CLASSINFO("ClassId", "{8FCB6EAB-3BFA-4FC0-8A39-3C302990FE75}")
     Q_CLASSINFO("InterfaceId", "{56BDCF3B-950B-4E46-8118-4288778BC364}")
     Q_CLASSINFO("ProgId", "FQ03.IDaten")
+    // Dispatch identifiers as VB numbers the methods of a class: 0x6003xxxx, the low word counting
+    // the members in their order.
+    Q_CLASSINFO("DispId:Liegenschaft", "0x60030000")
+    Q_CLASSINFO("DispId:Untersuchung", "0x60030001")
+    Q_CLASSINFO("DispId:Haltung", "0x60030002")
+    Q_CLASSINFO("DispId:Schacht", "0x60030003")
+    Q_CLASSINFO("DispId:Inspektion", "0x60030004")
+    Q_CLASSINFO("DispId:InspektionSchacht", "0x60030005")
+    Q_CLASSINFO("DispId:Kuerzel", "0x60030006")
+    Q_CLASSINFO("DispId:KuerzelInfo", "0x60030007")
+    Q_CLASSINFO("DispId:KuerzelSchacht", "0x60030008")
+    Q_CLASSINFO("DispId:ZustandUTag", "0x60030009")
 
 public:
     explicit IDaten(QObject* parent = nullptr);
