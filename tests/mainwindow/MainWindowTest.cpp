@@ -39,6 +39,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -318,6 +320,14 @@ TEST_F(MainWindow, TheImportButtonRepeatsTheImportChosenLast)
 {
     Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey));
     forms::FileDialogScript dialogs; // every file dialog is cancelled
+    // The import dialogs of the ISYBAU 2006/2013 files are closed as soon as they show.
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start();
     // None chosen yet: the ISYBAU 2006/2013 condition-data import.
     w->ButtonClick(QStringLiteral("import"));
     EXPECT_EQ(w->mstrLastImport, QStringLiteral("import2006Zu"));
