@@ -27,6 +27,7 @@
 #include "core/app/AppInfo.h"
 
 #include "automation/Automation.h"
+#include "automation/AutomationViews.h"
 #include "automation/Server.h"
 #include "checks/Rules.h"
 #include "classification96/Isybau96Bewerter.h"
@@ -59,6 +60,7 @@ void registerClasses()
     registerZephPicCtl();
     registerCoreClasses();
     registerAutomationClasses();
+    registerAutomationViews();
     registerClassification96Classes();
     registerIsybau2006Classes();
     registerFqHaltungsgrafik2();

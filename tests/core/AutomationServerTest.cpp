@@ -3,6 +3,7 @@
 // releases FqApp, and the program ends. Failures come back to the client as errors; several FqApp
 // objects keep the program alive until the last goes. In automation mode the main window cannot be
 // closed by the user and offers no file commands.
+#include "MessageLog.h"
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
 
@@ -53,32 +54,10 @@
 using automation::Client;
 using automation::Proxy;
 using namespace coretest;
+using testenv::MessageLog;
 using namespace std::chrono_literals;
 
 namespace {
-
-// FQ_MSGBOX_LOG for the programs started while it lives.
-class MessageLog {
-public:
-    MessageLog()
-    {
-        static int counter = 0;
-        m_path = testenv::makeTempSubdir(QStringLiteral("msglog-%1").arg(++counter)) +
-                 QStringLiteral("/boxes.log");
-        qputenv("FQ_MSGBOX_LOG", QFile::encodeName(m_path));
-    }
-    ~MessageLog() { qunsetenv("FQ_MSGBOX_LOG"); }
-    QStringList lines() const
-    {
-        QFile f(m_path);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    QString m_path;
-};
 
 Client startFq()
 {

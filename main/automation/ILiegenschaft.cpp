@@ -1,0 +1,6 @@
+#include "automation/ILiegenschaft.h"
+
+ILiegenschaft::ILiegenschaft()
+    : NamedView(QStringLiteral("SELECT ID, Liegenschaft AS Name FROM Liegenschaft"), QString())
+{
+}
