@@ -148,6 +148,7 @@ TEST(Workers, WithoutAProjectEveryWorkerIsRefused)
 {
     CommandsScope scope;
     ASSERT_TRUE(modDBUtil::CloseProjectDb(false, false));
+    const int closed = scope.m_services.dialogs->deleteAll; // the close's own
     const QString path = fixture(QString::fromLatin1(kH96));
     const struct {
         const char* member;
@@ -180,7 +181,7 @@ TEST(Workers, WithoutAProjectEveryWorkerIsRefused)
             EXPECT_EQ(e.source(), QString::fromLatin1(c.import ? "FQ03.Import" : "FQ03.Export"));
         }
         EXPECT_EQ(GlobalVars::instance().mReader, nullptr);
-        EXPECT_EQ(scope.m_services.dialogs->deleteAll, 0);
+        EXPECT_EQ(scope.m_services.dialogs->deleteAll, closed);
     }
 }
 
