@@ -1,16 +1,20 @@
 #include "commands/DialogSupport.h"
 
 #include "core/data/ProjectCatalogue.h"
+#include "core/util/modUtil.h"
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "basic/Basic.h"
+#include "forms/MsgBox.h"
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
@@ -80,6 +84,47 @@ int FindExact(const QComboBox* list, const QString& text)
         if (list->itemText(i) == text)
             return i;
     return -1;
+}
+
+bool ChooseFile(QLineEdit* box, forms::FileDialogOptions options, bool save)
+{
+    options.initialDir = modUtil::GetProjectDir();
+    options.owner = box->window();
+    const forms::FileDialogResult chosen = save ? forms::ShowSave(options) : forms::ShowOpen(options);
+    if (chosen)
+        box->setText(chosen.path);
+    box->setFocus();
+    return chosen.accepted;
+}
+
+bool FileOfBoxExists(QLineEdit* box)
+{
+    if (QFileInfo(box->text()).isFile())
+        return true;
+    forms::MsgBox(
+        QStringLiteral("Die angegebene Datei existiert nicht!\r\nBitte überprüfen Sie ihre Eingabe!"),
+        forms::vbOKOnly, QString(), box->window());
+    box->clear();
+    return false;
+}
+
+bool PropertyAndSurveyGiven(QComboBox* property, QComboBox* survey)
+{
+    const struct {
+        QComboBox* box;
+        const char* message;
+    } required[] = {
+        {property, "Es muß eine Liegenschaftsbezeichnung angegeben werden."},
+        {survey, "Es muß eine Untersuchungsbezeichnung angegeben werden."},
+    };
+    for (const auto& r : required) {
+        if (r.box->currentText().isEmpty()) {
+            forms::MsgBox(QString::fromUtf8(r.message), forms::vbOKOnly, QString(), r.box->window());
+            r.box->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 void AddRow(QGridLayout* grid, int row, QLabel* label, QWidget* field, QPushButton* button)

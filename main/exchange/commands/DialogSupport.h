@@ -3,6 +3,8 @@
 // mouse presses and focus losses (the dialogs act on "pressing the mouse on a button" and "leaving a
 // box"), the filling of the property list, the walk over a property's surveys, the search of a list
 // entry by its exact text, and the standard layout of a page row and of the button row.
+#include "forms/FileDialogs.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -14,6 +16,7 @@ class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -55,6 +58,17 @@ bool ForEachSurvey(
 QString VersionCode(int version);
 // The first entry whose text equals text exactly (case-sensitive); -1 when none.
 int FindExact(const QComboBox* list, const QString& text);
+
+// The file chooser of a dialog's "..." button (open, or save when save is True) from the project
+// folder; a chosen path goes into the file box. The file box gets the focus in every case. Whether
+// a file was chosen.
+bool ChooseFile(QLineEdit* box, forms::FileDialogOptions options, bool save);
+// Whether the file of the box exists; otherwise "Die angegebene Datei existiert nicht!" with its
+// second line, and the box is emptied.
+bool FileOfBoxExists(QLineEdit* box);
+// The entries a fixed-column import needs: a property and a survey name ("Es muß eine ...
+// angegeben werden.", focus to the empty box). Whether both are there.
+bool PropertyAndSurveyGiven(QComboBox* property, QComboBox* survey);
 
 // A label and a field in a row of a page's grid (the field spanning the remaining columns unless
 // a button follows it).

@@ -242,13 +242,8 @@ void frmIsybau96Export::FileSelect_Click()
                                        : QStringLiteral("Export einer ISYBAU '96 S Datei");
         options.filter = QStringLiteral("Isybau Typ S (*.s)|*.s|Alle Dateien (*.*)|*.*|");
     }
-    options.initialDir = modUtil::GetProjectDir();
     options.overwritePrompt = true;
-    options.owner = this;
-    const forms::FileDialogResult chosen = forms::ShowSave(options);
-    if (chosen)
-        Datei->setText(chosen.path);
-    Datei->setFocus();
+    ChooseFile(Datei, options, true);
 }
 
 void frmIsybau96Export::OKButton_Click()

@@ -275,13 +275,8 @@ void frmIsybau96Import::Datei_LostFocus()
         return;
     Hourglass hourglass(this);
     const QString path = Datei->text();
-    if (!QFileInfo(path).isFile()) {
-        forms::MsgBox(
-            QStringLiteral("Die angegebene Datei existiert nicht!\r\nBitte überprüfen Sie ihre Eingabe!"),
-            forms::vbOKOnly, QString(), this);
-        Datei->clear();
+    if (!FileOfBoxExists(Datei))
         return;
-    }
     QString name;
     if (m_kind == Kind::Section) {
         Isybau96HReader reader;
@@ -322,32 +317,17 @@ void frmIsybau96Import::FileSelect_Click()
         options.title = m_version == 2 ? QStringLiteral("ISYBAU '01 Typ S auswählen") : QString();
         options.filter = QStringLiteral("Isybau Netzdateien (*.s)|*.s|Alle Dateien (*.*)|*.*|");
     }
-    options.initialDir = modUtil::GetProjectDir();
     options.fileMustExist = true;
-    options.owner = this;
-    const forms::FileDialogResult chosen = forms::ShowOpen(options);
-    if (chosen)
-        Datei->setText(chosen.path);
-    Datei->setFocus();
+    ChooseFile(Datei, options, false);
     m_fileCheck = true;
 }
 
 void frmIsybau96Import::OKButton_Click()
 {
+    if (!PropertyAndSurveyGiven(Liegenschaft, Untersuchung))
+        return;
     const QString property = Liegenschaft->currentText();
     const QString survey = Untersuchung->currentText();
-    if (property.isEmpty()) {
-        forms::MsgBox(QStringLiteral("Es muß eine Liegenschaftsbezeichnung angegeben werden."),
-                      forms::vbOKOnly, QString(), this);
-        Liegenschaft->setFocus();
-        return;
-    }
-    if (survey.isEmpty()) {
-        forms::MsgBox(QStringLiteral("Es muß eine Untersuchungsbezeichnung angegeben werden."),
-                      forms::vbOKOnly, QString(), this);
-        Untersuchung->setFocus();
-        return;
-    }
     if (property.size() > 10) {
         forms::MsgBox(m_kind == Kind::Section
                           ? QStringLiteral("Der Liegenschaftsname darf maximal 10 Zeichen lang sein!")

@@ -173,13 +173,8 @@ void frmIsybauKImport::Datei_LostFocus()
         return;
     Hourglass hourglass(this);
     const QString path = Datei->text();
-    if (!QFileInfo(path).isFile()) {
-        forms::MsgBox(
-            QStringLiteral("Die angegebene Datei existiert nicht!\r\nBitte überprüfen Sie ihre Eingabe!"),
-            forms::vbOKOnly, QString(), this);
-        Datei->clear();
+    if (!FileOfBoxExists(Datei))
         return;
-    }
     QString name;
     {
         IsybauKReader reader;
@@ -203,30 +198,15 @@ void frmIsybauKImport::FileSelect_Click()
     forms::FileDialogOptions options;
     options.title = QStringLiteral("Import einer Isysbau '96 K Datei");
     options.filter = QStringLiteral("Isybau Netzdateien (*.k)|*.k|Alle Dateien (*.*)|*.*|");
-    options.initialDir = modUtil::GetProjectDir();
     options.fileMustExist = true;
-    options.owner = this;
-    const forms::FileDialogResult chosen = forms::ShowOpen(options);
-    if (chosen)
-        Datei->setText(chosen.path);
-    Datei->setFocus();
+    ChooseFile(Datei, options, false);
     mbDateiPruefen = true;
 }
 
 void frmIsybauKImport::OKButton_Click()
 {
-    if (Liegenschaft->currentText().isEmpty()) {
-        forms::MsgBox(QStringLiteral("Es muß eine Liegenschaftsbezeichnung angegeben werden."),
-                      forms::vbOKOnly, QString(), this);
-        Liegenschaft->setFocus();
+    if (!PropertyAndSurveyGiven(Liegenschaft, Untersuchung))
         return;
-    }
-    if (Untersuchung->currentText().isEmpty()) {
-        forms::MsgBox(QStringLiteral("Es muß eine Untersuchungsbezeichnung angegeben werden."),
-                      forms::vbOKOnly, QString(), this);
-        Untersuchung->setFocus();
-        return;
-    }
     mbStartImport = true;
     mbLeereFelder = chkLeerefelder->isChecked();
     mstrDatei = Datei->text();

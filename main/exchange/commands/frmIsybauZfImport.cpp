@@ -143,20 +143,16 @@ void frmIsybauZfImport::FileSelect_Click()
     options.title = QStringLiteral("ISYBAU ZF-Datei auswählen");
     options.filter = QStringLiteral(
         "Isybau ZF-Dateien (*.xml)|*.xml|Isybau ZF-Dateien (*.zf)|*.zf|Alle Dateien (*.*)|*.*|");
-    options.initialDir = modUtil::GetProjectDir();
     options.fileMustExist = true;
-    options.owner = this;
-    const forms::FileDialogResult chosen = forms::ShowOpen(options);
-    Datei->setFocus();
-    if (!chosen)
+    if (!ChooseFile(Datei, options, false))
         return;
-    Datei->setText(chosen.path);
+    const QString path = Datei->text();
     cmbUntersDatei->clear();
-    if (chosen.path.isEmpty())
+    if (path.isEmpty())
         return;
     Hourglass hourglass(this);
     IsybauZfImport reader;
-    if (reader.PreRead(chosen.path) != 0) {
+    if (reader.PreRead(path) != 0) {
         forms::MsgBox(QStringLiteral("Datei konnte nicht gelesen werden!\r\n") + reader.ParseError(),
                       forms::vbCritical, QString(), this);
         return;
