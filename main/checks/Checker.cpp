@@ -486,7 +486,9 @@ int32_t Checker::Projekt()
     const modDBUtil::FullNameMaps names; // the log rows name their records from maps
     const codes::CodeIdScope codeIds;    // the codes the rules name are looked up once
     CheckTransaction transaction;
+    ErrorLogger::Batch logRows; // the findings are written together, in walk order
     const int32_t total = CheckLiegenschaften({.children = true});
+    logRows.flush();
     transaction.commit();
     return total;
 }
@@ -497,7 +499,9 @@ int32_t Checker::CheckByNode(int16_t iLevel, int32_t lId, const QVariant& iNextL
         return Projekt();
     const codes::CodeIdScope codeIds;
     CheckTransaction transaction;
+    ErrorLogger::Batch logRows;
     const int32_t total = checkNode(iLevel, lId, iNextLevel);
+    logRows.flush();
     transaction.commit();
     return total;
 }

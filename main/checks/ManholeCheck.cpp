@@ -196,7 +196,8 @@ int16_t inspektionSchachtCheckFields(TabInspektionSchacht& inspektion, int32_t c
 }
 
 int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_t lZustandId, bool bLogRequ,
-                                        VerdictSink* fqBool, int32_t fqIBVersion, int32_t lPrevErrCount)
+                                        VerdictSink* fqBool, int32_t fqIBVersion, int32_t lPrevErrCount,
+                                        bool bLogObservations)
 {
     inspektion.setIBVersion(fqIBVersion);
     // The walk runs on a clone: the shared recordset keeps its filter, sort, position and any
@@ -225,7 +226,7 @@ int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_
         QList<RunObservation> observations;
         FehlerArray iArrFehler;
         for (walk->moveFirst(); !walk->eof(); walk->moveNext()) {
-            counter += checkRow(*walk, iArrFehler, true, fqBool, fqIBVersion);
+            counter += checkRow(*walk, iArrFehler, bLogObservations, fqBool, fqIBVersion);
             observations.append({walk->value(QStringLiteral("Kuerzel_SchachtID")),
                                  walk->value(QStringLiteral("Streckenschaden"))});
         }

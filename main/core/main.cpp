@@ -13,6 +13,7 @@
 //     line and shows the main window.
 #include "core/windows/BasicMainWindow.h"
 #include "core/automation/CoreClasses.h"
+#include "core/app/ComponentGrafik.h"
 #include "core/app/CoreServices.h"
 #include "core/settings/Einstellungen.h"
 #include "core/automation/FqApp.h"
@@ -36,7 +37,9 @@
 #include "forms/MsgBox.h"
 #include "isybau2006/Datenkollektiv.h"
 #include "mainwindow/frmMain.h"
+#include "objectdialogs/ObjectDialogs.h"
 #include "picture/ZephPicCtl.h"
+#include "sectiongraphic/fqHltgGrafik.h"
 #include "tools/FqTools.h"
 #include "zephregistry/ZephRegistryTools.h"
 
@@ -58,6 +61,7 @@ void registerClasses()
     registerAutomationClasses();
     registerClassification96Classes();
     registerIsybau2006Classes();
+    registerFqHaltungsgrafik2();
     registerExchangeCommands();
     // The observation record classes check through the rule sets of the checks library.
     checks::installRules();
@@ -139,6 +143,8 @@ bool SubMain(const QStringList& arguments, int& exitCode)
     installCoreErrorLogHost();
     // The record dialogs open, close and keep their placement through the dialog manager.
     installExplorerServices();
+    services::setGrafik(std::make_shared<ComponentGrafik>());
+    registerObjectDialogs();
 
     // 4 to 6
     mainprogram::setEndHandler([] { QCoreApplication::quit(); });

@@ -107,12 +107,61 @@ void ErrorLogger::Detach()
     m_conn.reset();
 }
 
-ado::Recordset& ErrorLogger::log() const
+ado::Recordset& ErrorLogger::log()
 {
     if (!m_rsFehlerLog || !m_rsFehlerLog->isOpen())
         throw com::ComError(kObjectVariableNotSet, kSource,
                             QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
+    if (!m_kept.empty())
+        writeKept();
     return *m_rsFehlerLog;
+}
+
+// ---- Batches ------------------------------------------------------------------------------------
+
+namespace {
+
+// The columns a check row sets, in the order the values of a kept row hold them.
+const char* const kCheckColumns[] = {"Nummer",       "Quelle",   "DatensatzID", "Fehlerbeschreibung",
+                                     "Tabellenname", "Feldname", "HelpContext", "Datum"};
+constexpr size_t kKeptAtMost = 4000;
+
+} // namespace
+
+ErrorLogger::Batch::Batch()
+{
+    ++instance().m_batchDepth;
+}
+
+ErrorLogger::Batch::~Batch()
+{
+    ErrorLogger& logger = instance();
+    if (--logger.m_batchDepth > 0)
+        return;
+    try {
+        logger.writeKept();
+    } catch (const std::exception&) {
+        // the walk ended by an error of its own (which reaches its caller) or the log cannot be
+        // written: the kept rows go with it
+        logger.m_kept.clear();
+    }
+}
+
+void ErrorLogger::Batch::flush()
+{
+    instance().writeKept();
+}
+
+void ErrorLogger::writeKept()
+{
+    if (m_kept.empty())
+        return;
+    std::vector<QVariantList> rows;
+    rows.swap(m_kept);
+    if (!m_rsFehlerLog || !m_rsFehlerLog->isOpen())
+        throw com::ComError(kObjectVariableNotSet, kSource,
+                            QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
+    m_rsFehlerLog->addRows(m_keptColumns, rows);
 }
 
 void ErrorLogger::clearConnectionErrors()
@@ -373,6 +422,11 @@ void ErrorLogger::logCheck(int32_t iErrNumber, int16_t tabNr, bool tableGiven, i
     const ErrorMessage& catalogue = ErrorMessage::instance();
     const QString quelle = catalogue.FullEntityName(table, lDatensatzId);
     const QString tabelle = catalogue.TabName(table);
+    if (m_batchDepth > 0 && m_rsFehlerLog && m_rsFehlerLog->isOpen()) {
+        keep({msg.Number, quelle, lDatensatzId, prefix + msg.Description, tabelle, msg.Feld, msg.HelpContext,
+              LogTime()});
+        return;
+    }
     Row row(log());
     row.set("Nummer", msg.Number);
     row.set("Quelle", quelle);
@@ -383,6 +437,35 @@ void ErrorLogger::logCheck(int32_t iErrNumber, int16_t tabNr, bool tableGiven, i
     row.set("HelpContext", msg.HelpContext);
     row.set("Datum", LogTime());
     row.store();
+}
+
+void ErrorLogger::keep(QVariantList values)
+{
+    if (m_keptColumns.empty() || m_kept.empty()) {
+        // the field positions are looked up again for each run of kept rows (a requery of the log
+        // may have changed them)
+        m_keptColumns.clear();
+        m_keptSizes.clear();
+        const ado::Fields fields = m_rsFehlerLog->fields();
+        for (const char* name : kCheckColumns) {
+            const int c = fields.indexOf(text(name));
+            if (c < 0)
+                throw com::ComError(
+                    ado::err::ItemNotFound, kSource,
+                    QStringLiteral("Das Feld '%1' fehlt im Fehlerprotokoll.").arg(text(name)));
+            m_keptColumns.push_back(c);
+            m_keptSizes.push_back(m_rsFehlerLog->field(text(name)).definedSize());
+        }
+    }
+    for (size_t k = 0; k < m_keptSizes.size(); ++k) {
+        QVariant& v = values[qsizetype(k)];
+        const int size = m_keptSizes[k];
+        if (size > 0 && v.typeId() == QMetaType::QString && v.toString().size() > size)
+            v = errorlog::ShortenText(v.toString(), size);
+    }
+    m_kept.push_back(std::move(values));
+    if (m_kept.size() >= kKeptAtMost)
+        writeKept();
 }
 
 void ErrorLogger::LogCheckError(int32_t iErrNumber, int32_t lDatensatzId,

@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class ErrorLogger {
 public:
@@ -103,6 +104,26 @@ public:
     // LogISY96BewertungError.
     const ErrorType& LastErrorType() const { return m_last; }
 
+    // ---- Whole-project walks -----------------------------------------------------------------
+    // While a Batch lives, the rows of LogCheckError and LogISY96BewertungError are kept and
+    // written together, a few thousand at a time and when the batch ends, through one multi-row
+    // INSERT per chunk (Recordset::addRows): the same rows, in the same order and with the same
+    // Datum, as one row per call would give, without the cost of one insert and one set of record
+    // events per row. Any other row logged meanwhile writes the kept rows first, so the log keeps
+    // its order. Batches nest; the outermost one writes at its end. Failures of the writing reach
+    // the caller of flush (or of the Log... member that wrote); at the end of a batch left by an
+    // exception they are dropped with the rows (the error that ended the walk is the one that
+    // counts).
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Writes the rows kept so far.
+        void flush();
+    };
+
     // ---- Runs -------------------------------------------------------------------------------
     // The start time of a run that will show its rows through ErrorFormManager::ShowAfter: the
     // current time, but later than the Datum of every row logged so far; rows logged afterwards are
@@ -118,13 +139,21 @@ public:
 private:
     ErrorLogger() = default;
     class Row;
-    ado::Recordset& log() const;
+    ado::Recordset& log(); // writes the rows a batch keeps first
+    void writeKept();
+    void keep(QVariantList values); // a check row of a batch
     ErrorType lookup(int32_t iErrNumber, const std::optional<QVariant>& vParameter);
     void clearConnectionErrors();
     void writeRuntimeError(Row& row, const RuntimeError& error);
     void writeDbError(Row& row, const ado::Error& error);
     void logCheck(int32_t iErrNumber, int16_t tabNr, bool tableGiven, int32_t lDatensatzId,
                   const std::optional<QVariant>& vParameter, const QString& prefix);
+
+    // The rows a batch keeps: the values of m_keptColumns (field positions of rsFehlerLog).
+    int m_batchDepth = 0;
+    std::vector<QVariantList> m_kept;
+    std::vector<int> m_keptColumns;
+    std::vector<int> m_keptSizes; // the defined sizes of those columns (0: no limit or no text)
 
     ado::ConnectionPtr m_conn;
     ado::RecordsetPtr m_rsFehlerLog;

@@ -20,6 +20,18 @@
 #include "errors/PurgeErrorLog.h"
 #include "exchange/commands/Export.h"
 #include "exchange/commands/Import.h"
+#include "exchange/dialogs/frmIsybau2006Export.h"
+#include "exchange/dialogs/frmIsybau2006StammImport.h"
+#include "exchange/dialogs/frmIsybau2006ZustandImport.h"
+#include "exchange/readers/IsyBau2006StReader.h"
+#include "exchange/readers/IsyBau2006ZustReader.h"
+#include "exchange/readers/Isybau96HReader.h"
+#include "exchange/readers/Isybau96SReader.h"
+#include "exchange/readers/IsybauKReader.h"
+#include "exchange/readers/IsybauZfImport.h"
+#include "exchange/writers/Isybau2006Writer.h"
+#include "exchange/writers/Isybau96HWriter.h"
+#include "exchange/writers/Isybau96SWriter.h"
 #include "explorer/DialogManager.h"
 #include "explorer/frmAuswahl.h"
 #include "textedit/EditClass.h"
@@ -865,7 +877,30 @@ void frmMain::cmdImport(const QString& key)
         EnableDisableAll();
         return;
     }
-    // The 2006/2013 imports come with their dialogs.
+    if (key == QLatin1String("import2006Zu")) {
+        frmIsybau2006ZustandImport dialog(this);
+        if (dialog.exec() != QDialog::Accepted || !dialog.mbStartImport)
+            return;
+        // The menus and the toolbar stay disabled while the import pumps events.
+        LongOperation busy(*this);
+        const QDateTime start = ErrorLogger::instance().RunStart();
+        IsyBau2006ZustReader reader;
+        afterDataChange(start, reader.Read(dialog.mstrDatei, dialog.mstrZustKoll, dialog.mstrAuftrag,
+                                           dialog.mstrLiegenschaft, dialog.mstrUntersuchung, dialog.mbLeereFelder,
+                                           dialog.mbDatenFehler, dialog.miTyp));
+        return;
+    }
+    if (key == QLatin1String("import2006St")) {
+        frmIsybau2006StammImport dialog(this);
+        if (dialog.exec() != QDialog::Accepted || !dialog.mbStartImport)
+            return;
+        LongOperation busy(*this);
+        const QDateTime start = ErrorLogger::instance().RunStart();
+        IsyBau2006StReader reader;
+        afterDataChange(start, reader.Read(dialog.mstrDatei, dialog.mstrStammKoll, dialog.mstrLiegenschaft,
+                                           dialog.mstrUntersuchung, dialog.miTyp == 1, dialog.mbDatenFehler));
+        return;
+    }
 }
 
 void frmMain::cmdEditor()

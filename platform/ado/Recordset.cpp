@@ -339,22 +339,103 @@ QVariant RecordsetImpl::cellValue(int col) const
 
 // ---- Editing ---------------------------------------------------------------------------------------
 
+void RecordsetImpl::requireWritableColumn(int col) const
+{
+    const ColumnMeta& m = store->columns[size_t(col)];
+    if (!connected())
+        return;
+    if (m.tableIndex < 0)
+        raise(err::ErrorsOccurred, kFieldSource,
+              QStringLiteral("Das Feld '%1' ist berechnet und kann nicht geändert werden.").arg(m.name));
+    const QString& uniqueTable = writer.uniqueTable;
+    if (!uniqueTable.isEmpty() &&
+        store->tables[size_t(m.tableIndex)].name.compare(uniqueTable, Qt::CaseInsensitive) != 0)
+        raise(err::ErrorsOccurred, kFieldSource,
+              QStringLiteral("Das Feld '%1' gehört nicht zur Tabelle '%2', in die geschrieben wird.")
+                  .arg(m.name, uniqueTable));
+}
+
+void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows)
+{
+    requireUpdatable();
+    if (rows.empty())
+        return;
+    const int ncols = int(store->columns.size());
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const int c = columns[k];
+        if (c < 0 || c >= ncols ||
+            std::find(columns.begin(), columns.begin() + std::ptrdiff_t(k), c) !=
+                columns.begin() + std::ptrdiff_t(k))
+            raise(err::InvalidArgument, kSource);
+        requireWritableColumn(c);
+    }
+    for (const QVariantList& row : rows)
+        if (size_t(row.size()) != columns.size())
+            raise(err::InvalidArgument, kSource);
+    beginMove(adRsnMove); // a pending edit is saved first
+    if (edit != adEditNone)
+        raise(err::IllegalOperation, kSource);
+    // Rows go to the table and into the store a slice at a time, so that a failing statement
+    // leaves the store holding exactly the rows the table got.
+    constexpr size_t kSlice = 200;
+    std::vector<EditBuffer> edits;
+    std::vector<std::vector<std::pair<int, QVariant>>> formsOf;
+    int lastPhys = -1;
+    const auto append = [&](size_t n) {
+        for (size_t k = 0; k < n; ++k) {
+            const int phys = store->appendRow(edits[k].buffer, edits[k].changedCols.span());
+            if (connected())
+                writer.inserted(phys, formsOf[k]);
+            view.appendRow(phys);
+            lastPhys = phys;
+        }
+    };
+    const auto finish = [&] {
+        if (lastPhys < 0)
+            return;
+        view.markSynced();
+        setPos(posOf(lastPhys));
+        moveComplete(adRsnMove);
+    };
+    for (size_t first = 0; first < rows.size(); first += kSlice) {
+        const size_t n = std::min(kSlice, rows.size() - first);
+        edits.resize(n);
+        for (size_t k = 0; k < n; ++k) {
+            EditBuffer& e = edits[k];
+            e.reset(size_t(ncols));
+            const QVariantList& values = rows[first + k];
+            for (size_t j = 0; j < columns.size(); ++j) {
+                const int c = columns[j];
+                const ColumnMeta& m = store->columns[size_t(c)];
+                const QVariant& v = values[qsizetype(j)];
+                const bool keep = m.storage == Storage::None || keepsItsForm(v, m.type, m.definedSize);
+                e.buffer[size_t(c)].set(keep ? v : convertForColumn(v, m.type, m.definedSize, m.name));
+                e.markChanged(c);
+            }
+        }
+        if (connected()) {
+            size_t done = 0;
+            try {
+                writer.insertMany(edits, formsOf, done);
+            } catch (...) {
+                append(done);
+                finish();
+                throw;
+            }
+        } else {
+            formsOf.assign(n, {});
+        }
+        append(n);
+    }
+    finish();
+}
+
 void RecordsetImpl::setField(int col, const QVariant& v)
 {
     requireUpdatable();
     requireRow();
     const ColumnMeta& m = store->columns[size_t(col)];
-    if (connected()) {
-        if (m.tableIndex < 0)
-            raise(err::ErrorsOccurred, kFieldSource,
-                  QStringLiteral("Das Feld '%1' ist berechnet und kann nicht geändert werden.").arg(m.name));
-        const QString& uniqueTable = writer.uniqueTable;
-        if (!uniqueTable.isEmpty() &&
-            store->tables[size_t(m.tableIndex)].name.compare(uniqueTable, Qt::CaseInsensitive) != 0)
-            raise(err::ErrorsOccurred, kFieldSource,
-                  QStringLiteral("Das Feld '%1' gehört nicht zur Tabelle '%2', in die geschrieben wird.")
-                      .arg(m.name, uniqueTable));
-    }
+    requireWritableColumn(col);
     const bool keep = m.storage == Storage::None || keepsItsForm(v, m.type, m.definedSize);
     const bool first = edit == adEditNone;
     if (keep && !any(EvWillChangeField) && !(first && any(EvWillChangeRecord))) {
@@ -1146,6 +1227,13 @@ try {
             cancelUpdate();
         throw;
     }
+} catch (const Superseded&) {
+}
+
+void Recordset::addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows)
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
+    live(m_impl).addRows(columns, rows);
 } catch (const Superseded&) {
 }
 

@@ -233,6 +233,14 @@ public:
     // ---- Editing ------------------------------------------------------------------------------------
     void addNew();
     void addNew(const QStringList& fieldNames, const QVariantList& values); // adds and saves
+    // Adds many rows at once, as addNew, setting the values and update would for each row, but
+    // without the record events of each row: row r holds rows[r][k] in the field at position
+    // columns[k] (the same fields for every row). The rows go into their table with one prepared
+    // multi-row INSERT for each chunk and into the recordset's rows in bulk, with the values the
+    // database gives them (the counter); the last row added becomes the current row, and
+    // WillMove/MoveComplete (adRsnMove) are raised once. A pending edit is saved first. A database
+    // error raises as update does; the rows of the chunks written before stay.
+    void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
     void update();
     void update(const QStringList& fieldNames, const QVariantList& values);
     void cancelUpdate();

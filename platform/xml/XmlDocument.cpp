@@ -168,18 +168,46 @@ QVariant Node::textOf(const QString& xpath) const
     return n.isNull() ? QVariant() : QVariant(n.text());
 }
 
+QList<Node> Node::children() const
+{
+    QList<Node> result;
+    if (!m_node)
+        return result;
+    for (xmlNodePtr c = static_cast<xmlNodePtr>(m_node)->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            result.append(Node(m_doc, c));
+    return result;
+}
+
+Node Node::child(const QString& path) const
+{
+    auto* n = static_cast<xmlNodePtr>(m_node);
+    for (const QStringView step : QStringView(path).tokenize(QLatin1Char('/'))) {
+        if (!n)
+            break;
+        xmlNodePtr found = nullptr;
+        for (xmlNodePtr c = n->children; c && !found; c = c->next)
+            if (c->type == XML_ELEMENT_NODE &&
+                QAnyStringView::equal(QUtf8StringView(reinterpret_cast<const char*>(c->name)), step))
+                found = c;
+        n = found;
+    }
+    return n ? Node(m_doc, n) : Node();
+}
+
 // ---- Document --------------------------------------------------------------------------------
 
 Document::Document() = default;
 
 Document::~Document()
 {
-    if (m_doc)
+    if (m_doc && m_owned)
         xmlFreeDoc(docOf(m_doc));
 }
 
 Document::Document(Document&& other) noexcept
-    : m_doc(other.m_doc), m_error(std::move(other.m_error)), m_namespaces(std::move(other.m_namespaces))
+    : m_doc(other.m_doc), m_owned(other.m_owned), m_error(std::move(other.m_error)),
+      m_namespaces(std::move(other.m_namespaces))
 {
     other.m_doc = nullptr;
 }
@@ -187,9 +215,10 @@ Document::Document(Document&& other) noexcept
 Document& Document::operator=(Document&& other) noexcept
 {
     if (this != &other) {
-        if (m_doc)
+        if (m_doc && m_owned)
             xmlFreeDoc(docOf(m_doc));
         m_doc = other.m_doc;
+        m_owned = other.m_owned;
         other.m_doc = nullptr;
         m_error = std::move(other.m_error);
         m_namespaces = std::move(other.m_namespaces);

@@ -46,9 +46,16 @@ public:
     Node first(const QString& xpath) const;
     // The text of the first node the XPath selects; a null variant when it selects nothing.
     QVariant textOf(const QString& xpath) const;
+    // The child elements, in document order (no XPath: for reading many small elements fast).
+    QList<Node> children() const;
+    // The first element reached by a path of local names separated by "/" ("Dichtheit/SKDvAuto"),
+    // each step among the child elements of the one before; a null node when a step finds none.
+    Node child(const QString& path) const;
 
 private:
     friend class Document;
+    friend class StreamReader;
+    friend class DocumentBuilder;
     Node(const Document* doc, void* node) : m_doc(doc), m_node(node) {}
     const Document* m_doc = nullptr;
     void* m_node = nullptr;
@@ -82,9 +89,12 @@ public:
 
 private:
     friend class Node;
+    friend class StreamReader;
+    friend class DocumentBuilder;
     QList<Node> evaluate(const QString& xpath, void* context) const;
 
     void* m_doc = nullptr;
+    bool m_owned = true; // false for the document of a stream, which its reader frees
     LoadError m_error;
     QList<QPair<QString, QString>> m_namespaces;
 };

@@ -605,3 +605,71 @@ TEST(Edit, ADateADefaultGivesANewRowLocatesItLater)
     EXPECT_EQ(saved(*rs), 0);
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Termin"), QStringLiteral("Text = 'b'")), 1);
 }
+
+// Many rows added at once hold what one AddNew and Update per row would have given them: the same
+// table rows, the database's counters and defaults, the same rows in the recordset, the last one
+// current; one move is reported, not one per row.
+TEST(Edit, AddRowsGivesWhatAddNewAndUpdatePerRowGive)
+{
+    auto one = adotest::openFixture(QStringLiteral("addrows-one"));
+    auto many = adotest::openFixture(QStringLiteral("addrows-many"));
+    // 450 rows: two chunks of one statement each and 50 rows one by one
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < 450; ++i)
+        rows.push_back(
+            {6000 + i, 1000, i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("Zeile %1").arg(i))});
+    const QStringList names{QStringLiteral("ID"), QStringLiteral("ZustandID"), QStringLiteral("Bemerkung")};
+
+    auto rsOne = openTable(one, QStringLiteral("Inspektion"));
+    for (const QVariantList& row : rows)
+        rsOne->addNew(names, row);
+    auto rsMany = openTable(many, QStringLiteral("Inspektion"));
+    int moves = 0;
+    QObject context;
+    rsMany->onMoveComplete(&context,
+                           [&](EventReasonEnum, const Error*, EventStatusEnum&, Recordset*) { ++moves; });
+    std::vector<int> columns;
+    for (const QString& name : names)
+        columns.push_back(rsMany->fields().indexOf(name));
+    rsMany->addRows(columns, rows);
+
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(rsMany->value(QStringLiteral("ID")).toInt(), 6449) << "the last row added is current";
+    EXPECT_EQ(adotest::rowText(*rsMany), adotest::rowText(*rsOne));
+    EXPECT_EQ(adotest::allRows(*rsMany), adotest::allRows(*rsOne))
+        << "counters, defaults and values in the rows";
+    auto tableOne = openTable(one, QStringLiteral("SELECT * FROM Inspektion ORDER BY AutoID"));
+    auto tableMany = openTable(many, QStringLiteral("SELECT * FROM Inspektion ORDER BY AutoID"));
+    EXPECT_EQ(adotest::allRows(*tableMany), adotest::allRows(*tableOne)) << "the table rows";
+    // the rows can be edited again right away (located by their key)
+    rsMany->moveFirst();
+    rsMany->find(QStringLiteral("ID = 6201"));
+    ASSERT_FALSE(rsMany->eof());
+    rsMany->setValue(QStringLiteral("Bemerkung"), QStringLiteral("neu"));
+    rsMany->update();
+    EXPECT_EQ(adotest::countRows(many, QStringLiteral("Inspektion"),
+                                 QStringLiteral("ID = 6201 AND Bemerkung = 'neu'")),
+              1);
+}
+
+// A statement the database refuses in the middle leaves the recordset holding exactly the rows the
+// table got.
+TEST(Edit, AddRowsThatFailHalfWayKeepTheRowsWritten)
+{
+    auto conn = adotest::openFixture(QStringLiteral("addrows-fail"));
+    auto rs = openTable(conn, QStringLiteral("Inspektion"));
+    const int before = rs->recordCount();
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({i == 250 ? 5001 : 7000 + i, 1000}); // 5001 is taken: the second slice fails
+    std::vector<int> columns{rs->fields().indexOf(QStringLiteral("ID")),
+                             rs->fields().indexOf(QStringLiteral("ZustandID"))};
+    EXPECT_NE(errorOf([&] { rs->addRows(columns, rows); }), 0);
+    const int written = adotest::countRows(conn, QStringLiteral("Inspektion")) - before;
+    EXPECT_GE(written, 200);
+    EXPECT_LT(written, 300);
+    EXPECT_EQ(rs->recordCount(), before + written);
+    EXPECT_EQ(rs->editMode(), adEditNone);
+    rs->requery();
+    EXPECT_EQ(rs->recordCount(), before + written);
+}

@@ -438,3 +438,55 @@ TEST(ErrorLogger, DatumKeepsMillisecondsAndFollowsRunStart)
         EXPECT_EQ(project.logCount(ErrorFormManager::AfterFilter(second)), 1);
     }
 }
+
+// The rows of a batch are those that one row per call gives: the same values, in the order they
+// were logged (also around a row of another kind, which writes the kept rows first), across more
+// rows than a batch keeps at once, and in the shared recordset as in the table.
+TEST(ErrorLogger, ABatchWritesTheRowsOneRowPerCallWrites)
+{
+    const QString long300 = QString(300, QLatin1Char('x'));
+    const auto logAll = [&] {
+        for (int i = 0; i < 4500; ++i)
+            logger().LogCheckError(i % 2 ? 201 : 6666, i % 3 ? 17 : 99999, QVariant(QStringList{long300}));
+        RuntimeError between;
+        between.Number = 5;
+        between.Source = QStringLiteral("Fq");
+        between.Description = QStringLiteral("dazwischen");
+        logger().LogError(between);
+        logger().LogISY96BewertungError(1007, 30);
+        logger().LogCheckError(201, TabNr::UHaltung, 30);
+    };
+    const auto withoutIdAndDatum = [](QList<QVariantMap> rows) {
+        for (QVariantMap& row : rows) {
+            row.remove(QStringLiteral("ID"));
+            row.remove(QStringLiteral("Datum"));
+        }
+        return rows;
+    };
+
+    FixtureProject single(QStringLiteral("batch-single"));
+    logAll();
+    const QList<QVariantMap> expected = withoutIdAndDatum(single.logRows());
+    ASSERT_EQ(expected.size(), 4503);
+
+    FixtureProject batched(QStringLiteral("batch-kept"));
+    {
+        ErrorLogger::Batch batch;
+        logAll();
+        batch.flush();
+    }
+    const QList<QVariantMap> rows = batched.logRows();
+    EXPECT_EQ(withoutIdAndDatum(rows), expected);
+    QDateTime last;
+    for (const QVariantMap& row : rows) {
+        const QDateTime datum = row.value("Datum").toDateTime();
+        EXPECT_TRUE(datum.isValid());
+        EXPECT_GE(datum, last) << "dated in the order logged";
+        last = datum;
+    }
+    const ado::RecordsetPtr rs = logger().rsFehlerLog();
+    EXPECT_EQ(rs->recordCount(), 4503) << "the shared recordset holds the rows";
+    rs->moveLast();
+    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), rows.last().value("ID").toInt());
+    EXPECT_EQ(rs->value(QStringLiteral("Nummer")).toInt(), 201);
+}

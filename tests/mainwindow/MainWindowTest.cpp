@@ -46,6 +46,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <functional>

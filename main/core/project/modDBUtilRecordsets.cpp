@@ -2,9 +2,9 @@
 #include "core/project/modDBUtil.h"
 
 #include "core/app/CoreServices.h"
-#include "core/windows/FQStatusBar.h"
 #include "core/app/MainWindowHost.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/windows/FQStatusBar.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
@@ -50,6 +50,9 @@ struct NameMap {
     ado::RecordsetPtr rows;
     int nameColumn = -1;
     QHash<int32_t, double> bookmarks;
+    // The name asked for last: the findings of one record come one after another.
+    std::optional<int32_t> lastId;
+    std::optional<QString> lastName;
 };
 bool g_mapsActive = false;
 std::vector<NameMap> g_maps;
@@ -80,12 +83,17 @@ NameMap& nameMapOf(const ado::RecordsetPtr& rs)
 // The name of id from the map; nothing when the map has no such id.
 std::optional<QString> nameFromMap(NameMap& map, int32_t id)
 {
+    if (map.lastId == id)
+        return map.lastName;
+    map.lastId = id;
+    map.lastName.reset();
     const auto it = map.bookmarks.constFind(id);
     if (it == map.bookmarks.constEnd())
         return std::nullopt;
     map.rows->setBookmark(it.value());
     const QVariant name = map.rows->value(map.nameColumn);
-    return basic::IsNull(name) ? QStringLiteral("<NULL>") : basic::CStr(name);
+    map.lastName = basic::IsNull(name) ? QStringLiteral("<NULL>") : basic::CStr(name);
+    return map.lastName;
 }
 
 void closeMaps()
@@ -126,10 +134,10 @@ void InitRefTabs()
 
 QString GetFullName(const ado::RecordsetPtr& rs, int32_t lId)
 {
-    const QString failed = QStringLiteral("<Fehler: ID=%1>").arg(lId);
+    const auto failed = [lId] { return QStringLiteral("<Fehler: ID=%1>").arg(lId); };
     try {
         if (!rs || !rs->isOpen() || (rs->bof() && rs->eof()))
-            return failed;
+            return failed();
         if (mapsServe(rs)) {
             const std::optional<QString> name = nameFromMap(nameMapOf(rs), lId);
             return name ? *name : QStringLiteral("<NICHT gefunden: ID=%1>").arg(lId);
@@ -139,7 +147,7 @@ QString GetFullName(const ado::RecordsetPtr& rs, int32_t lId)
         const QVariant name = rs->value(QStringLiteral("FullName"));
         return basic::IsNull(name) ? QStringLiteral("<NULL>") : basic::CStr(name);
     } catch (...) {
-        return failed;
+        return failed();
     }
 }
 

@@ -47,6 +47,60 @@ int32_t KodierungFromVersionsNr(const QString& versionsNr, int32_t format)
     return 0;
 }
 
+QString RegelwerkName(int32_t regelwerk)
+{
+    switch (regelwerk) {
+    case 1:
+        return QStringLiteral("Arbeitshilfen Abwasser (ISYBAU 1996/2001)");
+    case 2:
+        return QStringLiteral("Arbeitshilfen Abwasser (ISYBAU 2006)");
+    case 3:
+        return QStringLiteral("Sonstige Festlegungen");
+    case 4:
+        return QStringLiteral("keine Angaben");
+    default:
+        return QStringLiteral("ungültige Angabe");
+    }
+}
+
+QString KodierungName(int32_t kodierung)
+{
+    switch (kodierung) {
+    case 1:
+    case 2:
+    case 3:
+        return QStringLiteral("DIN EN 13508-2");
+    case 4:
+        return QStringLiteral("ISYBAU 2001");
+    case 5:
+        return QStringLiteral("ISYBAU 1996");
+    case 6:
+        return QStringLiteral("Sonstige");
+    case 7:
+        return QStringLiteral("DIN-EN 13508-2:2003/Nat. Festl. AA");
+    case 8:
+        return QStringLiteral("DIN-EN 13508-2:2003/ohne Nat. Festl.");
+    case 9:
+        return QStringLiteral("DIN-EN 13508-2:2011/Nat. Festl. DWA M149-2");
+    default:
+        return QString();
+    }
+}
+
+QString VersionsNrFromKodierung(int32_t kodierung)
+{
+    switch (kodierung) {
+    case 4:
+        return QStringLiteral("0601");
+    case 5:
+        return QStringLiteral("0196");
+    case 6:
+        return QStringLiteral("Sonstige");
+    default:
+        return kodierung >= 1 && kodierung <= 9 ? QStringLiteral("2006") : QString();
+    }
+}
+
 } // namespace modUtil
 
 namespace modIsyXmlUtil {

@@ -36,6 +36,13 @@ namespace modUtil {
 // The coding system of an ISYBAU XML export by the survey's version: "2006" gives 2 for format 1
 // and 7 for any other format, "0196" 5, "0601" 4, any other text 0.
 int32_t KodierungFromVersionsNr(const QString& versionsNr, int32_t format);
+// The name of a rule set (Regelwerk) of a collective: 1 to 4, else "ungültige Angabe".
+QString RegelwerkName(int32_t regelwerk);
+// The name of a coding system (Kodiersystem) of an order: 1 to 9, else empty.
+QString KodierungName(int32_t kodierung);
+// The survey's VersionsNr of a coding system: "2006" (1, 2, 3, 7, 8, 9), "0601" (4), "0196" (5),
+// "Sonstige" (6), else empty.
+QString VersionsNrFromKodierung(int32_t kodierung);
 } // namespace modUtil
 
 namespace modIsyXmlUtil {

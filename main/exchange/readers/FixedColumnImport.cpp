@@ -1,9 +1,11 @@
 #include "FixedColumnImport.h"
 
+#include "readers/ImportRow.h"
+
 #include "checks/Checker.h"
-#include "core/windows/FQStatusBar.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/data/TabellenID.h"
+#include "core/windows/FQStatusBar.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorMessage.h"
 #include "records/TabLiegenschaft.h"
@@ -107,7 +109,7 @@ void FixedColumnImport::OpenDatei(const QString& path, bool oem, const QString& 
 
     // The run's transaction holds everything the run writes, the Import row first.
     const ado::ConnectionPtr conn = catalogue().connFQ();
-    m_lastLogId = conn->execute(QStringLiteral("SELECT MAX(ID) FROM FehlerLog"))->value(0);
+    m_lastLogId = exchange::LastLogId();
     conn->beginTrans();
     m_transaction = true;
     const ado::RecordsetPtr rsImport = catalogue().rs(QStringLiteral("rsImport"));
@@ -193,50 +195,7 @@ void FixedColumnImport::EndRun(bool ok)
 
 void FixedColumnImport::KeepLogRowsAndRollback()
 {
-    const ado::ConnectionPtr conn = catalogue().connFQ();
-    // The problems of the run outlive its data: read them before the rollback, write them again
-    // after it.
-    QList<QVariantList> rows;
-    QStringList columns;
-    {
-        const ado::RecordsetPtr logged =
-            m_lastLogId.isNull()
-                ? conn->execute(QStringLiteral("SELECT * FROM FehlerLog ORDER BY ID"))
-                : conn->execute(QStringLiteral("SELECT * FROM FehlerLog WHERE ID > ? ORDER BY ID"),
-                                {m_lastLogId});
-        for (int i = 0; i < logged->fields().count(); ++i)
-            columns.append(logged->fields().item(i).name());
-        while (!logged->eof()) {
-            QVariantList row;
-            for (int i = 0; i < columns.size(); ++i)
-                row.append(logged->value(i));
-            rows.append(row);
-            logged->moveNext();
-        }
-    }
-    for (const ado::RecordsetPtr& rs : catalogue().openRecordsets()) {
-        try {
-            if (rs->editMode() != ado::adEditNone)
-                rs->cancelUpdate();
-        } catch (const com::ComError&) {
-            // the re-read below discards the edit as well
-        }
-    }
-    conn->rollbackTrans();
-    if (!rows.isEmpty()) {
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks.append(QStringLiteral("?"));
-        const QString insert = QStringLiteral("INSERT INTO FehlerLog (") +
-                               columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                               marks.join(QStringLiteral(", ")) + QStringLiteral(")");
-        conn->beginTrans();
-        for (const QVariantList& row : rows)
-            conn->execute(insert, row);
-        conn->commitTrans();
-    }
-    for (const ado::RecordsetPtr& rs : catalogue().openRecordsets())
-        rs->requery();
+    exchange::RollbackKeepingLog(m_lastLogId);
 }
 
 QString FixedColumnImport::FeldA(int width)

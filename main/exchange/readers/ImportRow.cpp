@@ -3,8 +3,10 @@
 #include "core/data/ProjectCatalogue.h"
 #include "core/data/TabellenID.h"
 
+#include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "basic/Basic.h"
+#include "com/ComError.h"
 
 namespace exchange {
 
@@ -24,6 +26,59 @@ int32_t AddImportRow(const QString& datei)
         throw;
     }
     return id;
+}
+
+QVariant LastLogId()
+{
+    return catalogue().connFQ()->execute(QStringLiteral("SELECT MAX(ID) FROM FehlerLog"))->value(0);
+}
+
+void RollbackKeepingLog(const QVariant& lastLogId)
+{
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    // The problems of the run outlive its data: read them before the rollback, write them again
+    // after it.
+    QList<QVariantList> rows;
+    QStringList columns;
+    {
+        const ado::RecordsetPtr logged =
+            lastLogId.isNull()
+                ? conn->execute(QStringLiteral("SELECT * FROM FehlerLog ORDER BY ID"))
+                : conn->execute(QStringLiteral("SELECT * FROM FehlerLog WHERE ID > ? ORDER BY ID"),
+                                {lastLogId});
+        for (int i = 0; i < logged->fields().count(); ++i)
+            columns.append(logged->fields().item(i).name());
+        while (!logged->eof()) {
+            QVariantList row;
+            for (int i = 0; i < columns.size(); ++i)
+                row.append(logged->value(i));
+            rows.append(row);
+            logged->moveNext();
+        }
+    }
+    for (const ado::RecordsetPtr& rs : catalogue().openRecordsets()) {
+        try {
+            if (rs->editMode() != ado::adEditNone)
+                rs->cancelUpdate();
+        } catch (const com::ComError&) {
+            // the re-read below discards the edit as well
+        }
+    }
+    conn->rollbackTrans();
+    if (!rows.isEmpty()) {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks.append(QStringLiteral("?"));
+        const QString insert = QStringLiteral("INSERT INTO FehlerLog (") +
+                               columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                               marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+        conn->beginTrans();
+        for (const QVariantList& row : rows)
+            conn->execute(insert, row);
+        conn->commitTrans();
+    }
+    for (const ado::RecordsetPtr& rs : catalogue().openRecordsets())
+        rs->requery();
 }
 
 } // namespace exchange

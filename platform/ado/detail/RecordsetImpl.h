@@ -141,6 +141,8 @@ public:
     void moveTo(int p, EventReasonEnum reason);
     QVariant cellValue(int col) const;
     void setField(int col, const QVariant& v);
+    void requireWritableColumn(int col) const; // raises for a computed column or another table's
+    void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
     void save();
     void requery();
     void resetEdit() { pending.reset(store ? store->columns.size() : 0); } // drops the pending values

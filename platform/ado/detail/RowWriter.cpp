@@ -539,7 +539,6 @@ void RowWriter::insert(EditBuffer& edit)
     ci.clearErrors();
     const int t = insertTable(edit);
     const auto& cols = m_store->columns;
-    auto& buffer = edit.buffer;
     m_insertedForms.clear();
     InsertStatement& is = insertStatementFor(t, edit);
     {
@@ -547,41 +546,111 @@ void RowWriter::insert(EditBuffer& edit)
         const ResetOnlyGuard reset{st}; // every parameter is bound below
         int i = 1;
         for (int c : is.columns)
-            bindCell(st, i++, cols[size_t(c)], buffer[size_t(c)]);
+            bindCell(st, i++, cols[size_t(c)], edit.buffer[size_t(c)]);
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE)
             ci.raiseEngine(rc, kSource);
     }
-    const sqlite3_int64 rowid = sqlite3_last_insert_rowid(ci.db());
+    takeGiven(is, sqlite3_last_insert_rowid(ci.db()), edit, m_insertedForms);
+}
+
+void RowWriter::takeGiven(InsertStatement& is, int64_t rowid, EditBuffer& edit,
+                          std::vector<std::pair<int, QVariant>>& forms)
+{
+    const auto& cols = m_store->columns;
+    auto& buffer = edit.buffer;
     if (is.rowidColumn >= 0) {
         buffer[size_t(is.rowidColumn)].setInt(int(rowid));
         edit.markChanged(is.rowidColumn);
     }
-    if (!is.readBack.empty()) {
-        if (!is.select)
-            is.select = ci.prepare(is.selectSql);
-        sqlite3_stmt* st = is.select.get();
-        const ResetGuard reset{st};
-        sqlite3_bind_int64(st, 1, rowid);
-        if (sqlite3_step(st) == SQLITE_ROW) {
-            for (size_t k = 0; k < is.readBack.size(); ++k) {
-                const size_t c = size_t(is.readBack[k]);
-                QVariant value = valueFromStatement(st, int(k), cols[c]);
-                if (cols[c].storage == Storage::Date && !boundAsStored(st, int(k), value))
-                    m_insertedForms.emplace_back(int(c), storedValue(st, int(k)));
-                buffer[c].set(std::move(value));
-                edit.markChanged(int(c));
-            }
+    if (is.readBack.empty())
+        return;
+    if (!is.select)
+        is.select = m_conn->prepare(is.selectSql);
+    sqlite3_stmt* st = is.select.get();
+    const ResetGuard reset{st};
+    sqlite3_bind_int64(st, 1, rowid);
+    if (sqlite3_step(st) != SQLITE_ROW)
+        return;
+    for (size_t k = 0; k < is.readBack.size(); ++k) {
+        const size_t c = size_t(is.readBack[k]);
+        QVariant value = valueFromStatement(st, int(k), cols[c]);
+        if (cols[c].storage == Storage::Date && !boundAsStored(st, int(k), value))
+            forms.emplace_back(int(c), storedValue(st, int(k)));
+        buffer[c].set(std::move(value));
+        edit.markChanged(int(c));
+    }
+}
+
+void RowWriter::insertMany(std::vector<EditBuffer>& edits,
+                           std::vector<std::vector<std::pair<int, QVariant>>>& formsOf, size_t& done)
+{
+    done = 0;
+    formsOf.assign(edits.size(), {});
+    if (edits.empty())
+        return;
+    ConnectionImpl& ci = *m_conn;
+    ci.clearErrors();
+    const int t = insertTable(edits.front());
+    const auto& cols = m_store->columns;
+    InsertStatement& is = insertStatementFor(t, edits.front());
+    const size_t perRow = is.columns.size();
+    // Rows of a chunk share one statement; its parameters stay well below SQLite's limit. Fewer rows
+    // than a chunk go one by one through the single-row statement, so that only two statement
+    // texts are ever prepared for a table and its columns.
+    const size_t chunk = perRow == 0 ? 1 : std::clamp<size_t>(4000 / perRow, 1, 200);
+    if (chunk > 1 && edits.size() >= chunk && is.manyRows != chunk) {
+        QStringList names, rows;
+        int n = 0;
+        for (int c : is.columns)
+            names << quoted(cols[size_t(c)].baseColumn);
+        for (size_t r = 0; r < chunk; ++r) {
+            QStringList marks;
+            for (size_t k = 0; k < perRow; ++k)
+                marks << QStringLiteral("?%1").arg(++n);
+            rows << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
         }
+        is.many = ci.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                 .arg(quoted(m_store->tables[size_t(t)].name), names.join(QLatin1Char(',')),
+                                      rows.join(QLatin1Char(','))));
+        is.manyRows = chunk;
+    }
+    const bool many = is.manyRows == chunk && chunk > 1;
+    size_t r = 0;
+    while (r < edits.size()) {
+        const size_t n = (many && edits.size() - r >= chunk) ? chunk : 1;
+        sqlite3_stmt* st = n > 1 ? is.many.get() : is.insert.get();
+        {
+            const ResetOnlyGuard reset{st}; // every parameter is bound below
+            int i = 1;
+            for (size_t k = r; k < r + n; ++k)
+                for (int c : is.columns)
+                    bindCell(st, i++, cols[size_t(c)], edits[k].buffer[size_t(c)]);
+            const int rc = sqlite3_step(st);
+            if (rc != SQLITE_DONE)
+                ci.raiseEngine(rc, kSource);
+        }
+        // The rows of one statement are numbered one after another: the counter of the table (or
+        // the largest rowid) goes up by one for each row inserted.
+        const sqlite3_int64 last = sqlite3_last_insert_rowid(ci.db());
+        for (size_t k = 0; k < n; ++k)
+            takeGiven(is, last - sqlite3_int64(n - 1 - k), edits[r + k], formsOf[r + k]);
+        r += n;
+        done = r;
     }
 }
 
 void RowWriter::inserted(int row)
 {
-    if (m_forms)
-        for (const auto& [col, form] : m_insertedForms)
-            m_forms->set(row, col, form);
+    inserted(row, m_insertedForms);
     m_insertedForms.clear();
+}
+
+void RowWriter::inserted(int row, const std::vector<std::pair<int, QVariant>>& forms)
+{
+    if (m_forms)
+        for (const auto& [col, form] : forms)
+            m_forms->set(row, col, form);
 }
 
 void RowWriter::update(int row, const EditBuffer& edit)

@@ -174,6 +174,13 @@ public:
     // defaults, values set by triggers) are put into edit. inserted() tells the writer the row of
     // the store the new row went into.
     void insert(EditBuffer& edit);
+    // Inserts many new rows, which all set the same columns of one table, with one multi-row INSERT
+    // per chunk; each row's buffer gets the values the database gave it, as insert does. formsOf
+    // receives, for each row, the stored forms that inserted() would keep; done, how many rows
+    // (from the first) are in the table, also when a later statement fails.
+    void insertMany(std::vector<EditBuffer>& edits, std::vector<std::vector<std::pair<int, QVariant>>>& formsOf,
+                    size_t& done);
+    void inserted(int row, const std::vector<std::pair<int, QVariant>>& forms);
     void inserted(int row);
     // Writes the changed values of edit to the tables of row.
     void update(int row, const EditBuffer& edit);
@@ -203,8 +210,14 @@ private:
         std::vector<int> readBack; // columns not written that a default or a trigger may set
         QString selectSql;         // reads them back by rowid
         StatementLease select;
+        size_t manyRows = 0;       // the rows of one multi-row INSERT (0: none prepared yet)
+        StatementLease many;
     };
     InsertStatement& insertStatementFor(int table, const EditBuffer& edit);
+    // Puts what the database gave a new row (its counter, defaults) into edit; the stored forms of
+    // its dates into forms.
+    void takeGiven(InsertStatement& is, int64_t rowid, EditBuffer& edit,
+                   std::vector<std::pair<int, QVariant>>& forms);
     int target(const std::vector<uint8_t>* changed) const; // changed: the columns of a new row
 
     ConnectionImpl* m_conn = nullptr;

@@ -1,4 +1,4 @@
-#include "core/settings/SettingsText.h"
+#include "zephregistry/SettingsText.h"
 
 #include "basic/Basic.h"
 

@@ -1,6 +1,6 @@
-#include "core/settings/GrafikEinstellungen.h"
+#include "sectiongraphic/GrafikEinstellungen.h"
 
-#include "core/settings/SettingsText.h"
+#include "zephregistry/SettingsText.h"
 
 #include "basic/Basic.h"
 #include "zephregistry/ZephRegistry.h"

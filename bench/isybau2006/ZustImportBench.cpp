@@ -1,0 +1,378 @@
+// The import of a generated ISYBAU 2006 condition-data file (10,000 sections with one run of 20
+// observations each, about 54 MB) into an empty project: IsyBau2006ZustReader::Read through the
+// program's open project, without the check after the import, beside its bare twins in the same
+// run: the bare libxml2 stream parse of the file, and the stream parse with the same rows inserted
+// by prepared SQLite statements in one transaction (codes looked up in a hash map), the lower bound
+// of an import. Each figure reports observations per second and the peak heap of its run (the
+// allocation counter); a whole-file DOM of the file would hold some 380 MB.
+
+#include "core/app/AppInfo.h"
+#include "core/app/CoreServices.h"
+#include "core/app/GlobalVars.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/project/modDBUtil.h"
+#include "core/settings/Einstellungen.h"
+#include "readers/IsyBau2006ZustReader.h"
+
+#include "forms/MsgBoxRecorder.h"
+#include "forms/Progress.h"
+#include "jetsql/JetSql.h"
+#include "registry/RegistryStore.h"
+#include "support/AllocationCounter.h"
+#include "support/ProjectGenerator.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <libxml/xmlreader.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+constexpr int kSections = 10000;
+constexpr int kPerSection = 20;
+const char* const kCodes[] = {"BAA-A", "BAA-B", "BAC-A", "BAC-B", "BAD-A", "BAD-C"};
+
+void writeFile(const QString& path)
+{
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<Identifikation xmlns=\"http://www.ofd-hannover.la/Identifikation\">\n"
+           "<Version>2006-10</Version>\n"
+           "<Admindaten><Liegenschaft><Liegenschaftsnummer>4711</Liegenschaftsnummer>"
+           "<Liegenschaftsbezeichnung>Kaserne</Liegenschaftsbezeichnung></Liegenschaft></Admindaten>\n"
+           "<Datenkollektive><Datenstatus>1</Datenstatus><Erstellungsdatum>2024-05-01</Erstellungsdatum>\n"
+           "<Kennungen><Kollektiv><Kennung>ZK</Kennung><Kollektivart>2</Kollektivart><Regelwerk>2</Regelwerk>"
+           "</Kollektiv></Kennungen>\n"
+           "<Zustandsdatenkollektiv><Kennung>ZK</Kennung>\n"
+           "<Auftraege><Auftrag><Auftragsbezeichnung>A</Auftragsbezeichnung><Auftragskennung>1</"
+           "Auftragskennung>"
+           "<Kodiersystem>2</Kodiersystem><Auftragnehmer>Kanal-TV "
+           "GmbH</Auftragnehmer></Auftrag></Auftraege>\n";
+    for (int s = 0; s < kSections; ++s) {
+        const std::string name = "H" + std::to_string(100000 + s);
+        out << "<InspizierteAbwassertechnischeAnlage>\n<Objektbezeichnung>" << name
+            << "</Objektbezeichnung>\n<Anlagentyp>1</Anlagentyp>\n"
+            << "<Lage><Strassenname>Hauptstrasse</Strassenname><Ortsteilname>Mitte</Ortsteilname></Lage>\n"
+            << "<OptischeInspektion>\n<Auftragskennung>1</Auftragskennung>\n<Inspektionsdatum>2024-05-"
+            << (10 + s / 1000) << "</Inspektionsdatum>\n"
+            << "<NameUntersucher>Meier</NameUntersucher>\n<Videoablagereferenz>K01</Videoablagereferenz>\n"
+            << "<Rohrleitung>\n<Inspektionsrichtung>O</Inspektionsrichtung>\n"
+            << "<Inspektionslaenge>40.00</Inspektionslaenge>\n"
+            << "<RGrunddaten><KnotenZulauf>S" << s << "</KnotenZulauf><KnotenAblauf>S" << s + 1
+            << "</KnotenAblauf><Profilhoehe>300</Profilhoehe><Material>B</Material></RGrunddaten>\n"
+            << "<Inspektionsdaten>\n";
+        for (int o = 0; o < kPerSection; ++o) {
+            const std::string code = kCodes[o % 6];
+            out << "<RZustand>\n<InspektionsKode>" << code.substr(0, 3)
+                << "</InspektionsKode>\n<Charakterisierung1>" << code.substr(4) << "</Charakterisierung1>\n"
+                << "<Station>" << o * 2 << ".00</Station>\n<Timecode>00010200</Timecode>\n"
+                << "<Quantifizierung1Numerisch>1.5</Quantifizierung1Numerisch>\n"
+                << "<Quantifizierung2Numerisch>2.5</Quantifizierung2Numerisch>\n"
+                << "<Streckenschaden>A</Streckenschaden>\n<FotoSpeichermedium>DVD</FotoSpeichermedium>\n"
+                << "<Fotodatei>bild" << o << ".jpg</Fotodatei>\n<PositionVon>3</PositionVon>\n"
+                << "<PositionBis>9</PositionBis>\n"
+                << "<Klassifizierung><MaxSKeAuto>3</MaxSKeAuto><MaxSZeAuto>2.5</MaxSZeAuto></"
+                   "Klassifizierung>\n"
+                << "</RZustand>\n";
+        }
+        out << "</Inspektionsdaten>\n</Rohrleitung>\n</OptischeInspektion>\n</"
+               "InspizierteAbwassertechnischeAnlage>\n";
+    }
+    out << "</Zustandsdatenkollektiv>\n</Datenkollektive>\n</Identifikation>\n";
+}
+
+struct Setup {
+    QTemporaryDir dir;
+    QString file;
+    std::unique_ptr<registry::DirectoryOverride> settings;
+    std::unique_ptr<forms::MsgBoxRecorder> boxes;
+    std::unique_ptr<forms::ScopedFakeProgress> progress;
+
+    Setup()
+    {
+        file = dir.filePath(QStringLiteral("zustand.xml"));
+        writeFile(file);
+        settings = std::make_unique<registry::DirectoryOverride>(dir.filePath(QStringLiteral("user")),
+                                                                 dir.filePath(QStringLiteral("machine")));
+        boxes = std::make_unique<forms::MsgBoxRecorder>();
+        progress = std::make_unique<forms::ScopedFakeProgress>();
+        app::setProgramFolder(QFileInfo(projectgen::templatePath()).absolutePath());
+        installCoreErrorLogHost();
+        GlobalVars::instance().Init();
+        GlobalVars::instance().mEinstellungen->setPruefNachImport(2);
+    }
+
+    ~Setup()
+    {
+        if (catalogue().isOpen())
+            modDBUtil::CloseProjectDb(false, false);
+        GlobalVars::Terminate();
+    }
+
+    QString freshProject(const char* name) const
+    {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile::remove(path);
+        QFile::copy(projectgen::templatePath(), path);
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return path;
+    }
+};
+
+std::unique_ptr<Setup> g_setup;
+
+Setup& setup()
+{
+    if (!g_setup)
+        g_setup = std::make_unique<Setup>();
+    return *g_setup;
+}
+
+void report(benchmark::State& state, int64_t peak)
+{
+    state.counters["observations/s"] =
+        benchmark::Counter(double(kSections) * kPerSection, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_heap_MB"] = double(peak) / (1024.0 * 1024.0);
+    state.counters["file_MB"] = double(QFileInfo(setup().file).size()) / (1024.0 * 1024.0);
+}
+
+// The text of the child element of that local name (expanded subtree), empty when missing.
+std::string childText(xmlNodePtr node, const char* name)
+{
+    for (xmlNodePtr c = node ? node->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST name)) {
+            xmlChar* t = xmlNodeGetContent(c);
+            std::string s = t ? reinterpret_cast<const char*>(t) : "";
+            xmlFree(t);
+            return s;
+        }
+    return std::string();
+}
+
+xmlNodePtr child(xmlNodePtr node, const char* name)
+{
+    for (xmlNodePtr c = node ? node->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST name))
+            return c;
+    return nullptr;
+}
+
+void BM_ZustImport_BareParse(benchmark::State& state)
+{
+    Setup& s = setup();
+    benchmem_reset_peak();
+    for (auto _ : state) {
+        int observations = 0;
+        xmlTextReaderPtr r = xmlReaderForFile(s.file.toUtf8().constData(), nullptr, XML_PARSE_NONET);
+        while (xmlTextReaderRead(r) == 1)
+            if (xmlTextReaderNodeType(r) == XML_READER_TYPE_ELEMENT &&
+                xmlStrEqual(xmlTextReaderConstLocalName(r), BAD_CAST "RZustand"))
+                ++observations;
+        xmlFreeTextReader(r);
+        if (observations != kSections * kPerSection)
+            state.SkipWithError("not every observation was read");
+    }
+    report(state, benchmem_peak_bytes());
+}
+BENCHMARK(BM_ZustImport_BareParse)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_ZustImport_BareParseAndInsert(benchmark::State& state)
+{
+    Setup& s = setup();
+    benchmem_reset_peak();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = s.freshProject("bare.fq7");
+        state.ResumeTiming();
+        sqlite3* db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        jetsql::registerFunctions(db);
+        sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+        std::unordered_map<std::string, int> codes;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT ID, Kuerzel FROM Kuerzel WHERE Version = 3", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            codes.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                          sqlite3_column_int(st, 0));
+        sqlite3_finalize(st);
+        auto prepare = [db](const char* sql) {
+            sqlite3_stmt* p = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &p, nullptr);
+            return p;
+        };
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        std::string failure;
+        if (sqlite3_exec(db,
+                         "INSERT INTO Import (ID, Datei, Datum) VALUES (1, 'z', '2024-01-01');"
+                         "INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'Kaserne');"
+                         "INSERT INTO Untersuchung (ID, LiegenID, Name) VALUES (1, 1, 'U');",
+                         nullptr, nullptr, nullptr) != SQLITE_OK)
+            failure = sqlite3_errmsg(db);
+        sqlite3_stmt* day = prepare("INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Firma) "
+                                    "VALUES (?, 1, ?, 'Kanal-TV GmbH')");
+        sqlite3_stmt* section =
+            prepare("INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, Strasse, "
+                    "Ortsteil, SchachtOben, SchachtUnten, Profilhoehe, MaterialID, ImportID) "
+                    "VALUES (?,1,?,1,?,?,?,?,?,2,1)");
+        sqlite3_stmt* run = prepare("INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID, InspRichtung, "
+                                    "UnterLaenge, VKassetteNr, Untersucher) VALUES (?,?,?,?,?,?,?)");
+        sqlite3_stmt* obs =
+            prepare("INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung, TmcStd, "
+                    "TmcMin, TmcSec, TmcVollHalb, NumZusatz1, NumZusatz2, Streckenschaden, "
+                    "BildMedium, BildDatei, PositionVon, PositionBis, Schadensklasse, "
+                    "Schadenszahl) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        auto step = [db, &failure](sqlite3_stmt* p) {
+            if (sqlite3_step(p) != SQLITE_DONE && failure.empty())
+                failure = sqlite3_errmsg(db);
+            sqlite3_reset(p);
+        };
+        auto text = [](sqlite3_stmt* p, int i, const std::string& v) {
+            sqlite3_bind_text(p, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
+        };
+        std::unordered_map<std::string, int> days;
+        int sectionId = 0, obsId = 0;
+        xmlTextReaderPtr r = xmlReaderForFile(s.file.toUtf8().constData(), nullptr, XML_PARSE_NONET);
+        int rc = xmlTextReaderRead(r);
+        while (rc == 1) {
+            if (xmlTextReaderNodeType(r) == XML_READER_TYPE_ELEMENT && xmlTextReaderDepth(r) == 3 &&
+                xmlStrEqual(xmlTextReaderConstLocalName(r), BAD_CAST "InspizierteAbwassertechnischeAnlage")) {
+                xmlNodePtr a = xmlTextReaderExpand(r);
+                xmlNodePtr insp = child(a, "OptischeInspektion");
+                xmlNodePtr rohr = child(insp, "Rohrleitung");
+                xmlNodePtr grund = child(rohr, "RGrunddaten");
+                xmlNodePtr lage = child(a, "Lage");
+                const std::string date = childText(insp, "Inspektionsdatum");
+                auto d = days.find(date);
+                if (d == days.end()) {
+                    d = days.emplace(date, int(days.size()) + 1).first;
+                    sqlite3_bind_int(day, 1, d->second);
+                    text(day, 2, date);
+                    step(day);
+                }
+                sqlite3_bind_int(section, 1, ++sectionId);
+                text(section, 2, childText(a, "Objektbezeichnung"));
+                text(section, 3, childText(lage, "Strassenname"));
+                text(section, 4, childText(lage, "Ortsteilname"));
+                text(section, 5, childText(grund, "KnotenZulauf"));
+                text(section, 6, childText(grund, "KnotenAblauf"));
+                sqlite3_bind_double(section, 7, std::stod(childText(grund, "Profilhoehe")));
+                step(section);
+                sqlite3_bind_int(run, 1, sectionId);
+                sqlite3_bind_int(run, 2, sectionId);
+                sqlite3_bind_int(run, 3, d->second);
+                text(run, 4, childText(rohr, "Inspektionsrichtung"));
+                sqlite3_bind_double(run, 5, std::stod(childText(rohr, "Inspektionslaenge")));
+                text(run, 6, childText(insp, "Videoablagereferenz"));
+                text(run, 7, childText(insp, "NameUntersucher"));
+                step(run);
+                for (xmlNodePtr o = child(rohr, "Inspektionsdaten")->children; o; o = o->next) {
+                    if (o->type != XML_ELEMENT_NODE)
+                        continue;
+                    const std::string code =
+                        childText(o, "InspektionsKode") + "-" + childText(o, "Charakterisierung1");
+                    const auto c = codes.find(code);
+                    const std::string tc = childText(o, "Timecode");
+                    xmlNodePtr k = child(o, "Klassifizierung");
+                    sqlite3_bind_int(obs, 1, ++obsId);
+                    sqlite3_bind_int(obs, 2, sectionId);
+                    sqlite3_bind_int(obs, 3, c == codes.end() ? 31001 : c->second);
+                    sqlite3_bind_double(obs, 4, std::stod(childText(o, "Station")));
+                    sqlite3_bind_int(obs, 5, std::stoi(tc.substr(0, 2)));
+                    sqlite3_bind_int(obs, 6, std::stoi(tc.substr(2, 2)));
+                    sqlite3_bind_int(obs, 7, std::stoi(tc.substr(4, 2)));
+                    sqlite3_bind_int(obs, 8, std::stoi(tc.substr(6, 2)));
+                    sqlite3_bind_double(obs, 9, std::stod(childText(o, "Quantifizierung1Numerisch")));
+                    sqlite3_bind_double(obs, 10, std::stod(childText(o, "Quantifizierung2Numerisch")));
+                    text(obs, 11, childText(o, "Streckenschaden"));
+                    text(obs, 12, childText(o, "FotoSpeichermedium"));
+                    text(obs, 13, childText(o, "Fotodatei"));
+                    sqlite3_bind_double(obs, 14, std::stod(childText(o, "PositionVon")));
+                    sqlite3_bind_double(obs, 15, std::stod(childText(o, "PositionBis")));
+                    sqlite3_bind_double(obs, 16, std::stod(childText(k, "MaxSKeAuto")));
+                    sqlite3_bind_double(obs, 17, std::stod(childText(k, "MaxSZeAuto")));
+                    step(obs);
+                }
+                rc = xmlTextReaderNext(r);
+                continue;
+            }
+            rc = xmlTextReaderRead(r);
+        }
+        xmlFreeTextReader(r);
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK && failure.empty())
+            failure = sqlite3_errmsg(db);
+        for (sqlite3_stmt* p : {day, section, run, obs})
+            sqlite3_finalize(p);
+        sqlite3_close_v2(db);
+        if (!failure.empty()) {
+            std::fprintf(stderr, "bare insert failed: %s\n", failure.c_str());
+            state.SkipWithError("an insert failed");
+            break;
+        }
+        if (obsId != kSections * kPerSection)
+            state.SkipWithError("not every observation was read");
+    }
+    report(state, benchmem_peak_bytes());
+}
+BENCHMARK(BM_ZustImport_BareParseAndInsert)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_ZustImport_Reader(benchmark::State& state)
+{
+    Setup& s = setup();
+    int64_t peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString path = s.freshProject("reader.fq7");
+        if (!modDBUtil::OpenProjectDb(path, false, false, false)) {
+            state.SkipWithError("the project cannot be opened");
+            return;
+        }
+        benchmem_reset_peak();
+        state.ResumeTiming();
+        int result = 0;
+        {
+            IsyBau2006ZustReader reader;
+            result = reader.Read(s.file, QStringLiteral("ZK"), QStringLiteral("A"), QStringLiteral("Kaserne"),
+                                 QStringLiteral("U"), false, false, 0);
+        }
+        state.PauseTiming();
+        peak = std::max(peak, benchmem_peak_bytes());
+        const int observations = catalogue()
+                                     .connFQ()
+                                     ->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion"))
+                                     ->value(0)
+                                     .toInt();
+        modDBUtil::CloseProjectDb(false, false);
+        if (observations != kSections * kPerSection || result != 0) {
+            std::fprintf(stderr, "%d observations imported, result %d\n", observations, result);
+            state.SkipWithError("the import did not read every observation without problems");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    report(state, peak);
+}
+BENCHMARK(BM_ZustImport_Reader)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_setup.reset();
+    return 0;
+}

@@ -1,0 +1,1205 @@
+#include "readers/IsyBau2006ZustReader.h"
+
+#include "readers/ImportRow.h"
+
+#include "isybau2006/modIsyXmlUtil.h"
+
+#include "checks/Checker.h"
+#include "codes/KuerzelSchacht01Tab.h"
+#include "codes/KuerzelSchacht06Tab.h"
+#include "codes/KuerzelSchachtTab.h"
+#include "codes/KuerzelTab.h"
+#include "codes/KuerzelTab01.h"
+#include "codes/KuerzelTab06.h"
+#include "codes/RefTabErgaezung.h"
+#include "codes/RefTabs.h"
+#include "core/app/AppInfo.h"
+#include "core/app/MainProgram.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/data/TabellenID.h"
+#include "core/project/modDBUtil.h"
+#include "core/windows/BasicMainWindow.h"
+#include "core/windows/FQStatusBar.h"
+#include "errors/ErrorLogger.h"
+#include "records/tabFilm.h"
+#include "records/TabFilmObjekt.h"
+#include "records/TabFilmOffset.h"
+#include "records/TabLiegenschaft.h"
+#include "records/TabUHaltung.h"
+#include "records/TabUntersuchung.h"
+#include "records/TabUntersuchungstag.h"
+#include "records/TabUSchacht.h"
+#include "records/TabZustand.h"
+#include "records/TabZustandSchacht.h"
+
+#include "ado/Connection.h"
+#include "basic/Basic.h"
+#include "com/ComError.h"
+#include "forms/EventPump.h"
+#include "forms/MsgBox.h"
+#include "forms/Progress.h"
+#include "xml/XmlStream.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <exception>
+
+using zustand::FieldRule;
+using zustand::Take;
+
+namespace {
+
+using isybau::kCrLf;
+
+const QString kSource = QStringLiteral("IsyBau2006ZustReader");
+const QString kHaltung = QStringLiteral("Haltung/Leitung");
+const QString kSchacht = QStringLiteral("Schacht");
+const QString kNote = QStringLiteral("Nicht definiertes Kürzel: ");
+constexpr int32_t kSlotInspektion = 5;
+constexpr int32_t kSlotInspektionSchacht = 9;
+
+QString textOf(const xml::Node& n)
+{
+    return n.isNull() ? QString() : n.text();
+}
+
+std::optional<int32_t> wholeNumber(const QString& text)
+{
+    const QStringView t = QStringView(text).trimmed();
+    qsizetype i = t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (i >= t.size())
+        return std::nullopt;
+    for (; i < t.size(); ++i)
+        if (!t[i].isDigit() || t[i].unicode() >= 128)
+            return std::nullopt;
+    bool ok = false;
+    const int32_t v = t.toInt(&ok);
+    return ok ? std::optional(v) : std::nullopt;
+}
+
+std::optional<QDate> xmlDate(const QString& text)
+{
+    const QDate d = QDate::fromString(text.trimmed().left(10), Qt::ISODate);
+    return d.isValid() ? std::optional(d) : std::nullopt;
+}
+
+std::optional<bool> xmlBoolean(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("true"))
+        return true;
+    if (t == QLatin1String("false"))
+        return false;
+    if (const std::optional<double> n = zustand::ParseDecimal(t))
+        return *n != 0;
+    return std::nullopt;
+}
+
+void cancelPending(const ado::RecordsetPtr& rs)
+{
+    try {
+        if (rs && rs->editMode() != ado::adEditNone)
+            rs->cancelUpdate();
+    } catch (const std::exception&) {
+        // the transaction's end discards it as well
+    }
+}
+
+[[noreturn]] void raiseError(const QString& description)
+{
+    throw com::ComError(13, kSource, description);
+}
+
+// The statement that writes one observation row with every column the reader fills.
+struct ObservationTable {
+    QString table;
+    QStringList columns;
+    QString insert;
+};
+
+ObservationTable observationTable(bool manhole)
+{
+    ObservationTable t;
+    t.table = manhole ? QStringLiteral("Inspektion_Schacht") : QStringLiteral("Inspektion");
+    t.columns =
+        manhole ? QStringList{QStringLiteral("ID"), QStringLiteral("Zustand_SchachtID"),
+                              QStringLiteral("Kuerzel_SchachtID"), QStringLiteral("DAKZustandSanierung"),
+                              QStringLiteral("DALZustandSanierung")}
+                : QStringList{QStringLiteral("ID"), QStringLiteral("ZustandID"), QStringLiteral("KuerzelID"),
+                              QStringLiteral("BAKZustandSanierung"), QStringLiteral("BALZustandSanierung")};
+    t.columns << QStringLiteral("Bemerkung") << QStringLiteral("Verbindung") << QStringLiteral("TmcStd")
+              << QStringLiteral("TmcMin") << QStringLiteral("TmcSec") << QStringLiteral("TmcVollHalb");
+    for (const FieldRule& r :
+         manhole ? zustand::ManholeObservationRules() : zustand::SectionObservationRules())
+        t.columns << r.column;
+    for (const FieldRule& r : zustand::ClassificationRules())
+        t.columns << r.column;
+    QStringList marks;
+    for (int i = 0; i < t.columns.size(); ++i)
+        marks << QStringLiteral("?");
+    t.insert = QStringLiteral("INSERT INTO ") + t.table + QStringLiteral(" (") +
+               t.columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+               marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+    return t;
+}
+
+} // namespace
+
+// Where the values of one record go: field writes the column directly (the typed setters), value
+// through the record class (which obeys its SetNULL switch).
+struct IsyBau2006ZustReader::Target {
+    QString typ;
+    QString name;
+    std::function<void(const QString&, const QVariant&)> field;
+    std::function<void(const QString&, const QVariant&)> value;
+};
+
+IsyBau2006ZustReader::IsyBau2006ZustReader() = default;
+IsyBau2006ZustReader::~IsyBau2006ZustReader() = default;
+
+void IsyBau2006ZustReader::LogXmlError(int32_t number, const QString& nodeName, const QString& typ,
+                                       const QString& name, const QVariant& parameters)
+{
+    ErrorLogger::instance().LogXmlDateiError(
+        number, this, nodeName.isEmpty() ? std::optional<QString>() : std::optional(nodeName), name, typ,
+        parameters.isValid() ? std::optional(parameters) : std::nullopt);
+    ++m_errors;
+}
+
+void IsyBau2006ZustReader::LogXmlError(int32_t number, const xml::Node& node, const QString& typ,
+                                       const QString& name, const QVariant& parameters)
+{
+    LogXmlError(number, node.isNull() ? QString() : isybau::kPrefix + QLatin1Char(':') + node.name(), typ,
+                name, parameters);
+}
+
+// ---- Format and pre-read -----------------------------------------------------------------------
+
+int32_t IsyBau2006ZustReader::GetFormat(const QString& strDatei)
+{
+    try {
+        xml::StreamReader in(strDatei);
+        in.setNamespace(isybau::kPrefix, isybau::kNamespace);
+        while (in.nextElement()) {
+            if (in.localName() == QLatin1String("Version")) {
+                const QString text = in.expand().text();
+                if (text == QLatin1String("2013-02"))
+                    return 2;
+                if (text == QLatin1String("2006-10"))
+                    return 1;
+                return 0;
+            }
+        }
+        forms::MsgBox(
+            QStringLiteral("Die Datei verfügt über keine Versioninformationen (2013-02 oder 2006-10)"),
+            forms::vbOKOnly);
+        return 0;
+    } catch (const std::exception& e) {
+        forms::MsgBox(QStringLiteral("Fehler in PreRead(...)") + kCrLf + isybau::ErrorDescription(e),
+                      forms::vbOKOnly);
+        return 0;
+    }
+}
+
+// The first pass: the whole file is parsed (so that a file that is not well formed is refused
+// before anything is written), and everything but the inspected objects and the films is copied
+// into m_header, in the file's structure.
+bool IsyBau2006ZustReader::LoadHeader(const QString& path)
+{
+    xml::StreamReader in(path);
+    xml::DocumentBuilder header(QStringLiteral("Identifikation"), isybau::kNamespace);
+    xml::Node kollektive;
+    xml::Node kollektiv;
+    bool matching = false;
+    m_objects = 0;
+    while (in.nextElement()) {
+        const int depth = in.depth();
+        const QString name = in.localName();
+        if (depth == 0)
+            continue;
+        if (depth == 1) {
+            if (name == QLatin1String("Datenkollektive")) {
+                kollektive = header.appendElement(header.root(), name);
+                continue;
+            }
+            header.appendCopy(header.root(), in.expand());
+        } else if (depth == 2 && !kollektive.isNull()) {
+            if (name == QLatin1String("Zustandsdatenkollektiv") ||
+                name == QLatin1String("Stammdatenkollektiv")) {
+                kollektiv = header.appendElement(kollektive, name);
+                matching = false;
+                continue;
+            }
+            header.appendCopy(kollektive, in.expand());
+        } else if (depth == 3 && !kollektiv.isNull()) {
+            if (name == QLatin1String("InspizierteAbwassertechnischeAnlage")) {
+                if (matching)
+                    ++m_objects;
+            } else if (name != QLatin1String("Filme") && name != QLatin1String("AbwassertechnischeAnlage")) {
+                const xml::Node n = in.expand();
+                if (name == QLatin1String("Kennung"))
+                    matching = n.text() == m_kennung;
+                header.appendCopy(kollektiv, n);
+            }
+        }
+        in.skipSubtree();
+    }
+    if (!in.ok()) {
+        m_parseError = isybau::ParseErrorText(path, in.error());
+        return false;
+    }
+    m_header = header.take();
+    m_header.setNamespace(isybau::kPrefix, isybau::kNamespace);
+    return true;
+}
+
+int32_t IsyBau2006ZustReader::PreRead(const QString& strDatei, const QString& strSchema, bool bValidate)
+{
+    try {
+        if (bValidate) {
+            const xml::Document doc = isybau::LoadIsybauDocument(
+                strDatei, app::ProgramFolder() + QStringLiteral("/Schema/") + strSchema);
+            if (!doc.ok()) {
+                m_parseError = isybau::ParseErrorText(strDatei, doc.error());
+                return -1;
+            }
+        }
+        m_kennung.clear();
+        if (!LoadHeader(strDatei))
+            return -1;
+        if (m_header.select(QStringLiteral("//myns:Admindaten")).size() != 1) {
+            m_parseError = QStringLiteral("Keine Admindaten gefunden!");
+            return -1;
+        }
+        const QVariant bezeichnung = m_header.root().textOf(
+            QStringLiteral("myns:Admindaten/myns:Liegenschaft/myns:Liegenschaftsbezeichnung"));
+        const QString liegenschaft =
+            bezeichnung.isNull() ? QStringLiteral("<unbenannt>") : bezeichnung.toString();
+        const QList<xml::Node> register_ =
+            m_header.select(QStringLiteral("//myns:Datenkollektive/myns:Kennungen/myns:Kollektiv"));
+        if (register_.isEmpty()) {
+            m_parseError = QStringLiteral("Keine Kollektive gefunden!");
+            return -1;
+        }
+        for (const xml::Node& k : register_) {
+            const xml::Node art = k.first(QStringLiteral("myns:Kollektivart"));
+            if (art.isNull())
+                raiseError(QStringLiteral("Das Kollektiv hat keine Kollektivart."));
+            const std::optional<double> number = zustand::ParseDecimal(art.text());
+            if (!number)
+                raiseError(QStringLiteral("Typen unverträglich"));
+            if (*number != 2)
+                continue;
+            auto entry = std::make_shared<Datenkollektiv>();
+            entry->setLiegenschaft(liegenschaft);
+            if (!entry->Init(k.first(QStringLiteral("myns:Kennung")),
+                             k.first(QStringLiteral("myns:Regelwerk")),
+                             k.first(QStringLiteral("myns:Kommentar"))))
+                continue;
+            for (const xml::Node& kollektiv :
+                 m_header.select(QStringLiteral("//myns:Datenkollektive/myns:Zustandsdatenkollektiv"))) {
+                if (kollektiv.textOf(QStringLiteral("myns:Kennung")).toString() != entry->Kennung())
+                    continue;
+                for (const xml::Node& auftrag :
+                     kollektiv.select(QStringLiteral("myns:Auftraege/myns:Auftrag"))) {
+                    QString name = auftrag.textOf(QStringLiteral("myns:Auftragsbezeichnung")).toString();
+                    if (name.isEmpty())
+                        name = QStringLiteral("<leer>");
+                    const xml::Node kod = auftrag.first(QStringLiteral("myns:Kodiersystem"));
+                    if (kod.isNull())
+                        continue;
+                    const std::optional<int32_t> kodierung = wholeNumber(kod.text());
+                    if (!kodierung)
+                        raiseError(QStringLiteral("Typen unverträglich"));
+                    auto order = std::make_shared<CAuftrag>();
+                    order->Init(name, *kodierung, auftrag.first(QStringLiteral("myns:Inspektionsort")));
+                    entry->AddAuftrag(order);
+                }
+            }
+            m_kollektion.append(entry);
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        forms::MsgBox(QStringLiteral("Fehler in PreRead(...)") + kCrLf + isybau::ErrorDescription(e),
+                      forms::vbOKOnly);
+        return -1;
+    }
+}
+
+// ---- Read --------------------------------------------------------------------------------------
+
+int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZustKoll,
+                                   const QString& strAuftrag, const QString& strLiegenschaft,
+                                   const QString& strUntersuchung, bool bLeereFelder, bool /*bDatenFehler*/,
+                                   int32_t iTyp)
+{
+    m_errors = 0;
+    m_leereFelder = bLeereFelder;
+    m_datei = strDatei;
+    m_kennung = strZustKoll;
+    m_typ = iTyp;
+    m_kodiersystem = 0;
+    m_untersuchungId = 0;
+    m_runsOfThisImport.clear();
+    m_codes.clear();
+    const checks::ImportStart start = checks::ImportStart::capture();
+    if (!LoadHeader(strDatei))
+        return -1;
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    const QVariant lastLog = exchange::LastLogId();
+    conn->beginTrans();
+    bool open = true;
+    const auto rollback = [&] {
+        if (!open)
+            return;
+        open = false;
+        try {
+            exchange::RollbackKeepingLog(lastLog);
+        } catch (const std::exception&) {
+            // the read's own failure is the one reported
+        }
+    };
+    try {
+        m_importId = exchange::AddImportRow(strDatei);
+        const int32_t propertyId = ReadLiegenschaft(strLiegenschaft);
+        if (propertyId < 1)
+            throw ReadFailed{};
+        m_auftragskennung = modIsyXmlUtil::GetAuftragFromZustKol(m_header, strZustKoll, strAuftrag);
+        if (m_auftragskennung.isEmpty())
+            throw ReadFailed{};
+        m_order = modIsyXmlUtil::GetAuftragNodeFromZustKol(m_header, strZustKoll, m_auftragskennung);
+        // The order as Read chose it (the designation decides, as in the list of the dialog).
+        for (const xml::Node& k :
+             m_header.select(QStringLiteral("//myns:Datenkollektive/myns:Zustandsdatenkollektiv"))) {
+            if (k.textOf(QStringLiteral("myns:Kennung")).toString() != strZustKoll)
+                continue;
+            for (const xml::Node& a : k.select(QStringLiteral("myns:Auftraege/myns:Auftrag"))) {
+                QString name = a.textOf(QStringLiteral("myns:Auftragsbezeichnung")).toString();
+                if ((name.isEmpty() ? QStringLiteral("<leer>") : name) == strAuftrag) {
+                    m_order = a;
+                    break;
+                }
+            }
+            break;
+        }
+        m_untersuchungId = ReadUntersuchung(strUntersuchung, propertyId);
+        if (m_untersuchungId < 1)
+            throw ReadFailed{};
+        if (m_header.select(QStringLiteral("//myns:Datenkollektive/myns:Zustandsdatenkollektiv")).isEmpty()) {
+            m_parseError = QStringLiteral("Kein Zustandsdatenkollektiv gefunden!");
+            throw ReadFailed{};
+        }
+        xml::StreamReader in(strDatei);
+        in.setNamespace(isybau::kPrefix, isybau::kNamespace);
+        ReadObjects(in);
+        if (!in.ok()) {
+            m_parseError = isybau::ParseErrorText(strDatei, in.error());
+            throw ReadFailed{};
+        }
+        conn->commitTrans();
+        open = false;
+        modDBUtil::RequeryAllRecordsets();
+        m_header = xml::Document();
+        m_order = xml::Node();
+        int32_t result = m_errors;
+        Checker checker;
+        checker.setImportStart(start);
+        result += checker.Import(propertyId, m_untersuchungId, m_importId, false);
+        return result;
+    } catch (const ReadFailed&) {
+        rollback();
+    } catch (const std::exception& e) {
+        rollback();
+        forms::MsgBox(QStringLiteral("Fehler in Read(...)") + kCrLf + isybau::ErrorDescription(e),
+                      forms::vbOKOnly);
+    }
+    m_header = xml::Document();
+    m_order = xml::Node();
+    return -1;
+}
+
+int32_t IsyBau2006ZustReader::ReadLiegenschaft(const QString& name)
+{
+    const xml::Node property = m_header.first(QStringLiteral("//myns:Admindaten/myns:Liegenschaft"));
+    const xml::Node administration = m_header.first(QStringLiteral("//myns:Admindaten/myns:Verwaltung"));
+    const xml::Node collections = m_header.first(QStringLiteral("//myns:Datenkollektive"));
+    if (name.size() > 40) {
+        LogXmlError(1307, property, QStringLiteral("Liegenschaft"), name);
+        return -1;
+    }
+    if (property.isNull())
+        raiseError(QStringLiteral("Die Datei hat keine Liegenschaft in ihren Admindaten."));
+    TabLiegenschaft l;
+    l.AddNew(fqNewOrUpdate, name);
+    const ado::RecordsetPtr rs = l.Recordset();
+    Target t{QStringLiteral("Liegenschaft"), name,
+             [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
+             [&](const QString& c, const QVariant& v) { l.setValue(c, v); }};
+    t.value(QStringLiteral("Liegenschaft"), name);
+    Apply(zustand::PropertyRules(), property, t);
+    if (!collections.isNull())
+        Apply(FieldRule{QStringLiteral("Erstellungsdatum"),
+                        QStringLiteral("ErstDatum"),
+                        Take::Date,
+                        0,
+                        {},
+                        QStringLiteral("Erstellungsdatum")},
+              collections.child(QStringLiteral("Erstellungsdatum")), t);
+    if (!administration.isNull())
+        Apply(zustand::AdministrationRules(), administration, t);
+    if (!l.Update())
+        raiseError(QStringLiteral("Die Liegenschaft '") + name +
+                   QStringLiteral("' konnte nicht gespeichert werden."));
+    return basic::CLng(l.Value(QStringLiteral("Id")));
+}
+
+int32_t IsyBau2006ZustReader::ReadUntersuchung(const QString& name, int32_t propertyId)
+{
+    xml::Node entry;
+    for (const xml::Node& k :
+         m_header.select(QStringLiteral("//myns:Datenkollektive/myns:Kennungen/myns:Kollektiv")))
+        if (k.textOf(QStringLiteral("myns:Kennung")).toString() == m_kennung)
+            entry = k;
+    if (entry.isNull())
+        raiseError(QStringLiteral("Das Kollektiv '") + m_kennung +
+                   QStringLiteral("' fehlt im Verzeichnis der Kollektive."));
+    const xml::Node regelwerkNode = entry.first(QStringLiteral("myns:Regelwerk"));
+    int32_t regelwerk = 0;
+    if (!regelwerkNode.isNull()) {
+        const std::optional<int32_t> n = wholeNumber(regelwerkNode.text());
+        if (!n)
+            raiseError(QStringLiteral("Typen unverträglich"));
+        regelwerk = *n;
+    }
+    if (regelwerk != 1 && regelwerk != 2)
+        LogXmlError(1320, entry, QStringLiteral("Zustandskollektiv"), m_kennung, regelwerk);
+
+    const QString designation = m_order.isNull()
+                                    ? QString()
+                                    : (textOf(m_order.child(QStringLiteral("Auftragsbezeichnung"))).isEmpty()
+                                           ? QStringLiteral("<leer>")
+                                           : m_order.child(QStringLiteral("Auftragsbezeichnung")).text());
+    // The coding system decides before the survey is touched.
+    QString versionsNr;
+    if (!m_order.isNull()) {
+        const xml::Node kod = m_order.child(QStringLiteral("Kodiersystem"));
+        if (kod.isNull()) {
+            LogXmlError(1321, m_order, QStringLiteral("Auftrag"), designation, QStringLiteral("not set"));
+            return -1;
+        }
+        const QString text = kod.text();
+        if (text != QLatin1String("2") && text != QLatin1String("4") && text != QLatin1String("5") &&
+            text != QLatin1String("7")) {
+            LogXmlError(1321, kod, QStringLiteral("Auftrag"), designation, text);
+            return -1;
+        }
+        m_kodiersystem = text.toInt();
+        versionsNr = modUtil::VersionsNrFromKodierung(m_kodiersystem);
+    }
+
+    // The survey is looked up among the surveys of the importing property only.
+    TabUntersuchung u;
+    u.setParentId(propertyId);
+    u.AddNew(fqNewOrUpdate, name);
+    const ado::RecordsetPtr rs = u.Recordset();
+    const bool existing = rs->editMode() != ado::adEditAdd;
+    if (existing && !versionsNr.isEmpty()) {
+        const QString stored = basic::IsNull(u.Value(QStringLiteral("VersionsNr")))
+                                   ? QString()
+                                   : basic::CStr(u.Value(QStringLiteral("VersionsNr"))).trimmed();
+        if (!stored.isEmpty() && stored != versionsNr) {
+            // Observations of another ISYBAU version do not go into an existing survey.
+            LogXmlError(105, m_order.child(QStringLiteral("Kodiersystem")), QStringLiteral("Untersuchung"),
+                        name);
+            cancelPending(rs);
+            return -1;
+        }
+    }
+    u.setValue(QStringLiteral("LiegenID"), propertyId);
+    u.setValue(QStringLiteral("Name"), name);
+    const xml::Node kommentar = entry.first(QStringLiteral("myns:Kommentar"));
+    if (!kommentar.isNull())
+        u.setValue(QStringLiteral("Bemerkung"), kommentar.text());
+    if (!m_order.isNull()) {
+        u.setValue(QStringLiteral("Regelwerk"), regelwerk);
+        const std::pair<const char*, Take> orderRows[] = {
+            {"Auftragsnummer", Take::WhenPresent}, {"Auftragskennung", Take::WhenPresent},
+            {"Auftragsdatum", Take::Date},         {"Auftragsart", Take::WholeNumber},
+            {"Inspektionsort", Take::WhenPresent}, {"Inspektionszweck", Take::WholeNumber},
+            {"Auftragnehmer", Take::WhenPresent},  {"Systemname", Take::WhenPresent},
+            {"Version", Take::WhenPresent},        {"InspektionsdatumEnde", Take::WhenPresent},
+        };
+        Target t{QStringLiteral("Auftrag"), designation,
+                 [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
+                 [&](const QString& c, const QVariant& v) { u.setValue(c, v); }};
+        for (const auto& [element, how] : orderRows) {
+            const QString e = QString::fromLatin1(element);
+            Apply(FieldRule{e,
+                            e == QLatin1String("Inspektionsort") ? QStringLiteral("InspektionsOrt") : e,
+                            how,
+                            0,
+                            {},
+                            e},
+                  m_order.child(e), t);
+        }
+        u.setValue(QStringLiteral("Kodierung"), m_kodiersystem);
+        u.setValue(QStringLiteral("VersionsNr"), versionsNr);
+    }
+    u.setValue(QStringLiteral("AenderungDatum"), basic::Now());
+    u.Update();
+    return basic::CLng(u.Value(QStringLiteral("Id")));
+}
+
+QVariant IsyBau2006ZustReader::ReadUntersuchungstag(const xml::Node& inspektion, const QString& defaultPlace)
+{
+    QString company = textOf(m_order.child(QStringLiteral("Auftragnehmer")));
+    if (company.isEmpty())
+        company = QStringLiteral("<leer>");
+    try {
+        QString dateText = textOf(inspektion.child(QStringLiteral("Inspektionsdatum")));
+        if (dateText.isEmpty())
+            dateText = QStringLiteral("1970-01-01");
+        const std::optional<QDate> date = xmlDate(dateText);
+        if (!date)
+            raiseError(QStringLiteral("Das Inspektionsdatum '") + dateText +
+                       QStringLiteral("' ist kein Datum."));
+        const QDateTime day(*date, QTime(0, 0));
+        m_tag->AddNew(fqNewOrUpdate, company, day);
+        m_tag->setValue(QStringLiteral("UntersuchungId"), m_untersuchungId);
+        m_tag->setValue(QStringLiteral("UtagDatum"), day);
+        m_tag->setValue(QStringLiteral("Ort"), defaultPlace);
+        const QString ort = textOf(m_order.child(QStringLiteral("Inspektionsort")));
+        if (!ort.isEmpty())
+            m_tag->setValue(QStringLiteral("Ort"), ort);
+        m_tag->setValue(QStringLiteral("Firma"), company);
+        m_tag->Update();
+        return m_tag->Value(QStringLiteral("Id"));
+    } catch (const std::exception& e) {
+        cancelPending(m_tag->Recordset());
+        LogXmlError(1, inspektion, QStringLiteral("Untersuchungseinheit"), company,
+                    isybau::ErrorDescription(e));
+        return QVariant();
+    }
+}
+
+// ---- Objects -----------------------------------------------------------------------------------
+
+void IsyBau2006ZustReader::ReadObjects(xml::StreamReader& in)
+{
+    m_haltung = std::make_unique<TabUHaltung>();
+    m_schacht = std::make_unique<TabUSchacht>();
+    m_zustand = std::make_unique<TabZustand>();
+    m_zustandSchacht = std::make_unique<TabZustandSchacht>();
+    m_tag = std::make_unique<TabUntersuchungstag>();
+    m_film = std::make_unique<tabFilm>();
+    m_filmObjekt = std::make_unique<TabFilmObjekt>();
+    m_filmOffset = std::make_unique<TabFilmOffset>();
+    m_progress = forms::createProgressWindow(mainprogram::mainWindow());
+    {
+        const records::FilterGuard haltungFilter(m_haltung->Recordset());
+        const records::FilterGuard schachtFilter(m_schacht->Recordset());
+        const records::FilterGuard tagFilter(m_tag->Recordset());
+        const records::FilterGuard zustandFilter(m_zustand->Recordset());
+        const records::FilterGuard zustandSchachtFilter(m_zustandSchacht->Recordset());
+        m_haltung->setParentId(m_untersuchungId);
+        m_schacht->setParentId(m_untersuchungId);
+        m_tag->setParentId(m_untersuchungId);
+        m_film->setParentId(m_untersuchungId);
+        m_haltung->setSetNULL(m_leereFelder);
+        m_schacht->setSetNULL(m_leereFelder);
+        FQStatusBar::instance().Text(QStringLiteral("Importiere '") + m_datei + QStringLiteral("'"));
+        m_progress->Init(QStringLiteral("Abwassertechnische Anlagen"), QString(), m_objects, 0,
+                         QStringLiteral("Isybau 2006 Zustandsdaten Import"));
+        m_progress->Show();
+        bool matching = false;
+        bool filme = false;
+        while (in.nextElement()) {
+            const int depth = in.depth();
+            const QString name = in.localName();
+            if (depth == 0 || (depth == 1 && name == QLatin1String("Datenkollektive")))
+                continue;
+            if (depth == 2 && name == QLatin1String("Zustandsdatenkollektiv")) {
+                matching = false;
+                continue;
+            }
+            if (depth == 3 && name == QLatin1String("Kennung")) {
+                matching = in.expand().text() == m_kennung;
+            } else if (depth == 3 && matching &&
+                       name == QLatin1String("InspizierteAbwassertechnischeAnlage")) {
+                ReadObject(in.expand());
+                m_progress->Weiter(1);
+                forms::DoEvents();
+            } else if (depth == 3 && matching && name == QLatin1String("Filme")) {
+                // The schema puts the films after the objects, so their sections are written.
+                ReadFilme(in.expand());
+                filme = true;
+            }
+            in.skipSubtree();
+        }
+        if (filme) {
+            m_film->Recordset()->setFilter(0);
+            m_filmObjekt->Recordset()->setFilter(0);
+        }
+        m_progress->Hide();
+    }
+    FQStatusBar::instance().Bereit();
+    m_progress.reset();
+    m_filmOffset.reset();
+    m_filmObjekt.reset();
+    m_film.reset();
+    m_tag.reset();
+    m_zustandSchacht.reset();
+    m_zustand.reset();
+    m_schacht.reset();
+    m_haltung.reset();
+}
+
+void IsyBau2006ZustReader::ReadObject(const xml::Node& anlage)
+{
+    const xml::Node kennung = anlage.child(QStringLiteral("OptischeInspektion/Auftragskennung"));
+    if (kennung.isNull() || kennung.text() != m_auftragskennung)
+        return;
+    const xml::Node typNode = anlage.child(QStringLiteral("Anlagentyp"));
+    const std::optional<int32_t> typ = wholeNumber(textOf(typNode));
+    if (!typ) {
+        LogXmlError(1301, typNode.isNull() ? anlage : typNode, kHaltung,
+                    textOf(anlage.child(QStringLiteral("Objektbezeichnung"))), QStringLiteral("Anlagentyp"));
+        return;
+    }
+    if (*typ == 1 || *typ == 2)
+        ReadHaltung(anlage, *typ);
+    else if (*typ == 3)
+        ReadSchacht(anlage);
+}
+
+void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenTyp)
+{
+    const xml::Node inspektion = anlage.child(QStringLiteral("OptischeInspektion"));
+    QString name;
+    int32_t id = 0;
+    try {
+        const xml::Node nameNode = anlage.child(QStringLiteral("Objektbezeichnung"));
+        if (nameNode.isNull())
+            raiseError(QStringLiteral("Das Objekt hat keine Objektbezeichnung."));
+        name = nameNode.text();
+        if (name.size() > 30) {
+            LogXmlError(1307, nameNode, kHaltung, name);
+            return;
+        }
+        const xml::Node direction = inspektion.child(QStringLiteral("Rohrleitung/Inspektionsrichtung"));
+        if (direction.isNull())
+            return;
+        if (!m_haltung->AddNew(m_typ, name, m_importId, direction.text()))
+            return;
+        const ado::RecordsetPtr rs = m_haltung->Recordset();
+        // Adding only new records leaves an existing section as it is; its new run is added below.
+        if (rs->editMode() == ado::adEditAdd || m_typ != fqNew) {
+            Target t{kHaltung, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
+                     [&](const QString& c, const QVariant& v) { m_haltung->setValue(c, v); }};
+            t.value(QStringLiteral("Name"), name);
+            t.value(QStringLiteral("AnlagenTyp"), anlagenTyp);
+            Apply(zustand::SectionRules(), anlage, t);
+            const xml::Node grund = inspektion.child(QStringLiteral("Rohrleitung/RGrunddaten"));
+            if (!grund.isNull()) {
+                Apply(zustand::SectionBasicRules(), grund, t);
+                const xml::Node profil = grund.child(QStringLiteral("Profilart"));
+                if (!profil.isNull())
+                    t.value(QStringLiteral("ProfilartId"), GetProfilartId(profil.text(), name, grund));
+                const std::pair<const char*, RefTab*> lookups[] = {{"Material", &gRefMaterial()},
+                                                                   {"Innenschutz", &gRefInnenschutz()},
+                                                                   {"Kanalart", &gRefKanal()}};
+                const char* columns[] = {"MaterialID", "InnenschutzID", "KanalartID"};
+                for (int i = 0; i < 3; ++i) {
+                    const QString text = textOf(grund.child(QString::fromLatin1(lookups[i].first)));
+                    if (text.isEmpty())
+                        continue;
+                    const QString column = QString::fromLatin1(columns[i]);
+                    t.value(column, lookups[i].second->Id(text));
+                    if (basic::IsNull(m_haltung->Value(column)))
+                        LogXmlError(1305, grund, kHaltung, name, QString::fromLatin1(lookups[i].first));
+                }
+            }
+            Apply(zustand::SectionRatingRules(), inspektion, t);
+            t.value(QStringLiteral("AenderungDatum"), basic::Now());
+            t.value(QStringLiteral("UntersuchungId"), m_untersuchungId);
+            t.value(QStringLiteral("ImportID"), m_importId);
+            m_haltung->Update();
+        }
+        id = basic::CLng(m_haltung->Value(QStringLiteral("Id")));
+    } catch (const std::exception& e) {
+        cancelPending(m_haltung->Recordset());
+        LogXmlError(1, anlage, QStringLiteral("Haltung"), name, isybau::ErrorDescription(e));
+        return;
+    }
+    ReadHaltungZustand(id, inspektion, name);
+}
+
+QVariant IsyBau2006ZustReader::GetProfilartId(const QString& text, const QString& name,
+                                              const xml::Node& grunddaten)
+{
+    const std::optional<double> number = zustand::ParseDecimal(text);
+    if (!number) {
+        LogXmlError(1301, grunddaten, kHaltung, name, QStringLiteral("Profilart"));
+        return QVariant();
+    }
+    const ado::RecordsetPtr rs = gRefProfil().Recordset();
+    if (rs && !(rs->bof() && rs->eof())) {
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            const QVariant isybau = rs->value(QStringLiteral("IsybauID"));
+            if (!basic::IsNull(isybau) && basic::CDbl(isybau) == *number)
+                return rs->value(QStringLiteral("Id"));
+        }
+    }
+    LogXmlError(1305, grunddaten, kHaltung, name, QStringLiteral("Profilart"));
+    return QVariant();
+}
+
+void IsyBau2006ZustReader::ReadHaltungZustand(int32_t haltungId, const xml::Node& inspektion,
+                                              const QString& name)
+{
+    int32_t runId = 0;
+    try {
+        const QString direction = textOf(inspektion.child(QStringLiteral("Rohrleitung/Inspektionsrichtung")));
+        m_zustand->setParentId(haltungId);
+        if (m_zustand->IstInspRichtungVorhanden(haltungId, direction)) {
+            // The same section twice in one file: the second object's observations replace the
+            // first one's, they are neither merged nor doubled.
+            const int32_t existing = basic::CLng(m_zustand->Value(QStringLiteral("Id")));
+            if (m_runsOfThisImport.contains(existing))
+                catalogue().connFQ()->execute(QStringLiteral("DELETE FROM Inspektion WHERE ZustandID = ?"),
+                                              QVariantList{existing});
+        } else {
+            m_zustand->AddNew();
+        }
+        const ado::RecordsetPtr rs = m_zustand->Recordset();
+        Target t{kHaltung, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
+                 [&](const QString& c, const QVariant& v) { m_zustand->setValue(c, v); }};
+        t.value(QStringLiteral("UHaltungID"), haltungId);
+        t.value(QStringLiteral("InspRichtung"), direction);
+        Apply(zustand::SectionRunRules(), inspektion, t);
+        t.value(QStringLiteral("AenderungDatum"), basic::Now());
+        if (!m_order.isNull()) {
+            const QVariant tag = ReadUntersuchungstag(
+                inspektion, basic::Nz(m_haltung->Value(QStringLiteral("Ortsteil")), QString()).toString());
+            if (!basic::IsNull(tag) && basic::CLng(tag) > 0)
+                t.value(QStringLiteral("UntersuchungstagID"), tag);
+        }
+        m_zustand->Update();
+        runId = basic::CLng(m_zustand->Value(QStringLiteral("Id")));
+        m_runsOfThisImport.insert(runId);
+    } catch (const std::exception& e) {
+        cancelPending(m_zustand->Recordset());
+        LogXmlError(1, inspektion, kHaltung, name, isybau::ErrorDescription(e));
+        return;
+    }
+    ReadObservations(runId, name, inspektion, false);
+}
+
+void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
+{
+    const xml::Node inspektion = anlage.child(QStringLiteral("OptischeInspektion"));
+    QString name;
+    int32_t id = 0;
+    try {
+        const xml::Node nameNode = anlage.child(QStringLiteral("Objektbezeichnung"));
+        if (nameNode.isNull())
+            raiseError(QStringLiteral("Das Objekt hat keine Objektbezeichnung."));
+        name = nameNode.text();
+        if (name.size() > 30) {
+            LogXmlError(1307, nameNode, kSchacht, name);
+            return;
+        }
+        m_schacht->AddNew(m_typ, name, m_importId);
+        const ado::RecordsetPtr rs = m_schacht->Recordset();
+        Target t{kSchacht, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
+                 [&](const QString& c, const QVariant& v) { m_schacht->setValue(c, v); }};
+        t.value(QStringLiteral("Name"), name);
+        Apply(zustand::ManholeRules(), anlage, t);
+        const xml::Node grund = inspektion.child(QStringLiteral("Knoten/KGrunddaten"));
+        if (!grund.isNull()) {
+            const QString innenschutz = textOf(grund.child(QStringLiteral("Innenschutz")));
+            if (!innenschutz.isEmpty()) {
+                t.value(QStringLiteral("InnenschutzID"), gRefInnenschutz().Id(innenschutz));
+                if (basic::IsNull(m_schacht->Value(QStringLiteral("InnenschutzID"))))
+                    LogXmlError(1305, grund, kSchacht, name, QStringLiteral("Innenschutz"));
+            }
+            Apply(zustand::ManholeBasicRules(), grund, t);
+        }
+        Apply(zustand::ManholeRatingRules(), inspektion, t);
+        t.value(QStringLiteral("AenderungDatum"), basic::Now());
+        t.value(QStringLiteral("UntersuchungId"), m_untersuchungId);
+        t.value(QStringLiteral("ImportID"), m_importId);
+        m_schacht->Update();
+        id = basic::CLng(m_schacht->Value(QStringLiteral("Id")));
+    } catch (const std::exception& e) {
+        cancelPending(m_schacht->Recordset());
+        LogXmlError(1, anlage, kSchacht, name, isybau::ErrorDescription(e));
+        return;
+    }
+    ReadSchachtZustand(id, inspektion, name);
+}
+
+void IsyBau2006ZustReader::ReadSchachtZustand(int32_t schachtId, const xml::Node& inspektion,
+                                              const QString& name)
+{
+    int32_t runId = 0;
+    try {
+        m_zustandSchacht->setParentId(schachtId);
+        m_zustandSchacht->AddNew();
+        const ado::RecordsetPtr rs = m_zustandSchacht->Recordset();
+        Target t{kSchacht, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
+                 [&](const QString& c, const QVariant& v) { m_zustandSchacht->setValue(c, v); }};
+        t.value(QStringLiteral("USchachtID"), schachtId);
+        if (!m_order.isNull()) {
+            Apply(zustand::ManholeRunRules(), inspektion, t);
+            t.value(QStringLiteral("AenderungDatum"), basic::Now());
+            const QVariant tag = ReadUntersuchungstag(
+                inspektion, basic::Nz(m_schacht->Value(QStringLiteral("Ortsteil")), QString()).toString());
+            if (!basic::IsNull(tag) && basic::CLng(tag) > 0)
+                t.value(QStringLiteral("UntersuchungstagID"), tag);
+        }
+        m_zustandSchacht->Update();
+        runId = basic::CLng(m_zustandSchacht->Value(QStringLiteral("Id")));
+    } catch (const std::exception& e) {
+        cancelPending(m_zustandSchacht->Recordset());
+        LogXmlError(1, inspektion, kSchacht, name, isybau::ErrorDescription(e));
+        return;
+    }
+    ReadObservations(runId, name, inspektion, true);
+}
+
+// ---- Observations ------------------------------------------------------------------------------
+
+int32_t IsyBau2006ZustReader::CodeId(const QString& code, const QString& c1, const QString& c2, bool manhole)
+{
+    const QString key =
+        (manhole ? QStringLiteral("K") : QStringLiteral("R")) + code + QChar(0x1f) + c1 + QChar(0x1f) + c2;
+    const auto cached = m_codes.constFind(key);
+    if (cached != m_codes.constEnd())
+        return *cached;
+    int32_t id = 0;
+    if (m_kodiersystem == 2 || m_kodiersystem == 7)
+        id = manhole ? KuerzelSchacht06Tab().GetKuerzelId(code, c1, c2)
+                     : KuerzelTab06().GetKuerzelId(code, c1, c2);
+    else if (m_kodiersystem == 5)
+        id = manhole ? KuerzelSchachtTab().Id(code) : KuerzelTab().Id(code);
+    else
+        id = manhole ? KuerzelSchacht01Tab().Id(code) : KuerzelTab01().Id(code);
+    m_codes.insert(key, id);
+    return id;
+}
+
+void IsyBau2006ZustReader::ReadObservations(int32_t runId, const QString& name, const xml::Node& inspektion,
+                                            bool manhole)
+{
+    const xml::Node container = inspektion.child(manhole ? QStringLiteral("Knoten/Inspektionsdaten")
+                                                         : QStringLiteral("Rohrleitung/Inspektionsdaten"));
+    const QString element = manhole ? QStringLiteral("KZustand") : QStringLiteral("RZustand");
+    for (const xml::Node& obs : container.children())
+        if (obs.name() == element)
+            ReadObservation(runId, name, obs, manhole);
+}
+
+void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, const xml::Node& obs,
+                                           bool manhole)
+{
+    static const ObservationTable sections = observationTable(false);
+    static const ObservationTable manholes = observationTable(true);
+    const ObservationTable& table = manhole ? manholes : sections;
+    const QString kind = manhole ? kSchacht : kHaltung;
+    QHash<QString, QVariant> row;
+    const auto put = [&](const QString& c, const QVariant& v) { row.insert(c, v); };
+    Target t{kind, name, put, put};
+    try {
+        const QString code = textOf(obs.child(QStringLiteral("InspektionsKode")));
+        const QString c1 = textOf(obs.child(QStringLiteral("Charakterisierung1")));
+        const QString c2 = textOf(obs.child(QStringLiteral("Charakterisierung2")));
+        QString codeText = code;
+        if (!c1.isEmpty())
+            codeText += QLatin1Char('-') + c1;
+        if (!c2.isEmpty())
+            codeText += QLatin1Char('-') + c2;
+        const int32_t placeholder = m_kodiersystem == 2 || m_kodiersystem == 7 ? (manhole ? 301 : 31001)
+                                    : m_kodiersystem == 5                      ? 1
+                                                                               : (manhole ? 100 : 15001);
+        int32_t id = CodeId(code, c1, c2, manhole);
+        const bool undefined =
+            id <= 0 || id == 1 || id == (manhole ? 100 : 15001) || id == (manhole ? 301 : 31001);
+        if (undefined) {
+            LogXmlError(1306, obs, QString(), QStringLiteral("InspektionsKode"),
+                        QVariantList{codeText, kind + QLatin1Char(' ') + name});
+            if (id <= 0)
+                id = placeholder;
+            row.insert(QStringLiteral("Bemerkung"), kNote + codeText);
+        }
+        row.insert(table.columns.at(1), runId);
+        row.insert(table.columns.at(2), id);
+        Apply(manhole ? zustand::ManholeObservationRules() : zustand::SectionObservationRules(), obs, t);
+
+        // Supplementary codes of the rehabilitation: found in their reference tables, else 1305.
+        const std::pair<QString, RefTabErgaezung*> supplements[] = {
+            {table.columns.at(3), manhole ? &gRefFeststellungDAKZ() : &gRefFeststellungBAKZ()},
+            {table.columns.at(4), manhole ? &gRefFeststellungDALZ() : &gRefFeststellungBALZ()}};
+        for (int i = 0; i < 2; ++i) {
+            const QString& column = supplements[i].first;
+            const QString text = textOf(obs.child(column));
+            if (text.isEmpty())
+                continue;
+            const bool keepUnknown = manhole && i == 1; // a manhole's DALZ code is kept all the same
+            if (supplements[i].second->FindKuerzel(text) || keepUnknown)
+                row.insert(column, text);
+            if (!supplements[i].second->FindKuerzel(text))
+                LogXmlError(1305, obs, kind, name, column);
+        }
+        const QString verbindung = textOf(obs.child(QStringLiteral("Verbindung")));
+        if (!verbindung.isEmpty()) {
+            if (const std::optional<bool> b = xmlBoolean(verbindung))
+                row.insert(QStringLiteral("Verbindung"), *b);
+            else
+                LogXmlError(1305, obs, kind, name, QStringLiteral("Verbindung"));
+        }
+        for (const char* counter : {"Videozaehler", "Frame"}) {
+            const QString text = textOf(obs.child(QString::fromLatin1(counter)));
+            if (text.isEmpty())
+                continue;
+            if (const std::optional<int32_t> n = wholeNumber(text))
+                row.insert(QStringLiteral("TmcStd"), *n);
+            else
+                LogXmlError(1301, obs, kind, name, QString::fromLatin1(counter));
+        }
+        const QString timecode = textOf(obs.child(QStringLiteral("Timecode")));
+        if (!timecode.isEmpty()) {
+            if (const std::optional<zustand::Timecode> tc = zustand::ParseTimecode(timecode)) {
+                row.insert(QStringLiteral("TmcStd"), tc->hours);
+                row.insert(QStringLiteral("TmcMin"), tc->minutes);
+                row.insert(QStringLiteral("TmcSec"), tc->seconds);
+                row.insert(QStringLiteral("TmcVollHalb"), tc->frames);
+            } else {
+                LogXmlError(1301, obs, kind, name, QStringLiteral("Timecode"));
+            }
+        }
+        const QString kommentar = textOf(obs.child(QStringLiteral("Kommentar")));
+        if (!kommentar.isEmpty())
+            row.insert(QStringLiteral("Bemerkung"), kommentar);
+        const xml::Node klass = obs.child(QStringLiteral("Klassifizierung"));
+        if (!klass.isNull())
+            Apply(zustand::ClassificationRules(), klass, t);
+        // A manhole observation keeps the note of its undefined code (the checks read it there).
+        if (manhole && undefined)
+            row.insert(QStringLiteral("Bemerkung"), kNote + codeText);
+
+        row.insert(QStringLiteral("ID"),
+                   TabellenID::instance().NextId(manhole ? kSlotInspektionSchacht : kSlotInspektion));
+        QVariantList values;
+        values.reserve(table.columns.size());
+        for (const QString& c : table.columns)
+            values.append(row.value(c));
+        catalogue().connFQ()->execute(table.insert, values);
+    } catch (const std::exception& e) {
+        // The observation is left out whole; the next one follows.
+        LogXmlError(1, obs, QStringLiteral("Inspektionstext"), name, isybau::ErrorDescription(e));
+    }
+}
+
+// ---- Films -------------------------------------------------------------------------------------
+
+void IsyBau2006ZustReader::ReadFilme(const xml::Node& filme)
+{
+    for (const xml::Node& film : filme.children())
+        if (film.name() == QLatin1String("Film"))
+            ReadFilm(film);
+}
+
+void IsyBau2006ZustReader::ReadFilm(const xml::Node& film)
+{
+    const xml::Node kennung = film.child(QStringLiteral("Auftragskennung"));
+    if (kennung.isNull() || kennung.text() != m_auftragskennung)
+        return;
+    const QString name = textOf(film.child(QStringLiteral("Filmname")));
+    if (name.trimmed().isEmpty())
+        return;
+    int32_t filmId = 0;
+    try {
+        // Replacing only existing records adds no film.
+        if (m_typ == fqUpdate && !m_film->FindByName(name))
+            return;
+        m_film->AddNew(m_typ, name);
+        const ado::RecordsetPtr rs = m_film->Recordset();
+        Target t{QStringLiteral("Film"), name,
+                 [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
+                 [&](const QString& c, const QVariant& v) { m_film->setValue(c, v); }};
+        t.value(QStringLiteral("FilmName"), name);
+        t.value(QStringLiteral("UntersuchungId"), m_untersuchungId);
+        t.value(QStringLiteral("ImportID"), m_importId);
+        Apply(FieldRule{QStringLiteral("Filmpfad"), QStringLiteral("Filmpfad"), Take::AsIs, 0, {}, QString()},
+              film.child(QStringLiteral("Filmpfad")), t);
+        Apply(FieldRule{QStringLiteral("Videoablagereferenz"),
+                        QStringLiteral("Videoablagereferenz"),
+                        Take::Text,
+                        10,
+                        {},
+                        QStringLiteral("Videoablagereferenz")},
+              film.child(QStringLiteral("Videoablagereferenz")), t);
+        const QString absolut = textOf(film.child(QStringLiteral("FilmpfadIstAbsolut")));
+        if (!absolut.isEmpty()) {
+            if (const std::optional<bool> b = xmlBoolean(absolut))
+                t.value(QStringLiteral("FilmpfadIstAbsolut"), *b);
+            else
+                LogXmlError(1305, film, QStringLiteral("Film"), name, QStringLiteral("FilmpfadIstAbsolut"));
+        }
+        const std::pair<const char*, const char*> frames[] = {
+            {"Frame/fps", "FrameFps"}, {"Frame/Start", "FrameStart"}, {"Frame/Ende", "FrameEnde"}};
+        for (const auto& [path, column] : frames) {
+            const QString text = textOf(film.child(QString::fromLatin1(path)));
+            if (text.isEmpty())
+                continue;
+            if (const std::optional<double> n = zustand::ParseDecimal(text))
+                t.value(QString::fromLatin1(column), basic::CLng(*n));
+            else
+                LogXmlError(1301, film, QStringLiteral("Film"), name, QString::fromLatin1(column));
+        }
+        m_film->Update();
+        filmId = basic::CLng(m_film->Value(QStringLiteral("Id")));
+    } catch (const std::exception& e) {
+        cancelPending(m_film->Recordset());
+        LogXmlError(1, film, QStringLiteral("Film"), name, isybau::ErrorDescription(e));
+        return;
+    }
+
+    m_filmObjekt->setParentId(filmId);
+    for (const xml::Node& objekt : film.child(QStringLiteral("FilmObjekte")).children()) {
+        const QString oname = textOf(objekt.child(QStringLiteral("Objektbezeichnung")));
+        try {
+            const QString typText = textOf(objekt.child(QStringLiteral("Typ")));
+            if (oname.isEmpty() || typText.isEmpty())
+                continue;
+            const std::optional<int32_t> typ = wholeNumber(typText);
+            if (!typ) {
+                LogXmlError(1301, objekt, QStringLiteral("FilmObjekt"), oname, QStringLiteral("Typ"));
+                continue;
+            }
+            if ((*typ != 1 && *typ != 2) || !m_haltung->FindByName(oname))
+                continue;
+            const int32_t haltId = basic::CLng(m_haltung->Value(QStringLiteral("Id")));
+            const QString direction = textOf(objekt.child(QStringLiteral("Inspektionsrichtung")));
+            if (!(m_filmObjekt->FindByHaltIdAndRichtung(m_untersuchungId, haltId, direction, 1) &&
+                  basic::CLng(m_filmObjekt->Value(QStringLiteral("FilmId"))) == filmId))
+                m_filmObjekt->AddNew(oname, int16_t(*typ), m_importId);
+            m_filmObjekt->setValue(QStringLiteral("Name"), oname);
+            m_filmObjekt->setValue(QStringLiteral("FilmId"), filmId);
+            m_filmObjekt->setValue(QStringLiteral("UHaltungID"), haltId);
+            m_filmObjekt->setValue(QStringLiteral("Typ"), *typ);
+            m_filmObjekt->setValue(QStringLiteral("InspRichtung"), direction);
+            m_filmObjekt->Update();
+        } catch (const std::exception& e) {
+            cancelPending(m_filmObjekt->Recordset());
+            LogXmlError(1, objekt, QStringLiteral("FilmObjekt"), oname, isybau::ErrorDescription(e));
+        }
+    }
+
+    m_filmOffset->DeleteOffsets(filmId);
+    m_filmOffset->setParentId(filmId);
+    QString last;
+    for (const xml::Node& offset : film.child(QStringLiteral("Offsets")).children()) {
+        try {
+            m_filmOffset->AddNew();
+            m_filmOffset->setValue(QStringLiteral("FilmId"), filmId);
+            for (const char* column : {"TcFrameNr", "MPEGFrameNr"}) {
+                const QString text = textOf(offset.child(QString::fromLatin1(column)));
+                if (text.isEmpty())
+                    continue;
+                last = text;
+                const std::optional<double> n = zustand::ParseDecimal(text);
+                if (!n)
+                    raiseError(QStringLiteral("Die Bildnummer '") + text +
+                               QStringLiteral("' ist keine Zahl."));
+                m_filmOffset->setValue(QString::fromLatin1(column), basic::CLng(*n));
+            }
+            m_filmOffset->Update();
+        } catch (const std::exception& e) {
+            cancelPending(m_filmOffset->Recordset());
+            LogXmlError(1, offset, QStringLiteral("FilmOffset"), last, isybau::ErrorDescription(e));
+        }
+    }
+}
+
+// ---- The typed setters -------------------------------------------------------------------------
+
+void IsyBau2006ZustReader::Apply(const QList<FieldRule>& rules, const xml::Node& base, Target& t)
+{
+    if (base.isNull())
+        return;
+    for (const FieldRule& rule : rules)
+        Apply(rule, base.child(rule.path), t);
+}
+
+void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element, Target& t)
+{
+    if (rule.take == Take::NodeText) {
+        t.value(rule.column, textOf(element));
+        return;
+    }
+    if (element.isNull())
+        return;
+    const QString text = element.text();
+    switch (rule.take) {
+    case Take::Text:
+        if (text.isEmpty()) {
+            LogXmlError(1303, element, t.typ, t.name, rule.label);
+        } else if (text.size() <= rule.length) {
+            t.field(rule.column, text);
+        } else {
+            t.field(rule.column, text.left(rule.length));
+            LogXmlError(1302, element, t.typ, t.name, rule.label);
+        }
+        return;
+    case Take::Number:
+        if (text.isEmpty())
+            return;
+        if (const std::optional<double> n = zustand::ParseDecimal(text))
+            t.field(rule.column, *n);
+        else
+            LogXmlError(1301, element, t.typ, t.name, rule.label);
+        return;
+    case Take::List: {
+        if (text.isEmpty())
+            return;
+        const std::optional<int32_t> number = wholeNumber(text);
+        for (const QVariant& allowed : rule.list) {
+            if (allowed.typeId() == QMetaType::Int ? (number && *number == allowed.toInt())
+                                                   : allowed.toString() == text) {
+                t.field(rule.column, allowed.typeId() == QMetaType::Int ? QVariant(*number) : QVariant(text));
+                return;
+            }
+        }
+        LogXmlError(1305, element, t.typ, t.name, rule.label);
+        return;
+    }
+    case Take::AsIs:
+        if (!text.isEmpty())
+            t.value(rule.column, text);
+        return;
+    case Take::WhenPresent:
+        t.value(rule.column, text);
+        return;
+    case Take::Date:
+        if (text.isEmpty())
+            return;
+        if (const std::optional<QDate> d = xmlDate(text))
+            t.value(rule.column, QDateTime(*d, QTime(0, 0)));
+        else
+            LogXmlError(1301, element, t.typ, t.name, rule.label);
+        return;
+    case Take::WholeNumber:
+        if (text.isEmpty())
+            return;
+        if (const std::optional<int32_t> n = wholeNumber(text))
+            t.value(rule.column, *n);
+        else
+            LogXmlError(1301, element, t.typ, t.name, rule.label);
+        return;
+    case Take::NodeText:
+        return;
+    }
+}

@@ -1,0 +1,189 @@
+#pragma once
+// The condition-data reader of ISYBAU 2006 and 2013 XML files (formats "2006-10" and "2013-02"):
+// one order of one condition-data collective into the open project: the property, the survey,
+// its survey days, the sections and manholes with their runs, observations, classification
+// results and films.
+//
+// The file is read as a stream: a first pass checks that it is well formed and keeps the small
+// parts the import needs at hand (administrative data, the register of collectives, the orders)
+// in a document of their own; the second pass expands one inspected object or one film list at a
+// time. The element paths, columns, lengths and value lists of every record are the tables below
+// (zustand::), which the tests read too.
+//
+// An import is all or nothing: Read runs in one transaction, and a read that ends with -1 is rolled
+// back whole (the Import row included); the problems it logged stay in the error log. A problem
+// with one value is logged and counted, and reading goes on; an observation that fails is left out
+// (its row is never written) and the next observation follows. Numbers are read as XML decimals
+// (a point, never the user's locale); a text that is none is reported (1301), never stored as 0.
+#include "readers/XmlReaderPosition.h"
+
+#include "isybau2006/Datenkollektiv.h"
+#include "xml/XmlDocument.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TabUHaltung;
+class TabUSchacht;
+class TabZustand;
+class TabZustandSchacht;
+class TabUntersuchungstag;
+class tabFilm;
+class TabFilmObjekt;
+class TabFilmOffset;
+namespace forms {
+class ProgressWindow;
+}
+namespace xml {
+class StreamReader;
+}
+
+namespace zustand {
+
+// How one element's text reaches its column.
+enum class Take {
+    Text,        // at most length characters, cut when longer (1302); an empty element 1303
+    Number,      // an XML decimal (1301 when it is none); empty or missing writes nothing
+    List,        // one of the values of list (1305 when not); empty or missing writes nothing
+    AsIs,        // the text unchanged, only when not empty
+    WhenPresent, // the text unchanged whenever the element exists (also empty)
+    Date,        // an XML date, only when not empty (1301 when it is none)
+    WholeNumber, // a 32-bit whole number, only when not empty (1301 when it is none)
+    NodeText,    // the text, an empty text when the element is missing
+};
+
+// One row of a reading table: the element path (local names below the table's base element,
+// separated by "/"), the column, how the value is taken, its length or list, and the name the
+// reports give the value (their %1).
+struct FieldRule {
+    QString path;
+    QString column;
+    Take take;
+    int length = 0;
+    QVariantList list;
+    QString label;
+};
+
+// Property (below Admindaten/Liegenschaft, Admindaten/Verwaltung and Datenkollektive).
+const QList<FieldRule>& PropertyRules();       // below the property element
+const QList<FieldRule>& AdministrationRules(); // below the administration element
+// Section: the object, its basic data (RGrunddaten) and its rating (below OptischeInspektion).
+const QList<FieldRule>& SectionRules();
+const QList<FieldRule>& SectionBasicRules();
+const QList<FieldRule>& SectionRatingRules();
+const QList<FieldRule>& SectionRunRules();
+// Manhole: the object, its basic data (KGrunddaten), its rating and its run.
+const QList<FieldRule>& ManholeRules();
+const QList<FieldRule>& ManholeBasicRules();
+const QList<FieldRule>& ManholeRatingRules();
+const QList<FieldRule>& ManholeRunRules();
+// Observations (below RZustand or KZustand) and their classification (below Klassifizierung).
+const QList<FieldRule>& SectionObservationRules();
+const QList<FieldRule>& ManholeObservationRules();
+const QList<FieldRule>& ClassificationRules();
+
+// The four parts of a time code: "hhmmssff" (a shorter digit string filled with leading zeros to
+// eight; a longer one gives its first six and its last two digits), "hh:mm:ss" or "hh:mm:ss:ff"
+// (frames 0). Nothing for any other text.
+struct Timecode {
+    int32_t hours = 0, minutes = 0, seconds = 0, frames = 0;
+};
+std::optional<Timecode> ParseTimecode(const QString& text);
+// An XML decimal ("12", "-1.5", ".5"; blanks around it allowed); nothing for any other text.
+std::optional<double> ParseDecimal(const QString& text);
+
+} // namespace zustand
+
+class IsyBau2006ZustReader : public XmlReaderPosition {
+    Q_OBJECT
+public:
+    IsyBau2006ZustReader();
+    ~IsyBau2006ZustReader() override;
+
+    QString ParseError() const { return m_parseError; }
+    const QList<std::shared_ptr<Datenkollektiv>>& ZustandKollektion() const { return m_kollektion; }
+
+    // 1 for "2006-10", 2 for "2013-02", 0 for any other or a missing version (with a message).
+    int32_t GetFormat(const QString& strDatei);
+    // Lists the condition-data collectives (Kollektivart 2) and their orders in ZustandKollektion;
+    // 0, or -1 with ParseError. With bValidate the file is checked against the schema strSchema of
+    // the program folder's "Schema".
+    int32_t PreRead(const QString& strDatei, const QString& strSchema, bool bValidate);
+    // Imports the order strAuftrag (designation, "<leer>" for none) of the collective strZustKoll
+    // into the survey strUntersuchung of the property strLiegenschaft; the number of problems (the
+    // reader's and those of the check afterwards), or -1 when nothing was imported.
+    int32_t Read(const QString& strDatei, const QString& strZustKoll, const QString& strAuftrag,
+                 const QString& strLiegenschaft, const QString& strUntersuchung, bool bLeereFelder,
+                 bool bDatenFehler, int32_t iTyp);
+
+    // The reader's problem count so far.
+    int32_t Fehler() const { return m_errors; }
+
+private:
+    struct Target;
+
+    // A failure that ends the whole read (rolled back); logged already when logged is set.
+    struct ReadFailed {
+        bool logged = false;
+    };
+
+    bool LoadHeader(const QString& path);
+    int32_t ReadLiegenschaft(const QString& name);
+    int32_t ReadUntersuchung(const QString& name, int32_t propertyId);
+    QVariant ReadUntersuchungstag(const xml::Node& inspektion, const QString& defaultPlace);
+    void ReadObjects(xml::StreamReader& in);
+    void ReadObject(const xml::Node& anlage);
+    void ReadHaltung(const xml::Node& anlage, int32_t anlagenTyp);
+    void ReadHaltungZustand(int32_t haltungId, const xml::Node& inspektion, const QString& name);
+    void ReadSchacht(const xml::Node& anlage);
+    void ReadSchachtZustand(int32_t schachtId, const xml::Node& inspektion, const QString& name);
+    void ReadObservations(int32_t runId, const QString& name, const xml::Node& inspektion, bool manhole);
+    void ReadObservation(int32_t runId, const QString& name, const xml::Node& obs, bool manhole);
+    void ReadFilme(const xml::Node& filme);
+    void ReadFilm(const xml::Node& film);
+    QVariant GetProfilartId(const QString& text, const QString& name, const xml::Node& grunddaten);
+
+    // Applies a table to the elements below base.
+    void Apply(const QList<zustand::FieldRule>& rules, const xml::Node& base, Target& t);
+    void Apply(const zustand::FieldRule& rule, const xml::Node& element, Target& t);
+    void LogXmlError(int32_t number, const xml::Node& node, const QString& typ, const QString& name,
+                     const QVariant& parameters = QVariant());
+    void LogXmlError(int32_t number, const QString& nodeName, const QString& typ, const QString& name,
+                     const QVariant& parameters = QVariant());
+    int32_t CodeId(const QString& code, const QString& c1, const QString& c2, bool manhole);
+
+    QString m_parseError;
+    QList<std::shared_ptr<Datenkollektiv>> m_kollektion;
+
+    int32_t m_errors = 0;
+    bool m_leereFelder = false;
+    int32_t m_typ = 0;
+    int32_t m_untersuchungId = 0;
+    int32_t m_kodiersystem = 0;
+    QString m_auftragskennung;
+    QString m_kennung;
+    xml::Document m_header; // administrative data, register and orders of the file
+    xml::Node m_order;      // the chosen order in m_header
+    int32_t m_objects = 0;  // objects of the chosen collective (for the progress bar)
+
+    std::unique_ptr<TabUHaltung> m_haltung;
+    std::unique_ptr<TabUSchacht> m_schacht;
+    std::unique_ptr<TabZustand> m_zustand;
+    std::unique_ptr<TabZustandSchacht> m_zustandSchacht;
+    std::unique_ptr<TabUntersuchungstag> m_tag;
+    std::unique_ptr<tabFilm> m_film;
+    std::unique_ptr<TabFilmObjekt> m_filmObjekt;
+    std::unique_ptr<TabFilmOffset> m_filmOffset;
+    std::unique_ptr<forms::ProgressWindow> m_progress;
+    QSet<int32_t> m_runsOfThisImport; // section runs written by this read
+    QHash<QString, int32_t> m_codes;  // code lookups of this read
+};

@@ -1,0 +1,324 @@
+// The reading tables of the ISYBAU 2006/2013 condition-data reader: which element goes into which
+// column, how, and under which name the reports give it.
+#include "readers/IsyBau2006ZustReader.h"
+
+#include <QRegularExpression>
+#include <QStringView>
+
+namespace zustand {
+
+namespace {
+
+QVariantList numbers(int from, int to)
+{
+    QVariantList list;
+    for (int i = from; i <= to; ++i)
+        list.append(i);
+    return list;
+}
+
+QVariantList texts(std::initializer_list<const char*> values)
+{
+    QVariantList list;
+    for (const char* v : values)
+        list.append(QString::fromLatin1(v));
+    return list;
+}
+
+FieldRule text(const char* path, const char* column, int length, const char* label)
+{
+    return {QString::fromLatin1(path), QString::fromLatin1(column), Take::Text, length, {},
+            QString::fromLatin1(label)};
+}
+
+FieldRule number(const char* path, const char* column, const char* label)
+{
+    return {QString::fromLatin1(path), QString::fromLatin1(column), Take::Number, 0, {},
+            QString::fromLatin1(label)};
+}
+
+FieldRule list(const char* path, const char* column, QVariantList values, const char* label)
+{
+    return {QString::fromLatin1(path), QString::fromLatin1(column), Take::List, 0,
+            std::move(values),         QString::fromLatin1(label)};
+}
+
+FieldRule take(Take how, const char* path, const char* column, const char* label = "")
+{
+    return {QString::fromLatin1(path), QString::fromLatin1(column), how, 0, {}, QString::fromLatin1(label)};
+}
+
+} // namespace
+
+const QList<FieldRule>& PropertyRules()
+{
+    static const QList<FieldRule> rules = {
+        text("Liegenschaftsnummer", "LiegenschaftNr", 20, "Liegenschaftsnummer"),
+        text("Objektnummer", "LKennummer", 4, "Objektnummer"),
+        text("LiegenschaftsPLZ", "plz", 5, "LiegenschaftsPLZ"),
+        text("Liegenschaftsort", "Ort", 40, "Liegenschaftsort"),
+        take(Take::WhenPresent, "Liegenschaftsnutzung", "LiegenschaftsNutzung"),
+        text("Liegenschaftsstrasse", "Strasse", 40, "Liegenschaftsstrasse"),
+    };
+    return rules;
+}
+
+const QList<FieldRule>& AdministrationRules()
+{
+    static const QList<FieldRule> rules = {
+        list("Zustaendigkeit", "Nutzer_2006", numbers(1, 5), "Zustaendigkeit"),
+        text("DienststelleVerwaltend", "DienststelleVerwaltend", 40, "DienststelleVerwaltend"),
+        text("DienststelleHausverwaltend", "Bearbeitung", 40, "DienststelleHausverwaltend"),
+        text("DienststelleBauaufsicht", "TAM", 40, "DienststelleBauaufsicht"),
+        text("DienststelleBaudurchfuehrung", "Dienststelle", 40, "DienststelleBaudurchfuehrung"),
+        text("NummerDienststelleBaudurchfuehrung", "BauamtsNr", 5, "NummerDienststelleBaudurchfuehrung"),
+        text("Zustaendigkeitsbereich", "Zustaendigkeit", 10, "Zustaendigkeitsbereich"),
+        text("Aktenzeichen", "Aktenzeichen", 15, "Aktenzeichen"),
+        take(Take::WhenPresent, "Kommentar", "Bemerkung"),
+        list("Abwasserbeseitigungspflicht", "AbwBesPflicht", numbers(1, 2), "Abwasserbeseitigungspflicht"),
+        text("Wasserbehoerde", "Wasserbehoerde", 40, "Wasserbehoerde"),
+        take(Take::Date, "AblaufEinleitungsgenehmigung", "EinlGenehmigung", "AblaufEinleitungsgenehmigung"),
+    };
+    return rules;
+}
+
+const QList<FieldRule>& SectionRules()
+{
+    static const QList<FieldRule> rules = {
+        text("Lage/Strassenname", "Strasse", 40, "Strassenname"),
+        number("Lage/Strassenschluessel", "StrasseKey", "Strassenschluessel"),
+        text("Lage/Ortsteilname", "Ortsteil", 40, "Ortsteilname"),
+        number("Lage/Ortsteilschluessel", "OrtsteilKey", "Ortsteilschluessel"),
+    };
+    return rules;
+}
+
+const QList<FieldRule>& SectionBasicRules()
+{
+    static const QList<FieldRule> rules = {
+        take(Take::NodeText, "KnotenZulauf", "SchachtOben"),
+        take(Take::NodeText, "KnotenAblauf", "SchachtUnten"),
+        list("KnotenZulaufTyp", "KnotenZulaufTypId", numbers(0, 2), "KnotenZulaufTyp"),
+        list("KnotenAblaufTyp", "KnotenAblaufTypId", numbers(0, 2), "KnotenAblaufTyp"),
+        number("Profilhoehe", "Profilhoehe", "Profilhoehe"),
+        number("Profilbreite", "Profilbreite", "Profilbreite"),
+        // Profilart, Material, Innenschutz and Kanalart are looked up in their reference tables.
+        list("HerkunftProfilmasse", "HerkunftProfilId", numbers(1, 4), "HerkunftProfilmasse"),
+        list("HerkunftMaterial", "Herkunftmaterialid", numbers(1, 3), "HerkunftMaterial"),
+        number("Regeleinzelrohrlaenge", "RegEinzRohrLaenge", "Regeleinzelrohrlaenge"),
+        list("ArtAuskleidung", "AuskleidungId", numbers(1, 9), "ArtAuskleidung"),
+    };
+    return rules;
+}
+
+const QList<FieldRule>& SectionRatingRules()
+{
+    static const QList<FieldRule> rules = {
+        take(Take::Date, "Rohrleitung/Bewertung/Bewertungsdatum", "BewertDatum", "Bewertungsdatum"),
+        take(Take::AsIs, "Rohrleitung/Bewertung/MassgebenderSchaden", "MaxSchaden"),
+        number("Rohrleitung/Bewertung/MassgebendeQuantifizierung", "MaxQuantifizierung",
+               "MassgebendeQuantifizierung"),
+        number("Rohrleitung/Bewertung/ZahlVorlaeufig", "vorlaufigeHzahl", "ZahlVorlaeufig"),
+        number("Rohrleitung/Bewertung/Zusatzpunkte", "SummeZpunkte", "Zusatzpunkte"),
+        number("Rohrleitung/Bewertung/ZahlEndgueltig", "endgultigeHzahl", "ZahlEndgueltig"),
+        number("Rohrleitung/Bewertung/KlasseAutomatisch", "HklasseA", "KlasseAutomatisch"),
+        number("Rohrleitung/Bewertung/KlasseManuell", "HKlasseM", "KlasseManuell"),
+    };
+    return rules;
+}
+
+const QList<FieldRule>& SectionRunRules()
+{
+    static const QList<FieldRule> rules = {
+        list("Inspektionsverfahren", "UnterArt", numbers(0, 3), "Inspektionsverfahren"),
+        text("Videoablagereferenz", "VKassetteNr", 30, "Videoablagereferenz"),
+        text("NameUntersucher", "Untersucher", 40, "NameUntersucher"),
+        take(Take::AsIs, "Uhrzeit", "Uhrzeit"),
+        list("Wetter", "WetterId", numbers(1, 3), "Wetter"),
+        take(Take::AsIs, "Temperatur", "Temperatur"),
+        take(Take::WholeNumber, "Reinigung", "Reinigung", "Reinigung"),
+        list("VideoSpeichermedium", "VideoSpeicherMediumId", numbers(1, 6), "VideoSpeicherMedium"),
+        list("Wasserhaltung", "WasserhaltungId", numbers(1, 6), "Wasserhaltung"),
+        take(Take::AsIs, "Bemerkung", "Bemerkung"),
+        list("Rohrleitung/ArtVideoreferenz", "ArtVideoAblReferenz", numbers(1, 4), "ArtVideoreferenz"),
+        list("Rohrleitung/BezugspunktLage", "BezugspunktLage", numbers(1, 4), "BezugspunktLage"),
+        number("Rohrleitung/Inspektionslaenge", "UnterLaenge", "Inspektionslaenge"),
+        list("Rohrleitung/Inspektionsart", "Inspektionsart", numbers(0, 3), "Inspektionsart"),
+    };
+    return rules;
+}
+
+const QList<FieldRule>& ManholeRules()
+{
+    return SectionRules(); // the same location elements into the same columns
+}
+
+const QList<FieldRule>& ManholeBasicRules()
+{
+    static const QList<FieldRule> rules = {
+        list("ArtAuskleidung", "AuskleidungId", numbers(0, 9), "ArtAuskleidung")};
+    return rules;
+}
+
+const QList<FieldRule>& ManholeRatingRules()
+{
+    static const QList<FieldRule> rules = {
+        take(Take::Date, "Knoten/Bewertung/Bewertungsdatum", "BewertDatum", "Bewertungsdatum"),
+        take(Take::AsIs, "Knoten/Bewertung/MassgebenderSchaden", "MaxSchaden"),
+        number("Knoten/Bewertung/MassgebendeQuantifizierung", "MaxQuantifizierung",
+               "MassgebendeQuantifizierung"),
+        number("Knoten/Bewertung/ZahlVorlaeufig", "vorlaufigeSZahl", "ZahlVorlaeufig"),
+        number("Knoten/Bewertung/Zusatzpunkte", "SummeZpunkte", "Zusatzpunkte"),
+        number("Knoten/Bewertung/ZahlEndgueltig", "endgultigeSzahl", "ZahlEndgueltig"),
+        number("Knoten/Bewertung/KlasseAutomatisch", "SklasseA", "KlasseAutomatisch"),
+        number("Knoten/Bewertung/KlasseManuell", "SKlasseM", "KlasseManuell"),
+    };
+    return rules;
+}
+
+const QList<FieldRule>& ManholeRunRules()
+{
+    static const QList<FieldRule> rules = {
+        take(Take::AsIs, "Bemerkung", "Bemerkung"),
+        list("Wetter", "WetterId", numbers(1, 3), "Wetter"),
+        take(Take::AsIs, "Temperatur", "Temperatur"),
+        list("Inspektionsverfahren", "UnterArt", numbers(0, 3), "Inspektionsverfahren"),
+        text("Videoablagereferenz", "VKassetteNr", 30, "Videoablagereferenz"),
+        take(Take::AsIs, "NameUntersucher", "Untersucher"),
+        take(Take::AsIs, "Uhrzeit", "Uhrzeit"),
+        take(Take::AsIs, "Reinigung", "Reinigung"),
+        list("VideoSpeichermedium", "VideoSpeicherMediumId", numbers(1, 6), "VideoSpeicherMedium"),
+        list("Wasserhaltung", "WasserhaltungId", numbers(1, 6), "Wasserhaltung"),
+        take(Take::AsIs, "Knoten/BezugspunktVertikal", "BezugspunktVertikal"),
+        take(Take::AsIs, "Knoten/BezugspunktHorizontal", "BezugspunktHorizontal"),
+        list("Knoten/ArtVideoreferenz", "ArtVideoAblReferenz", numbers(1, 4), "ArtVideoreferenz"),
+    };
+    return rules;
+}
+
+const QList<FieldRule>& SectionObservationRules()
+{
+    static const QList<FieldRule> rules = {
+        number("Station", "Stationierung", "Station"),
+        number("Quantifizierung1Numerisch", "NumZusatz1", "Quantifizierung1Numerisch"),
+        number("Quantifizierung2Numerisch", "NumZusatz2", "Quantifizierung2Numerisch"),
+        text("Quantifizierung1Text", "TextZusatz1", 30, "Quantifizierung1Text"),
+        text("Quantifizierung2Text", "TextZusatz2", 30, "Quantifizierung2Text"),
+        list("Streckenschaden", "Streckenschaden", texts({"A", "B", "G", "E", "R"}), "Streckenschaden"),
+        list("FotoSpeichermedium", "BildMedium", texts({"DIS", "DAT", "MOD", "CDR", "DVD", "WDT"}),
+             "FotoSpeichermedium"),
+        text("Fotonummer", "BildNummer", 20, "Fotonummer"),
+        number("PositionVon", "PositionVon", "PositionVon"),
+        number("PositionBis", "PositionBis", "PositionBis"),
+        list("GrundAbbruch", "GrundAbbruch", texts({"GE", "GN", "IN", "AV", "ZE"}), "GrundAbbruch"),
+        text("QZustandSanierung", "QZustandSanierung", 4, "QZustandSanierung"),
+        text("BezeichnungSanierung", "BezSanierung", 5, "BezeichnungSanierung"),
+        list("RVerfahrenSanierung", "RVerfahrenSanierung",
+             texts({"A", "B", "C", "D", "E", "F", "G", "H", "I", "Z"}), "RVerfahrenSanierung"),
+        text("Fotodatei", "BildDatei", 255, "Fotodatei"),
+        number("StreckenschadenLfdNr", "StreckenschadenNr", "StreckenschadenLfdNr"),
+    };
+    return rules;
+}
+
+const QList<FieldRule>& ManholeObservationRules()
+{
+    static const QList<FieldRule> rules = {
+        number("VertikaleLage", "Stationierung", "VertikaleLage"),
+        number("Quantifizierung1Numerisch", "NumZusatz", "Quantifizierung1Numerisch"),
+        number("Quantifizierung2Numerisch", "TextzusatzID", "Quantifizierung2Numerisch"),
+        text("Quantifizierung1Text", "Textzusatz1", 5, "Quantifizierung1Text"),
+        text("Quantifizierung2Text", "TextZusatz2", 5, "Quantifizierung2Text"),
+        list("Streckenschaden", "Streckenschaden", texts({"A", "B", "E", "G", "R"}), "Streckenschaden"),
+        number("StreckenschadenLfdNr", "StreckenschadenNr", "StreckenschadenLfdNr"),
+        list("Schachtbereich", "Schachtbereich", texts({"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}),
+             "Schachtbereich"),
+        number("PositionVon", "PositionVon", "PositionVon"),
+        number("PositionBis", "PositionBis", "PositionBis"),
+        text("BezeichnungSanierung", "BezSanierung", 5, "BezeichnungSanierung"),
+        number("QZustandSanierung", "QZustandSanierung", "QZustandSanierung"),
+        list("KVerfahrenSanierung", "KVerfahrenSanierung",
+             texts({"A", "B", "C", "D", "E", "F", "G", "H", "I", "Z"}), "KVerfahrenSanierung"),
+        text("Fotodatei", "BildDatei", 255, "Fotodatei"),
+        list("FotoSpeichermedium", "BildMedium", texts({"DIS", "DAT", "MOD", "CDR", "DVD", "WDT"}),
+             "FotoSpeichermedium"),
+        text("Fotonummer", "BildNummer", 20, "Fotonummer"),
+    };
+    return rules;
+}
+
+const QList<FieldRule>& ClassificationRules()
+{
+    static const QList<FieldRule> rules = [] {
+        QList<FieldRule> r = {number("MaxSKeAuto", "Schadensklasse", "MaxSKeAuto"),
+                              number("MaxSZeAuto", "Schadenszahl", "MaxSZeAuto")};
+        const std::pair<const char*, char> groups[] = {
+            {"Dichtheit", 'D'}, {"Standsicherheit", 'S'}, {"Betriebssicherheit", 'B'}};
+        for (const auto& [group, letter] : groups) {
+            for (const char* pattern : {"SK%1vAuto", "SK%1vManu", "SZ%1vAuto", "SZ%1eAuto", "SK%1eAuto"}) {
+                const QString column = QString::fromLatin1(pattern).arg(QLatin1Char(letter));
+                r.append({QString::fromLatin1(group) + QLatin1Char('/') + column,
+                          column,
+                          Take::Number,
+                          0,
+                          {},
+                          column});
+            }
+        }
+        return r;
+    }();
+    return rules;
+}
+
+std::optional<double> ParseDecimal(const QString& text)
+{
+    // digits with at most one point, a sign in front, blanks around: the form of xs:decimal
+    const QStringView t = QStringView(text).trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    bool digits = false;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        if (t[i].isDigit() && t[i].unicode() < 128)
+            digits = true;
+        else if (t[i] == QLatin1Char('.') && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    if (!digits)
+        return std::nullopt;
+    bool ok = false;
+    const double value = t.toDouble(&ok); // QStringView::toDouble reads the C locale
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+std::optional<Timecode> ParseTimecode(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,18}$"));
+    static const QRegularExpression clock(QStringLiteral("^(\\d{1,2}):(\\d{2}):(\\d{2})(?::(\\d{2}))?$"));
+    const QString t = text.trimmed();
+    if (digits.match(t).hasMatch()) {
+        const QString d = t.rightJustified(8, QLatin1Char('0'));
+        Timecode tc;
+        tc.hours = d.mid(0, 2).toInt();
+        tc.minutes = d.mid(2, 2).toInt();
+        tc.seconds = d.mid(4, 2).toInt();
+        tc.frames = d.right(2).toInt();
+        return tc;
+    }
+    const QRegularExpressionMatch m = clock.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    Timecode tc;
+    tc.hours = m.captured(1).toInt();
+    tc.minutes = m.captured(2).toInt();
+    tc.seconds = m.captured(3).toInt();
+    tc.frames = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
+    if (tc.minutes > 59 || tc.seconds > 59)
+        return std::nullopt;
+    return tc;
+}
+
+} // namespace zustand

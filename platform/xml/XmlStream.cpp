@@ -1,0 +1,191 @@
+#include "xml/XmlStream.h"
+
+#include <QFile>
+
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlreader.h>
+
+namespace xml {
+
+namespace {
+
+constexpr int kParseOptions = XML_PARSE_NONET; // as Document::load: no entities, no DTD, no network
+
+xmlTextReaderPtr readerOf(void* p)
+{
+    return static_cast<xmlTextReaderPtr>(p);
+}
+
+// The text of line n (from 1) of a file, without its line end.
+QString lineOfFile(const QString& path, int n)
+{
+    QFile f(path);
+    if (n <= 0 || !f.open(QIODevice::ReadOnly))
+        return QString();
+    for (int i = 1; !f.atEnd(); ++i) {
+        QByteArray line = f.readLine();
+        if (i == n) {
+            while (line.endsWith('\n') || line.endsWith('\r'))
+                line.chop(1);
+            return QString::fromLatin1(line);
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+struct StreamErrors {
+    static void handler(void* self, xmlErrorPtr e)
+    {
+        auto* in = static_cast<StreamReader*>(self);
+        if (in->m_error.code != 0 || !e || e->level < XML_ERR_ERROR)
+            return;
+        in->m_error.code = e->code != 0 ? e->code : -1;
+        in->m_error.reason = e->message ? QString::fromUtf8(e->message).trimmed() : QString();
+        in->m_error.line = e->line;
+        in->m_error.srcText = lineOfFile(in->m_path, e->line);
+    }
+};
+
+StreamReader::StreamReader(const QString& path) : m_path(path)
+{
+    m_view.m_owned = false;
+    if (!QFile::exists(path)) {
+        m_error = LoadError{-1, QStringLiteral("Die Datei '%1' existiert nicht.").arg(path), QString(), 0};
+        return;
+    }
+    xmlTextReaderPtr r = xmlReaderForFile(QFile::encodeName(path).constData(), nullptr, kParseOptions);
+    if (!r) {
+        m_error = LoadError{-1, QStringLiteral("Die Datei '%1' kann nicht gelesen werden.").arg(path),
+                            QString(), 0};
+        return;
+    }
+    xmlTextReaderSetStructuredErrorHandler(r, &StreamErrors::handler, this);
+    m_reader = r;
+}
+
+StreamReader::~StreamReader()
+{
+    if (m_reader)
+        xmlFreeTextReader(readerOf(m_reader));
+}
+
+void StreamReader::setNamespace(const QString& prefix, const QString& uri)
+{
+    m_view.setNamespace(prefix, uri);
+}
+
+void StreamReader::fail(const QString& fallback)
+{
+    m_end = true;
+    if (m_error.code == 0)
+        m_error = LoadError{-1, fallback, QString(), 0};
+}
+
+bool StreamReader::nextElement()
+{
+    if (!m_reader || m_end || !ok())
+        return false;
+    for (;;) {
+        int rc = m_pending ? 1 : xmlTextReaderRead(readerOf(m_reader));
+        m_pending = 0;
+        if (rc < 0 || !ok()) {
+            fail(QStringLiteral("Die Datei ist kein gültiges XML"));
+            return false;
+        }
+        if (rc == 0) {
+            m_end = true;
+            return false;
+        }
+        if (xmlTextReaderNodeType(readerOf(m_reader)) == XML_READER_TYPE_ELEMENT)
+            return true;
+    }
+}
+
+int StreamReader::depth() const
+{
+    return m_reader ? xmlTextReaderDepth(readerOf(m_reader)) : -1;
+}
+
+QString StreamReader::localName() const
+{
+    const xmlChar* name = m_reader ? xmlTextReaderConstLocalName(readerOf(m_reader)) : nullptr;
+    return name ? QString::fromUtf8(reinterpret_cast<const char*>(name)) : QString();
+}
+
+Node StreamReader::expand()
+{
+    if (!m_reader || m_end)
+        return Node();
+    xmlNodePtr node = xmlTextReaderExpand(readerOf(m_reader));
+    if (!node || !ok()) {
+        fail(QStringLiteral("Die Datei ist kein gültiges XML"));
+        return Node();
+    }
+    m_view.m_doc = node->doc;
+    return Node(&m_view, node);
+}
+
+void StreamReader::skipSubtree()
+{
+    if (!m_reader || m_end)
+        return;
+    const int rc = xmlTextReaderNext(readerOf(m_reader));
+    if (rc < 0 || !ok())
+        fail(QStringLiteral("Die Datei ist kein gültiges XML"));
+    else if (rc == 0)
+        m_end = true;
+    else
+        m_pending = 1;
+}
+
+// ---- DocumentBuilder -------------------------------------------------------------------------
+
+DocumentBuilder::DocumentBuilder(const QString& rootName, const QString& uri)
+{
+    xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    const QByteArray name = rootName.toUtf8();
+    xmlNodePtr root =
+        xmlNewDocNode(doc, nullptr, reinterpret_cast<const xmlChar*>(name.constData()), nullptr);
+    xmlDocSetRootElement(doc, root);
+    const QByteArray href = uri.toUtf8();
+    xmlNsPtr ns = xmlNewNs(root, reinterpret_cast<const xmlChar*>(href.constData()), nullptr);
+    xmlSetNs(root, ns);
+    m_ns = ns;
+    m_doc.m_doc = doc;
+}
+
+DocumentBuilder::~DocumentBuilder() = default;
+
+Node DocumentBuilder::root() const
+{
+    return m_doc.root();
+}
+
+Node DocumentBuilder::appendElement(const Node& parent, const QString& name)
+{
+    const QByteArray n = name.toUtf8();
+    xmlNodePtr child = xmlNewChild(static_cast<xmlNodePtr>(parent.m_node), static_cast<xmlNsPtr>(m_ns),
+                                   reinterpret_cast<const xmlChar*>(n.constData()), nullptr);
+    return Node(&m_doc, child);
+}
+
+void DocumentBuilder::appendCopy(const Node& parent, const Node& node)
+{
+    if (parent.isNull() || node.isNull())
+        return;
+    xmlNodePtr copy =
+        xmlDocCopyNode(static_cast<xmlNodePtr>(node.m_node), static_cast<xmlDocPtr>(m_doc.m_doc), 1);
+    if (copy)
+        xmlAddChild(static_cast<xmlNodePtr>(parent.m_node), copy);
+}
+
+Document DocumentBuilder::take()
+{
+    m_ns = nullptr;
+    return std::move(m_doc);
+}
+
+} // namespace xml

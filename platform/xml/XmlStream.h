@@ -1,0 +1,79 @@
+#pragma once
+// Reading a large XML file as a stream: the file is parsed element by element (libxml2's reader),
+// and only the element being looked at is expanded into a tree, which XPath and the Node members
+// read as in a loaded Document; moving on frees it. Memory stays that of one element, whatever
+// the size of the file. The parse options are those of Document::load: no entity substitution,
+// no DTD, no network.
+//
+//     xml::StreamReader in(path);
+//     in.setNamespace("myns", uri);
+//     while (in.nextElement()) {
+//         if (in.depth() == 3 && in.localName() == "Anlage") { use(in.expand()); in.skipSubtree(); }
+//     }
+//     if (!in.ok()) ... in.error() ...
+//
+// DocumentBuilder makes a small document of copies of expanded elements (the parts of a file that
+// its reader needs at hand while it streams the rest).
+#include "xml/XmlDocument.h"
+
+#include <QString>
+
+namespace xml {
+
+class StreamReader {
+public:
+    explicit StreamReader(const QString& path);
+    ~StreamReader();
+    StreamReader(const StreamReader&) = delete;
+    StreamReader& operator=(const StreamReader&) = delete;
+
+    // False once the file could not be opened or the parser met an error (error() says why).
+    bool ok() const { return m_error.code == 0; }
+    const LoadError& error() const { return m_error; }
+    void setNamespace(const QString& prefix, const QString& uri);
+
+    // Moves to the start of the next element; false at the end of the file or after an error.
+    bool nextElement();
+    // The depth of the current element (0 for the root) and its local name.
+    int depth() const;
+    QString localName() const;
+    // The current element with everything below it, valid until the next move; a null node after
+    // an error.
+    Node expand();
+    // Passes over the rest of the current element: the next nextElement goes on after it.
+    void skipSubtree();
+
+private:
+    void fail(const QString& fallback);
+    friend struct StreamErrors;
+
+    void* m_reader = nullptr;
+    Document m_view; // the stream's document, not owned: XPath on expanded elements
+    LoadError m_error;
+    QString m_path;
+    int m_pending = 0; // 1: skipSubtree has moved onto the next node already; 0: read on
+    bool m_end = false;
+};
+
+class DocumentBuilder {
+public:
+    // A document with a root element of that name in the namespace uri.
+    DocumentBuilder(const QString& rootName, const QString& uri);
+    ~DocumentBuilder();
+    DocumentBuilder(const DocumentBuilder&) = delete;
+    DocumentBuilder& operator=(const DocumentBuilder&) = delete;
+
+    Node root() const;
+    // A new element of that name (in the root's namespace) appended to parent.
+    Node appendElement(const Node& parent, const QString& name);
+    // A deep copy of node appended to parent.
+    void appendCopy(const Node& parent, const Node& node);
+    // The document built (with the namespaces set); the builder is empty afterwards.
+    Document take();
+
+private:
+    Document m_doc;
+    void* m_ns = nullptr;
+};
+
+} // namespace xml

@@ -1,0 +1,300 @@
+// The binding of controls to recordset fields: browsing shows rows and writes nothing, only what
+// the user changed is written, Validate vetoes, refused values are reported, formats, data combos,
+// detach and attach.
+#include "forms/Binding.h"
+#include "forms/MsgBoxRecorder.h"
+
+#include "ado/Recordset.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace ado;
+using forms::Binding;
+using forms::BindingSet;
+
+namespace {
+
+const QStringList kNames{QStringLiteral("ID"), QStringLiteral("Name"),  QStringLiteral("Laenge"),
+                         QStringLiteral("OK"), QStringLiteral("Datum"), QStringLiteral("ArtID")};
+
+// Three rows in memory: a name of at most 8 characters, a length, a flag, a date, a lookup key.
+RecordsetPtr rows()
+{
+    auto rs = Recordset::create();
+    rs->fields().append(QStringLiteral("ID"), adInteger);
+    rs->fields().append(QStringLiteral("Name"), adVarWChar, 8);
+    rs->fields().append(QStringLiteral("Laenge"), adDouble);
+    rs->fields().append(QStringLiteral("OK"), adBoolean);
+    rs->fields().append(QStringLiteral("Datum"), adDate);
+    rs->fields().append(QStringLiteral("ArtID"), adInteger);
+    rs->open();
+    rs->addNew(kNames, {1, QStringLiteral("H1"), 12.5, true, QDateTime(QDate(2024, 3, 1), QTime()), 2});
+    rs->addNew(kNames, {2, QStringLiteral("H2"), QVariant(), false, QVariant(), QVariant()});
+    rs->addNew(kNames, {3, QStringLiteral("H3"), 3.0, true, QDateTime(QDate(2023, 1, 31), QTime()), 1});
+    rs->moveFirst();
+    return rs;
+}
+
+RecordsetPtr lookup()
+{
+    auto rs = Recordset::create();
+    rs->fields().append(QStringLiteral("ID"), adInteger);
+    rs->fields().append(QStringLiteral("Bezeichnung"), adVarWChar, 40);
+    rs->open();
+    const QStringList names{QStringLiteral("ID"), QStringLiteral("Bezeichnung")};
+    rs->addNew(names, {1, QStringLiteral("Beton")});
+    rs->addNew(names, {2, QStringLiteral("Steinzeug")});
+    rs->moveFirst();
+    return rs;
+}
+
+struct Form {
+    QWidget window;
+    QLineEdit* name = new QLineEdit(&window);
+    QLineEdit* laenge = new QLineEdit(&window);
+    QCheckBox* ok = new QCheckBox(&window);
+    QDateTimeEdit* datum = new QDateTimeEdit(&window);
+    QComboBox* art = new QComboBox(&window);
+    QLabel* id = new QLabel(&window);
+    BindingSet set;
+    forms::DataComboBinding* artBinding = nullptr;
+
+    explicit Form(const RecordsetPtr& rs)
+    {
+        set.add(name, QStringLiteral("Name"));
+        set.add(laenge, QStringLiteral("Laenge"), QStringLiteral("#.00"));
+        set.add(ok, QStringLiteral("OK"));
+        set.add(datum, QStringLiteral("Datum"), QStringLiteral("dd.MM.yyyy"));
+        artBinding = set.addDataCombo(art, QStringLiteral("ArtID"), lookup(), QStringLiteral("Bezeichnung"),
+                                      QStringLiteral("ID"));
+        set.add(id, QStringLiteral("ID"));
+        set.setDataSource(rs);
+    }
+    QString shown() const
+    {
+        return QStringList{id->text(),
+                           name->text(),
+                           laenge->text(),
+                           ok->isChecked() ? "x" : "-",
+                           datum->text().trimmed(),
+                           art->currentText()}
+            .join(QLatin1Char('|'));
+    }
+};
+
+// Types text into a line edit as a user does.
+void type(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+TEST(Binding, BrowsingShowsEveryRowAndWritesNothing)
+{
+    RecordsetPtr rs = rows();
+    Form form(rs);
+    const QStringList expected{QStringLiteral("1|H1|12,50|x|01.03.2024|Steinzeug"),
+                               QStringLiteral("2|H2||-||"), QStringLiteral("3|H3|3,00|x|31.01.2023|Beton")};
+    QStringList seen;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        seen << form.shown();
+        EXPECT_EQ(rs->editMode(), adEditNone);
+        EXPECT_FALSE(form.set.hasUserChanges());
+    }
+    rs->movePrevious();
+    rs->move(0);
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(form.set.writeBack());
+    EXPECT_EQ(rs->editMode(), adEditNone);
+    // The rows are as they were: nothing was written on the way.
+    EXPECT_EQ(rs->value(QStringLiteral("Laenge")).toDouble(), 3.0);
+    rs->moveFirst();
+    EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("H1"));
+    EXPECT_EQ(rs->value(QStringLiteral("Laenge")).toDouble(), 12.5);
+}
+
+TEST(Binding, OnlyTheControlTheUserChangedIsWritten)
+{
+    RecordsetPtr rs = rows();
+    Form form(rs);
+    QList<QString> written;
+    QObject::connect(&form.set, &BindingSet::written, [&](Binding* b) { written << b->field(); });
+    type(form.laenge, QStringLiteral("7,25"));
+    EXPECT_TRUE(form.set.hasUserChanges());
+    EXPECT_TRUE(form.set.writeBack());
+    EXPECT_EQ(written, QList<QString>{QStringLiteral("Laenge")});
+    EXPECT_EQ(rs->value(QStringLiteral("Laenge")).toDouble(), 7.25);
+    EXPECT_EQ(form.laenge->text(), QStringLiteral("7,25"));
+    EXPECT_EQ(rs->editMode(), adEditInProgress);
+    rs->update();
+    EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("H1"));
+}
+
+TEST(Binding, AMoveSavesWhatTheUserTypedIntoTheRowLeft)
+{
+    RecordsetPtr rs = rows();
+    Form form(rs);
+    type(form.name, QStringLiteral("Neu"));
+    rs->moveNext();
+    EXPECT_EQ(form.shown(), QStringLiteral("2|H2||-||"));
+    rs->moveFirst();
+    EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("Neu"));
+}
+
+TEST(Binding, TypingTheValueShownAgainWritesNothing)
+{
+    RecordsetPtr rs = rows();
+    Form form(rs);
+    type(form.laenge, QStringLiteral("12,5"));
+    EXPECT_TRUE(form.set.writeBack());
+    EXPECT_EQ(rs->editMode(), adEditNone);
+    EXPECT_EQ(form.laenge->text(), QStringLiteral("12,50"));
+}
+
+TEST(Binding, AValidatorVetoKeepsTheFieldAndTheText)
+{
+    RecordsetPtr rs = rows();
+    Form form(rs);
+    int calls = 0;
+    form.set.find(form.name)->setValidator([&](Binding& b, bool& cancel) {
+        ++calls;
+        cancel = b.value().toString().startsWith(QLatin1Char('X'));
+    });
+    type(form.name, QStringLiteral("X1"));
+    EXPECT_FALSE(form.set.writeBack());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("H1"));
+    EXPECT_EQ(form.name->text(), QStringLiteral("X1"));
+    EXPECT_TRUE(form.set.find(form.name)->changedByUser());
+    // A move is refused while the typed text cannot be stored, so it is not lost.
+    EXPECT_THROW(rs->moveNext(), com::ComError);
+    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 1);
+    type(form.name, QStringLiteral("Y1"));
+    EXPECT_TRUE(form.set.writeBack());
+    EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("Y1"));
+}
+
+TEST(Binding, RefusedValuesAreReportedAndNeverCut)
+{
+    struct Case {
+        const char* what;
+        QLineEdit* Form::*edit;
+        QString typed;
+        QString prompt; // the start of the message
+    };
+    const Case cases[] = {
+        {"text longer than the column", &Form::name, QStringLiteral("H123456789"),
+         QStringLiteral("Das Feld darf höchstens 8 Zeichen enthalten!")},
+        {"no number for a number column", &Form::laenge, QStringLiteral("viel"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordsetPtr rs = rows();
+        Form form(rs);
+        forms::MsgBoxRecorder boxes;
+        QLineEdit* edit = form.*(c.edit);
+        const QString field = form.set.find(edit)->field();
+        const QVariant before = rs->value(field);
+        type(edit, c.typed);
+        EXPECT_FALSE(form.set.writeBack());
+        ASSERT_EQ(boxes.calls().size(), 1);
+        EXPECT_EQ(boxes.calls().at(0).title, QStringLiteral("Fehler"));
+        if (!c.prompt.isEmpty())
+            EXPECT_EQ(boxes.calls().at(0).prompt, c.prompt);
+        EXPECT_EQ(rs->value(field), before);
+        EXPECT_EQ(edit->text(), c.typed);
+    }
+}
+
+TEST(Binding, ComboAndCheckBoxWriteWhenPickedAndTheSamePickWritesNothing)
+{
+    RecordsetPtr rs = rows();
+    Form form(rs);
+    // the entry shown picked again
+    emit form.art->activated(form.art->currentIndex());
+    EXPECT_EQ(rs->editMode(), adEditNone);
+    form.art->setCurrentIndex(0);
+    emit form.art->activated(0);
+    EXPECT_EQ(rs->value(QStringLiteral("ArtID")).toInt(), 1);
+    EXPECT_EQ(form.artBinding->boundText(), QStringLiteral("1"));
+    form.ok->click();
+    EXPECT_EQ(rs->value(QStringLiteral("OK")).toBool(), false);
+    rs->cancelUpdate();
+    EXPECT_EQ(form.shown(), QStringLiteral("1|H1|12,50|x|01.03.2024|Steinzeug"));
+}
+
+TEST(Binding, ADataComboTakesANewRowSourceAndShowsTheFieldInIt)
+{
+    RecordsetPtr rs = rows();
+    Form form(rs);
+    auto other = Recordset::create();
+    other->fields().append(QStringLiteral("Id"), adInteger);
+    other->fields().append(QStringLiteral("Name"), adVarWChar, 40);
+    other->open();
+    other->addNew({QStringLiteral("Id"), QStringLiteral("Name")}, {2, QStringLiteral("Zwei")});
+    other->moveFirst();
+    form.artBinding->setRowSource(other, QStringLiteral("Name"), QStringLiteral("Id"));
+    EXPECT_EQ(form.art->count(), 1);
+    EXPECT_EQ(form.art->currentText(), QStringLiteral("Zwei"));
+    EXPECT_EQ(other->absolutePosition(), 1);
+    rs->moveLast(); // ArtID 1 is not in the new list
+    EXPECT_EQ(form.art->currentIndex(), -1);
+    EXPECT_EQ(rs->editMode(), adEditNone);
+}
+
+TEST(Binding, ADetachedSetIgnoresMovesUntilAttached)
+{
+    RecordsetPtr rs = rows();
+    Form form(rs);
+    form.set.detach();
+    rs->moveLast();
+    EXPECT_EQ(form.name->text(), QStringLiteral("H1"));
+    form.set.attach();
+    EXPECT_EQ(form.name->text(), QStringLiteral("H3"));
+    // Re-pointed at another recordset, the set follows that one only.
+    RecordsetPtr second = rows();
+    form.set.setDataSource(second);
+    EXPECT_EQ(form.name->text(), QStringLiteral("H1"));
+    rs->moveFirst();
+    second->moveLast();
+    EXPECT_EQ(form.name->text(), QStringLiteral("H3"));
+}
+
+TEST(Binding, FieldsSetByCodeAndDiscardedEditsAreShown)
+{
+    RecordsetPtr rs = rows();
+    Form form(rs);
+    rs->setValue(QStringLiteral("Name"), QStringLiteral("Code"));
+    EXPECT_EQ(form.name->text(), QStringLiteral("Code"));
+    EXPECT_FALSE(form.set.hasUserChanges());
+    rs->cancelUpdate();
+    EXPECT_EQ(form.name->text(), QStringLiteral("H1"));
+}
+
+TEST(Binding, FocusLeavingAChangedControlValidatesAndWrites)
+{
+    RecordsetPtr rs = rows();
+    Form form(rs);
+    form.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form.window));
+    bool veto = true;
+    form.set.find(form.name)->setValidator([&](Binding&, bool& cancel) { cancel = veto; });
+    form.name->setFocus();
+    type(form.name, QStringLiteral("Z9"));
+    form.laenge->setFocus(Qt::TabFocusReason);
+    QTest::qWait(10);
+    EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("H1"));
+    EXPECT_TRUE(form.name->hasFocus());
+    veto = false;
+    form.laenge->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("Z9"));
+}
