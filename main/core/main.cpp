@@ -31,6 +31,7 @@
 #include "automation/Server.h"
 #include "checks/Rules.h"
 #include "classification96/Isybau96Bewerter.h"
+#include "commands/ExchangeCommands.h"
 #include "com/ComError.h"
 #include "controls/FqControls.h"
 #include "explorer/ExplorerServices.h"
@@ -64,6 +65,7 @@ void registerClasses()
     registerClassification96Classes();
     registerIsybau2006Classes();
     registerFqHaltungsgrafik2();
+    registerExchangeCommands();
     // The observation record classes check through the rule sets of the checks library.
     checks::installRules();
 }
@@ -161,6 +163,8 @@ bool SubMain(const QStringList& arguments, int& exitCode)
         published = std::make_unique<automation::Server>();
         published->allowClass(QString::fromLatin1(FqApp::ProgId), automation::ClassUse::Lifetime);
         published->allowClass(QStringLiteral("FQ03.IDialoge"));
+        published->allowClass(QStringLiteral("FQ03.Import"));
+        published->allowClass(QStringLiteral("FQ03.Export"));
         QObject::connect(published.get(), &automation::Server::lifetimeEnded, QCoreApplication::instance(),
                          [] {
                              mainprogram::unloadMainWindow();

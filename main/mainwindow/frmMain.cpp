@@ -18,6 +18,8 @@
 #include "errors/ErrorFormManager.h"
 #include "errors/ErrorLogger.h"
 #include "errors/PurgeErrorLog.h"
+#include "exchange/commands/Export.h"
+#include "exchange/commands/Import.h"
 #include "exchange/dialogs/frmIsybau2006Export.h"
 #include "exchange/dialogs/frmIsybau2006StammImport.h"
 #include "exchange/dialogs/frmIsybau2006ZustandImport.h"
@@ -843,19 +845,6 @@ QString chooseImportFile(QWidget* owner, const QString& title, const QString& fi
     return chosen ? chosen.path : QString();
 }
 
-QString chooseExportFile(QWidget* owner, const QString& title, const QString& filter)
-{
-    forms::FileDialogOptions options;
-    options.title = title;
-    options.filter = filter;
-    options.initialDir = modUtil::GetProjectDir();
-    options.owner = owner;
-    const forms::FileDialogResult chosen = forms::ShowSave(options);
-    return chosen ? chosen.path : QString();
-}
-
-const QString kAllFiles = QStringLiteral("Alle Dateien (*.*)|*.*");
-
 } // namespace
 
 void frmMain::cmdKonvertieren()
@@ -884,68 +873,23 @@ void frmMain::afterDataChange(const QDateTime& start, int32_t problems)
 void frmMain::cmdImport(const QString& key)
 {
     mstrLastImport = key;
-    const bool sectionFile = key == QLatin1String("import96H") || key == QLatin1String("import01H");
-    const bool manholeFile = key == QLatin1String("import96S") || key == QLatin1String("import01S");
-    if (sectionFile || manholeFile) {
-        const QString path = chooseImportFile(this,
-                                              sectionFile ? QStringLiteral("ISYBAU Haltungsdatei importieren")
-                                                          : QStringLiteral("ISYBAU Schachtdatei importieren"),
-                                              kAllFiles);
-        if (path.isEmpty())
-            return;
-        // The survey is named after the file until the import dialog lets the user name it.
-        const QString survey = QFileInfo(path).completeBaseName();
-        const int version = key.contains(QLatin1String("01")) ? 2 : 1;
-        LongOperation busy(*this);
-        const QDateTime start = ErrorLogger::instance().RunStart();
-        int32_t problems = 0;
-        if (sectionFile) {
-            Isybau96HReader reader;
-            reader.setImportVersion(version);
-            problems = reader.Read(path, QString(), survey, 0, false, 0, false, true, false);
-        } else {
-            Isybau96SReader reader;
-            reader.setImportVersion(version);
-            problems = reader.Read(path, QString(), survey, 0, false, 0, false, true, false, false);
+    static const QHash<QString, int (Import::*)()> dialogs{
+        {QStringLiteral("import96H"), &Import::Isybau96Dialog},
+        {QStringLiteral("import01H"), &Import::IsyBau01HDialog},
+        {QStringLiteral("import96S"), &Import::IsyBau96SDialog},
+        {QStringLiteral("import01S"), &Import::IsyBau01SDialog},
+        {QStringLiteral("import96K"), &Import::IsyBauKDialog},
+        {QStringLiteral("importZf"), &Import::IsybauZfDialog},
+    };
+    if (const auto member = dialogs.value(key)) {
+        {
+            LongOperation busy(*this);
+            Import import;
+            (import.*member)();
         }
-        afterDataChange(start, problems);
-        return;
-    }
-    if (key == QLatin1String("importZf")) {
-        const QString path = chooseImportFile(this, QStringLiteral("ISYBAU ZF Datei importieren"),
-                                              QStringLiteral("ISYBAU ZF Datei (*.xml)|*.xml|") + kAllFiles);
-        if (path.isEmpty())
-            return;
-        LongOperation busy(*this);
-        IsybauZfImport zf;
-        if (zf.PreRead(path) < 0) {
-            forms::MsgBox(zf.ParseError(), forms::vbExclamation, QStringLiteral("Fehler"));
-            return;
-        }
-        // The films go to the survey of the same name in the project.
-        const QString survey = zf.UntersCollection().value(0);
-        const ado::RecordsetPtr rs = catalogue().connFQ()->execute(QStringLiteral(
-            "SELECT Liegenschaft.Liegenschaft, Untersuchung.Name FROM Liegenschaft INNER JOIN "
-            "Untersuchung ON Liegenschaft.ID = Untersuchung.LiegenID ORDER BY Untersuchung.ID"));
-        QString property;
-        for (; rs && !rs->eof(); rs->moveNext()) {
-            if (rs->value(1).toString() == survey) {
-                property = rs->value(0).toString();
-                break;
-            }
-        }
-        if (property.isEmpty()) {
-            forms::MsgBox(QStringLiteral("Die Untersuchung '") + survey +
-                              QStringLiteral("' der Datei ist im Projekt nicht vorhanden."),
-                          forms::vbExclamation, QStringLiteral("Fehler"));
-            return;
-        }
-        const QDateTime start = ErrorLogger::instance().RunStart();
-        afterDataChange(start, zf.Read(path, property, survey, survey));
-        return;
-    }
-    if (key == QLatin1String("import96K")) {
-        cmdImportK();
+        if (m_grid && m_grid->Level() >= 0)
+            m_grid->Refresh();
+        EnableDisableAll();
         return;
     }
     if (key == QLatin1String("import2006Zu")) {
@@ -1041,117 +985,21 @@ void frmMain::ShowErrorReport(int16_t mode)
     report->ErrorReport(reportCatalogue(), GlobalVars::instance().mRegistry.get(), mode, this);
 }
 
-// The network master file fills the sections of one survey of the property the file names: the
-// survey the explorer shows when it belongs to that property, else the property's only survey.
-void frmMain::cmdImportK()
-{
-    const QString path =
-        chooseImportFile(this, QStringLiteral("ISYBAU Kanalnetzstammdatei importieren"), kAllFiles);
-    if (path.isEmpty())
-        return;
-    IsybauKReader reader;
-    const QString property = reader.GetLiegenschaft(path);
-    if (property.isEmpty())
-        return; // the reader has said why
-    int32_t chosen = 0;
-    if (QTreeWidgetItem* node = treExplorer->currentItem()) {
-        const NodeLevel where = m_grid->GetLevelFromNode(node);
-        if (where.level == 1)
-            chosen = where.id;
-    }
-    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
-        QStringLiteral("SELECT Untersuchung.ID, Untersuchung.Name FROM Liegenschaft INNER JOIN Untersuchung "
-                       "ON Liegenschaft.ID = Untersuchung.LiegenID WHERE Liegenschaft.Liegenschaft = ? "
-                       "ORDER BY Untersuchung.ID"),
-        QVariantList{property});
-    QString survey;
-    QStringList surveys;
-    for (; rs && !rs->eof(); rs->moveNext()) {
-        surveys.append(rs->value(1).toString());
-        if (rs->value(0).toInt() == chosen)
-            survey = rs->value(1).toString();
-    }
-    if (survey.isEmpty() && surveys.size() == 1)
-        survey = surveys.first();
-    if (survey.isEmpty()) {
-        forms::MsgBox(
-            surveys.isEmpty()
-                ? QStringLiteral("Die Liegenschaft '") + property +
-                      QStringLiteral("' der Datei ist im Projekt nicht vorhanden.")
-                : QStringLiteral("Bitte wählen Sie im Explorer die Untersuchung der Liegenschaft '") +
-                      property + QStringLiteral("', in die die Stammdaten importiert werden sollen."),
-            forms::vbExclamation, QStringLiteral("Hinweis"));
-        return;
-    }
-    LongOperation busy(*this);
-    const QDateTime start = ErrorLogger::instance().RunStart();
-    afterDataChange(start, reader.Read(path, property, survey, 0, false, 0, false, true, false, false));
-}
-
-QString frmMain::currentPropertyName() const
-{
-    int32_t id = 0;
-    if (QTreeWidgetItem* node = treExplorer->currentItem()) {
-        const NodeLevel where = m_grid->GetLevelFromNode(node);
-        if (where.level == 0)
-            id = where.id;
-    }
-    QString sql = QStringLiteral("SELECT Liegenschaft FROM Liegenschaft ORDER BY ID");
-    if (id != 0)
-        sql = QStringLiteral("SELECT Liegenschaft FROM Liegenschaft WHERE ID = ") + QString::number(id);
-    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(sql);
-    return rs && !rs->eof() ? rs->value(0).toString() : QString();
-}
-
 void frmMain::cmdExport(const QString& key)
 {
     mstrLastExport = key;
-    if (key == QLatin1String("export2006")) {
-        frmIsybau2006Export dialog(this);
-        dialog.exec();
-        if (!dialog.mbStartExport)
-            return;
+    static const QHash<QString, int (Export::*)()> dialogs{
+        {QStringLiteral("export96H"), &Export::Isybau96Dialog},
+        {QStringLiteral("export01H"), &Export::Isybau01Dialog},
+        {QStringLiteral("export96S"), &Export::IsyBau96SDialog},
+        {QStringLiteral("export01S"), &Export::IsyBau01SDialog},
+        {QStringLiteral("export2006"), &Export::Isybau2006Dialog},
+    };
+    if (const auto member = dialogs.value(key)) {
         LongOperation busy(*this);
-        Isybau2006Writer writer;
-        writer.Writex(dialog.mstrDatei, dialog.mstrLiegenschaft, dialog.colUntersuchung, dialog.miTyp,
-                      dialog.mbAuswahl, dialog.mlAuswahlId, dialog.mIsyFormat);
-        return;
+        Export exporter;
+        (exporter.*member)();
     }
-    const bool sectionFile = key == QLatin1String("export96H") || key == QLatin1String("export01H");
-    const QString path = chooseExportFile(this,
-                                          sectionFile ? QStringLiteral("ISYBAU Haltungsdatei exportieren")
-                                                      : QStringLiteral("ISYBAU Schachtdatei exportieren"),
-                                          kAllFiles);
-    if (path.isEmpty())
-        return;
-    // The property of the explorer (else the first), with all its surveys, until the export dialog
-    // lets the user choose.
-    const QString property = currentPropertyName();
-    QStringList surveys;
-    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
-        QStringLiteral("SELECT Untersuchung.Name FROM Untersuchung INNER JOIN Liegenschaft ON "
-                       "Liegenschaft.ID = Untersuchung.LiegenID ORDER BY Untersuchung.ID"));
-    const ado::RecordsetPtr owners = catalogue().connFQ()->execute(
-        QStringLiteral("SELECT Liegenschaft.Liegenschaft FROM Untersuchung INNER JOIN Liegenschaft ON "
-                       "Liegenschaft.ID = Untersuchung.LiegenID ORDER BY Untersuchung.ID"));
-    for (; rs && !rs->eof() && owners && !owners->eof(); rs->moveNext(), owners->moveNext())
-        if (owners->value(0).toString() == property)
-            surveys.append(rs->value(0).toString());
-    const int version = key.contains(QLatin1String("01")) ? 2 : 1;
-    LongOperation busy(*this);
-    const QDateTime start = ErrorLogger::instance().RunStart();
-    int32_t problems = 0;
-    if (sectionFile) {
-        Isybau96HWriter writer;
-        writer.setImportVersion(version);
-        problems = writer.Writex(QVariant(), path, property, surveys, 0, false, 0, false, false);
-    } else {
-        Isybau96SWriter writer;
-        writer.setImportVersion(version);
-        problems = writer.WriteS(QVariant(), path, property, surveys, 0, false, 0, false, false);
-    }
-    if (problems > 0)
-        ErrorFormManager::instance().ShowAfter(start, false);
 }
 
 void frmMain::cmdDialog(int kind)

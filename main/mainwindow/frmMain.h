@@ -211,11 +211,8 @@ private:
     // After an import: the tree and the table read again, the commands enabled, and the error list
     // of the problems logged since start when there are any.
     void afterDataChange(const QDateTime& start, int32_t problems);
-    void cmdImportK();
     // Extras > Editor: the text editor window, made on the first choice and shown again after.
     void cmdEditor();
-    // The property of the explorer's current node, else the first of the project.
-    QString currentPropertyName() const;
 
     GridManager* m_grid = nullptr;
     int m_longOperations = 0;

@@ -4,6 +4,8 @@
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
 
+#include "commands/frmIsybau96Import.h"
+#include "commands/frmIsybauKImport.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/GridManager.h"
 #include "reports/CFQReport.h"
@@ -15,10 +17,10 @@
 #include "core/app/AppInfo.h"
 #include "core/app/GlobalVars.h"
 #include "core/app/MainProgram.h"
+#include "core/data/ProjectCatalogue.h"
 #include "core/project/modDBUtil.h"
 #include "core/util/modUtil.h"
 #include "core/windows/MRUManager.h"
-#include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "zephregistry/ZephRegistry.h"
 
@@ -33,13 +35,17 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <QTimer>
@@ -51,6 +57,40 @@
 
 using namespace coretest;
 using Main = mainwindow::frmMain;
+
+namespace {
+
+// Runs action on every modal dialog shown while it lives (polled every 10 ms); the captions of the
+// dialogs seen are kept.
+class ModalDialogs {
+public:
+    explicit ModalDialogs(std::function<void(QDialog&)> action) : m_action(std::move(action))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog && dialog->isVisible() && dialog != m_last) {
+                m_last = dialog;
+                captions.append(dialog->windowTitle());
+                m_action(*dialog);
+            }
+        });
+        m_timer.start();
+    }
+    QStringList captions;
+
+private:
+    std::function<void(QDialog&)> m_action;
+    QTimer m_timer;
+    QPointer<QDialog> m_last;
+};
+
+void rejectDialog(QDialog& d)
+{
+    d.reject();
+}
+
+} // namespace
 
 namespace {
 
@@ -322,36 +362,28 @@ TEST_F(MainWindow, NeitherTheWindowNorTheProjectCloseUnderALongOperation)
 TEST_F(MainWindow, TheImportButtonRepeatsTheImportChosenLast)
 {
     Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey));
-    forms::FileDialogScript dialogs; // every file dialog is cancelled
-    // The import dialogs of the ISYBAU 2006/2013 files are closed as soon as they show.
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    closer.start();
+    ModalDialogs dialogs(rejectDialog); // every import dialog is cancelled
     // None chosen yet: the ISYBAU 2006/2013 condition-data import.
     w->ButtonClick(QStringLiteral("import"));
     EXPECT_EQ(w->mstrLastImport, QStringLiteral("import2006Zu"));
     struct Case {
         const char* entry;
         const char* recorded;
-        const char* dialogTitle; // "" when the import has no file dialog of its own yet
+        const char* dialogTitle; // "" when the import has no dialog of its own yet
     };
-    for (const Case& c : {Case{"import01H", "import01H", "ISYBAU Haltungsdatei importieren"},
-                          Case{"import96S", "import96S", "ISYBAU Schachtdatei importieren"},
-                          Case{"importZF", "importZf", "ISYBAU ZF Datei importieren"},
+    for (const Case& c : {Case{"import01H", "import01H", "Import einer ISYBAU '01 H Datei"},
+                          Case{"import96S", "import96S", "Import einer ISYBAU '96 S Datei"},
+                          Case{"importZF", "importZf", "Import einer ISYBAU ZF Datei"},
                           Case{"import06St", "import2006St", ""}}) {
-        const int before = int(dialogs.requests().size());
+        const int before = int(dialogs.captions.size());
         w->ButtonMenuClick(QStringLiteral("import"), QString::fromLatin1(c.entry), 1);
         EXPECT_EQ(w->mstrLastImport, QString::fromLatin1(c.recorded)) << c.entry;
         // The button repeats it.
         w->ButtonClick(QStringLiteral("import"));
         EXPECT_EQ(w->mstrLastImport, QString::fromLatin1(c.recorded)) << c.entry;
         if (*c.dialogTitle) {
-            ASSERT_EQ(int(dialogs.requests().size()), before + 2) << c.entry;
-            EXPECT_EQ(dialogs.requests().last().options.title, QString::fromUtf8(c.dialogTitle));
+            ASSERT_EQ(int(dialogs.captions.size()), before + 2) << c.entry;
+            EXPECT_EQ(dialogs.captions.last(), QString::fromUtf8(c.dialogTitle));
         }
     }
     EXPECT_TRUE(catalogue().isOpen()); // a cancelled dialog leaves the project as it was
@@ -376,17 +408,18 @@ TEST_F(MainWindow, CancelledFileDialogsLeaveTheProjectOpen)
 TEST_F(MainWindow, TheExportButtonRepeatsTheExportChosenLast)
 {
     Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey));
-    forms::FileDialogScript dialogs;
+    ModalDialogs dialogs(rejectDialog);
     w->ButtonMenuClick(QStringLiteral("export"), QStringLiteral("export96H"), 1);
     w->ButtonMenuClick(QStringLiteral("export"), QStringLiteral("export96S"), 2);
     EXPECT_EQ(w->mstrLastExport, QStringLiteral("export96S"));
     w->ButtonClick(QStringLiteral("export"));
     EXPECT_EQ(w->mstrLastExport, QStringLiteral("export96S"));
-    ASSERT_EQ(dialogs.requests().size(), 3);
-    EXPECT_EQ(dialogs.requests().last().options.title, QStringLiteral("ISYBAU Schachtdatei exportieren"));
+    ASSERT_EQ(dialogs.captions.size(), 3);
+    EXPECT_EQ(dialogs.captions.last(), QStringLiteral("Export als ISYBAU '96 S Datei"));
     w->ButtonMenuClick(QStringLiteral("export"), QStringLiteral("export01S"), 4);
     w->ButtonClick(QStringLiteral("export"));
     EXPECT_EQ(w->mstrLastExport, QStringLiteral("export01S"));
+    EXPECT_EQ(dialogs.captions.last(), QStringLiteral("Export einer ISYBAU '01 S Datei"));
 }
 
 // The section-file import of the menu runs the reader on the chosen file: the project then has
@@ -397,12 +430,17 @@ TEST_F(MainWindow, TheSectionFileImportFillsTheProjectAndEnablesItsCommands)
     ASSERT_FALSE(w->exportItems.value(QStringLiteral("export96H"))->isEnabled());
     const QString file =
         copyTo(testenv::fixture(QStringLiteral("exchange/h96_basic.txt")), QStringLiteral("U2003.txt"));
-    forms::FileDialogScript dialogs;
-    dialogs.script(file);
     program().boxes().script({forms::vbNo, forms::vbNo, forms::vbNo});
     forms::ScopedFakeProgress progress;
+    ModalDialogs dialogs([&](QDialog& d) {
+        auto& import = dynamic_cast<frmIsybau96Import&>(d);
+        import.Datei->setText(file);
+        import.Datei_LostFocus();
+        import.Untersuchung->setEditText(QStringLiteral("U2003"));
+        import.OKButton->click();
+    });
     w->importItems.value(QStringLiteral("import96H"))->trigger();
-    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    EXPECT_EQ(dialogs.captions.size(), 1);
     EXPECT_GT(Main::countProject().haltung, 0);
     EXPECT_TRUE(w->exportItems.value(QStringLiteral("export96H"))->isEnabled());
     EXPECT_TRUE(w->menuBar()->isEnabled()); // the long operation has ended
@@ -422,9 +460,14 @@ TEST_F(MainWindow, TheNetworkFileImportFillsTheSectionsOfTheSurvey)
         copyTo(testenv::fixture(QStringLiteral("exchange/k96_basic.txt")), QStringLiteral("K.txt"));
     forms::ScopedFakeProgress progress;
     {
-        forms::FileDialogScript dialogs;
-        dialogs.script(sections);
         program().boxes().script({forms::vbNo, forms::vbNo, forms::vbNo});
+        ModalDialogs dialogs([&](QDialog& d) {
+            auto& import = dynamic_cast<frmIsybau96Import&>(d);
+            import.Datei->setText(sections);
+            import.Datei_LostFocus();
+            import.Untersuchung->setEditText(QStringLiteral("U2003"));
+            import.OKButton->click();
+        });
         w->importItems.value(QStringLiteral("import96H"))->trigger();
     }
     const auto length = [] {
@@ -434,11 +477,15 @@ TEST_F(MainWindow, TheNetworkFileImportFillsTheSectionsOfTheSurvey)
     };
     ASSERT_FALSE(length().isValid()) << "the section file gives H001 no length";
     {
-        forms::FileDialogScript dialogs;
-        dialogs.script(network);
         program().boxes().script({forms::vbNo, forms::vbNo, forms::vbNo});
+        ModalDialogs dialogs([&](QDialog& d) {
+            auto& import = dynamic_cast<frmIsybauKImport&>(d);
+            import.Datei->setText(network);
+            import.Datei_LostFocus();
+            import.OKButton->click();
+        });
         w->importItems.value(QStringLiteral("import96K"))->trigger();
-        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+        EXPECT_EQ(dialogs.captions.size(), 1);
     }
     EXPECT_DOUBLE_EQ(length().toDouble(), 45.5);
     EXPECT_EQ(w->mstrLastImport, QStringLiteral("import96K"));

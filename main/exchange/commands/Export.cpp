@@ -1,0 +1,148 @@
+#include "commands/Export.h"
+
+#include "commands/CommandRun.h"
+#include "commands/frmIsybau96Export.h"
+
+#include "dialogs/frmIsybau2006Export.h"
+#include "writers/Isybau2006Writer.h"
+#include "writers/Isybau96HWriter.h"
+#include "writers/Isybau96SWriter.h"
+
+#include <QStringList>
+
+#include <memory>
+
+using namespace commands;
+
+namespace {
+
+const QString kSource = QStringLiteral("FQ03.Export");
+const QString kSuccess = QStringLiteral("Export fehlerfrei durchgeführt");
+
+// The survey names of a collection argument: a list of texts, or one text.
+QStringList surveyNames(const QVariant& collection)
+{
+    if (!collection.isValid() || collection.isNull())
+        return {};
+    if (collection.canConvert<QVariantList>() && collection.typeId() != QMetaType::QString) {
+        QStringList names;
+        for (const QVariant& name : collection.toList())
+            names.append(name.toString());
+        return names;
+    }
+    return {collection.toString()};
+}
+
+} // namespace
+
+Export::Export(QObject* parent) : QObject(parent) {}
+
+Export::~Export() = default;
+
+int Export::Worker(File file, int version, int lUnterstagID, const QString& strDatei,
+                   const QString& strLiegenschaft, const QVariant& colUntersuchung, int iTyp, bool bAuswahl,
+                   int lAuswahlID, bool bLeereFelder, bool bDatenFehler)
+{
+    RequireProject(kSource);
+    const QStringList names = surveyNames(colUntersuchung);
+    if (file == File::Section) {
+        Isybau96HWriter writer;
+        if (version == 2)
+            writer.setImportVersion(2);
+        return writer.Writex(QVariant(lUnterstagID), strDatei, strLiegenschaft, names, iTyp, bAuswahl,
+                             lAuswahlID, bLeereFelder, bDatenFehler);
+    }
+    Isybau96SWriter writer;
+    if (version == 2)
+        writer.setImportVersion(2);
+    return writer.WriteS(QVariant(lUnterstagID), strDatei, strLiegenschaft, names, iTyp, bAuswahl, lAuswahlID,
+                         bLeereFelder, bDatenFehler);
+}
+
+int Export::DialogRun(File file, int version)
+{
+    std::unique_ptr<frmIsybau96Export> dialog;
+    if (file == File::Section)
+        dialog = std::make_unique<frmIsybau96Export>(MainWindow());
+    else
+        dialog = std::make_unique<frmIsybau96SExport>(MainWindow());
+    if (version == 2)
+        dialog->setImportVersion(2);
+    dialog->exec();
+    if (!dialog->mbStartExport)
+        return 0;
+    const QDateTime start = RunStart();
+    const int result =
+        Worker(file, version, dialog->mlUnterstagID, dialog->mstrDatei, dialog->mstrLiegenschaft,
+               QVariant(dialog->colUntersuchung), dialog->miTyp, dialog->mbAuswahl, dialog->mlAuswahlId,
+               dialog->mbLeereFelder, dialog->mbDatenFehler);
+    Report(result, start, kSuccess, result > 0);
+    return result;
+}
+
+int Export::Isybau2006Dialog()
+{
+    frmIsybau2006Export dialog(MainWindow());
+    dialog.exec();
+    if (!dialog.mbStartExport)
+        return 0;
+    RequireProject(kSource);
+    const QDateTime start = RunStart();
+    Isybau2006Writer writer;
+    const int result = writer.Writex(dialog.mstrDatei, dialog.mstrLiegenschaft, dialog.colUntersuchung,
+                                     dialog.miTyp, dialog.mbAuswahl, dialog.mlAuswahlId, dialog.mIsyFormat);
+    Report(result, start, kSuccess, result > 0);
+    return result;
+}
+
+int Export::Isybau96Dialog()
+{
+    return DialogRun(File::Section, 1);
+}
+
+int Export::Isybau01Dialog()
+{
+    return DialogRun(File::Section, 2);
+}
+
+int Export::IsyBau96SDialog()
+{
+    return DialogRun(File::Manhole, 1);
+}
+
+int Export::IsyBau01SDialog()
+{
+    return DialogRun(File::Manhole, 2);
+}
+
+int Export::Isybau96(int& lUnterstagID, QString& strDatei, QString& strLiegenschaft,
+                     QVariant& colUntersuchung, int& iTyp, bool& bAuswahl, int& lAuswahlID,
+                     bool& bLeereFelder, bool& bDatenFehler)
+{
+    return Worker(File::Section, 1, lUnterstagID, strDatei, strLiegenschaft, colUntersuchung, iTyp, bAuswahl,
+                  lAuswahlID, bLeereFelder, bDatenFehler);
+}
+
+int Export::Isybau01(int& lUnterstagID, QString& strDatei, QString& strLiegenschaft,
+                     QVariant& colUntersuchung, int& iTyp, bool& bAuswahl, int& lAuswahlID,
+                     bool& bLeereFelder, bool& bDatenFehler)
+{
+    return Worker(File::Section, 2, lUnterstagID, strDatei, strLiegenschaft, colUntersuchung, iTyp, bAuswahl,
+                  lAuswahlID, bLeereFelder, bDatenFehler);
+}
+
+int Export::Isybau96S(int& lUnterstagID, QString& strDatei, QString& strLiegenschaft,
+                      QVariant& colUntersuchung, int& iTyp, bool& bAuswahl, int& lAuswahlID,
+                      bool& bLeereFelder, bool& bDatenFehler)
+{
+    return Worker(File::Manhole, 1, lUnterstagID, strDatei, strLiegenschaft, colUntersuchung, iTyp, bAuswahl,
+                  lAuswahlID, bLeereFelder, bDatenFehler);
+}
+
+int Export::Isybau01S(int& lUnterstagID, QString& strDatei, QString& strLiegenschaft,
+                      QVariant& colUntersuchung, int& iTyp, bool& bAuswahl, int& lAuswahlID,
+                      bool& bLeereFelder, bool& bDatenFehler)
+{
+    return Worker(File::Manhole, 2, lUnterstagID, strDatei, strLiegenschaft, colUntersuchung, iTyp, bAuswahl,
+                  lAuswahlID, bLeereFelder, bDatenFehler);
+}

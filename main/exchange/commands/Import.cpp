@@ -1,0 +1,319 @@
+#include "commands/Import.h"
+
+#include "commands/CommandRun.h"
+#include "commands/frmIsybau96Import.h"
+#include "commands/frmIsybauKImport.h"
+#include "commands/frmIsybauZfImport.h"
+
+#include "core/app/CoreServices.h"
+#include "core/app/DialogService.h"
+#include "core/app/GlobalVars.h"
+#include "readers/IsyBau2006StReader.h"
+#include "readers/Isybau96HReader.h"
+#include "readers/Isybau96SReader.h"
+#include "readers/IsybauKReader.h"
+#include "readers/IsybauZfImport.h"
+
+#include "com/ComError.h"
+#include "com/Dispatch.h"
+
+#include <functional>
+#include <memory>
+
+using namespace commands;
+
+namespace {
+
+const QString kSource = QStringLiteral("FQ03.Import");
+const QString kSuccess = QStringLiteral("Import fehlerfrei durchgeführt");
+
+Import::Isybau2006Hooks& hooks()
+{
+    static Import::Isybau2006Hooks instance;
+    return instance;
+}
+
+// The reader of a worker while it runs: made and kept in its member of GlobalVars, the record
+// dialogs and the section graphic closed, the graphic's observation events off. The end clears the
+// member and turns the events on again, on every path out of the worker.
+template <class R> class RunningReader {
+public:
+    explicit RunningReader(
+        com::ObjectPtr GlobalVars::*member,
+        const std::function<std::shared_ptr<R>()>& make = [] { return std::make_shared<R>(); })
+        : m_member(member)
+    {
+        RequireProject(kSource);
+        std::shared_ptr<R> reader = make();
+        if (!reader)
+            throw com::vbError(com::vberr::CannotCreateObject, kSource);
+        m_reader = reader.get();
+        GlobalVars::instance().*m_member = std::move(reader);
+    }
+    ~RunningReader()
+    {
+        if (GlobalVars::exists())
+            (GlobalVars::instance().*m_member).reset();
+        services::Grafik().setDoInspEvents(true);
+    }
+    RunningReader(const RunningReader&) = delete;
+    RunningReader& operator=(const RunningReader&) = delete;
+
+    // Closes the record dialogs and the section graphic and switches its events off; then the
+    // reader.
+    R& start()
+    {
+        services::DialogManager().DeleteAll();
+        GrafikService& grafik = services::Grafik();
+        if (grafik.Visible())
+            grafik.DeleteForm();
+        grafik.setDoInspEvents(false);
+        return *m_reader;
+    }
+
+private:
+    com::ObjectPtr GlobalVars::*m_member;
+    R* m_reader = nullptr;
+};
+
+// The values of an H, S or K dialog, in the order its worker takes them.
+struct FixedColumnValues {
+    QString datei, liegenschaft, untersuchung;
+    int typ = 0;
+    bool auswahl = false;
+    int auswahlId = 0;
+    bool leereFelder = false, datenFehler = false, vergleich = false, ascii = false;
+};
+
+template <class Dialog> FixedColumnValues valuesOf(const Dialog& dialog, bool ascii)
+{
+    FixedColumnValues v;
+    v.datei = dialog.mstrDatei;
+    v.liegenschaft = dialog.mstrLiegenschaft;
+    v.untersuchung = dialog.mstrUntersuchung;
+    v.typ = dialog.miTyp;
+    v.auswahl = dialog.mbAuswahl;
+    v.auswahlId = dialog.mlAuswahlId;
+    v.leereFelder = dialog.mbLeereFelder;
+    v.datenFehler = dialog.mbDatenFehler;
+    v.vergleich = dialog.mbVerglSchaechte.toBool();
+    v.ascii = ascii;
+    return v;
+}
+
+} // namespace
+
+Import::Import(QObject* parent) : QObject(parent) {}
+
+Import::~Import() = default;
+
+void Import::setIsybau2006Hooks(Isybau2006Hooks value)
+{
+    hooks() = std::move(value);
+}
+
+// ---- Dialog members -----------------------------------------------------------------------------
+
+int Import::IsybauZfDialog()
+{
+    int result = 0;
+    {
+        frmIsybauZfImport dialog;
+        dialog.exec();
+        if (dialog.mbStartImport) {
+            const QDateTime start = RunStart();
+            QString datei = dialog.DateiName(), liegenschaft = dialog.LiegenName(),
+                    untersuchung = dialog.UnterName(), inDatei = dialog.UntersNameInDatei();
+            result = IsybauZf(datei, liegenschaft, untersuchung, inDatei);
+            Report(result, start, kSuccess, true);
+        }
+    }
+    services::TreeManager().InitRoot();
+    return result;
+}
+
+int Import::Isybau2006ZustDialog()
+{
+    if (!hooks().zustDialog)
+        throw com::vbError(com::vberr::MemberNotFound, kSource);
+    return hooks().zustDialog(*this);
+}
+
+int Import::Isybau2006StDialog()
+{
+    if (!hooks().stDialog)
+        throw com::vbError(com::vberr::MemberNotFound, kSource);
+    return hooks().stDialog(*this);
+}
+
+int Import::SectionDialog(bool version2)
+{
+    int result = 0;
+    {
+        frmIsybau96Import dialog(version2 ? MainWindow() : nullptr);
+        if (version2)
+            dialog.setImportVersion(QStringLiteral("01"));
+        dialog.exec();
+        if (dialog.mbStartImport) {
+            const QDateTime start = RunStart();
+            if (version2 && dialog.mstrDatei.isEmpty())
+                return 0;
+            FixedColumnValues v = valuesOf(dialog, dialog.mbASCII);
+            const auto worker = version2 ? &Import::Isybau01 : &Import::Isybau96;
+            result = (this->*worker)(v.datei, v.liegenschaft, v.untersuchung, v.typ, v.auswahl, v.auswahlId,
+                                     v.leereFelder, v.datenFehler, v.ascii);
+            Report(result, start, kSuccess, true);
+        }
+    }
+    services::TreeManager().InitRoot();
+    return result;
+}
+
+int Import::ManholeDialog(bool version2)
+{
+    int result = 0;
+    {
+        frmIsybau96SImport dialog(MainWindow());
+        if (version2)
+            dialog.setImportVersion(QStringLiteral("01"));
+        dialog.exec();
+        if (dialog.mbStartImport) {
+            const QDateTime start = RunStart();
+            if (dialog.mstrDatei.isEmpty())
+                return 0;
+            FixedColumnValues v = valuesOf(dialog, dialog.mbChkAscii);
+            const auto worker = version2 ? &Import::Isybau01S : &Import::Isybau96S;
+            result = (this->*worker)(v.datei, v.liegenschaft, v.untersuchung, v.typ, v.auswahl, v.auswahlId,
+                                     v.leereFelder, v.datenFehler, v.vergleich, v.ascii);
+            Report(result, start, kSuccess, true);
+        }
+    }
+    services::TreeManager().InitRoot();
+    return result;
+}
+
+int Import::Isybau96Dialog()
+{
+    return SectionDialog(false);
+}
+
+int Import::IsyBau01HDialog()
+{
+    return SectionDialog(true);
+}
+
+int Import::IsyBau96SDialog()
+{
+    return ManholeDialog(false);
+}
+
+int Import::IsyBau01SDialog()
+{
+    return ManholeDialog(true);
+}
+
+int Import::IsyBauKDialog()
+{
+    frmIsybauKImport dialog(MainWindow());
+    dialog.exec();
+    if (!dialog.mbStartImport)
+        return 0;
+    const QDateTime start = RunStart();
+    FixedColumnValues v = valuesOf(dialog, dialog.mbChkAscii);
+    const int result = IsybauK(v.datei, v.liegenschaft, v.untersuchung, v.typ, v.auswahl, v.auswahlId,
+                               v.leereFelder, v.datenFehler, v.vergleich, v.ascii);
+    Report(result, start, kSuccess, true);
+    return result;
+}
+
+// ---- Workers ------------------------------------------------------------------------------------
+
+int Import::IsybauZf(QString& strDatei, QString& strLiegenschaft, QString& strUntersuchung,
+                     QString& strUntersNameInDatei)
+{
+    RunningReader<IsybauZfImport> running(&GlobalVars::mZfReader);
+    return running.start().Read(strDatei, strLiegenschaft, strUntersuchung, strUntersNameInDatei);
+}
+
+int Import::Isybau96(QString& strDatei, QString& strLiegenschaft, QString& strUntersuchung, int& iTyp,
+                     bool& bAuswahl, int& lAuswahlID, bool& bLeereFelder, bool& bDatenFehler, bool& bASCII)
+{
+    return Isybau96Worker(1, strDatei, strLiegenschaft, strUntersuchung, iTyp, bAuswahl, lAuswahlID,
+                          bLeereFelder, bDatenFehler, bASCII);
+}
+
+int Import::Isybau01(QString& strDatei, QString& strLiegenschaft, QString& strUntersuchung, int& iTyp,
+                     bool& bAuswahl, int& lAuswahlID, bool& bLeereFelder, bool& bDatenFehler, bool& bASCII)
+{
+    return Isybau96Worker(2, strDatei, strLiegenschaft, strUntersuchung, iTyp, bAuswahl, lAuswahlID,
+                          bLeereFelder, bDatenFehler, bASCII);
+}
+
+int Import::Isybau96Worker(int version, QString& strDatei, QString& strLiegenschaft, QString& strUntersuchung,
+                           int& iTyp, bool& bAuswahl, int& lAuswahlID, bool& bLeereFelder, bool& bDatenFehler,
+                           bool& bASCII)
+{
+    RunningReader<Isybau96HReader> running(&GlobalVars::mReader);
+    Isybau96HReader& reader = running.start();
+    if (version == 2)
+        reader.setImportVersion(2);
+    return reader.Read(strDatei, strLiegenschaft, strUntersuchung, iTyp, bAuswahl, lAuswahlID, bLeereFelder,
+                       bDatenFehler, bASCII);
+}
+
+int Import::Isybau96S(QString& strDatei, QString& strLiegenschaft, QString& strUntersuchung, int& iTyp,
+                      bool& bAuswahl, int& lAuswahlID, bool& bLeereFelder, bool& bDatenFehler,
+                      bool& bVerglSchaechte, bool& bChkAscii)
+{
+    return Isybau96SWorker(1, strDatei, strLiegenschaft, strUntersuchung, iTyp, bAuswahl, lAuswahlID,
+                           bLeereFelder, bDatenFehler, bVerglSchaechte, bChkAscii);
+}
+
+int Import::Isybau01S(QString& strDatei, QString& strLiegenschaft, QString& strUntersuchung, int& iTyp,
+                      bool& bAuswahl, int& lAuswahlID, bool& bLeereFelder, bool& bDatenFehler,
+                      bool& bVerglSchaechte, bool& bChkAscii)
+{
+    return Isybau96SWorker(2, strDatei, strLiegenschaft, strUntersuchung, iTyp, bAuswahl, lAuswahlID,
+                           bLeereFelder, bDatenFehler, bVerglSchaechte, bChkAscii);
+}
+
+int Import::Isybau96SWorker(int version, QString& strDatei, QString& strLiegenschaft,
+                            QString& strUntersuchung, int& iTyp, bool& bAuswahl, int& lAuswahlID,
+                            bool& bLeereFelder, bool& bDatenFehler, bool& bVerglSchaechte, bool& bChkAscii)
+{
+    RunningReader<Isybau96SReader> running(&GlobalVars::mSReader);
+    Isybau96SReader& reader = running.start();
+    if (version == 2)
+        reader.setImportVersion(2);
+    return reader.Read(strDatei, strLiegenschaft, strUntersuchung, iTyp, bAuswahl, lAuswahlID, bLeereFelder,
+                       bDatenFehler, bVerglSchaechte, bChkAscii);
+}
+
+int Import::IsybauK(QString& strDatei, QString& strLiegenschaft, QString& strUntersuchung, int& iTyp,
+                    bool& bAuswahl, int& lAuswahlID, bool& bLeereFelder, bool& bDatenFehler,
+                    bool& bVerglSchaechte, bool& bChkAscii)
+{
+    RunningReader<IsybauKReader> running(&GlobalVars::mKReader);
+    return running.start().Read(strDatei, strLiegenschaft, strUntersuchung, iTyp, bAuswahl, lAuswahlID,
+                                bLeereFelder, bDatenFehler, bVerglSchaechte, bChkAscii);
+}
+
+int Import::Isybau2006St(QString& strDatei, QString& strStamKoll, QString& strLiegenschaft,
+                         QString& strUntersuchung, bool& bLeereFelder, bool& bDatenFehler)
+{
+    RunningReader<IsyBau2006StReader> running(&GlobalVars::m2006StReader);
+    return running.start().Read(strDatei, strStamKoll, strLiegenschaft, strUntersuchung, bLeereFelder,
+                                bDatenFehler);
+}
+
+int Import::Isybau2006Zust(QString& strDatei, QString& strStamKoll, QString& strAuftrag,
+                           QString& strLiegenschaft, QString& strUntersuchung, bool& bLeereFelder,
+                           bool& bDatenFehler, int& iImpTyp)
+{
+    if (!hooks().zustReader)
+        throw com::vbError(com::vberr::MemberNotFound, kSource);
+    RunningReader<QObject> running(&GlobalVars::m2006ZustReader, hooks().zustReader);
+    QVariantList args{strDatei,        strStamKoll,  strAuftrag,   strLiegenschaft,
+                      strUntersuchung, bLeereFelder, bDatenFehler, iImpTyp};
+    return com::Dispatch(&running.start()).call(QStringLiteral("Read"), args).toInt();
+}

@@ -1,0 +1,259 @@
+// The worker members of Import and Export through Dispatch: each returns what its reader or writer
+// returns on a fixture (the same count as the reader run by itself on a fresh project), -1 of a
+// failed ZF import, the refusal without a project, and the running reader and the graphic's
+// events on every way out of a worker, a failure included.
+#include "CommandsTestSupport.h"
+
+#include "commands/ExchangeCommands.h"
+#include "commands/Export.h"
+#include "commands/Import.h"
+
+#include "core/app/GlobalVars.h"
+#include "core/project/modDBUtil.h"
+#include "readers/Isybau96HReader.h"
+#include "readers/Isybau96SReader.h"
+#include "readers/IsybauKReader.h"
+#include "readers/IsybauZfImport.h"
+
+#include "ado/Error.h"
+#include "com/ComError.h"
+#include "com/Dispatch.h"
+
+#include <QFile>
+#include <QMetaEnum>
+#include <QMetaMethod>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+
+using namespace cmdtest;
+
+namespace {
+
+int logRows()
+{
+    return projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog")).toInt();
+}
+
+struct WorkerCase {
+    const char* name;
+    const char* member;
+    const char* file;
+    bool sectionsFirst; // the network master and film data go into imported sections
+    std::function<int(const QString& path)> reader;
+    std::function<QVariantList(const QString& path)> args;
+};
+
+const QString kKaserne = QStringLiteral("Kaserne");
+const QString kU2003 = QStringLiteral("U2003");
+
+const WorkerCase kWorkerCases[] = {
+    {"Isybau96", "Isybau96", kH96Faulty, false,
+     [](const QString& p) {
+         Isybau96HReader r;
+         return r.Read(p, QString(), kU2003, 0, false, 0, false, true, false);
+     },
+     [](const QString& p) { return QVariantList{p, QString(), kU2003, 0, false, 0, false, true, false}; }},
+    {"Isybau96S", "Isybau96S", kS96Faulty, false,
+     [](const QString& p) {
+         Isybau96SReader r;
+         return r.Read(p, QString(), kU2003, 0, false, 0, false, true, false, false);
+     },
+     [](const QString& p) {
+         return QVariantList{p, QString(), kU2003, 0, false, 0, false, true, false, false};
+     }},
+    {"IsybauK", "IsybauK", kK96Faulty, true,
+     [](const QString& p) {
+         IsybauKReader r;
+         return r.Read(p, kKaserne, kU2003, 0, false, 0, true, true, true, false);
+     },
+     [](const QString& p) {
+         return QVariantList{p, kKaserne, kU2003, 0, false, 0, true, true, true, false};
+     }},
+    {"IsybauZf", "IsybauZf", kZf, true,
+     [](const QString& p) {
+         IsybauZfImport r;
+         return r.Read(p, kKaserne, kU2003, QStringLiteral("ZF-Sys"));
+     },
+     [](const QString& p) {
+         return QVariantList{p, kKaserne, kU2003, QStringLiteral("ZF-Sys")};
+     }},
+};
+
+class WorkerCount : public ::testing::TestWithParam<WorkerCase> {};
+
+} // namespace
+
+TEST_P(WorkerCount, TheWorkerReturnsWhatItsReaderReturns)
+{
+    const WorkerCase& c = GetParam();
+    const QString path = fixture(QString::fromLatin1(c.file));
+    int alone = 0, alongRows = 0;
+    {
+        CommandsScope project;
+        if (c.sectionsFirst)
+            importSections();
+        const int before = logRows();
+        alone = c.reader(path);
+        alongRows = logRows() - before;
+    }
+    CommandsScope project;
+    if (c.sectionsFirst)
+        importSections();
+    const int before = logRows();
+    Import import;
+    QVariantList args = c.args(path);
+    const int result = com::Dispatch(&import).call(QString::fromLatin1(c.member), args).toInt();
+    EXPECT_NE(alone, 0) << "the fixture should make the reader report problems";
+    EXPECT_EQ(result, alone);
+    EXPECT_EQ(logRows() - before, alongRows);
+    EXPECT_EQ(args, c.args(path)); // handed on by reference, unchanged
+    EXPECT_TRUE(project.boxes().calls().isEmpty())
+        << project.boxes().prompts().join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, WorkerCount, ::testing::ValuesIn(kWorkerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandsProject, AZfImportIntoASurveyThatIsNotThereReturnsMinusOne)
+{
+    importSections();
+    Import import;
+    QVariantList args{fixture(QString::fromLatin1(kZf)), kKaserne, QStringLiteral("U2099"),
+                      QStringLiteral("ZF-Sys")};
+    EXPECT_EQ(com::Dispatch(&import).call(QStringLiteral("IsybauZf"), args).toInt(), -1);
+    EXPECT_EQ(GlobalVars::instance().mZfReader, nullptr);
+}
+
+TEST_F(CommandsProject, TheExportWorkersReturnTheWritersResult)
+{
+    importSections();
+    const QString path = testenv::makeTempSubdir(QStringLiteral("worker-export")) + QStringLiteral("/x.h");
+    Export exporter;
+    // The names of the surveys as a list, the way a client passes a collection.
+    QVariantList args{0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false};
+    EXPECT_EQ(com::Dispatch(&exporter).call(QStringLiteral("Isybau96"), args).toInt(), 0);
+    QFile written(path), original(fixture(QString::fromLatin1(kH96)));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), original.readAll());
+    // A property without sections: nothing to export.
+    QVariantList none{0, path, QStringLiteral("Fehlt"), QVariantList{kU2003}, 0, false, 0, false, false};
+    EXPECT_EQ(com::Dispatch(&exporter).call(QStringLiteral("Isybau96S"), none).toInt(), -1);
+}
+
+// A worker of a closed project is refused with the data layer's error, before any reader is made.
+TEST(Workers, WithoutAProjectEveryWorkerIsRefused)
+{
+    CommandsScope scope;
+    ASSERT_TRUE(modDBUtil::CloseProjectDb(false, false));
+    const int closed = scope.m_services.dialogs->deleteAll; // the close's own
+    const QString path = fixture(QString::fromLatin1(kH96));
+    const struct {
+        const char* member;
+        QVariantList args;
+        bool import;
+    } cases[] = {
+        {"IsybauZf", {path, kKaserne, kU2003, QString()}, true},
+        {"Isybau96", {path, kKaserne, kU2003, 0, false, 0, false, true, false}, true},
+        {"Isybau01", {path, kKaserne, kU2003, 0, false, 0, false, true, false}, true},
+        {"Isybau96S", {path, kKaserne, kU2003, 0, false, 0, false, true, false, false}, true},
+        {"Isybau01S", {path, kKaserne, kU2003, 0, false, 0, false, true, false, false}, true},
+        {"IsybauK", {path, kKaserne, kU2003, 0, false, 0, false, true, false, false}, true},
+        {"Isybau2006St", {path, QString(), kKaserne, kU2003, false, false}, true},
+        {"Isybau96", {0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false}, false},
+        {"Isybau01", {0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false}, false},
+        {"Isybau96S", {0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false}, false},
+        {"Isybau01S", {0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.import ? "Import." : "Export.") + c.member);
+        Import import;
+        Export exporter;
+        QVariantList args = c.args;
+        try {
+            com::Dispatch(c.import ? static_cast<QObject*>(&import) : &exporter)
+                .call(QString::fromLatin1(c.member), args);
+            ADD_FAILURE() << "no error";
+        } catch (const com::ComError& e) {
+            EXPECT_EQ(e.number(), ado::err::ObjectClosed);
+            EXPECT_EQ(e.source(), QString::fromLatin1(c.import ? "FQ03.Import" : "FQ03.Export"));
+        }
+        EXPECT_EQ(GlobalVars::instance().mReader, nullptr);
+        EXPECT_EQ(scope.m_services.dialogs->deleteAll, closed);
+    }
+}
+
+// The reader is the running one while the worker closes the record dialogs; afterwards, also when
+// the read fails with an error, no reader is left running and the graphic follows its events again.
+TEST_F(CommandsProject, TheRunningReaderAndTheGraphicsEventsComeBackOnEveryPath)
+{
+    const struct {
+        const char* name;
+        QString file;
+        bool raises;
+    } cases[] = {
+        {"a read that succeeds", fixture(QString::fromLatin1(kH96)), false},
+        {"a file that cannot be opened", testenv::tempDir() + QStringLiteral("/fehlt/nicht-da.h"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_services.grafik->visible = true;
+        m_services.grafik->setDoInspEvents(true);
+        const int closes = m_services.grafik->deleteForm;
+        const int dialogs = m_services.dialogs->deleteAll;
+        Import import;
+        QVariantList args{c.file, QString(), kU2003, 0, false, 0, false, true, false};
+        bool raised = false;
+        try {
+            com::Dispatch(&import).call(QStringLiteral("Isybau96"), args);
+        } catch (const com::ComError&) {
+            raised = true;
+        }
+        EXPECT_EQ(raised, c.raises);
+        EXPECT_EQ(m_services.dialogs->deleteAll, dialogs + 1);
+        EXPECT_TRUE(m_services.dialogs->readerRunningAtDeleteAll);
+        EXPECT_EQ(m_services.grafik->deleteForm, closes + 1);
+        EXPECT_EQ(GlobalVars::instance().mReader, nullptr);
+        EXPECT_TRUE(m_services.grafik->DoInspEvents());
+    }
+}
+
+// Both classes are in the class table under their class identifiers and ProgIDs, every member has
+// a dispatch identifier of its own, and the import mode is an enumeration of the class.
+TEST(Workers, ImportAndExportAreAutomationClasses)
+{
+    registerExchangeCommands();
+    const struct {
+        const char* progId;
+        const char* clsid;
+    } classes[] = {
+        {"FQ03.Import", "{85859EC9-3D5F-4BAF-997C-8417E5151E6B}"},
+        {"FQ03.Export", "{AD3AE29A-5EE2-4303-9CDD-0EB3762EEC08}"},
+    };
+    for (const auto& c : classes) {
+        SCOPED_TRACE(c.progId);
+        std::unique_ptr<QObject> byProgId = com::ClassTable::instance().create(QString::fromLatin1(c.progId));
+        std::unique_ptr<QObject> byClsid = com::ClassTable::instance().create(QString::fromLatin1(c.clsid));
+        ASSERT_TRUE(byProgId && byClsid);
+        EXPECT_STREQ(byProgId->metaObject()->className(), byClsid->metaObject()->className());
+        const QMetaObject& mo = *byProgId->metaObject();
+        com::Dispatch dispatch(byProgId.get());
+        QSet<com::DispId> ids;
+        for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) {
+            if (mo.method(i).methodType() != QMetaMethod::Method)
+                continue;
+            const QString name = QString::fromLatin1(mo.method(i).name());
+            const std::optional<com::DispId> id = dispatch.idOfName(name);
+            ASSERT_TRUE(id.has_value()) << name.toStdString();
+            EXPECT_FALSE(ids.contains(*id)) << name.toStdString();
+            ids.insert(*id);
+        }
+        EXPECT_EQ(ids.size(), QString::fromLatin1(c.progId) == QLatin1String("FQ03.Import") ? 16 : 9);
+    }
+    const QMetaEnum mode = QMetaEnum::fromType<Import::fqImportTyp>();
+    EXPECT_EQ(mode.keyToValue("fqNewOrUpdate"), 0);
+    EXPECT_EQ(mode.keyToValue("fqNew"), 1);
+    EXPECT_EQ(mode.keyToValue("fqUpdate"), 2);
+}
