@@ -262,6 +262,6 @@ TEST_F(HelpTest, TheProgramsHelpFileIsComplete)
         EXPECT_TRUE(file.hasContext(line.section(QLatin1Char('='), 0, 0).toInt())) << line.toStdString();
     }
     EXPECT_GT(entries, 5);
-    EXPECT_EQ(file.contents().size(), 23);
+    EXPECT_EQ(file.contents().size(), 26);
     EXPECT_FALSE(file.search(QStringLiteral("Zustandsklassen")).isEmpty());
 }
