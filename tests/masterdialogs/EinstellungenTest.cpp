@@ -5,6 +5,7 @@
 
 #include "masterdialogs/frmEinstellungen.h"
 
+#include "core/app/CoreServices.h"
 #include "core/app/GlobalVars.h"
 #include "core/settings/Einstellungen.h"
 #include "core/settings/GrafikEinstellungen.h"
@@ -236,4 +237,32 @@ TEST(SettingsDialog, HelpFollowsTheTabShown)
     EXPECT_EQ(dialog.helpTopic(), 2614);
     dialog.SSTab1->setCurrentIndex(0);
     EXPECT_EQ(dialog.helpTopic(), 2606);
+}
+
+// OK has an open section graphic redraw its page with the settings just saved; "Abbrechen" and a
+// refused OK leave it alone.
+TEST(SettingsDialog, OkRedrawsTheSectionGraphic)
+{
+    struct RedrawCounter : MinimalGrafik {
+        int redraws = 0;
+        void Redraw() override { ++redraws; }
+    };
+    projtest::ProjectScope project({});
+    const auto counter = std::make_shared<RedrawCounter>();
+    const std::shared_ptr<GrafikService> previous = services::setGrafik(counter);
+    {
+        frmEinstellungen dialog(settings());
+        dialog.cmdCancel->click();
+    }
+    EXPECT_EQ(counter->redraws, 0);
+    {
+        frmEinstellungen dialog(settings());
+        dialog.txtRandOben->clear();
+        dialog.cmdOK->click(); // refused: the margin is empty
+        EXPECT_EQ(counter->redraws, 0);
+        dialog.txtRandOben->setText(QStringLiteral("20"));
+        dialog.cmdOK->click();
+    }
+    EXPECT_EQ(counter->redraws, 1);
+    services::setGrafik(previous);
 }

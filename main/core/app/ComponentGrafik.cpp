@@ -75,3 +75,8 @@ void ComponentGrafik::BringToFront()
 {
     m_grafik->BringToFront();
 }
+
+void ComponentGrafik::Redraw()
+{
+    m_grafik->Redraw();
+}

@@ -28,6 +28,7 @@ public:
     void Show(int32_t lID, bool bIsHaltungId) override;
     bool Visible() const override;
     void BringToFront() override;
+    void Redraw() override;
 
     hltg::fqHltgGrafik& grafik() { return *m_grafik; }
 

@@ -70,6 +70,9 @@ public:
     // Whether the graphic window has been shown; brings it in front.
     virtual bool Visible() const { return false; }
     virtual void BringToFront() {}
+    // When the graphic window is open: reads the graphic's settings again and redraws its page
+    // (after the settings have changed); otherwise nothing happens.
+    virtual void Redraw() {}
 };
 
 // The program-wide reference lookups and code catalogues of the code subsystem.

@@ -3,6 +3,7 @@
 #include "masterdialogs/DialogFields.h"
 
 #include "core/app/AppInfo.h"
+#include "core/app/CoreServices.h"
 #include "core/settings/BerichtEinstellungen.h"
 #include "core/settings/Einstellungen.h"
 #include "core/settings/GrafikEinstellungen.h"
@@ -1008,6 +1009,8 @@ void frmEinstellungen::cmdOK_Click()
         return;
     SaveEinstellungen();
     accept();
+    // An open section graphic shows the settings just saved.
+    services::Grafik().Redraw();
 }
 
 void frmEinstellungen::cmdCancel_Click()
