@@ -1,6 +1,7 @@
 #include "objectdialogs/frmUSchacht.h"
 
 #include "objectdialogs/InspSchachtGrid.h"
+#include "objectdialogs/RecordDialogBase.h"
 #include "objectdialogs/SchachtLocator.h"
 #include "objectdialogs/SurveyMove.h"
 
@@ -556,11 +557,13 @@ void frmUSchacht::connectNavigator()
     connect(Navigator, &controls::FqDBNavigation::ClickNew, this, [this](bool& Cancel) { clickNew(Cancel); });
     connect(Navigator, &controls::FqDBNavigation::ClickDelete, this,
             [](bool& Cancel) { Cancel = !modUtil::ConfirmDeleteSchacht(); });
-    connect(Navigator, &controls::FqDBNavigation::DeleteCompleted, this, [this](bool) {
+    connect(Navigator, &controls::FqDBNavigation::DeleteCompleted, this, [this](bool bOK) {
         if (checkMode() > 0)
             CheckAll(true);
         loadControls();
         LoadZustand();
+        if (bOK)
+            objdlg::refreshGrid(); // the table view drops the deleted manhole
     });
     connect(Navigator, &controls::FqDBNavigation::ClickCancel, this,
             [this](bool& Cancel) { clickCancel(Cancel); });
