@@ -23,6 +23,23 @@ QString text(const char* s)
     return QString::fromLatin1(s);
 }
 
+// A value as a column of that defined size takes it: a longer text is shortened (ShortenText).
+QVariant fitted(const QVariant& value, int size)
+{
+    if (size > 0 && value.typeId() == QMetaType::QString) {
+        const QString s = value.toString();
+        if (s.size() > size)
+            return errorlog::ShortenText(s, size);
+    }
+    return value;
+}
+
+[[noreturn]] void raiseNoLog()
+{
+    throw com::ComError(kObjectVariableNotSet, kSource,
+                        QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
+}
+
 } // namespace
 
 // One new row of the log: appended when made, cancelled unless stored. Texts are shortened to
@@ -41,15 +58,7 @@ public:
     void set(const char* column, const QVariant& value)
     {
         const ado::Field field = m_rs.field(text(column));
-        if (value.typeId() == QMetaType::QString) {
-            const QString s = value.toString();
-            const int size = field.definedSize();
-            if (size > 0 && s.size() > size) {
-                field.setValue(errorlog::ShortenText(s, size));
-                return;
-            }
-        }
-        field.setValue(value);
+        field.setValue(fitted(value, field.definedSize()));
     }
 
     void store()
@@ -110,8 +119,7 @@ void ErrorLogger::Detach()
 ado::Recordset& ErrorLogger::log()
 {
     if (!m_rsFehlerLog || !m_rsFehlerLog->isOpen())
-        throw com::ComError(kObjectVariableNotSet, kSource,
-                            QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
+        raiseNoLog();
     if (!m_kept.empty())
         writeKept();
     return *m_rsFehlerLog;
@@ -159,8 +167,7 @@ void ErrorLogger::writeKept()
     std::vector<QVariantList> rows;
     rows.swap(m_kept);
     if (!m_rsFehlerLog || !m_rsFehlerLog->isOpen())
-        throw com::ComError(kObjectVariableNotSet, kSource,
-                            QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
+        raiseNoLog();
     m_rsFehlerLog->addRows(m_keptColumns, rows);
 }
 
@@ -441,7 +448,7 @@ void ErrorLogger::logCheck(int32_t iErrNumber, int16_t tabNr, bool tableGiven, i
 
 void ErrorLogger::keep(QVariantList values)
 {
-    if (m_keptColumns.empty() || m_kept.empty()) {
+    if (m_kept.empty()) {
         // the field positions are looked up again for each run of kept rows (a requery of the log
         // may have changed them)
         m_keptColumns.clear();
@@ -457,12 +464,8 @@ void ErrorLogger::keep(QVariantList values)
             m_keptSizes.push_back(m_rsFehlerLog->field(text(name)).definedSize());
         }
     }
-    for (size_t k = 0; k < m_keptSizes.size(); ++k) {
-        QVariant& v = values[qsizetype(k)];
-        const int size = m_keptSizes[k];
-        if (size > 0 && v.typeId() == QMetaType::QString && v.toString().size() > size)
-            v = errorlog::ShortenText(v.toString(), size);
-    }
+    for (size_t k = 0; k < m_keptSizes.size(); ++k)
+        values[qsizetype(k)] = fitted(values[qsizetype(k)], m_keptSizes[k]);
     m_kept.push_back(std::move(values));
     if (m_kept.size() >= kKeptAtMost)
         writeKept();

@@ -375,9 +375,9 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
     beginMove(adRsnMove); // a pending edit is saved first
     if (edit != adEditNone)
         raise(err::IllegalOperation, kSource);
-    // Rows go to the table and into the store a slice at a time, so that a failing statement
-    // leaves the store holding exactly the rows the table got.
-    constexpr size_t kSlice = 200;
+    // Rows go to the table and into the store one statement's rows at a time, so that a failing
+    // statement leaves the store holding exactly the rows the table got.
+    const size_t kSlice = rowsPerInsert(columns.size());
     std::vector<EditBuffer> edits;
     std::vector<std::vector<std::pair<int, QVariant>>> formsOf;
     int lastPhys = -1;

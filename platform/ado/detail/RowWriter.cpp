@@ -598,7 +598,7 @@ void RowWriter::insertMany(std::vector<EditBuffer>& edits,
     // Rows of a chunk share one statement; its parameters stay well below SQLite's limit. Fewer rows
     // than a chunk go one by one through the single-row statement, so that only two statement
     // texts are ever prepared for a table and its columns.
-    const size_t chunk = perRow == 0 ? 1 : std::clamp<size_t>(4000 / perRow, 1, 200);
+    const size_t chunk = rowsPerInsert(perRow);
     if (chunk > 1 && edits.size() >= chunk && is.manyRows != chunk) {
         QStringList names, rows;
         int n = 0;

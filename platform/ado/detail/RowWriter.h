@@ -17,6 +17,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>
@@ -149,6 +150,13 @@ private:
     QHash<QString, uint32_t> m_texts;                    // any other key: by its signature
 };
 
+// The rows one multi-row INSERT writes when each row sets that many columns: parameters stay well
+// below SQLite's limit.
+inline size_t rowsPerInsert(size_t columns)
+{
+    return columns == 0 ? 1 : std::clamp<size_t>(4000 / columns, 1, 200);
+}
+
 class RowWriter {
 public:
     // What the writer writes to and from: the connection (nullptr when the recordset has none), the
@@ -178,8 +186,8 @@ public:
     // per chunk; each row's buffer gets the values the database gave it, as insert does. formsOf
     // receives, for each row, the stored forms that inserted() would keep; done, how many rows
     // (from the first) are in the table, also when a later statement fails.
-    void insertMany(std::vector<EditBuffer>& edits, std::vector<std::vector<std::pair<int, QVariant>>>& formsOf,
-                    size_t& done);
+    void insertMany(std::vector<EditBuffer>& edits,
+                    std::vector<std::vector<std::pair<int, QVariant>>>& formsOf, size_t& done);
     void inserted(int row, const std::vector<std::pair<int, QVariant>>& forms);
     void inserted(int row);
     // Writes the changed values of edit to the tables of row.
@@ -210,7 +218,7 @@ private:
         std::vector<int> readBack; // columns not written that a default or a trigger may set
         QString selectSql;         // reads them back by rowid
         StatementLease select;
-        size_t manyRows = 0;       // the rows of one multi-row INSERT (0: none prepared yet)
+        size_t manyRows = 0; // the rows of one multi-row INSERT (0: none prepared yet)
         StatementLease many;
     };
     InsertStatement& insertStatementFor(int table, const EditBuffer& edit);
