@@ -1,6 +1,7 @@
 #include "observationgrids/CopyModel.h"
 
 #include "basic/Basic.h"
+#include "com/ComError.h"
 
 namespace obsgrid {
 
@@ -237,7 +238,16 @@ bool CopyModel::setData(const QModelIndex& index, const QVariant& value, int rol
     QVariant v = value;
     if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
         v = QVariant(); // an emptied cell holds Null
-    return setCell(index.row(), index.column(), v);
+    try {
+        return setCell(index.row(), index.column(), v);
+    } catch (const com::ComError& error) {
+        // An existing row gets its values back; the row being added keeps what was typed before.
+        if (m_rs && m_rs->isOpen() && m_rs->editMode() == ado::adEditInProgress)
+            m_rs->cancelUpdate();
+        if (dataError)
+            dataError(error);
+        return false;
+    }
 }
 
 } // namespace obsgrid

@@ -18,6 +18,10 @@
 
 #include <functional>
 
+namespace com {
+class ComError;
+}
+
 namespace obsgrid {
 
 class CopyModel : public QAbstractTableModel {
@@ -29,6 +33,9 @@ public:
     // (old: the value before); setting cancel takes the change back. Further fields set by the
     // handler join the same edit.
     std::function<void(int col, const QVariant& old, bool& cancel)> beforeColUpdate;
+    // A value that the copy refuses (a text that is no number for a number column, ...); the edit
+    // is taken back.
+    std::function<void(const com::ComError& error)> dataError;
     // Called with the copy in add mode for a new row: its defaults.
     std::function<void()> newRowDefaults;
 

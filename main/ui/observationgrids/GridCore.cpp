@@ -10,10 +10,12 @@
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
+#include "forms/MsgBox.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -144,6 +146,7 @@ GridCore::GridCore(QWidget* parent, GridLayout layout)
     m_view->viewport()->installEventFilter(this);
     m_model.setReadOnlyColumns(QSet<int>(m_layout.readOnly.begin(), m_layout.readOnly.end()));
     m_model.newRowDefaults = [this] { defaults(); };
+    m_model.dataError = [this](const com::ComError& error) { dataError(error); };
     // Leaving the row of a new observation saves it into the copy (after the move is over).
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
@@ -182,6 +185,20 @@ void GridCore::defaults()
     rs->setValue(2, m_zustandId);
     if (extraDefaults)
         extraDefaults();
+}
+
+void GridCore::dataError(const com::ComError& error)
+{
+    if (error.number() == 7011)
+        return;
+    if (beforeMessage)
+        beforeMessage();
+    try {
+        forms::MsgBox(error.description() + QStringLiteral("\r\n(Nummer: ") +
+                          QString::number(error.number()) + QLatin1Char(')'),
+                      forms::vbOKOnly, m_layout.dataErrorTitle, m_view);
+    } catch (...) {
+    }
 }
 
 void GridCore::load(int32_t id)
@@ -274,13 +291,16 @@ void GridCore::writeBackRows()
         rs->setFilter(m_layout.runField + QStringLiteral("=") + QString::number(m_zustandId));
         if (!m_model.changedIds().isEmpty()) {
             InspEventsOff eventsOff;
+            // The copy's rows by id (column 0; a joined copy may hold a second column of that name).
             const ado::RecordsetPtr walk = rows->clone(ado::adLockReadOnly);
-            const QString idField = walk->fields().item(0).name();
+            QHash<int, QVariant> bookmarks;
+            for (; !walk->eof(); walk->moveNext())
+                if (!basic::IsNull(walk->value(0)))
+                    bookmarks.insert(basic::CLng(walk->value(0)), walk->bookmark());
             for (const int id : m_model.changedIds()) {
-                walk->find(idField + QStringLiteral("=") + QString::number(id), 0, ado::adSearchForward,
-                           int(ado::adBookmarkFirst));
-                if (walk->eof())
+                if (!bookmarks.contains(id))
                     continue; // deleted from the copy after its change
+                walk->setBookmark(bookmarks.value(id));
                 rs->find(QStringLiteral("ID=") + QString::number(id), 0, ado::adSearchForward,
                          int(ado::adBookmarkFirst));
                 try {
@@ -347,6 +367,8 @@ QString GridCore::clipboardText() const
     }
     text += QStringLiteral("\r\n");
     for (const QModelIndex& index : selected) {
+        if (index.row() >= m_model.dataRows())
+            continue; // the empty row for a new observation
         for (int c = 0; c < m_model.columnCount(); ++c) {
             if (m_view->isColumnHidden(c))
                 continue;
@@ -416,6 +438,8 @@ void GridCore::selectOnly(int row)
 
 bool GridCore::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_focusWatched && watched == m_focusWatched && event->type() == QEvent::FocusOut)
+        m_focusWatched->setVisible(false);
     if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress)
         pressedAt(static_cast<QMouseEvent*>(event)->position().toPoint().y());
     if (watched == m_view && event->type() == QEvent::KeyPress) {

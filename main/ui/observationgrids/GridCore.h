@@ -25,6 +25,10 @@
 
 class QWidget;
 
+namespace com {
+class ComError;
+}
+
 namespace obsgrid {
 
 // How a grid's copy maps onto its observation table.
@@ -39,6 +43,7 @@ struct GridLayout {
     QList<int> buttons;                // columns with a cell button
     int counterSlot = 0;               // TabellenID slot of the observation ids
     int codeType = 1;                  // modUtil::GetKuerzelText type of the code id in column 1
+    QString dataErrorTitle;            // the title of the message of a value the copy refuses
 };
 
 class GridCore : public QObject {
@@ -76,6 +81,12 @@ public:
     // The tooltip for a press at y of the viewport.
     void pressedAt(int y);
     void selectOnly(int row);
+    // Hides w when it loses the focus (the pick list under a cell).
+    void installListFocusWatch(QWidget* w)
+    {
+        m_focusWatched = w;
+        w->installEventFilter(this);
+    }
 
     // Called before a message box of the grid (the dialog switches its activation handling off),
     // and before the delete question.
@@ -94,12 +105,14 @@ protected:
 private:
     void defaults();
     void writeBackRows();
+    void dataError(const com::ComError& error);
 
     QPointer<QTableView> m_view;
     CopyModel m_model;
     GridLayout m_layout;
     int32_t m_zustandId = 0;
     int m_tooltipRow = -1;
+    QPointer<QWidget> m_focusWatched;
 };
 
 } // namespace obsgrid

@@ -53,6 +53,7 @@ GridLayout sectionLayout()
     l.buttons = {InspektionGridHandler::colKuerzel};
     l.counterSlot = 5;
     l.codeType = 1;
+    l.dataErrorTitle = QStringLiteral("Inspektionstexttabelle");
     return l;
 }
 

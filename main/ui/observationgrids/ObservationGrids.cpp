@@ -1,6 +1,7 @@
 #include "observationgrids/ObservationGrids.h"
 
 #include "observationgrids/InspektionGridHandler.h"
+#include "observationgrids/InspSchachtGridHandler.h"
 
 #include "objectdialogs/InspSchachtGrid.h"
 #include "objectdialogs/ObservationGrid.h"
@@ -9,4 +10,6 @@ void registerObservationGrids()
 {
     objdlg::setObservationGridFactory(
         [](QWidget* parent) { return std::make_unique<obsgrid::InspektionGridHandler>(parent); });
+    setInspSchachtGridFactory(
+        [](QWidget* parent) { return std::make_unique<obsgrid::InspSchachtGridHandler>(parent); });
 }
