@@ -11,6 +11,7 @@
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "forms/MsgBox.h"
+#include "forms/Twips.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -161,8 +162,15 @@ GridCore::GridCore(QWidget* parent, GridLayout layout)
                     });
             });
     connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
-        for (int c = 0; c < m_model.columnCount(); ++c)
+        QHeaderView* header = m_view->horizontalHeader();
+        for (int c = 0; c < m_model.columnCount(); ++c) {
             m_view->setColumnHidden(c, c < 3);
+            if (c >= 3 && c < m_layout.widths.size())
+                m_view->setColumnWidth(c, std::max(forms::twipsToPixels(m_layout.widths[c]),
+                                                   header->fontMetrics().horizontalAdvance(
+                                                       m_model.headerData(c, Qt::Horizontal).toString()) +
+                                                       16));
+        }
     });
 }
 

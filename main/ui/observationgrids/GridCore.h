@@ -44,6 +44,7 @@ struct GridLayout {
     int counterSlot = 0;               // TabellenID slot of the observation ids
     int codeType = 1;                  // modUtil::GetKuerzelText type of the code id in column 1
     QString dataErrorTitle;            // the title of the message of a value the copy refuses
+    QList<double> widths;              // the columns' widths in twips (at least their caption's width)
 };
 
 class GridCore : public QObject {

@@ -57,6 +57,8 @@ GridLayout manholeLayout()
                  InspSchachtGridHandler::colZusatz2};
     l.counterSlot = 9;
     l.codeType = 3;
+    l.widths = {104.9, 104.9, 104.9, 794.8, 794.8, 615.1, 705.3, 494.9, 705.3, 494.9, 705.3,
+                404.8, 615.1, 599.8, 404.8, 404.8, 494.9, 494.9, 494.9, 705.3, 1739.9};
     l.dataErrorTitle = QString();
     return l;
 }

@@ -53,6 +53,8 @@ GridLayout sectionLayout()
     l.buttons = {InspektionGridHandler::colKuerzel};
     l.counterSlot = 5;
     l.codeType = 1;
+    l.widths = {104.9, 104.9, 104.9, 794.8, 705.3, 705.3, 450.1, 705.3, 450.1, 705.3,
+                299.9, 404.8, 404.8, 404.8, 404.8, 404.8, 404.8, 404.8, 705.3, 3000.2};
     l.dataErrorTitle = QStringLiteral("Inspektionstexttabelle");
     return l;
 }

@@ -251,6 +251,20 @@ bool frmKuerzelSelector::Load()
     auto* alle = new QListWidgetItem(QStringLiteral("<ALLE>"), lstGruppe);
     alle->setData(Qt::UserRole, 0);
     lstGruppe->setCurrentRow(0);
+    // The tab of control codes shows its group names and codes whole.
+    lstGruppe->setMinimumWidth(lstGruppe->sizeHintForColumn(0) + 2 * lstGruppe->frameWidth() + 8);
+    auto* alleSteuer = new QListWidget();
+    const ado::RecordsetPtr all = catalogue().connFQ()->execute(
+        QStringLiteral(
+            "SELECT Kuerzel.Kuerzel & chr(9) &  Kuerzel.Langtext FROM Kuerzel WHERE Kuerzel.Steuer=TRUE") +
+        m_filter);
+    for (; !all->eof(); all->moveNext())
+        alleSteuer->addItem(basic::Nz(all->value(0), QString()).toString());
+    all->close();
+    const int need = lstGruppe->minimumWidth() + alleSteuer->sizeHintForColumn(0) + 80;
+    delete alleSteuer;
+    if (width() < need)
+        resize(need, height());
     m_designColour = txtLangtext->palette().color(QPalette::Text);
     if (!m_kuerzel.isEmpty())
         ShowKuerzel(QString());
@@ -261,7 +275,6 @@ bool frmKuerzelSelector::Load()
 
 void frmKuerzelSelector::Place(float sLeftX, float sTopY)
 {
-    adjustSize();
     const QRect cancel(cmdCancel->mapTo(this, QPoint(0, 0)), cmdCancel->size());
     int left = forms::twipsToPixels(sLeftX) - cancel.left() - cancel.width() / 2;
     int top = forms::twipsToPixels(sTopY) - cancel.top() - cancel.height() / 2;
@@ -368,7 +381,10 @@ void frmKuerzelSelector::StelleChosen(int n)
             next->setCurrentRow(0);
     }
     const QString character = lstStelle[n]->currentItem() ? lstStelle[n]->currentItem()->text() : QString();
-    txtStelle[n]->setText(Beschreibung(character, n + 1));
+    const QString meaning = Beschreibung(character, n + 1);
+    txtStelle[n]->setText(meaning);
+    txtStelle[n]->setCursorPosition(0); // the beginning shows; the whole text is the tooltip
+    txtStelle[n]->setToolTip(meaning);
     if (m_typing)
         return; // the code box's own handling shows the code's information
     if (!txtKuerzel->hasFocus()) {
