@@ -7,6 +7,7 @@
 #include "core/util/modUtil.h"
 #include "core/windows/FQStatusBar.h"
 #include "errors/ErrorLogger.h"
+#include "explorer/DialogManager.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
@@ -43,7 +44,7 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override
     {
-        if (!m_core->layout().buttons.contains(index.column()))
+        if (!m_core || !m_core->layout().buttons.contains(index.column()))
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto* editor = new QWidget(parent);
         editor->setAutoFillBackground(true);
@@ -60,12 +61,12 @@ public:
         layout->addWidget(button);
         editor->setFocusProxy(text);
         const int col = index.column();
-        GridCore* core = m_core;
+        QPointer<GridCore> core = m_core;
         QObject::connect(button, &QToolButton::clicked, editor, [this, editor, core, col] {
             emit const_cast<ButtonDelegate*>(this)->closeEditor(editor,
                                                                 QAbstractItemDelegate::RevertModelCache);
             QTimer::singleShot(0, core, [core, col] {
-                if (core->cellButton)
+                if (core && core->cellButton)
                     core->cellButton(col);
             });
         });
@@ -89,7 +90,7 @@ public:
     }
 
 private:
-    GridCore* m_core;
+    QPointer<GridCore> m_core; // the handler may go before its view
 };
 
 // Switches the section graphic's observation events off for the life of the guard.
@@ -181,8 +182,6 @@ GridCore::~GridCore()
         m_view->removeEventFilter(this);
         m_view->viewport()->removeEventFilter(this);
         m_view->setModel(nullptr);
-        delete m_view->itemDelegate();
-        m_view->setItemDelegate(nullptr);
     }
 }
 
@@ -436,6 +435,17 @@ void GridCore::pressedAt(int y)
         m_view->setToolTip(QString());
         m_tooltipRow = -1;
     }
+}
+
+void GridCore::openDialog(int16_t dialogKind)
+{
+    const int row = currentRow();
+    const int32_t id = currentId();
+    writeBack();
+    if (row >= 0 && row < m_model.rowCount())
+        m_view->setCurrentIndex(m_model.index(row, 3));
+    if (id > 0 && DialogManager::exists())
+        DialogManager::instance().Show(static_cast<DialogKind>(dialogKind), id, true, QString());
 }
 
 void GridCore::selectOnly(int row)

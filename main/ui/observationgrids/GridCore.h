@@ -82,6 +82,9 @@ public:
     // The tooltip for a press at y of the viewport.
     void pressedAt(int y);
     void selectOnly(int row);
+    // Writes the copy back, keeps the current row and shows the observation dialog of kind on the
+    // observation of the current row.
+    void openDialog(int16_t dialogKind);
     // Hides w when it loses the focus (the pick list under a cell).
     void installListFocusWatch(QWidget* w)
     {

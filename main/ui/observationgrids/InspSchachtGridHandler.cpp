@@ -134,13 +134,7 @@ void InspSchachtGridHandler::MarkAllRows()
 
 void InspSchachtGridHandler::Dialog()
 {
-    const int row = m_core->currentRow();
-    const int32_t id = m_core->currentId();
-    m_core->writeBack();
-    if (row >= 0 && row < m_core->model().rowCount())
-        m_core->view()->setCurrentIndex(m_core->model().index(row, colKuerzel));
-    if (id > 0 && DialogManager::exists())
-        DialogManager::instance().Show(DialogKind::InspektionSchacht, id, true, QString());
+    m_core->openDialog(int16_t(DialogKind::InspektionSchacht));
 }
 
 bool InspSchachtGridHandler::Neu()

@@ -126,13 +126,7 @@ void InspektionGridHandler::Copy2Clipboard()
 
 void InspektionGridHandler::Dialog()
 {
-    const int row = m_core->currentRow();
-    const int32_t id = m_core->currentId();
-    m_core->writeBack();
-    if (row >= 0 && row < m_core->model().rowCount())
-        m_core->view()->setCurrentIndex(m_core->model().index(row, colKuerzel));
-    if (id > 0 && DialogManager::exists())
-        DialogManager::instance().Show(DialogKind::Inspektion, id, true, QString());
+    m_core->openDialog(int16_t(DialogKind::Inspektion));
 }
 
 int32_t InspektionGridHandler::SetKuerzelInfo()
@@ -153,17 +147,11 @@ int32_t InspektionGridHandler::SetKuerzelInfo()
                       forms::vbOKOnly, QString(), m_core->view());
         return 0;
     }
-    QString langtext;
-    bool z1 = false;
-    bool z2 = false;
-    QString dim1;
-    QString dim2;
-    bool steuer = false;
-    int16_t gruppe = 0;
-    const int32_t id = tab->GetZusatz(code, langtext, z1, z2, dim1, dim2, steuer, gruppe);
+    const std::optional<codes::SectionCodeDetails> d = tab->Details(code);
+    const int32_t id = d ? d->id : 0;
     if (id > 0) {
-        rs->setValue(colDim1, dim1.isEmpty() ? QVariant() : QVariant(dim1));
-        rs->setValue(colDim2, dim2.isEmpty() ? QVariant() : QVariant(dim2));
+        rs->setValue(colDim1, d->dimZusatz1.isEmpty() ? QVariant() : QVariant(d->dimZusatz1));
+        rs->setValue(colDim2, d->dimZusatz2.isEmpty() ? QVariant() : QVariant(d->dimZusatz2));
     }
     return id;
 }
