@@ -11,18 +11,18 @@
 //  8-12. Stand-alone: the splash window, the program's own FqApp; with a command line the start
 //     waits until the splash window has closed; then FqApp.Show opens the project of the command
 //     line and shows the main window.
+#include "core/windows/BasicMainWindow.h"
+#include "core/automation/CoreClasses.h"
 #include "core/app/ComponentGrafik.h"
 #include "core/app/CoreServices.h"
-#include "core/app/GlobalVars.h"
-#include "core/app/MainProgram.h"
-#include "core/automation/CoreClasses.h"
-#include "core/automation/FqApp.h"
-#include "core/automation/ServerMessages.h"
-#include "core/data/ProjectCatalogue.h"
 #include "core/settings/Einstellungen.h"
-#include "core/windows/BasicMainWindow.h"
+#include "core/automation/FqApp.h"
 #include "core/windows/frmProgress.h"
 #include "core/windows/frmSplash.h"
+#include "core/app/GlobalVars.h"
+#include "core/app/MainProgram.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/automation/ServerMessages.h"
 
 #include "core/app/AppInfo.h"
 
@@ -31,8 +31,8 @@
 #include "automation/Server.h"
 #include "checks/Rules.h"
 #include "classification96/Isybau96Bewerter.h"
-#include "com/ComError.h"
 #include "commands/ExchangeCommands.h"
+#include "com/ComError.h"
 #include "controls/FqControls.h"
 #include "explorer/ExplorerServices.h"
 #include "forms/MsgBox.h"
