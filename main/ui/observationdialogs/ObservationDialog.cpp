@@ -202,7 +202,7 @@ QGroupBox* ObservationDialog::buildPhotoFrame(QWidget* parent)
     picmBild = new QLabel(frame);
     picmBild->setObjectName(QStringLiteral("picmBild"));
     picmBild->setFrameShape(QFrame::StyledPanel);
-    picmBild->setFixedSize(160, 100);
+    picmBild->setFixedSize(200, 90);
     picmBild->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     cmdBild = new QPushButton(QStringLiteral("&zoom"), frame);
     cmdBild->setObjectName(QStringLiteral("cmdBild"));
@@ -210,8 +210,9 @@ QGroupBox* ObservationDialog::buildPhotoFrame(QWidget* parent)
     bold.setBold(true);
     cmdBild->setFont(bold);
     cmdBild->setEnabled(false);
-    g->addWidget(picmBild, 0, 3, 3, 1);
-    g->addWidget(cmdBild, 3, 3);
+    // The thumbnail below the fields, the zoom button beside it.
+    g->addWidget(picmBild, 3, 0, 1, 2);
+    g->addWidget(cmdBild, 3, 2, Qt::AlignBottom);
     g->setColumnStretch(1, 1);
     addVersionLabel(frame);
     connect(cmdBild, &QPushButton::clicked, this, &ObservationDialog::cmdBild_Click);
