@@ -41,6 +41,7 @@
 #include "masterdialogs/MasterDialogs.h"
 #include "objectdialogs/ObjectDialogs.h"
 #include "observationdialogs/ObservationDialogs.h"
+#include "observationgrids/ObservationGrids.h"
 #include "picture/ZephPicCtl.h"
 #include "sectiongraphic/fqHltgGrafik.h"
 #include "tools/FqTools.h"
@@ -151,6 +152,7 @@ bool SubMain(const QStringList& arguments, int& exitCode)
     registerObjectDialogs();
     masterdialogs::registerMasterDialogs();
     registerObservationDialogs();
+    registerObservationGrids();
 
     // 4 to 6
     mainprogram::setEndHandler([] { QCoreApplication::quit(); });

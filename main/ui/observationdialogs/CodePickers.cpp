@@ -1,16 +1,19 @@
 #include "observationdialogs/CodePickers.h"
 
 #include "dialogs/KuerzelSelector2006.h"
+#include "observationgrids/frmKuerzelSelector.h"
 
 namespace observationdialogs {
 
 namespace {
 
-// The picker of the section codes of ISYBAU 96 and 2001.
-int32_t pickSectionCode9601(int32_t /*version*/, const QString& /*code*/, float /*x*/, float /*y*/,
-                            QWidget* /*owner*/)
+// The picker of the section codes of ISYBAU 96 and 2001 (for a row of no known version it says that
+// no version is set).
+int32_t pickSectionCode9601(int32_t version, const QString& code, float x, float y, QWidget* owner)
 {
-    return 0;
+    frmKuerzelSelector picker(owner);
+    picker.setIsyBauVersion(version);
+    return picker.Edit(code, x, y, owner);
 }
 
 } // namespace
