@@ -3,6 +3,7 @@
 // 2006, and where a new observation goes (its run, its tree node).
 #include "DialogFixture.h"
 
+#include "objectdialogs/frmUHaltung.h"
 #include "observationdialogs/frmInspektion.h"
 
 #include "checks/Rules.h"
@@ -12,8 +13,10 @@
 #include "basic/Basic.h"
 #include "controls/FqDBNavigation.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidgetItem>
@@ -210,4 +213,26 @@ TEST_F(SectionObservation, ShowByIdOfAMissingRowSaysSoInTheProjectsWords)
               QStringLiteral("Inspektion mit ID=77 existiert nicht (mehr) in dem Projekt."));
     EXPECT_EQ(boxes().calls().at(0).title, QStringLiteral("Hinweis"));
     EXPECT_FALSE(dlg.isVisible());
+}
+
+TEST_F(SectionObservation, TheSectionDialogsNewObservationOpensThisDialogOnItsRun)
+{
+    open();
+    DialogManager::instance().Show(DialogKind::UHaltung, 100, true, QString(), QStringLiteral("UHaltung"));
+    auto* section = dynamic_cast<frmUHaltung*>(DialogManager::instance().Form(DialogKind::UHaltung));
+    ASSERT_NE(section, nullptr);
+    for (int tab : {1, 2}) {
+        section->SSTab->setCurrentIndex(tab);
+        const int32_t run = tab == 1 ? section->oben().remembered : section->unten().remembered;
+        ASSERT_GT(run, 0) << tab;
+        QAction* neu = section->mnuPopupGrid->findChild<QAction*>(QStringLiteral("mnuPopGridNeu"));
+        ASSERT_NE(neu, nullptr);
+        neu->trigger();
+        frmInspektion* dlg = dialog();
+        ASSERT_NE(dlg, nullptr) << tab;
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(basic::CLng(current("ZustandID")), run) << tab;
+        EXPECT_EQ(dlg->version(), 1);
+        rs("rsInspektion")->update();
+    }
 }
