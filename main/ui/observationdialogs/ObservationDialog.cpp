@@ -6,6 +6,7 @@
 #include "masterdialogs/DialogFields.h"
 #include "masterdialogs/FieldBinding.h"
 
+#include "checks/CheckerVersion.h"
 #include "codes/RefTabErgaezung.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/data/TabellenID.h"
@@ -21,6 +22,7 @@
 #include "forms/Twips.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -178,6 +180,48 @@ QLabel* ObservationDialog::versionLabel(const QString& text, QWidget* parent, co
     label->setObjectName(name);
     m_versionLabels.append(label);
     return label;
+}
+
+QComboBox* ObservationDialog::listRow(QGridLayout* grid, int& row, int span, const QString& caption,
+                                      const QString& labelName, const QString& field, const QString& name,
+                                      const QString& rowSource, const QString& listField,
+                                      const QString& boundColumn)
+{
+    QWidget* page = grid->parentWidget();
+    QComboBox* box = comboField(page, field, name, rowSource, listField, boundColumn);
+    grid->addWidget(versionLabel(caption, page, labelName), row, 0);
+    grid->addWidget(box, row, 1, 1, span);
+    ++row;
+    return box;
+}
+
+QCheckBox* ObservationDialog::verbindungBox(QWidget* parent)
+{
+    auto* box = new QCheckBox(QStringLiteral("Verbindung"), parent);
+    box->setObjectName(QStringLiteral("chkVerbindung"));
+    box->setProperty("DataField", QStringLiteral("Verbindung"));
+    addVersionLabel(box);
+    return box;
+}
+
+void ObservationDialog::addTabs(QWidget* page, int helpCode, int helpClassification)
+{
+    SSTab->addTab(page, QStringLiteral("Kode/Kürzel"));
+    SSTab->addTab(buildClassificationTab(), QStringLiteral("Klassifizierung 2006"));
+    connect(SSTab, &QTabWidget::currentChanged, this, [this, helpCode, helpClassification](int tab) {
+        SSTab->setProperty("HelpContextID", tab == 0 ? helpCode : helpClassification);
+    });
+    Navigator->setHelpContextID(helpCode);
+}
+
+void ObservationDialog::showCodeDetails(int32_t lId, bool found, const QString& langtext,
+                                        const QString& unit1, const QString& unit2)
+{
+    labLangtext->setText(found ? langtext
+                               : QStringLiteral("Kürzel mit ID=") + QString::number(lId) +
+                                     QStringLiteral(" ist nicht definiert."));
+    labDimZusatz1->setText(found ? unit1 : QString());
+    labDimZusatz2->setText(found ? unit2 : QString());
 }
 
 QGroupBox* ObservationDialog::buildPhotoFrame(QWidget* parent)
@@ -378,15 +422,9 @@ int32_t ObservationDialog::versionOf(const QString& sql, const QVariant& id, boo
         return 0;
     }
     found = true;
-    const QString nr = basic::CStr(basic::Nz(r->value(0), QString()));
+    const QVariant nr = r->value(0);
     r->close();
-    if (nr == QLatin1String("0601"))
-        return 2;
-    if (nr == QLatin1String("0196"))
-        return 1;
-    if (nr == QLatin1String("2006"))
-        return 3;
-    return 0;
+    return checks::VersionFromVersionsNr(nr);
 }
 
 void ObservationDialog::DetermineVersion()

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QGroupBox;
@@ -139,6 +140,18 @@ protected:
     void namedNumberCheck(QLineEdit* box, const QString& caption);
     QLabel* versionLabel(const QString& text, QWidget* parent, const QString& name);
     void addVersionLabel(QWidget* w) { m_versionLabels.append(w); }
+    // A row of the code tab: a caption coloured by the version and a data combo box over span
+    // columns from column 1.
+    QComboBox* listRow(QGridLayout* grid, int& row, int span, const QString& caption,
+                       const QString& labelName, const QString& field, const QString& name,
+                       const QString& rowSource, const QString& listField, const QString& boundColumn);
+    // The check box "Verbindung", its caption coloured by the version.
+    QCheckBox* verbindungBox(QWidget* parent);
+    // The tabs "Kode/Kürzel" (page) and "Klassifizierung 2006" with their help contexts.
+    void addTabs(QWidget* page, int helpCode, int helpClassification);
+    // The long text and units of a code; without details the text of an undefined code.
+    void showCodeDetails(int32_t lId, bool found, const QString& langtext, const QString& unit1,
+                         const QString& unit2);
     QGroupBox* buildPhotoFrame(QWidget* parent);
     QGroupBox* buildContinuousDamage(QWidget* parent);
     QGroupBox* buildPositionFrame(QWidget* parent);

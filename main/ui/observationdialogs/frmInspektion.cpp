@@ -133,31 +133,21 @@ frmInspektion::frmInspektion(QWidget* owner) : ObservationRecordDialog(params(),
                               QStringLiteral("#.00"));
     g->addWidget(label(QStringLiteral("Rissbreite")), row, 0);
     g->addWidget(txtRissbreite, row, 1);
-    chkVerbindung = new QCheckBox(QStringLiteral("Verbindung"), page);
-    chkVerbindung->setObjectName(QStringLiteral("chkVerbindung"));
-    chkVerbindung->setProperty("DataField", QStringLiteral("Verbindung"));
-    addVersionLabel(chkVerbindung);
+    chkVerbindung = verbindungBox(page);
     g->addWidget(chkVerbindung, row, 2, 1, 2);
     ++row;
     dcbGrundAbbruch =
-        comboField(page, QStringLiteral("GrundAbbruch"), QStringLiteral("dcbGrundAbbruch"),
-                   QStringLiteral("ArtGrundAbbruch"), QStringLiteral("Bezeichnung"), QStringLiteral("Wert"));
-    g->addWidget(versionLabel(QStringLiteral("Grund Abbr."), page, QStringLiteral("lblGrundAbbruch")), row,
-                 0);
-    g->addWidget(dcbGrundAbbruch, row, 1, 1, 3);
-    ++row;
-    dcbErgBAKZ = comboField(page, QStringLiteral("BAKZustandSanierung"), QStringLiteral("dcbErgBAKZ"),
-                            QStringLiteral("ArtFeststellungBAKZ"), QStringLiteral("Langtext"),
-                            QStringLiteral("Kuerzel"));
-    g->addWidget(versionLabel(QStringLiteral("Ergänz. BAKZ"), page, QStringLiteral("lblErgBAKZ")), row, 0);
-    g->addWidget(dcbErgBAKZ, row, 1, 1, 3);
-    ++row;
-    dcbErgBALZ = comboField(page, QStringLiteral("BALZustandSanierung"), QStringLiteral("dcbErgBALZ"),
-                            QStringLiteral("ArtFeststellungBALZ"), QStringLiteral("Langtext"),
-                            QStringLiteral("Kuerzel"));
-    g->addWidget(versionLabel(QStringLiteral("Ergänz. BALZ"), page, QStringLiteral("lblErgBALZ")), row, 0);
-    g->addWidget(dcbErgBALZ, row, 1, 1, 3);
-    ++row;
+        listRow(g, row, 3, QStringLiteral("Grund Abbr."), QStringLiteral("lblGrundAbbruch"),
+                QStringLiteral("GrundAbbruch"), QStringLiteral("dcbGrundAbbruch"),
+                QStringLiteral("ArtGrundAbbruch"), QStringLiteral("Bezeichnung"), QStringLiteral("Wert"));
+    dcbErgBAKZ =
+        listRow(g, row, 3, QStringLiteral("Ergänz. BAKZ"), QStringLiteral("lblErgBAKZ"),
+                QStringLiteral("BAKZustandSanierung"), QStringLiteral("dcbErgBAKZ"),
+                QStringLiteral("ArtFeststellungBAKZ"), QStringLiteral("Langtext"), QStringLiteral("Kuerzel"));
+    dcbErgBALZ =
+        listRow(g, row, 3, QStringLiteral("Ergänz. BALZ"), QStringLiteral("lblErgBALZ"),
+                QStringLiteral("BALZustandSanierung"), QStringLiteral("dcbErgBALZ"),
+                QStringLiteral("ArtFeststellungBALZ"), QStringLiteral("Langtext"), QStringLiteral("Kuerzel"));
     txtQuantifBAKL = numberBox(page, QStringLiteral("QZustandSanierung"), QStringLiteral("txtQuantifBAKL"));
     lblDimQZustSan = new QLabel(page);
     lblDimQZustSan->setObjectName(QStringLiteral("lblDimQZustSan"));
@@ -188,10 +178,7 @@ frmInspektion::frmInspektion(QWidget* owner) : ObservationRecordDialog(params(),
     binding().setValidator(txtStreckenschadenNr,
                            [](QWidget* w, bool& cancel) { modUtil::CheckNumberInput(w, cancel); });
 
-    SSTab->addTab(page, QStringLiteral("Kode/Kürzel"));
-    SSTab->addTab(buildClassificationTab(), QStringLiteral("Klassifizierung 2006"));
-    connect(SSTab, &QTabWidget::currentChanged, this,
-            [this](int tab) { SSTab->setProperty("HelpContextID", tab == 0 ? 2350 : 2352); });
+    addTabs(page, 2350, 2352);
 
     addSupplement(dcbErgBAKZ, QStringLiteral("BAK-Z"), &gRefFeststellungBAKZ());
     addSupplement(dcbErgBALZ, QStringLiteral("BAL-Z"), &gRefFeststellungBALZ());
@@ -202,7 +189,6 @@ frmInspektion::frmInspektion(QWidget* owner) : ObservationRecordDialog(params(),
     connect(cmdNumZusatz2Sel, &QPushButton::clicked, this,
             [this] { valueButtonClicked(cmdNumZusatz2Sel, txtNumZusatz2, QStringLiteral("NumZusatz2")); });
     connect(cmbNumZusatz, &QComboBox::activated, this, &frmInspektion::TakeListValue);
-    Navigator->setHelpContextID(2350);
     finishConstruction();
 }
 
@@ -221,16 +207,8 @@ void frmInspektion::ShowCodeTexts(int32_t lId)
     } catch (const com::ComError&) {
         d.reset();
     }
-    if (d) {
-        labLangtext->setText(d->langtext);
-        labDimZusatz1->setText(d->dimZusatz1);
-        labDimZusatz2->setText(d->dimZusatz2);
-    } else {
-        labLangtext->setText(QStringLiteral("Kürzel mit ID=") + QString::number(lId) +
-                             QStringLiteral(" ist nicht definiert."));
-        labDimZusatz1->clear();
-        labDimZusatz2->clear();
-    }
+    showCodeDetails(lId, d.has_value(), d ? d->langtext : QString(), d ? d->dimZusatz1 : QString(),
+                    d ? d->dimZusatz2 : QString());
 }
 
 void frmInspektion::EnableValueListButtons()

@@ -131,31 +131,21 @@ frmInspektionSchacht::frmInspektionSchacht(QWidget* owner) : ObservationRecordDi
     g->addWidget(txtNumZusatz2, row, 1);
     g->addWidget(labDimZusatz2, row, 2);
     ++row;
-    chkVerbindung = new QCheckBox(QStringLiteral("Verbindung"), page);
-    chkVerbindung->setObjectName(QStringLiteral("chkVerbindung"));
-    chkVerbindung->setProperty("DataField", QStringLiteral("Verbindung"));
-    addVersionLabel(chkVerbindung);
+    chkVerbindung = verbindungBox(page);
     g->addWidget(chkVerbindung, row, 1);
     ++row;
-    dcbSchachtBereich = comboField(page, QStringLiteral("Schachtbereich"),
-                                   QStringLiteral("dcbSchachtBereich"), QStringLiteral("ArtSchachtbereich"),
-                                   QStringLiteral("Bezeichnung"), QStringLiteral("Wert"));
-    g->addWidget(versionLabel(QStringLiteral("Schachtbereich"), page, QStringLiteral("lblSchachtbereich")),
-                 row, 0);
-    g->addWidget(dcbSchachtBereich, row, 1, 1, 2);
-    ++row;
-    dcbErgDAKZ = comboField(page, QStringLiteral("DAKZustandSanierung"), QStringLiteral("dcbErgDAKZ"),
-                            QStringLiteral("ArtFeststellungDAKZ"), QStringLiteral("Langtext"),
-                            QStringLiteral("Kuerzel"));
-    g->addWidget(versionLabel(QStringLiteral("Ergänz. DAKZ"), page, QStringLiteral("lblErgDAKZ")), row, 0);
-    g->addWidget(dcbErgDAKZ, row, 1, 1, 2);
-    ++row;
-    dcbErgDALZ = comboField(page, QStringLiteral("DALZustandSanierung"), QStringLiteral("dcbErgDALZ"),
-                            QStringLiteral("ArtFeststellungDALZ"), QStringLiteral("Langtext"),
-                            QStringLiteral("Kuerzel"));
-    g->addWidget(versionLabel(QStringLiteral("Ergänz. DALZ"), page, QStringLiteral("lblErgDALZ")), row, 0);
-    g->addWidget(dcbErgDALZ, row, 1, 1, 2);
-    ++row;
+    dcbSchachtBereich =
+        listRow(g, row, 2, QStringLiteral("Schachtbereich"), QStringLiteral("lblSchachtbereich"),
+                QStringLiteral("Schachtbereich"), QStringLiteral("dcbSchachtBereich"),
+                QStringLiteral("ArtSchachtbereich"), QStringLiteral("Bezeichnung"), QStringLiteral("Wert"));
+    dcbErgDAKZ =
+        listRow(g, row, 2, QStringLiteral("Ergänz. DAKZ"), QStringLiteral("lblErgDAKZ"),
+                QStringLiteral("DAKZustandSanierung"), QStringLiteral("dcbErgDAKZ"),
+                QStringLiteral("ArtFeststellungDAKZ"), QStringLiteral("Langtext"), QStringLiteral("Kuerzel"));
+    dcbErgDALZ =
+        listRow(g, row, 2, QStringLiteral("Ergänz. DALZ"), QStringLiteral("lblErgDALZ"),
+                QStringLiteral("DALZustandSanierung"), QStringLiteral("dcbErgDALZ"),
+                QStringLiteral("ArtFeststellungDALZ"), QStringLiteral("Langtext"), QStringLiteral("Kuerzel"));
     txtQuantifDAKL = textField(page, QStringLiteral("QZustandSanierung"), QStringLiteral("txtQuantifDAKL"));
     txtQuantifDAKL->setAlignment(Qt::AlignRight);
     lblDimQZustSan = new QLabel(page);
@@ -194,14 +184,10 @@ frmInspektionSchacht::frmInspektionSchacht(QWidget* owner) : ObservationRecordDi
     for (QLineEdit* box : txtTmc)
         binding().setValidator(box, {});
 
-    SSTab->addTab(page, QStringLiteral("Kode/Kürzel"));
-    SSTab->addTab(buildClassificationTab(), QStringLiteral("Klassifizierung 2006"));
-    connect(SSTab, &QTabWidget::currentChanged, this,
-            [this](int tab) { SSTab->setProperty("HelpContextID", tab == 0 ? 2356 : 2358); });
+    addTabs(page, 2356, 2358);
 
     addSupplement(dcbErgDAKZ, QStringLiteral("DAK-Z"), &gRefFeststellungDAKZ());
     addSupplement(dcbErgDALZ, QStringLiteral("DAL-Z"), &gRefFeststellungDALZ());
-    Navigator->setHelpContextID(2356);
     finishConstruction();
 }
 
@@ -274,16 +260,10 @@ void frmInspektionSchacht::ShowCodeTexts(int32_t lId)
     } catch (const com::ComError&) {
         d.reset();
     }
-    if (d) {
-        labLangtext->setText(d->langtext);
-        labDimZusatz1->setText(d->dimZusatz);
-        labDimZusatz2->setText(miVersion == 1 || miVersion == 2 ? QString() : d->dimZusatz2);
-    } else {
-        labLangtext->setText(QStringLiteral("Kürzel mit ID=") + QString::number(lId) +
-                             QStringLiteral(" ist nicht definiert."));
-        labDimZusatz1->clear();
-        labDimZusatz2->clear();
-    }
+    // The catalogues of ISYBAU 96 and 2001 have one unit only.
+    const bool oneUnit = miVersion == 1 || miVersion == 2;
+    showCodeDetails(lId, d.has_value(), d ? d->langtext : QString(), d ? d->dimZusatz : QString(),
+                    d && !oneUnit ? d->dimZusatz2 : QString());
 }
 
 modUtil::Controls frmInspektionSchacht::checkControls() const
