@@ -12,6 +12,7 @@
 #include "core/data/TabellenID.h"
 #include "core/project/modDBUtil.h"
 #include "core/util/modUtil.h"
+#include "core/windows/FQStatusBar.h"
 
 #include "ado/Connection.h"
 #include "basic/Basic.h"
@@ -204,6 +205,25 @@ QCheckBox* ObservationDialog::verbindungBox(QWidget* parent)
     return box;
 }
 
+QLineEdit* ObservationDialog::finishCodeTab(QGridLayout* grid, int row, int column)
+{
+    QWidget* page = grid->parentWidget();
+    auto* right = new QGridLayout;
+    right->addWidget(buildPositionFrame(page), 0, 0);
+    right->addWidget(buildContinuousDamage(page), 1, 0);
+    right->addWidget(buildPhotoFrame(page), 2, 0);
+    grid->addLayout(right, 0, column, row, 1);
+    grid->addWidget(buildTimecodeFrame(page), row, 0, 1, column + 1);
+    ++row;
+    QLineEdit* remark = textField(page, QStringLiteral("Bemerkung"), QStringLiteral("txtBemerkung"));
+    grid->addWidget(new QLabel(QStringLiteral("Bemerkung"), page), row, 0);
+    grid->addWidget(remark, row, 1, 1, column);
+    grid->setRowStretch(row + 1, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(column, 2);
+    return remark;
+}
+
 void ObservationDialog::addTabs(QWidget* page, int helpCode, int helpClassification)
 {
     SSTab->addTab(page, QStringLiteral("Kode/Kürzel"));
@@ -375,10 +395,15 @@ void ObservationDialog::finishConstruction()
         // The run of the observation being edited, for the row the bar is about to add.
         m_runBeingEdited = bCancel ? 0 : basic::CLng(basic::Nz(currentValue(m_setup.parentField), 0));
     });
-    connect(Navigator, &controls::FqDBNavigation::SearchWillStart, this, [this] { mbSearching = true; });
+    connect(Navigator, &controls::FqDBNavigation::SearchWillStart, this, [this] {
+        FQStatusBar::instance().Text(QStringLiteral("Suchen..."));
+        mbSearching = true;
+    });
     connect(Navigator, &controls::FqDBNavigation::SearchCompleted, this, [this] {
         mbSearching = false;
+        // The code box ignored its changes during the search: the row found shows its texts once.
         ShowCodeTexts(basic::CLng(basic::Nz(currentValue(m_setup.codeField), 0)));
+        FQStatusBar::instance().Bereit();
     });
     Navigator->setShowTabelle(true);
     bindFields();

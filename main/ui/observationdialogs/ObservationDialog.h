@@ -147,6 +147,9 @@ protected:
                        const QString& rowSource, const QString& listField, const QString& boundColumn);
     // The check box "Verbindung", its caption coloured by the version.
     QCheckBox* verbindungBox(QWidget* parent);
+    // The frames of the code tab in its column `column` beside the rows above `row`, the time code
+    // below them and the remark last; returns the remark's box.
+    QLineEdit* finishCodeTab(QGridLayout* grid, int row, int column);
     // The tabs "Kode/Kürzel" (page) and "Klassifizierung 2006" with their help contexts.
     void addTabs(QWidget* page, int helpCode, int helpClassification);
     // The long text and units of a code; without details the text of an undefined code.

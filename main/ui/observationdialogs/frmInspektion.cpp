@@ -162,19 +162,7 @@ frmInspektion::frmInspektion(QWidget* owner) : ObservationRecordDialog(params(),
     g->addWidget(txtBezSanierung, row, 1, 1, 3);
     ++row;
 
-    auto* right = new QGridLayout;
-    right->addWidget(buildPositionFrame(page), 0, 0);
-    right->addWidget(buildContinuousDamage(page), 1, 0);
-    right->addWidget(buildPhotoFrame(page), 2, 0);
-    g->addLayout(right, 0, 4, row, 1);
-    g->addWidget(buildTimecodeFrame(page), row, 0, 1, 5);
-    ++row;
-    txtBemerkung = textField(page, QStringLiteral("Bemerkung"), QStringLiteral("txtBemerkung"));
-    g->addWidget(label(QStringLiteral("Bemerkung")), row, 0);
-    g->addWidget(txtBemerkung, row, 1, 1, 4);
-    g->setRowStretch(row + 1, 1);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(4, 2);
+    txtBemerkung = finishCodeTab(g, row, 4);
     binding().setValidator(txtStreckenschadenNr,
                            [](QWidget* w, bool& cancel) { modUtil::CheckNumberInput(w, cancel); });
 

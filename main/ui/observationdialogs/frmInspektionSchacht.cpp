@@ -162,19 +162,7 @@ frmInspektionSchacht::frmInspektionSchacht(QWidget* owner) : ObservationRecordDi
     g->addWidget(txtBezSanierung, row, 1, 1, 2);
     ++row;
 
-    auto* right = new QGridLayout;
-    right->addWidget(buildPositionFrame(page), 0, 0);
-    right->addWidget(buildContinuousDamage(page), 1, 0);
-    right->addWidget(buildPhotoFrame(page), 2, 0);
-    g->addLayout(right, 0, 3, row, 1);
-    g->addWidget(buildTimecodeFrame(page), row, 0, 1, 4);
-    ++row;
-    txtBemerkung = textField(page, QStringLiteral("Bemerkung"), QStringLiteral("txtBemerkung"));
-    g->addWidget(label(QStringLiteral("Bemerkung")), row, 0);
-    g->addWidget(txtBemerkung, row, 1, 1, 3);
-    g->setRowStretch(row + 1, 1);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 2);
+    txtBemerkung = finishCodeTab(g, row, 3);
     txtBildDatei->setMaxLength(255);
     // The number checks of the position, quantity and number boxes name their field.
     namedNumberCheck(txtPositionVon, QStringLiteral("Position von"));
