@@ -12,9 +12,12 @@
 
 #include "basic/Basic.h"
 #include "controls/FqDBNavigation.h"
+#include "forms/MsgBox.h"
+#include "forms/MsgBoxRecorder.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -235,4 +238,88 @@ TEST_F(SectionObservation, TheSectionDialogsNewObservationOpensThisDialogOnItsRu
         EXPECT_EQ(dlg->version(), 1);
         rs("rsInspektion")->update();
     }
+}
+
+TEST_F(SectionObservation, TheCaptionsOfTheIsybau2006FieldsAreBlueForOlderSurveys)
+{
+    open();
+    for (const auto& [id, blue] : {std::pair{900, true}, std::pair{901, true}, std::pair{902, false}}) {
+        frmInspektion* dlg = show(id);
+        for (const char* name : {"lblQZustSan", "lblErgBAKZ", "frFoto", "lblHalbbild"}) {
+            auto* w = dlg->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_NE(w, nullptr) << name;
+            EXPECT_EQ(w->palette().color(QPalette::WindowText) == QColor(Qt::blue), blue)
+                << id << " " << name;
+        }
+    }
+}
+
+TEST_F(SectionObservation, TheContinuousDamageEntryWithoutSignEmptiesSignAndNumber)
+{
+    open();
+    frmInspektion* dlg = show(900);
+    ASSERT_NE(dlg, nullptr);
+    const ado::RecordsetPtr r = rs("rsInspektion");
+    r->setValue(QStringLiteral("Streckenschaden"), QStringLiteral("A"));
+    r->setValue(QStringLiteral("StreckenschadenNr"), QStringLiteral("1"));
+    struct Case {
+        const char* sign; // of the entry chosen; nullptr: the entry without sign
+        const char* number;
+    };
+    for (const Case& c : {Case{"B", "1"}, Case{nullptr, nullptr}}) {
+        const int index = c.sign ? dlg->dcbStreckenschaden->findData(QString::fromLatin1(c.sign))
+                                 : dlg->dcbStreckenschaden->findData(QVariant());
+        ASSERT_GE(index, 0);
+        dlg->dcbStreckenschaden->setCurrentIndex(index);
+        emit dlg->dcbStreckenschaden->activated(index);
+        EXPECT_EQ(basic::IsNull(current("Streckenschaden")), c.sign == nullptr);
+        if (c.sign)
+            EXPECT_EQ(current("Streckenschaden").toString(), QString::fromLatin1(c.sign));
+        EXPECT_EQ(basic::IsNull(current("StreckenschadenNr")), c.number == nullptr);
+    }
+}
+
+TEST_F(SectionObservation, ShowByIdOfARowHiddenByAFilterAsksFirst)
+{
+    open();
+    frmInspektion* dlg = show(900);
+    ASSERT_NE(dlg, nullptr);
+    const ado::RecordsetPtr r = rs("rsInspektion");
+    for (const auto& [answer, shown] : {std::pair{forms::vbNo, false}, std::pair{forms::vbYes, true}}) {
+        r->setFilter(QStringLiteral("ZustandID = 500"));
+        boxes().script(answer);
+        dlg->ShowById(902, QString(), 0);
+        ASSERT_FALSE(boxes().calls().isEmpty());
+        EXPECT_EQ(boxes().calls().last().prompt,
+                  QStringLiteral(
+                      "Das anzuzueigende Objekt ist vorhanden aber durch Filterkriterien ausgeschlossen.\n"
+                      "Soll der Filter gelöscht werden?"));
+        EXPECT_EQ(!r->eof() && basic::CLng(current("ID")) == 902, shown) << answer;
+        EXPECT_EQ(dlg->version(), shown ? 3 : 1) << answer;
+    }
+}
+
+TEST_F(SectionObservation, ThePickerGetsTheVersionAndItsChoiceBecomesTheCode)
+{
+    open();
+    frmInspektion* dlg = show(901);
+    ASSERT_NE(dlg, nullptr);
+    QList<int32_t> versions;
+    int32_t answer = 0;
+    ObservationDialog::setCodePicker(
+        [&](ObservationDialog&, int32_t version, const QString& code, float, float) {
+            versions << version;
+            EXPECT_EQ(code, QStringLiteral("VA"));
+            return answer;
+        });
+    dlg->btnSelKuerzel->click(); // cancelled
+    EXPECT_EQ(basic::CLng(current("KuerzelID")), 15140);
+    answer = 16001; // "CA" of ISYBAU 2001
+    dlg->btnSelKuerzel->click();
+    ObservationDialog::setCodePicker(nullptr);
+    EXPECT_EQ(versions, (QList<int32_t>{2, 2}));
+    EXPECT_EQ(basic::CLng(current("KuerzelID")), 16001);
+    EXPECT_EQ(dlg->dcbKuerzel->currentText(), QStringLiteral("CA"));
+    EXPECT_FALSE(dlg->labLangtext->text().isEmpty());
+    EXPECT_TRUE(dlg->cmdNumZusatz1Sel->isEnabled());
 }
