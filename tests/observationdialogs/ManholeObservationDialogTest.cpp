@@ -10,6 +10,7 @@
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
+#include "core/util/modUtil.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -152,4 +153,40 @@ TEST_F(ManholeObservation, ShowByIdFollowsTheVersionAgainAfterASearchThatFailed)
     r->find(QStringLiteral("ID=702"));
     ASSERT_FALSE(r->eof());
     EXPECT_EQ(dlg->version(), 3);
+}
+
+TEST_F(ManholeObservation, TheNumberChecksNameTheirFieldAndTheTimeCodeIsTakenAsTyped)
+{
+    frmInspektionSchacht* dlg = show(700);
+    ASSERT_NE(dlg, nullptr);
+    struct Case {
+        QLineEdit* box;
+        const char* typed;
+        const char* message; // nullptr: stored without a message
+    };
+    for (const Case& c :
+         {Case{dlg->txtPositionVon, "abc", "'Position von' muss numerisch sein!"},
+          Case{dlg->txtStreckenschadenNr, "x", "'Streckenschaden Nr' muss numerisch sein!"},
+          Case{dlg->txtStationierung, "zwei", "Bitte geben Sie eine Zahl ein oder lassen Sie das Feld leer!"},
+          Case{dlg->txtPositionBis, "2,5", nullptr}, Case{dlg->txtTmc[1], "12", nullptr}}) {
+        const int before = int(boxes().calls().size());
+        const QByteArray field = modUtil::DataFieldOf(c.box).toLatin1();
+        const QVariant stored = current(field.constData());
+        c.box->setFocus();
+        c.box->setText(QString::fromLatin1(c.typed));
+        emit c.box->textEdited(c.box->text());
+        dlg->commitEdits();
+        if (c.message) {
+            EXPECT_EQ(current(field.constData()), stored) << c.typed; // nothing written
+            ASSERT_EQ(int(boxes().calls().size()), before + 1) << c.typed;
+            EXPECT_EQ(boxes().calls().last().prompt, QString::fromUtf8(c.message));
+            c.box->clear();
+            emit c.box->textEdited(QString());
+            dlg->commitEdits();
+        } else {
+            EXPECT_EQ(int(boxes().calls().size()), before) << c.typed;
+        }
+    }
+    EXPECT_EQ(basic::CLng(current("TmcMin")), 12);
+    EXPECT_DOUBLE_EQ(basic::CDbl(current("PositionBis")), 2.5);
 }

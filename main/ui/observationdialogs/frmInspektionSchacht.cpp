@@ -169,8 +169,9 @@ frmInspektionSchacht::frmInspektionSchacht(QWidget* owner) : ObservationRecordDi
     namedNumberCheck(txtPositionBis, QStringLiteral("Position bis"));
     namedNumberCheck(txtQuantifDAKL, QStringLiteral("Q Zust. Sanier."));
     namedNumberCheck(txtStreckenschadenNr, QStringLiteral("Streckenschaden Nr"));
+    // The time-code boxes of a manhole observation take their text unchecked.
     for (QLineEdit* box : txtTmc)
-        binding().setValidator(box, {});
+        binding().setValidator(box, [](QWidget*, bool&) {});
 
     addTabs(page, 2356, 2358);
 
