@@ -40,6 +40,7 @@
 #include "mainwindow/frmMain.h"
 #include "masterdialogs/MasterDialogs.h"
 #include "objectdialogs/ObjectDialogs.h"
+#include "observationdialogs/ObservationDialogs.h"
 #include "observationgrids/ObservationGrids.h"
 #include "picture/ZephPicCtl.h"
 #include "sectiongraphic/fqHltgGrafik.h"
@@ -150,6 +151,7 @@ bool SubMain(const QStringList& arguments, int& exitCode)
     services::setGrafik(std::make_shared<ComponentGrafik>());
     registerObjectDialogs();
     masterdialogs::registerMasterDialogs();
+    registerObservationDialogs();
     registerObservationGrids();
 
     // 4 to 6
