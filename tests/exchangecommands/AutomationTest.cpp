@@ -69,3 +69,46 @@ TEST(ExchangeOverDBus, AClientImportsChecksAndExportsAFixture)
               basic + faultyCount);
     EXPECT_EQ(coretest::scalar(project, QStringLiteral("SELECT COUNT(*) FROM Untersuchung")).toInt(), 2);
 }
+
+// The condition-data import of an ISYBAU 2006 file over D-Bus: the worker returns the reader's
+// count and brings the survey with its sections; a file of an unknown coding system returns -1 and
+// leaves nothing of itself.
+TEST(ExchangeOverDBus, AClientImportsAnIsybau2006ConditionDataFile)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
+        << "no session bus: run the tests under dbus-run-session";
+    const QString project = coretest::copyTo(coretest::templateFile(), QStringLiteral("Zustand2006.fq7"));
+    const QString good = cmdtest::zustand2006(), unknownCoding = cmdtest::zustand2006(QStringLiteral("6"));
+
+    Client fq = Client::start(testenv::programDir() + QStringLiteral("/fq"), {QStringLiteral("-Embedding")});
+    ASSERT_TRUE(fq.isRunning());
+    Proxy app = fq.createObject(QStringLiteral("FQ03.FqApp"));
+    ASSERT_TRUE(app.call(QStringLiteral("OpenDatabase"), {project}).toBool());
+    Proxy import = fq.createObject(QStringLiteral("FQ03.Import"));
+    ASSERT_FALSE(import.isNothing());
+    const auto args = [](const QString& file, const QString& survey) {
+        return QVariantList{file,
+                            QStringLiteral("ZK1"),
+                            QStringLiteral("Mai"),
+                            QStringLiteral("Kaserne West"),
+                            survey,
+                            false,
+                            false,
+                            0};
+    };
+    QVariantList goodArgs = args(good, QStringLiteral("Mai"));
+    const int count = import.call(QStringLiteral("Isybau2006Zust"), goodArgs).toInt();
+    EXPECT_GE(count, 0);
+    QVariantList failingArgs = args(unknownCoding, QStringLiteral("Juni"));
+    EXPECT_EQ(import.call(QStringLiteral("Isybau2006Zust"), failingArgs).toInt(), -1);
+    import.release();
+    EXPECT_TRUE(app.call(QStringLiteral("CloseDatabase")).toBool());
+    app.release();
+    ASSERT_TRUE(fq.waitForExit(15s));
+
+    const auto rows = [&](const char* sql) { return coretest::scalar(project, QLatin1String(sql)).toInt(); };
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Untersuchung WHERE Name = 'Mai'"), 1);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Untersuchung WHERE Name = 'Juni'"), 0);
+    EXPECT_GT(rows("SELECT COUNT(*) FROM UHaltung"), 0);
+    EXPECT_GE(rows("SELECT COUNT(*) FROM FehlerLog"), count);
+}

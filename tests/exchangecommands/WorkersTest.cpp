@@ -10,6 +10,7 @@
 
 #include "core/app/GlobalVars.h"
 #include "core/project/modDBUtil.h"
+#include "readers/IsyBau2006ZustReader.h"
 #include "readers/Isybau96HReader.h"
 #include "readers/Isybau96SReader.h"
 #include "readers/IsybauKReader.h"
@@ -43,6 +44,7 @@ struct WorkerCase {
     bool sectionsFirst; // the network master and film data go into imported sections
     std::function<int(const QString& path)> reader;
     std::function<QVariantList(const QString& path)> args;
+    std::function<QString()> makeFile = nullptr; // instead of the fixture file
 };
 
 const QString kKaserne = QStringLiteral("Kaserne");
@@ -79,6 +81,23 @@ const WorkerCase kWorkerCases[] = {
      [](const QString& p) {
          return QVariantList{p, kKaserne, kU2003, QStringLiteral("ZF-Sys")};
      }},
+    {"Isybau2006Zust", "Isybau2006Zust", nullptr, false,
+     [](const QString& p) {
+         IsyBau2006ZustReader r;
+         return r.Read(p, QStringLiteral("ZK1"), QStringLiteral("Mai"), QStringLiteral("Kaserne West"),
+                       QStringLiteral("Mai"), false, false, 0);
+     },
+     [](const QString& p) {
+         return QVariantList{p,
+                             QStringLiteral("ZK1"),
+                             QStringLiteral("Mai"),
+                             QStringLiteral("Kaserne West"),
+                             QStringLiteral("Mai"),
+                             false,
+                             false,
+                             0};
+     },
+     [] { return zustand2006(); }},
 };
 
 class WorkerCount : public ::testing::TestWithParam<WorkerCase> {};
@@ -88,7 +107,7 @@ class WorkerCount : public ::testing::TestWithParam<WorkerCase> {};
 TEST_P(WorkerCount, TheWorkerReturnsWhatItsReaderReturns)
 {
     const WorkerCase& c = GetParam();
-    const QString path = fixture(QString::fromLatin1(c.file));
+    const QString path = c.makeFile ? c.makeFile() : fixture(QString::fromLatin1(c.file));
     int alone = 0, alongRows = 0;
     {
         CommandsScope project;
@@ -162,6 +181,7 @@ TEST(Workers, WithoutAProjectEveryWorkerIsRefused)
         {"Isybau01S", {path, kKaserne, kU2003, 0, false, 0, false, true, false, false}, true},
         {"IsybauK", {path, kKaserne, kU2003, 0, false, 0, false, true, false, false}, true},
         {"Isybau2006St", {path, QString(), kKaserne, kU2003, false, false}, true},
+        {"Isybau2006Zust", {path, QString(), QString(), kKaserne, kU2003, false, false, 0}, true},
         {"Isybau96", {0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false}, false},
         {"Isybau01", {0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false}, false},
         {"Isybau96S", {0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false}, false},
@@ -181,6 +201,7 @@ TEST(Workers, WithoutAProjectEveryWorkerIsRefused)
             EXPECT_EQ(e.source(), QString::fromLatin1(c.import ? "FQ03.Import" : "FQ03.Export"));
         }
         EXPECT_EQ(GlobalVars::instance().mReader, nullptr);
+        EXPECT_EQ(GlobalVars::instance().m2006ZustReader, nullptr);
         EXPECT_EQ(scope.m_services.dialogs->deleteAll, closed);
     }
 }
@@ -218,6 +239,44 @@ TEST_F(CommandsProject, TheRunningReaderAndTheGraphicsEventsComeBackOnEveryPath)
         EXPECT_EQ(GlobalVars::instance().mReader, nullptr);
         EXPECT_TRUE(m_services.grafik->DoInspEvents());
     }
+}
+
+// The condition-data worker of ISYBAU 2006 files keeps the same rules: its reader runs while the
+// record dialogs close, and after a read that fails as a whole (-1: a coding system the reader does
+// not know, a file that is not there) none is left running and the graphic follows its events again.
+TEST_F(CommandsProject, TheConditionDataWorkerClearsItsReaderAfterAFailure)
+{
+    const struct {
+        const char* name;
+        QString file;
+    } cases[] = {
+        {"an unknown coding system", zustand2006(QStringLiteral("6"))},
+        {"a file that is not there", testenv::tempDir() + QStringLiteral("/fehlt/nicht-da.xml")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_services.grafik->visible = true;
+        m_services.grafik->setDoInspEvents(true);
+        const int closes = m_services.grafik->deleteForm;
+        const int dialogs = m_services.dialogs->deleteAll;
+        m_services.dialogs->zustReaderRunningAtDeleteAll = false;
+        Import import;
+        QVariantList args{c.file,
+                          QStringLiteral("ZK1"),
+                          QStringLiteral("Mai"),
+                          QStringLiteral("Kaserne West"),
+                          QStringLiteral("Mai"),
+                          false,
+                          false,
+                          0};
+        EXPECT_EQ(com::Dispatch(&import).call(QStringLiteral("Isybau2006Zust"), args).toInt(), -1);
+        EXPECT_EQ(m_services.dialogs->deleteAll, dialogs + 1);
+        EXPECT_TRUE(m_services.dialogs->zustReaderRunningAtDeleteAll);
+        EXPECT_EQ(m_services.grafik->deleteForm, closes + 1);
+        EXPECT_EQ(GlobalVars::instance().m2006ZustReader, nullptr);
+        EXPECT_TRUE(m_services.grafik->DoInspEvents());
+    }
+    EXPECT_TRUE(boxes().calls().isEmpty()) << boxes().prompts().join(QLatin1Char('|')).toStdString();
 }
 
 // Both classes are in the class table under their class identifiers and ProgIDs, every member has
