@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -644,6 +646,51 @@ TEST_F(MainWindow, HeaderClicksSortAscendingThenDescendingWithTheCaption)
     grid->SetTabelle(2, 10, QStringLiteral("U2003"), false);
     grid->HeadClick(2);
     EXPECT_EQ(grid->Caption(), QStringLiteral(" Anzahl Haltungen, Leitungen und Schächte "));
+}
+
+// The first and last survey day of a survey are computed (Min and Max of the days of its runs):
+// the table view shows them as it shows its other dates, while the value read stays the stored one.
+TEST_F(MainWindow, TheSurveyTableShowsTheFirstAndLastSurveyDayAsDates)
+{
+    Main* w =
+        openProject(QString::fromUtf8(kPropertyAndSurvey) + QString::fromUtf8(kCounts) +
+                    QStringLiteral("INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum) VALUES "
+                                   "(1, 10, '1998-06-03 00:00:00'), (2, 10, '1998-05-12 00:00:00');"
+                                   "INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID) VALUES "
+                                   "(1, 1, 1), (2, 2, 2), (3, 3, 1);"));
+    w->Grid()->SetTabelle(1, 1, QStringLiteral("Kaserne Nord"), false);
+    const QAbstractItemModel* model = w->dgdExplorer->model();
+    QHash<QString, int> column;
+    for (int c = 0; c < model->columnCount(); ++c)
+        column.insert(model->headerData(c, Qt::Horizontal).toString(), c);
+    ASSERT_TRUE(column.contains(QStringLiteral("Erster Untersuchungstag")));
+    ASSERT_TRUE(column.contains(QStringLiteral("Letzter Untersuchungstag")));
+    const struct {
+        const char* survey;
+        const char* first;
+        const char* last;
+    } cases[] = {{"U2003", "12.05.1998", "03.06.1998"}, {"Leer", "", ""}};
+    for (const auto& c : cases) {
+        int row = -1;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, column.value(QStringLiteral("Name"))).data().toString() ==
+                QLatin1String(c.survey))
+                row = r;
+        ASSERT_GE(row, 0) << c.survey;
+        EXPECT_EQ(
+            model->index(row, column.value(QStringLiteral("Erster Untersuchungstag"))).data().toString(),
+            QString::fromLatin1(c.first));
+        EXPECT_EQ(
+            model->index(row, column.value(QStringLiteral("Letzter Untersuchungstag"))).data().toString(),
+            QString::fromLatin1(c.last));
+    }
+    // What the recordset hands to its other readers is unchanged.
+    const ado::RecordsetPtr surveys = rs("rsGridUntersuchung");
+    surveys->moveFirst();
+    surveys->find(QStringLiteral("Name = 'U2003'"));
+    ASSERT_FALSE(surveys->eof());
+    EXPECT_EQ(surveys->value(QStringLiteral("Erster Untersuchungstag")),
+              QVariant(QStringLiteral("1998-05-12 00:00:00")));
 }
 
 TEST_F(MainWindow, ColumnWidthsAreStoredAsPlainDigitsUnderKeysThatKeepTheirBlanks)
