@@ -25,6 +25,7 @@
 #include "zephregistry/ZephRegistry.h"
 
 #include "forms/FileDialogs.h"
+#include "forms/KeyLocks.h"
 #include "forms/Progress.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -47,6 +49,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <QTimer>
@@ -320,6 +323,50 @@ TEST_F(MainWindow, RecentFilesKeepTheTenNewestFirstAsFile1ToFile10)
 }
 
 // ---- Closing -----------------------------------------------------------------------------------------
+
+// The status bar's panels after the status text: CAPS and NUM, on while their lock is on as the
+// key events report it, and today's date.
+TEST_F(MainWindow, TheStatusBarShowsTheLockKeysAndTheDate)
+{
+    Main* w = start();
+    ASSERT_NE(w->lblCaps, nullptr);
+    EXPECT_EQ(w->lblCaps->text(), QStringLiteral("CAPS"));
+    EXPECT_EQ(w->lblNum->text(), QStringLiteral("NUM"));
+    EXPECT_EQ(w->lblDatum->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_FALSE(w->lblCaps->isEnabled());
+    EXPECT_FALSE(w->lblNum->isEnabled());
+    auto* locks = w->findChild<forms::KeyLockWatcher*>();
+    ASSERT_NE(locks, nullptr);
+    locks->takeEvent(QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 0, 0, 0x02 | 0x10));
+    EXPECT_TRUE(w->lblCaps->isEnabled());
+    EXPECT_TRUE(w->lblNum->isEnabled());
+    locks->takeEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_CapsLock, Qt::NoModifier, 0, 0, 0x02 | 0x10));
+    EXPECT_FALSE(w->lblCaps->isEnabled());
+    EXPECT_TRUE(w->lblNum->isEnabled());
+}
+
+// Maximizing shows the toolbar at its load-time height; the normal state gets back the height it
+// had before.
+TEST_F(MainWindow, MaximizingSwitchesTheToolbarToItsLoadHeightAndBack)
+{
+    Main* w = start();
+    const int loadHeight = int(std::lround(w->miToolbarHeightLoad / 15.0));
+    ASSERT_GT(loadHeight, 0);
+    w->tbToolbar->setFixedHeight(loadHeight + 20);
+    QApplication::processEvents();
+    ASSERT_EQ(w->tbToolbar->height(), loadHeight + 20);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        w->showMaximized();
+        QApplication::processEvents();
+        EXPECT_TRUE(w->mbMaximized);
+        EXPECT_EQ(w->tbToolbar->maximumHeight(), loadHeight);
+        w->showNormal();
+        QApplication::processEvents();
+        EXPECT_FALSE(w->mbMaximized);
+        EXPECT_EQ(w->tbToolbar->maximumHeight(), loadHeight + 20);
+    }
+}
 
 TEST_F(MainWindow, AutomationModeRefusesTheCloseBox)
 {
