@@ -1,8 +1,9 @@
 // The section dialog's buttons and keys, with fakes where they reach other subsystems: the film
 // button opens the film dialog on the film of the run, the classify button runs the classifier of
 // the section's version on its run, the graphic button shows the section graphic; the Delete key in
-// a lookup empties its field unless the field is protected. And the table view after a delete in
-// the manhole dialog.
+// a lookup empties its field unless the field is protected; closing the dialog reloads the
+// observations the explorer shows under the runs. And the table view after a delete in the
+// manhole dialog.
 #include "DialogFixture.h"
 
 #include "objectdialogs/frmUHaltung.h"
@@ -233,6 +234,38 @@ TEST_F(SectionButtons, TheDeleteKeyInALookupEmptiesItsFieldUnlessItIsProtected)
             EXPECT_EQ(after, before);
         }
     }
+}
+
+// The close button's handler reloads the observations under the node of the run before the
+// window goes: an observation stored meanwhile is there when the handler has run.
+TEST_F(SectionButtons, TheCloseHandlerReloadsTheObservationsOfTheRunInTheExplorer)
+{
+    openProject(QString::fromLatin1(kSurveys) + kSections, 0);
+    TreeManager* tree = TreeManager::instance();
+    ASSERT_NE(tree, nullptr);
+    for (const char* key : {"a1", "b10", "c10H", "d500"}) {
+        QTreeWidgetItem* node = nodeOf(QString::fromLatin1(key));
+        ASSERT_NE(node, nullptr) << key;
+        tree->ExpandNode(node, false, false);
+    }
+    ASSERT_EQ(nodeOf(QStringLiteral("d500"))->childCount(), 1);
+    frmUHaltung* dlg = showSection(100);
+    ASSERT_NE(dlg, nullptr);
+    catalogue().connFQ()->execute(QStringLiteral(
+        "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) VALUES (901, 500, 11, 12.5)"));
+    // Connected after the dialog's own handler, so it sees what that handler left.
+    QStringList afterHandler;
+    QObject::connect(dlg->Navigator, &controls::FqDBNavigation::ClickClose, dlg,
+                     [&afterHandler](bool& Cancel) {
+                         EXPECT_FALSE(Cancel);
+                         if (QTreeWidgetItem* run = nodeOf(QStringLiteral("d500")))
+                             for (int i = 0; i < run->childCount(); ++i)
+                                 afterHandler << treenode::key(run->child(i));
+                     });
+    dlg->Navigator->ButtonClick(QStringLiteral("close"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(DialogManager::instance().Form(DialogKind::UHaltung), nullptr);
+    EXPECT_EQ(afterHandler, (QStringList{QStringLiteral("f900"), QStringLiteral("f901")}));
 }
 
 // A manhole deleted in the manhole dialog leaves the table view of the survey's manholes.
