@@ -23,6 +23,27 @@ QByteArray bytesOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The program started as automation server with the project open: the client and its
+// application object.
+struct Server {
+    Client fq;
+    Proxy app;
+};
+
+Server openOverDBus(const QString& project)
+{
+    EXPECT_TRUE(QDBusConnection::sessionBus().isConnected())
+        << "no session bus: run the tests under dbus-run-session";
+    Server s{Client::start(testenv::programDir() + QStringLiteral("/fq"), {QStringLiteral("-Embedding")}),
+             {}};
+    EXPECT_TRUE(s.fq.isRunning());
+    if (s.fq.isRunning()) {
+        s.app = s.fq.createObject(QStringLiteral("FQ03.FqApp"));
+        EXPECT_TRUE(s.app.call(QStringLiteral("OpenDatabase"), {project}).toBool());
+    }
+    return s;
+}
+
 } // namespace
 
 TEST(ExchangeOverDBus, AClientImportsChecksAndExportsAFixture)
@@ -35,10 +56,8 @@ TEST(ExchangeOverDBus, AClientImportsChecksAndExportsAFixture)
     const QString fixture = cmdtest::fixture(QString::fromLatin1(cmdtest::kH96));
     const QString faulty = cmdtest::fixture(QString::fromLatin1(cmdtest::kH96Faulty));
 
-    Client fq = Client::start(testenv::programDir() + QStringLiteral("/fq"), {QStringLiteral("-Embedding")});
-    ASSERT_TRUE(fq.isRunning());
-    Proxy app = fq.createObject(QStringLiteral("FQ03.FqApp"));
-    ASSERT_TRUE(app.call(QStringLiteral("OpenDatabase"), {project}).toBool());
+    auto [fq, app] = openOverDBus(project);
+    ASSERT_FALSE(app.isNothing());
 
     Proxy import = fq.createObject(QStringLiteral("FQ03.Import"));
     ASSERT_FALSE(import.isNothing());
@@ -75,31 +94,16 @@ TEST(ExchangeOverDBus, AClientImportsChecksAndExportsAFixture)
 // leaves nothing of itself.
 TEST(ExchangeOverDBus, AClientImportsAnIsybau2006ConditionDataFile)
 {
-    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
-        << "no session bus: run the tests under dbus-run-session";
     const QString project = coretest::copyTo(coretest::templateFile(), QStringLiteral("Zustand2006.fq7"));
     const QString good = cmdtest::zustand2006(), unknownCoding = cmdtest::zustand2006(QStringLiteral("6"));
-
-    Client fq = Client::start(testenv::programDir() + QStringLiteral("/fq"), {QStringLiteral("-Embedding")});
-    ASSERT_TRUE(fq.isRunning());
-    Proxy app = fq.createObject(QStringLiteral("FQ03.FqApp"));
-    ASSERT_TRUE(app.call(QStringLiteral("OpenDatabase"), {project}).toBool());
+    auto [fq, app] = openOverDBus(project);
+    ASSERT_FALSE(app.isNothing());
     Proxy import = fq.createObject(QStringLiteral("FQ03.Import"));
     ASSERT_FALSE(import.isNothing());
-    const auto args = [](const QString& file, const QString& survey) {
-        return QVariantList{file,
-                            QStringLiteral("ZK1"),
-                            QStringLiteral("Mai"),
-                            QStringLiteral("Kaserne West"),
-                            survey,
-                            false,
-                            false,
-                            0};
-    };
-    QVariantList goodArgs = args(good, QStringLiteral("Mai"));
+    QVariantList goodArgs = cmdtest::zustand2006Args(good);
     const int count = import.call(QStringLiteral("Isybau2006Zust"), goodArgs).toInt();
     EXPECT_GE(count, 0);
-    QVariantList failingArgs = args(unknownCoding, QStringLiteral("Juni"));
+    QVariantList failingArgs = cmdtest::zustand2006Args(unknownCoding, QStringLiteral("Juni"));
     EXPECT_EQ(import.call(QStringLiteral("Isybau2006Zust"), failingArgs).toInt(), -1);
     import.release();
     EXPECT_TRUE(app.call(QStringLiteral("CloseDatabase")).toBool());

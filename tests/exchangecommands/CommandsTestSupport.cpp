@@ -32,6 +32,18 @@ QString zustand2006(const QString& kodiersystem)
     return path;
 }
 
+QVariantList zustand2006Args(const QString& file, const QString& survey)
+{
+    return {file,
+            QStringLiteral("ZK1"),
+            QStringLiteral("Mai"),
+            QStringLiteral("Kaserne West"),
+            survey,
+            false,
+            false,
+            0};
+}
+
 void CountingDialogs::DeleteAll()
 {
     ++deleteAll;

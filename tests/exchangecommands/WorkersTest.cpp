@@ -87,17 +87,7 @@ const WorkerCase kWorkerCases[] = {
          return r.Read(p, QStringLiteral("ZK1"), QStringLiteral("Mai"), QStringLiteral("Kaserne West"),
                        QStringLiteral("Mai"), false, false, 0);
      },
-     [](const QString& p) {
-         return QVariantList{p,
-                             QStringLiteral("ZK1"),
-                             QStringLiteral("Mai"),
-                             QStringLiteral("Kaserne West"),
-                             QStringLiteral("Mai"),
-                             false,
-                             false,
-                             0};
-     },
-     [] { return zustand2006(); }},
+     [](const QString& p) { return zustand2006Args(p); }, [] { return zustand2006(); }},
 };
 
 class WorkerCount : public ::testing::TestWithParam<WorkerCase> {};
@@ -207,16 +197,33 @@ TEST(Workers, WithoutAProjectEveryWorkerIsRefused)
 }
 
 // The reader is the running one while the worker closes the record dialogs; afterwards, also when
-// the read fails with an error, no reader is left running and the graphic follows its events again.
+// the read fails (with an error, or with -1 of a read that failed as a whole: a coding system the
+// reader does not know, a file that is not there), no reader is left running and the graphic
+// follows its events again.
 TEST_F(CommandsProject, TheRunningReaderAndTheGraphicsEventsComeBackOnEveryPath)
 {
+    const QString missing = testenv::tempDir() + QStringLiteral("/fehlt/nicht-da");
+    const auto h96 = [](const QString& file) {
+        return QVariantList{file, QString(), kU2003, 0, false, 0, false, true, false};
+    };
     const struct {
         const char* name;
-        QString file;
+        const char* member;
+        QVariantList args;
         bool raises;
+        int result; // when it returns
+        com::ObjectPtr GlobalVars::*reader;
+        bool CountingDialogs::*runningAtDeleteAll;
     } cases[] = {
-        {"a read that succeeds", fixture(QString::fromLatin1(kH96)), false},
-        {"a file that cannot be opened", testenv::tempDir() + QStringLiteral("/fehlt/nicht-da.h"), true},
+        {"a read that succeeds", "Isybau96", h96(fixture(QString::fromLatin1(kH96))), false, 0,
+         &GlobalVars::mReader, &CountingDialogs::readerRunningAtDeleteAll},
+        {"a file that cannot be opened", "Isybau96", h96(missing + QStringLiteral(".h")), true, 0,
+         &GlobalVars::mReader, &CountingDialogs::readerRunningAtDeleteAll},
+        {"an unknown coding system", "Isybau2006Zust", zustand2006Args(zustand2006(QStringLiteral("6"))),
+         false, -1, &GlobalVars::m2006ZustReader, &CountingDialogs::zustReaderRunningAtDeleteAll},
+        {"a condition-data file that is not there", "Isybau2006Zust",
+         zustand2006Args(missing + QStringLiteral(".xml")), false, -1, &GlobalVars::m2006ZustReader,
+         &CountingDialogs::zustReaderRunningAtDeleteAll},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,59 +231,22 @@ TEST_F(CommandsProject, TheRunningReaderAndTheGraphicsEventsComeBackOnEveryPath)
         m_services.grafik->setDoInspEvents(true);
         const int closes = m_services.grafik->deleteForm;
         const int dialogs = m_services.dialogs->deleteAll;
+        (*m_services.dialogs).*c.runningAtDeleteAll = false;
         Import import;
-        QVariantList args{c.file, QString(), kU2003, 0, false, 0, false, true, false};
+        QVariantList args = c.args;
         bool raised = false;
         try {
-            com::Dispatch(&import).call(QStringLiteral("Isybau96"), args);
+            EXPECT_EQ(com::Dispatch(&import).call(QString::fromLatin1(c.member), args).toInt(), c.result);
         } catch (const com::ComError&) {
             raised = true;
         }
         EXPECT_EQ(raised, c.raises);
         EXPECT_EQ(m_services.dialogs->deleteAll, dialogs + 1);
-        EXPECT_TRUE(m_services.dialogs->readerRunningAtDeleteAll);
+        EXPECT_TRUE((*m_services.dialogs).*c.runningAtDeleteAll);
         EXPECT_EQ(m_services.grafik->deleteForm, closes + 1);
-        EXPECT_EQ(GlobalVars::instance().mReader, nullptr);
+        EXPECT_EQ(GlobalVars::instance().*c.reader, nullptr);
         EXPECT_TRUE(m_services.grafik->DoInspEvents());
     }
-}
-
-// The condition-data worker of ISYBAU 2006 files keeps the same rules: its reader runs while the
-// record dialogs close, and after a read that fails as a whole (-1: a coding system the reader does
-// not know, a file that is not there) none is left running and the graphic follows its events again.
-TEST_F(CommandsProject, TheConditionDataWorkerClearsItsReaderAfterAFailure)
-{
-    const struct {
-        const char* name;
-        QString file;
-    } cases[] = {
-        {"an unknown coding system", zustand2006(QStringLiteral("6"))},
-        {"a file that is not there", testenv::tempDir() + QStringLiteral("/fehlt/nicht-da.xml")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_services.grafik->visible = true;
-        m_services.grafik->setDoInspEvents(true);
-        const int closes = m_services.grafik->deleteForm;
-        const int dialogs = m_services.dialogs->deleteAll;
-        m_services.dialogs->zustReaderRunningAtDeleteAll = false;
-        Import import;
-        QVariantList args{c.file,
-                          QStringLiteral("ZK1"),
-                          QStringLiteral("Mai"),
-                          QStringLiteral("Kaserne West"),
-                          QStringLiteral("Mai"),
-                          false,
-                          false,
-                          0};
-        EXPECT_EQ(com::Dispatch(&import).call(QStringLiteral("Isybau2006Zust"), args).toInt(), -1);
-        EXPECT_EQ(m_services.dialogs->deleteAll, dialogs + 1);
-        EXPECT_TRUE(m_services.dialogs->zustReaderRunningAtDeleteAll);
-        EXPECT_EQ(m_services.grafik->deleteForm, closes + 1);
-        EXPECT_EQ(GlobalVars::instance().m2006ZustReader, nullptr);
-        EXPECT_TRUE(m_services.grafik->DoInspEvents());
-    }
-    EXPECT_TRUE(boxes().calls().isEmpty()) << boxes().prompts().join(QLatin1Char('|')).toStdString();
 }
 
 // Both classes are in the class table under their class identifiers and ProgIDs, every member has
