@@ -6,10 +6,10 @@
 #include "controls/RecordsetSorter.h"
 #include "controls/RecordsetTableModel.h"
 #include "core/app/CoreServices.h"
-#include "core/windows/FQStatusBar.h"
 #include "core/app/GlobalVars.h"
-#include "core/util/modUtil.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/util/modUtil.h"
+#include "core/windows/FQStatusBar.h"
 #include "errors/ErrorFormManager.h"
 #include "errors/ErrorLogger.h"
 #include "explorer/frmAuswahl.h"
@@ -17,9 +17,11 @@
 #include "records/TabAuswahl.h"
 #include "zephregistry/ZephRegistry.h"
 
+#include "basic/Basic.h"
 #include "com/ComError.h"
 #include "forms/MsgBox.h"
 
+#include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -33,7 +35,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -74,16 +78,29 @@ QVariant scalar(const QString& sql)
     return rs->value(0);
 }
 
-// The table model of the grid: the recordset's rows, numbers right-aligned.
+// The columns of the table view that hold a date computed by the statement (the first and last
+// survey day of a survey: Min and Max of Untersuchungstag.UtagDatum). An aggregate has no declared
+// column type, so the data layer hands its value on as the stored text ("1998-05-12 00:00:00");
+// the view shows it as it shows its other dates, the value itself stays as it is.
+const char* const kComputedDateColumns[] = {"Erster Untersuchungstag", "Letzter Untersuchungstag"};
+
+// The table model of the grid: the recordset's rows, numbers right-aligned, computed dates as dates.
 class GridModel : public controls::RecordsetTableModel {
 public:
     using RecordsetTableModel::RecordsetTableModel;
     QSet<int> rightAligned;
+    QSet<int> dateColumns;
 
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role == Qt::TextAlignmentRole && rightAligned.contains(index.column()))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == Qt::DisplayRole && dateColumns.contains(index.column())) {
+            const QVariant v = RecordsetTableModel::data(index, Qt::EditRole);
+            if (v.typeId() == QMetaType::QString)
+                if (const std::optional<QDateTime> date = basic::ParseDate(v.toString()))
+                    return basic::CStr(*date);
+        }
         return RecordsetTableModel::data(index, role);
     }
 };
@@ -334,7 +351,15 @@ void GridManager::AlignNumericColumns(const ado::RecordsetPtr& rs)
 {
     GridModel* model = gridModel(m_model);
     model->rightAligned.clear();
+    model->dateColumns.clear();
     for (int i = 0; i < rs->fields().count(); ++i) {
+        const QString name = rs->field(i).name();
+        if (std::any_of(std::begin(kComputedDateColumns), std::end(kComputedDateColumns), [&](const char* c) {
+                return name.compare(QLatin1String(c), Qt::CaseInsensitive) == 0;
+            })) {
+            model->dateColumns.insert(i);
+            continue;
+        }
         const int type = int(rs->field(i).type());
         if (type != 202 && type != 8 && type != 130 && type != 7) // texts and dates keep the default
             model->rightAligned.insert(i);

@@ -5,16 +5,16 @@
 #include "checks/Checker.h"
 #include "core/app/AppInfo.h"
 #include "core/app/CoreServices.h"
-#include "core/settings/Einstellungen.h"
-#include "core/automation/FqApp.h"
-#include "core/windows/frmAbout.h"
 #include "core/app/GlobalVars.h"
-#include "core/windows/HtmlHelp.h"
 #include "core/app/MainProgram.h"
-#include "core/project/modDBUtil.h"
-#include "core/util/modUtil.h"
-#include "core/windows/MRUManager.h"
+#include "core/automation/FqApp.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/project/modDBUtil.h"
+#include "core/settings/Einstellungen.h"
+#include "core/util/modUtil.h"
+#include "core/windows/frmAbout.h"
+#include "core/windows/HtmlHelp.h"
+#include "core/windows/MRUManager.h"
 #include "errors/ErrorFormManager.h"
 #include "errors/ErrorLogger.h"
 #include "errors/PurgeErrorLog.h"
@@ -49,6 +49,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDate>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -57,6 +58,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -204,6 +206,7 @@ frmMain::frmMain(QWidget* parent) : BasicMainWindow(parent)
     buildFrame();
     buildMenus();
     buildToolbar();
+    buildStatusPanels();
     m_grid = new GridManager(dgdExplorer, lblGridCaption, this);
     m_grid->currentSelection = [this] { return GetAktAuswahl(); };
     setDBIsOpen(false);
@@ -266,6 +269,66 @@ void frmMain::buildFrame()
     // A selection chosen by the user: an open selection window moves to it. (A refill keeps the
     // current selection, so the window has nothing to follow then.)
     connect(cboAuswahl, &QComboBox::activated, this, [] { AuswahlManager::instance().SetAktAuswahl(); });
+}
+
+void frmMain::buildStatusPanels()
+{
+    // Each panel as wide as its widest text, with a margin.
+    const auto panel = [this](const char* name, const QString& text, const QString& widest) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setAlignment(Qt::AlignCenter);
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 12);
+        statusBar()->addPermanentWidget(label);
+        return label;
+    };
+    lblCaps = panel("staCaps", QStringLiteral("CAPS"), QStringLiteral("CAPS"));
+    lblNum = panel("staNum", QStringLiteral("NUM"), QStringLiteral("NUM"));
+    lblDatum = panel("staDatum", QString(), QStringLiteral("00.00.0000"));
+    auto* locks = new forms::KeyLockWatcher(this);
+    connect(locks, &forms::KeyLockWatcher::changed, this, &frmMain::ShowKeyLocks);
+    ShowKeyLocks(locks->locks());
+    ShowDate();
+    // The date panel follows the clock past midnight.
+    auto* clock = new QTimer(this);
+    clock->setInterval(60 * 1000);
+    connect(clock, &QTimer::timeout, this, &frmMain::ShowDate);
+    clock->start();
+}
+
+void frmMain::ShowKeyLocks(forms::KeyLocks locks)
+{
+    lblCaps->setEnabled(locks.caps);
+    lblNum->setEnabled(locks.num);
+}
+
+void frmMain::ShowDate()
+{
+    lblDatum->setText(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+void frmMain::SizeToolbar()
+{
+    if (isMinimized())
+        return;
+    const auto twips = [](int pixels) { return int16_t(std::lround(double(pixels) * kTwipsPerPixel)); };
+    if (isMaximized()) {
+        if (!mbMaximized)
+            miToolbarHeightNormal = twips(tbToolbar->height());
+        tbToolbar->setFixedHeight(int(std::lround(double(miToolbarHeightLoad) / kTwipsPerPixel)));
+        mbMaximized = true;
+    } else {
+        if (mbMaximized)
+            tbToolbar->setFixedHeight(int(std::lround(double(miToolbarHeightNormal) / kTwipsPerPixel)));
+        mbMaximized = false;
+    }
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    BasicMainWindow::resizeEvent(event);
+    SizeToolbar();
 }
 
 void frmMain::nodeClicked()
@@ -430,8 +493,8 @@ void frmMain::buildMenus()
     mnuExtras = menuBar()->addMenu(QStringLiteral("E&xtras"));
     mnuEditor = add(mnuExtras, QStringLiteral("&Editor"), [this] { cmdEditor(); });
     mnuExtras->addSeparator();
-    mnuOptionenEinstellungen =
-        add(mnuExtras, QStringLiteral("Ein&stellungen..."), [this] { masterdialogs::showEinstellungen(this); });
+    mnuOptionenEinstellungen = add(mnuExtras, QStringLiteral("Ein&stellungen..."),
+                                   [this] { masterdialogs::showEinstellungen(this); });
 
     mnuHilfe = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     mnuHilfeInhalt =
@@ -541,6 +604,9 @@ void frmMain::Load()
 {
     if (isLoaded())
         return;
+    miToolbarHeightLoad = int16_t(
+        std::lround(double(tbToolbar->isVisible() ? tbToolbar->height() : tbToolbar->sizeHint().height()) *
+                    kTwipsPerPixel));
     ReadWindowSettings();
     BasicMainWindow::Load();
     AuswahlManager& selection = AuswahlManager::instance();
@@ -626,6 +692,8 @@ void frmMain::closeEvent(QCloseEvent* event)
 void frmMain::changeEvent(QEvent* event)
 {
     BasicMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        SizeToolbar();
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         EnableDisableAll();
         UpdateBewertungMenu();
@@ -901,8 +969,8 @@ void frmMain::cmdImport(const QString& key)
         const QDateTime start = ErrorLogger::instance().RunStart();
         IsyBau2006ZustReader reader;
         afterDataChange(start, reader.Read(dialog.mstrDatei, dialog.mstrZustKoll, dialog.mstrAuftrag,
-                                           dialog.mstrLiegenschaft, dialog.mstrUntersuchung, dialog.mbLeereFelder,
-                                           dialog.mbDatenFehler, dialog.miTyp));
+                                           dialog.mstrLiegenschaft, dialog.mstrUntersuchung,
+                                           dialog.mbLeereFelder, dialog.mbDatenFehler, dialog.miTyp));
         return;
     }
     if (key == QLatin1String("import2006St")) {

@@ -17,9 +17,11 @@
 // while one runs, the window refuses to be closed and refuses every other command, so that no
 // project is closed or opened under it.
 
-#include "core/windows/BasicMainWindow.h"
 #include "core/app/MainProgram.h"
+#include "core/windows/BasicMainWindow.h"
 #include "explorer/TreeManager.h"
+
+#include "forms/KeyLocks.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -151,6 +153,22 @@ public:
     QLabel* lblGridCaption = nullptr;
     QTableView* dgdExplorer = nullptr;
 
+    // ---- Status bar and toolbar height ----------------------------------------------------------------
+    // The status bar's panels after the status text: "CAPS" and "NUM", enabled while their lock is
+    // on, and today's date (dd.mm.yyyy), which follows the clock.
+    QLabel* lblCaps = nullptr;
+    QLabel* lblNum = nullptr;
+    QLabel* lblDatum = nullptr;
+    void ShowKeyLocks(forms::KeyLocks locks);
+    void ShowDate();
+    // The toolbar's height (twips) when the window loaded and when it was last maximized. A
+    // maximized window shows the toolbar at its load-time height; back in the normal state it has
+    // the height it had before maximizing again.
+    int16_t miToolbarHeightLoad = 0;
+    int16_t miToolbarHeightNormal = 0;
+    bool mbMaximized = false;
+    void SizeToolbar();
+
     QMenu* mnuDateiKonvertieren = nullptr;
     QAction* mnuDateKonvertVers6 = nullptr;
     QAction* mnuDateiDruckenSeiteneinrichtung = nullptr;
@@ -193,12 +211,14 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildMenus();
     void buildToolbar();
     void buildFrame();
+    void buildStatusPanels();
     void fillRecentButtonMenu(QMenu* menu);
     void EnableCommand(bool enabled, QAction* item, const QString& buttonKey = QString(),
                        const QString& entryKey = QString());

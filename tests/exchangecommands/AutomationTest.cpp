@@ -23,6 +23,27 @@ QByteArray bytesOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The program started as automation server with the project open: the client and its
+// application object.
+struct Server {
+    Client fq;
+    Proxy app;
+};
+
+Server openOverDBus(const QString& project)
+{
+    EXPECT_TRUE(QDBusConnection::sessionBus().isConnected())
+        << "no session bus: run the tests under dbus-run-session";
+    Server s{Client::start(testenv::programDir() + QStringLiteral("/fq"), {QStringLiteral("-Embedding")}),
+             {}};
+    EXPECT_TRUE(s.fq.isRunning());
+    if (s.fq.isRunning()) {
+        s.app = s.fq.createObject(QStringLiteral("FQ03.FqApp"));
+        EXPECT_TRUE(s.app.call(QStringLiteral("OpenDatabase"), {project}).toBool());
+    }
+    return s;
+}
+
 } // namespace
 
 TEST(ExchangeOverDBus, AClientImportsChecksAndExportsAFixture)
@@ -35,10 +56,8 @@ TEST(ExchangeOverDBus, AClientImportsChecksAndExportsAFixture)
     const QString fixture = cmdtest::fixture(QString::fromLatin1(cmdtest::kH96));
     const QString faulty = cmdtest::fixture(QString::fromLatin1(cmdtest::kH96Faulty));
 
-    Client fq = Client::start(testenv::programDir() + QStringLiteral("/fq"), {QStringLiteral("-Embedding")});
-    ASSERT_TRUE(fq.isRunning());
-    Proxy app = fq.createObject(QStringLiteral("FQ03.FqApp"));
-    ASSERT_TRUE(app.call(QStringLiteral("OpenDatabase"), {project}).toBool());
+    auto [fq, app] = openOverDBus(project);
+    ASSERT_FALSE(app.isNothing());
 
     Proxy import = fq.createObject(QStringLiteral("FQ03.Import"));
     ASSERT_FALSE(import.isNothing());
@@ -68,4 +87,32 @@ TEST(ExchangeOverDBus, AClientImportsChecksAndExportsAFixture)
     EXPECT_EQ(coretest::scalar(project, QStringLiteral("SELECT COUNT(*) FROM FehlerLog")).toInt(),
               basic + faultyCount);
     EXPECT_EQ(coretest::scalar(project, QStringLiteral("SELECT COUNT(*) FROM Untersuchung")).toInt(), 2);
+}
+
+// The condition-data import of an ISYBAU 2006 file over D-Bus: the worker returns the reader's
+// count and brings the survey with its sections; a file of an unknown coding system returns -1 and
+// leaves nothing of itself.
+TEST(ExchangeOverDBus, AClientImportsAnIsybau2006ConditionDataFile)
+{
+    const QString project = coretest::copyTo(coretest::templateFile(), QStringLiteral("Zustand2006.fq7"));
+    const QString good = cmdtest::zustand2006(), unknownCoding = cmdtest::zustand2006(QStringLiteral("6"));
+    auto [fq, app] = openOverDBus(project);
+    ASSERT_FALSE(app.isNothing());
+    Proxy import = fq.createObject(QStringLiteral("FQ03.Import"));
+    ASSERT_FALSE(import.isNothing());
+    QVariantList goodArgs = cmdtest::zustand2006Args(good);
+    const int count = import.call(QStringLiteral("Isybau2006Zust"), goodArgs).toInt();
+    EXPECT_GE(count, 0);
+    QVariantList failingArgs = cmdtest::zustand2006Args(unknownCoding, QStringLiteral("Juni"));
+    EXPECT_EQ(import.call(QStringLiteral("Isybau2006Zust"), failingArgs).toInt(), -1);
+    import.release();
+    EXPECT_TRUE(app.call(QStringLiteral("CloseDatabase")).toBool());
+    app.release();
+    ASSERT_TRUE(fq.waitForExit(15s));
+
+    const auto rows = [&](const char* sql) { return coretest::scalar(project, QLatin1String(sql)).toInt(); };
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Untersuchung WHERE Name = 'Mai'"), 1);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Untersuchung WHERE Name = 'Juni'"), 0);
+    EXPECT_GT(rows("SELECT COUNT(*) FROM UHaltung"), 0);
+    EXPECT_GE(rows("SELECT COUNT(*) FROM FehlerLog"), count);
 }

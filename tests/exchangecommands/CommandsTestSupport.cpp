@@ -7,6 +7,7 @@
 #include "readers/Isybau96HReader.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 
 namespace cmdtest {
@@ -16,10 +17,38 @@ QString fixture(const QString& name)
     return testenv::fixture(name);
 }
 
+QString zustand2006(const QString& kodiersystem)
+{
+    static int n = 0;
+    QFile in(fixture(QStringLiteral("isybau2006/zustand.xml")));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(in.readAll());
+    text.replace(QStringLiteral("%KODIERSYSTEM%"), kodiersystem);
+    const QString path =
+        testenv::makeTempSubdir(QStringLiteral("zustand2006-%1").arg(++n)) + QStringLiteral("/zustand.xml");
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+    return path;
+}
+
+QVariantList zustand2006Args(const QString& file, const QString& survey)
+{
+    return {file,
+            QStringLiteral("ZK1"),
+            QStringLiteral("Mai"),
+            QStringLiteral("Kaserne West"),
+            survey,
+            false,
+            false,
+            0};
+}
+
 void CountingDialogs::DeleteAll()
 {
     ++deleteAll;
     readerRunningAtDeleteAll = GlobalVars::exists() && GlobalVars::instance().mReader != nullptr;
+    zustReaderRunningAtDeleteAll = GlobalVars::exists() && GlobalVars::instance().m2006ZustReader != nullptr;
 }
 
 FakeServices::FakeServices()

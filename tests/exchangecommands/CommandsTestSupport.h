@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QVariantList>
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,20 @@ inline const char* kH96Faulty = "exchange/h96_faulty.txt";
 inline const char* kS96Faulty = "exchange/s96_faulty.txt";
 inline const char* kK96Faulty = "exchange/k96_faulty.txt";
 inline const char* kZf = "exchangecommands/zf_basic.xml";
+// The ISYBAU 2006 condition-data fixture (collective "ZK1", order "Mai", property "Kaserne West")
+// with the coding system given, written to a new temporary file.
+QString zustand2006(const QString& kodiersystem = QStringLiteral("2"));
+// The arguments of the condition-data worker for the order "Mai" of collective "ZK1" of that file
+// into the survey of property "Kaserne West" (all fields, no faulty data, new or update).
+QVariantList zustand2006Args(const QString& file, const QString& survey = QStringLiteral("Mai"));
 
 // Counts what the workers ask of the record dialogs.
 class CountingDialogs : public MinimalDialogManager {
 public:
     void DeleteAll() override;
     int deleteAll = 0;
-    bool readerRunningAtDeleteAll = false; // GlobalVars.mReader was set when DeleteAll came
+    bool readerRunningAtDeleteAll = false;     // GlobalVars.mReader was set when DeleteAll came
+    bool zustReaderRunningAtDeleteAll = false; // GlobalVars.m2006ZustReader was set then
 };
 
 // A section graphic whose window is shown; counts its closes and keeps its event switch.

@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CancelCase{"IsybauZfDialog", true, 1}, CancelCase{"Isybau96Dialog", true, 1},
                       CancelCase{"IsyBau01HDialog", true, 1}, CancelCase{"IsyBau96SDialog", true, 1},
                       CancelCase{"IsyBau01SDialog", true, 1}, CancelCase{"IsyBauKDialog", true, 0},
+                      CancelCase{"Isybau2006ZustDialog", true, 1}, CancelCase{"Isybau2006StDialog", true, 1},
                       CancelCase{"Isybau96Dialog", false, 0}, CancelCase{"Isybau01Dialog", false, 0},
                       CancelCase{"IsyBau96SDialog", false, 0}, CancelCase{"IsyBau01SDialog", false, 0},
                       CancelCase{"Isybau2006Dialog", false, 0}),

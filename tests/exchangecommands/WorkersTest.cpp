@@ -10,6 +10,7 @@
 
 #include "core/app/GlobalVars.h"
 #include "core/project/modDBUtil.h"
+#include "readers/IsyBau2006ZustReader.h"
 #include "readers/Isybau96HReader.h"
 #include "readers/Isybau96SReader.h"
 #include "readers/IsybauKReader.h"
@@ -43,6 +44,7 @@ struct WorkerCase {
     bool sectionsFirst; // the network master and film data go into imported sections
     std::function<int(const QString& path)> reader;
     std::function<QVariantList(const QString& path)> args;
+    std::function<QString()> makeFile = nullptr; // instead of the fixture file
 };
 
 const QString kKaserne = QStringLiteral("Kaserne");
@@ -79,6 +81,13 @@ const WorkerCase kWorkerCases[] = {
      [](const QString& p) {
          return QVariantList{p, kKaserne, kU2003, QStringLiteral("ZF-Sys")};
      }},
+    {"Isybau2006Zust", "Isybau2006Zust", nullptr, false,
+     [](const QString& p) {
+         IsyBau2006ZustReader r;
+         return r.Read(p, QStringLiteral("ZK1"), QStringLiteral("Mai"), QStringLiteral("Kaserne West"),
+                       QStringLiteral("Mai"), false, false, 0);
+     },
+     [](const QString& p) { return zustand2006Args(p); }, [] { return zustand2006(); }},
 };
 
 class WorkerCount : public ::testing::TestWithParam<WorkerCase> {};
@@ -88,7 +97,7 @@ class WorkerCount : public ::testing::TestWithParam<WorkerCase> {};
 TEST_P(WorkerCount, TheWorkerReturnsWhatItsReaderReturns)
 {
     const WorkerCase& c = GetParam();
-    const QString path = fixture(QString::fromLatin1(c.file));
+    const QString path = c.makeFile ? c.makeFile() : fixture(QString::fromLatin1(c.file));
     int alone = 0, alongRows = 0;
     {
         CommandsScope project;
@@ -162,6 +171,7 @@ TEST(Workers, WithoutAProjectEveryWorkerIsRefused)
         {"Isybau01S", {path, kKaserne, kU2003, 0, false, 0, false, true, false, false}, true},
         {"IsybauK", {path, kKaserne, kU2003, 0, false, 0, false, true, false, false}, true},
         {"Isybau2006St", {path, QString(), kKaserne, kU2003, false, false}, true},
+        {"Isybau2006Zust", {path, QString(), QString(), kKaserne, kU2003, false, false, 0}, true},
         {"Isybau96", {0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false}, false},
         {"Isybau01", {0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false}, false},
         {"Isybau96S", {0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false}, false},
@@ -181,21 +191,39 @@ TEST(Workers, WithoutAProjectEveryWorkerIsRefused)
             EXPECT_EQ(e.source(), QString::fromLatin1(c.import ? "FQ03.Import" : "FQ03.Export"));
         }
         EXPECT_EQ(GlobalVars::instance().mReader, nullptr);
+        EXPECT_EQ(GlobalVars::instance().m2006ZustReader, nullptr);
         EXPECT_EQ(scope.m_services.dialogs->deleteAll, closed);
     }
 }
 
 // The reader is the running one while the worker closes the record dialogs; afterwards, also when
-// the read fails with an error, no reader is left running and the graphic follows its events again.
+// the read fails (with an error, or with -1 of a read that failed as a whole: a coding system the
+// reader does not know, a file that is not there), no reader is left running and the graphic
+// follows its events again.
 TEST_F(CommandsProject, TheRunningReaderAndTheGraphicsEventsComeBackOnEveryPath)
 {
+    const QString missing = testenv::tempDir() + QStringLiteral("/fehlt/nicht-da");
+    const auto h96 = [](const QString& file) {
+        return QVariantList{file, QString(), kU2003, 0, false, 0, false, true, false};
+    };
     const struct {
         const char* name;
-        QString file;
+        const char* member;
+        QVariantList args;
         bool raises;
+        int result; // when it returns
+        com::ObjectPtr GlobalVars::*reader;
+        bool CountingDialogs::*runningAtDeleteAll;
     } cases[] = {
-        {"a read that succeeds", fixture(QString::fromLatin1(kH96)), false},
-        {"a file that cannot be opened", testenv::tempDir() + QStringLiteral("/fehlt/nicht-da.h"), true},
+        {"a read that succeeds", "Isybau96", h96(fixture(QString::fromLatin1(kH96))), false, 0,
+         &GlobalVars::mReader, &CountingDialogs::readerRunningAtDeleteAll},
+        {"a file that cannot be opened", "Isybau96", h96(missing + QStringLiteral(".h")), true, 0,
+         &GlobalVars::mReader, &CountingDialogs::readerRunningAtDeleteAll},
+        {"an unknown coding system", "Isybau2006Zust", zustand2006Args(zustand2006(QStringLiteral("6"))),
+         false, -1, &GlobalVars::m2006ZustReader, &CountingDialogs::zustReaderRunningAtDeleteAll},
+        {"a condition-data file that is not there", "Isybau2006Zust",
+         zustand2006Args(missing + QStringLiteral(".xml")), false, -1, &GlobalVars::m2006ZustReader,
+         &CountingDialogs::zustReaderRunningAtDeleteAll},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,19 +231,20 @@ TEST_F(CommandsProject, TheRunningReaderAndTheGraphicsEventsComeBackOnEveryPath)
         m_services.grafik->setDoInspEvents(true);
         const int closes = m_services.grafik->deleteForm;
         const int dialogs = m_services.dialogs->deleteAll;
+        (*m_services.dialogs).*c.runningAtDeleteAll = false;
         Import import;
-        QVariantList args{c.file, QString(), kU2003, 0, false, 0, false, true, false};
+        QVariantList args = c.args;
         bool raised = false;
         try {
-            com::Dispatch(&import).call(QStringLiteral("Isybau96"), args);
+            EXPECT_EQ(com::Dispatch(&import).call(QString::fromLatin1(c.member), args).toInt(), c.result);
         } catch (const com::ComError&) {
             raised = true;
         }
         EXPECT_EQ(raised, c.raises);
         EXPECT_EQ(m_services.dialogs->deleteAll, dialogs + 1);
-        EXPECT_TRUE(m_services.dialogs->readerRunningAtDeleteAll);
+        EXPECT_TRUE((*m_services.dialogs).*c.runningAtDeleteAll);
         EXPECT_EQ(m_services.grafik->deleteForm, closes + 1);
-        EXPECT_EQ(GlobalVars::instance().mReader, nullptr);
+        EXPECT_EQ(GlobalVars::instance().*c.reader, nullptr);
         EXPECT_TRUE(m_services.grafik->DoInspEvents());
     }
 }

@@ -25,15 +25,18 @@
 #include "zephregistry/ZephRegistry.h"
 
 #include "forms/FileDialogs.h"
+#include "forms/KeyLocks.h"
 #include "forms/Progress.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -46,12 +49,14 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -318,6 +323,50 @@ TEST_F(MainWindow, RecentFilesKeepTheTenNewestFirstAsFile1ToFile10)
 }
 
 // ---- Closing -----------------------------------------------------------------------------------------
+
+// The status bar's panels after the status text: CAPS and NUM, on while their lock is on as the
+// key events report it, and today's date.
+TEST_F(MainWindow, TheStatusBarShowsTheLockKeysAndTheDate)
+{
+    Main* w = start();
+    ASSERT_NE(w->lblCaps, nullptr);
+    EXPECT_EQ(w->lblCaps->text(), QStringLiteral("CAPS"));
+    EXPECT_EQ(w->lblNum->text(), QStringLiteral("NUM"));
+    EXPECT_EQ(w->lblDatum->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_FALSE(w->lblCaps->isEnabled());
+    EXPECT_FALSE(w->lblNum->isEnabled());
+    auto* locks = w->findChild<forms::KeyLockWatcher*>();
+    ASSERT_NE(locks, nullptr);
+    locks->takeEvent(QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 0, 0, 0x02 | 0x10));
+    EXPECT_TRUE(w->lblCaps->isEnabled());
+    EXPECT_TRUE(w->lblNum->isEnabled());
+    locks->takeEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_CapsLock, Qt::NoModifier, 0, 0, 0x02 | 0x10));
+    EXPECT_FALSE(w->lblCaps->isEnabled());
+    EXPECT_TRUE(w->lblNum->isEnabled());
+}
+
+// Maximizing shows the toolbar at its load-time height; the normal state gets back the height it
+// had before.
+TEST_F(MainWindow, MaximizingSwitchesTheToolbarToItsLoadHeightAndBack)
+{
+    Main* w = start();
+    const int loadHeight = int(std::lround(w->miToolbarHeightLoad / 15.0));
+    ASSERT_GT(loadHeight, 0);
+    w->tbToolbar->setFixedHeight(loadHeight + 20);
+    QApplication::processEvents();
+    ASSERT_EQ(w->tbToolbar->height(), loadHeight + 20);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        w->showMaximized();
+        QApplication::processEvents();
+        EXPECT_TRUE(w->mbMaximized);
+        EXPECT_EQ(w->tbToolbar->maximumHeight(), loadHeight);
+        w->showNormal();
+        QApplication::processEvents();
+        EXPECT_FALSE(w->mbMaximized);
+        EXPECT_EQ(w->tbToolbar->maximumHeight(), loadHeight + 20);
+    }
+}
 
 TEST_F(MainWindow, AutomationModeRefusesTheCloseBox)
 {
@@ -644,6 +693,51 @@ TEST_F(MainWindow, HeaderClicksSortAscendingThenDescendingWithTheCaption)
     grid->SetTabelle(2, 10, QStringLiteral("U2003"), false);
     grid->HeadClick(2);
     EXPECT_EQ(grid->Caption(), QStringLiteral(" Anzahl Haltungen, Leitungen und Schächte "));
+}
+
+// The first and last survey day of a survey are computed (Min and Max of the days of its runs):
+// the table view shows them as it shows its other dates, while the value read stays the stored one.
+TEST_F(MainWindow, TheSurveyTableShowsTheFirstAndLastSurveyDayAsDates)
+{
+    Main* w =
+        openProject(QString::fromUtf8(kPropertyAndSurvey) + QString::fromUtf8(kCounts) +
+                    QStringLiteral("INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum) VALUES "
+                                   "(1, 10, '1998-06-03 00:00:00'), (2, 10, '1998-05-12 00:00:00');"
+                                   "INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID) VALUES "
+                                   "(1, 1, 1), (2, 2, 2), (3, 3, 1);"));
+    w->Grid()->SetTabelle(1, 1, QStringLiteral("Kaserne Nord"), false);
+    const QAbstractItemModel* model = w->dgdExplorer->model();
+    QHash<QString, int> column;
+    for (int c = 0; c < model->columnCount(); ++c)
+        column.insert(model->headerData(c, Qt::Horizontal).toString(), c);
+    ASSERT_TRUE(column.contains(QStringLiteral("Erster Untersuchungstag")));
+    ASSERT_TRUE(column.contains(QStringLiteral("Letzter Untersuchungstag")));
+    const struct {
+        const char* survey;
+        const char* first;
+        const char* last;
+    } cases[] = {{"U2003", "12.05.1998", "03.06.1998"}, {"Leer", "", ""}};
+    for (const auto& c : cases) {
+        int row = -1;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, column.value(QStringLiteral("Name"))).data().toString() ==
+                QLatin1String(c.survey))
+                row = r;
+        ASSERT_GE(row, 0) << c.survey;
+        EXPECT_EQ(
+            model->index(row, column.value(QStringLiteral("Erster Untersuchungstag"))).data().toString(),
+            QString::fromLatin1(c.first));
+        EXPECT_EQ(
+            model->index(row, column.value(QStringLiteral("Letzter Untersuchungstag"))).data().toString(),
+            QString::fromLatin1(c.last));
+    }
+    // What the recordset hands to its other readers is unchanged.
+    const ado::RecordsetPtr surveys = rs("rsGridUntersuchung");
+    surveys->moveFirst();
+    surveys->find(QStringLiteral("Name = 'U2003'"));
+    ASSERT_FALSE(surveys->eof());
+    EXPECT_EQ(surveys->value(QStringLiteral("Erster Untersuchungstag")),
+              QVariant(QStringLiteral("1998-05-12 00:00:00")));
 }
 
 TEST_F(MainWindow, ColumnWidthsAreStoredAsPlainDigitsUnderKeysThatKeepTheirBlanks)

@@ -8,16 +8,17 @@
 #include "core/app/CoreServices.h"
 #include "core/app/DialogService.h"
 #include "core/app/GlobalVars.h"
+#include "dialogs/frmIsybau2006StammImport.h"
+#include "dialogs/frmIsybau2006ZustandImport.h"
 #include "readers/IsyBau2006StReader.h"
+#include "readers/IsyBau2006ZustReader.h"
 #include "readers/Isybau96HReader.h"
 #include "readers/Isybau96SReader.h"
 #include "readers/IsybauKReader.h"
 #include "readers/IsybauZfImport.h"
 
 #include "com/ComError.h"
-#include "com/Dispatch.h"
 
-#include <functional>
 #include <memory>
 
 using namespace commands;
@@ -27,26 +28,15 @@ namespace {
 const QString kSource = QStringLiteral("FQ03.Import");
 const QString kSuccess = QStringLiteral("Import fehlerfrei durchgeführt");
 
-Import::Isybau2006Hooks& hooks()
-{
-    static Import::Isybau2006Hooks instance;
-    return instance;
-}
-
 // The reader of a worker while it runs: made and kept in its member of GlobalVars, the record
 // dialogs and the section graphic closed, the graphic's observation events off. The end clears the
 // member and turns the events on again, on every path out of the worker.
 template <class R> class RunningReader {
 public:
-    explicit RunningReader(
-        com::ObjectPtr GlobalVars::*member,
-        const std::function<std::shared_ptr<R>()>& make = [] { return std::make_shared<R>(); })
-        : m_member(member)
+    explicit RunningReader(com::ObjectPtr GlobalVars::*member) : m_member(member)
     {
         RequireProject(kSource);
-        std::shared_ptr<R> reader = make();
-        if (!reader)
-            throw com::vbError(com::vberr::CannotCreateObject, kSource);
+        auto reader = std::make_shared<R>();
         m_reader = reader.get();
         GlobalVars::instance().*m_member = std::move(reader);
     }
@@ -107,11 +97,6 @@ Import::Import(QObject* parent) : QObject(parent) {}
 
 Import::~Import() = default;
 
-void Import::setIsybau2006Hooks(Isybau2006Hooks value)
-{
-    hooks() = std::move(value);
-}
-
 // ---- Dialog members -----------------------------------------------------------------------------
 
 int Import::IsybauZfDialog()
@@ -134,16 +119,44 @@ int Import::IsybauZfDialog()
 
 int Import::Isybau2006ZustDialog()
 {
-    if (!hooks().zustDialog)
-        throw com::vbError(com::vberr::MemberNotFound, kSource);
-    return hooks().zustDialog(*this);
+    int result = 0;
+    {
+        frmIsybau2006ZustandImport dialog;
+        dialog.exec();
+        if (dialog.mbStartImport) {
+            const QDateTime start = RunStart();
+            QString datei = dialog.mstrDatei, kollektiv = dialog.mstrZustKoll, auftrag = dialog.mstrAuftrag,
+                    liegenschaft = dialog.mstrLiegenschaft, untersuchung = dialog.mstrUntersuchung;
+            bool leereFelder = dialog.mbLeereFelder, datenFehler = dialog.mbDatenFehler;
+            int typ = dialog.miTyp;
+            result = Isybau2006Zust(datei, kollektiv, auftrag, liegenschaft, untersuchung, leereFelder,
+                                    datenFehler, typ);
+            Report(result, start, kSuccess, true);
+        }
+    }
+    services::TreeManager().InitRoot();
+    return result;
 }
 
+// The master-data dialog's mode list: "Nur leere Felder aktualisieren" (0) and "Alle Felder
+// aktualisieren"; any entry but the first updates every field.
 int Import::Isybau2006StDialog()
 {
-    if (!hooks().stDialog)
-        throw com::vbError(com::vberr::MemberNotFound, kSource);
-    return hooks().stDialog(*this);
+    int result = 0;
+    {
+        frmIsybau2006StammImport dialog;
+        dialog.exec();
+        if (dialog.mbStartImport) {
+            const QDateTime start = RunStart();
+            QString datei = dialog.mstrDatei, kollektiv = dialog.mstrStammKoll,
+                    liegenschaft = dialog.mstrLiegenschaft, untersuchung = dialog.mstrUntersuchung;
+            bool alleFelder = dialog.miTyp != 0, datenFehler = dialog.mbDatenFehler;
+            result = Isybau2006St(datei, kollektiv, liegenschaft, untersuchung, alleFelder, datenFehler);
+            Report(result, start, kSuccess, true);
+        }
+    }
+    services::TreeManager().InitRoot();
+    return result;
 }
 
 int Import::SectionDialog(bool version2)
@@ -310,10 +323,7 @@ int Import::Isybau2006Zust(QString& strDatei, QString& strStamKoll, QString& str
                            QString& strLiegenschaft, QString& strUntersuchung, bool& bLeereFelder,
                            bool& bDatenFehler, int& iImpTyp)
 {
-    if (!hooks().zustReader)
-        throw com::vbError(com::vberr::MemberNotFound, kSource);
-    RunningReader<QObject> running(&GlobalVars::m2006ZustReader, hooks().zustReader);
-    QVariantList args{strDatei,        strStamKoll,  strAuftrag,   strLiegenschaft,
-                      strUntersuchung, bLeereFelder, bDatenFehler, iImpTyp};
-    return com::Dispatch(&running.start()).call(QStringLiteral("Read"), args).toInt();
+    RunningReader<IsyBau2006ZustReader> running(&GlobalVars::m2006ZustReader);
+    return running.start().Read(strDatei, strStamKoll, strAuftrag, strLiegenschaft, strUntersuchung,
+                                bLeereFelder, bDatenFehler, iImpTyp);
 }

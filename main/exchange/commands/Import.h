@@ -16,9 +16,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
-#include <memory>
-
 class Import : public QObject {
     Q_OBJECT
     Q_CLASSINFO("ClassId", "{85859EC9-3D5F-4BAF-997C-8417E5151E6B}")
@@ -79,18 +76,6 @@ public:
     Q_INVOKABLE int Isybau96S(QString& strDatei, QString& strLiegenschaft, QString& strUntersuchung,
                               int& iTyp, bool& bAuswahl, int& lAuswahlID, bool& bLeereFelder,
                               bool& bDatenFehler, bool& bVerglSchaechte, bool& bChkAscii);
-
-    // The ISYBAU 2006/2013 XML imports come with their own dialogs and condition-data reader, which
-    // plug in here: a dialog hook runs its dialog member (the import object is passed for the worker
-    // it calls) and returns its result; zustReader makes the condition-data reader, whose member
-    // Read (the worker's arguments in order) Isybau2006Zust calls as its running reader. Without a
-    // hook the member raises the error of a member that is not there.
-    struct Isybau2006Hooks {
-        std::function<int(Import&)> zustDialog;
-        std::function<int(Import&)> stDialog;
-        std::function<std::shared_ptr<QObject>()> zustReader;
-    };
-    static void setIsybau2006Hooks(Isybau2006Hooks hooks);
 
 private:
     int Isybau96Worker(int version, QString& strDatei, QString& strLiegenschaft, QString& strUntersuchung,

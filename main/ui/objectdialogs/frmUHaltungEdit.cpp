@@ -468,6 +468,14 @@ void frmUHaltung::Navigator_ClickClose(bool& Cancel)
                 run.rs->update();
             handled << &run;
         }
+        // The explorer reloads the observations under the nodes of the runs, as far as it shows
+        // them, so that it shows what the dialog stored.
+        if (TreeManager* tree = TreeManager::instance()) {
+            QList<int32_t> runIds;
+            for (Run* run : handled)
+                runIds << basic::CLng(run->rs->value(QStringLiteral("ID")));
+            tree->RefreshRunNodes(runIds);
+        }
         TransferStatus(false, true, true);
         for (Run* run : handled) {
             run->bindings->setDataSource(nullptr);
