@@ -364,8 +364,10 @@ TEST_F(MainWindow, NeitherTheWindowNorTheProjectCloseUnderALongOperation)
 
 TEST_F(MainWindow, TheGraphicPrintCommandsOpenThePrintDialogAndFilmOpensTheFilmDialog)
 {
-    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey));
+    // The print entry is enabled while the project has sections.
+    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey) + QString::fromUtf8(kCounts));
     ModalDialogs dialogs(rejectDialog);
+    ASSERT_TRUE(w->mnuDateiDruckenHaltungsgrafik->isEnabled());
     w->mnuDateiDruckenHaltungsgrafik->trigger();
     w->ButtonMenuClick(QStringLiteral("drucken"), QStringLiteral("druckenhaltungsgrafik"), 1);
     EXPECT_EQ(dialogs.captions,
