@@ -2,9 +2,9 @@
 // inspection runs to a film by the ids their entries carry, type-ahead, and the offset pairs.
 #include "ProjectScope.h"
 
-#include "graphicdialogs/GraphicDialogs.h"
 #include "graphicdialogs/frmFilmOffset.h"
 #include "graphicdialogs/frmVideo.h"
+#include "graphicdialogs/GraphicDialogs.h"
 
 #include "core/data/ProjectCatalogue.h"
 #include "explorer/DialogManager.h"
@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 using graphicdialogs::frmFilmOffset;
-using graphicdialogs::frmVideo;
 
 namespace {
 
@@ -121,9 +120,9 @@ TEST_F(FilmDialogTest, AssigningTheSameRunTwiceKeepsOneRowAndSaysTheEntryExists)
     const QStringList listed = rows(dialog.lstFilmObjekte);
     ASSERT_EQ(listed.size(), 1);
     EXPECT_TRUE(listed.at(0).endsWith(QStringLiteral("|H1 (O)|Haltung"))) << listed.at(0).toStdString();
-    EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT UHaltungId & InspRichtung & Typ FROM FilmObjekt"))
-                  .toString(),
-              QStringLiteral("100O1"));
+    EXPECT_EQ(
+        projtest::scalar(QStringLiteral("SELECT UHaltungId & InspRichtung & Typ FROM FilmObjekt")).toString(),
+        QStringLiteral("100O1"));
 }
 
 // The run's entry carries its section and direction: a section whose name holds a parenthesis is
@@ -148,6 +147,23 @@ TEST_F(FilmDialogTest, ARunIsAssignedByTheIdsItsEntryCarriesNotByItsText)
     dialog.cmdDelObject->click();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FilmObjekt")), 0);
     EXPECT_EQ(dialog.lstFilmObjekte->topLevelItemCount(), 0);
+}
+
+TEST_F(FilmDialogTest, TheSurveyOfAFilmWithAssignedObjectsStays)
+{
+    projtest::ProjectScope project(kFixture);
+    frmVideo dialog;
+    dialog.ShowFilmById(500, 0, QString(), false);
+    choose(dialog.cmbInspObjekte, QStringLiteral("H2 (O)"));
+    dialog.cmdAddSelObject->click();
+    choose(dialog.dbcFullUntersuchungName, QStringLiteral("Kaserne Nord/U2"));
+    emit dialog.dbcFullUntersuchungName->activated(dialog.dbcFullUntersuchungName->currentIndex());
+    EXPECT_EQ(
+        project.boxes().prompts(),
+        QStringList{QStringLiteral("Sie können die Untersuchung nicht ändern solange dem Film 'inspizierte "
+                                   "Objekte' einer anderen Untersuchung zugeordnet sind!")});
+    EXPECT_EQ(dialog.dbcFullUntersuchungName->currentText(), QStringLiteral("Kaserne Nord/U1"));
+    EXPECT_EQ(dialog.currentSurveyId(), 10);
 }
 
 TEST_F(FilmDialogTest, TypeAheadChoosesTheLastMatchingEntryAndIgnoresBackspace)
@@ -259,6 +275,8 @@ TEST_F(FilmDialogTest, TheDialogManagerOpensTheRegisteredFilmDialogByIdAndAsTheC
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->currentFilmId(), 500);
+    // Its placement is kept under the window's own name.
+    EXPECT_EQ(DialogManager::formKey(dialog), QStringLiteral("Dialoge\\frmVideo"));
     manager.Delete(DialogKind::Film, true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // "Film..." of the dialog menu.

@@ -8,6 +8,8 @@
 
 #include "sectiongraphic/fqHltgGrafik.h"
 
+#include "com/ComError.h"
+#include "forms/MsgBox.h"
 #include "forms/Progress.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +22,12 @@ const QStringList kFixture = {QStringLiteral("graphicdialogs/project.sql")};
 // announcing each page and stopping before the next one once the host set the cancel flag.
 class FakeGrafik : public hltg::fqHltgGrafik {
 public:
-    void Show() override { ++shows; }
+    void Show() override
+    {
+        if (printerMissing)
+            throw com::ComError(482, QStringLiteral("fqHaltungsgrafik2"), QStringLiteral("Druckerfehler"));
+        ++shows;
+    }
     bool DoMoveEvents() const override { return moveEvents; }
     void setDoMoveEvents(bool on) override { moveEvents = on; }
     void Redraw() override { ++redraws; }
@@ -44,6 +51,7 @@ public:
     int redraws = 0;
     int fronts = 0;
     bool moveEvents = true;
+    bool printerMissing = false;
     QList<int> printed;
 };
 
@@ -114,6 +122,22 @@ TEST_F(GrafikManagerTest, ClickedTextsOpenTheObservationOrTheSectionDialog)
     EXPECT_EQ(log->calls,
               (QStringList{QStringLiteral("3 300 1 '' '' 0"), QStringLiteral("2 100 1 '' 'UHaltung' 0"),
                            QStringLiteral("2 0 1 '' 'UHaltung' 0")}));
+}
+
+TEST_F(GrafikManagerTest, WithoutAPrinterShowSaysSoAndTheWindowCountsAsClosed)
+{
+    projtest::ProjectScope project(kFixture);
+    m_manager.Init(nullptr, catalogue().rs(QStringLiteral("rsUHaltung")),
+                   catalogue().rs(QStringLiteral("rsInspektion")), nullptr, QString(), QString(), 2334, 2334);
+    m_fake->printerMissing = true;
+    m_manager.Show(0, false);
+    EXPECT_FALSE(m_manager.Visible());
+    ASSERT_EQ(project.boxes().calls().size(), 1);
+    EXPECT_EQ(
+        project.boxes().calls().at(0).prompt,
+        QStringLiteral("Sie können die Haltunggrafik nur benutzen wenn ein Drucker installiert und vorhanden "
+                       "ist!"));
+    EXPECT_EQ(project.boxes().calls().at(0).buttons, forms::vbCritical);
 }
 
 TEST_F(GrafikManagerTest, ShowShowsOnceThenRedrawsOrSwitchesTheMoveEventsOnUntilTheWindowUnloads)

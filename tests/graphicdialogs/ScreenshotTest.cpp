@@ -61,7 +61,7 @@ TEST(Screenshots, GraphicAndFilmDialogs)
         catalogue().rs(QStringLiteral("rsUHaltung"))->setFilter(QVariant(0));
     }
     {
-        graphicdialogs::frmVideo dialog;
+        frmVideo dialog;
         dialog.ShowFilmById(500, 0, QString(), false);
         dialog.cmbInspObjekte->setCurrentIndex(0);
         dialog.cmdAddSelObject->click();

@@ -123,6 +123,11 @@ int vbKeyCode(const QKeyEvent* event)
 
 } // namespace
 
+} // namespace graphicdialogs
+
+// The helpers above and the library's other classes.
+using namespace graphicdialogs;
+
 frmVideo::frmVideo(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       mFilm(std::make_unique<tabFilm>()), mObjekte(std::make_unique<TabFilmObjekt>()),
@@ -202,6 +207,7 @@ frmVideo::frmVideo(QWidget* owner)
     cmdNeuOffset = button(offsets, QStringLiteral("&Neu..."));
     cmdDelOffset = button(offsets, QStringLiteral("Lös&chen"));
     cmdEditOffset = button(offsets, QStringLiteral("&Bearbeiten"));
+    lstFilmOffsets->header()->setSectionResizeMode(QHeaderView::Stretch);
     offsetsLayout->addWidget(new QLabel(QStringLiteral("Filmoffsets"), offsets), 0, 0, 1, 3);
     offsetsLayout->addWidget(lstFilmOffsets, 1, 0, 1, 3);
     offsetsLayout->addWidget(cmdNeuOffset, 2, 0);
@@ -209,8 +215,8 @@ frmVideo::frmVideo(QWidget* owner)
     offsetsLayout->addWidget(cmdEditOffset, 2, 2);
 
     auto* panels = new QHBoxLayout;
-    panels->addWidget(objects, 3);
-    panels->addWidget(offsets, 2);
+    panels->addWidget(objects, 1);
+    panels->addWidget(offsets, 1);
     fields->addLayout(panels, 7, 0, 1, 4);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
@@ -863,5 +869,3 @@ void frmVideo::cmdDelOffset_Click()
         showError(e);
     }
 }
-
-} // namespace graphicdialogs

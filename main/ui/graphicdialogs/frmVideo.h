@@ -40,10 +40,11 @@ class MediaPlayer;
 }
 
 namespace graphicdialogs {
-
 class PlayerManager;
 class frmFilmOffset;
+} // namespace graphicdialogs
 
+// At the top level, as the record dialogs are: its class name names its placement key.
 class frmVideo : public QDialog, public RecordDialog {
     Q_OBJECT
 public:
@@ -76,10 +77,10 @@ public:
     int32_t currentSurveyId() const { return mSurveyId; }
     bool newFilm() const { return mNewFilm; }
     bool listFilled() const { return mListFilled; }
-    PlayerManager* playerManager() const { return mPlayer.get(); }
+    graphicdialogs::PlayerManager* playerManager() const { return mPlayer.get(); }
 
     // Runs the offset dialog modally (tests drive it instead); returns when it is hidden.
-    std::function<void(frmFilmOffset&)> runOffsetDialog;
+    std::function<void(graphicdialogs::frmFilmOffset&)> runOffsetDialog;
 
     QLineEdit* txtID = nullptr;
     QLineEdit* txtFilmname = nullptr;
@@ -138,7 +139,7 @@ private:
     std::unique_ptr<tabFilm> mFilm;
     std::unique_ptr<TabFilmObjekt> mObjekte;
     std::unique_ptr<TabFilmOffset> mOffsets;
-    std::unique_ptr<PlayerManager> mPlayer;
+    std::unique_ptr<graphicdialogs::PlayerManager> mPlayer;
     std::unique_ptr<media::MediaPlayer> mMediaPlayer;
     QTimer* WatchTimer = nullptr;
     int32_t mFilmId = 0;
@@ -148,5 +149,3 @@ private:
     bool mShown = false;
     bool mListFilled = false;
 };
-
-} // namespace graphicdialogs
