@@ -7,8 +7,6 @@
 #include <QStringList>
 #include <QTime>
 
-#include <cstdlib>
-
 namespace hltg {
 
 namespace {
@@ -36,16 +34,17 @@ void FilmZeiten::clear()
 
 void FilmZeiten::LoadFilmOffsets(const ado::ConnectionPtr& conn, const QVariant& filmId)
 {
-    m_offsets.clear();
+    QList<OffsetPaar> offsets;
     auto rs = conn->execute(
         QStringLiteral("SELECT Film.Id, FilmOffsets.TcFrameNr, FilmOffsets.MPEGFrameNr FROM Film "
                        "INNER JOIN FilmOffsets ON FilmOffsets.FilmId = Film.Id WHERE Film.Id = ?"),
         QVariantList{filmId});
     for (; rs && !rs->eof(); rs->moveNext())
-        m_offsets.append(OffsetPaar{orZero(rs->value(QStringLiteral("TcFrameNr"))),
-                                    orZero(rs->value(QStringLiteral("MPEGFrameNr")))});
+        offsets.append(OffsetPaar{orZero(rs->value(QStringLiteral("TcFrameNr"))),
+                                  orZero(rs->value(QStringLiteral("MPEGFrameNr")))});
     if (rs)
         rs->close();
+    setOffsets(offsets);
 }
 
 void FilmZeiten::LoadInspektionen(const ado::ConnectionPtr& conn, int32_t zustandId, const QVariant& fps,
@@ -78,24 +77,6 @@ void FilmZeiten::setTable(const QList<InspektionZeit>& table)
     m_difference = table.isEmpty() ? 0 : table.first().tcSeconds - table.first().filmSeconds;
 }
 
-int32_t FilmZeiten::correction(int64_t frame) const
-{
-    if (m_offsets.isEmpty())
-        return 0;
-    const OffsetPaar* best = m_offsets.size() == 1 ? &m_offsets.first() : nullptr;
-    if (!best) {
-        int64_t smallest = 999999999;
-        for (const OffsetPaar& p : m_offsets) {
-            const int64_t d = std::llabs(frame - p.TcFrameNr);
-            if (d < smallest) {
-                smallest = d;
-                best = &p;
-            }
-        }
-    }
-    return best ? best->MPEGFrameNr - best->TcFrameNr : 0;
-}
-
 InspektionZeit FilmZeiten::zeit(const QVariant& id, const QVariant& tmcStd, const QVariant& tmcMin,
                                 const QVariant& tmcSec) const
 {
@@ -103,18 +84,14 @@ InspektionZeit FilmZeiten::zeit(const QVariant& id, const QVariant& tmcStd, cons
     z.InspId = id;
     if (basic::IsNull(tmcMin) && !basic::IsNull(tmcStd)) {
         const int32_t f = basic::CLng(tmcStd);
-        z.tcSeconds = rnd(double(f) / m_fps);
-        z.filmFrame = f + correction(f);
-        z.filmSeconds = rnd(double(z.filmFrame) / m_fps);
+        z.tcSeconds = m_mapper.secondsOfFrame(f);
+        z.filmFrame = int32_t(m_mapper.fileFrame(f));
+        z.filmSeconds = m_mapper.secondsOfFrame(z.filmFrame);
     } else {
-        z.tcSeconds = orZero(tmcStd) * 3600 + orZero(tmcMin) * 60 + orZero(tmcSec);
-        if (m_offsets.isEmpty()) {
-            z.filmSeconds = z.tcSeconds;
-        } else {
-            const int64_t t = int64_t(z.tcSeconds) * m_fps;
-            z.filmSeconds = rnd(double(t + correction(t)) / m_fps);
-        }
-        z.filmFrame = z.filmSeconds * m_fps;
+        const int32_t h = orZero(tmcStd), m = orZero(tmcMin), s = orZero(tmcSec);
+        z.tcSeconds = h * 3600 + m * 60 + s;
+        z.filmSeconds = m_mapper.fileSecondsOfTime(h, m, s);
+        z.filmFrame = z.filmSeconds * frameRate();
     }
     return z;
 }

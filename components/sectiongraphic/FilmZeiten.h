@@ -4,6 +4,7 @@
 // the time of every observation of the run, on the time code and in the film.
 
 #include "ado/Connection.h"
+#include "media/TimecodeMapper.h"
 
 #include <QList>
 #include <QString>
@@ -14,10 +15,7 @@
 
 namespace hltg {
 
-struct OffsetPaar {
-    int32_t TcFrameNr = 0;
-    int32_t MPEGFrameNr = 0;
-};
+using OffsetPaar = media::FrameOffset;
 
 struct InspektionZeit {
     QVariant InspId;
@@ -31,10 +29,10 @@ public:
     // Frames per second: the stored rate rounded; 25 when it is Null, 0 or less.
     static int32_t frameRateOf(const QVariant& fps);
 
-    void setFrameRate(const QVariant& fps) { m_fps = frameRateOf(fps); }
-    int32_t frameRate() const { return m_fps; }
-    void setOffsets(const QList<OffsetPaar>& offsets) { m_offsets = offsets; }
-    const QList<OffsetPaar>& offsets() const { return m_offsets; }
+    void setFrameRate(const QVariant& fps) { m_mapper.setFrameRate(frameRateOf(fps)); }
+    int32_t frameRate() const { return m_mapper.frameRate(); }
+    void setOffsets(const QList<OffsetPaar>& offsets) { m_mapper.setOffsets(offsets); }
+    const QList<OffsetPaar>& offsets() const { return m_mapper.offsets(); }
 
     // The offset pairs of the film, in the database's order.
     void LoadFilmOffsets(const ado::ConnectionPtr& conn, const QVariant& filmId);
@@ -61,10 +59,8 @@ public:
     QString FormatPosition(const QString& positionText) const;
 
 private:
-    int32_t correction(int64_t frame) const;
-
-    int32_t m_fps = 25;
-    QList<OffsetPaar> m_offsets;
+    // Only pairs nearer than 999999999 frames correct a time code here.
+    media::TimecodeMapper m_mapper{media::TimecodeMapper::DistanceRule::BelowLimit};
     QList<InspektionZeit> m_table;
     int32_t m_difference = 0;
 };

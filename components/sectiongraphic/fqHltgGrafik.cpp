@@ -2,6 +2,7 @@
 
 #include "sectiongraphic/frmHltgGrafik.h"
 #include "sectiongraphic/GrafikEinstellungen.h"
+#include "sectiongraphic/Video.h"
 
 #include "ado/Connection.h"
 #include "com/ClassTable.h"
@@ -13,15 +14,11 @@
 
 namespace hltg {
 
-namespace {
-
 ado::RecordsetPtr recordsetOf(QObject* o)
 {
     auto* rs = qobject_cast<ado::Recordset*>(o);
     return rs ? rs->shared_from_this() : nullptr;
 }
-
-} // namespace
 
 fqHltgGrafik::fqHltgGrafik(QObject* parent) : QObject(parent) {}
 
@@ -207,4 +204,5 @@ void registerFqHaltungsgrafik2()
 {
     com::ClassTable::instance().registerClass<hltg::fqHltgGrafik>();
     com::ClassTable::instance().registerClass<GrafikEinstellungen>();
+    com::ClassTable::instance().registerClass<hltg::Video>();
 }

@@ -20,6 +20,9 @@ namespace hltg {
 
 class frmHltgGrafik;
 
+// The shared recordset behind an ado::Recordset object (null for any other object).
+ado::RecordsetPtr recordsetOf(QObject* o);
+
 class fqHltgGrafik : public QObject {
     Q_OBJECT
     Q_CLASSINFO("ClassId", "{A0C1E5FE-CA0E-416E-9070-787627D0EC7C}")
@@ -45,6 +48,7 @@ class fqHltgGrafik : public QObject {
     Q_PROPERTY(bool DoInspEvents READ DoInspEvents WRITE setDoInspEvents)
 
 public:
+    // The members the host calls are virtual, so that a host's tests can stand in for the graphic.
     explicit fqHltgGrafik(QObject* parent = nullptr);
     ~fqHltgGrafik() override;
 
@@ -56,17 +60,17 @@ public:
     void Init(QWidget* owner, const ado::RecordsetPtr& rs, const ado::RecordsetPtr& rsInsp,
               ZephRegistry* regObj, const QString& strRegKey, const QString& strHelpFile, int lHelpcontextId,
               int lHelpcontextZoomId);
-    Q_INVOKABLE void Show();
-    bool DoMoveEvents() const;
-    void setDoMoveEvents(bool on);
+    Q_INVOKABLE virtual void Show();
+    virtual bool DoMoveEvents() const;
+    virtual void setDoMoveEvents(bool on);
     bool DoInspEvents() const { return m_doInspEvents; }
-    void setDoInspEvents(bool on);
-    Q_INVOKABLE void DeleteForm();
-    Q_INVOKABLE void Redraw();
-    Q_INVOKABLE void PrintAll();
-    Q_INVOKABLE void PrintAuswahl(int lId);
-    Q_INVOKABLE void PrintFilter();
-    Q_INVOKABLE void BringToFront();
+    virtual void setDoInspEvents(bool on);
+    Q_INVOKABLE virtual void DeleteForm();
+    Q_INVOKABLE virtual void Redraw();
+    Q_INVOKABLE virtual void PrintAll();
+    Q_INVOKABLE virtual void PrintAuswahl(int lId);
+    Q_INVOKABLE virtual void PrintFilter();
+    Q_INVOKABLE virtual void BringToFront();
 
     // The shown window (null when none) and the settings the component reads.
     frmHltgGrafik* window() const;
@@ -101,5 +105,5 @@ private:
 } // namespace hltg
 
 // Registers the classes of the section graphic component (fqHltgGrafik, its settings class
-// Einstellungen) in the class table.
+// Einstellungen, Video) in the class table.
 void registerFqHaltungsgrafik2();

@@ -15,8 +15,10 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -68,6 +70,18 @@ frmHltgGrafik::frmHltgGrafik(QWidget* parent) : QWidget(parent, Qt::Window)
         a->setToolTip(QString::fromUtf8(b.tip));
         const auto slot = b.slot;
         connect(a, &QAction::triggered, this, [this, slot] { guarded([&] { (this->*slot)(); }); });
+    }
+
+    // The zoom button's drop-down holds the zoom dialog as its own entry "Prozent...".
+    if (QAction* zoom = m_toolbar->findChild<QAction*>(QStringLiteral("zoomProzent"))) {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("mnuZoom"));
+        QAction* percent = menu->addAction(QStringLiteral("Prozent..."));
+        percent->setObjectName(QStringLiteral("zoomProzentMenu"));
+        connect(percent, &QAction::triggered, this, [this] { guarded([&] { zoomProzent(); }); });
+        zoom->setMenu(menu);
+        if (auto* button = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(zoom)))
+            button->setPopupMode(QToolButton::MenuButtonPopup);
     }
 
     m_view = new canvas::CanvasView(this);

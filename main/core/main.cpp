@@ -13,7 +13,7 @@
 //     line and shows the main window.
 #include "core/windows/BasicMainWindow.h"
 #include "core/automation/CoreClasses.h"
-#include "core/app/ComponentGrafik.h"
+#include "core/app/GrafikManager.h"
 #include "core/app/CoreServices.h"
 #include "core/settings/Einstellungen.h"
 #include "core/automation/FqApp.h"
@@ -38,6 +38,7 @@
 #include "forms/MsgBox.h"
 #include "isybau2006/Datenkollektiv.h"
 #include "mainwindow/frmMain.h"
+#include "graphicdialogs/GraphicDialogs.h"
 #include "masterdialogs/MasterDialogs.h"
 #include "objectdialogs/ObjectDialogs.h"
 #include "observationdialogs/ObservationDialogs.h"
@@ -148,11 +149,12 @@ bool SubMain(const QStringList& arguments, int& exitCode)
     installCoreErrorLogHost();
     // The record dialogs open, close and keep their placement through the dialog manager.
     installExplorerServices();
-    services::setGrafik(std::make_shared<ComponentGrafik>());
+    services::setGrafik(std::make_shared<GrafikManager>());
     registerObjectDialogs();
     masterdialogs::registerMasterDialogs();
     registerObservationDialogs();
     registerObservationGrids();
+    graphicdialogs::registerGraphicDialogs();
 
     // 4 to 6
     mainprogram::setEndHandler([] { QCoreApplication::quit(); });

@@ -34,6 +34,7 @@
 #include "exchange/writers/Isybau96SWriter.h"
 #include "explorer/DialogManager.h"
 #include "explorer/frmAuswahl.h"
+#include "graphicdialogs/frmHaltungsgrafikDrucken.h"
 #include "masterdialogs/MasterDialogs.h"
 #include "masterdialogs/RecordDialogFrame.h"
 #include "reports/CFQReport.h"
@@ -392,8 +393,8 @@ void frmMain::buildMenus()
         mnuDatei, afterClose, QStringLiteral("D&ruckereinrichtung..."), [this] { cmdDruckereinrichtung(); });
     mnuDateiDrucken = new QMenu(QStringLiteral("&Drucken"), mnuDatei);
     mnuDatei->insertMenu(afterClose, mnuDateiDrucken);
-    // Section graphics come with their component; until then the item does nothing.
-    mnuDateiDruckenHaltungsgrafik = mnuDateiDrucken->addAction(QStringLiteral("&Haltungsgrafik..."));
+    mnuDateiDruckenHaltungsgrafik = add(mnuDateiDrucken, QStringLiteral("&Haltungsgrafik..."),
+                                        [this] { graphicdialogs::showHaltungsgrafikDrucken(this); });
     mnuDateiDruckenBericht =
         add(mnuDateiDrucken, QStringLiteral("&Datenberichte..."), [this] { cmdDruckenBerichte(); });
     mnuDruckenFehlerBericht =
@@ -460,7 +461,8 @@ void frmMain::buildMenus()
             add(mnuDialoge, QString::fromUtf8(caption), [this, k = kind] { cmdDialog(k); });
 
     mnuBerichte = menuBar()->addMenu(QStringLiteral("Be&richte"));
-    mnuBerichteHaltungsgrafik = mnuBerichte->addAction(QStringLiteral("&Haltungsgrafik..."));
+    mnuBerichteHaltungsgrafik =
+        add(mnuBerichte, QStringLiteral("&Haltungsgrafik..."), [] { services::Grafik().Show(0, false); });
     mnuBerichte->addSeparator();
     mnuBerichteAnzeigen = add(mnuBerichte, QStringLiteral("&Daten..."), [this] { cmdBerichte(); });
     mnuFehlerAnzeigen = add(mnuBerichte, QStringLiteral("&Fehler..."), [this] { ShowErrorReport(1); });
@@ -1182,8 +1184,8 @@ void frmMain::ButtonClick(const QString& key)
         runCommand([this] { cmdEditor(); });
     else if (key == QLatin1String("bericht"))
         runCommand([this] { cmdBerichte(); });
-    // "drucken", "dialoghaltungsgrafik", "bericht" and "einstellungen" run the
-    // commands of components that come later; until then they do nothing.
+    else if (key == QLatin1String("dialoghaltungsgrafik"))
+        runCommand([] { services::Grafik().Show(0, false); });
 }
 
 void frmMain::ButtonMenuClick(const QString& key, const QString& entryKey, int position)
@@ -1223,6 +1225,8 @@ void frmMain::ButtonMenuClick(const QString& key, const QString& entryKey, int p
         runCommand([this, kind = dialogKindOfEntry(entryKey)] { cmdDialog(kind); });
     else if (key == QLatin1String("fehler") && entryKey == QLatin1String("fehlerloeschen"))
         runCommand([this] { cmdFehlerLoeschen(); });
+    else if (key == QLatin1String("drucken") && entryKey == QLatin1String("druckenhaltungsgrafik"))
+        runCommand([this] { graphicdialogs::showHaltungsgrafikDrucken(this); });
     else if (key == QLatin1String("drucken") && entryKey == QLatin1String("druckenbericht"))
         runCommand([this] { cmdDruckenBerichte(); });
     else if (key == QLatin1String("drucken") && entryKey == QLatin1String("druckenfehlerbericht"))

@@ -6,6 +6,7 @@
 
 #include "commands/frmIsybau96Import.h"
 #include "commands/frmIsybauKImport.h"
+#include "graphicdialogs/GraphicDialogs.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/GridManager.h"
 #include "reports/CFQReport.h"
@@ -22,6 +23,7 @@
 #include "core/util/modUtil.h"
 #include "core/windows/MRUManager.h"
 #include "errors/ErrorLogger.h"
+#include "explorer/DialogManager.h"
 #include "zephregistry/ZephRegistry.h"
 
 #include "forms/FileDialogs.h"
@@ -119,6 +121,7 @@ protected:
     void SetUp() override
     {
         m_factory = mainprogram::setMainWindowFactory([]() -> BasicMainWindow* { return new Main(); });
+        graphicdialogs::registerGraphicDialogs();
     }
     void TearDown() override
     {
@@ -407,6 +410,24 @@ TEST_F(MainWindow, NeitherTheWindowNorTheProjectCloseUnderALongOperation)
 }
 
 // ---- Toolbar and commands ----------------------------------------------------------------------------
+
+TEST_F(MainWindow, TheGraphicPrintCommandsOpenThePrintDialogAndFilmOpensTheFilmDialog)
+{
+    // The print entry is enabled while the project has sections.
+    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey) + QString::fromUtf8(kCounts));
+    ModalDialogs dialogs(rejectDialog);
+    ASSERT_TRUE(w->mnuDateiDruckenHaltungsgrafik->isEnabled());
+    w->mnuDateiDruckenHaltungsgrafik->trigger();
+    w->ButtonMenuClick(QStringLiteral("drucken"), QStringLiteral("druckenhaltungsgrafik"), 1);
+    EXPECT_EQ(dialogs.captions,
+              (QStringList{QStringLiteral("Haltungsgrafik drucken"), QStringLiteral("Haltungsgrafik drucken")}));
+    // "Film..." in a project with a survey and no film: the film dialog on a new film.
+    w->ButtonMenuClick(QStringLiteral("dialogopen"), QStringLiteral("film"), 1);
+    QWidget* film = DialogManager::instance().FormWindow(DialogKind::Film);
+    ASSERT_NE(film, nullptr);
+    EXPECT_EQ(film->windowTitle(), QStringLiteral("Film"));
+    DialogManager::instance().DeleteAll();
+}
 
 TEST_F(MainWindow, TheImportButtonRepeatsTheImportChosenLast)
 {

@@ -7,6 +7,7 @@
 #include "sectiongraphic/frmHltgGrafik.h"
 #include "sectiongraphic/frmZoomProzent.h"
 #include "sectiongraphic/GrafikEinstellungen.h"
+#include "sectiongraphic/Video.h"
 
 #include "canvas/PrintJob.h"
 #include "com/ClassTable.h"
@@ -15,9 +16,11 @@
 #include "media/MediaPlayer.h"
 #include "zephregistry/ZephRegistry.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QRegularExpression>
 
@@ -261,6 +264,42 @@ TEST(ZoomDialog, CustomFactorsAreReadAndKeptInRange)
     dlg.option(0)->click();
     dlg.onCancel();
     EXPECT_DOUBLE_EQ(dlg.chosen(), 0.75);
+}
+
+TEST(Video, IsMadeByItsProgIdKeepsWhatItIsGivenAndHasNoVideoData)
+{
+    graphictest::SampleProject p;
+    registerFqHaltungsgrafik2();
+    std::unique_ptr<QObject> object =
+        com::ClassTable::instance().create(QStringLiteral("fqHaltungsgrafik2.Video"));
+    ASSERT_NE(object, nullptr);
+    com::Dispatch d(object.get());
+    d.call(QStringLiteral("Init"), {QVariant::fromValue<QObject*>(p.rsUHaltung.get()),
+                                    QVariant::fromValue<QObject*>(p.rsInspektion.get())});
+    media::FakeMediaPlayer player;
+    d.put(QStringLiteral("Player"), QVariant::fromValue<QObject*>(&player));
+    EXPECT_FALSE(d.call(QStringLiteral("AktVideoData")).toBool());
+    auto* video = qobject_cast<hltg::Video*>(object.get());
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->sections(), p.rsUHaltung);
+    EXPECT_EQ(video->observations(), p.rsInspektion);
+    EXPECT_EQ(video->player(), &player);
+}
+
+TEST(ZoomWindow, TheZoomButtonOffersTheZoomDialogInItsDropDown)
+{
+    graphictest::SampleProject p;
+    Component c(p);
+    p.rsUHaltung->moveFirst();
+    c.grafik->Show();
+    hltg::frmHltgGrafik* w = c.grafik->window();
+    ASSERT_NE(w, nullptr);
+    auto* zoom = w->findChild<QAction*>(QStringLiteral("zoomProzent"));
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_NE(zoom->menu(), nullptr);
+    ASSERT_EQ(zoom->menu()->actions().size(), 1);
+    EXPECT_EQ(zoom->menu()->actions().at(0)->text(), QStringLiteral("Prozent..."));
+    c.grafik->DeleteForm();
 }
 
 TEST(ZoomWindow, ZoomInFromFitStartsAtTheFittedFactor)

@@ -3,7 +3,7 @@
 #include "GraphicFixture.h"
 #include "ProjectScope.h"
 
-#include "core/app/ComponentGrafik.h"
+#include "core/app/GrafikManager.h"
 #include "core/data/ProjectCatalogue.h"
 #include "sectiongraphic/fqHltgGrafik.h"
 #include "sectiongraphic/frmHltgGrafik.h"
@@ -72,7 +72,7 @@ TEST(SampleProjectGraphic, TheProgramsHookShowsTheWindowForASection)
 {
     media::setPlayerFactory([](QWidget*) { return std::make_unique<media::FakeMediaPlayer>(); });
     projtest::ProjectScope project(projtest::FromProgramFile{}, QStringLiteral("Beispiel/Beispiel.fq7"));
-    auto grafik = std::make_shared<ComponentGrafik>();
+    auto grafik = std::make_shared<GrafikManager>();
     auto rs = catalogue().recordset(QStringLiteral("rsUHaltung"));
     auto rsInsp = catalogue().recordset(QStringLiteral("rsInspektion"));
     graphictest::SampleProject p; // for its private registry object

@@ -73,6 +73,10 @@ public:
     // When the graphic window is open: reads the graphic's settings again and redraws its page
     // (after the settings have changed); otherwise nothing happens.
     virtual void Redraw() {}
+    // Print one page per section: of all sections, of the filtered ones, of selection lId.
+    virtual void PrintAll() {}
+    virtual void PrintFilter() {}
+    virtual void PrintAuswahl(int32_t /*lId*/) {}
 };
 
 // The program-wide reference lookups and code catalogues of the code subsystem.
