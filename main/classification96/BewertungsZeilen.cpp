@@ -65,6 +65,14 @@ GemeinsameZeilen::GemeinsameZeilen()
 
 GemeinsameZeilen::~GemeinsameZeilen()
 {
+    for (Clone& c : m_writers) {
+        try {
+            if (c.rs->editMode() != ado::adEditNone)
+                c.rs->cancelUpdate();
+        } catch (...) {
+            // a destructor lets nothing out; the clone's pending row goes with the clone
+        }
+    }
     // What was written stays written, also when an error ended the run: the rows held in memory
     // show it already.
     const ado::ConnectionPtr& conn = DE::instance().connFQ();
@@ -351,28 +359,25 @@ void GemeinsameZeilen::schreiben()
     if (!m_pending.empty()) {
         std::vector<Pending> batch;
         batch.swap(m_pending);
-        // The rows go to the data layer in the order they were collected, each stretch of rows of
-        // one table at once (without the moves and record events of each row). A row that fails
-        // ends the batch; the rows written before it stay written.
-        std::vector<ado::RowUpdate> rows;
-        for (size_t first = 0; first < batch.size();) {
-            const Tabelle table = batch[first].table;
-            Clone& w = writer(table);
-            rows.clear();
-            size_t next = first;
-            for (; next < batch.size() && batch[next].table == table; ++next) {
-                ado::RowUpdate u;
-                u.bookmark = batch[next].bookmark;
-                u.columns.reserve(batch[next].werte.size());
-                u.values.reserve(qsizetype(batch[next].werte.size()));
-                for (const auto& [name, value] : batch[next].werte) {
-                    u.columns.push_back(w.col(name));
-                    u.values.append(value);
-                }
-                rows.push_back(std::move(u));
+        try {
+            for (const Pending& p : batch) {
+                Clone& w = writer(p.table);
+                w.rs->setBookmark(p.bookmark);
+                for (const auto& [name, value] : p.werte)
+                    w.rs->setValue(w.col(name), value);
+                w.rs->update();
             }
-            w.rs->updateRows(rows);
-            first = next;
+        } catch (...) {
+            // The row that failed is given up; the rows written before it stay written.
+            for (Clone& c : m_writers) {
+                try {
+                    if (c.rs->editMode() != ado::adEditNone)
+                        c.rs->cancelUpdate();
+                } catch (...) {
+                    // the row's own failure is the one to report; it is thrown on below
+                }
+            }
+            throw;
         }
     }
     const ado::ConnectionPtr& conn = DE::instance().connFQ();
