@@ -201,19 +201,32 @@ QString GetKode06(const QVariant& codeId)
     return isNull(kode) ? QString() : kode.toString();
 }
 
+// The facts of a manhole code looked up once per catalogue and code while a check runs
+// (codes::CodeIdScope); the manhole catalogues are numbered apart from the section catalogues.
+enum ManholeCodeFact { kNumZusatz = 1, kTxtZusatz, kText };
+
 bool GetNumZusatzFlag(const QVariant& codeId, int32_t version)
 {
-    return catalogueOf(version).numZusatz(lookupId(codeId, version));
+    const int32_t id = lookupId(codeId, version);
+    return codes::CachedCodeFact(100 + version, kNumZusatz, id,
+                                 [&] { return QVariant(catalogueOf(version).numZusatz(id)); })
+        .toBool();
 }
 
 bool GetTxtZusatzFlag(const QVariant& codeId, int32_t version)
 {
-    return catalogueOf(version).txtZusatz(lookupId(codeId, version));
+    const int32_t id = lookupId(codeId, version);
+    return codes::CachedCodeFact(100 + version, kTxtZusatz, id,
+                                 [&] { return QVariant(catalogueOf(version).txtZusatz(id)); })
+        .toBool();
 }
 
 QString GetKuerzelText(const QVariant& codeId, int32_t version)
 {
-    return catalogueOf(version).text(lookupId(codeId, version));
+    const int32_t id = lookupId(codeId, version);
+    return codes::CachedCodeFact(100 + version, kText, id,
+                                 [&] { return QVariant(catalogueOf(version).text(id)); })
+        .toString();
 }
 
 QString undefTextOf(const QVariant& bemerkung)

@@ -5,6 +5,7 @@
 
 #include "checks/SectionRecordRules.h"
 
+#include "codes/CodeIdScope.h"
 #include "codes/KuerzelTab01.h"
 #include "core/data/ProjectCatalogue.h"
 #include "records/TabInspektion.h"
@@ -13,6 +14,12 @@
 #include "basic/Basic.h"
 
 namespace checks {
+
+namespace {
+// The facts of a code the view asks its catalogue for; while a check runs each is looked up once
+// per catalogue and code (codes::CodeIdScope).
+enum CodeFact { kCodeText = 1, kMainCode, kNeedsNumZusatz1, kNeedsNumZusatz2, kUnitNumZusatz1, kUnitNumZusatz2 };
+} // namespace
 
 int32_t RecordObservationView::version() const
 {
@@ -36,37 +43,48 @@ int32_t RecordObservationView::codeId(const QString& code)
 
 QString RecordObservationView::codeText(const QVariant& id)
 {
-    return m_insp.GetKuerzel(id);
+    return codes::CachedCodeFact(m_insp.IBVersion(), kCodeText, id, [&] { return QVariant(m_insp.GetKuerzel(id)); })
+        .toString();
 }
 
 QString RecordObservationView::codeText01(const QVariant& id)
 {
-    return KuerzelTab01().GetKuerzel(id);
+    return codes::CachedCodeFact(2, kCodeText, id, [&] { return QVariant(KuerzelTab01().GetKuerzel(id)); })
+        .toString();
 }
 
 QString RecordObservationView::mainCode06(const QVariant& id)
 {
-    return sectionrecord::GetKode06(id);
+    return codes::CachedCodeFact(3, kMainCode, id, [&] { return QVariant(sectionrecord::GetKode06(id)); })
+        .toString();
 }
 
 bool RecordObservationView::needsNumZusatz1(int32_t id)
 {
-    return m_insp.GetNumZusatz1ById(id);
+    return codes::CachedCodeFact(m_insp.IBVersion(), kNeedsNumZusatz1, id,
+                                 [&] { return QVariant(m_insp.GetNumZusatz1ById(id)); })
+        .toBool();
 }
 
 bool RecordObservationView::needsNumZusatz2(int32_t id)
 {
-    return m_insp.GetNumZusatz2ById(id);
+    return codes::CachedCodeFact(m_insp.IBVersion(), kNeedsNumZusatz2, id,
+                                 [&] { return QVariant(m_insp.GetNumZusatz2ById(id)); })
+        .toBool();
 }
 
 QString RecordObservationView::unitNumZusatz1(const QVariant& id)
 {
-    return m_insp.GetDimNumZusatz1ById(id);
+    return codes::CachedCodeFact(m_insp.IBVersion(), kUnitNumZusatz1, id,
+                                 [&] { return QVariant(m_insp.GetDimNumZusatz1ById(id)); })
+        .toString();
 }
 
 QString RecordObservationView::unitNumZusatz2(const QVariant& id)
 {
-    return m_insp.GetDimNumZusatz2ById(id);
+    return codes::CachedCodeFact(m_insp.IBVersion(), kUnitNumZusatz2, id,
+                                 [&] { return QVariant(m_insp.GetDimNumZusatz2ById(id)); })
+        .toString();
 }
 
 // The saved value: from the run recordset when it stands on the run (through a pending edit of the

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace checks {
 
@@ -31,16 +32,33 @@ namespace {
 const QString kObservationSort =
     QStringLiteral("Stationierung ASC, TmcStd ASC, TmcMin ASC, TmcSec ASC,TmcVollHalb ASC, KuerzelID ASC");
 
-RunObservation observationOf(const ado::Recordset& rs)
+// The columns the run rules read, found once per recordset and then read by their index.
+struct ObservationColumns {
+    explicit ObservationColumns(ado::Recordset& rs)
+    {
+        const ado::Fields f = rs.fields();
+        for (auto [column, name] : {std::pair{&kuerzelId, "KuerzelID"}, {&stationierung, "Stationierung"},
+                                    {&tmcStd, "TmcStd"}, {&tmcMin, "TmcMin"}, {&tmcSec, "TmcSec"},
+                                    {&streckenschaden, "Streckenschaden"},
+                                    {&streckenschadenNr, "StreckenschadenNr"}}) {
+            *column = f.indexOf(QString::fromLatin1(name));
+            if (*column < 0)
+                (void)rs.value(QString::fromLatin1(name)); // raises "item not found" as a read by name does
+        }
+    }
+    int kuerzelId, stationierung, tmcStd, tmcMin, tmcSec, streckenschaden, streckenschadenNr;
+};
+
+RunObservation observationOf(const ado::Recordset& rs, const ObservationColumns& c)
 {
     RunObservation o;
-    o.kuerzelId = rs.value(QStringLiteral("KuerzelID"));
-    o.stationierung = rs.value(QStringLiteral("Stationierung"));
-    o.tmcStd = rs.value(QStringLiteral("TmcStd"));
-    o.tmcMin = rs.value(QStringLiteral("TmcMin"));
-    o.tmcSec = rs.value(QStringLiteral("TmcSec"));
-    o.streckenschaden = rs.value(QStringLiteral("Streckenschaden"));
-    o.streckenschadenNr = rs.value(QStringLiteral("StreckenschadenNr"));
+    o.kuerzelId = rs.value(c.kuerzelId);
+    o.stationierung = rs.value(c.stationierung);
+    o.tmcStd = rs.value(c.tmcStd);
+    o.tmcMin = rs.value(c.tmcMin);
+    o.tmcSec = rs.value(c.tmcSec);
+    o.streckenschaden = rs.value(c.streckenschaden);
+    o.streckenschadenNr = rs.value(c.streckenschadenNr);
     return o;
 }
 
@@ -49,9 +67,11 @@ QList<RunObservation> readObservations(ado::Recordset& rs)
     QList<RunObservation> list;
     if (rs.bof() && rs.eof())
         return list;
+    const ObservationColumns columns(rs);
+    list.reserve(rs.recordCount());
     rs.moveFirst();
     for (; !rs.eof(); rs.moveNext())
-        list.append(observationOf(rs));
+        list.append(observationOf(rs, columns));
     return list;
 }
 

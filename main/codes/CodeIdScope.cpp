@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <climits>
+#include <cstdint>
+
 #include <utility>
 
 namespace codes {
@@ -10,6 +13,13 @@ namespace {
 
 bool g_active = false;
 QHash<std::pair<int, QString>, int32_t> g_ids;
+QHash<quint64, QVariant> g_facts;
+
+// The key of a fact: catalogue, fact and id packed into one number.
+quint64 factKey(int catalogue, int fact, int32_t id)
+{
+    return (quint64(uint16_t(catalogue)) << 48) | (quint64(uint16_t(fact)) << 32) | quint64(uint32_t(id));
+}
 
 } // namespace
 
@@ -19,6 +29,7 @@ CodeIdScope::CodeIdScope()
         g_active = true;
         m_owner = true;
         g_ids.clear();
+        g_facts.clear();
     }
 }
 
@@ -27,6 +38,7 @@ CodeIdScope::~CodeIdScope()
     if (m_owner) {
         g_active = false;
         g_ids.clear();
+        g_facts.clear();
     }
 }
 
@@ -41,6 +53,32 @@ int32_t CachedCodeId(int catalogue, const QString& text, const std::function<int
     const int32_t id = lookup(); // a failing lookup is not remembered
     g_ids.insert(key, id);
     return id;
+}
+
+QVariant CachedCodeFact(int catalogue, int fact, const QVariant& id, const std::function<QVariant()>& lookup)
+{
+    if (!g_active)
+        return lookup();
+    int32_t number = 0;
+    switch (id.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        const qlonglong n = id.toLongLong();
+        if (n < INT32_MIN || n > INT32_MAX)
+            return lookup();
+        number = int32_t(n);
+        break;
+    }
+    default:
+        return lookup(); // Null, a text or a fraction: converted by the lookup as it always is
+    }
+    const quint64 key = factKey(catalogue, fact, number);
+    const auto it = g_facts.constFind(key);
+    if (it != g_facts.constEnd())
+        return it.value();
+    QVariant value = lookup(); // a failing lookup is not remembered
+    g_facts.insert(key, value);
+    return value;
 }
 
 } // namespace codes

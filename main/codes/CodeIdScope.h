@@ -5,6 +5,7 @@
 // nested scope leaves the outer one in charge.
 
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
@@ -25,5 +26,11 @@ private:
 // The id of text in the catalogue `catalogue` (a number the caller gives each catalogue): from the
 // scope's memory when a scope is active and the text was looked up before, else from lookup.
 int32_t CachedCodeId(int catalogue, const QString& text, const std::function<int32_t()>& lookup);
+
+// A fact of the code with the id `id` in the catalogue `catalogue` (its text, whether it needs a
+// numeric addition, a unit; `fact` is a number the caller gives each kind of fact): remembered as
+// the ids are while a scope is active. An id that is no whole number (Null, a text) is always
+// looked up.
+QVariant CachedCodeFact(int catalogue, int fact, const QVariant& id, const std::function<QVariant()>& lookup);
 
 } // namespace codes

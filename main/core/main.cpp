@@ -40,6 +40,8 @@
 #include "mainwindow/frmMain.h"
 #include "masterdialogs/MasterDialogs.h"
 #include "objectdialogs/ObjectDialogs.h"
+#include "observationdialogs/ObservationDialogs.h"
+#include "observationgrids/ObservationGrids.h"
 #include "picture/ZephPicCtl.h"
 #include "sectiongraphic/fqHltgGrafik.h"
 #include "tools/FqTools.h"
@@ -149,6 +151,8 @@ bool SubMain(const QStringList& arguments, int& exitCode)
     services::setGrafik(std::make_shared<ComponentGrafik>());
     registerObjectDialogs();
     masterdialogs::registerMasterDialogs();
+    registerObservationDialogs();
+    registerObservationGrids();
 
     // 4 to 6
     mainprogram::setEndHandler([] { QCoreApplication::quit(); });

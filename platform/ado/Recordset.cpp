@@ -1166,7 +1166,7 @@ void Recordset::setFilter(const QVariant& filter)
 try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
-    std::unique_ptr<Criteria> crit;
+    std::shared_ptr<const Criteria> crit;
     std::vector<uint32_t> marks;
     bool byMarks = false;
     QVariant stored = QVariant(0);
@@ -1176,7 +1176,7 @@ try {
     } else if (id == QMetaType::QString || id == QMetaType::QByteArray) {
         const QString text = filter.toString();
         if (!text.trimmed().isEmpty()) {
-            crit = Criteria::parse(text, *d.store);
+            crit = Criteria::parseCached(text, *d.store); // a walk sets the same filters again and again
             stored = QVariant(text);
         }
     } else if (id == QMetaType::QVariantList || id == QMetaType::QStringList) {

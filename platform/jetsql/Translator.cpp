@@ -658,14 +658,31 @@ Translator::CoreOut Translator::emitCore(const SelectCore& core, Scope* parent)
     scope.parent = parent;
     for (const auto& s : core.from)
         collectSources(*s, scope, parent);
+
+    // Right joins are written as left joins with their sides swapped, unless the select list has a
+    // '*' whose columns are not known one by one: SQLite would give them in the swapped order.
+    bool rightJoins = false;
+    for (const auto& s : core.from)
+        rightJoins = rightJoins || hasRightJoin(*s);
+    bool swap = rightJoins;
+    for (const SelectItem& si : core.items) {
+        if (!swap || si.expr->kind != ExprKind::Star || !si.expr->qualifier.isEmpty())
+            continue;
+        for (const SourceInfo& s : scope.sources)
+            swap = swap && s.columnsKnown;
+    }
     QString from;
-    if (!core.from.empty())
+    if (!core.from.empty()) {
+        const bool saved = m_swapRightJoins;
+        m_swapRightJoins = swap;
         from = emitFrom(core.from, scope);
+        m_swapRightJoins = saved;
+    }
 
     // SQLite names a column that comes out of a parenthesised join after the join's own columns,
     // where one name stands twice: "ID:1", "Bemerkung:1". Plain columns then get their names as
-    // aliases.
-    bool renames = false;
+    // aliases. A '*' over swapped right joins is written column by column, in the Jet order.
+    bool renames = swap;
     for (const auto& s : core.from)
         renames = renames || hasParenthesizedJoin(*s);
 
@@ -871,8 +888,19 @@ QString Translator::emitSource(const Source& src, Scope& scope)
         sql = QLatin1Char('(') + m_derived.value(&src).sql + QStringLiteral(") AS ") + quoteName(src.alias);
         break;
     case Source::Kind::Join: {
-        sql = emitSource(*src.left, scope) + QLatin1Char(' ') + src.joinType + QStringLiteral(" JOIN ") +
-              emitSource(*src.right, scope);
+        if (m_swapRightJoins && src.joinType == QLatin1String("RIGHT")) {
+            // A RIGHT JOIN B is written as B LEFT JOIN A: the rows are the same, and SQLite plans a
+            // left join by index lookups, where it materialises a right join and scans it (three
+            // times slower on the full-name queries). The old left side becomes the right operand,
+            // so a join chain there is put in parentheses.
+            QString right = emitSource(*src.left, scope);
+            if (src.left->kind == Source::Kind::Join && !src.left->parenthesized)
+                right = QLatin1Char('(') + right + QLatin1Char(')');
+            sql = emitSource(*src.right, scope) + QStringLiteral(" LEFT JOIN ") + right;
+        } else {
+            sql = emitSource(*src.left, scope) + QLatin1Char(' ') + src.joinType + QStringLiteral(" JOIN ") +
+                  emitSource(*src.right, scope);
+        }
         if (src.on) {
             const Clause saved = scope.clause;
             scope.clause = Clause::On;
@@ -893,6 +921,13 @@ QString Translator::emitFrom(const std::vector<SourcePtr>& from, Scope& scope)
     for (const auto& s : from)
         parts << emitSource(*s, scope);
     return parts.join(QStringLiteral(", "));
+}
+
+bool Translator::hasRightJoin(const Source& src)
+{
+    if (src.kind != Source::Kind::Join)
+        return false;
+    return src.joinType == QLatin1String("RIGHT") || hasRightJoin(*src.left) || hasRightJoin(*src.right);
 }
 
 bool Translator::hasParenthesizedJoin(const Source& src)

@@ -92,6 +92,7 @@ private:
     QString emitSource(const ast::Source& src, Scope& scope);
     QString emitFrom(const std::vector<ast::SourcePtr>& from, Scope& scope);
     static bool hasParenthesizedJoin(const ast::Source& src);
+    static bool hasRightJoin(const ast::Source& src);
     const SourceInfo* findSource(const Scope& scope, const QString& qualifier) const;
     const SourceInfo* firstTableSource(const ast::Source& src, const Scope& scope) const;
     Lookup lookupColumn(const SourceInfo& src, const QString& name, ColumnOut& out) const;
@@ -136,6 +137,7 @@ private:
     std::vector<Param> m_params;
     QHash<QString, int> m_paramIndex; // case-folded name -> index into m_params
     QHash<const ast::Source*, SelectOut> m_derived;
+    bool m_swapRightJoins = false; // while the FROM of a select is written: RIGHT JOIN as LEFT JOIN
 };
 
 } // namespace jetsql

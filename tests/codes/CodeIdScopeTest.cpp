@@ -1,5 +1,6 @@
 // The memory of code ids during a walk: one lookup per catalogue and text inside a scope, every
 // lookup outside one, and a nested scope that does not end the outer one's memory.
+// The facts of a code by its id are remembered the same way.
 #include "codes/CodeIdScope.h"
 
 #include <gtest/gtest.h>
@@ -64,5 +65,42 @@ TEST(CodeIdScope, AFailingLookupIsNotRemembered)
     };
     EXPECT_THROW(CachedCodeId(1, QStringLiteral("PL"), failing), std::runtime_error);
     EXPECT_EQ(CachedCodeId(1, QStringLiteral("PL"), [] { return 13; }), 13);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(CodeIdScope, FactsOfACodeAreLookedUpOncePerCatalogueFactAndId)
+{
+    int calls = 0;
+    QVariant answer = QStringLiteral("BAB");
+    const auto lookup = [&] {
+        ++calls;
+        return answer;
+    };
+    using codes::CachedCodeFact;
+    {
+        const CodeIdScope scope;
+        EXPECT_EQ(CachedCodeFact(1, 1, 15010, lookup).toString(), QStringLiteral("BAB"));
+        answer = QStringLiteral("other");
+        EXPECT_EQ(CachedCodeFact(1, 1, QVariant(qlonglong(15010)), lookup).toString(), QStringLiteral("BAB"))
+            << "a stored id of another integer type is the same id";
+        EXPECT_EQ(calls, 1);
+        // Another catalogue, fact or id is a lookup of its own; so is an id that is no whole number.
+        const struct {
+            int catalogue;
+            int fact;
+            QVariant id;
+        } own[] = {{2, 1, 15010}, {1, 2, 15010}, {1, 1, 15011}, {1, 1, -15010}, {1, 1, QVariant()},
+                   {1, 1, QStringLiteral("15010")}, {1, 1, 15010.0}};
+        for (const auto& c : own) {
+            const int before = calls;
+            EXPECT_EQ(CachedCodeFact(c.catalogue, c.fact, c.id, lookup).toString(), QStringLiteral("other"));
+            EXPECT_EQ(calls, before + 1) << c.catalogue << " " << c.fact << " " << c.id.toString().toStdString();
+        }
+        const int before = calls;
+        CachedCodeFact(1, 1, QVariant(), lookup);
+        EXPECT_EQ(calls, before + 1) << "a Null id is never remembered";
+    }
+    calls = 0;
+    EXPECT_EQ(CachedCodeFact(1, 1, 15010, lookup).toString(), QStringLiteral("other")) << "the memory ends";
     EXPECT_EQ(calls, 1);
 }

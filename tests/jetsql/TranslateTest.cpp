@@ -109,6 +109,38 @@ TEST_F(Translate, ResultColumnsAreNamedAsJetNamesThem)
               (QStringList{u("Kürzel"), u("Min"), u("ID")}).join('|').toStdString());
 }
 
+TEST_F(Translate, RightJoinsAreLeftJoinsWithTheSameRowsAndColumns)
+{
+    // A right join is written as a left join with its sides swapped (SQLite plans it by index
+    // lookups); the rows, and the columns of '*' in Jet's order, stay those of the right join.
+    const struct {
+        const char* jet;
+        const char* names;
+    } cases[] = {
+        {"SELECT * FROM Import RIGHT JOIN Auswahl ON Import.ID = Auswahl.ID",
+         "Import.ID|Datei|Datum|Auswahl.ID|Name|Bemerkung|AenderungDatum"},
+        {"SELECT * FROM (Import INNER JOIN Auswahl ON Import.ID = Auswahl.ID) RIGHT JOIN AuswahlHaltung "
+         "ON Auswahl.ID = AuswahlHaltung.AuswahlID",
+         "Import.ID|Datei|Datum|Auswahl.ID|Name|Bemerkung|AenderungDatum|AuswahlID|HaltungID"},
+        {"SELECT Import.Datei, AuswahlHaltung.HaltungID FROM Import INNER JOIN Auswahl ON Import.ID = "
+         "Auswahl.ID RIGHT JOIN AuswahlHaltung ON Auswahl.ID = AuswahlHaltung.AuswahlID",
+         "Datei|HaltungID"},
+    };
+    for (const auto& c : cases) {
+        const QString sql = db.translate(u(c.jet)).sql;
+        EXPECT_FALSE(sql.contains(u("RIGHT JOIN"))) << sql.toStdString();
+        EXPECT_EQ(db.columnNames(u(c.jet)).join('|').toStdString(), std::string(c.names)) << c.jet;
+    }
+    // The rows: every observation, with or without a code, as the right join gives them.
+    EXPECT_EQ(db.rows(u("SELECT Inspektion.ID, Kuerzel.Kuerzel FROM Kuerzel RIGHT JOIN Inspektion ON "
+                        "Kuerzel.ID = Inspektion.KuerzelID ORDER BY Inspektion.ID")),
+              db.sqlRows(u("SELECT Inspektion.ID, Kuerzel.Kuerzel FROM Inspektion LEFT JOIN Kuerzel ON "
+                           "Kuerzel.ID = Inspektion.KuerzelID ORDER BY Inspektion.ID")));
+    EXPECT_EQ(db.rows(u("SELECT Count(*) FROM (Import INNER JOIN Auswahl ON Import.ID = Auswahl.ID) "
+                        "RIGHT JOIN AuswahlHaltung ON Auswahl.ID = AuswahlHaltung.AuswahlID")),
+              db.sqlRows(u("SELECT Count(*) FROM AuswahlHaltung")));
+}
+
 TEST_F(Translate, ColumnsOutOfParenthesisedJoinsHaveTheirJetNames)
 {
     // SQLite names a column that comes out of a parenthesised join after the join's own columns

@@ -1,6 +1,7 @@
 #include "DialogFixture.h"
 
 #include "objectdialogs/ObjectDialogs.h"
+#include "observationdialogs/ObservationDialogs.h"
 
 #include "core/app/GlobalVars.h"
 #include "core/app/MainProgram.h"
@@ -27,6 +28,7 @@ void DialogTest::SetUp()
 {
     mainprogram::setMainWindowFactory([]() -> BasicMainWindow* { return new mainwindow::frmMain(); });
     registerObjectDialogs();
+    registerObservationDialogs();
 }
 
 void DialogTest::TearDown()

@@ -126,6 +126,12 @@ void FieldBinding::setValidator(QWidget* control, Validator validator)
             [validator](forms::Binding& binding, bool& cancel) { validator(binding.widget(), cancel); });
 }
 
+void FieldBinding::setRowSource(QWidget* combo, const ado::RecordsetPtr& rows)
+{
+    if (auto* b = dynamic_cast<forms::DataComboBinding*>(m_set->find(combo)))
+        b->setRowSource(rows);
+}
+
 QVariant FieldBinding::valueOf(QWidget* control) const
 {
     if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {

@@ -53,6 +53,8 @@ public:
     // Writes the user's pending edits into the row; False when a validator or the recordset refused.
     bool commit();
     void setValidator(QWidget* control, Validator validator);
+    // Points a bound data combo box at another list (its rows read again, the field shown).
+    void setRowSource(QWidget* combo, const ado::RecordsetPtr& rows);
 
     const QList<QWidget*>& controls() const { return m_controls; }
     // The value a control shows, as it would be written (Null for an empty text or no entry).

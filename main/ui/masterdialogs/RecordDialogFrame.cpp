@@ -378,7 +378,7 @@ void RecordDialogFrame::ResetErrorMarks()
 void RecordDialogFrame::ValidateName(bool& Cancel)
 {
     Cancel = false;
-    if (!hasRows())
+    if (m_params.nameField.isEmpty() || !hasRows())
         return;
     if (mRs->editMode() == ado::adEditDelete)
         return;
@@ -600,7 +600,8 @@ void RecordDialogFrame::onWillChangeRecord(ado::EventReasonEnum reason, int /*cR
         // The name column is the one whose change makes the full names stale (in the table of
         // the properties it is not the third column).
         if (rs->status() == 0) {
-            const ado::Field name = rs->field(m_params.nameField);
+            const ado::Field name =
+                rs->field(m_params.fullNameField.isEmpty() ? m_params.nameField : m_params.fullNameField);
             if (basic::CStr(basic::Nz(name.value(), QString())) !=
                 basic::CStr(basic::Nz(name.underlyingValue(), QString())))
                 mbNamesChanged = true;

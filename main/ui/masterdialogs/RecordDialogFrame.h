@@ -60,8 +60,10 @@ public:
         int32_t idSlot = 0;    // slot of TabellenID.NextId
         int16_t treeLevel = 0; // level of the explorer node
         int16_t fullNamesLevel = 1;
-        QString nameField; // the field ValidateName checks
-        QString notFound;  // "Liegenschaft mit ID="
+        QString nameField; // the field ValidateName checks (empty: the dialog has no name check)
+        // The column whose change makes the full names stale (empty: nameField).
+        QString fullNameField;
+        QString notFound; // "Liegenschaft mit ID="
         QString searchQuery;
         QString parentCol; // the navigation bar's ParentCol (empty: not set)
         int32_t helpContext = 0;

@@ -1,6 +1,7 @@
 #include "objectdialogs/InspSchachtGrid.h"
 
 #include "core/data/ProjectCatalogue.h"
+#include "explorer/DialogManager.h"
 
 #include "basic/Basic.h"
 #include "controls/RecordsetTableModel.h"
@@ -131,4 +132,31 @@ private:
 std::unique_ptr<InspSchachtGrid> makeReadOnlyInspSchachtGrid(QWidget* parent)
 {
     return std::make_unique<ReadOnlyInspSchachtGrid>(parent);
+}
+
+void InspSchachtGrid::Dialog()
+{
+    const int32_t id = currentObservationId();
+    if (id > 0 && DialogManager::exists())
+        DialogManager::instance().Show(DialogKind::InspektionSchacht, id, true);
+}
+
+namespace {
+InspSchachtGridFactory& gridFactory()
+{
+    static InspSchachtGridFactory factory;
+    return factory;
+}
+} // namespace
+
+void setInspSchachtGridFactory(InspSchachtGridFactory factory)
+{
+    gridFactory() = std::move(factory);
+}
+
+std::unique_ptr<InspSchachtGrid> makeInspSchachtGrid(QWidget* parent)
+{
+    if (gridFactory())
+        return gridFactory()(parent);
+    return makeReadOnlyInspSchachtGrid(parent);
 }

@@ -39,9 +39,17 @@ public:
     // "Inspektionstexte (" the row count ")".
     virtual QString caption() const = 0;
     virtual int rowCount() const = 0;
+    // Opens the manhole observation dialog on the observation of the current row.
+    virtual void Dialog();
 
     // Called before the list shows a message box over the dialog.
     std::function<void()> beforeMessage;
 };
 
 std::unique_ptr<InspSchachtGrid> makeReadOnlyInspSchachtGrid(QWidget* parent);
+
+// The grid the manhole dialog makes: the factory installed (the observation entry's editable
+// grid), else the read-only list.
+using InspSchachtGridFactory = std::function<std::unique_ptr<InspSchachtGrid>(QWidget* parent)>;
+void setInspSchachtGridFactory(InspSchachtGridFactory factory);
+std::unique_ptr<InspSchachtGrid> makeInspSchachtGrid(QWidget* parent);

@@ -10,6 +10,26 @@
 
 namespace objdlg {
 
+namespace {
+ObservationGridFactory& gridFactory()
+{
+    static ObservationGridFactory factory;
+    return factory;
+}
+} // namespace
+
+void setObservationGridFactory(ObservationGridFactory factory)
+{
+    gridFactory() = std::move(factory);
+}
+
+std::unique_ptr<ObservationGrid> makeObservationGrid(QWidget* parent)
+{
+    if (gridFactory())
+        return gridFactory()(parent);
+    return std::make_unique<ReadOnlyObservationGrid>(parent);
+}
+
 ReadOnlyObservationGrid::ReadOnlyObservationGrid(QWidget* parent)
     : m_view(new QTableView(parent)), m_model(new controls::RecordsetTableModel(m_view))
 {

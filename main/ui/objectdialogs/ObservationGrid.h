@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QTableView;
@@ -39,7 +40,22 @@ public:
     virtual void UpdateInspektionTabelle() = 0;
     // The number of observations shown.
     virtual int rowCount() const = 0;
+    // Opens the observation dialog on the observation of the current row.
+    virtual void Dialog() {}
+    // Copies the selected rows to the clipboard.
+    virtual void Copy2Clipboard() {}
+
+    // The dialog's activation handling: switched off before the grid shows a message (or the code
+    // picker), and its run reload on activation before the delete question (or the code picker).
+    std::function<void()> beforeMessage;
+    std::function<void()> beforeDeleteQuestion;
 };
+
+// The grid the section dialog makes for each run tab: the factory installed (the observation
+// entry's editable grid), else the read-only grid.
+using ObservationGridFactory = std::function<std::unique_ptr<ObservationGrid>(QWidget* parent)>;
+void setObservationGridFactory(ObservationGridFactory factory);
+std::unique_ptr<ObservationGrid> makeObservationGrid(QWidget* parent);
 
 // The observations of a run shown read-only: a disconnected copy of the command InspektionByZustand
 // for the run, in a table whose first three columns (ID, KuerzelID, ZustandID) are hidden.

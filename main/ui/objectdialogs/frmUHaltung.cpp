@@ -195,8 +195,13 @@ void frmUHaltung::buildWindow()
 
     mnuPopupGrid = new QMenu(QStringLiteral("PopupGrid"), this);
     mnuPopupGrid->setObjectName(QStringLiteral("mnuPopupGrid"));
-    mnuPopupGrid->addAction(QStringLiteral("Inspektionstext im Dialog bearbeiten..."))
-        ->setObjectName(QStringLiteral("mnuPopGridBearbeiten"));
+    QAction* bearbeiten = mnuPopupGrid->addAction(QStringLiteral("Inspektionstext im Dialog bearbeiten..."));
+    bearbeiten->setObjectName(QStringLiteral("mnuPopGridBearbeiten"));
+    connect(bearbeiten, &QAction::triggered, this, [this] {
+        const int tab = SSTab->currentIndex();
+        if (tab == 1 || tab == 2)
+            mRuns[tab - 1].grid->Dialog();
+    });
     QAction* neu = mnuPopupGrid->addAction(QStringLiteral("Neuen Inspektionstext im Dialog erstellen..."));
     neu->setObjectName(QStringLiteral("mnuPopGridNeu"));
     connect(neu, &QAction::triggered, this, [this] {
@@ -207,7 +212,13 @@ void frmUHaltung::buildWindow()
         if (id > 0)
             DialogManager::instance().Neu(DialogKind::Inspektion, id, false);
     });
-    mnuPopupGrid->addAction(QStringLiteral("Kopieren"))->setObjectName(QStringLiteral("mnuKopieren"));
+    QAction* kopieren = mnuPopupGrid->addAction(QStringLiteral("Kopieren"));
+    kopieren->setObjectName(QStringLiteral("mnuKopieren"));
+    connect(kopieren, &QAction::triggered, this, [this] {
+        const int tab = SSTab->currentIndex();
+        if (tab == 1 || tab == 2)
+            mRuns[tab - 1].grid->Copy2Clipboard();
+    });
     QAction* all = mnuPopupGrid->addAction(QStringLiteral("Alles markieren"));
     all->setObjectName(QStringLiteral("mnuMarkAll"));
     connect(all, &QAction::triggered, this, [this] {
@@ -408,7 +419,9 @@ QWidget* frmUHaltung::buildRunTab(Run& run)
     run.smiley = new controls::FqBoolSmiley(page);
     run.smiley->setObjectName(QString::fromLatin1(name("fqBoolSmiley")));
     run.smiley->setFixedSize(24, 24);
-    run.grid = std::make_unique<objdlg::ReadOnlyObservationGrid>(page);
+    run.grid = objdlg::makeObservationGrid(page);
+    run.grid->beforeMessage = [this] { setDoActivateEvent(false); };
+    run.grid->beforeDeleteQuestion = [this] { setSetZustandOnActivate(false); };
     run.grid->widget()->setObjectName(s == QLatin1String("O") ? QStringLiteral("grdOben")
                                                               : QStringLiteral("grdUnten"));
 
@@ -473,13 +486,17 @@ QWidget* frmUHaltung::buildRunTab(Run& run)
     auto* view = qobject_cast<QAbstractItemView*>(run.grid->widget());
     if (view) {
         view->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
-            const bool onRecord = view->indexAt(pos).isValid();
-            if (QAction* a = mnuPopupGrid->findChild<QAction*>(QStringLiteral("mnuPopGridBearbeiten")))
-                a->setEnabled(onRecord);
-            if (onRecord)
-                mnuPopupGrid->popup(view->viewport()->mapToGlobal(pos));
-        });
+        objdlg::ObservationGrid* observations = run.grid.get();
+        connect(
+            view, &QWidget::customContextMenuRequested, this, [this, view, observations](const QPoint& pos) {
+                const QModelIndex at = view->indexAt(pos);
+                // The grid's empty row for a new observation has no observation to edit yet.
+                const bool onRecord = at.isValid() && at.row() < observations->rowCount();
+                if (QAction* a = mnuPopupGrid->findChild<QAction*>(QStringLiteral("mnuPopGridBearbeiten")))
+                    a->setEnabled(onRecord);
+                if (at.isValid())
+                    mnuPopupGrid->popup(view->viewport()->mapToGlobal(pos));
+            });
     }
     return page;
 }

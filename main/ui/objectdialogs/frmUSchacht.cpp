@@ -405,7 +405,7 @@ void frmUSchacht::buildWindow()
     lblGrid = label(unters, QStringLiteral("lblGrid"), QStringLiteral("Inspektionstexte (0)"), true);
     gu->addWidget(lblGrid, row, 0, 1, 4);
     ++row;
-    m_grid = makeReadOnlyInspSchachtGrid(unters);
+    m_grid = makeInspSchachtGrid(unters);
     gu->addWidget(m_grid->widget(), row, 0, 1, 4);
     gu->setRowStretch(row, 1);
     gu->setColumnStretch(1, 1);
@@ -487,11 +487,8 @@ void frmUSchacht::buildWindow()
 
     mnuPopupGrid = new QMenu(this);
     mnuPopupGrid->setObjectName(QStringLiteral("mnuPopupGrid"));
-    mnuPopupGrid->addAction(QStringLiteral("Inspektionstext im Dialog bearbeiten..."), this, [this] {
-        const int32_t id = m_grid->currentObservationId();
-        if (id > 0 && DialogManager::exists())
-            DialogManager::instance().Show(DialogKind::InspektionSchacht, id, true);
-    });
+    mnuPopupGrid->addAction(QStringLiteral("Inspektionstext im Dialog bearbeiten..."), this,
+                            [this] { m_grid->Dialog(); });
     mnuPopupGrid->addAction(QStringLiteral("Neuen Inspektionstext im Dialog erstellen..."), this, [this] {
         if (mRsZustand && !mRsZustand->bof() && !mRsZustand->eof()) {
             const int32_t run = basic::CLng(mRsZustand->value(QStringLiteral("ID")));

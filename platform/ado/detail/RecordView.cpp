@@ -46,7 +46,7 @@ void RecordView::releaseRows()
     m_mapValid = false;
 }
 
-void RecordView::setFilter(std::unique_ptr<Criteria> criteria, std::vector<uint32_t> marks, bool byMarks,
+void RecordView::setFilter(std::shared_ptr<const Criteria> criteria, std::vector<uint32_t> marks, bool byMarks,
                            const QVariant& value)
 {
     m_criteria = std::move(criteria);

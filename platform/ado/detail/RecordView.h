@@ -82,8 +82,8 @@ public:
         m_sortText = text;
     }
     const QVariant& filterValue() const { return m_filterValue; }
-    Criteria* criteria() const { return m_criteria.get(); }
-    void setFilter(std::unique_ptr<Criteria> criteria, std::vector<uint32_t> marks, bool byMarks,
+    const Criteria* criteria() const { return m_criteria.get(); }
+    void setFilter(std::shared_ptr<const Criteria> criteria, std::vector<uint32_t> marks, bool byMarks,
                    const QVariant& value);
 
     // The cursor.
@@ -117,7 +117,7 @@ private:
     QString m_sortText;
     std::vector<SortKey> m_sortKeys;
     QVariant m_filterValue = QVariant(0);
-    std::unique_ptr<Criteria> m_criteria;
+    std::shared_ptr<const Criteria> m_criteria; // shared with the store's memory of parsed criteria
     std::vector<uint32_t> m_bookmarkFilter;
     bool m_bookmarkFiltered = false;
 };
