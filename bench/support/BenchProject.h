@@ -4,7 +4,10 @@
 // stand-ins for the settings, message boxes and progress windows.
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+
+#include <cstdint>
 
 #include <memory>
 
@@ -22,6 +25,20 @@ namespace benchproject {
 QTemporaryDir& scratch();
 // The processor time the process has used, in seconds.
 double cpuSeconds();
+
+// The realistic generated project (bench/support) the classification benchmarks run on: the file
+// FQ_BENCH_PROJECT names, generated when missing and kept; otherwise fileName in the scratch folder.
+QString realisticProject(const QString& fileName);
+
+// A bare SQLite read (C API, every column of every row) of what a classification run reads of the
+// surveys of some versions (Untersuchung.VersionsNr): their observations, manhole observations,
+// sections and manholes; the bare twin of the run's time, measured in the same program.
+struct BareRead {
+    double wall = 0;          // seconds
+    double cpu = 0;           // processor seconds
+    int64_t observations = 0; // section and manhole observations of those surveys
+};
+BareRead bareRead(const QString& path, const QStringList& versionsNr);
 
 // The project at path, open through the program's open routine until the object ends; the settings
 // live in the scratch folder. A project that cannot be opened ends the program.

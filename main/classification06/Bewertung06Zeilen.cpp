@@ -36,17 +36,29 @@ void ergebnis(Clone& c, const std::array<int, Ergebnis06::kAnzahl>& cols, Beobac
     o.werte = o.gespeichert;
 }
 
-template <class Clone> Einfluss06 einfluss(Clone& c)
-{
-    Einfluss06 e;
-    e.id = toLong(c.rs->value(c.col(QStringLiteral("ID"))));
-    e.kanalartId = c.rs->value(c.col(QStringLiteral("KanalartID")));
-    e.mediumId = c.rs->value(c.col(QStringLiteral("MediumID")));
-    e.grundwasserstandId = c.rs->value(c.col(QStringLiteral("GrundwasserstandID")));
-    e.schutzzoneId = c.rs->value(c.col(QStringLiteral("SchutzzoneID")));
-    e.untergrundId = c.rs->value(c.col(QStringLiteral("UntergrundID")));
-    return e;
-}
+// The positions of the influence-factor columns of a section or manhole clone, found once per walk.
+struct EinflussSpalten {
+    int id, kanalart, medium, grundwasserstand, schutzzone, untergrund;
+    template <class Clone>
+    explicit EinflussSpalten(Clone& c)
+        : id(c.col(QStringLiteral("ID"))), kanalart(c.col(QStringLiteral("KanalartID"))),
+          medium(c.col(QStringLiteral("MediumID"))),
+          grundwasserstand(c.col(QStringLiteral("GrundwasserstandID"))),
+          schutzzone(c.col(QStringLiteral("SchutzzoneID"))), untergrund(c.col(QStringLiteral("UntergrundID")))
+    {
+    }
+    template <class Clone> Einfluss06 lies(Clone& c) const
+    {
+        Einfluss06 e;
+        e.id = toLong(c.rs->value(id));
+        e.kanalartId = c.rs->value(kanalart);
+        e.mediumId = c.rs->value(medium);
+        e.grundwasserstandId = c.rs->value(grundwasserstand);
+        e.schutzzoneId = c.rs->value(schutzzone);
+        e.untergrundId = c.rs->value(untergrund);
+        return e;
+    }
+};
 
 } // namespace
 
@@ -61,6 +73,14 @@ std::vector<Haltung06> Zeilen06::haltungen06(const QVariantList& bookmarks, int3
     else
         c.rs->setFilter(QVariant(0));
     const int typ = c.col(QStringLiteral("AnlagenTyp"));
+    const int name = c.col(QStringLiteral("Name"));
+    const int unt = c.col(QStringLiteral("UntersuchungID"));
+    const EinflussSpalten einfluss(c);
+    const int laenge = c.col(QStringLiteral("Laenge"));
+    const int hoehe = c.col(QStringLiteral("Profilhoehe"));
+    const int material = c.col(QStringLiteral("MaterialID"));
+    const int ka = c.col(QStringLiteral("HklasseA"));
+    const int km = c.col(QStringLiteral("HKlasseM"));
     std::vector<Haltung06> rows;
     for (; !c.rs->eof(); c.rs->moveNext()) {
         const QVariant anlagenTyp = c.rs->value(typ);
@@ -68,15 +88,15 @@ std::vector<Haltung06> Zeilen06::haltungen06(const QVariantList& bookmarks, int3
             continue;
         Haltung06 h;
         h.bookmark = c.rs->bookmark();
-        h.name = c.rs->value(c.col(QStringLiteral("Name"))).toString();
-        h.untersuchungId = toLong(c.rs->value(c.col(QStringLiteral("UntersuchungID"))));
-        h.einfluss = einfluss(c);
-        h.laenge = c.rs->value(c.col(QStringLiteral("Laenge")));
+        h.name = c.rs->value(name).toString();
+        h.untersuchungId = toLong(c.rs->value(unt));
+        h.einfluss = einfluss.lies(c);
+        h.laenge = c.rs->value(laenge);
         h.anlagenTyp = anlagenTyp;
-        h.profilhoehe = c.rs->value(c.col(QStringLiteral("Profilhoehe")));
-        h.materialId = c.rs->value(c.col(QStringLiteral("MaterialID")));
-        h.hklasseA = c.rs->value(c.col(QStringLiteral("HklasseA")));
-        h.hklasseM = c.rs->value(c.col(QStringLiteral("HKlasseM")));
+        h.profilhoehe = c.rs->value(hoehe);
+        h.materialId = c.rs->value(material);
+        h.hklasseA = c.rs->value(ka);
+        h.hklasseM = c.rs->value(km);
         rows.push_back(std::move(h));
     }
     return rows;
@@ -88,32 +108,43 @@ std::vector<Beobachtung06> Zeilen06::beobachtungen06(int32_t haltungId, std::vec
     Clone& z = clone(QStringLiteral("rsZustand"));
     z.rs->setFilter(criteria("UHaltungID", haltungId));
     runs.clear();
+    const int runId = z.col(QStringLiteral("ID"));
+    const int unter = z.col(QStringLiteral("UnterLaenge"));
     for (; !z.rs->eof(); z.rs->moveNext())
-        runs.emplace_back(toLong(z.rs->value(z.col(QStringLiteral("ID")))),
-                          z.rs->value(z.col(QStringLiteral("UnterLaenge"))));
+        runs.emplace_back(toLong(z.rs->value(runId)), z.rs->value(unter));
     std::vector<int32_t> ids;
     for (const auto& r : runs)
         ids.push_back(r.first);
     std::sort(ids.begin(), ids.end()); // the observation recordset is ordered by its run first
     Clone& c = clone(QStringLiteral("rsInspektion"));
     const std::array<int, Ergebnis06::kAnzahl> cols = ergebnisSpalten(c);
+    const int id = c.col(QStringLiteral("ID"));
+    const int kuerzel = c.col(QStringLiteral("KuerzelID"));
+    const int z1 = c.col(QStringLiteral("NumZusatz1"));
+    const int z2 = c.col(QStringLiteral("NumZusatz2"));
+    const int von = c.col(QStringLiteral("PositionVon"));
+    const int bis = c.col(QStringLiteral("PositionBis"));
+    const int verbindung = c.col(QStringLiteral("Verbindung"));
+    const int strecke = c.col(QStringLiteral("Streckenschaden"));
+    const int nr = c.col(QStringLiteral("StreckenschadenNr"));
+    const int station = c.col(QStringLiteral("Stationierung"));
     std::vector<Beobachtung06> obs;
     bookmarks.clear();
     for (const int32_t run : ids) {
         c.rs->setFilter(criteria("ZustandID", run));
         for (; !c.rs->eof(); c.rs->moveNext()) {
             Beobachtung06 o;
-            o.id = toLong(c.rs->value(c.col(QStringLiteral("ID"))));
+            o.id = toLong(c.rs->value(id));
             o.zustandId = run;
-            o.kuerzelId = c.rs->value(c.col(QStringLiteral("KuerzelID")));
-            o.menge1 = c.rs->value(c.col(QStringLiteral("NumZusatz1")));
-            o.menge2 = c.rs->value(c.col(QStringLiteral("NumZusatz2")));
-            o.positionVon = c.rs->value(c.col(QStringLiteral("PositionVon")));
-            o.positionBis = c.rs->value(c.col(QStringLiteral("PositionBis")));
-            o.verbindung = c.rs->value(c.col(QStringLiteral("Verbindung")));
-            o.streckenschaden = c.rs->value(c.col(QStringLiteral("Streckenschaden")));
-            o.streckenschadenNr = c.rs->value(c.col(QStringLiteral("StreckenschadenNr")));
-            o.stationierung = c.rs->value(c.col(QStringLiteral("Stationierung")));
+            o.kuerzelId = c.rs->value(kuerzel);
+            o.menge1 = c.rs->value(z1);
+            o.menge2 = c.rs->value(z2);
+            o.positionVon = c.rs->value(von);
+            o.positionBis = c.rs->value(bis);
+            o.verbindung = c.rs->value(verbindung);
+            o.streckenschaden = c.rs->value(strecke);
+            o.streckenschadenNr = c.rs->value(nr);
+            o.stationierung = c.rs->value(station);
             ergebnis(c, cols, o);
             obs.push_back(std::move(o));
             bookmarks.push_back(c.rs->bookmark());
@@ -126,17 +157,24 @@ std::vector<Schacht06> Zeilen06::schaechte06(int32_t lID, bool parent)
 {
     Clone& c = clone(QStringLiteral("rsUSchacht"));
     c.rs->setFilter(lID == 0 ? QVariant(0) : QVariant(criteria(parent ? "UntersuchungID" : "ID", lID)));
+    const int name = c.col(QStringLiteral("Name"));
+    const int unt = c.col(QStringLiteral("UntersuchungID"));
+    const EinflussSpalten einfluss(c);
+    const int tiefe = c.col(QStringLiteral("Schachttiefe"));
+    const int material = c.col(QStringLiteral("MaterialID"));
+    const int ka = c.col(QStringLiteral("SklasseA"));
+    const int km = c.col(QStringLiteral("SKlasseM"));
     std::vector<Schacht06> rows;
     for (; !c.rs->eof(); c.rs->moveNext()) {
         Schacht06 s;
         s.bookmark = c.rs->bookmark();
-        s.name = c.rs->value(c.col(QStringLiteral("Name"))).toString();
-        s.untersuchungId = toLong(c.rs->value(c.col(QStringLiteral("UntersuchungID"))));
-        s.einfluss = einfluss(c);
-        s.schachttiefe = c.rs->value(c.col(QStringLiteral("Schachttiefe")));
-        s.materialId = c.rs->value(c.col(QStringLiteral("MaterialID")));
-        s.sklasseA = c.rs->value(c.col(QStringLiteral("SklasseA")));
-        s.sklasseM = c.rs->value(c.col(QStringLiteral("SKlasseM")));
+        s.name = c.rs->value(name).toString();
+        s.untersuchungId = toLong(c.rs->value(unt));
+        s.einfluss = einfluss.lies(c);
+        s.schachttiefe = c.rs->value(tiefe);
+        s.materialId = c.rs->value(material);
+        s.sklasseA = c.rs->value(ka);
+        s.sklasseM = c.rs->value(km);
         rows.push_back(std::move(s));
     }
     return rows;
@@ -148,28 +186,37 @@ std::vector<Beobachtung06> Zeilen06::schachtBeobachtungen06(int32_t schachtId,
     Clone& z = clone(QStringLiteral("rsZustandSchacht"));
     z.rs->setFilter(criteria("USchachtID", schachtId));
     std::vector<int32_t> ids;
+    const int runId = z.col(QStringLiteral("ID"));
     for (; !z.rs->eof(); z.rs->moveNext())
-        ids.push_back(toLong(z.rs->value(z.col(QStringLiteral("ID")))));
+        ids.push_back(toLong(z.rs->value(runId)));
     std::sort(ids.begin(), ids.end());
     Clone& c = clone(QStringLiteral("rsInspektionSchacht"));
     const std::array<int, Ergebnis06::kAnzahl> cols = ergebnisSpalten(c);
+    const int id = c.col(QStringLiteral("ID"));
+    const int kuerzel = c.col(QStringLiteral("Kuerzel_SchachtID"));
+    const int num = c.col(QStringLiteral("NumZusatz"));
+    const int verbindung = c.col(QStringLiteral("Verbindung"));
+    const int strecke = c.col(QStringLiteral("Streckenschaden"));
+    const int nr = c.col(QStringLiteral("StreckenschadenNr"));
+    const int station = c.col(QStringLiteral("Stationierung"));
+    const int bereich = c.col(QStringLiteral("Schachtbereich"));
     std::vector<Beobachtung06> obs;
     bookmarks.clear();
     for (const int32_t run : ids) {
         c.rs->setFilter(criteria("Zustand_SchachtID", run));
         for (; !c.rs->eof(); c.rs->moveNext()) {
             Beobachtung06 o;
-            o.id = toLong(c.rs->value(c.col(QStringLiteral("ID"))));
+            o.id = toLong(c.rs->value(id));
             o.zustandId = run;
-            o.kuerzelId = c.rs->value(c.col(QStringLiteral("Kuerzel_SchachtID")));
+            o.kuerzelId = c.rs->value(kuerzel);
             // The second quantity of a manhole observation is none: its TextzusatzID names a text
             // supplement, not a quantity.
-            o.menge1 = c.rs->value(c.col(QStringLiteral("NumZusatz")));
-            o.verbindung = c.rs->value(c.col(QStringLiteral("Verbindung")));
-            o.streckenschaden = c.rs->value(c.col(QStringLiteral("Streckenschaden")));
-            o.streckenschadenNr = c.rs->value(c.col(QStringLiteral("StreckenschadenNr")));
-            o.stationierung = c.rs->value(c.col(QStringLiteral("Stationierung")));
-            o.bereich = c.rs->value(c.col(QStringLiteral("Schachtbereich"))).toString();
+            o.menge1 = c.rs->value(num);
+            o.verbindung = c.rs->value(verbindung);
+            o.streckenschaden = c.rs->value(strecke);
+            o.streckenschadenNr = c.rs->value(nr);
+            o.stationierung = c.rs->value(station);
+            o.bereich = c.rs->value(bereich).toString();
             ergebnis(c, cols, o);
             obs.push_back(std::move(o));
             bookmarks.push_back(c.rs->bookmark());

@@ -79,6 +79,12 @@ void schreibeBeobachtungen(ZeilenSchreiber& w, Tabelle t, const std::vector<Beob
     }
 }
 
+// The survey label of the property's numbers: the survey's name and how its classes were made.
+QString untersuchungsName(const QString& name, const Isy96BewertungsParamter& p)
+{
+    return name + (p.bZustBeurtAuto ? QStringLiteral(" (automatisch)") : QStringLiteral(" (manuell)"));
+}
+
 // Marks a survey-scope run for as long as it lives (a section without length is then logged).
 class UntersuchungAktiv {
 public:
@@ -131,20 +137,11 @@ Isybau06Bewerter::~Isybau06Bewerter()
 int32_t Isybau06Bewerter::BewerteByNode(int16_t iLevel, int32_t lID, int32_t atAnlTyp)
 {
     DialogeGeloest dialoge;
-    switch (iLevel) {
-    case -1:
-        return Liegenschaft(0);
-    case 0:
-        return Liegenschaft(lID);
-    case 1:
-    case 2:
-        return Untersuchung(lID, false, true, atAnlTyp);
-    case 3:
-    case 7:
-        return bewerteZustand(lID);
-    default:
-        return 0;
-    }
+    return BewerteKnoten(
+        iLevel, lID,
+        {[this](int32_t id) { return Liegenschaft(id); },
+         [this, atAnlTyp](int32_t id) { return Untersuchung(id, false, true, atAnlTyp); },
+         [this](int16_t level, int32_t id) { return level == 3 || level == 7 ? bewerteZustand(id) : 0; }});
 }
 
 int32_t Isybau06Bewerter::Liegenschaft(int32_t lID)
@@ -174,17 +171,14 @@ int32_t Isybau06Bewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetB
     const bool bewertet = JeUntersuchung(
         rows, QLatin1String("2006"), kTitel,
         [&](int32_t id) { return Haltung(QVariant(), id, true, atAnlTyp); }, count);
-    if (((bSetBewertung && liegenId > 0) || m_parameter.bBewertungsLoeschen) && bewertet) {
-        m_summen.bewUntersuchung = name + (m_parameter.bZustBeurtAuto ? QStringLiteral(" (automatisch)")
-                                                                      : QStringLiteral(" (manuell)"));
-        const QVariant bm = scope.q().finde(Tabelle::Liegenschaft, liegenId);
-        if (bm.isValid()) {
-            Spaltenwerte s = m_summen.spalten(m_parameter.bBewertungsLoeschen, false);
-            if (!m_parameter.bBewertungsLoeschen && m_summen.gesamt.laenge > 0)
-                s.emplace_back(QStringLiteral("AenderungDatum"), jetzt());
-            scope.w().aendern(Tabelle::Liegenschaft, bm, s);
-        }
-    }
+    SchreibeLiegenschaft(scope, liegenId, bSetBewertung, m_parameter.bBewertungsLoeschen, true, bewertet,
+                         [&] {
+                             m_summen.bewUntersuchung = untersuchungsName(name, m_parameter);
+                             Spaltenwerte s = m_summen.spalten(m_parameter.bBewertungsLoeschen, false);
+                             if (!m_parameter.bBewertungsLoeschen && m_summen.gesamt.laenge > 0)
+                                 s.emplace_back(QStringLiteral("AenderungDatum"), jetzt());
+                             return s;
+                         });
     scope.fertig();
     return count;
 }
@@ -335,19 +329,11 @@ Isybau06SBewerter::~Isybau06SBewerter() = default;
 int32_t Isybau06SBewerter::BewerteByNode(int16_t iLevel, int32_t lID)
 {
     DialogeGeloest dialoge;
-    switch (iLevel) {
-    case -1:
-        return Liegenschaft(0);
-    case 0:
-        return Liegenschaft(lID);
-    case 1:
-    case 2:
-        return Untersuchung(lID, false, true);
-    case 4:
-        return Schacht(lID, false, 0);
-    default:
-        return 0;
-    }
+    return BewerteKnoten(
+        iLevel, lID,
+        {[this](int32_t id) { return Liegenschaft(id); },
+         [this](int32_t id) { return Untersuchung(id, false, true); },
+         [this](int16_t level, int32_t id) { return level == 4 ? Schacht(id, false, 0) : 0; }});
 }
 
 int32_t Isybau06SBewerter::Liegenschaft(int32_t lID)
@@ -375,13 +361,11 @@ int32_t Isybau06SBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSet
     const QString name = rows.front().name;
     const bool bewertet = JeUntersuchung(
         rows, QLatin1String("2006"), kSchachtTitel, [&](int32_t id) { return Schacht(id, true, 3); }, count);
-    if (((bSetBewertung && liegenId > 0) || m_parameter.bBewertungsLoeschen) && bewertet) {
-        m_summen.bewUntersuchung = name + (m_parameter.bZustBeurtAuto ? QStringLiteral(" (automatisch)")
-                                                                      : QStringLiteral(" (manuell)"));
-        const QVariant bm = scope.q().finde(Tabelle::Liegenschaft, liegenId);
-        if (bm.isValid())
-            scope.w().aendern(Tabelle::Liegenschaft, bm, m_summen.spalten(m_parameter.bBewertungsLoeschen));
-    }
+    SchreibeLiegenschaft(scope, liegenId, bSetBewertung, m_parameter.bBewertungsLoeschen, true, bewertet,
+                         [&] {
+                             m_summen.bewUntersuchung = untersuchungsName(name, m_parameter);
+                             return m_summen.spalten(m_parameter.bBewertungsLoeschen);
+                         });
     scope.fertig();
     return count;
 }

@@ -3,10 +3,10 @@
 #include "classification96/BewertungsTabellen.h"
 #include "classification96/LaufHilfen.h"
 
-#include "core/data/DE.h"
 #include "core/app/DialogService.h"
-#include "core/windows/FQStatusBar.h"
 #include "core/app/MainWindowHost.h"
+#include "core/data/DE.h"
+#include "core/windows/FQStatusBar.h"
 #include "errors/ErrorLogger.h"
 #include "records/Bewertungsspalten.h"
 #include "records/TabUSchacht.h"
@@ -25,17 +25,21 @@ namespace bewertung {
 namespace {
 
 // The classes of the observations into their rows: a class where one was found, Null where a
-// class of an earlier run is left.
+// class of an earlier run is left. A row that holds its class already is not written (nor is its
+// AenderungDatum moved): a repeated run writes only what changed.
 template <class Obs>
 void schreibeKlassen(ZeilenSchreiber& w, Tabelle t, const std::vector<Obs>& obs,
                      const std::vector<QVariant>& bms, const std::vector<QVariant>& klassen)
 {
     for (size_t i = 0; i < obs.size(); ++i) {
+        const QVariant& vorher = obs[i].schadensklasse;
         if (klassen[i].isValid()) {
+            if (!basic::IsNull(vorher) && vorher.toDouble() == klassen[i].toDouble())
+                continue;
             w.aendern(t, bms[i],
                       {{QStringLiteral("Schadensklasse"), klassen[i]},
                        {QStringLiteral("AenderungDatum"), jetzt()}});
-        } else if (!basic::IsNull(obs[i].schadensklasse)) {
+        } else if (!basic::IsNull(vorher)) {
             w.aendern(t, bms[i], {{QStringLiteral("Schadensklasse"), QVariant()}});
         }
     }
@@ -124,19 +128,10 @@ void HaltungsBewerter::setZeilen(ZeilenQuelle* quelle, ZeilenSchreiber* schreibe
 int32_t HaltungsBewerter::BewerteByNode(int16_t iLevel, int32_t lID, int32_t atAnlTyp)
 {
     DialogeGeloest dialoge;
-    switch (iLevel) {
-    case -1:
-        return Liegenschaft(0);
-    case 0:
-        return Liegenschaft(lID);
-    case 1:
-    case 2:
-        return Untersuchung(lID, false, true, atAnlTyp);
-    case 3:
-        return bewerteZustand(lID);
-    default:
-        return 0;
-    }
+    return BewerteKnoten(iLevel, lID,
+                         {[this](int32_t id) { return Liegenschaft(id); },
+                          [this, atAnlTyp](int32_t id) { return Untersuchung(id, false, true, atAnlTyp); },
+                          [this](int16_t level, int32_t id) { return level == 3 ? bewerteZustand(id) : 0; }});
 }
 
 int32_t HaltungsBewerter::Liegenschaft(int32_t lID)
@@ -169,19 +164,15 @@ int32_t HaltungsBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetB
     const bool bewertet = JeUntersuchung(
         rows, m_profil.versionsNr, m_profil.titel,
         [&](int32_t id) { return Haltung(QVariant(), id, true, atAnlTyp); }, count);
-    const bool schreiben =
-        (bSetBewertung || (m_profil.schreibtBeimLoeschen && m_parameter.bBewertungsLoeschen)) && liegenId > 0;
-    if (schreiben && bewertet) {
-        m_summen.bewUntersuchung = name;
-        const QVariant bm = scope.q().finde(Tabelle::Liegenschaft, liegenId);
-        if (bm.isValid()) {
-            Spaltenwerte s =
-                m_summen.spalten(m_t.endglHZahl, m_parameter.bBewertungsLoeschen, m_profil.nameOhneLaenge);
-            if (!m_parameter.bBewertungsLoeschen && m_summen.gesamt.laenge > 0)
-                s.emplace_back(QStringLiteral("AenderungDatum"), jetzt());
-            scope.w().aendern(Tabelle::Liegenschaft, bm, s);
-        }
-    }
+    SchreibeLiegenschaft(scope, liegenId, bSetBewertung, m_parameter.bBewertungsLoeschen,
+                         m_profil.schreibtBeimLoeschen, bewertet, [&] {
+                             m_summen.bewUntersuchung = name;
+                             Spaltenwerte s = m_summen.spalten(
+                                 m_t.endglHZahl, m_parameter.bBewertungsLoeschen, m_profil.nameOhneLaenge);
+                             if (!m_parameter.bBewertungsLoeschen && m_summen.gesamt.laenge > 0)
+                                 s.emplace_back(QStringLiteral("AenderungDatum"), jetzt());
+                             return s;
+                         });
     scope.fertig();
     return count;
 }
@@ -373,19 +364,11 @@ int32_t SchachtBewerter::uebertrageEinflussgroessen(int16_t iIdTyp, int32_t lID)
 int32_t SchachtBewerter::BewerteByNode(int16_t iLevel, int32_t lID)
 {
     DialogeGeloest dialog(DialogKind::USchacht);
-    switch (iLevel) {
-    case -1:
-        return Liegenschaft(0);
-    case 0:
-        return Liegenschaft(lID);
-    case 1:
-    case 2:
-        return Untersuchung(lID, false, true);
-    case 4:
-        return Schacht(lID, false, 0);
-    default:
-        return 0;
-    }
+    return BewerteKnoten(
+        iLevel, lID,
+        {[this](int32_t id) { return Liegenschaft(id); },
+         [this](int32_t id) { return Untersuchung(id, false, true); },
+         [this](int16_t level, int32_t id) { return level == 4 ? Schacht(id, false, 0) : 0; }});
 }
 
 int32_t SchachtBewerter::Liegenschaft(int32_t lID)
@@ -416,18 +399,15 @@ int32_t SchachtBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetBe
     const bool bewertet = JeUntersuchung(
         rows, m_profil.versionsNr, m_profil.titel,
         [&](int32_t id) { return Schacht(id, true, int32_t(m_profil.version)); }, count);
-    const bool schreiben =
-        (bSetBewertung || (m_profil.schreibtBeimLoeschen && m_parameter.bBewertungsLoeschen)) && liegenId > 0;
-    if (schreiben && bewertet) {
-        m_summen.bewUntersuchung = name;
-        const QVariant bm = scope.q().finde(Tabelle::Liegenschaft, liegenId);
-        if (bm.isValid()) {
-            Spaltenwerte s = m_summen.spalten(m_t.endglSZahl, m_parameter.bBewertungsLoeschen);
-            if (!m_parameter.bBewertungsLoeschen && m_summen.gesamt.anzahl > 0)
-                s.emplace_back(QStringLiteral("AenderungDatum"), jetzt());
-            scope.w().aendern(Tabelle::Liegenschaft, bm, s);
-        }
-    }
+    SchreibeLiegenschaft(scope, liegenId, bSetBewertung, m_parameter.bBewertungsLoeschen,
+                         m_profil.schreibtBeimLoeschen, bewertet, [&] {
+                             m_summen.bewUntersuchung = name;
+                             Spaltenwerte s =
+                                 m_summen.spalten(m_t.endglSZahl, m_parameter.bBewertungsLoeschen);
+                             if (!m_parameter.bBewertungsLoeschen && m_summen.gesamt.anzahl > 0)
+                                 s.emplace_back(QStringLiteral("AenderungDatum"), jetzt());
+                             return s;
+                         });
     scope.fertig();
     return count;
 }

@@ -114,6 +114,33 @@ bool JeUntersuchung(const std::vector<UntersuchungZeile>& rows, const QString& v
     return bewertet;
 }
 
+int32_t BewerteKnoten(int16_t iLevel, int32_t lID, const Knotenziele& ziele)
+{
+    switch (iLevel) {
+    case -1:
+        return ziele.liegenschaft(0);
+    case 0:
+        return ziele.liegenschaft(lID);
+    case 1:
+    case 2:
+        return ziele.untersuchung(lID);
+    default:
+        return ziele.objekt(iLevel, lID);
+    }
+}
+
+void SchreibeLiegenschaft(Scope& scope, int32_t liegenId, bool bSetBewertung, bool loeschen,
+                          bool schreibtBeimLoeschen, bool bewertet,
+                          const std::function<Spaltenwerte()>& spalten)
+{
+    if (!bewertet || liegenId <= 0 || !(bSetBewertung || (schreibtBeimLoeschen && loeschen)))
+        return;
+    const Spaltenwerte s = spalten();
+    const QVariant bm = scope.q().finde(Tabelle::Liegenschaft, liegenId);
+    if (bm.isValid())
+        scope.w().aendern(Tabelle::Liegenschaft, bm, s);
+}
+
 int32_t versionOf(ZeilenQuelle& q, int32_t untersuchungId)
 {
     int32_t v = q.version(untersuchungId);

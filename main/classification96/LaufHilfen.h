@@ -90,6 +90,25 @@ int32_t JeLiegenschaft(const std::vector<LiegenschaftZeile>& rows, const QString
 bool JeUntersuchung(const std::vector<UntersuchungZeile>& rows, const QString& versionsNr,
                     const QString& titel, const std::function<int32_t(int32_t)>& je, int32_t& count);
 
+// The explorer node levels every classifier takes: -1 the project and 0 a property (liegenschaft,
+// with 0 for every property), 1 and 2 a survey (untersuchung); any other level goes to objekt
+// (a section's run, a manhole), which returns 0 for a level it does not take.
+struct Knotenziele {
+    std::function<int32_t(int32_t)> liegenschaft;
+    std::function<int32_t(int32_t)> untersuchung;
+    std::function<int32_t(int16_t, int32_t)> objekt;
+};
+int32_t BewerteKnoten(int16_t iLevel, int32_t lID, const Knotenziele& ziele);
+
+// Writes the numbers of a survey-scope evaluation into the row of its property, when the caller
+// asks for them (bSetBewertung) or a deletion run of a version that writes at every scope
+// (schreibtBeimLoeschen) clears them, and a survey of the version was classified (bewertet).
+// spalten gives the columns (it is called whenever they are to be written); nothing is written for
+// a property that is not there.
+void SchreibeLiegenschaft(Scope& scope, int32_t liegenId, bool bSetBewertung, bool loeschen,
+                          bool schreibtBeimLoeschen, bool bewertet,
+                          const std::function<Spaltenwerte()>& spalten);
+
 // The version of a survey; a survey that is not there is reported ("UntersuchungId existiert
 // nicht!") and gives 0.
 int32_t versionOf(ZeilenQuelle& q, int32_t untersuchungId);

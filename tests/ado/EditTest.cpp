@@ -673,3 +673,102 @@ TEST(Edit, AddRowsThatFailHalfWayKeepTheRowsWritten)
     rs->requery();
     EXPECT_EQ(rs->recordCount(), before + written);
 }
+
+// Many rows changed at once hold what a move, the values and Update per row would have given them,
+// in the table and in the rows held (a clone sees them, filters by the changed column find them);
+// the current row stays and no record event is raised.
+TEST(Edit, UpdateRowsGivesWhatUpdatePerRowGives)
+{
+    auto one = adotest::openFixture(QStringLiteral("updaterows-one"));
+    auto many = adotest::openFixture(QStringLiteral("updaterows-many"));
+    auto rsOne = openTable(one, QStringLiteral("Inspektion"));
+    auto rsMany = openTable(many, QStringLiteral("Inspektion"));
+    ASSERT_GE(rsMany->recordCount(), 3);
+    const int bemerkung = rsMany->fields().indexOf(QStringLiteral("Bemerkung"));
+    const int zustand = rsMany->fields().indexOf(QStringLiteral("ZustandID"));
+    // every row gets a remark; every second row its run as text too (converted to the column's type)
+    std::vector<RowUpdate> updates;
+    for (rsOne->moveFirst(); !rsOne->eof(); rsOne->moveNext()) {
+        const int n = rsOne->absolutePosition();
+        RowUpdate u{rsOne->bookmark(), {bemerkung}, {QStringLiteral("Zeile %1").arg(n)}};
+        rsOne->setValue(bemerkung, u.values[0]);
+        if (n % 2 == 0) {
+            u.columns.push_back(zustand);
+            u.values.append(QStringLiteral("1001"));
+            rsOne->setValue(zustand, u.values[1]);
+        }
+        rsOne->update();
+        updates.push_back(u);
+    }
+    rsMany->moveFirst();
+    rsMany->moveNext();
+    const QVariant current = rsMany->bookmark();
+    const auto clone = rsMany->clone(adLockReadOnly);
+    int events = 0;
+    QObject context;
+    rsMany->onMoveComplete(&context,
+                           [&](EventReasonEnum, const Error*, EventStatusEnum&, Recordset*) { ++events; });
+    rsMany->onWillChangeRecord(&context,
+                               [&](EventReasonEnum, int, EventStatusEnum&, Recordset*) { ++events; });
+    rsMany->updateRows(updates);
+
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(rsMany->bookmark(), current) << "the current row stays";
+    EXPECT_EQ(adotest::allRows(*rsMany), adotest::allRows(*rsOne)) << "the rows held";
+    auto tableOne = openTable(one, QStringLiteral("SELECT * FROM Inspektion ORDER BY ID"));
+    auto tableMany = openTable(many, QStringLiteral("SELECT * FROM Inspektion ORDER BY ID"));
+    EXPECT_EQ(adotest::allRows(*tableMany), adotest::allRows(*tableOne)) << "the table rows";
+    clone->setFilter(QStringLiteral("ZustandID = 1001"));
+    rsOne->setFilter(QStringLiteral("ZustandID = 1001"));
+    EXPECT_EQ(clone->recordCount(), rsOne->recordCount()) << "the index of the changed column";
+    // the rows can be edited again right away (located by their values as written)
+    rsMany->setBookmark(current);
+    rsMany->setValue(bemerkung, QStringLiteral("neu"));
+    rsMany->update();
+    EXPECT_EQ(adotest::countRows(many, QStringLiteral("Inspektion"), QStringLiteral("Bemerkung = 'neu'")), 1);
+}
+
+// What updateRows refuses: a pending edit, a bad bookmark and a value the column cannot take, all
+// before a row is written; a row the database refuses ends the call with the rows before it written.
+TEST(Edit, UpdateRowsRefusesBeforeWritingAndKeepsTheRowsWritten)
+{
+    auto conn = adotest::openFixture(QStringLiteral("updaterows-refused"));
+    auto rs = openTable(conn, QStringLiteral("Inspektion"));
+    const int bemerkung = rs->fields().indexOf(QStringLiteral("Bemerkung"));
+    const int id = rs->fields().indexOf(QStringLiteral("ID"));
+    rs->moveFirst();
+    const QVariant first = rs->bookmark();
+    const int firstId = rs->value(id).toInt();
+    rs->moveNext();
+    const QVariant second = rs->bookmark();
+    const int takenId = rs->value(id).toInt();
+    struct Case {
+        const char* name;
+        std::vector<RowUpdate> rows;
+    };
+    const Case refused[] = {
+        {"bad bookmark",
+         {{first, {bemerkung}, {QStringLiteral("x")}}, {QVariant(99999.0), {bemerkung}, {1}}}},
+        {"no such field", {{first, {bemerkung}, {QStringLiteral("x")}}, {second, {999}, {1}}}},
+        {"values and fields", {{first, {bemerkung}, {QStringLiteral("x")}}, {second, {bemerkung}, {}}}},
+        {"not a number",
+         {{first, {bemerkung}, {QStringLiteral("x")}}, {second, {id}, {QStringLiteral("zwei")}}}},
+    };
+    for (const Case& c : refused) {
+        EXPECT_NE(errorOf([&] { rs->updateRows(c.rows); }), 0) << c.name;
+        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"), QStringLiteral("Bemerkung = 'x'")),
+                  0)
+            << c.name;
+    }
+    rs->setValue(bemerkung, QStringLiteral("offen"));
+    EXPECT_NE(errorOf([&] { rs->updateRows({{first, {bemerkung}, {QStringLiteral("x")}}}); }), 0);
+    rs->cancelUpdate();
+    // the second row cannot take the first row's key: the first row's change stays
+    EXPECT_NE(errorOf([&] {
+                  rs->updateRows({{first, {bemerkung}, {QStringLiteral("x")}}, {second, {id}, {firstId}}});
+              }),
+              0);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"), QStringLiteral("Bemerkung = 'x'")), 1);
+    rs->setBookmark(second);
+    EXPECT_EQ(rs->value(id).toInt(), takenId) << "the refused row is held as it was";
+}

@@ -10,6 +10,7 @@
 
 #include "forms/Progress.h"
 #include "ProjectScope.h"
+#include "SharedRecordsets.h"
 
 #include <gtest/gtest.h>
 
@@ -195,33 +196,9 @@ TEST_F(Classification06Run, SystemSumsStartFromZeroForEverySurvey)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT GesamtLaenge FROM Auswahl WHERE ID = 1")).toDouble(), 30);
 }
 
-namespace {
-
-struct State {
-    QString sort;
-    QString filter;
-    QVariant bookmark;
-    bool operator==(const State&) const = default;
-};
-
-State stateOf(const QString& name)
-{
-    const ado::RecordsetPtr rs = DE::instance().recordset(name);
-    State s{rs->sort(), rs->filter().toString(), QVariant()};
-    if (!rs->eof() && !rs->bof())
-        s.bookmark = rs->bookmark();
-    return s;
-}
-
-} // namespace
-
 TEST_F(Classification06Run, TheSharedRecordsetsAreLeftAsFound)
 {
-    const QStringList shared = {QStringLiteral("rsLiegenschaft"),     QStringLiteral("rsUntersuchung"),
-                                QStringLiteral("rsUHaltung"),         QStringLiteral("rsZustand"),
-                                QStringLiteral("rsInspektion"),       QStringLiteral("rsAuswahl"),
-                                QStringLiteral("rsUSchacht"),         QStringLiteral("rsZustandSchacht"),
-                                QStringLiteral("rsInspektionSchacht")};
+    const QStringList& shared = projtest::classificationRecordsets();
     DE& de = DE::instance();
     de.recordset(QStringLiteral("rsUHaltung"))->setSort(QStringLiteral("Name DESC"));
     de.recordset(QStringLiteral("rsUHaltung"))->moveLast();
@@ -229,9 +206,7 @@ TEST_F(Classification06Run, TheSharedRecordsetsAreLeftAsFound)
     de.recordset(QStringLiteral("rsInspektion"))->moveNext();
     de.recordset(QStringLiteral("rsLiegenschaft"))->moveLast();
     de.recordset(QStringLiteral("rsZustand"))->moveLast();
-    std::vector<State> before;
-    for (const QString& n : shared)
-        before.push_back(stateOf(n));
+    const std::vector<projtest::RecordsetState> before = projtest::statesOf(shared);
     std::unique_ptr<Isybau06Bewerter> b = Isybau06Bewerter::create();
     std::unique_ptr<Isybau06SBewerter> s = Isybau06SBewerter::create();
     ASSERT_TRUE(b && s);
@@ -249,7 +224,8 @@ TEST_F(Classification06Run, TheSharedRecordsetsAreLeftAsFound)
     for (const auto& [name, run] : members) {
         run();
         for (int i = 0; i < shared.size(); ++i)
-            EXPECT_EQ(stateOf(shared[i]), before[size_t(i)]) << name << " " << qPrintable(shared[i]);
+            EXPECT_EQ(projtest::stateOf(shared[i]), before[size_t(i)])
+                << name << " " << qPrintable(shared[i]);
     }
     EXPECT_FALSE(section(700, "HklasseA").isNull()); // level 7 classified the section of its run
 }

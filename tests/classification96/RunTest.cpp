@@ -12,9 +12,11 @@
 
 #include "forms/Progress.h"
 #include "ProjectScope.h"
+#include "SharedRecordsets.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QStringList>
 
 using namespace bewertung;
@@ -36,29 +38,6 @@ protected:
     projtest::ProjectScope project{{QStringLiteral("classification96/project.sql")}};
     forms::ScopedFakeProgress progress;
 };
-
-// What a caller sees of a shared recordset: sort, filter and current row.
-struct State {
-    QString sort;
-    QString filter;
-    QVariant bookmark;
-    bool operator==(const State&) const = default;
-};
-
-State stateOf(const QString& name)
-{
-    const ado::RecordsetPtr rs = DE::instance().recordset(name);
-    State s{rs->sort(), rs->filter().toString(), QVariant()};
-    if (!rs->eof() && !rs->bof())
-        s.bookmark = rs->bookmark();
-    return s;
-}
-
-const QStringList kShared = {QStringLiteral("rsLiegenschaft"),     QStringLiteral("rsUntersuchung"),
-                             QStringLiteral("rsUHaltung"),         QStringLiteral("rsZustand"),
-                             QStringLiteral("rsInspektion"),       QStringLiteral("rsAuswahl"),
-                             QStringLiteral("rsUSchacht"),         QStringLiteral("rsZustandSchacht"),
-                             QStringLiteral("rsInspektionSchacht")};
 
 } // namespace
 
@@ -97,6 +76,33 @@ TEST_F(Classification96Run, AStaleClassIsResetAndAManualClassKept)
     b->setParameter(p);
     b->Untersuchung(10, false, true, -1);
     EXPECT_TRUE(value(QStringLiteral("SELECT HKlasseM FROM UHaltung WHERE ID = 501")).isNull());
+}
+
+TEST(Classification96Writes, AnObservationThatHoldsItsClassIsNotWritten)
+{
+    // observation 50012 is rated 4 (see ASurveyNodeWritesThePropertysNumbers)
+    struct Case {
+        int stored;
+        bool written;
+    };
+    for (const Case c : {Case{4, false}, Case{2, true}}) {
+        projtest::ProjectScope project(
+            {QStringLiteral("classification96/project.sql")},
+            QStringLiteral(
+                "UPDATE Inspektion SET Schadensklasse = %1, AenderungDatum = '2001-02-03 04:05:06' "
+                "WHERE ID = 50012;")
+                .arg(c.stored));
+        forms::ScopedFakeProgress progress;
+        std::unique_ptr<HaltungsBewerter> b = HaltungsBewerter::create(Version::Isy96);
+        ASSERT_TRUE(b);
+        b->BewerteByNode(1, 10, -1);
+        EXPECT_EQ(count(QStringLiteral("SELECT Schadensklasse FROM Inspektion WHERE ID = 50012")), 4);
+        const QString datum = value(QStringLiteral("SELECT AenderungDatum FROM Inspektion WHERE ID = 50012"))
+                                  .toDateTime()
+                                  .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        EXPECT_EQ(datum != QStringLiteral("2001-02-03 04:05:06"), c.written)
+            << c.stored << " " << qPrintable(datum);
+    }
 }
 
 TEST_F(Classification96Run, TheVersionIsTestedForEverySection)
@@ -187,9 +193,8 @@ TEST_F(Classification96Run, TheSharedRecordsetsAreLeftAsFound)
     de.recordset(QStringLiteral("rsUSchacht"))->setFilter(QStringLiteral("Name = 'S2'"));
     de.recordset(QStringLiteral("rsZustand"))->moveLast();
     de.recordset(QStringLiteral("rsUntersuchung"))->moveNext();
-    std::vector<State> before;
-    for (const QString& n : kShared)
-        before.push_back(stateOf(n));
+    const QStringList& shared = projtest::classificationRecordsets();
+    const std::vector<projtest::RecordsetState> before = projtest::statesOf(shared);
     std::unique_ptr<HaltungsBewerter> b = HaltungsBewerter::create(Version::Isy96);
     std::unique_ptr<SchachtBewerter> s = SchachtBewerter::create(Version::Isy96);
     ASSERT_TRUE(b && s);
@@ -207,8 +212,9 @@ TEST_F(Classification96Run, TheSharedRecordsetsAreLeftAsFound)
     };
     for (const auto& [name, run] : members) {
         run();
-        for (int i = 0; i < kShared.size(); ++i)
-            EXPECT_EQ(stateOf(kShared[i]), before[size_t(i)]) << name << " " << qPrintable(kShared[i]);
+        for (int i = 0; i < shared.size(); ++i)
+            EXPECT_EQ(projtest::stateOf(shared[i]), before[size_t(i)])
+                << name << " " << qPrintable(shared[i]);
     }
 }
 
