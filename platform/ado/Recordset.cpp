@@ -430,50 +430,6 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
     finish();
 }
 
-void RecordsetImpl::updateRows(const std::vector<RowUpdate>& rows)
-{
-    requireUpdatable();
-    if (edit != adEditNone)
-        raise(err::IllegalOperation, kSource,
-              QStringLiteral(
-                  "Die Datensätze können nicht geändert werden, solange ein Datensatz bearbeitet wird."));
-    const int ncols = int(store->columns.size());
-    // Every row and value is checked and converted before the first row is written.
-    std::vector<int> phys(rows.size());
-    std::vector<EditBuffer> edits(rows.size());
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const RowUpdate& u = rows[r];
-        if (size_t(u.values.size()) != u.columns.size())
-            raise(err::InvalidArgument, kSource);
-        const uint32_t id = bookmarkId(u.bookmark);
-        phys[r] = id ? store->rowOfId(id) : -1;
-        if (phys[r] < 0 || !store->isLive(phys[r]))
-            raise(err::BadBookmark, kSource);
-        EditBuffer& e = edits[r];
-        e.reset(size_t(ncols));
-        for (size_t j = 0; j < u.columns.size(); ++j) {
-            const int c = u.columns[j];
-            if (c < 0 || c >= ncols)
-                raise(err::InvalidArgument, kSource);
-            requireWritableColumn(c);
-            const ColumnMeta& m = store->columns[size_t(c)];
-            const QVariant& v = u.values[qsizetype(j)];
-            const bool keep = m.storage == Storage::None || keepsItsForm(v, m.type, m.definedSize);
-            e.buffer[size_t(c)].set(keep ? v : convertForColumn(v, m.type, m.definedSize, m.name));
-            e.markChanged(c);
-        }
-    }
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (edits[r].changedCols.n == 0)
-            continue;
-        if (connected())
-            writer.update(phys[r], edits[r]);
-        for (int c : edits[r].changedCols)
-            store->setValue(phys[r], c, edits[r].buffer[size_t(c)].toVariant());
-        store->setDbDeleted(phys[r], false);
-    }
-}
-
 void RecordsetImpl::setField(int col, const QVariant& v)
 {
     requireUpdatable();
@@ -1278,13 +1234,6 @@ void Recordset::addRows(const std::vector<int>& columns, const std::vector<QVari
 try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     live(m_impl).addRows(columns, rows);
-} catch (const Superseded&) {
-}
-
-void Recordset::updateRows(const std::vector<RowUpdate>& rows)
-try {
-    const RecordsetPtr hold = holdWhileHandlersRun(*this);
-    live(m_impl).updateRows(rows);
 } catch (const Superseded&) {
 }
 

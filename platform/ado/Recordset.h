@@ -75,7 +75,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace ado {
 
@@ -164,14 +163,6 @@ using WillChangeRecordHandler = std::function<void(EventReasonEnum, int, EventSt
 using RecordChangeCompleteHandler =
     std::function<void(EventReasonEnum, int, const Error*, EventStatusEnum&, Recordset*)>;
 
-// A change of one row for Recordset::updateRows: the row's bookmark, the positions of the fields
-// changed and their new values (one for each position).
-struct RowUpdate {
-    QVariant bookmark;
-    std::vector<int> columns;
-    QVariantList values;
-};
-
 class Recordset : public QObject, public std::enable_shared_from_this<Recordset> {
     Q_OBJECT
 public:
@@ -250,13 +241,6 @@ public:
     // WillMove/MoveComplete (adRsnMove) are raised once. A pending edit is saved first. A database
     // error raises as update does; the rows of the chunks written before stay.
     void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
-    // Changes many rows at once, as moving to each row, setting its values and update would, but
-    // without moving (the current row stays) and without the events of each row: each row is written
-    // with its UPDATE (prepared statements, one for each set of fields) and changed in place in the
-    // rows held, which a clone shares. Refused with err::IllegalOperation while an edit is pending;
-    // a bad bookmark or a value that cannot be converted is refused before anything is written. A
-    // database error raises as update does; the rows changed before it stay changed.
-    void updateRows(const std::vector<RowUpdate>& rows);
     void update();
     void update(const QStringList& fieldNames, const QVariantList& values);
     void cancelUpdate();

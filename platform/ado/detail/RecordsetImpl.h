@@ -143,7 +143,6 @@ public:
     void setField(int col, const QVariant& v);
     void requireWritableColumn(int col) const; // raises for a computed column or another table's
     void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
-    void updateRows(const std::vector<RowUpdate>& rows);
     void save();
     void requery();
     void resetEdit() { pending.reset(store ? store->columns.size() : 0); } // drops the pending values
