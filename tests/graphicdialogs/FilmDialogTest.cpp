@@ -288,3 +288,25 @@ TEST_F(FilmDialogTest, TheDialogManagerOpensTheRegisteredFilmDialogByIdAndAsTheC
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DialogManager::clearFactories();
 }
+
+// The first activation only marks the dialog as activated; each later one reads the current film
+// again, so an offset another window added meanwhile shows.
+TEST_F(FilmDialogTest, ALaterActivationReadsTheCurrentFilmAgain)
+{
+    projtest::ProjectScope project(kFixture);
+    frmVideo dialog;
+    dialog.ShowFilmById(500, 0, QString(), false);
+    dialog.Form_Activate();
+    const ado::RecordsetPtr offsets = catalogue().recordset(QStringLiteral("rsFilmOffset"));
+    ASSERT_TRUE(offsets);
+    offsets->addNew();
+    offsets->setValue(QStringLiteral("Id"), 601);
+    offsets->setValue(QStringLiteral("FilmId"), 500);
+    offsets->setValue(QStringLiteral("TcFrameNr"), 200);
+    offsets->setValue(QStringLiteral("MPEGFrameNr"), 260);
+    offsets->update();
+    ASSERT_EQ(dialog.lstFilmOffsets->topLevelItemCount(), 1);
+    dialog.Form_Activate();
+    EXPECT_EQ(rows(dialog.lstFilmOffsets),
+              (QStringList{QStringLiteral("600|100|150"), QStringLiteral("601|200|260")}));
+}

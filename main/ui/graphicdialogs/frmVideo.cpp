@@ -1,5 +1,7 @@
 #include "graphicdialogs/frmVideo.h"
 
+#include <QScopeGuard>
+
 #include "graphicdialogs/frmFilmOffset.h"
 #include "graphicdialogs/PlayerManager.h"
 
@@ -351,8 +353,43 @@ void frmVideo::subscribe()
     mMoves.disconnect();
     if (!mRs)
         return;
-    mMoves = mRs->onMoveComplete(this, [this](ado::EventReasonEnum, const ado::Error*, ado::EventStatusEnum&,
-                                              ado::Recordset*) { onMoveComplete(); });
+    mMoves = mRs->onMoveComplete(this, [this](ado::EventReasonEnum reason, const ado::Error*,
+                                              ado::EventStatusEnum& status, ado::Recordset*) {
+        const bool aMove = reason == ado::adRsnMove || reason == ado::adRsnMoveFirst ||
+                           reason == ado::adRsnMoveNext || reason == ado::adRsnMovePrevious ||
+                           reason == ado::adRsnMoveLast;
+        if (mNotifyFilter && !aMove)
+            status = ado::adStatusUnwantedEvent;
+        onMoveComplete();
+    });
+}
+
+void frmVideo::Form_Activate()
+{
+    if (!mActivatedOnce) {
+        mActivatedOnce = true;
+        return;
+    }
+    try {
+        if (mShown && mRs && mRs->isOpen() && !(mRs->bof() && mRs->eof()) && onRow(mRs)) {
+            // The current film is read again: a move by zero rows, reported whatever its reason.
+            const bool filter = mNotifyFilter;
+            mNotifyFilter = false;
+            const auto restore = qScopeGuard([&] { mNotifyFilter = filter; });
+            mRs->move(0);
+        }
+    } catch (...) {
+        // an activation shows what it can; a failing re-read leaves the lists as they were
+    }
+    mNotifyFilter = true;
+    mShown = true;
+}
+
+void frmVideo::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
+        Form_Activate();
 }
 
 void frmVideo::readSurvey()

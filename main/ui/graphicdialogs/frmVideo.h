@@ -114,8 +114,13 @@ public slots:
     void cmdDelOffset_Click();
     void dbcFullUntersuchungName_Click();
 
+    // The window became active: the first time it only marks the dialog as activated; each later
+    // time the current film is read again (its lists refilled) and the notification filter is on.
+    void Form_Activate();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -148,4 +153,8 @@ private:
     bool mNewFilm = false;
     bool mShown = false;
     bool mListFilled = false;
+    bool mActivatedOnce = false;
+    // While on, a move notification for another reason than a move asks the recordset not to
+    // report that reason again (the notification at hand is still handled).
+    bool mNotifyFilter = false;
 };
