@@ -310,3 +310,33 @@ TEST_F(FilmDialogTest, ALaterActivationReadsTheCurrentFilmAgain)
     EXPECT_EQ(rows(dialog.lstFilmOffsets),
               (QStringList{QStringLiteral("600|100|150"), QStringLiteral("601|200|260")}));
 }
+
+// Once the dialog has been activated again, a notification of the film recordset for another reason
+// than a move is handled once and then no longer reported; moves still are.
+TEST_F(FilmDialogTest, AfterALaterActivationOnlyMovesKeepBeingReported)
+{
+    projtest::ProjectScope project(kFixture);
+    frmVideo dialog;
+    dialog.ShowFilmById(500, 0, QString(), false);
+    dialog.Form_Activate();
+    dialog.Form_Activate();
+    const ado::RecordsetPtr films = catalogue().recordset(QStringLiteral("rsFilm"));
+    const ado::RecordsetPtr offsets = catalogue().recordset(QStringLiteral("rsFilmOffset"));
+    ASSERT_TRUE(films && offsets);
+    const auto addOffset = [&](int id) {
+        offsets->addNew();
+        offsets->setValue(QStringLiteral("Id"), id);
+        offsets->setValue(QStringLiteral("FilmId"), 500);
+        offsets->setValue(QStringLiteral("TcFrameNr"), id);
+        offsets->setValue(QStringLiteral("MPEGFrameNr"), id);
+        offsets->update();
+    };
+    addOffset(601);
+    films->requery();
+    EXPECT_EQ(dialog.lstFilmOffsets->topLevelItemCount(), 2) << "the first requery is handled";
+    addOffset(602);
+    films->requery();
+    EXPECT_EQ(dialog.lstFilmOffsets->topLevelItemCount(), 2) << "requeries are no longer reported";
+    films->moveFirst();
+    EXPECT_EQ(dialog.lstFilmOffsets->topLevelItemCount(), 3) << "moves still are";
+}
