@@ -4,7 +4,8 @@
 // run: the bare libxml2 stream parse of the file, and the stream parse with the same rows inserted
 // by prepared SQLite statements in one transaction (codes looked up in a hash map), the lower bound
 // of an import. Each figure reports observations per second and the peak heap of its run (the
-// allocation counter); a whole-file DOM of the file would hold some 380 MB.
+// allocation counter); a whole-file DOM of the file would hold some 380 MB. At the end the run
+// prints the reader's time as a multiple of the bare parse with inserts.
 
 #include "core/app/AppInfo.h"
 #include "core/app/CoreServices.h"
@@ -30,6 +31,8 @@
 #include <libxml/xmlreader.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -138,6 +141,10 @@ Setup& setup()
     return *g_setup;
 }
 
+// The seconds per iteration of the bare parse with inserts and of the reader, for their ratio.
+double g_bareInsertSeconds = 0;
+double g_readerSeconds = 0;
+
 void report(benchmark::State& state, int64_t peak)
 {
     state.counters["observations/s"] =
@@ -190,10 +197,12 @@ void BM_ZustImport_BareParseAndInsert(benchmark::State& state)
 {
     Setup& s = setup();
     benchmem_reset_peak();
+    double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = s.freshProject("bare.fq7");
         state.ResumeTiming();
+        const auto started = std::chrono::steady_clock::now();
         sqlite3* db = nullptr;
         sqlite3_open(path.toUtf8().constData(), &db);
         jetsql::registerFunctions(db);
@@ -313,6 +322,7 @@ void BM_ZustImport_BareParseAndInsert(benchmark::State& state)
         for (sqlite3_stmt* p : {day, section, run, obs})
             sqlite3_finalize(p);
         sqlite3_close_v2(db);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (!failure.empty()) {
             std::fprintf(stderr, "bare insert failed: %s\n", failure.c_str());
             state.SkipWithError("an insert failed");
@@ -321,6 +331,7 @@ void BM_ZustImport_BareParseAndInsert(benchmark::State& state)
         if (obsId != kSections * kPerSection)
             state.SkipWithError("not every observation was read");
     }
+    g_bareInsertSeconds = seconds / double(std::max<int64_t>(1, state.iterations()));
     report(state, benchmem_peak_bytes());
 }
 BENCHMARK(BM_ZustImport_BareParseAndInsert)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
@@ -329,6 +340,7 @@ void BM_ZustImport_Reader(benchmark::State& state)
 {
     Setup& s = setup();
     int64_t peak = 0;
+    double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QString path = s.freshProject("reader.fq7");
@@ -338,12 +350,14 @@ void BM_ZustImport_Reader(benchmark::State& state)
         }
         benchmem_reset_peak();
         state.ResumeTiming();
+        const auto started = std::chrono::steady_clock::now();
         int result = 0;
         {
             IsyBau2006ZustReader reader;
             result = reader.Read(s.file, QStringLiteral("ZK"), QStringLiteral("A"), QStringLiteral("Kaserne"),
                                  QStringLiteral("U"), false, false, 0);
         }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         state.PauseTiming();
         peak = std::max(peak, benchmem_peak_bytes());
         const int observations = catalogue()
@@ -359,6 +373,7 @@ void BM_ZustImport_Reader(benchmark::State& state)
         }
         state.ResumeTiming();
     }
+    g_readerSeconds = seconds / double(std::max<int64_t>(1, state.iterations()));
     report(state, peak);
 }
 BENCHMARK(BM_ZustImport_Reader)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
@@ -373,6 +388,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_bareInsertSeconds > 0 && g_readerSeconds > 0)
+        std::printf("reader / bare parse + insert: %.2f s / %.2f s = %.2fx\n", g_readerSeconds,
+                    g_bareInsertSeconds, g_readerSeconds / g_bareInsertSeconds);
     g_setup.reset();
     return 0;
 }

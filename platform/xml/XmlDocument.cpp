@@ -125,6 +125,10 @@ QString Node::text() const
 {
     if (!m_node)
         return QString();
+    // An element that holds a single text node (the common case) gives that node's text as it is.
+    const xmlNode* only = static_cast<xmlNodePtr>(m_node)->children;
+    if (only && !only->next && only->type == XML_TEXT_NODE && only->content)
+        return fromXml(only->content);
     xmlChar* content = xmlNodeGetContent(static_cast<xmlNodePtr>(m_node));
     const QString text = fromXml(content);
     xmlFree(content);
@@ -193,6 +197,82 @@ Node Node::child(const QString& path) const
         n = found;
     }
     return n ? Node(m_doc, n) : Node();
+}
+
+Node Node::child(const ChildPath& path) const
+{
+    auto* n = static_cast<xmlNodePtr>(m_node);
+    for (const QByteArray& step : path.steps()) {
+        if (!n)
+            break;
+        xmlNodePtr found = nullptr;
+        for (xmlNodePtr c = n->children; c && !found; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST step.constData()))
+                found = c;
+        n = found;
+    }
+    return n ? Node(m_doc, n) : Node();
+}
+
+QByteArrayView Node::textUtf8(QByteArray& buffer) const
+{
+    auto* n = static_cast<xmlNodePtr>(m_node);
+    if (!n)
+        return QByteArrayView();
+    xmlNodePtr only = n->children;
+    if (only && !only->next && only->type == XML_TEXT_NODE && only->content)
+        return QByteArrayView(reinterpret_cast<const char*>(only->content));
+    xmlChar* content = xmlNodeGetContent(n);
+    buffer = content ? QByteArray(reinterpret_cast<const char*>(content)) : QByteArray();
+    xmlFree(content);
+    return buffer;
+}
+
+// ---- ChildPath, ChildNames, ChildElements ----------------------------------------------------
+
+ChildPath::ChildPath(const QString& path)
+{
+    for (const QStringView step : QStringView(path).tokenize(QLatin1Char('/')))
+        m_steps.push_back(step.toUtf8());
+}
+
+ChildNames::ChildNames(const QStringList& names) : m_list(names)
+{
+    m_utf8.reserve(size_t(names.size()));
+    for (const QString& name : names)
+        m_utf8.push_back(name.toUtf8());
+    for (size_t i = 0; i < m_utf8.size(); ++i)
+        m_index.emplace(std::string_view(m_utf8[i].constData(), size_t(m_utf8[i].size())), int(i));
+}
+
+ChildNames& ChildNames::operator=(const ChildNames& other)
+{
+    if (this != &other) {
+        ChildNames copy(other.m_list);
+        m_list = std::move(copy.m_list);
+        m_utf8 = std::move(copy.m_utf8); // the buffers move with their bytes: the views stay valid
+        m_index = std::move(copy.m_index);
+    }
+    return *this;
+}
+
+int ChildNames::indexOf(std::string_view utf8) const
+{
+    const auto it = m_index.find(utf8);
+    return it == m_index.end() ? -1 : it->second;
+}
+
+ChildElements::ChildElements(const Node& parent, const ChildNames& names)
+    : m_doc(parent.m_doc), m_found(names.size(), nullptr)
+{
+    auto* n = static_cast<xmlNodePtr>(parent.m_node);
+    for (xmlNodePtr c = n ? n->children : nullptr; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE || !c->name)
+            continue;
+        const int i = names.indexOf(reinterpret_cast<const char*>(c->name));
+        if (i >= 0 && !m_found[i])
+            m_found[i] = c;
+    }
 }
 
 // ---- Document --------------------------------------------------------------------------------

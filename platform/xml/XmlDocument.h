@@ -9,12 +9,20 @@
 //     for (const xml::Node& n : doc.select("//myns:Kollektiv")) ... n.text("myns:Kennung") ...
 //
 // Nodes are light handles into their document and are valid while the document lives.
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVarLengthArray>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace xml {
 
@@ -28,6 +36,41 @@ struct LoadError {
 };
 
 class Document;
+class ChildElements;
+struct ScanElement;
+
+// A path of local names separated by "/" ("Dichtheit/SKDvAuto"), split and converted to UTF-8
+// once, so that Node::child compares the names of the elements as bytes.
+class ChildPath {
+public:
+    ChildPath() = default;
+    explicit ChildPath(const QString& path);
+    bool isEmpty() const { return m_steps.empty(); }
+    const std::vector<QByteArray>& steps() const { return m_steps; }
+
+private:
+    std::vector<QByteArray> m_steps;
+};
+
+// The local names a reader looks for among the child elements of an element, given once; their
+// positions in the list are what ChildElements answers by.
+class ChildNames {
+public:
+    ChildNames() = default;
+    explicit ChildNames(const QStringList& names);
+    ChildNames(const ChildNames& other) : ChildNames(other.m_list) {}
+    ChildNames& operator=(const ChildNames& other);
+    int size() const { return int(m_list.size()); }
+    const QString& name(int index) const { return m_list.at(index); }
+    // The position of a name (given as UTF-8), -1 when it is not in the list; the first one of
+    // a name that is listed twice.
+    int indexOf(std::string_view utf8) const;
+
+private:
+    QStringList m_list;
+    std::vector<QByteArray> m_utf8;
+    std::unordered_map<std::string_view, int> m_index; // views into m_utf8
+};
 
 class Node {
 public:
@@ -51,14 +94,34 @@ public:
     // The first element reached by a path of local names separated by "/" ("Dichtheit/SKDvAuto"),
     // each step among the child elements of the one before; a null node when a step finds none.
     Node child(const QString& path) const;
+    Node child(const ChildPath& path) const;
+    // The text content as UTF-8 bytes: a view of the element's own text where it has a single
+    // text node, else of a copy put into buffer; valid while the node and the buffer live.
+    QByteArrayView textUtf8(QByteArray& buffer) const;
 
 private:
     friend class Document;
+    friend class ChildElements;
     friend class StreamReader;
     friend class DocumentBuilder;
+    friend struct ScanState;
     Node(const Document* doc, void* node) : m_doc(doc), m_node(node) {}
     const Document* m_doc = nullptr;
     void* m_node = nullptr;
+};
+
+// The first child element of each of the names (ChildNames), found in one pass over the children
+// of an element: what a series of Node::child calls with single names gives, without a pass per
+// name.
+class ChildElements {
+public:
+    ChildElements(const Node& parent, const ChildNames& names);
+    // The first child of the name at that position of the names; a null node when there is none.
+    Node operator[](int index) const { return Node(m_doc, m_found[index]); }
+
+private:
+    const Document* m_doc = nullptr;
+    QVarLengthArray<void*, 32> m_found;
 };
 
 class Document {
@@ -91,6 +154,8 @@ private:
     friend class Node;
     friend class StreamReader;
     friend class DocumentBuilder;
+    friend struct ScanState;
+    friend Document scanDocument(const QString&, const std::function<bool(const ScanElement&)>&, LoadError&);
     QList<Node> evaluate(const QString& xpath, void* context) const;
 
     void* m_doc = nullptr;

@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
@@ -139,6 +142,142 @@ void StreamReader::skipSubtree()
         m_end = true;
     else
         m_pending = 1;
+}
+
+// ---- scanDocument ----------------------------------------------------------------------------
+
+// The state of a scan, reached from the parser context (its _private): the SAX2 handlers that
+// build the tree need the context as their own data.
+struct ScanState {
+    const std::function<bool(const ScanElement&)>* skip = nullptr;
+    QString path;
+    LoadError error;
+    Document view;   // not owned: the nodes handed to skip
+    int depth = 0;   // of the next element to start
+    int skipped = 0; // depth inside a skipped element (0: outside)
+
+    static ScanState& of(void* ctx)
+    {
+        return *static_cast<ScanState*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+    }
+
+    static void start(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                      int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
+                      const xmlChar** attributes)
+    {
+        ScanState& s = of(ctx);
+        if (s.skipped) {
+            ++s.skipped;
+            return;
+        }
+        auto* c = static_cast<xmlParserCtxtPtr>(ctx);
+        s.view.m_doc = c->myDoc;
+        const ScanElement e{s.depth, QString::fromUtf8(reinterpret_cast<const char*>(localname)),
+                            s.depth > 0 && c->node ? Node(&s.view, c->node) : Node()};
+        if ((*s.skip)(e)) {
+            s.skipped = 1;
+            return;
+        }
+        ++s.depth;
+        xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
+                              nbDefaulted, attributes);
+    }
+    static void end(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri)
+    {
+        ScanState& s = of(ctx);
+        if (s.skipped) {
+            --s.skipped;
+            return;
+        }
+        --s.depth;
+        xmlSAX2EndElementNs(ctx, localname, prefix, uri);
+    }
+    static void characters(void* ctx, const xmlChar* ch, int len)
+    {
+        if (!of(ctx).skipped)
+            xmlSAX2Characters(ctx, ch, len);
+    }
+    static void cdata(void* ctx, const xmlChar* value, int len)
+    {
+        if (!of(ctx).skipped)
+            xmlSAX2CDataBlock(ctx, value, len);
+    }
+    static void comment(void* ctx, const xmlChar* value)
+    {
+        if (!of(ctx).skipped)
+            xmlSAX2Comment(ctx, value);
+    }
+    static void instruction(void* ctx, const xmlChar* target, const xmlChar* data)
+    {
+        if (!of(ctx).skipped)
+            xmlSAX2ProcessingInstruction(ctx, target, data);
+    }
+    static void reference(void* ctx, const xmlChar* name)
+    {
+        if (!of(ctx).skipped)
+            xmlSAX2Reference(ctx, name);
+    }
+    static void failed(void* ctx, xmlErrorPtr e)
+    {
+        ScanState& s = of(ctx);
+        if (s.error.code != 0 || !e || e->level < XML_ERR_ERROR)
+            return;
+        s.error.code = e->code != 0 ? e->code : -1;
+        s.error.reason = e->message ? QString::fromUtf8(e->message).trimmed() : QString();
+        s.error.line = e->line;
+        s.error.srcText = lineOfFile(s.path, e->line);
+    }
+};
+
+Document scanDocument(const QString& path, const std::function<bool(const ScanElement&)>& skip,
+                      LoadError& error)
+{
+    Document doc;
+    error = LoadError();
+    if (!QFile::exists(path)) {
+        error = LoadError{-1, QStringLiteral("Die Datei '%1' existiert nicht.").arg(path), QString(), 0};
+        return doc;
+    }
+    xmlParserCtxtPtr ctxt = xmlCreateFileParserCtxt(QFile::encodeName(path).constData());
+    if (!ctxt) {
+        error = LoadError{-1, QStringLiteral("Die Datei '%1' kann nicht gelesen werden.").arg(path),
+                          QString(), 0};
+        return doc;
+    }
+    xmlCtxtUseOptions(ctxt, kParseOptions);
+    ScanState state;
+    state.skip = &skip;
+    state.path = path;
+    state.view.m_owned = false;
+    ctxt->_private = &state;
+    xmlSAXHandlerPtr sax = ctxt->sax;
+    sax->startElementNs = &ScanState::start;
+    sax->endElementNs = &ScanState::end;
+    sax->characters = &ScanState::characters;
+    sax->ignorableWhitespace = &ScanState::characters;
+    sax->cdataBlock = &ScanState::cdata;
+    sax->comment = &ScanState::comment;
+    sax->processingInstruction = &ScanState::instruction;
+    sax->reference = &ScanState::reference;
+    sax->serror = &ScanState::failed;
+    sax->error = nullptr;
+    sax->warning = nullptr;
+    const int rc = xmlParseDocument(ctxt);
+    xmlDocPtr parsed = ctxt->myDoc;
+    ctxt->myDoc = nullptr;
+    const bool wellFormed = rc == 0 && ctxt->wellFormed && state.error.code == 0;
+    xmlFreeParserCtxt(ctxt);
+    state.view.m_doc = nullptr;
+    if (!wellFormed) {
+        if (parsed)
+            xmlFreeDoc(parsed);
+        error = state.error.code != 0
+                    ? state.error
+                    : LoadError{-1, QStringLiteral("Die Datei ist kein gültiges XML"), QString(), 0};
+        return doc;
+    }
+    doc.m_doc = parsed;
+    return doc;
 }
 
 // ---- DocumentBuilder -------------------------------------------------------------------------

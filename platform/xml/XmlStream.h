@@ -18,6 +18,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace xml {
 
 class StreamReader {
@@ -54,6 +56,21 @@ private:
     int m_pending = 0; // 1: skipSubtree has moved onto the next node already; 0: read on
     bool m_end = false;
 };
+
+// A first pass over a large file that builds the tree of the parts a reader keeps and nothing of
+// the rest: the parser's SAX interface, with the tree built for every element but those skip
+// names (which are passed over with everything below them, at the cost of the parse alone).
+// skip is asked for each element that starts outside a skipped one, with its depth (0 for the
+// root), its local name and the parent as built so far (its earlier children are complete).
+// The whole file is parsed: one that is not well formed gives no document and the error, as the
+// StreamReader gives it. The parse options are those of Document::load.
+struct ScanElement {
+    int depth = 0;
+    QString localName;
+    Node parent; // null for the root
+};
+Document scanDocument(const QString& path, const std::function<bool(const ScanElement&)>& skip,
+                      LoadError& error);
 
 class DocumentBuilder {
 public:

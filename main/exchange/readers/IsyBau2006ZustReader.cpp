@@ -33,6 +33,7 @@
 #include "records/TabZustandSchacht.h"
 
 #include "ado/Connection.h"
+#include "ado/Statement.h"
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "forms/EventPump.h"
@@ -44,6 +45,7 @@
 
 #include <cmath>
 #include <exception>
+#include <unordered_map>
 
 using zustand::FieldRule;
 using zustand::Take;
@@ -58,6 +60,22 @@ const QString kSchacht = QStringLiteral("Schacht");
 const QString kNote = QStringLiteral("Nicht definiertes Kürzel: ");
 constexpr int32_t kSlotInspektion = 5;
 constexpr int32_t kSlotInspektionSchacht = 9;
+
+// The element paths read for every object, split once.
+const xml::ChildPath kPathAuftragskennung(QStringLiteral("OptischeInspektion/Auftragskennung"));
+const xml::ChildPath kPathAnlagentyp(QStringLiteral("Anlagentyp"));
+const xml::ChildPath kPathObjektbezeichnung(QStringLiteral("Objektbezeichnung"));
+const xml::ChildPath kPathInspektion(QStringLiteral("OptischeInspektion"));
+const xml::ChildPath kPathRichtung(QStringLiteral("Rohrleitung/Inspektionsrichtung"));
+const xml::ChildPath kPathRGrunddaten(QStringLiteral("Rohrleitung/RGrunddaten"));
+const xml::ChildPath kPathProfilart(QStringLiteral("Profilart"));
+const xml::ChildPath kPathKGrunddaten(QStringLiteral("Knoten/KGrunddaten"));
+const xml::ChildPath kPathInnenschutz(QStringLiteral("Innenschutz"));
+const xml::ChildPath kPathAuftragnehmer(QStringLiteral("Auftragnehmer"));
+const xml::ChildPath kPathInspektionsdatum(QStringLiteral("Inspektionsdatum"));
+const xml::ChildPath kPathInspektionsort(QStringLiteral("Inspektionsort"));
+const xml::ChildPath kPathKnotenDaten(QStringLiteral("Knoten/Inspektionsdaten"));
+const xml::ChildPath kPathRohrDaten(QStringLiteral("Rohrleitung/Inspektionsdaten"));
 
 QString textOf(const xml::Node& n)
 {
@@ -111,11 +129,44 @@ void cancelPending(const ado::RecordsetPtr& rs)
     throw com::ComError(13, kSource, description);
 }
 
-// The statement that writes one observation row with every column the reader fills.
+// The statement that writes one observation row with every column the reader fills, and the
+// reading tables of an observation made ready for its row: the names the reader looks up among
+// the children of the observation element come first, in the order of Child.
 struct ObservationTable {
     QString table;
     QStringList columns;
     QString insert;
+    zustand::CompiledRules rules;          // below the observation element
+    zustand::CompiledRules classification; // below its Klassifizierung
+};
+
+// The columns of an observation row that the reader writes beside its tables.
+enum Column {
+    cId,
+    cParent,
+    cCode,
+    cSupplement1,
+    cSupplement2,
+    cBemerkung,
+    cVerbindung,
+    cTmcStd,
+    cTmcMin,
+    cTmcSec,
+    cTmcVollHalb
+};
+// The elements of an observation that the reader looks up beside its tables.
+enum Child {
+    eKode,
+    eChar1,
+    eChar2,
+    eSupplement1,
+    eSupplement2,
+    eVerbindung,
+    eVideozaehler,
+    eFrame,
+    eTimecode,
+    eKommentar,
+    eKlassifizierung
 };
 
 ObservationTable observationTable(bool manhole)
@@ -141,6 +192,16 @@ ObservationTable observationTable(bool manhole)
     t.insert = QStringLiteral("INSERT INTO ") + t.table + QStringLiteral(" (") +
                t.columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+    const QStringList children = {QStringLiteral("InspektionsKode"),    QStringLiteral("Charakterisierung1"),
+                                  QStringLiteral("Charakterisierung2"), t.columns.at(cSupplement1),
+                                  t.columns.at(cSupplement2),           QStringLiteral("Verbindung"),
+                                  QStringLiteral("Videozaehler"),       QStringLiteral("Frame"),
+                                  QStringLiteral("Timecode"),           QStringLiteral("Kommentar"),
+                                  QStringLiteral("Klassifizierung")};
+    t.rules =
+        zustand::Compile(manhole ? zustand::ManholeObservationRules() : zustand::SectionObservationRules(),
+                         children, t.columns);
+    t.classification = zustand::Compile(zustand::ClassificationRules(), {}, t.columns);
     return t;
 }
 
@@ -153,6 +214,22 @@ struct IsyBau2006ZustReader::Target {
     QString name;
     std::function<void(const QString&, const QVariant&)> field;
     std::function<void(const QString&, const QVariant&)> value;
+    QVariant* row = nullptr; // a row of values: a rule with a slot writes there
+
+    void setField(const QString& column, int slot, const QVariant& v)
+    {
+        if (row && slot >= 0)
+            row[slot] = v;
+        else
+            field(column, v);
+    }
+    void setValue(const QString& column, int slot, const QVariant& v)
+    {
+        if (row && slot >= 0)
+            row[slot] = v;
+        else
+            value(column, v);
+    }
 };
 
 IsyBau2006ZustReader::IsyBau2006ZustReader() = default;
@@ -203,53 +280,43 @@ int32_t IsyBau2006ZustReader::GetFormat(const QString& strDatei)
 }
 
 // The first pass: the whole file is parsed (so that a file that is not well formed is refused
-// before anything is written), and everything but the inspected objects and the films is copied
-// into m_header, in the file's structure.
+// before anything is written), and everything but the inspected objects and the films is kept in
+// m_header, in the file's structure; the objects of the chosen collective are counted.
 bool IsyBau2006ZustReader::LoadHeader(const QString& path)
 {
-    xml::StreamReader in(path);
-    xml::DocumentBuilder header(QStringLiteral("Identifikation"), isybau::kNamespace);
-    xml::Node kollektive;
-    xml::Node kollektiv;
-    bool matching = false;
     m_objects = 0;
-    while (in.nextElement()) {
-        const int depth = in.depth();
-        const QString name = in.localName();
-        if (depth == 0)
-            continue;
-        if (depth == 1) {
-            if (name == QLatin1String("Datenkollektive")) {
-                kollektive = header.appendElement(header.root(), name);
-                continue;
-            }
-            header.appendCopy(header.root(), in.expand());
-        } else if (depth == 2 && !kollektive.isNull()) {
-            if (name == QLatin1String("Zustandsdatenkollektiv") ||
-                name == QLatin1String("Stammdatenkollektiv")) {
-                kollektiv = header.appendElement(kollektive, name);
-                matching = false;
-                continue;
-            }
-            header.appendCopy(kollektive, in.expand());
-        } else if (depth == 3 && !kollektiv.isNull()) {
-            if (name == QLatin1String("InspizierteAbwassertechnischeAnlage")) {
-                if (matching)
-                    ++m_objects;
-            } else if (name != QLatin1String("Filme") && name != QLatin1String("AbwassertechnischeAnlage")) {
-                const xml::Node n = in.expand();
-                if (name == QLatin1String("Kennung"))
-                    matching = n.text() == m_kennung;
-                header.appendCopy(kollektiv, n);
-            }
+    // Every element outside a skipped one is asked for in document order: a collective's parents
+    // are seen before its children.
+    bool inKollektive = false; // below a Datenkollektive at depth 1
+    bool inKollektiv = false;  // below one of its collectives at depth 2
+    const auto skip = [&](const xml::ScanElement& e) {
+        if (e.depth == 1)
+            inKollektive = e.localName == QLatin1String("Datenkollektive");
+        else if (e.depth == 2)
+            inKollektiv = inKollektive && (e.localName == QLatin1String("Zustandsdatenkollektiv") ||
+                                           e.localName == QLatin1String("Stammdatenkollektiv"));
+        if (e.depth != 3 || !inKollektiv)
+            return false;
+        if (e.localName == QLatin1String("InspizierteAbwassertechnischeAnlage")) {
+            // The collective's identifier read last before the object decides.
+            bool matching = false;
+            for (const xml::Node& c : e.parent.children())
+                if (c.name() == QLatin1String("Kennung"))
+                    matching = c.text() == m_kennung;
+            if (matching)
+                ++m_objects;
+            return true;
         }
-        in.skipSubtree();
-    }
-    if (!in.ok()) {
-        m_parseError = isybau::ParseErrorText(path, in.error());
+        return e.localName == QLatin1String("Filme") ||
+               e.localName == QLatin1String("AbwassertechnischeAnlage");
+    };
+    xml::LoadError error;
+    xml::Document header = xml::scanDocument(path, skip, error);
+    if (error.code != 0) {
+        m_parseError = isybau::ParseErrorText(path, error);
         return false;
     }
-    m_header = header.take();
+    m_header = std::move(header);
     m_header.setNamespace(isybau::kPrefix, isybau::kNamespace);
     return true;
 }
@@ -343,6 +410,8 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
     m_untersuchungId = 0;
     m_runsOfThisImport.clear();
     m_codes.clear();
+    m_observationInsert[0].reset();
+    m_observationInsert[1].reset();
     const checks::ImportStart start = checks::ImportStart::capture();
     if (!LoadHeader(strDatei))
         return -1;
@@ -553,11 +622,11 @@ int32_t IsyBau2006ZustReader::ReadUntersuchung(const QString& name, int32_t prop
 
 QVariant IsyBau2006ZustReader::ReadUntersuchungstag(const xml::Node& inspektion, const QString& defaultPlace)
 {
-    QString company = textOf(m_order.child(QStringLiteral("Auftragnehmer")));
+    QString company = textOf(m_order.child(kPathAuftragnehmer));
     if (company.isEmpty())
         company = QStringLiteral("<leer>");
     try {
-        QString dateText = textOf(inspektion.child(QStringLiteral("Inspektionsdatum")));
+        QString dateText = textOf(inspektion.child(kPathInspektionsdatum));
         if (dateText.isEmpty())
             dateText = QStringLiteral("1970-01-01");
         const std::optional<QDate> date = xmlDate(dateText);
@@ -569,7 +638,7 @@ QVariant IsyBau2006ZustReader::ReadUntersuchungstag(const xml::Node& inspektion,
         m_tag->setValue(QStringLiteral("UntersuchungId"), m_untersuchungId);
         m_tag->setValue(QStringLiteral("UtagDatum"), day);
         m_tag->setValue(QStringLiteral("Ort"), defaultPlace);
-        const QString ort = textOf(m_order.child(QStringLiteral("Inspektionsort")));
+        const QString ort = textOf(m_order.child(kPathInspektionsort));
         if (!ort.isEmpty())
             m_tag->setValue(QStringLiteral("Ort"), ort);
         m_tag->setValue(QStringLiteral("Firma"), company);
@@ -644,6 +713,8 @@ void IsyBau2006ZustReader::ReadObjects(xml::StreamReader& in)
         m_progress->Hide();
     }
     FQStatusBar::instance().Bereit();
+    m_observationInsert[0].reset();
+    m_observationInsert[1].reset();
     m_progress.reset();
     m_filmOffset.reset();
     m_filmObjekt.reset();
@@ -657,14 +728,14 @@ void IsyBau2006ZustReader::ReadObjects(xml::StreamReader& in)
 
 void IsyBau2006ZustReader::ReadObject(const xml::Node& anlage)
 {
-    const xml::Node kennung = anlage.child(QStringLiteral("OptischeInspektion/Auftragskennung"));
+    const xml::Node kennung = anlage.child(kPathAuftragskennung);
     if (kennung.isNull() || kennung.text() != m_auftragskennung)
         return;
-    const xml::Node typNode = anlage.child(QStringLiteral("Anlagentyp"));
+    const xml::Node typNode = anlage.child(kPathAnlagentyp);
     const std::optional<int32_t> typ = wholeNumber(textOf(typNode));
     if (!typ) {
         LogXmlError(1301, typNode.isNull() ? anlage : typNode, kHaltung,
-                    textOf(anlage.child(QStringLiteral("Objektbezeichnung"))), QStringLiteral("Anlagentyp"));
+                    textOf(anlage.child(kPathObjektbezeichnung)), QStringLiteral("Anlagentyp"));
         return;
     }
     if (*typ == 1 || *typ == 2)
@@ -675,11 +746,11 @@ void IsyBau2006ZustReader::ReadObject(const xml::Node& anlage)
 
 void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenTyp)
 {
-    const xml::Node inspektion = anlage.child(QStringLiteral("OptischeInspektion"));
+    const xml::Node inspektion = anlage.child(kPathInspektion);
     QString name;
     int32_t id = 0;
     try {
-        const xml::Node nameNode = anlage.child(QStringLiteral("Objektbezeichnung"));
+        const xml::Node nameNode = anlage.child(kPathObjektbezeichnung);
         if (nameNode.isNull())
             raiseError(QStringLiteral("Das Objekt hat keine Objektbezeichnung."));
         name = nameNode.text();
@@ -687,7 +758,7 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
             LogXmlError(1307, nameNode, kHaltung, name);
             return;
         }
-        const xml::Node direction = inspektion.child(QStringLiteral("Rohrleitung/Inspektionsrichtung"));
+        const xml::Node direction = inspektion.child(kPathRichtung);
         if (direction.isNull())
             return;
         if (!m_haltung->AddNew(m_typ, name, m_importId, direction.text()))
@@ -700,18 +771,21 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
             t.value(QStringLiteral("Name"), name);
             t.value(QStringLiteral("AnlagenTyp"), anlagenTyp);
             Apply(zustand::SectionRules(), anlage, t);
-            const xml::Node grund = inspektion.child(QStringLiteral("Rohrleitung/RGrunddaten"));
+            const xml::Node grund = inspektion.child(kPathRGrunddaten);
             if (!grund.isNull()) {
                 Apply(zustand::SectionBasicRules(), grund, t);
-                const xml::Node profil = grund.child(QStringLiteral("Profilart"));
+                const xml::Node profil = grund.child(kPathProfilart);
                 if (!profil.isNull())
                     t.value(QStringLiteral("ProfilartId"), GetProfilartId(profil.text(), name, grund));
+                static const xml::ChildPath paths[] = {xml::ChildPath(QStringLiteral("Material")),
+                                                       xml::ChildPath(QStringLiteral("Innenschutz")),
+                                                       xml::ChildPath(QStringLiteral("Kanalart"))};
                 const std::pair<const char*, RefTab*> lookups[] = {{"Material", &gRefMaterial()},
                                                                    {"Innenschutz", &gRefInnenschutz()},
                                                                    {"Kanalart", &gRefKanal()}};
                 const char* columns[] = {"MaterialID", "InnenschutzID", "KanalartID"};
                 for (int i = 0; i < 3; ++i) {
-                    const QString text = textOf(grund.child(QString::fromLatin1(lookups[i].first)));
+                    const QString text = textOf(grund.child(paths[i]));
                     if (text.isEmpty())
                         continue;
                     const QString column = QString::fromLatin1(columns[i]);
@@ -760,7 +834,7 @@ void IsyBau2006ZustReader::ReadHaltungZustand(int32_t haltungId, const xml::Node
 {
     int32_t runId = 0;
     try {
-        const QString direction = textOf(inspektion.child(QStringLiteral("Rohrleitung/Inspektionsrichtung")));
+        const QString direction = textOf(inspektion.child(kPathRichtung));
         m_zustand->setParentId(haltungId);
         if (m_zustand->IstInspRichtungVorhanden(haltungId, direction)) {
             // The same section twice in one file: the second object's observations replace the
@@ -798,11 +872,11 @@ void IsyBau2006ZustReader::ReadHaltungZustand(int32_t haltungId, const xml::Node
 
 void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
 {
-    const xml::Node inspektion = anlage.child(QStringLiteral("OptischeInspektion"));
+    const xml::Node inspektion = anlage.child(kPathInspektion);
     QString name;
     int32_t id = 0;
     try {
-        const xml::Node nameNode = anlage.child(QStringLiteral("Objektbezeichnung"));
+        const xml::Node nameNode = anlage.child(kPathObjektbezeichnung);
         if (nameNode.isNull())
             raiseError(QStringLiteral("Das Objekt hat keine Objektbezeichnung."));
         name = nameNode.text();
@@ -816,9 +890,9 @@ void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
                  [&](const QString& c, const QVariant& v) { m_schacht->setValue(c, v); }};
         t.value(QStringLiteral("Name"), name);
         Apply(zustand::ManholeRules(), anlage, t);
-        const xml::Node grund = inspektion.child(QStringLiteral("Knoten/KGrunddaten"));
+        const xml::Node grund = inspektion.child(kPathKGrunddaten);
         if (!grund.isNull()) {
-            const QString innenschutz = textOf(grund.child(QStringLiteral("Innenschutz")));
+            const QString innenschutz = textOf(grund.child(kPathInnenschutz));
             if (!innenschutz.isEmpty()) {
                 t.value(QStringLiteral("InnenschutzID"), gRefInnenschutz().Id(innenschutz));
                 if (basic::IsNull(m_schacht->Value(QStringLiteral("InnenschutzID"))))
@@ -893,8 +967,7 @@ int32_t IsyBau2006ZustReader::CodeId(const QString& code, const QString& c1, con
 void IsyBau2006ZustReader::ReadObservations(int32_t runId, const QString& name, const xml::Node& inspektion,
                                             bool manhole)
 {
-    const xml::Node container = inspektion.child(manhole ? QStringLiteral("Knoten/Inspektionsdaten")
-                                                         : QStringLiteral("Rohrleitung/Inspektionsdaten"));
+    const xml::Node container = inspektion.child(manhole ? kPathKnotenDaten : kPathRohrDaten);
     const QString element = manhole ? QStringLiteral("KZustand") : QStringLiteral("RZustand");
     for (const xml::Node& obs : container.children())
         if (obs.name() == element)
@@ -908,13 +981,21 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
     static const ObservationTable manholes = observationTable(true);
     const ObservationTable& table = manhole ? manholes : sections;
     const QString kind = manhole ? kSchacht : kHaltung;
-    QHash<QString, QVariant> row;
-    const auto put = [&](const QString& c, const QVariant& v) { row.insert(c, v); };
-    Target t{kind, name, put, put};
+    // The row in the order of the table's columns; a column not written stays Null.
+    QVariantList values(table.columns.size());
+    QVariant* row = values.data();
+    const auto put = [&](const QString& c, const QVariant& v) {
+        const qsizetype i = table.columns.indexOf(c);
+        if (i >= 0)
+            row[i] = v;
+    };
+    Target t{kind, name, put, put, row};
     try {
-        const QString code = textOf(obs.child(QStringLiteral("InspektionsKode")));
-        const QString c1 = textOf(obs.child(QStringLiteral("Charakterisierung1")));
-        const QString c2 = textOf(obs.child(QStringLiteral("Charakterisierung2")));
+        // One pass over the observation's children finds every element read below.
+        const xml::ChildElements children(obs, table.rules.names);
+        const QString code = textOf(children[eKode]);
+        const QString c1 = textOf(children[eChar1]);
+        const QString c2 = textOf(children[eChar2]);
         QString codeText = code;
         if (!c1.isEmpty())
             codeText += QLatin1Char('-') + c1;
@@ -931,71 +1012,69 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
                         QVariantList{codeText, kind + QLatin1Char(' ') + name});
             if (id <= 0)
                 id = placeholder;
-            row.insert(QStringLiteral("Bemerkung"), kNote + codeText);
+            row[cBemerkung] = kNote + codeText;
         }
-        row.insert(table.columns.at(1), runId);
-        row.insert(table.columns.at(2), id);
-        Apply(manhole ? zustand::ManholeObservationRules() : zustand::SectionObservationRules(), obs, t);
+        row[cParent] = runId;
+        row[cCode] = id;
+        Apply(table.rules, children, t);
 
         // Supplementary codes of the rehabilitation: found in their reference tables, else 1305.
-        const std::pair<QString, RefTabErgaezung*> supplements[] = {
-            {table.columns.at(3), manhole ? &gRefFeststellungDAKZ() : &gRefFeststellungBAKZ()},
-            {table.columns.at(4), manhole ? &gRefFeststellungDALZ() : &gRefFeststellungBALZ()}};
+        const std::pair<int, RefTabErgaezung*> supplements[] = {
+            {cSupplement1, manhole ? &gRefFeststellungDAKZ() : &gRefFeststellungBAKZ()},
+            {cSupplement2, manhole ? &gRefFeststellungDALZ() : &gRefFeststellungBALZ()}};
         for (int i = 0; i < 2; ++i) {
-            const QString& column = supplements[i].first;
-            const QString text = textOf(obs.child(column));
+            const QString& column = table.columns.at(supplements[i].first);
+            const QString text = textOf(children[eSupplement1 + i]);
             if (text.isEmpty())
                 continue;
             const bool keepUnknown = manhole && i == 1; // a manhole's DALZ code is kept all the same
             if (supplements[i].second->FindKuerzel(text) || keepUnknown)
-                row.insert(column, text);
+                row[supplements[i].first] = text;
             if (!supplements[i].second->FindKuerzel(text))
                 LogXmlError(1305, obs, kind, name, column);
         }
-        const QString verbindung = textOf(obs.child(QStringLiteral("Verbindung")));
+        const QString verbindung = textOf(children[eVerbindung]);
         if (!verbindung.isEmpty()) {
             if (const std::optional<bool> b = xmlBoolean(verbindung))
-                row.insert(QStringLiteral("Verbindung"), *b);
+                row[cVerbindung] = *b;
             else
                 LogXmlError(1305, obs, kind, name, QStringLiteral("Verbindung"));
         }
-        for (const char* counter : {"Videozaehler", "Frame"}) {
-            const QString text = textOf(obs.child(QString::fromLatin1(counter)));
+        for (const int counter : {int(eVideozaehler), int(eFrame)}) {
+            const QString text = textOf(children[counter]);
             if (text.isEmpty())
                 continue;
             if (const std::optional<int32_t> n = wholeNumber(text))
-                row.insert(QStringLiteral("TmcStd"), *n);
+                row[cTmcStd] = *n;
             else
-                LogXmlError(1301, obs, kind, name, QString::fromLatin1(counter));
+                LogXmlError(1301, obs, kind, name, table.rules.names.name(counter));
         }
-        const QString timecode = textOf(obs.child(QStringLiteral("Timecode")));
+        const QString timecode = textOf(children[eTimecode]);
         if (!timecode.isEmpty()) {
             if (const std::optional<zustand::Timecode> tc = zustand::ParseTimecode(timecode)) {
-                row.insert(QStringLiteral("TmcStd"), tc->hours);
-                row.insert(QStringLiteral("TmcMin"), tc->minutes);
-                row.insert(QStringLiteral("TmcSec"), tc->seconds);
-                row.insert(QStringLiteral("TmcVollHalb"), tc->frames);
+                row[cTmcStd] = tc->hours;
+                row[cTmcMin] = tc->minutes;
+                row[cTmcSec] = tc->seconds;
+                row[cTmcVollHalb] = tc->frames;
             } else {
                 LogXmlError(1301, obs, kind, name, QStringLiteral("Timecode"));
             }
         }
-        const QString kommentar = textOf(obs.child(QStringLiteral("Kommentar")));
+        const QString kommentar = textOf(children[eKommentar]);
         if (!kommentar.isEmpty())
-            row.insert(QStringLiteral("Bemerkung"), kommentar);
-        const xml::Node klass = obs.child(QStringLiteral("Klassifizierung"));
+            row[cBemerkung] = kommentar;
+        const xml::Node klass = children[eKlassifizierung];
         if (!klass.isNull())
-            Apply(zustand::ClassificationRules(), klass, t);
+            Apply(table.classification, xml::ChildElements(klass, table.classification.names), t);
         // A manhole observation keeps the note of its undefined code (the checks read it there).
         if (manhole && undefined)
-            row.insert(QStringLiteral("Bemerkung"), kNote + codeText);
+            row[cBemerkung] = kNote + codeText;
 
-        row.insert(QStringLiteral("ID"),
-                   TabellenID::instance().NextId(manhole ? kSlotInspektionSchacht : kSlotInspektion));
-        QVariantList values;
-        values.reserve(table.columns.size());
-        for (const QString& c : table.columns)
-            values.append(row.value(c));
-        catalogue().connFQ()->execute(table.insert, values);
+        row[cId] = TabellenID::instance().NextId(manhole ? kSlotInspektionSchacht : kSlotInspektion);
+        std::shared_ptr<ado::Statement>& insert = m_observationInsert[manhole ? 1 : 0];
+        if (!insert)
+            insert = ado::prepare(catalogue().connFQ(), table.insert);
+        insert->execute(values);
     } catch (const std::exception& e) {
         // The observation is left out whole; the next one follows.
         LogXmlError(1, obs, QStringLiteral("Inspektionstext"), name, isybau::ErrorDescription(e));
@@ -1130,37 +1209,58 @@ void IsyBau2006ZustReader::Apply(const QList<FieldRule>& rules, const xml::Node&
 {
     if (base.isNull())
         return;
-    for (const FieldRule& rule : rules)
-        Apply(rule, base.child(rule.path), t);
+    // The tables are static: each is made ready once, by its address.
+    static std::unordered_map<const QList<FieldRule>*, zustand::CompiledRules> compiled;
+    auto it = compiled.find(&rules);
+    if (it == compiled.end())
+        it = compiled.emplace(&rules, zustand::Compile(rules)).first;
+    Apply(it->second, xml::ChildElements(base, it->second.names), t);
 }
 
-void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element, Target& t)
+void IsyBau2006ZustReader::Apply(const zustand::CompiledRules& rules, const xml::ChildElements& children,
+                                 Target& t)
+{
+    for (const zustand::CompiledRule& r : rules.rules) {
+        xml::Node element = children[r.first];
+        if (!r.rest.isEmpty() && !element.isNull())
+            element = element.child(r.rest);
+        Apply(*r.rule, element, t, r.slot);
+    }
+}
+
+void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element, Target& t, int slot)
 {
     if (rule.take == Take::NodeText) {
-        t.value(rule.column, textOf(element));
+        t.setValue(rule.column, slot, textOf(element));
         return;
     }
     if (element.isNull())
         return;
+    if (rule.take == Take::Number) {
+        // Read from the element's bytes: most values are numbers, and they need no QString.
+        QByteArray buffer;
+        const QByteArrayView bytes = element.textUtf8(buffer);
+        if (bytes.isEmpty())
+            return;
+        if (const std::optional<double> n = zustand::ParseDecimalUtf8(bytes))
+            t.setField(rule.column, slot, *n);
+        else
+            LogXmlError(1301, element, t.typ, t.name, rule.label);
+        return;
+    }
     const QString text = element.text();
     switch (rule.take) {
     case Take::Text:
         if (text.isEmpty()) {
             LogXmlError(1303, element, t.typ, t.name, rule.label);
         } else if (text.size() <= rule.length) {
-            t.field(rule.column, text);
+            t.setField(rule.column, slot, text);
         } else {
-            t.field(rule.column, text.left(rule.length));
+            t.setField(rule.column, slot, text.left(rule.length));
             LogXmlError(1302, element, t.typ, t.name, rule.label);
         }
         return;
-    case Take::Number:
-        if (text.isEmpty())
-            return;
-        if (const std::optional<double> n = zustand::ParseDecimal(text))
-            t.field(rule.column, *n);
-        else
-            LogXmlError(1301, element, t.typ, t.name, rule.label);
+    case Take::Number: // read above
         return;
     case Take::List: {
         if (text.isEmpty())
@@ -1169,7 +1269,8 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
         for (const QVariant& allowed : rule.list) {
             if (allowed.typeId() == QMetaType::Int ? (number && *number == allowed.toInt())
                                                    : allowed.toString() == text) {
-                t.field(rule.column, allowed.typeId() == QMetaType::Int ? QVariant(*number) : QVariant(text));
+                t.setField(rule.column, slot,
+                           allowed.typeId() == QMetaType::Int ? QVariant(*number) : QVariant(text));
                 return;
             }
         }
@@ -1178,16 +1279,16 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
     }
     case Take::AsIs:
         if (!text.isEmpty())
-            t.value(rule.column, text);
+            t.setValue(rule.column, slot, text);
         return;
     case Take::WhenPresent:
-        t.value(rule.column, text);
+        t.setValue(rule.column, slot, text);
         return;
     case Take::Date:
         if (text.isEmpty())
             return;
         if (const std::optional<QDate> d = xmlDate(text))
-            t.value(rule.column, QDateTime(*d, QTime(0, 0)));
+            t.setValue(rule.column, slot, QDateTime(*d, QTime(0, 0)));
         else
             LogXmlError(1301, element, t.typ, t.name, rule.label);
         return;
@@ -1195,7 +1296,7 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
         if (text.isEmpty())
             return;
         if (const std::optional<int32_t> n = wholeNumber(text))
-            t.value(rule.column, *n);
+            t.setValue(rule.column, slot, *n);
         else
             LogXmlError(1301, element, t.typ, t.name, rule.label);
         return;

@@ -20,6 +20,7 @@
 #include "isybau2006/Datenkollektiv.h"
 #include "xml/XmlDocument.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -31,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TabUHaltung;
 class TabUSchacht;
@@ -40,6 +42,9 @@ class TabUntersuchungstag;
 class tabFilm;
 class TabFilmObjekt;
 class TabFilmOffset;
+namespace ado {
+class Statement;
+}
 namespace forms {
 class ProgressWindow;
 }
@@ -91,6 +96,24 @@ const QList<FieldRule>& SectionObservationRules();
 const QList<FieldRule>& ManholeObservationRules();
 const QList<FieldRule>& ClassificationRules();
 
+// A reading table made ready for reading: the names of the first steps of its paths (and of
+// further elements the reader looks up beside them), so that one pass over the children of the
+// base element finds them all, and for each rule the rest of its path and the position of its
+// column in a row of values.
+struct CompiledRule {
+    const FieldRule* rule = nullptr;
+    int first = -1;      // position of the path's first step among the names
+    xml::ChildPath rest; // the steps after the first
+    int slot = -1;       // position of the column in a row (columns), -1 when it has none
+};
+struct CompiledRules {
+    xml::ChildNames names;
+    std::vector<CompiledRule> rules;
+};
+// The extra names come first, at their positions in extraNames; rules must outlive the result.
+CompiledRules Compile(const QList<FieldRule>& rules, const QStringList& extraNames = {},
+                      const QStringList& columns = {});
+
 // The four parts of a time code: "hhmmssff" (a shorter digit string filled with leading zeros to
 // eight; a longer one gives its first six and its last two digits), "hh:mm:ss" or "hh:mm:ss:ff"
 // (frames 0). Nothing for any other text.
@@ -100,6 +123,8 @@ struct Timecode {
 std::optional<Timecode> ParseTimecode(const QString& text);
 // An XML decimal ("12", "-1.5", ".5"; blanks around it allowed); nothing for any other text.
 std::optional<double> ParseDecimal(const QString& text);
+// The same for a text given as UTF-8 (an element's text as the file holds it).
+std::optional<double> ParseDecimalUtf8(QByteArrayView text);
 
 } // namespace zustand
 
@@ -154,7 +179,10 @@ private:
 
     // Applies a table to the elements below base.
     void Apply(const QList<zustand::FieldRule>& rules, const xml::Node& base, Target& t);
-    void Apply(const zustand::FieldRule& rule, const xml::Node& element, Target& t);
+    // Applies a table whose names are looked up already (the children of its base element).
+    void Apply(const zustand::CompiledRules& rules, const xml::ChildElements& children, Target& t);
+    // Applies one rule; slot is the position of its column in the target's row (-1: none).
+    void Apply(const zustand::FieldRule& rule, const xml::Node& element, Target& t, int slot = -1);
     void LogXmlError(int32_t number, const xml::Node& node, const QString& typ, const QString& name,
                      const QVariant& parameters = QVariant());
     void LogXmlError(int32_t number, const QString& nodeName, const QString& typ, const QString& name,
@@ -184,6 +212,7 @@ private:
     std::unique_ptr<TabFilmObjekt> m_filmObjekt;
     std::unique_ptr<TabFilmOffset> m_filmOffset;
     std::unique_ptr<forms::ProgressWindow> m_progress;
-    QSet<int32_t> m_runsOfThisImport; // section runs written by this read
-    QHash<QString, int32_t> m_codes;  // code lookups of this read
+    std::shared_ptr<ado::Statement> m_observationInsert[2]; // sections, manholes: prepared once per read
+    QSet<int32_t> m_runsOfThisImport;                       // section runs written by this read
+    QHash<QString, int32_t> m_codes;                        // code lookups of this read
 };

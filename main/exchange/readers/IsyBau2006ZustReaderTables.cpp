@@ -270,10 +270,38 @@ const QList<FieldRule>& ClassificationRules()
     return rules;
 }
 
-std::optional<double> ParseDecimal(const QString& text)
+CompiledRules Compile(const QList<FieldRule>& rules, const QStringList& extraNames,
+                      const QStringList& columns)
+{
+    CompiledRules compiled;
+    QStringList names = extraNames;
+    compiled.rules.reserve(size_t(rules.size()));
+    for (const FieldRule& rule : rules) {
+        const qsizetype cut = rule.path.indexOf(QLatin1Char('/'));
+        const QString first = cut < 0 ? rule.path : rule.path.left(cut);
+        qsizetype position = names.indexOf(first);
+        if (position < 0) {
+            names.append(first);
+            position = names.size() - 1;
+        }
+        CompiledRule r;
+        r.rule = &rule;
+        r.first = int(position);
+        if (cut >= 0)
+            r.rest = xml::ChildPath(rule.path.mid(cut + 1));
+        r.slot = int(columns.indexOf(rule.column));
+        compiled.rules.push_back(std::move(r));
+    }
+    compiled.names = xml::ChildNames(names);
+    return compiled;
+}
+
+namespace {
+
+std::optional<double> parseDecimal(QStringView text)
 {
     // digits with at most one point, a sign in front, blanks around: the form of xs:decimal
-    const QStringView t = QStringView(text).trimmed();
+    const QStringView t = text.trimmed();
     qsizetype i = 0;
     if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
         ++i;
@@ -292,6 +320,31 @@ std::optional<double> ParseDecimal(const QString& text)
     bool ok = false;
     const double value = t.toDouble(&ok); // QStringView::toDouble reads the C locale
     return ok ? std::optional(value) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<double> ParseDecimal(const QString& text)
+{
+    return parseDecimal(text);
+}
+
+std::optional<double> ParseDecimalUtf8(QByteArrayView text)
+{
+    // An ASCII text is widened in place (no copy on the heap); any other goes through QString.
+    constexpr qsizetype kShort = 64;
+    if (text.size() <= kShort) {
+        char16_t wide[kShort];
+        qsizetype n = 0;
+        for (const char c : text) {
+            if (static_cast<unsigned char>(c) >= 0x80)
+                break;
+            wide[n++] = char16_t(c);
+        }
+        if (n == text.size())
+            return parseDecimal(QStringView(wide, n));
+    }
+    return parseDecimal(QString::fromUtf8(text));
 }
 
 std::optional<Timecode> ParseTimecode(const QString& text)

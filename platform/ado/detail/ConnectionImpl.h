@@ -18,6 +18,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -51,6 +52,12 @@ public:
     ~StatementLease();
     sqlite3_stmt* get() const { return m_stmt; }
     explicit operator bool() const { return m_stmt != nullptr; }
+    // Takes the statement out of the lease: the caller finalizes it, it never returns to the cache.
+    sqlite3_stmt* release()
+    {
+        m_owner = nullptr;
+        return std::exchange(m_stmt, nullptr);
+    }
 
 private:
     ConnectionImpl* m_owner = nullptr;

@@ -1,0 +1,61 @@
+#include "ado/Statement.h"
+
+#include "ado/detail/Access.h"
+#include "ado/detail/ConnectionImpl.h"
+
+#include <sqlite3.h>
+
+namespace ado {
+
+namespace {
+const QString kSource = QStringLiteral("ado.Connection");
+const QString kEngine = QStringLiteral("Datenbankmodul");
+} // namespace
+
+StatementPtr prepare(const ConnectionPtr& connection, const QString& statement)
+{
+    detail::ConnectionImpl& c = detail::implOf(*connection);
+    c.requireOpen(kSource);
+    c.clearErrors();
+    detail::StatementLease lease = c.prepare(c.translate(statement).sql);
+    return StatementPtr(new Statement(connection, c.db(), lease.release()));
+}
+
+Statement::Statement(ConnectionPtr connection, sqlite3* db, sqlite3_stmt* stmt)
+    : m_connection(std::move(connection)), m_db(db), m_stmt(stmt)
+{
+}
+
+Statement::~Statement()
+{
+    // also after the connection closed: the engine frees a closed handle with its last statement
+    sqlite3_finalize(m_stmt);
+}
+
+long Statement::execute(const QVariantList& values)
+{
+    detail::ConnectionImpl& c = detail::implOf(*m_connection);
+    if (!c.isOpen() || c.db() != m_db)
+        raise(err::InvalidConnection, kSource);
+    c.clearErrors();
+    const int n = sqlite3_bind_parameter_count(m_stmt);
+    if (values.size() < n) {
+        const Error e{err::ParameterMissing, kEngine, errorText(err::ParameterMissing)};
+        c.errors().append(e);
+        throw com::ComError(e.number, e.source, e.description);
+    }
+    // reset and unbound on every way out, as a statement goes back to the connection's cache
+    struct Reset {
+        sqlite3_stmt* stmt;
+        ~Reset()
+        {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    } reset{m_stmt};
+    for (int i = 1; i <= n; ++i)
+        detail::ConnectionImpl::bindValue(m_stmt, i, values[i - 1]);
+    return c.stepDone(m_stmt);
+}
+
+} // namespace ado

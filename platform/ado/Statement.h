@@ -1,0 +1,43 @@
+#pragma once
+// A statement that returns no rows, translated and prepared once on its connection for many runs
+// with new values (the rows of an import): each execute binds the values by position, runs the
+// statement and resets it. It gives the rows changed, or raises the error Connection::execute
+// raises for the same statement and values. Once its connection has closed (or opened another
+// file) it refuses to run (err::InvalidConnection).
+//
+//     const ado::StatementPtr insert = ado::prepare(conn, QStringLiteral("INSERT INTO T (A) VALUES (?)"));
+//     for (...) insert->execute({value});
+
+#include "ado/Connection.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+struct sqlite3_stmt;
+
+namespace ado {
+
+class Statement;
+using StatementPtr = std::shared_ptr<Statement>;
+
+// Raises as Connection::execute for a statement it cannot prepare.
+StatementPtr prepare(const ConnectionPtr& connection, const QString& statement);
+
+class Statement {
+public:
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    long execute(const QVariantList& values);
+
+private:
+    friend StatementPtr prepare(const ConnectionPtr& connection, const QString& statement);
+    Statement(ConnectionPtr connection, sqlite3* db, sqlite3_stmt* stmt);
+    ConnectionPtr m_connection;
+    sqlite3* m_db = nullptr; // the handle it was prepared on
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace ado

@@ -1,0 +1,69 @@
+// Prepared statements (ado::prepare): rows written as Connection::execute writes them, the
+// same errors for the same failures, the statement reset after each run, refusal once the
+// connection has closed or opened another file.
+#include "AdoTestSupport.h"
+
+#include "ado/Recordset.h"
+#include "ado/Statement.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace ado;
+
+using adotest::errorOf;
+
+TEST(Statement, WritesWhatExecuteWrites)
+{
+    auto conn = adotest::openFixture(QStringLiteral("statement"));
+    // (the dialect knows no CREATE TABLE: the engine makes the table)
+    ASSERT_EQ(sqlite3_exec(conn->handle(),
+                           "CREATE TABLE P (ID INTEGER PRIMARY KEY, T VARCHAR(10), N DOUBLE, B BOOLEAN, "
+                           "D DATETIME, UNIQUE (T))",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    conn->schemaChanged();
+    const QString insert = QStringLiteral("INSERT INTO P (ID, T, N, B, D) VALUES (?, ?, ?, ?, ?)");
+    const QList<QVariantList> rows = {
+        {1, QStringLiteral("eins"), 1.5, true, QDateTime(QDate(2024, 5, 1), QTime(10, 11, 12))},
+        {2, QVariant(), QVariant(), false, QVariant()},
+        {3, QStringLiteral("ä"), 7, QVariant(), QDate(2024, 1, 2)},
+    };
+    const StatementPtr statement = ado::prepare(conn, insert);
+    for (const QVariantList& row : rows)
+        EXPECT_EQ(statement->execute(row), 1);
+    const QString select = QStringLiteral("SELECT ID, T, N, B, D FROM P ORDER BY ID");
+    const QStringList prepared = adotest::allRows(*conn->execute(select));
+    conn->execute(QStringLiteral("DELETE FROM P"));
+    for (const QVariantList& row : rows)
+        conn->execute(insert, row);
+    EXPECT_EQ(prepared, adotest::allRows(*conn->execute(select)));
+    EXPECT_EQ(prepared.size(), 3);
+
+    // A refused row: the error and the Errors collection of execute, and the next row runs.
+    conn->execute(QStringLiteral("DELETE FROM P"));
+    EXPECT_EQ(statement->execute(rows[0]), 1);
+    const int32_t refused = errorOf([&] {
+        statement->execute({9, QStringLiteral("eins"), 0, 0, QVariant()});
+    });
+    ASSERT_GT(conn->errors().count(), 0);
+    const QString description = conn->errors().item(0).description;
+    EXPECT_EQ(errorOf([&] {
+                  conn->execute(insert, {9, QStringLiteral("eins"), 0, 0, QVariant()});
+              }),
+              refused);
+    EXPECT_EQ(conn->errors().item(0).description, description);
+    EXPECT_NE(refused, 0);
+    EXPECT_EQ(statement->execute(rows[1]), 1);
+    EXPECT_EQ(errorOf([&] { statement->execute({4}); }), err::ParameterMissing);
+    EXPECT_EQ(errorOf([&] { ado::prepare(conn, QStringLiteral("INSERT INTO Fehlt (A) VALUES (?)")); }),
+              errorOf([&] { conn->execute(QStringLiteral("INSERT INTO Fehlt (A) VALUES (?)"), {1}); }));
+
+    // Closed, or reopened on a file: the statement refuses to run.
+    const QString path = conn->dataSource();
+    conn->close();
+    EXPECT_EQ(errorOf([&] { statement->execute(rows[2]); }), err::InvalidConnection);
+    conn->open(path);
+    EXPECT_EQ(errorOf([&] { statement->execute(rows[2]); }), err::InvalidConnection);
+    EXPECT_EQ(ado::prepare(conn, QStringLiteral("DELETE FROM P WHERE ID = ?"))->execute({1}), 1);
+}

@@ -1,0 +1,213 @@
+// Whole fixture imports of the condition-data reader against recorded outputs: every row of every
+// table an import writes (all columns but the times of the import), the ID counters and the error
+// log, one line each, must be those under tests/fixtures/isybau2006/rows. The recorded outputs pin
+// what the reader writes and reports, so that a faster reader cannot change either.
+//
+// To record them anew (only when the rows are meant to change), run the test with
+// FQ_RECORD_GOLDEN=1: it then writes the files instead of comparing.
+#include "ProjectScope.h"
+#include "TestEnv.h"
+
+#include "readers/IsyBau2006ZustReader.h"
+
+#include "core/app/GlobalVars.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/settings/Einstellungen.h"
+#include "records/RecordFrame.h"
+
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "basic/Basic.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Import {
+    const char* fixture; // below tests/fixtures/isybau2006
+    const char* replaceFrom = nullptr;
+    const char* replaceTo = nullptr;
+    const char* property = "Kaserne West";
+    const char* survey = "Mai";
+    int32_t mode = fqNewOrUpdate;
+    bool emptyFields = false;
+};
+
+struct RowsCase {
+    const char* name;
+    std::vector<Import> imports;
+};
+
+const RowsCase kCases[] = {
+    {"alle", {{"zustand_alle.xml"}}},
+    {"alleleerefelder", {{"zustand_alle.xml", nullptr, nullptr, "Kaserne Ost", "Leer", fqNewOrUpdate, true}}},
+    {"allezweimal",
+     {{"zustand_alle.xml"},
+      {"zustand_alle.xml", "Ringstraße", "Neue Straße", "Kaserne West", "Mai", fqNew},
+      {"zustand_alle.xml", "Meier", "Müller", "Kaserne West", "Mai", fqUpdate}}},
+    {"alle2013", {{"zustand_alle.xml", "<Version>2006-10</Version>", "<Version>2013-02</Version>"}}},
+    {"kodiersystem5",
+     {{"zustand_alle.xml", "<Kodiersystem>2</Kodiersystem>", "<Kodiersystem>5</Kodiersystem>"}}},
+    {"kodiersystem4",
+     {{"zustand_alle.xml", "<Kodiersystem>2</Kodiersystem>", "<Kodiersystem>4</Kodiersystem>"}}},
+    {"fixture", {{"zustand.xml", "%KODIERSYSTEM%", "2", "Kaserne West", "Mai 2024"}}},
+    {"fixture2013",
+     {{"zustand.xml", "%KODIERSYSTEM%", "7", "Depot Süd", "U2001"},
+      {"zustand.xml", "%KODIERSYSTEM%", "7", "Depot Süd", "U2001"}}},
+};
+
+// The tables an import writes, with the columns that hold the time of the import left out.
+const std::pair<const char*, const char*> kTables[] = {
+    {"Import", "ID, Datei"},
+    {"Liegenschaft", nullptr},
+    {"Untersuchung", nullptr},
+    {"Untersuchungstag", nullptr},
+    {"UHaltung", nullptr},
+    {"Zustand", nullptr},
+    {"Inspektion", nullptr},
+    {"USchacht", nullptr},
+    {"Zustand_Schacht", nullptr},
+    {"Inspektion_Schacht", nullptr},
+    {"Film", nullptr},
+    {"FilmObjekt", nullptr},
+    {"FilmOffsets", nullptr},
+    {"TabellenID", nullptr},
+    {"FehlerLog", "Nummer, Quelle, Fehlerbeschreibung, NativeError, SQLState, HelpContext, HelpFile, "
+                  "DatensatzID, Feldname, Tabellenname, ImDateiID, ImZeile, ImSpalte"},
+};
+
+QString text(const QVariant& v)
+{
+    if (basic::IsNull(v))
+        return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 17);
+    return v.toString();
+}
+
+// Every row of the tables in the order of their ID, one line each: "<table>|<column>=<value>|...".
+QStringList rows(const QStringList& files)
+{
+    QStringList lines;
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    for (const auto& [table, columns] : kTables) {
+        const ado::RecordsetPtr rs = conn->execute(
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY ID")
+                .arg(columns ? QLatin1String(columns) : QLatin1String("*"), QLatin1String(table)));
+        for (; !rs->eof(); rs->moveNext()) {
+            QStringList values;
+            for (int i = 0; i < rs->fields().count(); ++i) {
+                const QString name = rs->fields().item(i).name();
+                if (name.compare(QLatin1String("AenderungDatum"), Qt::CaseInsensitive) == 0)
+                    continue;
+                QString value = text(rs->value(i));
+                for (int f = 0; f < files.size(); ++f)
+                    value.replace(files[f], QStringLiteral("<Datei%1>").arg(f + 1));
+                values.append(name + QLatin1Char('=') + value);
+            }
+            lines.append(QLatin1String(table) + QLatin1Char('|') + values.join(QLatin1Char('|')));
+        }
+    }
+    return lines;
+}
+
+QString importFile(const Import& import)
+{
+    static int n = 0;
+    QFile in(testenv::fixture(QStringLiteral("isybau2006/") + QLatin1String(import.fixture)));
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    QString content = QString::fromUtf8(in.readAll());
+    if (import.replaceFrom)
+        content.replace(QString::fromUtf8(import.replaceFrom), QString::fromUtf8(import.replaceTo));
+    const QString path =
+        testenv::makeTempSubdir(QStringLiteral("rows%1").arg(++n)) + QStringLiteral("/zustand.xml");
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return QString();
+    out.write(content.toUtf8());
+    return path;
+}
+
+class ZustReaderRows : public ::testing::TestWithParam<RowsCase> {};
+
+} // namespace
+
+// A decimal read from the element's UTF-8 bytes is the decimal read from its text.
+TEST(ZustReaderValues, DecimalsFromBytesAsFromText)
+{
+    const QString longNumber = QStringLiteral("1") + QString(70, QLatin1Char('0')) + QStringLiteral(".5");
+    const QString texts[] = {QStringLiteral("12"),
+                             QStringLiteral(" -1.5 "),
+                             QStringLiteral(".5"),
+                             QStringLiteral("3."),
+                             QStringLiteral("abc"),
+                             QStringLiteral("1,5"),
+                             QStringLiteral("1e3"),
+                             QStringLiteral(""),
+                             QStringLiteral("1.2.3"),
+                             QStringLiteral("+7"),
+                             QStringLiteral("-"),
+                             QStringLiteral("."),
+                             QStringLiteral("\t\n4\r"),
+                             QStringLiteral("\u00a05\u00a0"),
+                             QStringLiteral("٣"),
+                             QStringLiteral("0.1"),
+                             longNumber,
+                             QStringLiteral("2.50000000000000000001")};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QByteArray utf8 = text.toUtf8();
+        EXPECT_EQ(zustand::ParseDecimalUtf8(utf8), zustand::ParseDecimal(text));
+    }
+}
+
+TEST_P(ZustReaderRows, WritesAndReportsWhatTheRecordedImportDid)
+{
+    const RowsCase& c = GetParam();
+    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
+    GlobalVars::instance().mEinstellungen->setPruefNachImport(2);
+    QStringList lines;
+    QStringList files;
+    for (const Import& import : c.imports) {
+        const QString path = importFile(import);
+        ASSERT_FALSE(path.isEmpty()) << import.fixture;
+        files.append(path);
+        IsyBau2006ZustReader reader;
+        const int32_t result = reader.Read(
+            path, QStringLiteral("ZK1"), QStringLiteral("Mai"), QString::fromUtf8(import.property),
+            QString::fromUtf8(import.survey), import.emptyFields, false, import.mode);
+        lines.append(
+            QStringLiteral("Read|%1|%2|%3").arg(result).arg(reader.Fehler()).arg(reader.ParseError()));
+    }
+    for (const QString& prompt : project.boxes().prompts())
+        lines.append(QStringLiteral("MsgBox|") +
+                     QString(prompt).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    lines += rows(files);
+
+    QFile file(testenv::fixture(QStringLiteral("isybau2006/rows/%1.txt").arg(QLatin1String(c.name))));
+    if (qEnvironmentVariableIsSet("FQ_RECORD_GOLDEN")) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.fileName().toStdString();
+        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        return;
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QStringList expected =
+        QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Line by line, so that a difference names its first row.
+    for (qsizetype i = 0; i < std::min(lines.size(), expected.size()); ++i)
+        ASSERT_EQ(lines[i].toStdString(), expected[i].toStdString()) << "line " << i + 1;
+    EXPECT_EQ(lines.size(), expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ZustReaderRows, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<RowsCase>& info) {
+                             return std::string(info.param.name);
+                         });
