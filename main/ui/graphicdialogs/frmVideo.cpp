@@ -1,7 +1,5 @@
 #include "graphicdialogs/frmVideo.h"
 
-#include <QScopeGuard>
-
 #include "graphicdialogs/frmFilmOffset.h"
 #include "graphicdialogs/PlayerManager.h"
 
@@ -371,11 +369,9 @@ void frmVideo::Form_Activate()
         return;
     }
     try {
-        if (mShown && mRs && mRs->isOpen() && !(mRs->bof() && mRs->eof()) && onRow(mRs)) {
+        if (mShown && onRow(mRs)) {
             // The current film is read again: a move by zero rows, reported whatever its reason.
-            const bool filter = mNotifyFilter;
             mNotifyFilter = false;
-            const auto restore = qScopeGuard([&] { mNotifyFilter = filter; });
             mRs->move(0);
         }
     } catch (...) {
