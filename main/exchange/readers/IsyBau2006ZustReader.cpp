@@ -410,6 +410,7 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
     m_untersuchungId = 0;
     m_runsOfThisImport.clear();
     m_codes.clear();
+    m_days.clear();
     m_observationInsert[0].reset();
     m_observationInsert[1].reset();
     const checks::ImportStart start = checks::ImportStart::capture();
@@ -633,17 +634,25 @@ QVariant IsyBau2006ZustReader::ReadUntersuchungstag(const xml::Node& inspektion,
         if (!date)
             raiseError(QStringLiteral("Das Inspektionsdatum '") + dateText +
                        QStringLiteral("' ist kein Datum."));
+        const QString ort = textOf(m_order.child(kPathInspektionsort));
+        const QString place = ort.isEmpty() ? defaultPlace : ort;
+        // A day this read has written already with the same place would be written again with
+        // the same values: its row is taken as it is.
+        const auto written = m_days.constFind(*date);
+        if (written != m_days.constEnd() && written->place == place)
+            return written->id;
         const QDateTime day(*date, QTime(0, 0));
         m_tag->AddNew(fqNewOrUpdate, company, day);
         m_tag->setValue(QStringLiteral("UntersuchungId"), m_untersuchungId);
         m_tag->setValue(QStringLiteral("UtagDatum"), day);
         m_tag->setValue(QStringLiteral("Ort"), defaultPlace);
-        const QString ort = textOf(m_order.child(kPathInspektionsort));
         if (!ort.isEmpty())
             m_tag->setValue(QStringLiteral("Ort"), ort);
         m_tag->setValue(QStringLiteral("Firma"), company);
         m_tag->Update();
-        return m_tag->Value(QStringLiteral("Id"));
+        const QVariant id = m_tag->Value(QStringLiteral("Id"));
+        m_days.insert(*date, WrittenDay{id, place});
+        return id;
     } catch (const std::exception& e) {
         cancelPending(m_tag->Recordset());
         LogXmlError(1, inspektion, QStringLiteral("Untersuchungseinheit"), company,

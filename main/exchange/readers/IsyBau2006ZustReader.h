@@ -215,4 +215,10 @@ private:
     std::shared_ptr<ado::Statement> m_observationInsert[2]; // sections, manholes: prepared once per read
     QSet<int32_t> m_runsOfThisImport;                       // section runs written by this read
     QHash<QString, int32_t> m_codes;                        // code lookups of this read
+    // The survey days this read has written: their rows' ids and the place last written.
+    struct WrittenDay {
+        QVariant id;
+        QString place;
+    };
+    QHash<QDate, WrittenDay> m_days;
 };
