@@ -956,8 +956,15 @@ void IsyBau2006ZustReader::ReadSchachtZustand(int32_t schachtId, const xml::Node
 
 int32_t IsyBau2006ZustReader::CodeId(const QString& code, const QString& c1, const QString& c2, bool manhole)
 {
-    const QString key =
-        (manhole ? QStringLiteral("K") : QStringLiteral("R")) + code + QChar(0x1f) + c1 + QChar(0x1f) + c2;
+    // The key is put together in a buffer kept for the read: most lookups find it without a copy.
+    QString& key = m_codeKey;
+    key.clear();
+    key.append(manhole ? QLatin1Char('K') : QLatin1Char('R'))
+        .append(code)
+        .append(QChar(0x1f))
+        .append(c1)
+        .append(QChar(0x1f))
+        .append(c2);
     const auto cached = m_codes.constFind(key);
     if (cached != m_codes.constEnd())
         return *cached;
@@ -990,9 +997,21 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
     static const ObservationTable manholes = observationTable(true);
     const ObservationTable& table = manhole ? manholes : sections;
     const QString kind = manhole ? kSchacht : kHaltung;
-    // The row in the order of the table's columns; a column not written stays Null.
-    QVariantList values(table.columns.size());
+    // The row in the order of the table's columns; a column not written stays Null. The list is
+    // kept for the next observation (its values are put back to Null when it has been written).
+    QVariantList& values = m_observationRow;
+    if (values.size() != table.columns.size())
+        values = QVariantList(table.columns.size());
     QVariant* row = values.data();
+    const struct Clear {
+        QVariant* row;
+        qsizetype n;
+        ~Clear()
+        {
+            for (qsizetype i = 0; i < n; ++i)
+                row[i] = QVariant();
+        }
+    } clear{row, values.size()};
     const auto put = [&](const QString& c, const QVariant& v) {
         const qsizetype i = table.columns.indexOf(c);
         if (i >= 0)
