@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
 
 #include <algorithm>
 #include <cctype>
@@ -145,6 +147,17 @@ std::string caseName(const std::string& text)
         }
     }
     return name;
+}
+
+void shoot(QWidget& window, const QString& fileName)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+    QTest::qWait(300);
+    QCoreApplication::processEvents();
+    const QString path = QDir(qEnvironmentVariable("FQ_SHOTS_DIR")).filePath(fileName);
+    EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
 }
 
 void compareWithRecording(const QString& path, const QStringList& lines)
