@@ -138,7 +138,9 @@ constexpr size_t kKeptAtMost = 4000;
 
 ErrorLogger::Batch::Batch()
 {
-    ++instance().m_batchDepth;
+    ErrorLogger& logger = instance();
+    if (logger.m_batchDepth++ == 0)
+        logger.m_batchName.reset();
 }
 
 ErrorLogger::Batch::~Batch()
@@ -146,6 +148,7 @@ ErrorLogger::Batch::~Batch()
     ErrorLogger& logger = instance();
     if (--logger.m_batchDepth > 0)
         return;
+    logger.m_batchName.reset();
     try {
         logger.writeKept();
     } catch (const std::exception&) {
@@ -427,13 +430,16 @@ void ErrorLogger::logCheck(int32_t iErrNumber, int16_t tabNr, bool tableGiven, i
     const ErrorType msg = lookup(iErrNumber, vParameter);
     const int16_t table = tableGiven ? tabNr : msg.TabNr;
     const ErrorMessage& catalogue = ErrorMessage::instance();
-    const QString quelle = catalogue.FullEntityName(table, lDatensatzId);
-    const QString tabelle = catalogue.TabName(table);
     if (m_batchDepth > 0 && m_rsFehlerLog && m_rsFehlerLog->isOpen()) {
-        keep({msg.Number, quelle, lDatensatzId, prefix + msg.Description, tabelle, msg.Feld, msg.HelpContext,
-              LogTime()});
+        // The findings of one record come one after another: its name is looked up once for them.
+        if (!m_batchName || m_batchName->table != table || m_batchName->id != lDatensatzId)
+            m_batchName = BatchName{table, lDatensatzId, catalogue.FullEntityName(table, lDatensatzId)};
+        keep({msg.Number, m_batchName->quelle, lDatensatzId, prefix + msg.Description,
+              catalogue.TabName(table), msg.Feld, msg.HelpContext, LogTime()});
         return;
     }
+    const QString quelle = catalogue.FullEntityName(table, lDatensatzId);
+    const QString tabelle = catalogue.TabName(table);
     Row row(log());
     row.set("Nummer", msg.Number);
     row.set("Quelle", quelle);

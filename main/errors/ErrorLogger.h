@@ -154,6 +154,13 @@ private:
     std::vector<QVariantList> m_kept;
     std::vector<int> m_keptColumns;
     std::vector<int> m_keptSizes; // the defined sizes of those columns (0: no limit or no text)
+    // The source name of the record a batch logged last (the names do not change during a walk).
+    struct BatchName {
+        int16_t table = 0;
+        int32_t id = 0;
+        QString quelle;
+    };
+    std::optional<BatchName> m_batchName;
 
     ado::ConnectionPtr m_conn;
     ado::RecordsetPtr m_rsFehlerLog;
