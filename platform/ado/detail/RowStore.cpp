@@ -533,7 +533,8 @@ void RowStore::setValue(int row, int col, const QVariant& v)
     }
 }
 
-int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> set)
+int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> set,
+                        std::span<const QByteArray* const> utf8)
 {
     const int row = rowCount();
     const uint32_t rowId = m_nextRowId++;
@@ -579,6 +580,13 @@ int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> se
             }
             break;
         case Cell::Other:
+            if (!utf8.empty() && utf8[size_t(c)] && s == Storage::Text) {
+                // the text as writeCell would store it, from the form made for the INSERT
+                const QByteArray& u = *utf8[size_t(c)];
+                d.null.set(r, false);
+                putText(d, r, u.constData(), int(u.size()));
+                continue;
+            }
             if (!isNullValue(v.other) && !writeCell(d, c, r, v.other))
                 d.odd[row] = v.other;
             continue;

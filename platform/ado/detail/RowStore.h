@@ -9,6 +9,7 @@
 #include "ado/detail/Chunked.h"
 #include "ado/detail/Values.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -118,6 +119,30 @@ private:
 // The value of column i of a statement's current row as the layer types it for meta.
 QVariant valueFromStatement(void* stmt, int i, const ColumnMeta& meta);
 
+// The UTF-8 forms of the text values of rows being appended (RowStore::appendRow,
+// RowWriter::insertMany): each text is converted once and serves both the statement, which binds
+// it without a copy of its own, and the store. Row k's forms are row(k), one per column.
+struct AppendTexts {
+    size_t columns = 0;
+    std::vector<QByteArray> bytes;       // [row * columns + column]
+    std::vector<const QByteArray*> refs; // the same, nullptr where a cell has no text form
+
+    void reset(size_t rows, size_t cols)
+    {
+        columns = cols;
+        bytes.resize(rows * cols);
+        refs.assign(rows * cols, nullptr);
+    }
+    void set(size_t row, int col, QByteArray utf8)
+    {
+        const size_t i = row * columns + size_t(col);
+        bytes[i] = std::move(utf8);
+        refs[i] = &bytes[i];
+    }
+    const QByteArray* find(size_t row, int col) const { return refs[row * columns + size_t(col)]; }
+    std::span<const QByteArray* const> row(size_t k) const { return {refs.data() + k * columns, columns}; }
+};
+
 class RowStore {
 public:
     enum RowState : uint8_t { Live = 0, Deleted = 1 };
@@ -145,7 +170,10 @@ public:
     void setColumns(std::vector<ColumnMeta> cols);
     int appendRow(uint32_t rowId = 0); // all Null; rowId 0 takes the next free id
     // Appends a row with the values of the columns listed in set (already converted), Null elsewhere.
-    int appendRow(const std::vector<Cell>& values, std::span<const int> set);
+    // utf8, when given, holds for each column the UTF-8 form of its text value (nullptr for the
+    // columns without one), made once for the INSERT and the store (AppendTexts).
+    int appendRow(const std::vector<Cell>& values, std::span<const int> set,
+                  std::span<const QByteArray* const> utf8 = {});
     void reserve(int rows);
     void markDeleted(int row);
     uint32_t nextRowId() const { return m_nextRowId; }
