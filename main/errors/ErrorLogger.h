@@ -141,7 +141,9 @@ private:
     class Row;
     ado::Recordset& log(); // writes the rows a batch keeps first
     void writeKept();
-    void keep(QVariantList values); // a check row of a batch
+    // A check row of a batch.
+    void keep(const ErrorType& msg, const QString& quelle, int32_t lDatensatzId, const QString& beschreibung,
+              const QString& tabelle, const QDateTime& datum);
     ErrorType lookup(int32_t iErrNumber, const std::optional<QVariant>& vParameter);
     void clearConnectionErrors();
     void writeRuntimeError(Row& row, const RuntimeError& error);
