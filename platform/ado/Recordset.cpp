@@ -384,7 +384,7 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
     int lastPhys = -1;
     const auto append = [&](size_t n) {
         for (size_t k = 0; k < n; ++k) {
-            const int phys = store->appendRow(edits[k].buffer, edits[k].changedCols.span(), utf8.row(k));
+            const int phys = store->appendRow(edits[k].buffer, edits[k].changedCols.span(), &utf8, k);
             if (connected())
                 writer.inserted(phys, formsOf[k]);
             view.appendRow(phys);
@@ -417,7 +417,7 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
                 // a text goes into the table and into the store in the same UTF-8 form
                 if (cell.kind == Cell::Other && typeIdOf(cell.other) == QMetaType::QString &&
                     m.storage == Storage::Text && m.type != adBoolean)
-                    utf8.set(k, c, static_cast<const QString*>(cell.other.constData())->toUtf8());
+                    utf8.set(k, c, *static_cast<const QString*>(cell.other.constData()));
             }
         }
         if (connected()) {

@@ -653,7 +653,8 @@ TEST(Edit, AddRowsGivesWhatAddNewAndUpdatePerRowGive)
 }
 
 // The texts of rows added at once reach the table and the recordset as they were given, whatever
-// their length and letters, also texts converted for their column; the statements stay usable for
+// their length and letters (a lone half of a surrogate pair as QString::toUtf8 writes it), also texts
+// converted for their column; the statements stay usable for
 // rows added one by one afterwards and for a second batch.
 TEST(Edit, AddRowsKeepTextsInTheTableAndInTheRows)
 {
@@ -663,7 +664,9 @@ TEST(Edit, AddRowsKeepTextsInTheTableAndInTheRows)
                              QStringLiteral("sieben!"),
                              QStringLiteral("Straße über Öl, 5 € — Ende"),
                              QString(240, QChar(0x00E4)),
-                             QStringLiteral("Zeile")};
+                             QStringLiteral("Zeile"),
+                             QStringLiteral("halb ") + QChar(0xD834) + QStringLiteral(" Paar"),
+                             QStringLiteral("Ende ") + QChar(0xD834)};
     auto one = adotest::openFixture(QStringLiteral("addrows-texts-one"));
     auto many = adotest::openFixture(QStringLiteral("addrows-texts-many"));
     const QStringList names{QStringLiteral("ID"), QStringLiteral("ZustandID"), QStringLiteral("Bemerkung")};
@@ -697,7 +700,7 @@ TEST(Edit, AddRowsKeepTextsInTheTableAndInTheRows)
     EXPECT_EQ(adotest::allRows(*tableMany), adotest::allRows(*tableOne)) << "the table rows";
     EXPECT_EQ(adotest::countRows(many, QStringLiteral("Inspektion"),
                                  QStringLiteral("Bemerkung = 'Straße über Öl, 5 € — Ende'")),
-              2 * 29);
+              2 * 23);
     rsMany->moveFirst();
     rsMany->find(QStringLiteral("ID = 6005"));
     ASSERT_FALSE(rsMany->eof());

@@ -639,8 +639,10 @@ void RowWriter::insertMany(std::vector<EditBuffer>& edits,
             int i = 1;
             for (size_t k = r; k < r + n; ++k)
                 for (int c : is.columns) {
-                    if (const QByteArray* u = utf8 ? utf8->find(k, c) : nullptr)
-                        sqlite3_bind_text(st, i++, u->constData(), int(u->size()), SQLITE_STATIC);
+                    const char* text = nullptr;
+                    int size = 0;
+                    if (utf8 && utf8->find(k, c, text, size))
+                        sqlite3_bind_text(st, i++, text, size, SQLITE_STATIC);
                     else
                         bindCell(st, i++, cols[size_t(c)], edits[k].buffer[size_t(c)]);
                 }
