@@ -1,16 +1,17 @@
 #include "checks/Checker.h"
 
 #include "checks/CheckerVersion.h"
+#include "checks/SectionRules.h"
 
 #include "codes/CodeIdScope.h"
 #include "core/app/CoreServices.h"
 #include "core/app/DialogService.h"
-#include "core/settings/Einstellungen.h"
 #include "core/app/GlobalVars.h"
 #include "core/app/MainWindowHost.h"
-#include "core/project/modDBUtil.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/data/RecordsetStatusSaver.h"
+#include "core/project/modDBUtil.h"
+#include "core/settings/Einstellungen.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorMessage.h"
 #include "records/TabInspektion.h"
@@ -483,8 +484,9 @@ int32_t Checker::Projekt()
     services::ErrorLogger().PurgeErrorLog();
     DetachedDialogs detached;
     modDBUtil::RequeryFullNames(0);
-    const modDBUtil::FullNameMaps names; // the log rows name their records from maps
-    const codes::CodeIdScope codeIds;    // the codes the rules name are looked up once
+    const modDBUtil::FullNameMaps names;    // the log rows name their records from maps
+    const codes::CodeIdScope codeIds;       // the codes the rules name are looked up once
+    const checks::SiblingRunScope siblings; // a sibling run's observations are read once
     CheckTransaction transaction;
     ErrorLogger::Batch logRows; // the findings are written together, in walk order
     const int32_t total = CheckLiegenschaften({.children = true});

@@ -23,4 +23,19 @@ int16_t inspektionCheckByZustand(TabInspektion& inspektion, int32_t lZustandId, 
 // The run check of every run that has observations.
 int16_t inspektionCheckTabelle(TabInspektion& inspektion, int32_t fqIBVersion);
 
+// For its lifetime, the observation list that a run's rules read of its sibling run (the other
+// run of the section) is kept and serves the sibling's own run check when that follows, instead of
+// being read again. For walks that change no observation's run, code, station or time code (the
+// checks that delete nothing). One scope at a time; nested scopes are part of the outer one.
+class SiblingRunScope {
+public:
+    SiblingRunScope();
+    ~SiblingRunScope();
+    SiblingRunScope(const SiblingRunScope&) = delete;
+    SiblingRunScope& operator=(const SiblingRunScope&) = delete;
+
+private:
+    bool m_owner = false;
+};
+
 } // namespace checks

@@ -37,8 +37,11 @@ struct ObservationColumns {
     explicit ObservationColumns(ado::Recordset& rs)
     {
         const ado::Fields f = rs.fields();
-        for (auto [column, name] : {std::pair{&kuerzelId, "KuerzelID"}, {&stationierung, "Stationierung"},
-                                    {&tmcStd, "TmcStd"}, {&tmcMin, "TmcMin"}, {&tmcSec, "TmcSec"},
+        for (auto [column, name] : {std::pair{&kuerzelId, "KuerzelID"},
+                                    {&stationierung, "Stationierung"},
+                                    {&tmcStd, "TmcStd"},
+                                    {&tmcMin, "TmcMin"},
+                                    {&tmcSec, "TmcSec"},
                                     {&streckenschaden, "Streckenschaden"},
                                     {&streckenschadenNr, "StreckenschadenNr"}}) {
             *column = f.indexOf(QString::fromLatin1(name));
@@ -164,6 +167,13 @@ private:
     Position m_observationPosition;
 };
 
+// The observation list of a sibling run read last while a SiblingRunScope is active.
+struct SiblingList {
+    bool active = false;
+    std::optional<std::pair<int32_t, QList<RunObservation>>> kept;
+};
+SiblingList g_sibling;
+
 // The run as the run rules read it: the observation list of the instance's snapshot, the run's
 // record (from the run recordset, or from the database when that does not hold it), the code
 // catalogue of the instance's version and the program's check switches.
@@ -185,7 +195,11 @@ public:
                 m_section = q->value(QStringLiteral("UHaltungID"));
             }
         }
-        m_observations = observationsOf(runId);
+        if (g_sibling.kept && g_sibling.kept->first == runId)
+            m_observations = std::move(g_sibling.kept->second);
+        else
+            m_observations = readObservationsOf(runId);
+        g_sibling.kept.reset();
     }
 
     int32_t version() const override { return m_inspektion.IBVersion(); }
@@ -231,6 +245,15 @@ public:
     // recordset or asking the database again.
     QList<RunObservation> observationsOf(int32_t runId) override
     {
+        QList<RunObservation> list = readObservationsOf(runId);
+        if (g_sibling.active)
+            g_sibling.kept.emplace(runId, list);
+        return list;
+    }
+
+private:
+    QList<RunObservation> readObservationsOf(int32_t runId)
+    {
         const ado::RecordsetPtr rows = m_inspektion.Recordset()->clone(ado::adLockReadOnly);
         rows->setFilter(QString::fromLatin1("ZustandID=") + QString::number(runId));
         rows->setSort(kObservationSort);
@@ -239,7 +262,6 @@ public:
         return list;
     }
 
-private:
     TabInspektion& m_inspektion;
     int32_t m_runId;
     QVariant m_unterLaenge;
@@ -331,6 +353,17 @@ int16_t inspektionCheckByZustand(TabInspektion& inspektion, int32_t lZustandId, 
 
     writeVerdict(inspektion, lZustandId, count == 0, fqBool);
     return records::CheckCount16(count);
+}
+
+SiblingRunScope::SiblingRunScope() : m_owner(!g_sibling.active)
+{
+    g_sibling.active = true;
+}
+
+SiblingRunScope::~SiblingRunScope()
+{
+    if (m_owner)
+        g_sibling = SiblingList{};
 }
 
 int16_t inspektionCheckTabelle(TabInspektion& inspektion, int32_t fqIBVersion)

@@ -138,7 +138,9 @@ constexpr size_t kKeptAtMost = 4000;
 
 ErrorLogger::Batch::Batch()
 {
-    ++instance().m_batchDepth;
+    ErrorLogger& logger = instance();
+    if (logger.m_batchDepth++ == 0)
+        logger.m_batchName.reset();
 }
 
 ErrorLogger::Batch::~Batch()
@@ -146,6 +148,7 @@ ErrorLogger::Batch::~Batch()
     ErrorLogger& logger = instance();
     if (--logger.m_batchDepth > 0)
         return;
+    logger.m_batchName.reset();
     try {
         logger.writeKept();
     } catch (const std::exception&) {
@@ -427,13 +430,16 @@ void ErrorLogger::logCheck(int32_t iErrNumber, int16_t tabNr, bool tableGiven, i
     const ErrorType msg = lookup(iErrNumber, vParameter);
     const int16_t table = tableGiven ? tabNr : msg.TabNr;
     const ErrorMessage& catalogue = ErrorMessage::instance();
-    const QString quelle = catalogue.FullEntityName(table, lDatensatzId);
-    const QString tabelle = catalogue.TabName(table);
     if (m_batchDepth > 0 && m_rsFehlerLog && m_rsFehlerLog->isOpen()) {
-        keep({msg.Number, quelle, lDatensatzId, prefix + msg.Description, tabelle, msg.Feld, msg.HelpContext,
-              LogTime()});
+        // The findings of one record come one after another: its name is looked up once for them.
+        if (!m_batchName || m_batchName->table != table || m_batchName->id != lDatensatzId)
+            m_batchName = BatchName{table, lDatensatzId, catalogue.FullEntityName(table, lDatensatzId)};
+        const QString tabelle = catalogue.TabName(table);
+        keep(msg, m_batchName->quelle, lDatensatzId, prefix + msg.Description, tabelle, LogTime());
         return;
     }
+    const QString quelle = catalogue.FullEntityName(table, lDatensatzId);
+    const QString tabelle = catalogue.TabName(table);
     Row row(log());
     row.set("Nummer", msg.Number);
     row.set("Quelle", quelle);
@@ -446,7 +452,8 @@ void ErrorLogger::logCheck(int32_t iErrNumber, int16_t tabNr, bool tableGiven, i
     row.store();
 }
 
-void ErrorLogger::keep(QVariantList values)
+void ErrorLogger::keep(const ErrorType& msg, const QString& quelle, int32_t lDatensatzId,
+                       const QString& beschreibung, const QString& tabelle, const QDateTime& datum)
 {
     if (m_kept.empty()) {
         // the field positions are looked up again for each run of kept rows (a requery of the log
@@ -464,8 +471,21 @@ void ErrorLogger::keep(QVariantList values)
             m_keptSizes.push_back(m_rsFehlerLog->field(text(name)).definedSize());
         }
     }
-    for (size_t k = 0; k < m_keptSizes.size(); ++k)
-        values[qsizetype(k)] = fitted(values[qsizetype(k)], m_keptSizes[k]);
+    // the values in the order of kCheckColumns, texts shortened to their columns
+    const auto fit = [this](const QString& s, size_t k) {
+        const int size = m_keptSizes[k];
+        return size > 0 && s.size() > size ? errorlog::ShortenText(s, size) : s;
+    };
+    QVariantList values;
+    values.reserve(qsizetype(std::size(kCheckColumns)));
+    values.emplaceBack(msg.Number);
+    values.emplaceBack(fit(quelle, 1));
+    values.emplaceBack(lDatensatzId);
+    values.emplaceBack(fit(beschreibung, 3));
+    values.emplaceBack(fit(tabelle, 4));
+    values.emplaceBack(fit(msg.Feld, 5));
+    values.emplaceBack(msg.HelpContext);
+    values.emplaceBack(datum);
     m_kept.push_back(std::move(values));
     if (m_kept.size() >= kKeptAtMost)
         writeKept();

@@ -141,7 +141,9 @@ private:
     class Row;
     ado::Recordset& log(); // writes the rows a batch keeps first
     void writeKept();
-    void keep(QVariantList values); // a check row of a batch
+    // A check row of a batch.
+    void keep(const ErrorType& msg, const QString& quelle, int32_t lDatensatzId, const QString& beschreibung,
+              const QString& tabelle, const QDateTime& datum);
     ErrorType lookup(int32_t iErrNumber, const std::optional<QVariant>& vParameter);
     void clearConnectionErrors();
     void writeRuntimeError(Row& row, const RuntimeError& error);
@@ -154,6 +156,13 @@ private:
     std::vector<QVariantList> m_kept;
     std::vector<int> m_keptColumns;
     std::vector<int> m_keptSizes; // the defined sizes of those columns (0: no limit or no text)
+    // The source name of the record a batch logged last (the names do not change during a walk).
+    struct BatchName {
+        int16_t table = 0;
+        int32_t id = 0;
+        QString quelle;
+    };
+    std::optional<BatchName> m_batchName;
 
     ado::ConnectionPtr m_conn;
     ado::RecordsetPtr m_rsFehlerLog;

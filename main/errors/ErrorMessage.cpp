@@ -117,6 +117,8 @@ ErrorMessage::ErrorMessage(QObject* parent) : QObject(parent)
         row.Kurz = utf8(d.kurz);
         row.Gruppe = d.gruppe;
         row.ToolTip = utf8(d.toolTip);
+        if (!m_slotOf.contains(row.Number)) // a number given twice keeps its first row
+            m_slotOf.insert(row.Number, m_rows.size());
         m_rows.append(std::move(row));
     }
 }
@@ -131,10 +133,8 @@ ErrorMessage& ErrorMessage::instance()
 
 const ErrorType* ErrorMessage::find(int Id) const
 {
-    for (const ErrorType& row : m_rows)
-        if (row.Number == Id)
-            return &row;
-    return nullptr;
+    const auto it = m_slotOf.constFind(Id);
+    return it == m_slotOf.constEnd() ? nullptr : &m_rows.at(it.value());
 }
 
 ErrorType ErrorMessage::fill(int Id, const QVariantList* parameters) const

@@ -6,6 +6,7 @@
 #include "errors/EntityNames.h"
 #include "errors/ErrorType.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -84,5 +85,6 @@ private:
     const ErrorType* find(int Id) const;
 
     QList<ErrorType> m_rows;
+    QHash<int, qsizetype> m_slotOf; // the slot of each number (its first row), for find
     QStringList m_tabNames;
 };

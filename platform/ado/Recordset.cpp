@@ -380,10 +380,11 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
     const size_t kSlice = rowsPerInsert(columns.size());
     std::vector<EditBuffer> edits;
     std::vector<std::vector<std::pair<int, QVariant>>> formsOf;
+    AppendTexts utf8; // the texts of a slice in UTF-8, for the INSERT and the store
     int lastPhys = -1;
     const auto append = [&](size_t n) {
         for (size_t k = 0; k < n; ++k) {
-            const int phys = store->appendRow(edits[k].buffer, edits[k].changedCols.span());
+            const int phys = store->appendRow(edits[k].buffer, edits[k].changedCols.span(), &utf8, k);
             if (connected())
                 writer.inserted(phys, formsOf[k]);
             view.appendRow(phys);
@@ -400,6 +401,7 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
     for (size_t first = 0; first < rows.size(); first += kSlice) {
         const size_t n = std::min(kSlice, rows.size() - first);
         edits.resize(n);
+        utf8.reset(n, size_t(ncols));
         for (size_t k = 0; k < n; ++k) {
             EditBuffer& e = edits[k];
             e.reset(size_t(ncols));
@@ -409,14 +411,19 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
                 const ColumnMeta& m = store->columns[size_t(c)];
                 const QVariant& v = values[qsizetype(j)];
                 const bool keep = m.storage == Storage::None || keepsItsForm(v, m.type, m.definedSize);
-                e.buffer[size_t(c)].set(keep ? v : convertForColumn(v, m.type, m.definedSize, m.name));
+                Cell& cell = e.buffer[size_t(c)];
+                cell.set(keep ? v : convertForColumn(v, m.type, m.definedSize, m.name));
                 e.markChanged(c);
+                // a text goes into the table and into the store in the same UTF-8 form
+                if (cell.kind == Cell::Other && typeIdOf(cell.other) == QMetaType::QString &&
+                    m.storage == Storage::Text && m.type != adBoolean)
+                    utf8.set(k, c, *static_cast<const QString*>(cell.other.constData()));
             }
         }
         if (connected()) {
             size_t done = 0;
             try {
-                writer.insertMany(edits, formsOf, done);
+                writer.insertMany(edits, formsOf, done, &utf8);
             } catch (...) {
                 append(done);
                 finish();

@@ -652,6 +652,64 @@ TEST(Edit, AddRowsGivesWhatAddNewAndUpdatePerRowGive)
               1);
 }
 
+// The texts of rows added at once reach the table and the recordset as they were given, whatever
+// their length and letters (a lone half of a surrogate pair as QString::toUtf8 writes it), also texts
+// converted for their column; the statements stay usable for
+// rows added one by one afterwards and for a second batch.
+TEST(Edit, AddRowsKeepTextsInTheTableAndInTheRows)
+{
+    const QString texts[] = {QString(),
+                             QStringLiteral(""),
+                             QStringLiteral("a"),
+                             QStringLiteral("sieben!"),
+                             QStringLiteral("Straße über Öl, 5 € — Ende"),
+                             QString(240, QChar(0x00E4)),
+                             QStringLiteral("Zeile"),
+                             QStringLiteral("halb ") + QChar(0xD834) + QStringLiteral(" Paar"),
+                             QStringLiteral("Ende ") + QChar(0xD834)};
+    auto one = adotest::openFixture(QStringLiteral("addrows-texts-one"));
+    auto many = adotest::openFixture(QStringLiteral("addrows-texts-many"));
+    const QStringList names{QStringLiteral("ID"), QStringLiteral("ZustandID"), QStringLiteral("Bemerkung")};
+    // 205 rows: one statement of many rows and five rows one by one; then a number for the text
+    const auto batch = [&](int first) {
+        std::vector<QVariantList> rows;
+        for (int i = 0; i < 205; ++i)
+            rows.push_back({first + i, 1000, QVariant(texts[size_t(i) % std::size(texts)])});
+        rows.back()[2] = 12.5;
+        return rows;
+    };
+    auto rsOne = openTable(one, QStringLiteral("Inspektion"));
+    auto rsMany = openTable(many, QStringLiteral("Inspektion"));
+    std::vector<int> columns;
+    for (const QString& name : names)
+        columns.push_back(rsMany->fields().indexOf(name));
+    const QVariantList single{6300, 1000, QStringLiteral("einzeln")};
+    for (const QVariantList& row : batch(6000))
+        rsOne->addNew(names, row);
+    rsOne->addNew(names, single);
+    for (const QVariantList& row : batch(7000))
+        rsOne->addNew(names, row);
+
+    rsMany->addRows(columns, batch(6000));
+    rsMany->addNew(names, single);
+    rsMany->addRows(columns, batch(7000));
+
+    EXPECT_EQ(adotest::allRows(*rsMany), adotest::allRows(*rsOne)) << "the rows of the recordset";
+    auto tableOne = openTable(one, QStringLiteral("SELECT * FROM Inspektion ORDER BY AutoID"));
+    auto tableMany = openTable(many, QStringLiteral("SELECT * FROM Inspektion ORDER BY AutoID"));
+    EXPECT_EQ(adotest::allRows(*tableMany), adotest::allRows(*tableOne)) << "the table rows";
+    EXPECT_EQ(adotest::countRows(many, QStringLiteral("Inspektion"),
+                                 QStringLiteral("Bemerkung = 'Straße über Öl, 5 € — Ende'")),
+              2 * 23);
+    rsMany->moveFirst();
+    rsMany->find(QStringLiteral("ID = 6005"));
+    ASSERT_FALSE(rsMany->eof());
+    EXPECT_EQ(rsMany->value(QStringLiteral("Bemerkung")).toString(), QString(240, QChar(0x00E4)));
+    rsMany->find(QStringLiteral("ID = 6300"));
+    ASSERT_FALSE(rsMany->eof());
+    EXPECT_EQ(rsMany->value(QStringLiteral("Bemerkung")).toString(), QStringLiteral("einzeln"));
+}
+
 // A statement the database refuses in the middle leaves the recordset holding exactly the rows the
 // table got.
 TEST(Edit, AddRowsThatFailHalfWayKeepTheRowsWritten)

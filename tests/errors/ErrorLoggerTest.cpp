@@ -490,3 +490,53 @@ TEST(ErrorLogger, ABatchWritesTheRowsOneRowPerCallWrites)
     EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), rows.last().value("ID").toInt());
     EXPECT_EQ(rs->value(QStringLiteral("Nummer")).toInt(), 201);
 }
+
+// The rows of a batch name each record as the names say when its findings are logged: findings of
+// one record one after another, of records taking turns, of two tables with the same id, and a
+// record renamed between two batches.
+TEST(ErrorLogger, ABatchNamesEachRecordOfItsRows)
+{
+    struct CountingNames : EntityNames {
+        int calls = 0;
+        int version = 1;
+        QString FullName(int16_t tabNr, int32_t id) override
+        {
+            ++calls;
+            return QStringLiteral("%1/%2 v%3").arg(tabNr).arg(id).arg(version);
+        }
+        QString AuswahlName(int32_t) override { return QString(); }
+    };
+    FixtureProject project(QStringLiteral("batch-names"));
+    CountingNames names;
+    EntityNames* previous = ErrorMessage::SetEntityNames(&names);
+    struct Finding {
+        TabNr table;
+        int32_t id;
+        const char* quelle;
+    };
+    const Finding first[] = {{TabNr::Inspektion, 17, "5/17 v1"}, {TabNr::Inspektion, 17, "5/17 v1"},
+                             {TabNr::Zustand, 30, "4/30 v1"},    {TabNr::Inspektion, 17, "5/17 v1"},
+                             {TabNr::USchacht, 17, "8/17 v1"},   {TabNr::USchacht, 17, "8/17 v1"}};
+    const Finding second[] = {{TabNr::USchacht, 17, "8/17 v2"}, {TabNr::Inspektion, 17, "5/17 v2"}};
+    {
+        ErrorLogger::Batch batch;
+        for (const Finding& f : first)
+            logger().LogCheckError(201, f.table, f.id);
+    }
+    EXPECT_EQ(names.calls, 4) << "one lookup for the findings of one record in a row";
+    names.version = 2;
+    {
+        ErrorLogger::Batch batch;
+        for (const Finding& f : second)
+            logger().LogCheckError(201, f.table, f.id);
+    }
+    ErrorMessage::SetEntityNames(previous);
+
+    const QList<QVariantMap> rows = project.logRows();
+    ASSERT_EQ(rows.size(), qsizetype(std::size(first) + std::size(second)));
+    qsizetype r = 0;
+    for (const Finding& f : first)
+        EXPECT_EQ(textOf(rows[r++], "Quelle"), QString::fromUtf8(f.quelle)) << r;
+    for (const Finding& f : second)
+        EXPECT_EQ(textOf(rows[r++], "Quelle"), QString::fromUtf8(f.quelle)) << r;
+}

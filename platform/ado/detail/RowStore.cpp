@@ -3,6 +3,7 @@
 #include "basic/Basic.h"
 
 #include <QHashFunctions>
+#include <QStringEncoder>
 
 #include <sqlite3.h>
 
@@ -533,7 +534,35 @@ void RowStore::setValue(int row, int col, const QVariant& v)
     }
 }
 
-int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> set)
+void AppendTexts::reset(size_t rows, size_t columns)
+{
+    m_columns = columns;
+    m_bytes.resize(0);
+    m_at.assign(rows * columns, -1);
+    m_sizes.assign(rows * columns, 0);
+}
+
+void AppendTexts::set(size_t row, int col, const QString& text)
+{
+    const size_t i = row * m_columns + size_t(col);
+    const qsizetype at = m_bytes.size();
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    m_bytes.resize(at + encoder.requiredSpace(text.size()));
+    const char* end = encoder.appendToBuffer(m_bytes.data() + at, text);
+    if (encoder.hasError()) {
+        // a lone surrogate: toUtf8 replaces it otherwise than the encoder does
+        const QByteArray u = text.toUtf8();
+        m_bytes.resize(at);
+        m_bytes.append(u);
+    } else {
+        m_bytes.resize(end - m_bytes.constData());
+    }
+    m_at[i] = at;
+    m_sizes[i] = int(m_bytes.size() - at);
+}
+
+int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> set, const AppendTexts* utf8,
+                        size_t utf8Row)
 {
     const int row = rowCount();
     const uint32_t rowId = m_nextRowId++;
@@ -579,6 +608,15 @@ int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> se
             }
             break;
         case Cell::Other:
+            if (const char* u = nullptr; s == Storage::Text && utf8) {
+                int n = 0;
+                if (utf8->find(utf8Row, c, u, n)) {
+                    // the text as writeCell would store it, from the form made for the INSERT
+                    d.null.set(r, false);
+                    putText(d, r, u, n);
+                    continue;
+                }
+            }
             if (!isNullValue(v.other) && !writeCell(d, c, r, v.other))
                 d.odd[row] = v.other;
             continue;

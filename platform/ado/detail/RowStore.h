@@ -9,6 +9,7 @@
 #include "ado/detail/Chunked.h"
 #include "ado/detail/Values.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -118,6 +119,33 @@ private:
 // The value of column i of a statement's current row as the layer types it for meta.
 QVariant valueFromStatement(void* stmt, int i, const ColumnMeta& meta);
 
+// The UTF-8 forms of the text values of rows being appended (RowStore::appendRow,
+// RowWriter::insertMany): each text is converted once, into one buffer for all the rows, and serves
+// both the statement, which binds it without a copy of its own, and the store.
+class AppendTexts {
+public:
+    // Drops the forms held (the buffer keeps its room) for rows of that many columns.
+    void reset(size_t rows, size_t columns);
+    // Keeps the UTF-8 form of text, as QString::toUtf8 gives it, for a cell.
+    void set(size_t row, int col, const QString& text);
+    // The form of a cell; false when it has none.
+    bool find(size_t row, int col, const char*& data, int& size) const
+    {
+        const size_t i = row * m_columns + size_t(col);
+        if (i >= m_at.size() || m_at[i] < 0)
+            return false;
+        data = m_bytes.constData() + m_at[i];
+        size = m_sizes[i];
+        return true;
+    }
+
+private:
+    size_t m_columns = 0;
+    QByteArray m_bytes;          // the forms one after another
+    std::vector<qsizetype> m_at; // [row * columns + column]: where a form starts, -1 for none
+    std::vector<int> m_sizes;    // its length
+};
+
 class RowStore {
 public:
     enum RowState : uint8_t { Live = 0, Deleted = 1 };
@@ -145,7 +173,10 @@ public:
     void setColumns(std::vector<ColumnMeta> cols);
     int appendRow(uint32_t rowId = 0); // all Null; rowId 0 takes the next free id
     // Appends a row with the values of the columns listed in set (already converted), Null elsewhere.
-    int appendRow(const std::vector<Cell>& values, std::span<const int> set);
+    // utf8, when given, holds the UTF-8 forms of the text values as row utf8Row, made once for the
+    // INSERT and the store.
+    int appendRow(const std::vector<Cell>& values, std::span<const int> set,
+                  const AppendTexts* utf8 = nullptr, size_t utf8Row = 0);
     void reserve(int rows);
     void markDeleted(int row);
     uint32_t nextRowId() const { return m_nextRowId; }

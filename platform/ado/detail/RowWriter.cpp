@@ -193,6 +193,16 @@ struct ResetOnlyGuard {
     ~ResetOnlyGuard() { sqlite3_reset(stmt); }
 };
 
+// Clears the bindings of a statement (when one is given) on every path out of a scope.
+struct ClearBindingsGuard {
+    sqlite3_stmt* stmt;
+    ~ClearBindingsGuard()
+    {
+        if (stmt)
+            sqlite3_clear_bindings(stmt);
+    }
+};
+
 // Resets a statement and clears its bindings on every path out of a scope.
 struct ResetGuard {
     sqlite3_stmt* stmt;
@@ -583,7 +593,8 @@ void RowWriter::takeGiven(InsertStatement& is, int64_t rowid, EditBuffer& edit,
 }
 
 void RowWriter::insertMany(std::vector<EditBuffer>& edits,
-                           std::vector<std::vector<std::pair<int, QVariant>>>& formsOf, size_t& done)
+                           std::vector<std::vector<std::pair<int, QVariant>>>& formsOf, size_t& done,
+                           const AppendTexts* utf8)
 {
     done = 0;
     formsOf.assign(edits.size(), {});
@@ -622,10 +633,19 @@ void RowWriter::insertMany(std::vector<EditBuffer>& edits,
         sqlite3_stmt* st = n > 1 ? is.many.get() : is.insert.get();
         {
             const ResetOnlyGuard reset{st}; // every parameter is bound below
+            // texts bound from the caller's forms are not copied: the bindings are cleared before
+            // those forms go
+            const ClearBindingsGuard clear{utf8 ? st : nullptr};
             int i = 1;
             for (size_t k = r; k < r + n; ++k)
-                for (int c : is.columns)
-                    bindCell(st, i++, cols[size_t(c)], edits[k].buffer[size_t(c)]);
+                for (int c : is.columns) {
+                    const char* text = nullptr;
+                    int size = 0;
+                    if (utf8 && utf8->find(k, c, text, size))
+                        sqlite3_bind_text(st, i++, text, size, SQLITE_STATIC);
+                    else
+                        bindCell(st, i++, cols[size_t(c)], edits[k].buffer[size_t(c)]);
+                }
             const int rc = sqlite3_step(st);
             if (rc != SQLITE_DONE)
                 ci.raiseEngine(rc, kSource);

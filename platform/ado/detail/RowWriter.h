@@ -185,9 +185,11 @@ public:
     // Inserts many new rows, which all set the same columns of one table, with one multi-row INSERT
     // per chunk; each row's buffer gets the values the database gave it, as insert does. formsOf
     // receives, for each row, the stored forms that inserted() would keep; done, how many rows
-    // (from the first) are in the table, also when a later statement fails.
+    // (from the first) are in the table, also when a later statement fails. utf8, when given, holds
+    // the UTF-8 forms of the rows' text values, bound in place of converting them again.
     void insertMany(std::vector<EditBuffer>& edits,
-                    std::vector<std::vector<std::pair<int, QVariant>>>& formsOf, size_t& done);
+                    std::vector<std::vector<std::pair<int, QVariant>>>& formsOf, size_t& done,
+                    const AppendTexts* utf8 = nullptr);
     void inserted(int row, const std::vector<std::pair<int, QVariant>>& forms);
     void inserted(int row);
     // Writes the changed values of edit to the tables of row.
