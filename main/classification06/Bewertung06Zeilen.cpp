@@ -95,7 +95,6 @@ std::vector<Beobachtung06> Zeilen06::beobachtungen06(int32_t haltungId, std::vec
     runs.clear();
     for (size_t i = 0; i < ids.size(); ++i)
         runs.emplace_back(ids[i], unterLaengen[i]);
-    std::sort(ids.begin(), ids.end()); // the observation recordset is ordered by its run first
     const ado::RowGroups& g = gruppen(QStringLiteral("rsInspektion"), QStringLiteral("ZustandID"));
     const std::array<int, Ergebnis06::kAnzahl> cols = ergebnisSpalten(g);
     const int id = g.column(QStringLiteral("ID"));
@@ -108,10 +107,14 @@ std::vector<Beobachtung06> Zeilen06::beobachtungen06(int32_t haltungId, std::vec
     const int strecke = g.column(QStringLiteral("Streckenschaden"));
     const int nr = g.column(QStringLiteral("StreckenschadenNr"));
     const int station = g.column(QStringLiteral("Stationierung"));
+    const LaufZeilen z = laufZeilen(g, std::move(ids));
     std::vector<Beobachtung06> obs;
+    obs.reserve(z.count);
     bookmarks.clear();
-    for (const int32_t run : ids) {
-        for (const ado::RowView row : g.of(run)) {
+    bookmarks.reserve(z.count);
+    for (size_t k = 0; k < z.runs.size(); ++k) {
+        const int32_t run = z.runs[k];
+        for (const ado::RowView row : z.rows[k]) {
             Beobachtung06 o;
             o.id = row.int32(id);
             o.zustandId = run;
@@ -164,7 +167,6 @@ std::vector<Beobachtung06> Zeilen06::schachtBeobachtungen06(int32_t schachtId,
 {
     std::vector<int32_t> ids = laeufe(QStringLiteral("rsZustandSchacht"), QStringLiteral("USchachtID"),
                                       schachtId, QString(), nullptr);
-    std::sort(ids.begin(), ids.end());
     const ado::RowGroups& g =
         gruppen(QStringLiteral("rsInspektionSchacht"), QStringLiteral("Zustand_SchachtID"));
     const std::array<int, Ergebnis06::kAnzahl> cols = ergebnisSpalten(g);
@@ -176,10 +178,14 @@ std::vector<Beobachtung06> Zeilen06::schachtBeobachtungen06(int32_t schachtId,
     const int nr = g.column(QStringLiteral("StreckenschadenNr"));
     const int station = g.column(QStringLiteral("Stationierung"));
     const int bereich = g.column(QStringLiteral("Schachtbereich"));
+    const LaufZeilen z = laufZeilen(g, std::move(ids));
     std::vector<Beobachtung06> obs;
+    obs.reserve(z.count);
     bookmarks.clear();
-    for (const int32_t run : ids) {
-        for (const ado::RowView row : g.of(run)) {
+    bookmarks.reserve(z.count);
+    for (size_t k = 0; k < z.runs.size(); ++k) {
+        const int32_t run = z.runs[k];
+        for (const ado::RowView row : z.rows[k]) {
             Beobachtung06 o;
             o.id = row.int32(id);
             o.zustandId = run;

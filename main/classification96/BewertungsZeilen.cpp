@@ -219,13 +219,25 @@ std::vector<int32_t> GemeinsameZeilen::laeufe(const QString& recordset, const QS
     return ids;
 }
 
+GemeinsameZeilen::LaufZeilen GemeinsameZeilen::laufZeilen(const ado::RowGroups& observations,
+                                                          std::vector<int32_t> runs)
+{
+    LaufZeilen z;
+    std::sort(runs.begin(), runs.end());
+    z.rows.reserve(runs.size());
+    for (const int32_t run : runs) {
+        z.rows.push_back(observations.of(run));
+        z.count += z.rows.back().size();
+    }
+    z.runs = std::move(runs);
+    return z;
+}
+
 std::vector<Beobachtung> GemeinsameZeilen::beobachtungen(int32_t haltungId, std::vector<QVariant>& bookmarks,
                                                          std::vector<QVariant>& unterLaengen)
 {
     std::vector<int32_t> ids = laeufe(QStringLiteral("rsZustand"), QStringLiteral("UHaltungID"), haltungId,
                                       QStringLiteral("UnterLaenge"), &unterLaengen);
-    // the observation recordset is ordered by its run first
-    std::sort(ids.begin(), ids.end());
     const ado::RowGroups& g = gruppen(QStringLiteral("rsInspektion"), QStringLiteral("ZustandID"));
     const int id = g.column(QStringLiteral("ID"));
     const int kuerzel = g.column(QStringLiteral("KuerzelID"));
@@ -235,10 +247,14 @@ std::vector<Beobachtung> GemeinsameZeilen::beobachtungen(int32_t haltungId, std:
     const int strecke = g.column(QStringLiteral("Streckenschaden"));
     const int nr = g.column(QStringLiteral("StreckenschadenNr"));
     const int station = g.column(QStringLiteral("Stationierung"));
+    const LaufZeilen z = laufZeilen(g, std::move(ids));
     std::vector<Beobachtung> obs;
+    obs.reserve(z.count);
     bookmarks.clear();
-    for (const int32_t run : ids) {
-        for (const ado::RowView row : g.of(run)) {
+    bookmarks.reserve(z.count);
+    for (size_t k = 0; k < z.runs.size(); ++k) {
+        const int32_t run = z.runs[k];
+        for (const ado::RowView row : z.rows[k]) {
             Beobachtung o;
             o.id = row.int32(id);
             o.zustandId = run;
@@ -294,7 +310,6 @@ std::vector<SchachtBeobachtung> GemeinsameZeilen::schachtBeobachtungen(int32_t s
 {
     std::vector<int32_t> ids = laeufe(QStringLiteral("rsZustandSchacht"), QStringLiteral("USchachtID"),
                                       schachtId, QString(), nullptr);
-    std::sort(ids.begin(), ids.end());
     const ado::RowGroups& g =
         gruppen(QStringLiteral("rsInspektionSchacht"), QStringLiteral("Zustand_SchachtID"));
     const int id = g.column(QStringLiteral("ID"));
@@ -302,10 +317,13 @@ std::vector<SchachtBeobachtung> GemeinsameZeilen::schachtBeobachtungen(int32_t s
     const int text = g.column(QStringLiteral("TextzusatzID"));
     const int num = g.column(QStringLiteral("NumZusatz"));
     const int sk = g.column(QStringLiteral("Schadensklasse"));
+    const LaufZeilen z = laufZeilen(g, std::move(ids));
     std::vector<SchachtBeobachtung> obs;
+    obs.reserve(z.count);
     bookmarks.clear();
-    for (const int32_t run : ids) {
-        for (const ado::RowView row : g.of(run)) {
+    bookmarks.reserve(z.count);
+    for (const ado::RowGroup& rows : z.rows) {
+        for (const ado::RowView row : rows) {
             obs.push_back(
                 {row.int32(id), row.value(kuerzel), row.value(text), row.value(num), row.value(sk)});
             bookmarks.push_back(row.bookmark());

@@ -131,6 +131,14 @@ protected:
     // run recordset); extra receives each run's extraColumn when given.
     std::vector<int32_t> laeufe(const QString& recordset, const QString& parentColumn, int32_t parentId,
                                 const QString& extraColumn, std::vector<QVariant>* extra);
+    // The observation rows of runs: the runs in ascending id order (the order of the observation
+    // recordset, which is ordered by its run first), each run's rows and their number in all.
+    struct LaufZeilen {
+        std::vector<int32_t> runs;
+        std::vector<ado::RowGroup> rows;
+        size_t count = 0;
+    };
+    static LaufZeilen laufZeilen(const ado::RowGroups& observations, std::vector<int32_t> runs);
     // The section rows that haltungen() reads (as its arguments say), before the type test.
     ado::RowGroup haltungsZeilen(const QVariantList& bookmarks, int32_t lID, bool parent);
 
