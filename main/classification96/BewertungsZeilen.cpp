@@ -35,6 +35,26 @@ int32_t toLong(const QVariant& v)
     return basic::IsNull(v) ? 0 : basic::CLng(v);
 }
 
+// The positions of the influence-factor columns of a section or manhole, found once per walk.
+struct EinflussSpalten {
+    int kanalart, medium, schutzzone, untergrund, grundwasserstand;
+    explicit EinflussSpalten(const ado::RowGroups& g)
+        : kanalart(g.column(QStringLiteral("KanalartID"))), medium(g.column(QStringLiteral("MediumID"))),
+          schutzzone(g.column(QStringLiteral("SchutzzoneID"))),
+          untergrund(g.column(QStringLiteral("UntergrundID"))),
+          grundwasserstand(g.column(QStringLiteral("GrundwasserstandID")))
+    {
+    }
+    template <class Daten> void lies(const ado::RowView& row, Daten& d) const
+    {
+        d.kanalartId = row.value(kanalart);
+        d.mediumId = row.value(medium);
+        d.schutzzoneId = row.value(schutzzone);
+        d.untergrundId = row.value(untergrund);
+        d.grundwasserstandId = row.value(grundwasserstand);
+    }
+};
+
 } // namespace
 
 int GemeinsameZeilen::Clone::col(const QString& name)
@@ -170,11 +190,7 @@ std::vector<HaltungZeile> GemeinsameZeilen::haltungen(const QVariantList& bookma
     const int name = g.column(QStringLiteral("Name"));
     const int unt = g.column(QStringLiteral("UntersuchungID"));
     const int typ = g.column(QStringLiteral("AnlagenTyp"));
-    const int kanal = g.column(QStringLiteral("KanalartID"));
-    const int medium = g.column(QStringLiteral("MediumID"));
-    const int zone = g.column(QStringLiteral("SchutzzoneID"));
-    const int grund = g.column(QStringLiteral("UntergrundID"));
-    const int gw = g.column(QStringLiteral("GrundwasserstandID"));
+    const EinflussSpalten einfluss(g);
     const int laenge = g.column(QStringLiteral("Laenge"));
     const int ka = g.column(QStringLiteral("HklasseA"));
     const int km = g.column(QStringLiteral("HKlasseM"));
@@ -188,11 +204,7 @@ std::vector<HaltungZeile> GemeinsameZeilen::haltungen(const QVariantList& bookma
         h.name = row.text(name);
         h.untersuchungId = row.int32(unt);
         h.daten.id = row.int32(id);
-        h.daten.kanalartId = row.value(kanal);
-        h.daten.mediumId = row.value(medium);
-        h.daten.schutzzoneId = row.value(zone);
-        h.daten.untergrundId = row.value(grund);
-        h.daten.grundwasserstandId = row.value(gw);
+        einfluss.lies(row, h.daten);
         h.daten.laenge = row.value(laenge);
         h.hklasseA = row.value(ka);
         h.hklasseM = row.value(km);
@@ -279,11 +291,7 @@ std::vector<SchachtZeile> GemeinsameZeilen::schaechte(int32_t lID, bool parent)
     const int id = g.column(QStringLiteral("ID"));
     const int name = g.column(QStringLiteral("Name"));
     const int unt = g.column(QStringLiteral("UntersuchungID"));
-    const int kanal = g.column(QStringLiteral("KanalartID"));
-    const int medium = g.column(QStringLiteral("MediumID"));
-    const int zone = g.column(QStringLiteral("SchutzzoneID"));
-    const int grund = g.column(QStringLiteral("UntergrundID"));
-    const int gw = g.column(QStringLiteral("GrundwasserstandID"));
+    const EinflussSpalten einfluss(g);
     const int ka = g.column(QStringLiteral("SklasseA"));
     const int km = g.column(QStringLiteral("SKlasseM"));
     std::vector<SchachtZeile> rows;
@@ -293,11 +301,7 @@ std::vector<SchachtZeile> GemeinsameZeilen::schaechte(int32_t lID, bool parent)
         s.name = row.text(name);
         s.untersuchungId = row.int32(unt);
         s.daten.id = row.int32(id);
-        s.daten.kanalartId = row.value(kanal);
-        s.daten.mediumId = row.value(medium);
-        s.daten.schutzzoneId = row.value(zone);
-        s.daten.untergrundId = row.value(grund);
-        s.daten.grundwasserstandId = row.value(gw);
+        einfluss.lies(row, s.daten);
         s.sklasseA = row.value(ka);
         s.sklasseM = row.value(km);
         rows.push_back(std::move(s));

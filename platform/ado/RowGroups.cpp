@@ -141,10 +141,9 @@ RowGroup RowGroups::make(std::vector<int32_t> rows) const
     return RowGroup(std::move(s), std::move(rows));
 }
 
-RowGroup RowGroups::of(int64_t key) const
+RowGroup RowGroups::found(const std::shared_ptr<RowStore>& s, const IndexKey& key) const
 {
-    const std::shared_ptr<RowStore> s = store();
-    const std::span<const int32_t> found = s->index(m_key).find(intKey(key));
+    const std::span<const int32_t> found = s->index(m_key).find(key);
     std::vector<int32_t> rows;
     rows.reserve(found.size());
     for (const int32_t r : found)
@@ -153,20 +152,16 @@ RowGroup RowGroups::of(int64_t key) const
     return make(std::move(rows));
 }
 
+RowGroup RowGroups::of(int64_t key) const
+{
+    return found(store(), intKey(key));
+}
+
 RowGroup RowGroups::of(const QVariant& key) const
 {
     const std::shared_ptr<RowStore> s = store();
-    const ColumnMeta& meta = s->columns[size_t(m_key)];
-    const std::optional<IndexKey> k = keyFor(meta, key);
-    if (!k)
-        return RowGroup(s, {});
-    const std::span<const int32_t> found = s->index(m_key).find(*k);
-    std::vector<int32_t> rows;
-    rows.reserve(found.size());
-    for (const int32_t r : found)
-        if (s->isLive(r))
-            rows.push_back(r);
-    return make(std::move(rows));
+    const std::optional<IndexKey> k = keyFor(s->columns[size_t(m_key)], key);
+    return k ? found(s, *k) : RowGroup(s, {});
 }
 
 RowGroup RowGroups::all() const

@@ -58,6 +58,7 @@ using RecordsetPtr = std::shared_ptr<Recordset>;
 
 namespace detail {
 class RowStore;
+struct IndexKey;
 struct SortKey;
 } // namespace detail
 
@@ -157,6 +158,7 @@ public:
 
 private:
     RowGroup make(std::vector<int32_t> rows) const;
+    RowGroup found(const std::shared_ptr<detail::RowStore>& s, const detail::IndexKey& key) const;
     std::shared_ptr<detail::RowStore> store() const;
 
     RecordsetPtr m_rs;
