@@ -154,7 +154,11 @@ RowGroup RowGroups::found(const std::shared_ptr<RowStore>& s, const IndexKey& ke
 
 RowGroup RowGroups::of(int64_t key) const
 {
-    return found(store(), intKey(key));
+    const std::shared_ptr<RowStore> s = store();
+    const Storage storage = s->columns[size_t(m_key)].storage;
+    if (storage == Storage::Int32 || storage == Storage::Int64 || storage == Storage::Double)
+        return found(s, intKey(key)); // the key of a whole number in a number column
+    return of(QVariant(qlonglong(key)));
 }
 
 RowGroup RowGroups::of(const QVariant& key) const

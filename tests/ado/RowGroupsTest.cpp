@@ -275,6 +275,19 @@ TEST_F(RowGroupsTest, RowsOfBookmarksAreWhatABookmarkFilterShows)
     EXPECT_EQ(errorOf([&] { groups.rows({QStringLiteral("x")}); }), err::BadBookmark);
 }
 
+TEST_F(RowGroupsTest, AWholeNumberFindsTextKeysAsAFilterDoes)
+{
+    RecordsetPtr sections = openTable(conn, QStringLiteral("UHaltung"));
+    RecordsetPtr writer = sections->clone();
+    writer->setValue(QStringLiteral("Name"), QStringLiteral("7"));
+    writer->update();
+    const RowGroups groups(sections, QStringLiteral("Name"));
+    const int id = groups.column(QStringLiteral("ID"));
+    EXPECT_EQ(ids(groups.of(int64_t(7)), id), (QList<int>{100}));
+    EXPECT_EQ(ids(groups.of(int64_t(7)), id),
+              cloneIds(sections, QStringLiteral("Name"), QStringLiteral("7"), QString()));
+}
+
 TEST_F(RowGroupsTest, UnknownColumnsAndClosedRecordsetsRaise)
 {
     EXPECT_EQ(errorOf([&] { RowGroups g(rs, QStringLiteral("Fehlt")); }), err::ItemNotFound);
