@@ -21,10 +21,12 @@
 //   keep their order in the rows held), in the order of the rows held when the sort is empty.
 //   of(QVariant()) gives the rows whose key is Null. all() gives every live row in that order, and
 //   rows(bookmarks) the rows of a list of bookmarks.
-// - Each call of of() or all() takes the rows as they are at that moment; a group it gave keeps the
-//   rows it found (and keeps them readable) also when rows are added, deleted or requeried later,
-//   and its values are read when they are asked for, so a group shows the values of the rows held
-//   at the time of the read.
+// - Each call of of(), all() or rows() takes the rows as they are at that moment (a group costs by
+//   its own rows, not by the rows held); a group it gave keeps the rows it found (and keeps them
+//   readable) also when rows are added, deleted or requeried later, and its values are read when
+//   they are asked for, so a group shows the values of the rows held at the time of the read.
+//   A walk makes one RowGroups per recordset and key when it starts, not one per parent row; the
+//   sort is parsed when the RowGroups is made.
 // - Values are the values the recordset holds for the database rows (as Recordset::value gives them
 //   for a row without a pending edit): an edit still pending in a recordset is not seen.
 // - The recordset is never moved, filtered, sorted or cloned: its cursor, filter, sort and pending
@@ -35,7 +37,7 @@
 // number (Null gives 0), text (Null gives ""), value (the QVariant of Recordset::value) and the row's
 // bookmark (valid with the recordset and its clones, e.g. for setBookmark of a writing clone).
 //
-// The recordset must be open when the RowGroups is made and when of() or all() is called (else
+// The recordset must be open when the RowGroups is made and when of(), all() or rows() is called (else
 // err::ObjectClosed); each call takes the rows the recordset holds then (after a Requery its new
 // rows). A key, column or sort field that the recordset does not have raises err::ItemNotFound.
 
