@@ -6,6 +6,7 @@
 // bytes the table takes in the project file (the counting would slow the timed figures).
 
 #include "ado/Recordset.h"
+#include "ado/RowGroups.h"
 #include "basic/Basic.h"
 #include "core/data/DE.h"
 #include "jetsql/JetSql.h"
@@ -228,6 +229,54 @@ void FilterZustandID_Bare(benchmark::State& state)
     state.counters["rows/call"] = double(found) / double(state.iterations());
 }
 BENCHMARK(FilterZustandID_Bare)->Unit(benchmark::kMicrosecond);
+
+// A run's observations read whole (every column's value of every row), as a walk over the project
+// reads them: through a read-only clone filtered on the run, and through the grouped row view of the
+// recordset (no filter, no move); FilterZustandID_Bare above is their bare twin.
+void ReadRunClone_Layer(benchmark::State& state)
+{
+    auto conn = openLayer();
+    auto rs = ado::Recordset::create();
+    rs->open(kInspektion, conn);
+    const ado::RecordsetPtr walk = rs->clone(ado::adLockReadOnly);
+    walk->setFilter(QStringLiteral("ZustandID=1")); // the index is built by the first filter
+    const int n = walk->fields().count();
+    std::mt19937 rnd(7);
+    std::uniform_int_distribution<int> run(1, project().counts.runs);
+    int64_t found = 0;
+    for (auto _ : state) {
+        walk->setFilter(QStringLiteral("ZustandID=%1").arg(run(rnd)));
+        for (; !walk->eof(); walk->moveNext()) {
+            ++found;
+            for (int c = 0; c < n; ++c)
+                benchmark::DoNotOptimize(walk->value(c));
+        }
+    }
+    state.counters["rows/call"] = double(found) / double(state.iterations());
+}
+BENCHMARK(ReadRunClone_Layer)->Unit(benchmark::kMicrosecond);
+
+void ReadRunGroup_Layer(benchmark::State& state)
+{
+    auto conn = openLayer();
+    auto rs = ado::Recordset::create();
+    rs->open(kInspektion, conn);
+    const ado::RowGroups groups(rs, QStringLiteral("ZustandID"));
+    (void)groups.of(1); // the index is built by the first call
+    const int n = rs->fields().count();
+    std::mt19937 rnd(7);
+    std::uniform_int_distribution<int> run(1, project().counts.runs);
+    int64_t found = 0;
+    for (auto _ : state) {
+        for (const ado::RowView row : groups.of(run(rnd))) {
+            ++found;
+            for (int c = 0; c < n; ++c)
+                benchmark::DoNotOptimize(row.value(c));
+        }
+    }
+    state.counters["rows/call"] = double(found) / double(state.iterations());
+}
+BENCHMARK(ReadRunGroup_Layer)->Unit(benchmark::kMicrosecond);
 
 void FilterFirstCallBuildsIndex_Layer(benchmark::State& state)
 {

@@ -16,6 +16,7 @@
 #include "errors/ErrorType.h"
 #include "records/RecordFrame.h"
 
+#include "ado/RowGroups.h"
 #include "basic/Basic.h"
 
 #include <QHash>
@@ -52,29 +53,33 @@ struct ObservationColumns {
     int kuerzelId, stationierung, tmcStd, tmcMin, tmcSec, streckenschaden, streckenschadenNr;
 };
 
-RunObservation observationOf(const ado::Recordset& rs, const ObservationColumns& c)
+RunObservation observationOf(const ado::RowView& row, const ObservationColumns& c)
 {
     RunObservation o;
-    o.kuerzelId = rs.value(c.kuerzelId);
-    o.stationierung = rs.value(c.stationierung);
-    o.tmcStd = rs.value(c.tmcStd);
-    o.tmcMin = rs.value(c.tmcMin);
-    o.tmcSec = rs.value(c.tmcSec);
-    o.streckenschaden = rs.value(c.streckenschaden);
-    o.streckenschadenNr = rs.value(c.streckenschadenNr);
+    o.kuerzelId = row.value(c.kuerzelId);
+    o.stationierung = row.value(c.stationierung);
+    o.tmcStd = row.value(c.tmcStd);
+    o.tmcMin = row.value(c.tmcMin);
+    o.tmcSec = row.value(c.tmcSec);
+    o.streckenschaden = row.value(c.streckenschaden);
+    o.streckenschadenNr = row.value(c.streckenschadenNr);
     return o;
 }
 
-QList<RunObservation> readObservations(ado::Recordset& rs)
+// The observations of a run: the rows of the observation recordset rs with the run's id, in the
+// order of the run rules (kObservationSort), read from the rows rs holds without moving, filtering
+// or cloning it.
+QList<RunObservation> readObservations(const ado::RecordsetPtr& rs, int32_t runId)
 {
     QList<RunObservation> list;
-    if (rs.bof() && rs.eof())
+    const ado::RowGroups runs(rs, QStringLiteral("ZustandID"), kObservationSort);
+    const ado::RowGroup rows = runs.of(runId);
+    if (rows.empty())
         return list;
-    const ObservationColumns columns(rs);
-    list.reserve(rs.recordCount());
-    rs.moveFirst();
-    for (; !rs.eof(); rs.moveNext())
-        list.append(observationOf(rs, columns));
+    const ObservationColumns columns(*rs);
+    list.reserve(qsizetype(rows.size()));
+    for (const ado::RowView row : rows)
+        list.append(observationOf(row, columns));
     return list;
 }
 
@@ -241,8 +246,8 @@ public:
         return ids;
     }
     // The observations of a run are the rows the observation recordset holds with its id, which the
-    // record rules read too; a read-only clone filters and sorts them without moving the shared
-    // recordset or asking the database again.
+    // record rules read too; they are read from those rows without moving the shared recordset or
+    // asking the database again.
     QList<RunObservation> observationsOf(int32_t runId) override
     {
         QList<RunObservation> list = readObservationsOf(runId);
@@ -254,12 +259,7 @@ public:
 private:
     QList<RunObservation> readObservationsOf(int32_t runId)
     {
-        const ado::RecordsetPtr rows = m_inspektion.Recordset()->clone(ado::adLockReadOnly);
-        rows->setFilter(QString::fromLatin1("ZustandID=") + QString::number(runId));
-        rows->setSort(kObservationSort);
-        QList<RunObservation> list = readObservations(*rows);
-        rows->close();
-        return list;
+        return readObservations(m_inspektion.Recordset(), runId);
     }
 
     TabInspektion& m_inspektion;

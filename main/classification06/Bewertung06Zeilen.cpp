@@ -8,54 +8,43 @@ namespace bewertung06 {
 
 namespace {
 
-int32_t toLong(const QVariant& v)
-{
-    return basic::IsNull(v) ? 0 : basic::CLng(v);
-}
-
-QString criteria(const char* column, int32_t id)
-{
-    return QString::fromLatin1(column) + QStringLiteral(" = ") + QString::number(id);
-}
-
-// The positions of the per-goal columns in a clone.
-template <class Clone> std::array<int, Ergebnis06::kAnzahl> ergebnisSpalten(Clone& c)
+// The positions of the per-goal columns.
+std::array<int, Ergebnis06::kAnzahl> ergebnisSpalten(const ado::RowGroups& g)
 {
     std::array<int, Ergebnis06::kAnzahl> cols{};
     for (size_t i = 0; i < Ergebnis06::kAnzahl; ++i)
-        cols[i] = c.col(Ergebnis06::namen()[i]);
+        cols[i] = g.column(Ergebnis06::namen()[i]);
     return cols;
 }
 
-// The per-goal columns of the current row of a clone, into the observation as stored and as worked.
-template <class Clone>
-void ergebnis(Clone& c, const std::array<int, Ergebnis06::kAnzahl>& cols, Beobachtung06& o)
+// The per-goal columns of a row, into the observation as stored and as worked.
+void ergebnis(const ado::RowView& row, const std::array<int, Ergebnis06::kAnzahl>& cols, Beobachtung06& o)
 {
     for (size_t i = 0; i < Ergebnis06::kAnzahl; ++i)
-        o.gespeichert.wert(i) = c.rs->value(cols[i]);
+        o.gespeichert.wert(i) = row.value(cols[i]);
     o.werte = o.gespeichert;
 }
 
-// The positions of the influence-factor columns of a section or manhole clone, found once per walk.
+// The positions of the influence-factor columns of a section or manhole, found once per walk.
 struct EinflussSpalten {
     int id, kanalart, medium, grundwasserstand, schutzzone, untergrund;
-    template <class Clone>
-    explicit EinflussSpalten(Clone& c)
-        : id(c.col(QStringLiteral("ID"))), kanalart(c.col(QStringLiteral("KanalartID"))),
-          medium(c.col(QStringLiteral("MediumID"))),
-          grundwasserstand(c.col(QStringLiteral("GrundwasserstandID"))),
-          schutzzone(c.col(QStringLiteral("SchutzzoneID"))), untergrund(c.col(QStringLiteral("UntergrundID")))
+    explicit EinflussSpalten(const ado::RowGroups& g)
+        : id(g.column(QStringLiteral("ID"))), kanalart(g.column(QStringLiteral("KanalartID"))),
+          medium(g.column(QStringLiteral("MediumID"))),
+          grundwasserstand(g.column(QStringLiteral("GrundwasserstandID"))),
+          schutzzone(g.column(QStringLiteral("SchutzzoneID"))),
+          untergrund(g.column(QStringLiteral("UntergrundID")))
     {
     }
-    template <class Clone> Einfluss06 lies(Clone& c) const
+    Einfluss06 lies(const ado::RowView& row) const
     {
         Einfluss06 e;
-        e.id = toLong(c.rs->value(id));
-        e.kanalartId = c.rs->value(kanalart);
-        e.mediumId = c.rs->value(medium);
-        e.grundwasserstandId = c.rs->value(grundwasserstand);
-        e.schutzzoneId = c.rs->value(schutzzone);
-        e.untergrundId = c.rs->value(untergrund);
+        e.id = row.int32(id);
+        e.kanalartId = row.value(kanalart);
+        e.mediumId = row.value(medium);
+        e.grundwasserstandId = row.value(grundwasserstand);
+        e.schutzzoneId = row.value(schutzzone);
+        e.untergrundId = row.value(untergrund);
         return e;
     }
 };
@@ -65,38 +54,33 @@ struct EinflussSpalten {
 std::vector<Haltung06> Zeilen06::haltungen06(const QVariantList& bookmarks, int32_t lID, bool parent,
                                              int32_t atAnlTyp)
 {
-    Clone& c = clone(QStringLiteral("rsUHaltung"));
-    if (lID != 0)
-        c.rs->setFilter(criteria(parent ? "UntersuchungID" : "ID", lID));
-    else if (!bookmarks.isEmpty())
-        c.rs->setFilter(QVariant(bookmarks));
-    else
-        c.rs->setFilter(QVariant(0));
-    const int typ = c.col(QStringLiteral("AnlagenTyp"));
-    const int name = c.col(QStringLiteral("Name"));
-    const int unt = c.col(QStringLiteral("UntersuchungID"));
-    const EinflussSpalten einfluss(c);
-    const int laenge = c.col(QStringLiteral("Laenge"));
-    const int hoehe = c.col(QStringLiteral("Profilhoehe"));
-    const int material = c.col(QStringLiteral("MaterialID"));
-    const int ka = c.col(QStringLiteral("HklasseA"));
-    const int km = c.col(QStringLiteral("HKlasseM"));
+    const ado::RowGroup sections = haltungsZeilen(bookmarks, lID, parent);
+    const ado::RowGroups& g = gruppen(QStringLiteral("rsUHaltung"), QStringLiteral("ID"));
+    const int typ = g.column(QStringLiteral("AnlagenTyp"));
+    const int name = g.column(QStringLiteral("Name"));
+    const int unt = g.column(QStringLiteral("UntersuchungID"));
+    const EinflussSpalten einfluss(g);
+    const int laenge = g.column(QStringLiteral("Laenge"));
+    const int hoehe = g.column(QStringLiteral("Profilhoehe"));
+    const int material = g.column(QStringLiteral("MaterialID"));
+    const int ka = g.column(QStringLiteral("HklasseA"));
+    const int km = g.column(QStringLiteral("HKlasseM"));
     std::vector<Haltung06> rows;
-    for (; !c.rs->eof(); c.rs->moveNext()) {
-        const QVariant anlagenTyp = c.rs->value(typ);
-        if (lID != 0 && atAnlTyp != -1 && toLong(anlagenTyp) != atAnlTyp)
+    rows.reserve(sections.size());
+    for (const ado::RowView row : sections) {
+        if (lID != 0 && atAnlTyp != -1 && row.int32(typ) != atAnlTyp)
             continue;
         Haltung06 h;
-        h.bookmark = c.rs->bookmark();
-        h.name = c.rs->value(name).toString();
-        h.untersuchungId = toLong(c.rs->value(unt));
-        h.einfluss = einfluss.lies(c);
-        h.laenge = c.rs->value(laenge);
-        h.anlagenTyp = anlagenTyp;
-        h.profilhoehe = c.rs->value(hoehe);
-        h.materialId = c.rs->value(material);
-        h.hklasseA = c.rs->value(ka);
-        h.hklasseM = c.rs->value(km);
+        h.bookmark = row.bookmark();
+        h.name = row.text(name);
+        h.untersuchungId = row.int32(unt);
+        h.einfluss = einfluss.lies(row);
+        h.laenge = row.value(laenge);
+        h.anlagenTyp = row.value(typ);
+        h.profilhoehe = row.value(hoehe);
+        h.materialId = row.value(material);
+        h.hklasseA = row.value(ka);
+        h.hklasseM = row.value(km);
         rows.push_back(std::move(h));
     }
     return rows;
@@ -105,49 +89,47 @@ std::vector<Haltung06> Zeilen06::haltungen06(const QVariantList& bookmarks, int3
 std::vector<Beobachtung06> Zeilen06::beobachtungen06(int32_t haltungId, std::vector<QVariant>& bookmarks,
                                                      std::vector<std::pair<int32_t, QVariant>>& runs)
 {
-    Clone& z = clone(QStringLiteral("rsZustand"));
-    z.rs->setFilter(criteria("UHaltungID", haltungId));
+    std::vector<QVariant> unterLaengen;
+    std::vector<int32_t> ids = laeufe(QStringLiteral("rsZustand"), QStringLiteral("UHaltungID"), haltungId,
+                                      QStringLiteral("UnterLaenge"), &unterLaengen);
     runs.clear();
-    const int runId = z.col(QStringLiteral("ID"));
-    const int unter = z.col(QStringLiteral("UnterLaenge"));
-    for (; !z.rs->eof(); z.rs->moveNext())
-        runs.emplace_back(toLong(z.rs->value(runId)), z.rs->value(unter));
-    std::vector<int32_t> ids;
-    for (const auto& r : runs)
-        ids.push_back(r.first);
-    std::sort(ids.begin(), ids.end()); // the observation recordset is ordered by its run first
-    Clone& c = clone(QStringLiteral("rsInspektion"));
-    const std::array<int, Ergebnis06::kAnzahl> cols = ergebnisSpalten(c);
-    const int id = c.col(QStringLiteral("ID"));
-    const int kuerzel = c.col(QStringLiteral("KuerzelID"));
-    const int z1 = c.col(QStringLiteral("NumZusatz1"));
-    const int z2 = c.col(QStringLiteral("NumZusatz2"));
-    const int von = c.col(QStringLiteral("PositionVon"));
-    const int bis = c.col(QStringLiteral("PositionBis"));
-    const int verbindung = c.col(QStringLiteral("Verbindung"));
-    const int strecke = c.col(QStringLiteral("Streckenschaden"));
-    const int nr = c.col(QStringLiteral("StreckenschadenNr"));
-    const int station = c.col(QStringLiteral("Stationierung"));
+    for (size_t i = 0; i < ids.size(); ++i)
+        runs.emplace_back(ids[i], unterLaengen[i]);
+    const ado::RowGroups& g = gruppen(QStringLiteral("rsInspektion"), QStringLiteral("ZustandID"));
+    const std::array<int, Ergebnis06::kAnzahl> cols = ergebnisSpalten(g);
+    const int id = g.column(QStringLiteral("ID"));
+    const int kuerzel = g.column(QStringLiteral("KuerzelID"));
+    const int z1 = g.column(QStringLiteral("NumZusatz1"));
+    const int z2 = g.column(QStringLiteral("NumZusatz2"));
+    const int von = g.column(QStringLiteral("PositionVon"));
+    const int bis = g.column(QStringLiteral("PositionBis"));
+    const int verbindung = g.column(QStringLiteral("Verbindung"));
+    const int strecke = g.column(QStringLiteral("Streckenschaden"));
+    const int nr = g.column(QStringLiteral("StreckenschadenNr"));
+    const int station = g.column(QStringLiteral("Stationierung"));
+    const LaufZeilen z = laufZeilen(g, std::move(ids));
     std::vector<Beobachtung06> obs;
+    obs.reserve(z.count);
     bookmarks.clear();
-    for (const int32_t run : ids) {
-        c.rs->setFilter(criteria("ZustandID", run));
-        for (; !c.rs->eof(); c.rs->moveNext()) {
+    bookmarks.reserve(z.count);
+    for (size_t k = 0; k < z.runs.size(); ++k) {
+        const int32_t run = z.runs[k];
+        for (const ado::RowView row : z.rows[k]) {
             Beobachtung06 o;
-            o.id = toLong(c.rs->value(id));
+            o.id = row.int32(id);
             o.zustandId = run;
-            o.kuerzelId = c.rs->value(kuerzel);
-            o.menge1 = c.rs->value(z1);
-            o.menge2 = c.rs->value(z2);
-            o.positionVon = c.rs->value(von);
-            o.positionBis = c.rs->value(bis);
-            o.verbindung = c.rs->value(verbindung);
-            o.streckenschaden = c.rs->value(strecke);
-            o.streckenschadenNr = c.rs->value(nr);
-            o.stationierung = c.rs->value(station);
-            ergebnis(c, cols, o);
+            o.kuerzelId = row.value(kuerzel);
+            o.menge1 = row.value(z1);
+            o.menge2 = row.value(z2);
+            o.positionVon = row.value(von);
+            o.positionBis = row.value(bis);
+            o.verbindung = row.value(verbindung);
+            o.streckenschaden = row.value(strecke);
+            o.streckenschadenNr = row.value(nr);
+            o.stationierung = row.value(station);
+            ergebnis(row, cols, o);
             obs.push_back(std::move(o));
-            bookmarks.push_back(c.rs->bookmark());
+            bookmarks.push_back(row.bookmark());
         }
     }
     return obs;
@@ -155,26 +137,26 @@ std::vector<Beobachtung06> Zeilen06::beobachtungen06(int32_t haltungId, std::vec
 
 std::vector<Schacht06> Zeilen06::schaechte06(int32_t lID, bool parent)
 {
-    Clone& c = clone(QStringLiteral("rsUSchacht"));
-    c.rs->setFilter(lID == 0 ? QVariant(0) : QVariant(criteria(parent ? "UntersuchungID" : "ID", lID)));
-    const int name = c.col(QStringLiteral("Name"));
-    const int unt = c.col(QStringLiteral("UntersuchungID"));
-    const EinflussSpalten einfluss(c);
-    const int tiefe = c.col(QStringLiteral("Schachttiefe"));
-    const int material = c.col(QStringLiteral("MaterialID"));
-    const int ka = c.col(QStringLiteral("SklasseA"));
-    const int km = c.col(QStringLiteral("SKlasseM"));
+    const ado::RowGroups& g = gruppen(QStringLiteral("rsUSchacht"),
+                                      parent ? QStringLiteral("UntersuchungID") : QStringLiteral("ID"));
+    const int name = g.column(QStringLiteral("Name"));
+    const int unt = g.column(QStringLiteral("UntersuchungID"));
+    const EinflussSpalten einfluss(g);
+    const int tiefe = g.column(QStringLiteral("Schachttiefe"));
+    const int material = g.column(QStringLiteral("MaterialID"));
+    const int ka = g.column(QStringLiteral("SklasseA"));
+    const int km = g.column(QStringLiteral("SKlasseM"));
     std::vector<Schacht06> rows;
-    for (; !c.rs->eof(); c.rs->moveNext()) {
+    for (const ado::RowView row : lID == 0 ? g.all() : g.of(lID)) {
         Schacht06 s;
-        s.bookmark = c.rs->bookmark();
-        s.name = c.rs->value(name).toString();
-        s.untersuchungId = toLong(c.rs->value(unt));
-        s.einfluss = einfluss.lies(c);
-        s.schachttiefe = c.rs->value(tiefe);
-        s.materialId = c.rs->value(material);
-        s.sklasseA = c.rs->value(ka);
-        s.sklasseM = c.rs->value(km);
+        s.bookmark = row.bookmark();
+        s.name = row.text(name);
+        s.untersuchungId = row.int32(unt);
+        s.einfluss = einfluss.lies(row);
+        s.schachttiefe = row.value(tiefe);
+        s.materialId = row.value(material);
+        s.sklasseA = row.value(ka);
+        s.sklasseM = row.value(km);
         rows.push_back(std::move(s));
     }
     return rows;
@@ -183,43 +165,42 @@ std::vector<Schacht06> Zeilen06::schaechte06(int32_t lID, bool parent)
 std::vector<Beobachtung06> Zeilen06::schachtBeobachtungen06(int32_t schachtId,
                                                             std::vector<QVariant>& bookmarks)
 {
-    Clone& z = clone(QStringLiteral("rsZustandSchacht"));
-    z.rs->setFilter(criteria("USchachtID", schachtId));
-    std::vector<int32_t> ids;
-    const int runId = z.col(QStringLiteral("ID"));
-    for (; !z.rs->eof(); z.rs->moveNext())
-        ids.push_back(toLong(z.rs->value(runId)));
-    std::sort(ids.begin(), ids.end());
-    Clone& c = clone(QStringLiteral("rsInspektionSchacht"));
-    const std::array<int, Ergebnis06::kAnzahl> cols = ergebnisSpalten(c);
-    const int id = c.col(QStringLiteral("ID"));
-    const int kuerzel = c.col(QStringLiteral("Kuerzel_SchachtID"));
-    const int num = c.col(QStringLiteral("NumZusatz"));
-    const int verbindung = c.col(QStringLiteral("Verbindung"));
-    const int strecke = c.col(QStringLiteral("Streckenschaden"));
-    const int nr = c.col(QStringLiteral("StreckenschadenNr"));
-    const int station = c.col(QStringLiteral("Stationierung"));
-    const int bereich = c.col(QStringLiteral("Schachtbereich"));
+    std::vector<int32_t> ids = laeufe(QStringLiteral("rsZustandSchacht"), QStringLiteral("USchachtID"),
+                                      schachtId, QString(), nullptr);
+    const ado::RowGroups& g =
+        gruppen(QStringLiteral("rsInspektionSchacht"), QStringLiteral("Zustand_SchachtID"));
+    const std::array<int, Ergebnis06::kAnzahl> cols = ergebnisSpalten(g);
+    const int id = g.column(QStringLiteral("ID"));
+    const int kuerzel = g.column(QStringLiteral("Kuerzel_SchachtID"));
+    const int num = g.column(QStringLiteral("NumZusatz"));
+    const int verbindung = g.column(QStringLiteral("Verbindung"));
+    const int strecke = g.column(QStringLiteral("Streckenschaden"));
+    const int nr = g.column(QStringLiteral("StreckenschadenNr"));
+    const int station = g.column(QStringLiteral("Stationierung"));
+    const int bereich = g.column(QStringLiteral("Schachtbereich"));
+    const LaufZeilen z = laufZeilen(g, std::move(ids));
     std::vector<Beobachtung06> obs;
+    obs.reserve(z.count);
     bookmarks.clear();
-    for (const int32_t run : ids) {
-        c.rs->setFilter(criteria("Zustand_SchachtID", run));
-        for (; !c.rs->eof(); c.rs->moveNext()) {
+    bookmarks.reserve(z.count);
+    for (size_t k = 0; k < z.runs.size(); ++k) {
+        const int32_t run = z.runs[k];
+        for (const ado::RowView row : z.rows[k]) {
             Beobachtung06 o;
-            o.id = toLong(c.rs->value(id));
+            o.id = row.int32(id);
             o.zustandId = run;
-            o.kuerzelId = c.rs->value(kuerzel);
+            o.kuerzelId = row.value(kuerzel);
             // The second quantity of a manhole observation is none: its TextzusatzID names a text
             // supplement, not a quantity.
-            o.menge1 = c.rs->value(num);
-            o.verbindung = c.rs->value(verbindung);
-            o.streckenschaden = c.rs->value(strecke);
-            o.streckenschadenNr = c.rs->value(nr);
-            o.stationierung = c.rs->value(station);
-            o.bereich = c.rs->value(bereich).toString();
-            ergebnis(c, cols, o);
+            o.menge1 = row.value(num);
+            o.verbindung = row.value(verbindung);
+            o.streckenschaden = row.value(strecke);
+            o.streckenschadenNr = row.value(nr);
+            o.stationierung = row.value(station);
+            o.bereich = row.text(bereich);
+            ergebnis(row, cols, o);
             obs.push_back(std::move(o));
-            bookmarks.push_back(c.rs->bookmark());
+            bookmarks.push_back(row.bookmark());
         }
     }
     return obs;
@@ -227,9 +208,9 @@ std::vector<Beobachtung06> Zeilen06::schachtBeobachtungen06(int32_t schachtId,
 
 int32_t Zeilen06::haltungDesZustands(int32_t zustandId)
 {
-    Clone& z = clone(QStringLiteral("rsZustand"));
-    z.rs->setFilter(criteria("ID", zustandId));
-    return z.rs->eof() ? 0 : toLong(z.rs->value(z.col(QStringLiteral("UHaltungID"))));
+    const ado::RowGroups& g = gruppen(QStringLiteral("rsZustand"), QStringLiteral("ID"));
+    const ado::RowGroup run = g.of(zustandId);
+    return run.empty() ? 0 : run.front().int32(g.column(QStringLiteral("UHaltungID")));
 }
 
 } // namespace bewertung06

@@ -1,6 +1,6 @@
 #pragma once
-// The rows of an ISYBAU 2006 run: the rows of the 96/2001 run (GemeinsameZeilen: read through
-// clones of the shared recordsets, written in batches) with the further columns that the 2006 rules
+// The rows of an ISYBAU 2006 run: the rows of the 96/2001 run (GemeinsameZeilen: read through the
+// grouped rows of the shared recordsets, written in batches) with the further columns that the 2006 rules
 // read: the observations' per-goal columns, positions, connection, area and continuous-damage
 // marks, the sections' type, profile height and material, the manholes' depth and material.
 

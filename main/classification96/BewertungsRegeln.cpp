@@ -520,14 +520,19 @@ double GetSchadensdichte(const std::vector<QVariant>& klassen, double laenge)
     return laenge > 0 ? double(count) / laenge : 0.0;
 }
 
-namespace {
-
-QVariant now()
+QVariant jetzt()
 {
-    return QVariant(QDateTime::currentDateTime());
+    // the offset of the UTC minute last seen, per thread
+    thread_local int64_t minute = std::numeric_limits<int64_t>::min();
+    thread_local int64_t offsetMs = 0;
+    const int64_t utc = QDateTime::currentMSecsSinceEpoch();
+    const int64_t m = utc >= 0 ? utc / 60000 : (utc - 59999) / 60000;
+    if (m != minute) {
+        offsetMs = int64_t(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
+        minute = m;
+    }
+    return QVariant(QDateTime::fromMSecsSinceEpoch(utc + offsetMs, Qt::UTC));
 }
-
-} // namespace
 
 QVariant ManuelleKlasse(const QVariant& manuell, const QVariant& automatischVorher)
 {
@@ -601,9 +606,9 @@ HaltungsErgebnis BewerteHaltungszahlen(Version v, const BewertungsTabellen& t,
     s.emplace_back(QStringLiteral("LaengenTyp"), r.daten.vLaengenTyp);
     if (isNull(hklasseM))
         s.emplace_back(QStringLiteral("HKlasseM"), QVariant(int(klasseA)));
-    const QVariant jetzt = now();
-    s.emplace_back(QStringLiteral("BewertDatum"), jetzt);
-    s.emplace_back(QStringLiteral("AenderungDatum"), jetzt);
+    const QVariant zeit = jetzt();
+    s.emplace_back(QStringLiteral("BewertDatum"), zeit);
+    s.emplace_back(QStringLiteral("AenderungDatum"), zeit);
     return r;
 }
 
@@ -945,9 +950,9 @@ SchachtErgebnis BewerteSchachtzahlen(const BewertungsTabellen& t, const Isy96Bew
     c.emplace_back(QStringLiteral("SklasseA"), QVariant(int(klasseA)));
     if (isNull(sklasseM))
         c.emplace_back(QStringLiteral("SKlasseM"), QVariant(int(klasseA)));
-    const QVariant jetzt = now();
-    c.emplace_back(QStringLiteral("BewertDatum"), jetzt);
-    c.emplace_back(QStringLiteral("AenderungDatum"), jetzt);
+    const QVariant zeit = jetzt();
+    c.emplace_back(QStringLiteral("BewertDatum"), zeit);
+    c.emplace_back(QStringLiteral("AenderungDatum"), zeit);
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include "basic/Basic.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace bewertung {
 
@@ -34,10 +35,25 @@ int32_t toLong(const QVariant& v)
     return basic::IsNull(v) ? 0 : basic::CLng(v);
 }
 
-QString criteria(const char* column, int32_t id)
-{
-    return QString::fromLatin1(column) + QStringLiteral(" = ") + QString::number(id);
-}
+// The positions of the influence-factor columns of a section or manhole, found once per walk.
+struct EinflussSpalten {
+    int kanalart, medium, schutzzone, untergrund, grundwasserstand;
+    explicit EinflussSpalten(const ado::RowGroups& g)
+        : kanalart(g.column(QStringLiteral("KanalartID"))), medium(g.column(QStringLiteral("MediumID"))),
+          schutzzone(g.column(QStringLiteral("SchutzzoneID"))),
+          untergrund(g.column(QStringLiteral("UntergrundID"))),
+          grundwasserstand(g.column(QStringLiteral("GrundwasserstandID")))
+    {
+    }
+    template <class Daten> void lies(const ado::RowView& row, Daten& d) const
+    {
+        d.kanalartId = row.value(kanalart);
+        d.mediumId = row.value(medium);
+        d.schutzzoneId = row.value(schutzzone);
+        d.untergrundId = row.value(untergrund);
+        d.grundwasserstandId = row.value(grundwasserstand);
+    }
+};
 
 } // namespace
 
@@ -89,21 +105,6 @@ GemeinsameZeilen::~GemeinsameZeilen()
     }
 }
 
-GemeinsameZeilen::Clone& GemeinsameZeilen::clone(const QString& name)
-{
-    auto it = m_clones.find(name);
-    if (it == m_clones.end()) {
-        const ado::RecordsetPtr shared = DE::instance().recordset(name);
-        Clone c;
-        c.rs = shared->clone(ado::adLockReadOnly);
-        const QString sort = shared->sort();
-        if (!sort.isEmpty())
-            c.rs->setSort(sort);
-        it = m_clones.insert(name, c);
-    }
-    return it.value();
-}
-
 GemeinsameZeilen::Clone& GemeinsameZeilen::writer(Tabelle t)
 {
     auto it = m_writers.find(int(t));
@@ -115,140 +116,169 @@ GemeinsameZeilen::Clone& GemeinsameZeilen::writer(Tabelle t)
     return it.value();
 }
 
+const ado::RowGroups& GemeinsameZeilen::gruppen(const QString& name, const QString& key)
+{
+    const QString id = name + QLatin1Char('.') + key;
+    auto it = m_gruppen.find(id);
+    if (it == m_gruppen.end()) {
+        const ado::RecordsetPtr shared = DE::instance().recordset(name);
+        it = m_gruppen.emplace(id, std::make_unique<ado::RowGroups>(shared, key, shared->sort())).first;
+    }
+    return *it->second;
+}
+
 std::vector<LiegenschaftZeile> GemeinsameZeilen::liegenschaften(int32_t lID)
 {
-    Clone& c = clone(QStringLiteral("rsLiegenschaft"));
-    c.rs->setFilter(lID == 0 ? QVariant(0) : QVariant(criteria("ID", lID)));
+    const ado::RowGroups& g = gruppen(QStringLiteral("rsLiegenschaft"), QStringLiteral("ID"));
+    const int id = g.column(QStringLiteral("ID"));
+    const int name = g.column(QStringLiteral("Liegenschaft"));
     std::vector<LiegenschaftZeile> rows;
-    const int id = c.col(QStringLiteral("ID"));
-    const int name = c.col(QStringLiteral("Liegenschaft"));
-    for (; !c.rs->eof(); c.rs->moveNext())
-        rows.push_back({toLong(c.rs->value(id)), c.rs->value(name).toString()});
+    for (const ado::RowView row : lID == 0 ? g.all() : g.of(lID))
+        rows.push_back({row.int32(id), row.text(name)});
     return rows;
 }
 
 std::vector<UntersuchungZeile> GemeinsameZeilen::untersuchungen(int32_t lID, bool parent)
 {
-    Clone& c = clone(QStringLiteral("rsUntersuchung"));
-    c.rs->setFilter(lID == 0 ? QVariant(0) : QVariant(criteria(parent ? "LiegenID" : "ID", lID)));
+    const ado::RowGroups& g =
+        gruppen(QStringLiteral("rsUntersuchung"), parent ? QStringLiteral("LiegenID") : QStringLiteral("ID"));
+    const int id = g.column(QStringLiteral("ID"));
+    const int liegen = g.column(QStringLiteral("LiegenID"));
+    const int name = g.column(QStringLiteral("Name"));
+    const int version = g.column(QStringLiteral("VersionsNr"));
     std::vector<UntersuchungZeile> rows;
-    const int id = c.col(QStringLiteral("ID"));
-    const int liegen = c.col(QStringLiteral("LiegenID"));
-    const int name = c.col(QStringLiteral("Name"));
-    const int version = c.col(QStringLiteral("VersionsNr"));
-    for (; !c.rs->eof(); c.rs->moveNext())
-        rows.push_back({toLong(c.rs->value(id)), toLong(c.rs->value(liegen)), c.rs->value(name).toString(),
-                        c.rs->value(version)});
+    for (const ado::RowView row : lID == 0 ? g.all() : g.of(lID))
+        rows.push_back({row.int32(id), row.int32(liegen), row.text(name), row.value(version)});
     return rows;
 }
 
 int32_t GemeinsameZeilen::version(int32_t untersuchungId)
 {
     if (!m_versionsRead) {
-        Clone& c = clone(QStringLiteral("rsUntersuchung"));
-        c.rs->setFilter(QVariant(0));
-        const int id = c.col(QStringLiteral("ID"));
-        const int version = c.col(QStringLiteral("VersionsNr"));
-        for (; !c.rs->eof(); c.rs->moveNext()) {
-            const QString v = c.rs->value(version).toString();
+        const ado::RowGroups& g = gruppen(QStringLiteral("rsUntersuchung"), QStringLiteral("ID"));
+        const int id = g.column(QStringLiteral("ID"));
+        const int version = g.column(QStringLiteral("VersionsNr"));
+        for (const ado::RowView row : g.all()) {
+            const QString v = row.text(version);
             const int32_t n = v == QLatin1String("0601")   ? 2
                               : v == QLatin1String("0196") ? 1
                               : v == QLatin1String("2006") ? 3
                                                            : 0;
-            m_versions.insert(toLong(c.rs->value(id)), n);
+            m_versions.insert(row.int32(id), n);
         }
         m_versionsRead = true;
     }
     return m_versions.value(untersuchungId, -1);
 }
 
+ado::RowGroup GemeinsameZeilen::haltungsZeilen(const QVariantList& bookmarks, int32_t lID, bool parent)
+{
+    if (lID != 0)
+        return gruppen(QStringLiteral("rsUHaltung"),
+                       parent ? QStringLiteral("UntersuchungID") : QStringLiteral("ID"))
+            .of(lID);
+    const ado::RowGroups& g = gruppen(QStringLiteral("rsUHaltung"), QStringLiteral("ID"));
+    return bookmarks.isEmpty() ? g.all() : g.rows(bookmarks);
+}
+
 std::vector<HaltungZeile> GemeinsameZeilen::haltungen(const QVariantList& bookmarks, int32_t lID, bool parent,
                                                       int32_t atAnlTyp)
 {
-    Clone& c = clone(QStringLiteral("rsUHaltung"));
-    if (lID != 0) {
-        // The type is tested on the rows the id found, so the index on the id does the work.
-        c.rs->setFilter(criteria(parent ? "UntersuchungID" : "ID", lID));
-    } else if (!bookmarks.isEmpty()) {
-        c.rs->setFilter(QVariant(bookmarks));
-    } else {
-        c.rs->setFilter(QVariant(0));
-    }
-    const int id = c.col(QStringLiteral("ID"));
-    const int name = c.col(QStringLiteral("Name"));
-    const int unt = c.col(QStringLiteral("UntersuchungID"));
-    const int typ = c.col(QStringLiteral("AnlagenTyp"));
-    const int kanal = c.col(QStringLiteral("KanalartID"));
-    const int medium = c.col(QStringLiteral("MediumID"));
-    const int zone = c.col(QStringLiteral("SchutzzoneID"));
-    const int grund = c.col(QStringLiteral("UntergrundID"));
-    const int gw = c.col(QStringLiteral("GrundwasserstandID"));
-    const int laenge = c.col(QStringLiteral("Laenge"));
-    const int ka = c.col(QStringLiteral("HklasseA"));
-    const int km = c.col(QStringLiteral("HKlasseM"));
+    const ado::RowGroup sections = haltungsZeilen(bookmarks, lID, parent);
+    const ado::RowGroups& g = gruppen(QStringLiteral("rsUHaltung"), QStringLiteral("ID"));
+    const int id = g.column(QStringLiteral("ID"));
+    const int name = g.column(QStringLiteral("Name"));
+    const int unt = g.column(QStringLiteral("UntersuchungID"));
+    const int typ = g.column(QStringLiteral("AnlagenTyp"));
+    const EinflussSpalten einfluss(g);
+    const int laenge = g.column(QStringLiteral("Laenge"));
+    const int ka = g.column(QStringLiteral("HklasseA"));
+    const int km = g.column(QStringLiteral("HKlasseM"));
     std::vector<HaltungZeile> rows;
-    for (; !c.rs->eof(); c.rs->moveNext()) {
-        if (lID != 0 && atAnlTyp != -1 && toLong(c.rs->value(typ)) != atAnlTyp)
+    rows.reserve(sections.size());
+    for (const ado::RowView row : sections) {
+        if (lID != 0 && atAnlTyp != -1 && row.int32(typ) != atAnlTyp)
             continue;
         HaltungZeile h;
-        h.bookmark = c.rs->bookmark();
-        h.name = c.rs->value(name).toString();
-        h.untersuchungId = toLong(c.rs->value(unt));
-        h.daten.id = toLong(c.rs->value(id));
-        h.daten.kanalartId = c.rs->value(kanal);
-        h.daten.mediumId = c.rs->value(medium);
-        h.daten.schutzzoneId = c.rs->value(zone);
-        h.daten.untergrundId = c.rs->value(grund);
-        h.daten.grundwasserstandId = c.rs->value(gw);
-        h.daten.laenge = c.rs->value(laenge);
-        h.hklasseA = c.rs->value(ka);
-        h.hklasseM = c.rs->value(km);
+        h.bookmark = row.bookmark();
+        h.name = row.text(name);
+        h.untersuchungId = row.int32(unt);
+        h.daten.id = row.int32(id);
+        einfluss.lies(row, h.daten);
+        h.daten.laenge = row.value(laenge);
+        h.hklasseA = row.value(ka);
+        h.hklasseM = row.value(km);
         rows.push_back(std::move(h));
     }
     return rows;
 }
 
+std::vector<int32_t> GemeinsameZeilen::laeufe(const QString& recordset, const QString& parentColumn,
+                                              int32_t parentId, const QString& extraColumn,
+                                              std::vector<QVariant>* extra)
+{
+    const ado::RowGroups& g = gruppen(recordset, parentColumn);
+    const int runId = g.column(QStringLiteral("ID"));
+    const int more = extra ? g.column(extraColumn) : -1;
+    std::vector<int32_t> ids;
+    if (extra)
+        extra->clear();
+    for (const ado::RowView row : g.of(parentId)) {
+        ids.push_back(row.int32(runId));
+        if (extra)
+            extra->push_back(row.value(more));
+    }
+    return ids;
+}
+
+GemeinsameZeilen::LaufZeilen GemeinsameZeilen::laufZeilen(const ado::RowGroups& observations,
+                                                          std::vector<int32_t> runs)
+{
+    LaufZeilen z;
+    std::sort(runs.begin(), runs.end());
+    z.rows.reserve(runs.size());
+    for (const int32_t run : runs) {
+        z.rows.push_back(observations.of(run));
+        z.count += z.rows.back().size();
+    }
+    z.runs = std::move(runs);
+    return z;
+}
+
 std::vector<Beobachtung> GemeinsameZeilen::beobachtungen(int32_t haltungId, std::vector<QVariant>& bookmarks,
                                                          std::vector<QVariant>& unterLaengen)
 {
-    Clone& runs = clone(QStringLiteral("rsZustand"));
-    runs.rs->setFilter(criteria("UHaltungID", haltungId));
-    const int runId = runs.col(QStringLiteral("ID"));
-    const int unter = runs.col(QStringLiteral("UnterLaenge"));
-    std::vector<int32_t> ids;
-    unterLaengen.clear();
-    for (; !runs.rs->eof(); runs.rs->moveNext()) {
-        ids.push_back(toLong(runs.rs->value(runId)));
-        unterLaengen.push_back(runs.rs->value(unter));
-    }
-    // the observation recordset is ordered by its run first
-    std::sort(ids.begin(), ids.end());
-    Clone& c = clone(QStringLiteral("rsInspektion"));
-    const int id = c.col(QStringLiteral("ID"));
-    const int kuerzel = c.col(QStringLiteral("KuerzelID"));
-    const int z1 = c.col(QStringLiteral("NumZusatz1"));
-    const int z2 = c.col(QStringLiteral("NumZusatz2"));
-    const int sk = c.col(QStringLiteral("Schadensklasse"));
-    const int strecke = c.col(QStringLiteral("Streckenschaden"));
-    const int nr = c.col(QStringLiteral("StreckenschadenNr"));
-    const int station = c.col(QStringLiteral("Stationierung"));
+    std::vector<int32_t> ids = laeufe(QStringLiteral("rsZustand"), QStringLiteral("UHaltungID"), haltungId,
+                                      QStringLiteral("UnterLaenge"), &unterLaengen);
+    const ado::RowGroups& g = gruppen(QStringLiteral("rsInspektion"), QStringLiteral("ZustandID"));
+    const int id = g.column(QStringLiteral("ID"));
+    const int kuerzel = g.column(QStringLiteral("KuerzelID"));
+    const int z1 = g.column(QStringLiteral("NumZusatz1"));
+    const int z2 = g.column(QStringLiteral("NumZusatz2"));
+    const int sk = g.column(QStringLiteral("Schadensklasse"));
+    const int strecke = g.column(QStringLiteral("Streckenschaden"));
+    const int nr = g.column(QStringLiteral("StreckenschadenNr"));
+    const int station = g.column(QStringLiteral("Stationierung"));
+    const LaufZeilen z = laufZeilen(g, std::move(ids));
     std::vector<Beobachtung> obs;
+    obs.reserve(z.count);
     bookmarks.clear();
-    for (const int32_t run : ids) {
-        c.rs->setFilter(criteria("ZustandID", run));
-        for (; !c.rs->eof(); c.rs->moveNext()) {
+    bookmarks.reserve(z.count);
+    for (size_t k = 0; k < z.runs.size(); ++k) {
+        const int32_t run = z.runs[k];
+        for (const ado::RowView row : z.rows[k]) {
             Beobachtung o;
-            o.id = toLong(c.rs->value(id));
+            o.id = row.int32(id);
             o.zustandId = run;
-            o.kuerzelId = c.rs->value(kuerzel);
-            o.numZusatz1 = c.rs->value(z1);
-            o.numZusatz2 = c.rs->value(z2);
-            o.schadensklasse = c.rs->value(sk);
-            o.streckenschaden = c.rs->value(strecke).toString().trimmed().toUpper();
-            o.streckenschadenNr = c.rs->value(nr);
-            o.stationierung = c.rs->value(station);
+            o.kuerzelId = row.value(kuerzel);
+            o.numZusatz1 = row.value(z1);
+            o.numZusatz2 = row.value(z2);
+            o.schadensklasse = row.value(sk);
+            o.streckenschaden = row.text(strecke).trimmed().toUpper();
+            o.streckenschadenNr = row.value(nr);
+            o.stationierung = row.value(station);
             obs.push_back(std::move(o));
-            bookmarks.push_back(c.rs->bookmark());
+            bookmarks.push_back(row.bookmark());
         }
     }
     return obs;
@@ -256,32 +286,24 @@ std::vector<Beobachtung> GemeinsameZeilen::beobachtungen(int32_t haltungId, std:
 
 std::vector<SchachtZeile> GemeinsameZeilen::schaechte(int32_t lID, bool parent)
 {
-    Clone& c = clone(QStringLiteral("rsUSchacht"));
-    c.rs->setFilter(lID == 0 ? QVariant(0) : QVariant(criteria(parent ? "UntersuchungID" : "ID", lID)));
-    const int id = c.col(QStringLiteral("ID"));
-    const int name = c.col(QStringLiteral("Name"));
-    const int unt = c.col(QStringLiteral("UntersuchungID"));
-    const int kanal = c.col(QStringLiteral("KanalartID"));
-    const int medium = c.col(QStringLiteral("MediumID"));
-    const int zone = c.col(QStringLiteral("SchutzzoneID"));
-    const int grund = c.col(QStringLiteral("UntergrundID"));
-    const int gw = c.col(QStringLiteral("GrundwasserstandID"));
-    const int ka = c.col(QStringLiteral("SklasseA"));
-    const int km = c.col(QStringLiteral("SKlasseM"));
+    const ado::RowGroups& g = gruppen(QStringLiteral("rsUSchacht"),
+                                      parent ? QStringLiteral("UntersuchungID") : QStringLiteral("ID"));
+    const int id = g.column(QStringLiteral("ID"));
+    const int name = g.column(QStringLiteral("Name"));
+    const int unt = g.column(QStringLiteral("UntersuchungID"));
+    const EinflussSpalten einfluss(g);
+    const int ka = g.column(QStringLiteral("SklasseA"));
+    const int km = g.column(QStringLiteral("SKlasseM"));
     std::vector<SchachtZeile> rows;
-    for (; !c.rs->eof(); c.rs->moveNext()) {
+    for (const ado::RowView row : lID == 0 ? g.all() : g.of(lID)) {
         SchachtZeile s;
-        s.bookmark = c.rs->bookmark();
-        s.name = c.rs->value(name).toString();
-        s.untersuchungId = toLong(c.rs->value(unt));
-        s.daten.id = toLong(c.rs->value(id));
-        s.daten.kanalartId = c.rs->value(kanal);
-        s.daten.mediumId = c.rs->value(medium);
-        s.daten.schutzzoneId = c.rs->value(zone);
-        s.daten.untergrundId = c.rs->value(grund);
-        s.daten.grundwasserstandId = c.rs->value(gw);
-        s.sklasseA = c.rs->value(ka);
-        s.sklasseM = c.rs->value(km);
+        s.bookmark = row.bookmark();
+        s.name = row.text(name);
+        s.untersuchungId = row.int32(unt);
+        s.daten.id = row.int32(id);
+        einfluss.lies(row, s.daten);
+        s.sklasseA = row.value(ka);
+        s.sklasseM = row.value(km);
         rows.push_back(std::move(s));
     }
     return rows;
@@ -290,27 +312,25 @@ std::vector<SchachtZeile> GemeinsameZeilen::schaechte(int32_t lID, bool parent)
 std::vector<SchachtBeobachtung> GemeinsameZeilen::schachtBeobachtungen(int32_t schachtId,
                                                                        std::vector<QVariant>& bookmarks)
 {
-    Clone& runs = clone(QStringLiteral("rsZustandSchacht"));
-    runs.rs->setFilter(criteria("USchachtID", schachtId));
-    const int runId = runs.col(QStringLiteral("ID"));
-    std::vector<int32_t> ids;
-    for (; !runs.rs->eof(); runs.rs->moveNext())
-        ids.push_back(toLong(runs.rs->value(runId)));
-    std::sort(ids.begin(), ids.end());
-    Clone& c = clone(QStringLiteral("rsInspektionSchacht"));
-    const int id = c.col(QStringLiteral("ID"));
-    const int kuerzel = c.col(QStringLiteral("Kuerzel_SchachtID"));
-    const int text = c.col(QStringLiteral("TextzusatzID"));
-    const int num = c.col(QStringLiteral("NumZusatz"));
-    const int sk = c.col(QStringLiteral("Schadensklasse"));
+    std::vector<int32_t> ids = laeufe(QStringLiteral("rsZustandSchacht"), QStringLiteral("USchachtID"),
+                                      schachtId, QString(), nullptr);
+    const ado::RowGroups& g =
+        gruppen(QStringLiteral("rsInspektionSchacht"), QStringLiteral("Zustand_SchachtID"));
+    const int id = g.column(QStringLiteral("ID"));
+    const int kuerzel = g.column(QStringLiteral("Kuerzel_SchachtID"));
+    const int text = g.column(QStringLiteral("TextzusatzID"));
+    const int num = g.column(QStringLiteral("NumZusatz"));
+    const int sk = g.column(QStringLiteral("Schadensklasse"));
+    const LaufZeilen z = laufZeilen(g, std::move(ids));
     std::vector<SchachtBeobachtung> obs;
+    obs.reserve(z.count);
     bookmarks.clear();
-    for (const int32_t run : ids) {
-        c.rs->setFilter(criteria("Zustand_SchachtID", run));
-        for (; !c.rs->eof(); c.rs->moveNext()) {
-            obs.push_back({toLong(c.rs->value(id)), c.rs->value(kuerzel), c.rs->value(text), c.rs->value(num),
-                           c.rs->value(sk)});
-            bookmarks.push_back(c.rs->bookmark());
+    bookmarks.reserve(z.count);
+    for (const ado::RowGroup& rows : z.rows) {
+        for (const ado::RowView row : rows) {
+            obs.push_back(
+                {row.int32(id), row.value(kuerzel), row.value(text), row.value(num), row.value(sk)});
+            bookmarks.push_back(row.bookmark());
         }
     }
     return obs;
@@ -318,9 +338,8 @@ std::vector<SchachtBeobachtung> GemeinsameZeilen::schachtBeobachtungen(int32_t s
 
 QVariant GemeinsameZeilen::finde(Tabelle t, int32_t id)
 {
-    Clone& c = clone(recordsetOf(t));
-    c.rs->setFilter(criteria("ID", id));
-    return c.rs->eof() ? QVariant() : c.rs->bookmark();
+    const ado::RowGroup rows = gruppen(recordsetOf(t), QStringLiteral("ID")).of(id);
+    return rows.empty() ? QVariant() : rows.front().bookmark();
 }
 
 std::vector<int32_t> GemeinsameZeilen::auswahlHaltungen(int32_t auswahlId)

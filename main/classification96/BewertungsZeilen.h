@@ -1,8 +1,9 @@
 #pragma once
 // The rows a classification run reads and writes. The run reads the rows the shared recordsets of
-// the data environment already hold, through clones of them (a clone shares the rows but has its
-// own filter, sort and position, so the shared recordsets' sort, filter and current row are never
-// touched) with filters on single columns, which the data layer answers from its equality indexes.
+// the data environment already hold, grouped by their parent's id (ado::RowGroups: the data layer's
+// equality index of the parent column, each group in the order of the shared recordset's sort), so
+// the shared recordsets' sort, filter and current row are never touched and no recordset is moved,
+// filtered or cloned per section, run or observation.
 // Results are collected and written in batches through the data layer's prepared statements, so
 // the rows held in memory stay the rows of the file; the run's writes and its error-log rows are
 // committed batch by batch in transactions of its own (when the caller has none open).
@@ -13,11 +14,13 @@
 #include "classification96/BewertungsRegeln.h"
 
 #include "ado/Recordset.h"
+#include "ado/RowGroups.h"
 
 #include <QHash>
 #include <QString>
 #include <QVariant>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -94,7 +97,7 @@ public:
 };
 
 // Both over the shared recordsets of the data environment (DE), which must be open.
-// The ISYBAU 2006 classifiers read further columns through a derived class (clone()).
+// The ISYBAU 2006 classifiers read further columns through a derived class (gruppen()).
 class GemeinsameZeilen : public ZeilenQuelle, public ZeilenSchreiber {
 public:
     GemeinsameZeilen();
@@ -121,18 +124,33 @@ public:
     static constexpr size_t kBatch = 2000;
 
 protected:
-    // A read-only clone of a shared recordset (by its name in the data environment), sorted as it
-    // is, with the positions of its columns by name.
+    // The rows of a shared recordset (by its name in the data environment) grouped by one of its
+    // columns, each group in the order of the recordset's sort as it was at the first call.
+    const ado::RowGroups& gruppen(const QString& name, const QString& key);
+    // The ids of the runs of a section or manhole (parentColumn = parentId, in the order of the
+    // run recordset); extra receives each run's extraColumn when given.
+    std::vector<int32_t> laeufe(const QString& recordset, const QString& parentColumn, int32_t parentId,
+                                const QString& extraColumn, std::vector<QVariant>* extra);
+    // The observation rows of runs: the runs in ascending id order (the order of the observation
+    // recordset, which is ordered by its run first), each run's rows and their number in all.
+    struct LaufZeilen {
+        std::vector<int32_t> runs;
+        std::vector<ado::RowGroup> rows;
+        size_t count = 0;
+    };
+    static LaufZeilen laufZeilen(const ado::RowGroups& observations, std::vector<int32_t> runs);
+    // The section rows that haltungen() reads (as its arguments say), before the type test.
+    ado::RowGroup haltungsZeilen(const QVariantList& bookmarks, int32_t lID, bool parent);
+
+private:
+    // A clone of a shared recordset that writes, with the positions of its columns by name.
     struct Clone {
         ado::RecordsetPtr rs;
         QHash<QString, int> columns;
         int col(const QString& name);
     };
-    Clone& clone(const QString& name);
-
-private:
     Clone& writer(Tabelle t);
-    QHash<QString, Clone> m_clones;
+    std::map<QString, std::unique_ptr<ado::RowGroups>> m_gruppen;
     QHash<int, Clone> m_writers;
     QHash<int32_t, int32_t> m_versions;
     bool m_versionsRead = false;

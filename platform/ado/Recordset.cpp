@@ -95,6 +95,16 @@ bool isBookmarkEnum(const QVariant& v)
            id == QMetaType::Short || id == QMetaType::ULongLong;
 }
 
+// A view position moved by n rows, held to BOF (-1) and EOF (count).
+int movedBy(int position, int64_t n, int count)
+{
+    return int(std::clamp<int64_t>(int64_t(position) + n, -1, count));
+}
+
+} // namespace
+
+namespace detail {
+
 // The row id a bookmark names: a whole number from 1 to the largest row id; 0 for any other value
 // (converted only once it is known to fit).
 uint32_t bookmarkId(const QVariant& v)
@@ -105,16 +115,6 @@ uint32_t bookmarkId(const QVariant& v)
         return 0;
     return uint32_t(id);
 }
-
-// A view position moved by n rows, held to BOF (-1) and EOF (count).
-int movedBy(int position, int64_t n, int count)
-{
-    return int(std::clamp<int64_t>(int64_t(position) + n, -1, count));
-}
-
-} // namespace
-
-namespace detail {
 
 // ---- Names -----------------------------------------------------------------------------------------
 
@@ -1083,9 +1083,8 @@ QString Recordset::sort() const
     return live(m_impl).view.sortText();
 }
 
-void Recordset::setSort(const QString& sort)
+std::vector<SortKey> RecordsetImpl::sortKeys(const QString& sort) const
 {
-    RecordsetImpl& d = live(m_impl);
     std::vector<SortKey> keys;
     for (QString part : sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         part = part.trimmed();
@@ -1103,12 +1102,19 @@ void Recordset::setSort(const QString& sort)
         if ((part.startsWith(QLatin1Char('[')) && part.endsWith(QLatin1Char(']'))) ||
             (part.startsWith(QLatin1Char('`')) && part.endsWith(QLatin1Char('`'))))
             part = part.mid(1, part.size() - 2);
-        const int c = d.columnOf(part);
+        const int c = columnOf(part);
         if (c < 0)
             raise(err::ItemNotFound, kSource,
                   QStringLiteral("Das Feld '%1' ist im Recordset nicht vorhanden.").arg(part));
         keys.push_back(SortKey{c, desc});
     }
+    return keys;
+}
+
+void Recordset::setSort(const QString& sort)
+{
+    RecordsetImpl& d = live(m_impl);
+    std::vector<SortKey> keys = d.sortKeys(sort);
     d.view.setSort(std::move(keys), sort);
     const int keepPhys = d.edit != adEditAdd && d.hasRow() ? d.view.curPhys : -1;
     d.view.rebuild();

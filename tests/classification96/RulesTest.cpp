@@ -3,8 +3,11 @@
 
 #include "classification96/BewertungsRegeln.h"
 
+#include "basic/Basic.h"
+
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QStringList>
 
 using namespace bewertung;
@@ -67,6 +70,25 @@ Beobachtung strecke(int32_t id, int32_t kuerzel, const char* mark, const QVarian
 }
 
 } // namespace
+
+TEST(Classification96Rules, TheClassificationTimeIsTheLocalWallClock)
+{
+    QDateTime last;
+    for (int i = 0; i < 3; ++i) {
+        const QDateTime before = basic::Now();
+        const QVariant v = jetzt();
+        const QDateTime after = basic::Now();
+        ASSERT_EQ(v.typeId(), QMetaType::QDateTime);
+        const QDateTime t = v.toDateTime();
+        EXPECT_EQ(t.timeSpec(), Qt::UTC); // a wall-clock value, as the dates read from a project
+        EXPECT_LE(before, t);
+        EXPECT_LE(t, after);
+        if (last.isValid()) {
+            EXPECT_LE(last, t);
+        }
+        last = t;
+    }
+}
 
 TEST(Classification96Rules, ThresholdClassesOfIsybau96)
 {

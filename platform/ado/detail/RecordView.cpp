@@ -46,8 +46,8 @@ void RecordView::releaseRows()
     m_mapValid = false;
 }
 
-void RecordView::setFilter(std::shared_ptr<const Criteria> criteria, std::vector<uint32_t> marks, bool byMarks,
-                           const QVariant& value)
+void RecordView::setFilter(std::shared_ptr<const Criteria> criteria, std::vector<uint32_t> marks,
+                           bool byMarks, const QVariant& value)
 {
     m_criteria = std::move(criteria);
     m_bookmarkFilter = std::move(marks);
@@ -233,7 +233,7 @@ int RecordView::find(const Criteria& criteria, int from, bool forward) const
     return best;
 }
 
-void RecordView::sortRows(std::vector<int32_t>& v) const
+void sortRows(const RowStore& store, const std::vector<SortKey>& sortKeys, std::vector<int32_t>& v)
 {
     struct KeyData {
         bool desc;
@@ -244,10 +244,10 @@ void RecordView::sortRows(std::vector<int32_t>& v) const
     };
     std::vector<KeyData> keys;
     const size_t n = v.size();
-    for (const SortKey& sk : m_sortKeys) {
+    for (const SortKey& sk : sortKeys) {
         KeyData k;
         k.desc = sk.descending;
-        const ColumnMeta& m = m_store->columns[size_t(sk.column)];
+        const ColumnMeta& m = store.columns[size_t(sk.column)];
         k.kind = (m.storage == Storage::Text || m.storage == Storage::None) ? 1 : 0;
         k.null.resize(n);
         if (k.kind == 0)
@@ -256,23 +256,23 @@ void RecordView::sortRows(std::vector<int32_t>& v) const
             k.text.resize(n);
         for (size_t i = 0; i < n; ++i) {
             const int r = v[i];
-            if (m_store->isNull(r, sk.column)) {
+            if (store.isNull(r, sk.column)) {
                 k.null[i] = 1;
                 continue;
             }
             if (k.kind == 1) {
-                k.text[i] = m.storage == Storage::Text && !m_store->hasOdd(r, sk.column)
-                                ? m_store->textAt(r, sk.column)
-                                : m_store->value(r, sk.column).toString();
-            } else if (m_store->hasOdd(r, sk.column)) {
-                k.num[i] = m_store->value(r, sk.column).toDouble();
+                k.text[i] = m.storage == Storage::Text && !store.hasOdd(r, sk.column)
+                                ? store.textAt(r, sk.column)
+                                : store.value(r, sk.column).toString();
+            } else if (store.hasOdd(r, sk.column)) {
+                k.num[i] = store.value(r, sk.column).toDouble();
             } else if (m.storage == Storage::Int32) {
-                k.num[i] = m.type == adBoolean ? (m_store->int32At(r, sk.column) != 0 ? -1 : 0)
-                                               : m_store->int32At(r, sk.column);
+                k.num[i] = m.type == adBoolean ? (store.int32At(r, sk.column) != 0 ? -1 : 0)
+                                               : store.int32At(r, sk.column);
             } else if (m.storage == Storage::Int64 || m.storage == Storage::Date) {
-                k.num[i] = double(m_store->int64At(r, sk.column));
+                k.num[i] = double(store.int64At(r, sk.column));
             } else {
-                k.num[i] = m_store->doubleAt(r, sk.column);
+                k.num[i] = store.doubleAt(r, sk.column);
             }
         }
         keys.push_back(std::move(k));
@@ -343,7 +343,7 @@ void RecordView::rebuild()
                 v.push_back(r);
     }
     if (!m_sortKeys.empty())
-        sortRows(v);
+        sortRows(*m_store, m_sortKeys, v);
     m_rows.swap(v);
     m_identity = false;
     m_mapValid = false;

@@ -37,6 +37,10 @@ struct SortKey {
     bool descending;
 };
 
+// Puts rows of store in the order of the keys (stable: rows that compare equal keep their order);
+// Null sorts first, texts in the order of the collation UNOCASE.
+void sortRows(const RowStore& store, const std::vector<SortKey>& keys, std::vector<int32_t>& rows);
+
 class RecordView {
 public:
     // Shows every live row of store (nullptr: none) in natural order, without filter or sort; the
@@ -97,7 +101,6 @@ public:
     QString check(bool adding) const;
 
 private:
-    void sortRows(std::vector<int32_t>& v) const;
     // Whether a row added through a clone belongs to the view (the filter's decision).
     bool joins(int phys) const;
 

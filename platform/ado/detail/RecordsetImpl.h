@@ -44,6 +44,9 @@ struct Subscription {
     RecordChangeCompleteHandler recordChangeComplete;
 };
 
+// The row id of a bookmark as bookmark() gives it (0 when it is none).
+uint32_t bookmarkId(const QVariant& v);
+
 // Thrown after an event when a handler closed the recordset or replaced its rows (Requery): the
 // operation that raised the event ends there, and its public entry point returns without error.
 struct Superseded {};
@@ -106,6 +109,8 @@ public:
         return columnLookup(name);
     }
     int columnLookup(const QString& name) const; // by the names' hash (remembered in nameHits)
+    // The keys of a sort text ("[Name] DESC, B"); raises err::ItemNotFound for an unknown field.
+    std::vector<SortKey> sortKeys(const QString& sort) const;
 
     // The view and the cursor: view.pos is the view position (-1 BOF, count() EOF); while adding,
     // it is count().
