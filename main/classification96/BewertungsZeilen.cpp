@@ -73,6 +73,11 @@ GemeinsameZeilen::~GemeinsameZeilen()
             // a destructor lets nothing out; the clone's pending row goes with the clone
         }
     }
+    try {
+        m_logRows.flush();
+    } catch (...) {
+        // the log cannot be written: its rows go with the run
+    }
     // What was written stays written, also when an error ended the run: the rows held in memory
     // show it already.
     const ado::ConnectionPtr& conn = DE::instance().connFQ();
@@ -380,6 +385,7 @@ void GemeinsameZeilen::schreiben()
             throw;
         }
     }
+    m_logRows.flush();
     const ado::ConnectionPtr& conn = DE::instance().connFQ();
     if (m_ownTransaction && conn->inTransaction()) {
         conn->commitTrans();

@@ -12,6 +12,8 @@
 
 #include "classification96/BewertungsRegeln.h"
 
+#include "errors/ErrorLogger.h"
+
 #include "ado/Recordset.h"
 
 #include <QHash>
@@ -143,6 +145,8 @@ private:
     };
     std::vector<Pending> m_pending;
     bool m_ownTransaction = false;
+    // The run's error-log rows are kept and written with the batches of its rows.
+    ErrorLogger::Batch m_logRows;
 };
 
 } // namespace bewertung
