@@ -653,34 +653,41 @@ void RowWriter::inserted(int row, const std::vector<std::pair<int, QVariant>>& f
             m_forms->set(row, col, form);
 }
 
-void RowWriter::update(int row, const EditBuffer& edit)
+RowWriter::UpdateStatement& RowWriter::updateStatementFor(int t, const EditBuffer& edit)
 {
-    ConnectionImpl& ci = *m_conn;
-    ci.clearErrors();
     const auto& cols = m_store->columns;
     const auto& changed = edit.changed;
-    std::vector<int> tablesChanged;
-    for (size_t c = 0; c < cols.size(); ++c)
-        if (changed[c] && cols[c].tableIndex >= 0 &&
-            std::find(tablesChanged.begin(), tablesChanged.end(), cols[c].tableIndex) == tablesChanged.end())
-            tablesChanged.push_back(cols[c].tableIndex);
-    if (tablesChanged.empty())
-        return;
-    bool needSavepoint = tablesChanged.size() > 1;
-    for (int t : tablesChanged)
-        if (!m_store->tables[size_t(t)].keyComplete)
-            needSavepoint = true;
-    Savepoint sp(ci, needSavepoint);
-    for (int t : tablesChanged) {
+    if (m_lastUpdate && m_lastUpdate->table == t && m_lastUpdate->criteria == updateCriteria) {
+        // the same columns as the row before: as many changed in the table, and each of them changed
+        size_t n = 0;
+        for (int c : edit.changedCols)
+            n += cols[size_t(c)].tableIndex == t ? 1 : 0;
+        if (n == m_lastUpdate->setColumns.size() &&
+            std::all_of(m_lastUpdate->setColumns.begin(), m_lastUpdate->setColumns.end(),
+                        [&changed](int c) { return changed[size_t(c)] != 0; }))
+            return *m_lastUpdate;
+    }
+    std::vector<int>& setCols = m_updateColumns;
+    setCols.clear();
+    for (int c : edit.changedCols)
+        if (cols[size_t(c)].tableIndex == t)
+            setCols.push_back(c);
+    std::sort(setCols.begin(), setCols.end());
+    std::string key(reinterpret_cast<const char*>(setCols.data()), setCols.size() * sizeof(int));
+    key.append(reinterpret_cast<const char*>(&t), sizeof t);
+    key.append(reinterpret_cast<const char*>(&updateCriteria), sizeof updateCriteria);
+    auto it = m_updateStatements.find(key);
+    if (it == m_updateStatements.end()) {
         const BaseTable& bt = m_store->tables[size_t(t)];
+        UpdateStatement us;
+        us.table = t;
+        us.criteria = updateCriteria;
+        us.setColumns = setCols;
         QStringList sets, where;
-        std::vector<int> setCols, whereCols;
-        for (size_t c = 0; c < cols.size(); ++c)
-            if (changed[c] && cols[c].tableIndex == t) {
-                setCols.push_back(int(c));
-                sets << QStringLiteral("%1 = ?%2").arg(quoted(cols[c].baseColumn)).arg(setCols.size());
-            }
+        for (int c : setCols)
+            sets << QStringLiteral("%1 = ?%2").arg(quoted(cols[size_t(c)].baseColumn)).arg(sets.size() + 1);
         int n = int(setCols.size());
+        std::vector<int>& whereCols = us.whereColumns;
         auto addWhere = [&](int c) {
             if (std::find(whereCols.begin(), whereCols.end(), c) != whereCols.end())
                 return;
@@ -704,15 +711,45 @@ void RowWriter::update(int row, const EditBuffer& edit)
             if (whereCols.empty())
                 insufficientKey();
         }
-        const QString sql =
+        us.update = m_conn->prepare(
             QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                .arg(quoted(bt.name), sets.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")));
-        StatementLease lease = ci.prepare(sql);
-        sqlite3_stmt* st = lease.get();
+                .arg(quoted(bt.name), sets.join(QLatin1String(", ")), where.join(QLatin1String(" AND "))));
+        if (m_updateStatements.size() >= kUpdateStatementsHeld) {
+            m_lastUpdate = nullptr;
+            m_updateStatements.clear();
+        }
+        it = m_updateStatements.emplace(std::move(key), std::move(us)).first;
+    }
+    m_lastUpdate = &it->second;
+    return it->second;
+}
+
+void RowWriter::update(int row, const EditBuffer& edit)
+{
+    ConnectionImpl& ci = *m_conn;
+    ci.clearErrors();
+    const auto& cols = m_store->columns;
+    const auto& changed = edit.changed;
+    std::vector<int> tablesChanged;
+    for (size_t c = 0; c < cols.size(); ++c)
+        if (changed[c] && cols[c].tableIndex >= 0 &&
+            std::find(tablesChanged.begin(), tablesChanged.end(), cols[c].tableIndex) == tablesChanged.end())
+            tablesChanged.push_back(cols[c].tableIndex);
+    if (tablesChanged.empty())
+        return;
+    bool needSavepoint = tablesChanged.size() > 1;
+    for (int t : tablesChanged)
+        if (!m_store->tables[size_t(t)].keyComplete)
+            needSavepoint = true;
+    Savepoint sp(ci, needSavepoint);
+    for (int t : tablesChanged) {
+        const UpdateStatement& us = updateStatementFor(t, edit);
+        sqlite3_stmt* st = us.update.get();
+        const ResetOnlyGuard reset{st}; // every parameter is bound below
         int i = 1;
-        for (int c : setCols)
+        for (int c : us.setColumns)
             bindCell(st, i++, cols[size_t(c)], edit.buffer[size_t(c)]);
-        for (int c : whereCols)
+        for (int c : us.whereColumns)
             bindOriginal(st, i++, *m_store, m_forms, row, c);
         const int changes = ci.stepDone(st);
         if (changes == 0) {
