@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -520,14 +521,21 @@ double GetSchadensdichte(const std::vector<QVariant>& klassen, double laenge)
     return laenge > 0 ? double(count) / laenge : 0.0;
 }
 
-namespace {
-
-QVariant now()
+QVariant jetzt()
 {
-    return QVariant(QDateTime::currentDateTime());
+    // Reading the wall clock looks at the time zone each time, which a run that dates every
+    // observation it classifies would pay for on every row: it is read at most every 200 ms, and in
+    // between the last reading is advanced by the time the steady clock has gone on since.
+    static QDateTime gelesen;
+    static std::chrono::steady_clock::time_point gelesenUm;
+    const auto steady = std::chrono::steady_clock::now();
+    const auto seither = std::chrono::duration_cast<std::chrono::milliseconds>(steady - gelesenUm);
+    if (gelesen.isValid() && seither.count() >= 0 && seither < std::chrono::milliseconds(200))
+        return QVariant(gelesen.addMSecs(seither.count()));
+    gelesen = basic::Now();
+    gelesenUm = steady;
+    return QVariant(gelesen);
 }
-
-} // namespace
 
 QVariant ManuelleKlasse(const QVariant& manuell, const QVariant& automatischVorher)
 {
@@ -601,9 +609,9 @@ HaltungsErgebnis BewerteHaltungszahlen(Version v, const BewertungsTabellen& t,
     s.emplace_back(QStringLiteral("LaengenTyp"), r.daten.vLaengenTyp);
     if (isNull(hklasseM))
         s.emplace_back(QStringLiteral("HKlasseM"), QVariant(int(klasseA)));
-    const QVariant jetzt = now();
-    s.emplace_back(QStringLiteral("BewertDatum"), jetzt);
-    s.emplace_back(QStringLiteral("AenderungDatum"), jetzt);
+    const QVariant datum = jetzt();
+    s.emplace_back(QStringLiteral("BewertDatum"), datum);
+    s.emplace_back(QStringLiteral("AenderungDatum"), datum);
     return r;
 }
 
@@ -945,9 +953,9 @@ SchachtErgebnis BewerteSchachtzahlen(const BewertungsTabellen& t, const Isy96Bew
     c.emplace_back(QStringLiteral("SklasseA"), QVariant(int(klasseA)));
     if (isNull(sklasseM))
         c.emplace_back(QStringLiteral("SKlasseM"), QVariant(int(klasseA)));
-    const QVariant jetzt = now();
-    c.emplace_back(QStringLiteral("BewertDatum"), jetzt);
-    c.emplace_back(QStringLiteral("AenderungDatum"), jetzt);
+    const QVariant datum = jetzt();
+    c.emplace_back(QStringLiteral("BewertDatum"), datum);
+    c.emplace_back(QStringLiteral("AenderungDatum"), datum);
     return r;
 }
 

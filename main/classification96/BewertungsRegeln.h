@@ -103,6 +103,9 @@ struct BewertungsTabellen {
 
 // ---- Utilities ---------------------------------------------------------------------------------
 
+// The present date and time (the wall clock, as the date-time columns hold it) as the value of a
+// date-time column.
+QVariant jetzt();
 // Half to even to a 32-bit integer.
 int32_t RundeGanz(double x);
 int32_t SystemklasseFromZahl(const QVariant& zahl);

@@ -151,11 +151,6 @@ int32_t versionOf(ZeilenQuelle& q, int32_t untersuchungId)
     return v;
 }
 
-QVariant jetzt()
-{
-    return QVariant(QDateTime::currentDateTime());
-}
-
 Spaltenwerte nullen(const QStringList& columns)
 {
     Spaltenwerte s;

@@ -113,9 +113,6 @@ void SchreibeLiegenschaft(Scope& scope, int32_t liegenId, bool bSetBewertung, bo
 // nicht!") and gives 0.
 int32_t versionOf(ZeilenQuelle& q, int32_t untersuchungId);
 
-// The present date and time as the value of a date-time column.
-QVariant jetzt();
-
 // The columns set to Null.
 Spaltenwerte nullen(const QStringList& columns);
 
