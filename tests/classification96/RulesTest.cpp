@@ -3,8 +3,11 @@
 
 #include "classification96/BewertungsRegeln.h"
 
+#include "basic/Basic.h"
+
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QStringList>
 
 using namespace bewertung;
@@ -377,6 +380,24 @@ TEST(Classification96Rules, Utilities)
                {5, 7, "B", 20},   {1, 5, "D", 10},  {1, 0, "D", 0}, {QVariant(), 3, "D", 0}};
     for (const Pos& p : pos)
         EXPECT_EQ(GetPunktePosition(p.von, p.bis, QString::fromLatin1(p.ziel)), p.punkte) << p.ziel;
+}
+
+TEST(Classification96Rules, TheDateWrittenIsThePresentWallClock)
+{
+    // read again and again, as a run dates row after row (a millisecond either way for the part of
+    // a millisecond the readings drop)
+    QDateTime last;
+    for (int i = 0; i < 1000; ++i) {
+        const QDateTime before = basic::Now();
+        const QDateTime at = jetzt().toDateTime();
+        const QDateTime after = basic::Now();
+        ASSERT_EQ(at.timeSpec(), Qt::UTC) << "the wall clock, as the date-time columns hold it";
+        ASSERT_LE(before.addMSecs(-1), at) << i;
+        ASSERT_LE(at, after.addMSecs(1)) << i;
+        if (last.isValid())
+            ASSERT_LE(last, at) << i;
+        last = at;
+    }
 }
 
 // ---- Manholes ------------------------------------------------------------------------------------
