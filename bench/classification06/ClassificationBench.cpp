@@ -5,14 +5,16 @@
 // routine. The runs read the rows the shared recordsets hold, through the same row access as the
 // 96/2001 classification, and write in batches.
 //
-// Besides the counters of Google Benchmark it prints one line (support/ClassificationRun.h): the
-// observations of the ISYBAU 2006 surveys classified per second (wall-clock and processor time), the
-// heap the process holds with the project open and its highest mark during the run, and the time of
-// a bare SQLite read (C API, every column) of the 2006 observations, sections and manholes,
-// measured in the same run.
+// Besides the counters of Google Benchmark it prints two lines (support/ClassificationRun.h), for
+// the first classification of a fresh copy of the project and for a repeated one: the observations
+// of the ISYBAU 2006 surveys classified per second (wall-clock and processor time), the heap the
+// process holds with the project open and its highest mark during the run, and the time of a bare
+// SQLite read (C API, every column) of the 2006 observations, sections and manholes, measured in
+// the same run.
 //
-// FQ_BENCH_PROJECT names a file to keep between runs (generated when missing); otherwise a project
-// is generated into the temporary folder and removed afterwards.
+// FQ_BENCH_PROJECT names a file to keep between runs (generated when missing; the runs classify
+// copies of it, so it stays unclassified); otherwise a project is generated into the temporary
+// folder and removed afterwards.
 
 #include "classification06/Isybau06Bewerter.h"
 

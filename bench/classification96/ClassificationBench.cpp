@@ -4,14 +4,16 @@
 // explorer's project node runs it: the section and manhole classifiers of both versions one after
 // the other, opened through the program's open routine.
 //
-// Besides the counters of Google Benchmark it prints one line (support/ClassificationRun.h): the
-// observations of the two versions' surveys classified per second (wall-clock and processor time),
-// the heap the process holds with the project open and its highest mark during the run, and the
-// time of a bare SQLite read (C API, every column) of those surveys' observations, sections and
-// manholes, measured in the same run.
+// Besides the counters of Google Benchmark it prints two lines (support/ClassificationRun.h), for
+// the first classification of a fresh copy of the project and for a repeated one: the observations
+// of the two versions' surveys classified per second (wall-clock and processor time), the heap the
+// process holds with the project open and its highest mark during the run, and the time of a bare
+// SQLite read (C API, every column) of those surveys' observations, sections and manholes, measured
+// in the same run.
 //
-// FQ_BENCH_PROJECT names a file to keep between runs (generated when missing); otherwise a project
-// is generated into the temporary folder and removed afterwards.
+// FQ_BENCH_PROJECT names a file to keep between runs (generated when missing; the runs classify
+// copies of it, so it stays unclassified); otherwise a project is generated into the temporary
+// folder and removed afterwards.
 
 #include "classification96/BewerterLauf.h"
 

@@ -6,9 +6,9 @@
 // The recorded outputs pin the checker's findings, so that a faster walk cannot change what it
 // finds. To record them anew (only when the findings are meant to change), run the test with
 // FQ_RECORD_GOLDEN=1: it then writes the files instead of comparing.
-#include "support/ProjectGenerator.h"
 #include "ProjectScope.h"
 #include "SmallProjects.h"
+#include "support/ProjectGenerator.h"
 #include "TestEnv.h"
 
 #include "checks/Checker.h"
@@ -21,7 +21,6 @@
 #include "basic/Basic.h"
 #include "forms/Progress.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -138,19 +137,7 @@ TEST_P(CheckerGolden, FindsWhatTheRecordedCheckFound)
     QStringList lines = outputs();
     lines.prepend(QStringLiteral("Projekt|") + QString::number(total));
 
-    QFile file(goldenFile(c.name));
-    if (qEnvironmentVariableIsSet("FQ_RECORD_GOLDEN")) {
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        return;
-    }
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-    const QStringList expected =
-        QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    // Line by line, so that a difference names its first row.
-    for (qsizetype i = 0; i < std::min(lines.size(), expected.size()); ++i)
-        ASSERT_EQ(lines[i].toStdString(), expected[i].toStdString()) << "line " << i + 1;
-    EXPECT_EQ(lines.size(), expected.size());
+    testenv::compareWithRecording(goldenFile(c.name), lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Projects, CheckerGolden, ::testing::ValuesIn(kCases),

@@ -22,7 +22,6 @@
 #include "basic/Basic.h"
 #include "forms/Progress.h"
 
-#include <QFile>
 #include <QSet>
 #include <QStringList>
 
@@ -150,19 +149,7 @@ TEST_P(ClassificationGolden, ClassifiesAsTheRecordedRunsDid)
         lines.append(outputs());
     }
 
-    QFile file(goldenFile(c.name));
-    if (qEnvironmentVariableIsSet("FQ_RECORD_GOLDEN")) {
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        return;
-    }
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-    const QStringList expected =
-        QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    // Line by line, so that a difference names its first row.
-    for (qsizetype i = 0; i < std::min(lines.size(), expected.size()); ++i)
-        ASSERT_EQ(lines[i].toStdString(), expected[i].toStdString()) << "line " << i + 1;
-    EXPECT_EQ(lines.size(), expected.size());
+    testenv::compareWithRecording(goldenFile(c.name), lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Projects, ClassificationGolden, ::testing::ValuesIn(kCases),

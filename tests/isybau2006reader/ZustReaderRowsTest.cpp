@@ -192,19 +192,8 @@ TEST_P(ZustReaderRows, WritesAndReportsWhatTheRecordedImportDid)
                      QString(prompt).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     lines += rows(files);
 
-    QFile file(testenv::fixture(QStringLiteral("isybau2006/rows/%1.txt").arg(QLatin1String(c.name))));
-    if (qEnvironmentVariableIsSet("FQ_RECORD_GOLDEN")) {
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.fileName().toStdString();
-        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        return;
-    }
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-    const QStringList expected =
-        QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    // Line by line, so that a difference names its first row.
-    for (qsizetype i = 0; i < std::min(lines.size(), expected.size()); ++i)
-        ASSERT_EQ(lines[i].toStdString(), expected[i].toStdString()) << "line " << i + 1;
-    EXPECT_EQ(lines.size(), expected.size());
+    testenv::compareWithRecording(
+        testenv::fixture(QStringLiteral("isybau2006/rows/%1.txt").arg(QLatin1String(c.name))), lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ZustReaderRows, ::testing::ValuesIn(kCases),

@@ -2,6 +2,7 @@
 // the folder FQ_SHOTS_DIR names (run under a real display, for example xvfb-run with the xcb
 // platform); skipped without it.
 #include "ProjectScope.h"
+#include "TestEnv.h"
 
 #include "masterdialogs/frmEinstellungen.h"
 #include "masterdialogs/frmLiegenschaft.h"
@@ -25,12 +26,7 @@ namespace {
 
 void shoot(QWidget& window, const QString& name)
 {
-    window.show();
-    window.raise();
-    window.activateWindow();
-    QTest::qWait(150);
-    const QString dir = qEnvironmentVariable("FQ_SHOTS_DIR");
-    EXPECT_TRUE(window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")))) << name.toStdString();
+    testenv::shoot(window, name + QStringLiteral(".png"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Pictures of the observation dialogs and the photo window, written only when FQ_SHOTS_DIR names a
 // folder (run under a real display server, for instance xvfb-run with QT_QPA_PLATFORM=xcb).
 #include "DialogFixture.h"
+#include "TestEnv.h"
 
 #include "observationdialogs/frmInspektion.h"
 #include "observationdialogs/frmInspektionSchacht.h"
@@ -22,10 +23,7 @@ namespace {
 
 void shoot(QWidget* w, const QString& name)
 {
-    w->raise();
-    QTest::qWait(300);
-    QApplication::processEvents();
-    w->grab().save(QDir(qEnvironmentVariable("FQ_SHOTS_DIR")).filePath(name));
+    testenv::shoot(*w, name);
 }
 
 const char* const kRows = R"sql(

@@ -2,6 +2,7 @@
 // grids on the sample project, written only when FQ_SHOTS_DIR names a folder (run under a real
 // display server, for instance xvfb-run with QT_QPA_PLATFORM=xcb).
 #include "DialogFixture.h"
+#include "TestEnv.h"
 
 #include "observationgrids/frmKuerzelSelector.h"
 #include "observationgrids/InspSchachtGridHandler.h"
@@ -24,10 +25,7 @@ using namespace objdlgtest;
 namespace {
 void shoot(QWidget* w, const QString& name)
 {
-    w->raise();
-    QTest::qWait(300);
-    QApplication::processEvents();
-    w->grab().save(QDir(qEnvironmentVariable("FQ_SHOTS_DIR")).filePath(name));
+    testenv::shoot(*w, name);
 }
 } // namespace
 

@@ -2,9 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -143,6 +147,33 @@ std::string caseName(const std::string& text)
         }
     }
     return name;
+}
+
+void shoot(QWidget& window, const QString& fileName)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+    QTest::qWait(300);
+    QCoreApplication::processEvents();
+    const QString path = QDir(qEnvironmentVariable("FQ_SHOTS_DIR")).filePath(fileName);
+    EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
+}
+
+void compareWithRecording(const QString& path, const QStringList& lines)
+{
+    QFile file(path);
+    if (qEnvironmentVariableIsSet("FQ_RECORD_GOLDEN")) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        return;
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QStringList expected =
+        QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < std::min(lines.size(), expected.size()); ++i)
+        ASSERT_EQ(lines[i].toStdString(), expected[i].toStdString()) << "line " << i + 1;
+    EXPECT_EQ(lines.size(), expected.size());
 }
 
 } // namespace testenv

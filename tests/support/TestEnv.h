@@ -3,8 +3,11 @@
 // folders, so that no test reads or writes the settings or documents of the user who runs it.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <string>
+
+class QWidget;
 
 namespace testenv {
 
@@ -45,5 +48,15 @@ bool rerunUnprivileged();
 // "PVCIsFlexible"; "-1" gives "Minus1"): letters and digits only, each word started in capitals,
 // so that the names are the same in every run and ctest -R finds them.
 std::string caseName(const std::string& text);
+
+// A golden test's comparison: the lines a run gave against the recording in the file at path, line
+// by line, so that a difference names its first line. With FQ_RECORD_GOLDEN set in the environment
+// the lines are written to the file instead (the recording is made with the code as it was).
+// A picture of a window for looking at it: shows and raises it, lets it paint, and saves what it
+// shows as the file fileName in the folder FQ_SHOTS_DIR names (the screenshot tests run only when
+// it is set).
+void shoot(QWidget& window, const QString& fileName);
+
+void compareWithRecording(const QString& path, const QStringList& lines);
 
 } // namespace testenv

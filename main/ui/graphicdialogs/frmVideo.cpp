@@ -836,6 +836,16 @@ void frmVideo::cmdDelObject_Click()
 
 // ---- Offsets ---------------------------------------------------------------------------------------
 
+// Writes the frame numbers the offset dialog holds into the offset row being added or edited and
+// lists the film's offsets again.
+void frmVideo::saveOffset(const frmFilmOffset& dialog)
+{
+    mOffsets->setValue(QStringLiteral("TcFrameNr"), dialog.TmcFrameNr());
+    mOffsets->setValue(QStringLiteral("MPEGFrameNr"), dialog.MpgFrameNr());
+    mOffsets->Update();
+    FillOffsetList(mFilmId);
+}
+
 void frmVideo::cmdNeuOffset_Click()
 {
     try {
@@ -850,10 +860,7 @@ void frmVideo::cmdNeuOffset_Click()
         mOffsets->setParentId(mFilmId);
         mOffsets->AddNew();
         mOffsets->setValue(QStringLiteral("FilmId"), mFilmId);
-        mOffsets->setValue(QStringLiteral("TcFrameNr"), dialog.TmcFrameNr());
-        mOffsets->setValue(QStringLiteral("MPEGFrameNr"), dialog.MpgFrameNr());
-        mOffsets->Update();
-        FillOffsetList(mFilmId);
+        saveOffset(dialog);
     } catch (const std::exception& e) {
         showError(e);
     }
@@ -878,10 +885,7 @@ void frmVideo::cmdEditOffset_Click()
             forms::MsgBox(QStringLiteral("Datensatz konnte nicht gefunden werden!"), forms::vbCritical);
             return;
         }
-        mOffsets->setValue(QStringLiteral("TcFrameNr"), dialog.TmcFrameNr());
-        mOffsets->setValue(QStringLiteral("MPEGFrameNr"), dialog.MpgFrameNr());
-        mOffsets->Update();
-        FillOffsetList(mFilmId);
+        saveOffset(dialog);
     } catch (const std::exception& e) {
         showError(e);
     }

@@ -135,6 +135,7 @@ private:
     void showSurvey();
     void FillObjektList(int32_t filmId);
     void FillOffsetList(int32_t filmId);
+    void saveOffset(const graphicdialogs::frmFilmOffset& dialog);
     void FillInspObjekte(int32_t surveyId);
     void showFormModeless();
 
