@@ -186,6 +186,33 @@ QString locateTerm(const ColumnMeta& m, int n)
     return QStringLiteral("%1 IS ?%2").arg(quoted(m.baseColumn)).arg(n);
 }
 
+// True when the columns of table t that edit changes are exactly columns (a statement made for
+// them serves the row).
+bool changesExactly(const std::vector<ColumnMeta>& cols, int t, const EditBuffer& edit,
+                    const std::vector<int>& columns)
+{
+    size_t n = 0;
+    for (int c : edit.changedCols)
+        n += cols[size_t(c)].tableIndex == t ? 1 : 0;
+    return n == columns.size() && std::all_of(columns.begin(), columns.end(),
+                                              [&edit](int c) { return edit.changed[size_t(c)] != 0; });
+}
+
+// The columns of table t that edit changes, in column order, into columns; returns the key of a
+// statement made for them.
+std::string changedColumnsKey(const std::vector<ColumnMeta>& cols, int t, const EditBuffer& edit,
+                              std::vector<int>& columns)
+{
+    columns.clear();
+    for (int c : edit.changedCols)
+        if (cols[size_t(c)].tableIndex == t)
+            columns.push_back(c);
+    std::sort(columns.begin(), columns.end());
+    std::string key(reinterpret_cast<const char*>(columns.data()), columns.size() * sizeof(int));
+    key.append(reinterpret_cast<const char*>(&t), sizeof t);
+    return key;
+}
+
 // Resets a statement on every path out of a scope, keeping its bindings (for statements whose every
 // parameter is bound before each step).
 struct ResetOnlyGuard {
@@ -471,26 +498,11 @@ int RowWriter::target(const std::vector<uint8_t>* changed) const
 RowWriter::InsertStatement& RowWriter::insertStatementFor(int t, const EditBuffer& edit)
 {
     const auto& cols = m_store->columns;
-    const auto& changed = edit.changed;
-    if (m_lastInsert && m_lastInsert->table == t) {
-        // the same columns as the row before: as many changed in the table, and each of them changed
-        size_t n = 0;
-        for (int c : edit.changedCols)
-            n += cols[size_t(c)].tableIndex == t ? 1 : 0;
-        if (n == m_lastInsert->columns.size() &&
-            std::all_of(m_lastInsert->columns.begin(), m_lastInsert->columns.end(),
-                        [&changed](int c) { return changed[size_t(c)] != 0; }))
-            return *m_lastInsert;
-    }
+    // the same columns as the row before
+    if (m_lastInsert && m_lastInsert->table == t && changesExactly(cols, t, edit, m_lastInsert->columns))
+        return *m_lastInsert;
     std::vector<int>& written = m_insertColumns;
-    written.clear();
-    for (int c : edit.changedCols)
-        if (cols[size_t(c)].tableIndex == t)
-            written.push_back(c);
-    std::sort(written.begin(), written.end());
-    std::string key(reinterpret_cast<const char*>(written.data()), written.size() * sizeof(int));
-    key.push_back(char(t & 0xff));
-    key.push_back(char((t >> 8) & 0xff));
+    std::string key = changedColumnsKey(cols, t, edit, written);
     auto it = m_insertStatements.find(key);
     if (it == m_insertStatements.end()) {
         ConnectionImpl& ci = *m_conn;
@@ -656,25 +668,12 @@ void RowWriter::inserted(int row, const std::vector<std::pair<int, QVariant>>& f
 RowWriter::UpdateStatement& RowWriter::updateStatementFor(int t, const EditBuffer& edit)
 {
     const auto& cols = m_store->columns;
-    const auto& changed = edit.changed;
-    if (m_lastUpdate && m_lastUpdate->table == t && m_lastUpdate->criteria == updateCriteria) {
-        // the same columns as the row before: as many changed in the table, and each of them changed
-        size_t n = 0;
-        for (int c : edit.changedCols)
-            n += cols[size_t(c)].tableIndex == t ? 1 : 0;
-        if (n == m_lastUpdate->setColumns.size() &&
-            std::all_of(m_lastUpdate->setColumns.begin(), m_lastUpdate->setColumns.end(),
-                        [&changed](int c) { return changed[size_t(c)] != 0; }))
-            return *m_lastUpdate;
-    }
+    // the same columns as the row before, under the same criteria
+    if (m_lastUpdate && m_lastUpdate->table == t && m_lastUpdate->criteria == updateCriteria &&
+        changesExactly(cols, t, edit, m_lastUpdate->setColumns))
+        return *m_lastUpdate;
     std::vector<int>& setCols = m_updateColumns;
-    setCols.clear();
-    for (int c : edit.changedCols)
-        if (cols[size_t(c)].tableIndex == t)
-            setCols.push_back(c);
-    std::sort(setCols.begin(), setCols.end());
-    std::string key(reinterpret_cast<const char*>(setCols.data()), setCols.size() * sizeof(int));
-    key.append(reinterpret_cast<const char*>(&t), sizeof t);
+    std::string key = changedColumnsKey(cols, t, edit, setCols);
     key.append(reinterpret_cast<const char*>(&updateCriteria), sizeof updateCriteria);
     auto it = m_updateStatements.find(key);
     if (it == m_updateStatements.end()) {
