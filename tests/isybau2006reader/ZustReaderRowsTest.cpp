@@ -20,6 +20,7 @@
 #include "basic/Basic.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -161,11 +162,98 @@ TEST(ZustReaderValues, DecimalsFromBytesAsFromText)
                              QStringLiteral("٣"),
                              QStringLiteral("0.1"),
                              longNumber,
-                             QStringLiteral("2.50000000000000000001")};
+                             QStringLiteral("2.50000000000000000001"),
+                             QStringLiteral("-0"),
+                             QStringLiteral("+.5"),
+                             QStringLiteral("007.50"),
+                             QStringLiteral("0.30000000000000004"),
+                             QStringLiteral("123456789012345678901234567890.123456789"),
+                             QStringLiteral("1") + QString(400, QLatin1Char('0')),
+                             QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QStringLiteral("1"),
+                             QStringLiteral("- 1"),
+                             QStringLiteral("1 2")};
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
         const QByteArray utf8 = text.toUtf8();
         EXPECT_EQ(zustand::ParseDecimalUtf8(utf8), zustand::ParseDecimal(text));
+    }
+}
+
+// The time code read by hand from an ASCII text is the one the patterns give, for texts around
+// every boundary of the two forms; other texts still go by the patterns.
+TEST(ZustReaderValues, TimecodesByHandAsByPattern)
+{
+    const auto byPattern = [](const QString& text) -> std::optional<zustand::Timecode> {
+        static const QRegularExpression digits(QStringLiteral("^\\d{1,18}$"));
+        static const QRegularExpression clock(QStringLiteral("^(\\d{1,2}):(\\d{2}):(\\d{2})(?::(\\d{2}))?$"));
+        const QString t = text.trimmed();
+        if (digits.match(t).hasMatch()) {
+            const QString d = t.rightJustified(8, QLatin1Char('0'));
+            return zustand::Timecode{d.mid(0, 2).toInt(), d.mid(2, 2).toInt(), d.mid(4, 2).toInt(),
+                                     d.right(2).toInt()};
+        }
+        const QRegularExpressionMatch m = clock.match(t);
+        if (!m.hasMatch())
+            return std::nullopt;
+        const zustand::Timecode tc{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                   m.captured(4).isEmpty() ? 0 : m.captured(4).toInt()};
+        if (tc.minutes > 59 || tc.seconds > 59)
+            return std::nullopt;
+        return tc;
+    };
+    const char* const texts[] = {"",
+                                 " ",
+                                 "0",
+                                 "7",
+                                 "1234",
+                                 "0010200",
+                                 "00010200",
+                                 " 00010200\t",
+                                 "0102030405",
+                                 "123456789012345678",
+                                 "1234567890123456789",
+                                 "12345678901234567a",
+                                 "+1234",
+                                 "-1234",
+                                 "12 34",
+                                 "1:02:03",
+                                 "01:02:03",
+                                 "1:02:03:04",
+                                 "01:02:03:04",
+                                 "\r\n01:02:03 ",
+                                 "001:02:03",
+                                 "1:2:03",
+                                 "01:02:3",
+                                 "01:02:03:4",
+                                 "01:02:03:045",
+                                 "01:02:03:",
+                                 "01:02:03 04",
+                                 "01:60:00",
+                                 "01:59:59",
+                                 "01:00:60",
+                                 "99:59:59:99",
+                                 ":01:02",
+                                 "01::02",
+                                 "01:02",
+                                 "ab:cd:ef",
+                                 "01;02;03"};
+    std::vector<QString> cases;
+    for (const char* t : texts)
+        cases.push_back(QString::fromLatin1(t));
+    cases.push_back(QStringLiteral("\u00a001:02:03"));
+    cases.push_back(QStringLiteral("\u0663\u0663:00:00"));
+    cases.push_back(QStringLiteral("12\u06630000"));
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        const std::optional<zustand::Timecode> expected = byPattern(text);
+        const std::optional<zustand::Timecode> got = zustand::ParseTimecode(text);
+        ASSERT_EQ(got.has_value(), expected.has_value());
+        if (got) {
+            EXPECT_EQ(got->hours, expected->hours);
+            EXPECT_EQ(got->minutes, expected->minutes);
+            EXPECT_EQ(got->seconds, expected->seconds);
+            EXPECT_EQ(got->frames, expected->frames);
+        }
     }
 }
 

@@ -457,6 +457,40 @@ TEST(ZustReader, SameSectionTwiceNeitherMergesNorDoubles)
               9.0);
 }
 
+// Sections of one day in other districts (the order names no place): the day keeps the district
+// of the last of them, also when an earlier one had the same district.
+TEST(ZustReader, SurveyDayKeepsThePlaceOfItsLastSection)
+{
+    Project project;
+    QString sections;
+    const std::pair<const char*, const char*> districts[] = {
+        {"H31", "Nord"}, {"H32", "Süd"}, {"H33", "Nord"}};
+    for (const auto& [name, district] : districts)
+        sections +=
+            QStringLiteral("<InspizierteAbwassertechnischeAnlage><Objektbezeichnung>%1</Objektbezeichnung>"
+                           "<Anlagentyp>1</Anlagentyp><Lage><Ortsteilname>%2</Ortsteilname></Lage>"
+                           "<OptischeInspektion><Auftragskennung>1</Auftragskennung>"
+                           "<Inspektionsdatum>2024-05-07</Inspektionsdatum><Rohrleitung>"
+                           "<Inspektionsrichtung>O</Inspektionsrichtung></Rohrleitung></OptischeInspektion>"
+                           "</InspizierteAbwassertechnischeAnlage>")
+                .arg(QString::fromLatin1(name), QString::fromUtf8(district));
+    IsyBau2006ZustReader reader;
+    ASSERT_GE(importInto(reader,
+                         fixtureFile(QStringLiteral("2"), QStringLiteral("2006-10"),
+                                     {{QStringLiteral("<Inspektionsort>Köln</Inspektionsort>"), QString()},
+                                      {QStringLiteral("<Filme>"), sections + QStringLiteral("<Filme>")}}),
+                         QStringLiteral("Kaserne West"), QStringLiteral("Mai")),
+              0);
+    const QString u = value(QStringLiteral("SELECT ID FROM Untersuchung WHERE Name = 'Mai'")).toString();
+    const QString day =
+        QStringLiteral("Untersuchungstag WHERE UtagDatum LIKE '2024-05-07%' AND UntersuchungID = ") + u;
+    ASSERT_EQ(count(day), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT Ort FROM ") + day).toString(), QStringLiteral("Nord"));
+    EXPECT_EQ(count(QStringLiteral("Zustand WHERE UntersuchungstagID = (SELECT ID FROM ") + day +
+                    QStringLiteral(")")),
+              3);
+}
+
 // Adding only new records leaves an existing section as it is; replacing only adds no film.
 TEST(ZustReader, ImportModesKeepWhatTheyMust)
 {

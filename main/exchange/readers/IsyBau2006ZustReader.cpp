@@ -410,6 +410,7 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
     m_untersuchungId = 0;
     m_runsOfThisImport.clear();
     m_codes.clear();
+    m_days.clear();
     m_observationInsert[0].reset();
     m_observationInsert[1].reset();
     const checks::ImportStart start = checks::ImportStart::capture();
@@ -633,17 +634,25 @@ QVariant IsyBau2006ZustReader::ReadUntersuchungstag(const xml::Node& inspektion,
         if (!date)
             raiseError(QStringLiteral("Das Inspektionsdatum '") + dateText +
                        QStringLiteral("' ist kein Datum."));
+        const QString ort = textOf(m_order.child(kPathInspektionsort));
+        const QString place = ort.isEmpty() ? defaultPlace : ort;
+        // A day this read has written already with the same place would be written again with
+        // the same values: its row is taken as it is.
+        const auto written = m_days.constFind(*date);
+        if (written != m_days.constEnd() && written->place == place)
+            return written->id;
         const QDateTime day(*date, QTime(0, 0));
         m_tag->AddNew(fqNewOrUpdate, company, day);
         m_tag->setValue(QStringLiteral("UntersuchungId"), m_untersuchungId);
         m_tag->setValue(QStringLiteral("UtagDatum"), day);
         m_tag->setValue(QStringLiteral("Ort"), defaultPlace);
-        const QString ort = textOf(m_order.child(kPathInspektionsort));
         if (!ort.isEmpty())
             m_tag->setValue(QStringLiteral("Ort"), ort);
         m_tag->setValue(QStringLiteral("Firma"), company);
         m_tag->Update();
-        return m_tag->Value(QStringLiteral("Id"));
+        const QVariant id = m_tag->Value(QStringLiteral("Id"));
+        m_days.insert(*date, WrittenDay{id, place});
+        return id;
     } catch (const std::exception& e) {
         cancelPending(m_tag->Recordset());
         LogXmlError(1, inspektion, QStringLiteral("Untersuchungseinheit"), company,
@@ -947,8 +956,15 @@ void IsyBau2006ZustReader::ReadSchachtZustand(int32_t schachtId, const xml::Node
 
 int32_t IsyBau2006ZustReader::CodeId(const QString& code, const QString& c1, const QString& c2, bool manhole)
 {
-    const QString key =
-        (manhole ? QStringLiteral("K") : QStringLiteral("R")) + code + QChar(0x1f) + c1 + QChar(0x1f) + c2;
+    // The key is put together in a buffer kept for the read: most lookups find it without a copy.
+    QString& key = m_codeKey;
+    key.clear();
+    key.append(manhole ? QLatin1Char('K') : QLatin1Char('R'))
+        .append(code)
+        .append(QChar(0x1f))
+        .append(c1)
+        .append(QChar(0x1f))
+        .append(c2);
     const auto cached = m_codes.constFind(key);
     if (cached != m_codes.constEnd())
         return *cached;
@@ -981,9 +997,21 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
     static const ObservationTable manholes = observationTable(true);
     const ObservationTable& table = manhole ? manholes : sections;
     const QString kind = manhole ? kSchacht : kHaltung;
-    // The row in the order of the table's columns; a column not written stays Null.
-    QVariantList values(table.columns.size());
+    // The row in the order of the table's columns; a column not written stays Null. The list is
+    // kept for the next observation (its values are put back to Null when it has been written).
+    QVariantList& values = m_observationRow;
+    if (values.size() != table.columns.size())
+        values = QVariantList(table.columns.size());
     QVariant* row = values.data();
+    const struct Clear {
+        QVariant* row;
+        qsizetype n;
+        ~Clear()
+        {
+            for (qsizetype i = 0; i < n; ++i)
+                row[i] = QVariant();
+        }
+    } clear{row, values.size()};
     const auto put = [&](const QString& c, const QVariant& v) {
         const qsizetype i = table.columns.indexOf(c);
         if (i >= 0)

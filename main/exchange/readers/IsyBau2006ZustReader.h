@@ -215,4 +215,12 @@ private:
     std::shared_ptr<ado::Statement> m_observationInsert[2]; // sections, manholes: prepared once per read
     QSet<int32_t> m_runsOfThisImport;                       // section runs written by this read
     QHash<QString, int32_t> m_codes;                        // code lookups of this read
+    QString m_codeKey;                                      // the key of the code looked up last
+    QVariantList m_observationRow;                          // the row of the observation being read
+    // The survey days this read has written: their rows' ids and the place last written.
+    struct WrittenDay {
+        QVariant id;
+        QString place;
+    };
+    QHash<QDate, WrittenDay> m_days;
 };

@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 #include <QStringView>
 
+#include <charconv>
+#include <string_view>
+
 namespace zustand {
 
 namespace {
@@ -298,6 +301,31 @@ CompiledRules Compile(const QList<FieldRule>& rules, const QStringList& extraNam
 
 namespace {
 
+// The blanks QStringView::trimmed takes off, as far as they are ASCII.
+bool isAsciiBlank(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// An ASCII text without the blanks around it; nothing when it holds another character (such a
+// text goes the general way).
+template <class Char> std::optional<std::basic_string_view<Char>> asciiTrimmed(std::basic_string_view<Char> t)
+{
+    for (const Char c : t)
+        if (char16_t(c) >= 0x80)
+            return std::nullopt;
+    while (!t.empty() && isAsciiBlank(char16_t(t.front())))
+        t.remove_prefix(1);
+    while (!t.empty() && isAsciiBlank(char16_t(t.back())))
+        t.remove_suffix(1);
+    return t;
+}
+
 std::optional<double> parseDecimal(QStringView text)
 {
     // digits with at most one point, a sign in front, blanks around: the form of xs:decimal
@@ -331,24 +359,86 @@ std::optional<double> ParseDecimal(const QString& text)
 
 std::optional<double> ParseDecimalUtf8(QByteArrayView text)
 {
-    // An ASCII text is widened in place (no copy on the heap); any other goes through QString.
-    constexpr qsizetype kShort = 64;
-    if (text.size() <= kShort) {
-        char16_t wide[kShort];
-        qsizetype n = 0;
-        for (const char c : text) {
-            if (static_cast<unsigned char>(c) >= 0x80)
-                break;
-            wide[n++] = char16_t(c);
-        }
-        if (n == text.size())
-            return parseDecimal(QStringView(wide, n));
+    // An ASCII text is read from its bytes; any other goes through QString.
+    const std::optional<std::string_view> t =
+        asciiTrimmed(std::string_view(text.data(), size_t(text.size())));
+    if (!t)
+        return parseDecimal(QString::fromUtf8(text));
+    const size_t sign = !t->empty() && ((*t)[0] == '+' || (*t)[0] == '-') ? 1 : 0;
+    bool digits = false;
+    bool point = false;
+    for (size_t k = sign; k < t->size(); ++k) {
+        const char c = (*t)[k];
+        if (isAsciiDigit(char16_t(c)))
+            digits = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return std::nullopt;
     }
+    if (!digits)
+        return std::nullopt;
+    // from_chars reads the C locale's form and rounds to the nearest double, as toDouble does; a
+    // text it does not take whole (a value out of range) goes the general way.
+    double value = 0;
+    const char* const end = t->data() + t->size();
+    const char* const begin = t->data() + ((*t)[0] == '+' ? 1 : 0); // from_chars takes no '+'
+    const std::from_chars_result r = std::from_chars(begin, end, value, std::chars_format::fixed);
+    if (r.ec == std::errc() && r.ptr == end)
+        return value;
     return parseDecimal(QString::fromUtf8(text));
 }
 
+namespace {
+
+// Two ASCII digits as a number.
+int32_t twoDigits(const char16_t* p)
+{
+    return int32_t(p[0] - u'0') * 10 + int32_t(p[1] - u'0');
+}
+
+// The time code of an ASCII text: what the patterns of ParseTimecode give.
+std::optional<Timecode> asciiTimecode(std::u16string_view t)
+{
+    if (t.empty())
+        return std::nullopt;
+    if (t.size() <= 18 && std::all_of(t.begin(), t.end(), isAsciiDigit)) {
+        // filled with leading zeros to eight digits; of a longer one the first six and the last two
+        char16_t d[18];
+        const size_t n = std::max<size_t>(8, t.size());
+        std::fill_n(d, n - t.size(), u'0');
+        std::copy(t.begin(), t.end(), d + (n - t.size()));
+        return Timecode{twoDigits(d), twoDigits(d + 2), twoDigits(d + 4), twoDigits(d + n - 2)};
+    }
+    // h:mm:ss or hh:mm:ss, with :ff after it or not
+    const size_t h = t.size() > 1 && isAsciiDigit(t[1]) ? 2 : 1;
+    const auto digitsAt = [&](size_t at) {
+        return at + 1 < t.size() && isAsciiDigit(t[at]) && isAsciiDigit(t[at + 1]);
+    };
+    if (!isAsciiDigit(t[0]) || t.size() < h + 6 || t[h] != u':' || !digitsAt(h + 1) || t[h + 3] != u':' ||
+        !digitsAt(h + 4))
+        return std::nullopt;
+    Timecode tc;
+    tc.hours = h == 2 ? twoDigits(t.data()) : int32_t(t[0] - u'0');
+    tc.minutes = twoDigits(t.data() + h + 1);
+    tc.seconds = twoDigits(t.data() + h + 4);
+    if (t.size() == h + 9 && t[h + 6] == u':' && digitsAt(h + 7))
+        tc.frames = twoDigits(t.data() + h + 7);
+    else if (t.size() != h + 6)
+        return std::nullopt;
+    if (tc.minutes > 59 || tc.seconds > 59)
+        return std::nullopt;
+    return tc;
+}
+
+} // namespace
+
 std::optional<Timecode> ParseTimecode(const QString& text)
 {
+    // An ASCII text is read by hand; any other by the patterns (whose digits are those of Unicode).
+    if (const std::optional<std::u16string_view> t = asciiTrimmed(
+            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()))))
+        return asciiTimecode(*t);
     static const QRegularExpression digits(QStringLiteral("^\\d{1,18}$"));
     static const QRegularExpression clock(QStringLiteral("^(\\d{1,2}):(\\d{2}):(\\d{2})(?::(\\d{2}))?$"));
     const QString t = text.trimmed();
