@@ -89,6 +89,11 @@ GemeinsameZeilen::~GemeinsameZeilen()
             // a destructor lets nothing out; the clone's pending row goes with the clone
         }
     }
+    try {
+        m_logRows.flush();
+    } catch (...) {
+        // the log cannot be written: its rows go with the run
+    }
     // What was written stays written, also when an error ended the run: the rows held in memory
     // show it already.
     const ado::ConnectionPtr& conn = DE::instance().connFQ();
@@ -369,36 +374,52 @@ QVariantList GemeinsameZeilen::haltungBookmarks(const std::vector<int32_t>& ids)
 void GemeinsameZeilen::aendern(Tabelle t, const QVariant& bookmark, const Spaltenwerte& werte)
 {
     m_pending.push_back({t, bookmark, werte});
-    if (m_pending.size() >= kBatch)
-        schreiben();
+    if (m_pending.size() >= kBatch) {
+        schreibeBatch();
+        if (m_seitCommit >= kCommit)
+            commit();
+    }
 }
 
 void GemeinsameZeilen::schreiben()
 {
-    if (!m_pending.empty()) {
-        std::vector<Pending> batch;
-        batch.swap(m_pending);
-        try {
-            for (const Pending& p : batch) {
-                Clone& w = writer(p.table);
-                w.rs->setBookmark(p.bookmark);
-                for (const auto& [name, value] : p.werte)
-                    w.rs->setValue(w.col(name), value);
-                w.rs->update();
-            }
-        } catch (...) {
-            // The row that failed is given up; the rows written before it stay written.
-            for (Clone& c : m_writers) {
-                try {
-                    if (c.rs->editMode() != ado::adEditNone)
-                        c.rs->cancelUpdate();
-                } catch (...) {
-                    // the row's own failure is the one to report; it is thrown on below
-                }
-            }
-            throw;
+    schreibeBatch();
+    commit();
+}
+
+void GemeinsameZeilen::schreibeBatch()
+{
+    if (m_pending.empty())
+        return;
+    std::vector<Pending> batch;
+    batch.swap(m_pending);
+    m_seitCommit += batch.size();
+    try {
+        for (const Pending& p : batch) {
+            Clone& w = writer(p.table);
+            w.rs->setBookmark(p.bookmark);
+            for (const auto& [name, value] : p.werte)
+                w.rs->setValue(w.col(name), value);
+            w.rs->update();
         }
+    } catch (...) {
+        // The row that failed is given up; the rows written before it stay written.
+        for (Clone& c : m_writers) {
+            try {
+                if (c.rs->editMode() != ado::adEditNone)
+                    c.rs->cancelUpdate();
+            } catch (...) {
+                // the row's own failure is the one to report; it is thrown on below
+            }
+        }
+        throw;
     }
+}
+
+void GemeinsameZeilen::commit()
+{
+    m_logRows.flush();
+    m_seitCommit = 0;
     const ado::ConnectionPtr& conn = DE::instance().connFQ();
     if (m_ownTransaction && conn->inTransaction()) {
         conn->commitTrans();

@@ -6,12 +6,15 @@
 // filtered or cloned per section, run or observation.
 // Results are collected and written in batches through the data layer's prepared statements, so
 // the rows held in memory stay the rows of the file; the run's writes and its error-log rows are
-// committed batch by batch in transactions of its own (when the caller has none open).
+// committed in transactions of its own (when the caller has none open), every kCommit rows and
+// when the run ends.
 //
 // ZeilenQuelle is the small interface the run frame reads through, so the run can move onto a
 // shared whole-project walk without touching the rules.
 
 #include "classification96/BewertungsRegeln.h"
+
+#include "errors/ErrorLogger.h"
 
 #include "ado/Recordset.h"
 #include "ado/RowGroups.h"
@@ -118,10 +121,14 @@ public:
     QVariantList haltungBookmarks(const std::vector<int32_t>& ids) override;
 
     void aendern(Tabelle t, const QVariant& bookmark, const Spaltenwerte& werte) override;
+    // Writes what is pending and commits the run's own transaction.
     void schreiben() override;
 
     // The number of rows collected before a batch is written.
     static constexpr size_t kBatch = 2000;
+    // The rows written before the run's own transaction is committed between batches (each commit
+    // waits for the disk).
+    static constexpr size_t kCommit = 20 * kBatch;
 
 protected:
     // The rows of a shared recordset (by its name in the data environment) grouped by one of its
@@ -151,6 +158,8 @@ private:
     };
     Clone& writer(Tabelle t);
     std::map<QString, std::unique_ptr<ado::RowGroups>> m_gruppen;
+    void schreibeBatch();
+    void commit();
     QHash<int, Clone> m_writers;
     QHash<int32_t, int32_t> m_versions;
     bool m_versionsRead = false;
@@ -161,6 +170,9 @@ private:
     };
     std::vector<Pending> m_pending;
     bool m_ownTransaction = false;
+    size_t m_seitCommit = 0; // rows written since the last commit
+    // The run's error-log rows are kept and written with the batches of its rows.
+    ErrorLogger::Batch m_logRows;
 };
 
 } // namespace bewertung

@@ -222,3 +222,40 @@ TEST(RowWriter, LocatesRowsByTheirDatesAsStored)
         }
     }
 }
+
+TEST(RowWriter, EverySetOfChangedColumnsWritesItsOwnColumnsRowAfterRow)
+{
+    // every set of seven columns, row after row, each row several times: more sets than the writer
+    // keeps statements for, and a row it cannot locate in between
+    Loaded w(QStringLiteral("writersets"), QStringLiteral("UHaltung"));
+    const QStringList names = {QStringLiteral("AnlagenTyp"), QStringLiteral("Laenge"),
+                               QStringLiteral("KanalartID"), QStringLiteral("ProfilartID"),
+                               QStringLiteral("MaterialID"), QStringLiteral("Profilhoehe"),
+                               QStringLiteral("HKlasseA")};
+    const int ids[] = {100, 101, 103, 104};
+    w.conn->execute(QStringLiteral("DELETE FROM UHaltung WHERE ID = 102"));
+    const int gone = rowWhere(*w.store, QStringLiteral("ID"), QStringLiteral("102"));
+    for (int round = 0; round < 2; ++round) {
+        for (int set = 1; set < (1 << names.size()); ++set) {
+            const int id = ids[set % 4];
+            SCOPED_TRACE(QStringLiteral("set %1 row %2 round %3").arg(set).arg(id).arg(round).toStdString());
+            const int row = rowWhere(*w.store, QStringLiteral("ID"), QString::number(id));
+            ASSERT_GE(row, 0);
+            QStringList expected{QStringLiteral("ID = %1").arg(id)};
+            w.edit.reset(w.store->columns.size());
+            for (int j = 0; j < names.size(); ++j) {
+                if (!(set & (1 << j)))
+                    continue;
+                const int value = set * 10 + j + round;
+                w.set(names[j], value);
+                expected << QStringLiteral("%1 = %2").arg(names[j]).arg(value);
+            }
+            ASSERT_EQ(errorOf([&] { w.writer.update(row, w.edit); }), 0);
+            EXPECT_EQ(w.count(QStringLiteral("UHaltung"), expected.join(QStringLiteral(" AND "))), 1);
+            for (int c : w.edit.changedCols)
+                w.store->setValue(row, c, w.edit.buffer[size_t(c)].toVariant());
+            if (set % 9 == 0)
+                EXPECT_EQ(errorOf([&] { w.writer.update(gone, w.edit); }), err::RowNotLocated);
+        }
+    }
+}

@@ -71,25 +71,6 @@ Beobachtung strecke(int32_t id, int32_t kuerzel, const char* mark, const QVarian
 
 } // namespace
 
-TEST(Classification96Rules, TheClassificationTimeIsTheLocalWallClock)
-{
-    QDateTime last;
-    for (int i = 0; i < 3; ++i) {
-        const QDateTime before = basic::Now();
-        const QVariant v = jetzt();
-        const QDateTime after = basic::Now();
-        ASSERT_EQ(v.typeId(), QMetaType::QDateTime);
-        const QDateTime t = v.toDateTime();
-        EXPECT_EQ(t.timeSpec(), Qt::UTC); // a wall-clock value, as the dates read from a project
-        EXPECT_LE(before, t);
-        EXPECT_LE(t, after);
-        if (last.isValid()) {
-            EXPECT_LE(last, t);
-        }
-        last = t;
-    }
-}
-
 TEST(Classification96Rules, ThresholdClassesOfIsybau96)
 {
     const MatrixZeile row = limits({10.0, 20.0, 30.0, std::nullopt, std::nullopt});
@@ -399,6 +380,24 @@ TEST(Classification96Rules, Utilities)
                {5, 7, "B", 20},   {1, 5, "D", 10},  {1, 0, "D", 0}, {QVariant(), 3, "D", 0}};
     for (const Pos& p : pos)
         EXPECT_EQ(GetPunktePosition(p.von, p.bis, QString::fromLatin1(p.ziel)), p.punkte) << p.ziel;
+}
+
+TEST(Classification96Rules, TheDateWrittenIsThePresentWallClock)
+{
+    // read again and again, as a run dates row after row (a millisecond either way for the part of
+    // a millisecond the readings drop)
+    QDateTime last;
+    for (int i = 0; i < 1000; ++i) {
+        const QDateTime before = basic::Now();
+        const QDateTime at = jetzt().toDateTime();
+        const QDateTime after = basic::Now();
+        ASSERT_EQ(at.timeSpec(), Qt::UTC) << "the wall clock, as the date-time columns hold it";
+        ASSERT_LE(before.addMSecs(-1), at) << i;
+        ASSERT_LE(at, after.addMSecs(1)) << i;
+        if (last.isValid())
+            ASSERT_LE(last, at) << i;
+        last = at;
+    }
 }
 
 // ---- Manholes ------------------------------------------------------------------------------------

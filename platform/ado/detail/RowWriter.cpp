@@ -186,6 +186,33 @@ QString locateTerm(const ColumnMeta& m, int n)
     return QStringLiteral("%1 IS ?%2").arg(quoted(m.baseColumn)).arg(n);
 }
 
+// True when the columns of table t that edit changes are exactly columns (a statement made for
+// them serves the row).
+bool changesExactly(const std::vector<ColumnMeta>& cols, int t, const EditBuffer& edit,
+                    const std::vector<int>& columns)
+{
+    size_t n = 0;
+    for (int c : edit.changedCols)
+        n += cols[size_t(c)].tableIndex == t ? 1 : 0;
+    return n == columns.size() && std::all_of(columns.begin(), columns.end(),
+                                              [&edit](int c) { return edit.changed[size_t(c)] != 0; });
+}
+
+// The columns of table t that edit changes, in column order, into columns; returns the key of a
+// statement made for them.
+std::string changedColumnsKey(const std::vector<ColumnMeta>& cols, int t, const EditBuffer& edit,
+                              std::vector<int>& columns)
+{
+    columns.clear();
+    for (int c : edit.changedCols)
+        if (cols[size_t(c)].tableIndex == t)
+            columns.push_back(c);
+    std::sort(columns.begin(), columns.end());
+    std::string key(reinterpret_cast<const char*>(columns.data()), columns.size() * sizeof(int));
+    key.append(reinterpret_cast<const char*>(&t), sizeof t);
+    return key;
+}
+
 // Resets a statement on every path out of a scope, keeping its bindings (for statements whose every
 // parameter is bound before each step).
 struct ResetOnlyGuard {
@@ -481,26 +508,11 @@ int RowWriter::target(const std::vector<uint8_t>* changed) const
 RowWriter::InsertStatement& RowWriter::insertStatementFor(int t, const EditBuffer& edit)
 {
     const auto& cols = m_store->columns;
-    const auto& changed = edit.changed;
-    if (m_lastInsert && m_lastInsert->table == t) {
-        // the same columns as the row before: as many changed in the table, and each of them changed
-        size_t n = 0;
-        for (int c : edit.changedCols)
-            n += cols[size_t(c)].tableIndex == t ? 1 : 0;
-        if (n == m_lastInsert->columns.size() &&
-            std::all_of(m_lastInsert->columns.begin(), m_lastInsert->columns.end(),
-                        [&changed](int c) { return changed[size_t(c)] != 0; }))
-            return *m_lastInsert;
-    }
+    // the same columns as the row before
+    if (m_lastInsert && m_lastInsert->table == t && changesExactly(cols, t, edit, m_lastInsert->columns))
+        return *m_lastInsert;
     std::vector<int>& written = m_insertColumns;
-    written.clear();
-    for (int c : edit.changedCols)
-        if (cols[size_t(c)].tableIndex == t)
-            written.push_back(c);
-    std::sort(written.begin(), written.end());
-    std::string key(reinterpret_cast<const char*>(written.data()), written.size() * sizeof(int));
-    key.push_back(char(t & 0xff));
-    key.push_back(char((t >> 8) & 0xff));
+    std::string key = changedColumnsKey(cols, t, edit, written);
     auto it = m_insertStatements.find(key);
     if (it == m_insertStatements.end()) {
         ConnectionImpl& ci = *m_conn;
@@ -673,34 +685,28 @@ void RowWriter::inserted(int row, const std::vector<std::pair<int, QVariant>>& f
             m_forms->set(row, col, form);
 }
 
-void RowWriter::update(int row, const EditBuffer& edit)
+RowWriter::UpdateStatement& RowWriter::updateStatementFor(int t, const EditBuffer& edit)
 {
-    ConnectionImpl& ci = *m_conn;
-    ci.clearErrors();
     const auto& cols = m_store->columns;
-    const auto& changed = edit.changed;
-    std::vector<int> tablesChanged;
-    for (size_t c = 0; c < cols.size(); ++c)
-        if (changed[c] && cols[c].tableIndex >= 0 &&
-            std::find(tablesChanged.begin(), tablesChanged.end(), cols[c].tableIndex) == tablesChanged.end())
-            tablesChanged.push_back(cols[c].tableIndex);
-    if (tablesChanged.empty())
-        return;
-    bool needSavepoint = tablesChanged.size() > 1;
-    for (int t : tablesChanged)
-        if (!m_store->tables[size_t(t)].keyComplete)
-            needSavepoint = true;
-    Savepoint sp(ci, needSavepoint);
-    for (int t : tablesChanged) {
+    // the same columns as the row before, under the same criteria
+    if (m_lastUpdate && m_lastUpdate->table == t && m_lastUpdate->criteria == updateCriteria &&
+        changesExactly(cols, t, edit, m_lastUpdate->setColumns))
+        return *m_lastUpdate;
+    std::vector<int>& setCols = m_updateColumns;
+    std::string key = changedColumnsKey(cols, t, edit, setCols);
+    key.append(reinterpret_cast<const char*>(&updateCriteria), sizeof updateCriteria);
+    auto it = m_updateStatements.find(key);
+    if (it == m_updateStatements.end()) {
         const BaseTable& bt = m_store->tables[size_t(t)];
+        UpdateStatement us;
+        us.table = t;
+        us.criteria = updateCriteria;
+        us.setColumns = setCols;
         QStringList sets, where;
-        std::vector<int> setCols, whereCols;
-        for (size_t c = 0; c < cols.size(); ++c)
-            if (changed[c] && cols[c].tableIndex == t) {
-                setCols.push_back(int(c));
-                sets << QStringLiteral("%1 = ?%2").arg(quoted(cols[c].baseColumn)).arg(setCols.size());
-            }
+        for (int c : setCols)
+            sets << QStringLiteral("%1 = ?%2").arg(quoted(cols[size_t(c)].baseColumn)).arg(sets.size() + 1);
         int n = int(setCols.size());
+        std::vector<int>& whereCols = us.whereColumns;
         auto addWhere = [&](int c) {
             if (std::find(whereCols.begin(), whereCols.end(), c) != whereCols.end())
                 return;
@@ -724,15 +730,45 @@ void RowWriter::update(int row, const EditBuffer& edit)
             if (whereCols.empty())
                 insufficientKey();
         }
-        const QString sql =
+        us.update = m_conn->prepare(
             QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                .arg(quoted(bt.name), sets.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")));
-        StatementLease lease = ci.prepare(sql);
-        sqlite3_stmt* st = lease.get();
+                .arg(quoted(bt.name), sets.join(QLatin1String(", ")), where.join(QLatin1String(" AND "))));
+        if (m_updateStatements.size() >= kUpdateStatementsHeld) {
+            m_lastUpdate = nullptr;
+            m_updateStatements.clear();
+        }
+        it = m_updateStatements.emplace(std::move(key), std::move(us)).first;
+    }
+    m_lastUpdate = &it->second;
+    return it->second;
+}
+
+void RowWriter::update(int row, const EditBuffer& edit)
+{
+    ConnectionImpl& ci = *m_conn;
+    ci.clearErrors();
+    const auto& cols = m_store->columns;
+    const auto& changed = edit.changed;
+    std::vector<int> tablesChanged;
+    for (size_t c = 0; c < cols.size(); ++c)
+        if (changed[c] && cols[c].tableIndex >= 0 &&
+            std::find(tablesChanged.begin(), tablesChanged.end(), cols[c].tableIndex) == tablesChanged.end())
+            tablesChanged.push_back(cols[c].tableIndex);
+    if (tablesChanged.empty())
+        return;
+    bool needSavepoint = tablesChanged.size() > 1;
+    for (int t : tablesChanged)
+        if (!m_store->tables[size_t(t)].keyComplete)
+            needSavepoint = true;
+    Savepoint sp(ci, needSavepoint);
+    for (int t : tablesChanged) {
+        const UpdateStatement& us = updateStatementFor(t, edit);
+        sqlite3_stmt* st = us.update.get();
+        const ResetOnlyGuard reset{st}; // every parameter is bound below
         int i = 1;
-        for (int c : setCols)
+        for (int c : us.setColumns)
             bindCell(st, i++, cols[size_t(c)], edit.buffer[size_t(c)]);
-        for (int c : whereCols)
+        for (int c : us.whereColumns)
             bindOriginal(st, i++, *m_store, m_forms, row, c);
         const int changes = ci.stepDone(st);
         if (changes == 0) {

@@ -202,11 +202,13 @@ public:
     // Re-reads every live row from a fresh load of the statement, matched by key.
     void refreshAll(const QString& jet, const QVariantList& values);
 
-    // Releases the prepared INSERT statements.
+    // Releases the prepared INSERT and UPDATE statements.
     void dropStatements()
     {
         m_lastInsert = nullptr;
         m_insertStatements.clear();
+        m_lastUpdate = nullptr;
+        m_updateStatements.clear();
     }
 
 private:
@@ -230,6 +232,21 @@ private:
                    std::vector<std::pair<int, QVariant>>& forms);
     int target(const std::vector<uint8_t>* changed) const; // changed: the columns of a new row
 
+    // A prepared UPDATE statement of a table for a set of changed columns under the update criteria
+    // it was made for (held while the recordset is open): a recordset that writes the same columns
+    // of row after row builds and looks up its text once.
+    struct UpdateStatement {
+        int table = -1;
+        int criteria = 0;
+        std::vector<int> setColumns;   // the columns written, in column order
+        std::vector<int> whereColumns; // the columns the row is located by
+        StatementLease update;
+    };
+    UpdateStatement& updateStatementFor(int table, const EditBuffer& edit);
+    // The UPDATE statements held at most (a recordset that writes ever other sets of columns makes
+    // new ones): when more are needed, those held are released.
+    static constexpr size_t kUpdateStatementsHeld = 64;
+
     ConnectionImpl* m_conn = nullptr;
     RowStore* m_store = nullptr;
     StoredForms* m_forms = nullptr;
@@ -237,6 +254,9 @@ private:
     std::unordered_map<std::string, InsertStatement> m_insertStatements;
     InsertStatement* m_lastInsert = nullptr; // the one used last (rows added one after another)
     std::vector<int> m_insertColumns;        // scratch: the columns of the row being inserted
+    std::unordered_map<std::string, UpdateStatement> m_updateStatements;
+    UpdateStatement* m_lastUpdate = nullptr; // the one used last (rows changed one after another)
+    std::vector<int> m_updateColumns;        // scratch: the columns of the row being changed
 };
 
 } // namespace ado::detail
