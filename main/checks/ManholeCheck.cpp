@@ -3,9 +3,10 @@
 // What the checks write: the verdicts only (DatensatzOK of the observations and of the run). A
 // check never commits a pending edit of a dialog: the record check assigns the observation's
 // verdict to the current row without saving it (the dialog's own save or move takes it along, its
-// cancel drops it with the edit it belongs to); the run check walks a clone of the shared
-// observation recordset, which has its own filter, sort, position and pending edit, so that the
-// walk saves the verdicts of the run's observations without saving, moving or re-filtering what a
+// cancel drops it with the edit it belongs to); the run check reads the run's observations from the
+// rows the shared observation recordset holds (a grouped row view, which never moves, filters or
+// clones it) and saves the verdicts that change through a clone of it, which has its own position
+// and pending edit, so that the walk saves them without saving, moving or re-filtering what a
 // dialog holds; the run's verdict is saved through a clone of the shared run recordset likewise.
 #include "checks/ManholeCheck.h"
 
@@ -17,8 +18,11 @@
 #include "errors/ErrorType.h"
 #include "errors/RuntimeError.h"
 
+#include "ado/RowGroups.h"
 #include "basic/Basic.h"
 #include "com/ComError.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <limits>
@@ -92,29 +96,96 @@ int32_t runRecordRules(const Row& row, const Context& ctx, FehlerArray& iArrFehl
     return count;
 }
 
-int32_t checkRow(ado::Recordset& rs, FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool,
-                 int32_t fqIBVersion)
+// The record rules of one observation; logs each finding under the observation's id when bLogRequ.
+int32_t checkObservation(const Row& row, FehlerArray& iArrFehler, bool bLogRequ, int32_t fqIBVersion)
 {
-    iArrFehler = FehlerArray(kFehlerUpperBound + 1, 0);
-    if (rs.recordCount() < 1)
-        return 0;
-    const RecordsetRow row(rs);
     const auto log = [&](int32_t number, bool isCodeRule) {
         if (!bLogRequ)
             return;
-        const int32_t id = basic::CLng(rs.value(QStringLiteral("ID")));
+        const int32_t id = basic::CLng(row.value(QStringLiteral("ID")));
         if (isCodeRule)
             ErrorLogger::instance().LogCheckError(number, TabNr::Inspektion_Schacht, id,
                                                   QVariant(QVariantList{GetUndefKuerzelText(id)}));
         else
             ErrorLogger::instance().LogCheckError(number, TabNr::Inspektion_Schacht, id);
     };
-    const int32_t count = runRecordRules(row, contextOf(fqIBVersion), iArrFehler, log);
+    return runRecordRules(row, contextOf(fqIBVersion), iArrFehler, log);
+}
+
+int32_t checkRow(ado::Recordset& rs, FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool,
+                 int32_t fqIBVersion)
+{
+    iArrFehler = FehlerArray(kFehlerUpperBound + 1, 0);
+    if (rs.recordCount() < 1)
+        return 0;
+    const int32_t count = checkObservation(RecordsetRow(rs), iArrFehler, bLogRequ, fqIBVersion);
     assignVerdict(rs, count == 0);
     if (fqBool)
         fqBool->setValue(count == 0);
     return count;
 }
+
+// A row of the grouped observation view as the rules read it: by column name, each name's
+// position found once per walk.
+class GroupRow final : public Row {
+public:
+    GroupRow(const ado::RowGroups& groups, ado::RowView row) : m_groups(groups), m_row(row) {}
+    void setRow(ado::RowView row) { m_row = row; }
+    QVariant value(const QString& column) const override
+    {
+        auto it = m_columns.constFind(column);
+        if (it == m_columns.constEnd())
+            it = m_columns.insert(column, m_groups.column(column));
+        return m_row.value(it.value());
+    }
+
+private:
+    const ado::RowGroups& m_groups;
+    ado::RowView m_row;
+    mutable QHash<QString, int> m_columns;
+};
+
+// Saves the verdicts of a run's observations through one clone of the shared observation
+// recordset, made at the first verdict that changes; a row that holds its verdict already is not
+// written. The clone is closed, with any edit it still holds dropped, on every path.
+class VerdictWriter {
+public:
+    explicit VerdictWriter(ado::RecordsetPtr shared, int okColumn)
+        : m_shared(std::move(shared)), m_ok(okColumn)
+    {
+    }
+    ~VerdictWriter()
+    {
+        if (!m_clone)
+            return;
+        try {
+            if (m_clone->editMode() != ado::adEditNone)
+                m_clone->cancelUpdate();
+            m_clone->close();
+        } catch (...) {
+            // a destructor lets nothing out; the clone goes with its last holder in any case
+        }
+    }
+    VerdictWriter(const VerdictWriter&) = delete;
+    VerdictWriter& operator=(const VerdictWriter&) = delete;
+
+    void write(const ado::RowView& row, bool ok)
+    {
+        const QVariant current = row.value(m_ok);
+        if (!basic::IsNull(current) && basic::CBool(current) == ok)
+            return;
+        if (!m_clone)
+            m_clone = m_shared->clone();
+        m_clone->setBookmark(row.bookmark());
+        m_clone->setValue(cDatensatzOK, ok);
+        m_clone->update();
+    }
+
+private:
+    ado::RecordsetPtr m_shared;
+    int m_ok;
+    ado::RecordsetPtr m_clone;
+};
 
 void writeRunVerdict(int32_t lZustandId, bool ok)
 {
@@ -146,7 +217,8 @@ int16_t inspektionSchachtCheckRecord(TabInspektionSchacht& inspektion, FehlerArr
                                      VerdictSink* fqBool, int32_t fqIBVersion)
 {
     inspektion.setIBVersion(fqIBVersion);
-    return records::CheckCount16(checkRow(*inspektion.Recordset(), iArrFehler, bLogRequ, fqBool, fqIBVersion));
+    return records::CheckCount16(
+        checkRow(*inspektion.Recordset(), iArrFehler, bLogRequ, fqBool, fqIBVersion));
 }
 
 int16_t inspektionSchachtCheckFields(TabInspektionSchacht& inspektion, int32_t cFields,
@@ -200,37 +272,33 @@ int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_
                                         bool bLogObservations)
 {
     inspektion.setIBVersion(fqIBVersion);
-    // The walk runs on a clone: the shared recordset keeps its filter, sort, position and any
-    // pending edit of a dialog.
-    const ado::RecordsetPtr walk = inspektion.Recordset()->clone();
-    struct CloseOnExit {
-        ado::RecordsetPtr rs;
-        ~CloseOnExit()
-        {
-            try {
-                if (rs->editMode() != ado::adEditNone)
-                    rs->cancelUpdate();
-                rs->close();
-            } catch (...) {
-                // a destructor lets nothing out; the clone goes with its last holder in any case
-            }
-        }
-    } closer{walk};
-    walk->setFilter(QStringLiteral("Zustand_SchachtID=") + QString::number(lZustandId));
-    walk->setSort(QStringLiteral("Kuerzel_SchachtID ASC"));
-    if (walk->recordCount() < 1)
+    // The run's observations are read from the rows the shared recordset holds, in the order of
+    // their codes, without moving, filtering or cloning it: it keeps its filter, sort, position and
+    // any pending edit of a dialog.
+    const ado::RecordsetPtr shared = inspektion.Recordset();
+    const ado::RowGroups groups(shared, QStringLiteral("Zustand_SchachtID"),
+                                QStringLiteral("Kuerzel_SchachtID ASC"));
+    const ado::RowGroup rows = groups.of(int64_t(lZustandId));
+    if (rows.empty())
         return records::CheckCount16(lPrevErrCount); // nothing to check: the count given, no verdict
 
     int64_t counter = lPrevErrCount;
     try {
         QList<RunObservation> observations;
+        observations.reserve(qsizetype(rows.size()));
         FehlerArray iArrFehler;
-        for (walk->moveFirst(); !walk->eof(); walk->moveNext()) {
-            counter += checkRow(*walk, iArrFehler, bLogObservations, fqBool, fqIBVersion);
-            observations.append({walk->value(QStringLiteral("Kuerzel_SchachtID")),
-                                 walk->value(QStringLiteral("Streckenschaden"))});
+        GroupRow row(groups, rows.front());
+        VerdictWriter verdicts(shared, groups.column(cDatensatzOK));
+        for (const ado::RowView view : rows) {
+            row.setRow(view);
+            const int32_t found = checkObservation(row, iArrFehler, bLogObservations, fqIBVersion);
+            verdicts.write(view, found == 0);
+            if (fqBool)
+                fqBool->setValue(found == 0);
+            counter += found;
+            observations.append({row.value(QStringLiteral("Kuerzel_SchachtID")),
+                                 row.value(QStringLiteral("Streckenschaden"))});
         }
-        // The last move has saved the last observation's verdict.
         if (fqIBVersion == 3) {
             const int32_t idDDB = GetKuerzelId(QStringLiteral("DDB"), fqIBVersion);
             const int32_t idDDC = GetKuerzelId(QStringLiteral("DDC"), fqIBVersion);
