@@ -185,7 +185,7 @@ SiblingList g_sibling;
 class DbSectionRun final : public SectionRunView {
 public:
     DbSectionRun(TabInspektion& inspektion, int32_t runId, bool runRowCurrent)
-        : m_inspektion(inspektion), m_runId(runId)
+        : m_inspektion(inspektion), m_runId(runId), m_runRowCurrent(runRowCurrent)
     {
         if (runRowCurrent) {
             const ado::Recordset& runs = *inspektion.ZustandRecordset();
@@ -234,6 +234,13 @@ public:
         QList<int32_t> ids;
         if (basic::IsNull(m_section)) {
             ids.append(m_runId); // a run without section is the only run of it
+        } else if (m_runRowCurrent) {
+            // The run recordset holds the run: the runs of its section are read from its rows,
+            // without moving it or asking the database again.
+            const ado::RowGroups runs(m_inspektion.ZustandRecordset(), QStringLiteral("UHaltungID"));
+            const int id = runs.column(QStringLiteral("Id"));
+            for (const ado::RowView row : runs.of(int64_t(basic::CLng(m_section))))
+                ids.append(basic::CLng(row.value(id)));
         } else {
             const ado::RecordsetPtr q =
                 catalogue().connFQ()->execute(QStringLiteral("SELECT Id FROM Zustand WHERE UHaltungId = ?"),
@@ -264,6 +271,7 @@ private:
 
     TabInspektion& m_inspektion;
     int32_t m_runId;
+    bool m_runRowCurrent;
     QVariant m_unterLaenge;
     QVariant m_section;
     QList<RunObservation> m_observations;
