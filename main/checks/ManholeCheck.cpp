@@ -97,15 +97,20 @@ int32_t runRecordRules(const Row& row, const Context& ctx, FehlerArray& iArrFehl
 }
 
 // The record rules of one observation; logs each finding under the observation's id when bLogRequ.
-int32_t checkObservation(const Row& row, FehlerArray& iArrFehler, bool bLogRequ, int32_t fqIBVersion)
+// The text of an unknown code comes from the saved remark: read from the database for a row that
+// may hold a pending edit (savedRow false), from the row itself for a row as saved.
+int32_t checkObservation(const Row& row, FehlerArray& iArrFehler, bool bLogRequ, int32_t fqIBVersion,
+                         bool savedRow)
 {
     const auto log = [&](int32_t number, bool isCodeRule) {
         if (!bLogRequ)
             return;
         const int32_t id = basic::CLng(row.value(QStringLiteral("ID")));
         if (isCodeRule)
-            ErrorLogger::instance().LogCheckError(number, TabNr::Inspektion_Schacht, id,
-                                                  QVariant(QVariantList{GetUndefKuerzelText(id)}));
+            ErrorLogger::instance().LogCheckError(
+                number, TabNr::Inspektion_Schacht, id,
+                QVariant(QVariantList{savedRow ? undefTextOf(row.value(QStringLiteral("Bemerkung")))
+                                               : GetUndefKuerzelText(id)}));
         else
             ErrorLogger::instance().LogCheckError(number, TabNr::Inspektion_Schacht, id);
     };
@@ -118,7 +123,7 @@ int32_t checkRow(ado::Recordset& rs, FehlerArray& iArrFehler, bool bLogRequ, Ver
     iArrFehler = FehlerArray(kFehlerUpperBound + 1, 0);
     if (rs.recordCount() < 1)
         return 0;
-    const int32_t count = checkObservation(RecordsetRow(rs), iArrFehler, bLogRequ, fqIBVersion);
+    const int32_t count = checkObservation(RecordsetRow(rs), iArrFehler, bLogRequ, fqIBVersion, false);
     assignVerdict(rs, count == 0);
     if (fqBool)
         fqBool->setValue(count == 0);
@@ -291,7 +296,7 @@ int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_
         VerdictWriter verdicts(shared, groups.column(cDatensatzOK));
         for (const ado::RowView view : rows) {
             row.setRow(view);
-            const int32_t found = checkObservation(row, iArrFehler, bLogObservations, fqIBVersion);
+            const int32_t found = checkObservation(row, iArrFehler, bLogObservations, fqIBVersion, true);
             verdicts.write(view, found == 0);
             if (fqBool)
                 fqBool->setValue(found == 0);

@@ -233,3 +233,23 @@ TEST(ManholeRunCheck, ADatabaseErrorIsLoggedAndCountedNotReportedAsPassed)
     EXPECT_EQ(rs->filter(), filter);
     EXPECT_EQ(rs->editMode(), ado::adEditNone);
 }
+
+TEST(ManholeRunCheck, AnUnknownCodeIsLoggedWithTheTextOfItsRemark)
+{
+    projtest::ProjectScope scope(
+        {QStringLiteral("checks_manhole/base.sql")},
+        runFixture(610, {"",
+                         3,
+                         {obs(301, {{"Bemerkung", "Nicht definiertes Kürzel: XQZ"}}), ddb("A"), ddb("B")},
+                         {},
+                         {},
+                         0}));
+    checks::installRules();
+    TabInspektionSchacht inspektion;
+    EXPECT_GE(inspektion.CheckByZustand(610, true, nullptr, 3, 0), 1);
+    const QVariant text =
+        dbValue(QStringLiteral("SELECT Fehlerbeschreibung FROM FehlerLog WHERE Nummer = 240"));
+    EXPECT_TRUE(text.toString().contains(QStringLiteral("XQZ"))) << text.toString().toStdString();
+    EXPECT_FALSE(text.toString().contains(QStringLiteral("Nicht definiertes")))
+        << text.toString().toStdString();
+}
