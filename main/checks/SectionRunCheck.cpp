@@ -234,9 +234,11 @@ public:
         QList<int32_t> ids;
         if (basic::IsNull(m_section)) {
             ids.append(m_runId); // a run without section is the only run of it
-        } else if (m_runRowCurrent) {
-            // The run recordset holds the run: the runs of its section are read from its rows,
-            // without moving it or asking the database again.
+        } else if (m_runRowCurrent &&
+                   m_inspektion.ZustandRecordset() == catalogue().rs(QStringLiteral("rsZustand"))) {
+            // The shared run recordset, which holds every run, holds the run: the runs of its
+            // section are read from its rows, without moving it or asking the database again. A
+            // run recordset of a dialog may hold only some runs of the section.
             const ado::RowGroups runs(m_inspektion.ZustandRecordset(), QStringLiteral("UHaltungID"));
             const int id = runs.column(QStringLiteral("Id"));
             for (const ado::RowView row : runs.of(int64_t(basic::CLng(m_section))))

@@ -474,6 +474,23 @@ TEST_F(RunCheck, RunOutsideTheRunRecordsetIsCheckedFromTheDatabase)
     EXPECT_EQ(dialog->value(QStringLiteral("DatensatzOK")), QVariant(true));
 }
 
+TEST_F(RunCheck, RunRecordsetOfOneDirectionStillSeesTheSectionsOtherRun)
+{
+    // The section dialog hands over its recordset of one direction, which holds the run but not the
+    // section's other run: the run that ends without HL passes by the other run's HL, and a section
+    // of two runs is no section of one run.
+    const RunCase c{"", 2,   {{"HA"}, {"PA"}, {"PE"}, {"EH", 20.0}},
+                    {}, 201, {{"HA"}, {"PA"}, {"PE"}, {"EH", 10.0}, {"HL", 10.0}}};
+    ProjectScope scope(kFixture, fixtureSql(c));
+    const ado::RecordsetPtr dialog = ado::Recordset::create();
+    dialog->open(QStringLiteral("SELECT * FROM Zustand WHERE ID = 201"), catalogue().connFQ());
+    TabInspektion inspektion;
+    inspektion.setZustandRecordset(dialog);
+    EXPECT_EQ(inspektion.CheckByZustand(201, true, nullptr, false, 2), 0);
+    EXPECT_EQ(projtest::fehlerLog(), QStringList());
+    EXPECT_EQ(dialog->value(QStringLiteral("DatensatzOK")), QVariant(true));
+}
+
 TEST_F(RunCheck, PendingEditOfTheRunIsNotSaved)
 {
     // A dialog edits the inspected length: the check judges the edited value and leaves the edit,
