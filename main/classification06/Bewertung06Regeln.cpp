@@ -209,13 +209,17 @@ Spaltenwerte Ergebnis06::spalten() const
 
 Spaltenwerte Ergebnis06::aenderungen(const Ergebnis06& vorher) const
 {
+    const std::array<QString, kAnzahl>& n = namen();
     Spaltenwerte s;
     for (size_t i = 0; i < kAnzahl; ++i) {
         const QVariant& a = wert(i);
         const QVariant& b = vorher.wert(i);
         const bool gleich = isNull(a) ? isNull(b) : (!isNull(b) && a.toDouble() == b.toDouble());
-        if (!gleich)
-            s.emplace_back(namen()[i], a);
+        if (gleich)
+            continue;
+        if (s.empty())
+            s.reserve(kAnzahl - i); // one allocation for the columns of a row that changes
+        s.emplace_back(n[i], a);
     }
     return s;
 }
