@@ -115,7 +115,7 @@ std::vector<Beobachtung06> Zeilen06::beobachtungen06(int32_t haltungId, std::vec
     for (size_t k = 0; k < z.runs.size(); ++k) {
         const int32_t run = z.runs[k];
         for (const ado::RowView row : z.rows[k]) {
-            Beobachtung06 o;
+            Beobachtung06& o = obs.emplace_back(); // filled in place
             o.id = row.int32(id);
             o.zustandId = run;
             o.kuerzelId = row.value(kuerzel);
@@ -128,7 +128,6 @@ std::vector<Beobachtung06> Zeilen06::beobachtungen06(int32_t haltungId, std::vec
             o.streckenschadenNr = row.value(nr);
             o.stationierung = row.value(station);
             ergebnis(row, cols, o);
-            obs.push_back(std::move(o));
             bookmarks.push_back(row.bookmark());
         }
     }
@@ -186,7 +185,7 @@ std::vector<Beobachtung06> Zeilen06::schachtBeobachtungen06(int32_t schachtId,
     for (size_t k = 0; k < z.runs.size(); ++k) {
         const int32_t run = z.runs[k];
         for (const ado::RowView row : z.rows[k]) {
-            Beobachtung06 o;
+            Beobachtung06& o = obs.emplace_back(); // filled in place
             o.id = row.int32(id);
             o.zustandId = run;
             o.kuerzelId = row.value(kuerzel);
@@ -199,7 +198,6 @@ std::vector<Beobachtung06> Zeilen06::schachtBeobachtungen06(int32_t schachtId,
             o.stationierung = row.value(station);
             o.bereich = row.text(bereich);
             ergebnis(row, cols, o);
-            obs.push_back(std::move(o));
             bookmarks.push_back(row.bookmark());
         }
     }
