@@ -17,12 +17,17 @@ std::array<int, Ergebnis06::kAnzahl> ergebnisSpalten(const ado::RowGroups& g)
     return cols;
 }
 
-// The per-goal columns of a row, into the observation as stored and as worked.
+// The per-goal columns of a row, into a new observation as stored and as worked. Its columns
+// start out Null, so only the cells that hold a value are copied (a first run finds them all Null).
 void ergebnis(const ado::RowView& row, const std::array<int, Ergebnis06::kAnzahl>& cols, Beobachtung06& o)
 {
-    for (size_t i = 0; i < Ergebnis06::kAnzahl; ++i)
-        o.gespeichert.wert(i) = row.value(cols[i]);
-    o.werte = o.gespeichert;
+    for (size_t i = 0; i < Ergebnis06::kAnzahl; ++i) {
+        QVariant v = row.value(cols[i]);
+        if (!v.isValid())
+            continue;
+        o.werte.wert(i) = v;
+        o.gespeichert.wert(i) = std::move(v);
+    }
 }
 
 // The positions of the influence-factor columns of a section or manhole, found once per walk.
