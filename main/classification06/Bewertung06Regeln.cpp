@@ -17,9 +17,25 @@ bool isNull(const QVariant& v)
     return basic::IsNull(v);
 }
 
+// The number a classification value holds, as QVariant::toDouble gives it, read directly for the
+// types the rows and the rules hold (toDouble goes through the general conversion).
+double alsZahl(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return *static_cast<const double*>(v.constData());
+    case QMetaType::Int:
+        return *static_cast<const int*>(v.constData());
+    case QMetaType::Short:
+        return *static_cast<const short*>(v.constData());
+    default:
+        return v.toDouble();
+    }
+}
+
 double toDouble(const QVariant& v)
 {
-    return isNull(v) ? 0.0 : v.toDouble();
+    return isNull(v) ? 0.0 : alsZahl(v);
 }
 
 // Whether a column holds a characterisation (or an area): the column is not Null and contains it.
@@ -209,13 +225,17 @@ Spaltenwerte Ergebnis06::spalten() const
 
 Spaltenwerte Ergebnis06::aenderungen(const Ergebnis06& vorher) const
 {
+    const std::array<QString, kAnzahl>& n = namen();
     Spaltenwerte s;
     for (size_t i = 0; i < kAnzahl; ++i) {
         const QVariant& a = wert(i);
         const QVariant& b = vorher.wert(i);
-        const bool gleich = isNull(a) ? isNull(b) : (!isNull(b) && a.toDouble() == b.toDouble());
-        if (!gleich)
-            s.emplace_back(namen()[i], a);
+        const bool gleich = isNull(a) ? isNull(b) : (!isNull(b) && alsZahl(a) == alsZahl(b));
+        if (gleich)
+            continue;
+        if (s.empty())
+            s.reserve(kAnzahl - i); // one allocation for the columns of a row that changes
+        s.emplace_back(n[i], a);
     }
     return s;
 }

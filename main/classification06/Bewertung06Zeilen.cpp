@@ -17,12 +17,17 @@ std::array<int, Ergebnis06::kAnzahl> ergebnisSpalten(const ado::RowGroups& g)
     return cols;
 }
 
-// The per-goal columns of a row, into the observation as stored and as worked.
+// The per-goal columns of a row, into a new observation as stored and as worked. Its columns
+// start out Null, so only the cells that hold a value are copied (a first run finds them all Null).
 void ergebnis(const ado::RowView& row, const std::array<int, Ergebnis06::kAnzahl>& cols, Beobachtung06& o)
 {
-    for (size_t i = 0; i < Ergebnis06::kAnzahl; ++i)
-        o.gespeichert.wert(i) = row.value(cols[i]);
-    o.werte = o.gespeichert;
+    for (size_t i = 0; i < Ergebnis06::kAnzahl; ++i) {
+        QVariant v = row.value(cols[i]);
+        if (!v.isValid())
+            continue;
+        o.werte.wert(i) = v;
+        o.gespeichert.wert(i) = std::move(v);
+    }
 }
 
 // The positions of the influence-factor columns of a section or manhole, found once per walk.
@@ -115,7 +120,7 @@ std::vector<Beobachtung06> Zeilen06::beobachtungen06(int32_t haltungId, std::vec
     for (size_t k = 0; k < z.runs.size(); ++k) {
         const int32_t run = z.runs[k];
         for (const ado::RowView row : z.rows[k]) {
-            Beobachtung06 o;
+            Beobachtung06& o = obs.emplace_back(); // filled in place
             o.id = row.int32(id);
             o.zustandId = run;
             o.kuerzelId = row.value(kuerzel);
@@ -128,7 +133,6 @@ std::vector<Beobachtung06> Zeilen06::beobachtungen06(int32_t haltungId, std::vec
             o.streckenschadenNr = row.value(nr);
             o.stationierung = row.value(station);
             ergebnis(row, cols, o);
-            obs.push_back(std::move(o));
             bookmarks.push_back(row.bookmark());
         }
     }
@@ -186,7 +190,7 @@ std::vector<Beobachtung06> Zeilen06::schachtBeobachtungen06(int32_t schachtId,
     for (size_t k = 0; k < z.runs.size(); ++k) {
         const int32_t run = z.runs[k];
         for (const ado::RowView row : z.rows[k]) {
-            Beobachtung06 o;
+            Beobachtung06& o = obs.emplace_back(); // filled in place
             o.id = row.int32(id);
             o.zustandId = run;
             o.kuerzelId = row.value(kuerzel);
@@ -199,7 +203,6 @@ std::vector<Beobachtung06> Zeilen06::schachtBeobachtungen06(int32_t schachtId,
             o.stationierung = row.value(station);
             o.bereich = row.text(bereich);
             ergebnis(row, cols, o);
-            obs.push_back(std::move(o));
             bookmarks.push_back(row.bookmark());
         }
     }

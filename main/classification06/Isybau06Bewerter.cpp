@@ -75,7 +75,7 @@ void schreibeBeobachtungen(ZeilenSchreiber& w, Tabelle t, const std::vector<Beob
     for (size_t i = 0; i < obs.size(); ++i) {
         Spaltenwerte s = obs[i].werte.aenderungen(obs[i].gespeichert);
         if (!s.empty())
-            w.aendern(t, bms[i], s);
+            w.aendern(t, bms[i], std::move(s));
     }
 }
 
@@ -264,7 +264,7 @@ int32_t Isybau06Bewerter::bewerteHaltung(Zeilen06& z, ZeilenSchreiber& w, const 
         merge(cols, {{QStringLiteral("BewertDatum"), jetzt()}});
     }
     schreibeBeobachtungen(w, Tabelle::Inspektion, obs, bms);
-    w.aendern(Tabelle::UHaltung, h.bookmark, cols);
+    w.aendern(Tabelle::UHaltung, h.bookmark, std::move(cols));
     return m_zaehler.anzahl - before;
 }
 
@@ -437,7 +437,7 @@ int32_t Isybau06SBewerter::bewerteSchacht(Zeilen06& z, ZeilenSchreiber& w, const
         merge(cols, {{QStringLiteral("BewertDatum"), jetzt()}});
     }
     schreibeBeobachtungen(w, Tabelle::InspektionSchacht, obs, bms);
-    w.aendern(Tabelle::USchacht, s.bookmark, cols);
+    w.aendern(Tabelle::USchacht, s.bookmark, std::move(cols));
     return m_zaehler.anzahl - before;
 }
 

@@ -371,9 +371,9 @@ QVariantList GemeinsameZeilen::haltungBookmarks(const std::vector<int32_t>& ids)
     return list;
 }
 
-void GemeinsameZeilen::aendern(Tabelle t, const QVariant& bookmark, const Spaltenwerte& werte)
+void GemeinsameZeilen::aendern(Tabelle t, const QVariant& bookmark, Spaltenwerte werte)
 {
-    m_pending.push_back({t, bookmark, werte});
+    m_pending.push_back({t, bookmark, std::move(werte)});
     if (m_pending.size() >= kBatch) {
         schreibeBatch();
         if (m_seitCommit >= kCommit)

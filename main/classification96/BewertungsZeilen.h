@@ -94,7 +94,8 @@ public:
 class ZeilenSchreiber {
 public:
     virtual ~ZeilenSchreiber() = default;
-    virtual void aendern(Tabelle t, const QVariant& bookmark, const Spaltenwerte& werte) = 0;
+    // The values are taken over: a caller that hands its own list moves it in.
+    virtual void aendern(Tabelle t, const QVariant& bookmark, Spaltenwerte werte) = 0;
     // Writes what is pending; a failing write raises the data layer's error.
     virtual void schreiben() = 0;
 };
@@ -120,7 +121,7 @@ public:
     std::vector<int32_t> auswahlHaltungen(int32_t auswahlId) override;
     QVariantList haltungBookmarks(const std::vector<int32_t>& ids) override;
 
-    void aendern(Tabelle t, const QVariant& bookmark, const Spaltenwerte& werte) override;
+    void aendern(Tabelle t, const QVariant& bookmark, Spaltenwerte werte) override;
     // Writes what is pending and commits the run's own transaction.
     void schreiben() override;
 

@@ -424,3 +424,43 @@ TEST(Isybau06Rules, SystemNumbersOfSectionsAndLines)
     EXPECT_FALSE(hasLabel(m.spalten(true)));
     EXPECT_TRUE(hasLabel(m.spalten(false)));
 }
+
+// A column counts as changed when Null meets a value or the numbers differ, whatever number types
+// the stored row and the run hold.
+TEST(Isybau06Rules, AColumnChangesWhenItsNumberOrItsNullnessChanges)
+{
+    const QVariant null;
+    const QVariant typedNull{QMetaType::fromType<int>()};
+    const struct {
+        QVariant neu, alt;
+        bool geaendert;
+    } cases[] = {
+        {null, null, false},
+        {typedNull, null, false},
+        {QVariant(3), QVariant(3.0), false},
+        {QVariant(short(2)), QVariant(2), false},
+        {QVariant(qlonglong(4)), QVariant(4.0), false},
+        {QVariant(QStringLiteral("3")), QVariant(3), false},
+        {QVariant(2.5), QVariant(2), true},
+        {QVariant(short(1)), QVariant(2.0), true},
+        {null, QVariant(0), true},
+        {QVariant(0), null, true},
+        {QVariant(0.0), typedNull, true},
+    };
+    for (const auto& c : cases) {
+        for (const size_t i : {size_t(0), size_t(12), size_t(22)}) {
+            Ergebnis06 neu, alt;
+            neu.wert(i) = c.neu;
+            alt.wert(i) = c.alt;
+            const Spaltenwerte s = neu.aenderungen(alt);
+            SCOPED_TRACE(QStringLiteral("%1 <- %2, column %3")
+                             .arg(c.neu.toString(), c.alt.toString(), Ergebnis06::namen()[i])
+                             .toStdString());
+            ASSERT_EQ(s.size(), c.geaendert ? 1u : 0u);
+            if (c.geaendert) {
+                EXPECT_EQ(s.front().first, Ergebnis06::namen()[i]);
+                EXPECT_EQ(s.front().second, c.neu);
+            }
+        }
+    }
+}
