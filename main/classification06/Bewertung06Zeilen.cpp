@@ -112,31 +112,21 @@ std::vector<Beobachtung06> Zeilen06::beobachtungen06(int32_t haltungId, std::vec
     const int strecke = g.column(QStringLiteral("Streckenschaden"));
     const int nr = g.column(QStringLiteral("StreckenschadenNr"));
     const int station = g.column(QStringLiteral("Stationierung"));
-    const LaufZeilen z = laufZeilen(g, std::move(ids));
-    std::vector<Beobachtung06> obs;
-    obs.reserve(z.count);
-    bookmarks.clear();
-    bookmarks.reserve(z.count);
-    for (size_t k = 0; k < z.runs.size(); ++k) {
-        const int32_t run = z.runs[k];
-        for (const ado::RowView row : z.rows[k]) {
-            Beobachtung06& o = obs.emplace_back(); // filled in place
-            o.id = row.int32(id);
-            o.zustandId = run;
-            o.kuerzelId = row.value(kuerzel);
-            o.menge1 = row.value(z1);
-            o.menge2 = row.value(z2);
-            o.positionVon = row.value(von);
-            o.positionBis = row.value(bis);
-            o.verbindung = row.value(verbindung);
-            o.streckenschaden = row.value(strecke);
-            o.streckenschadenNr = row.value(nr);
-            o.stationierung = row.value(station);
-            ergebnis(row, cols, o);
-            bookmarks.push_back(row.bookmark());
-        }
-    }
-    return obs;
+    return beobachtungsZeilen<Beobachtung06>(g, std::move(ids), bookmarks,
+                                             [&](Beobachtung06& o, const ado::RowView& row, int32_t run) {
+                                                 o.id = row.int32(id);
+                                                 o.zustandId = run;
+                                                 o.kuerzelId = row.value(kuerzel);
+                                                 o.menge1 = row.value(z1);
+                                                 o.menge2 = row.value(z2);
+                                                 o.positionVon = row.value(von);
+                                                 o.positionBis = row.value(bis);
+                                                 o.verbindung = row.value(verbindung);
+                                                 o.streckenschaden = row.value(strecke);
+                                                 o.streckenschadenNr = row.value(nr);
+                                                 o.stationierung = row.value(station);
+                                                 ergebnis(row, cols, o);
+                                             });
 }
 
 std::vector<Schacht06> Zeilen06::schaechte06(int32_t lID, bool parent)
@@ -182,31 +172,21 @@ std::vector<Beobachtung06> Zeilen06::schachtBeobachtungen06(int32_t schachtId,
     const int nr = g.column(QStringLiteral("StreckenschadenNr"));
     const int station = g.column(QStringLiteral("Stationierung"));
     const int bereich = g.column(QStringLiteral("Schachtbereich"));
-    const LaufZeilen z = laufZeilen(g, std::move(ids));
-    std::vector<Beobachtung06> obs;
-    obs.reserve(z.count);
-    bookmarks.clear();
-    bookmarks.reserve(z.count);
-    for (size_t k = 0; k < z.runs.size(); ++k) {
-        const int32_t run = z.runs[k];
-        for (const ado::RowView row : z.rows[k]) {
-            Beobachtung06& o = obs.emplace_back(); // filled in place
-            o.id = row.int32(id);
-            o.zustandId = run;
-            o.kuerzelId = row.value(kuerzel);
-            // The second quantity of a manhole observation is none: its TextzusatzID names a text
-            // supplement, not a quantity.
-            o.menge1 = row.value(num);
-            o.verbindung = row.value(verbindung);
-            o.streckenschaden = row.value(strecke);
-            o.streckenschadenNr = row.value(nr);
-            o.stationierung = row.value(station);
-            o.bereich = row.text(bereich);
-            ergebnis(row, cols, o);
-            bookmarks.push_back(row.bookmark());
-        }
-    }
-    return obs;
+    return beobachtungsZeilen<Beobachtung06>(g, std::move(ids), bookmarks,
+                                             [&](Beobachtung06& o, const ado::RowView& row, int32_t run) {
+                                                 o.id = row.int32(id);
+                                                 o.zustandId = run;
+                                                 o.kuerzelId = row.value(kuerzel);
+                                                 // The second quantity of a manhole observation is none: its
+                                                 // TextzusatzID names a text supplement, not a quantity.
+                                                 o.menge1 = row.value(num);
+                                                 o.verbindung = row.value(verbindung);
+                                                 o.streckenschaden = row.value(strecke);
+                                                 o.streckenschadenNr = row.value(nr);
+                                                 o.stationierung = row.value(station);
+                                                 o.bereich = row.text(bereich);
+                                                 ergebnis(row, cols, o);
+                                             });
 }
 
 int32_t Zeilen06::haltungDesZustands(int32_t zustandId)

@@ -236,20 +236,6 @@ std::vector<int32_t> GemeinsameZeilen::laeufe(const QString& recordset, const QS
     return ids;
 }
 
-GemeinsameZeilen::LaufZeilen GemeinsameZeilen::laufZeilen(const ado::RowGroups& observations,
-                                                          std::vector<int32_t> runs)
-{
-    LaufZeilen z;
-    std::sort(runs.begin(), runs.end());
-    z.rows.reserve(runs.size());
-    for (const int32_t run : runs) {
-        z.rows.push_back(observations.of(run));
-        z.count += z.rows.back().size();
-    }
-    z.runs = std::move(runs);
-    return z;
-}
-
 std::vector<Beobachtung> GemeinsameZeilen::beobachtungen(int32_t haltungId, std::vector<QVariant>& bookmarks,
                                                          std::vector<QVariant>& unterLaengen)
 {
@@ -264,29 +250,18 @@ std::vector<Beobachtung> GemeinsameZeilen::beobachtungen(int32_t haltungId, std:
     const int strecke = g.column(QStringLiteral("Streckenschaden"));
     const int nr = g.column(QStringLiteral("StreckenschadenNr"));
     const int station = g.column(QStringLiteral("Stationierung"));
-    const LaufZeilen z = laufZeilen(g, std::move(ids));
-    std::vector<Beobachtung> obs;
-    obs.reserve(z.count);
-    bookmarks.clear();
-    bookmarks.reserve(z.count);
-    for (size_t k = 0; k < z.runs.size(); ++k) {
-        const int32_t run = z.runs[k];
-        for (const ado::RowView row : z.rows[k]) {
-            Beobachtung o;
-            o.id = row.int32(id);
-            o.zustandId = run;
-            o.kuerzelId = row.value(kuerzel);
-            o.numZusatz1 = row.value(z1);
-            o.numZusatz2 = row.value(z2);
-            o.schadensklasse = row.value(sk);
-            o.streckenschaden = row.text(strecke).trimmed().toUpper();
-            o.streckenschadenNr = row.value(nr);
-            o.stationierung = row.value(station);
-            obs.push_back(std::move(o));
-            bookmarks.push_back(row.bookmark());
-        }
-    }
-    return obs;
+    return beobachtungsZeilen<Beobachtung>(g, std::move(ids), bookmarks,
+                                           [&](Beobachtung& o, const ado::RowView& row, int32_t run) {
+                                               o.id = row.int32(id);
+                                               o.zustandId = run;
+                                               o.kuerzelId = row.value(kuerzel);
+                                               o.numZusatz1 = row.value(z1);
+                                               o.numZusatz2 = row.value(z2);
+                                               o.schadensklasse = row.value(sk);
+                                               o.streckenschaden = row.text(strecke).trimmed().toUpper();
+                                               o.streckenschadenNr = row.value(nr);
+                                               o.stationierung = row.value(station);
+                                           });
 }
 
 std::vector<SchachtZeile> GemeinsameZeilen::schaechte(int32_t lID, bool parent)
@@ -326,19 +301,10 @@ std::vector<SchachtBeobachtung> GemeinsameZeilen::schachtBeobachtungen(int32_t s
     const int text = g.column(QStringLiteral("TextzusatzID"));
     const int num = g.column(QStringLiteral("NumZusatz"));
     const int sk = g.column(QStringLiteral("Schadensklasse"));
-    const LaufZeilen z = laufZeilen(g, std::move(ids));
-    std::vector<SchachtBeobachtung> obs;
-    obs.reserve(z.count);
-    bookmarks.clear();
-    bookmarks.reserve(z.count);
-    for (const ado::RowGroup& rows : z.rows) {
-        for (const ado::RowView row : rows) {
-            obs.push_back(
-                {row.int32(id), row.value(kuerzel), row.value(text), row.value(num), row.value(sk)});
-            bookmarks.push_back(row.bookmark());
-        }
-    }
-    return obs;
+    return beobachtungsZeilen<SchachtBeobachtung>(
+        g, std::move(ids), bookmarks, [&](SchachtBeobachtung& o, const ado::RowView& row, int32_t) {
+            o = {row.int32(id), row.value(kuerzel), row.value(text), row.value(num), row.value(sk)};
+        });
 }
 
 QVariant GemeinsameZeilen::finde(Tabelle t, int32_t id)
@@ -350,10 +316,8 @@ QVariant GemeinsameZeilen::finde(Tabelle t, int32_t id)
 std::vector<int32_t> GemeinsameZeilen::auswahlHaltungen(int32_t auswahlId)
 {
     std::vector<int32_t> ids;
-    ado::RecordsetPtr rs = ado::Recordset::create();
-    rs->open(QStringLiteral("SELECT HaltungId FROM AuswahlHaltung WHERE AuswahlID = ") +
-                 QString::number(auswahlId),
-             DE::instance().connFQ(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+    const ado::RecordsetPtr rs = DE::instance().connFQ()->execute(
+        QStringLiteral("SELECT HaltungId FROM AuswahlHaltung WHERE AuswahlID = ?"), QVariantList{auswahlId});
     for (; !rs->eof(); rs->moveNext())
         ids.push_back(toLong(rs->value(0)));
     rs->close();

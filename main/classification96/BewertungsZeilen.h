@@ -23,6 +23,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -139,14 +140,33 @@ protected:
     // run recordset); extra receives each run's extraColumn when given.
     std::vector<int32_t> laeufe(const QString& recordset, const QString& parentColumn, int32_t parentId,
                                 const QString& extraColumn, std::vector<QVariant>* extra);
-    // The observation rows of runs: the runs in ascending id order (the order of the observation
-    // recordset, which is ordered by its run first), each run's rows and their number in all.
-    struct LaufZeilen {
-        std::vector<int32_t> runs;
-        std::vector<ado::RowGroup> rows;
+    // The observations of runs, one item for each of their rows: the runs in ascending id order
+    // (the order of the observation recordset, which is ordered by its run first), each run's rows
+    // in the order of their group. fill(item, row, runId) reads a row into its item, which is made
+    // in place in the list; bookmarks receives the rows' bookmarks in the same order.
+    template <class T, class Fill>
+    static std::vector<T> beobachtungsZeilen(const ado::RowGroups& observations, std::vector<int32_t> runs,
+                                             std::vector<QVariant>& bookmarks, Fill fill)
+    {
+        std::sort(runs.begin(), runs.end());
+        std::vector<ado::RowGroup> groups;
+        groups.reserve(runs.size());
         size_t count = 0;
-    };
-    static LaufZeilen laufZeilen(const ado::RowGroups& observations, std::vector<int32_t> runs);
+        for (const int32_t run : runs) {
+            groups.push_back(observations.of(run));
+            count += groups.back().size();
+        }
+        std::vector<T> items;
+        items.reserve(count);
+        bookmarks.clear();
+        bookmarks.reserve(count);
+        for (size_t k = 0; k < runs.size(); ++k)
+            for (const ado::RowView row : groups[k]) {
+                fill(items.emplace_back(), row, runs[k]);
+                bookmarks.push_back(row.bookmark());
+            }
+        return items;
+    }
     // The section rows that haltungen() reads (as its arguments say), before the type test.
     ado::RowGroup haltungsZeilen(const QVariantList& bookmarks, int32_t lID, bool parent);
 
