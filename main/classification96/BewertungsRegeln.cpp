@@ -522,16 +522,7 @@ double GetSchadensdichte(const std::vector<QVariant>& klassen, double laenge)
 
 QVariant jetzt()
 {
-    // the offset of the UTC minute last seen, per thread
-    thread_local int64_t minute = std::numeric_limits<int64_t>::min();
-    thread_local int64_t offsetMs = 0;
-    const int64_t utc = QDateTime::currentMSecsSinceEpoch();
-    const int64_t m = utc >= 0 ? utc / 60000 : (utc - 59999) / 60000;
-    if (m != minute) {
-        offsetMs = int64_t(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
-        minute = m;
-    }
-    return QVariant(QDateTime::fromMSecsSinceEpoch(utc + offsetMs, Qt::UTC));
+    return QVariant(basic::Now());
 }
 
 QVariant ManuelleKlasse(const QVariant& manuell, const QVariant& automatischVorher)

@@ -104,9 +104,7 @@ struct BewertungsTabellen {
 // ---- Utilities ---------------------------------------------------------------------------------
 
 // The present date and time as the value of a date-time column: the local clock as a wall-clock
-// value (as basic::Now gives it, with milliseconds). The clock is read in UTC on every call; the
-// offset of local time is looked up only when the UTC minute changes (a zone changes its offset on
-// whole minutes only), so the rows of a run do not each consult the time zone.
+// value (basic::Now, with milliseconds).
 QVariant jetzt();
 
 // Half to even to a 32-bit integer.

@@ -184,19 +184,7 @@ void ErrorLogger::clearConnectionErrors()
 
 QDateTime ErrorLogger::LogTime()
 {
-    // Reading the wall clock looks at the time zone each time, which a check that logs thousands of
-    // rows would pay for on every row: it is read at most every 200 ms, and in between the last
-    // reading is advanced by the time the steady clock has gone on since.
-    const auto steady = std::chrono::steady_clock::now();
-    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(steady - m_steadyAtRead);
-    QDateTime now;
-    if (m_clockRead.isValid() && since.count() >= 0 && since < std::chrono::milliseconds(200)) {
-        now = m_clockRead.addMSecs(since.count());
-    } else {
-        now = basic::Now();
-        m_clockRead = now;
-        m_steadyAtRead = steady;
-    }
+    QDateTime now = basic::Now();
     if (m_floor.isValid() && now < m_floor)
         now = m_floor;
     if (m_lastDatum.isValid() && now < m_lastDatum)

@@ -35,7 +35,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -170,7 +169,4 @@ private:
     ErrorType m_last;
     QDateTime m_lastDatum; // the latest Datum written
     QDateTime m_floor;     // no row is dated before the last RunStart
-    // The last reading of the wall clock for LogTime, and the steady clock at that moment.
-    QDateTime m_clockRead;
-    std::chrono::steady_clock::time_point m_steadyAtRead;
 };

@@ -4,7 +4,12 @@
 
 #include "com/ComError.h"
 
+#include <QByteArray>
+
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
 
 namespace basic {
 
@@ -178,8 +183,27 @@ QDateTime wallClock(const QDateTime& dateTime)
 
 QDateTime Now()
 {
-    const QDateTime local = QDateTime::currentDateTime();
-    return wallClock(local.date(), local.time());
+    // Asking for the local time consults the time zone on every call (some microseconds), which
+    // code that dates thousands of rows would pay for on each row. The clock is read in UTC and the
+    // zone's offset is looked up again only when the UTC minute or the TZ setting changes (a zone
+    // changes its offset on whole minutes).
+    struct Offset {
+        int64_t minute = std::numeric_limits<int64_t>::min();
+        int64_t ms = 0;
+        bool zoneSet = false;
+        QByteArray zone;
+    };
+    thread_local Offset cached;
+    const int64_t utc = QDateTime::currentMSecsSinceEpoch();
+    const int64_t minute = utc >= 0 ? utc / 60000 : (utc - 59999) / 60000;
+    const char* zone = std::getenv("TZ");
+    if (minute != cached.minute || (zone != nullptr) != cached.zoneSet || (zone && cached.zone != zone)) {
+        cached.ms = int64_t(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
+        cached.minute = minute;
+        cached.zoneSet = zone != nullptr;
+        cached.zone = zone ? QByteArray(zone) : QByteArray();
+    }
+    return QDateTime::fromMSecsSinceEpoch(utc + cached.ms, Qt::UTC);
 }
 
 std::optional<QDateTime> ParseDate(const QString& text)

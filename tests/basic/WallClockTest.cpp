@@ -144,3 +144,18 @@ TEST(WallClockValues, NowIsTheLocalClock)
     EXPECT_EQ(read.secsTo(now), 0);
     EXPECT_EQ(DoubleToDate(DateToDouble(read)), read);
 }
+
+TEST(WallClockValues, NowFollowsAChangeOfTheTimeZoneAtOnce)
+{
+    // zones without daylight saving, so that their offsets hold the whole year; the calls follow
+    // each other within the same minute
+    const auto secondsAheadOfUtc = [](const char* zone) {
+        testenv::ScopedTimeZone scoped(zone);
+        const QDateTime now = Now();
+        return QDateTime::currentDateTimeUtc().secsTo(now);
+    };
+    EXPECT_NEAR(secondsAheadOfUtc("Asia/Tokyo"), 9 * 3600, 2);
+    EXPECT_NEAR(secondsAheadOfUtc("UTC"), 0, 2);
+    EXPECT_NEAR(secondsAheadOfUtc("Asia/Kolkata"), 5 * 3600 + 1800, 2);
+    EXPECT_NEAR(secondsAheadOfUtc("Asia/Tokyo"), 9 * 3600, 2);
+}
