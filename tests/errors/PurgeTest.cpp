@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using errtest::FixtureProject;
 using errtest::RecordingHost;
@@ -30,6 +31,18 @@ void fillLog(FixtureProject& project)
 }
 
 enum class Answer { NoDialog, DeleteAll, DeleteIsybau, Keep, Enter };
+
+// SQLite's secure_delete setting of the connection (0 off, 1 on, 2 fast).
+int secureDelete(const ado::ConnectionPtr& conn)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int value = -1;
+    if (sqlite3_prepare_v2(conn->handle(), "PRAGMA secure_delete", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
+}
 
 } // namespace
 
@@ -89,6 +102,52 @@ TEST(PurgeErrorLog, DeletesAsTheSettingsAndTheUserSay)
         // The recordset holds the remaining rows without a filter.
         EXPECT_EQ(project.rsFehlerLog->filter().toInt(), 0);
         EXPECT_EQ(project.rsFehlerLog->recordCount(), c.remaining);
+    }
+}
+
+// Whichever statement deletes the rows: the rows of files stay when asked, the numbering goes on
+// after the deleted rows, the in-memory log holds the rows left, and the connection's handling of
+// freed pages is as it was before.
+TEST(PurgeErrorLog, EitherFormLeavesTheSameTable)
+{
+    struct Case {
+        const char* name;
+        bool loescheDFehlerNie;
+        bool withFileRows;
+        int remaining;
+    };
+    const Case cases[] = {
+        {"all rows", false, false, 0},
+        {"all rows, with rows of files", false, true, 0},
+        {"rows of files kept, none there", true, false, 0},
+        {"rows of files kept", true, true, 2},
+    };
+    for (const Case& c : cases) {
+        for (const int setting : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (setting ? ", freed pages zeroed" : ", freed pages kept"));
+            FixtureProject project(QStringLiteral("purgeforms"));
+            sqlite3_exec(project.conn->handle(),
+                         setting ? "PRAGMA secure_delete = ON" : "PRAGMA secure_delete = OFF", nullptr,
+                         nullptr, nullptr);
+            RecordingHost host;
+            host.loescheDFehlerNie = c.loescheDFehlerNie;
+            if (c.withFileRows) {
+                fillLog(project);
+            } else {
+                for (int i = 0; i < 3; ++i)
+                    ErrorLogger::instance().LogCheckError(201, 17);
+            }
+            const QVariant lastId = project.logRows().constLast().value(QStringLiteral("ID"));
+            PurgeErrorLog();
+            EXPECT_EQ(project.logCount(), c.remaining);
+            EXPECT_EQ(project.logCount(QStringLiteral("ImDateiID IS NULL")), 0);
+            EXPECT_EQ(project.rsFehlerLog->recordCount(), c.remaining);
+            EXPECT_EQ(secureDelete(project.conn), setting);
+            ErrorLogger::instance().LogCheckError(201, 17);
+            const QList<QVariantMap> rows = project.logRows();
+            ASSERT_FALSE(rows.isEmpty());
+            EXPECT_GT(rows.constLast().value(QStringLiteral("ID")).toInt(), lastId.toInt());
+        }
     }
 }
 
