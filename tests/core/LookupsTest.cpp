@@ -4,13 +4,13 @@
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
 
-#include "core/windows/BasicMainWindow.h"
 #include "core/app/CoreServices.h"
-#include "core/project/modDBUtil.h"
-#include "core/util/modUtil.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/data/RecordsetStatusSaver.h"
 #include "core/data/TabVariablen.h"
+#include "core/project/modDBUtil.h"
+#include "core/util/modUtil.h"
+#include "core/windows/BasicMainWindow.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
@@ -18,6 +18,8 @@
 #include "forms/MsgBox.h"
 
 #include <QDir>
+#include <QMap>
+#include <QPair>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -108,6 +110,48 @@ TEST_F(OpenSample, FullNamesAndTheirMarkers)
     EXPECT_EQ(GetFullName(names, 8), QStringLiteral("acht"));
     EXPECT_EQ(basic::CLng(names->value(QStringLiteral("ID"))), 8); // left on the row found
     EXPECT_EQ(GetFullName(nullptr, 3), QStringLiteral("<Fehler: ID=3>"));
+}
+
+// Within a FullNameMaps scope every name is the one a search of the recordset gives (also Null
+// names, ids not there and a recordset under a filter), and the shared recordsets stay where
+// they were.
+TEST_F(OpenSample, NameMapsAnswerAsTheSearchDoes)
+{
+    const int16_t tables[] = {1, 2, 3, 4, 5, 6, 8, 9, 10};
+    ErrorMessage& catalogueOfErrors = ErrorMessage::instance();
+    QMap<QPair<int, int>, QString> searched;
+    for (const int16_t table : tables)
+        for (int32_t id = 0; id <= 12; ++id)
+            searched.insert({table, id}, catalogueOfErrors.FullEntityName(table, id));
+    const ado::RecordsetPtr sections = rs("rsFullHaltungName");
+    sections->moveFirst();
+    sections->moveNext();
+    const QVariant at = sections->bookmark();
+    {
+        const FullNameMaps maps;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const int16_t table : tables)
+                for (int32_t id = 12; id >= 0; --id)
+                    EXPECT_EQ(catalogueOfErrors.FullEntityName(table, id), searched.value({table, id}))
+                        << "table " << table << " id " << id;
+        EXPECT_EQ(sections->bookmark(), at);
+        // a recordset under a filter is searched
+        sections->setFilter(QStringLiteral("ID = 2"));
+        EXPECT_EQ(GetFullHaltungName(1), QStringLiteral("<NICHT gefunden: ID=1>"));
+        EXPECT_EQ(GetFullHaltungName(2), searched.value({3, 2}));
+        sections->setFilter(0);
+    }
+    // A Null name and a missing id of a recordset of its own.
+    const ado::RecordsetPtr names = ado::Recordset::create();
+    names->fields().append(QStringLiteral("ID"), ado::adInteger);
+    names->fields().append(QStringLiteral("FullName"), ado::adVarWChar, 255);
+    names->open();
+    names->addNew({QStringLiteral("ID"), QStringLiteral("FullName")}, {7, QVariant()});
+    names->addNew({QStringLiteral("ID"), QStringLiteral("FullName")}, {8, QStringLiteral("acht")});
+    const FullNameMaps maps;
+    EXPECT_EQ(GetFullName(names, 7), QStringLiteral("<NULL>"));
+    EXPECT_EQ(GetFullName(names, 8), QStringLiteral("acht"));
+    EXPECT_EQ(GetFullName(names, 9), QStringLiteral("<NICHT gefunden: ID=9>"));
 }
 
 TEST_F(OpenSample, RequeryFullNamesByLevel)

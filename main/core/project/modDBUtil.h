@@ -166,8 +166,9 @@ QString GetFullZustand_SchachtName(int32_t lId);
 QString GetFullInspektionsText_SchachtName(int32_t lId);
 
 // For its lifetime, GetFullName answers from maps of id to name, one per full-name recordset,
-// read once from a clone of the recordset on its first lookup (the shared recordset does not
-// move); a recordset under a filter is searched as before. For a walk over the whole project that
+// made once from the rows the recordset holds on its first lookup (read through a grouped row
+// view: the shared recordset neither moves nor raises events); a recordset under a filter is
+// searched as before. For a walk over the whole project that
 // names many records while the names do not change (the data checker); the maps are dropped at the
 // end of the scope. One scope at a time.
 class FullNameMaps {

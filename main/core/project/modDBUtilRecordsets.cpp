@@ -6,6 +6,7 @@
 #include "core/data/ProjectCatalogue.h"
 #include "core/windows/FQStatusBar.h"
 
+#include "ado/RowGroups.h"
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "com/ErrorTraps.h"
@@ -42,20 +43,28 @@ bool findFirst(const ado::RecordsetPtr& rs, int32_t id)
     return !rs->eof();
 }
 
-// The maps of an active FullNameMaps scope, by recordset: the bookmark of the first row of each id
-// (as a search from the first row finds it) in a read-only clone of the recordset, which reads the
-// name of a row when it is asked for; the names are not copied.
+// The maps of an active FullNameMaps scope, by recordset: the position of the row of each id (the
+// first one, as a search from the first row finds it) among the rows the recordset holds, read
+// through a grouped row view (the shared recordset neither moves nor is cloned); the name of a row
+// is read when it is asked for, the names are not copied.
 struct NameMap {
     std::weak_ptr<ado::Recordset> recordset;
-    ado::RecordsetPtr rows;
+    std::unique_ptr<ado::RowGroups> groups;
+    ado::RowGroup rows;
     int nameColumn = -1;
-    QHash<int32_t, double> bookmarks;
+    QHash<int32_t, int32_t> positions;
     // The name asked for last: the findings of one record come one after another.
     std::optional<int32_t> lastId;
     std::optional<QString> lastName;
 };
 bool g_mapsActive = false;
 std::vector<NameMap> g_maps;
+// The catalogue's recordsets of the members named while a scope is active (looked up by name once).
+struct MemberRecordset {
+    const char* member;
+    ado::RecordsetPtr rs;
+};
+std::vector<MemberRecordset> g_members;
 
 NameMap& nameMapOf(const ado::RecordsetPtr& rs)
 {
@@ -64,17 +73,18 @@ NameMap& nameMapOf(const ado::RecordsetPtr& rs)
             return map;
     NameMap map;
     map.recordset = rs;
-    map.rows = rs->clone(ado::adLockReadOnly);
-    const int idColumn = map.rows->fields().indexOf(QStringLiteral("ID"));
-    map.nameColumn = map.rows->fields().indexOf(QStringLiteral("FullName"));
-    map.bookmarks.reserve(map.rows->recordCount());
-    for (; !map.rows->eof(); map.rows->moveNext()) {
-        const QVariant id = map.rows->value(idColumn);
-        if (basic::IsNull(id))
+    map.groups = std::make_unique<ado::RowGroups>(rs, QStringLiteral("ID"), rs->sort());
+    const int idColumn = map.groups->keyColumn();
+    map.nameColumn = map.groups->column(QStringLiteral("FullName"));
+    map.rows = map.groups->all();
+    map.positions.reserve(qsizetype(map.rows.size()));
+    for (size_t i = 0; i < map.rows.size(); ++i) {
+        const ado::RowView row = map.rows[i];
+        if (row.isNull(idColumn))
             continue;
-        const int32_t key = basic::CLng(id);
-        if (!map.bookmarks.contains(key))
-            map.bookmarks.insert(key, map.rows->bookmark().toDouble());
+        const int32_t key = row.int32(idColumn);
+        if (!map.positions.contains(key))
+            map.positions.insert(key, int32_t(i));
     }
     g_maps.push_back(std::move(map));
     return g_maps.back();
@@ -87,21 +97,19 @@ std::optional<QString> nameFromMap(NameMap& map, int32_t id)
         return map.lastName;
     map.lastId = id;
     map.lastName.reset();
-    const auto it = map.bookmarks.constFind(id);
-    if (it == map.bookmarks.constEnd())
+    const auto it = map.positions.constFind(id);
+    if (it == map.positions.constEnd())
         return std::nullopt;
-    map.rows->setBookmark(it.value());
-    const QVariant name = map.rows->value(map.nameColumn);
-    map.lastName = basic::IsNull(name) ? QStringLiteral("<NULL>") : basic::CStr(name);
+    const ado::RowView row = map.rows[size_t(it.value())];
+    map.lastName =
+        row.isNull(map.nameColumn) ? QStringLiteral("<NULL>") : basic::CStr(row.value(map.nameColumn));
     return map.lastName;
 }
 
 void closeMaps()
 {
-    for (NameMap& map : g_maps)
-        if (map.rows && map.rows->isOpen())
-            com::IgnoreComError([&] { map.rows->close(); });
     g_maps.clear();
+    g_members.clear();
 }
 
 // Whether the maps may answer for the recordset: a scope is active and the recordset shows all its
@@ -118,9 +126,21 @@ bool mapsServe(const ado::RecordsetPtr& rs)
     return filter.toInt() == 0;
 }
 
+ado::RecordsetPtr memberRecordset(const char* member)
+{
+    if (!g_mapsActive)
+        return catalogue().recordset(QString::fromLatin1(member));
+    for (const MemberRecordset& m : g_members)
+        if (m.member == member)
+            return m.rs;
+    ado::RecordsetPtr rs = catalogue().recordset(QString::fromLatin1(member));
+    g_members.push_back(MemberRecordset{member, rs});
+    return rs;
+}
+
 QString fullName(const char* recordset, int32_t id)
 {
-    return GetFullName(catalogue().recordset(QString::fromLatin1(recordset)), id);
+    return GetFullName(memberRecordset(recordset), id);
 }
 
 } // namespace
