@@ -9,6 +9,7 @@
 // and pending edit, so that the walk saves them without saving, moving or re-filtering what a
 // dialog holds; the run's verdict is saved through a clone of the shared run recordset likewise.
 #include "checks/ManholeCheck.h"
+#include "checks/VerdictWriter.h"
 
 #include "checks/ManholeRules.h"
 #include "checks/ManholeRunRules.h"
@@ -148,48 +149,6 @@ private:
     const ado::RowGroups& m_groups;
     ado::RowView m_row;
     mutable QHash<QString, int> m_columns;
-};
-
-// Saves the verdicts of a run's observations through one clone of the shared observation
-// recordset, made at the first verdict that changes; a row that holds its verdict already is not
-// written. The clone is closed, with any edit it still holds dropped, on every path.
-class VerdictWriter {
-public:
-    explicit VerdictWriter(ado::RecordsetPtr shared, int okColumn)
-        : m_shared(std::move(shared)), m_ok(okColumn)
-    {
-    }
-    ~VerdictWriter()
-    {
-        if (!m_clone)
-            return;
-        try {
-            if (m_clone->editMode() != ado::adEditNone)
-                m_clone->cancelUpdate();
-            m_clone->close();
-        } catch (...) {
-            // a destructor lets nothing out; the clone goes with its last holder in any case
-        }
-    }
-    VerdictWriter(const VerdictWriter&) = delete;
-    VerdictWriter& operator=(const VerdictWriter&) = delete;
-
-    void write(const ado::RowView& row, bool ok)
-    {
-        const QVariant current = row.value(m_ok);
-        if (!basic::IsNull(current) && basic::CBool(current) == ok)
-            return;
-        if (!m_clone)
-            m_clone = m_shared->clone();
-        m_clone->setBookmark(row.bookmark());
-        m_clone->setValue(cDatensatzOK, ok);
-        m_clone->update();
-    }
-
-private:
-    ado::RecordsetPtr m_shared;
-    int m_ok;
-    ado::RecordsetPtr m_clone;
 };
 
 void writeRunVerdict(int32_t lZustandId, bool ok)

@@ -11,6 +11,7 @@
 #include "records/TabInspektion.h"
 
 #include "ado/Connection.h"
+#include "ado/RowGroups.h"
 #include "basic/Basic.h"
 
 namespace checks {
@@ -18,82 +19,90 @@ namespace checks {
 namespace {
 // The facts of a code the view asks its catalogue for; while a check runs each is looked up once
 // per catalogue and code (codes::CodeIdScope).
-enum CodeFact { kCodeText = 1, kMainCode, kNeedsNumZusatz1, kNeedsNumZusatz2, kUnitNumZusatz1, kUnitNumZusatz2 };
+enum CodeFact {
+    kCodeText = 1,
+    kMainCode,
+    kNeedsNumZusatz1,
+    kNeedsNumZusatz2,
+    kUnitNumZusatz1,
+    kUnitNumZusatz2
+};
 } // namespace
 
-int32_t RecordObservationView::version() const
+int32_t TabObservationView::version() const
 {
     return m_insp.IBVersion();
 }
 
-QVariant RecordObservationView::value(const QString& column)
-{
-    return m_insp.Value(column);
-}
-
-bool RecordObservationView::switchOn(int32_t number)
+bool TabObservationView::switchOn(int32_t number)
 {
     return m_insp.PruefStatus(number);
 }
 
-int32_t RecordObservationView::codeId(const QString& code)
+int32_t TabObservationView::codeId(const QString& code)
 {
     return m_insp.GetKuerzelId(code);
 }
 
-QString RecordObservationView::codeText(const QVariant& id)
+QString TabObservationView::codeText(const QVariant& id)
 {
-    return codes::CachedCodeFact(m_insp.IBVersion(), kCodeText, id, [&] { return QVariant(m_insp.GetKuerzel(id)); })
+    return codes::CachedCodeFact(m_insp.IBVersion(), kCodeText, id,
+                                 [&] { return QVariant(m_insp.GetKuerzel(id)); })
         .toString();
 }
 
-QString RecordObservationView::codeText01(const QVariant& id)
+QString TabObservationView::codeText01(const QVariant& id)
 {
     return codes::CachedCodeFact(2, kCodeText, id, [&] { return QVariant(KuerzelTab01().GetKuerzel(id)); })
         .toString();
 }
 
-QString RecordObservationView::mainCode06(const QVariant& id)
+QString TabObservationView::mainCode06(const QVariant& id)
 {
     return codes::CachedCodeFact(3, kMainCode, id, [&] { return QVariant(sectionrecord::GetKode06(id)); })
         .toString();
 }
 
-bool RecordObservationView::needsNumZusatz1(int32_t id)
+bool TabObservationView::needsNumZusatz1(int32_t id)
 {
     return codes::CachedCodeFact(m_insp.IBVersion(), kNeedsNumZusatz1, id,
                                  [&] { return QVariant(m_insp.GetNumZusatz1ById(id)); })
         .toBool();
 }
 
-bool RecordObservationView::needsNumZusatz2(int32_t id)
+bool TabObservationView::needsNumZusatz2(int32_t id)
 {
     return codes::CachedCodeFact(m_insp.IBVersion(), kNeedsNumZusatz2, id,
                                  [&] { return QVariant(m_insp.GetNumZusatz2ById(id)); })
         .toBool();
 }
 
-QString RecordObservationView::unitNumZusatz1(const QVariant& id)
+QString TabObservationView::unitNumZusatz1(const QVariant& id)
 {
     return codes::CachedCodeFact(m_insp.IBVersion(), kUnitNumZusatz1, id,
                                  [&] { return QVariant(m_insp.GetDimNumZusatz1ById(id)); })
         .toString();
 }
 
-QString RecordObservationView::unitNumZusatz2(const QVariant& id)
+QString TabObservationView::unitNumZusatz2(const QVariant& id)
 {
     return codes::CachedCodeFact(m_insp.IBVersion(), kUnitNumZusatz2, id,
                                  [&] { return QVariant(m_insp.GetDimNumZusatz2ById(id)); })
         .toString();
 }
 
-// The saved value: from the run recordset when it stands on the run (through a pending edit of the
-// run, such as the verdict the run's own check has just set, to the value held for the database
-// row), else from the database.
-QVariant RecordObservationView::videoReference()
+namespace {
+
+// The order of a run's observations for the following observation.
+const QString kRunOrder =
+    QStringLiteral("Stationierung ASC, TmcStd ASC, TmcMin ASC, TmcSec ASC, TmcVollHalb ASC, KuerzelID ASC");
+
+// The saved video reference of run zustandId: from the run recordset when it stands on the run
+// (through a pending edit of the run, such as the verdict the run's own check has just set, to the
+// value held for the database row), else from the database.
+QVariant savedVideoReference(TabInspektion& insp, const QVariant& zustandId)
 {
-    const QVariant zustandId = m_insp.Value(QStringLiteral("ZustandID"));
-    const ado::RecordsetPtr& runs = m_insp.ZustandRecordset();
+    const ado::RecordsetPtr& runs = insp.ZustandRecordset();
     if (runs && runs->isOpen() && !runs->bof() && !runs->eof() && runs->editMode() != ado::adEditAdd &&
         !basic::IsNull(zustandId)) {
         const bool pending = runs->editMode() != ado::adEditNone;
@@ -113,46 +122,91 @@ QVariant RecordObservationView::videoReference()
     return kind;
 }
 
-// From the rows the observation recordset holds with the run's id (the rows the record and run
-// rules read), through a read-only clone sorted as the run: the shared recordset does not move.
-FollowingObservation RecordObservationView::following()
+// Where observation id stands among the rows of its run in the run's order, and the code of the
+// one after it.
+FollowingObservation followingIn(const ado::RowGroups& order, const ado::RowGroup& run, const QVariant& id)
 {
     using Position = FollowingObservation::Position;
-    const QVariant zustandId = m_insp.Value(QStringLiteral("ZustandID"));
-    const QVariant id = m_insp.Value(QStringLiteral("Id"));
     FollowingObservation result;
-    if (basic::IsNull(zustandId))
-        return result; // an observation without a run has no neighbours
-    const ado::RecordsetPtr rows = m_insp.Recordset()->clone(ado::adLockReadOnly);
-    rows->setFilter(QStringLiteral("ZustandID=") + QString::number(basic::CLng(zustandId)));
-    if (rows->bof() && rows->eof()) {
-        rows->close();
+    if (run.empty())
         return result;
-    }
-    rows->setSort(QStringLiteral(
-        "Stationierung ASC, TmcStd ASC, TmcMin ASC, TmcSec ASC, TmcVollHalb ASC, KuerzelID ASC"));
     result.position = Position::NotFound;
-    const int32_t own = basic::IsNull(id) ? 0 : basic::CLng(id);
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        const QVariant rowId = rows->value(QStringLiteral("Id"));
-        if (basic::IsNull(id) || basic::IsNull(rowId) || basic::CLng(rowId) != own)
+    if (basic::IsNull(id))
+        return result;
+    const int idColumn = order.column(QStringLiteral("Id"));
+    const int32_t own = basic::CLng(id);
+    for (size_t i = 0; i < run.size(); ++i) {
+        const ado::RowView row = run[i];
+        if (row.isNull(idColumn) || basic::CLng(row.value(idColumn)) != own)
             continue;
-        rows->moveNext();
-        if (rows->eof()) {
+        if (i + 1 == run.size()) {
             result.position = Position::Last;
         } else {
             result.position = Position::HasNext;
-            result.kuerzelId = rows->value(QStringLiteral("KuerzelID"));
+            result.kuerzelId = run[i + 1].value(order.column(QStringLiteral("KuerzelID")));
         }
         break;
     }
-    rows->close();
     return result;
 }
 
+} // namespace
+
+QVariant RecordObservationView::value(const QString& column)
+{
+    return m_insp.Value(column);
+}
+
+QVariant RecordObservationView::videoReference()
+{
+    return savedVideoReference(m_insp, m_insp.Value(QStringLiteral("ZustandID")));
+}
+
+// From the rows the observation recordset holds with the run's id (the rows the record and run
+// rules read), in the run's order: the shared recordset does not move.
+FollowingObservation RecordObservationView::following()
+{
+    const QVariant zustandId = m_insp.Value(QStringLiteral("ZustandID"));
+    if (basic::IsNull(zustandId))
+        return {}; // an observation without a run has no neighbours
+    const ado::RowGroups order(m_insp.Recordset(), QStringLiteral("ZustandID"), kRunOrder);
+    return followingIn(order, order.of(int64_t(basic::CLng(zustandId))), m_insp.Value(QStringLiteral("Id")));
+}
+
+RunRowObservationView::RunRowObservationView(TabInspektion& insp, const ado::RowGroups& rows, int32_t runId)
+    : TabObservationView(insp), m_rows(rows), m_runId(runId), m_row(nullptr, 0)
+{
+}
+
+RunRowObservationView::~RunRowObservationView() = default;
+
+QVariant RunRowObservationView::value(const QString& column)
+{
+    auto it = m_columns.constFind(column);
+    if (it == m_columns.constEnd())
+        it = m_columns.insert(column, m_rows.column(column));
+    return m_row.value(it.value());
+}
+
+QVariant RunRowObservationView::videoReference()
+{
+    if (!m_videoReference)
+        m_videoReference = savedVideoReference(m_insp, value(QStringLiteral("ZustandID")));
+    return *m_videoReference;
+}
+
+FollowingObservation RunRowObservationView::following()
+{
+    if (!m_runOrder) {
+        m_runOrder =
+            std::make_unique<ado::RowGroups>(m_insp.Recordset(), QStringLiteral("ZustandID"), kRunOrder);
+        m_runInOrder = m_runOrder->of(int64_t(m_runId));
+    }
+    return followingIn(*m_runOrder, m_runInOrder, value(QStringLiteral("Id")));
+}
+
 // The supplement is bound as a parameter: it comes from an imported file.
-std::optional<bool> RecordObservationView::quantificationNeeded(const QString& table,
-                                                                const QVariant& supplement)
+std::optional<bool> TabObservationView::quantificationNeeded(const QString& table, const QVariant& supplement)
 {
     const ado::RecordsetPtr q = catalogue().connFQ()->execute(
         QStringLiteral("SELECT QuantErfrdl FROM ") + table + QStringLiteral(" WHERE Kuerzel = ?"),

@@ -47,7 +47,8 @@ public:
     int16_t CheckByZustand(TabInspektionSchacht& inspektion, int32_t lZustandId, bool bLogRequ,
                            VerdictSink* fqBool, int32_t fqIBVersion, int32_t lPrevErrCount) override
     {
-        return inspektionSchachtCheckByZustand(inspektion, lZustandId, bLogRequ, fqBool, fqIBVersion, lPrevErrCount);
+        return inspektionSchachtCheckByZustand(inspektion, lZustandId, bLogRequ, fqBool, fqIBVersion,
+                                               lPrevErrCount);
     }
     int16_t checkTabelle(TabInspektionSchacht& inspektion, int32_t fqIBVersion) override
     {
@@ -61,6 +62,11 @@ void installRules()
 {
     records::setInspektionRules(std::make_shared<SectionRuleSet>());
     records::setInspektionSchachtRules(std::make_shared<ManholeRuleSet>());
+}
+
+bool sectionRulesInstalled()
+{
+    return dynamic_cast<SectionRuleSet*>(records::inspektionRules()) != nullptr;
 }
 
 } // namespace checks

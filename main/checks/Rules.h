@@ -7,4 +7,8 @@ namespace checks {
 // before they check). Calling it again replaces them by fresh instances.
 void installRules();
 
+// Whether the installed rule set of section observations is this library's own (its record check
+// can then run over rows without the record class).
+bool sectionRulesInstalled();
+
 } // namespace checks

@@ -4,10 +4,14 @@
 // it in its run. The rules are functions of this view, so they run alike on the shared observation
 // recordset of a dialog or a check (RecordObservationView) and on a row a test makes up.
 
+#include "ado/RowGroups.h"
+
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class TabInspektion;
@@ -64,14 +68,11 @@ public:
     virtual std::optional<bool> quantificationNeeded(const QString& table, const QVariant& supplement) = 0;
 };
 
-// The current observation of a record class instance, with the catalogue of its stored version,
-// the program's check switches and the project's tables.
-class RecordObservationView final : public SectionObservationView {
+// What the views over the observations of a record class instance share: the catalogue of its
+// stored version, the program's check switches and the project's supplement tables.
+class TabObservationView : public SectionObservationView {
 public:
-    explicit RecordObservationView(TabInspektion& insp) : m_insp(insp) {}
-
     int32_t version() const override;
-    QVariant value(const QString& column) override;
     bool switchOn(int32_t number) override;
     int32_t codeId(const QString& code) override;
     QString codeText(const QVariant& id) override;
@@ -81,12 +82,45 @@ public:
     bool needsNumZusatz2(int32_t id) override;
     QString unitNumZusatz1(const QVariant& id) override;
     QString unitNumZusatz2(const QVariant& id) override;
-    QVariant videoReference() override;
-    FollowingObservation following() override;
     std::optional<bool> quantificationNeeded(const QString& table, const QVariant& supplement) override;
 
-private:
+protected:
+    explicit TabObservationView(TabInspektion& insp) : m_insp(insp) {}
     TabInspektion& m_insp;
+};
+
+// The current observation of a record class instance (the dialogs' record and field checks).
+class RecordObservationView final : public TabObservationView {
+public:
+    explicit RecordObservationView(TabInspektion& insp) : TabObservationView(insp) {}
+
+    QVariant value(const QString& column) override;
+    QVariant videoReference() override;
+    FollowingObservation following() override;
+};
+
+// One observation of a run among the rows the instance's recordset holds, read through a grouped
+// row view (the whole run's record check): the recordset does not move. The row's values are the
+// values held for the database row; the run's video reference and the run's order for the
+// following observation are read once per run.
+class RunRowObservationView final : public TabObservationView {
+public:
+    RunRowObservationView(TabInspektion& insp, const ado::RowGroups& rows, int32_t runId);
+    ~RunRowObservationView() override;
+    void setRow(ado::RowView row) { m_row = row; }
+
+    QVariant value(const QString& column) override;
+    QVariant videoReference() override;
+    FollowingObservation following() override;
+
+private:
+    const ado::RowGroups& m_rows;
+    int32_t m_runId;
+    ado::RowView m_row;
+    QHash<QString, int> m_columns;
+    std::optional<QVariant> m_videoReference;
+    std::unique_ptr<ado::RowGroups> m_runOrder;
+    ado::RowGroup m_runInOrder;
 };
 
 } // namespace checks

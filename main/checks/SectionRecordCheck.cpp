@@ -204,18 +204,11 @@ int16_t fieldWithoutRule(int32_t fqIBVersion)
 
 using namespace sectionrecord;
 
-int16_t inspektionCheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler, bool bLogRequ,
-                              VerdictSink* fqBool, int32_t fqIBVersion)
+int16_t checkObservation(SectionObservationView& view, int32_t id, int32_t fqIBVersion, bool bLogRequ,
+                         FehlerArray& iArrFehler)
 {
-    // A fresh array on every call: a dialog never shows the findings of the record checked before.
     iArrFehler = FehlerArray(kFindings, 0);
-    inspektion.setIBVersion(fqIBVersion);
-    if (!holdsRows(inspektion))
-        return 0;
-
-    const int32_t id = basic::CLng(inspektion.Value(QStringLiteral("Id")));
     int16_t count = 0;
-    RecordObservationView view(inspektion);
     iArrFehler[0] = CheckKuerzel(view);
     if (iArrFehler[0] > 0) {
         count = 1;
@@ -234,6 +227,21 @@ int16_t inspektionCheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler
             }
         }
     }
+    return count;
+}
+
+int16_t inspektionCheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler, bool bLogRequ,
+                              VerdictSink* fqBool, int32_t fqIBVersion)
+{
+    // A fresh array on every call: a dialog never shows the findings of the record checked before.
+    iArrFehler = FehlerArray(kFindings, 0);
+    inspektion.setIBVersion(fqIBVersion);
+    if (!holdsRows(inspektion))
+        return 0;
+
+    const int32_t id = basic::CLng(inspektion.Value(QStringLiteral("Id")));
+    RecordObservationView view(inspektion);
+    const int16_t count = checkObservation(view, id, fqIBVersion, bLogRequ, iArrFehler);
 
     const bool ok = count == 0;
     writeDatensatzOK(inspektion, ok);

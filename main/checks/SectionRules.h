@@ -11,6 +11,14 @@
 
 namespace checks {
 
+class SectionObservationView;
+
+// The record check of one observation (record id, checked by the rules of fqIBVersion): the code
+// rule first, which gates the others; each finding is logged under the observation when bLogRequ.
+// Gives the number of findings; iArrFehler holds the rules' results. Writes no verdict.
+int16_t checkObservation(SectionObservationView& view, int32_t id, int32_t fqIBVersion, bool bLogRequ,
+                         FehlerArray& iArrFehler);
+
 // The record rules of the version on the current observation of the instance's recordset.
 int16_t inspektionCheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler, bool bLogRequ,
                               VerdictSink* fqBool, int32_t fqIBVersion);

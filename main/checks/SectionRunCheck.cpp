@@ -8,8 +8,11 @@
 //
 // Counts are kept in 32 bits; the 16-bit results of the interface saturate at 32767 instead of
 // wrapping round to a negative number.
+#include "checks/Rules.h"
+#include "checks/SectionObservationView.h"
 #include "checks/SectionRules.h"
 #include "checks/SectionRunRules.h"
+#include "checks/VerdictWriter.h"
 
 #include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
@@ -284,22 +287,49 @@ private:
 // The record check of every observation under the recordset's filter (logging on, no status
 // control). The rows are visited by their bookmarks, so a rule that moves the recordset neither
 // skips nor repeats a row.
-int32_t checkRecords(TabInspektion& inspektion, int32_t fqIBVersion)
+// The record check of every observation of the run (the rows under the run's filter, in the
+// recordset's order), each logged under its own id; gives the findings. With this library's own
+// record rules installed, the rows are read through a grouped row view and their verdicts saved
+// through a clone, so that the shared recordset does not move from row to row; it ends on its
+// first row. Otherwise, and when the recordset holds a pending edit (which the rules are to see),
+// the installed record check runs on each row in turn.
+int32_t checkRecords(TabInspektion& inspektion, int32_t lZustandId, int32_t fqIBVersion)
 {
     ado::Recordset& rs = *inspektion.Recordset();
-    QVariantList rows;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        rows.append(rs.bookmark());
     int32_t count = 0;
-    for (const QVariant& row : rows) {
-        rs.setBookmark(row);
-        FehlerArray findings;
-        const int16_t result = inspektion.CheckRecord(findings, true, nullptr, fqIBVersion);
+    if (rs.editMode() != ado::adEditNone || !sectionRulesInstalled()) {
+        QVariantList rows;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            rows.append(rs.bookmark());
+        for (const QVariant& row : rows) {
+            rs.setBookmark(row);
+            FehlerArray findings;
+            const int16_t result = inspektion.CheckRecord(findings, true, nullptr, fqIBVersion);
+            if (result > 0)
+                count += result;
+        }
+        if (!rows.isEmpty())
+            rs.moveFirst();
+        return count;
+    }
+    const ado::RecordsetPtr shared = inspektion.Recordset();
+    const ado::RowGroups groups(shared, QStringLiteral("ZustandID"), shared->sort());
+    const ado::RowGroup rows = groups.of(int64_t(lZustandId));
+    if (rows.empty())
+        return 0;
+    const int id = groups.column(QStringLiteral("Id"));
+    RunRowObservationView view(inspektion, groups, lZustandId);
+    VerdictWriter verdicts(shared, groups.column(QStringLiteral("DatensatzOK")));
+    FehlerArray findings;
+    for (const ado::RowView row : rows) {
+        view.setRow(row);
+        const int16_t result =
+            checkObservation(view, basic::CLng(row.value(id)), fqIBVersion, true, findings);
+        verdicts.write(row, result == 0);
         if (result > 0)
             count += result;
     }
-    if (!rows.isEmpty())
-        rs.moveFirst();
+    rs.moveFirst();
     return count;
 }
 
@@ -346,7 +376,7 @@ int16_t inspektionCheckByZustand(TabInspektion& inspektion, int32_t lZustandId, 
     observations->moveFirst();
     int32_t count = 0;
     if (bCheckRecord)
-        count += checkRecords(inspektion, fqIBVersion);
+        count += checkRecords(inspektion, lZustandId, fqIBVersion);
 
     const QList<sectionrun::NamedRunRule> rules = sectionrun::RulesOfVersion(fqIBVersion);
     if (!rules.isEmpty()) {

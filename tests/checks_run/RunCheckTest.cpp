@@ -518,3 +518,73 @@ TEST_F(RunCheck, ReadsTheHeldObservationsNotASnapshot)
     EXPECT_EQ(inspektion.CheckByZustand(101, true, nullptr, false, 1), 0);
     EXPECT_EQ(inspektion.SnapshotReads(), 0);
 }
+
+// The record checks of a run's observations read the rows the shared observation recordset holds:
+// the findings and verdicts are those of the record check of each row in turn, and the recordset
+// does not move from row to row (a move of each row would raise its events and save the verdict
+// of the row left).
+TEST_F(RunCheck, RecordChecksOfARunReadTheRowsWithoutMoving)
+{
+    struct Case {
+        const char* name;
+        int version;
+        std::vector<Obs> obs;
+    };
+    std::vector<Obs> faulty96 = completeRun();
+    faulty96[2].station = std::nullopt; // no position
+    faulty96[3].code = nullptr;         // no code
+    std::vector<Obs> faulty01 = completeRun();
+    faulty01[2] = {"LK", 12.0, kNoTime, "R", "1"}; // a continuous defect without time code
+    std::vector<Obs> run06 = issueRun(kNoTime);
+    const std::vector<Obs> more06 = issueRun(20);
+    run06.insert(run06.end(), more06.begin(), more06.end());
+    const std::vector<Case> cases = {
+        {"ISYBAU 96", 1, faulty96},
+        {"ISYBAU 2001", 2, faulty01},
+        {"ISYBAU 2006", 3, run06},
+        {"all pass", 1, completeRun()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString observations = observationsSql(101, c.version, c.obs);
+        // the record check of each row in turn, as a dialog runs it
+        QStringList expectedLog;
+        QList<QVariant> expectedOk;
+        int expectedFindings = 0;
+        {
+            ProjectScope scope(kFixture, observations);
+            TabInspektion inspektion;
+            inspektion.setParentId(101);
+            const ado::RecordsetPtr rs = inspektion.Recordset();
+            for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+                FehlerArray findings;
+                expectedFindings += inspektion.CheckRecord(findings, true, nullptr, c.version);
+            }
+            rs->moveFirst();
+            expectedLog = projtest::fehlerLog();
+            const ado::RecordsetPtr ok = catalogue().connFQ()->execute(
+                QStringLiteral("SELECT DatensatzOK FROM Inspektion ORDER BY ID"));
+            for (; !ok->eof(); ok->moveNext())
+                expectedOk.append(ok->value(0));
+        }
+        ProjectScope scope(kFixture, observations);
+        const ado::RecordsetPtr shared = catalogue().rs(QStringLiteral("rsInspektion"));
+        int moves = 0;
+        QObject context;
+        shared->onMoveComplete(&context, [&moves](ado::EventReasonEnum, const ado::Error*,
+                                                  ado::EventStatusEnum&, ado::Recordset*) { ++moves; });
+        TabInspektion inspektion;
+        const int16_t result = inspektion.CheckByZustand(101, false, nullptr, true, c.version);
+        EXPECT_GE(result, expectedFindings);
+        QStringList logged = projtest::fehlerLog();
+        EXPECT_EQ(logged.mid(0, expectedLog.size()), expectedLog);
+        QList<QVariant> ok;
+        const ado::RecordsetPtr rows =
+            catalogue().connFQ()->execute(QStringLiteral("SELECT DatensatzOK FROM Inspektion ORDER BY ID"));
+        for (; !rows->eof(); rows->moveNext())
+            ok.append(rows->value(0));
+        EXPECT_EQ(ok, expectedOk);
+        // the filter on the run, the first row, and the state given back: never one move per row
+        EXPECT_LT(moves, int(c.obs.size())) << moves;
+    }
+}
