@@ -117,21 +117,24 @@ bool IsUndefKuerzel(const QVariant& varId)
     return id == kUndefKuerzel96 || id == kUndefKuerzel01 || id == kUndefKuerzel06;
 }
 
+QString UndefKuerzelTextOf(const QVariant& bemerkung)
+{
+    if (basic::IsNull(bemerkung))
+        return QString();
+    QString remark = bemerkung.toString();
+    if (!remark.contains(kUndefKuerzelPrefix, Qt::CaseSensitive))
+        return QString();
+    remark.remove(kUndefKuerzelPrefix, Qt::CaseSensitive);
+    return basic::Trim(remark);
+}
+
 QString GetUndefKuerzelText(int32_t lId)
 {
     const ado::RecordsetPtr q = catalogue().connFQ()->execute(
         QStringLiteral("SELECT Bemerkung FROM Inspektion WHERE Id = ?"), QVariantList{lId});
     QString text;
-    if (!(q->bof() && q->eof())) {
-        const QVariant bemerkung = q->value(QStringLiteral("Bemerkung"));
-        if (!basic::IsNull(bemerkung)) {
-            QString remark = bemerkung.toString();
-            if (remark.contains(kUndefKuerzelPrefix, Qt::CaseSensitive)) {
-                remark.remove(kUndefKuerzelPrefix, Qt::CaseSensitive);
-                text = basic::Trim(remark);
-            }
-        }
-    }
+    if (!(q->bof() && q->eof()))
+        text = UndefKuerzelTextOf(q->value(QStringLiteral("Bemerkung")));
     q->close();
     return text;
 }
@@ -205,7 +208,7 @@ int16_t fieldWithoutRule(int32_t fqIBVersion)
 using namespace sectionrecord;
 
 int16_t checkObservation(SectionObservationView& view, int32_t id, int32_t fqIBVersion, bool bLogRequ,
-                         FehlerArray& iArrFehler)
+                         FehlerArray& iArrFehler, bool savedRow)
 {
     iArrFehler = FehlerArray(kFindings, 0);
     int16_t count = 0;
@@ -213,8 +216,10 @@ int16_t checkObservation(SectionObservationView& view, int32_t id, int32_t fqIBV
     if (iArrFehler[0] > 0) {
         count = 1;
         if (bLogRequ)
-            ErrorLogger::instance().LogCheckError(iArrFehler[0], TabNr::Inspektion, id,
-                                                  QVariant(QVariantList{GetUndefKuerzelText(id)}));
+            ErrorLogger::instance().LogCheckError(
+                iArrFehler[0], TabNr::Inspektion, id,
+                QVariant(QVariantList{savedRow ? UndefKuerzelTextOf(view.value(QStringLiteral("Bemerkung")))
+                                               : GetUndefKuerzelText(id)}));
     } else {
         const std::span<const RecordRuleEntry> rules = recordRules(fqIBVersion);
         for (size_t k = 1; k < rules.size(); ++k) {
@@ -241,7 +246,7 @@ int16_t inspektionCheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler
 
     const int32_t id = basic::CLng(inspektion.Value(QStringLiteral("Id")));
     RecordObservationView view(inspektion);
-    const int16_t count = checkObservation(view, id, fqIBVersion, bLogRequ, iArrFehler);
+    const int16_t count = checkObservation(view, id, fqIBVersion, bLogRequ, iArrFehler, false);
 
     const bool ok = count == 0;
     writeDatensatzOK(inspektion, ok);

@@ -38,6 +38,8 @@ bool IsUndefKuerzel(const QVariant& varId);
 // The code text a reader left in the remark of observation lId (behind "Nicht definiertes
 // Kürzel:", trimmed); empty when the observation or such a remark is missing.
 QString GetUndefKuerzelText(int32_t lId);
+// The same text from a remark (Bemerkung) at hand.
+QString UndefKuerzelTextOf(const QVariant& bemerkung);
 // The main code of an ISYBAU 2006 code id ("BDC" of "BDC-Z"); empty for Null or an id the ISYBAU
 // 2006 catalogue does not hold.
 QString GetKode06(const QVariant& varId);

@@ -15,9 +15,11 @@ class SectionObservationView;
 
 // The record check of one observation (record id, checked by the rules of fqIBVersion): the code
 // rule first, which gates the others; each finding is logged under the observation when bLogRequ.
-// Gives the number of findings; iArrFehler holds the rules' results. Writes no verdict.
+// Gives the number of findings; iArrFehler holds the rules' results. Writes no verdict. The text of
+// an unknown code comes from the saved remark: from the view when its values are those saved
+// (savedRow), else from the database.
 int16_t checkObservation(SectionObservationView& view, int32_t id, int32_t fqIBVersion, bool bLogRequ,
-                         FehlerArray& iArrFehler);
+                         FehlerArray& iArrFehler, bool savedRow);
 
 // The record rules of the version on the current observation of the instance's recordset.
 int16_t inspektionCheckRecord(TabInspektion& inspektion, FehlerArray& iArrFehler, bool bLogRequ,

@@ -324,7 +324,7 @@ int32_t checkRecords(TabInspektion& inspektion, int32_t lZustandId, int32_t fqIB
     for (const ado::RowView row : rows) {
         view.setRow(row);
         const int16_t result =
-            checkObservation(view, basic::CLng(row.value(id)), fqIBVersion, true, findings);
+            checkObservation(view, basic::CLng(row.value(id)), fqIBVersion, true, findings, true);
         verdicts.write(row, result == 0);
         if (result > 0)
             count += result;

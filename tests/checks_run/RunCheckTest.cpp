@@ -525,6 +525,16 @@ TEST_F(RunCheck, ReadsTheHeldObservationsNotASnapshot)
 // of the row left).
 TEST_F(RunCheck, RecordChecksOfARunReadTheRowsWithoutMoving)
 {
+    // the rows of the log: number, record and text
+    const auto logTexts = [] {
+        QStringList rows;
+        const ado::RecordsetPtr log = catalogue().connFQ()->execute(
+            QStringLiteral("SELECT Nummer, DatensatzID, Fehlerbeschreibung FROM FehlerLog ORDER BY ID"));
+        for (; !log->eof(); log->moveNext())
+            rows.append(log->value(0).toString() + QLatin1Char(':') + log->value(1).toString() +
+                        QLatin1Char(':') + log->value(2).toString());
+        return rows;
+    };
     struct Case {
         const char* name;
         int version;
@@ -532,7 +542,8 @@ TEST_F(RunCheck, RecordChecksOfARunReadTheRowsWithoutMoving)
     };
     std::vector<Obs> faulty96 = completeRun();
     faulty96[2].station = std::nullopt; // no position
-    faulty96[3].code = nullptr;         // no code
+    faulty96[3].code = nullptr;         // no code, the reader's text of it in the remark
+    faulty96[3].remark = "Nicht definiertes Kürzel: XYZ";
     std::vector<Obs> faulty01 = completeRun();
     faulty01[2] = {"LK", 12.0, kNoTime, "R", "1"}; // a continuous defect without time code
     std::vector<Obs> run06 = issueRun(kNoTime);
@@ -561,7 +572,10 @@ TEST_F(RunCheck, RecordChecksOfARunReadTheRowsWithoutMoving)
                 expectedFindings += inspektion.CheckRecord(findings, true, nullptr, c.version);
             }
             rs->moveFirst();
-            expectedLog = projtest::fehlerLog();
+            expectedLog = logTexts();
+            if (QLatin1String(c.name) == QLatin1String("ISYBAU 96"))
+                EXPECT_TRUE(expectedLog.join(QLatin1Char('|')).contains(QStringLiteral("XYZ")))
+                    << expectedLog.join(QLatin1Char('|')).toStdString();
             const ado::RecordsetPtr ok = catalogue().connFQ()->execute(
                 QStringLiteral("SELECT DatensatzOK FROM Inspektion ORDER BY ID"));
             for (; !ok->eof(); ok->moveNext())
@@ -576,7 +590,7 @@ TEST_F(RunCheck, RecordChecksOfARunReadTheRowsWithoutMoving)
         TabInspektion inspektion;
         const int16_t result = inspektion.CheckByZustand(101, false, nullptr, true, c.version);
         EXPECT_GE(result, expectedFindings);
-        QStringList logged = projtest::fehlerLog();
+        const QStringList logged = logTexts();
         EXPECT_EQ(logged.mid(0, expectedLog.size()), expectedLog);
         QList<QVariant> ok;
         const ado::RecordsetPtr rows =
