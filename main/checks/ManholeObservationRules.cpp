@@ -1,4 +1,5 @@
 #include "checks/ManholeObservationRules.h"
+#include "checks/SectionRecordRules.h"
 
 #include "codes/CodeIdScope.h"
 #include "codes/KuerzelSchacht01Tab.h"
@@ -229,15 +230,10 @@ QString GetKuerzelText(const QVariant& codeId, int32_t version)
         .toString();
 }
 
+// The readers of both kinds of observations leave an unknown code in the remark alike.
 QString undefTextOf(const QVariant& bemerkung)
 {
-    if (isNull(bemerkung))
-        return QString();
-    QString text = bemerkung.toString();
-    if (!text.contains(kUndefPrefix, Qt::CaseSensitive))
-        return QString();
-    text.remove(kUndefPrefix, Qt::CaseSensitive);
-    return basic::Trim(text);
+    return sectionrecord::UndefKuerzelTextOf(bemerkung);
 }
 
 QString GetUndefKuerzelText(int32_t lId)
