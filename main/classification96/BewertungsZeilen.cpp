@@ -59,13 +59,16 @@ struct EinflussSpalten {
 
 int GemeinsameZeilen::Clone::col(const QString& name)
 {
-    const auto it = columns.constFind(name);
-    if (it != columns.constEnd())
-        return it.value();
+    const auto it = columns.find(name.constData());
+    if (it != columns.end() && it->second.first == name)
+        return it->second.second;
     const int index = rs->fields().indexOf(name);
     if (index < 0)
         rs->fields().item(name); // raises the data layer's error for an unknown column
-    columns.insert(name, index);
+    // names made afresh for each row would have new addresses every time: the entries are bounded
+    if (columns.size() >= 512)
+        columns.clear();
+    columns.insert_or_assign(name.constData(), std::pair<QString, int>(name, index));
     return index;
 }
 

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace bewertung {
@@ -174,7 +175,10 @@ private:
     // A clone of a shared recordset that writes, with the positions of its columns by name.
     struct Clone {
         ado::RecordsetPtr rs;
-        QHash<QString, int> columns;
+        // The columns of the names asked for, by the address of the names' characters: the rules
+        // give the same few names (shared copies of one text) for row after row. Each entry holds
+        // its name, so the address stays that name's while the entry lives.
+        std::unordered_map<const void*, std::pair<QString, int>> columns;
         int col(const QString& name);
     };
     Clone& writer(Tabelle t);
