@@ -129,9 +129,10 @@ public:
 
     // The number of rows collected before a batch is written.
     static constexpr size_t kBatch = 2000;
-    // The rows written before the run's own transaction is committed between batches (each commit
-    // waits for the disk).
-    static constexpr size_t kCommit = 20 * kBatch;
+    // The rows written before the run's own transaction is committed between batches: each commit
+    // waits for the disk, and the pages that two transactions both change (the tables' upper pages,
+    // the pages of the sections and of the error log) are journalled and written once in each.
+    static constexpr size_t kCommit = 50 * kBatch;
 
 protected:
     // The rows of a shared recordset (by its name in the data environment) grouped by one of its
