@@ -5,11 +5,14 @@
 // by prepared SQLite statements in one transaction (codes looked up in a hash map), the lower bound
 // of an import. Each figure reports observations per second and the peak heap of its run (the
 // allocation counter); a whole-file DOM of the file would hold some 380 MB. At the end the run
-// prints the reader's time as a multiple of the bare parse with inserts.
+// prints the reader's time as a multiple of the bare parse with inserts. Two more figures measure the
+// nine full-name views on the project of one import: RequeryFullNames(0), as the checker calls it,
+// beside the same statements stepped by bare SQLite.
 
 #include "core/app/AppInfo.h"
 #include "core/app/CoreServices.h"
 #include "core/app/GlobalVars.h"
+#include "core/data/DE.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/project/modDBUtil.h"
 #include "core/settings/Einstellungen.h"
@@ -38,6 +41,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -121,6 +125,24 @@ struct Setup {
             modDBUtil::CloseProjectDb(false, false);
         GlobalVars::Terminate();
     }
+
+    // A project with the file imported once (for the figures of the name views), made on first use.
+    QString importedProject()
+    {
+        if (!imported.isEmpty())
+            return imported;
+        QString path = freshProject("names.fq7");
+        if (!modDBUtil::OpenProjectDb(path, false, false, false))
+            return QString();
+        IsyBau2006ZustReader reader;
+        const int result = reader.Read(file, QStringLiteral("ZK"), QStringLiteral("A"),
+                                       QStringLiteral("Kaserne"), QStringLiteral("U"), false, false, 0);
+        modDBUtil::CloseProjectDb(false, false);
+        if (result == 0)
+            imported = path;
+        return imported;
+    }
+    QString imported;
 
     QString freshProject(const char* name) const
     {
@@ -377,6 +399,64 @@ void BM_ZustImport_Reader(benchmark::State& state)
     report(state, peak);
 }
 BENCHMARK(BM_ZustImport_Reader)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The nine full-name views as the checker requeries them (RequeryFullNames(0)) on the project of
+// one import (200,000 observation names), beside their bare twin in the same run: the same
+// statements, translated once, stepped by SQLite with the id and the name of each row read.
+const char* const kNameViews[] = {
+    "FullLiegenschaftName", "FullUntersuchungName",    "FullUntersuchungstagName",
+    "FullHaltungName",      "FullZustandName",         "FullInspektionstextName",
+    "FullSchachtName",      "FullZustand_SchachtName", "FullInspektionsText_SchachtName"};
+
+void BM_FullNames_BareSelect(benchmark::State& state)
+{
+    const QString path = setup().importedProject();
+    if (path.isEmpty()) {
+        state.SkipWithError("the import failed");
+        return;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    jetsql::registerFunctions(db);
+    const jetsql::SchemaNames names = jetsql::SchemaNames::fromDatabase(db);
+    std::vector<sqlite3_stmt*> statements;
+    for (const char* view : kNameViews) {
+        const QByteArray sql =
+            jetsql::translate(DE::commandByName(QString::fromLatin1(view))->statement(), names).sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+        statements.push_back(st);
+    }
+    int64_t rows = 0;
+    for (auto _ : state) {
+        for (sqlite3_stmt* st : statements) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                benchmark::DoNotOptimize(sqlite3_column_int(st, 0));
+                benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
+                ++rows;
+            }
+            sqlite3_reset(st);
+        }
+    }
+    for (sqlite3_stmt* st : statements)
+        sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    state.counters["rows"] = double(rows) / double(std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_FullNames_BareSelect)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_FullNames_Requery(benchmark::State& state)
+{
+    QString path = setup().importedProject();
+    if (path.isEmpty() || !modDBUtil::OpenProjectDb(path, false, false, false)) {
+        state.SkipWithError("the project of the import cannot be opened");
+        return;
+    }
+    for (auto _ : state)
+        modDBUtil::RequeryFullNames(0);
+    modDBUtil::CloseProjectDb(false, false);
+}
+BENCHMARK(BM_FullNames_Requery)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <type_traits>
 
 namespace bewertung06 {
 
@@ -240,15 +241,34 @@ Spaltenwerte Ergebnis06::aenderungen(const Ergebnis06& vorher) const
     return s;
 }
 
+namespace {
+
+// Sets values to Null; those that are Null already are left alone (a first run finds them all Null).
+template <class... V> void leere(V&... werte)
+{
+    const auto eins = [](QVariant& v) {
+        if (v.isValid())
+            v = QVariant();
+    };
+    const auto reihe = [&](auto& w) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(w)>, QVariant>)
+            eins(w);
+        else
+            for (QVariant& v : w)
+                eins(v);
+    };
+    (reihe(werte), ...);
+}
+
+} // namespace
+
 void SetzeZurueck(Ergebnis06& e, bool bKeepManSKXv, bool bAutoBew, bool bBewLoeschen)
 {
-    if (bAutoBew || bBewLoeschen) {
-        e.skvAuto = e.szvAuto = e.szeAuto = e.skeAuto = {};
-        e.schadensklasse = e.schadenszahl = QVariant();
-    }
-    e.szeManu = e.skeManu = {};
+    if (bAutoBew || bBewLoeschen)
+        leere(e.skvAuto, e.szvAuto, e.szeAuto, e.skeAuto, e.schadensklasse, e.schadenszahl);
+    leere(e.szeManu, e.skeManu);
     if ((bAutoBew && !bKeepManSKXv) || (!bAutoBew && bBewLoeschen))
-        e.skvManu = {};
+        leere(e.skvManu);
 }
 
 int32_t BewerteEinzelschaeden(const Tabellen06& t, const Lauf06& lauf, std::vector<Beobachtung06>& obs,

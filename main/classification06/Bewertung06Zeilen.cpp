@@ -22,9 +22,9 @@ std::array<int, Ergebnis06::kAnzahl> ergebnisSpalten(const ado::RowGroups& g)
 void ergebnis(const ado::RowView& row, const std::array<int, Ergebnis06::kAnzahl>& cols, Beobachtung06& o)
 {
     for (size_t i = 0; i < Ergebnis06::kAnzahl; ++i) {
-        QVariant v = row.value(cols[i]);
-        if (!v.isValid())
+        if (row.isNull(cols[i]))
             continue;
+        QVariant v = row.value(cols[i]);
         o.werte.wert(i) = v;
         o.gespeichert.wert(i) = std::move(v);
     }

@@ -59,13 +59,16 @@ struct EinflussSpalten {
 
 int GemeinsameZeilen::Clone::col(const QString& name)
 {
-    const auto it = columns.constFind(name);
-    if (it != columns.constEnd())
-        return it.value();
+    const auto it = columns.find(name.constData());
+    if (it != columns.end() && it->second.first == name)
+        return it->second.second;
     const int index = rs->fields().indexOf(name);
     if (index < 0)
         rs->fields().item(name); // raises the data layer's error for an unknown column
-    columns.insert(name, index);
+    // names made afresh for each row would have new addresses every time: the entries are bounded
+    if (columns.size() >= 512)
+        columns.clear();
+    columns.insert_or_assign(name.constData(), std::pair<QString, int>(name, index));
     return index;
 }
 
@@ -358,13 +361,25 @@ void GemeinsameZeilen::schreibeBatch()
     std::vector<Pending> batch;
     batch.swap(m_pending);
     m_seitCommit += batch.size();
+    // The rows go to the data layer in the order they were collected, the consecutive rows of one
+    // table in one call.
+    std::vector<ado::Recordset::RowChange> rows;
     try {
-        for (const Pending& p : batch) {
-            Clone& w = writer(p.table);
-            w.rs->setBookmark(p.bookmark);
-            for (const auto& [name, value] : p.werte)
-                w.rs->setValue(w.col(name), value);
-            w.rs->update();
+        for (size_t first = 0; first < batch.size();) {
+            const Tabelle t = batch[first].table;
+            Clone& w = writer(t);
+            rows.clear();
+            size_t end = first;
+            for (; end < batch.size() && batch[end].table == t; ++end) {
+                Pending& p = batch[end];
+                ado::Recordset::RowChange& r = rows.emplace_back();
+                r.bookmark = std::move(p.bookmark);
+                r.values.reserve(p.werte.size());
+                for (auto& [name, value] : p.werte)
+                    r.values.emplace_back(w.col(name), std::move(value));
+            }
+            w.rs->updateRows(rows);
+            first = end;
         }
     } catch (...) {
         // The row that failed is given up; the rows written before it stay written.

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace bewertung {
@@ -128,9 +129,10 @@ public:
 
     // The number of rows collected before a batch is written.
     static constexpr size_t kBatch = 2000;
-    // The rows written before the run's own transaction is committed between batches (each commit
-    // waits for the disk).
-    static constexpr size_t kCommit = 20 * kBatch;
+    // The rows written before the run's own transaction is committed between batches: each commit
+    // waits for the disk, and the pages that two transactions both change (the tables' upper pages,
+    // the pages of the sections and of the error log) are journalled and written once in each.
+    static constexpr size_t kCommit = 50 * kBatch;
 
 protected:
     // The rows of a shared recordset (by its name in the data environment) grouped by one of its
@@ -174,7 +176,10 @@ private:
     // A clone of a shared recordset that writes, with the positions of its columns by name.
     struct Clone {
         ado::RecordsetPtr rs;
-        QHash<QString, int> columns;
+        // The columns of the names asked for, by the address of the names' characters: the rules
+        // give the same few names (shared copies of one text) for row after row. Each entry holds
+        // its name, so the address stays that name's while the entry lives.
+        std::unordered_map<const void*, std::pair<QString, int>> columns;
         int col(const QString& name);
     };
     Clone& writer(Tabelle t);

@@ -437,6 +437,51 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
     finish();
 }
 
+void RecordsetImpl::updateRows(const std::vector<Recordset::RowChange>& rows)
+{
+    requireUpdatable();
+    if (rows.empty())
+        return;
+    if (anySubscription()) {
+        // handlers see every row as the calls one by one show it
+        for (const Recordset::RowChange& r : rows) {
+            q->setBookmark(r.bookmark);
+            for (const auto& [col, v] : r.values)
+                q->setValue(col, v);
+            q->update();
+        }
+        return;
+    }
+    if (edit != adEditNone)
+        save(); // as the move to the first row would
+    const int ncols = int(store->columns.size());
+    EditBuffer e;
+    e.reset(size_t(ncols));
+    for (const Recordset::RowChange& r : rows) {
+        const uint32_t id = bookmarkId(r.bookmark);
+        const int phys = id ? store->rowOfId(id) : -1;
+        if (phys < 0 || !store->isLive(phys) || posOf(phys) < 0)
+            raise(err::BadBookmark, kSource);
+        e.reset(size_t(ncols));
+        for (const auto& [col, v] : r.values) {
+            if (col < 0 || col >= ncols)
+                raise(err::ItemNotFound, kSource);
+            requireWritableColumn(col);
+            const ColumnMeta& m = store->columns[size_t(col)];
+            const bool keep = m.storage == Storage::None || keepsItsForm(v, m.type, m.definedSize);
+            e.buffer[size_t(col)].set(keep ? v : convertForColumn(v, m.type, m.definedSize, m.name));
+            e.markChanged(col);
+        }
+        if (e.changedCols.n == 0)
+            continue;
+        if (connected())
+            writer.update(phys, e);
+        for (int c : e.changedCols)
+            store->setValue(phys, c, e.buffer[size_t(c)].toVariant());
+        store->setDbDeleted(phys, false);
+    }
+}
+
 void RecordsetImpl::setField(int col, const QVariant& v)
 {
     requireUpdatable();
@@ -1247,6 +1292,13 @@ void Recordset::addRows(const std::vector<int>& columns, const std::vector<QVari
 try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     live(m_impl).addRows(columns, rows);
+} catch (const Superseded&) {
+}
+
+void Recordset::updateRows(const std::vector<RowChange>& rows)
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
+    live(m_impl).updateRows(rows);
 } catch (const Superseded&) {
 }
 

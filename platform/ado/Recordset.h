@@ -75,6 +75,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace ado {
 
@@ -241,6 +243,19 @@ public:
     // WillMove/MoveComplete (adRsnMove) are raised once. A pending edit is saved first. A database
     // error raises as update does; the rows of the chunks written before stay.
     void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
+    // A change of one row for updateRows: the row's bookmark and the new values by field position.
+    struct RowChange {
+        QVariant bookmark;
+        std::vector<std::pair<int, QVariant>> values;
+    };
+    // Changes many rows at once, as setBookmark, setValue for each value and update would for each
+    // row in turn (in the order given): each row's changed fields are written to its table through
+    // a prepared statement per set of fields and stored in the rows held. While no handler is
+    // subscribed to any event of this recordset, the current row stays where it is and no event is
+    // raised; otherwise each row goes through setBookmark, setValue and update with their events. A
+    // pending edit is saved first. A bad bookmark, field or value, or a database error, raises as
+    // those calls do; the rows before the failing one stay written.
+    void updateRows(const std::vector<RowChange>& rows);
     void update();
     void update(const QStringList& fieldNames, const QVariantList& values);
     void cancelUpdate();

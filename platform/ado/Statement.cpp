@@ -44,14 +44,10 @@ long Statement::execute(const QVariantList& values)
         c.errors().append(e);
         throw com::ComError(e.number, e.source, e.description);
     }
-    // reset and unbound on every way out, as a statement goes back to the connection's cache
+    // reset on every way out; the values stay bound until the next run binds every parameter anew
     struct Reset {
         sqlite3_stmt* stmt;
-        ~Reset()
-        {
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
-        }
+        ~Reset() { sqlite3_reset(stmt); }
     } reset{m_stmt};
     for (int i = 1; i <= n; ++i)
         detail::ConnectionImpl::bindValue(m_stmt, i, values[i - 1]);

@@ -13,6 +13,7 @@
 
 #include "SqliteApi.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -61,6 +62,14 @@ void resultText(sqlite3_context* ctx, const QString& s)
 {
     const QByteArray utf8 = s.toUtf8();
     sqlite3_result_text64(ctx, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// A whole number as its digits.
+void resultWhole(sqlite3_context* ctx, sqlite3_int64 x)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, x).ptr;
+    sqlite3_result_text(ctx, digits, int(end - digits), SQLITE_TRANSIENT);
 }
 
 // Thrown by a function whose text would be longer than SQLite takes on the connection
@@ -220,6 +229,45 @@ void fnAmp(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         else
             resultText(ctx, out);
     });
+}
+
+// a || b || c ... in one call: the texts of the arguments (numbers in the text form SQLite gives
+// them) joined byte for byte, Null when one of them is Null; built in one buffer instead of one
+// text per operator.
+void fnJoin(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    sqlite3_int64 total = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        // the text form first, its length after it (the length of a number's text is known only
+        // once the text is made)
+        if (!sqlite3_value_text(argv[i])) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+        total += sqlite3_value_bytes(argv[i]);
+    }
+    if (total > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1)) {
+        sqlite3_result_error_toobig(ctx);
+        return;
+    }
+    char* out = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(total) + 1));
+    if (!out) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    char* at = out;
+    for (int i = 0; i < argc; ++i) {
+        const int n = sqlite3_value_bytes(argv[i]);
+        if (n > 0)
+            std::memcpy(at, sqlite3_value_text(argv[i]), size_t(n));
+        at += n;
+    }
+    *at = 0;
+    sqlite3_result_text64(ctx, out, sqlite3_uint64(total), sqlite3_free, SQLITE_UTF8);
 }
 
 void fnDateText(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -585,9 +633,19 @@ void fnCStr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             resultText(ctx, basic::CStr(QVariant(*dateOf(v))));
             return;
         }
-        if (sqlite3_value_type(v) == SQLITE_INTEGER) {
-            resultText(ctx, QString::number(sqlite3_value_int64(v)));
+        // Whole numbers (also a whole REAL short of 15 digits, which CStr writes without decimals
+        // and exponent) are written straight from their digits.
+        const int type = sqlite3_value_type(v);
+        if (type == SQLITE_INTEGER) {
+            resultWhole(ctx, sqlite3_value_int64(v));
             return;
+        }
+        if (type == SQLITE_FLOAT) {
+            const double d = sqlite3_value_double(v);
+            if (std::abs(d) < 1e15 && std::trunc(d) == d) {
+                resultWhole(ctx, static_cast<sqlite3_int64>(d));
+                return;
+            }
         }
         resultText(ctx, basic::CStr(toVariant(v)));
     });
@@ -1545,6 +1603,7 @@ struct Registration {
 
 const Registration kScalars[] = {
     {"jet_amp", -1, fnAmp, true},
+    {"jet_join", -1, fnJoin, true},
     {"jet_datetext", 1, fnDateText, true},
     {"jet_plus", 2, fnPlus, true},
     {"jet_plus", 3, fnPlus, true},

@@ -1247,6 +1247,8 @@ Translator::Out Translator::emitBinary(const Expr& e, Scope& scope, Ctx ctx)
     if (operands.size() > kShortPlusChain)
         if (auto chain = plusChain(spine, operands))
             return *chain;
+    if (auto joined = textJoin(spine, operands))
+        return *joined;
     Out acc = operands.front();
     for (size_t i = 0; i < spine.size(); ++i)
         acc = binaryOf(*spine[spine.size() - 1 - i], asValue(acc), operands[i + 1]);
@@ -1277,6 +1279,28 @@ std::optional<Translator::Out> Translator::plusChain(const std::vector<const Exp
     Out o;
     o.sql = acc;
     o.type = allNumbers ? Type::Number : (allTexts ? Type::Text : Type::Unknown);
+    return o;
+}
+
+std::optional<Translator::Out> Translator::textJoin(const std::vector<const Expr*>& spine,
+                                                    const std::vector<Out>& operands) const
+{
+    // Texts joined by '+' alone: pairwise they are nested || operators, each of which makes a text
+    // of its own; jet_join makes the same text (Null when one operand is Null) in one buffer.
+    if (operands.size() < 3)
+        return std::nullopt;
+    for (const Expr* node : spine)
+        if (node->text != QLatin1String("+"))
+            return std::nullopt;
+    QStringList args;
+    for (const Out& x : operands) {
+        if (x.type != Type::Text)
+            return std::nullopt;
+        args << x.sql;
+    }
+    Out o;
+    o.sql = groupedCall(QStringLiteral("jet_join"), args, QStringLiteral("jet_join"));
+    o.type = Type::Text;
     return o;
 }
 

@@ -104,6 +104,8 @@ private:
     Out binaryOf(const ast::Expr& node, const Out& a, const Out& b);
     std::optional<Out> plusChain(const std::vector<const ast::Expr*>& spine,
                                  const std::vector<Out>& operands) const;
+    std::optional<Out> textJoin(const std::vector<const ast::Expr*>& spine,
+                                const std::vector<Out>& operands) const;
     Out emitLogical(const ast::Expr& e, Scope& scope, Ctx ctx);
     static QString logicalOf(const QString& op, bool logical, const QString& a, const QString& b);
     Out emitConcat(const ast::Expr& e, Scope& scope);

@@ -231,6 +231,43 @@ TEST_F(OpenSample, RequeryAllRecordsetsSavesPendingEdits)
     EXPECT_TRUE(boxes().calls().isEmpty());
 }
 
+TEST_F(OpenSample, RequeryAllRecordsetsLeavesTheObservationNamesToTheirFirstLookup)
+{
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    // A section observation and a manhole observation written past the recordsets.
+    conn->execute(
+        QStringLiteral("INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) SELECT 9001, "
+                       "ZustandID, KuerzelID, 7.5 FROM Inspektion WHERE ID = (SELECT MIN(ID) FROM "
+                       "Inspektion)"));
+    conn->execute(QStringLiteral(
+        "INSERT INTO Inspektion_Schacht (ID, Zustand_SchachtID, Kuerzel_SchachtID, Stationierung) SELECT "
+        "9002, "
+        "Zustand_SchachtID, Kuerzel_SchachtID, 2 FROM Inspektion_Schacht WHERE ID = (SELECT MIN(ID) FROM "
+        "Inspektion_Schacht)"));
+    const QString section = QStringLiteral("rsFullInspektionstextName");
+    const QString manhole = QStringLiteral("rsFullInspektionsText_SchachtName");
+    RequeryWatch watch({section, manhole, QStringLiteral("rsInspektion")});
+    RequeryAllRecordsets();
+    EXPECT_EQ(watch.requeried, QSet<QString>{QStringLiteral("rsInspektion")});
+
+    // The first name asked of one reads it again, and only it.
+    EXPECT_TRUE(GetFullInspektionstextName(9001).endsWith(QStringLiteral(" (7,5)")))
+        << GetFullInspektionstextName(9001).toStdString();
+    EXPECT_EQ(watch.requeried, (QSet<QString>{QStringLiteral("rsInspektion"), section}));
+    watch.requeried.clear();
+    EXPECT_TRUE(GetFullInspektionstextName(9001).endsWith(QStringLiteral(" (7,5)")));
+    EXPECT_TRUE(watch.requeried.isEmpty());
+
+    // RequeryFullNames reads the other one: its next name is not read again.
+    RequeryFullNames(9);
+    EXPECT_EQ(watch.requeried, QSet<QString>{manhole});
+    watch.requeried.clear();
+    EXPECT_TRUE(GetFullInspektionsText_SchachtName(9002).endsWith(QStringLiteral(" (2)")))
+        << GetFullInspektionsText_SchachtName(9002).toStdString();
+    EXPECT_TRUE(watch.requeried.isEmpty());
+    EXPECT_TRUE(boxes().calls().isEmpty());
+}
+
 // ---- Existence ----------------------------------------------------------------------------------------
 
 TEST_F(OpenSample, ObjectExistsByTableNumber)

@@ -24,6 +24,8 @@ const FunctionCase kFunctions[] = {
     // ---- Operators --------------------------------------------------------------------------------
     {"&", "SELECT 'a' & 1 & Null & 2.5 & #05/03/2007#", "a12,505.03.2007"},
     {"+", "SELECT 1 + '2,5', 'a' + 'b', ? + 1", "3.5|ab|NULL"},
+    {"+ (texts)", "SELECT Name + '/' + SchachtOben + '/' + Strasse FROM UHaltung WHERE ID IN (100, 101) ORDER BY ID",
+     "H1/S1/Hauptstraße\nNULL"},
     {"-", "SELECT #07/03/2007# - #05/03/2007#, ? - 1, #05/03/2007# - 1", "2|NULL|2007-03-04 00:00:00"},
     {"/", "SELECT 7 / 2, 1 / 0", "ERROR: /: Division durch Null (11)"},
     {"/", "SELECT 7 / 2, -1 / 4", "3.5|-0.25"},
@@ -35,6 +37,10 @@ const FunctionCase kFunctions[] = {
 
     // ---- Conversions --------------------------------------------------------------------------------
     {"CStr", "SELECT CStr(2.5), CStr(7), CStr(#05/03/2007 14:07:09#), CStr(True)", "2,5|7|05.03.2007 14:07:09|-1"},
+    {"CStr", "SELECT CStr(2.0), CStr(-0.0), CStr(-12.0), CStr(999999999999999.0), CStr(1e15), CStr(-1e15), CStr(0.1), CStr(-3)",
+     "2|0|-12|999999999999999|1E+15|-1E+15|0,1|-3"},
+    {"CStr", "SELECT CStr(9223372036854775807), CStr(-9223372036854775808), CStr(12345678.5), CStr(1e-5)",
+     "9223372036854775807|-9223372036854775808|12345678,5|1E-05"},
     {"Format", "SELECT Format(1234.5, '#,##0.00'), Format(#05/03/2007#, 'dd.mm.yyyy'), Format('2007-03-05 14:07:09', 'hh:mm')",
      "1.234,50|05.03.2007|14:07"},
     {"CLng", "SELECT CLng('12,5'), CLng(13.5), CLng(-2.5)", "12|14|-2"},
@@ -238,6 +244,9 @@ const LengthCase kLengths[] = {
     {"SELECT Len(Replace(String(5000, 'a'), 'a', 'bb'))", "10000"},
     {"SELECT Len(Replace(String(6000, 'a'), 'a', 'bb'))", "ERROR: Replace: string or blob too big"},
     {"SELECT Len(String(6000, 'a') & String(6000, 'b'))", "ERROR: &: string or blob too big"},
+    {"SELECT Len(String(5000, 'a') + String(4999, 'b') + 'c')", "10000"},
+    {"SELECT Len(String(5000, 'a') + String(5000, 'b') + 'c')", "ERROR: string or blob too big"},
+    {"SELECT Len(String(5000, 'a') + String(5001, 'b'))", "ERROR: string or blob too big"},
 };
 
 TEST(FunctionLength, TextsBeyondTheLengthLimitAreRefused)
@@ -247,6 +256,48 @@ TEST(FunctionLength, TextsBeyondTheLengthLimitAreRefused)
     for (const LengthCase& c : kLengths)
         EXPECT_EQ(db.rows(QString::fromUtf8(c.jet)).join('\n').toStdString(), std::string(c.expected))
             << c.jet;
+}
+
+// Texts joined by '+' give, row for row, the text (or Null) of SQLite's || operator over the same
+// operands: Null anywhere, empty texts, non-ASCII letters, a blob in a text column, a text with a
+// zero byte inside, numbers written by CStr.
+TEST(FunctionJoin, TextsJoinedByPlusAreThoseOfTheConcatenationOperator)
+{
+    JetSqlDb db;
+    db.exec("CREATE TABLE J (ID INTEGER PRIMARY KEY, A VARCHAR(20) COLLATE UNOCASE, B TEXT COLLATE UNOCASE, "
+            "C VARCHAR(5) COLLATE UNOCASE, N DOUBLE);"
+            "INSERT INTO J VALUES (1, 'Kaserne', 'U1', 'O', 2.5), (2, NULL, 'U1', 'O', 1), (3, 'K', NULL, "
+            "'U', NULL),"
+            " (4, 'K', 'U', NULL, 0), (5, '', '', '', -7), (6, 'Ärger', 'Übung', 'ß', 1e20),"
+            " (7, X'C3A4', 'b', 'c', 12.25), (8, 'a' || char(0) || 'b', 'x', 'y', 3);");
+    db.reloadNames();
+    struct JoinCase {
+        const char* jet;
+        const char* sql; // the same operands joined by ||
+    };
+    const JoinCase cases[] = {
+        {"SELECT A + '/' + B + '/' + C FROM J ORDER BY ID",
+         "SELECT A || '/' || B || '/' || C FROM J ORDER BY ID"},
+        {"SELECT A + B + C FROM J ORDER BY ID", "SELECT A || B || C FROM J ORDER BY ID"},
+        {"SELECT A + ' (' + IIf(IsNull(N), '<NULL>', CStr(N)) + ')' FROM J ORDER BY ID",
+         "SELECT A || ' (' || (CASE WHEN N IS NULL THEN '<NULL>' ELSE jet_cstr(N) END) || ')' FROM J ORDER "
+         "BY ID"},
+        {"SELECT ID FROM J WHERE A + '/' + B = 'KASERNE/u1' ORDER BY ID",
+         "SELECT ID FROM J WHERE (A || '/' || B) COLLATE UNOCASE = 'KASERNE/u1' ORDER BY ID"},
+        {"SELECT Len(A + B + C) FROM J ORDER BY ID", "SELECT jet_len(A || B || C) FROM J ORDER BY ID"},
+    };
+    for (const JoinCase& c : cases) {
+        const QString jet = QString::fromUtf8(c.jet);
+        EXPECT_EQ(db.rows(jet).join('\n').toStdString(),
+                  db.sqlRows(QString::fromUtf8(c.sql)).join('\n').toStdString())
+            << c.jet << "\nSQLite: " << db.translate(jet).sql.toStdString();
+    }
+    // The joined text keeps its bytes: the blob and the zero byte reach the result whole.
+    const QString joined =
+        db.translate(QStringLiteral("SELECT A + '/' + B + '/' + C AS X FROM J WHERE ID >= 7 ORDER BY ID"))
+            .sql;
+    EXPECT_EQ(db.sqlRows(QStringLiteral("SELECT hex(X) FROM (%1)").arg(joined)).join('|').toStdString(),
+              "C3A42F622F63|6100622F782F79");
 }
 
 } // namespace

@@ -191,7 +191,9 @@ ProjectEntityNames& projectEntityNames();
 // observation).
 void RequeryFullNames(int16_t iLevel);
 // Saves the pending edit of every catalogue recordset and requeries all of them; an error is shown
-// and logged, and the remaining recordsets are not requeried.
+// and logged, and the remaining recordsets are not requeried. The full names of the observations
+// (rsFullInspektionstextName, rsFullInspektionsText_SchachtName), which only GetFullName reads, are
+// requeried by the first GetFullName on them (or RequeryFullNames) instead.
 void RequeryAllRecordsets();
 // Saves the pending edit of the recordset, requeries it (also when it holds no rows) and returns to
 // the row it stood on, found by its key ("ID"; by bookmark when it has no such field). Errors are

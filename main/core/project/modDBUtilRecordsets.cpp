@@ -138,6 +138,38 @@ ado::RecordsetPtr memberRecordset(const char* member)
     return rs;
 }
 
+// The full-name recordsets of the observations, the largest ones, which GetFullName alone reads:
+// RequeryAllRecordsets leaves them to be requeried when a name is first asked of them.
+constexpr const char* kDeferredNames[] = {"rsFullInspektionstextName", "rsFullInspektionsText_SchachtName"};
+std::vector<std::weak_ptr<ado::Recordset>> g_staleNames;
+
+bool isDeferredName(const ado::RecordsetPtr& rs)
+{
+    for (const char* name : kDeferredNames)
+        if (catalogue().recordset(QString::fromLatin1(name)) == rs)
+            return true;
+    return false;
+}
+
+void markStale(const ado::RecordsetPtr& rs)
+{
+    for (const std::weak_ptr<ado::Recordset>& stale : g_staleNames)
+        if (stale.lock() == rs)
+            return;
+    g_staleNames.push_back(rs);
+}
+
+// Drops the mark of rs; true when it had one.
+bool takeStale(const ado::RecordsetPtr& rs)
+{
+    for (auto it = g_staleNames.begin(); it != g_staleNames.end(); ++it)
+        if (it->lock() == rs) {
+            g_staleNames.erase(it);
+            return true;
+        }
+    return false;
+}
+
 QString fullName(const char* recordset, int32_t id)
 {
     return GetFullName(memberRecordset(recordset), id);
@@ -156,6 +188,14 @@ QString GetFullName(const ado::RecordsetPtr& rs, int32_t lId)
 {
     const auto failed = [lId] { return QStringLiteral("<Fehler: ID=%1>").arg(lId); };
     try {
+        if (rs && rs->isOpen() && takeStale(rs)) {
+            try {
+                rs->requery();
+            } catch (...) {
+                markStale(rs); // asked for again, it is read again
+                throw;
+            }
+        }
         if (!rs || !rs->isOpen() || (rs->bof() && rs->eof()))
             return failed();
         if (mapsServe(rs)) {
@@ -290,8 +330,10 @@ void RequeryFullNames(int16_t iLevel)
         if (!row.when)
             continue;
         const ado::RecordsetPtr rs = catalogue().recordset(QString::fromLatin1(row.name));
-        if (rs && rs->isOpen())
+        if (rs && rs->isOpen()) {
+            takeStale(rs);
             rs->requery();
+        }
     }
     status.Bereit();
 }
@@ -302,7 +344,10 @@ void RequeryAllRecordsets()
         for (const ado::RecordsetPtr& rs : catalogue().openRecordsets()) {
             if (!rs->eof() && rs->editMode() != ado::adEditNone)
                 rs->update();
-            rs->requery();
+            if (isDeferredName(rs))
+                markStale(rs); // read again by the first GetFullName that needs it
+            else
+                rs->requery();
             rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
         }
     } catch (...) {

@@ -148,6 +148,14 @@ public:
     void setField(int col, const QVariant& v);
     void requireWritableColumn(int col) const; // raises for a computed column or another table's
     void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
+    void updateRows(const std::vector<Recordset::RowChange>& rows);
+    bool anySubscription() const
+    {
+        for (const auto& s : subs)
+            if (!s.empty())
+                return true;
+        return false;
+    }
     void save();
     void requery();
     void resetEdit() { pending.reset(store ? store->columns.size() : 0); } // drops the pending values

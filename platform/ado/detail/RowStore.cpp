@@ -713,7 +713,9 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
     for (int col = 0; col < n; ++col) {
         ColumnData& c = m_cols[size_t(col)];
         ColumnMeta& m = columns[size_t(col)];
-        const int t = sqlite3_column_type(stmt, col);
+        // one call of the statement per cell; its value is read as the column's storage needs
+        sqlite3_value* const v = sqlite3_column_value(stmt, col);
+        const int t = sqlite3_value_type(v);
         if (m.storage == Storage::None && t != SQLITE_NULL) {
             const ColumnType ct = columnTypeFromValue(t);
             decideStorage(col, ct.storage, ct.type);
@@ -725,7 +727,7 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
         switch (m.storage) {
         case Storage::Int32: {
             if (t == SQLITE_INTEGER) {
-                const sqlite3_int64 x = sqlite3_column_int64(stmt, col);
+                const sqlite3_int64 x = sqlite3_value_int64(v);
                 if (m.type == adBoolean) {
                     c.ints.set(r, x != 0 ? -1 : 0);
                 } else if (x >= INT32_MIN && x <= INT32_MAX) {
@@ -735,7 +737,7 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
                     c.odd[row] = QVariant(qlonglong(x));
                 }
             } else if (t == SQLITE_FLOAT) {
-                const double d = sqlite3_column_double(stmt, col);
+                const double d = sqlite3_value_double(v);
                 if (m.type == adBoolean) {
                     c.ints.set(r, d != 0 ? -1 : 0);
                 } else {
@@ -744,39 +746,37 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
                 }
             } else {
                 c.ints.set(r, 0);
-                c.odd[row] =
-                    QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
-                                               sqlite3_column_bytes(stmt, col)));
+                c.odd[row] = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                                        sqlite3_value_bytes(v)));
             }
             break;
         }
         case Storage::Int64:
             if (t == SQLITE_INTEGER) {
-                c.wide.set(r, uint64_t(sqlite3_column_int64(stmt, col)));
+                c.wide.set(r, uint64_t(sqlite3_value_int64(v)));
             } else {
                 c.wide.set(r, 0);
-                c.odd[row] = t == SQLITE_FLOAT
-                                 ? QVariant(sqlite3_column_double(stmt, col))
-                                 : QVariant(QString::fromUtf8(
-                                       reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
-                                       sqlite3_column_bytes(stmt, col)));
+                c.odd[row] =
+                    t == SQLITE_FLOAT
+                        ? QVariant(sqlite3_value_double(v))
+                        : QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                                     sqlite3_value_bytes(v)));
             }
             break;
         case Storage::Double:
             if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
-                c.wide.set(r, std::bit_cast<uint64_t>(sqlite3_column_double(stmt, col)));
+                c.wide.set(r, std::bit_cast<uint64_t>(sqlite3_value_double(v)));
             } else {
                 c.wide.set(r, 0);
-                c.odd[row] =
-                    QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
-                                               sqlite3_column_bytes(stmt, col)));
+                c.odd[row] = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                                        sqlite3_value_bytes(v)));
             }
             break;
         case Storage::Date: {
             int64_t packed = 0;
             if (t == SQLITE_TEXT) {
-                const char* s = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-                const int len = sqlite3_column_bytes(stmt, col);
+                const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                const int len = sqlite3_value_bytes(v);
                 if (parseStoredDate(s, len, packed)) {
                     c.wide.set(r, uint64_t(packed));
                 } else {
@@ -784,25 +784,24 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
                     c.odd[row] = dateOrText(QString::fromUtf8(s, len));
                 }
             } else if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
-                c.wide.set(r, uint64_t(packedFromOleDate(sqlite3_column_double(stmt, col))));
+                c.wide.set(r, uint64_t(packedFromOleDate(sqlite3_value_double(v))));
             } else {
                 c.wide.set(r, 0);
-                c.odd[row] = QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, col)),
-                                                 sqlite3_column_bytes(stmt, col)));
+                c.odd[row] = QVariant(
+                    QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
             }
             break;
         }
         case Storage::Text: {
             if (t == SQLITE_TEXT || t == SQLITE_BLOB) {
-                const char* s = t == SQLITE_TEXT
-                                    ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, col))
-                                    : static_cast<const char*>(sqlite3_column_blob(stmt, col));
-                putText(c, r, s, sqlite3_column_bytes(stmt, col));
+                const char* s = t == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v))
+                                                 : static_cast<const char*>(sqlite3_value_blob(v));
+                putText(c, r, s, sqlite3_value_bytes(v));
             } else if (t == SQLITE_INTEGER) {
-                const QByteArray s = QByteArray::number(sqlite3_column_int64(stmt, col));
+                const QByteArray s = QByteArray::number(sqlite3_value_int64(v));
                 putText(c, r, s.constData(), int(s.size()));
             } else {
-                const QByteArray s = QByteArray::number(sqlite3_column_double(stmt, col), 'g', 15);
+                const QByteArray s = QByteArray::number(sqlite3_value_double(v), 'g', 15);
                 putText(c, r, s.constData(), int(s.size()));
             }
             break;
