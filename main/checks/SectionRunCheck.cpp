@@ -284,15 +284,13 @@ private:
     std::optional<QList<int32_t>> m_sectionRuns;
 };
 
-// The record check of every observation under the recordset's filter (logging on, no status
-// control). The rows are visited by their bookmarks, so a rule that moves the recordset neither
-// skips nor repeats a row.
 // The record check of every observation of the run (the rows under the run's filter, in the
-// recordset's order), each logged under its own id; gives the findings. With this library's own
-// record rules installed, the rows are read through a grouped row view and their verdicts saved
-// through a clone, so that the shared recordset does not move from row to row; it ends on its
-// first row. Otherwise, and when the recordset holds a pending edit (which the rules are to see),
-// the installed record check runs on each row in turn.
+// recordset's order; logging on, no status control), each logged under its own id; gives the
+// findings. With this library's own record rules installed, the rows are read through a grouped row
+// view and their verdicts saved through a clone, so that the shared recordset does not move from
+// row to row; it ends on its first row. Otherwise, and when the recordset holds a pending edit
+// (which the rules are to see), the installed record check runs on each row in turn, visited by
+// bookmark, so that a rule that moves the recordset neither skips nor repeats a row.
 int32_t checkRecords(TabInspektion& inspektion, int32_t lZustandId, int32_t fqIBVersion)
 {
     ado::Recordset& rs = *inspektion.Recordset();

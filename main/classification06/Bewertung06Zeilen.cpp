@@ -30,6 +30,32 @@ void ergebnis(const ado::RowView& row, const std::array<int, Ergebnis06::kAnzahl
     }
 }
 
+// The positions of the columns that section and manhole observations share (the code's column is
+// named per table), found once per walk, and their values into a new observation.
+struct BeobachtungsSpalten {
+    std::array<int, Ergebnis06::kAnzahl> ergebnisse;
+    int id, kuerzel, verbindung, strecke, nr, station;
+    BeobachtungsSpalten(const ado::RowGroups& g, const QString& kuerzelSpalte)
+        : ergebnisse(ergebnisSpalten(g)), id(g.column(QStringLiteral("ID"))),
+          kuerzel(g.column(kuerzelSpalte)), verbindung(g.column(QStringLiteral("Verbindung"))),
+          strecke(g.column(QStringLiteral("Streckenschaden"))),
+          nr(g.column(QStringLiteral("StreckenschadenNr"))),
+          station(g.column(QStringLiteral("Stationierung")))
+    {
+    }
+    void lies(Beobachtung06& o, const ado::RowView& row, int32_t run) const
+    {
+        o.id = row.int32(id);
+        o.zustandId = run;
+        o.kuerzelId = row.value(kuerzel);
+        o.verbindung = row.value(verbindung);
+        o.streckenschaden = row.value(strecke);
+        o.streckenschadenNr = row.value(nr);
+        o.stationierung = row.value(station);
+        ergebnis(row, ergebnisse, o);
+    }
+};
+
 // The positions of the influence-factor columns of a section or manhole, found once per walk.
 struct EinflussSpalten {
     int id, kanalart, medium, grundwasserstand, schutzzone, untergrund;
@@ -101,31 +127,18 @@ std::vector<Beobachtung06> Zeilen06::beobachtungen06(int32_t haltungId, std::vec
     for (size_t i = 0; i < ids.size(); ++i)
         runs.emplace_back(ids[i], unterLaengen[i]);
     const ado::RowGroups& g = gruppen(QStringLiteral("rsInspektion"), QStringLiteral("ZustandID"));
-    const std::array<int, Ergebnis06::kAnzahl> cols = ergebnisSpalten(g);
-    const int id = g.column(QStringLiteral("ID"));
-    const int kuerzel = g.column(QStringLiteral("KuerzelID"));
+    const BeobachtungsSpalten spalten(g, QStringLiteral("KuerzelID"));
     const int z1 = g.column(QStringLiteral("NumZusatz1"));
     const int z2 = g.column(QStringLiteral("NumZusatz2"));
     const int von = g.column(QStringLiteral("PositionVon"));
     const int bis = g.column(QStringLiteral("PositionBis"));
-    const int verbindung = g.column(QStringLiteral("Verbindung"));
-    const int strecke = g.column(QStringLiteral("Streckenschaden"));
-    const int nr = g.column(QStringLiteral("StreckenschadenNr"));
-    const int station = g.column(QStringLiteral("Stationierung"));
     return beobachtungsZeilen<Beobachtung06>(g, std::move(ids), bookmarks,
                                              [&](Beobachtung06& o, const ado::RowView& row, int32_t run) {
-                                                 o.id = row.int32(id);
-                                                 o.zustandId = run;
-                                                 o.kuerzelId = row.value(kuerzel);
+                                                 spalten.lies(o, row, run);
                                                  o.menge1 = row.value(z1);
                                                  o.menge2 = row.value(z2);
                                                  o.positionVon = row.value(von);
                                                  o.positionBis = row.value(bis);
-                                                 o.verbindung = row.value(verbindung);
-                                                 o.streckenschaden = row.value(strecke);
-                                                 o.streckenschadenNr = row.value(nr);
-                                                 o.stationierung = row.value(station);
-                                                 ergebnis(row, cols, o);
                                              });
 }
 
@@ -163,29 +176,16 @@ std::vector<Beobachtung06> Zeilen06::schachtBeobachtungen06(int32_t schachtId,
                                       schachtId, QString(), nullptr);
     const ado::RowGroups& g =
         gruppen(QStringLiteral("rsInspektionSchacht"), QStringLiteral("Zustand_SchachtID"));
-    const std::array<int, Ergebnis06::kAnzahl> cols = ergebnisSpalten(g);
-    const int id = g.column(QStringLiteral("ID"));
-    const int kuerzel = g.column(QStringLiteral("Kuerzel_SchachtID"));
+    const BeobachtungsSpalten spalten(g, QStringLiteral("Kuerzel_SchachtID"));
     const int num = g.column(QStringLiteral("NumZusatz"));
-    const int verbindung = g.column(QStringLiteral("Verbindung"));
-    const int strecke = g.column(QStringLiteral("Streckenschaden"));
-    const int nr = g.column(QStringLiteral("StreckenschadenNr"));
-    const int station = g.column(QStringLiteral("Stationierung"));
     const int bereich = g.column(QStringLiteral("Schachtbereich"));
     return beobachtungsZeilen<Beobachtung06>(g, std::move(ids), bookmarks,
                                              [&](Beobachtung06& o, const ado::RowView& row, int32_t run) {
-                                                 o.id = row.int32(id);
-                                                 o.zustandId = run;
-                                                 o.kuerzelId = row.value(kuerzel);
+                                                 spalten.lies(o, row, run);
                                                  // The second quantity of a manhole observation is none: its
                                                  // TextzusatzID names a text supplement, not a quantity.
                                                  o.menge1 = row.value(num);
-                                                 o.verbindung = row.value(verbindung);
-                                                 o.streckenschaden = row.value(strecke);
-                                                 o.streckenschadenNr = row.value(nr);
-                                                 o.stationierung = row.value(station);
                                                  o.bereich = row.text(bereich);
-                                                 ergebnis(row, cols, o);
                                              });
 }
 
