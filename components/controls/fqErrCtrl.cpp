@@ -91,6 +91,12 @@ fqErrCtrl::fqErrCtrl(QWidget* parent) : QWidget(parent)
     txtHlpFile->setObjectName(QStringLiteral("txtHlpFile"));
     txtHlpCont->setObjectName(QStringLiteral("txtHlpCont"));
 
+    // The texts shown pass their double-clicks on to the row.
+    for (QWidget* shown : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (qobject_cast<QLabel*>(shown) || (qobject_cast<QLineEdit*>(shown) && !shown->isHidden()))
+            shown->installEventFilter(this);
+    txtFehlerbschreibung->viewport()->installEventFilter(this);
+
     connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
     connect(btnHilfe, &QPushButton::clicked, this, [this] { btnHilfe_Click(); });
     // The focus entering the control from outside it.
@@ -270,6 +276,30 @@ void fqErrCtrl::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
     if (event->button() == Qt::LeftButton)
         UserControl_Click();
+}
+
+void fqErrCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        editOnDoubleClick();
+    else
+        QWidget::mouseDoubleClickEvent(event);
+}
+
+bool fqErrCtrl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        editOnDoubleClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void fqErrCtrl::editOnDoubleClick()
+{
+    if (cmdEdit->isEnabled())
+        cmdEdit_Click();
 }
 
 } // namespace controls

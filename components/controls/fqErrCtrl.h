@@ -1,7 +1,8 @@
 #pragma once
 // fqErrCtrl: the error row control. It shows one row of the project's error log (table FehlerLog)
 // as a small panel: number, type, source and description, and the buttons "Editieren" (asks the host
-// to open the record or file the row is about) and "Hilfe" (asks for the help topic of the error).
+// to open the record or file the row is about; a double-click on the row does the same) and
+// "Hilfe" (asks for the help topic of the error).
 // Its host, the error list, creates one per row and binds eleven text properties to the row's
 // columns; it receives the button clicks through the relay object Events (CtlEvents). All eleven
 // values are held as text.
@@ -125,9 +126,13 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // A double-click on the row (on its texts too) is "Editieren", while that button is enabled.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool numberIsPositive() const;
+    void editOnDoubleClick();
 
     QPointer<CtlEvents> mEvents;
     bool mBearbClicked = false;

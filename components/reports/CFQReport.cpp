@@ -257,7 +257,6 @@ void CFQReport::OpenReports(int32_t surveyId, int mode, int32_t plantType)
         }
         if (kind == 4 || kind == 16)
             w.CRViewer->setToolTip(QString());
-        w.CRViewer->setEnableExportButton(m_settings.BerichtExport);
         ShowOrPrintReport(w, mode);
         m_viewer = &w;
     }

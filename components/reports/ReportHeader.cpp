@@ -15,6 +15,8 @@
 
 #include <exception>
 
+// FQ_PROGRAM_VERSION: the program's version, "major.minor", given by the build.
+
 namespace reports {
 
 namespace {
@@ -91,6 +93,7 @@ void fillHeader(int16_t kind, frmReport& window, int32_t plantType, const Report
                 const HeaderTexts& texts)
 {
     report::Report& r = window.report();
+    attempt([&] { window.reportTitle = ReportTitel(kind, plantType); });
     const QHash<QString, QString> vars = projectVariables();
     window.strLogoFile.clear();
     window.strImgFile.clear();
@@ -123,7 +126,7 @@ void fillHeader(int16_t kind, frmReport& window, int32_t plantType, const Report
             set("txtProgrammName", QStringLiteral("FQ"));
             break;
         case 4:
-            set("txtProgrammVersion", QStringLiteral("7.1"));
+            set("txtProgrammVersion", QStringLiteral(FQ_PROGRAM_VERSION));
             break;
         case 5:
             attempt(
@@ -141,14 +144,17 @@ void fillHeader(int16_t kind, frmReport& window, int32_t plantType, const Report
         case 9:
             set("txtEmil", vars.value(QStringLiteral("email")), "lblEmail");
             break;
+        // A report of no survey (the error report) has no property or survey to show.
         case 10:
-            set("txtLiegenschaft", texts.liegenschaft, "lblLiegenschaft");
+            if (!texts.liegenschaft.isEmpty())
+                set("txtLiegenschaft", texts.liegenschaft, "lblLiegenschaft");
             break;
         case 11:
-            set("txtUntersuchung",
-                texts.untersuchung + QStringLiteral(" (") + UntersuchungsVersion(texts.untersuchungId) +
-                    QLatin1Char(')'),
-                "lblUntersuchung");
+            if (!texts.untersuchung.isEmpty())
+                set("txtUntersuchung",
+                    texts.untersuchung + QStringLiteral(" (") + UntersuchungsVersion(texts.untersuchungId) +
+                        QLatin1Char(')'),
+                    "lblUntersuchung");
             break;
         default:
             break;

@@ -21,6 +21,7 @@ class frmReport;
 // The settings values one report command works with, read from the settings object (made by its
 // class identifier, loaded from the registry) through its members by name.
 struct ReportSettings {
+    // Read with the others; the viewers export to PDF whatever it says.
     bool BerichtExport = false;
     QVariantList KopfFelder;
     QString DatumManuell;

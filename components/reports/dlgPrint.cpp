@@ -59,7 +59,7 @@ dlgPrint::dlgPrint(QWidget* parent) : QDialog(parent)
     buttons->addStretch();
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton = new QPushButton(QStringLiteral("Abbrechen"), this);
     buttons->addWidget(OKButton);
     buttons->addWidget(CancelButton);
     layout->addLayout(buttons);

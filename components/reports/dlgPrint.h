@@ -1,6 +1,6 @@
 #pragma once
 // The print dialog of a report: printer and report title, page range, copies and collation.
-// OK hides it; Cancel, Escape and the window's close button cancel it.
+// OK hides it; Abbrechen, Escape and the window's close button cancel it.
 
 #include <QDialog>
 

@@ -7,6 +7,7 @@
 #include "com/ComError.h"
 #include "forms/MsgBox.h"
 #include "help/Help.h"
+#include "report/Printers.h"
 #include "report/Report.h"
 #include "report/ReportViewer.h"
 
@@ -16,7 +17,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinterInfo>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -96,8 +96,12 @@ bool frmReport::printWithDialog(QWidget* owner)
 {
     report::Report& r = report();
     dlgPrint dlg;
-    dlg.lblDrucker->setText(r.PrinterName().isEmpty() ? QPrinterInfo::defaultPrinterName() : r.PrinterName());
-    dlg.lblReportName->setText(r.text(QStringLiteral("txtReportTitel")));
+    const QString printer = r.PrinterName().isEmpty() ? report::defaultPrinterName() : r.PrinterName();
+    // Without a printer the report goes into a PDF file.
+    const bool toPdf = printer.isEmpty();
+    dlg.lblDrucker->setText(toPdf ? kNoPrinter : printer);
+    const QString title = r.text(QStringLiteral("txtReportTitel"));
+    dlg.lblReportName->setText(title.trimmed().isEmpty() ? reportTitle : title);
     runModal(dlg, owner);
     if (dlg.bCancel)
         return false;
@@ -109,6 +113,8 @@ bool frmReport::printWithDialog(QWidget* owner)
     }
     request.copies = typedNumber(dlg.txtAnzahl->text());
     request.collate = dlg.chkSortieren->isChecked();
+    if (toPdf)
+        return CRViewer->ExportPdf(request.fromPage, request.toPage);
     r.PrintOut(request);
     return true;
 }

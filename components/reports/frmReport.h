@@ -37,12 +37,18 @@ public:
     report::ReportViewer* CRViewer = nullptr;
     QString strImgFile;
     QString strLogoFile;
+    // The report's title (set with the header), which the print dialog names also when the header
+    // does not show it.
+    QString reportTitle;
 
     QString helpFile;
 
     // The print dialog over the owner, then the report printed as chosen there; false when the
-    // dialog was cancelled. Errors reach the caller.
+    // dialog was cancelled. Without a printer the dialog says so and OK asks for a PDF file into
+    // which the pages chosen are written (false when that is cancelled). Errors reach the caller.
     bool printWithDialog(QWidget* owner);
+    static inline const QString kNoPrinter =
+        QStringLiteral("Kein Drucker installiert: Ausgabe als PDF-Datei");
 
 private:
     void sect_Format();

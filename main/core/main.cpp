@@ -44,6 +44,7 @@
 #include "observationdialogs/ObservationDialogs.h"
 #include "observationgrids/ObservationGrids.h"
 #include "picture/ZephPicCtl.h"
+#include "reports/CFQReport.h"
 #include "sectiongraphic/fqHltgGrafik.h"
 #include "tools/FqTools.h"
 #include "zephregistry/ZephRegistryTools.h"
@@ -68,6 +69,7 @@ void registerClasses()
     registerClassification96Classes();
     registerIsybau2006Classes();
     registerFqHaltungsgrafik2();
+    reports::registerReports();
     registerExchangeCommands();
     // The observation record classes check through the rule sets of the checks library.
     checks::installRules();

@@ -7,12 +7,24 @@
 #include "classification06/ManKlassif.h"
 #include "classification96/BewerterRegistry.h"
 #include "core/app/CoreServices.h"
+#include "errors/ErrorFormManager.h"
 
 namespace {
 
 class SelectionWindowService : public FormService {
 public:
     void DeleteForm() override { AuswahlManager::instance().DeleteForm(); }
+};
+
+// What "Editieren" of the error list opens: the record dialogs and the selection window.
+class RecordDialogsOfErrorList : public ErrorEditTarget {
+public:
+    void Show(int16_t Typ, int32_t lId, bool bCreate, const QString& strFeld, const QString& strTabelle,
+              int16_t SchachtIDTyp) override
+    {
+        DialogManager::instance().Show(DialogKind(Typ), lId, bCreate, strFeld, strTabelle, SchachtIDTyp);
+    }
+    void ShowAuswahl(int32_t lId) override { AuswahlManager::instance().Show(lId); }
 };
 
 } // namespace
@@ -22,6 +34,8 @@ void installExplorerServices()
     DialogManager& dialogs = DialogManager::instance();
     dialogs.rebindSelectionWindow = [] { AuswahlManager::instance().RebindControls(); };
     services::setAuswahlManager(std::make_shared<SelectionWindowService>());
+    static RecordDialogsOfErrorList errorListTarget;
+    ErrorFormManager::SetEditTarget(&errorListTarget);
 
     // The classifier runs of ISYBAU 2006 beside those of 96 and 2001, and their notice about manual
     // classification after a run.

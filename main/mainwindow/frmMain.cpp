@@ -45,6 +45,7 @@
 #include "com/ComError.h"
 #include "forms/FileDialogs.h"
 #include "forms/MsgBox.h"
+#include "report/Printers.h"
 #include "shell/Shell.h"
 
 #include <QApplication>
@@ -347,6 +348,31 @@ void frmMain::nodeClicked()
     UpdateBewertungMenu();
 }
 
+int32_t frmMain::chosenSectionRun() const
+{
+    if (services::DialogManager().IsFormLoaded(DialogKind::UHaltung))
+        return 0;
+    const auto isRunLevel = [](int level) { return level == 3 || level == 7; };
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == dgdExplorer || dgdExplorer->isAncestorOf(focus)) && isRunLevel(m_grid->Level())) {
+        const QVariant id = m_grid->currentId();
+        if (id.isValid() && id.toInt() > 0)
+            return id.toInt();
+    }
+    QTreeWidgetItem* node = treExplorer->currentItem();
+    TreeManager* tm = TreeManager::instance();
+    if (!node || !tm)
+        return 0;
+    int32_t id = 0;
+    TreeLevel next = 0;
+    return isRunLevel(tm->GetLevelFromNode(node, id, next)) ? id : 0;
+}
+
+void frmMain::cmdHaltungsgrafik()
+{
+    services::Grafik().Show(chosenSectionRun(), false);
+}
+
 void frmMain::treeContextMenu(const QPoint& pos)
 {
     if (!catalogue().isOpen())
@@ -462,7 +488,7 @@ void frmMain::buildMenus()
 
     mnuBerichte = menuBar()->addMenu(QStringLiteral("Be&richte"));
     mnuBerichteHaltungsgrafik =
-        add(mnuBerichte, QStringLiteral("&Haltungsgrafik..."), [] { services::Grafik().Show(0, false); });
+        add(mnuBerichte, QStringLiteral("&Haltungsgrafik..."), [this] { cmdHaltungsgrafik(); });
     mnuBerichte->addSeparator();
     mnuBerichteAnzeigen = add(mnuBerichte, QStringLiteral("&Daten..."), [this] { cmdBerichte(); });
     mnuFehlerAnzeigen = add(mnuBerichte, QStringLiteral("&Fehler..."), [this] { ShowErrorReport(1); });
@@ -927,7 +953,11 @@ void frmMain::cmdKonvertieren()
 
 void frmMain::cmdDruckereinrichtung()
 {
-    // The printer setup comes with the report component; until then there is nothing to set up.
+    // The print set-up dialog; a cancel or any failure changes nothing and says nothing.
+    try {
+        report::ShowPrintSetup(this);
+    } catch (const std::exception&) {
+    }
 }
 
 void frmMain::afterDataChange(const QDateTime& start, int32_t problems)
@@ -1185,7 +1215,7 @@ void frmMain::ButtonClick(const QString& key)
     else if (key == QLatin1String("bericht"))
         runCommand([this] { cmdBerichte(); });
     else if (key == QLatin1String("dialoghaltungsgrafik"))
-        runCommand([] { services::Grafik().Show(0, false); });
+        runCommand([this] { cmdHaltungsgrafik(); });
 }
 
 void frmMain::ButtonMenuClick(const QString& key, const QString& entryKey, int position)

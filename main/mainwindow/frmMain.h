@@ -119,6 +119,8 @@ public:
     void cmdBeenden() override;
     void cmdKonvertieren();
     void cmdDruckereinrichtung();
+    // Berichte > Haltungsgrafik and its button: the section graphic of the current section.
+    void cmdHaltungsgrafik();
     void cmdImport(const QString& key);
     void cmdExport(const QString& key);
     void cmdDialog(int kind);
@@ -228,6 +230,10 @@ private:
     // The current row of the table view changed: its record dialog follows.
     void gridRowChanged();
     void nodeClicked();
+    // The section run the user chose last while the section dialog is closed: the table view's row
+    // when the table has the focus, else the explorer's node; 0 when neither is a section run or
+    // the section dialog is open (its record is the current section then).
+    int32_t chosenSectionRun() const;
     // After an import: the tree and the table read again, the commands enabled, and the error list
     // of the problems logged since start when there are any.
     void afterDataChange(const QDateTime& start, int32_t problems);

@@ -1,5 +1,7 @@
 #include "Report.h"
 
+#include "Printers.h"
+
 #include "basic/Basic.h"
 #include "com/ComError.h"
 
@@ -63,6 +65,76 @@ double fitFactor(const QFontMetricsF& fm, const QString& text, double width)
     for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         widest = std::max(widest, fm.horizontalAdvance(word));
     return widest > width && widest > 0 ? std::max(0.6, width / widest) : 1.0;
+}
+
+// A text that breaks into lines, broken once on a fine reference device: the band's height and
+// every device that draws the band (screen, PDF, printer) take the same lines, so a device whose
+// font metrics differ from the reference never needs a line more than the band holds.
+struct WrappedText {
+    double shrink = 1.0;   // the font's factor (fitFactor)
+    QStringList lines;     // the lines, in order
+    double lineHeight = 0; // millimetres
+};
+
+constexpr int kReferenceDpi = 1200;
+
+const QPaintDevice& referenceDevice()
+{
+    static const QImage device = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        img.setDotsPerMeterX(int(std::lround(kReferenceDpi / 0.0254)));
+        img.setDotsPerMeterY(int(std::lround(kReferenceDpi / 0.0254)));
+        return img;
+    }();
+    return device;
+}
+
+// The font of an object in printer points; no hinting, so that its advances scale with the
+// resolution and every device sets the lines about as wide as the reference does.
+QFont objectFont(const ReportObject& obj, double pointSize)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPointSizeF(pointSize);
+    f.setBold(obj.bold);
+    f.setItalic(obj.italic);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+WrappedText wrapText(const ReportObject& obj, const QString& text)
+{
+    WrappedText wrapped;
+    const QPaintDevice& device = referenceDevice();
+    const double pxPerMm = kReferenceDpi / kMmPerInch;
+    // A little room to spare: a screen sets a line a few percent wider than the reference does.
+    const double width = obj.rect.width() * pxPerMm * 0.96;
+    QFont font = objectFont(obj, obj.font);
+    wrapped.shrink = fitFactor(QFontMetricsF(font, &device), text, width);
+    font = objectFont(obj, obj.font * wrapped.shrink);
+    const QFontMetricsF fm(font, &device);
+    wrapped.lineHeight = fm.lineSpacing() / pxPerMm;
+
+    // Greedy, at blanks only (a word longer than the width keeps a line of its own); a line break
+    // of the text ends its line.
+    QString flowing = text;
+    flowing.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    flowing.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString& paragraph : flowing.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (line.isEmpty() || fm.horizontalAdvance(longer) <= width) {
+                line = longer;
+            } else {
+                wrapped.lines.append(line);
+                line = word;
+            }
+        }
+        wrapped.lines.append(line);
+    }
+    if (wrapped.lines.isEmpty())
+        wrapped.lines.append(QString());
+    return wrapped;
 }
 
 bool isTextual(const ReportObject& o)
@@ -160,21 +232,16 @@ void Report::onFormat(const QString& bandName, std::function<void()> handler)
 double Report::bandHeight(const Band& band, int row) const
 {
     double height = band.height;
-    const int dpi = 96;
     for (const ReportObject& o : band.objects) {
         if (!o.wrap || o.suppress || !isTextual(o))
             continue;
         Placed p;
         p.row = row;
         const QString text = objectText(o, p, 1);
-        QFont f(QStringLiteral("DejaVu Sans"));
-        f.setPointSizeF(o.font);
-        f.setBold(o.bold);
-        const double widthPx = o.rect.width() * dpi / kMmPerInch;
-        f.setPointSizeF(o.font * fitFactor(QFontMetricsF(f), text, widthPx));
-        const QFontMetricsF fm(f);
-        const QRectF needed = fm.boundingRect(QRectF(0, 0, widthPx, 1e6), Qt::TextWordWrap, text);
-        height = std::max(height, o.rect.y() + needed.height() * kMmPerInch / dpi + 0.5);
+        if (text.isEmpty())
+            continue;
+        const WrappedText wrapped = wrapText(o, text);
+        height = std::max(height, o.rect.y() + wrapped.lines.size() * wrapped.lineHeight + 0.5);
     }
     return height;
 }
@@ -327,11 +394,17 @@ void Report::drawBand(QPainter& painter, const Placed& placed, int page, QString
             painter.setPen(Qt::black);
             painter.setFont(worldFont(o, dpi));
             if (o.wrap) {
+                // The lines as the band's height was measured, one under the other.
+                const WrappedText wrapped = wrapText(o, t);
                 QFont f = painter.font();
-                f.setPointSizeF(f.pointSizeF() * fitFactor(QFontMetricsF(f, painter.device()), t, r.width()));
+                f.setPointSizeF(f.pointSizeF() * wrapped.shrink);
+                f.setHintingPreference(QFont::PreferNoHinting);
                 painter.setFont(f);
-                r.setHeight(placed.height - o.rect.y());
-                painter.drawText(r, alignFlags(o.align) | Qt::TextWordWrap, t);
+                for (int i = 0; i < wrapped.lines.size(); ++i) {
+                    const QRectF line(r.x(), r.y() + i * wrapped.lineHeight, r.width(), wrapped.lineHeight);
+                    painter.drawText(line, alignFlags(o.align) | Qt::TextSingleLine | Qt::TextDontClip,
+                                     wrapped.lines[i]);
+                }
             } else {
                 const QFontMetricsF fm(painter.font(), painter.device());
                 const QString shown = fm.elidedText(t, Qt::ElideRight, r.width() * 1.0);
@@ -409,7 +482,7 @@ void Report::printTo(QPagedPaintDevice& device, int from, int to)
     painter.end();
 }
 
-void Report::exportPdf(const QString& path)
+void Report::exportPdf(const QString& path, int from, int to)
 {
     QPdfWriter writer(path);
     writer.setResolution(300);
@@ -417,7 +490,8 @@ void Report::exportPdf(const QString& path)
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setCreator(QStringLiteral("FQ"));
     writer.setTitle(m_def.name);
-    printTo(writer, 1, pageCount());
+    const bool range = from > 0 || to > 0;
+    printTo(writer, range ? std::max(from, 1) : 1, range ? std::max(to, from) : pageCount());
 }
 
 void Report::PrintOut(const PrintRequest& request)
@@ -427,8 +501,9 @@ void Report::PrintOut(const PrintRequest& request)
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    if (!request.printerName.isEmpty())
-        printer.setPrinterName(request.printerName);
+    const QString printerName = request.printerName.isEmpty() ? defaultPrinterName() : request.printerName;
+    if (!printerName.isEmpty())
+        printer.setPrinterName(printerName);
     printer.setPageSize(QPageSize(QSizeF(m_def.pageWidth, m_def.pageHeight), QPageSize::Millimeter));
     printer.setFullPage(true);
     printer.setCopyCount(std::max(request.copies, 1));

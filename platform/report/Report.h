@@ -76,9 +76,11 @@ public:
     void renderPage(QPainter& painter, int page);
     // The page as an image at the resolution given.
     QImage pageImage(int page, int dpi = 96);
-    // Writes every page into a PDF file; ComError when it cannot be written.
-    void exportPdf(const QString& path);
-    // Prints (without asking the user) through the print handler: by default the system's printer.
+    // Writes the pages from to to (0 and 0: every page) into a PDF file; ComError when it cannot
+    // be written.
+    void exportPdf(const QString& path, int from = 0, int to = 0);
+    // Prints (without asking the user) through the print handler: by default on the printer the
+    // request names, else on the program's default printer (Printers.h).
     void PrintOut(const PrintRequest& request);
     // Lays out anew on the next use (after objects or rows changed).
     void invalidate() { m_laidOut = false; }

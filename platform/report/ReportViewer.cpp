@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -66,7 +67,6 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent)
     m_pageLabel = new QLabel(bar);
     m_print = toolButton(bar, QStyle::SP_FileDialogContentsView, QStringLiteral("Drucken"));
     m_export = toolButton(bar, QStyle::SP_DialogSaveButton, QStringLiteral("Exportieren (PDF)"));
-    m_export->setEnabled(false);
     m_zoom = new QComboBox(bar);
     m_zoom->addItem(QStringLiteral("Seitenbreite"), 1);
     m_zoom->addItem(QStringLiteral("Ganze Seite"), 2);
@@ -94,7 +94,7 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent)
     connect(next, &QToolButton::clicked, this, [this] { showPage(m_page + 1); });
     connect(last, &QToolButton::clicked, this, [this] { showPage(m_report ? m_report->pageCount() : 1); });
     connect(m_print, &QToolButton::clicked, this, &ReportViewer::PrintRequested);
-    connect(m_export, &QToolButton::clicked, this, [this] { exportPdf(); });
+    connect(m_export, &QToolButton::clicked, this, [this] { ExportPdf(); });
     connect(m_zoom, &QComboBox::activated, this,
             [this](int index) { Zoom(m_zoom->itemData(index).toInt()); });
 }
@@ -166,22 +166,31 @@ void ReportViewer::updatePage()
     m_pageWidget->update();
 }
 
-void ReportViewer::exportPdf()
+bool ReportViewer::ExportPdf(int from, int to)
 {
     if (!m_report)
-        return;
+        return false;
     forms::FileDialogOptions options;
     options.title = QStringLiteral("Bericht exportieren");
     options.filter = QStringLiteral("PDF-Dateien (*.pdf)|*.pdf|");
     options.defaultExt = QStringLiteral("pdf");
+    QString name = m_report->text(QStringLiteral("txtReportTitel")).trimmed();
+    if (name.isEmpty())
+        name = m_report->definition().name;
+    // A title may hold characters a file name cannot.
+    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("_"));
+    if (!name.isEmpty())
+        options.fileName = name + QStringLiteral(".pdf");
     options.owner = this;
     const forms::FileDialogResult chosen = forms::ShowSave(options);
     if (!chosen)
-        return;
+        return false;
     try {
-        m_report->exportPdf(chosen.path);
+        m_report->exportPdf(chosen.path, from, to);
+        return true;
     } catch (const com::ComError& e) {
         forms::MsgBox(e.description(), forms::vbExclamation, QStringLiteral("Fehler"), this);
+        return false;
     }
 }
 

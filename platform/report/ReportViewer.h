@@ -1,6 +1,7 @@
 #pragma once
 // The report viewer: the pages of one report in a scroll area, with a tool bar to go through the
-// pages, zoom, print and export to PDF. The report stays its owner's; the viewer only draws it.
+// pages, zoom, print and export to PDF (the export button is enabled unless its owner disables
+// it). The report stays its owner's; the viewer only draws it.
 
 #include <QWidget>
 
@@ -43,6 +44,11 @@ public:
     void setDisplayGroupTree(bool on) { m_displayGroupTree = on; }
     bool DisplayGroupTree() const { return m_displayGroupTree; }
 
+    // Asks for a PDF file (the report's title as the name proposed) and writes the pages from to
+    // to into it (0 and 0: every page); a file that cannot be written is reported. False when the
+    // user cancelled or the file was not written. The export button runs it for every page.
+    bool ExportPdf(int from = 0, int to = 0);
+
     QToolButton* exportButton() const { return m_export; }
     QToolButton* printButton() const { return m_print; }
 
@@ -58,7 +64,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void exportPdf();
     void updatePage();
 
     Report* m_report = nullptr;

@@ -17,6 +17,7 @@
 #include "core/automation/CoreClasses.h"
 #include "core/data/DE.h"
 #include "core/settings/BerichtEinstellungen.h"
+#include "report/Printers.h"
 #include "report/Report.h"
 #include "report/ReportViewer.h"
 #include "zephregistry/ZephRegistry.h"
@@ -111,6 +112,10 @@ protected:
                 texts += r.pageTexts(page);
             printed.append({request, r.text(QStringLiteral("txtReportTitel")), texts});
         });
+        // A printer is installed: prints go to the print handler above.
+        report::setPrinterLookup([] {
+            return report::InstalledPrinters{{QStringLiteral("Testdrucker")}, QStringLiteral("Testdrucker")};
+        });
         setHeaderFields({0, 3, 4, 6, 10, 11});
         owner.resize(400, 300);
         owner.show();
@@ -119,6 +124,7 @@ protected:
     {
         reports::setModalHandler({});
         report::Report::setPrintHandler({});
+        report::setPrinterLookup({});
         if (frmReport* w = CFQReport::lastReportWindow())
             w->close();
     }
@@ -226,6 +232,80 @@ TEST(ReportEngine, GroupsPagesAndNamedObjectsReachThePdf)
     r.setSuppress(QStringLiteral("lblTel"), false);
     EXPECT_TRUE(pdfText(r, QStringLiteral("engine2")).contains(QStringLiteral("Telefon:")));
     EXPECT_THROW(r.SetText(QStringLiteral("txtGibtEsNicht"), QString()), com::ComError);
+}
+
+// A text that breaks into lines is laid out once: the band holds every line on every device, so
+// the PDF (300 dpi) shows the whole text in every column width and font size.
+TEST(ReportEngine, WrappedTextsReachThePdfWhole)
+{
+    const QString finding =
+        QStringLiteral("Hinweis: Bei der Inspektion der Haltung/Leitung wurde die zulässige "
+                       "Fahrgeschwindigkeit der Kamera von 15,0 cm/s überschritten!");
+    struct Case {
+        double width;
+        double font;
+    };
+    for (const Case c : {Case{70, 7}, Case{70, 8}, Case{45, 8}, Case{30, 9}, Case{100, 10}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " mm, " << c.font << " pt");
+        const QByteArray json = QStringLiteral(R"({"name": "t", "bands": {
+            "detail": {"height": 4, "objects": [
+                {"type": "field", "field": "Nr", "x": 0, "y": 0, "w": 10, "h": 4},
+                {"type": "field", "field": "Text", "x": 12, "y": 0, "w": %1, "h": 4, "font": %2, "wrap": true}]}}})")
+                                    .arg(c.width)
+                                    .arg(c.font)
+                                    .toUtf8();
+        report::Report r(report::Definition::parse(json, QStringLiteral("test")));
+        const ado::RecordsetPtr rs = ado::Recordset::create();
+        rs->fields().append(QStringLiteral("Nr"), ado::adInteger);
+        rs->fields().append(QStringLiteral("Text"), ado::adVarWChar, 255);
+        rs->open();
+        for (int i = 0; i < 40; ++i)
+            rs->addNew({QStringLiteral("Nr"), QStringLiteral("Text")}, {1000 + i, finding});
+        r.SetDataSource(rs);
+        QString path =
+            QDir(testenv::makeTempSubdir(QStringLiteral("wrap"))).filePath(QStringLiteral("w.pdf"));
+        r.exportPdf(path);
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        ASSERT_TRUE(pdftotext.waitForFinished(30000)) << "pdftotext (poppler-utils) is needed";
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        EXPECT_EQ(text.count(QStringLiteral("cm/s überschritten!")), 40) << text.toStdString();
+        EXPECT_TRUE(text.contains(finding)) << text.toStdString();
+    }
+}
+
+// The printer of a job that names none: the set-up's choice while it is installed, else the
+// system's default, else the first printer; none without printers or when the set-up chose PDF.
+TEST(ReportPrinters, TheDefaultPrinterFollowsTheSetUpAndTheSystem)
+{
+    struct Case {
+        QStringList installed;
+        const char* systemDefault;
+        const char* chosen; // nullptr: nothing chosen
+        const char* expected;
+    };
+    const QStringList two{QStringLiteral("Buero"), QStringLiteral("Labor")};
+    const Case cases[] = {
+        {{}, "", nullptr, ""},
+        {two, "Labor", nullptr, "Labor"},
+        {two, "", nullptr, "Buero"},
+        {two, "Labor", "Buero", "Buero"},
+        {two, "Labor", "Entfernt", "Labor"},
+        {two, "Labor", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen ? c.chosen : "(nothing chosen)");
+        report::setPrinterLookup([&] {
+            return report::InstalledPrinters{c.installed, QString::fromLatin1(c.systemDefault)};
+        });
+        if (c.chosen)
+            report::setChosenPrinter(QString::fromLatin1(c.chosen));
+        else
+            report::forgetChosenPrinter();
+        EXPECT_EQ(report::defaultPrinterName(), QString::fromLatin1(c.expected));
+    }
+    report::forgetChosenPrinter();
+    report::setPrinterLookup({});
 }
 
 TEST(ReportEngine, ADefinitionWithoutDetailIsRefused)
@@ -359,7 +439,7 @@ TEST_P(EveryKind, RendersItsTitleAndRowsIntoPdf)
     EXPECT_TRUE(text.contains(QString::fromUtf8(c.survey))) << "header field 11";
     for (const QString& row : c.rows)
         EXPECT_TRUE(text.contains(row)) << row.toStdString() << " in " << text.toStdString();
-    EXPECT_FALSE(w->CRViewer->EnableExportButton()) << "the setting is off";
+    EXPECT_TRUE(w->CRViewer->EnableExportButton()) << "every viewer exports to PDF";
     if (!pictureFolder().isEmpty()) {
         const QString name = QStringLiteral("%1/%2-%3")
                                  .arg(pictureFolder(), reports::definitionName(c.kind),
@@ -569,8 +649,7 @@ TEST_F(Reports, ThePrintDialogPassesRangeCopiesAndCollation)
             choose(QStringLiteral("Beispiel-Liegenschaft"), QStringLiteral("Untersuchung 1996"), {3}));
         steps.push_back(printDialog([&](reports::dlgPrint& d) {
             EXPECT_EQ(d.lblReportName->text(), QStringLiteral("Haltungsstammdaten aus Inspektion"));
-            EXPECT_EQ(d.lblDrucker->text(), QPrinterInfo::defaultPrinterName())
-                << "the report names no printer";
+            EXPECT_EQ(d.lblDrucker->text(), QStringLiteral("Testdrucker")) << "the report names no printer";
             (c.pages ? d.optSeiten : d.optAlles)->setChecked(true);
             d.txtVon->setText(QString::fromUtf8(c.von));
             d.txtBis->setText(QString::fromUtf8(c.bis));
@@ -798,14 +877,14 @@ TEST_F(Reports, TheHeaderFollowsTheFieldListAndDateSettings)
     EXPECT_LE(r.text(QStringLiteral("txtDBName")).size(), 25);
 }
 
-// The settings are read at every command: a changed export setting counts on the next report, and
-// the logo of the settings is drawn into the header.
+// The settings are read at every command: a logo set meanwhile is drawn into the header of the
+// next report; the export button stays enabled whatever the export setting says.
 TEST_F(Reports, ASecondShowReadsTheSettingsAgain)
 {
     CFQReport component;
     const QList<frmReport*> first = show(component, QStringLiteral("Untersuchung 1996"), {8});
     ASSERT_FALSE(first.isEmpty());
-    EXPECT_FALSE(first.last()->CRViewer->EnableExportButton());
+    EXPECT_TRUE(first.last()->CRViewer->EnableExportButton());
     EXPECT_TRUE(first.last()->strImgFile.isEmpty());
 
     const QString logo =

@@ -9,7 +9,9 @@
 // "BerichtsDatumAnzeigen", "AutoDatum " (with one trailing blank), "ManuellesDatum",
 // "bManuellesDatum", "LogoAnzeigen", "LogoDatei", "BerichtExport" (the words "Wahr"/"Falsch"), and
 // the header field list as value "Felder" of the sub-key "Felder" (each number followed by a
-// comma). Booleans are "-1"/"0".
+// comma). Booleans are "-1"/"0". A value not stored keeps its default: the header shows the firm,
+// the program's name and version, the report's title, the property, the survey and the current
+// date.
 
 #include <QList>
 #include <QObject>
@@ -84,11 +86,13 @@ private:
     QPointer<QObject> m_registry;
     QString m_key;
     bool m_export = false;
-    QList<int16_t> m_kopfFelder;
+    // Until the user chooses: the firm, program name and version, the report's title, the property
+    // and the survey, and the date of the day.
+    QList<int16_t> m_kopfFelder{0, 3, 4, 6, 10, 11};
     QString m_datumManuell;
     bool m_bDatumManuell = false;
-    bool m_autoDatum = false;
-    bool m_datumAnzeigen = false;
+    bool m_autoDatum = true;
+    bool m_datumAnzeigen = true;
     QString m_logoDatei;
     bool m_logoAnzeigen = false;
 };

@@ -1,0 +1,41 @@
+#pragma once
+// The printers the program prints on: the printers installed on the system, the one the user chose
+// in the print set-up (Datei > Druckereinrichtung, kept while the program runs), and the printer a
+// job without a printer of its own goes to. Without any printer installed reports are offered as
+// PDF files instead.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace report {
+
+// The printers installed and the system's default printer (empty: none).
+struct InstalledPrinters {
+    QStringList names;
+    QString defaultName;
+};
+
+InstalledPrinters installedPrinters();
+// Replaces the lookup of the installed printers (tests); an empty function restores the system's.
+void setPrinterLookup(std::function<InstalledPrinters()> lookup);
+
+// The printer chosen in the print set-up; an empty name stands for the output into a PDF file.
+// Forgetting the choice returns to the system's printers.
+QString chosenPrinter();
+void setChosenPrinter(const QString& name);
+void forgetChosenPrinter();
+
+// The printer of a job that names none: the printer chosen in the print set-up while it is
+// installed, else the system's default printer, else the first printer installed; empty when no
+// printer is installed.
+QString defaultPrinterName();
+
+// The print set-up dialog ("Druckereinrichtung") over owner: the user chooses the printer and its
+// properties; OK keeps the printer chosen, Abbrechen changes nothing. True after OK.
+bool ShowPrintSetup(QWidget* owner);
+
+} // namespace report
