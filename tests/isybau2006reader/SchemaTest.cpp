@@ -105,6 +105,7 @@ TEST(ShippedSchemas, AcceptTheFilesOfTheFormatAsTheyCome)
 // What is no file of the format is refused, and each finding says where and what in German.
 TEST(ShippedSchemas, RefuseWhatIsNoFileOfTheFormatWithLineColumnAndText)
 {
+    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")}); // the program folder's validator
     const struct {
         const char* what;
         QString file;

@@ -1,8 +1,8 @@
 // What the condition-data reader keeps of a file, case by case: the text of a number in a text
-// column, the kind of an observation's position (time code, frame, video counter) through an
-// export and a re-import, the inspection method of each format, a Boolean of the format, the film
-// objects of both directions of a section, and the reason of a read that fails as a whole
-// (ParseError and a row of the error log).
+// column (the reading tables against the column types: ZustReaderTables), the kind of an observation's
+// position (time code, frame, video counter) through an export and a re-import, the inspection method of each
+// format, a Boolean of the format, the film objects of both directions of a section, and the reason of a read
+// that fails as a whole (ParseError and a row of the error log).
 #include "ProjectScope.h"
 #include "TestEnv.h"
 
@@ -14,7 +14,6 @@
 #include "core/settings/Einstellungen.h"
 #include "records/RecordFrame.h"
 
-#include "ado/AdoEnums.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "basic/Basic.h"
@@ -139,44 +138,6 @@ TEST(ZustReaderFaults, ValuesKeepTheFormOfTheirColumn)
     };
     for (const auto& c : cases)
         EXPECT_EQ(text(c.sql), QLatin1String(c.expected)) << c.what;
-}
-
-// Every reading of a number goes into a column of numbers, every reading that keeps the text of
-// a number into a text column: a number written into a text column would come back as "1.0".
-TEST(ZustReaderFaults, EveryNumberReadingFitsTheTypeOfItsColumn)
-{
-    Project project;
-    const std::pair<const char*, const QList<zustand::FieldRule>*> tables[] = {
-        {"Liegenschaft", &zustand::PropertyRules()},
-        {"Liegenschaft", &zustand::AdministrationRules()},
-        {"UHaltung", &zustand::SectionRules()},
-        {"UHaltung", &zustand::SectionBasicRules()},
-        {"UHaltung", &zustand::SectionRatingRules()},
-        {"Zustand", &zustand::SectionRunRules()},
-        {"USchacht", &zustand::ManholeRules()},
-        {"USchacht", &zustand::ManholeBasicRules()},
-        {"USchacht", &zustand::ManholeRatingRules()},
-        {"Zustand_Schacht", &zustand::ManholeRunRules()},
-        {"Inspektion", &zustand::SectionObservationRules()},
-        {"Inspektion_Schacht", &zustand::ManholeObservationRules()},
-        {"Inspektion", &zustand::ClassificationRules()},
-        {"Inspektion_Schacht", &zustand::ClassificationRules()},
-    };
-    for (const auto& [table, rules] : tables) {
-        QHash<QString, ado::DataTypeEnum> types;
-        const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
-            QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(QLatin1String(table)));
-        for (int i = 0; i < rs->fields().count(); ++i)
-            types.insert(rs->fields().item(i).name().toLower(), rs->fields().item(i).type());
-        for (const zustand::FieldRule& r : *rules) {
-            const ado::DataTypeEnum type = types.value(r.column.toLower(), ado::adEmpty);
-            const bool textColumn = type == ado::adVarWChar || type == ado::adLongVarWChar;
-            if (r.take == zustand::Take::Number || r.take == zustand::Take::WholeNumber)
-                EXPECT_FALSE(textColumn) << table << "." << r.column.toStdString() << " is a text column";
-            if (r.take == zustand::Take::NumberText)
-                EXPECT_TRUE(textColumn) << table << "." << r.column.toStdString() << " is no text column";
-        }
-    }
 }
 
 // A position given as a frame or a video counter is read with its kind, written back in the same

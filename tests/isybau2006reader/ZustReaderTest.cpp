@@ -13,12 +13,14 @@
 #include "core/settings/Einstellungen.h"
 #include "records/RecordFrame.h"
 
+#include "ado/AdoEnums.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "basic/Basic.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -123,7 +125,7 @@ TEST(ZustReaderValues, TimecodesAndDecimals)
         EXPECT_EQ(zustand::ParseDecimal(QString::fromLatin1(text)), expected) << text;
 }
 
-TEST(ZustReaderTables, EveryColumnExistsInItsTable)
+TEST(ZustReaderTables, EveryColumnExistsInItsTableAndTakesItsType)
 {
     Project project;
     const std::pair<const char*, const QList<zustand::FieldRule>*> tables[] = {
@@ -144,12 +146,25 @@ TEST(ZustReaderTables, EveryColumnExistsInItsTable)
     };
     for (const auto& [table, rules] : tables) {
         QStringList columns;
+        QHash<QString, ado::DataTypeEnum> types;
         const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
             QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(QLatin1String(table)));
-        for (int i = 0; i < rs->fields().count(); ++i)
+        for (int i = 0; i < rs->fields().count(); ++i) {
             columns << rs->fields().item(i).name().toLower();
+            types.insert(columns.last(), rs->fields().item(i).type());
+        }
         for (const zustand::FieldRule& r : *rules) {
             EXPECT_TRUE(columns.contains(r.column.toLower())) << table << "." << r.column.toStdString();
+            // A number goes into a column of numbers; the text of a number into a text column (a
+            // number written into a text column would come back as "1.0").
+            const ado::DataTypeEnum type = types.value(r.column.toLower(), ado::adEmpty);
+            const bool textColumn = type == ado::adVarWChar || type == ado::adLongVarWChar;
+            if (r.take == zustand::Take::Number || r.take == zustand::Take::WholeNumber) {
+                EXPECT_FALSE(textColumn) << table << "." << r.column.toStdString() << " is a text column";
+            }
+            if (r.take == zustand::Take::NumberText) {
+                EXPECT_TRUE(textColumn) << table << "." << r.column.toStdString() << " is no text column";
+            }
             EXPECT_FALSE(r.path.isEmpty());
             if (r.take == zustand::Take::Text) {
                 EXPECT_GT(r.length, 0) << r.column.toStdString();
