@@ -209,3 +209,99 @@ TEST(Isybau2006Writer, TheSharedRecordsetsComeBack)
     }
     EXPECT_EQ(sections.Recordset()->filter(), filter);
 }
+
+// What the file must keep of the project, case by case: each case changes the fixture project,
+// exports a survey and names the texts some elements must have.
+TEST(Isybau2006Writer, TheFileKeepsWhatTheProjectHolds)
+{
+    const struct {
+        const char* what;
+        const char* sql;
+        const char* survey;
+        int format;
+        const char* element;
+        QStringList texts;
+    } cases[] = {
+        // 2013-02 carries the groups of the protection goals, the manhole's area and connection.
+        {"the groups of the goals in 2013-02", "", "U2006", 2, "SZDvAuto", {QStringLiteral("150.5")}},
+        {"the manhole area in 2013-02", "", "U2006", 2, "Schachtbereich", {QStringLiteral("A")}},
+        {"the manhole connection in 2013-02",
+         "UPDATE Inspektion_Schacht SET Verbindung = -1 WHERE ID = 800;",
+         "U2006",
+         2,
+         "Verbindung",
+         {QStringLiteral("1"), QStringLiteral("1")}}, // H1's first, S1's first
+        // A name outside Windows-1252 is kept (as character references in the file).
+        {"a name outside the code page",
+         "UPDATE UHaltung SET Name = 'Łódź 1' WHERE ID = 100;",
+         "U2006",
+         1,
+         "Objektbezeichnung",
+         {QStringLiteral("Łódź 1"), QStringLiteral("H2"), QStringLiteral("S1"), QStringLiteral("Łódź 1")}},
+        {"a character beyond the basic plane",
+         "UPDATE USchacht SET Name = 'S1 𝄞' WHERE ID = 400;",
+         "U2006",
+         2,
+         "Objektbezeichnung",
+         {QStringLiteral("H1"), QStringLiteral("H2"), QStringLiteral("S1 𝄞"), QStringLiteral("H1")}},
+        // An undefined code keeps the code its remark names.
+        {"an undefined section code of 2006",
+         "UPDATE Inspektion SET KuerzelID = 31001, Bemerkung = 'Nicht definiertes Kürzel: XYZ-A' WHERE ID = "
+         "303;",
+         "U2006",
+         1,
+         "InspektionsKode",
+         {QStringLiteral("BAK"), QStringLiteral("BAK"), QStringLiteral("BAL"), QStringLiteral("XYZ"),
+          QStringLiteral("DAK"), QStringLiteral("DAK"), QStringLiteral("DCB")}},
+        {"an undefined manhole code of 2006",
+         "UPDATE Inspektion_Schacht SET Kuerzel_SchachtID = 301, Bemerkung = 'Nicht definiertes Kürzel: QQQ' "
+         "WHERE ID = 802;",
+         "U2006",
+         2,
+         "InspektionsKode",
+         {QStringLiteral("BAK"), QStringLiteral("BAK"), QStringLiteral("BAL"), QStringLiteral("BCB"),
+          QStringLiteral("DAK"), QStringLiteral("DAK"), QStringLiteral("QQQ")}},
+        {"an undefined code of 2001",
+         "UPDATE Inspektion SET KuerzelID = 15001, Bemerkung = 'Nicht definiertes Kürzel: ZZ' WHERE ID = "
+         "310;",
+         "U2001",
+         1,
+         "InspektionsKode",
+         {QStringLiteral("ZZ")}},
+        // The inspection method in the codes of each format.
+        {"the zoom camera in 2006-10",
+         "UPDATE Zustand_Schacht SET UnterArt = 5 WHERE ID = 500;",
+         "U2006",
+         1,
+         "Inspektionsverfahren",
+         {QStringLiteral("5")}},
+        {"the zoom camera in 2013-02",
+         "UPDATE Zustand_Schacht SET UnterArt = 5 WHERE ID = 500;",
+         "U2006",
+         2,
+         "Inspektionsverfahren",
+         {QStringLiteral("2")}},
+        {"the push camera in 2013-02",
+         "UPDATE Zustand SET UnterArt = 2 WHERE ID = 200;",
+         "U2006",
+         2,
+         "Inspektionsverfahren",
+         {QStringLiteral("0")}},
+        // Whole degrees in 2013-02; the two decimals of a station.
+        {"the temperature in 2013-02", "", "U2006", 2, "Temperatur", {QStringLiteral("8")}},
+        {"a station of two decimals",
+         "UPDATE Inspektion SET Stationierung = 12.35 WHERE ID = 300;",
+         "U2006",
+         1,
+         "Station",
+         {QStringLiteral("5"), QStringLiteral("7.5"), QStringLiteral("10"), QStringLiteral("12.35")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExchangeProject project(QString::fromUtf8(c.sql));
+        const Export e = exportSurvey(project, {QLatin1String(c.survey)}, c.format);
+        ASSERT_EQ(e.result, 0) << e.boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(xmllint(e.path), 0);
+        EXPECT_EQ(elementTexts(e.path, QLatin1String(c.element)), c.texts);
+    }
+}

@@ -90,8 +90,8 @@ TEST(ExchangeOverDBus, AClientImportsChecksAndExportsAFixture)
 }
 
 // The condition-data import of an ISYBAU 2006 file over D-Bus: the worker returns the reader's
-// count and brings the survey with its sections; a file of an unknown coding system returns -1 and
-// leaves nothing of itself.
+// count and brings the survey with its sections; a file of an unknown coding system fails the call
+// with the reader's reason and leaves nothing of itself but the rows of the error log.
 TEST(ExchangeOverDBus, AClientImportsAnIsybau2006ConditionDataFile)
 {
     const QString project = coretest::copyTo(coretest::templateFile(), QStringLiteral("Zustand2006.fq7"));
@@ -103,8 +103,15 @@ TEST(ExchangeOverDBus, AClientImportsAnIsybau2006ConditionDataFile)
     QVariantList goodArgs = cmdtest::zustand2006Args(good);
     const int count = import.call(QStringLiteral("Isybau2006Zust"), goodArgs).toInt();
     EXPECT_GE(count, 0);
+    // The failed read reaches the client as the error of its call, with the reader's reason.
     QVariantList failingArgs = cmdtest::zustand2006Args(unknownCoding, QStringLiteral("Juni"));
-    EXPECT_EQ(import.call(QStringLiteral("Isybau2006Zust"), failingArgs).toInt(), -1);
+    QString reason;
+    try {
+        import.call(QStringLiteral("Isybau2006Zust"), failingArgs);
+    } catch (const com::ComError& e) {
+        reason = e.description();
+    }
+    EXPECT_TRUE(reason.contains(QStringLiteral("Das Kodiersystem '6'"))) << reason.toStdString();
     import.release();
     EXPECT_TRUE(app.call(QStringLiteral("CloseDatabase")).toBool());
     app.release();

@@ -9,6 +9,7 @@
 #include "commands/Import.h"
 
 #include "core/app/GlobalVars.h"
+#include "core/data/ProjectCatalogue.h"
 #include "core/project/modDBUtil.h"
 #include "readers/IsyBau2006ZustReader.h"
 #include "readers/Isybau96HReader.h"
@@ -16,7 +17,9 @@
 #include "readers/IsybauKReader.h"
 #include "readers/IsybauZfImport.h"
 
+#include "ado/Connection.h"
 #include "ado/Error.h"
+#include "ado/Recordset.h"
 #include "com/ComError.h"
 #include "com/Dispatch.h"
 
@@ -197,9 +200,8 @@ TEST(Workers, WithoutAProjectEveryWorkerIsRefused)
 }
 
 // The reader is the running one while the worker closes the record dialogs; afterwards, also when
-// the read fails (with an error, or with -1 of a read that failed as a whole: a coding system the
-// reader does not know, a file that is not there), no reader is left running and the graphic
-// follows its events again.
+// the read fails (with an error, or as a whole: a coding system the reader does not know, a file
+// that is not there), no reader is left running and the graphic follows its events again.
 TEST_F(CommandsProject, TheRunningReaderAndTheGraphicsEventsComeBackOnEveryPath)
 {
     const QString missing = testenv::tempDir() + QStringLiteral("/fehlt/nicht-da");
@@ -220,9 +222,9 @@ TEST_F(CommandsProject, TheRunningReaderAndTheGraphicsEventsComeBackOnEveryPath)
         {"a file that cannot be opened", "Isybau96", h96(missing + QStringLiteral(".h")), true, 0,
          &GlobalVars::mReader, &CountingDialogs::readerRunningAtDeleteAll},
         {"an unknown coding system", "Isybau2006Zust", zustand2006Args(zustand2006(QStringLiteral("6"))),
-         false, -1, &GlobalVars::m2006ZustReader, &CountingDialogs::zustReaderRunningAtDeleteAll},
+         true, -1, &GlobalVars::m2006ZustReader, &CountingDialogs::zustReaderRunningAtDeleteAll},
         {"a condition-data file that is not there", "Isybau2006Zust",
-         zustand2006Args(missing + QStringLiteral(".xml")), false, -1, &GlobalVars::m2006ZustReader,
+         zustand2006Args(missing + QStringLiteral(".xml")), true, -1, &GlobalVars::m2006ZustReader,
          &CountingDialogs::zustReaderRunningAtDeleteAll},
     };
     for (const auto& c : cases) {
@@ -246,6 +248,46 @@ TEST_F(CommandsProject, TheRunningReaderAndTheGraphicsEventsComeBackOnEveryPath)
         EXPECT_EQ(m_services.grafik->deleteForm, closes + 1);
         EXPECT_EQ(GlobalVars::instance().*c.reader, nullptr);
         EXPECT_TRUE(m_services.grafik->DoInspEvents());
+    }
+}
+
+// A read of an ISYBAU 2006/2013 file that fails as a whole tells its caller why: the worker raises
+// the reader's reason, and a row of the error log holds it.
+TEST_F(CommandsProject, AnXmlReadThatFailsAsAWholeRaisesItsReason)
+{
+    const QString missing = testenv::tempDir() + QStringLiteral("/fehlt/nicht-da.xml");
+    const struct {
+        const char* name;
+        const char* member;
+        QVariantList args;
+        const char* reason;
+        const char* logged; // a part of the row of the error log that names it
+    } cases[] = {
+        {"an unknown coding system", "Isybau2006Zust", zustand2006Args(zustand2006(QStringLiteral("6"))),
+         "Das Kodiersystem '6' des Auftrags 'Mai' wird nicht unterstützt", "(vorhanden = 6)"},
+        {"a condition-data file that is not there", "Isybau2006Zust", zustand2006Args(missing),
+         "Validierung fehlgeschlagen", "Validierung fehlgeschlagen"},
+        {"a master-data file that is not there",
+         "Isybau2006St",
+         {missing, QStringLiteral("STA01"), kKaserne, kU2003, false, false},
+         "Validierung fehlgeschlagen",
+         "Validierung fehlgeschlagen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Import import;
+        QVariantList args = c.args;
+        QString raised;
+        try {
+            com::Dispatch(&import).call(QString::fromLatin1(c.member), args);
+        } catch (const com::ComError& e) {
+            raised = e.description();
+        }
+        EXPECT_TRUE(raised.contains(QString::fromUtf8(c.reason))) << raised.toStdString();
+        const ado::RecordsetPtr rows = catalogue().connFQ()->execute(
+            QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Fehlerbeschreibung LIKE ?"),
+            QVariantList{QStringLiteral("%") + QString::fromUtf8(c.logged) + QStringLiteral("%")});
+        EXPECT_GE(rows->value(0).toInt(), 1);
     }
 }
 

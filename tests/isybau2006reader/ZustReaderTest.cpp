@@ -13,12 +13,14 @@
 #include "core/settings/Einstellungen.h"
 #include "records/RecordFrame.h"
 
+#include "ado/AdoEnums.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "basic/Basic.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -123,7 +125,7 @@ TEST(ZustReaderValues, TimecodesAndDecimals)
         EXPECT_EQ(zustand::ParseDecimal(QString::fromLatin1(text)), expected) << text;
 }
 
-TEST(ZustReaderTables, EveryColumnExistsInItsTable)
+TEST(ZustReaderTables, EveryColumnExistsInItsTableAndTakesItsType)
 {
     Project project;
     const std::pair<const char*, const QList<zustand::FieldRule>*> tables[] = {
@@ -144,12 +146,25 @@ TEST(ZustReaderTables, EveryColumnExistsInItsTable)
     };
     for (const auto& [table, rules] : tables) {
         QStringList columns;
+        QHash<QString, ado::DataTypeEnum> types;
         const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
             QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(QLatin1String(table)));
-        for (int i = 0; i < rs->fields().count(); ++i)
+        for (int i = 0; i < rs->fields().count(); ++i) {
             columns << rs->fields().item(i).name().toLower();
+            types.insert(columns.last(), rs->fields().item(i).type());
+        }
         for (const zustand::FieldRule& r : *rules) {
             EXPECT_TRUE(columns.contains(r.column.toLower())) << table << "." << r.column.toStdString();
+            // A number goes into a column of numbers; the text of a number into a text column (a
+            // number written into a text column would come back as "1.0").
+            const ado::DataTypeEnum type = types.value(r.column.toLower(), ado::adEmpty);
+            const bool textColumn = type == ado::adVarWChar || type == ado::adLongVarWChar;
+            if (r.take == zustand::Take::Number || r.take == zustand::Take::WholeNumber) {
+                EXPECT_FALSE(textColumn) << table << "." << r.column.toStdString() << " is a text column";
+            }
+            if (r.take == zustand::Take::NumberText) {
+                EXPECT_TRUE(textColumn) << table << "." << r.column.toStdString() << " is no text column";
+            }
             EXPECT_FALSE(r.path.isEmpty());
             if (r.take == zustand::Take::Text) {
                 EXPECT_GT(r.length, 0) << r.column.toStdString();
@@ -427,8 +442,9 @@ TEST(ZustReader, SurveysOfOtherPropertiesAndVersions)
     EXPECT_EQ(count(QStringLiteral("FehlerLog WHERE Nummer = 105")), 1);
 }
 
-// The same section twice in one file: the second object's observations replace the first's.
-TEST(ZustReader, SameSectionTwiceNeitherMergesNorDoubles)
+// The same section twice in one file with the same direction: one section, one run, and the
+// second object's observations appended to the first one's.
+TEST(ZustReader, SameSectionTwiceAppendsTheObservationsToItsRun)
 {
     Project project;
     QString text = fixtureText();
@@ -451,10 +467,13 @@ TEST(ZustReader, SameSectionTwiceNeitherMergesNorDoubles)
               0);
     const QString u = value(QStringLiteral("SELECT ID FROM Untersuchung WHERE Name = 'Mai'")).toString();
     EXPECT_EQ(count(QStringLiteral("UHaltung WHERE UntersuchungID = ") + u), 1);
-    EXPECT_EQ(count(sectionRows("UntersuchungID = ") + u), 1);
-    EXPECT_EQ(basic::CDbl(
-                  value(QStringLiteral("SELECT Stationierung FROM ") + sectionRows("UntersuchungID = ") + u)),
-              9.0);
+    EXPECT_EQ(
+        count(QStringLiteral(
+                  "Zustand INNER JOIN UHaltung ON UHaltung.ID = Zustand.UHaltungID WHERE UntersuchungID = ") +
+              u),
+        1);
+    EXPECT_EQ(count(sectionRows("UntersuchungID = ") + u), 5); // the first object's four and the second's one
+    EXPECT_EQ(count(sectionRows("Inspektion.Stationierung = 9 AND UntersuchungID = ") + u), 1);
 }
 
 // Sections of one day in other districts (the order names no place): the day keeps the district
@@ -491,7 +510,8 @@ TEST(ZustReader, SurveyDayKeepsThePlaceOfItsLastSection)
               3);
 }
 
-// Adding only new records leaves an existing section as it is; replacing only adds no film.
+// Adding only new records overwrites an existing section that has no run in the file's direction
+// and adds that run; replacing only existing records adds a film the survey lacks.
 TEST(ZustReader, ImportModesKeepWhatTheyMust)
 {
     Project project;
@@ -517,21 +537,21 @@ TEST(ZustReader, ImportModesKeepWhatTheyMust)
             0);
     }
     EXPECT_EQ(value(QStringLiteral("SELECT Strasse FROM UHaltung WHERE UntersuchungID = ") + u).toString(),
-              QStringLiteral("Ringstraße"));
+              QStringLiteral("Andere Straße"));
     EXPECT_EQ(
         count(QStringLiteral(
                   "Zustand INNER JOIN UHaltung ON UHaltung.ID = Zustand.UHaltungID WHERE UntersuchungID = ") +
               u),
         2);
 
-    // fqUpdate into a new survey: no section, and no film either.
+    // fqUpdate into a new survey: no section, but the film of the order (it has no object there).
     IsyBau2006ZustReader reader;
     ASSERT_GE(
         importInto(reader, fixtureFile(), QStringLiteral("Kaserne West"), QStringLiteral("Juni"), fqUpdate),
         0);
     const QString juni = value(QStringLiteral("SELECT ID FROM Untersuchung WHERE Name = 'Juni'")).toString();
     EXPECT_EQ(count(QStringLiteral("UHaltung WHERE UntersuchungID = ") + juni), 0);
-    EXPECT_EQ(count(QStringLiteral("Film WHERE UntersuchungID = ") + juni), 0);
+    EXPECT_EQ(count(QStringLiteral("Film WHERE UntersuchungID = ") + juni), 1);
 }
 
 // The writer's own output of the fixture survey reads back into the same rows.

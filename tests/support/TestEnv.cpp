@@ -176,4 +176,17 @@ void compareWithRecording(const QString& path, const QStringList& lines)
     EXPECT_EQ(lines.size(), expected.size());
 }
 
+QString sharedReference(const QString& name)
+{
+    QStringList folders;
+    if (!qEnvironmentVariable("FQ_SHARED_REFERENCE").isEmpty())
+        folders << QDir(qEnvironmentVariable("FQ_SHARED_REFERENCE")).filePath(name);
+    // tests/fixtures of the source tree, two levels below the tree, which has shared/ beside it
+    folders << QDir(QStringLiteral(FQ_TEST_FIXTURES "/../../../shared/reference")).filePath(name);
+    for (const QString& folder : folders)
+        if (QFileInfo(folder).isDir())
+            return QDir::cleanPath(folder);
+    return QString();
+}
+
 } // namespace testenv

@@ -59,4 +59,9 @@ void shoot(QWidget& window, const QString& fileName);
 
 void compareWithRecording(const QString& path, const QStringList& lines);
 
+// A folder of the shared reference material (beside the source tree, ../shared/reference/<name>;
+// the environment variable FQ_SHARED_REFERENCE names another folder holding <name>). Empty when it
+// is not there: a clean clone of the repository has none, and the tests that use it skip.
+QString sharedReference(const QString& name);
+
 } // namespace testenv

@@ -1,13 +1,16 @@
 // FqValidXml "/schema:<path of an XSD file>" "/xml:<path of an XML file>"
 //
 // Validates the XML file against the schema and ends with exit code 0 when it is valid, 1 when it
-// is not (the reason, the line and its text on the standard error), 2 when the arguments are
-// wrong and 3 when the schema cannot be read. The file is loaded as the program loads its exchange
-// files: no entities, no DTD, no network. Each argument is one path: blanks and quotes inside it
-// are part of the path.
-#include "xml/XmlDocument.h"
+// is not, 2 when the arguments are wrong and 3 when the schema cannot be read. Every finding goes
+// to the standard output, one line each, "Zeile <line>, Spalte <column>: <text>" in German (the
+// program's import dialogs show these lines to the user); the first line names the file. The file
+// is read as the program reads its exchange files: no entities, no DTD, no network; it is
+// validated while it is parsed, so that each finding has the place in the file where it was met.
+// Each argument is one path: blanks and quotes inside it are part of the path.
+#include "Findings.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
@@ -20,8 +23,8 @@ enum Exit { kValid = 0, kInvalid = 1, kUsage = 2, kNoSchema = 3 };
 
 void say(const QString& text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-    std::fputc('\n', stderr);
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
 }
 
 } // namespace
@@ -50,22 +53,22 @@ int main(int argc, char** argv)
         say(QStringLiteral("Die Schemadatei '") + schema + QStringLiteral("' existiert nicht."));
         return kNoSchema;
     }
-    const xml::Document doc = xml::Document::load(xmlFile);
-    if (!doc.ok()) {
-        const xml::LoadError& e = doc.error();
-        say(QStringLiteral("Die Datei '%1' ist kein gültiges XML: %2 (Zeile %3) %4")
-                .arg(xmlFile, e.reason)
-                .arg(e.line)
-                .arg(e.srcText));
+    if (!QFileInfo(xmlFile).isFile()) {
+        say(QStringLiteral("Die Datei '") + xmlFile + QStringLiteral("' existiert nicht."));
         return kInvalid;
     }
-    xml::LoadError error;
-    if (!doc.validate(schema, error)) {
-        say(QStringLiteral("Die Datei '%1' entspricht nicht dem Schema '%2': %3 (Zeile %4) %5")
-                .arg(xmlFile, schema, error.reason)
-                .arg(error.line)
-                .arg(error.srcText));
-        return kInvalid;
+    const validxml::Result result = validxml::validate(xmlFile, schema);
+    if (!result.schemaLoaded) {
+        say(QStringLiteral("Die Schemadatei '") + schema + QStringLiteral("' kann nicht gelesen werden."));
+        for (const validxml::Finding& f : result.findings)
+            say(validxml::lineOf(f));
+        return kNoSchema;
     }
-    return kValid;
+    if (result.findings.isEmpty())
+        return kValid;
+    say(QStringLiteral("Die Datei '%1' entspricht nicht dem Schema '%2':")
+            .arg(xmlFile, QFileInfo(schema).fileName()));
+    for (const validxml::Finding& f : result.findings)
+        say(validxml::lineOf(f));
+    return kInvalid;
 }

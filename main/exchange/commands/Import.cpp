@@ -75,6 +75,15 @@ struct FixedColumnValues {
     bool leereFelder = false, datenFehler = false, vergleich = false, ascii = false;
 };
 
+// A read of an ISYBAU 2006/2013 file that failed as a whole (-1): its reason, which the reader has
+// logged, reaches the caller as the failure of the call.
+int failedWith(int result, const QString& reason)
+{
+    if (result < 0)
+        throw com::ComError(com::hresult::Fail, kSource, reason.trimmed());
+    return result;
+}
+
 template <class Dialog> FixedColumnValues valuesOf(const Dialog& dialog, bool ascii)
 {
     FixedColumnValues v;
@@ -129,8 +138,12 @@ int Import::Isybau2006ZustDialog()
                     liegenschaft = dialog.mstrLiegenschaft, untersuchung = dialog.mstrUntersuchung;
             bool leereFelder = dialog.mbLeereFelder, datenFehler = dialog.mbDatenFehler;
             int typ = dialog.miTyp;
-            result = Isybau2006Zust(datei, kollektiv, auftrag, liegenschaft, untersuchung, leereFelder,
-                                    datenFehler, typ);
+            try {
+                result = Isybau2006Zust(datei, kollektiv, auftrag, liegenschaft, untersuchung, leereFelder,
+                                        datenFehler, typ);
+            } catch (const com::ComError&) {
+                result = -1; // the reason is in the error list
+            }
             Report(result, start, kSuccess, true);
         }
     }
@@ -151,7 +164,11 @@ int Import::Isybau2006StDialog()
             QString datei = dialog.mstrDatei, kollektiv = dialog.mstrStammKoll,
                     liegenschaft = dialog.mstrLiegenschaft, untersuchung = dialog.mstrUntersuchung;
             bool alleFelder = dialog.miTyp != 0, datenFehler = dialog.mbDatenFehler;
-            result = Isybau2006St(datei, kollektiv, liegenschaft, untersuchung, alleFelder, datenFehler);
+            try {
+                result = Isybau2006St(datei, kollektiv, liegenschaft, untersuchung, alleFelder, datenFehler);
+            } catch (const com::ComError&) {
+                result = -1; // the reason is in the error list
+            }
             Report(result, start, kSuccess, true);
         }
     }
@@ -315,8 +332,10 @@ int Import::Isybau2006St(QString& strDatei, QString& strStamKoll, QString& strLi
                          QString& strUntersuchung, bool& bLeereFelder, bool& bDatenFehler)
 {
     RunningReader<IsyBau2006StReader> running(&GlobalVars::m2006StReader);
-    return running.start().Read(strDatei, strStamKoll, strLiegenschaft, strUntersuchung, bLeereFelder,
-                                bDatenFehler);
+    IsyBau2006StReader& reader = running.start();
+    const int result =
+        reader.Read(strDatei, strStamKoll, strLiegenschaft, strUntersuchung, bLeereFelder, bDatenFehler);
+    return failedWith(result, reader.ParseError());
 }
 
 int Import::Isybau2006Zust(QString& strDatei, QString& strStamKoll, QString& strAuftrag,
@@ -324,6 +343,8 @@ int Import::Isybau2006Zust(QString& strDatei, QString& strStamKoll, QString& str
                            bool& bDatenFehler, int& iImpTyp)
 {
     RunningReader<IsyBau2006ZustReader> running(&GlobalVars::m2006ZustReader);
-    return running.start().Read(strDatei, strStamKoll, strAuftrag, strLiegenschaft, strUntersuchung,
-                                bLeereFelder, bDatenFehler, iImpTyp);
+    IsyBau2006ZustReader& reader = running.start();
+    const int result = reader.Read(strDatei, strStamKoll, strAuftrag, strLiegenschaft, strUntersuchung,
+                                   bLeereFelder, bDatenFehler, iImpTyp);
+    return failedWith(result, reader.ParseError());
 }

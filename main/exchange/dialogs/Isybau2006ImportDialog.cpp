@@ -225,7 +225,8 @@ void Isybau2006ImportDialog::ReadFile(const QString& path)
                           this);
             return;
         }
-        switch (exchange::ValidateXmlFile(path, schema)) {
+        QString findings;
+        switch (exchange::ValidateXmlFile(path, schema, &findings)) {
         case exchange::XmlValidation::Valid:
             break;
         case exchange::XmlValidation::NotStarted:
@@ -233,6 +234,8 @@ void Isybau2006ImportDialog::ReadFile(const QString& path)
             Datei->clear();
             return;
         case exchange::XmlValidation::Invalid:
+            // The user reads why: the validator's findings with their lines and columns.
+            forms::MsgBox(exchange::InvalidFileText(findings), forms::vbCritical, QString(), this);
             Datei->clear();
             return;
         }

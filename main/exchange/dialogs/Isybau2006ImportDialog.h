@@ -2,10 +2,11 @@
 // What the two import dialogs of ISYBAU 2006/2013 XML files share (condition data and master
 // data): the file box with its "..." button and the file's format, the lists of the project's
 // properties and of a property's surveys, the buttons, and the reading of a chosen file: its format
-// (GetFormat), the outside validator (a validator that cannot be started is said so, apart from an
-// invalid file) and the pre-read with its question after a failure. A path typed into the file box
-// after the pre-read is read again when OK is pressed, so that the collectives listed are always
-// those of the file imported; "<neue Untersuchung>" is the survey box's prompt, never a name.
+// (GetFormat), the outside validator (a file it refuses is said so with its findings, and a
+// validator that cannot be started is said so apart from an invalid file) and the pre-read with
+// its question after a failure. A path typed into the file box after the pre-read is read again
+// when OK is pressed, so that the collectives listed are always those of the file imported;
+// "<neue Untersuchung>" is the survey box's prompt, never a name.
 #include <QDialog>
 #include <QString>
 

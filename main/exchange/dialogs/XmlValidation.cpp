@@ -36,22 +36,40 @@ QString ValidatorPath()
     return QDir(app::ProgramFolder()).filePath(QStringLiteral("FqValidXml"));
 }
 
-XmlValidation ShellWait2(const QString& program, const QString& xmlPath, const QString& schemaName)
+XmlValidation ShellWait2(const QString& program, const QString& xmlPath, const QString& schemaName,
+                         QString* findings)
 {
     const QString schema = QDir(app::ProgramFolder()).filePath(QStringLiteral("Schema/") + schemaName);
     const WaitCursor wait;
-    shell::RunOptions options;
-    options.captureOutput = false;
-    const shell::RunResult result = shell::RunAndWait(
-        program, {QStringLiteral("/schema:") + schema, QStringLiteral("/xml:") + xmlPath}, options);
+    const shell::RunResult result =
+        shell::RunAndWait(program, {QStringLiteral("/schema:") + schema, QStringLiteral("/xml:") + xmlPath});
+    if (findings)
+        *findings = QString::fromUtf8(result.standardOutput + result.standardError).trimmed();
     if (!result.started)
         return XmlValidation::NotStarted;
     return result.succeeded() ? XmlValidation::Valid : XmlValidation::Invalid;
 }
 
-XmlValidation ValidateXmlFile(const QString& xmlPath, const QString& schemaName)
+XmlValidation ValidateXmlFile(const QString& xmlPath, const QString& schemaName, QString* findings)
 {
-    return ShellWait2(ValidatorPath(), xmlPath, schemaName);
+    return ShellWait2(ValidatorPath(), xmlPath, schemaName, findings);
+}
+
+QString InvalidFileText(const QString& findings)
+{
+    QStringList lines = findings.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& l : lines)
+        l = l.trimmed();
+    QString text = QStringLiteral("Die Datei wurde bei der Prüfung gegen das Schema ihres Formats abgewiesen "
+                                  "und wird nicht eingelesen.");
+    if (lines.isEmpty())
+        return text + QStringLiteral("\r\nDas Prüfprogramm hat keinen Grund genannt.");
+    // The first line names the file and the schema; the findings follow.
+    const int shown = int(qMin<qsizetype>(lines.size(), kShownFindings + 1));
+    text += QStringLiteral("\r\n\r\n") + lines.mid(0, shown).join(QStringLiteral("\r\n"));
+    if (lines.size() > shown)
+        text += QStringLiteral("\r\n(%1 weitere Befunde)").arg(lines.size() - shown);
+    return text;
 }
 
 QString ValidatorNotStartedText()

@@ -32,6 +32,51 @@ QString ParseErrorText(const QString& path, const xml::LoadError& error)
            QString::number(error.line) + crlf;
 }
 
+QVariant InspektionsverfahrenToFormat(const QVariant& unterArt, int32_t format)
+{
+    if (basic::IsNull(unterArt) || format != 2)
+        return unterArt;
+    switch (basic::CLng(unterArt)) {
+    case 0:
+    case 2:
+    case 3:
+        return 0; // a TV inspection
+    case 1:
+        return 1;
+    case 4:
+    case 5:
+        return 2; // from the manhole
+    default:
+        return unterArt;
+    }
+}
+
+QVariant InspektionsverfahrenFromFormat(int32_t code, int32_t format)
+{
+    if (format != 2)
+        return code;
+    switch (code) {
+    case 0:
+    case 1:
+        return code;
+    case 2:
+        return 5;
+    default:
+        return QVariant();
+    }
+}
+
+QString UndefinedCodeOf(const QVariant& remark)
+{
+    if (basic::IsNull(remark))
+        return QString();
+    const QString text = remark.toString().trimmed();
+    const QString note = kUndefinedCodeNote.trimmed();
+    if (!text.startsWith(note))
+        return QString();
+    return text.mid(note.size()).trimmed();
+}
+
 } // namespace isybau
 
 namespace modUtil {

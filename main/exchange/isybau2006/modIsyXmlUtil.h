@@ -30,6 +30,21 @@ xml::Document LoadIsybauDocument(const QString& path, const QString& schemaPath 
 // "=", the reason, the source text and the line, each on a line of its own (CR LF).
 QString ParseErrorText(const QString& path, const xml::LoadError& error);
 
+// The inspection method (Inspektionsverfahren) of a run between the project and a file. The files
+// of format 2006-10 carry the project's own codes (table Untersuchungsart, 0 to 5). Those of
+// format 2013-02 know four: 0 TV inspection, 1 walk-through, 2 only from the manhole or the
+// inspection opening, 3 another method; the project's TV methods (2 push camera, 3 satellite
+// camera) are written as 0, its methods from the manhole (4 sewer mirror, 5 manhole zoom camera)
+// as 2, and a 2 of such a file is read as the zoom camera 5. A 3 of such a file has no code of
+// the project (nothing). format: 1 for "2006-10", 2 for "2013-02".
+QVariant InspektionsverfahrenToFormat(const QVariant& unterArt, int32_t format);
+QVariant InspektionsverfahrenFromFormat(int32_t code, int32_t format);
+
+// The note an observation with an undefined code keeps in its remark, and the code it names (the
+// text after the note, trimmed; empty when the remark holds no note).
+inline const QString kUndefinedCodeNote = QStringLiteral("Nicht definiertes Kürzel: ");
+QString UndefinedCodeOf(const QVariant& remark);
+
 } // namespace isybau
 
 namespace modUtil {

@@ -151,17 +151,13 @@ int32_t IsyBau2006StReader::Read(const QString& strDatei, const QString& strStam
     try {
         const int32_t surveyId = FindUntersuchungByNames(strUntersuchung, strLiegenschaft);
         const xml::Document doc = isybau::LoadIsybauDocument(strDatei);
-        if (!doc.ok()) {
-            m_parseError = isybau::ParseErrorText(strDatei, doc.error());
-            return -1;
-        }
+        if (!doc.ok())
+            return Failed(isybau::ParseErrorText(strDatei, doc.error()));
         m_importId = exchange::AddImportRow(strDatei);
         const QList<xml::Node> kollektive =
             doc.select(QStringLiteral("//myns:Datenkollektive/myns:Stammdatenkollektiv"));
-        if (kollektive.isEmpty()) {
-            m_parseError = QStringLiteral("Kein Stammdatenkollektiv gefunden!");
-            return -1;
-        }
+        if (kollektive.isEmpty())
+            return Failed(QStringLiteral("Kein Stammdatenkollektiv gefunden!"));
         for (const xml::Node& k : kollektive) {
             const xml::Node kennung = k.first(QStringLiteral("myns:Kennung"));
             if (kennung.isNull())
@@ -172,10 +168,19 @@ int32_t IsyBau2006StReader::Read(const QString& strDatei, const QString& strStam
         }
         return m_errors;
     } catch (const std::exception& e) {
-        forms::MsgBox(QStringLiteral("Fehler in Read(...)") + kCrLf + isybau::ErrorDescription(e),
-                      forms::vbOKOnly);
-        return -1;
+        const int32_t result = Failed(isybau::ErrorDescription(e));
+        forms::MsgBox(QStringLiteral("Fehler in Read(...)") + kCrLf + m_parseError, forms::vbOKOnly);
+        return result;
     }
+}
+
+int32_t IsyBau2006StReader::Failed(const QString& reason)
+{
+    m_parseError = reason;
+    // The row names the file: the read failed as a whole.
+    ErrorLogger::instance().LogXmlDateiError(1, this, std::nullopt, m_datei, QStringLiteral("Datei"),
+                                             QVariant(reason));
+    return -1;
 }
 
 void IsyBau2006StReader::ReadAbwTechnAnlagen(const xml::Node& kollektiv, int32_t surveyId)

@@ -32,6 +32,7 @@ public:
     IsyBau2006StReader();
     ~IsyBau2006StReader() override;
 
+    // The reason of the last failed PreRead or Read (a Read that returned -1 logs it too).
     QString ParseError() const { return m_parseError; }
     const QList<std::shared_ptr<Datenkollektiv>>& StammKollektion() const { return m_stammKollektion; }
 
@@ -56,6 +57,8 @@ private:
     void ReadAbwTechnAnlagen(const xml::Node& kollektiv, int32_t surveyId);
     void ReadHaltung(const xml::Node& anlage, const QString& name);
     void ReadSchacht(const xml::Node& anlage, const QString& name);
+    // A read that failed as a whole: the reason as ParseError and in a row of the error log; -1.
+    int32_t Failed(const QString& reason);
     // Runs the update of one object; a failure is logged, counted and the row's changes dropped.
     void updateObject(const std::function<void()>& update);
 

@@ -152,7 +152,8 @@ enum Column {
     cTmcStd,
     cTmcMin,
     cTmcSec,
-    cTmcVollHalb
+    cTmcVollHalb,
+    cArtPosition
 };
 // The elements of an observation that the reader looks up beside its tables.
 enum Child {
@@ -180,7 +181,8 @@ ObservationTable observationTable(bool manhole)
                 : QStringList{QStringLiteral("ID"), QStringLiteral("ZustandID"), QStringLiteral("KuerzelID"),
                               QStringLiteral("BAKZustandSanierung"), QStringLiteral("BALZustandSanierung")};
     t.columns << QStringLiteral("Bemerkung") << QStringLiteral("Verbindung") << QStringLiteral("TmcStd")
-              << QStringLiteral("TmcMin") << QStringLiteral("TmcSec") << QStringLiteral("TmcVollHalb");
+              << QStringLiteral("TmcMin") << QStringLiteral("TmcSec") << QStringLiteral("TmcVollHalb")
+              << QStringLiteral("ArtPosition");
     for (const FieldRule& r :
          manhole ? zustand::ManholeObservationRules() : zustand::SectionObservationRules())
         t.columns << r.column;
@@ -249,6 +251,12 @@ void IsyBau2006ZustReader::LogXmlError(int32_t number, const xml::Node& node, co
 {
     LogXmlError(number, node.isNull() ? QString() : isybau::kPrefix + QLatin1Char(':') + node.name(), typ,
                 name, parameters);
+}
+
+void IsyBau2006ZustReader::LogReason(const QString& reason)
+{
+    // A failure of the whole read that no row names yet: one row on the file itself.
+    LogXmlError(1, QString(), QStringLiteral("Datei"), m_datei, reason);
 }
 
 // ---- Format and pre-read -----------------------------------------------------------------------
@@ -402,21 +410,28 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
                                    int32_t iTyp)
 {
     m_errors = 0;
+    m_importId = 0;
     m_leereFelder = bLeereFelder;
     m_datei = strDatei;
     m_kennung = strZustKoll;
     m_typ = iTyp;
     m_kodiersystem = 0;
     m_untersuchungId = 0;
-    m_runsOfThisImport.clear();
     m_codes.clear();
     m_days.clear();
     m_observationInsert[0].reset();
     m_observationInsert[1].reset();
     const checks::ImportStart start = checks::ImportStart::capture();
-    if (!LoadHeader(strDatei))
+    if (!LoadHeader(strDatei)) {
+        LogReason(m_parseError);
         return -1;
+    }
+    m_format = textOf(m_header.first(QStringLiteral("//myns:Version"))) == QLatin1String("2013-02") ? 2 : 1;
     const ado::ConnectionPtr conn = catalogue().connFQ();
+    m_methods.clear();
+    for (const ado::RecordsetPtr rs = conn->execute(QStringLiteral("SELECT ID FROM Untersuchungsart"));
+         !rs->eof(); rs->moveNext())
+        m_methods.append(basic::CLng(rs->value(0)));
     const QVariant lastLog = exchange::LastLogId();
     conn->beginTrans();
     bool open = true;
@@ -434,10 +449,15 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
         m_importId = exchange::AddImportRow(strDatei);
         const int32_t propertyId = ReadLiegenschaft(strLiegenschaft);
         if (propertyId < 1)
-            throw ReadFailed{};
+            throw ReadFailed{QStringLiteral("Der Name der Liegenschaft '%1' ist länger als 40 Zeichen.")
+                                 .arg(strLiegenschaft),
+                             true};
         m_auftragskennung = modIsyXmlUtil::GetAuftragFromZustKol(m_header, strZustKoll, strAuftrag);
         if (m_auftragskennung.isEmpty())
-            throw ReadFailed{};
+            throw ReadFailed{
+                QStringLiteral("Das Zustandsdatenkollektiv '%1' hat keinen Auftrag '%2' mit einer "
+                               "Auftragskennung.")
+                    .arg(strZustKoll, strAuftrag)};
         m_order = modIsyXmlUtil::GetAuftragNodeFromZustKol(m_header, strZustKoll, m_auftragskennung);
         // The order as Read chose it (the designation decides, as in the list of the dialog).
         for (const xml::Node& k :
@@ -455,18 +475,14 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
         }
         m_untersuchungId = ReadUntersuchung(strUntersuchung, propertyId);
         if (m_untersuchungId < 1)
-            throw ReadFailed{};
-        if (m_header.select(QStringLiteral("//myns:Datenkollektive/myns:Zustandsdatenkollektiv")).isEmpty()) {
-            m_parseError = QStringLiteral("Kein Zustandsdatenkollektiv gefunden!");
-            throw ReadFailed{};
-        }
+            throw ReadFailed{m_parseError, true}; // the survey's reason, logged already
+        if (m_header.select(QStringLiteral("//myns:Datenkollektive/myns:Zustandsdatenkollektiv")).isEmpty())
+            throw ReadFailed{QStringLiteral("Kein Zustandsdatenkollektiv gefunden!")};
         xml::StreamReader in(strDatei);
         in.setNamespace(isybau::kPrefix, isybau::kNamespace);
         ReadObjects(in);
-        if (!in.ok()) {
-            m_parseError = isybau::ParseErrorText(strDatei, in.error());
-            throw ReadFailed{};
-        }
+        if (!in.ok())
+            throw ReadFailed{isybau::ParseErrorText(strDatei, in.error())};
         conn->commitTrans();
         open = false;
         modDBUtil::RequeryAllRecordsets();
@@ -477,12 +493,16 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
         checker.setImportStart(start);
         result += checker.Import(propertyId, m_untersuchungId, m_importId, false);
         return result;
-    } catch (const ReadFailed&) {
+    } catch (const ReadFailed& failed) {
         rollback();
+        m_parseError = failed.reason;
+        if (!failed.logged)
+            LogReason(failed.reason);
     } catch (const std::exception& e) {
         rollback();
-        forms::MsgBox(QStringLiteral("Fehler in Read(...)") + kCrLf + isybau::ErrorDescription(e),
-                      forms::vbOKOnly);
+        m_parseError = isybau::ErrorDescription(e);
+        LogReason(m_parseError);
+        forms::MsgBox(QStringLiteral("Fehler in Read(...)") + kCrLf + m_parseError, forms::vbOKOnly);
     }
     m_header = xml::Document();
     m_order = xml::Node();
@@ -556,12 +576,16 @@ int32_t IsyBau2006ZustReader::ReadUntersuchung(const QString& name, int32_t prop
         const xml::Node kod = m_order.child(QStringLiteral("Kodiersystem"));
         if (kod.isNull()) {
             LogXmlError(1321, m_order, QStringLiteral("Auftrag"), designation, QStringLiteral("not set"));
+            m_parseError = QStringLiteral("Der Auftrag '%1' nennt kein Kodiersystem.").arg(designation);
             return -1;
         }
         const QString text = kod.text();
         if (text != QLatin1String("2") && text != QLatin1String("4") && text != QLatin1String("5") &&
             text != QLatin1String("7")) {
             LogXmlError(1321, kod, QStringLiteral("Auftrag"), designation, text);
+            m_parseError = QStringLiteral("Das Kodiersystem '%1' des Auftrags '%2' wird nicht unterstützt "
+                                          "(unterstützt sind 2, 4, 5 und 7).")
+                               .arg(text, designation);
             return -1;
         }
         m_kodiersystem = text.toInt();
@@ -582,6 +606,9 @@ int32_t IsyBau2006ZustReader::ReadUntersuchung(const QString& name, int32_t prop
             // Observations of another ISYBAU version do not go into an existing survey.
             LogXmlError(105, m_order.child(QStringLiteral("Kodiersystem")), QStringLiteral("Untersuchung"),
                         name);
+            m_parseError = QStringLiteral("Die Untersuchung '%1' hat die ISYBAU-Version %2, der Auftrag der "
+                                          "Datei die Version %3.")
+                               .arg(name, stored, versionsNr);
             cancelPending(rs);
             return -1;
         }
@@ -773,8 +800,9 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
         if (!m_haltung->AddNew(m_typ, name, m_importId, direction.text()))
             return;
         const ado::RecordsetPtr rs = m_haltung->Recordset();
-        // Adding only new records leaves an existing section as it is; its new run is added below.
-        if (rs->editMode() == ado::adEditAdd || m_typ != fqNew) {
+        // An existing section is overwritten with the file's values in every mode (adding only new
+        // records adds its run in a new direction below).
+        {
             Target t{kHaltung, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
                      [&](const QString& c, const QVariant& v) { m_haltung->setValue(c, v); }};
             t.value(QStringLiteral("Name"), name);
@@ -845,16 +873,11 @@ void IsyBau2006ZustReader::ReadHaltungZustand(int32_t haltungId, const xml::Node
     try {
         const QString direction = textOf(inspektion.child(kPathRichtung));
         m_zustand->setParentId(haltungId);
-        if (m_zustand->IstInspRichtungVorhanden(haltungId, direction)) {
-            // The same section twice in one file: the second object's observations replace the
-            // first one's, they are neither merged nor doubled.
-            const int32_t existing = basic::CLng(m_zustand->Value(QStringLiteral("Id")));
-            if (m_runsOfThisImport.contains(existing))
-                catalogue().connFQ()->execute(QStringLiteral("DELETE FROM Inspektion WHERE ZustandID = ?"),
-                                              QVariantList{existing});
-        } else {
+        // The run of the section in this direction is overwritten when there is one; the same
+        // section twice in one file thus gives one run, the second object's observations appended
+        // to the first one's.
+        if (!m_zustand->IstInspRichtungVorhanden(haltungId, direction))
             m_zustand->AddNew();
-        }
         const ado::RecordsetPtr rs = m_zustand->Recordset();
         Target t{kHaltung, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
                  [&](const QString& c, const QVariant& v) { m_zustand->setValue(c, v); }};
@@ -870,7 +893,6 @@ void IsyBau2006ZustReader::ReadHaltungZustand(int32_t haltungId, const xml::Node
         }
         m_zustand->Update();
         runId = basic::CLng(m_zustand->Value(QStringLiteral("Id")));
-        m_runsOfThisImport.insert(runId);
     } catch (const std::exception& e) {
         cancelPending(m_zustand->Recordset());
         LogXmlError(1, inspektion, kHaltung, name, isybau::ErrorDescription(e));
@@ -1068,14 +1090,18 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
             else
                 LogXmlError(1305, obs, kind, name, QStringLiteral("Verbindung"));
         }
-        for (const int counter : {int(eVideozaehler), int(eFrame)}) {
+        // The kind of position (ArtPosition: 1 time code, 2 frame, 3 video counter) is kept with it,
+        // so that an export writes the position in the element it came from.
+        for (const auto& [counter, art] : {std::pair{int(eVideozaehler), 3}, std::pair{int(eFrame), 2}}) {
             const QString text = textOf(children[counter]);
             if (text.isEmpty())
                 continue;
-            if (const std::optional<int32_t> n = wholeNumber(text))
+            if (const std::optional<int32_t> n = wholeNumber(text)) {
                 row[cTmcStd] = *n;
-            else
+                row[cArtPosition] = art;
+            } else {
                 LogXmlError(1301, obs, kind, name, table.rules.names.name(counter));
+            }
         }
         const QString timecode = textOf(children[eTimecode]);
         if (!timecode.isEmpty()) {
@@ -1084,6 +1110,7 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
                 row[cTmcMin] = tc->minutes;
                 row[cTmcSec] = tc->seconds;
                 row[cTmcVollHalb] = tc->frames;
+                row[cArtPosition] = 1;
             } else {
                 LogXmlError(1301, obs, kind, name, QStringLiteral("Timecode"));
             }
@@ -1128,10 +1155,9 @@ void IsyBau2006ZustReader::ReadFilm(const xml::Node& film)
         return;
     int32_t filmId = 0;
     try {
-        // Replacing only existing records adds no film.
-        if (m_typ == fqUpdate && !m_film->FindByName(name))
-            return;
-        m_film->AddNew(m_typ, name);
+        // A film of that name is overwritten, else added, also when only existing records are
+        // replaced (the record class would refuse a missing film in that mode).
+        m_film->AddNew(m_typ == fqUpdate ? int32_t(fqNewOrUpdate) : m_typ, name);
         const ado::RecordsetPtr rs = m_film->Recordset();
         Target t{QStringLiteral("Film"), name,
                  [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
@@ -1190,9 +1216,9 @@ void IsyBau2006ZustReader::ReadFilm(const xml::Node& film)
                 continue;
             const int32_t haltId = basic::CLng(m_haltung->Value(QStringLiteral("Id")));
             const QString direction = textOf(objekt.child(QStringLiteral("Inspektionsrichtung")));
-            if (!(m_filmObjekt->FindByHaltIdAndRichtung(m_untersuchungId, haltId, direction, 1) &&
-                  basic::CLng(m_filmObjekt->Value(QStringLiteral("FilmId"))) == filmId))
-                m_filmObjekt->AddNew(oname, int16_t(*typ), m_importId);
+            // The film's object of this section in this direction is overwritten, else one is
+            // added: a section the film shows in both directions keeps both objects.
+            m_filmObjekt->AddNewHaltung(haltId, direction);
             m_filmObjekt->setValue(QStringLiteral("Name"), oname);
             m_filmObjekt->setValue(QStringLiteral("FilmId"), filmId);
             m_filmObjekt->setValue(QStringLiteral("UHaltungID"), haltId);
@@ -1330,5 +1356,33 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
         return;
     case Take::NodeText:
         return;
+    case Take::NumberText: {
+        if (text.trimmed().isEmpty())
+            return;
+        if (zustand::ParseDecimal(text))
+            t.setField(rule.column, slot, text.trimmed());
+        else
+            LogXmlError(1301, element, t.typ, t.name, rule.label);
+        return;
+    }
+    case Take::Boolean:
+        if (text.isEmpty())
+            return;
+        if (const std::optional<bool> b = xmlBoolean(text))
+            t.setValue(rule.column, slot, *b);
+        else
+            LogXmlError(1301, element, t.typ, t.name, rule.label);
+        return;
+    case Take::Method: {
+        if (text.isEmpty())
+            return;
+        const std::optional<int32_t> code = wholeNumber(text);
+        const QVariant method = code ? isybau::InspektionsverfahrenFromFormat(*code, m_format) : QVariant();
+        if (!basic::IsNull(method) && m_methods.contains(basic::CLng(method)))
+            t.setField(rule.column, slot, basic::CLng(method));
+        else
+            LogXmlError(1305, element, t.typ, t.name, rule.label);
+        return;
+    }
     }
 }

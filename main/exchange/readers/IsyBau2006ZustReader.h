@@ -64,6 +64,12 @@ enum class Take {
     Date,        // an XML date, only when not empty (1301 when it is none)
     WholeNumber, // a 32-bit whole number, only when not empty (1301 when it is none)
     NodeText,    // the text, an empty text when the element is missing
+    NumberText,  // an XML decimal into a text column: the element's text itself, trimmed, when it is
+                 // a number (1301 when it is none); empty or missing writes nothing
+    Boolean,     // an XML Boolean ("true", "false", "1", "0"; any number, 0 being False), only when
+                 // not empty (1301 when it is none)
+    Method,      // the inspection method: a code of the project's table Untersuchungsart; the codes
+                 // of a 2013-02 file are translated (InspektionsverfahrenFromFormat), 1305 when none
 };
 
 // One row of a reading table: the element path (local names below the table's base element,
@@ -134,6 +140,7 @@ public:
     IsyBau2006ZustReader();
     ~IsyBau2006ZustReader() override;
 
+    // The reason of the last failed PreRead or Read (a Read that returned -1 logs it too).
     QString ParseError() const { return m_parseError; }
     const QList<std::shared_ptr<Datenkollektiv>>& ZustandKollektion() const { return m_kollektion; }
 
@@ -156,10 +163,14 @@ public:
 private:
     struct Target;
 
-    // A failure that ends the whole read (rolled back); logged already when logged is set.
+    // A failure that ends the whole read (rolled back): its reason, which ParseError gives, and
+    // whether a row of the error log names it already.
     struct ReadFailed {
+        QString reason;
         bool logged = false;
     };
+    // Writes the row of a failure of the whole read that no other row names.
+    void LogReason(const QString& reason);
 
     bool LoadHeader(const QString& path);
     int32_t ReadLiegenschaft(const QString& name);
@@ -197,6 +208,8 @@ private:
     int32_t m_typ = 0;
     int32_t m_untersuchungId = 0;
     int32_t m_kodiersystem = 0;
+    int32_t m_format = 1;     // 1 "2006-10", 2 "2013-02": the version of the file read
+    QList<int32_t> m_methods; // the codes of the project's table Untersuchungsart
     QString m_auftragskennung;
     QString m_kennung;
     xml::Document m_header; // administrative data, register and orders of the file
@@ -213,7 +226,6 @@ private:
     std::unique_ptr<TabFilmOffset> m_filmOffset;
     std::unique_ptr<forms::ProgressWindow> m_progress;
     std::shared_ptr<ado::Statement> m_observationInsert[2]; // sections, manholes: prepared once per read
-    QSet<int32_t> m_runsOfThisImport;                       // section runs written by this read
     QHash<QString, int32_t> m_codes;                        // code lookups of this read
     QString m_codeKey;                                      // the key of the code looked up last
     QVariantList m_observationRow;                          // the row of the observation being read

@@ -89,9 +89,9 @@ const QList<FieldRule>& SectionRules()
 {
     static const QList<FieldRule> rules = {
         text("Lage/Strassenname", "Strasse", 40, "Strassenname"),
-        number("Lage/Strassenschluessel", "StrasseKey", "Strassenschluessel"),
+        take(Take::NumberText, "Lage/Strassenschluessel", "StrasseKey", "Strassenschluessel"),
         text("Lage/Ortsteilname", "Ortsteil", 40, "Ortsteilname"),
-        number("Lage/Ortsteilschluessel", "OrtsteilKey", "Ortsteilschluessel"),
+        take(Take::NumberText, "Lage/Ortsteilschluessel", "OrtsteilKey", "Ortsteilschluessel"),
     };
     return rules;
 }
@@ -133,13 +133,13 @@ const QList<FieldRule>& SectionRatingRules()
 const QList<FieldRule>& SectionRunRules()
 {
     static const QList<FieldRule> rules = {
-        list("Inspektionsverfahren", "UnterArt", numbers(0, 3), "Inspektionsverfahren"),
+        take(Take::Method, "Inspektionsverfahren", "UnterArt", "Inspektionsverfahren"),
         text("Videoablagereferenz", "VKassetteNr", 30, "Videoablagereferenz"),
         text("NameUntersucher", "Untersucher", 40, "NameUntersucher"),
         take(Take::AsIs, "Uhrzeit", "Uhrzeit"),
         list("Wetter", "WetterId", numbers(1, 3), "Wetter"),
         take(Take::AsIs, "Temperatur", "Temperatur"),
-        take(Take::WholeNumber, "Reinigung", "Reinigung", "Reinigung"),
+        take(Take::Boolean, "Reinigung", "Reinigung", "Reinigung"),
         list("VideoSpeichermedium", "VideoSpeicherMediumId", numbers(1, 6), "VideoSpeicherMedium"),
         list("Wasserhaltung", "WasserhaltungId", numbers(1, 6), "Wasserhaltung"),
         take(Take::AsIs, "Bemerkung", "Bemerkung"),
@@ -185,11 +185,11 @@ const QList<FieldRule>& ManholeRunRules()
         take(Take::AsIs, "Bemerkung", "Bemerkung"),
         list("Wetter", "WetterId", numbers(1, 3), "Wetter"),
         take(Take::AsIs, "Temperatur", "Temperatur"),
-        list("Inspektionsverfahren", "UnterArt", numbers(0, 3), "Inspektionsverfahren"),
+        take(Take::Method, "Inspektionsverfahren", "UnterArt", "Inspektionsverfahren"),
         text("Videoablagereferenz", "VKassetteNr", 30, "Videoablagereferenz"),
         take(Take::AsIs, "NameUntersucher", "Untersucher"),
         take(Take::AsIs, "Uhrzeit", "Uhrzeit"),
-        take(Take::AsIs, "Reinigung", "Reinigung"),
+        take(Take::Boolean, "Reinigung", "Reinigung", "Reinigung"),
         list("VideoSpeichermedium", "VideoSpeicherMediumId", numbers(1, 6), "VideoSpeicherMedium"),
         list("Wasserhaltung", "WasserhaltungId", numbers(1, 6), "Wasserhaltung"),
         take(Take::AsIs, "Knoten/BezugspunktVertikal", "BezugspunktVertikal"),
@@ -219,7 +219,7 @@ const QList<FieldRule>& SectionObservationRules()
         list("RVerfahrenSanierung", "RVerfahrenSanierung",
              texts({"A", "B", "C", "D", "E", "F", "G", "H", "I", "Z"}), "RVerfahrenSanierung"),
         text("Fotodatei", "BildDatei", 255, "Fotodatei"),
-        number("StreckenschadenLfdNr", "StreckenschadenNr", "StreckenschadenLfdNr"),
+        take(Take::NumberText, "StreckenschadenLfdNr", "StreckenschadenNr", "StreckenschadenLfdNr"),
     };
     return rules;
 }
@@ -233,13 +233,13 @@ const QList<FieldRule>& ManholeObservationRules()
         text("Quantifizierung1Text", "Textzusatz1", 5, "Quantifizierung1Text"),
         text("Quantifizierung2Text", "TextZusatz2", 5, "Quantifizierung2Text"),
         list("Streckenschaden", "Streckenschaden", texts({"A", "B", "E", "G", "R"}), "Streckenschaden"),
-        number("StreckenschadenLfdNr", "StreckenschadenNr", "StreckenschadenLfdNr"),
+        take(Take::NumberText, "StreckenschadenLfdNr", "StreckenschadenNr", "StreckenschadenLfdNr"),
         list("Schachtbereich", "Schachtbereich", texts({"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}),
              "Schachtbereich"),
         number("PositionVon", "PositionVon", "PositionVon"),
         number("PositionBis", "PositionBis", "PositionBis"),
         text("BezeichnungSanierung", "BezSanierung", 5, "BezeichnungSanierung"),
-        number("QZustandSanierung", "QZustandSanierung", "QZustandSanierung"),
+        take(Take::NumberText, "QZustandSanierung", "QZustandSanierung", "QZustandSanierung"),
         list("KVerfahrenSanierung", "KVerfahrenSanierung",
              texts({"A", "B", "C", "D", "E", "F", "G", "H", "I", "Z"}), "KVerfahrenSanierung"),
         text("Fotodatei", "BildDatei", 255, "Fotodatei"),

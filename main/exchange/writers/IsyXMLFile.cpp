@@ -27,13 +27,21 @@ QByteArray toCp1252(const QString& text)
             out.append(char(c));
             continue;
         }
-        char byte = '?';
+        int byte = -1;
         for (int k = 0; k < 32; ++k)
             if (kCp1252High[k] != 0 && kCp1252High[k] == c)
-                byte = char(0x80 + k);
+                byte = 0x80 + k;
+        if (byte >= 0) {
+            out.append(char(byte));
+            continue;
+        }
+        // A character the code page lacks: its character reference, so that nothing is lost.
+        char32_t code = c;
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i; // one "?" for the whole character
-        out.append(byte);
+            code = QChar::surrogateToUcs4(c, text.at(++i).unicode());
+        else if (QChar::isSurrogate(c))
+            code = 0xFFFD; // a lone half of a pair is no character: the replacement character
+        out.append("&#x").append(QByteArray::number(quint32(code), 16).toUpper()).append(';');
     }
     return out;
 }

@@ -3,8 +3,8 @@
 // declaration, the root element "Identifikation" in the ISYBAU namespace, begin and end tags and
 // leaf elements (start tag, value, end tag on one line). Lines are indented by one tab per open
 // element and end with CR LF; the text is Windows-1252 (a character the code page lacks is
-// written as "?"), without a byte-order mark; empty values give a start tag directly followed by
-// its end tag, never the empty-element shorthand.
+// written as its character reference, "&#x141;" for "Ł"), without a byte-order mark; empty
+// values give a start tag directly followed by its end tag, never the empty-element shorthand.
 //
 // Values: texts are escaped ("&", "<", ">") and cut to their maximum length (a negative maximum
 // keeps them whole); numbers are written in full, rounded half to even to their decimals, with

@@ -95,8 +95,10 @@ private:
     // The position element (Timecode, Frame, Videozaehler) of the current observation.
     void WritePosition(const std::function<QVariant(const QString&)>& value);
     // The observation code by the coding system; the main code and first characterisation of a
-    // 2006 code come back for the renovation elements.
-    void WriteCode(const QVariant& codeId, bool manhole, QVariant& mainCode, QVariant& char1);
+    // 2006 code come back for the renovation elements. An undefined code (a placeholder id) is the
+    // code its remark names.
+    void WriteCode(const QVariant& codeId, const QVariant& remark, bool manhole, QVariant& mainCode,
+                   QVariant& char1);
     QString Bewertungsverfahren() const;
     // Positions the survey table on the n-th survey of the list (from 1); False when not found.
     bool findSurvey(int32_t n);

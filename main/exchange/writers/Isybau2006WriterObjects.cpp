@@ -4,6 +4,7 @@
 
 #include "isybau2006/modIsyXmlUtil.h"
 
+#include "codes/Kuerzel06.h"
 #include "codes/KuerzelSchacht01Tab.h"
 #include "codes/KuerzelSchacht06Tab.h"
 #include "codes/KuerzelSchachtTab.h"
@@ -132,11 +133,16 @@ void Isybau2006Writer::WriteUntersuchung(const Value& run, int32_t n, int codeMa
     m_xml.WriteStringVal(QStringLiteral("Auftragskennung"), QString::number(n), 6);
     m_xml.WriteDate(QStringLiteral("Inspektionsdatum"),
                     GetUntersuchungstagDatum(run(QStringLiteral("UntersuchungstagID"))), false);
-    var("Inspektionsverfahren", "UnterArt", codeMax);
+    // The project's inspection method in the codes of the format.
+    m_xml.WriteVarValEx(QStringLiteral("Inspektionsverfahren"),
+                        isybau::InspektionsverfahrenToFormat(run(QStringLiteral("UnterArt")), m_format),
+                        false, codeMax, 3);
     var("NameUntersucher", "Untersucher", 40);
     m_xml.WriteTime(QStringLiteral("Uhrzeit"), run(QStringLiteral("Uhrzeit")), false);
     var("Wetter", "WetterId", codeMax);
-    var("Temperatur", "Temperatur", 2);
+    // The 2013-02 format holds the temperature in whole degrees.
+    m_xml.WriteVarValEx(QStringLiteral("Temperatur"), run(QStringLiteral("Temperatur")), false, 2,
+                        m_format == 2 ? 0 : 3);
     m_xml.WriteVarValEx(QStringLiteral("Reinigung"), asBool(run(QStringLiteral("Reinigung"))), false, -1, 3);
     var("Wasserhaltung", "WasserhaltungId", 1);
     var("VideoSpeichermedium", "VideoSpeicherMediumId", codeMax);
@@ -173,10 +179,10 @@ void Isybau2006Writer::WriteInspZustHalt()
     };
     for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
         m_xml.WriteBeginTag(QStringLiteral("RZustand"));
-        var("Station", i(QStringLiteral("Stationierung")), 5, 1);
+        var("Station", i(QStringLiteral("Stationierung")), 5, 2); // the two decimals the format holds
         WritePosition(i);
         QVariant mainCode, char1;
-        WriteCode(i(QStringLiteral("KuerzelID")), false, mainCode, char1);
+        WriteCode(i(QStringLiteral("KuerzelID")), i(QStringLiteral("Bemerkung")), false, mainCode, char1);
         const bool codes06 = m_kodierung == 2 || m_kodierung == 7;
         if (codes06)
             var("Verbindung", asBool(i(QStringLiteral("Verbindung"))), -1, 3);
@@ -264,8 +270,11 @@ void Isybau2006Writer::WriteInspZustSchacht()
         var("VertikaleLage", i(QStringLiteral("Stationierung")), 6, 2);
         WritePosition(i);
         QVariant mainCode, char1;
-        WriteCode(i(QStringLiteral("Kuerzel_SchachtID")), true, mainCode, char1);
-        if (m_kodierung == 2)
+        WriteCode(i(QStringLiteral("Kuerzel_SchachtID")), i(QStringLiteral("Bemerkung")), true, mainCode,
+                  char1);
+        // Both formats carry a manhole observation's connection and area.
+        const bool codes06 = m_kodierung == 2 || m_kodierung == 7;
+        if (codes06)
             var("Verbindung", asBool(i(QStringLiteral("Verbindung"))), -1, 3);
         var("Quantifizierung1Numerisch", i(QStringLiteral("NumZusatz")), 6, 2);
         var("Quantifizierung1Text", i(QStringLiteral("TextZusatz1")), 30, 3);
@@ -273,11 +282,11 @@ void Isybau2006Writer::WriteInspZustSchacht()
         var("Quantifizierung2Text", i(QStringLiteral("TextZusatz2")), 30, 3);
         var("Streckenschaden", i(QStringLiteral("Streckenschaden")), -1, 3);
         var("StreckenschadenLfdNr", i(QStringLiteral("StreckenschadenNr")), 2, 3);
-        if (m_kodierung == 2)
+        if (codes06)
             var("Schachtbereich", i(QStringLiteral("Schachtbereich")), 1, 3);
         var("PositionVon", i(QStringLiteral("PositionVon")), 2, 3);
         var("PositionBis", i(QStringLiteral("PositionBis")), 2, 3);
-        if (m_kodierung == 2 || m_kodierung == 7) {
+        if (codes06) {
             var("BezeichnungSanierung", i(QStringLiteral("BezSanierung")), 5, 3);
             const bool dakz = isCode(mainCode, char1, "DAK", "Z");
             const bool dalz = isCode(mainCode, char1, "DAL", "Z");
@@ -329,13 +338,22 @@ void Isybau2006Writer::WritePosition(const Value& value)
     }
 }
 
-void Isybau2006Writer::WriteCode(const QVariant& codeId, bool manhole, QVariant& mainCode, QVariant& char1)
+void Isybau2006Writer::WriteCode(const QVariant& codeId, const QVariant& remark, bool manhole,
+                                 QVariant& mainCode, QVariant& char1)
 {
     mainCode = QVariant();
     char1 = QVariant();
+    // An undefined code (a placeholder id) is written as the code the import met: its remark names
+    // it ("Nicht definiertes Kürzel: X"), so that it comes back as it was.
+    const int32_t id = basic::IsNull(codeId) ? 0 : basic::CLng(codeId);
+    const bool placeholder =
+        manhole ? (id == 1 || id == 100 || id == 301) : (id == 1 || id == 15001 || id == 31001);
+    const QString undefined = placeholder ? isybau::UndefinedCodeOf(remark) : QString();
     if (m_kodierung == 2 || m_kodierung == 7) {
         QVariant char2;
-        if (manhole)
+        if (!undefined.isEmpty())
+            codes::SplitKuerzel06(undefined, mainCode, char1, char2);
+        else if (manhole)
             KuerzelSchacht06Tab().GetKuerzelEx(codeId, mainCode, char1, char2);
         else
             KuerzelTab06().GetKuerzelEx(codeId, mainCode, char1, char2);
@@ -344,10 +362,10 @@ void Isybau2006Writer::WriteCode(const QVariant& codeId, bool manhole, QVariant&
         m_xml.WriteVarValEx(QStringLiteral("Charakterisierung2"), char2, false, 10, 3);
         return;
     }
-    QString code;
-    if (m_kodierung == 4)
+    QString code = undefined;
+    if (code.isEmpty() && m_kodierung == 4)
         code = manhole ? KuerzelSchacht01Tab().GetKuerzel(codeId) : KuerzelTab01().GetKuerzel(codeId);
-    else
+    else if (code.isEmpty())
         code = manhole ? KuerzelSchachtTab().GetKuerzel(codeId) : KuerzelTab().GetKuerzel(codeId);
     m_xml.WriteVarValEx(QStringLiteral("InspektionsKode"), code, false, 10, 3);
 }
@@ -355,7 +373,7 @@ void Isybau2006Writer::WriteCode(const QVariant& codeId, bool manhole, QVariant&
 void Isybau2006Writer::WriteKlassifizierung(const Value& value)
 {
     m_xml.WriteBeginTag(QStringLiteral("Klassifizierung"));
-    if (m_kodierung == 2) {
+    if (m_kodierung == 2 || m_kodierung == 7) {
         // One group per protection goal, when its automatic values are all there.
         const struct {
             const char* group;

@@ -1,0 +1,193 @@
+// The shipped schemas of the ISYBAU XML files (Schema/0610-metadaten.xsd, Schema/1302-metadaten.xsd
+// of the program folder) through the outside validator: they accept the files of the format as
+// they come (the project's fixtures with their values good and bad, a file without any
+// classification, master and condition data in one file with comments, the system's own exports),
+// every fixture that the published schemas of the format accept, and they refuse what is no file
+// of the format with findings that name line, column and what is wrong.
+//
+// The published schemas are reference material beside the source tree (testenv::sharedReference);
+// the comparison with them is skipped where they are not (a clean clone of the repository).
+#include "ProjectScope.h"
+#include "TestEnv.h"
+
+#include "dialogs/XmlValidation.h"
+#include "writers/Isybau2006Writer.h"
+
+#include "forms/Progress.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using exchange::XmlValidation;
+
+namespace {
+
+QString schemaOf(const QString& version)
+{
+    return version == QLatin1String("2013-02") ? QStringLiteral("1302-metadaten.xsd")
+                                               : QStringLiteral("0610-metadaten.xsd");
+}
+
+// A fixture of tests/fixtures/isybau2006 with replacements, as a new file.
+QString variant(const QString& name, const QList<QPair<QString, QString>>& replace)
+{
+    static int n = 0;
+    QFile f(testenv::fixture(QStringLiteral("isybau2006/") + name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    QString text = QString::fromUtf8(f.readAll());
+    for (const auto& [from, to] : replace)
+        text.replace(QRegularExpression(from), to);
+    const QString path =
+        testenv::makeTempSubdir(QStringLiteral("schema%1").arg(++n)) + QLatin1Char('/') + name;
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+    return path;
+}
+
+QString exported(int32_t format)
+{
+    const QString path =
+        testenv::makeTempSubdir(QStringLiteral("own%1").arg(format)) + QStringLiteral("/u.xml");
+    forms::ScopedFakeProgress progress;
+    Isybau2006Writer writer;
+    EXPECT_EQ(
+        writer.Writex(path, QStringLiteral("Kaserne Nord"), {QStringLiteral("U2006")}, 0, false, 0, format),
+        0);
+    return path;
+}
+
+const QString kCode = QStringLiteral("%KODIERSYSTEM%");
+const QString k2006 = QStringLiteral("<Version>2006-10</Version>");
+const QString k2013 = QStringLiteral("<Version>2013-02</Version>");
+const QString kNoClassification = QStringLiteral("<Klassifizierung>(.|\\n)*?</Klassifizierung>");
+
+} // namespace
+
+TEST(ShippedSchemas, AcceptTheFilesOfTheFormatAsTheyCome)
+{
+    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
+    const struct {
+        const char* what;
+        QString file;
+        const char* version;
+    } cases[] = {
+        {"the condition-data fixture", variant(QStringLiteral("zustand.xml"), {{kCode, QStringLiteral("2")}}),
+         "2006-10"},
+        {"the condition-data fixture of 2013-02",
+         variant(QStringLiteral("zustand.xml"), {{kCode, QStringLiteral("7")}, {k2006, k2013}}), "2013-02"},
+        {"the fixture of every element", variant(QStringLiteral("zustand_alle.xml"), {}), "2006-10"},
+        {"the fixture of every element of 2013-02",
+         variant(QStringLiteral("zustand_alle.xml"), {{k2006, k2013}}), "2013-02"},
+        {"a file without any classification",
+         variant(QStringLiteral("zustand_alle.xml"), {{kNoClassification, QString()}}), "2006-10"},
+        {"master and condition data with comments", variant(QStringLiteral("stamm_zustand_2013.xml"), {}),
+         "2013-02"},
+        {"the system's own export of 2006-10", exported(1), "2006-10"},
+        {"the system's own export of 2013-02", exported(2), "2013-02"},
+    };
+    for (const auto& c : cases) {
+        QString findings;
+        EXPECT_EQ(exchange::ValidateXmlFile(c.file, schemaOf(QLatin1String(c.version)), &findings),
+                  XmlValidation::Valid)
+            << c.what << "\n"
+            << findings.toStdString();
+    }
+}
+
+// What is no file of the format is refused, and each finding says where and what in German.
+TEST(ShippedSchemas, RefuseWhatIsNoFileOfTheFormatWithLineColumnAndText)
+{
+    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")}); // the program folder's validator
+    const struct {
+        const char* what;
+        QString file;
+        const char* schema;
+        const char* finding; // a line of the findings, as a pattern
+    } cases[] = {
+        {"not well formed",
+         variant(QStringLiteral("zustand_alle.xml"), {{QStringLiteral("</Datenkollektive>"), QString()}}),
+         "0610-metadaten.xsd", "^Zeile \\d+, Spalte \\d+: Das Ende-Tag 'Identifikation' passt nicht"},
+        {"an element the format does not know",
+         variant(QStringLiteral("zustand_alle.xml"),
+                 {{QStringLiteral("<Station>3</Station>"), QStringLiteral("<Statoin>3</Statoin>")}}),
+         "0610-metadaten.xsd",
+         "^Zeile 1\\d\\d, Spalte \\d+: Das Element 'Statoin' ist an dieser Stelle nicht zulässig\\.$"},
+        {"an observation outside its container",
+         variant(QStringLiteral("stamm_zustand_2013.xml"),
+                 {{QStringLiteral("<Inspektionsdaten>\\s*<KZustand>"), QStringLiteral("<KZustand>")},
+                  {QStringLiteral("</KZustand>\\s*</Inspektionsdaten>"), QStringLiteral("</KZustand>")}}),
+         "1302-metadaten.xsd",
+         "^Zeile \\d+, Spalte \\d+: Das Element 'KZustand' ist an dieser Stelle nicht zulässig"},
+        {"no administrative data",
+         variant(QStringLiteral("stamm_zustand_2013.xml"),
+                 {{QStringLiteral("<Admindaten>(.|\\n)*</Admindaten>"), QString()}}),
+         "1302-metadaten.xsd",
+         "^Zeile \\d+, Spalte \\d+: Das Element 'Datenkollektive' ist an dieser Stelle nicht zulässig; "
+         "erwartet "
+         "wird das Element 'Admindaten'\\.$"},
+        {"the other version", variant(QStringLiteral("stamm_zustand_2013.xml"), {}), "0610-metadaten.xsd",
+         "^Zeile 5, Spalte \\d+: Das Element 'Version' hat den Wert '2013-02'; zulässig ist: '2006-10'\\.$"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString findings;
+        EXPECT_EQ(exchange::ValidateXmlFile(c.file, QLatin1String(c.schema), &findings),
+                  XmlValidation::Invalid);
+        const QStringList lines = findings.split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 2) << findings.toStdString();
+        EXPECT_TRUE(lines.first().contains(c.file)) << lines.first().toStdString();
+        const QRegularExpression finding(QString::fromUtf8(c.finding));
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+            return finding.match(l.trimmed()).hasMatch();
+        })) << findings.toStdString();
+    }
+}
+
+// Every fixture of the project that the published schemas of the format accept, the shipped schema
+// of its version accepts too.
+TEST(ShippedSchemas, AcceptEveryFixtureThePublishedSchemasAccept)
+{
+    const QString published = testenv::sharedReference(QStringLiteral("isybau-xml-2013-02"));
+    if (published.isEmpty())
+        GTEST_SKIP() << "the published schemas of format 2013-02 are not at hand";
+    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
+    QStringList files = {exported(1), exported(2)};
+    QDirIterator it(testenv::fixture(QString()), {QStringLiteral("*.xml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    int accepted = 0;
+    for (const QString& file : files) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        const QRegularExpressionMatch version =
+            QRegularExpression(QStringLiteral("<Version>(\\d{4}-\\d{2})</Version>")).match(text);
+        if (!text.contains(QStringLiteral("http://www.ofd-hannover.la/Identifikation")) ||
+            !version.hasMatch())
+            continue;
+        QProcess xmllint;
+        xmllint.start(QStringLiteral("xmllint"),
+                      {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
+                       QDir(published).filePath(QStringLiteral("1302-metadaten.xsd")), file});
+        ASSERT_TRUE(xmllint.waitForFinished(60000));
+        if (xmllint.exitCode() != 0)
+            continue;
+        ++accepted;
+        QString findings;
+        EXPECT_EQ(exchange::ValidateXmlFile(file, schemaOf(version.captured(1)), &findings),
+                  XmlValidation::Valid)
+            << file.toStdString() << "\n"
+            << findings.toStdString();
+    }
+    EXPECT_GE(accepted, 1)
+        << "the published schemas accept at least the fixture of master and condition data";
+}

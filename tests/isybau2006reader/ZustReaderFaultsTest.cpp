@@ -1,0 +1,313 @@
+// What the condition-data reader keeps of a file, case by case: the text of a number in a text
+// column (the reading tables against the column types: ZustReaderTables), the kind of an observation's
+// position (time code, frame, video counter) through an export and a re-import, the inspection method of each
+// format, a Boolean of the format, the film objects of both directions of a section, and the reason of a read
+// that fails as a whole (ParseError and a row of the error log).
+#include "ProjectScope.h"
+#include "TestEnv.h"
+
+#include "readers/IsyBau2006ZustReader.h"
+#include "writers/Isybau2006Writer.h"
+
+#include "core/app/GlobalVars.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/settings/Einstellungen.h"
+#include "records/RecordFrame.h"
+
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "basic/Basic.h"
+#include "forms/Progress.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using projtest::scalar;
+
+namespace {
+
+class Project : public projtest::ProjectScope {
+public:
+    Project() : projtest::ProjectScope({QStringLiteral("exchange/project.sql")})
+    {
+        GlobalVars::instance().mEinstellungen->setPruefNachImport(2); // no check after the import
+    }
+};
+
+// The fixture with its coding system, version and replacements, as a new file.
+QString fixture(const QString& version, const QList<QPair<QString, QString>>& replace,
+                const QString& kodiersystem = QStringLiteral("2"))
+{
+    static int n = 0;
+    QFile f(testenv::fixture(QStringLiteral("isybau2006/zustand.xml")));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll());
+    text.replace(QStringLiteral("%KODIERSYSTEM%"), kodiersystem);
+    text.replace(QStringLiteral("<Version>2006-10</Version>"),
+                 QStringLiteral("<Version>") + version + QStringLiteral("</Version>"));
+    for (const auto& [from, to] : replace) {
+        EXPECT_TRUE(text.contains(from)) << from.toStdString();
+        text.replace(from, to);
+    }
+    const QString path =
+        testenv::makeTempSubdir(QStringLiteral("faults%1").arg(++n)) + QStringLiteral("/z.xml");
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+    return path;
+}
+
+int32_t import(const QString& path, const QString& survey, int32_t mode = fqNewOrUpdate)
+{
+    forms::ScopedFakeProgress progress;
+    IsyBau2006ZustReader reader;
+    return reader.Read(path, QStringLiteral("ZK1"), QStringLiteral("Mai"), QStringLiteral("Kaserne West"),
+                       survey, false, false, mode);
+}
+
+QString text(const QString& sql)
+{
+    const QVariant v = scalar(sql);
+    return basic::IsNull(v) ? QStringLiteral("NULL") : v.toString();
+}
+
+int count(const QString& sql)
+{
+    return basic::CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM ") + sql));
+}
+
+const QString kFirstObservation = QStringLiteral("<BAKZustandSanierung>UB</BAKZustandSanierung>");
+const QString kFirstManholeObservation = QStringLiteral("<VertikaleLage>1.75</VertikaleLage>");
+
+} // namespace
+
+// A number in a text column is stored as the file's text ("1", not "1.0"), and a Boolean of the
+// format as the project's Boolean.
+TEST(ZustReaderFaults, ValuesKeepTheFormOfTheirColumn)
+{
+    Project project;
+    const QString path = fixture(
+        QStringLiteral("2006-10"),
+        {{kFirstObservation,
+          kFirstObservation + QStringLiteral("<StreckenschadenLfdNr>1</StreckenschadenLfdNr>")},
+         {QStringLiteral("<Strassenschluessel>abc</Strassenschluessel>"),
+          QStringLiteral(
+              "<Strassenschluessel>0815</Strassenschluessel><Ortsteilschluessel>12</Ortsteilschluessel>")},
+         {kFirstManholeObservation,
+          kFirstManholeObservation +
+              QStringLiteral(
+                  "<StreckenschadenLfdNr>2</StreckenschadenLfdNr><QZustandSanierung>7</QZustandSanierung>")},
+         {QStringLiteral("<Inspektionsdatum>2024-05-03</Inspektionsdatum>\n          <Rohrleitung>"),
+          QStringLiteral("<Inspektionsdatum>2024-05-03</Inspektionsdatum><Reinigung>true</Reinigung>\n"
+                         "          <Rohrleitung>")}});
+    ASSERT_GE(import(path, QStringLiteral("Mai")), 0)
+        << project.boxes().prompts().join(QLatin1Char('|')).toStdString();
+    const QString survey = QStringLiteral("(SELECT ID FROM Untersuchung WHERE Name = 'Mai')");
+    const struct {
+        const char* what;
+        QString sql;
+        const char* expected;
+    } cases[] = {
+        {"section StreckenschadenNr",
+         QStringLiteral("SELECT StreckenschadenNr FROM Inspektion WHERE StreckenschadenNr IS NOT NULL"), "1"},
+        {"StrasseKey", QStringLiteral("SELECT StrasseKey FROM UHaltung WHERE UntersuchungID = ") + survey,
+         "0815"},
+        {"OrtsteilKey", QStringLiteral("SELECT OrtsteilKey FROM UHaltung WHERE UntersuchungID = ") + survey,
+         "12"},
+        {"manhole StreckenschadenNr",
+         QStringLiteral(
+             "SELECT StreckenschadenNr FROM Inspektion_Schacht WHERE StreckenschadenNr IS NOT NULL AND "
+             "Zustand_SchachtID IN (SELECT Z.ID FROM Zustand_Schacht Z JOIN USchacht S ON S.ID = "
+             "Z.USchachtID WHERE S.UntersuchungID = ") +
+             survey + QStringLiteral(")"),
+         "2"},
+        {"manhole QZustandSanierung",
+         QStringLiteral(
+             "SELECT QZustandSanierung FROM Inspektion_Schacht WHERE QZustandSanierung IS NOT NULL AND "
+             "Zustand_SchachtID IN (SELECT Z.ID FROM Zustand_Schacht Z JOIN USchacht S ON S.ID = "
+             "Z.USchachtID WHERE S.UntersuchungID = ") +
+             survey + QStringLiteral(")"),
+         "7"},
+        {"Reinigung, as the project stores True",
+         QStringLiteral("SELECT COUNT(*) FROM Zustand WHERE Reinigung = -1 AND UHaltungID IN (SELECT ID FROM "
+                        "UHaltung WHERE UntersuchungID = ") +
+             survey + QStringLiteral(")"),
+         "1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text(c.sql), QLatin1String(c.expected)) << c.what;
+}
+
+// A position given as a frame or a video counter is read with its kind, written back in the same
+// element and read again into the same four columns.
+TEST(ZustReaderFaults, PositionsComeBackInTheElementTheyCameFrom)
+{
+    Project project;
+    const QString path =
+        fixture(QStringLiteral("2006-10"),
+                {{QStringLiteral("<Station>1.5</Station><Timecode>00:01:02</Timecode>"),
+                  QStringLiteral("<Station>1.5</Station><Frame>6120</Frame>")},
+                 {QStringLiteral("<Station>abc</Station><Timecode>1234</Timecode>"),
+                  QStringLiteral("<Station>2</Station><Videozaehler>345</Videozaehler>")},
+                 {QStringLiteral("<Station>4.25</Station><Timecode>01:02:03:04</Timecode><Frame>500</Frame>"),
+                  QStringLiteral("<Station>4.25</Station><Timecode>01020304</Timecode>")}});
+    ASSERT_GE(import(path, QStringLiteral("Mai")), 0);
+    const auto positions = [](const QString& survey) {
+        QStringList list;
+        const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+            QStringLiteral(
+                "SELECT Inspektion.ArtPosition, TmcStd, TmcMin, TmcSec, TmcVollHalb FROM Inspektion "
+                "JOIN Zustand ON Zustand.ID = Inspektion.ZustandID JOIN UHaltung ON UHaltung.ID = "
+                "Zustand.UHaltungID JOIN Untersuchung ON Untersuchung.ID = UHaltung.UntersuchungID "
+                "WHERE Untersuchung.Name = ? AND Stationierung < 5 ORDER BY Stationierung"),
+            QVariantList{survey});
+        for (; !rs->eof(); rs->moveNext()) {
+            QStringList values;
+            for (int i = 0; i < 5; ++i)
+                values << (basic::IsNull(rs->value(i)) ? QStringLiteral("-") : rs->value(i).toString());
+            list << values.join(QLatin1Char(' '));
+        }
+        return list;
+    };
+    const QStringList expected = {QStringLiteral("2 6120 - - -"), QStringLiteral("3 345 - - -"),
+                                  QStringLiteral("1 1 2 3 4")};
+    ASSERT_EQ(positions(QStringLiteral("Mai")), expected);
+
+    // Export the survey, read it back into another one.
+    const QString file = testenv::makeTempSubdir(QStringLiteral("positions")) + QStringLiteral("/mai.xml");
+    {
+        forms::ScopedFakeProgress progress;
+        Isybau2006Writer writer;
+        ASSERT_EQ(
+            writer.Writex(file, QStringLiteral("Kaserne West"), {QStringLiteral("Mai")}, 0, false, 0, 1), 0);
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    EXPECT_TRUE(written.contains("<Frame>6120</Frame>"));
+    EXPECT_TRUE(written.contains("<Videozaehler>345</Videozaehler>"));
+    EXPECT_TRUE(written.contains("<Timecode>01020304</Timecode>"));
+    forms::ScopedFakeProgress progress;
+    IsyBau2006ZustReader reader;
+    ASSERT_GE(reader.Read(file, QStringLiteral("ZUS01"), QStringLiteral("Mai"),
+                          QStringLiteral("Kaserne West"), QStringLiteral("Mai wieder"), false, false,
+                          fqNewOrUpdate),
+              0);
+    EXPECT_EQ(positions(QStringLiteral("Mai wieder")), expected);
+}
+
+// The inspection method: a 2006-10 file carries the project's codes (the zoom camera 5 included);
+// a 2013-02 file the four of its own format, translated.
+TEST(ZustReaderFaults, TheInspectionMethodOfEachFormat)
+{
+    const struct {
+        const char* version;
+        const char* kodiersystem;
+        const char* inFile;
+        const char* stored; // for the section and the manhole
+        int reports;        // 1305 on "Inspektionsverfahren"
+    } cases[] = {
+        {"2006-10", "2", "5", "5", 0},    {"2006-10", "2", "4", "4", 0},    {"2006-10", "2", "0", "0", 0},
+        {"2006-10", "2", "6", "NULL", 2}, {"2013-02", "7", "2", "5", 0},    {"2013-02", "7", "1", "1", 0},
+        {"2013-02", "7", "3", "NULL", 2}, {"2013-02", "7", "5", "NULL", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " " + c.inFile);
+        Project project;
+        const QString method =
+            QStringLiteral("<Inspektionsverfahren>%1</Inspektionsverfahren>").arg(QLatin1String(c.inFile));
+        const QString path = fixture(
+            QLatin1String(c.version),
+            {{QStringLiteral("<Inspektionsdatum>2024-05-03</Inspektionsdatum>\n          <Rohrleitung>"),
+              QStringLiteral("<Inspektionsdatum>2024-05-03</Inspektionsdatum>") + method +
+                  QStringLiteral("\n          <Rohrleitung>")},
+             {QStringLiteral("<Inspektionsdatum>2024-05-03</Inspektionsdatum>\n          <Knoten>"),
+              QStringLiteral("<Inspektionsdatum>2024-05-03</Inspektionsdatum>") + method +
+                  QStringLiteral("\n          <Knoten>")}},
+            QLatin1String(c.kodiersystem));
+        ASSERT_GE(import(path, QStringLiteral("Mai")), 0);
+        const QString survey = QStringLiteral("(SELECT ID FROM Untersuchung WHERE Name = 'Mai')");
+        EXPECT_EQ(
+            text(QStringLiteral("SELECT UnterArt FROM Zustand WHERE UHaltungID IN (SELECT ID FROM UHaltung "
+                                "WHERE UntersuchungID = ") +
+                 survey + QStringLiteral(")")),
+            QLatin1String(c.stored));
+        EXPECT_EQ(
+            text(QStringLiteral("SELECT UnterArt FROM Zustand_Schacht WHERE USchachtID IN (SELECT ID FROM "
+                                "USchacht WHERE UntersuchungID = ") +
+                 survey + QStringLiteral(")")),
+            QLatin1String(c.stored));
+        EXPECT_EQ(count(QStringLiteral("FehlerLog WHERE Nummer = 1305 AND Fehlerbeschreibung LIKE "
+                                       "'%Inspektionsverfahren%'")),
+                  c.reports);
+    }
+}
+
+// A read that fails as a whole says why: ParseError holds the reason, and a row of the error log
+// names it (the rows the read wrote otherwise are rolled back).
+TEST(ZustReaderFaults, AFailedReadNamesItsReasonInTheErrorLog)
+{
+    const struct {
+        const char* what;
+        QList<QPair<QString, QString>> replace;
+        const char* kodiersystem;
+        const char* reason; // a part of ParseError and of a row of the log
+    } cases[] = {
+        {"not well formed",
+         {{QStringLiteral("</Datenkollektive>"), QStringLiteral("</Datenkollektiv>")}},
+         "2",
+         "Validierung fehlgeschlagen"},
+        {"unsupported coding system", {}, "6", "Kodiersystem"},
+        {"an order that the collective lacks",
+         {{QStringLiteral("<Auftragsbezeichnung>Mai</Auftragsbezeichnung>"),
+           QStringLiteral("<Auftragsbezeichnung>April</Auftragsbezeichnung>")}},
+         "2",
+         "keinen Auftrag 'Mai'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project project;
+        const QString path = fixture(QStringLiteral("2006-10"), c.replace, QLatin1String(c.kodiersystem));
+        forms::ScopedFakeProgress progress;
+        IsyBau2006ZustReader reader;
+        EXPECT_EQ(reader.Read(path, QStringLiteral("ZK1"), QStringLiteral("Mai"),
+                              QStringLiteral("Kaserne West"), QStringLiteral("Mai"), false, false,
+                              fqNewOrUpdate),
+                  -1);
+        EXPECT_TRUE(reader.ParseError().contains(QLatin1String(c.reason)))
+            << reader.ParseError().toStdString();
+        EXPECT_GE(basic::CLng(
+                      catalogue()
+                          .connFQ()
+                          ->execute(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Fehlerbeschreibung "
+                                                   "LIKE ?"),
+                                    QVariantList{QStringLiteral("%") + QString::fromUtf8(c.reason) +
+                                                 QStringLiteral("%")})
+                          ->value(0)),
+                  1);
+        EXPECT_EQ(count(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
+    }
+}
+
+// A film that shows a section in both directions keeps both of its objects.
+TEST(ZustReaderFaults, AFilmObjectOfEachDirectionOfASection)
+{
+    Project project;
+    const QString oneDirection = QStringLiteral(
+        "<FilmObjekt><Objektbezeichnung>H10</Objektbezeichnung><Typ>1</Typ><Inspektionsrichtung>O</"
+        "Inspektionsrichtung></FilmObjekt>");
+    const QString path = fixture(
+        QStringLiteral("2006-10"),
+        {{oneDirection,
+          oneDirection + QString(oneDirection).replace(QStringLiteral(">O<"), QStringLiteral(">U<"))}});
+    ASSERT_GE(import(path, QStringLiteral("Mai")), 0);
+    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(QStringLiteral(
+        "SELECT FilmObjekt.Name, FilmObjekt.InspRichtung FROM FilmObjekt JOIN Film ON Film.ID = "
+        "FilmObjekt.FilmId WHERE Film.FilmName = 'film1.mpg' ORDER BY FilmObjekt.InspRichtung"));
+    QStringList objects;
+    for (; !rs->eof(); rs->moveNext())
+        objects << rs->value(0).toString() + QLatin1Char('/') + rs->value(1).toString();
+    EXPECT_EQ(objects, (QStringList{QStringLiteral("H10/O"), QStringLiteral("H10/U")}));
+}

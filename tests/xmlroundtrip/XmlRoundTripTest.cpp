@@ -1,0 +1,428 @@
+// The round trip of the sample project through the ISYBAU XML condition-data files, as a user makes
+// it from the main window: every survey exported through Datei > Export in one format, Datei > Neu
+// (a project made from the template), every file imported through Datei > Import; the two project
+// files then hold the same rows, table by table, over every column the format carries. The columns
+// it does not carry are listed below with the reason; the test prints them.
+//
+// The 2013-02 export of the sample is also checked with xmllint against the shipped schema and,
+// when they are at hand (the shared reference material beside the source tree, see
+// testenv::sharedReference), against the published schemas of the format.
+#include "ProjectCompare.h"
+#include "ProjectFixtures.h"
+#include "TestEnv.h"
+
+#include "dialogs/frmIsybau2006Export.h"
+#include "dialogs/frmIsybau2006ZustandImport.h"
+#include "mainwindow/frmMain.h"
+
+#include "core/app/MainProgram.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/project/modDBUtil.h"
+#include "graphicdialogs/GraphicDialogs.h"
+
+#include "forms/FileDialogs.h"
+#include "forms/MsgBox.h"
+#include "forms/Progress.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <memory>
+
+using namespace coretest;
+using Main = mainwindow::frmMain;
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QString kProperty = QStringLiteral("Beispiel-Liegenschaft");
+const QStringList kSurveys = {QStringLiteral("Untersuchung 1996"), QStringLiteral("Untersuchung 2001"),
+                              QStringLiteral("Untersuchung 2006")};
+
+// While it lives, every modal dialog that opens is handed to the handler of its kind (by cast);
+// a dialog without a handler is rejected.
+class DialogDriver {
+public:
+    using Handler = std::function<bool(QDialog&)>; // true when it took the dialog
+    explicit DialogDriver(QList<Handler> handlers) : m_handlers(std::move(handlers))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || dialog == m_last)
+                return;
+            m_last = dialog;
+            seen.append(dialog->windowTitle());
+            for (const Handler& h : m_handlers)
+                if (h(*dialog))
+                    return;
+            dialog->reject();
+        });
+        m_timer.start();
+    }
+    QStringList seen;
+
+private:
+    QList<Handler> m_handlers;
+    QTimer m_timer;
+    QPointer<QDialog> m_last;
+};
+
+template <class D> DialogDriver::Handler on(std::function<void(D&)> act)
+{
+    return [act](QDialog& d) {
+        auto* typed = dynamic_cast<D*>(&d);
+        if (typed)
+            act(*typed);
+        return typed != nullptr;
+    };
+}
+
+void choose(QComboBox* box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+// The program with its main window, the sample opened.
+class RoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_factory = mainprogram::setMainWindowFactory([]() -> BasicMainWindow* { return new Main(); });
+        graphicdialogs::registerGraphicDialogs();
+    }
+    void TearDown() override
+    {
+        m_program.reset();
+        mainprogram::setMainWindowFactory(m_factory);
+    }
+
+    Main* open(const QString& file)
+    {
+        m_program = std::make_unique<ProgramScope>(true);
+        QString path = file;
+        forms::ScopedFakeProgress progress;
+        EXPECT_TRUE(modDBUtil::OpenProjectDb(path, false, false, false));
+        QApplication::processEvents();
+        return dynamic_cast<Main*>(m_program->main());
+    }
+    ProgramScope& program() { return *m_program; }
+
+    // Datei > Export > ISYBAU 2006/2013 Zustandsdaten of one survey into the file.
+    void exportSurvey(Main* w, const QString& survey, const QString& file, int format)
+    {
+        DialogDriver driver({on<frmIsybau2006Export>([&](frmIsybau2006Export& d) {
+            d.Datei->setText(file);
+            d.Liegenschaft->setEditText(kProperty);
+            d.Untersuchung->setCurrentIndex(d.Untersuchung->findText(survey));
+            d.cmdFormat->setCurrentIndex(format - 1);
+            d.OKButton->click();
+        })});
+        w->exportItems.value(QStringLiteral("export2006"))->trigger();
+        EXPECT_EQ(driver.seen.size(), 1);
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    }
+
+    // Datei > Import > ISYBAU 2006/2013 Zustandsdaten of the file: its collective and order into
+    // the property and the survey the file names.
+    void importFile(Main* w, const QString& file)
+    {
+        DialogDriver driver({on<frmIsybau2006ZustandImport>([&](frmIsybau2006ZustandImport& d) {
+            d.Datei->setText(file);
+            d.ReadFile(file);
+            if (d.cmbZustandkollektive->count() > 0)
+                choose(d.cmbZustandkollektive, 0);
+            if (d.cmbAuftraege->count() > 0)
+                choose(d.cmbAuftraege, 0);
+            d.OKButton->click();
+        })});
+        program().boxes().script({forms::vbNo}); // no check after the import
+        w->importItems.value(QStringLiteral("import2006Zu"))->trigger();
+        EXPECT_EQ(driver.seen.size(), 1);
+    }
+
+    // The whole round trip in one format; the file of the new project.
+    QString roundTrip(int format, const QString& sample, QStringList& files)
+    {
+        Main* w = open(sample);
+        const QString folder = testenv::makeTempSubdir(QStringLiteral("xml-roundtrip-%1").arg(format));
+        {
+            forms::ScopedFakeProgress progress;
+            for (int i = 0; i < kSurveys.size(); ++i) {
+                files << QDir(folder).filePath(QStringLiteral("survey%1.xml").arg(i + 1));
+                exportSurvey(w, kSurveys.at(i), files.last(), format);
+            }
+        }
+        const QString target = QDir(folder).filePath(QStringLiteral("Neu.fq7"));
+        {
+            forms::FileDialogScript dialogs;
+            dialogs.script(target);
+            DialogDriver driver({}); // the project header dialog of a new project: closed
+            w->mnuDateiNeu->trigger();
+        }
+        EXPECT_TRUE(catalogue().connectionString().contains(QStringLiteral("Neu.fq7")))
+            << catalogue().connectionString().toStdString();
+        {
+            forms::ScopedFakeProgress progress;
+            for (const QString& file : files)
+                importFile(w, file);
+        }
+        modDBUtil::CloseProjectDb(false, false);
+        return target;
+    }
+
+private:
+    std::function<BasicMainWindow*()> m_factory;
+    std::unique_ptr<ProgramScope> m_program;
+};
+
+// ---- What is compared ------------------------------------------------------------------------
+
+using projcompare::skip;
+using projcompare::Skipped;
+using projcompare::Table;
+
+const QString kKeys = QStringLiteral("the row's own key and the keys of its parents differ between two "
+                                     "projects: the rows are matched by the names of the key instead");
+const QString kImport = QStringLiteral("written by the import itself (its time, its import row, the check)");
+
+QString surveyOf(const char* column)
+{
+    return QStringLiteral("(SELECT U.Name FROM Untersuchung U WHERE U.ID = T.%1)").arg(QLatin1String(column));
+}
+const QString kSectionKey =
+    QStringLiteral("(SELECT U.Name || '/' || H.Name FROM UHaltung H JOIN Untersuchung U "
+                   "ON U.ID = H.UntersuchungID WHERE H.ID = T.UHaltungID)");
+const QString kRunKey =
+    QStringLiteral("(SELECT U.Name || '/' || H.Name || '/' || Z.InspRichtung FROM Zustand Z "
+                   "JOIN UHaltung H ON H.ID = Z.UHaltungID JOIN Untersuchung U ON U.ID = "
+                   "H.UntersuchungID WHERE Z.ID = T.ZustandID)");
+const QString kManholeKey =
+    QStringLiteral("(SELECT U.Name || '/' || S.Name FROM USchacht S JOIN Untersuchung U "
+                   "ON U.ID = S.UntersuchungID WHERE S.ID = T.USchachtID)");
+const QString kManholeRunKey = QStringLiteral(
+    "(SELECT U.Name || '/' || S.Name FROM Zustand_Schacht Z JOIN USchacht S ON S.ID = "
+    "Z.USchachtID JOIN Untersuchung U ON U.ID = S.UntersuchungID WHERE Z.ID = T.Zustand_SchachtID)");
+const QString kFilmKey = QStringLiteral("(SELECT U.Name || '/' || F.FilmName FROM Film F JOIN Untersuchung U "
+                                        "ON U.ID = F.UntersuchungID WHERE F.ID = T.FilmId)");
+
+// The columns of the condition-data format that it carries (or not), table by table. format 1 is
+// "2006-10", 2 "2013-02". Where the format holds less than the column (the time of day of a
+// date and time, the whole degrees of 2013-02) the column is skipped with its reason and compared
+// as far as the format holds it, in a second entry of its table.
+std::vector<Table> tables(int format)
+{
+    const QString notCarried = QStringLiteral("not carried by the condition-data format");
+    const QString masterData =
+        QStringLiteral("master data: the condition-data format does not carry it (a master-data "
+                       "collective, Stammdatenkollektiv, would)");
+    const QString timeOfDay = QStringLiteral("the format holds the time of day only (the day is the survey "
+                                             "day's): compared by its time of day");
+    const QString positionKind = QStringLiteral(
+        "a time code without a kind (Null) is written as a time code and read back as one (1): compared "
+        "with Null taken as 1 where the observation has a time code");
+    const QString positionExpression =
+        QStringLiteral("CASE WHEN T.ArtPosition IS NULL AND (T.TmcStd IS NOT NULL OR T.TmcMin IS NOT NULL OR "
+                       "T.TmcSec IS NOT "
+                       "NULL OR T.TmcVollHalb IS NOT NULL) THEN 1 ELSE T.ArtPosition END");
+    const QList<Skipped> run = skip({QStringLiteral("Uhrzeit")}, timeOfDay);
+    const QList<Skipped> run2013 =
+        format == 2
+            ? skip({QStringLiteral("UnterArt")},
+                   QStringLiteral("2013-02 knows four inspection methods: the project's TV methods "
+                                  "come back as TV inspection (0), those from the manhole as the zoom "
+                                  "camera (5); compared in those classes")) +
+                  skip({QStringLiteral("Temperatur")},
+                       QStringLiteral("2013-02 holds whole degrees: compared to half a degree"))
+            : QList<Skipped>();
+    const QString methodClass =
+        QStringLiteral("CASE T.UnterArt WHEN 2 THEN 0 WHEN 3 THEN 0 WHEN 4 THEN 5 ELSE T.UnterArt END");
+    const QString sectionKey = surveyOf("UntersuchungID") + QStringLiteral(" || '/' || T.Name");
+    const QString runKey = kSectionKey + QStringLiteral(" || '/' || T.InspRichtung");
+    std::vector<Table> t = {
+        {.name = QStringLiteral("Liegenschaft"),
+         .key = QStringLiteral("T.Liegenschaft"),
+         .skipped = skip({QStringLiteral("ID")}, kKeys) +
+                    skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK")}, kImport) +
+                    skip({QStringLiteral("ErstDatum")},
+                         QStringLiteral("the file's Erstellungsdatum: the day of the export")) +
+                    skip({QStringLiteral("VersionsNr"), QStringLiteral("Nutzer")}, notCarried)},
+        {.name = QStringLiteral("Untersuchung"),
+         .key = QStringLiteral("T.Name"),
+         .skipped = skip({QStringLiteral("ID"), QStringLiteral("LiegenID")}, kKeys) +
+                    skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK")}, kImport) +
+                    skip({QStringLiteral("Auftragskennung")},
+                         QStringLiteral("the file numbers its orders: the export gives the survey its "
+                                        "place in the list")) +
+                    (format == 2 ? skip({QStringLiteral("Kodierung")},
+                                        QStringLiteral("2013-02 names the codes of ISYBAU 2006 by coding "
+                                                       "system 7 (2006-10 by 2): compared so"))
+                                 : QList<Skipped>())},
+        {.name = QStringLiteral("UHaltung"),
+         .key = sectionKey,
+         .skipped = skip({QStringLiteral("ID"), QStringLiteral("UntersuchungID")}, kKeys) +
+                    skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK"),
+                          QStringLiteral("ImportID")},
+                         kImport) +
+                    skip({QStringLiteral("Laenge"), QStringLiteral("LaengenTyp"), QStringLiteral("MediumID"),
+                          QStringLiteral("SchutzzoneID"), QStringLiteral("UntergrundID"),
+                          QStringLiteral("GrundwasserstandID")},
+                         masterData)},
+        {.name = QStringLiteral("Zustand"),
+         .key = runKey,
+         .skipped =
+             skip({QStringLiteral("ID"), QStringLiteral("UHaltungID"), QStringLiteral("UntersuchungstagID")},
+                  kKeys) +
+             skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK")}, kImport) + run +
+             run2013},
+        {.name = QStringLiteral("Zustand"), .key = runKey, .columns = {QStringLiteral("time(T.Uhrzeit)")}},
+        {.name = QStringLiteral("Inspektion"),
+         .key = kRunKey,
+         .skipped = skip({QStringLiteral("ID"), QStringLiteral("ZustandID")}, kKeys) +
+                    skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK")}, kImport) +
+                    skip({QStringLiteral("ArtPosition")}, positionKind)},
+        {.name = QStringLiteral("Inspektion"), .key = kRunKey, .columns = {positionExpression}},
+        {.name = QStringLiteral("USchacht"),
+         .key = sectionKey,
+         .skipped =
+             skip({QStringLiteral("ID"), QStringLiteral("UntersuchungID")}, kKeys) +
+             skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK"),
+                   QStringLiteral("ImportID")},
+                  kImport) +
+             skip({QStringLiteral("Schachttiefe"), QStringLiteral("KanalartID"), QStringLiteral("MaterialID"),
+                   QStringLiteral("MediumID"), QStringLiteral("SchutzzoneID"), QStringLiteral("UntergrundID"),
+                   QStringLiteral("GrundwasserstandID")},
+                  masterData)},
+        {.name = QStringLiteral("Zustand_Schacht"),
+         .key = kManholeKey,
+         .skipped =
+             skip({QStringLiteral("ID"), QStringLiteral("USchachtID"), QStringLiteral("UntersuchungstagID")},
+                  kKeys) +
+             skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK")}, kImport) + run +
+             run2013},
+        {.name = QStringLiteral("Zustand_Schacht"),
+         .key = kManholeKey,
+         .columns = {QStringLiteral("time(T.Uhrzeit)")}},
+        {.name = QStringLiteral("Inspektion_Schacht"),
+         .key = kManholeRunKey,
+         .skipped = skip({QStringLiteral("ID"), QStringLiteral("Zustand_SchachtID")}, kKeys) +
+                    skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK")}, kImport) +
+                    skip({QStringLiteral("ArtPosition")}, positionKind)},
+        {.name = QStringLiteral("Inspektion_Schacht"),
+         .key = kManholeRunKey,
+         .columns = {positionExpression}},
+        {.name = QStringLiteral("Untersuchungstag"),
+         .key = surveyOf("UntersuchungID") + QStringLiteral(" || '/' || T.UtagDatum"),
+         .skipped = skip({QStringLiteral("ID"), QStringLiteral("UntersuchungID")}, kKeys) +
+                    skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK")}, kImport)},
+        {.name = QStringLiteral("Film"),
+         .key = surveyOf("UntersuchungID") + QStringLiteral(" || '/' || T.FilmName"),
+         .skipped = skip({QStringLiteral("ID"), QStringLiteral("UntersuchungID")}, kKeys) +
+                    skip({QStringLiteral("ImportID")}, kImport)},
+        {.name = QStringLiteral("FilmObjekt"),
+         .key = kFilmKey + QStringLiteral(" || '/' || T.Name || '/' || T.InspRichtung"),
+         .skipped =
+             skip({QStringLiteral("ID"), QStringLiteral("FilmId"), QStringLiteral("UHaltungID")}, kKeys)},
+        {.name = QStringLiteral("FilmOffsets"),
+         .key = kFilmKey,
+         .skipped = skip({QStringLiteral("ID"), QStringLiteral("FilmId")}, kKeys)},
+    };
+    if (format == 2) {
+        t.push_back({.name = QStringLiteral("Untersuchung"),
+                     .key = QStringLiteral("T.Name"),
+                     .columns = {QStringLiteral("CASE WHEN T.Kodierung = 2 THEN 7 ELSE T.Kodierung END")}});
+        for (const auto& [table, key] : {std::pair{QStringLiteral("Zustand"), runKey},
+                                         std::pair{QStringLiteral("Zustand_Schacht"), kManholeKey}}) {
+            t.push_back({.name = table, .key = key, .columns = {methodClass}});
+            t.push_back(
+                {.name = table, .key = key, .columns = {QStringLiteral("T.Temperatur")}, .tolerance = 0.5});
+        }
+    }
+    return t;
+}
+
+// The metadata schema of the published format 2013-02 of the shared reference material; empty
+// when it is not at hand (the check is then skipped).
+QString publishedSchema()
+{
+    const QString folder = testenv::sharedReference(QStringLiteral("isybau-xml-2013-02"));
+    const QString schema = QDir(folder).filePath(QStringLiteral("1302-metadaten.xsd"));
+    return !folder.isEmpty() && QFileInfo::exists(schema) ? schema : QString();
+}
+
+// xmllint --schema: empty when the file is valid, else xmllint's report.
+QString xmllint(const QString& schema, const QString& file)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("xmllint"),
+            {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"), schema, file});
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("xmllint did not end");
+    const QString out = QString::fromUtf8(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString() : out;
+}
+
+} // namespace
+
+TEST_F(RoundTrip, Isybau2006ThroughTheMenusBringsBackEveryColumnTheFormatCarries)
+{
+    const QString sample = copyTo(sampleFile(), QStringLiteral("Beispiel.fq7"));
+    QStringList files;
+    const QString imported = roundTrip(1, sample, files);
+    std::cout << projcompare::skippedColumns(tables(1)).join(QLatin1Char('\n')).toStdString() << std::endl;
+    EXPECT_TRUE(projcompare::sameTables(sample, imported, tables(1)));
+}
+
+TEST_F(RoundTrip, Isybau2013ThroughTheMenusBringsBackEveryColumnTheFormatCarries)
+{
+    const QString sample = copyTo(sampleFile(), QStringLiteral("Beispiel.fq7"));
+    QStringList files;
+    const QString imported = roundTrip(2, sample, files);
+    std::cout << projcompare::skippedColumns(tables(2)).join(QLatin1Char('\n')).toStdString() << std::endl;
+    EXPECT_TRUE(projcompare::sameTables(sample, imported, tables(2)));
+
+    // The export passes the shipped schema of its version, and the published ones where they are:
+    // the survey of ISYBAU 2006 whole; the sections of the surveys of ISYBAU 96 and 2001 have no
+    // node types, which the published format requires of every section (KnotenZulaufTyp,
+    // KnotenAblaufTyp), and the export does not make them up: that is all the published schemas
+    // find in those files.
+    for (const QString& file : files)
+        EXPECT_EQ(xmllint(testenv::programDir() + QStringLiteral("/Schema/1302-metadaten.xsd"), file),
+                  QString());
+    const QString published = publishedSchema();
+    if (published.isEmpty())
+        GTEST_SKIP() << "the published schemas of format 2013-02 are not at hand";
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(xmllint(published, files.at(2)), QString()) << kSurveys.at(2).toStdString();
+    const QRegularExpression nodeType(
+        QStringLiteral("Schemas validity error : Element '\\{[^}]*\\}KnotenAblauf': This element is not "
+                       "expected\\. Expected is "
+                       "\\( \\{[^}]*\\}KnotenZulaufTyp \\)\\.$"));
+    for (int i = 0; i < 2; ++i) {
+        const QStringList findings =
+            xmllint(published, files.at(i)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(findings.isEmpty()) << kSurveys.at(i).toStdString();
+        for (const QString& line : findings)
+            if (!line.endsWith(QLatin1String("fails to validate")))
+                EXPECT_TRUE(nodeType.match(line).hasMatch()) << line.toStdString();
+    }
+}

@@ -1,0 +1,214 @@
+#include "Findings.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlschemas.h>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace validxml {
+
+namespace {
+
+constexpr int kParseOptions = XML_PARSE_NONET; // no entity substitution, no DTD, no network
+
+const QString kIsybauNamespace = QStringLiteral("{http://www.ofd-hannover.la/Identifikation}");
+
+struct Sink {
+    QList<Finding> findings;
+    bool truncated = false;
+};
+
+void collect(void* user, xmlErrorPtr e)
+{
+    auto* sink = static_cast<Sink*>(user);
+    if (!e || e->level < XML_ERR_ERROR)
+        return;
+    if (sink->findings.size() >= kMaxFindings) {
+        sink->truncated = true;
+        return;
+    }
+    Finding f;
+    f.line = e->line;
+    f.column = e->int2; // the parser's column; the validation runs while parsing, so it has one too
+    f.text = germanText(e->message ? QString::fromUtf8(e->message) : QString());
+    sink->findings.append(f);
+}
+
+// Collects the parser's errors for its lifetime (libxml2 keeps the handler per thread).
+class ParserErrors {
+public:
+    explicit ParserErrors(Sink& sink) { xmlSetStructuredErrorFunc(&sink, &collect); }
+    ~ParserErrors() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
+    ParserErrors(const ParserErrors&) = delete;
+    ParserErrors& operator=(const ParserErrors&) = delete;
+};
+
+xmlSchemaPtr loadSchema(const QString& schemaPath, Sink& sink)
+{
+    xmlDocPtr doc = nullptr;
+    {
+        const ParserErrors errors(sink);
+        doc = xmlReadFile(QFile::encodeName(schemaPath).constData(), nullptr, kParseOptions);
+    }
+    if (!doc)
+        return nullptr;
+    xmlSchemaParserCtxtPtr pctx = xmlSchemaNewDocParserCtxt(doc);
+    xmlSchemaSetParserStructuredErrors(pctx, &collect, &sink);
+    xmlSchemaPtr schema = xmlSchemaParse(pctx);
+    xmlSchemaFreeParserCtxt(pctx);
+    xmlFreeDoc(doc);
+    return schema;
+}
+
+// The names of a message without the ISYBAU namespace; the list of expected names as "A, B".
+QString plain(QString text)
+{
+    text.remove(kIsybauNamespace);
+    return text.trimmed();
+}
+
+QString expected(const QString& list)
+{
+    const QStringList names = plain(list).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList quoted;
+    for (const QString& n : names)
+        quoted << QLatin1Char('\'') + n.trimmed() + QLatin1Char('\'');
+    return quoted.size() == 1 ? QStringLiteral("das Element ") + quoted.first()
+                              : QStringLiteral("eines der Elemente ") + quoted.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString germanText(const QString& message)
+{
+    const QString m = plain(message);
+    struct Form {
+        QRegularExpression pattern;
+        std::function<QString(const QRegularExpressionMatch&)> text;
+    };
+    static const QList<Form> forms = {
+        {QRegularExpression(QStringLiteral(
+             R"(^Element '([^']*)': This element is not expected\. Expected is (?:one of )?\( (.*) \)\.?$)")),
+         [](const QRegularExpressionMatch& r) {
+             return QStringLiteral("Das Element '%1' ist an dieser Stelle nicht zulässig; erwartet wird %2.")
+                 .arg(r.captured(1), expected(r.captured(2)));
+         }},
+        {QRegularExpression(QStringLiteral(R"(^Element '([^']*)': This element is not expected\.?$)")),
+         [](const QRegularExpressionMatch& r) {
+             return QStringLiteral("Das Element '%1' ist an dieser Stelle nicht zulässig.")
+                 .arg(r.captured(1));
+         }},
+        {QRegularExpression(QStringLiteral(
+             R"(^Element '([^']*)': Missing child element\(s\)\. Expected is (?:one of )?\( (.*) \)\.?$)")),
+         [](const QRegularExpressionMatch& r) {
+             return QStringLiteral("Im Element '%1' fehlt ein Element; erwartet wird %2.")
+                 .arg(r.captured(1), expected(r.captured(2)));
+         }},
+        {QRegularExpression(QStringLiteral(
+             R"(^Element '([^']*)': \[facet 'enumeration'\] The value '([^']*)' is not an element of the set \{(.*)\}\.?$)")),
+         [](const QRegularExpressionMatch& r) {
+             return QStringLiteral("Das Element '%1' hat den Wert '%2'; zulässig ist: %3.")
+                 .arg(r.captured(1), r.captured(2), r.captured(3));
+         }},
+        {QRegularExpression(QStringLiteral(
+             R"(^Element '([^']*)': No matching global declaration available for the validation root\.?$)")),
+         [](const QRegularExpressionMatch& r) {
+             return QStringLiteral("Das Element '%1' ist kein Wurzelelement dieses Formats; erwartet wird "
+                                   "das Element 'Identifikation' im ISYBAU-Namensraum.")
+                 .arg(r.captured(1));
+         }},
+        {QRegularExpression(QStringLiteral(
+             R"(^Element '([^']*)': Character content other than whitespace is not allowed.*$)")),
+         [](const QRegularExpressionMatch& r) {
+             return QStringLiteral("Das Element '%1' darf keinen Text enthalten, nur Elemente.")
+                 .arg(r.captured(1));
+         }},
+        {QRegularExpression(QStringLiteral(R"(^Element '([^']*)': (.*)$)")),
+         [](const QRegularExpressionMatch& r) {
+             return QStringLiteral("Das Element '%1' entspricht nicht dem Schema (%2).")
+                 .arg(r.captured(1), r.captured(2));
+         }},
+        {QRegularExpression(
+             QStringLiteral(R"(^Opening and ending tag mismatch: (\S+) line (\d+) and (\S+)$)")),
+         [](const QRegularExpressionMatch& r) {
+             return QStringLiteral("Das Ende-Tag '%1' passt nicht zum Start-Tag '%2' aus Zeile %3.")
+                 .arg(r.captured(3), r.captured(1), r.captured(2));
+         }},
+        {QRegularExpression(QStringLiteral(R"(^Premature end of data in tag (\S+) line (\d+)$)")),
+         [](const QRegularExpressionMatch& r) {
+             return QStringLiteral("Die Datei endet, bevor das Element '%1' aus Zeile %2 geschlossen ist.")
+                 .arg(r.captured(1), r.captured(2));
+         }},
+        {QRegularExpression(QStringLiteral(R"(^EndTag: '</' not found$)")),
+         [](const QRegularExpressionMatch&) {
+             return QStringLiteral("Die Datei endet mitten in einem Ende-Tag.");
+         }},
+        {QRegularExpression(QStringLiteral(R"(^Extra content at the end of the document$)")),
+         [](const QRegularExpressionMatch&) {
+             return QStringLiteral("Nach dem Wurzelelement folgt weiterer Inhalt.");
+         }},
+        {QRegularExpression(QStringLiteral(R"(^(Document is empty|Start tag expected, '<' not found)$)")),
+         [](const QRegularExpressionMatch&) {
+             return QStringLiteral("Die Datei enthält kein XML-Element.");
+         }},
+        {QRegularExpression(QStringLiteral(R"(^Input is not proper UTF-8.*$)")),
+         [](const QRegularExpressionMatch&) {
+             return QStringLiteral("Die Datei enthält Zeichen, die ihrer Kodierung nicht entsprechen.");
+         }},
+    };
+    for (const Form& f : forms) {
+        const QRegularExpressionMatch r = f.pattern.match(m);
+        if (r.hasMatch())
+            return f.text(r);
+    }
+    return QStringLiteral("Die Datei ist kein gültiges XML (%1).").arg(m);
+}
+
+QString lineOf(const Finding& f)
+{
+    return QStringLiteral("Zeile %1, Spalte %2: %3").arg(f.line).arg(f.column).arg(f.text);
+}
+
+Result validate(const QString& xmlPath, const QString& schemaPath)
+{
+    Result result;
+    Sink sink;
+    xmlSchemaPtr schema = loadSchema(schemaPath, sink);
+    if (!schema) {
+        result.findings = sink.findings;
+        return result;
+    }
+    result.schemaLoaded = true;
+    sink.findings.clear();
+    xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaSetValidStructuredErrors(vctx, &collect, &sink);
+    {
+        // Validated while it is parsed, so that every finding has the parser's line and column.
+        // Nothing is fetched from outside: no DTD is loaded, no entity substituted, and the loader
+        // of external resources refuses the network.
+        const ParserErrors errors(sink);
+        const xmlExternalEntityLoader loader = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
+        const int rc = xmlSchemaValidateFile(vctx, QFile::encodeName(xmlPath).constData(), 0);
+        xmlSetExternalEntityLoader(loader);
+        if (rc != 0 && sink.findings.isEmpty())
+            sink.findings.append({0, 0,
+                                  rc < 0 ? QStringLiteral("Die Datei kann nicht gelesen werden.")
+                                         : QStringLiteral("Die Datei entspricht nicht dem Schema.")});
+    }
+    xmlSchemaFreeValidCtxt(vctx);
+    xmlSchemaFree(schema);
+    if (sink.truncated)
+        sink.findings.append(
+            {0, 0,
+             QStringLiteral("Weitere Befunde folgen; nur die ersten %1 sind genannt.").arg(kMaxFindings)});
+    result.findings = sink.findings;
+    return result;
+}
+
+} // namespace validxml

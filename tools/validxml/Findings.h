@@ -1,0 +1,33 @@
+#pragma once
+// The validation of one XML file against one XSD schema with every finding: the file is parsed and
+// validated in one pass (so that each finding has its line and column), under the restrictions of
+// the program's own loading of exchange files (no entities, no DTD, no network). The findings are
+// given in German, the names of the ISYBAU namespace without their namespace.
+#include <QList>
+#include <QString>
+
+namespace validxml {
+
+struct Finding {
+    int line = 0;   // 0 when unknown
+    int column = 0; // 0 when unknown
+    QString text;
+};
+
+struct Result {
+    bool schemaLoaded = false;
+    QList<Finding> findings; // empty: valid
+};
+
+// At most this many findings are kept; a last one says that more followed.
+constexpr int kMaxFindings = 100;
+
+Result validate(const QString& xmlPath, const QString& schemaPath);
+
+// One finding as the output line "Zeile <line>, Spalte <column>: <text>".
+QString lineOf(const Finding& f);
+
+// The German text of a message of libxml2 (its parser or its schema validation).
+QString germanText(const QString& message);
+
+} // namespace validxml
