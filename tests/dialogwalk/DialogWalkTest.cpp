@@ -784,7 +784,13 @@ TEST_F(Walk, F1InTheSettingsOpensThePageOfItsTab)
             QTest::keyClick(settings->focusWidget() ? settings->focusWidget() : settings, Qt::Key_F1);
             QApplication::processEvents();
             pages << helpPage();
+            help::closeAll();
+            // The user comes back to the dialog and clicks the tab "Fehler".
+            settings->activateWindow();
+            QApplication::setActiveWindow(settings);
             settings->SSTab1->setCurrentIndex(4);
+            settings->SSTab1->setFocus();
+            QApplication::processEvents();
             QTest::keyClick(settings->focusWidget() ? settings->focusWidget() : settings, Qt::Key_F1);
             QApplication::processEvents();
             pages << helpPage();
@@ -795,7 +801,7 @@ TEST_F(Walk, F1InTheSettingsOpensThePageOfItsTab)
     ASSERT_TRUE(onSettings.done());
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(pages.at(0), contextPage(frmEinstellungen::kHelpContext));
-    EXPECT_EQ(pages.at(1), contextPage(2614));
+    EXPECT_EQ(pages.at(1), contextPage(2614)) << pages.join(QLatin1Char(' ')).toStdString();
     for (const QString& page : pages)
         EXPECT_NE(page, QStringLiteral("index.html"));
 }
@@ -844,12 +850,14 @@ TEST_F(Walk, TheStatusBarNamesTheClassificationThatRuns)
     TreeManager::instance()->Bewerten();
     QApplication::processEvents();
     forms::setProgressFactory(previous);
+    // Each run of the 2006 classifiers (sections, manholes) under its own name.
     bool seen2006 = false;
     for (const QString& note : notes) {
-        if (!note.startsWith(QStringLiteral("ISYBAU 2006")))
+        const QString caption = note.section(QLatin1Char('|'), 0, 0);
+        if (!caption.startsWith(QStringLiteral("ISYBAU 2006")))
             continue;
-        seen2006 = true;
-        EXPECT_EQ(note.section(QLatin1Char('|'), 1), QStringLiteral("ISYBAU 2006 Bewertung...")) << note.toStdString();
+        seen2006 = seen2006 || caption == QStringLiteral("ISYBAU 2006 Bewertung");
+        EXPECT_EQ(note.section(QLatin1Char('|'), 1), caption + QStringLiteral("...")) << note.toStdString();
     }
     EXPECT_TRUE(seen2006) << notes.join(QLatin1Char(';')).toStdString();
 }
@@ -883,11 +891,17 @@ TEST_F(Walk, TheListsOfTheSectionDialogShowTheirWholeTexts)
     ASSERT_NE(dialog, nullptr);
     auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"));
     ASSERT_NE(tabs, nullptr);
+    // At the smallest size the dialog takes (a user's screen of 1024 pixels holds it).
+    dialog->resize(dialog->minimumSizeHint());
+    QApplication::processEvents();
+    EXPECT_LE(dialog->frameGeometry().width(), 1024);
     for (int tab = 0; tab < tabs->count(); ++tab) {
         tabs->setCurrentIndex(tab);
         QApplication::processEvents();
         for (QComboBox* combo : tabs->widget(tab)->findChildren<QComboBox*>()) {
-            if (!combo->isVisible() || combo->currentText().isEmpty())
+            // The survey-day list of a run (date, firm and place) keeps its width of 26 characters.
+            if (!combo->isVisible() || combo->currentText().isEmpty() ||
+                combo->objectName().startsWith(QStringLiteral("cbUtag")))
                 continue;
             QStyleOptionComboBox option;
             option.initFrom(combo);
@@ -895,7 +909,10 @@ TEST_F(Walk, TheListsOfTheSectionDialogShowTheirWholeTexts)
             const QRect field =
                 combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
             EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->currentText()), field.width())
-                << tab << " " << combo->objectName().toStdString() << " " << combo->currentText().toStdString();
+                << tab << " " << combo->objectName().toStdString() << " " << combo->currentText().toStdString()
+                << " w=" << combo->width() << " hint=" << combo->sizeHint().width()
+                << " min=" << combo->minimumSizeHint().width() << " n=" << combo->count()
+                << " policy=" << int(combo->sizeAdjustPolicy()) << " dlg=" << dialog->width();
         }
     }
 }

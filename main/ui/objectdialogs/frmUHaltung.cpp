@@ -392,7 +392,7 @@ QWidget* frmUHaltung::buildRunTab(Run& run)
     };
     run.cbUtag = c("cbUtag");
     run.cbUtag->setProperty("DataField", QStringLiteral("UntersuchungstagID"));
-    run.cbUtag->setMinimumContentsLength(30);
+    run.cbUtag->setMinimumContentsLength(26);
     run.btnUTag = new QPushButton(QStringLiteral("Bearbeiten..."), page);
     run.btnUTag->setObjectName(QString::fromLatin1(name("btnUTag")));
     run.txtInspRichtung = e("txtInspRichtung", true, false, true);
@@ -490,10 +490,15 @@ QWidget* frmUHaltung::buildRunTab(Run& run)
     boxLayout->addWidget(run.grid->widget());
     grid->addWidget(box, row, 0, 1, 6);
     grid->setRowStretch(row, 1);
-    // The lists of a run are as wide as their longest entry ("TV-Untersuchung (Kamerafahrwagen)",
-    // a survey day with its firm and place), so that they show their whole texts.
-    for (QComboBox* list : page->findChildren<QComboBox*>())
+    // The lists of a run are as wide as their longest entry ("TV-Untersuchung (Kamerafahrwagen)"),
+    // so that they show their whole texts; the survey-day list keeps a width of 26 characters
+    // (date, firm and place would make the dialog wider than a screen of 1024 pixels).
+    for (QComboBox* list : page->findChildren<QComboBox*>()) {
+        if (list == run.cbUtag)
+            continue;
+        list->setMinimumContentsLength(0); // else Qt's minimum width counts that many characters only
         list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     auto* view = qobject_cast<QAbstractItemView*>(run.grid->widget());
