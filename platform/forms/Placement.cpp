@@ -47,13 +47,9 @@ QSize frameExtra(const QWidget* window)
     return own;
 }
 
-// The outer frame; for a window not shown yet, its position and its size with the frame it will
-// get.
 QRect frameOf(const QWidget* window)
 {
-    if (window->isVisible() || !window->isWindow())
-        return window->frameGeometry();
-    return QRect(window->frameGeometry().topLeft(), window->size() + frameExtra(window));
+    return window->frameGeometry();
 }
 
 void moveFrameTo(QWidget* window, int x, int y)

@@ -996,7 +996,8 @@ TEST_F(Walk, ScreenPictures)
 
     // Help over the settings.
     OnModal onSettings([&](QDialog& dialog) {
-        QTest::keyClick(&dialog, Qt::Key_F1);
+        if (auto* settings = qobject_cast<frmEinstellungen*>(&dialog))
+            settings->cmdHilfe->click();
         shoot(QStringLiteral("settings-help"));
         help::closeAll();
         dialog.reject();
