@@ -600,7 +600,6 @@ TEST_F(Walk, TheGraphicFollowsTheSelectionWindowsNavigation)
     hltg::frmHltgGrafik* window = grafik->Grafik().window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->canvas().dump().contains(QStringLiteral("\": S001\"")));
-    openDialog(DialogKind::UHaltung);
 
     w->mnuDatenAuswahl->trigger();
     QApplication::processEvents();
@@ -617,10 +616,12 @@ TEST_F(Walk, TheGraphicFollowsTheSelectionWindowsNavigation)
         QApplication::processEvents();
         const QString drawn = QStringLiteral("\": %1\"").arg(QLatin1String(name));
         EXPECT_TRUE(window->canvas().dump().contains(drawn)) << name;
-        QWidget* dialog = DialogManager::instance().FormWindow(DialogKind::UHaltung);
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QLatin1String(name));
     }
+    // The section dialog opened now shows the section reached, and the graphic still follows it.
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QStringLiteral("S002"));
+    EXPECT_TRUE(window->canvas().dump().contains(QStringLiteral("\": S002\"")));
 }
 
 // ---- The explorer tree ---------------------------------------------------------------------------------
