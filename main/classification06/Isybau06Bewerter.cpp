@@ -2,6 +2,7 @@
 
 #include "classification06/Bewertung06Tabellen.h"
 
+#include "core/windows/FQStatusBar.h"
 #include "core/app/CoreServices.h"
 #include "core/data/DE.h"
 #include "errors/ErrorLogger.h"
@@ -108,6 +109,39 @@ void grafikFolgt(bool on)
     }
 }
 
+// The status text of a run for as long as its outermost entry member runs: the text of this
+// classifier, not that of the ISYBAU 96 or 2001 classifier made beside it; "Bereit" at its end.
+class StatusText {
+public:
+    explicit StatusText(const QString& text)
+    {
+        if (depth()++ == 0)
+            FQStatusBar::instance().Text(text);
+    }
+    ~StatusText()
+    {
+        if (--depth() == 0) {
+            try {
+                FQStatusBar::instance().Bereit();
+            } catch (...) {
+                // a destructor lets nothing out; the next status text replaces this one
+            }
+        }
+    }
+    StatusText(const StatusText&) = delete;
+    StatusText& operator=(const StatusText&) = delete;
+
+private:
+    static int& depth()
+    {
+        static int runs = 0;
+        return runs;
+    }
+};
+
+const QString kStatusHaltung = QStringLiteral("ISYBAU 2006 Bewertung...");
+const QString kStatusSchacht = QStringLiteral("ISYBAU 2006 Schachtbewertung...");
+
 } // namespace
 
 // ---- Sections ------------------------------------------------------------------------------------
@@ -136,6 +170,7 @@ Isybau06Bewerter::~Isybau06Bewerter()
 
 int32_t Isybau06Bewerter::BewerteByNode(int16_t iLevel, int32_t lID, int32_t atAnlTyp)
 {
+    StatusText status(kStatusHaltung);
     DialogeGeloest dialoge;
     return BewerteKnoten(
         iLevel, lID,
@@ -146,6 +181,7 @@ int32_t Isybau06Bewerter::BewerteByNode(int16_t iLevel, int32_t lID, int32_t atA
 
 int32_t Isybau06Bewerter::Liegenschaft(int32_t lID)
 {
+    StatusText status(kStatusHaltung);
     Scope scope(m_zeilen);
     const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
     const int32_t count =
@@ -156,6 +192,7 @@ int32_t Isybau06Bewerter::Liegenschaft(int32_t lID)
 
 int32_t Isybau06Bewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetBewertung, int32_t atAnlTyp)
 {
+    StatusText status(kStatusHaltung);
     Scope scope(m_zeilen);
     UntersuchungAktiv aktiv(m_untersuchungAktiv);
     // Every survey-scope evaluation sums its own sections only.
@@ -185,6 +222,7 @@ int32_t Isybau06Bewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetB
 
 int32_t Isybau06Bewerter::Haltung(const QVariant& arrBook, int32_t lID, bool bIsParentId, int32_t atAnlTyp)
 {
+    StatusText status(kStatusHaltung);
     Scope scope(m_zeilen);
     const bool liste = arrBook.typeId() == QMetaType::QVariantList;
     const QVariantList bookmarks = liste ? arrBook.toList() : QVariantList();
@@ -281,6 +319,7 @@ int32_t Isybau06Bewerter::bewerteZustand(int32_t zustandId)
 
 int32_t Isybau06Bewerter::Auswahl(int32_t lID)
 {
+    StatusText status(kStatusHaltung);
     DialogeGeloest dialoge;
     Scope scope(m_zeilen);
     // The selection is searched from the first row, wherever the selection recordset stands.
@@ -328,6 +367,7 @@ Isybau06SBewerter::~Isybau06SBewerter() = default;
 
 int32_t Isybau06SBewerter::BewerteByNode(int16_t iLevel, int32_t lID)
 {
+    StatusText status(kStatusSchacht);
     DialogeGeloest dialoge;
     return BewerteKnoten(
         iLevel, lID,
@@ -338,6 +378,7 @@ int32_t Isybau06SBewerter::BewerteByNode(int16_t iLevel, int32_t lID)
 
 int32_t Isybau06SBewerter::Liegenschaft(int32_t lID)
 {
+    StatusText status(kStatusSchacht);
     Scope scope(m_zeilen);
     const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
     const int32_t count =
@@ -348,6 +389,7 @@ int32_t Isybau06SBewerter::Liegenschaft(int32_t lID)
 
 int32_t Isybau06SBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetBewertung)
 {
+    StatusText status(kStatusSchacht);
     Scope scope(m_zeilen);
     // Every survey-scope evaluation sums its own manholes only.
     m_summen.clear();
@@ -372,6 +414,7 @@ int32_t Isybau06SBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSet
 
 int32_t Isybau06SBewerter::Schacht(int32_t lID, bool bIsParentId, int32_t lIsyVersion)
 {
+    StatusText status(kStatusSchacht);
     Scope scope(m_zeilen);
     Zeilen06& z = zeilen06(scope);
     const std::vector<Schacht06> rows = z.schaechte06(lID, bIsParentId);

@@ -3,6 +3,7 @@
 #include "core/data/DE.h"
 #include "core/app/GlobalVars.h"
 #include "core/app/MainProgram.h"
+#include "core/windows/BasicMainWindow.h"
 #include "core/util/modUtil.h"
 #include "forms/Placement.h"
 #include "zephregistry/ZephRegistry.h"
@@ -139,7 +140,10 @@ RecordDialog* DialogManager::create(DialogKind Typ)
     const Factory& factory = factories()[index(Typ)];
     if (!factory)
         return nullptr;
-    RecordDialog* dialog = factory(mOwner.data());
+    // Owned by the main window, the dialog stays above it (its transient parent) when the user
+    // clicks there.
+    QWidget* owner = mOwner ? mOwner.data() : static_cast<QWidget*>(mainprogram::mainWindow());
+    RecordDialog* dialog = factory(owner);
     if (!dialog)
         return nullptr;
     mDialogs[index(Typ)] = Slot{dialog, dialog->window()};
@@ -194,8 +198,12 @@ void DialogManager::BringDialogToFront(RecordDialog* dialog)
         if (!window)
             return;
         window->raise();
-        if (window->isVisible())
+        if (window->isVisible()) {
+            // Shown, the window has its frame: it stays within the screen's free area.
+            if (forms::windowStateOf(window) == forms::vbNormal)
+                forms::keepOnScreen(window);
             window->activateWindow();
+        }
         if (gStartMode == 1) {
             window->activateWindow();
             modUtil::ShowInTaskbar(window, true, false);
@@ -279,6 +287,22 @@ void DialogManager::DeleteAll()
     }
     if (first)
         std::rethrow_exception(first);
+}
+
+bool DialogManager::QueryUnloadAll()
+{
+    for (DialogKind kind : kCloseOrder) {
+        RecordDialog* dialog = Form(kind);
+        if (!dialog)
+            continue;
+        try {
+            if (!dialog->QueryUnload())
+                return false;
+        } catch (...) {
+            // a dialog that cannot answer holds nothing the user could keep
+        }
+    }
+    return true;
 }
 
 void DialogManager::DetachRecordset(DialogKind Typ)
@@ -400,6 +424,10 @@ void DialogManager::ReadFormSettings(QWidget* dlg)
         forms::setWidthTwips(dlg, value);
     if (hasState && state >= forms::vbNormal && state <= forms::vbMaximized)
         forms::setWindowStateOf(dlg, state);
+    // A placement stored on a larger screen, or grown by an earlier version, opens within the
+    // screen's free area.
+    if (forms::windowStateOf(dlg) == forms::vbNormal)
+        forms::ensureOnVisibleScreen(dlg);
 }
 
 void DialogManager::SaveSettings()

@@ -42,6 +42,10 @@ public:
     // Closes (unloads) the dialog; its close handler calls DialogManager::Delete(kind, false). By
     // default the window's close().
     virtual void Unload();
+    // Asked before the program ends: an edit not yet stored is stored or discarded as the user
+    // answers (modUtil::QueryUnloadRecordDialog); False keeps the program running. By default
+    // True (nothing pending).
+    virtual bool QueryUnload() { return true; }
     // The section dialog's move handling (frmUHaltung.DoMoveEvents): whether it follows the moves of
     // its shared recordset. The other dialogs have none.
     virtual bool DoMoveEvents() const { return true; }
@@ -68,7 +72,7 @@ public:
     static void registerFactory(DialogKind kind, Factory factory);
     static void clearFactories();
 
-    // The owner of new dialogs (the main window by default).
+    // The owner of new dialogs (nullptr: the main window).
     void setOwner(QWidget* owner) { mOwner = owner; }
 
     void Show(DialogKind Typ, int32_t lID, bool bCreate, const QString& strFeld = QString(),
@@ -78,6 +82,7 @@ public:
     void Neu(DialogKind Typ, int32_t lParentID, bool bIsLeitung);
     void Delete(DialogKind Typ, bool bUnloadForm);
     void DeleteAll() override;
+    bool QueryUnloadAll() override;
     RecordDialog* Form(DialogKind Typ) const;
     QWidget* FormWindow(DialogKind Typ) const override;
     bool IsFormLoaded(DialogKind Typ) const override;

@@ -109,6 +109,9 @@ void setNodeExpanded(QTreeWidgetItem* node, bool on)
     if (!node)
         return;
     node->setData(0, ExpandedRole, on);
+    // A node that has been loaded shows its arrow only when it has children.
+    if (on || node->childCount() > 0)
+        node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     node->setExpanded(on);
 }
 
@@ -164,9 +167,17 @@ TreeManager::TreeManager(QTreeWidget* tree, TreeManagerHost* host, QObject* pare
     if (mTree) {
         mTree->setSortingEnabled(false);
         mTree->setHeaderHidden(true);
-        // The tree's own buttons only show or hide loaded children; the load state follows them.
-        connect(mTree, &QTreeWidget::itemExpanded, this,
-                [](QTreeWidgetItem* item) { item->setData(0, ExpandedRole, true); });
+        // A node not loaded yet shows the tree's arrow; expanding it there loads its children.
+        // The arrow of a loaded node only shows or hides them; the load state follows.
+        connect(mTree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+            if (item->childCount() == 0 && !nodeExpanded(item)) {
+                silently([&] { ExpandNode(item, false, false); });
+                return;
+            }
+            item->setData(0, ExpandedRole, true);
+        });
+        // A double-click is the explorer's (DoubleClicked), not the tree's own toggle.
+        mTree->setExpandsOnDoubleClick(false);
         connect(mTree, &QTreeWidget::itemCollapsed, this,
                 [](QTreeWidgetItem* item) { item->setData(0, ExpandedRole, false); });
     }
@@ -393,6 +404,13 @@ QTreeWidgetItem* TreeManager::addNode(QTreeWidgetItem* parent, int index, const 
     node->setData(0, treenode::ImageRole, image);
     node->setIcon(0, treeImage(image));
     node->setData(0, ExpandedRole, false);
+    // Whatever can have children shows the tree's arrow until it is loaded (an observation has
+    // none).
+    int32_t id = 0;
+    TreeLevel next = -1;
+    const TreeLevel level = key == QLatin1String("_") ? -1 : GetLevelFromNode(node, id, next);
+    if (level < 0 || next >= 1)
+        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     if (parent) {
         if (index < 0 || index > parent->childCount())
             parent->addChild(node);
@@ -480,6 +498,7 @@ void TreeManager::RemoveChildNodes(QTreeWidgetItem* nod)
     while (nod->childCount() > 0)
         delete nod->takeChild(0);
     setNodeExpanded(nod, false);
+    nod->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator); // not loaded again
 }
 
 void TreeManager::ExpandNode(QTreeWidgetItem* nod, bool bSetTab, bool bInit)
@@ -501,6 +520,16 @@ void TreeManager::ExpandNode(QTreeWidgetItem* nod, bool bSetTab, bool bInit)
     if (bSetTab && mHost)
         mHost->SetTabelleByNode(nod, false);
     if (n == 0)
+        setNodeExpanded(nod, true);
+}
+
+void TreeManager::DoubleClicked(QTreeWidgetItem* nod)
+{
+    if (!nod)
+        return;
+    ExpandNode(nod, true, true);
+    // A node reloaded by the double-click shows what it loaded.
+    if (nod->childCount() > 0 && !nodeExpanded(nod))
         setNodeExpanded(nod, true);
 }
 

@@ -95,6 +95,9 @@ public:
     void Clear() override;
     void InitRoot() override;
     void ExpandNode(QTreeWidgetItem* nod, bool bSetTab = true, bool bInit = false);
+    // A double-click on a node: its children loaded (or reloaded) and shown in the table view, and
+    // the node expanded.
+    void DoubleClicked(QTreeWidgetItem* nod);
     void ExpandChildNodes(QTreeWidgetItem* nod);
     QTreeWidgetItem* FindNodeById(int32_t lID, TreeLevel& iLevel) const;
     QTreeWidgetItem* ExpandNodeById(int32_t lID, int32_t lParentID, TreeLevel& iLevel, bool bSetTab = true);

@@ -331,7 +331,17 @@ void frmAuswahl::lstHaltungen_Click()
     QListWidgetItem* item = lstHaltungen->currentItem();
     if (!item)
         return;
+    // The graphic does not follow the move itself (it would draw twice): it is drawn once on the
+    // section reached, and then follows the moves as it did before.
+    GrafikService& grafik = services::Grafik();
+    const bool follows = grafik.DoMoveEvents();
     modDBUtil::MoveToHaltung(item->data(Qt::UserRole).toInt(), true, true);
+    try {
+        grafik.Redraw();
+    } catch (...) {
+        // a graphic that cannot draw shows its last page; the selection window goes on
+    }
+    grafik.setDoMoveEvents(follows);
 }
 
 void frmAuswahl::DeleteHaltungen(const QList<int32_t>& ids)

@@ -258,11 +258,18 @@ void frmMain::buildFrame()
     connect(treExplorer, &QTreeWidget::itemClicked, this, [this] { nodeClicked(); });
     connect(treExplorer, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem* node) {
         if (TreeManager* tm = TreeManager::instance(); tm && node)
-            tm->ExpandNode(node, true, true);
+            tm->DoubleClicked(node);
     });
     treExplorer->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(treExplorer, &QWidget::customContextMenuRequested, this, &frmMain::treeContextMenu);
-    connect(treExplorer, &QTreeWidget::currentItemChanged, this, [this] { UpdateBewertungMenu(); });
+    connect(treExplorer, &QTreeWidget::currentItemChanged, this, [this] {
+        // A node reached with the keys is clicked as one reached with the mouse (which clicks it
+        // itself when the button is released).
+        if (QApplication::mouseButtons() == Qt::NoButton && treExplorer->hasFocus())
+            nodeClicked();
+        else
+            UpdateBewertungMenu();
+    });
     connect(dgdExplorer, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (catalogue().isOpen())
             m_grid->Menu(pos);
@@ -342,9 +349,8 @@ void frmMain::nodeClicked()
         tm->Edit(false);
     m_grid->SetTabelleByNode(node, false);
     if (dgdExplorer->selectionModel())
-        connect(
-            dgdExplorer->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { UpdateBewertungMenu(); }, Qt::UniqueConnection);
+        connect(dgdExplorer->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &frmMain::UpdateBewertungMenu, Qt::UniqueConnection);
     UpdateBewertungMenu();
 }
 

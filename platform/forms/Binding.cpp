@@ -521,11 +521,11 @@ bool BindingSet::hasUserChanges() const
     return false;
 }
 
-bool BindingSet::writeBack()
+bool BindingSet::writeBack(bool withValidated)
 {
     bool ok = true;
     for (const auto& b : m_bindings)
-        if (b->changedByUser() && !b->displayOnly())
+        if (b->changedByUser() && !b->displayOnly() && (withValidated || !b->m_validator))
             ok = commit(*b) && ok;
     return ok;
 }
@@ -535,7 +535,16 @@ bool BindingSet::commit(Binding& binding)
     if (!binding.changedByUser() || binding.displayOnly())
         return true;
     if (binding.m_validator) {
+        // While a validator's box is shown, what the box does to the activation and the focus
+        // (the dialog deactivated, activated again) writes nothing and asks nothing a second time.
+        if (m_validating)
+            return false;
         bool cancel = false;
+        m_validating = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{m_validating};
         binding.m_validator(binding, cancel);
         if (cancel)
             return false;

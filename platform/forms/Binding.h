@@ -153,8 +153,9 @@ public:
     // Shows the current row in every control (Null when the recordset is closed, empty or at an end).
     void refresh();
     // Writes the controls the user changed; True when all were stored (or none was changed). A
-    // refused value is reported and its control stays changed.
-    bool writeBack();
+    // refused value is reported and its control stays changed. Without withValidated the controls
+    // that have a validator are left for their Validate (when the user leaves them).
+    bool writeBack(bool withValidated = true);
     // Whether a control was changed by the user and not yet written.
     bool hasUserChanges() const;
 
@@ -179,6 +180,7 @@ private:
     ado::RecordsetPtr m_rs;
     bool m_attached = true;
     bool m_writing = false;
+    bool m_validating = false; // a validator runs (its box may move the activation and the focus)
     QList<ado::EventConnection> m_connections;
 };
 

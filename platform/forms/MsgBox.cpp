@@ -175,9 +175,10 @@ QWidget* ownerOr(QWidget* owner)
 }
 
 MsgBoxRequest makeRequest(MsgBoxRequest::Kind kind, const QString& prompt, int buttons, const QString& title,
-                          int timeoutMs)
+                          int timeoutMs, QWidget* owner)
 {
     MsgBoxRequest request;
+    request.owner = ownerOr(owner);
     request.kind = kind;
     request.prompt = prompt;
     request.buttons = buttons;
@@ -286,18 +287,18 @@ QString programTitle()
 
 int MsgBox(const QString& prompt, int buttons, const QString& title, QWidget* owner)
 {
-    return showModal(makeRequest(MsgBoxRequest::Kind::MsgBox, prompt, buttons, title, 0), owner);
+    return showModal(makeRequest(MsgBoxRequest::Kind::MsgBox, prompt, buttons, title, 0, owner), owner);
 }
 
 int TimedMsgBox(const QString& prompt, int buttons, const QString& title, int timeoutMs, QWidget* owner)
 {
-    return showModal(makeRequest(MsgBoxRequest::Kind::Timed, prompt, buttons, title, timeoutMs), owner);
+    return showModal(makeRequest(MsgBoxRequest::Kind::Timed, prompt, buttons, title, timeoutMs, owner), owner);
 }
 
 void ShowTimedMessage(const QString& prompt, const QString& title, int timeoutMs, QWidget* owner)
 {
     const MsgBoxRequest request =
-        makeRequest(MsgBoxRequest::Kind::TimedNote, prompt, vbOKOnly, title, timeoutMs);
+        makeRequest(MsgBoxRequest::Kind::TimedNote, prompt, vbOKOnly, title, timeoutMs, owner);
     int ignored = 0;
     if (answeredWithoutBox(request, ignored))
         return;

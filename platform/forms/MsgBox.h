@@ -17,6 +17,8 @@
 // All functions run on the user-interface thread only.
 
 #include <QList>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 
 class QWidget;
@@ -87,6 +89,7 @@ struct MsgBoxRequest {
     QString title;     // as passed
     QString caption;   // as shown: the title, or the program's title when the title is empty
     int timeoutMs = 0; // Timed and TimedNote
+    QPointer<QWidget> owner; // the window the box is shown over (as passed, else the active window)
 };
 
 class MsgBoxHandler {

@@ -2,6 +2,7 @@
 
 #include "Twips.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -13,17 +14,42 @@ namespace forms {
 
 namespace {
 
-QRect frameOf(const QWidget* window)
-{
-    return window->frameGeometry();
-}
-
-// The frame's extra width and height over the client area.
-QSize frameExtra(const QWidget* window)
+QSize extraOf(const QWidget* window)
 {
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
     return {frame.width() - client.width(), frame.height() - client.height()};
+}
+
+// The frame's extra width and height over the client area. A window that is not shown has no
+// frame yet (Qt knows it once the window manager has decorated the window): it is given the
+// frame of a shown window of the program, its owner's first, as the window manager decorates
+// them alike. So a stored outer size applied before the first show is the outer size once shown,
+// and does not grow by the frame at every open.
+QSize frameExtra(const QWidget* window)
+{
+    const QSize own = extraOf(window);
+    if (window->isVisible() || !own.isNull() || !window->isWindow())
+        return own;
+    QList<const QWidget*> candidates;
+    if (const QWidget* parent = window->parentWidget())
+        candidates << parent->window();
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        candidates << w;
+    for (const QWidget* w : candidates) {
+        if (w == window || !w->isVisible() || !w->isWindow() || w->isMinimized() || w->isMaximized() ||
+            w->isFullScreen() || (w->windowFlags() & Qt::FramelessWindowHint))
+            continue;
+        const QSize extra = extraOf(w);
+        if (!extra.isNull())
+            return extra;
+    }
+    return own;
+}
+
+QRect frameOf(const QWidget* window)
+{
+    return window->frameGeometry();
 }
 
 void moveFrameTo(QWidget* window, int x, int y)

@@ -7,7 +7,9 @@
 
 #include <QTextBrowser>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWindow>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -44,6 +46,31 @@ Result finish(const Obtained& o)
     return o.result;
 }
 
+// The help window stays above the window that asked for it: that window becomes its transient
+// parent, which also keeps a modal caller from blocking it. The window manager reads the transient
+// parent when a window is shown, so a shown help window that changes its caller is shown again.
+void keepAboveCaller(HelpWindow* window, QWidget* caller)
+{
+    QWidget* owner = caller ? caller->window() : QApplication::activeModalWidget();
+    if (owner == window)
+        owner = nullptr;
+    QWindow* ownerHandle = nullptr;
+    if (owner) {
+        owner->winId(); // the caller's native window
+        ownerHandle = owner->windowHandle();
+    }
+    window->winId();
+    QWindow* handle = window->windowHandle();
+    if (!handle || handle->transientParent() == ownerHandle)
+        return;
+    const bool shown = window->isVisible();
+    if (shown)
+        window->hide();
+    handle->setTransientParent(ownerHandle);
+    if (shown)
+        window->show();
+}
+
 Obtained obtain(const QString& helpFile, QWidget* caller)
 {
     Obtained obtained;
@@ -71,6 +98,7 @@ Obtained obtain(const QString& helpFile, QWidget* caller)
         result.window = window;
         obtained.isNew = true;
     }
+    keepAboveCaller(result.window, caller);
     result.window->show();
     if (obtained.isNew)
         forms::keepOnScreen(result.window); // again with the window frame, known once shown

@@ -274,8 +274,12 @@ TEST(Files, ProjectFolder)
     forms::MsgBoxRecorder boxes;
     GlobalVars::Terminate();
     GlobalVars& g = GlobalVars::instance();
-    EXPECT_EQ(GetProjectDir(), QString()); // no settings yet, no project
+    // No settings yet, no project: the program's folder in the user's documents.
+    EXPECT_EQ(GetProjectDir(), SampleProjectFolder());
+    EXPECT_FALSE(GetProjectDir().isEmpty());
     g.Init();
+    g.mEinstellungen->setProjektDir(QStringLiteral("   "));
+    EXPECT_EQ(GetProjectDir(), SampleProjectFolder());
     g.mEinstellungen->setProjektDir(QStringLiteral("  /daten/projekte "));
     EXPECT_EQ(GetProjectDir(), QStringLiteral("/daten/projekte"));
     g.strMDB = QStringLiteral("/home/u/Kanal/Nord.fq7");

@@ -42,6 +42,12 @@ QMap<int, QString> codeContexts()
         QRegularExpression(QStringLiteral("\\.Context\\([^;()]*,\\s*(\\d+)\\s*\\)")),
         // The section graphic gets the help file with its two context numbers.
         QRegularExpression(QStringLiteral("HelpFile\\(\\)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)")),
+        // A window's own constant, and a context chosen by a tab ("HelpContextID", tab == 0 ? ...).
+        QRegularExpression(QStringLiteral("HelpContextID\\s*=\\s*(\\d+)")),
+        QRegularExpression(QStringLiteral("\"HelpContextID\"\\s*,([^;]*);")),
+        // The tables of the contexts of a window's tabs.
+        QRegularExpression(QStringLiteral("(?:kTabHelp|contexts)(?:\\[\\])?\\s*=\\s*\\{([^}]*)\\}")),
+        QRegularExpression(QStringLiteral("addTabs\\([^;]*?,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)")),
     };
     QMap<int, QString> found;
     for (const char* folder : {"main", "components", "platform", "libs", "tools"}) {
@@ -55,9 +61,14 @@ QMap<int, QString> codeContexts()
                 while (m.hasNext()) {
                     const QRegularExpressionMatch match = m.next();
                     for (int g = 1; g <= match.lastCapturedIndex(); ++g) {
-                        const int number = match.captured(g).toInt();
-                        if (number > 0 && !found.contains(number))
-                            found.insert(number, QDir(sourceDir()).relativeFilePath(path));
+                        // A group may hold an expression or a list: every number of four digits in it.
+                        static const QRegularExpression numberPattern(QStringLiteral("\\b(\\d{4})\\b"));
+                        auto numbers = numberPattern.globalMatch(match.captured(g));
+                        while (numbers.hasNext()) {
+                            const int number = numbers.next().captured(1).toInt();
+                            if (number > 0 && !found.contains(number))
+                                found.insert(number, QDir(sourceDir()).relativeFilePath(path));
+                        }
                     }
                 }
             }
@@ -110,7 +121,7 @@ void expectPagesFor(const QString& helpFolder, const QMap<int, QString>& context
 TEST(HelpContexts, TheSourcesNameTheWindowsAndMessagesContexts)
 {
     const QMap<int, QString> code = codeContexts();
-    for (int known : {1614, 1616, 1618, 2334, 2506, 2508})
+    for (int known : {1614, 1616, 1618, 2316, 2318, 2320, 2324, 2326, 2331, 2362, 2334, 2506, 2508, 2606, 2616})
         EXPECT_TRUE(code.contains(known)) << known;
     const QMap<int, QString> catalogue = catalogueContexts();
     EXPECT_TRUE(catalogue.contains(4240));

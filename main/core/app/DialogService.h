@@ -30,6 +30,10 @@ public:
     virtual ~DialogService() = default;
     // Closes every open record dialog.
     virtual void DeleteAll() = 0;
+    // Before the program ends: every open dialog that holds an edit not yet stored asks whether to
+    // store it (and stores or discards it as answered). False when the user keeps the program
+    // running (Abbrechen, or a store the dialog's checks refused). Without dialogs True.
+    virtual bool QueryUnloadAll() { return true; }
     // Releases the binding of the open dialog of that kind to its recordset (nothing when closed).
     virtual void DetachRecordset(DialogKind kind) = 0;
     // Binds the open dialog of that kind to its recordset again.

@@ -212,7 +212,12 @@ QString GetProjectDir()
         dir = QFileInfo(globals.strMDB).path();
     else if (globals.mEinstellungen)
         dir = globals.mEinstellungen->ProjektDir();
-    return basic::Trim(dir);
+    dir = basic::Trim(dir);
+    // Without a project folder of its own the user starts in the program's folder of the user's
+    // documents ("FQ 7.3", where the first start put the samples), not in the working folder.
+    if (dir.isEmpty())
+        dir = SampleProjectFolder();
+    return dir;
 }
 
 // ---- Notes ---------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 #include <cstdint>
+#include <functional>
 
 class QAbstractItemView;
 class QLabel;
@@ -157,6 +158,15 @@ void MarkAllRows(QAbstractItemView* grid);
 bool ConfirmDelete();
 bool ConfirmDeleteSchacht();
 bool ConfirmDeleteInspektionstext();
+// Before the program ends while a record dialog holds an edit that is not stored (pending: typed
+// text not yet written, or a row in its edit): the question "Frage" whether to store it, Yes the
+// default. Yes runs saveAndClose, the dialog's own close with its checks (a refusal there keeps
+// the program running); No runs discard. True when the program may end. Nothing is asked for a
+// dialog without a pending edit.
+bool QueryUnloadRecordDialog(QWidget* dialog, bool pending, const std::function<bool()>& saveAndClose,
+                             const std::function<void()>& discard);
+// Whether a recordset stands on a row that is being edited or added.
+bool EditPending(const ado::RecordsetPtr& rs);
 // Gives the window a task-bar button of its own (show) or takes it away; with lockDrawing the
 // window is not redrawn while it changes.
 void ShowInTaskbar(QWidget* window, bool show, bool lockDrawing);

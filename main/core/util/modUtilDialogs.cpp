@@ -117,9 +117,12 @@ int32_t buttonFaceColour()
     return int32_t(basic::FromQColor(QApplication::palette().color(QPalette::Active, QPalette::Button)));
 }
 
-void failInput(const QString& message, int icon, bool& Cancel)
+// The box of a failing input goes over the window of the box checked, so that the dialog stays in
+// front and gets the activation back when the box closes.
+void failInput(QWidget* textBox, const QString& message, int icon, bool& Cancel)
 {
-    forms::MsgBox(message, icon, QString(), mainWidget());
+    QWidget* over = textBox && textBox->window() ? textBox->window() : mainWidget();
+    forms::MsgBox(message, icon, QString(), over);
     Cancel = true;
 }
 
@@ -134,13 +137,48 @@ bool confirm(const QString& question)
 
 } // namespace
 
+// ---- Ending with a pending edit -------------------------------------------------------------------
+
+bool QueryUnloadRecordDialog(QWidget* dialog, bool pending, const std::function<bool()>& saveAndClose,
+                             const std::function<void()>& discard)
+{
+    if (!dialog || !dialog->isVisible() || !pending)
+        return true;
+    const QString caption = dialog->windowTitle();
+    const int answer = forms::MsgBox(
+        QStringLiteral("Die Änderungen im Dialog \"%1\" sind noch nicht gespeichert.\r\n"
+                       "Sollen sie gespeichert werden?")
+            .arg(caption),
+        forms::vbQuestion | forms::vbYesNoCancel, QStringLiteral("Frage"), dialog);
+    if (answer == forms::vbYes)
+        return saveAndClose ? saveAndClose() : true;
+    if (answer == forms::vbNo) {
+        if (discard)
+            discard();
+        return true;
+    }
+    return false;
+}
+
+bool EditPending(const ado::RecordsetPtr& rs)
+{
+    try {
+        if (!rs || !rs->isOpen() || rs->bof() || rs->eof())
+            return false;
+        const ado::EditModeEnum mode = rs->editMode();
+        return mode == ado::adEditInProgress || mode == ado::adEditAdd;
+    } catch (...) {
+        return false;
+    }
+}
+
 // ---- Input checks ---------------------------------------------------------------------------------
 
 void CheckTimeInput(QWidget* textBox, bool& Cancel)
 {
     const QString text = textOf(textBox);
     if (!text.isEmpty() && !basic::IsDate(text))
-        failInput(QStringLiteral("Bitte geben Sie eine gültige Uhrzeit ein oder lassen Sie das Feld leer!"),
+        failInput(textBox, QStringLiteral("Bitte geben Sie eine gültige Uhrzeit ein oder lassen Sie das Feld leer!"),
                   forms::vbOKOnly, Cancel);
 }
 
@@ -148,7 +186,7 @@ void CheckDateInput(QWidget* textBox, bool& Cancel)
 {
     const QString text = textOf(textBox);
     if (!text.isEmpty() && !basic::IsDate(text))
-        failInput(QStringLiteral("Bitte geben Sie ein gültiges Datum ein oder lassen Sie das Feld leer!"),
+        failInput(textBox, QStringLiteral("Bitte geben Sie ein gültiges Datum ein oder lassen Sie das Feld leer!"),
                   forms::vbOKOnly, Cancel);
 }
 
@@ -156,7 +194,7 @@ void CheckNumberInput(QWidget* textBox, bool& Cancel)
 {
     const QString text = textOf(textBox);
     if (!text.isEmpty() && !basic::IsNumeric(text))
-        failInput(QStringLiteral("Bitte geben Sie eine Zahl ein oder lassen Sie das Feld leer!"),
+        failInput(textBox, QStringLiteral("Bitte geben Sie eine Zahl ein oder lassen Sie das Feld leer!"),
                   forms::vbCritical, Cancel);
 }
 
@@ -164,7 +202,7 @@ void CheckLengthInput(QWidget* textBox, int16_t maxLength, bool& Cancel)
 {
     const QString text = textOf(textBox);
     if (!text.isEmpty() && text.size() > maxLength)
-        failInput(QStringLiteral("Das Feld darf höchstens %1 Zeichen enthalten!").arg(maxLength),
+        failInput(textBox, QStringLiteral("Das Feld darf höchstens %1 Zeichen enthalten!").arg(maxLength),
                   forms::vbCritical, Cancel);
 }
 

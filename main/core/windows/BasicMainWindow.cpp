@@ -179,6 +179,9 @@ void BasicMainWindow::closeEvent(QCloseEvent* event)
         servermode::ShowBoxes shown;
         modUtil::ShowTempMessage(QStringLiteral(
             "FQ kann nicht manuell beendet werden, wenn es als Automationsserver gestartet wurde."));
+    } else if (!services::DialogManager().QueryUnloadAll()) {
+        event->ignore(); // the user keeps a record dialog's edit, and the program, open
+        return;
     } else {
         event->accept();
     }
@@ -280,6 +283,8 @@ void BasicMainWindow::cmdOeffnen()
 
 void BasicMainWindow::cmdSchliessen()
 {
+    if (!services::DialogManager().QueryUnloadAll())
+        return;
     modUtil::SetMainCaption(QString());
     services::DialogManager().DeleteAll();
     modDBUtil::CloseProjectDb(true, false);
@@ -287,6 +292,9 @@ void BasicMainWindow::cmdSchliessen()
 
 void BasicMainWindow::cmdBeenden()
 {
+    // An edit pending in a record dialog is stored or discarded as the user answers first.
+    if (!services::DialogManager().QueryUnloadAll())
+        return;
     services::DialogManager().DeleteAll();
     modDBUtil::CloseProjectDb(true, true);
     if (gFqApp) {

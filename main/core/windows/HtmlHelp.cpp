@@ -6,6 +6,8 @@
 #include "help/Help.h"
 #include "help/HelpWindow.h"
 
+#include <QWidget>
+
 namespace {
 
 // Shows the pages in the help window of the platform's help. A help file that cannot be loaded
@@ -89,6 +91,24 @@ int32_t HtmlHelp::Context(QWidget* hWndCaller, int32_t lContextID)
         return 0;
     }
     return call(hWndCaller, HelpCommand::HelpContext, lContextID);
+}
+
+int32_t HtmlHelp::ContextOf(const QWidget* control)
+{
+    for (const QWidget* w = control; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        const int32_t context = w->property("HelpContextID").toInt();
+        if (context > 0)
+            return context;
+    }
+    return 0;
+}
+
+int32_t HtmlHelp::ContextOfFocus(QWidget* window)
+{
+    if (!window)
+        return 0;
+    QWidget* focus = window->focusWidget();
+    return Context(window, ContextOf(focus && focus->window() == window ? focus : window));
 }
 
 int32_t HtmlHelp::Content(QWidget* hWndCaller)

@@ -109,13 +109,21 @@ void FieldBinding::refresh()
     showMemos();
 }
 
-bool FieldBinding::commit()
+bool FieldBinding::commit(bool withValidated)
 {
     const QList<QPlainTextEdit*> pending = m_dirtyMemos;
-    for (QPlainTextEdit* memo : pending)
+    for (QPlainTextEdit* memo : pending) {
+        if (!withValidated && m_validators.contains(memo))
+            continue;
         if (!writeMemo(memo))
             return false;
-    return m_set->writeBack();
+    }
+    return m_set->writeBack(withValidated);
+}
+
+bool FieldBinding::pending() const
+{
+    return !m_dirtyMemos.isEmpty() || m_set->hasUserChanges();
 }
 
 void FieldBinding::setValidator(QWidget* control, Validator validator)

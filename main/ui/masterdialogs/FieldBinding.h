@@ -51,7 +51,12 @@ public:
     // Shows the current row (empty controls where there is none).
     void refresh();
     // Writes the user's pending edits into the row; False when a validator or the recordset refused.
-    bool commit();
+    // Without withValidated, the controls that have a validator keep their edits (they are checked
+    // when the user leaves them or the row is stored): so the dialog's losing the activation shows
+    // no box.
+    bool commit(bool withValidated = true);
+    // Whether the user changed a control that was not written yet.
+    bool pending() const;
     void setValidator(QWidget* control, Validator validator);
     // Points a bound data combo box at another list (its rows read again, the field shown).
     void setRowSource(QWidget* combo, const ado::RecordsetPtr& rows);

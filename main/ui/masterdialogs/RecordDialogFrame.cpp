@@ -2,12 +2,14 @@
 
 #include "masterdialogs/FieldBinding.h"
 
+#include "core/windows/HtmlHelp.h"
 #include "core/app/AppInfo.h"
 #include "core/app/GlobalVars.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/data/TabellenID.h"
 #include "core/project/modDBUtil.h"
 #include "core/settings/Einstellungen.h"
+#include "core/util/modUtil.h"
 #include "core/windows/FQStatusBar.h"
 #include "errors/ErrorFormManager.h"
 #include "errors/ErrorLogger.h"
@@ -317,6 +319,17 @@ void RecordDialogFrame::AttachRecordset()
     subscribe();
 }
 
+bool RecordDialogFrame::QueryUnload()
+{
+    const bool pending = m_binding->pending() || modUtil::EditPending(mRs);
+    return modUtil::QueryUnloadRecordDialog(
+        this, pending, [this] { return Navigator->Close(); },
+        [this] {
+            m_binding->refresh();
+            Navigator->Cancel();
+        });
+}
+
 // ---- Operations ----------------------------------------------------------------------------------
 
 void RecordDialogFrame::LoadRecordStatus()
@@ -437,8 +450,10 @@ void RecordDialogFrame::changeEvent(QEvent* event)
             if (isVisible())
                 Form_Activate();
         } else {
-            // Form_Deactivate
-            m_binding->commit();
+            // Form_Deactivate: what was typed goes into the row, except into a box with a check
+            // of its own, which runs when the user leaves the box (a box shown now would take the
+            // activation again).
+            m_binding->commit(false);
             RefreshFullNames();
         }
     }
@@ -463,6 +478,10 @@ void RecordDialogFrame::closeEvent(QCloseEvent* event)
 
 void RecordDialogFrame::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        HtmlHelp::instance().ContextOfFocus(this);
+        return;
+    }
     if (event->key() == Qt::Key_Delete) {
         if (auto* combo = qobject_cast<QComboBox*>(focusWidget())) {
             modUtil::SetFieldNull(mRs, combo);

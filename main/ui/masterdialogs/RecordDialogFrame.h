@@ -82,6 +82,7 @@ public:
     void RebindControls() override;
     void DetachRecordset() override;
     void AttachRecordset() override;
+    bool QueryUnload() override;
 
     // ---- What the window shows ------------------------------------------------------------------
     controls::FqDBNavigation* Navigator = nullptr;

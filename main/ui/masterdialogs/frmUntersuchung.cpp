@@ -177,7 +177,9 @@ void frmUntersuchung::Form_Activate()
             return;
         }
         mbMoveEvents = false;
-        if (hasRows() && mbActivated)
+        // The row is read again unless the user has typed into it and not left the box yet (the
+        // re-read would write and check that text on the way back to the dialog).
+        if (hasRows() && mbActivated && !binding().pending())
             mRs->move(0);
         mbMoveEvents = true;
         mbActivated = true;

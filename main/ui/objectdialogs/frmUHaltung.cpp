@@ -5,6 +5,7 @@
 
 #include "controls/FqBoolSmiley.h"
 #include "controls/FqDBNavigation.h"
+#include "core/windows/HtmlHelp.h"
 #include "core/app/AppInfo.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/project/modDBUtil.h"
@@ -235,9 +236,14 @@ void frmUHaltung::buildWindow()
     layout->addWidget(Navigator);
     resize(forms::twipsToPixels(11655), forms::twipsToPixels(9945));
 
-    connect(SSTab, &QTabWidget::tabBarClicked, this, [this](int tab) {
+    // The help topic follows the tab shown: F1 in the dialog and its bar's help button open it.
+    const auto tabHelp = [this](int tab) {
         SSTab->setProperty("HelpContextID", tab == 0 ? 2316 : (tab == 3 ? 2320 : 2318));
-    });
+        setProperty("HelpContextID", SSTab->property("HelpContextID"));
+        Navigator->setHelpContextID(SSTab->property("HelpContextID").toInt());
+    };
+    connect(SSTab, &QTabWidget::currentChanged, this, tabHelp);
+    tabHelp(SSTab->currentIndex());
     connect(btnGrafik, &QPushButton::clicked, this, &frmUHaltung::btnGrafik_Click);
     connect(btnBewertung, &QPushButton::clicked, this, &frmUHaltung::btnBewertung_Click);
     for (Run& run : mRuns) {
@@ -386,7 +392,7 @@ QWidget* frmUHaltung::buildRunTab(Run& run)
     };
     run.cbUtag = c("cbUtag");
     run.cbUtag->setProperty("DataField", QStringLiteral("UntersuchungstagID"));
-    run.cbUtag->setMinimumContentsLength(30);
+    run.cbUtag->setMinimumContentsLength(26);
     run.btnUTag = new QPushButton(QStringLiteral("Bearbeiten..."), page);
     run.btnUTag->setObjectName(QString::fromLatin1(name("btnUTag")));
     run.txtInspRichtung = e("txtInspRichtung", true, false, true);
@@ -426,9 +432,12 @@ QWidget* frmUHaltung::buildRunTab(Run& run)
                                                               : QStringLiteral("grdUnten"));
 
     int row = 0;
+    // A field of the right-hand column reaches to the right edge (over the columns of the status
+    // face, which only the row of the ID uses), so that its list shows its whole text.
     auto field = [&](QLabel* caption, QWidget* control, int column) {
         grid->addWidget(caption, row, column);
-        grid->addWidget(control, row, column + 1);
+        const bool right = column == 2 && control != run.txtID;
+        grid->addWidget(control, row, column + 1, 1, right ? 3 : 1);
     };
     auto* utag = new QWidget(page);
     auto* utagLayout = new QHBoxLayout(utag);
@@ -481,6 +490,15 @@ QWidget* frmUHaltung::buildRunTab(Run& run)
     boxLayout->addWidget(run.grid->widget());
     grid->addWidget(box, row, 0, 1, 6);
     grid->setRowStretch(row, 1);
+    // The lists of a run are as wide as their longest entry ("TV-Untersuchung (Kamerafahrwagen)"),
+    // so that they show their whole texts; the survey-day list keeps a width of 26 characters
+    // (date, firm and place would make the dialog wider than a screen of 1024 pixels).
+    for (QComboBox* list : page->findChildren<QComboBox*>()) {
+        if (list == run.cbUtag)
+            continue;
+        list->setMinimumContentsLength(0); // else Qt's minimum width counts that many characters only
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     auto* view = qobject_cast<QAbstractItemView*>(run.grid->widget());
@@ -849,6 +867,10 @@ void frmUHaltung::closeEvent(QCloseEvent* event)
 
 void frmUHaltung::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        HtmlHelp::instance().ContextOfFocus(this); // the topic of the tab shown
+        return;
+    }
     if (event->key() == Qt::Key_Delete) {
         if (auto* box = qobject_cast<QComboBox*>(focusWidget())) {
             const int tab = SSTab->currentIndex();
@@ -939,6 +961,10 @@ void frmUHaltung::ShowById(int32_t lID, const QString& strFeld, int32_t option)
     try {
         if (!mbActivated)
             objdlg::showModeless(this);
+        // The move to the section came before the dialog was shown (its move handling then shows
+        // no status): the status and "Letzte Änderung" of the section found are shown now, so
+        // that they are the ones stored with it.
+        TransferStatus(true, false, false);
         // The runs of the section found are loaded before a run's tab is looked for.
         LoadZustandObenUnten();
         int tab = -1;

@@ -59,6 +59,7 @@ public:
     void RebindControls() override;
     void DetachRecordset() override;
     void AttachRecordset() override;
+    bool QueryUnload() override;
     bool DoMoveEvents() const override { return mDoMoveEvents; }
     void setDoMoveEvents(bool on) override { mDoMoveEvents = on; }
 

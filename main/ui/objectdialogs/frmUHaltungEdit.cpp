@@ -5,6 +5,7 @@
 #include "classification96/BewerterRegistry.h"
 #include "controls/FqBoolSmiley.h"
 #include "controls/FqDBNavigation.h"
+#include "core/util/modUtil.h"
 #include "core/app/CoreServices.h"
 #include "core/data/TabellenID.h"
 #include "core/project/modDBUtil.h"
@@ -400,6 +401,15 @@ void frmUHaltung::Navigator_DeleteCompleted(bool bOK)
     const int16_t mode = objdlg::checkMode();
     if (mode == 1 || mode == 2)
         CheckAll(false);
+}
+
+bool frmUHaltung::QueryUnload()
+{
+    bool pending = mBindings->hasUserChanges() || modUtil::EditPending(mRs);
+    for (Run& run : mRuns)
+        pending = pending || run.bindings->hasUserChanges() || modUtil::EditPending(run.rs);
+    return modUtil::QueryUnloadRecordDialog(
+        this, pending, [this] { return Navigator->Close(); }, [this] { Navigator->Cancel(); });
 }
 
 void frmUHaltung::Navigator_ClickCancel(bool& Cancel)

@@ -9,6 +9,7 @@
 #include "classification06/Isybau06Bewerter.h"
 #include "classification06/ManKlassif.h"
 #include "classification96/BewerterLauf.h"
+#include "core/windows/HtmlHelp.h"
 #include "core/app/GlobalVars.h"
 #include "core/app/MainWindowHost.h"
 #include "core/data/ProjectCatalogue.h"
@@ -26,6 +27,7 @@
 #include "basic/Basic.h"
 #include "controls/FqBoolSmiley.h"
 #include "controls/FqDBNavigation.h"
+#include "core/util/modUtil.h"
 #include "forms/Binding.h"
 #include "forms/EventPump.h"
 #include "forms/MsgBox.h"
@@ -342,7 +344,8 @@ void frmUSchacht::buildWindow()
     lookup(&bz, dbcWetter, QStringLiteral("WetterId"), QStringLiteral("ArtWetter"),
            QStringLiteral("Bezeichnung"), QStringLiteral("Id"));
     txtTemperatur = textBox(unters, QStringLiteral("txtTemperatur"), false, true);
-    bz.add(txtTemperatur, QStringLiteral("Temperatur"), QStringLiteral("0"));
+    // with its decimals, as the section dialog shows it (a format "0" showed 11,5 as 12)
+    bz.add(txtTemperatur, QStringLiteral("Temperatur"), QStringLiteral("0.00"));
     dbcWasserHaltung = combo(unters, QStringLiteral("dbcWasserHaltung"));
     lookup(&bz, dbcWasserHaltung, QStringLiteral("WasserhaltungId"), QStringLiteral("ArtWasserhaltung"),
            QStringLiteral("Bezeichnung"), QStringLiteral("Id"));
@@ -799,6 +802,10 @@ void frmUSchacht::closeEvent(QCloseEvent* event)
 
 void frmUSchacht::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        HtmlHelp::instance().ContextOfFocus(this);
+        return;
+    }
     if (event->key() == Qt::Key_Delete) {
         if (auto* c = qobject_cast<QComboBox*>(focusWidget()); c && c != cbUtag) {
             const ado::RecordsetPtr target =
@@ -1282,6 +1289,19 @@ void frmUSchacht::clickNew(bool& Cancel)
         ClearErrorMarks();
     else
         CheckAll(false);
+}
+
+bool frmUSchacht::QueryUnload()
+{
+    const bool pending = m_schachtBinding->hasUserChanges() || m_zustandBinding->hasUserChanges() ||
+                         modUtil::EditPending(mRs) || modUtil::EditPending(mRsZustand);
+    return modUtil::QueryUnloadRecordDialog(this, pending, [this] { return Navigator->Close(); },
+                                            [this] {
+                                                // what was typed is dropped before the rows' edits
+                                                m_schachtBinding->refresh();
+                                                m_zustandBinding->refresh();
+                                                Navigator->Cancel();
+                                            });
 }
 
 void frmUSchacht::clickCancel(bool& Cancel)

@@ -57,6 +57,7 @@ public:
     void RebindControls() override;
     void DetachRecordset() override;
     void AttachRecordset() override;
+    bool QueryUnload() override;
 
     // Positions rsUSchacht on the manhole of record lID of kind idTyp (SchachtLocator.h).
     int32_t MoveToSchacht(int32_t lID, int32_t idTyp);

@@ -2,6 +2,7 @@
 
 #include "controls/FqBoolSmiley.h"
 #include "controls/FqDBNavigation.h"
+#include "core/util/modUtil.h"
 #include "core/app/AppInfo.h"
 #include "core/data/TabellenID.h"
 #include "core/project/modDBUtil.h"
@@ -500,6 +501,16 @@ bool frmUntersuchungstag::Neu(int32_t lParentID, bool /*flag*/)
     if (!mbShown)
         objdlg::showModeless(this);
     return true;
+}
+
+bool frmUntersuchungstag::QueryUnload()
+{
+    const bool pending = mBindings->hasUserChanges() || modUtil::EditPending(mRs);
+    return modUtil::QueryUnloadRecordDialog(this, pending, [this] { return Navigator->Close(); },
+                                            [this] {
+                                                mBindings->refresh();
+                                                Navigator->Cancel();
+                                            });
 }
 
 void frmUntersuchungstag::RebindControls()

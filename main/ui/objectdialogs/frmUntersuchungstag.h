@@ -40,6 +40,7 @@ public:
     bool ShowCurrent() override;
     bool Neu(int32_t lParentID, bool flag) override;
     void RebindControls() override;
+    bool QueryUnload() override;
     void DetachRecordset() override;
     void AttachRecordset() override;
 

@@ -945,7 +945,8 @@ void ObservationDialog::Form_Activate()
             // the list keeps its rows
         }
         try {
-            if (hasRows() && !mRs->eof() && !mRs->bof())
+            // Not while the user's typing waits in a box with a check of its own.
+            if (hasRows() && !mRs->eof() && !mRs->bof() && !binding().pending())
                 mRs->move(0);
         } catch (...) {
             // errors are ignored step by step

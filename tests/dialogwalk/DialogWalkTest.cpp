@@ -1,0 +1,1016 @@
+// The record dialogs, the explorer, the selection window and the help as a user meets them: the
+// program is started by its start routine on a copy of the sample project and every step is taken
+// from the main window (its menus, its tree, its keys), offscreen.
+//
+//  - quitting with an edit pending in a record dialog asks, and keeps the edit unless told not to;
+//  - "Letzte Änderung" of a saved record is the time of the save, and the section dialog opened
+//    from the tree shows its own record's time;
+//  - a date the user cannot mean gives one box over its dialog and keeps the focus in the field;
+//  - a dialog opens at its stored size, within the screen, whatever the number of opens;
+//  - the record dialogs, the section graphic and the help stay with the window that opened them;
+//  - the section graphic follows the selection window's navigation;
+//  - the tree shows what can be expanded, loads it when expanded, and the table follows the keys;
+//  - F1 and the help buttons open the pages of their windows;
+//  - the status text, the start folder of the open dialog, the manhole's temperature and the
+//    texts of the section dialog's lists.
+#include "ProjectFixtures.h"
+#include "TestEnv.h"
+
+#include "core/app/AppInfo.h"
+#include "core/app/GlobalVars.h"
+#include "core/app/GrafikManager.h"
+#include "core/app/MainProgram.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/util/modUtil.h"
+#include "core/windows/frmSplash.h"
+#include "explorer/DialogManager.h"
+#include "explorer/TreeManager.h"
+#include "explorer/frmAuswahl.h"
+#include "mainwindow/GridManager.h"
+#include "mainwindow/frmMain.h"
+#include "masterdialogs/frmEinstellungen.h"
+#include "sectiongraphic/GrafikEinstellungen.h"
+#include "sectiongraphic/fqHltgGrafik.h"
+#include "sectiongraphic/frmHltgGrafik.h"
+
+#include "controls/FqDBNavigation.h"
+#include "forms/FileDialogs.h"
+#include "forms/MsgBox.h"
+#include "forms/MsgBoxRecorder.h"
+#include "forms/Progress.h"
+#include "forms/Twips.h"
+#include "help/Help.h"
+#include "help/HelpFile.h"
+#include "help/HelpWindow.h"
+#include "registry/RegistryStore.h"
+
+#include <QApplication>
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QTableView>
+#include <QDate>
+#include <QDialog>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// The start routine of the program (main.cpp, built into this test without its entry point).
+bool SubMain(const QStringList& arguments, int& exitCode);
+void EndProgram();
+
+using namespace coretest;
+using Main = mainwindow::frmMain;
+
+namespace {
+
+// Closes the splash window as soon as it is shown (a start with a command line waits for it).
+class SplashCloser {
+public:
+    SplashCloser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<frmSplash*>(w) && w->isVisible())
+                    w->close();
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// Runs action once on the first modal dialog shown while it lives (polled every 10 ms).
+class OnModal {
+public:
+    explicit OnModal(std::function<void(QDialog&)> action) : m_action(std::move(action))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog && dialog->isVisible() && !m_done) {
+                m_done = true;
+                m_action(*dialog);
+            }
+        });
+        m_timer.start(10);
+    }
+    bool done() const { return m_done; }
+
+private:
+    std::function<void(QDialog&)> m_action;
+    QTimer m_timer;
+    bool m_done = false;
+};
+
+// The page of the help window that is open (empty when none).
+QString helpPage()
+{
+    help::HelpWindow* w = help::windowOf(app::HelpFile());
+    if (!w)
+        return QString();
+    const QUrl url = w->currentUrl();
+    const QString page = w->helpFile().pageOf(url).value_or(QString());
+    return url.hasFragment() ? page + QLatin1Char('#') + url.fragment() : page;
+}
+
+// The page the help file gives a context number.
+QString contextPage(int context)
+{
+    const std::optional<help::HelpFile> file = help::HelpFile::load(app::HelpFile());
+    if (!file || !file->hasContext(context))
+        return QStringLiteral("index.html");
+    const QUrl url = file->contextUrl(context);
+    const QString page = file->pageOf(url).value_or(QString());
+    return url.hasFragment() ? page + QLatin1Char('#') + url.fragment() : page;
+}
+
+QString registryValue(const QString& key, const QString& name)
+{
+    registry::Store store = PrivateRegistry::user();
+    const std::optional<registry::Value> v = store.value(userKey(key), name);
+    return v ? v->text : QString();
+}
+
+class Walk : public ::testing::Test {
+protected:
+    void SetUp() override { app::setProgramFolder(testenv::programDir()); }
+    void TearDown() override
+    {
+        help::closeAll();
+        end();
+    }
+
+    // Starts the program on a copy of the sample project with the statements applied (no project
+    // when withProject is false).
+    Main* start(const QString& sql = QString(), bool withProject = true)
+    {
+        m_file = copyTo(sampleFile(), QStringLiteral("Gang.fq7"));
+        if (!sql.isEmpty())
+            runSql(m_file, sql);
+        SplashCloser closer;
+        int exitCode = -1;
+        EXPECT_TRUE(SubMain(withProject ? QStringList{m_file} : QStringList{}, exitCode));
+        mainprogram::setEndHandler(nullptr); // no event loop to end here
+        Main* w = main();
+        if (w) {
+            w->activateWindow();
+            QApplication::processEvents();
+        }
+        return w;
+    }
+    static Main* main() { return dynamic_cast<Main*>(mainprogram::mainWindow()); }
+
+    // The end as Datei > Beenden ends the program (when it still runs), then the start routine's.
+    void end()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmSplash*>(w))
+                w->close();
+        if (Main* w = main())
+            w->cmdBeenden();
+        QApplication::processEvents();
+        if (GlobalVars::exists())
+            EndProgram();
+        mainprogram::setCommandLine(QString());
+    }
+
+    // Opens the record dialog of a kind through the Dialoge menu and makes it the active window.
+    static QDialog* openDialog(DialogKind kind)
+    {
+        main()->mnuDialogeItems[int(kind)]->trigger();
+        QApplication::processEvents();
+        auto* dialog = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(kind));
+        if (dialog) {
+            dialog->activateWindow();
+            QApplication::setActiveWindow(dialog);
+            QApplication::processEvents();
+        }
+        return dialog;
+    }
+    // Types text into a box of a dialog, replacing what it holds; the focus stays in the box.
+    static QLineEdit* type(QWidget* dialog, const char* box, const QString& text)
+    {
+        auto* edit = dialog->findChild<QLineEdit*>(QLatin1String(box));
+        if (!edit)
+            return nullptr;
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        return edit;
+    }
+    static void closeWithBar(QWidget* dialog)
+    {
+        auto* bar = dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"));
+        ASSERT_NE(bar, nullptr);
+        bar->button(QStringLiteral("close"))->trigger();
+        QApplication::processEvents();
+    }
+    QString stored(const QString& sql) const { return scalar(m_file, sql); }
+    // The id of the row a dialog shows (the current row of its shared recordset).
+    static QString currentId(DialogKind kind)
+    {
+        const char* name = kind == DialogKind::UHaltung       ? "rsUHaltung"
+                           : kind == DialogKind::USchacht     ? "rsUSchacht"
+                           : kind == DialogKind::Untersuchung ? "rsUntersuchung"
+                                                              : "rsLiegenschaft";
+        const ado::RecordsetPtr rs = catalogue().recordset(QLatin1String(name));
+        return rs && !rs->eof() && !rs->bof() ? rs->value(QStringLiteral("ID")).toString() : QString();
+    }
+
+    PrivateRegistry m_registry;
+    forms::MsgBoxRecorder boxes;
+    QString m_file;
+};
+
+// Empty when the window lies within the free area of its screen: in each direction within it, or,
+// where its minimum size is larger than the area, at the area's left or top edge.
+std::string outsideScreen(const QWidget* window)
+{
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const auto fits = [](int start, int length, int areaStart, int areaLength) {
+        if (length <= areaLength)
+            return start >= areaStart && start + length <= areaStart + areaLength;
+        return start == areaStart;
+    };
+    if (fits(frame.x(), frame.width(), area.x(), area.width()) &&
+        fits(frame.y(), frame.height(), area.y(), area.height()))
+        return std::string();
+    return QStringLiteral("%1x%2+%3+%4 in %5x%6+%7+%8 (minimum %9x%10)")
+        .arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())
+        .arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y())
+        .arg(window->minimumSizeHint().width()).arg(window->minimumSizeHint().height())
+        .toStdString();
+}
+
+bool asked(const forms::MsgBoxRecorder& boxes, const QString& part)
+{
+    for (const auto& call : boxes.calls())
+        if (call.prompt.contains(part))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// ---- Quitting with an edit pending --------------------------------------------------------------
+
+struct QuitCase {
+    const char* name;
+    DialogKind kind;
+    const char* box;
+    const char* column; // table.column of the edited field
+    bool byCloseBox;    // the main window's close box, else Datei > Beenden (Strg+B)
+    int answer;
+    bool stored;
+    bool ends;
+};
+
+class QuitWithPendingEdit : public Walk, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(QuitWithPendingEdit, AsksAndKeepsTheEditUnlessToldOtherwise)
+{
+    const QuitCase& c = GetParam();
+    ASSERT_NE(start(), nullptr);
+    QDialog* dialog = openDialog(c.kind);
+    ASSERT_NE(dialog, nullptr);
+    const QString id = currentId(c.kind);
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_NE(type(dialog, c.box, QStringLiteral("Neuer Wert")), nullptr);
+
+    boxes.clear();
+    boxes.script(c.answer);
+    if (c.byCloseBox) {
+        EXPECT_EQ(main()->close(), c.ends);
+    } else {
+        QTest::keyClick(main(), 'b', Qt::ControlModifier);
+        if (main())
+            main()->mnuDateiBeenden->trigger(); // a key the offscreen window did not take
+    }
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(asked(boxes, QStringLiteral("noch nicht gespeichert"))) << boxes.prompts().join('|').toStdString();
+    const QString table = QString::fromLatin1(c.column).section(QLatin1Char('.'), 0, 0);
+    const QString column = QString::fromLatin1(c.column).section(QLatin1Char('.'), 1, 1);
+    if (c.ends) {
+        EXPECT_EQ(main(), nullptr);
+        if (GlobalVars::exists())
+            EndProgram();
+        EXPECT_EQ(stored(QStringLiteral("SELECT %1 FROM %2 WHERE ID=%3").arg(column, table, id)) ==
+                      QStringLiteral("Neuer Wert"),
+                  c.stored);
+    } else {
+        ASSERT_NE(main(), nullptr);
+        QWidget* still = DialogManager::instance().FormWindow(c.kind);
+        ASSERT_NE(still, nullptr);
+        EXPECT_EQ(still->findChild<QLineEdit*>(QLatin1String(c.box))->text(), QStringLiteral("Neuer Wert"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, QuitWithPendingEdit,
+    ::testing::Values(
+        QuitCase{"SectionByMenuYes", DialogKind::UHaltung, "txtStrasse", "UHaltung.Strasse", false, forms::vbYes,
+                 true, true},
+        QuitCase{"SurveyByMenuNo", DialogKind::Untersuchung, "txtAuftragnehmer", "Untersuchung.Auftragnehmer",
+                 false, forms::vbNo, false, true},
+        QuitCase{"ManholeByCloseBoxYes", DialogKind::USchacht, "txtStrasse", "USchacht.Strasse", true,
+                 forms::vbYes, true, true},
+        QuitCase{"SectionByCloseBoxCancel", DialogKind::UHaltung, "txtStrasse", "UHaltung.Strasse", true,
+                 forms::vbCancel, false, false}),
+    [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+// ---- "Letzte Änderung" ------------------------------------------------------------------------------
+
+struct StampCase {
+    const char* name;
+    DialogKind kind;
+    const char* box;
+    const char* table;
+};
+
+class SavedStamp : public Walk, public ::testing::WithParamInterface<StampCase> {};
+
+TEST_P(SavedStamp, ASaveInTheDialogStampsTheRecord)
+{
+    const StampCase& c = GetParam();
+    ASSERT_NE(start(), nullptr);
+    QDialog* dialog = openDialog(c.kind);
+    ASSERT_NE(dialog, nullptr);
+    const QString id = currentId(c.kind);
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_NE(type(dialog, c.box, QStringLiteral("Neu")), nullptr);
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+    closeWithBar(dialog);
+    EXPECT_EQ(DialogManager::instance().FormWindow(c.kind), nullptr);
+    const QString stamp =
+        stored(QStringLiteral("SELECT AenderungDatum FROM %1 WHERE ID=%2").arg(QLatin1String(c.table), id));
+    EXPECT_TRUE(stamp.startsWith(QDate::currentDate().toString(Qt::ISODate))) << stamp.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, SavedStamp,
+                         ::testing::Values(StampCase{"Section", DialogKind::UHaltung, "txtStrasse", "UHaltung"},
+                                           StampCase{"Survey", DialogKind::Untersuchung, "txtAuftragnehmer",
+                                                     "Untersuchung"},
+                                           StampCase{"Property", DialogKind::Liegenschaft, "txtLiegenschaftNr",
+                                                     "Liegenschaft"},
+                                           StampCase{"Manhole", DialogKind::USchacht, "txtStrasse", "USchacht"}),
+                         [](const ::testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Walk, TheSectionDialogOpenedFromTheTreeShowsItsSectionsTime)
+{
+    Main* w = start(QStringLiteral("UPDATE UHaltung SET AenderungDatum = '2020-01-0' || ID || ' 08:30:00';"));
+    ASSERT_NE(w, nullptr);
+    TreeManager* tree = TreeManager::instance();
+    ASSERT_NE(tree, nullptr);
+    // The runs 4 (section 3) and 7 (section 5): selected in the tree, then "Bearbeiten".
+    for (const auto& [run, survey, section] : {std::tuple{4, 2, 3}, std::tuple{7, 3, 5}}) {
+        TreeLevel level = 3;
+        QTreeWidgetItem* node = tree->MoveToNodeById(run, survey, level, true, true);
+        ASSERT_NE(node, nullptr) << run;
+        tree->Edit(true);
+        QApplication::processEvents();
+        QWidget* dialog = DialogManager::instance().FormWindow(DialogKind::UHaltung);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtID"))->text(), QString::number(section));
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtAenderungDatum"))->text(),
+                  QStringLiteral("0%1.01.2020 08:30:00").arg(section));
+    }
+}
+
+// ---- A date that does not exist -------------------------------------------------------------------
+
+namespace {
+
+// Answers every box as a user does, with the box taking the activation from its dialog while it
+// is shown, as a real box does; keeps the window the box was shown over.
+class ActivatingBoxes : public forms::MsgBoxHandler {
+public:
+    ActivatingBoxes() : m_previous(forms::setMsgBoxHandler(this)) {}
+    ~ActivatingBoxes() override { forms::setMsgBoxHandler(m_previous); }
+    int answer(const forms::MsgBoxRequest& request) override
+    {
+        prompts << request.prompt;
+        owners << (request.owner ? request.owner->window() : nullptr);
+        if (m_depth++ == 0) {
+            QWidget box;
+            box.setWindowTitle(request.caption);
+            box.show();
+            box.activateWindow();
+            QApplication::setActiveWindow(&box);
+            QApplication::processEvents();
+            box.close();
+            // A box closed gives the activation back to the window it was shown over.
+            if (QWidget* over = owners.last()) {
+                over->activateWindow();
+                QApplication::setActiveWindow(over);
+            }
+            QApplication::processEvents();
+        }
+        --m_depth;
+        return forms::vbOK;
+    }
+    QStringList prompts;
+    QList<QPointer<QWidget>> owners;
+
+private:
+    forms::MsgBoxHandler* m_previous;
+    int m_depth = 0;
+};
+
+} // namespace
+
+TEST_F(Walk, AnImpossibleDateGivesOneBoxOverItsDialogAndNoLoop)
+{
+    ASSERT_NE(start(), nullptr);
+    QDialog* dialog = openDialog(DialogKind::Untersuchung);
+    ASSERT_NE(dialog, nullptr);
+    ActivatingBoxes user;
+    QLineEdit* date = type(dialog, "txtAuftragsdatum", QStringLiteral("31.02.2006"));
+    ASSERT_NE(date, nullptr);
+    QTest::keyClick(date, Qt::Key_Tab);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_EQ(user.prompts.size(), 1) << user.prompts.join('|').toStdString();
+    EXPECT_EQ(user.prompts.at(0), QStringLiteral("Bitte geben Sie ein gültiges Datum ein oder lassen Sie das Feld leer!"));
+    EXPECT_EQ(user.owners.at(0).data(), dialog);
+    EXPECT_EQ(QApplication::activeWindow(), dialog);
+    EXPECT_EQ(dialog->focusWidget(), date);
+
+    // The user goes to the main window and back: no further box.
+    main()->activateWindow();
+    QApplication::setActiveWindow(main());
+    QApplication::processEvents();
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(user.prompts.size(), 1) << user.prompts.join('|').toStdString();
+    EXPECT_EQ(date->text(), QStringLiteral("31.02.2006"));
+
+    // A date that exists is taken.
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClicks(date, QStringLiteral("28.02.2006"));
+    QTest::keyClick(date, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(user.prompts.size(), 1);
+}
+
+// ---- The size of a dialog -----------------------------------------------------------------------------
+
+struct SizeCase {
+    const char* name;
+    DialogKind kind;
+    const char* form;
+};
+
+class StoredSize : public Walk, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(StoredSize, ADialogOpensAtItsStoredSizeWithinTheScreen)
+{
+    const SizeCase& c = GetParam();
+    ASSERT_NE(start(), nullptr);
+    const QString key = QStringLiteral("Dialoge\\") + QLatin1String(c.form);
+    QStringList heights;
+    QStringList widths;
+    for (int open = 1; open <= 5; ++open) {
+        QDialog* dialog = openDialog(c.kind);
+        ASSERT_NE(dialog, nullptr) << open;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_EQ(outsideScreen(dialog), std::string()) << open;
+        closeWithBar(dialog);
+        ASSERT_EQ(DialogManager::instance().FormWindow(c.kind), nullptr);
+        heights << registryValue(key, QStringLiteral("Height"));
+        widths << registryValue(key, QStringLiteral("Width"));
+    }
+    EXPECT_EQ(heights.size(), 5);
+    EXPECT_EQ(QSet<QString>(heights.begin(), heights.end()).size(), 1) << heights.join(',').toStdString();
+    EXPECT_EQ(QSet<QString>(widths.begin(), widths.end()).size(), 1) << widths.join(',').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, StoredSize,
+                         ::testing::Values(SizeCase{"Section", DialogKind::UHaltung, "frmUHaltung"},
+                                           SizeCase{"Observations", DialogKind::Inspektion, "frmInspektion"},
+                                           SizeCase{"Survey", DialogKind::Untersuchung, "frmUntersuchung"}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+// A placement stored larger than the screen (by an earlier version, or on a larger screen) opens
+// within the screen.
+TEST_F(Walk, ADialogStoredLargerThanTheScreenOpensWithinIt)
+{
+    registry::Store store = PrivateRegistry::user();
+    const QString key = userKey(QStringLiteral("Dialoge\\frmUHaltung"));
+    store.setValue(key, registry::Value::string(QStringLiteral("Top"), QStringLiteral("0")));
+    store.setValue(key, registry::Value::string(QStringLiteral("Left"), QStringLiteral("0")));
+    store.setValue(key, registry::Value::string(QStringLiteral("Height"), QStringLiteral("30000")));
+    store.setValue(key, registry::Value::string(QStringLiteral("Width"), QStringLiteral("30000")));
+    ASSERT_NE(start(), nullptr);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(outsideScreen(dialog), std::string());
+    EXPECT_LT(dialog->frameGeometry().height(), forms::twipsToPixels(30000));
+}
+
+// ---- Windows that stay with their owner ------------------------------------------------------------
+
+TEST_F(Walk, TheRecordDialogsAndTheGraphicStayOverTheMainWindow)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    for (DialogKind kind : {DialogKind::Liegenschaft, DialogKind::Untersuchung, DialogKind::UHaltung,
+                            DialogKind::USchacht, DialogKind::Inspektion, DialogKind::Untersuchungstag}) {
+        QDialog* dialog = openDialog(kind);
+        ASSERT_NE(dialog, nullptr) << int(kind);
+        ASSERT_NE(dialog->windowHandle(), nullptr);
+        EXPECT_EQ(dialog->windowHandle()->transientParent(), w->windowHandle()) << int(kind);
+    }
+    w->mnuBerichteHaltungsgrafik->trigger();
+    QApplication::processEvents();
+    GrafikManager* grafik = GrafikManager::installed();
+    ASSERT_NE(grafik, nullptr);
+    hltg::frmHltgGrafik* window = grafik->Grafik().window();
+    if (!window) {
+        grafik->Show(1, true);
+        window = grafik->Grafik().window();
+    }
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_EQ(window->windowHandle()->transientParent(), w->windowHandle());
+}
+
+TEST_F(Walk, HelpOpenedFromAModalDialogIsAboveItAndUsable)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    QWindow* helpParent = nullptr;
+    QWindow* dialogWindow = nullptr;
+    QString page;
+    OnModal onSettings([&](QDialog& dialog) {
+        auto* settings = qobject_cast<frmEinstellungen*>(&dialog);
+        if (settings) {
+            settings->cmdHilfe->click();
+            QApplication::processEvents();
+            page = helpPage();
+            if (help::HelpWindow* h = help::windowOf(app::HelpFile()); h && h->windowHandle())
+                helpParent = h->windowHandle()->transientParent();
+            dialogWindow = dialog.windowHandle();
+        }
+        dialog.reject();
+    });
+    w->mnuOptionenEinstellungen->trigger();
+    ASSERT_TRUE(onSettings.done());
+    EXPECT_EQ(page, contextPage(frmEinstellungen::kHelpContext));
+    ASSERT_NE(dialogWindow, nullptr);
+    EXPECT_EQ(helpParent, dialogWindow);
+}
+
+// ---- The graphic and the selection window ---------------------------------------------------------
+
+TEST_F(Walk, TheGraphicFollowsTheSelectionWindowsNavigation)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GrafikManager* grafik = GrafikManager::installed();
+    ASSERT_NE(grafik, nullptr);
+    // The page's head names the section.
+    grafik->Grafik().settings()->SetKopfStandard();
+    grafik->Grafik().settings()->SetDatenStandard();
+    grafik->Grafik().settings()->SaveToRegistry();
+    grafik->Show(1, true);
+    QApplication::processEvents();
+    hltg::frmHltgGrafik* window = grafik->Grafik().window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->canvas().dump().contains(QStringLiteral("\": S001\"")));
+
+    w->mnuDatenAuswahl->trigger();
+    QApplication::processEvents();
+    frmAuswahl* selection = AuswahlManager::instance().form();
+    ASSERT_NE(selection, nullptr);
+    selection->SetAuswahl(1);
+    ASSERT_EQ(selection->lstHaltungen->count(), 2);
+    selection->chkMoveRS->click();
+    ASSERT_TRUE(selection->chkMoveRS->isChecked());
+    for (const auto& [row, name] : {std::pair{1, "S002"}, std::pair{0, "S001"}, std::pair{1, "S002"}}) {
+        QListWidgetItem* item = selection->lstHaltungen->item(row);
+        const QRect r = selection->lstHaltungen->visualItemRect(item);
+        QTest::mouseClick(selection->lstHaltungen->viewport(), Qt::LeftButton, {}, r.center());
+        QApplication::processEvents();
+        const QString drawn = QStringLiteral("\": %1\"").arg(QLatin1String(name));
+        EXPECT_TRUE(window->canvas().dump().contains(drawn)) << name;
+    }
+    // The section dialog opened now shows the section reached, and the graphic still follows it.
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QStringLiteral("S002"));
+    EXPECT_TRUE(window->canvas().dump().contains(QStringLiteral("\": S002\"")));
+}
+
+// ---- The explorer tree ---------------------------------------------------------------------------------
+
+namespace {
+
+QStringList& capturedWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+void captureWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        capturedWarnings() << message;
+}
+
+// What the table view shows: its caption and its cells.
+QString tableShown(Main* w)
+{
+    QStringList cells{w->Grid()->Caption()};
+    if (QAbstractItemModel* model = w->dgdExplorer->model())
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                cells << model->index(r, c).data().toString();
+    return cells.join(QLatin1Char('|'));
+}
+
+QTreeWidgetItem* childNamed(QTreeWidgetItem* node, const QString& text)
+{
+    for (int i = 0; node && i < node->childCount(); ++i)
+        if (node->child(i)->text(0) == text)
+            return node->child(i);
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(Walk, TheTreeShowsWhatCanBeExpandedAndLoadsItOnExpanding)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    QTreeWidget* tree = w->treExplorer;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* property = tree->topLevelItem(0)->child(0);
+    ASSERT_NE(property, nullptr);
+    ASSERT_EQ(property->childCount(), 0);
+    EXPECT_EQ(property->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
+    // The tree's own arrow loads the surveys.
+    tree->expandItem(property);
+    QApplication::processEvents();
+    ASSERT_EQ(property->childCount(), 3);
+    EXPECT_TRUE(property->isExpanded());
+
+    // A double-click loads the groups of a survey and leaves it expanded.
+    QTreeWidgetItem* survey = property->child(2);
+    EXPECT_EQ(survey->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    tree->scrollToItem(survey);
+    const QRect r = tree->visualItemRect(survey);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+    QApplication::processEvents();
+    ASSERT_EQ(survey->childCount(), 3);
+    EXPECT_TRUE(survey->isExpanded());
+
+    // A group without members, once loaded, has no arrow.
+    QTreeWidgetItem* manholes = childNamed(survey, QStringLiteral("Schächte"));
+    ASSERT_NE(manholes, nullptr);
+    tree->expandItem(manholes);
+    QApplication::processEvents();
+    if (manholes->childCount() == 0)
+        EXPECT_NE(manholes->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+}
+
+TEST_F(Walk, TheTableFollowsTheTreesArrowKeysWithoutFailedConnections)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    QTreeWidget* tree = w->treExplorer;
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    QTreeWidgetItem* property = root->child(0);
+    ASSERT_NE(property, nullptr);
+    tree->expandItem(property);
+    QApplication::processEvents();
+    ASSERT_GE(property->childCount(), 2);
+
+    capturedWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarnings);
+    tree->setFocus();
+    // Clicks on two surveys, then the arrow keys.
+    QStringList captions;
+    for (int i : {0, 1}) {
+        QTreeWidgetItem* survey = property->child(i);
+        tree->scrollToItem(survey);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(survey).center());
+        QApplication::processEvents();
+        captions << tableShown(w);
+    }
+    QTest::keyClick(tree, Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->currentItem(), property->child(0));
+    EXPECT_EQ(tableShown(w), captions.at(0));
+    QTest::keyClick(tree, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->currentItem(), property->child(1));
+    EXPECT_EQ(tableShown(w), captions.at(1));
+    QTest::keyClick(tree, Qt::Key_Up);
+    QTest::keyClick(tree, Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->currentItem(), property);
+    EXPECT_EQ(w->Grid()->Level(), 1); // the surveys of the property
+    qInstallMessageHandler(previous);
+    EXPECT_NE(captions.at(0), captions.at(1));
+    for (const QString& warning : capturedWarnings())
+        EXPECT_FALSE(warning.contains(QStringLiteral("QObject::connect"))) << warning.toStdString();
+}
+
+// ---- Help ---------------------------------------------------------------------------------------------
+
+TEST_F(Walk, F1AndTheHelpButtonOfTheSectionDialogOpenItsTabsPage)
+{
+    ASSERT_NE(start(), nullptr);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"));
+    ASSERT_NE(tabs, nullptr);
+    const int expected[] = {2316, 2318, 2318, 2320};
+    for (int tab = 0; tab < tabs->count() && tab < 4; ++tab) {
+        SCOPED_TRACE(tab);
+        tabs->setCurrentIndex(tab);
+        QApplication::processEvents();
+        help::closeAll();
+        QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+        QTest::keyClick(focus, Qt::Key_F1);
+        QApplication::processEvents();
+        EXPECT_EQ(helpPage(), contextPage(expected[tab]));
+        EXPECT_NE(helpPage(), QStringLiteral("index.html"));
+        help::closeAll();
+        dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"))
+            ->button(QStringLiteral("help"))
+            ->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(helpPage(), contextPage(expected[tab]));
+    }
+    EXPECT_FALSE(asked(boxes, QStringLiteral("HelpContextID fehlt."))) << boxes.prompts().join('|').toStdString();
+}
+
+TEST_F(Walk, F1InTheSettingsOpensThePageOfItsTab)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    QStringList pages;
+    OnModal onSettings([&](QDialog& dialog) {
+        auto* settings = qobject_cast<frmEinstellungen*>(&dialog);
+        if (settings) {
+            settings->activateWindow();
+            QApplication::setActiveWindow(settings);
+            QApplication::processEvents();
+            QTest::keyClick(settings->focusWidget() ? settings->focusWidget() : settings, Qt::Key_F1);
+            QApplication::processEvents();
+            pages << helpPage();
+            help::closeAll();
+            // The user comes back to the dialog and clicks the tab "Fehler".
+            settings->activateWindow();
+            QApplication::setActiveWindow(settings);
+            settings->SSTab1->setCurrentIndex(4);
+            settings->SSTab1->setFocus();
+            QApplication::processEvents();
+            QTest::keyClick(settings->focusWidget() ? settings->focusWidget() : settings, Qt::Key_F1);
+            QApplication::processEvents();
+            pages << helpPage();
+        }
+        dialog.reject();
+    });
+    w->mnuOptionenEinstellungen->trigger();
+    ASSERT_TRUE(onSettings.done());
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages.at(0), contextPage(frmEinstellungen::kHelpContext));
+    EXPECT_EQ(pages.at(1), contextPage(2614)) << pages.join(QLatin1Char(' ')).toStdString();
+    for (const QString& page : pages)
+        EXPECT_NE(page, QStringLiteral("index.html"));
+}
+
+// ---- Smaller things ----------------------------------------------------------------------------------
+
+namespace {
+
+// A progress window that notes the main window's status text when a run begins.
+class StatusNotingProgress : public forms::FakeProgressWindow {
+public:
+    explicit StatusNotingProgress(QStringList* notes) : m_notes(notes) {}
+    void Init(const QString& text1, const QString& text2, int32_t max, int32_t min,
+              const QString& caption) override
+    {
+        FakeProgressWindow::Init(text1, text2, max, min, caption);
+        if (BasicMainWindow* w = mainprogram::mainWindow())
+            *m_notes << caption + QLatin1Char('|') + w->StatusText();
+    }
+
+private:
+    QStringList* m_notes;
+};
+
+} // namespace
+
+TEST_F(Walk, TheStatusBarNamesTheClassificationThatRuns)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    QStringList notes;
+    const forms::ProgressFactory previous = forms::setProgressFactory(
+        [&notes](QWidget*) -> std::unique_ptr<forms::ProgressWindow> {
+            return std::make_unique<StatusNotingProgress>(&notes);
+        });
+    // The survey 2006 in the tree, then Daten > Bewertung; the parameters confirmed.
+    TreeLevel level = 1;
+    ASSERT_NE(TreeManager::instance()->MoveToNodeById(3, 1, level, true, true), nullptr);
+    w->treExplorer->setFocus();
+    OnModal ok([](QDialog& dialog) {
+        if (auto* button = dialog.findChild<QPushButton*>(QStringLiteral("cmdOK")))
+            button->click();
+        else
+            dialog.accept();
+    });
+    TreeManager::instance()->Bewerten();
+    QApplication::processEvents();
+    forms::setProgressFactory(previous);
+    // Each run of the 2006 classifiers (sections, manholes) under its own name.
+    bool seen2006 = false;
+    for (const QString& note : notes) {
+        const QString caption = note.section(QLatin1Char('|'), 0, 0);
+        if (!caption.startsWith(QStringLiteral("ISYBAU 2006")))
+            continue;
+        seen2006 = seen2006 || caption == QStringLiteral("ISYBAU 2006 Bewertung");
+        EXPECT_EQ(note.section(QLatin1Char('|'), 1), caption + QStringLiteral("...")) << note.toStdString();
+    }
+    EXPECT_TRUE(seen2006) << notes.join(QLatin1Char(';')).toStdString();
+}
+
+TEST_F(Walk, TheOpenDialogStartsInTheUsersProjectFolder)
+{
+    Main* w = start(QString(), false);
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(catalogue().isOpen());
+    forms::FileDialogScript files;
+    files.script(QString()); // cancelled
+    w->cmdOeffnen();
+    ASSERT_EQ(files.requests().size(), 1);
+    EXPECT_EQ(files.requests().at(0).options.initialDir, modUtil::SampleProjectFolder());
+}
+
+TEST_F(Walk, TheManholeDialogShowsTheTemperatureAsStored)
+{
+    ASSERT_NE(start(QStringLiteral("UPDATE Zustand_Schacht SET Temperatur = 11.5;")), nullptr);
+    QDialog* dialog = openDialog(DialogKind::USchacht);
+    ASSERT_NE(dialog, nullptr);
+    auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("txtTemperatur"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("11,50"));
+}
+
+TEST_F(Walk, TheListsOfTheSectionDialogShowTheirWholeTexts)
+{
+    ASSERT_NE(start(), nullptr);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"));
+    ASSERT_NE(tabs, nullptr);
+    // At the smallest size the dialog takes (a user's screen of 1024 pixels holds it).
+    dialog->resize(dialog->minimumSizeHint());
+    QApplication::processEvents();
+    EXPECT_LE(dialog->frameGeometry().width(), 1024);
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        QApplication::processEvents();
+        for (QComboBox* combo : tabs->widget(tab)->findChildren<QComboBox*>()) {
+            // The survey-day list of a run (date, firm and place) keeps its width of 26 characters.
+            if (!combo->isVisible() || combo->currentText().isEmpty() ||
+                combo->objectName().startsWith(QStringLiteral("cbUtag")))
+                continue;
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            const QRect field =
+                combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->currentText()), field.width())
+                << tab << " " << combo->objectName().toStdString() << " " << combo->currentText().toStdString()
+                << " w=" << combo->width() << " hint=" << combo->sizeHint().width()
+                << " min=" << combo->minimumSizeHint().width() << " n=" << combo->count()
+                << " policy=" << int(combo->sizeAdjustPolicy()) << " dlg=" << dialog->width();
+        }
+    }
+}
+
+// ---- Pictures under a real X server ---------------------------------------------------------------
+
+// With FQ_SCREENS naming a folder (and a real X server as the display): the screen after the
+// section dialog's fifth open, and the windows changed here, as PNG files in that folder.
+TEST_F(Walk, ScreenPictures)
+{
+    const QString folder = qEnvironmentVariable("FQ_SCREENS");
+    if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "FQ_SCREENS and a display are needed";
+    QDir().mkpath(folder);
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    w->showMaximized();
+    QTest::qWait(500);
+    const auto shoot = [&](const QString& name) {
+        QTest::qWait(700);
+        QApplication::processEvents();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        EXPECT_TRUE(screen->grabWindow(0).save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    };
+    for (int open = 1; open <= 5; ++open) {
+        QDialog* dialog = openDialog(DialogKind::UHaltung);
+        ASSERT_NE(dialog, nullptr);
+        QTest::qWait(400);
+        if (open == 5) {
+            shoot(QStringLiteral("section-dialog-fifth-open"));
+            dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(1);
+            shoot(QStringLiteral("section-dialog-run-tab"));
+            // A click on the main window leaves the dialog in front.
+            w->activateWindow();
+            shoot(QStringLiteral("section-dialog-over-main-window"));
+        }
+        closeWithBar(dialog);
+    }
+    QDialog* observations = openDialog(DialogKind::Inspektion);
+    ASSERT_NE(observations, nullptr);
+    shoot(QStringLiteral("observation-dialog"));
+    closeWithBar(observations);
+
+    // The tree with its arrows.
+    QTreeWidgetItem* property = w->treExplorer->topLevelItem(0)->child(0);
+    w->treExplorer->setCurrentItem(property);
+    shoot(QStringLiteral("tree-arrows"));
+
+    // The quit question over a pending edit.
+    QDialog* section = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(section, nullptr);
+    type(section, "txtStrasse", QStringLiteral("Lindenweg"));
+    {
+        forms::setMsgBoxHandler(nullptr);
+        QTimer::singleShot(1200, [&] {
+            shoot(QStringLiteral("quit-question"));
+            if (QWidget* box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        w->cmdBeenden();
+    }
+    ASSERT_NE(main(), nullptr); // Abbrechen keeps the program running
+    closeWithBar(section);
+
+    // The date box over the survey dialog.
+    QDialog* survey = openDialog(DialogKind::Untersuchung);
+    ASSERT_NE(survey, nullptr);
+    QLineEdit* date = type(survey, "txtAuftragsdatum", QStringLiteral("31.02.2006"));
+    QTimer::singleShot(1200, [&] {
+        shoot(QStringLiteral("date-box-over-survey-dialog"));
+        if (QWidget* box = QApplication::activeModalWidget())
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::keyClick(date, Qt::Key_Tab);
+    QTest::qWait(300);
+    shoot(QStringLiteral("survey-dialog-after-date-box"));
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClicks(date, QStringLiteral("28.02.2006"));
+    closeWithBar(survey);
+
+    // Help over the settings.
+    OnModal onSettings([&](QDialog& dialog) {
+        if (auto* settings = qobject_cast<frmEinstellungen*>(&dialog))
+            settings->cmdHilfe->click();
+        shoot(QStringLiteral("settings-help"));
+        help::closeAll();
+        dialog.reject();
+    });
+    w->mnuOptionenEinstellungen->trigger();
+
+    // The manhole dialog with its temperature.
+    QDialog* manhole = openDialog(DialogKind::USchacht);
+    ASSERT_NE(manhole, nullptr);
+    manhole->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(1);
+    shoot(QStringLiteral("manhole-dialog"));
+    closeWithBar(manhole);
+    forms::setMsgBoxHandler(&boxes);
+    boxes.clear();
+}
