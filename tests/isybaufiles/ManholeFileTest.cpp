@@ -164,6 +164,35 @@ INSTANTIATE_TEST_SUITE_P(Modes, ManholeModes,
                                            ManholeModeCase{"Update", fqUpdate, 2, 2, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A manhole that no import wrote (entered by hand: its ImportID is Null) keeps its run when a file
+// names it again; the file's run is added beside it.
+class HandEnteredManhole : public ManholeFile, public ::testing::WithParamInterface<ManholeModeCase> {};
+
+TEST_P(HandEnteredManhole, KeepsItsRunsOnAReimport)
+{
+    ASSERT_EQ(importFile(testenv::fixture(kBasic)), 0);
+    const int firstRun = scalar(QStringLiteral("SELECT MAX(ID) FROM Zustand_Schacht")).toInt();
+    projtest::execute(QStringLiteral("UPDATE USchacht SET ImportID = NULL WHERE Name = 'S001'"));
+    catalogue().rs(QStringLiteral("rsUSchacht"))->requery();
+    const ManholeModeCase& c = GetParam();
+    EXPECT_EQ(importFile(testenv::fixture(kBasic), false, true, c.mode), 0) << logDump();
+    EXPECT_EQ(count(QStringLiteral("USchacht")), c.manholes);
+    EXPECT_EQ(count(QStringLiteral("Zustand_Schacht")), c.runs);
+    EXPECT_EQ(count(QStringLiteral("Inspektion_Schacht")), c.observations);
+    // The run of S001 from before stays; that of S002, which the first import wrote, is replaced.
+    EXPECT_EQ(rowText(QStringLiteral("SELECT COUNT(*) FROM Zustand_Schacht INNER JOIN USchacht ON USchacht.ID = "
+                                     "USchachtID WHERE USchacht.Name = 'S001' AND Zustand_Schacht.ID <= %1")
+                          .arg(firstRun)),
+              QStringLiteral("1"));
+    EXPECT_EQ(rowText(QStringLiteral("SELECT COUNT(*) FROM Zustand_Schacht WHERE ID <= %1").arg(firstRun)),
+              QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HandEnteredManhole,
+                         ::testing::Values(ManholeModeCase{"NewOrUpdate", fqNewOrUpdate, 2, 3, 7},
+                                           ManholeModeCase{"Update", fqUpdate, 2, 3, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ManholeFile, AnUpdateOnlyImportOfAMissingManholeLogsIt)
 {
     ASSERT_EQ(importFile(testenv::fixture(kBasic)), 0);
