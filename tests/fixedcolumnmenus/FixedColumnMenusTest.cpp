@@ -1,5 +1,6 @@
 // The ISYBAU 96/2001 section (H) and manhole (S) files as a user meets them in the main window: the
-// manhole import of the menu with its default settings.
+// manhole import of the menu with its default settings and the section export's ticked surveys
+// after the file box was left.
 #include "ProjectCompare.h"
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
@@ -198,6 +199,36 @@ TEST_F(FixedColumnMenus, TheManholeImportWithItsDefaultsKeepsAFaultyManhole)
     EXPECT_EQ(count(QStringLiteral("USchacht")), 2);
     EXPECT_EQ(count(QStringLiteral("Zustand_Schacht")), 2);
     EXPECT_EQ(count(QStringLiteral("Inspektion_Schacht")), 4);
+}
+
+// ---- The section export keeps the ticks of its surveys ---------------------------------------------
+
+// A user ticks a survey, types the file name and leaves the file box towards OK: the survey stays
+// ticked and is exported.
+TEST_F(FixedColumnMenus, TheSectionExportKeepsTheTickedSurveyWhenTheFileBoxIsLeft)
+{
+    Main* w = openProject(copyTo(sampleFile(), QStringLiteral("Beispiel.fq7")));
+    const QString file = QDir(testenv::makeTempSubdir(QStringLiteral("export"))).filePath(QStringLiteral("S.h"));
+    ModalDialogs dialogs([&](QDialog& dialog) {
+        auto* found = as<frmIsybau96Export>(dialog);
+        if (!found)
+            return;
+        frmIsybau96Export& d = *found;
+        const QList<QListWidgetItem*> items = d.Untersuchung->findItems(QStringLiteral("Untersuchung 1996"),
+                                                                         Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        items.front()->setCheckState(Qt::Checked);
+        d.Datei->setFocus();
+        QTest::keyClicks(d.Datei, file);
+        leave(d.Datei);
+        d.OKButton->click();
+    });
+    w->exportItems.value(QStringLiteral("export96H"))->trigger();
+    ASSERT_EQ(dialogs.captions.size(), 1);
+    EXPECT_TRUE(dialogs.refused.isEmpty()) << program().boxes().prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(program().boxes().prompts().contains(
+        QStringLiteral("Wählen Sie bitte mindestens einen Eintrag aus der Liste!")));
+    EXPECT_TRUE(bytesOf(file).contains("HI 2S001"));
 }
 
 } // namespace
