@@ -1,6 +1,6 @@
 // The ISYBAU 96/2001 section (H) and manhole (S) files as a user meets them in the main window: the
-// manhole import of the menu with its default settings and the section export's ticked surveys
-// after the file box was left.
+// manhole import of the menu with its default settings, the section export's ticked surveys after
+// the file box was left, and "Editieren" in the error list after a blank line of the file.
 #include "ProjectCompare.h"
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
@@ -229,6 +229,54 @@ TEST_F(FixedColumnMenus, TheSectionExportKeepsTheTickedSurveyWhenTheFileBoxIsLef
     EXPECT_FALSE(program().boxes().prompts().contains(
         QStringLiteral("Wählen Sie bitte mindestens einen Eintrag aus der Liste!")));
     EXPECT_TRUE(bytesOf(file).contains("HI 2S001"));
+}
+
+// ---- "Editieren" in the error list after a blank line ------------------------------------------------
+
+// The section file with a blank line before its first observation and a comma in the station of
+// its second one: the list logs the lines as the line reader counts them (without the blank line),
+// and "Editieren" puts the caret on the line of the file.
+TEST_F(FixedColumnMenus, EditierenPutsTheCaretOnTheLineOfTheFileAfterABlankLine)
+{
+    Main* w = openProject(copyTo(templateFile(), QStringLiteral("Haltungen.fq7")));
+    GlobalVars::instance().mEinstellungen->setPruefNachImport(2); // no check: the file's problems only
+    const QString file = fixtureVariant(
+        QStringLiteral("exchange/h96_basic.txt"), QStringLiteral("U2003.h"),
+        {{"HI 4H001        0.00", "\r\nHI 4H001        0.00"}, {"HI 4H001       12.30", "HI 4H001       12,30"}});
+    ModalDialogs dialogs([&](QDialog& d) {
+        if (auto* import = as<frmIsybau96Import>(d))
+            fillImport(*import, file, QString(), QStringLiteral("U2003"));
+    });
+    w->importItems.value(QStringLiteral("import96H"))->trigger();
+    frmErrorLog* list = ErrorFormManager::instance().ErrForm();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+
+    const struct {
+        const char* number;
+        int logged;   // ImZeile: the line as the line reader counts it
+        int fileLine; // the line of the file
+    } rows[] = {{"120", 6, 7}, {"116", 7, 8}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.number);
+        QWidget* control = nullptr;
+        QStringList shown;
+        for (int i = 0; i < list->DataRepeater->rowCount() && !control; ++i) {
+            list->DataRepeater->scrollToRow(i);
+            QWidget* c = list->DataRepeater->controlAt(i);
+            shown << (c ? c->property("Nummer").toString() : QStringLiteral("-"));
+            if (c && c->property("Nummer").toString() == QLatin1String(row.number))
+                control = c;
+        }
+        ASSERT_NE(control, nullptr) << shown.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(control->property("ImZeile").toInt(), row.logged);
+        auto* edit = control->findChild<QPushButton*>(QStringLiteral("cmdEdit"));
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        auto* editor = qobject_cast<FqTextEditor*>(list->Edit());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->CaretLine(), row.fileLine);
+    }
 }
 
 } // namespace
