@@ -1,6 +1,8 @@
 // The ISYBAU 96/2001 section (H) and manhole (S) files as a user meets them in the main window: the
 // manhole import of the menu with its default settings, the section export's ticked surveys after
-// the file box was left, and "Editieren" in the error list after a blank line of the file.
+// the file box was left, "Editieren" in the error list after a blank line of the file, and the
+// round trip of the sample project: exported through the menu, Datei > Neu, imported through the
+// menu, and the two projects compared table by table over every column the format carries.
 #include "ProjectCompare.h"
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
@@ -278,5 +280,304 @@ TEST_F(FixedColumnMenus, EditierenPutsTheCaretOnTheLineOfTheFileAfterABlankLine)
         EXPECT_EQ(editor->CaretLine(), row.fileLine);
     }
 }
+
+// ---- Round trips ---------------------------------------------------------------------------------
+
+const QString kKeys = QStringLiteral("the row's key differs between two projects: rows are matched by their names");
+const QString kNotCarried = QStringLiteral("not in the format");
+const QString kCheck = QStringLiteral("the verdict of the check after the import");
+const QString kChanged = QStringLiteral("the time of the import");
+const QString kResults = QStringLiteral("results of the classification, which the format does not carry");
+
+// A text of a field of that width: longer ones are written as asterisks over the field.
+QString fitted(const QString& column, int width)
+{
+    return QStringLiteral("CASE WHEN length(T.%1) > %2 THEN '%3' ELSE T.%1 END")
+        .arg(column)
+        .arg(width)
+        .arg(QString(width, QLatin1Char('*')));
+}
+
+QList<projcompare::Skipped> operator+(QList<projcompare::Skipped> a, const QList<projcompare::Skipped>& b)
+{
+    a.append(b);
+    return a;
+}
+
+// The columns of a table of the template whose names match the GLOB pattern.
+QStringList columnsLike(const QString& table, const QString& pattern)
+{
+    return scalar(templateFile(), QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('%1') "
+                                                 "WHERE name GLOB '%2'")
+                                      .arg(table, pattern))
+        .split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+// The property and the survey: the header lines of the file and the name given in the dialog.
+std::vector<projcompare::Table> headerTables(const QString& survey)
+{
+    using projcompare::skip;
+    const QString inSurvey = QStringLiteral("(SELECT Name FROM Untersuchung U WHERE U.ID = T.UntersuchungID) = '%1'")
+                                 .arg(survey);
+    QStringList figures = columnsLike(QStringLiteral("Liegenschaft"), QStringLiteral("System*")) +
+                          columnsLike(QStringLiteral("Liegenschaft"), QStringLiteral("Anzahl*")) +
+                          columnsLike(QStringLiteral("Liegenschaft"), QStringLiteral("GesamtLaenge*"));
+    figures << QStringLiteral("BewUntersuchung");
+    return {
+        {.name = QStringLiteral("Liegenschaft"),
+         .key = QStringLiteral("'the property'"),
+         .skipped =
+             skip({"ID"}, kKeys) +
+             skip({"Liegenschaft"}, QStringLiteral("the sample's name is longer than the 10 columns of the "
+                                                   "format (asterisks, 909); the import dialog names it anew")) +
+             skip({"VersionsNr"}, QStringLiteral("an import with header lines writes the version to the survey")) +
+             skip({"Strasse", "PLZ", "Ort", "LiegenschaftsNutzung", "Nutzer_2006", "DienststelleVerwaltend",
+                   "AbwBesPflicht", "Wasserbehoerde", "EinlGenehmigung"},
+                  kNotCarried) +
+             QList<projcompare::Skipped>{
+                 {QStringLiteral("Nutzer"), QStringLiteral("10 columns: a longer text arrives as asterisks"),
+                  fitted(QStringLiteral("Nutzer"), 10)},
+                 {QStringLiteral("Bemerkung"), QStringLiteral("13 columns: a longer text arrives as asterisks"),
+                  fitted(QStringLiteral("Bemerkung"), 13)}} +
+             skip({"AenderungDatum"}, kChanged) + skip({"DatensatzOK"}, kCheck) + skip(figures, kResults)},
+        {.name = QStringLiteral("Untersuchung"),
+         .key = QStringLiteral("T.Name"),
+         .skipped = skip({"ID", "LiegenID"}, kKeys) +
+                    skip({"Kodierung", "Regelwerk", "Auftragsnummer", "Auftragskennung", "Auftragsdatum",
+                          "Auftragsart", "Auftragnehmer", "Inspektionsort", "Inspektionszweck",
+                          "InspektionsdatumEnde", "Systemname", "Version", "Bildverzeichnis", "Videoverzeichnis",
+                          "Bemerkung"},
+                         kNotCarried) +
+                    skip({"AenderungDatum"}, kChanged) + skip({"DatensatzOK"}, kCheck),
+         .where = QStringLiteral("T.Name = '%1'").arg(survey)},
+        {.name = QStringLiteral("Untersuchungstag"),
+         .key = QStringLiteral("T.UtagDatum"),
+         .skipped = skip({"ID", "UntersuchungID"}, kKeys) + skip({"AenderungDatum"}, kChanged) +
+                    skip({"DatensatzOK"}, kCheck),
+         .where = inSurvey},
+    };
+}
+
+// The sections of the survey with their runs and observations. Pipes (AnlagenTyp 2) are not
+// compared: the section file carries sections between two manholes only.
+std::vector<projcompare::Table> sectionTables(const QString& survey)
+{
+    using projcompare::skip;
+    const QString section =
+        QStringLiteral("(SELECT H.Name FROM UHaltung H WHERE H.ID = %1)");
+    const QString sectionsOfSurvey =
+        QStringLiteral("SELECT H.ID FROM UHaltung H JOIN Untersuchung U ON U.ID = H.UntersuchungID WHERE U.Name = "
+                       "'%1' AND H.AnlagenTyp = 1")
+            .arg(survey);
+    const QString runsOfSurvey = QStringLiteral("SELECT Z.ID FROM Zustand Z WHERE Z.UHaltungID IN (%1)")
+                                     .arg(sectionsOfSurvey);
+    const QString dayOfRun =
+        QStringLiteral("(SELECT D.UtagDatum FROM Untersuchungstag D WHERE D.ID = T.UntersuchungstagID)");
+    return {
+        {.name = QStringLiteral("UHaltung"),
+         .key = QStringLiteral("T.Name"),
+         .skipped =
+             skip({"ID", "UntersuchungID"}, kKeys) +
+             skip({"KnotenZulaufTypId", "KnotenAblaufTypId", "StrasseKey", "Ortsteil", "OrtsteilKey", "Laenge",
+                   "LaengenTyp", "HerkunftProfilId", "HerkunftMaterialId", "AuskleidungId", "KanalartID",
+                   "RegEinzRohrLaenge", "MediumID", "SchutzzoneID", "UntergrundID", "GrundwasserstandID",
+                   "VideoDatei"},
+                  QStringLiteral("not in the section file (length, sewer kind, medium, soil and groundwater "
+                                 "come with the network master file)")) +
+             QList<projcompare::Skipped>{
+                 {QStringLiteral("Profilbreite"),
+                  QStringLiteral("blank for the circular profile (Art_Profil 1), whose width is its height"),
+                  QStringLiteral("CASE WHEN T.ProfilartID = 1 THEN NULL ELSE T.Profilbreite END")}} +
+             skip({"MaxSchaden", "maxSchadenID", "MaxQuantifizierung", "maxQuantifizierungId", "vorlaufigeHzahl",
+                   "endgultigeHzahl", "SchLaengeZpunkte", "SchDichteZpunkte", "GWStandZpunkte", "UntergrundZpunkte",
+                   "SchutzZoneZpunkte", "MediumZpunkte", "SummeZpunkte", "BewertDatum"},
+                  kResults) +
+             skip({"ImportID"}, QStringLiteral("the import that wrote the row")) + skip({"AenderungDatum"}, kChanged) +
+             skip({"DatensatzOK"}, kCheck),
+         .where = QStringLiteral("T.ID IN (%1)").arg(sectionsOfSurvey)},
+        {.name = QStringLiteral("Zustand"),
+         .key = section.arg(QStringLiteral("T.UHaltungID")) + QStringLiteral(" || '/' || T.InspRichtung"),
+         .skipped = skip({"ID", "UHaltungID"}, kKeys) +
+                    QList<projcompare::Skipped>{{QStringLiteral("UntersuchungstagID"),
+                                                 QStringLiteral("a key: compared as the date of the survey day"),
+                                                 dayOfRun}} +
+                    skip({"Untersucher", "Uhrzeit", "Temperatur", "WetterId", "WasserhaltungId",
+                          "VideoSpeicherMediumId", "Reinigung", "Inspektionsart", "BezugspunktLage",
+                          "ArtVideoAblReferenz", "Bemerkung"},
+                         kNotCarried) +
+                    skip({"AenderungDatum"}, kChanged) + skip({"DatensatzOK"}, kCheck),
+         .where = QStringLiteral("T.ID IN (%1)").arg(runsOfSurvey)},
+        {.name = QStringLiteral("Inspektion"),
+         .key = QStringLiteral("(SELECT H.Name || '/' || Z.InspRichtung FROM Zustand Z JOIN UHaltung H ON H.ID = "
+                               "Z.UHaltungID WHERE Z.ID = T.ZustandID) || '/' || printf('%.2f', T.Stationierung)"),
+         .skipped =
+             skip({"ID", "ZustandID", "AutoID"}, kKeys) +
+             skip({"ArtPosition", "TextZusatz1", "TextZusatz2", "Verbindung", "GrundAbbruch", "BezSanierung",
+                   "BAKZustandSanierung", "BALZustandSanierung", "QZustandSanierung", "RVerfahrenSanierung",
+                   "BildNummer"},
+                  kNotCarried) +
+             QList<projcompare::Skipped>{
+                 {QStringLiteral("Bemerkung"),
+                  QStringLiteral("carried only for the remark code II, in 24 columns"),
+                  QStringLiteral("CASE WHEN T.KuerzelID IN (331, 30901) THEN rtrim(substr(T.Bemerkung, 1, 24)) END")}} +
+             skip(QStringList{"Schadenszahl"} + columnsLike(QStringLiteral("Inspektion"), QStringLiteral("SK[BDS]*")) +
+                      columnsLike(QStringLiteral("Inspektion"), QStringLiteral("SZ[BDS]*")),
+                  kResults) +
+             skip({"AenderungDatum"}, kChanged) + skip({"DatensatzOK"}, kCheck),
+         .where = QStringLiteral("T.ZustandID IN (%1)").arg(runsOfSurvey)},
+    };
+}
+
+// The manholes of the survey with their runs and observations.
+std::vector<projcompare::Table> manholeTables(const QString& survey)
+{
+    using projcompare::skip;
+    const QString manholesOfSurvey =
+        QStringLiteral("SELECT S.ID FROM USchacht S JOIN Untersuchung U ON U.ID = S.UntersuchungID WHERE U.Name = '%1'")
+            .arg(survey);
+    const QString runsOfSurvey =
+        QStringLiteral("SELECT Z.ID FROM Zustand_Schacht Z WHERE Z.USchachtID IN (%1)").arg(manholesOfSurvey);
+    // A code whose numeric addition does not fit beside it into the four columns (written as
+    // asterisks, read back as the code "????"), and that code itself, are left out on both sides.
+    const QString fitsTheCodeColumns = QStringLiteral(
+        "NOT EXISTS (SELECT 1 FROM Kuerzel_Schacht K WHERE K.ID = T.Kuerzel_SchachtID AND (K.Kuerzel = '????' OR "
+        "(K.NumZusatz <> 0 AND T.NumZusatz IS NOT NULL AND length(K.Kuerzel) + length(CAST(round(T.NumZusatz) AS "
+        "INTEGER)) > 4 AND NOT (K.Kuerzel = 'SWM' AND T.NumZusatz = 10 AND coalesce(T.TextzusatzID, 0) = 0))))");
+    return {
+        {.name = QStringLiteral("USchacht"),
+         .key = QStringLiteral("T.Name"),
+         .skipped = skip({"ID", "UntersuchungID"}, kKeys) +
+                    skip({"Strasse", "StrasseKey", "Ortsteil", "OrtsteilKey", "Schachttiefe", "KanalartID", "MaterialID",
+                          "AuskleidungId", "MediumID", "SchutzzoneID", "UntergrundID", "GrundwasserstandID"},
+                         kNotCarried) +
+                    skip({"MaxSchaden", "maxSchadenID", "MaxQuantifizierung", "maxQuantifizierungId",
+                          "vorlaufigeSzahl", "endgultigeSzahl", "SchadensanzahlZpunkte", "GWStandZpunkte",
+                          "UntergrundZpunkte", "SchutzZoneZpunkte", "MediumZpunkte", "SummeZpunkte", "BewertDatum"},
+                         kResults) +
+                    skip({"ImportID"}, QStringLiteral("the import that wrote the row")) +
+                    skip({"AenderungDatum"}, kChanged) + skip({"DatensatzOK"}, kCheck),
+         .where = QStringLiteral("T.ID IN (%1)").arg(manholesOfSurvey)},
+        {.name = QStringLiteral("Zustand_Schacht"),
+         .key = QStringLiteral("(SELECT S.Name FROM USchacht S WHERE S.ID = T.USchachtID)"),
+         .skipped = skip({"ID", "USchachtID"}, kKeys) +
+                    QList<projcompare::Skipped>{
+                        {QStringLiteral("UntersuchungstagID"),
+                         QStringLiteral("a key: compared as the date of the survey day"),
+                         QStringLiteral("(SELECT D.UtagDatum FROM Untersuchungstag D WHERE D.ID = "
+                                        "T.UntersuchungstagID)")}} +
+                    skip({"UnterArt", "VKassetteNr", "Untersucher", "Uhrzeit", "Temperatur", "WetterId",
+                          "WasserhaltungId", "VideoSpeicherMediumId", "Reinigung", "BezugspunktVertikal",
+                          "BezugspunktHorizontal", "ArtVideoAblReferenz", "Bemerkung"},
+                         kNotCarried) +
+                    skip({"AenderungDatum"}, kChanged) + skip({"DatensatzOK"}, kCheck),
+         .where = QStringLiteral("T.ID IN (%1)").arg(runsOfSurvey)},
+        {.name = QStringLiteral("Inspektion_Schacht"),
+         .key = QStringLiteral("(SELECT S.Name FROM Zustand_Schacht Z JOIN USchacht S ON S.ID = Z.USchachtID WHERE "
+                               "Z.ID = T.Zustand_SchachtID) || '/' || T.Kuerzel_SchachtID"),
+         .skipped =
+             skip({"ID", "Zustand_SchachtID"}, kKeys) +
+             skip({"Stationierung", "Schachtbereich", "TmcStd", "TmcMin", "TmcSec", "TmcVollHalb", "ArtPosition",
+                   "TextZusatz1", "TextZusatz2", "Rissbreite", "Streckenschaden", "StreckenschadenNr", "PositionVon",
+                   "PositionBis", "Verbindung", "BezSanierung", "DAKZustandSanierung", "DALZustandSanierung",
+                   "QZustandSanierung", "KVerfahrenSanierung", "BildDatei", "BildMedium", "BildNummer",
+                   "Schadensklasse"},
+                  kNotCarried) +
+             QList<projcompare::Skipped>{
+                 {QStringLiteral("NumZusatz"),
+                  QStringLiteral("carried only for a code that takes a numeric addition"),
+                  QStringLiteral("CASE WHEN (SELECT K.NumZusatz FROM Kuerzel_Schacht K WHERE K.ID = "
+                                 "T.Kuerzel_SchachtID) <> 0 THEN T.NumZusatz END")}} +
+             skip(QStringList{"Schadenszahl"} +
+                      columnsLike(QStringLiteral("Inspektion_Schacht"), QStringLiteral("SK[BDS]*")) +
+                      columnsLike(QStringLiteral("Inspektion_Schacht"), QStringLiteral("SZ[BDS]*")),
+                  kResults) +
+             skip({"AenderungDatum"}, kChanged) + skip({"DatensatzOK"}, kCheck),
+         .where = QStringLiteral("T.Zustand_SchachtID IN (%1) AND %2").arg(runsOfSurvey, fitsTheCodeColumns)},
+    };
+}
+
+struct RoundTrip {
+    const char* name;
+    const char* exportItem;
+    const char* importItem;
+    bool manholes;
+    const char* survey;
+};
+
+class FixedColumnRoundTrip : public FixedColumnMenus, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(FixedColumnRoundTrip, TheSampleComesBackThroughTheMenus)
+{
+    const RoundTrip& c = GetParam();
+    const QString survey = QString::fromUtf8(c.survey);
+    Main* w = openProject(copyTo(sampleFile(), QStringLiteral("Beispiel.fq7")));
+    const QString folder = testenv::makeTempSubdir(QStringLiteral("roundtrip"));
+    const QString file = QDir(folder).filePath(c.manholes ? QStringLiteral("Beispiel.s") : QStringLiteral("Beispiel.h"));
+
+    // Datei > Export: the survey of the sample, ticked.
+    {
+        ModalDialogs dialogs([&](QDialog& dialog) {
+            auto* found = as<frmIsybau96Export>(dialog);
+        if (!found)
+            return;
+        frmIsybau96Export& d = *found;
+            const QList<QListWidgetItem*> items = d.Untersuchung->findItems(survey, Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            items.front()->setCheckState(Qt::Checked);
+            d.Datei->setText(file);
+            d.OKButton->click();
+        });
+        w->exportItems.value(QString::fromLatin1(c.exportItem))->trigger();
+        ASSERT_EQ(dialogs.captions.size(), 1);
+        ASSERT_TRUE(dialogs.refused.isEmpty()) << program().boxes().prompts().join(QLatin1Char('|')).toStdString();
+    }
+    ASSERT_FALSE(bytesOf(file).isEmpty());
+
+    // Datei > Neu: a project from the template (its header dialog closed as it comes).
+    const QString project = QDir(folder).filePath(QStringLiteral("Neu.fq7"));
+    {
+        forms::FileDialogScript files;
+        files.script(project);
+        ModalDialogs header([](QDialog& d) { d.reject(); });
+        w->mnuDateiNeu->trigger();
+    }
+    ASSERT_TRUE(catalogue().isOpen());
+    ASSERT_EQ(count(QStringLiteral("Liegenschaft")), 0);
+
+    // Datei > Import: the file into a property the user names (the file's name field holds
+    // asterisks: the sample's name is too long for it) and the survey of the sample's name.
+    {
+        ModalDialogs dialogs([&](QDialog& d) {
+            if (auto* import = as<frmIsybau96Import>(d))
+            fillImport(*import, file, QStringLiteral("Beispiel"), survey);
+        });
+        w->importItems.value(QString::fromLatin1(c.importItem))->trigger();
+        ASSERT_EQ(dialogs.captions.size(), 1);
+        ASSERT_TRUE(dialogs.refused.isEmpty()) << program().boxes().prompts().join(QLatin1Char('|')).toStdString();
+    }
+    w->mnuDateiSchliessen->trigger();
+    ASSERT_FALSE(catalogue().isOpen());
+
+    std::vector<projcompare::Table> tables = headerTables(survey);
+    for (projcompare::Table& t : c.manholes ? manholeTables(survey) : sectionTables(survey))
+        tables.push_back(std::move(t));
+    // Every table compares rows of the sample.
+    for (const projcompare::Table& t : tables) {
+        const QString rows = QStringLiteral("SELECT COUNT(*) FROM %1 AS T%2")
+                                 .arg(t.name, t.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + t.where);
+        EXPECT_GT(scalar(sampleFile(), rows).toInt(), 0) << t.name.toStdString();
+    }
+    EXPECT_TRUE(projcompare::sameTables(sampleFile(), project, tables));
+    std::cout << "Left out of the comparison:\n"
+              << projcompare::skippedColumns(tables).join(QLatin1Char('\n')).toStdString() << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FixedColumnRoundTrip,
+    ::testing::Values(RoundTrip{"Sections96", "export96H", "import96H", false, "Untersuchung 1996"},
+                      RoundTrip{"Sections01", "export01H", "import01H", false, "Untersuchung 2001"},
+                      RoundTrip{"Manholes96", "export96S", "import96S", true, "Untersuchung 1996"},
+                      RoundTrip{"Manholes01", "export01S", "import01S", true, "Untersuchung 2001"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
