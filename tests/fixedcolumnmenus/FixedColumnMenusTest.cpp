@@ -106,15 +106,26 @@ void leave(QWidget* box)
     QApplication::sendEvent(box, &out);
 }
 
+// A picture of a window into the folder FQ_SHOTS_DIR names, when it is set.
+void picture(QWidget* window, const QString& fileName)
+{
+    if (window && qEnvironmentVariableIsSet("FQ_SHOTS_DIR"))
+        testenv::shoot(*window, fileName);
+}
+
 // Types the file name into the file box of an import dialog, leaves the box (which reads the
-// property from the file), names the property and the survey, and presses OK.
-void fillImport(frmIsybau96Import& d, const QString& file, const QString& property, const QString& survey)
+// property from the file), names the property and the survey, and presses OK; with a picture name,
+// a picture of the dialog is taken before OK.
+void fillImport(frmIsybau96Import& d, const QString& file, const QString& property, const QString& survey,
+                const QString& pictureName = QString())
 {
     d.Datei->setText(file);
     leave(d.Datei);
     if (!property.isEmpty())
         d.Liegenschaft->setEditText(property);
     d.Untersuchung->setEditText(survey);
+    if (!pictureName.isEmpty())
+        picture(&d, pictureName);
     d.OKButton->click();
 }
 
@@ -194,7 +205,7 @@ TEST_F(FixedColumnMenus, TheManholeImportWithItsDefaultsKeepsAFaultyManhole)
                                         {{"SI 2S001      ZM     23", "SI 2S001      ZM     29"}});
     ModalDialogs dialogs([&](QDialog& d) {
         if (auto* import = as<frmIsybau96Import>(d))
-            fillImport(*import, file, QString(), QStringLiteral("U2003"));
+            fillImport(*import, file, QString(), QStringLiteral("U2003"), QStringLiteral("frmIsybau96SImport.png"));
     });
     w->importItems.value(QStringLiteral("import96S"))->trigger();
     ASSERT_EQ(dialogs.captions, QStringList{QStringLiteral("Import einer ISYBAU '96 S Datei")});
@@ -223,6 +234,7 @@ TEST_F(FixedColumnMenus, TheSectionExportKeepsTheTickedSurveyWhenTheFileBoxIsLef
         d.Datei->setFocus();
         QTest::keyClicks(d.Datei, file);
         leave(d.Datei);
+        picture(&d, QStringLiteral("frmIsybau96Export-nach-Dateiname.png"));
         d.OKButton->click();
     });
     w->exportItems.value(QStringLiteral("export96H"))->trigger();
@@ -278,6 +290,7 @@ TEST_F(FixedColumnMenus, EditierenPutsTheCaretOnTheLineOfTheFileAfterABlankLine)
         auto* editor = qobject_cast<FqTextEditor*>(list->Edit());
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->CaretLine(), row.fileLine);
+        picture(editor->window(), QStringLiteral("Editor-Fehler-%1.png").arg(QString::fromLatin1(row.number)));
     }
 }
 
@@ -296,12 +309,6 @@ QString fitted(const QString& column, int width)
         .arg(column)
         .arg(width)
         .arg(QString(width, QLatin1Char('*')));
-}
-
-QList<projcompare::Skipped> operator+(QList<projcompare::Skipped> a, const QList<projcompare::Skipped>& b)
-{
-    a.append(b);
-    return a;
 }
 
 // The columns of a table of the template whose names match the GLOB pattern.
@@ -440,7 +447,7 @@ std::vector<projcompare::Table> manholeTables(const QString& survey)
     // A code whose numeric addition does not fit beside it into the four columns (written as
     // asterisks, read back as the code "????"), and that code itself, are left out on both sides.
     const QString fitsTheCodeColumns = QStringLiteral(
-        "NOT EXISTS (SELECT 1 FROM Kuerzel_Schacht K WHERE K.ID = T.Kuerzel_SchachtID AND (K.Kuerzel = '????' OR "
+        "NOT EXISTS (SELECT 1 FROM Kuerzel_Schacht K WHERE K.ID = T.Kuerzel_SchachtID AND (K.Kuerzel = '?\?\?\?' OR "
         "(K.NumZusatz <> 0 AND T.NumZusatz IS NOT NULL AND length(K.Kuerzel) + length(CAST(round(T.NumZusatz) AS "
         "INTEGER)) > 4 AND NOT (K.Kuerzel = 'SWM' AND T.NumZusatz = 10 AND coalesce(T.TextzusatzID, 0) = 0))))");
     return {
