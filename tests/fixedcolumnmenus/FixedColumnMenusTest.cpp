@@ -4,6 +4,7 @@
 // round trip of the sample project: exported through the menu, Datei > Neu, imported through the
 // menu, and the two projects compared table by table over every column the format carries.
 #include "ProjectCompare.h"
+#include "ModalDialogs.h"
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
 
@@ -58,37 +59,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace {
-
-// Runs action on every modal dialog shown while it lives (polled every 10 ms); the captions of the
-// dialogs seen are kept. A dialog that the action leaves open (its OK refused) is closed, so that
-// the command ends, and its caption kept in refused.
-class ModalDialogs {
-public:
-    explicit ModalDialogs(std::function<void(QDialog&)> action) : m_action(std::move(action))
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog && dialog->isVisible() && dialog != m_last) {
-                m_last = dialog;
-                captions.append(dialog->windowTitle());
-                m_action(*dialog);
-                if (m_last && m_last->isVisible()) {
-                    refused.append(m_last->windowTitle());
-                    m_last->reject();
-                }
-            }
-        });
-        m_timer.start();
-    }
-    QStringList captions;
-    QStringList refused;
-
-private:
-    std::function<void(QDialog&)> m_action;
-    QTimer m_timer;
-    QPointer<QDialog> m_last;
-};
 
 // The dialog as the one expected; nullptr (and a failure) for another one.
 template <class D> D* as(QDialog& dialog)
