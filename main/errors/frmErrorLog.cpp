@@ -7,6 +7,7 @@
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "controls/FqDBNavigation.h"
+#include "fixedcolumn/FixedColumnReader.h"
 #include "forms/MsgBox.h"
 #include "forms/Placement.h"
 #include "forms/Twips.h"
@@ -38,6 +39,20 @@ bool aboveZero(const QVariant& v)
 QString textOf(const QVariant& v)
 {
     return basic::IsNull(v) ? QString() : basic::CStr(v);
+}
+
+// The line of the file that a logged line stands for. The rows of the fixed-column imports carry
+// the line count of their line reader, which passes over blank lines without counting them; the
+// same reader, moved on as often as the count says, stands on the line of the file. A file that
+// cannot be read keeps the logged line.
+int32_t fileLine(const QString& path, int32_t logged)
+{
+    fixedcolumn::FixedColumnReader reader;
+    if (logged <= 1 || !reader.open(path, false, true))
+        return logged;
+    for (int32_t line = 1; line < logged && !reader.isEof(); ++line)
+        reader.nextLine();
+    return reader.lineNumber();
 }
 
 // The record dialog that opens a row of a table: DialogManager.Show's kind, whether the row's
@@ -284,6 +299,7 @@ void frmErrorLog::ShowEditor(const QString& strDatei)
     int32_t line = basic::CLng(zeile);
     int32_t column = basic::CLng(spalte);
     QString file = strDatei;
+    line = fileLine(file, line);
     if (!m_edit) {
         m_edit = ErrorFormManager::CreateEditor().release();
         connect(m_edit, &CfqEdit::ExitClass, this, [this] {

@@ -58,7 +58,9 @@ public:
     void OpenRecord();
     // "Hilfe" of a row.
     void ShowRowHelp(int32_t lHlpCont, const QString& strHlpFile);
-    // The exchange file of the current row in the editor, at its line and column.
+    // The exchange file of the current row in the editor, at its column and at the line of the file
+    // that its logged line stands for (the line reader of a fixed-column import does not count the
+    // blank lines it passes over; the logged number stays as it was logged).
     void ShowEditor(const QString& strDatei);
     // The navigation bar's delete and filter.
     void Navigator_ClickDelete(bool& bCancel);

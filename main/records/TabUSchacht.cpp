@@ -70,9 +70,12 @@ void TabUSchacht::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
     if (iTyp == fqNewOrUpdate || iTyp == fqUpdate)
         found = FindByName(strName);
     if (found) {
+        // The runs that another import wrote are replaced; a manhole that no import wrote (entered
+        // by hand: no ImportID) keeps its runs, and the file's run is added beside them.
         const QVariant stored = Value(QStringLiteral("ImportID"));
-        const int32_t storedImport = basic::IsNull(stored) ? 0 : basic::CLng(stored);
-        if (storedImport != lImportID) {
+        if (basic::IsNull(stored))
+            return;
+        if (basic::CLng(stored) != lImportID) {
             const ado::CommandPtr deleteRuns = catalogue().command(QStringLiteral("DeleteZustandSchacht"));
             deleteRuns->setParameterValue(QStringLiteral("ParentId"), basic::CLng(Id()));
             deleteRuns->execute();

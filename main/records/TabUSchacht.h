@@ -43,8 +43,9 @@ public:
     // observation of the manhole's runs. Not saved.
     void SetBewertungNull(bool bSetInspektionstexte, bool bKeepManSKXv, bool bAutoBew, bool bBewLoeschen);
     // Positions on the manhole an import writes. fqNewOrUpdate and fqUpdate look the name up; a
-    // manhole found keeps its runs and sets mbSchonMalImport when its ImportID (Null taken as 0)
-    // equals lImportID, else its runs are deleted (and rsZustandSchacht read again). fqUpdate
+    // manhole found keeps its runs and sets mbSchonMalImport when its ImportID equals lImportID,
+    // keeps them when its ImportID is Null (no import wrote it), else its runs are deleted (and
+    // rsZustandSchacht read again). fqUpdate
     // without the manhole raises 0x80040201 "Kann Schacht '…' nicht aktualisieren, da nicht
     // vorhanden." (source
     // "<product>.TabUSchacht"). Otherwise (and always for fqNew and values outside 0 to 2) a new row

@@ -164,6 +164,35 @@ INSTANTIATE_TEST_SUITE_P(Modes, ManholeModes,
                                            ManholeModeCase{"Update", fqUpdate, 2, 2, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A manhole that no import wrote (entered by hand: its ImportID is Null) keeps its run when a file
+// names it again; the file's run is added beside it.
+class HandEnteredManhole : public ManholeFile, public ::testing::WithParamInterface<ManholeModeCase> {};
+
+TEST_P(HandEnteredManhole, KeepsItsRunsOnAReimport)
+{
+    ASSERT_EQ(importFile(testenv::fixture(kBasic)), 0);
+    const int firstRun = scalar(QStringLiteral("SELECT MAX(ID) FROM Zustand_Schacht")).toInt();
+    projtest::execute(QStringLiteral("UPDATE USchacht SET ImportID = NULL WHERE Name = 'S001'"));
+    catalogue().rs(QStringLiteral("rsUSchacht"))->requery();
+    const ManholeModeCase& c = GetParam();
+    EXPECT_EQ(importFile(testenv::fixture(kBasic), false, true, c.mode), 0) << logDump();
+    EXPECT_EQ(count(QStringLiteral("USchacht")), c.manholes);
+    EXPECT_EQ(count(QStringLiteral("Zustand_Schacht")), c.runs);
+    EXPECT_EQ(count(QStringLiteral("Inspektion_Schacht")), c.observations);
+    // The run of S001 from before stays; that of S002, which the first import wrote, is replaced.
+    EXPECT_EQ(rowText(QStringLiteral("SELECT COUNT(*) FROM Zustand_Schacht INNER JOIN USchacht ON USchacht.ID = "
+                                     "USchachtID WHERE USchacht.Name = 'S001' AND Zustand_Schacht.ID <= %1")
+                          .arg(firstRun)),
+              QStringLiteral("1"));
+    EXPECT_EQ(rowText(QStringLiteral("SELECT COUNT(*) FROM Zustand_Schacht WHERE ID <= %1").arg(firstRun)),
+              QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HandEnteredManhole,
+                         ::testing::Values(ManholeModeCase{"NewOrUpdate", fqNewOrUpdate, 2, 3, 7},
+                                           ManholeModeCase{"Update", fqUpdate, 2, 3, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ManholeFile, AnUpdateOnlyImportOfAMissingManholeLogsIt)
 {
     ASSERT_EQ(importFile(testenv::fixture(kBasic)), 0);
@@ -245,6 +274,58 @@ INSTANTIATE_TEST_SUITE_P(Flag, FaultyData,
                          ::testing::Values(FaultyDataCase{"Kept", true, 2},
                                            FaultyDataCase{"Deleted", false, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The export of a selection of sections writes the manholes they name; a name that no manhole with
+// a run on a survey day bears cannot be written and is logged (906, with the section's Id and the
+// name) and counted.
+struct SelectionCase {
+    const char* name;
+    const char* oben;
+    const char* unten;
+    const char* sql; // run after the sections and the selection are made
+    const char* log; // the FehlerLog rows, "<Nummer>:<DatensatzID>"
+    const char* written;
+};
+
+class SelectionExport : public ManholeFile, public ::testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(SelectionExport, CountsTheManholesItCannotWrite)
+{
+    ASSERT_EQ(importFile(testenv::fixture(kBasic)), 0);
+    const SelectionCase& c = GetParam();
+    projtest::execute(QStringLiteral("INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, "
+                                     "SchachtUnten) SELECT 9001, ID, 'H1', 1, '%1', '%2' FROM Untersuchung")
+                          .arg(QString::fromLatin1(c.oben), QString::fromLatin1(c.unten)));
+    projtest::execute(QStringLiteral("INSERT INTO Auswahl (ID, Name) VALUES (77, 'Auswahl H1')"));
+    projtest::execute(QStringLiteral("INSERT INTO AuswahlHaltung (AuswahlID, HaltungID) VALUES (77, 9001)"));
+    if (*c.sql)
+        projtest::execute(QString::fromLatin1(c.sql));
+    const QStringList log(QString::fromLatin1(c.log).split(QLatin1Char(','), Qt::SkipEmptyParts));
+
+    const QString path = exportPath(QStringLiteral("selection"));
+    Isybau96SWriter writer;
+    EXPECT_EQ(writer.WriteS(QVariant(), path, QStringLiteral("Kaserne"), {}, 0, true, 77, false, false),
+              log.size());
+    EXPECT_EQ(projtest::fehlerLog(), log) << logDump();
+    QStringList manholes;
+    for (const QByteArray& line : bytesOf(path).split('\n'))
+        if (line.startsWith("SI 2"))
+            manholes.append(QString::fromLatin1(line.mid(4, 10)).trimmed());
+    EXPECT_EQ(manholes.join(QLatin1Char(',')), QString::fromLatin1(c.written));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SelectionExport,
+    ::testing::Values(SelectionCase{"BothWritten", "S001", "S002", "", "", "S001,S002"},
+                      SelectionCase{"LowerMissing", "S001", "S099", "", "906:9001", "S001"},
+                      SelectionCase{"UpperMissing", "S098", "S002", "", "906:9001", "S002"},
+                      SelectionCase{"UpperWithoutSurveyDay", "S001", "S002",
+                                    "UPDATE Zustand_Schacht SET UntersuchungstagID = NULL WHERE USchachtID = "
+                                    "(SELECT ID FROM USchacht WHERE Name = 'S001')",
+                                    "906:9001", "S002"},
+                      SelectionCase{"NoLowerName", "S001", "", "UPDATE UHaltung SET SchachtUnten = NULL", "",
+                                    "S001"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A project whose database refuses one manhole observation.
 class RefusingManholeProject : public ManholeFile {

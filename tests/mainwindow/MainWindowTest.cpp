@@ -1,6 +1,7 @@
 // The main window offscreen: the enabling of its commands by the project's content, the recent
 // files, the refusal to close in automation mode and under a long operation, the selection combo,
 // and the table view's count row, header sort and stored column widths.
+#include "ModalDialogs.h"
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
 
@@ -66,31 +67,6 @@ using namespace coretest;
 using Main = mainwindow::frmMain;
 
 namespace {
-
-// Runs action on every modal dialog shown while it lives (polled every 10 ms); the captions of the
-// dialogs seen are kept.
-class ModalDialogs {
-public:
-    explicit ModalDialogs(std::function<void(QDialog&)> action) : m_action(std::move(action))
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog && dialog->isVisible() && dialog != m_last) {
-                m_last = dialog;
-                captions.append(dialog->windowTitle());
-                m_action(*dialog);
-            }
-        });
-        m_timer.start();
-    }
-    QStringList captions;
-
-private:
-    std::function<void(QDialog&)> m_action;
-    QTimer m_timer;
-    QPointer<QDialog> m_last;
-};
 
 void rejectDialog(QDialog& d)
 {

@@ -182,7 +182,7 @@ TEST(RecordsFaults, EmptySelectionOfManholesAndRunsChecksNothing)
 
 // ---- Import ids of manholes; films by the import-mode table ---------------------------------------
 
-TEST(RecordsFaults, ManholeWithoutImportIdCountsAsImportZero)
+TEST(RecordsFaults, ManholeWithoutImportIdKeepsItsRuns)
 {
     struct Case {
         const char* name;
@@ -192,8 +192,8 @@ TEST(RecordsFaults, ManholeWithoutImportIdCountsAsImportZero)
         int runsAfter;
     };
     const Case cases[] = {
-        {"S1", 400, 7, false, 0}, // Null import id: another import, the runs go
-        {"S1", 400, 0, true, 1},  // Null import id and import 0: the same
+        {"S1", 400, 7, false, 1}, // Null import id: no import wrote it, its runs stay
+        {"S1", 400, 0, false, 1}, // and it is no manhole of an import 0 either
         {"S2", 401, 5, true, 1},
         {"S2", 401, 7, false, 0},
     };

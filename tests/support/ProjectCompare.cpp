@@ -192,6 +192,10 @@ void compareTable(Db& left, Db& right, const Table& table, std::vector<Differenc
                                QStringLiteral("column present")});
     }
 
+    for (const Skipped& skip : table.skipped)
+        if (!skip.instead.isEmpty())
+            columns << skip.instead;
+
     QString sql = QStringLiteral("SELECT ") + table.key;
     for (const QString& column : columns)
         sql += QStringLiteral(", ") + (isName(column) ? QStringLiteral("T.") + quoted(column) : column);

@@ -7,7 +7,7 @@
 //
 //   std::vector<projcompare::Table> tables = {
 //       {.name = "UHaltung",
-//        .key = "(SELECT Untersuchung FROM Untersuchung U WHERE U.ID = T.UntersuchungID) || '/' || T.Haltung",
+//        .key = "(SELECT Name FROM Untersuchung U WHERE U.ID = T.UntersuchungID) || '/' || T.Name",
 //        .skipped = {{"ID", "the row's key differs between two projects"}}},
 //   };
 //   EXPECT_TRUE(projcompare::sameTables(exported, imported, tables));
@@ -21,10 +21,13 @@
 
 namespace projcompare {
 
-// A column that the comparison of every column leaves out, and why.
+// A column that the comparison of every column leaves out, and why; with `instead`, an SQL
+// expression over T compared in its place (what of the column a format carries, such as
+// "substr(T.Bemerkung, 1, 24)").
 struct Skipped {
     QString column;
     QString reason;
+    QString instead = {};
 };
 
 // The same reason for several columns: skip({"ErstDatum", "AenderungDatum"}, "the dates of the import").

@@ -87,6 +87,16 @@ TEST(ProjectCompare, ChosenColumnsAndAToleranceAndASkipOfNoColumn)
          .columns = {QStringLiteral("Laenge"), QStringLiteral("upper(T.Haltung)")}, .tolerance = 0.005}};
     EXPECT_TRUE(projcompare::sameTables(left, right, chosen));
 
+    // A column skipped for what the other file lost of it, compared through what is left.
+    const std::vector<projcompare::Table> remarkStart = {
+        {.name = QStringLiteral("UHaltung"), .key = QStringLiteral("T.Haltung"),
+         .skipped = {{QStringLiteral("Bemerkung"), QStringLiteral("one character kept"),
+                      QStringLiteral("substr(upper(T.Bemerkung), 1, 1)")},
+                     {QStringLiteral("Laenge"), QStringLiteral("rounded")}}}};
+    EXPECT_TRUE(projcompare::sameTables(left, makeFile(QStringLiteral("g"), "INSERT INTO UHaltung VALUES (10, 1, "
+                                                                           "'H1', 12.504, 'Xyz', NULL);"),
+                                        remarkStart));
+
     const std::vector<projcompare::Table> misspelt = {
         {.name = QStringLiteral("UHaltung"), .key = QStringLiteral("T.Haltung"),
          .skipped = {{QStringLiteral("Lange"), QStringLiteral("typo")}}}};

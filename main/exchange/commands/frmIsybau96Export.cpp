@@ -98,7 +98,7 @@ void frmIsybau96Export::build()
     connect(HilfeButton, &QPushButton::clicked, this, &frmIsybau96Export::HilfeButton_Click);
     connect(Liegenschaft, &QComboBox::editTextChanged, this, [this] { Liegenschaft_Change(); });
     connect(Liegenschaft, qOverload<int>(&QComboBox::activated), this, [this] { Liegenschaft_Change(); });
-    // Leaving a non-empty file box refills the survey list (the ticks go).
+    // Leaving a non-empty file box refills the survey list (its ticks stay).
     new WidgetWatcher(Datei, nullptr, [this] {
         if (!Datei->text().isEmpty())
             Liegenschaft_Change();
@@ -191,6 +191,12 @@ int32_t frmIsybau96Export::SelectLiegenschaftByName(const QString& strName)
 void frmIsybau96Export::FillUntersuchungList(int32_t lLiegenId)
 {
     Hourglass hourglass(this);
+    // A survey ticked before stays ticked when it is listed again (leaving the file box refills
+    // the list of the same property).
+    QList<QVariant> ticked;
+    for (int i = 0; i < Untersuchung->count(); ++i)
+        if (Untersuchung->item(i)->checkState() == Qt::Checked)
+            ticked.append(Untersuchung->item(i)->data(Qt::UserRole));
     Untersuchung->clear();
     try {
         const QString wanted = VersionCode(m_version);
@@ -200,7 +206,7 @@ void frmIsybau96Export::FillUntersuchungList(int32_t lLiegenId)
             auto* item = new QListWidgetItem(name, Untersuchung);
             item->setData(Qt::UserRole, id);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Unchecked);
+            item->setCheckState(ticked.contains(id) ? Qt::Checked : Qt::Unchecked);
         });
         if (Untersuchung->count() > 0)
             Untersuchung->setCurrentRow(0);

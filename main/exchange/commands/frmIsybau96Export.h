@@ -48,7 +48,8 @@ public:
     // The first property entry whose text equals strName exactly becomes current; its Id, -1 when
     // none matches (nothing changes then).
     int32_t SelectLiegenschaftByName(const QString& strName);
-    // Refills the survey list with the property's surveys of the dialog's version, nothing ticked.
+    // Refills the survey list with the property's surveys of the dialog's version; a survey that
+    // was ticked stays ticked, the others are not.
     void FillUntersuchungList(int32_t lLiegenId);
     // The property box changed: its surveys, or an empty survey list for a name that matches none.
     void Liegenschaft_Change();

@@ -39,8 +39,12 @@ frmIsybau96Import::frmIsybau96Import(QWidget* owner) : frmIsybau96Import(Kind::S
 frmIsybau96Import::frmIsybau96Import(Kind kind, QWidget* owner) : QDialog(owner), m_kind(kind)
 {
     build();
-    if (m_kind == Kind::Manhole)
+    if (m_kind == Kind::Manhole) {
         m_versionText = QStringLiteral("96");
+        // The manhole dialog has no faulty-data option: its import keeps the records that fail the
+        // check after it, as the section dialog's hidden, ticked box keeps them.
+        mbDatenFehler = true;
+    }
     applyVersion(1);
     Form_Load();
 }

@@ -41,7 +41,7 @@ public:
     bool mbAuswahl = false;
     int32_t mlAuswahlId = 0;
     bool mbLeereFelder = false;
-    bool mbDatenFehler = false;
+    bool mbDatenFehler = false; // keep faulty data; the manhole dialog always keeps them
     bool mbASCII = false;
     bool mbChkAscii = false;
     QVariant mbVerglSchaechte; // never set: Empty

@@ -5,6 +5,7 @@
 #include "checks/Checker.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/data/TabellenID.h"
+#include "core/project/modDBUtil.h"
 #include "core/windows/FQStatusBar.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorMessage.h"
@@ -135,7 +136,7 @@ void FixedColumnImport::OpenDatei(const QString& path, bool oem, const QString& 
 int FixedColumnImport::CheckedRun(const QString& path, bool oem, const QString& caption,
                                   const std::function<RunIds()>& read,
                                   const std::function<int32_t(Checker&, const RunIds&)>& check,
-                                  const std::function<void()>& afterCommit)
+                                  AfterCheck afterCheck)
 {
     const checks::ImportStart start = checks::ImportStart::capture();
     OpenDatei(path, oem, QStringLiteral("Liegenschaft"), caption);
@@ -143,15 +144,22 @@ int FixedColumnImport::CheckedRun(const QString& path, bool oem, const QString& 
         const RunIds ids = read();
         const bool ok = RunOk();
         EndRun(ok);
-        if (ok && afterCommit)
-            afterCommit();
         int32_t result = m_fehler;
         FQStatusBar::instance().Text(QStringLiteral("Prüfung der importierten Daten..."));
-        // A run rolled back leaves nothing to check.
-        if (ok && ids.liegenschaft > 0 && ids.untersuchung > 0) {
-            Checker checker;
-            checker.setImportStart(start);
-            result += check(checker, ids);
+        // A run rolled back leaves nothing to check (and its rollback has read the recordsets again).
+        if (ok) {
+            // The check names the records it logs through the full-name recordsets, which know
+            // nothing yet of the rows the run wrote.
+            modDBUtil::RequeryAllRecordsets();
+            if (ids.liegenschaft > 0 && ids.untersuchung > 0) {
+                Checker checker;
+                checker.setImportStart(start);
+                result += check(checker, ids);
+            }
+            if (afterCheck == AfterCheck::RequeryAll)
+                modDBUtil::RequeryAllRecordsets();
+            else
+                catalogue().rs(QStringLiteral("rsFehlerLog"))->requery();
         }
         return result;
     } catch (...) {

@@ -82,15 +82,18 @@ protected:
         int32_t liegenschaft = 0;
         int32_t untersuchung = 0;
     };
+    // What is read again after the check of a committed run: every recordset of the command
+    // catalogue, or only the error log's.
+    enum class AfterCheck { RequeryAll, RequeryErrorLog };
     // A section or manhole import from the opening of its file to its result: OpenDatei (which
     // raises when the file cannot be opened), read, the end of the transaction (committed when the
-    // run neither failed nor was cancelled), afterCommit when it was committed, then the data
-    // checker through check when a property and a survey were written. The problem count plus the
-    // checker's count; an unexpected error is shown, the run rolled back and the problem count
-    // returned.
+    // run neither failed nor was cancelled); then, for a committed run, every recordset of the
+    // command catalogue read again (so that the check names the new records), the data checker
+    // through check when a property and a survey were written, and the requery of afterCheck. The
+    // problem count plus the checker's count; an unexpected error is shown, the run rolled back and
+    // the problem count returned.
     int CheckedRun(const QString& path, bool oem, const QString& caption, const std::function<RunIds()>& read,
-                   const std::function<int32_t(Checker&, const RunIds&)>& check,
-                   const std::function<void()>& afterCommit = {});
+                   const std::function<int32_t(Checker&, const RunIds&)>& check, AfterCheck afterCheck);
     // Opens the file and shows the progress window (first line, caption); raises 0x800403E9 when
     // it cannot be opened. Then the run's transaction and its Import row.
     void OpenDatei(const QString& path, bool oem, const QString& firstLine, const QString& caption);

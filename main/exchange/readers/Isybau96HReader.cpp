@@ -77,10 +77,7 @@ int Isybau96HReader::Read(const QString& strDateiName, const QString& strLiegens
         [this](Checker& checker, const RunIds& ids) {
             return checker.Import(ids.liegenschaft, ids.untersuchung, m_importId, !m_datenFehler);
         },
-        [this] {
-            if (m_requeryZustandNames)
-                catalogue().rs(QStringLiteral("rsFullZustandName"))->requery();
-        });
+        AfterCheck::RequeryAll);
 }
 
 int32_t Isybau96HReader::ReadLiegenschaft()
@@ -352,11 +349,9 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         }
         m_zustand->AddNew();
         const int32_t zustandId = m_zustand->Value(QStringLiteral("ID")).toInt();
-        bool withoutDay = false;
+        // A run without a survey day is named by the full names read again after the run.
         if (lUntersuchungstagId != 0)
             m_zustand->setValue(QStringLiteral("UntersuchungstagID"), lUntersuchungstagId);
-        else
-            withoutDay = true;
         if (!typ.isNull() && (typ.toInt() == 0 || typ.toInt() == 1))
             m_zustand->setValue(QStringLiteral("UnterArt"), typ);
         QString dir = text(richtung).toUpper();
@@ -389,8 +384,6 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
             }
             throw;
         }
-        if (withoutDay || replaced)
-            m_requeryZustandNames = true;
         if (replaced)
             LogDateiFehler(128, zustandId);
         return zustandId;

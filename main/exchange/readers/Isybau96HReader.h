@@ -58,7 +58,6 @@ private:
     int32_t m_auswahlId = 0;
     bool m_leereFelder = false;
     bool m_datenFehler = false;
-    bool m_requeryZustandNames = false;
 
     std::unique_ptr<TabUHaltung> m_haltung;
     std::unique_ptr<TabZustand> m_zustand;

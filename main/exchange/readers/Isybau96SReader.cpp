@@ -97,7 +97,8 @@ int Isybau96SReader::Read(const QString& strDateiName, const QString& strLiegens
         // As in the section import: faulty records are deleted unless they are to be kept.
         [this](Checker& checker, const RunIds& ids) {
             return checker.ImportSchacht(ids.liegenschaft, ids.untersuchung, m_importId, !m_datenFehler);
-        });
+        },
+        AfterCheck::RequeryErrorLog);
 }
 
 void Isybau96SReader::NextLineChecked()

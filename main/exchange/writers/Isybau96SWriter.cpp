@@ -10,6 +10,7 @@
 #include "forms/MsgBox.h"
 #include "forms/Progress.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <cmath>
@@ -100,6 +101,37 @@ void Isybau96SWriter::WriteObservations(const QVariant& zustandId, const QVarian
     }
 }
 
+void Isybau96SWriter::LogManholesNotFound(int32_t lAuswahlID)
+{
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    const ado::RecordsetPtr sections = conn->execute(
+        QStringLiteral("SELECT ID, SchachtOben, SchachtUnten FROM UHaltung WHERE ID IN (SELECT HaltungID FROM "
+                       "AuswahlHaltung WHERE AuswahlID = ?) ORDER BY UntersuchungID, AnlagenTyp, Name"),
+        {lAuswahlID});
+    QHash<QString, bool> found; // by name: whether a manhole of that name has a run with a survey day
+    const auto exported = [&](const QString& name) {
+        const auto it = found.constFind(name);
+        if (it != found.constEnd())
+            return *it;
+        const ado::RecordsetPtr rows = conn->execute(
+            QStringLiteral("SELECT COUNT(*) FROM (Zustand_Schacht Z INNER JOIN USchacht S ON Z.USchachtID = "
+                           "S.ID) INNER JOIN Untersuchungstag T ON Z.UntersuchungstagID = T.ID WHERE S.Name = ?"),
+            {name});
+        const bool any = !rows->eof() && rows->value(0).toInt() > 0;
+        found.insert(name, any);
+        return any;
+    };
+    // The upper manholes of the sections first, then the lower ones; a section without a manhole
+    // name names nothing that could be missing.
+    for (const int column : {1, 2}) {
+        for (sections->moveFirst(); !sections->eof(); sections->moveNext()) {
+            const QVariant name = sections->value(column);
+            if (!name.isNull() && !exported(name.toString()))
+                LogProblem(906, sections->value(0).toInt(), name);
+        }
+    }
+}
+
 int32_t Isybau96SWriter::WriteS(const QVariant& /*lUntersuchungstagID*/, const QString& strDateiName,
                                 const QString& strLiegenschaft, const QStringList& colUntersuchung,
                                 int /*iTyp*/, bool bAuswahl, int32_t lAuswahlID, bool /*bLeereFelder*/,
@@ -122,6 +154,7 @@ int32_t Isybau96SWriter::WriteS(const QVariant& /*lUntersuchungstagID*/, const Q
                                    "AuswahlHaltung WHERE AuswahlID = ?)) N)") +
                     QStringLiteral(" ORDER BY Untersuchungstag.UtagDatum, Zustand_Schacht.USchachtID"),
                 {lAuswahlID, lAuswahlID});
+            LogManholesNotFound(lAuswahlID);
         } else {
             const QVariantList surveys = SurveyIds(colUntersuchung);
             main = conn->execute(

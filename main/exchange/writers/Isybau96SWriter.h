@@ -40,4 +40,7 @@ public:
 private:
     void WriteManhole(const ado::RecordsetPtr& row);
     void WriteObservations(const QVariant& zustandId, const QVariant& name);
+    // Of a selection: 906 for each manhole name of its sections that no manhole with a run on a
+    // survey day bears, with the section's Id (such a manhole cannot be exported).
+    void LogManholesNotFound(int32_t lAuswahlID);
 };

@@ -1,0 +1,62 @@
+// The check after a section or manhole import names every record it logs: the full names of the
+// error log know the rows the import wrote.
+#include "IsybauFilesSupport.h"
+
+#include "readers/Isybau96HReader.h"
+#include "readers/Isybau96SReader.h"
+#include "records/RecordFrame.h"
+
+namespace {
+
+using namespace isytest;
+
+struct NamingCase {
+    const char* name;
+    bool manholes;
+    const char* fixture;
+    const char* from; // the text of the fixture made faulty for the check
+    const char* to;
+    const char* quelle; // what the check's row names
+};
+
+class CheckAfterImport : public IsybauProject, public ::testing::WithParamInterface<NamingCase> {};
+
+TEST_P(CheckAfterImport, NamesTheRecordOfEveryFinding)
+{
+    const NamingCase& c = GetParam();
+    GlobalVars::instance().mEinstellungen->setPruefNachImport(0); // check without asking
+    const QString file = variant(QString::fromLatin1(c.fixture), c.from, c.to);
+    int result = 0;
+    if (c.manholes) {
+        Isybau96SReader reader;
+        reader.setClock(fixedNow);
+        result = reader.Read(file, QString(), QStringLiteral("U2003"), fqNewOrUpdate, false, 0, false, true,
+                             false, false);
+    } else {
+        Isybau96HReader reader;
+        reader.setClock(fixedNow);
+        result = reader.Read(file, QString(), QStringLiteral("U2003"), fqNewOrUpdate, false, 0, false, true,
+                             false);
+    }
+    EXPECT_GT(result, 0);
+    // The rows of the check carry no position in the file.
+    QStringList names;
+    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT Quelle FROM FehlerLog WHERE ImZeile IS NULL ORDER BY ID"));
+    for (; !rs->eof(); rs->moveNext())
+        names.append(rs->value(0).toString());
+    ASSERT_FALSE(names.isEmpty()) << logDump();
+    EXPECT_TRUE(names.contains(QString::fromUtf8(c.quelle))) << names.join(QLatin1Char('|')).toStdString();
+    for (const QString& name : names)
+        EXPECT_FALSE(name.startsWith(QLatin1Char('<'))) << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CheckAfterImport,
+    ::testing::Values(NamingCase{"Sections", false, "exchange/h96_basic.txt", "K01   2 3", "K01   2 9",
+                                 "Kaserne/U2003/Haltung:H001"},
+                      NamingCase{"Manholes", true, "exchange/s96_basic.txt", "SI 2S001      ZM     23",
+                                 "SI 2S001      ZM     29", "Kaserne/U2003/Schacht:S001"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
