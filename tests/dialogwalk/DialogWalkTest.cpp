@@ -585,6 +585,24 @@ TEST_F(Walk, HelpOpenedFromAModalDialogIsAboveItAndUsable)
 
 // ---- The graphic and the selection window ---------------------------------------------------------
 
+namespace {
+
+// The section a page of the graphic is drawn for: the first value of its data head (": S001"),
+// which is the section's name; the names of its manholes follow it.
+QString drawnSection(hltg::frmHltgGrafik* window)
+{
+    for (const QString& line : window->canvas().dump().split(QLatin1Char('\n'))) {
+        const qsizetype quote = line.indexOf(QStringLiteral("\": "));
+        if (line.startsWith(QStringLiteral("text ")) && quote > 0)
+            return line.mid(quote + 3).chopped(1);
+    }
+    return QString();
+}
+
+} // namespace
+
+// With "navigieren" pressed in the selection window, a click on a section moves the section dialog
+// and the graphic to it; the walk is taken with the dialog closed and with it open.
 TEST_F(Walk, TheGraphicFollowsTheSelectionWindowsNavigation)
 {
     Main* w = start();
@@ -599,7 +617,7 @@ TEST_F(Walk, TheGraphicFollowsTheSelectionWindowsNavigation)
     QApplication::processEvents();
     hltg::frmHltgGrafik* window = grafik->Grafik().window();
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->canvas().dump().contains(QStringLiteral("\": S001\"")));
+    EXPECT_EQ(drawnSection(window), QStringLiteral("S001"));
 
     w->mnuDatenAuswahl->trigger();
     QApplication::processEvents();
@@ -609,19 +627,26 @@ TEST_F(Walk, TheGraphicFollowsTheSelectionWindowsNavigation)
     ASSERT_EQ(selection->lstHaltungen->count(), 2);
     selection->chkMoveRS->click();
     ASSERT_TRUE(selection->chkMoveRS->isChecked());
-    for (const auto& [row, name] : {std::pair{1, "S002"}, std::pair{0, "S001"}, std::pair{1, "S002"}}) {
+    const auto clickOn = [&](int row) {
         QListWidgetItem* item = selection->lstHaltungen->item(row);
         const QRect r = selection->lstHaltungen->visualItemRect(item);
         QTest::mouseClick(selection->lstHaltungen->viewport(), Qt::LeftButton, {}, r.center());
         QApplication::processEvents();
-        const QString drawn = QStringLiteral("\": %1\"").arg(QLatin1String(name));
-        EXPECT_TRUE(window->canvas().dump().contains(drawn)) << name;
+    };
+    for (const auto& [row, name] : {std::pair{1, "S002"}, std::pair{0, "S001"}, std::pair{1, "S002"}}) {
+        clickOn(row);
+        EXPECT_EQ(drawnSection(window), QLatin1String(name));
     }
-    // The section dialog opened now shows the section reached, and the graphic still follows it.
+    // The section dialog opened now shows the section reached; from then on both follow the clicks.
     QDialog* dialog = openDialog(DialogKind::UHaltung);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QStringLiteral("S002"));
-    EXPECT_TRUE(window->canvas().dump().contains(QStringLiteral("\": S002\"")));
+    EXPECT_EQ(drawnSection(window), QStringLiteral("S002"));
+    for (const auto& [row, name] : {std::pair{0, "S001"}, std::pair{1, "S002"}}) {
+        clickOn(row);
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QLatin1String(name));
+        EXPECT_EQ(drawnSection(window), QLatin1String(name));
+    }
 }
 
 // ---- The explorer tree ---------------------------------------------------------------------------------
