@@ -480,6 +480,7 @@ struct SizeCase {
     const char* name;
     DialogKind kind;
     const char* form;
+    bool mainMaximized; // the main window maximized, as users keep it: no shown window has a frame
 };
 
 class StoredSize : public Walk, public ::testing::WithParamInterface<SizeCase> {};
@@ -487,10 +488,17 @@ class StoredSize : public Walk, public ::testing::WithParamInterface<SizeCase> {
 TEST_P(StoredSize, ADialogOpensAtItsStoredSizeWithinTheScreen)
 {
     const SizeCase& c = GetParam();
-    ASSERT_NE(start(), nullptr);
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    if (c.mainMaximized) {
+        w->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(w->isMaximized());
+    }
     const QString key = QStringLiteral("Dialoge\\") + QLatin1String(c.form);
     QStringList heights;
     QStringList widths;
+    QStringList places;
     for (int open = 1; open <= 5; ++open) {
         QDialog* dialog = openDialog(c.kind);
         ASSERT_NE(dialog, nullptr) << open;
@@ -500,16 +508,24 @@ TEST_P(StoredSize, ADialogOpensAtItsStoredSizeWithinTheScreen)
         ASSERT_EQ(DialogManager::instance().FormWindow(c.kind), nullptr);
         heights << registryValue(key, QStringLiteral("Height"));
         widths << registryValue(key, QStringLiteral("Width"));
+        places << registryValue(key, QStringLiteral("Left")) + QLatin1Char('/') + registryValue(key, QStringLiteral("Top"));
     }
     EXPECT_EQ(heights.size(), 5);
+    EXPECT_EQ(QSet<QString>(places.begin(), places.end()).size(), 1) << places.join(',').toStdString();
     EXPECT_EQ(QSet<QString>(heights.begin(), heights.end()).size(), 1) << heights.join(',').toStdString();
     EXPECT_EQ(QSet<QString>(widths.begin(), widths.end()).size(), 1) << widths.join(',').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, StoredSize,
-                         ::testing::Values(SizeCase{"Section", DialogKind::UHaltung, "frmUHaltung"},
-                                           SizeCase{"Observations", DialogKind::Inspektion, "frmInspektion"},
-                                           SizeCase{"Survey", DialogKind::Untersuchung, "frmUntersuchung"}),
+                         ::testing::Values(SizeCase{"Section", DialogKind::UHaltung, "frmUHaltung", false},
+                                           SizeCase{"Observations", DialogKind::Inspektion, "frmInspektion", false},
+                                           SizeCase{"Survey", DialogKind::Untersuchung, "frmUntersuchung", false},
+                                           SizeCase{"SectionOverMaximized", DialogKind::UHaltung, "frmUHaltung",
+                                                    true},
+                                           SizeCase{"ObservationsOverMaximized", DialogKind::Inspektion,
+                                                    "frmInspektion", true},
+                                           SizeCase{"SurveyOverMaximized", DialogKind::Untersuchung,
+                                                    "frmUntersuchung", true}),
                          [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 // A placement stored larger than the screen (by an earlier version, or on a larger screen) opens
