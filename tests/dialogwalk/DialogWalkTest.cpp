@@ -941,9 +941,7 @@ TEST_F(Walk, TheListsOfTheSectionDialogShowTheirWholeTexts)
         tabs->setCurrentIndex(tab);
         QApplication::processEvents();
         for (QComboBox* combo : tabs->widget(tab)->findChildren<QComboBox*>()) {
-            // The survey-day list of a run (date, firm and place) keeps its width of 26 characters.
-            if (!combo->isVisible() || combo->currentText().isEmpty() ||
-                combo->objectName().startsWith(QStringLiteral("cbUtag")))
+            if (!combo->isVisible() || combo->currentText().isEmpty())
                 continue;
             QStyleOptionComboBox option;
             option.initFrom(combo);
