@@ -77,6 +77,12 @@ void EndProgram();
 using namespace coretest;
 using Main = mainwindow::frmMain;
 
+// Texts in the messages of failed expectations.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 // Closes the splash window as soon as it is shown (a start with a command line waits for it).
@@ -225,10 +231,13 @@ protected:
     // The id of the row a dialog shows (the current row of its shared recordset).
     static QString currentId(DialogKind kind)
     {
-        const char* name = kind == DialogKind::UHaltung       ? "rsUHaltung"
-                           : kind == DialogKind::USchacht     ? "rsUSchacht"
-                           : kind == DialogKind::Untersuchung ? "rsUntersuchung"
-                                                              : "rsLiegenschaft";
+        const char* name = kind == DialogKind::UHaltung            ? "rsUHaltung"
+                           : kind == DialogKind::USchacht          ? "rsUSchacht"
+                           : kind == DialogKind::Untersuchung      ? "rsUntersuchung"
+                           : kind == DialogKind::Untersuchungstag  ? "rsUntersuchungstag"
+                           : kind == DialogKind::Inspektion        ? "rsInspektion"
+                           : kind == DialogKind::InspektionSchacht ? "rsInspektionSchacht"
+                                                                   : "rsLiegenschaft";
         const ado::RecordsetPtr rs = catalogue().recordset(QLatin1String(name));
         return rs && !rs->eof() && !rs->bof() ? rs->value(QStringLiteral("ID")).toString() : QString();
     }
@@ -344,6 +353,9 @@ struct StampCase {
     DialogKind kind;
     const char* box;
     const char* table;
+    int tab = -1;                // the tab of the dialog that holds the box
+    const char* idBox = nullptr; // the box that shows the record's id, else the shared recordset's row
+    const char* stampBox = "txtAenderungDatum"; // "Letzte Änderung" of the record
 };
 
 class SavedStamp : public Walk, public ::testing::WithParamInterface<StampCase> {};
@@ -354,15 +366,29 @@ TEST_P(SavedStamp, ASaveInTheDialogStampsTheRecord)
     ASSERT_NE(start(), nullptr);
     QDialog* dialog = openDialog(c.kind);
     ASSERT_NE(dialog, nullptr);
-    const QString id = currentId(c.kind);
+    if (c.tab >= 0) {
+        auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"));
+        ASSERT_NE(tabs, nullptr);
+        tabs->setCurrentIndex(c.tab);
+        QApplication::processEvents();
+    }
+    const QString id = c.idBox ? dialog->findChild<QLineEdit*>(QLatin1String(c.idBox))->text() : currentId(c.kind);
     ASSERT_FALSE(id.isEmpty());
+    ASSERT_NE(stored(QStringLiteral("SELECT AenderungDatum FROM %1 WHERE ID=%2").arg(QLatin1String(c.table), id))
+                  .left(10),
+              QDate::currentDate().toString(Qt::ISODate));
     ASSERT_NE(type(dialog, c.box, QStringLiteral("Neu")), nullptr);
     QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+    // "Letzte Änderung" shows the time of the edit, which the save stores as shown.
+    const QString shown = dialog->findChild<QLineEdit*>(QLatin1String(c.stampBox))->text();
     closeWithBar(dialog);
     EXPECT_EQ(DialogManager::instance().FormWindow(c.kind), nullptr);
     const QString stamp =
         stored(QStringLiteral("SELECT AenderungDatum FROM %1 WHERE ID=%2").arg(QLatin1String(c.table), id));
     EXPECT_TRUE(stamp.startsWith(QDate::currentDate().toString(Qt::ISODate))) << stamp.toStdString();
+    EXPECT_EQ(stamp, QDateTime::fromString(shown, QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+                         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+        << shown.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, SavedStamp,
@@ -371,7 +397,15 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, SavedStamp,
                                                      "Untersuchung"},
                                            StampCase{"Property", DialogKind::Liegenschaft, "txtLiegenschaftNr",
                                                      "Liegenschaft"},
-                                           StampCase{"Manhole", DialogKind::USchacht, "txtStrasse", "USchacht"}),
+                                           StampCase{"Manhole", DialogKind::USchacht, "txtStrasse", "USchacht"},
+                                           StampCase{"SurveyDay", DialogKind::Untersuchungstag, "txtFirma",
+                                                     "Untersuchungstag"},
+                                           StampCase{"SectionObservation", DialogKind::Inspektion, "txtBemerkung",
+                                                     "Inspektion"},
+                                           StampCase{"ManholeObservation", DialogKind::InspektionSchacht,
+                                                     "txtBemerkung", "Inspektion_Schacht"},
+                                           StampCase{"SectionRun", DialogKind::UHaltung, "txtUntersucherO", "Zustand",
+                                                     1, "txtIDO", "txtAenderungDatumO"}),
                          [](const ::testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Walk, TheSectionDialogOpenedFromTheTreeShowsItsSectionsTime)
