@@ -116,7 +116,8 @@ private:
                 if (client != window->size())
                     window->resize(client.expandedTo(window->minimumSize()));
                 const QPoint at = window->frameGeometry().topLeft();
-                const QPoint placed(left.isValid() ? left.toInt() : at.x(), top.isValid() ? top.toInt() : at.y());
+                const QPoint placed(left.isValid() ? left.toInt() : at.x(),
+                                    top.isValid() ? top.toInt() : at.y());
                 if (placed != at)
                     window->move(placed);
                 keepOnScreen(window);

@@ -372,11 +372,13 @@ TEST_P(SavedStamp, ASaveInTheDialogStampsTheRecord)
         tabs->setCurrentIndex(c.tab);
         QApplication::processEvents();
     }
-    const QString id = c.idBox ? dialog->findChild<QLineEdit*>(QLatin1String(c.idBox))->text() : currentId(c.kind);
+    const QString id =
+        c.idBox ? dialog->findChild<QLineEdit*>(QLatin1String(c.idBox))->text() : currentId(c.kind);
     ASSERT_FALSE(id.isEmpty());
-    ASSERT_NE(stored(QStringLiteral("SELECT AenderungDatum FROM %1 WHERE ID=%2").arg(QLatin1String(c.table), id))
-                  .left(10),
-              QDate::currentDate().toString(Qt::ISODate));
+    ASSERT_NE(
+        stored(QStringLiteral("SELECT AenderungDatum FROM %1 WHERE ID=%2").arg(QLatin1String(c.table), id))
+            .left(10),
+        QDate::currentDate().toString(Qt::ISODate));
     ASSERT_NE(type(dialog, c.box, QStringLiteral("Neu")), nullptr);
     QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
     // "Letzte Änderung" shows the time of the edit, which the save stores as shown.
@@ -391,22 +393,19 @@ TEST_P(SavedStamp, ASaveInTheDialogStampsTheRecord)
         << shown.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, SavedStamp,
-                         ::testing::Values(StampCase{"Section", DialogKind::UHaltung, "txtStrasse", "UHaltung"},
-                                           StampCase{"Survey", DialogKind::Untersuchung, "txtAuftragnehmer",
-                                                     "Untersuchung"},
-                                           StampCase{"Property", DialogKind::Liegenschaft, "txtLiegenschaftNr",
-                                                     "Liegenschaft"},
-                                           StampCase{"Manhole", DialogKind::USchacht, "txtStrasse", "USchacht"},
-                                           StampCase{"SurveyDay", DialogKind::Untersuchungstag, "txtFirma",
-                                                     "Untersuchungstag"},
-                                           StampCase{"SectionObservation", DialogKind::Inspektion, "txtBemerkung",
-                                                     "Inspektion"},
-                                           StampCase{"ManholeObservation", DialogKind::InspektionSchacht,
-                                                     "txtBemerkung", "Inspektion_Schacht"},
-                                           StampCase{"SectionRun", DialogKind::UHaltung, "txtUntersucherO", "Zustand",
-                                                     1, "txtIDO", "txtAenderungDatumO"}),
-                         [](const ::testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, SavedStamp,
+    ::testing::Values(StampCase{"Section", DialogKind::UHaltung, "txtStrasse", "UHaltung"},
+                      StampCase{"Survey", DialogKind::Untersuchung, "txtAuftragnehmer", "Untersuchung"},
+                      StampCase{"Property", DialogKind::Liegenschaft, "txtLiegenschaftNr", "Liegenschaft"},
+                      StampCase{"Manhole", DialogKind::USchacht, "txtStrasse", "USchacht"},
+                      StampCase{"SurveyDay", DialogKind::Untersuchungstag, "txtFirma", "Untersuchungstag"},
+                      StampCase{"SectionObservation", DialogKind::Inspektion, "txtBemerkung", "Inspektion"},
+                      StampCase{"ManholeObservation", DialogKind::InspektionSchacht, "txtBemerkung",
+                                "Inspektion_Schacht"},
+                      StampCase{"SectionRun", DialogKind::UHaltung, "txtUntersucherO", "Zustand", 1, "txtIDO",
+                                "txtAenderungDatumO"}),
+    [](const ::testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Walk, TheSectionDialogOpenedFromTheTreeShowsItsSectionsTime)
 {
@@ -542,7 +541,8 @@ TEST_P(StoredSize, ADialogOpensAtItsStoredSizeWithinTheScreen)
         ASSERT_EQ(DialogManager::instance().FormWindow(c.kind), nullptr);
         heights << registryValue(key, QStringLiteral("Height"));
         widths << registryValue(key, QStringLiteral("Width"));
-        places << registryValue(key, QStringLiteral("Left")) + QLatin1Char('/') + registryValue(key, QStringLiteral("Top"));
+        places << registryValue(key, QStringLiteral("Left")) + QLatin1Char('/') +
+                      registryValue(key, QStringLiteral("Top"));
     }
     EXPECT_EQ(heights.size(), 5);
     EXPECT_EQ(QSet<QString>(places.begin(), places.end()).size(), 1) << places.join(',').toStdString();
@@ -550,17 +550,15 @@ TEST_P(StoredSize, ADialogOpensAtItsStoredSizeWithinTheScreen)
     EXPECT_EQ(QSet<QString>(widths.begin(), widths.end()).size(), 1) << widths.join(',').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, StoredSize,
-                         ::testing::Values(SizeCase{"Section", DialogKind::UHaltung, "frmUHaltung", false},
-                                           SizeCase{"Observations", DialogKind::Inspektion, "frmInspektion", false},
-                                           SizeCase{"Survey", DialogKind::Untersuchung, "frmUntersuchung", false},
-                                           SizeCase{"SectionOverMaximized", DialogKind::UHaltung, "frmUHaltung",
-                                                    true},
-                                           SizeCase{"ObservationsOverMaximized", DialogKind::Inspektion,
-                                                    "frmInspektion", true},
-                                           SizeCase{"SurveyOverMaximized", DialogKind::Untersuchung,
-                                                    "frmUntersuchung", true}),
-                         [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, StoredSize,
+    ::testing::Values(SizeCase{"Section", DialogKind::UHaltung, "frmUHaltung", false},
+                      SizeCase{"Observations", DialogKind::Inspektion, "frmInspektion", false},
+                      SizeCase{"Survey", DialogKind::Untersuchung, "frmUntersuchung", false},
+                      SizeCase{"SectionOverMaximized", DialogKind::UHaltung, "frmUHaltung", true},
+                      SizeCase{"ObservationsOverMaximized", DialogKind::Inspektion, "frmInspektion", true},
+                      SizeCase{"SurveyOverMaximized", DialogKind::Untersuchung, "frmUntersuchung", true}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 // A placement stored larger than the screen (by an earlier version, or on a larger screen) opens
 // within the screen.
