@@ -224,6 +224,7 @@ TEST_F(UserJob, AFindingOfTheErrorListOpensItsRecord)
     frmErrorLog* list = ErrorFormManager::instance().ErrForm();
     ASSERT_NE(list, nullptr) << boxes.prompts().join(QLatin1Char('|')).toStdString();
     ASSERT_GT(list->DataRepeater->rowCount(), 0);
+    screenshot(QStringLiteral("fehlerliste"));
 
     struct Case {
         const char* table;
@@ -261,8 +262,7 @@ TEST_F(UserJob, AFindingOfTheErrorListOpensItsRecord)
         ASSERT_TRUE(DialogManager::instance().IsFormLoaded(c.kind));
         EXPECT_TRUE(DialogManager::instance().FormWindow(c.kind)->isVisible());
         EXPECT_EQ(rs(c.recordset)->value(QStringLiteral("ID")).toInt(), id);
-        if (c.kind == DialogKind::UHaltung)
-            screenshot(QStringLiteral("fehlerliste-oeffnet-%1").arg(QString::fromLatin1(c.table)));
+        screenshot(QStringLiteral("fehlerliste-oeffnet-%1").arg(QString::fromLatin1(c.table)));
     }
 }
 
@@ -459,6 +459,9 @@ TEST_F(UserJob, PrintingWithoutAPrinterOffersAPdf)
         printer = d.lblDrucker->text();
         title = d.lblReportName->text();
         cancel = d.CancelButton->text();
+        // A fixed dialog.
+        EXPECT_FALSE(d.windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
+        EXPECT_EQ(d.minimumSize(), d.maximumSize());
         screenshot(QStringLiteral("bericht-drucken-ohne-drucker"));
         d.OKButton->click();
     });
