@@ -3,6 +3,7 @@
 // reports with their header in the viewer and exported to PDF, printing without a printer, the
 // print set-up and the section graphic of the current section.
 #include "ProjectFixtures.h"
+#include "SplashCloser.h"
 #include "TestEnv.h"
 
 #include "core/app/AppInfo.h"
@@ -140,6 +141,19 @@ void pick(QComboBox* combo, const QString& text)
     emit combo->activated(index);
 }
 
+// The step of the report selection of Berichte > Daten: the sample's property, the survey and the
+// report of one kind, then OK.
+std::function<void(QWidget&)> chooseReport(const QString& survey, int16_t kind)
+{
+    return [survey, kind](QWidget& w) {
+        auto& d = dynamic_cast<reports::frmBerichte&>(w);
+        pick(d.cmbLiegenschaft, QStringLiteral("Beispiel-Liegenschaft"));
+        pick(d.cmbUntersuchung, survey);
+        d.check({kind});
+        d.cmdOK->click();
+    };
+}
+
 // The program started on a copy of the sample project, ended as the exit command ends it.
 class UserJob : public ::testing::Test {
 protected:
@@ -153,13 +167,7 @@ protected:
                             "UPDATE USchacht SET SKlasseM = 9 WHERE ID = (SELECT MIN(ID) FROM USchacht);"));
         // The report definitions of the program folder.
         reports::setDefinitionFolder(testenv::programDir() + QStringLiteral("/reports"));
-        QTimer splashCloser;
-        QObject::connect(&splashCloser, &QTimer::timeout, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (qobject_cast<frmSplash*>(w) && w->isVisible())
-                    w->close();
-        });
-        splashCloser.start(50);
+        SplashCloser splashCloser;
         // Whatever ran before in this process: the start itself registers the report component.
         com::ClassTable::instance().unregisterClass(QString::fromLatin1(reports::CFQReport::ClassId));
         int exitCode = -1;
@@ -330,13 +338,7 @@ TEST_F(UserJob, TheReportTabsChoiceIsTheNextReportsHeader)
                                      QStringLiteral("011")}));
 
     ModalSteps steps;
-    steps.add([](QWidget& w) {
-        auto& d = dynamic_cast<reports::frmBerichte&>(w);
-        pick(d.cmbLiegenschaft, QStringLiteral("Beispiel-Liegenschaft"));
-        pick(d.cmbUntersuchung, QStringLiteral("Untersuchung 2006"));
-        d.check({13});
-        d.cmdOK->click();
-    });
+    steps.add(chooseReport(QStringLiteral("Untersuchung 2006"), 13));
     main->mnuBerichteAnzeigen->trigger();
     reports::frmReport* viewer = reports::CFQReport::lastReportWindow();
     ASSERT_NE(viewer, nullptr) << boxes.prompts().join(QLatin1Char('|')).toStdString();
@@ -373,13 +375,7 @@ TEST_F(UserJob, TheReportTabsChoiceIsTheNextReportsHeader)
 TEST_F(UserJob, AReportShowsItsHeaderAndExportsToPdf)
 {
     ModalSteps steps;
-    steps.add([](QWidget& w) {
-        auto& d = dynamic_cast<reports::frmBerichte&>(w);
-        pick(d.cmbLiegenschaft, QStringLiteral("Beispiel-Liegenschaft"));
-        pick(d.cmbUntersuchung, QStringLiteral("Untersuchung 2006"));
-        d.check({13});
-        d.cmdOK->click();
-    });
+    steps.add(chooseReport(QStringLiteral("Untersuchung 2006"), 13));
     main->mnuBerichteAnzeigen->trigger();
     reports::frmReport* viewer = reports::CFQReport::lastReportWindow();
     ASSERT_NE(viewer, nullptr);
@@ -446,13 +442,7 @@ TEST_F(UserJob, PrintingWithoutAPrinterOffersAPdf)
 {
     report::setPrinterLookup([] { return report::InstalledPrinters{}; });
     ModalSteps steps;
-    steps.add([](QWidget& w) {
-        auto& d = dynamic_cast<reports::frmBerichte&>(w);
-        pick(d.cmbLiegenschaft, QStringLiteral("Beispiel-Liegenschaft"));
-        pick(d.cmbUntersuchung, QStringLiteral("Untersuchung 1996"));
-        d.check({3});
-        d.cmdOK->click();
-    });
+    steps.add(chooseReport(QStringLiteral("Untersuchung 1996"), 3));
     QString printer, title, cancel;
     steps.add([&](QWidget& w) {
         auto& d = dynamic_cast<reports::dlgPrint&>(w);

@@ -14,6 +14,7 @@
 //  - the status text, the start folder of the open dialog, the manhole's temperature and the
 //    texts of the section dialog's lists.
 #include "ProjectFixtures.h"
+#include "SplashCloser.h"
 #include "TestEnv.h"
 
 #include "core/app/AppInfo.h"
@@ -84,23 +85,6 @@ void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace {
-
-// Closes the splash window as soon as it is shown (a start with a command line waits for it).
-class SplashCloser {
-public:
-    SplashCloser()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (qobject_cast<frmSplash*>(w) && w->isVisible())
-                    w->close();
-        });
-        m_timer.start(20);
-    }
-
-private:
-    QTimer m_timer;
-};
 
 // Runs action once on the first modal dialog shown while it lives (polled every 10 ms).
 class OnModal {

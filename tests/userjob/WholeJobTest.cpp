@@ -6,6 +6,7 @@
 // and imports the file into it, edits a section there and ends the program with the edit pending.
 #include "ModalDialogs.h"
 #include "ProjectFixtures.h"
+#include "SplashCloser.h"
 #include "TestEnv.h"
 
 #include "core/app/AppInfo.h"
@@ -94,23 +95,6 @@ public:
 private:
     forms::MsgBoxHandler* m_previous;
     QList<std::pair<QString, int>> m_answers;
-};
-
-// Closes the splash window as soon as it is shown.
-class SplashCloser {
-public:
-    SplashCloser()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (qobject_cast<frmSplash*>(w) && w->isVisible())
-                    w->close();
-        });
-        m_timer.start(20);
-    }
-
-private:
-    QTimer m_timer;
 };
 
 Main* mainWindow()
