@@ -28,30 +28,6 @@ using namespace extest;
 
 namespace {
 
-// Sections and manholes of the survey U2006 (10) beside those of the fixture, each holding what one
-// value rule compares with; S99 lies in the other property's survey. The database refuses to save S4
-// (its update fails, the run goes on).
-const QString kRows = QStringLiteral(
-    "UPDATE USchacht SET MediumID = 2, Schachttiefe = 2.25 WHERE ID = 400;"
-    "UPDATE UHaltung SET MediumID = 1 WHERE ID = 100;"
-    "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, ProfilartID, Profilhoehe, Profilbreite, "
-    "  MaterialID, KanalartID, Laenge, MediumID, SchutzzoneID, UntergrundID, GrundwasserstandID) "
-    "  VALUES (130, 10, 'H3', 1, 1, 0.3, 0.3, 2, 3, 40, 1, 2, 3, 0);"
-    "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, MediumID, Laenge) VALUES (131, 10, 'H4', 1, 3, 8);"
-    "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, Profilhoehe) VALUES (132, 10, 'H5', 1, 0.45);"
-    "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, Laenge) VALUES (133, 10, 'Hä''6&', 1, 1);"
-    "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, ProfilartID, Profilhoehe, MediumID) "
-    "  VALUES (134, 10, 'H7', 1, 1, 0.2, 2);"
-    "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, KanalartID) VALUES (135, 10, 'H8', 1, 2);"
-    "INSERT INTO USchacht (ID, UntersuchungID, Name, KanalartID, Schachttiefe, MediumID, SchutzzoneID, "
-    "  UntergrundID, GrundwasserstandID) VALUES (410, 10, 'S2', 1, 2.0, 0, 7, -1, 3);"
-    "INSERT INTO USchacht (ID, UntersuchungID, Name, Schachttiefe) VALUES (411, 10, 'S3', 1.25);"
-    "INSERT INTO USchacht (ID, UntersuchungID, Name, Schachttiefe, SchutzzoneID) VALUES (412, 10, 'S4', 4.5, 1);"
-    "INSERT INTO USchacht (ID, UntersuchungID, Name) VALUES (413, 10, 'S5');"
-    "INSERT INTO USchacht (ID, UntersuchungID, Name) VALUES (420, 12, 'S99');"
-    "CREATE TRIGGER RefuseS4 BEFORE UPDATE ON USchacht WHEN NEW.Name = 'S4' "
-    "  BEGIN SELECT RAISE(ABORT, 'S4 ist gesperrt'); END;");
-
 struct Import {
     const char* collective = "STA01";
     bool allFields = false;
@@ -67,15 +43,6 @@ const struct {
     {"stammzweimal", {{"STA01", true}, {"STA01", false}, {"STA02", true}}},
 };
 
-QString text(const QVariant& v)
-{
-    if (basic::IsNull(v))
-        return QStringLiteral("NULL");
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 17);
-    return v.toString();
-}
-
 // The rows of the tables a master-data import touches, in the order of their ID.
 QStringList rows(const QString& file)
 {
@@ -89,15 +56,16 @@ QStringList rows(const QString& file)
     QStringList lines;
     const ado::ConnectionPtr conn = catalogue().connFQ();
     for (const auto& [table, columns] : tables) {
-        const ado::RecordsetPtr rs = conn->execute(
-            QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(QLatin1String(columns), QLatin1String(table)));
+        const ado::RecordsetPtr rs = conn->execute(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID")
+                                                       .arg(QLatin1String(columns), QLatin1String(table)));
         for (; !rs->eof(); rs->moveNext()) {
             QStringList values;
             for (int i = 0; i < rs->fields().count(); ++i) {
                 const QString name = rs->fields().item(i).name();
                 if (name.compare(QLatin1String("AenderungDatum"), Qt::CaseInsensitive) == 0)
                     continue;
-                values.append(name + QLatin1Char('=') + text(rs->value(i)).replace(file, QStringLiteral("<Datei>")));
+                values.append(name + QLatin1Char('=') +
+                              valueText(rs->value(i)).replace(file, QStringLiteral("<Datei>")));
             }
             lines.append(QLatin1String(table) + QLatin1Char('|') + values.join(QLatin1Char('|')));
         }
@@ -122,7 +90,7 @@ TEST(StammdatenRows, EveryImportWritesTheRecordedRows)
     }());
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        ExchangeProject project(kRows);
+        ExchangeProject project(kStammRows);
         forms::ScopedFakeProgress progress;
         QStringList lines;
         for (const Import& i : c.imports) {
