@@ -1,7 +1,8 @@
 // A master-data import is all or nothing: one that fails halfway (a collective without identifier
-// or an object without name late in the file, a progress window that fails) leaves the project as
-// it was: every table holds the rows it held before (the error log excepted, which keeps
-// the problems of the failed run), and the shared recordsets hold them too.
+// or an object without name late in the file, a progress window that fails) or that is killed
+// halfway (a child process, this test program itself, killed in the middle of its run) leaves the
+// project as it was: every table holds the rows it held before (the error log excepted, which
+// keeps the problems of the failed run), and the shared recordsets hold them too.
 #include "ExchangeTestSupport.h"
 #include "TestEnv.h"
 
@@ -105,6 +106,19 @@ QStringList everyRow(const QString& file, const QStringList& except = {})
     return lines;
 }
 
+// SQLite's check of the open project (its connection knows the project's collation).
+QString integrity()
+{
+    sqlite3_stmt* st = nullptr;
+    QString result;
+    if (sqlite3_prepare_v2(catalogue().connFQ()->handle(), "PRAGMA integrity_check", -1, &st, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return result;
+}
+
 // What the shared section recordset holds of the sections of the survey.
 QStringList sharedSections()
 {
@@ -200,4 +214,77 @@ TEST(StammdatenAllOrNothing, AReadThatFailsHalfwayLeavesTheProjectAsItWas)
                   1);
         EXPECT_FALSE(conn->inTransaction());
     }
+}
+
+// The child's part of the test below: it opens the project the parent names, imports the file and
+// stops at the object the parent names, says so on its output and waits to be killed there.
+TEST(StammdatenAllOrNothing, DISABLED_ChildImportsUntilKilled)
+{
+    const QStringList args = qEnvironmentVariable("FQ_STAMM_CHILD").split(QLatin1Char('|'));
+    ASSERT_EQ(args.size(), 3) << "started by AnImportKilledHalfwayLeavesTheProjectAsItWas";
+    // The program's global state and services, as a test project sets them up; then the project.
+    ExchangeProject scope;
+    ASSERT_TRUE(modDBUtil::CloseProjectDb(false, false));
+    QString project = args[0];
+    ASSERT_TRUE(modDBUtil::OpenProjectDb(project, false, false, false));
+    // A cache of a few pages: the changes of the run reach the file itself before it ends.
+    ASSERT_EQ(
+        sqlite3_exec(catalogue().connFQ()->handle(), "PRAGMA cache_size = 2", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    ScopedSteppingProgress progress(args[2].toInt(), [] {
+        std::printf("halfway %s\n", qPrintable(testenv::tempDir()));
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    });
+    IsyBau2006StReader reader;
+    reader.Read(args[1], QStringLiteral("STA01"), kKaserne, kU2006, true, false);
+    ADD_FAILURE() << "the import ended before it was stopped";
+}
+
+TEST(StammdatenAllOrNothing, AnImportKilledHalfwayLeavesTheProjectAsItWas)
+{
+    ExchangeProject project(kStammRows);
+    QString file = project.file();
+    // The project as a closed file, as the child finds it.
+    ASSERT_TRUE(modDBUtil::CloseProjectDb(false, false));
+    const QStringList before = everyRow(file);
+    const QDateTime modified = QFileInfo(file).lastModified();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FQ_STAMM_CHILD"), file + QLatin1Char('|') +
+                                                     writeTemp(QStringLiteral("stamm.xml"), fixtureText()) +
+                                                     QStringLiteral("|15"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=StammdatenAllOrNothing.DISABLED_ChildImportsUntilKilled"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QString childTemp; // the child's temporary folder, which its kill leaves behind
+    QString output;    // what the child printed before
+    while (childTemp.isEmpty() && child.state() == QProcess::Running) {
+        if (!child.canReadLine() && !child.waitForReadyRead(60000))
+            break;
+        while (child.canReadLine()) {
+            const QString line = QString::fromLocal8Bit(child.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("halfway ")))
+                childTemp = line.mid(8);
+            else
+                output += line + QLatin1Char('\n');
+        }
+    }
+    ASSERT_FALSE(childTemp.isEmpty()) << output.toStdString() << child.readAllStandardError().toStdString();
+    // The child is in the middle of its transaction, with the file changed and its journal beside it.
+    EXPECT_TRUE(QFile::exists(file + QStringLiteral("-journal")));
+    EXPECT_NE(QFileInfo(file).lastModified(), modified);
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    QDir(childTemp).removeRecursively();
+
+    ASSERT_TRUE(modDBUtil::OpenProjectDb(file, false, false, false))
+        << project.boxes().prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(joined(everyRow(file)), joined(before));
+    EXPECT_EQ(integrity(), QStringLiteral("ok"));
 }
