@@ -171,6 +171,7 @@ TEST(StammdatenAllOrNothing, AReadThatFailsHalfwayLeavesTheProjectAsItWas)
         QString file;
         int failAtObject;   // 0: none
         const char* reason; // a part of ParseError and of a row of the error log
+        QString sql = {};   // run on the project before
     } cases[] = {
         {"a master-data collective without identifier after the one read",
          fixtureWith(QStringLiteral("  </Datenkollektive>"),
@@ -184,10 +185,15 @@ TEST(StammdatenAllOrNothing, AReadThatFailsHalfwayLeavesTheProjectAsItWas)
          0, "Objekt ohne gültige Objektbezeichnung"},
         {"a fault of the progress window at the 15th object",
          writeTemp(QStringLiteral("stamm.xml"), fixtureText()), 15, "Fortschritt gestört"},
+        // as the engine ends the transaction on a full disk or an I/O error
+        {"the database rolls the transaction back itself when S1 is saved",
+         writeTemp(QStringLiteral("stamm.xml"), fixtureText()), 0, "Platte voll",
+         QStringLiteral("CREATE TRIGGER FullAtS1 BEFORE UPDATE ON USchacht WHEN NEW.Name = 'S1' "
+                        "BEGIN SELECT RAISE(ROLLBACK, 'Platte voll'); END;")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ExchangeProject project(kStammRows);
+        ExchangeProject project(kStammRows + c.sql);
         const ado::ConnectionPtr conn = catalogue().connFQ();
         const QStringList before = everyRow(project.file(), {QStringLiteral("FehlerLog")});
         const QStringList sectionsBefore = sharedSections();
@@ -201,9 +207,10 @@ TEST(StammdatenAllOrNothing, AReadThatFailsHalfwayLeavesTheProjectAsItWas)
             << reader.ParseError().toStdString();
         EXPECT_EQ(joined(everyRow(project.file(), {QStringLiteral("FehlerLog")})), joined(before));
         EXPECT_EQ(joined(sharedSections()), joined(sectionsBefore));
-        // The problems of the run stay, its reason among them.
-        EXPECT_GT(basic::CLng(projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog"))),
-                  logged + 1);
+        // The problems of the run stay, its reason among them (those the engine rolled back with
+        // the transaction excepted).
+        EXPECT_GE(basic::CLng(projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog"))),
+                  logged + (c.sql.isEmpty() ? 2 : 1));
         EXPECT_GE(basic::CLng(catalogue()
                                   .connFQ()
                                   ->execute(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE "

@@ -468,6 +468,11 @@ public:
     {
         try {
             m_reader.ReadObject(anlage);
+            // Whatever ended the transaction (a row of the error log that a full disk refused)
+            // ends the read before anything is saved on its own.
+            if (!exchange::TransactionOpen())
+                throw ReadFailed{QStringLiteral("Die Datenbank hat die Transaktion des Imports beendet; es "
+                                                "wurde nichts gespeichert.")};
             m_progress->Weiter(1);
         } catch (const std::exception& e) {
             const QString text = isybau::ErrorDescription(e);
@@ -560,6 +565,9 @@ void IsyBau2006StReader::updateObject(const std::function<void()>& update)
         } catch (const std::exception&) {
             // nothing more to drop
         }
+        // A failure that ended the transaction (a full disk) ends the read: nothing more is saved.
+        if (!exchange::TransactionOpen())
+            throw ReadFailed{isybau::ErrorDescription(e)};
         ErrorLogger::instance().LogImportError(this, rs, isybau::ErrorDescription(e), m_feld);
         ++m_errors;
     }
