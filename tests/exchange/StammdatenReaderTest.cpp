@@ -9,6 +9,8 @@
 #include "forms/Progress.h"
 #include "records/TabUHaltung.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace extest;
@@ -221,5 +223,26 @@ TEST(StammdatenReader, AListValueBeyondTheRangeOfAWholeNumberIsOutsideItsList)
         EXPECT_FALSE(value("SELECT SchutzzoneID FROM UHaltung WHERE ID = 100").isValid());
         EXPECT_FALSE(value("SELECT SchutzzoneID FROM USchacht WHERE ID = 400").isValid());
         EXPECT_EQ(value("SELECT UntergrundID FROM UHaltung WHERE ID = 100"), QVariant(2));
+    }
+}
+
+// The reading tables name columns of the project's tables, each once.
+TEST(StammdatenReader, TheReadingTablesNameColumnsOfTheProject)
+{
+    ExchangeProject project;
+    const struct {
+        const char* table;
+        const QList<stamm::ValueRule>& rules;
+    } tables[] = {{"UHaltung", stamm::SectionRules()}, {"USchacht", stamm::ManholeRules()}};
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.table);
+        QSet<QString> columns;
+        for (const stamm::ValueRule& rule : t.rules) {
+            SCOPED_TRACE(rule.column.toStdString());
+            EXPECT_FALSE(columns.contains(rule.column));
+            columns.insert(rule.column);
+            EXPECT_NO_THROW(projtest::execute(
+                QStringLiteral("SELECT %1 FROM %2 WHERE False").arg(rule.column, QLatin1String(t.table))));
+        }
     }
 }

@@ -461,6 +461,8 @@ public:
         const QString filter = QStringLiteral("UntersuchungID = ") + QString::number(surveyId);
         reader.m_haltung->Recordset()->setFilter(filter);
         reader.m_schacht->Recordset()->setFilter(filter);
+        indexByName(*reader.m_haltung->Recordset(), reader.m_sectionRows);
+        indexByName(*reader.m_schacht->Recordset(), reader.m_manholeRows);
         FQStatusBar::instance().Text(QStringLiteral("Importiere '") + reader.m_datei + QStringLiteral("'"));
         m_progress->Init(QStringLiteral("Abwassertechn. Anlagen"), QString(), objects, 0,
                          QStringLiteral("Isybau 2006 Stammdaten Import"));
@@ -497,6 +499,23 @@ public:
     }
 
 private:
+    // Once for the run: the first row of each name in the order of the recordset (the run changes
+    // no name and adds no row).
+    static void indexByName(ado::Recordset& rs, QHash<QString, QVariant>& rows)
+    {
+        rows.clear();
+        if (rs.bof() && rs.eof())
+            return;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QVariant name = rs.value(QStringLiteral("Name"));
+            if (basic::IsNull(name))
+                continue;
+            const QString key = basic::CStr(name).toCaseFolded();
+            if (!rows.contains(key))
+                rows.insert(key, rs.bookmark());
+        }
+    }
+
     IsyBau2006StReader& m_reader;
     std::optional<records::FilterGuard> m_haltungFilter;
     std::optional<records::FilterGuard> m_schachtFilter;
@@ -536,6 +555,24 @@ void IsyBau2006StReader::ReadObjects(xml::StreamReader& in, const QList<Collecti
     }
 }
 
+// The row of the name in the run's recordset, as FindByName finds it: the first row of that name
+// (compared case-folded, as the recordset's criteria compare texts); the recordset at its end when
+// there is none.
+bool IsyBau2006StReader::FindRow(ado::Recordset& rs, const QHash<QString, QVariant>& rows,
+                                 const QString& name)
+{
+    const auto found = rows.constFind(name.toCaseFolded());
+    if (found != rows.constEnd()) {
+        rs.setBookmark(*found);
+        return true;
+    }
+    if (!(rs.bof() && rs.eof())) {
+        rs.moveLast();
+        rs.moveNext();
+    }
+    return false;
+}
+
 void IsyBau2006StReader::ReadObject(const xml::Node& anlage)
 {
     const xml::Node nameNode = anlage.child(kPathObjektbezeichnung);
@@ -546,7 +583,7 @@ void IsyBau2006StReader::ReadObject(const xml::Node& anlage)
                             QStringLiteral("Objekt ohne gültige Objektbezeichnung oder Objektart."));
     const QString name = nameNode.text();
     if (art == 1) {
-        if (m_haltung->FindByName(name))
+        if (FindRow(*m_haltung->Recordset(), m_sectionRows, name))
             ReadHaltung(anlage, name);
         else
             LogXmlError(140, anlage, QString(), name, name);
@@ -554,7 +591,7 @@ void IsyBau2006StReader::ReadObject(const xml::Node& anlage)
         const xml::Node typ = firstOf(anlage, kPathKnotenTyp);
         double knotenTyp = -1;
         if (!typ.isNull() && parseNumber(typ.text(), knotenTyp) && knotenTyp == 0) {
-            if (m_schacht->FindByName(name))
+            if (FindRow(*m_schacht->Recordset(), m_manholeRows, name))
                 ReadSchacht(anlage, name);
             else
                 LogXmlError(139, anlage, QString(), name, name);

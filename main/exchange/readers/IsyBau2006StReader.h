@@ -21,6 +21,7 @@
 #include "isybau2006/Datenkollektiv.h"
 #include "xml/XmlDocument.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -32,6 +33,9 @@
 
 class TabUHaltung;
 class TabUSchacht;
+namespace ado {
+class Recordset;
+}
 namespace xml {
 class StreamReader;
 }
@@ -118,6 +122,7 @@ private:
     void ReadObjects(xml::StreamReader& in, const QList<Collective>& collectives, const QString& kennung,
                      int32_t surveyId);
     void ReadObject(const xml::Node& anlage);
+    static bool FindRow(ado::Recordset& rs, const QHash<QString, QVariant>& rows, const QString& name);
     void ReadHaltung(const xml::Node& anlage, const QString& name);
     void ReadSchacht(const xml::Node& anlage, const QString& name);
     // The values of a table below the object into the target's row.
@@ -143,4 +148,8 @@ private:
     xml::Document m_header; // the file without the objects of its collectives (first pass)
     std::unique_ptr<TabUHaltung> m_haltung;
     std::unique_ptr<TabUSchacht> m_schacht;
+    // The rows of the run's sections and manholes by name (case-folded, as the recordset compares
+    // names): the bookmark of the first row of each name, the row that FindByName finds.
+    QHash<QString, QVariant> m_sectionRows;
+    QHash<QString, QVariant> m_manholeRows;
 };
