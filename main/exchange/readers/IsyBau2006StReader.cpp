@@ -537,7 +537,10 @@ void IsyBau2006StReader::ReadObjects(xml::StreamReader& in, const QList<Collecti
         if (depth == 1 && name == QLatin1String("Datenkollektive"))
             continue;
         if (depth == 2 && name == QLatin1String("Stammdatenkollektiv")) {
-            const Collective& c = collectives.at(++index);
+            if (++index >= collectives.size()) // the file changed since its first pass
+                throw com::ComError(13, kSource,
+                                    QStringLiteral("Die Datei wurde während des Imports geändert."));
+            const Collective& c = collectives.at(index);
             if (c.kennung.isNull())
                 throw com::ComError(91, kSource,
                                     QStringLiteral("Das Stammdatenkollektiv hat keine Kennung."));
