@@ -54,7 +54,8 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree);
 // Whether a file is a project file of this system, also of an earlier version: an SQLite database
 // (opened read-only, nothing written) that holds the tables of the survey hierarchy and the ID
 // counters. False for an empty file, a text file, another program's database and a file that
-// cannot be read.
+// cannot be read. A file that a writer which died in the middle of a transaction left with its
+// journal is opened to write, which rolls the journal back (the project as it was before).
 bool IsProjectFile(const QString& path);
 // The refusal of a file that is no project file: "'<path>' ist keine Projektdatei von FQ."
 QString NotAProjectFileMessage(const QString& path);

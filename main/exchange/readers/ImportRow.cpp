@@ -7,6 +7,9 @@
 #include "ado/Recordset.h"
 #include "basic/Basic.h"
 #include "com/ComError.h"
+#include "com/ErrorTraps.h"
+
+#include <sqlite3.h>
 
 namespace exchange {
 
@@ -64,7 +67,10 @@ void RollbackKeepingLog(const QVariant& lastLogId)
             // the re-read below discards the edit as well
         }
     }
-    conn->rollbackTrans();
+    if (TransactionOpen())
+        conn->rollbackTrans();
+    else if (conn->inTransaction())
+        com::IgnoreComError([&] { conn->rollbackTrans(); }); // the engine has rolled it back: its note ends
     if (!rows.isEmpty()) {
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
@@ -79,6 +85,12 @@ void RollbackKeepingLog(const QVariant& lastLogId)
     }
     for (const ado::RecordsetPtr& rs : catalogue().openRecordsets())
         rs->requery();
+}
+
+bool TransactionOpen()
+{
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    return conn && conn->inTransaction() && conn->handle() && !sqlite3_get_autocommit(conn->handle());
 }
 
 } // namespace exchange

@@ -17,4 +17,10 @@ int32_t AddImportRow(const QString& datei);
 QVariant LastLogId();
 void RollbackKeepingLog(const QVariant& lastLogId);
 
+// Whether the run's transaction is still open in the database engine. The engine ends one by
+// itself on some failures of a statement (a full disk, an I/O error, a trigger that rolls back);
+// every statement after that would be saved on its own, so a run that meets such a failure ends as
+// a whole. RollbackKeepingLog then only reads the shared recordsets again.
+bool TransactionOpen();
+
 } // namespace exchange
