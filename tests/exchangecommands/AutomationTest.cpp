@@ -1,15 +1,23 @@
 // A client of the program started as automation server drives an import, with its check, and an
 // export of a fixture over D-Bus (the tests run under dbus-run-session): Import.Isybau96 returns
 // the reader's count (the rows it and the check logged), Export.Isybau96 writes the file again,
-// byte for byte; the two classes are reached by ProgID and by class identifier.
+// byte for byte; the two classes are reached by ProgID and by class identifier. Two clients of one
+// program: the import of one refuses the other's calls that would disturb it.
 #include "CommandsTestSupport.h"
 #include "ProjectFixtures.h"
 
+#include "automation/Automation.h"
 #include "automation/Client.h"
 #include "com/ComError.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QFile>
+
+#include <functional>
 
 using automation::Client;
 using automation::Proxy;
@@ -122,4 +130,118 @@ TEST(ExchangeOverDBus, AClientImportsAnIsybau2006ConditionDataFile)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Untersuchung WHERE Name = 'Juni'"), 0);
     EXPECT_GT(rows("SELECT COUNT(*) FROM UHaltung"), 0);
     EXPECT_GE(rows("SELECT COUNT(*) FROM FehlerLog"), count);
+}
+
+namespace {
+
+// The ISYBAU 2006 condition-data fixture with its first inspected section written n times (as the
+// sections H1 ... Hn), in a new temporary file: an import long enough to pump events many times.
+QString manySections(int n)
+{
+    QFile in(cmdtest::fixture(QStringLiteral("isybau2006/zustand.xml")));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QString text =
+        QString::fromUtf8(in.readAll()).replace(QStringLiteral("%KODIERSYSTEM%"), QStringLiteral("2"));
+    const QString open = QStringLiteral("<InspizierteAbwassertechnischeAnlage>");
+    const QString close = QStringLiteral("</InspizierteAbwassertechnischeAnlage>");
+    const qsizetype from = text.indexOf(open);
+    const qsizetype to = text.indexOf(close, from) + close.size();
+    const QString section = text.mid(from, to - from);
+    QString sections;
+    for (int i = 1; i <= n; ++i)
+        sections += QString(section)
+                        .replace(QStringLiteral("<Objektbezeichnung>H10<"),
+                                 QStringLiteral("<Objektbezeichnung>H%1<").arg(i))
+                        .replace(QStringLiteral(">S10<"), QStringLiteral(">S%1<").arg(i))
+                        .replace(QStringLiteral(">S11<"), QStringLiteral(">S%1<").arg(i + 1)) +
+                    QLatin1Char('\n');
+    text.replace(from, to - from, sections);
+    const QString path =
+        testenv::makeTempSubdir(QStringLiteral("viele-haltungen")) + QStringLiteral("/viele.xml");
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+    return path;
+}
+
+// Whether a call was refused because an operation of another caller runs.
+bool refusedWhileBusy(const std::function<void()>& call, QString* what = nullptr)
+{
+    try {
+        call();
+    } catch (const com::ComError& e) {
+        if (what)
+            *what = e.description();
+        return e.number() == int32_t(0x80010001u) &&
+               e.description().startsWith(
+                   QStringLiteral("Der Aufruf wurde abgelehnt: Es läuft gerade ein Import."));
+    }
+    return false;
+}
+
+} // namespace
+
+// Two clients of one program: while the import of the first pumps events, the calls of the second
+// that would touch the shared recordsets, start another import or close the project are refused at
+// once with the reason; the first client's import is answered with its count, and every row of it
+// is stored once. Afterwards the second client is served again.
+TEST(ExchangeOverDBus, WhileOneClientImportsTheCallsOfAnotherThatWouldDisturbItAreRefused)
+{
+    const int sections = 300;
+    const QString project = coretest::copyTo(coretest::templateFile(), QStringLiteral("ZweiKunden.fq7"));
+    const QString big = manySections(sections);
+    auto [fq, app] = openOverDBus(project);
+    ASSERT_FALSE(app.isNothing());
+
+    // The first client: a connection of its own, whose import runs while the test goes on.
+    const QString name = QStringLiteral("erster-kunde");
+    QDBusConnection first = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+    const QDBusMessage created = first.call(
+        QDBusMessage::createMethodCall(fq.busName(), automation::factoryPath(),
+                                       automation::factoryInterface(), QStringLiteral("CreateObject"))
+        << QStringLiteral("FQ03.Import"));
+    ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorMessage().toStdString();
+    const QString path = created.arguments().at(0).value<QDBusObjectPath>().path();
+    QDBusMessage importCall = QDBusMessage::createMethodCall(
+        fq.busName(), path, automation::dispatchInterface(), QStringLiteral("Invoke"));
+    importCall.setArguments({QStringLiteral("Isybau2006Zust"), QVariant::fromValue(uint(1)),
+                             QVariant::fromValue(cmdtest::zustand2006Args(big))});
+    QDBusPendingCall running = first.asyncCall(importCall, 600000);
+
+    // The second client (the one that started the program) asks until it is refused (a few calls
+    // arrive before the import has begun).
+    Proxy dialoge = app.getObject(QStringLiteral("Dialoge"));
+    Proxy second = fq.createObject(QStringLiteral("FQ03.Import"));
+    bool refused = false;
+    QString reason;
+    for (int i = 0; i < 200 && !refused && !running.isFinished(); ++i)
+        refused = refusedWhileBusy([&] { dialoge.call(QStringLiteral("Haltung"), {QStringLiteral("H1")}); },
+                                   &reason);
+    ASSERT_TRUE(refused) << "the second client was served during the import: " << reason.toStdString();
+    EXPECT_TRUE(refusedWhileBusy([&] {
+        QVariantList args = cmdtest::zustand2006Args(cmdtest::zustand2006());
+        second.call(QStringLiteral("Isybau2006Zust"), args);
+    }));
+    EXPECT_TRUE(refusedWhileBusy([&] { app.call(QStringLiteral("CloseDatabase")); }));
+    EXPECT_FALSE(running.isFinished()) << "the import ended before the refusals were checked";
+
+    running.waitForFinished();
+    const QDBusMessage reply = running.reply();
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_GE(reply.arguments().at(0).value<QDBusVariant>().variant().toInt(), 0);
+    first.call(QDBusMessage::createMethodCall(fq.busName(), path, automation::dispatchInterface(),
+                                              QStringLiteral("Release")));
+    QDBusConnection::disconnectFromBus(name);
+
+    // Served again.
+    EXPECT_FALSE(dialoge.call(QStringLiteral("Haltung"), {QStringLiteral("gibt es nicht")}).toBool());
+    dialoge.release();
+    second.release();
+    EXPECT_TRUE(app.call(QStringLiteral("CloseDatabase")).toBool());
+    app.release();
+    ASSERT_TRUE(fq.waitForExit(15s));
+    const auto rows = [&](const char* sql) { return coretest::scalar(project, QLatin1String(sql)).toInt(); };
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Import"), 1);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM UHaltung"), sections);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Untersuchung"), 1);
 }

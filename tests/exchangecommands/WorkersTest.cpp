@@ -9,6 +9,9 @@
 #include "commands/Import.h"
 
 #include "core/app/GlobalVars.h"
+#include "core/app/Operations.h"
+#include "core/automation/FqApp.h"
+#include "core/automation/IDialoge.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/project/modDBUtil.h"
 #include "readers/IsyBau2006ZustReader.h"
@@ -27,8 +30,10 @@
 #include <QMetaEnum>
 #include <QMetaMethod>
 #include <QSet>
+#include <QTimer>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 
 using namespace cmdtest;
@@ -327,4 +332,106 @@ TEST(Workers, ImportAndExportAreAutomationClasses)
     EXPECT_EQ(mode.keyToValue("fqNewOrUpdate"), 0);
     EXPECT_EQ(mode.keyToValue("fqNew"), 1);
     EXPECT_EQ(mode.keyToValue("fqUpdate"), 2);
+}
+
+// ---- Calls of other callers while a worker runs ---------------------------------------------------------
+
+// While a worker's import pumps events, another caller's calls that would start another operation,
+// touch the shared recordsets or close the project are refused at once with the reason; nothing of
+// them runs, and the import goes on undisturbed and counts as it does alone.
+TEST(Workers, WhileAnImportRunsTheCallsOfAnotherCallerAreRefused)
+{
+    const QString file = zustand2006();
+    int alone = 0;
+    {
+        CommandsScope scope;
+        Import worker;
+        QVariantList args = zustand2006Args(file);
+        alone = com::Dispatch(&worker).call(QStringLiteral("Isybau2006Zust"), args).toInt();
+    }
+    CommandsScope scope;
+    quint64 caller = 1;
+    mainprogram::setCallerIdentity([&] { return caller; });
+    const std::unique_ptr<void, void (*)(void*)> identity(
+        &caller, [](void*) { mainprogram::setCallerIdentity(nullptr); });
+    const QString other =
+        testenv::makeTempSubdir(QStringLiteral("anderes-projekt")) + QStringLiteral("/x.fq7");
+    QFile::copy(scope.m_project->file(), other);
+    const QString exported =
+        testenv::makeTempSubdir(QStringLiteral("waehrend-import")) + QStringLiteral("/x.h");
+
+    struct Attempt {
+        const char* what;
+        std::function<void()> call;
+    };
+    const auto invoke = [](QObject* object, const char* member, QVariantList args) {
+        com::Dispatch(object).call(QString::fromLatin1(member), args);
+    };
+    FqApp app;
+    IDialoge dialoge;
+    Import import;
+    Export exporter;
+    const Attempt attempts[] = {
+        {"Import.Isybau2006Zust", [&] { invoke(&import, "Isybau2006Zust", zustand2006Args(file)); }},
+        {"Import.Isybau96",
+         [&] {
+             invoke(&import, "Isybau96",
+                    {fixture(QString::fromLatin1(kH96)), QString(), kU2003, 0, false, 0, false, true, false});
+         }},
+        {"Import.IsybauZf",
+         [&] {
+             invoke(&import, "IsybauZf", {fixture(QString::fromLatin1(kZf)), kKaserne, kU2003, QString()});
+         }},
+        {"Export.Isybau96",
+         [&] {
+             invoke(&exporter, "Isybau96",
+                    {0, exported, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false});
+         }},
+        {"FqApp.CloseDatabase", [&] { invoke(&app, "CloseDatabase", {}); }},
+        {"FqApp.OpenDatabase", [&] { invoke(&app, "OpenDatabase", {other}); }},
+        {"IDialoge.Haltung", [&] { invoke(&dialoge, "Haltung", {1}); }},
+        {"IDialoge.UntersuchungId", [&] { dialoge.setProperty("UntersuchungId", 1); }},
+    };
+    QStringList refused, notRefused;
+    bool closed = true, opened = true;
+    bool reached = false;
+    // The first pump of the import serves the other caller.
+    QTimer::singleShot(0, [&] {
+        reached = true;
+        caller = 2;
+        for (const Attempt& a : attempts) {
+            try {
+                a.call();
+                notRefused << QString::fromLatin1(a.what);
+            } catch (const com::ComError& e) {
+                if (e.number() == mainprogram::kCallRejected &&
+                    e.description() == mainprogram::BusyText(mainprogram::Activity::Import))
+                    refused << QString::fromLatin1(a.what);
+                else
+                    notRefused << QString::fromLatin1(a.what) + QStringLiteral(": ") + e.description();
+            }
+        }
+        closed = modDBUtil::CloseProjectDb(false, false);
+        QString otherFile = other;
+        opened = modDBUtil::OpenProjectDb(otherFile, false, false, false);
+        caller = 1;
+    });
+    QVariantList args = zustand2006Args(file);
+    const int result = com::Dispatch(&import).call(QStringLiteral("Isybau2006Zust"), args).toInt();
+    ASSERT_TRUE(reached) << "the import pumped no events";
+    EXPECT_TRUE(notRefused.isEmpty()) << notRefused.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(refused.size(), int(std::size(attempts)));
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(result, alone);
+    EXPECT_TRUE(catalogue().isOpen());
+    EXPECT_EQ(catalogue().connFQ()->dataSource(), scope.m_project->file());
+    EXPECT_FALSE(QFile::exists(exported));
+    EXPECT_EQ(GlobalVars::instance().m2006ZustReader, nullptr);
+    EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM Import")).toInt(), 1);
+    // Once the import has ended, the other caller is served again.
+    caller = 2;
+    EXPECT_FALSE(mainprogram::foreignOperation().has_value());
+    EXPECT_TRUE(
+        com::Dispatch(&dialoge).call(QStringLiteral("Haltung"), {QStringLiteral("gibt es nicht")}).isValid());
 }

@@ -104,8 +104,11 @@ void ReportProjectInUse(const QString& strDatei, const QString& title)
 
 bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool bConvert)
 {
-    if (mainprogram::longOperationRunning())
-        return false; // the open project stays under the operation that works on it
+    // The open project stays under the operation that works on it, and an open or close of another
+    // caller runs on undisturbed.
+    if (mainprogram::longOperationRunning() || mainprogram::foreignOperation())
+        return false;
+    const mainprogram::ProjectChange change(mainprogram::Activity::Open);
     // 1, 2: the path without its quotes; a missing file is refused.
     strDatei = withoutQuotes(strDatei);
     if (!modUtil::FileExists(strDatei)) {
@@ -229,8 +232,10 @@ bool OpenAndConvertProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgre
 
 bool CloseProjectDb(bool bCompact, bool bKeepTree)
 {
-    if (mainprogram::longOperationRunning())
-        return false; // never closed under an operation that works on it
+    // Never closed under an operation that works on it, nor under an open of another caller.
+    if (mainprogram::longOperationRunning() || mainprogram::foreignOperation())
+        return false;
+    const mainprogram::ProjectChange change(mainprogram::Activity::Close);
     FQStatusBar& status = FQStatusBar::instance();
     try {
         status.Text(QStringLiteral("Schließe Projekt..."));

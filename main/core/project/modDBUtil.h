@@ -38,7 +38,8 @@ namespace modDBUtil {
 // write-protected file (IsWriteProtected) is opened for reading only: the caption ends with
 // " (schreibgeschützt)" and a notice says so; every save is refused by the data layer. Any failure is
 // shown, no project is open afterwards and the result is False. While a long operation runs
-// (mainprogram::LongOperation) it does nothing and returns False.
+// (mainprogram::LongOperation), or an open or close of another caller
+// (mainprogram::foreignOperation), it does nothing and returns False.
 bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool bConvert);
 bool OpenAndConvertProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress);
 
@@ -48,7 +49,8 @@ bool OpenAndConvertProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgre
 // open, closes the connection, resets the main window, compacts the file when bCompact and the
 // setting Compact are on (never a write-protected file), and lets go of the project's lock. Without
 // an open project it only resets the main window. True unless an error occurred (it is shown).
-// While a long operation runs it does nothing and returns False.
+// While a long operation runs, or an open or close of another caller, it does nothing and returns
+// False.
 bool CloseProjectDb(bool bCompact, bool bKeepTree);
 
 // Whether a file is a project file of this system, also of an earlier version: an SQLite database
