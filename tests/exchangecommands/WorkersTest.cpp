@@ -14,6 +14,7 @@
 #include "core/automation/IDialoge.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/project/modDBUtil.h"
+#include "core/settings/Einstellungen.h"
 #include "readers/IsyBau2006ZustReader.h"
 #include "readers/Isybau96HReader.h"
 #include "readers/Isybau96SReader.h"
@@ -25,6 +26,10 @@
 #include "ado/Recordset.h"
 #include "com/ComError.h"
 #include "com/Dispatch.h"
+#include "forms/MsgBox.h"
+#include "forms/MsgBoxRecorder.h"
+
+#include "DbLocker.h"
 
 #include <QFile>
 #include <QMetaEnum>
@@ -35,6 +40,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <ostream>
+#include <utility>
 
 using namespace cmdtest;
 
@@ -332,6 +339,152 @@ TEST(Workers, ImportAndExportAreAutomationClasses)
     EXPECT_EQ(mode.keyToValue("fqNewOrUpdate"), 0);
     EXPECT_EQ(mode.keyToValue("fqNew"), 1);
     EXPECT_EQ(mode.keyToValue("fqUpdate"), 2);
+}
+
+// ---- The check after an import ---------------------------------------------------------------------
+
+namespace {
+
+const QString kCheckQuestion = QStringLiteral("Sollen die importierten Daten jetzt geprüft werden?");
+
+// Answers Yes to the question whether to check the imported data, after a step run there: the
+// import's own transaction is committed then, and the check has not begun.
+class BeforeTheCheck : public forms::MsgBoxRecorder {
+public:
+    explicit BeforeTheCheck(std::function<void()> step) : m_step(std::move(step)) {}
+    int answer(const forms::MsgBoxRequest& request) override
+    {
+        if (request.prompt != kCheckQuestion)
+            return MsgBoxRecorder::answer(request);
+        if (m_step)
+            std::exchange(m_step, nullptr)();
+        return forms::vbYes;
+    }
+
+private:
+    std::function<void()> m_step;
+};
+
+// A value of the project file, read by a connection of its own.
+int onDisk(const QString& file, const QString& sql)
+{
+    const ado::ConnectionPtr own = ado::Connection::create();
+    own->open(file, ado::Connection::ReadOnly);
+    const ado::RecordsetPtr rs = own->execute(sql);
+    const int value = rs->value(0).toInt();
+    rs->close();
+    own->close();
+    return value;
+}
+
+struct ImportedRows {
+    int imports = 0, sections = 0, log = 0;
+    bool operator==(const ImportedRows&) const = default;
+};
+
+ImportedRows importedRows(const QString& file)
+{
+    return {onDisk(file, QStringLiteral("SELECT COUNT(*) FROM Import")),
+            onDisk(file, QStringLiteral("SELECT COUNT(*) FROM UHaltung")),
+            onDisk(file, QStringLiteral("SELECT COUNT(*) FROM FehlerLog"))};
+}
+
+void PrintTo(const ImportedRows& r, std::ostream* os)
+{
+    *os << "{Import " << r.imports << ", UHaltung " << r.sections << ", FehlerLog " << r.log << "}";
+}
+
+} // namespace
+
+// An import whose data are stored is never reported as failed: when the check after it fails (the
+// project's connection gone, a file locked by a reader of another program when the check saves),
+// the worker returns the import's own count, the rows of the import are in the file, and the box
+// says what failed with the check.
+TEST(Workers, ACheckThatFailsAfterTheImportLeavesTheImportAndItsCount)
+{
+    const struct {
+        const char* member;
+        std::function<QVariantList()> args;
+    } imports[] = {
+        {"Isybau96",
+         [] {
+             return QVariantList{fixture(QString::fromLatin1(kH96Faulty)),
+                                 QString(),
+                                 kU2003,
+                                 0,
+                                 false,
+                                 0,
+                                 false,
+                                 true,
+                                 false};
+         }},
+        {"Isybau2006Zust", [] { return zustand2006Args(zustand2006()); }},
+    };
+    std::unique_ptr<testenv::DbLocker> reader;
+    const struct {
+        const char* name;
+        std::function<void(const QString& file)> step;
+        std::function<QString(const QString& file)> shown; // what the box of the failure says
+    } failures[] = {
+        {"a reader of another program when the check saves",
+         [&](const QString& file) {
+             reader = std::make_unique<testenv::DbLocker>(file, testenv::DbLocker::Read);
+             ASSERT_TRUE(reader->locked()) << reader->error().toStdString();
+             catalogue().connFQ()->setBusyTimeout(100);
+         },
+         [](const QString& file) {
+             return QStringLiteral("Die Ergebnisse der Prüfung wurden nicht gespeichert: Die Datei '") +
+                    file + QStringLiteral("' ist gesperrt");
+         }},
+        {"the project's connection gone", [](const QString&) { catalogue().connFQ()->close(); },
+         [](const QString&) {
+             return QStringLiteral("Die Prüfung der importierten Daten ist fehlgeschlagen: ");
+         }},
+    };
+    for (const auto& import : imports) {
+        // What the import writes and counts without a check.
+        int own = 0;
+        ImportedRows stored;
+        {
+            CommandsScope scope;
+            Import worker;
+            QVariantList args = import.args();
+            own = com::Dispatch(&worker).call(QString::fromLatin1(import.member), args).toInt();
+            stored = importedRows(scope.m_project->file());
+        }
+        ASSERT_GT(stored.sections, 0) << import.member;
+        for (const auto& failure : failures) {
+            SCOPED_TRACE(std::string(import.member) + ", " + failure.name);
+            CommandsScope scope;
+            const QString file = scope.m_project->file();
+            GlobalVars::instance().mEinstellungen->setPruefNachImport(1);
+            BeforeTheCheck boxes([&] { failure.step(file); });
+            Import worker;
+            QVariantList args = import.args();
+            int result = -2;
+            try {
+                result = com::Dispatch(&worker).call(QString::fromLatin1(import.member), args).toInt();
+            } catch (const com::ComError& e) {
+                ADD_FAILURE() << "the stored import failed: " << e.description().toStdString();
+            }
+            if (reader) {
+                EXPECT_TRUE(reader->rollback());
+                reader.reset();
+            }
+            EXPECT_EQ(result, own);
+            EXPECT_EQ(importedRows(file), stored);
+            const QStringList prompts = boxes.prompts();
+            ASSERT_EQ(prompts.size(), 1) << prompts.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(prompts.at(0).contains(failure.shown(file))) << prompts.at(0).toStdString();
+            EXPECT_FALSE(prompts.at(0).contains(QStringLiteral("no transaction")))
+                << prompts.at(0).toStdString();
+            if (!catalogue().isOpen()) {
+                EXPECT_TRUE(
+                    prompts.at(0).contains(QStringLiteral("\r\nDie importierten Daten sind gespeichert.")))
+                    << prompts.at(0).toStdString();
+            }
+        }
+    }
 }
 
 // ---- Calls of other callers while a worker runs ---------------------------------------------------------
