@@ -20,6 +20,7 @@
 #include "readers/Isybau96SReader.h"
 #include "readers/IsybauKReader.h"
 #include "readers/IsybauZfImport.h"
+#include "writers/Isybau2006Writer.h"
 
 #include "ado/Connection.h"
 #include "ado/Error.h"
@@ -31,6 +32,7 @@
 
 #include "DbLocker.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMetaEnum>
 #include <QMetaMethod>
@@ -587,4 +589,80 @@ TEST(Workers, WhileAnImportRunsTheCallsOfAnotherCallerAreRefused)
     EXPECT_FALSE(mainprogram::foreignOperation().has_value());
     EXPECT_TRUE(
         com::Dispatch(&dialoge).call(QStringLiteral("Haltung"), {QStringLiteral("gibt es nicht")}).isValid());
+}
+
+// ---- Exports that find nothing --------------------------------------------------------------------------
+
+// An export that finds nothing to export never replaces an existing file, nor makes an empty one: of
+// the fixed-column section and manhole files and of the XML files of both versions. The box says
+// that the file stays as it was.
+TEST_F(CommandsProject, AnExportThatFindsNothingLeavesAnExistingFileAsItWas)
+{
+    importSections();
+    // A survey of the property without any section or manhole.
+    projtest::execute(QStringLiteral("INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr) SELECT 900, "
+                                     "ID, 'Leer', '0196' FROM Liegenschaft WHERE Liegenschaft = 'Kaserne'"));
+    modDBUtil::RequeryAllRecordsets();
+    const QString dir = testenv::makeTempSubdir(QStringLiteral("leerer-export"));
+    const QByteArray before = "die Datei vor dem Export\r\n";
+    const struct {
+        const char* name;
+        std::function<int(const QString& path)> run;
+    } exports[] = {
+        {"Export.Isybau96",
+         [](const QString& path) {
+             Export exporter;
+             QVariantList args{0, path,  kKaserne, QVariantList{QStringLiteral("Leer")}, 0, false,
+                               0, false, false};
+             return com::Dispatch(&exporter).call(QStringLiteral("Isybau96"), args).toInt();
+         }},
+        {"Export.Isybau01S",
+         [](const QString& path) {
+             Export exporter;
+             QVariantList args{0, path,  kKaserne, QVariantList{QStringLiteral("Leer")}, 0, false,
+                               0, false, false};
+             return com::Dispatch(&exporter).call(QStringLiteral("Isybau01S"), args).toInt();
+         }},
+        {"ISYBAU 2006",
+         [](const QString& path) {
+             Isybau2006Writer writer;
+             return writer.Writex(path, kKaserne, {QStringLiteral("Leer")}, 0, false, 0, 1);
+         }},
+        {"ISYBAU 2013",
+         [](const QString& path) {
+             Isybau2006Writer writer;
+             return writer.Writex(path, kKaserne, {QStringLiteral("Leer")}, 0, false, 0, 2);
+         }},
+    };
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.name);
+        const QString path =
+            dir + QLatin1Char('/') + QString::fromLatin1(e.name).replace(QLatin1Char(' '), QLatin1Char('_'));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        }
+        boxes().clear();
+        EXPECT_EQ(e.run(path), -1);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        ASSERT_EQ(boxes().calls().size(), 1) << boxes().prompts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(
+            boxes().calls().at(0).prompt,
+            QStringLiteral(
+                "Die Exportabfrage ergab keine Treffermenge. \r\nEntweder fehlt bei allen Elementen "
+                "die Untersuchungseinheit oder die Untersuchung enthält keine Elemente!\r\nDie Datei '") +
+                path + QStringLiteral("' bleibt unverändert."));
+        // Without a file before, none is made.
+        ASSERT_TRUE(QFile::remove(path));
+        boxes().clear();
+        EXPECT_EQ(e.run(path), -1);
+        EXPECT_FALSE(QFile::exists(path));
+        ASSERT_EQ(boxes().calls().size(), 1);
+        EXPECT_FALSE(boxes().calls().at(0).prompt.contains(QStringLiteral("bleibt unverändert")));
+        // Nothing is left beside it.
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
 }
