@@ -197,11 +197,15 @@ frmMain::LongOperation::~LongOperation()
 
 void frmMain::followOperations()
 {
-    // The commands wait for every operation of the program, the ones of automation clients too.
+    // The commands wait for every operation of the program, the ones of automation clients too; so
+    // do the explorer's tree and table, whose clicks open record dialogs and move the shared
+    // recordsets the operation works on.
     const bool idle = !mainprogram::operationRunning();
     menuBar()->setEnabled(idle);
     if (tbToolbar)
         tbToolbar->setEnabled(idle);
+    if (splitter)
+        splitter->setEnabled(idle);
 }
 
 // ---- The frame ----------------------------------------------------------------------------------------

@@ -87,8 +87,8 @@ public:
     static ProjectCounts countProject();
 
     // ---- Long operations ----------------------------------------------------------------------------
-    // While a LongOperation lives, the window cannot be closed and runs no other command. The menus
-    // and the toolbar are disabled while any operation of the program runs (mainprogram
+    // While a LongOperation lives, the window cannot be closed and runs no other command. The menus,
+    // the toolbar and the explorer are disabled while any operation of the program runs (mainprogram
     // operations: this window's, an automation client's import, an open or a close).
     class LongOperation {
     public:
@@ -242,7 +242,8 @@ private:
     // Extras > Editor: the text editor window, made on the first choice and shown again after.
     void cmdEditor();
 
-    // Menus and toolbar enabled exactly while no operation of the program runs.
+    // Menus, toolbar and the explorer (tree and table) enabled exactly while no operation of the
+    // program runs.
     void followOperations();
 
     GridManager* m_grid = nullptr;

@@ -390,8 +390,8 @@ TEST_F(MainWindow, NeitherTheWindowNorTheProjectCloseUnderALongOperation)
 }
 
 // An import that an automation client runs (the worker, not a command of the window) pumps events:
-// meanwhile the window's menus and toolbar are disabled, and a command chosen all the same does
-// nothing; the project stays open under the import, and the window is usable again after it.
+// meanwhile the window's menus, toolbar and explorer are disabled, and a command chosen all the same
+// does nothing; the project stays open under the import, and the window is usable again after it.
 TEST_F(MainWindow, WhileAnAutomationClientImportsTheWindowRunsNoCommand)
 {
     Main* w = openProject(QString());
@@ -404,11 +404,12 @@ TEST_F(MainWindow, WhileAnAutomationClientImportsTheWindowRunsNoCommand)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(in.readAll().replace("%KODIERSYSTEM%", "2"));
     }
-    bool pumped = false, menus = true, toolbar = true, openAfterClose = false;
+    bool pumped = false, menus = true, toolbar = true, explorer = true, openAfterClose = false;
     QTimer::singleShot(0, w, [&] {
         pumped = true;
         menus = w->menuBar()->isEnabled();
         toolbar = w->tbToolbar->isEnabled();
+        explorer = w->treExplorer->isEnabled() || w->dgdExplorer->isEnabled();
         w->mnuDateiSchliessen->trigger();
         openAfterClose = catalogue().isOpen();
     });
@@ -425,6 +426,7 @@ TEST_F(MainWindow, WhileAnAutomationClientImportsTheWindowRunsNoCommand)
     ASSERT_TRUE(pumped);
     EXPECT_FALSE(menus);
     EXPECT_FALSE(toolbar);
+    EXPECT_FALSE(explorer);
     EXPECT_TRUE(openAfterClose);
     EXPECT_GE(result, 0);
     EXPECT_TRUE(catalogue().isOpen());
@@ -432,6 +434,7 @@ TEST_F(MainWindow, WhileAnAutomationClientImportsTheWindowRunsNoCommand)
               1);
     EXPECT_TRUE(w->menuBar()->isEnabled());
     EXPECT_TRUE(w->tbToolbar->isEnabled());
+    EXPECT_TRUE(w->treExplorer->isEnabled());
 }
 
 // ---- Toolbar and commands ----------------------------------------------------------------------------
