@@ -11,6 +11,7 @@
 #include "com/ComError.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
@@ -18,6 +19,7 @@
 #include <QFile>
 
 #include <functional>
+#include <optional>
 
 using automation::Client;
 using automation::Proxy;
@@ -179,59 +181,98 @@ bool refusedWhileBusy(const std::function<void()>& call, QString* what = nullptr
     return false;
 }
 
+// The condition-data import of another client: on a connection of its own, whose call runs while
+// the test goes on.
+class ImportOfAnotherClient {
+public:
+    ImportOfAnotherClient(const QString& busName, const QString& file) : m_bus(busName)
+    {
+        m_connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kName);
+        const QDBusMessage created = m_connection.call(
+            QDBusMessage::createMethodCall(m_bus, automation::factoryPath(), automation::factoryInterface(),
+                                           QStringLiteral("CreateObject"))
+            << QStringLiteral("FQ03.Import"));
+        EXPECT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorMessage().toStdString();
+        m_path = created.arguments().value(0).value<QDBusObjectPath>().path();
+        QDBusMessage call = QDBusMessage::createMethodCall(m_bus, m_path, automation::dispatchInterface(),
+                                                           QStringLiteral("Invoke"));
+        call.setArguments({QStringLiteral("Isybau2006Zust"), QVariant::fromValue(uint(1)),
+                           QVariant::fromValue(cmdtest::zustand2006Args(file))});
+        m_running = m_connection.asyncCall(call, 600000);
+    }
+    ~ImportOfAnotherClient()
+    {
+        m_connection = QDBusConnection(QString());
+        QDBusConnection::disconnectFromBus(kName);
+    }
+
+    bool finished() const { return m_running.isFinished(); }
+    // Waits for the answer: the import's count, or nothing with a failure.
+    std::optional<int> result()
+    {
+        m_running.waitForFinished();
+        const QDBusMessage reply = m_running.reply();
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            ADD_FAILURE() << "the import was not answered: " << reply.errorName().toStdString() << " "
+                          << reply.errorMessage().toStdString();
+            return std::nullopt;
+        }
+        return reply.arguments().at(0).value<QDBusVariant>().variant().toInt();
+    }
+    void release()
+    {
+        m_connection.call(QDBusMessage::createMethodCall(m_bus, m_path, automation::dispatchInterface(),
+                                                         QStringLiteral("Release")));
+    }
+
+private:
+    static constexpr const char* kName = "anderer-kunde";
+    QString m_bus;
+    QString m_path;
+    QDBusConnection m_connection{QString()};
+    QDBusPendingCall m_running = QDBusPendingCall::fromError(QDBusError());
+};
+
+// Asks through dialoge until the call is refused because an import runs (a few calls may arrive
+// before the import has begun); false when it never is while the import runs.
+bool refusedOnceTheImportRuns(const Proxy& dialoge, const ImportOfAnotherClient& import, QString* reason)
+{
+    for (int i = 0; i < 200 && !import.finished(); ++i)
+        if (refusedWhileBusy([&] { dialoge.call(QStringLiteral("Haltung"), {QStringLiteral("H1")}); },
+                             reason))
+            return true;
+    return false;
+}
+
 } // namespace
 
-// Two clients of one program: while the import of the first pumps events, the calls of the second
-// that would touch the shared recordsets, start another import or close the project are refused at
+// Two clients of one program: while the import of one pumps events, the calls of the other that
+// would touch the shared recordsets, start another import or close the project are refused at
 // once with the reason; the first client's import is answered with its count, and every row of it
 // is stored once. Afterwards the second client is served again.
 TEST(ExchangeOverDBus, WhileOneClientImportsTheCallsOfAnotherThatWouldDisturbItAreRefused)
 {
     const int sections = 300;
     const QString project = coretest::copyTo(coretest::templateFile(), QStringLiteral("ZweiKunden.fq7"));
-    const QString big = manySections(sections);
     auto [fq, app] = openOverDBus(project);
     ASSERT_FALSE(app.isNothing());
-
-    // The first client: a connection of its own, whose import runs while the test goes on.
-    const QString name = QStringLiteral("erster-kunde");
-    QDBusConnection first = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-    const QDBusMessage created = first.call(
-        QDBusMessage::createMethodCall(fq.busName(), automation::factoryPath(),
-                                       automation::factoryInterface(), QStringLiteral("CreateObject"))
-        << QStringLiteral("FQ03.Import"));
-    ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorMessage().toStdString();
-    const QString path = created.arguments().at(0).value<QDBusObjectPath>().path();
-    QDBusMessage importCall = QDBusMessage::createMethodCall(
-        fq.busName(), path, automation::dispatchInterface(), QStringLiteral("Invoke"));
-    importCall.setArguments({QStringLiteral("Isybau2006Zust"), QVariant::fromValue(uint(1)),
-                             QVariant::fromValue(cmdtest::zustand2006Args(big))});
-    QDBusPendingCall running = first.asyncCall(importCall, 600000);
-
-    // The second client (the one that started the program) asks until it is refused (a few calls
-    // arrive before the import has begun).
     Proxy dialoge = app.getObject(QStringLiteral("Dialoge"));
     Proxy second = fq.createObject(QStringLiteral("FQ03.Import"));
-    bool refused = false;
+
+    ImportOfAnotherClient running(fq.busName(), manySections(sections));
     QString reason;
-    for (int i = 0; i < 200 && !refused && !running.isFinished(); ++i)
-        refused = refusedWhileBusy([&] { dialoge.call(QStringLiteral("Haltung"), {QStringLiteral("H1")}); },
-                                   &reason);
-    ASSERT_TRUE(refused) << "the second client was served during the import: " << reason.toStdString();
+    ASSERT_TRUE(refusedOnceTheImportRuns(dialoge, running, &reason))
+        << "the second client was served during the import: " << reason.toStdString();
     EXPECT_TRUE(refusedWhileBusy([&] {
         QVariantList args = cmdtest::zustand2006Args(cmdtest::zustand2006());
         second.call(QStringLiteral("Isybau2006Zust"), args);
     }));
     EXPECT_TRUE(refusedWhileBusy([&] { app.call(QStringLiteral("CloseDatabase")); }));
-    EXPECT_FALSE(running.isFinished()) << "the import ended before the refusals were checked";
-
-    running.waitForFinished();
-    const QDBusMessage reply = running.reply();
-    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    EXPECT_GE(reply.arguments().at(0).value<QDBusVariant>().variant().toInt(), 0);
-    first.call(QDBusMessage::createMethodCall(fq.busName(), path, automation::dispatchInterface(),
-                                              QStringLiteral("Release")));
-    QDBusConnection::disconnectFromBus(name);
+    EXPECT_FALSE(running.finished()) << "the import ended before the refusals were checked";
+    const std::optional<int> count = running.result();
+    ASSERT_TRUE(count.has_value());
+    EXPECT_GE(*count, 0);
+    running.release();
 
     // Served again.
     EXPECT_FALSE(dialoge.call(QStringLiteral("Haltung"), {QStringLiteral("gibt es nicht")}).toBool());

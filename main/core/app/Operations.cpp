@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace mainprogram {
@@ -155,6 +156,21 @@ int addOperationListener(std::function<void()> listener)
 void removeOperationListener(int id)
 {
     registry().listeners.removeIf([id](const auto& entry) { return entry.first == id; });
+}
+
+void whenIdle(std::function<void()> action)
+{
+    if (!operationRunning()) {
+        action();
+        return;
+    }
+    auto id = std::make_shared<int>(0);
+    *id = addOperationListener([id, action = std::move(action)] {
+        if (operationRunning())
+            return;
+        removeOperationListener(*id);
+        action();
+    });
 }
 
 } // namespace mainprogram

@@ -84,4 +84,8 @@ quint64 currentCaller();
 int addOperationListener(std::function<void()> listener);
 void removeOperationListener(int id);
 
+// Runs action now when no operation runs, else once the last running one has ended (what an object
+// that another client released during an import puts back, say).
+void whenIdle(std::function<void()> action);
+
 } // namespace mainprogram

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include <limits>
-#include <memory>
+#include <utility>
 
 namespace {
 
@@ -49,13 +49,7 @@ IDialoge::~IDialoge()
     }
     // Released while an operation of another caller works on the shared recordsets (the import of
     // another client): they are put back when no operation runs any more.
-    auto id = std::make_shared<int>(0);
-    *id = mainprogram::addOperationListener([id, restore]() mutable {
-        if (mainprogram::operationRunning())
-            return;
-        mainprogram::removeOperationListener(*id);
-        restore();
-    });
+    mainprogram::whenIdle(std::move(restore));
 }
 
 void IDialoge::setUntersuchungId(int v)
