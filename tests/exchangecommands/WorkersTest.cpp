@@ -29,11 +29,13 @@
 #include "com/Dispatch.h"
 #include "forms/MsgBox.h"
 #include "forms/MsgBoxRecorder.h"
+#include "forms/Progress.h"
 
 #include "DbLocker.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaEnum>
 #include <QMetaMethod>
 #include <QSet>
@@ -665,4 +667,27 @@ TEST_F(CommandsProject, AnExportThatFindsNothingLeavesAnExistingFileAsItWas)
         // Nothing is left beside it.
         EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
+}
+
+// An export of a fixed-column file that is cancelled leaves the file that was there before as it was
+// (the run writes a file of its own, which is dropped), and leaves nothing beside it.
+TEST_F(CommandsProject, ACancelledExportKeepsTheFileBeforeIt)
+{
+    importSections();
+    const QString path = testenv::makeTempSubdir(QStringLiteral("abgebrochen")) + QStringLiteral("/x.h");
+    const QByteArray before = "die Datei vor dem Export\r\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    forms::ScopedFakeProgress cancel(1);
+    Export exporter;
+    QVariantList args{0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false};
+    EXPECT_GT(com::Dispatch(&exporter).call(QStringLiteral("Isybau96"), args).toInt(), 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("x.h")});
 }
