@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -139,6 +140,21 @@ QList<int> repliesInOrder(const QList<QDBusPendingCall>& calls)
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     loop.exec();
     return order;
+}
+
+// A new object of the application class, created on a connection of the test's own (which holds
+// its reference); its path, empty when the creation failed.
+QString createdOn(const QDBusConnection& connection, const QString& busName)
+{
+    const QDBusMessage created = connection.call(
+        QDBusMessage::createMethodCall(busName, automation::factoryPath(), automation::factoryInterface(),
+                                       QStringLiteral("CreateObject"))
+        << kApp);
+    if (created.type() != QDBusMessage::ReplyMessage) {
+        ADD_FAILURE() << created.errorMessage().toStdString();
+        return QString();
+    }
+    return created.arguments().at(0).value<QDBusObjectPath>().path();
 }
 
 // Polls until the condition holds or the time is up.
@@ -304,6 +320,50 @@ TEST_F(Automation, ErrorsComeBackAsComError)
                     .contains(QStringLiteral("kaputt")));
     // The server goes on after its errors.
     EXPECT_EQ(app.call(QStringLiteral("Addiere"), {1, 1}), QVariant(2));
+}
+
+// An argument the server refuses deep inside a nested array ends every array the decoding began, so
+// that the server keeps nothing of the call: its heap does not grow with such calls.
+TEST_F(Automation, ARefusedNestedArgumentLeavesNothingBehindInTheServer)
+{
+    Client fq = startServer(QStringLiteral("60"));
+    Proxy app = fq.createObject(kApp);
+    const QString name = QStringLiteral("verschachtelt");
+    {
+        QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        const QString path = createdOn(connection, fq.busName());
+        ASSERT_FALSE(path.isEmpty());
+        // Echo([[<(ii)>]]): a structure of no form the bridge knows, two arrays deep.
+        QDBusArgument pair;
+        pair.beginStructure();
+        pair << 1 << 2;
+        pair.endStructure();
+        const QVariantList nested{QVariant(QVariantList{QVariant(QVariantList{QVariant::fromValue(pair)})})};
+        const auto refuse = [&](int times) {
+            for (int i = 0; i < times; ++i) {
+                QDBusMessage message = QDBusMessage::createMethodCall(
+                    fq.busName(), path, automation::dispatchInterface(), QStringLiteral("Invoke"));
+                message.setArguments(invokeArguments(QStringLiteral("Echo"), nested));
+                const QDBusMessage reply = connection.call(message, QDBus::Block, 20000);
+                if (comErrorNumber(reply) != com::vberr::TypeMismatch) {
+                    ADD_FAILURE() << "not refused: " << reply.errorName().toStdString() << " "
+                                  << reply.errorMessage().toStdString();
+                    return;
+                }
+            }
+        };
+        refuse(200); // what the server keeps for good (caches of the bus library) is made here
+        const qlonglong before = app.call(QStringLiteral("BelegteBytes")).toLongLong();
+        refuse(2000);
+        const qlonglong after = app.call(QStringLiteral("BelegteBytes")).toLongLong();
+        EXPECT_GT(before, 0);
+        EXPECT_LT(after - before, 200 * 1024) << "the server grew by " << (after - before) << " bytes";
+        connection.call(QDBusMessage::createMethodCall(fq.busName(), path, automation::dispatchInterface(),
+                                                       QStringLiteral("Release")));
+    }
+    QDBusConnection::disconnectFromBus(name);
+    app.release();
+    EXPECT_TRUE(fq.waitForExit(10s));
 }
 
 TEST_F(Automation, CreateObjectOnlyOfAllowedClasses)
@@ -629,12 +689,8 @@ TEST_F(Automation, CallsOfOneConnectionAreServedOneAtATimeInOrder)
     const QString name = QStringLiteral("der-reihe-nach");
     {
         QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-        const QDBusMessage created = connection.call(
-            QDBusMessage::createMethodCall(fq.busName(), automation::factoryPath(),
-                                           automation::factoryInterface(), QStringLiteral("CreateObject"))
-            << kApp);
-        ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorMessage().toStdString();
-        const QString path = created.arguments().at(0).value<QDBusObjectPath>().path();
+        const QString path = createdOn(connection, fq.busName());
+        ASSERT_FALSE(path.isEmpty());
         const auto invoke = [&](const QString& member, const QVariantList& args) {
             QDBusMessage message = QDBusMessage::createMethodCall(
                 fq.busName(), path, automation::dispatchInterface(), QStringLiteral("Invoke"));

@@ -1,7 +1,11 @@
 #include "readers/ImportRow.h"
 
+#include "checks/Checker.h"
+#include "core/app/CoreServices.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/data/TabellenID.h"
+#include "core/project/modDBUtil.h"
+#include "errors/RuntimeError.h"
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -91,6 +95,28 @@ bool TransactionOpen()
 {
     const ado::ConnectionPtr conn = catalogue().connFQ();
     return conn && conn->inTransaction() && conn->handle() && !sqlite3_get_autocommit(conn->handle());
+}
+
+int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check)
+{
+    try {
+        modDBUtil::RequeryAllRecordsets();
+        Checker checker;
+        checker.setImportStart(start);
+        const int32_t found = check(checker);
+        return checker.SaveFailure() ? 0 : found;
+    } catch (...) {
+        RuntimeError failure = RuntimeError::Current();
+        failure.Description = QStringLiteral("Die Prüfung der importierten Daten ist fehlgeschlagen: ") +
+                              failure.Description +
+                              QStringLiteral("\r\nDie importierten Daten sind gespeichert.");
+        try {
+            services::ErrorLogger().ShowError(failure, false);
+        } catch (...) {
+            // an error box that cannot be shown must not end the import
+        }
+        return 0;
+    }
 }
 
 } // namespace exchange
