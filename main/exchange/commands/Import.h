@@ -12,6 +12,10 @@
 // reader is the running reader of GlobalVars of its kind, the record dialogs and the section
 // graphic are closed and the graphic follows no observation events; on every way out, a failure
 // included, the running reader is cleared and the graphic's events are on again.
+//
+// A read of an XML file (ISYBAU 2006/2013, ZF) that fails as a whole raises a com::ComError with
+// the reader's reason instead of returning -1; the dialog members take it as -1 and open the error
+// list, which holds the reason too.
 #include <QObject>
 #include <QString>
 #include <QVariant>
