@@ -144,13 +144,22 @@ TEST_P(WorkerCount, TheWorkerReturnsWhatItsReaderReturns)
 INSTANTIATE_TEST_SUITE_P(Workers, WorkerCount, ::testing::ValuesIn(kWorkerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CommandsProject, AZfImportIntoASurveyThatIsNotThereReturnsMinusOne)
+// The ZF read into a survey that is not there fails as a whole: the worker raises the reader's
+// reason, and no reader is left running.
+TEST_F(CommandsProject, AZfImportIntoASurveyThatIsNotThereRaisesItsReason)
 {
     importSections();
     Import import;
     QVariantList args{fixture(QString::fromLatin1(kZf)), kKaserne, QStringLiteral("U2099"),
                       QStringLiteral("ZF-Sys")};
-    EXPECT_EQ(com::Dispatch(&import).call(QStringLiteral("IsybauZf"), args).toInt(), -1);
+    try {
+        com::Dispatch(&import).call(QStringLiteral("IsybauZf"), args);
+        ADD_FAILURE() << "no error";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("Die Untersuchung 'U2099' der Liegenschaft 'Kaserne' ist "
+                                                  "nicht vorhanden. Es wurde nichts importiert!"));
+        EXPECT_EQ(e.source(), QStringLiteral("FQ03.Import"));
+    }
     EXPECT_EQ(GlobalVars::instance().mZfReader, nullptr);
 }
 
@@ -267,11 +276,20 @@ TEST_F(CommandsProject, TheRunningReaderAndTheGraphicsEventsComeBackOnEveryPath)
     }
 }
 
-// A read of an ISYBAU 2006/2013 file that fails as a whole tells its caller why: the worker raises
-// the reader's reason, and a row of the error log holds it.
+// A read of an XML file (ISYBAU 2006/2013, ZF) that fails as a whole tells its caller why: the
+// worker raises the reader's reason, and a row of the error log holds it.
 TEST_F(CommandsProject, AnXmlReadThatFailsAsAWholeRaisesItsReason)
 {
+    importSections(); // the property and survey that the ZF file's films go into
     const QString missing = testenv::tempDir() + QStringLiteral("/fehlt/nicht-da.xml");
+    const QString zf = fixture(QString::fromLatin1(kZf));
+    const QString withoutSurvey =
+        testenv::makeTempSubdir(QStringLiteral("zf-leer")) + QStringLiteral("/zf.xml");
+    {
+        QFile f(withoutSurvey);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<ZF><Film Filmname=\"F\"/></ZF>");
+    }
     const struct {
         const char* name;
         const char* member;
@@ -288,9 +306,32 @@ TEST_F(CommandsProject, AnXmlReadThatFailsAsAWholeRaisesItsReason)
          {missing, QStringLiteral("STA01"), kKaserne, kU2003, false, false},
          "Validierung fehlgeschlagen",
          "Validierung fehlgeschlagen"},
+        {"a ZF file that is not there",
+         "IsybauZf",
+         {missing, kKaserne, kU2003, QStringLiteral("ZF-Sys")},
+         "Validierung fehlgeschlagen",
+         "Validierung fehlgeschlagen"},
+        {"a ZF file without a survey",
+         "IsybauZf",
+         {withoutSurvey, kKaserne, kU2003, QStringLiteral("ZF-Sys")},
+         "Keine Untersuchung gefunden!",
+         "Keine Untersuchung gefunden!"},
+        {"a property that the ZF films cannot go into",
+         "IsybauZf",
+         {zf, QStringLiteral("Fehlt"), kU2003, QStringLiteral("ZF-Sys")},
+         "Die Liegenschaft 'Fehlt' ist nicht vorhanden.",
+         "Die Liegenschaft 'Fehlt' ist nicht vorhanden."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The rows of the error log that name the reason (earlier cases may have written some).
+        const auto logged = [&c] {
+            const ado::RecordsetPtr rows = catalogue().connFQ()->execute(
+                QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Fehlerbeschreibung LIKE ?"),
+                QVariantList{QStringLiteral("%") + QString::fromUtf8(c.logged) + QStringLiteral("%")});
+            return rows->value(0).toInt();
+        };
+        const int before = logged();
         Import import;
         QVariantList args = c.args;
         QString raised;
@@ -300,10 +341,7 @@ TEST_F(CommandsProject, AnXmlReadThatFailsAsAWholeRaisesItsReason)
             raised = e.description();
         }
         EXPECT_TRUE(raised.contains(QString::fromUtf8(c.reason))) << raised.toStdString();
-        const ado::RecordsetPtr rows = catalogue().connFQ()->execute(
-            QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Fehlerbeschreibung LIKE ?"),
-            QVariantList{QStringLiteral("%") + QString::fromUtf8(c.logged) + QStringLiteral("%")});
-        EXPECT_GE(rows->value(0).toInt(), 1);
+        EXPECT_GE(logged() - before, 1);
     }
 }
 

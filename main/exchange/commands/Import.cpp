@@ -88,8 +88,8 @@ struct FixedColumnValues {
     bool leereFelder = false, datenFehler = false, vergleich = false, ascii = false;
 };
 
-// A read of an ISYBAU 2006/2013 file that failed as a whole (-1): its reason, which the reader has
-// logged, reaches the caller as the failure of the call.
+// A read of an XML file (ISYBAU 2006/2013, ZF) that failed as a whole (-1): its reason, which the
+// reader has logged, reaches the caller as the failure of the call.
 int failedWith(int result, const QString& reason)
 {
     if (result < 0)
@@ -132,7 +132,11 @@ int Import::IsybauZfDialog()
             const QDateTime start = RunStart();
             QString datei = dialog.DateiName(), liegenschaft = dialog.LiegenName(),
                     untersuchung = dialog.UnterName(), inDatei = dialog.UntersNameInDatei();
-            result = IsybauZf(datei, liegenschaft, untersuchung, inDatei);
+            try {
+                result = IsybauZf(datei, liegenschaft, untersuchung, inDatei);
+            } catch (const com::ComError&) {
+                result = -1; // the reason is in the error list
+            }
             Report(result, start, kSuccess, true);
         }
     }
@@ -281,7 +285,9 @@ int Import::IsybauZf(QString& strDatei, QString& strLiegenschaft, QString& strUn
                      QString& strUntersNameInDatei)
 {
     RunningReader<IsybauZfImport> running(&GlobalVars::mZfReader);
-    return running.start().Read(strDatei, strLiegenschaft, strUntersuchung, strUntersNameInDatei);
+    IsybauZfImport& reader = running.start();
+    const int result = reader.Read(strDatei, strLiegenschaft, strUntersuchung, strUntersNameInDatei);
+    return failedWith(result, reader.ParseError());
 }
 
 int Import::Isybau96(QString& strDatei, QString& strLiegenschaft, QString& strUntersuchung, int& iTyp,

@@ -16,6 +16,10 @@
 // opened nor closed and the main window runs no command. Every member is refused at once
 // (mainprogram::RefuseWhileBusy) while an operation of another caller runs: the import or export
 // of another automation client, or a command of the main window.
+//
+// A read of an XML file (ISYBAU 2006/2013, ZF) that fails as a whole raises a com::ComError with
+// the reader's reason instead of returning -1; the dialog members take it as -1 and open the error
+// list, which holds the reason too.
 #include <QObject>
 #include <QString>
 #include <QVariant>
