@@ -37,7 +37,9 @@ IndexKey intKey(int64_t v)
 
 IndexKey numberKey(double v)
 {
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e18)
+    // a whole double in the range of int64_t has the key of that whole number, so that a whole
+    // number and a double that equal each other share their key
+    if (v == std::floor(v) && v >= -9223372036854775808.0 && v < 9223372036854775808.0)
         return intKey(int64_t(v));
     IndexKey k;
     k.kind = IndexKey::Real;
@@ -644,6 +646,9 @@ IndexKey RowStore::keyOf(int row, int col) const
                 return textKey(v.toString());
             if (v.typeId() == QMetaType::QDateTime)
                 return intKey(packDate(v.toDateTime()));
+            Number n;
+            if (numberOfVariant(v, n))
+                return n.whole ? intKey(n.i) : numberKey(n.d);
             return numberKey(v.toDouble());
         }
     }

@@ -191,6 +191,8 @@ public:
     void setValue(int row, int col, const QVariant& v);
     // Raw accessors for the criteria evaluation (the cell is not Null and holds no odd value).
     bool hasOdd(int row, int col) const;
+    // Whether any cell of the column holds an odd value.
+    bool hasOddValues(int col) const { return !m_cols[size_t(col)].odd.empty(); }
     int32_t int32At(int row, int col) const { return m_cols[size_t(col)].ints[size_t(row)]; }
     int64_t int64At(int row, int col) const { return int64_t(m_cols[size_t(col)].wide[size_t(row)]); }
     double doubleAt(int row, int col) const
