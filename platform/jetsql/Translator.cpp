@@ -349,15 +349,26 @@ bool Translator::converts(Type value, Type column)
     return (column == Type::Date || column == Type::Bool) && value != column && value != Type::Null;
 }
 
-QString Translator::assigned(const Out& value, Type column, const QString& columnName) const
+// Whether a value given to a text column of that size (0: no limit) may be longer than the column
+// takes (a text literal that fits does not need the check, nor does Null).
+bool Translator::mayNotFit(const Out& value, int size)
+{
+    return size > 0 && value.type != Type::Null && !(value.textLength >= 0 && value.textLength <= size);
+}
+
+QString Translator::assigned(const Out& value, const ColumnOut& column) const
 {
     // Jet converts a value on assignment to the column's type: a text (or number) given to a
     // DATETIME column becomes a date, to a BOOLEAN column True or False; what does not convert is
-    // the type mismatch.
-    if (!converts(value.type, column))
-        return value.sql;
-    return (column == Type::Date ? QStringLiteral("jet_todate(") : QStringLiteral("jet_tobool(")) +
-           value.sql + QStringLiteral(", ") + quoteText(columnName) + QLatin1Char(')');
+    // the type mismatch. A text longer than a text column holds is refused, as the data layer
+    // refuses it.
+    if (converts(value.type, column.type))
+        return (column.type == Type::Date ? QStringLiteral("jet_todate(") : QStringLiteral("jet_tobool(")) +
+               value.sql + QStringLiteral(", ") + quoteText(column.name) + QLatin1Char(')');
+    if (mayNotFit(value, column.size))
+        return QStringLiteral("jet_totext(") + value.sql + QStringLiteral(", ") + quoteText(column.name) +
+               QStringLiteral(", %1)").arg(column.size);
+    return value.sql;
 }
 
 QString Translator::translateInsert(const Statement& st)
@@ -366,17 +377,13 @@ QString Translator::translateInsert(const Statement& st)
     const bool known = table && table->columnsKnown;
     QString sql = QStringLiteral("INSERT INTO ") + quoteName(table ? table->name : st.table);
     // The target columns in the order the values come: as listed, else all of the table's.
-    struct Target {
-        QString name;
-        Type type = Type::Unknown;
-    };
-    std::vector<Target> targets;
+    std::vector<ColumnOut> targets;
     auto target = [&](const QString& c) {
-        Target t{c};
+        ColumnOut t{c};
         if (known) {
             auto it = table->columns.find(fold(c));
             if (it != table->columns.end())
-                t = Target{it->name, typeOf(it->type)};
+                t = ColumnOut{it->name, typeOf(it->type), it->size};
         }
         return t;
     };
@@ -391,8 +398,7 @@ QString Translator::translateInsert(const Statement& st)
         for (const QString& c : table->columnOrder)
             targets.push_back(target(c));
     }
-    auto typeAt = [&](size_t i) { return i < targets.size() ? targets[i].type : Type::Unknown; };
-    auto nameAt = [&](size_t i) { return i < targets.size() ? targets[i].name : QString(); };
+    auto targetAt = [&](size_t i) { return i < targets.size() ? targets[i] : ColumnOut{}; };
 
     if (st.select) {
         const SelectOut rows = emitSelect(*st.select, nullptr);
@@ -400,8 +406,11 @@ QString Translator::translateInsert(const Statement& st)
             return rows.columnsKnown && i < rows.columns.size() ? rows.columns[i].type : Type::Unknown;
         };
         bool convert = false;
-        for (size_t i = 0; i < targets.size(); ++i)
-            convert = convert || converts(rowType(i), typeAt(i));
+        for (size_t i = 0; i < targets.size(); ++i) {
+            Out v;
+            v.type = rowType(i);
+            convert = convert || converts(v.type, targets[i].type) || mayNotFit(v, targets[i].size);
+        }
         if (!convert)
             return sql + QLatin1Char(' ') + rows.sql;
         // The rows pass through a common table expression whose columns are numbered, so that the
@@ -413,7 +422,7 @@ QString Translator::translateInsert(const Statement& st)
             v.sql = QStringLiteral("\"__c%1\"").arg(i + 1);
             v.type = rowType(i);
             names << v.sql;
-            values << assigned(v, typeAt(i), nameAt(i));
+            values << assigned(v, targets[i]);
         }
         return QStringLiteral("WITH \"__rows\"(") + names.join(QStringLiteral(", ")) +
                QStringLiteral(") AS (") + rows.sql + QStringLiteral(") ") + sql + QStringLiteral(" SELECT ") +
@@ -425,7 +434,7 @@ QString Translator::translateInsert(const Statement& st)
     for (const auto& row : st.values) {
         QStringList vals;
         for (size_t i = 0; i < row.size(); ++i)
-            vals << assigned(asValue(expression(*row[i], empty, Ctx::Value)), typeAt(i), nameAt(i));
+            vals << assigned(asValue(expression(*row[i], empty, Ctx::Value)), targetAt(i));
         rows << QLatin1Char('(') + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     return sql + QStringLiteral(" VALUES ") + rows.join(QStringLiteral(", "));
@@ -491,7 +500,7 @@ QString Translator::translateUpdate(const Statement& st)
     };
     auto assignedValue = [&](const Assignment& a) {
         const ColumnOut c = targetColumn(*a.target);
-        return assigned(asValue(expression(*a.value, scope, Ctx::Value)), c.type, c.name);
+        return assigned(asValue(expression(*a.value, scope, Ctx::Value)), c);
     };
 
     scope.clause = Clause::Select;
@@ -839,7 +848,7 @@ void Translator::collectSources(const Source& src, Scope& scope, Scope* parentFo
             info.columnsKnown = true;
             for (const QString& name : info.table->columnOrder) {
                 const SchemaNames::Column& c = info.table->columns[fold(name)];
-                info.columns.insert(fold(name), {c.name, typeOf(c.type)});
+                info.columns.insert(fold(name), {c.name, typeOf(c.type), c.size});
                 info.order << fold(name);
             }
         }
@@ -1043,6 +1052,7 @@ Translator::Out Translator::expression(const Expr& e, Scope& scope, Ctx ctx)
     case ExprKind::String:
         o.sql = quoteText(e.text);
         o.type = Type::Text;
+        o.textLength = e.text.size();
         return o;
     case ExprKind::Date:
         o.sql = quoteText(e.text);

@@ -2,6 +2,7 @@
 
 #include "ado/Error.h"
 #include "basic/Basic.h"
+#include "jetsql/JetSql.h"
 
 #include <sqlite3.h>
 
@@ -20,17 +21,6 @@ constexpr int kMemoSize = 536870910;
 bool startsWith(const QByteArray& s, const char* prefix)
 {
     return s.startsWith(prefix);
-}
-
-int sizeInParens(const QByteArray& s, int fallback)
-{
-    const int open = s.indexOf('(');
-    if (open < 0)
-        return fallback;
-    bool ok = false;
-    const int close = s.indexOf(')', open);
-    const int n = s.mid(open + 1, (close < 0 ? s.size() : close) - open - 1).trimmed().toInt(&ok);
-    return ok && n > 0 ? n : fallback;
 }
 
 ColumnType make(DataTypeEnum t, int size, Storage s)
@@ -174,12 +164,11 @@ ColumnType columnTypeFromDecl(const char* decl)
     if (!decl || !*decl)
         return ColumnType{adVarWChar, 255, Storage::None};
     const QByteArray s = QByteArray(decl).trimmed().toUpper();
-    if (startsWith(s, "VARCHAR") || startsWith(s, "NVARCHAR") || startsWith(s, "CHAR") ||
-        startsWith(s, "NCHAR") || startsWith(s, "CHARACTER") || startsWith(s, "VARYING"))
-        return make(adVarWChar, sizeInParens(s, 255), Storage::Text);
+    // a text of a size: the same size as INSERT and UPDATE of the dialect hold it to
+    if (const int size = jetsql::textSizeOf(QString::fromUtf8(s)))
+        return make(adVarWChar, size, Storage::Text);
     if (startsWith(s, "TEXT") || startsWith(s, "NTEXT"))
-        return s.contains('(') ? make(adVarWChar, sizeInParens(s, 255), Storage::Text)
-                               : make(adLongVarWChar, kMemoSize, Storage::Text);
+        return make(adLongVarWChar, kMemoSize, Storage::Text);
     if (startsWith(s, "MEMO") || startsWith(s, "LONGTEXT") || startsWith(s, "CLOB"))
         return make(adLongVarWChar, kMemoSize, Storage::Text);
     if (startsWith(s, "SMALLINT") || startsWith(s, "SHORT") || startsWith(s, "INTEGER2"))
