@@ -319,8 +319,11 @@ SourcePtr Parser::parseSourcePrimary()
             src->kind = Source::Kind::Subquery;
             src->select = parseSelect();
             expectSymbol(")");
-            acceptWord("AS");
-            src->alias = parseName("an alias for the derived table");
+            // the alias may be left out, as Jet allows: its columns are then named alone
+            if (acceptWord("AS"))
+                src->alias = parseName("an alias for the derived table");
+            else
+                src->alias = acceptAlias();
             return src;
         }
         next();
@@ -333,16 +336,21 @@ SourcePtr Parser::parseSourcePrimary()
     src->name = parseName("a table name");
     if (peek().isSymbol(".") || peek().isSymbol("!"))
         failHere(QStringLiteral("tables of other databases are not supported"));
-    if (acceptWord("AS")) {
+    if (acceptWord("AS"))
         src->alias = parseName("an alias");
-    } else {
-        const Token& t = peek();
-        if ((t.kind == Token::Word && !isReserved(t) && !t.isWord("LEFT") && !t.isWord("RIGHT") &&
-             !t.isWord("FULL") && !t.isWord("CROSS") && !t.isWord("SET")) ||
-            t.kind == Token::QuotedName)
-            src->alias = next().text;
-    }
+    else
+        src->alias = acceptAlias();
     return src;
+}
+
+QString Parser::acceptAlias()
+{
+    const Token& t = peek();
+    if ((t.kind == Token::Word && !isReserved(t) && !t.isWord("LEFT") && !t.isWord("RIGHT") &&
+         !t.isWord("FULL") && !t.isWord("CROSS") && !t.isWord("SET")) ||
+        t.kind == Token::QuotedName)
+        return next().text;
+    return QString();
 }
 
 void Parser::parseInsert(Statement& st)

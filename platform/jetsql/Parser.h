@@ -28,6 +28,7 @@ private:
     [[noreturn]] void failHere(const QString& what) const;
     bool isReserved(const Token& t) const;
     QString parseName(const char* what); // a bare word or quoted name
+    QString acceptAlias();               // an alias written without AS, "" when none follows
 
     void parseParameters(ast::Statement& st);
     std::unique_ptr<ast::Select> parseSelect();

@@ -862,8 +862,13 @@ void Translator::collectSources(const Source& src, Scope& scope, Scope* parentFo
     case Source::Kind::Subquery: {
         SelectOut derived = emitSelect(*src.select, parentForDerived);
         SourceInfo info;
-        info.qualifier = src.alias;
+        // a derived table without alias is named in the SQL by a name of the translation's own
+        // (its columns are named alone)
+        info.qualifier =
+            src.alias.isEmpty() ? QStringLiteral("__derived%1").arg(m_derivedNames.size() + 1) : src.alias;
         info.key = fold(src.alias);
+        if (src.alias.isEmpty())
+            m_derivedNames.insert(&src, info.qualifier);
         info.columnsKnown = derived.columnsKnown;
         for (const ColumnOut& c : derived.columns) {
             if (c.name.isEmpty() || info.columns.contains(fold(c.name)))
@@ -894,7 +899,8 @@ QString Translator::emitSource(const Source& src, Scope& scope)
         break;
     }
     case Source::Kind::Subquery:
-        sql = QLatin1Char('(') + m_derived.value(&src).sql + QStringLiteral(") AS ") + quoteName(src.alias);
+        sql = QLatin1Char('(') + m_derived.value(&src).sql + QStringLiteral(") AS ") +
+              quoteName(src.alias.isEmpty() ? m_derivedNames.value(&src) : src.alias);
         break;
     case Source::Kind::Join: {
         if (m_swapRightJoins && src.joinType == QLatin1String("RIGHT")) {

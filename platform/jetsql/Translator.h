@@ -142,6 +142,7 @@ private:
     std::vector<Param> m_params;
     QHash<QString, int> m_paramIndex; // case-folded name -> index into m_params
     QHash<const ast::Source*, SelectOut> m_derived;
+    QHash<const ast::Source*, QString> m_derivedNames; // the names given derived tables without alias
     bool m_swapRightJoins = false; // while the FROM of a select is written: RIGHT JOIN as LEFT JOIN
 };
 
