@@ -77,7 +77,8 @@
 //    functions) and the aggregates Count, Sum, Avg, Min, Max, First, Last. Any other name is a
 //    translation error, also where SQLite has a function of that name (hex(), log(), lower(), ...).
 //  - Parentheses, function calls, subqueries, parenthesised joins and unary operators nest at most
-//    1000 levels deep (SQLite's own limit of an expression's depth); deeper is a translation error.
+//    1000 levels deep (SQLite's own limit of an expression's depth), and no deeper than the stack of
+//    the calling thread holds (a small stack takes fewer levels); deeper is a translation error.
 //    A chain of one operator (thousands of terms "ID = 1 OR ID = 2 ...", of '+' or '&') has no
 //    such limit: it is written in flat groups, or summed by one function, so SQLite takes it.
 //  - registerFunctions turns off SQLite's reading of an unknown "name" as a text literal (DQS for

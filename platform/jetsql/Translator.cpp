@@ -1,6 +1,7 @@
 #include "Translator.h"
 
 #include "Lexer.h"
+#include "StackRoom.h"
 
 #include <algorithm>
 
@@ -166,6 +167,14 @@ Translator::Translator(const QString& statement, const SchemaNames& names)
 void Translator::fail(const QString& what, int pos) const
 {
     throw TranslateError((what + QLatin1Char(' ') + describePosition(m_statement, pos)).toStdString(), pos);
+}
+
+void Translator::requireStack(int pos) const
+{
+    // the walks of the tree recurse as deep as the statement nests: the parser bounded that by
+    // the stack it found, but the translation may run deeper frames, and on a smaller stack
+    if (!StackRoom::enough())
+        fail(QStringLiteral("the statement is nested too deeply (the stack holds no more levels)"), pos);
 }
 
 QString Translator::quoteName(const QString& name)
@@ -442,6 +451,7 @@ QString Translator::translateInsert(const Statement& st)
 
 const Translator::SourceInfo* Translator::firstTableSource(const Source& src, const Scope& scope) const
 {
+    requireStack(src.pos);
     if (src.kind == Source::Kind::Table) {
         const QString key = fold(src.alias.isEmpty() ? src.name : src.alias);
         for (const SourceInfo& s : scope.sources)
@@ -617,6 +627,7 @@ QString Translator::translateAlter(const Statement& st)
 
 Translator::SelectOut Translator::emitSelect(const Select& sel, Scope* parent)
 {
+    requireStack(sel.cores.empty() ? 0 : sel.cores.front().pos);
     SelectOut out;
     std::vector<CoreOut> cores;
     for (const SelectCore& c : sel.cores)
@@ -836,6 +847,7 @@ Translator::CoreOut Translator::emitCore(const SelectCore& core, Scope* parent)
 
 void Translator::collectSources(const Source& src, Scope& scope, Scope* parentForDerived)
 {
+    requireStack(src.pos);
     switch (src.kind) {
     case Source::Kind::Table: {
         SourceInfo info;
@@ -889,6 +901,7 @@ void Translator::collectSources(const Source& src, Scope& scope, Scope* parentFo
 
 QString Translator::emitSource(const Source& src, Scope& scope)
 {
+    requireStack(src.pos);
     QString sql;
     switch (src.kind) {
     case Source::Kind::Table: {
@@ -938,18 +951,36 @@ QString Translator::emitFrom(const std::vector<SourcePtr>& from, Scope& scope)
     return parts.join(QStringLiteral(", "));
 }
 
+namespace {
+
+// Whether a join of the tree of joins below src (src itself among them) is one that pred takes; a
+// walk with a list of its own, as deep as the joins nest without growing the stack.
+template <class Pred> bool anyJoin(const Source& src, Pred pred)
+{
+    std::vector<const Source*> pending{&src};
+    while (!pending.empty()) {
+        const Source* s = pending.back();
+        pending.pop_back();
+        if (s->kind != Source::Kind::Join)
+            continue;
+        if (pred(*s))
+            return true;
+        pending.push_back(s->right.get());
+        pending.push_back(s->left.get());
+    }
+    return false;
+}
+
+} // namespace
+
 bool Translator::hasRightJoin(const Source& src)
 {
-    if (src.kind != Source::Kind::Join)
-        return false;
-    return src.joinType == QLatin1String("RIGHT") || hasRightJoin(*src.left) || hasRightJoin(*src.right);
+    return anyJoin(src, [](const Source& j) { return j.joinType == QLatin1String("RIGHT"); });
 }
 
 bool Translator::hasParenthesizedJoin(const Source& src)
 {
-    if (src.kind != Source::Kind::Join)
-        return false;
-    return src.parenthesized || hasParenthesizedJoin(*src.left) || hasParenthesizedJoin(*src.right);
+    return anyJoin(src, [](const Source& j) { return j.parenthesized; });
 }
 
 const Translator::SourceInfo* Translator::findSource(const Scope& scope, const QString& qualifier) const
@@ -977,6 +1008,7 @@ Translator::Lookup Translator::lookupColumn(const SourceInfo& src, const QString
 
 bool Translator::isPredicate(const Expr& e) const
 {
+    requireStack(e.pos);
     // Down the left spine of a chain (a AND b AND c ...) without recursion; the right operands
     // are as deep as the statement's nesting, which the parser bounds.
     const Expr* cur = &e;
@@ -1049,6 +1081,7 @@ QString Translator::conditionSql(const Expr& e, Scope& scope)
 
 Translator::Out Translator::expression(const Expr& e, Scope& scope, Ctx ctx)
 {
+    requireStack(e.pos);
     Out o;
     switch (e.kind) {
     case ExprKind::Number:

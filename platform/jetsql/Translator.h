@@ -78,6 +78,8 @@ private:
     enum class Lookup { Found, NotFound, Unknown };
 
     [[noreturn]] void fail(const QString& what, int pos) const;
+    // Refuses the statement as nested too deeply when the stack holds no more levels of a walk.
+    void requireStack(int pos) const;
 
     // Statements
     QString translateSelectStatement(const ast::Statement& st, bool& returnsRows);
