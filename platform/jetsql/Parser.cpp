@@ -526,38 +526,29 @@ bool isComparisonSymbol(const Token& t)
 
 int Parser::binaryLevel() const
 {
+    struct Operator {
+        const char* text;
+        int level;
+    };
+    static const Operator words[] = {
+        {"IMP", kImp}, {"EQV", kEqv},      {"XOR", kXor},         {"OR", kOr},      {"AND", kAnd},
+        {"MOD", kMod}, {"LIKE", kCompare}, {"BETWEEN", kCompare}, {"IN", kCompare}, {"IS", kCompare}};
+    static const Operator symbols[] = {{"=", kCompare},  {"<>", kCompare}, {"<", kCompare}, {">", kCompare},
+                                       {"<=", kCompare}, {">=", kCompare}, {"&", kConcat},  {"+", kAdd},
+                                       {"-", kAdd},      {"\\", kIntDiv},  {"*", kMul},     {"/", kMul}};
     const Token& t = peek();
     if (t.kind == Token::Word) {
-        if (t.isWord("IMP"))
-            return kImp;
-        if (t.isWord("EQV"))
-            return kEqv;
-        if (t.isWord("XOR"))
-            return kXor;
-        if (t.isWord("OR"))
-            return kOr;
-        if (t.isWord("AND"))
-            return kAnd;
-        if (t.isWord("MOD"))
-            return kMod;
-        if (t.isWord("LIKE") || t.isWord("BETWEEN") || t.isWord("IN") || t.isWord("IS"))
-            return kCompare;
+        for (const Operator& o : words)
+            if (t.isWord(o.text))
+                return o.level;
+        // NOT LIKE, NOT IN, NOT BETWEEN
         if (t.isWord("NOT") && (peek(1).isWord("LIKE") || peek(1).isWord("IN") || peek(1).isWord("BETWEEN")))
             return kCompare;
-        return 0;
+    } else if (t.kind == Token::Symbol) {
+        for (const Operator& o : symbols)
+            if (t.isSymbol(o.text))
+                return o.level;
     }
-    if (t.kind != Token::Symbol)
-        return 0;
-    if (isComparisonSymbol(t))
-        return kCompare;
-    if (t.isSymbol("&"))
-        return kConcat;
-    if (t.isSymbol("+") || t.isSymbol("-"))
-        return kAdd;
-    if (t.isSymbol("\\"))
-        return kIntDiv;
-    if (t.isSymbol("*") || t.isSymbol("/"))
-        return kMul;
     return 0;
 }
 

@@ -512,6 +512,14 @@ TEST(Edit, ARefusedValueOrAFailedInsertLeavesThePendingRowAsItWas)
 
 namespace {
 
+// The "Update Criteria" by which a row is located.
+struct UpdateCriteria {
+    const char* name;
+    int value;
+};
+const UpdateCriteria kUpdateCriteria[] = {
+    {"key", adCriteriaKey}, {"all columns", adCriteriaAllCols}, {"changed columns", adCriteriaUpdCols}};
+
 // Update's error number (0 when saved); a refused edit is cancelled.
 int saved(Recordset& rs)
 {
@@ -535,15 +543,9 @@ TEST(Edit, RowsAreLocatedByTheDatesAsStoredWhateverTheirForm)
                            "45293.5",
                            "45293",
                            "'02.01.2024'"};
-    struct Criteria {
-        const char* name;
-        int value;
-    };
-    const Criteria criteria[] = {
-        {"key", adCriteriaKey}, {"all columns", adCriteriaAllCols}, {"changed columns", adCriteriaUpdCols}};
     int n = 0;
     for (const char* form : forms) {
-        for (const Criteria& c : criteria) {
+        for (const UpdateCriteria& c : kUpdateCriteria) {
             SCOPED_TRACE(std::string(form) + " located by " + c.name);
             auto conn = adotest::openFixture(QStringLiteral("dateforms%1").arg(n++));
             conn->execute(QStringLiteral("UPDATE Liegenschaft SET AenderungDatum = %1 WHERE ID = 1")
@@ -626,15 +628,9 @@ TEST(Edit, RowsAreLocatedByTheBytesOfTheirTextsAsStored)
         {"a BLOB in a BLOB column", "B", "x'0102'"},
         {"a number in a BLOB column", "B", "12"},
     };
-    struct Criteria {
-        const char* name;
-        int value;
-    };
-    const Criteria criteria[] = {
-        {"key", adCriteriaKey}, {"all columns", adCriteriaAllCols}, {"changed columns", adCriteriaUpdCols}};
     int n = 0;
     for (const Stored& v : values) {
-        for (const Criteria& c : criteria) {
+        for (const UpdateCriteria& c : kUpdateCriteria) {
             for (bool reread : {false, true}) {
                 SCOPED_TRACE(std::string(v.name) + " located by " + c.name + (reread ? ", read again" : ""));
                 const QString path = adotest::makeDatabase(QStringLiteral("bytes%1").arg(n++));
