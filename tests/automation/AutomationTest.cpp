@@ -220,7 +220,8 @@ TEST_F(Automation, ByReferenceArgumentsComeBack)
     fuelle[1] = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
     app.call(QStringLiteral("Fuelle"), fuelle);
     EXPECT_EQ(fuelle.at(0), QVariant(QStringLiteral("gefüllt")));
-    EXPECT_EQ(fuelle.at(1), QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15))));
+    // the server's local 13:14:15 comes back as its wall clock, a date-time tagged UTC, in any zone
+    EXPECT_EQ(fuelle.at(1), QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15), Qt::UTC)));
 }
 
 TEST_F(Automation, ValuesTravelUnchanged)
@@ -248,7 +249,8 @@ TEST_F(Automation, ValuesTravelUnchanged)
         {QVariant(1.25e-3), "double"},
         {QVariant(), "Empty"},
         {QDate(2006, 10, 1), "QDate"},
-        {QDateTime(QDate(2013, 2, 28), QTime(23, 59, 58, 123)), "QDateTime"},
+        // a wall-clock value, as date-times travel (a local one comes back as its wall clock)
+        {QDateTime(QDate(2013, 2, 28), QTime(23, 59, 58, 123), Qt::UTC), "QDateTime"},
         {QTime(8, 30, 0), "QTime"},
         {QVariant(QByteArray("a\0b\xff", 4)), "QByteArray"},
         {QStringList{QStringLiteral("a"), QString()}, "QStringList"},

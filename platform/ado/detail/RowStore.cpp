@@ -37,7 +37,9 @@ IndexKey intKey(int64_t v)
 
 IndexKey numberKey(double v)
 {
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e18)
+    // a whole double in the range of int64_t has the key of that whole number, so that a whole
+    // number and a double that equal each other share their key
+    if (v == std::floor(v) && v >= -9223372036854775808.0 && v < 9223372036854775808.0)
         return intKey(int64_t(v));
     IndexKey k;
     k.kind = IndexKey::Real;
@@ -431,6 +433,13 @@ QVariant RowStore::value(int row, int col) const
     return QVariant();
 }
 
+QVariant RowStore::rawValue(int row, int col) const
+{
+    if (columns[size_t(col)].storage != Storage::Text || isNull(row, col) || hasOdd(row, col))
+        return value(row, col);
+    return readBytes(row, col, [](const char* s, size_t n) { return QVariant(QByteArray(s, qsizetype(n))); });
+}
+
 void RowStore::putText(ColumnData& c, size_t row, const char* s, int n)
 {
     c.txt.set(row, s, size_t(n));
@@ -644,6 +653,9 @@ IndexKey RowStore::keyOf(int row, int col) const
                 return textKey(v.toString());
             if (v.typeId() == QMetaType::QDateTime)
                 return intKey(packDate(v.toDateTime()));
+            Number n;
+            if (numberOfVariant(v, n))
+                return n.whole ? intKey(n.i) : numberKey(n.d);
             return numberKey(v.toDouble());
         }
     }
@@ -849,10 +861,22 @@ QVariant valueFromStatement(void* stmtPtr, int i, const ColumnMeta& m)
     }
 }
 
-void RowStore::refreshFromStatement(int row, void* stmt, const std::vector<int>& cols)
+void RowStore::refreshFromStatement(int row, void* stmtPtr, const std::vector<int>& cols)
 {
-    for (size_t i = 0; i < cols.size(); ++i)
-        setValue(row, cols[i], valueFromStatement(stmt, int(i), columns[size_t(cols[i])]));
+    auto* stmt = static_cast<sqlite3_stmt*>(stmtPtr);
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const int col = cols[i];
+        const int t = sqlite3_column_type(stmt, int(i));
+        if (columns[size_t(col)].storage == Storage::Text && (t == SQLITE_TEXT || t == SQLITE_BLOB)) {
+            // the bytes as stored, as appendFromStatement keeps them
+            const char* s = t == SQLITE_TEXT
+                                ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, int(i)))
+                                : static_cast<const char*>(sqlite3_column_blob(stmt, int(i)));
+            setValue(row, col, QVariant(QByteArray(s, sqlite3_column_bytes(stmt, int(i)))));
+            continue;
+        }
+        setValue(row, col, valueFromStatement(stmt, int(i), columns[size_t(col)]));
+    }
 }
 
 } // namespace ado::detail

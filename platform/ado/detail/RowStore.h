@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ado::detail {
@@ -187,10 +188,15 @@ public:
     // Cell access.
     bool isNull(int row, int col) const { return m_cols[size_t(col)].null[size_t(row)]; }
     QVariant value(int row, int col) const;
+    // The value of a cell as setValue takes it back unchanged: a text cell as the bytes it holds
+    // (a text that is no valid UTF-8 reads as a QString of other bytes), any other cell as value().
+    QVariant rawValue(int row, int col) const;
     // Stores a value already converted for the column (the index of the column is kept up to date).
     void setValue(int row, int col, const QVariant& v);
     // Raw accessors for the criteria evaluation (the cell is not Null and holds no odd value).
     bool hasOdd(int row, int col) const;
+    // Whether any cell of the column holds an odd value.
+    bool hasOddValues(int col) const { return !m_cols[size_t(col)].odd.empty(); }
     int32_t int32At(int row, int col) const { return m_cols[size_t(col)].ints[size_t(row)]; }
     int64_t int64At(int row, int col) const { return int64_t(m_cols[size_t(col)].wide[size_t(row)]); }
     double doubleAt(int row, int col) const
@@ -201,6 +207,12 @@ public:
     // The raw double of a REAL column (not rounded), for locating rows by their stored value.
     double rawDouble(int row, int col) const { return doubleAt(row, col); }
     int textBytes(int row, int col) const { return int(m_cols[size_t(col)].txt.size(size_t(row))); }
+    // Calls f(const char* bytes, size_t n) with the bytes a text cell holds as they were stored (a
+    // text that is no valid UTF-8, a BLOB's bytes), and returns what f returns.
+    template <class F> decltype(auto) readBytes(int row, int col, F&& f) const
+    {
+        return m_cols[size_t(col)].txt.read(size_t(row), std::forward<F>(f));
+    }
 
     // Loading from a statement row (sqlite3_stmt* as void* keeps the header free of sqlite3.h).
     void appendFromStatement(void* stmt, uint32_t rowId = 0);
