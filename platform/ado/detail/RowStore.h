@@ -216,6 +216,10 @@ public:
     }
     IndexKey keyOf(int row, int col) const;
 
+    // The first invariant of the row bookkeeping broken (live count, counter of live rows, row ids),
+    // "" when all hold (for tests and debugging; walks every row).
+    QString check() const;
+
 private:
     // A column's values in the array of its storage: Int32 in ints, Int64 and Date in wide,
     // Double as its bits in wide, Text in txt.
@@ -229,6 +233,9 @@ private:
     void decideStorage(int col, Storage s, DataTypeEnum t);
     void putText(ColumnData& c, size_t row, const char* s, int n);
     bool writeCell(ColumnData& c, int col, size_t row, const QVariant& v); // false: kept as an odd value
+    // Appends a live row with the given id (0: the next free one), every cell Null and not yet in
+    // the indexes; returns its physical index.
+    int pushRow(uint32_t rowId);
     void indexRemove(int col, int row, const IndexKey& k);
     void indexInsert(int col, int row, const IndexKey& k);
 
