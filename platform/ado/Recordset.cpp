@@ -717,8 +717,30 @@ void RecordsetImpl::moveComplete(EventReasonEnum reason, const Error* e)
 {
     if (!any(EvMoveComplete))
         return;
-    dispatch(EvMoveComplete, 1u << reason, e ? adStatusErrorsOccurred : adStatusOK, false,
-             [&](Subscription& s, EventStatusEnum& st) { s.moveComplete(reason, e, st, q); });
+    if (moveQueue && moveQueue->generation == generation) {
+        moveQueue->moves.push_back({reason, e ? std::optional<Error>(*e) : std::nullopt});
+        return;
+    }
+    // The outermost MoveComplete (or the first on rows that a handler's Requery read anew): it
+    // raises the events of the moves made meanwhile in the order of the moves, each after the one
+    // before has reached every handler. An event that ends in an exception drops those queued.
+    const std::shared_ptr<Recordset> keep = q->weak_from_this().lock();
+    MoveQueue queue{generation, {}};
+    struct Restore {
+        MoveQueue*& slot;
+        MoveQueue* outer;
+        ~Restore() { slot = outer; }
+    } restore{moveQueue, std::exchange(moveQueue, &queue)};
+    const auto deliver = [this](EventReasonEnum r, const Error* error) {
+        dispatch(EvMoveComplete, 1u << r, error ? adStatusErrorsOccurred : adStatusOK, false,
+                 [&](Subscription& s, EventStatusEnum& st) { s.moveComplete(r, error, st, q); });
+    };
+    deliver(reason, e);
+    while (!queue.moves.empty()) {
+        const QueuedMove next = std::move(queue.moves.front());
+        queue.moves.pop_front();
+        deliver(next.reason, next.error ? &*next.error : nullptr);
+    }
 }
 
 bool RecordsetImpl::willChangeRecord(EventReasonEnum reason)

@@ -51,7 +51,10 @@
 // subscriber that sets the status to adStatusUnwantedEvent is not called again for that event and
 // reason; one that sets adStatusCancel in a Will... event cancels the operation, which then fails
 // with err::Cancelled. Subscribers may unsubscribe, be destroyed or move the recordset from a
-// handler; the subscription of a context object ends when the object is destroyed. A handler may
+// handler; the subscription of a context object ends when the object is destroyed. A move made while
+// MoveComplete is raised (from a handler) raises its WillMove at once and its MoveComplete once the
+// MoveComplete being raised has reached every handler, in the order of the moves: a handler that
+// moves on row after row does not nest an event per row. A handler may
 // also drop the last reference to the recordset (it lives until the operation is over), and close it
 // or Requery it from a Complete event: the operation then ends there without error. While a
 // Will... event is raised, Close, Open and Requery are refused with err::IllegalOperation (closing

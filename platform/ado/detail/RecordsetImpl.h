@@ -15,7 +15,9 @@
 
 #include <array>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ado::detail {
@@ -178,7 +180,20 @@ public:
     EventConnection subscribe(int kind, QObject* context, Subscription&& s);
     bool any(int kind) const { return !subs[kind].empty(); }
     bool willMove(EventReasonEnum reason);
+    // Raises MoveComplete. A move made while MoveComplete is being raised (by a handler, or by an
+    // operation a handler started) has its MoveComplete queued and raised after the one being
+    // raised, by the outermost call: a handler that moves the recordset on, row after row, does not
+    // nest one call in another per row.
     void moveComplete(EventReasonEnum reason, const Error* e = nullptr);
+    struct QueuedMove {
+        EventReasonEnum reason;
+        std::optional<Error> error;
+    };
+    struct MoveQueue {
+        uint64_t generation; // the rows the moves were made on
+        std::deque<QueuedMove> moves;
+    };
+    MoveQueue* moveQueue = nullptr; // while MoveComplete is raised: where later moves queue theirs
     bool willChangeRecord(EventReasonEnum reason);
     void recordChangeComplete(EventReasonEnum reason, const Error* e = nullptr);
     bool willChangeField(int col);
