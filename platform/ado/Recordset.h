@@ -256,8 +256,13 @@ public:
     // a prepared statement per set of fields and stored in the rows held. While no handler is
     // subscribed to any event of this recordset, the current row stays where it is and no event is
     // raised; otherwise each row goes through setBookmark, setValue and update with their events. A
-    // pending edit is saved first. A bad bookmark, field or value, or a database error, raises as
-    // those calls do; the rows before the failing one stay written.
+    // pending edit is saved first, on its own; then every bookmark and field is checked before a row
+    // is written. The batch is written as a whole, in a transaction of its own or in a savepoint of
+    // the transaction open: a bad bookmark, field or value, or a database error, raises once as those
+    // calls do, and then no row of the batch is written, in the table nor in the rows held (by this
+    // recordset and its clones), and no edit is left pending (with handlers, the recordset stays on
+    // the failing row). What handlers write through other recordsets meanwhile is taken back in the
+    // database only.
     void updateRows(const std::vector<RowChange>& rows);
     void update();
     void update(const QStringList& fieldNames, const QVariantList& values);

@@ -151,6 +151,25 @@ public:
     void requireWritableColumn(int col) const; // raises for a computed column or another table's
     void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
     void updateRows(const std::vector<Recordset::RowChange>& rows);
+    // What the rows of the store held before a batch of updateRows changed them, so that a batch
+    // that fails is taken back in memory as the database takes it back: the cells written (with
+    // the stored forms of their dates) and the rows added, by this recordset while the batch runs.
+    struct RowsJournal {
+        struct Cell {
+            int row;
+            int col;
+            RowStore::HeldCell held;
+            std::optional<QVariant> form;
+        };
+        std::vector<Cell> cells;
+        std::vector<std::pair<int, bool>> dbDeleted; // row, its flag before
+        std::vector<int> added;
+    };
+    RowsJournal* journal = nullptr; // while a batch runs
+    // Notes the cells of row that edit is about to change (when a batch runs).
+    void journalCells(int row, const EditBuffer& edit);
+    // Puts back what the journal noted, last change first.
+    void takeBack(const RowsJournal& j);
     bool anySubscription() const
     {
         for (const auto& s : subs)

@@ -577,6 +577,75 @@ void RowStore::setValue(int row, int col, const QVariant& v)
     }
 }
 
+RowStore::HeldCell RowStore::heldCell(int row, int col) const
+{
+    const ColumnData& c = m_cols[size_t(col)];
+    HeldCell h;
+    h.null = c.null[size_t(row)];
+    if (!c.odd.empty()) {
+        const auto it = c.odd.find(row);
+        if (it != c.odd.end())
+            h.odd = it->second;
+    }
+    if (h.null)
+        return h;
+    switch (columns[size_t(col)].storage) {
+    case Storage::Int32:
+        h.bits = uint64_t(uint32_t(c.ints[size_t(row)]));
+        break;
+    case Storage::Int64:
+    case Storage::Double:
+    case Storage::Date:
+        h.bits = c.wide[size_t(row)];
+        break;
+    case Storage::Text:
+        h.bytes =
+            c.txt.read(size_t(row), [](const char* s, size_t n) { return QByteArray(s, qsizetype(n)); });
+        break;
+    case Storage::None:
+        break;
+    }
+    return h;
+}
+
+void RowStore::restoreCell(int row, int col, const HeldCell& h)
+{
+    ColumnData& c = m_cols[size_t(col)];
+    const bool indexed = m_indexes[size_t(col)] != nullptr && isLive(row);
+    IndexKey oldKey;
+    if (indexed)
+        oldKey = keyOf(row, col);
+    if (!c.odd.empty())
+        c.odd.erase(row);
+    c.null.set(size_t(row), h.null);
+    if (!h.null) {
+        switch (columns[size_t(col)].storage) {
+        case Storage::Int32:
+            c.ints.set(size_t(row), int32_t(uint32_t(h.bits)));
+            break;
+        case Storage::Int64:
+        case Storage::Double:
+        case Storage::Date:
+            c.wide.set(size_t(row), h.bits);
+            break;
+        case Storage::Text:
+            putText(c, size_t(row), h.bytes.constData(), int(h.bytes.size()));
+            break;
+        case Storage::None:
+            break;
+        }
+    }
+    if (h.odd)
+        c.odd[row] = *h.odd;
+    if (indexed) {
+        const IndexKey newKey = keyOf(row, col);
+        if (!(newKey == oldKey)) {
+            indexRemove(col, row, oldKey);
+            indexInsert(col, row, newKey);
+        }
+    }
+}
+
 void AppendTexts::reset(size_t rows, size_t columns)
 {
     m_columns = columns;

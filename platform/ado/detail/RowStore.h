@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -189,6 +190,16 @@ public:
     QVariant value(int row, int col) const;
     // Stores a value already converted for the column (the index of the column is kept up to date).
     void setValue(int row, int col, const QVariant& v);
+    // A cell exactly as held (its bits, bytes or odd value), to put it back after a change that is
+    // taken back; restoreCell keeps the column's index up to date.
+    struct HeldCell {
+        bool null = true;
+        uint64_t bits = 0; // a whole number, a double's bits or a packed date
+        QByteArray bytes;  // a text's stored bytes
+        std::optional<QVariant> odd;
+    };
+    HeldCell heldCell(int row, int col) const;
+    void restoreCell(int row, int col, const HeldCell& cell);
     // Raw accessors for the criteria evaluation (the cell is not Null and holds no odd value).
     bool hasOdd(int row, int col) const;
     int32_t int32At(int row, int col) const { return m_cols[size_t(col)].ints[size_t(row)]; }
