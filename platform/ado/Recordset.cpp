@@ -1304,9 +1304,14 @@ std::vector<SortKey> RecordsetImpl::sortKeys(const QString& sort) const
 }
 
 void Recordset::setSort(const QString& sort)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     std::vector<SortKey> keys = d.sortKeys(sort);
+    // A row added here that the filter does not take leaves the view with the sort: the sort moves
+    // off it, so its pending edit is saved first, as a move saves it.
+    if (d.edit == adEditInProgress && d.hasRow() && !d.view.joins(d.view.curPhys))
+        d.save();
     d.view.setSort(std::move(keys), sort);
     const int keepPhys = d.edit != adEditAdd && d.hasRow() ? d.view.curPhys : -1;
     d.view.rebuild();
@@ -1316,6 +1321,7 @@ void Recordset::setSort(const QString& sort)
         d.setPos(d.posOf(keepPhys));
     else
         d.setPos(d.view.pos < 0 ? -1 : (d.view.pos >= d.count() ? d.count() : 0));
+} catch (const Superseded&) {
 }
 
 QVariant Recordset::filter() const

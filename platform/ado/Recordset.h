@@ -28,7 +28,8 @@
 // found.
 //
 // Positions and edits: a move, Filter, AddNew and Move 0 save a pending edit first (the implicit
-// save); Sort keeps the current row and raises no event; Filter goes to the first row; Requery
+// save); Sort keeps the current row and raises no event (but a row added here that the filter does
+// not take leaves the view with the sort, which saves its pending edit first); Filter goes to the first row; Requery
 // goes to the first row, keeps filter and sort, and is refused while an edit is pending. After
 // Delete the deleted row stays current (editMode adEditDelete, status adRecDeleted, its values
 // readable through originalValue/underlyingValue) until the next move, which goes to the row after
