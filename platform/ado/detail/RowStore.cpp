@@ -555,7 +555,7 @@ bool RowStore::writeCell(ColumnData& c, int col, size_t r, const QVariant& v)
     return false;
 }
 
-void RowStore::setValue(int row, int col, const QVariant& v)
+template <class Write> void RowStore::changeCell(int row, int col, Write&& write)
 {
     ColumnData& c = m_cols[size_t(col)];
     const bool indexed = m_indexes[size_t(col)] != nullptr && isLive(row);
@@ -564,10 +564,7 @@ void RowStore::setValue(int row, int col, const QVariant& v)
         oldKey = keyOf(row, col);
     if (!c.odd.empty())
         c.odd.erase(row);
-    if (isNullValue(v))
-        c.null.set(size_t(row), true);
-    else if (!writeCell(c, col, size_t(row), v))
-        c.odd[row] = v;
+    write(c);
     if (indexed) {
         const IndexKey newKey = keyOf(row, col);
         if (!(newKey == oldKey)) {
@@ -575,6 +572,16 @@ void RowStore::setValue(int row, int col, const QVariant& v)
             indexInsert(col, row, newKey);
         }
     }
+}
+
+void RowStore::setValue(int row, int col, const QVariant& v)
+{
+    changeCell(row, col, [&](ColumnData& c) {
+        if (isNullValue(v))
+            c.null.set(size_t(row), true);
+        else if (!writeCell(c, col, size_t(row), v))
+            c.odd[row] = v;
+    });
 }
 
 RowStore::HeldCell RowStore::heldCell(int row, int col) const
@@ -610,40 +617,28 @@ RowStore::HeldCell RowStore::heldCell(int row, int col) const
 
 void RowStore::restoreCell(int row, int col, const HeldCell& h)
 {
-    ColumnData& c = m_cols[size_t(col)];
-    const bool indexed = m_indexes[size_t(col)] != nullptr && isLive(row);
-    IndexKey oldKey;
-    if (indexed)
-        oldKey = keyOf(row, col);
-    if (!c.odd.empty())
-        c.odd.erase(row);
-    c.null.set(size_t(row), h.null);
-    if (!h.null) {
-        switch (columns[size_t(col)].storage) {
-        case Storage::Int32:
-            c.ints.set(size_t(row), int32_t(uint32_t(h.bits)));
-            break;
-        case Storage::Int64:
-        case Storage::Double:
-        case Storage::Date:
-            c.wide.set(size_t(row), h.bits);
-            break;
-        case Storage::Text:
-            putText(c, size_t(row), h.bytes.constData(), int(h.bytes.size()));
-            break;
-        case Storage::None:
-            break;
+    changeCell(row, col, [&](ColumnData& c) {
+        c.null.set(size_t(row), h.null);
+        if (!h.null) {
+            switch (columns[size_t(col)].storage) {
+            case Storage::Int32:
+                c.ints.set(size_t(row), int32_t(uint32_t(h.bits)));
+                break;
+            case Storage::Int64:
+            case Storage::Double:
+            case Storage::Date:
+                c.wide.set(size_t(row), h.bits);
+                break;
+            case Storage::Text:
+                putText(c, size_t(row), h.bytes.constData(), int(h.bytes.size()));
+                break;
+            case Storage::None:
+                break;
+            }
         }
-    }
-    if (h.odd)
-        c.odd[row] = *h.odd;
-    if (indexed) {
-        const IndexKey newKey = keyOf(row, col);
-        if (!(newKey == oldKey)) {
-            indexRemove(col, row, oldKey);
-            indexInsert(col, row, newKey);
-        }
-    }
+        if (h.odd)
+            c.odd[row] = *h.odd;
+    });
 }
 
 void AppendTexts::reset(size_t rows, size_t columns)

@@ -244,6 +244,9 @@ private:
     void decideStorage(int col, Storage s, DataTypeEnum t);
     void putText(ColumnData& c, size_t row, const char* s, int n);
     bool writeCell(ColumnData& c, int col, size_t row, const QVariant& v); // false: kept as an odd value
+    // Drops the odd value of a cell, lets write(ColumnData&) write it and keeps the column's index
+    // up to date.
+    template <class Write> void changeCell(int row, int col, Write&& write);
     // Appends a live row with the given id (0: the next free one), every cell Null and not yet in
     // the indexes; returns its physical index.
     int pushRow(uint32_t rowId);
