@@ -278,7 +278,6 @@ public:
             s += "  " + step + "\n";
         return s;
     }
-    size_t recordsets() const { return m_sets.size(); }
     ModelRecordset& at(size_t i) { return *m_sets[i]; }
 
     // ---- Operations (each on recordset i; a failure is recorded and ends the run) ------------------
