@@ -485,20 +485,41 @@ void RecordsetImpl::journalCells(int row, const EditBuffer& e)
     if (!journal)
         return;
     for (int c : e.changedCols) {
+        RowStore::HeldCell held = store->heldCell(row, c);
+        RowsJournal::Cell& cell =
+            journal->cells.emplace_back(RowsJournal::Cell{row, c, held.bits, held.null});
         const QVariant* form = forms ? forms->find(row, c) : nullptr;
-        journal->cells.push_back(
-            {row, c, store->heldCell(row, c), form ? std::optional<QVariant>(*form) : std::nullopt});
+        if (held.odd || form) {
+            cell.rare = int32_t(journal->rare.size());
+            journal->rare.push_back(
+                {std::move(held.odd), form ? std::optional<QVariant>(*form) : std::nullopt});
+        }
     }
     journal->dbDeleted.emplace_back(row, store->isDbDeleted(row));
+}
+
+void RecordsetImpl::RowsJournal::append(const RowsJournal& later)
+{
+    const int32_t shift = int32_t(rare.size());
+    for (RowsJournal::Cell c : later.cells) {
+        if (c.rare >= 0)
+            c.rare += shift;
+        cells.push_back(c);
+    }
+    rare.insert(rare.end(), later.rare.begin(), later.rare.end());
+    dbDeleted.insert(dbDeleted.end(), later.dbDeleted.begin(), later.dbDeleted.end());
+    added.insert(added.end(), later.added.begin(), later.added.end());
 }
 
 void RecordsetImpl::takeBack(const RowsJournal& j)
 {
     for (auto it = j.cells.rbegin(); it != j.cells.rend(); ++it) {
-        store->restoreCell(it->row, it->col, it->held);
+        const RowsJournal::Rare* rare = it->rare >= 0 ? &j.rare[size_t(it->rare)] : nullptr;
+        store->restoreCell(it->row, it->col,
+                           RowStore::HeldCell{it->bits, it->null, rare ? rare->odd : std::nullopt});
         if (forms) {
-            if (it->form)
-                forms->set(it->row, it->col, *it->form);
+            if (rare && rare->form)
+                forms->set(it->row, it->col, *rare->form);
             else
                 forms->erase(it->row, it->col);
         }
@@ -579,13 +600,8 @@ void RecordsetImpl::updateRows(const std::vector<Recordset::RowChange>& rows)
         }
         if (batch)
             batch->commit();
-        if (RowsJournal* outer = journalling.outer) {
-            // a batch inside another's (from a handler): the outer one may still be taken back
-            outer->cells.insert(outer->cells.end(), rowsBefore.cells.begin(), rowsBefore.cells.end());
-            outer->dbDeleted.insert(outer->dbDeleted.end(), rowsBefore.dbDeleted.begin(),
-                                    rowsBefore.dbDeleted.end());
-            outer->added.insert(outer->added.end(), rowsBefore.added.begin(), rowsBefore.added.end());
-        }
+        if (RowsJournal* outer = journalling.outer)
+            outer->append(rowsBefore); // a batch inside another's (from a handler), which may still fail
     } catch (const Superseded&) {
         // a handler closed the recordset or read its rows anew (which show what was written)
         if (batch)

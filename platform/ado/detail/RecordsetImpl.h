@@ -156,14 +156,21 @@ public:
     // the stored forms of their dates) and the rows added, by this recordset while the batch runs.
     struct RowsJournal {
         struct Cell {
-            int row;
-            int col;
-            RowStore::HeldCell held;
+            int32_t row;
+            int32_t col;
+            uint64_t bits;     // RowStore::HeldCell::bits
+            bool null;         // RowStore::HeldCell::null
+            int32_t rare = -1; // index into rare: an odd value or a stored form to put back
+        };
+        struct Rare {
+            std::optional<QVariant> odd;
             std::optional<QVariant> form;
         };
         std::vector<Cell> cells;
+        std::vector<Rare> rare;
         std::vector<std::pair<int, bool>> dbDeleted; // row, its flag before
         std::vector<int> added;
+        void append(const RowsJournal& later); // a batch run inside this one
     };
     RowsJournal* journal = nullptr; // while a batch runs
     // Notes the cells of row that edit is about to change (when a batch runs).

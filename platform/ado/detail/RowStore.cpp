@@ -606,8 +606,7 @@ RowStore::HeldCell RowStore::heldCell(int row, int col) const
         h.bits = c.wide[size_t(row)];
         break;
     case Storage::Text:
-        h.bytes =
-            c.txt.read(size_t(row), [](const char* s, size_t n) { return QByteArray(s, qsizetype(n)); });
+        h.bits = c.txt.cell(size_t(row));
         break;
     case Storage::None:
         break;
@@ -630,7 +629,7 @@ void RowStore::restoreCell(int row, int col, const HeldCell& h)
                 c.wide.set(size_t(row), h.bits);
                 break;
             case Storage::Text:
-                putText(c, size_t(row), h.bytes.constData(), int(h.bytes.size()));
+                c.txt.setCell(size_t(row), h.bits);
                 break;
             case Storage::None:
                 break;

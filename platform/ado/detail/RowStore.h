@@ -190,12 +190,11 @@ public:
     QVariant value(int row, int col) const;
     // Stores a value already converted for the column (the index of the column is kept up to date).
     void setValue(int row, int col, const QVariant& v);
-    // A cell exactly as held (its bits, bytes or odd value), to put it back after a change that is
-    // taken back; restoreCell keeps the column's index up to date.
+    // A cell exactly as held, to put it back after a change that is taken back (valid while the
+    // store keeps its rows); restoreCell keeps the column's index up to date.
     struct HeldCell {
+        uint64_t bits = 0; // a whole number, a double's bits, a packed date or a text's cell
         bool null = true;
-        uint64_t bits = 0; // a whole number, a double's bits or a packed date
-        QByteArray bytes;  // a text's stored bytes
         std::optional<QVariant> odd;
     };
     HeldCell heldCell(int row, int col) const;
