@@ -776,10 +776,12 @@ public:
         const uint32_t k = m_random() % 10;
         return k == 0 ? QVariant() : QVariant(int(k % 7));
     }
+    // Null, a letter, or now and then eight of it (a text the store keeps out of its cell)
     QVariant randomS()
     {
         const uint32_t k = m_random() % 7;
-        return k == 0 ? QVariant() : QVariant(QString(QChar(u'a' + char16_t(k - 1))));
+        const int length = m_random() % 5 == 0 ? 8 : 1;
+        return k == 0 ? QVariant() : QVariant(QString(length, QChar(u'a' + char16_t(k - 1))));
     }
     ModelFilter randomFilter()
     {
