@@ -57,6 +57,38 @@ TEST(Edit, AddNewFollowedByAMoveSavesTheRow)
     EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 1006) << "the saved new row is current";
 }
 
+// A row added under a filter that does not take it stays in view until the view is built anew: a
+// sort then takes it out, and moving off it saves its pending edit, as a move would.
+TEST(Edit, ASortThatTakesTheEditedRowOutOfTheViewSavesTheEdit)
+{
+    auto conn = adotest::openFixture(QStringLiteral("sortedit"));
+    auto rs = openTable(conn, QStringLiteral("Zustand"));
+    rs->setFilter(QStringLiteral("InspRichtung = 'O'"));
+    rs->addNew();
+    rs->setValue(QStringLiteral("ID"), 1004);
+    rs->setValue(QStringLiteral("UHaltungID"), 102);
+    rs->setValue(QStringLiteral("InspRichtung"), QStringLiteral("U"));
+    rs->update();
+    rs->setValue(QStringLiteral("UnterLaenge"), 12.5);
+    ASSERT_EQ(rs->editMode(), adEditInProgress);
+    rs->setSort(QStringLiteral("ID DESC"));
+    EXPECT_EQ(rs->editMode(), adEditNone);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Zustand"),
+                                 QStringLiteral("ID = 1004 AND UnterLaenge = 12.5")),
+              1);
+    EXPECT_TRUE(rs->bof());
+    EXPECT_EQ(errorOf([&] { rs->moveFirst(); }), 0);
+    EXPECT_EQ(adotest::column(*rs), (QList<int>{1002, 1000}));
+
+    // a row the filter takes keeps its pending edit through the sort
+    rs->moveFirst();
+    rs->setValue(QStringLiteral("UnterLaenge"), 7.0);
+    rs->setSort(QStringLiteral("ID"));
+    EXPECT_EQ(rs->editMode(), adEditInProgress);
+    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 1002);
+    rs->cancelUpdate();
+}
+
 TEST(Edit, CancelUpdateDropsTheNewRowAndReturnsToThePreviousRow)
 {
     auto conn = adotest::openFixture(QStringLiteral("cancel"));

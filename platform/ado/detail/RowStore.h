@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -193,6 +194,15 @@ public:
     QVariant rawValue(int row, int col) const;
     // Stores a value already converted for the column (the index of the column is kept up to date).
     void setValue(int row, int col, const QVariant& v);
+    // A cell exactly as held, to put it back after a change that is taken back (valid while the
+    // store keeps its rows); restoreCell keeps the column's index up to date.
+    struct HeldCell {
+        uint64_t bits = 0; // a whole number, a double's bits, a packed date or a text's cell
+        bool null = true;
+        std::optional<QVariant> odd;
+    };
+    HeldCell heldCell(int row, int col) const;
+    void restoreCell(int row, int col, const HeldCell& cell);
     // Raw accessors for the criteria evaluation (the cell is not Null and holds no odd value).
     bool hasOdd(int row, int col) const;
     // Whether any cell of the column holds an odd value.
@@ -228,6 +238,10 @@ public:
     }
     IndexKey keyOf(int row, int col) const;
 
+    // The first invariant of the row bookkeeping broken (live count, counter of live rows, row ids),
+    // "" when all hold (for tests and debugging; walks every row).
+    QString check() const;
+
 private:
     // A column's values in the array of its storage: Int32 in ints, Int64 and Date in wide,
     // Double as its bits in wide, Text in txt.
@@ -241,6 +255,12 @@ private:
     void decideStorage(int col, Storage s, DataTypeEnum t);
     void putText(ColumnData& c, size_t row, const char* s, int n);
     bool writeCell(ColumnData& c, int col, size_t row, const QVariant& v); // false: kept as an odd value
+    // Drops the odd value of a cell, lets write(ColumnData&) write it and keeps the column's index
+    // up to date.
+    template <class Write> void changeCell(int row, int col, Write&& write);
+    // Appends a live row with the given id (0: the next free one), every cell Null and not yet in
+    // the indexes; returns its physical index.
+    int pushRow(uint32_t rowId);
     void indexRemove(int col, int row, const IndexKey& k);
     void indexInsert(int col, int row, const IndexKey& k);
 
