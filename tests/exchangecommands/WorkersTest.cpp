@@ -529,6 +529,50 @@ TEST(Workers, ACheckThatFailsAfterTheImportLeavesTheImportAndItsCount)
     }
 }
 
+// An import whose own transaction cannot be committed (a reader of another program holds the file
+// when the import ends) has stored nothing and is never reported as free of problems: the fixed-
+// column workers count the failure, and the file holds no section of the run.
+TEST(Workers, AFixedColumnImportWhoseCommitFailsIsNotReportedAsWithoutProblems)
+{
+    const struct {
+        const char* member;
+        const char* file;
+        bool withS; // the S reader takes one argument more
+    } imports[] = {{"Isybau96", "exchange/h96_basic.txt", false},
+                   {"Isybau96S", "exchange/s96_basic.txt", true}};
+    for (const auto& import : imports) {
+        SCOPED_TRACE(import.member);
+        const auto run = [&] {
+            forms::MsgBoxRecorder boxes;
+            Import worker;
+            QVariantList args{fixture(QString::fromLatin1(import.file)), QString(), kU2003, 0, false, 0,
+                              false, true, false};
+            if (import.withS)
+                args << false;
+            try {
+                return com::Dispatch(&worker).call(QString::fromLatin1(import.member), args).toInt();
+            } catch (const com::ComError&) {
+                return -1;
+            }
+        };
+        {
+            CommandsScope scope;
+            ASSERT_EQ(run(), 0) << "the file imports without problems when nothing holds the project";
+        }
+        CommandsScope scope;
+        const QString file = scope.m_project->file();
+        const int sections = importedRows(file).sections;
+        testenv::DbLocker reader(file, testenv::DbLocker::Read);
+        ASSERT_TRUE(reader.locked()) << reader.error().toStdString();
+        catalogue().connFQ()->setBusyTimeout(100);
+        const int result = run();
+        EXPECT_TRUE(reader.rollback());
+        EXPECT_NE(result, 0);
+        EXPECT_EQ(importedRows(file).sections, sections);
+        EXPECT_FALSE(catalogue().connFQ()->inTransaction());
+    }
+}
+
 // ---- Calls of other callers while a worker runs ---------------------------------------------------------
 
 // While a worker's import pumps events, another caller's calls that would start another operation,

@@ -171,7 +171,9 @@ int FixedColumnImport::CheckedRun(const QString& path, bool oem, const QString& 
             // the run's own failure is the one reported; a rollback that fails too adds nothing
         }
         ErrorLogger::instance().ShowError(true);
-        return m_fehler;
+        // The failure itself is a problem of the run: a run whose transaction could not be
+        // committed has stored nothing and must never read as one without problems.
+        return m_fehler + 1;
     }
 }
 

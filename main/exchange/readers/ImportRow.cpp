@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <exception>
+
 namespace exchange {
 
 int32_t AddImportRow(const QString& datei)
@@ -47,6 +49,7 @@ void RollbackKeepingLog(const QVariant& lastLogId)
     // after it.
     QList<QVariantList> rows;
     QStringList columns;
+    std::exception_ptr failure;
     {
         const ado::RecordsetPtr logged =
             lastLogId.isNull()
@@ -82,13 +85,23 @@ void RollbackKeepingLog(const QVariant& lastLogId)
         const QString insert = QStringLiteral("INSERT INTO FehlerLog (") +
                                columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                                marks.join(QStringLiteral(", ")) + QStringLiteral(")");
-        conn->beginTrans();
-        for (const QVariantList& row : rows)
-            conn->execute(insert, row);
-        conn->commitTrans();
+        // A file still locked by another program refuses these rows too: they are given up then,
+        // and the transaction never stays open (it would hold the file's lock against every reader).
+        try {
+            conn->beginTrans();
+            for (const QVariantList& row : rows)
+                conn->execute(insert, row);
+            conn->commitTrans();
+        } catch (const com::ComError&) {
+            if (conn->inTransaction())
+                com::IgnoreComError([&] { conn->rollbackTrans(); });
+            failure = std::current_exception();
+        }
     }
     for (const ado::RecordsetPtr& rs : catalogue().openRecordsets())
         rs->requery();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool TransactionOpen()
