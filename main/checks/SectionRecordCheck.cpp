@@ -125,6 +125,10 @@ QString UndefKuerzelTextOf(const QVariant& bemerkung)
     if (!remark.contains(kUndefKuerzelPrefix, Qt::CaseSensitive))
         return QString();
     remark.remove(kUndefKuerzelPrefix, Qt::CaseSensitive);
+    // A comment of the file follows the code after "; "
+    const qsizetype comment = remark.indexOf(QStringLiteral("; "));
+    if (comment >= 0)
+        remark.truncate(comment);
     return basic::Trim(remark);
 }
 

@@ -36,7 +36,8 @@ inline const QString kUndefKuerzelPrefix = QStringLiteral("Nicht definiertes Kü
 // True when the code id is Null or one of the undefined-code ids of any version.
 bool IsUndefKuerzel(const QVariant& varId);
 // The code text a reader left in the remark of observation lId (behind "Nicht definiertes
-// Kürzel:", trimmed); empty when the observation or such a remark is missing.
+// Kürzel:", up to a comment of the file behind "; ", trimmed); empty when the observation or such
+// a remark is missing.
 QString GetUndefKuerzelText(int32_t lId);
 // The same text from a remark (Bemerkung) at hand.
 QString UndefKuerzelTextOf(const QVariant& bemerkung);

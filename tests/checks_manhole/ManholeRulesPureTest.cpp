@@ -51,6 +51,7 @@ TEST(ManholeHelpers, UnknownCodeTextFromRemark)
     } cases[] = {
         {QStringLiteral("Nicht definiertes Kürzel: XYZ"), QStringLiteral("XYZ")},
         {QStringLiteral("Nicht definiertes Kürzel:XYZ "), QStringLiteral("XYZ")},
+        {QStringLiteral("Nicht definiertes Kürzel: XYZ; Deckel lose"), QStringLiteral("XYZ")}, // a comment behind
         {QStringLiteral("nicht definiertes Kürzel: XYZ"), QString()}, // case-sensitive
         {QStringLiteral("Deckel fehlt"), QString()},
         {Null, QString()},

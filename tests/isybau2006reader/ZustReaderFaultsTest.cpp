@@ -200,8 +200,9 @@ TEST(ZustReaderFaults, PositionsComeBackInTheElementTheyCameFrom)
     EXPECT_EQ(positions(QStringLiteral("Mai wieder")), expected);
 }
 
-// An observation of a code the catalogue lacks (the placeholder id, the remark naming the code)
-// goes out with the code it came with and comes back as it was, in both formats.
+// An observation of a code the catalogue lacks (the placeholder id, the remark naming the code and
+// the file's comment behind it) goes out with the code and the comment it came with and comes back
+// as it was, in both formats.
 TEST(ZustReaderFaults, AnUndefinedCodeComesBackThroughExportAndImport)
 {
     const auto undefined = [](const QString& survey) {
@@ -220,11 +221,16 @@ TEST(ZustReaderFaults, AnUndefinedCodeComesBackThroughExportAndImport)
                         rs->value(2).toString();
         return list.join(QStringLiteral(" | ")).toStdString();
     };
-    const std::string expected = "H 31001 Nicht definiertes Kürzel: XYZ-A | S 301 Nicht definiertes Kürzel: QQQ";
+    // The comments of the two observations (the manhole's is in the fixture) stay behind the note.
+    const std::string expected =
+        "H 31001 Nicht definiertes Kürzel: XYZ-A; erster Kommentar | S 301 Nicht definiertes Kürzel: QQQ; Notiz";
+    const QList<QPair<QString, QString>> comment{
+        {QStringLiteral("<Timecode>1234</Timecode></RZustand>"),
+         QStringLiteral("<Timecode>1234</Timecode><Kommentar>erster Kommentar</Kommentar></RZustand>")}};
     for (const int32_t format : {1, 2}) {
         SCOPED_TRACE(format);
         Project project;
-        ASSERT_GE(import(fixture(format == 2 ? QStringLiteral("2013-02") : QStringLiteral("2006-10"), {},
+        ASSERT_GE(import(fixture(format == 2 ? QStringLiteral("2013-02") : QStringLiteral("2006-10"), comment,
                                  format == 2 ? QStringLiteral("7") : QStringLiteral("2")),
                          QStringLiteral("Mai")),
                   0);

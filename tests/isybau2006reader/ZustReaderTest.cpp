@@ -377,7 +377,8 @@ TEST(ZustReader, FixtureImportGivesTheRowsOfEachTable)
         ms->moveNext();
         ASSERT_FALSE(ms->eof());
         EXPECT_EQ(basic::CLng(ms->value(0)), 301);
-        EXPECT_EQ(ms->value(3).toString(), QStringLiteral("Nicht definiertes Kürzel: QQQ"));
+        // the note of the code and the file's comment behind it
+        EXPECT_EQ(ms->value(3).toString(), QStringLiteral("Nicht definiertes Kürzel: QQQ; Notiz"));
 
         // The order's film (the other order's is left out), cut reference, its object and offset.
         EXPECT_EQ(count(QStringLiteral("Film WHERE UntersuchungID = %1").arg(uid)), 1);

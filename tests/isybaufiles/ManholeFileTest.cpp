@@ -113,6 +113,8 @@ TEST_F(ManholeFile, UndefinedCodesGoOutWithTheCodesOfTheirFile)
 {
     QByteArray bytes = bytesOf(testenv::fixture(kBasic));
     bytes.replace("S001       SAK ", "S001       ZZZ ").replace("S002       SA121", "S002       ZZ5 1");
+    // the first one with a remark of its own, which stays behind the note
+    bytes.replace("S001       ZZZ             ", "S001       ZZZ  Deckel lose");
     const QString file =
         QDir(testenv::makeTempSubdir(QStringLiteral("undefined"))).filePath(QStringLiteral("s.txt"));
     {
@@ -139,7 +141,7 @@ TEST_F(ManholeFile, UndefinedCodesGoOutWithTheCodesOfTheirFile)
         return rows.join(QStringLiteral("; "));
     };
     const QString expected = QStringLiteral(
-        "S001|Nicht definiertes Kürzel: ZZZ|-|-; S002|Nicht definiertes Kürzel: ZZ|5|1");
+        "S001|Nicht definiertes Kürzel: ZZZ; Deckel lose|-|-; S002|Nicht definiertes Kürzel: ZZ|5|1");
     ASSERT_EQ(placeholders(QStringLiteral("U2003")), expected);
 
     const QString path = exportPath(QStringLiteral("undefined"));

@@ -74,7 +74,24 @@ QString UndefinedCodeOf(const QVariant& remark)
     const QString note = kUndefinedCodeNote.trimmed();
     if (!text.startsWith(note))
         return QString();
-    return text.mid(note.size()).trimmed();
+    QString code = text.mid(note.size());
+    const qsizetype comment = code.indexOf(kUndefinedCodeCommentSeparator);
+    if (comment >= 0)
+        code.truncate(comment);
+    return code.trimmed();
+}
+
+QString UndefinedCodeRemark(const QString& code, const QString& comment, int maxLength)
+{
+    const QString trimmed = comment.trimmed();
+    QString remark;
+    if (trimmed.startsWith(kUndefinedCodeNote.trimmed()))
+        remark = trimmed;
+    else if (trimmed.isEmpty())
+        remark = kUndefinedCodeNote + code;
+    else
+        remark = kUndefinedCodeNote + code + kUndefinedCodeCommentSeparator + trimmed;
+    return remark.left(maxLength);
 }
 
 bool IsUndefinedCodeId(const QVariant& codeId, bool manhole)

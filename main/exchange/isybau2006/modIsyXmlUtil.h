@@ -41,9 +41,16 @@ QVariant InspektionsverfahrenToFormat(const QVariant& unterArt, int32_t format);
 QVariant InspektionsverfahrenFromFormat(int32_t code, int32_t format);
 
 // The note an observation with an undefined code keeps in its remark, and the code it names (the
-// text after the note, trimmed; empty when the remark holds no note).
+// text after the note up to the separator of a comment behind it, trimmed; empty when the remark
+// holds no note).
 inline const QString kUndefinedCodeNote = QStringLiteral("Nicht definiertes Kürzel: ");
+inline const QString kUndefinedCodeCommentSeparator = QStringLiteral("; ");
 QString UndefinedCodeOf(const QVariant& remark);
+// The remark of an observation of an undefined code read from a file: the note naming the code,
+// followed by the file's comment of the observation (after "; "), so that neither is lost; a
+// comment that begins with the note already (an export of such a remark) is the remark as it
+// stands. At most maxLength characters (the remark's column).
+QString UndefinedCodeRemark(const QString& code, const QString& comment, int maxLength = 255);
 // Whether a code id is the placeholder of an undefined code in a catalogue of its kind: 1, 15001
 // and 31001 among the section codes, 1, 100 and 301 among the manhole codes.
 bool IsUndefinedCodeId(const QVariant& codeId, bool manhole);

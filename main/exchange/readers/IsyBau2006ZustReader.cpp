@@ -57,7 +57,6 @@ using isybau::kCrLf;
 const QString kSource = QStringLiteral("IsyBau2006ZustReader");
 const QString kHaltung = QStringLiteral("Haltung/Leitung");
 const QString kSchacht = QStringLiteral("Schacht");
-const QString kNote = QStringLiteral("Nicht definiertes Kürzel: ");
 constexpr int32_t kSlotInspektion = 5;
 constexpr int32_t kSlotInspektionSchacht = 9;
 
@@ -1063,7 +1062,7 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
                         QVariantList{codeText, kind + QLatin1Char(' ') + name});
             if (id <= 0)
                 id = placeholder;
-            row[cBemerkung] = kNote + codeText;
+            row[cBemerkung] = isybau::kUndefinedCodeNote + codeText;
         }
         row[cParent] = runId;
         row[cCode] = id;
@@ -1116,15 +1115,16 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
                 LogXmlError(1301, obs, kind, name, QStringLiteral("Timecode"));
             }
         }
+        // The remark of an undefined code keeps its note (the checks and the exports read the code
+        // there) and the file's comment behind it.
         const QString kommentar = textOf(children[eKommentar]);
-        if (!kommentar.isEmpty())
+        if (undefined)
+            row[cBemerkung] = isybau::UndefinedCodeRemark(codeText, kommentar);
+        else if (!kommentar.isEmpty())
             row[cBemerkung] = kommentar;
         const xml::Node klass = children[eKlassifizierung];
         if (!klass.isNull())
             Apply(table.classification, xml::ChildElements(klass, table.classification.names), t);
-        // A manhole observation keeps the note of its undefined code (the checks read it there).
-        if (manhole && undefined)
-            row[cBemerkung] = kNote + codeText;
 
         row[cId] = TabellenID::instance().NextId(manhole ? kSlotInspektionSchacht : kSlotInspektion);
         std::shared_ptr<ado::Statement>& insert = m_observationInsert[manhole ? 1 : 0];

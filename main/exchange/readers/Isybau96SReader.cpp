@@ -6,6 +6,7 @@
 #include "codes/RefTabs.h"
 #include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
+#include "isybau2006/modIsyXmlUtil.h"
 #include "records/TabInspektionSchacht.h"
 #include "records/TabLiegenschaft.h"
 #include "records/TabUntersuchung.h"
@@ -397,9 +398,9 @@ Isybau96SReader::Observation Isybau96SReader::ReadInspektion(int32_t lZustandId)
         const QVariant addition = field.addition ? QVariant(*field.addition) : QVariant();
         m_inspektion->setValue(QStringLiteral("NumZusatz"), addition);
         QVariant id = SchachtKuerzelId(field.code);
-        if (id.isNull()) {
-            m_inspektion->setValue(QStringLiteral("Bemerkung"),
-                                   QStringLiteral("Nicht definiertes Kürzel: ") + field.code);
+        const bool undefined = id.isNull();
+        if (undefined) {
+            m_inspektion->setValue(QStringLiteral("Bemerkung"), isybau::kUndefinedCodeNote + field.code);
             id = SchachtKuerzelId(QStringLiteral("????"));
         }
         m_inspektion->setValue(QStringLiteral("Kuerzel_SchachtID"), id);
@@ -411,7 +412,12 @@ Isybau96SReader::Observation Isybau96SReader::ReadInspektion(int32_t lZustandId)
         } else {
             m_inspektion->setValue(QStringLiteral("TextzusatzID"), digit);
         }
-        if (id.isNull() || (id.toInt() != 1 && id.toInt() != 15001))
+        // The remark of an undefined code keeps its note (the checks and the exports read the code
+        // there) and the line's remark behind it.
+        if (undefined)
+            m_inspektion->setValue(QStringLiteral("Bemerkung"),
+                                   isybau::UndefinedCodeRemark(field.code, text(FeldATrim(60))));
+        else if (id.isNull() || (id.toInt() != 1 && id.toInt() != 15001))
             m_inspektion->setValue(QStringLiteral("Bemerkung"), FeldATrim(60));
         if (!m_inspektion->Update())
             throw com::ComError(int32_t(0x80004005u), kSource,
