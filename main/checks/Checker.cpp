@@ -2,6 +2,7 @@
 
 #include "checks/CheckerVersion.h"
 #include "checks/SectionRules.h"
+#include "checks/VerdictWriter.h"
 
 #include "codes/CodeIdScope.h"
 #include "core/app/CoreServices.h"
@@ -272,6 +273,7 @@ int32_t Checker::walkRows(Walk& walk)
         bool stepped = false; // the delete left the recordset on the row after the deleted one
         bool ended = false;   // the deleted row was the last one
         if (walk.bDeleteNotOk && count > 0 && mayDelete(walk.table, id, count)) {
+            checks::VerdictBatch::flushActive(); // no verdict waits for a row that goes
             const bool last = rs.absolutePosition() >= rs.recordCount();
             if (walk.deleteCurrent()) {
                 ++m_deletions;
@@ -488,8 +490,10 @@ int32_t Checker::Projekt()
     const codes::CodeIdScope codeIds;       // the codes the rules name are looked up once
     const checks::SiblingRunScope siblings; // a sibling run's observations are read once
     CheckTransaction transaction;
-    ErrorLogger::Batch logRows; // the findings are written together, in walk order
+    checks::VerdictBatch verdicts; // the verdicts are written together, in rowid order
+    ErrorLogger::Batch logRows;    // the findings are written together, in walk order
     const int32_t total = CheckLiegenschaften({.children = true});
+    verdicts.flush();
     logRows.flush();
     transaction.commit();
     return total;
@@ -501,8 +505,10 @@ int32_t Checker::CheckByNode(int16_t iLevel, int32_t lId, const QVariant& iNextL
         return Projekt();
     const codes::CodeIdScope codeIds;
     CheckTransaction transaction;
+    checks::VerdictBatch verdicts;
     ErrorLogger::Batch logRows;
     const int32_t total = checkNode(iLevel, lId, iNextLevel);
+    verdicts.flush();
     logRows.flush();
     transaction.commit();
     return total;
@@ -557,7 +563,9 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
         return 0;
     const codes::CodeIdScope codeIds;
     CheckTransaction transaction;
+    checks::VerdictBatch verdicts;
     const int32_t total = checkImport(lLiegenschaftID, lUntersuchungId, lImportID, bDeleteNotOk);
+    verdicts.flush();
     transaction.commit();
     return total;
 }
@@ -605,6 +613,7 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
 {
     const codes::CodeIdScope codeIds;
     CheckTransaction transaction;
+    checks::VerdictBatch verdicts;
     beginImport(lImportID);
     int32_t total = CheckLiegenschaften({.id = lLiegenschaftID, .deleteNotOk = bDeleteNotOk});
     if (m_deletions > 0)
@@ -623,6 +632,7 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
                              .filter = false,
                              .version = version});
     filter.restore();
+    verdicts.flush();
     transaction.commit();
     return total;
 }
