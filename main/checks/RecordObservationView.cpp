@@ -36,7 +36,13 @@ int32_t TabObservationView::version() const
 
 bool TabObservationView::switchOn(int32_t number)
 {
-    return m_insp.PruefStatus(number);
+    const int32_t at = number - 200;
+    if (at < 0 || at >= int32_t(m_switches.size()))
+        return m_insp.PruefStatus(number);
+    int8_t& state = m_switches[size_t(at)];
+    if (state < 0)
+        state = m_insp.PruefStatus(number) ? 1 : 0;
+    return state == 1;
 }
 
 int32_t TabObservationView::codeId(const QString& code)
@@ -137,7 +143,7 @@ FollowingObservation followingIn(const ado::RowGroups& order, const ado::RowGrou
     const int32_t own = basic::CLng(id);
     for (size_t i = 0; i < run.size(); ++i) {
         const ado::RowView row = run[i];
-        if (row.isNull(idColumn) || basic::CLng(row.value(idColumn)) != own)
+        if (row.isNull(idColumn) || row.int32(idColumn) != own)
             continue;
         if (i + 1 == run.size()) {
             result.position = Position::Last;

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -85,8 +87,13 @@ public:
     std::optional<bool> quantificationNeeded(const QString& table, const QVariant& supplement) override;
 
 protected:
-    explicit TabObservationView(TabInspektion& insp) : m_insp(insp) {}
+    explicit TabObservationView(TabInspektion& insp) : m_insp(insp) { m_switches.fill(-1); }
     TabInspektion& m_insp;
+
+private:
+    // The states of the switches asked for (numbers 200 to 320; -1 not asked yet): the rules of every
+    // observation ask for them, and they do not change while one view checks.
+    std::array<int8_t, 121> m_switches;
 };
 
 // The current observation of a record class instance (the dialogs' record and field checks).
