@@ -175,7 +175,8 @@ void measure(benchmark::State& state, bool repeat)
     const auto variant = projectgen::Variant(state.range(0));
     const int thousands = int(state.range(1));
     const Generated& generated = project(variant, thousands);
-    const int64_t observations = int64_t(generated.counts.observations) + generated.counts.manholeObservations;
+    const int64_t observations =
+        int64_t(generated.counts.observations) + generated.counts.manholeObservations;
     const QString path = scratch().filePath(QStringLiteral("checks_run.fq7"));
     checks::installRules();
     Timed sum;

@@ -15,9 +15,9 @@
 // the same file in the same iteration, and the ratio of the run to it.
 //
 // FQ_BENCH_DIR names a folder to keep the generated projects in between runs
-// (classification06_<size>.fq7 and classification_mixed_<size>.fq7, generated when missing; the runs classify copies of them, so they
-// stay unclassified); otherwise they are generated into the temporary folder and removed
-// afterwards.
+// (classification06_<size>.fq7 and classification_mixed_<size>.fq7, generated when missing; the runs classify
+// copies of them, so they stay unclassified); otherwise they are generated into the temporary folder and
+// removed afterwards.
 
 #include "classification06/Isybau06Bewerter.h"
 
@@ -37,10 +37,14 @@ benchproject::Classification classification06(bool mixed, int thousands)
 {
     projectgen::Size size = projectgen::sizeOf(thousands * 1000, projectgen::Variant::Realistic);
     size.onlyVersion = mixed ? 0 : 3;
-    return {mixed ? "ISYBAU 2006 mixed" : "ISYBAU 2006", "ISYBAU 2006", {QStringLiteral("2006")},
+    return {mixed ? "ISYBAU 2006 mixed" : "ISYBAU 2006",
+            "ISYBAU 2006",
+            {QStringLiteral("2006")},
             mixed ? QStringLiteral("classification_mixed_%1k.fq7").arg(thousands)
                   : QStringLiteral("classification06_%1k.fq7").arg(thousands),
-            size, thousands, [] {
+            size,
+            thousands,
+            [] {
                 std::unique_ptr<Isybau06Bewerter> sections = Isybau06Bewerter::create();
                 std::unique_ptr<Isybau06SBewerter> manholes = Isybau06SBewerter::create();
                 Isy96BewertungsParamter p;

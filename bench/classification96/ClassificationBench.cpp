@@ -30,9 +30,13 @@ namespace {
 
 benchproject::Classification classification96()
 {
-    return {"ISYBAU 96 and 2001", "ISYBAU 96 and 2001", {QStringLiteral("0196"), QStringLiteral("0601")},
+    return {"ISYBAU 96 and 2001",
+            "ISYBAU 96 and 2001",
+            {QStringLiteral("0196"), QStringLiteral("0601")},
             QStringLiteral("classification_mixed_200k.fq7"),
-            projectgen::sizeOf(200000, projectgen::Variant::Realistic), 200, [] {
+            projectgen::sizeOf(200000, projectgen::Variant::Realistic),
+            200,
+            [] {
                 using namespace bewertung;
                 int64_t findings = 0;
                 for (const Version v : {Version::Isy96, Version::Isy01}) {

@@ -92,9 +92,10 @@ inline void measureClassification(benchmark::State& state, const Classification&
                 "(%.2fx), run %.3f s (processor %.3f s) against the bare SQLite read of the same rows "
                 "%.3f s (processor %.3f s): %.2fx (processor %.2fx)\n",
                 c.name, repeat ? "repeat" : "first", c.thousands, static_cast<long long>(bare.observations),
-                c.label, observations * runs / wall, observations * runs / cpu, static_cast<long long>(findings),
-                double(opened) / kMiB, double(peak) / kMiB, double(peak) / double(std::max<int64_t>(opened, 1)),
-                wall / runs, cpu / runs, bareWall / runs, bareCpu / runs, ratioWall / runs, ratioCpu / runs);
+                c.label, observations * runs / wall, observations * runs / cpu,
+                static_cast<long long>(findings), double(opened) / kMiB, double(peak) / kMiB,
+                double(peak) / double(std::max<int64_t>(opened, 1)), wall / runs, cpu / runs, bareWall / runs,
+                bareCpu / runs, ratioWall / runs, ratioCpu / runs);
     std::fflush(stdout);
 }
 

@@ -61,7 +61,8 @@ bool endsWithHLOrIG(SectionRunView& run, const QList<RunObservation>& list)
 
 bool HasCode(const RunObservation& observation, int32_t codeId)
 {
-    return codeId != 0 && !basic::IsNull(observation.kuerzelId) && wholeNumber(observation.kuerzelId) == codeId;
+    return codeId != 0 && !basic::IsNull(observation.kuerzelId) &&
+           wholeNumber(observation.kuerzelId) == codeId;
 }
 
 int32_t GetTimecodeSekunden(const RunObservation& observation)

@@ -47,11 +47,12 @@ QString rowidColumnOf(const ado::ConnectionPtr& conn, const QString& table)
     };
     sqlite3_stmt* st = nullptr;
     QString rowid;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT (SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1), "
-                           "(SELECT count(*) FROM pragma_table_info(?1) WHERE pk > 0), "
-                           "(SELECT name FROM pragma_table_info(?1) WHERE pk = 1 AND upper(type) = 'INTEGER')",
-                           -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT (SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1), "
+            "(SELECT count(*) FROM pragma_table_info(?1) WHERE pk > 0), "
+            "(SELECT name FROM pragma_table_info(?1) WHERE pk = 1 AND upper(type) = 'INTEGER')",
+            -1, &st, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 1) == 1 &&
             !text(st, 0).contains(QStringLiteral("WITHOUT ROWID"), Qt::CaseInsensitive))
@@ -74,7 +75,7 @@ struct Target {
 
     ado::RecordsetPtr shared;
     int okColumn = -1;
-    int rowidColumn = -1; // -1: the verdicts of this recordset are not kept
+    int rowidColumn = -1;      // -1: the verdicts of this recordset are not kept
     bool expectBefore = false; // the rows must still hold the verdict they were read with
     QString table, rowid, ok;
     std::array<ado::StatementPtr, 3> updates; // by the verdict the rows hold before
@@ -128,7 +129,8 @@ struct Target {
     {
         if (row.isNull(rowidColumn))
             return false;
-        pending.push_back({int64_t(row.value(rowidColumn).toLongLong()), row.bookmark(), beforeOf(current), verdict});
+        pending.push_back(
+            {int64_t(row.value(rowidColumn).toLongLong()), row.bookmark(), beforeOf(current), verdict});
         if (pending.size() >= kFlushAt)
             flush();
         return true;
@@ -159,10 +161,12 @@ struct Target {
                 const Pending& first = rows[written];
                 size_t last = written;
                 while (last + 1 < rows.size() && rows[last + 1].rowid == rows[last].rowid + 1 &&
-                       (!expectBefore || rows[last + 1].before == first.before) && rows[last + 1].ok == first.ok)
+                       (!expectBefore || rows[last + 1].before == first.before) &&
+                       rows[last + 1].ok == first.ok)
                     ++last;
-                const long changed = update(first.before)
-                                         .execute({first.ok, qlonglong(first.rowid), qlonglong(rows[last].rowid)});
+                const long changed =
+                    update(first.before)
+                        .execute({first.ok, qlonglong(first.rowid), qlonglong(rows[last].rowid)});
                 if (changed != long(last - written + 1)) {
                     // Some row of the range is gone, or no longer holds what was read: the rows held
                     // are read again, so that they show what the file holds.

@@ -1,9 +1,9 @@
 // What a whole-project check (Checker::Projekt) writes besides its findings: verdicts only where
 // they change, the verdicts of observations in ranges of rows, the rows held as the file holds
 // them, and prepared statements that do not grow in number with the runs it checks.
-#include "support/ProjectGenerator.h"
 #include "ProjectScope.h"
 #include "SmallProjects.h"
+#include "support/ProjectGenerator.h"
 
 #include "checks/Checker.h"
 #include "checks/Rules.h"
@@ -76,7 +76,8 @@ private:
     {
         if (QByteArray(static_cast<const char*>(text)).startsWith("--"))
             return 0;
-        const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).simplified();
+        const QString sql =
+            QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).simplified();
         if (sql.startsWith(QLatin1String("UPDATE "), Qt::CaseInsensitive)) {
             QString table = sql.section(QLatin1Char(' '), 1, 1);
             table.remove(QLatin1Char('"')).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
@@ -132,8 +133,9 @@ TEST(CheckerWrites, TheVerdictsOfObservationsGoInRangesOfRows)
     EXPECT_GT(rows, 40);
     EXPECT_GT(statements, 0);
     EXPECT_LE(statements * 4, rows);
-    EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM Inspektion WHERE DatensatzOK <> 0")).toInt(),
-              rows);
+    EXPECT_EQ(
+        projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM Inspektion WHERE DatensatzOK <> 0")).toInt(),
+        rows);
     EXPECT_EQ(heldUnlikeFile("rsInspektion", "Inspektion"), "");
     EXPECT_EQ(heldUnlikeFile("rsInspektionSchacht", "Inspektion_Schacht"), "");
     EXPECT_EQ(heldUnlikeFile("rsZustand", "Zustand"), "");
@@ -150,8 +152,9 @@ TEST(CheckerWrites, AVerdictChangedInTheFileIsLocatedAsTheRecordsetSavesARow)
         projtest::ProjectScope scope([](const QString& file) { projectgen::fill(file, small(0)); }, {});
         checks::installRules();
         forms::ScopedFakeProgress progress;
-        catalogue().rs(QStringLiteral("rsInspektion"))->setDynamicProperty(QStringLiteral("Update Criteria"),
-                                                                           criteria);
+        catalogue()
+            .rs(QStringLiteral("rsInspektion"))
+            ->setDynamicProperty(QStringLiteral("Update Criteria"), criteria);
         // Every row holds False and every observation passes; the file now says True for one of them.
         const QVariant id = projtest::scalar(QStringLiteral("SELECT MAX(ID) FROM Inspektion"));
         projtest::execute(
@@ -165,9 +168,10 @@ TEST(CheckerWrites, AVerdictChangedInTheFileIsLocatedAsTheRecordsetSavesARow)
         EXPECT_EQ(number, criteria == ado::adCriteriaKey ? 0 : ado::err::RowNotLocated);
         EXPECT_EQ(heldUnlikeFile("rsInspektion", "Inspektion"), "");
         if (criteria == ado::adCriteriaKey)
-            EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM Inspektion WHERE DatensatzOK = 0"))
-                          .toInt(),
-                      0);
+            EXPECT_EQ(
+                projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM Inspektion WHERE DatensatzOK = 0"))
+                    .toInt(),
+                0);
     }
 }
 
