@@ -1,6 +1,9 @@
 #include "checks/Checker.h"
 
 #include "checks/CheckerVersion.h"
+#include "checks/CheckSwitches.h"
+#include "checks/GroupCache.h"
+#include "checks/Rules.h"
 #include "checks/SectionRules.h"
 #include "checks/VerdictWriter.h"
 
@@ -445,11 +448,15 @@ int32_t Checker::CheckInspektionen(const Scope& scope)
     ScopedRecordsetState state(tab.Recordset());
     if (scope.byParent) {
         // The run rules judge the run even when it has no observations, as long as the observation
-        // recordset holds any row (as found, or under the run's filter).
+        // recordset holds any row (as found, or under the run's filter). The library's own run
+        // check filters the recordset on the run itself: the walk's filter is then needed only to
+        // tell whether the run has observations.
         const bool rowsAsFound = !isEmpty(*tab.Recordset());
-        tab.setParentId(scope.id);
-        if (!rowsAsFound && isEmpty(*tab.Recordset()))
-            return 0;
+        if (!rowsAsFound || !checks::sectionRulesInstalled()) {
+            tab.setParentId(scope.id);
+            if (!rowsAsFound && isEmpty(*tab.Recordset()))
+                return 0;
+        }
         return tab.CheckByZustand(scope.id, true, nullptr, true, scope.version);
     }
     setWalkFilter(tab, scope.id, false);
@@ -465,10 +472,13 @@ int32_t Checker::CheckInspektionenSchacht(const Scope& scope)
     TabInspektionSchacht tab;
     ScopedRecordsetState state(tab.Recordset());
     if (scope.byParent) {
+        // The library's own run check reads the run's rows without the filter (see above).
         const bool rowsAsFound = !isEmpty(*tab.Recordset());
-        tab.setParentId(scope.id);
-        if (!rowsAsFound && isEmpty(*tab.Recordset()))
-            return 0;
+        if (!rowsAsFound || !checks::manholeRulesInstalled()) {
+            tab.setParentId(scope.id);
+            if (!rowsAsFound && isEmpty(*tab.Recordset()))
+                return 0;
+        }
         return tab.CheckByZustand(scope.id, true, nullptr, scope.version, 0);
     }
     setWalkFilter(tab, scope.id, false);
@@ -486,9 +496,11 @@ int32_t Checker::Projekt()
     services::ErrorLogger().PurgeErrorLog();
     DetachedDialogs detached;
     modDBUtil::RequeryFullNames(0);
-    const modDBUtil::FullNameMaps names;    // the log rows name their records from maps
-    const codes::CodeIdScope codeIds;       // the codes the rules name are looked up once
-    const checks::SiblingRunScope siblings; // a sibling run's observations are read once
+    const modDBUtil::FullNameMaps names;     // the log rows name their records from maps
+    const codes::CodeIdScope codeIds;        // the codes the rules name are looked up once
+    const checks::CheckSwitchScope switches; // and the check switches read once
+    const checks::GroupCacheScope groups;    // the rows of the runs are grouped once
+    const checks::SiblingRunScope siblings;  // a sibling run's observations are read once
     CheckTransaction transaction;
     checks::VerdictBatch verdicts; // the verdicts are written together, in rowid order
     ErrorLogger::Batch logRows;    // the findings are written together, in walk order
@@ -504,6 +516,8 @@ int32_t Checker::CheckByNode(int16_t iLevel, int32_t lId, const QVariant& iNextL
     if (iLevel == -1)
         return Projekt();
     const codes::CodeIdScope codeIds;
+    const checks::CheckSwitchScope switches;
+    const checks::GroupCacheScope groups;
     CheckTransaction transaction;
     checks::VerdictBatch verdicts;
     ErrorLogger::Batch logRows;
@@ -562,6 +576,8 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
                                       forms::vbYesNo, QStringLiteral("Frage")) == forms::vbNo)
         return 0;
     const codes::CodeIdScope codeIds;
+    const checks::CheckSwitchScope switches;
+    const checks::GroupCacheScope groups;
     CheckTransaction transaction;
     checks::VerdictBatch verdicts;
     const int32_t total = checkImport(lLiegenschaftID, lUntersuchungId, lImportID, bDeleteNotOk);
@@ -612,6 +628,8 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
                                bool bDeleteNotOk)
 {
     const codes::CodeIdScope codeIds;
+    const checks::CheckSwitchScope switches;
+    const checks::GroupCacheScope groups;
     CheckTransaction transaction;
     checks::VerdictBatch verdicts;
     beginImport(lImportID);

@@ -1,4 +1,5 @@
 #include "checks/ManholeObservationRules.h"
+#include "checks/CheckSwitches.h"
 #include "checks/SectionRecordRules.h"
 #include "checks/WholeNumber.h"
 
@@ -95,7 +96,7 @@ bool sameId(const QVariant& codeId, int32_t id)
 
 bool Context::on(int32_t number) const
 {
-    return pruefStatus ? pruefStatus(number) : records::PruefStatus(number);
+    return pruefStatus ? pruefStatus(number) : checkSwitchOn(number);
 }
 
 // ---- Helpers -------------------------------------------------------------------------------------

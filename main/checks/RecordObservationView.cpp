@@ -3,6 +3,8 @@
 // the project's runs, observations and supplement tables for what lies around the observation.
 #include "checks/SectionObservationView.h"
 
+#include "checks/CheckSwitches.h"
+#include "checks/GroupCache.h"
 #include "checks/SectionRecordRules.h"
 
 #include "codes/CodeIdScope.h"
@@ -36,13 +38,7 @@ int32_t TabObservationView::version() const
 
 bool TabObservationView::switchOn(int32_t number)
 {
-    const int32_t at = number - 200;
-    if (at < 0 || at >= int32_t(m_switches.size()))
-        return m_insp.PruefStatus(number);
-    int8_t& state = m_switches[size_t(at)];
-    if (state < 0)
-        state = m_insp.PruefStatus(number) ? 1 : 0;
-    return state == 1;
+    return checkSwitchOn(number);
 }
 
 int32_t TabObservationView::codeId(const QString& code)
@@ -203,12 +199,11 @@ QVariant RunRowObservationView::videoReference()
 
 FollowingObservation RunRowObservationView::following()
 {
-    if (!m_runOrder) {
-        m_runOrder =
-            std::make_unique<ado::RowGroups>(m_insp.Recordset(), QStringLiteral("ZustandID"), kRunOrder);
-        m_runInOrder = m_runOrder->of(int64_t(m_runId));
+    if (!m_runOrderView) {
+        m_runOrderView = &groupsOf(m_insp.Recordset(), QStringLiteral("ZustandID"), kRunOrder, m_runOrder);
+        m_runInOrder = m_runOrderView->of(int64_t(m_runId));
     }
-    return followingIn(*m_runOrder, m_runInOrder, value(QStringLiteral("Id")));
+    return followingIn(*m_runOrderView, m_runInOrder, value(QStringLiteral("Id")));
 }
 
 // The supplement is bound as a parameter: it comes from an imported file.

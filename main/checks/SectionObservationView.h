@@ -10,8 +10,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <array>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -87,13 +85,8 @@ public:
     std::optional<bool> quantificationNeeded(const QString& table, const QVariant& supplement) override;
 
 protected:
-    explicit TabObservationView(TabInspektion& insp) : m_insp(insp) { m_switches.fill(-1); }
+    explicit TabObservationView(TabInspektion& insp) : m_insp(insp) {}
     TabInspektion& m_insp;
-
-private:
-    // The states of the switches asked for (numbers 200 to 320; -1 not asked yet): the rules of every
-    // observation ask for them, and they do not change while one view checks.
-    std::array<int8_t, 121> m_switches;
 };
 
 // The current observation of a record class instance (the dialogs' record and field checks).
@@ -126,7 +119,8 @@ private:
     ado::RowView m_row;
     QHash<QString, int> m_columns;
     std::optional<QVariant> m_videoReference;
-    std::unique_ptr<ado::RowGroups> m_runOrder;
+    std::unique_ptr<ado::RowGroups> m_runOrder; // its own view of the run's order, outside a check
+    const ado::RowGroups* m_runOrderView = nullptr;
     ado::RowGroup m_runInOrder;
 };
 
