@@ -31,7 +31,9 @@
 //
 // The saves of one entry point (verdicts, log rows, deletions) are held in one transaction of the
 // project connection, committed at its end on every path, unless the caller holds a transaction
-// already. The commit waits up to the connection's busy time-out for readers of other connections;
+// already. The verdicts of observations that change are written together at the end of the entry
+// point (and before a row is deleted), in ranges of rows (checks::VerdictBatch, VerdictWriter.h);
+// the check switches are read once and the rows of the runs grouped once per entry point. The commit waits up to the connection's busy time-out for readers of other connections;
 // one that still fails is rolled back and shown in the error box ("Die Ergebnisse der Prüfung wurden
 // nicht gespeichert: ..."), and the shared recordsets are read again, so that the windows show what
 // the file holds.
