@@ -3,6 +3,7 @@
 #include "checks/CheckerVersion.h"
 #include "checks/CheckSwitches.h"
 #include "checks/GroupCache.h"
+#include "checks/ObservationNames.h"
 #include "checks/Rules.h"
 #include "checks/SectionRules.h"
 #include "checks/VerdictWriter.h"
@@ -510,8 +511,11 @@ int32_t Checker::Projekt()
 {
     services::ErrorLogger().PurgeErrorLog();
     DetachedDialogs detached;
-    modDBUtil::RequeryFullNames(0);
-    const modDBUtil::FullNameMaps names;     // the log rows name their records from maps
+    // The names of the observations are read for those the check names (ObservationNames), their
+    // full-name recordsets when they are next asked for a name.
+    modDBUtil::RequeryFullNamesDeferred(0);
+    const modDBUtil::FullNameMaps names; // the log rows name their records from maps
+    checks::ObservationNames observationNames;
     const codes::CodeIdScope codeIds;        // the codes the rules name are looked up once
     const checks::CheckSwitchScope switches; // and the check switches read once
     const checks::GroupCacheScope groups;    // the rows of the runs are grouped once
