@@ -1,20 +1,31 @@
-// The data checker end to end on two large generated projects (10,000 sections with 20,000 runs and
-// 200,000 observations, 3,000 manholes with 30,000 observations; bench/support):
+// The data checker end to end on large generated projects (bench/support): 200,000 section
+// observations (10,000 sections with 20,000 runs, 3,000 manholes with 30,000 observations) and
+// five times as many (and a tenth as many, small enough to count instructions under callgrind), of
+// two kinds:
 //  - realistic: runs as surveys make them, about 5 % of the observations with a fault;
 //  - dirty: every column at random, nearly every observation with a finding (the worst case).
 // Each is checked whole (Checker::Projekt) with the program's rule sets, opened through the
 // program's open routine, with the error log purged before each check as Projekt does.
 //
-// Besides the counters of Google Benchmark, each variant prints one line that starts with its name:
+// Two benchmarks per project, each iteration on a fresh copy of the generated project, which no
+// check has touched:
+//  - BM_CheckFirst: the first check of the copy, which writes the verdict of every record (the
+//    generated rows hold none) and logs every finding;
+//  - BM_CheckRepeat: the copy checked once (not timed), then again: the repeat writes no verdict,
+//    only the log rows again.
+//
+// Besides the counters of Google Benchmark, each prints one line that starts with its name:
 // observations (section and manhole observations together) checked per second, findings per
 // observation, the heap the process holds with the project open and its highest mark during the
-// check (with their ratio), and the time of a bare SQLite read (C API, every column of every row)
-// of the rows the check reads, measured in the same run; wall-clock and processor time both, as a
+// check (with their ratio), and the time of its bare twin: a bare SQLite read (C API, every column
+// of every row) of the rows the check reads, from the same file in the same iteration, just before
+// the check; then the check's time over the bare read's. Wall-clock and processor time both, as a
 // shared machine stretches the first.
 //
-// FQ_BENCH_DIR names a folder to keep the generated projects in between runs (checks_realistic.fq7,
-// checks_dirty.fq7, generated when missing); otherwise they are generated into the temporary folder
-// and removed afterwards. Windows and message boxes are stand-ins that show nothing.
+// FQ_BENCH_DIR names a folder to keep the generated projects in between runs (checks_<kind>_<size>.fq7,
+// generated when missing; they are only copied, never checked); otherwise they are generated into
+// the temporary folder and removed afterwards. Windows and message boxes are stand-ins that show
+// nothing.
 
 #include "checks/Checker.h"
 #include "checks/Rules.h"
@@ -36,6 +47,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace {
@@ -51,30 +63,39 @@ const char* const kTables[] = {
     "Liegenschaft", "Untersuchung",    "Untersuchungstag",   "UHaltung", "Zustand",        "Inspektion",
     "USchacht",     "Zustand_Schacht", "Inspektion_Schacht", "Kuerzel",  "Kuerzel_Schacht"};
 
-// The project file of a variant, generated when missing.
-QString projectFile(projectgen::Variant variant, projectgen::Counts& counts)
+struct Generated {
+    QString path;
+    projectgen::Counts counts;
+};
+
+// The project file of a kind and size (section observations in thousands), generated when missing.
+const Generated& project(projectgen::Variant variant, int thousands)
 {
-    const QString name = QStringLiteral("checks_%1.fq7").arg(QLatin1String(kVariantNames[int(variant)]));
+    static std::map<std::pair<int, int>, Generated> made;
+    const auto key = std::make_pair(int(variant), thousands);
+    const auto it = made.find(key);
+    if (it != made.end())
+        return it->second;
+    Generated g;
+    const QString name =
+        QStringLiteral("checks_%1_%2k.fq7").arg(QLatin1String(kVariantNames[int(variant)])).arg(thousands);
     const bool keep = qEnvironmentVariableIsSet("FQ_BENCH_DIR");
-    const QString path =
-        keep ? QDir(qEnvironmentVariable("FQ_BENCH_DIR")).filePath(name) : scratch().filePath(name);
-    if (keep && QFile::exists(path)) {
-        counts = projectgen::countsOf(path);
-        return path;
+    g.path = keep ? QDir(qEnvironmentVariable("FQ_BENCH_DIR")).filePath(name) : scratch().filePath(name);
+    if (keep && QFile::exists(g.path)) {
+        g.counts = projectgen::countsOf(g.path);
+    } else {
+        const qint64 t0 = QDateTime::currentMSecsSinceEpoch();
+        g.counts = projectgen::generate(g.path, projectgen::sizeOf(thousands * 1000, variant));
+        std::fprintf(stderr,
+                     "%s: generated %d sections, %d runs, %d observations, %d manholes, %d manhole "
+                     "observations in %lld ms\n",
+                     qPrintable(name), g.counts.sections, g.counts.runs, g.counts.observations,
+                     g.counts.manholes, g.counts.manholeObservations,
+                     QDateTime::currentMSecsSinceEpoch() - t0);
     }
-    projectgen::Size size;
-    size.variant = variant;
-    const qint64 t0 = QDateTime::currentMSecsSinceEpoch();
-    counts = projectgen::generate(path, size);
-    std::fprintf(stderr,
-                 "%s: generated %d sections, %d runs, %d observations, %d manholes, %d manhole "
-                 "observations in %lld ms\n",
-                 kVariantNames[int(variant)], counts.sections, counts.runs, counts.observations,
-                 counts.manholes, counts.manholeObservations, QDateTime::currentMSecsSinceEpoch() - t0);
-    return path;
+    return made.emplace(key, g).first->second;
 }
 
-// The processor seconds this process has used (a shared machine stretches the wall-clock time).
 struct Seconds {
     double wall = 0;
     double cpu = 0;
@@ -121,57 +142,117 @@ Seconds bareRead(const QString& path)
     return seconds;
 }
 
-void BM_CheckerProjekt(benchmark::State& state)
-{
-    const auto variant = projectgen::Variant(state.range(0));
-    projectgen::Counts counts;
-    const QString path = projectFile(variant, counts);
-    const Seconds bare = bareRead(path);
-    const int64_t observations = int64_t(counts.observations) + counts.manholeObservations;
-
-    checks::installRules();
-    OpenProject project(path);
-    const int64_t opened = benchmem_allocated_bytes();
+// One whole-project check, timed, with its heap mark.
+struct Timed {
+    Seconds check;
+    Seconds bare;
+    int64_t opened = 0;
     int64_t peak = 0;
     int64_t findings = 0;
-    Seconds check;
-    for (auto _ : state) {
-        benchmem_reset_peak();
-        QElapsedTimer timer;
-        timer.start();
-        const double cpu0 = cpuSeconds();
+};
+
+Timed timedCheck()
+{
+    Timed t;
+    t.opened = benchmem_allocated_bytes();
+    benchmem_reset_peak();
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu0 = cpuSeconds();
+    {
         Checker checker;
-        findings = checker.Projekt();
-        benchmark::DoNotOptimize(findings);
-        check.cpu += cpuSeconds() - cpu0;
-        check.wall += double(timer.nsecsElapsed()) / 1e9;
-        peak = std::max(peak, benchmem_peak_bytes());
+        t.findings = checker.Projekt();
     }
-    const double runs = double(state.iterations());
-    check.wall /= runs;
-    check.cpu /= runs;
-    state.counters["observations/s"] =
-        benchmark::Counter(double(observations), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["findings"] = double(findings);
+    benchmark::DoNotOptimize(t.findings);
+    t.check.cpu = cpuSeconds() - cpu0;
+    t.check.wall = double(timer.nsecsElapsed()) / 1e9;
+    t.peak = benchmem_peak_bytes();
+    return t;
+}
+
+void measure(benchmark::State& state, bool repeat)
+{
+    const auto variant = projectgen::Variant(state.range(0));
+    const int thousands = int(state.range(1));
+    const Generated& generated = project(variant, thousands);
+    const int64_t observations =
+        int64_t(generated.counts.observations) + generated.counts.manholeObservations;
+    const QString path = scratch().filePath(QStringLiteral("checks_run.fq7"));
+    checks::installRules();
+    Timed sum;
+    double ratioWall = 0, ratioCpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        if (!QFile::copy(generated.path, path)) {
+            state.SkipWithError("the generated project cannot be copied");
+            return;
+        }
+        auto opened = std::make_unique<OpenProject>(path);
+        if (repeat) {
+            Checker checker;
+            checker.Projekt();
+        }
+        const Seconds bare = bareRead(path);
+        state.ResumeTiming();
+        Timed t = timedCheck();
+        state.PauseTiming();
+        t.bare = bare;
+        opened.reset();
+        state.ResumeTiming();
+        sum.check.wall += t.check.wall;
+        sum.check.cpu += t.check.cpu;
+        sum.bare.wall += t.bare.wall;
+        sum.bare.cpu += t.bare.cpu;
+        ratioWall += t.check.wall / t.bare.wall;
+        ratioCpu += t.check.cpu / t.bare.cpu;
+        sum.opened = std::max(sum.opened, t.opened);
+        sum.peak = std::max(sum.peak, t.peak);
+        sum.findings = t.findings;
+    }
+    QFile::remove(path);
+    const double runs = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["observations/s"] = double(observations) * runs / sum.check.wall;
+    state.counters["findings"] = double(sum.findings);
     state.counters["observations"] = double(observations);
-    state.SetLabel(kVariantNames[int(variant)]);
+    state.counters["ratio"] = ratioWall / runs;
     constexpr double kMiB = 1024.0 * 1024.0;
-    std::printf(
-        "%s: %.0f observations/s (%.0f per processor second), %.3f findings/observation, heap %.0f MiB "
-        "with the project open, peak %.0f MiB during the check (%.2fx), bare SQLite read of the same rows "
-        "%.3f s (processor %.3f s) against the check's %.3f s (processor %.3f s)\n",
-        kVariantNames[int(variant)], double(observations) / check.wall, double(observations) / check.cpu,
-        double(findings) / double(observations), double(opened) / kMiB, double(peak) / kMiB,
-        double(peak) / double(std::max<int64_t>(opened, 1)), bare.wall, bare.cpu, check.wall, check.cpu);
+    std::printf("%s %s %dk: %lld observations, %.0f observations/s (%.0f per processor second), %.3f "
+                "findings/observation, heap %.0f MiB with the project open, peak %.0f MiB during the "
+                "check (%.2fx), check %.3f s (processor %.3f s) against the bare SQLite read of the same "
+                "rows %.3f s (processor %.3f s): %.2fx (processor %.2fx)\n",
+                kVariantNames[int(variant)], repeat ? "repeat" : "first", thousands,
+                static_cast<long long>(observations), double(observations) * runs / sum.check.wall,
+                double(observations) * runs / sum.check.cpu, double(sum.findings) / double(observations),
+                double(sum.opened) / kMiB, double(sum.peak) / kMiB,
+                double(sum.peak) / double(std::max<int64_t>(sum.opened, 1)), sum.check.wall / runs,
+                sum.check.cpu / runs, sum.bare.wall / runs, sum.bare.cpu / runs, ratioWall / runs,
+                ratioCpu / runs);
     std::fflush(stdout);
 }
-BENCHMARK(BM_CheckerProjekt)
-    ->ArgName("variant")
-    ->Arg(int(projectgen::Variant::Realistic))
-    ->Arg(int(projectgen::Variant::Dirty))
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->UseRealTime();
+
+void BM_CheckFirst(benchmark::State& state)
+{
+    measure(state, false);
+}
+
+void BM_CheckRepeat(benchmark::State& state)
+{
+    measure(state, true);
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"variant", "kobs"});
+    b->Args({int(projectgen::Variant::Realistic), 200});
+    b->Args({int(projectgen::Variant::Realistic), 1000});
+    b->Args({int(projectgen::Variant::Dirty), 200});
+    // small enough to count instructions under valgrind --tool=callgrind
+    b->Args({int(projectgen::Variant::Realistic), 20});
+    b->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+}
+BENCHMARK(BM_CheckFirst)->Apply(sizes);
+BENCHMARK(BM_CheckRepeat)->Apply(sizes);
 
 } // namespace
 

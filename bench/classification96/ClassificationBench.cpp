@@ -4,16 +4,17 @@
 // explorer's project node runs it: the section and manhole classifiers of both versions one after
 // the other, opened through the program's open routine.
 //
-// Besides the counters of Google Benchmark it prints two lines (support/ClassificationRun.h), for
-// the first classification of a fresh copy of the project and for a repeated one: the observations
-// of the two versions' surveys classified per second (wall-clock and processor time), the heap the
-// process holds with the project open and its highest mark during the run, and the time of a bare
-// SQLite read (C API, every column) of those surveys' observations, sections and manholes, measured
-// in the same run.
+// Two benchmarks, each iteration on a fresh copy of the generated project: the first
+// classification (BM_Classification96First) and a repeated one (BM_Classification96Repeat). Besides
+// the counters of Google Benchmark each prints one line (support/ClassificationRun.h): the
+// observations of the two versions' surveys classified per second (wall-clock and processor time),
+// the heap the process holds with the project open and its highest mark during the run, the time
+// of its bare twin, a bare SQLite read (C API, every column) of those surveys' observations,
+// sections and manholes from the same file in the same iteration, and the ratio of the run to it.
 //
-// FQ_BENCH_PROJECT names a file to keep between runs (generated when missing; the runs classify
-// copies of it, so it stays unclassified); otherwise a project is generated into the temporary
-// folder and removed afterwards.
+// FQ_BENCH_DIR names a folder to keep the generated project in between runs
+// (classification_mixed_200k.fq7, generated when missing; the runs classify copies of it, so it
+// stays unclassified); otherwise it is generated into the temporary folder and removed afterwards.
 
 #include "classification96/BewerterLauf.h"
 
@@ -27,22 +28,37 @@
 
 namespace {
 
-void BM_Classification96Projekt(benchmark::State& state)
+benchproject::Classification classification96()
 {
-    benchproject::measureClassification(
-        state, "ISYBAU 96 and 2001", {QStringLiteral("0196"), QStringLiteral("0601")}, [] {
-            using namespace bewertung;
-            int64_t findings = 0;
-            for (const Version v : {Version::Isy96, Version::Isy01}) {
-                std::unique_ptr<HaltungsBewerter> sections = HaltungsBewerter::create(v);
-                std::unique_ptr<SchachtBewerter> manholes = SchachtBewerter::create(v);
-                findings += sections->BewerteByNode(-1, 0, -1);
-                findings += manholes->BewerteByNode(-1, 0);
-            }
-            return findings;
-        });
+    return {"ISYBAU 96 and 2001",
+            "ISYBAU 96 and 2001",
+            {QStringLiteral("0196"), QStringLiteral("0601")},
+            QStringLiteral("classification_mixed_200k.fq7"),
+            projectgen::sizeOf(200000, projectgen::Variant::Realistic),
+            200,
+            [] {
+                using namespace bewertung;
+                int64_t findings = 0;
+                for (const Version v : {Version::Isy96, Version::Isy01}) {
+                    std::unique_ptr<HaltungsBewerter> sections = HaltungsBewerter::create(v);
+                    std::unique_ptr<SchachtBewerter> manholes = SchachtBewerter::create(v);
+                    findings += sections->BewerteByNode(-1, 0, -1);
+                    findings += manholes->BewerteByNode(-1, 0);
+                }
+                return findings;
+            }};
 }
-BENCHMARK(BM_Classification96Projekt)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_Classification96First(benchmark::State& state)
+{
+    benchproject::measureClassification(state, classification96(), false);
+}
+void BM_Classification96Repeat(benchmark::State& state)
+{
+    benchproject::measureClassification(state, classification96(), true);
+}
+BENCHMARK(BM_Classification96First)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_Classification96Repeat)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 

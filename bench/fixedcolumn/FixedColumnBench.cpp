@@ -7,15 +7,26 @@
 // code, photo, code, class, continuous-damage mark and number, two quantities, crack width and the
 // two positions (22 fields). Each figure reports the file's bytes per second.
 //
-//   Reader_CheckMode     the reader's own members (early-bound), check mode (as the imports open
-//                        their files), OEM code page
+//   Reader_AsTheImport   the reading engine as the fixed-column imports call it: opened through the
+//                        line reader in check mode with the OEM code page, each field read by the
+//                        engine's own members and its check status asked after it, the values
+//                        taken as the imports take them (QVariant, Null for an empty field)
+//   Reader_CheckMode     the line reader's component members (early-bound, results as QVariant),
+//                        check mode, OEM code page
 //   Reader_PlainMode     the same without check mode, CP1252
-//   Reader_Dispatch      the members called by dispatch identifier, as the program calls them
-//                        (the first 64 MB of the file only; late binding costs per call)
+//   Reader_Dispatch      the component members called by dispatch identifier, as a late-bound
+//                        client of the component (automation) calls them; the program's imports do
+//                        not (the first 64 MB of the file only; late binding costs per call)
 //   Bare_GetlineSplit    std::getline, then substrings converted with std::from_chars and
 //                        QString::fromLatin1
+//
+// After the runs one line per variant gives its time per GB of the file (mean of its repetitions),
+// its ratio to the bare twin's, and the highest heap mark of its runs.
 #include "fixedcolumn/CFortranInput.h"
+#include "fixedcolumn/FixedColumnReader.h"
 #include "fixedcolumn/FqUtilCtrl.h"
+
+#include "support/AllocationCounter.h"
 
 #include "com/ClassTable.h"
 #include "com/Dispatch.h"
@@ -26,13 +37,41 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace {
+
+// The seconds per byte and the heap mark of each variant's runs, for the lines printed at the end.
+struct Figures {
+    double seconds = 0;
+    double bytes = 0;
+    int64_t peak = 0;
+};
+std::map<std::string, Figures>& figures()
+{
+    static std::map<std::string, Figures> f;
+    return f;
+}
+
+// Times one run of a variant over bytes of the file and records its heap mark.
+template <class Run> void timed(const char* variant, int64_t bytes, Run run)
+{
+    benchmem_reset_peak();
+    const auto started = std::chrono::steady_clock::now();
+    run();
+    Figures& f = figures()[variant];
+    f.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    f.bytes += double(bytes);
+    f.peak = std::max(f.peak, benchmem_peak_bytes());
+}
 
 struct File {
     QTemporaryDir dir;
@@ -107,7 +146,7 @@ template <class Reader> int64_t readRecord(Reader& in)
     return sum;
 }
 
-void readWholeFile(benchmark::State& state, bool oem, bool check)
+void readWholeFile(benchmark::State& state, const char* variant, bool oem, bool check)
 {
     File& f = file();
     for (auto _ : state) {
@@ -118,11 +157,13 @@ void readWholeFile(benchmark::State& state, bool oem, bool check)
         }
         int64_t sum = 0;
         int64_t lines = 0;
-        while (!in.IsEof()) {
-            sum += readRecord(in);
-            in.NextLine();
-            ++lines;
-        }
+        timed(variant, f.bytes, [&] {
+            while (!in.IsEof()) {
+                sum += readRecord(in);
+                in.NextLine();
+                ++lines;
+            }
+        });
         in.Close();
         benchmark::DoNotOptimize(sum);
         state.counters["lines"] = double(lines);
@@ -130,9 +171,74 @@ void readWholeFile(benchmark::State& state, bool oem, bool check)
     state.SetBytesProcessed(state.iterations() * f.bytes);
 }
 
+// The reading engine's members as the imports call them (FixedColumnImport::FeldA, FeldATrim,
+// FeldI, FeldF): each value, then the check status of the field.
+struct AsTheImport {
+    fixedcolumn::FixedColumnReader& r;
+    int64_t statuses = 0;
+    void status() { statuses += r.checkStatus(); }
+    QVariant A(int n)
+    {
+        QString text = r.text(n);
+        status();
+        return text;
+    }
+    QVariant ATrim(int n)
+    {
+        const std::optional<QString> text = r.trimmedText(n);
+        status();
+        return text ? QVariant(*text) : QVariant();
+    }
+    QVariant I(int n)
+    {
+        const std::optional<int32_t> value = r.integer(n);
+        status();
+        return value ? QVariant(*value) : QVariant();
+    }
+    QVariant F(int n, int k)
+    {
+        const std::optional<double> value = r.real(n, k);
+        status();
+        return value ? QVariant(*value) : QVariant();
+    }
+    void X(int n) { r.skip(n); }
+};
+
+void Reader_AsTheImport(benchmark::State& state)
+{
+    File& f = file();
+    for (auto _ : state) {
+        // the imports open the file through the line reader, then read through its engine
+        fixedcolumn::CFortranInput in;
+        if (!in.Open(f.path, true, true)) {
+            state.SkipWithError("cannot open the file");
+            return;
+        }
+        AsTheImport reader{in.reader()};
+        int64_t sum = 0;
+        int64_t lines = 0;
+        timed("Reader_AsTheImport", f.bytes, [&] {
+            while (!in.reader().isEof()) {
+                sum += readRecord(reader);
+                in.reader().nextLine();
+                ++lines;
+            }
+        });
+        in.Close();
+        benchmark::DoNotOptimize(sum + reader.statuses);
+        state.counters["lines"] = double(lines);
+    }
+    state.SetBytesProcessed(state.iterations() * f.bytes);
+}
+BENCHMARK(Reader_AsTheImport)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(false);
+
 void Reader_CheckMode(benchmark::State& state)
 {
-    readWholeFile(state, true, true);
+    readWholeFile(state, "Reader_CheckMode", true, true);
 }
 BENCHMARK(Reader_CheckMode)
     ->Unit(benchmark::kMillisecond)
@@ -142,7 +248,7 @@ BENCHMARK(Reader_CheckMode)
 
 void Reader_PlainMode(benchmark::State& state)
 {
-    readWholeFile(state, false, false);
+    readWholeFile(state, "Reader_PlainMode", false, false);
 }
 BENCHMARK(Reader_PlainMode)
     ->Unit(benchmark::kMillisecond)
@@ -150,7 +256,7 @@ BENCHMARK(Reader_PlainMode)
     ->Repetitions(3)
     ->ReportAggregatesOnly(false);
 
-// The reader's members by dispatch identifier.
+// The component's members by dispatch identifier, as a late-bound client calls them.
 struct LateBound {
     com::Dispatch& d;
     static QVariant w(int n) { return QVariant::fromValue(short(n)); }
@@ -175,10 +281,12 @@ void Reader_Dispatch(benchmark::State& state)
         d.call(7, {f.path, true, false});
         LateBound in{d};
         int64_t sum = 0;
-        for (int64_t i = 0; i < lineCount; ++i) {
-            sum += readRecord(in);
-            d.call(13);
-        }
+        timed("Reader_Dispatch", lineCount * 82, [&] {
+            for (int64_t i = 0; i < lineCount; ++i) {
+                sum += readRecord(in);
+                d.call(13);
+            }
+        });
         d.call(8);
         benchmark::DoNotOptimize(sum);
     }
@@ -232,30 +340,32 @@ void Bare_GetlineSplit(benchmark::State& state)
         std::ifstream in(QFile::encodeName(f.path).constData(), std::ios::binary);
         std::string line;
         int64_t sum = 0;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            std::size_t at = 0;
-            sum += QString::fromLatin1(field(line, at, 4).data(), 4).size();
-            sum += toText(field(line, at, 10)).size();
-            sum += toReal(field(line, at, 6)) > 0;
-            at += 1;
-            sum += toInt(field(line, at, 5)) + toInt(field(line, at, 2)) + toInt(field(line, at, 2)) +
-                   toInt(field(line, at, 2));
-            sum += toText(field(line, at, 5)).size();
-            sum += toText(field(line, at, 12)).size();
-            sum += toText(field(line, at, 4)).size();
-            sum += toInt(field(line, at, 1));
-            sum += !toText(field(line, at, 1)).isEmpty();
-            sum += toInt(field(line, at, 1));
-            sum += toReal(field(line, at, 7)) > 0;
-            at += 1;
-            sum += toReal(field(line, at, 6)) > 0;
-            at += 1;
-            sum += toReal(field(line, at, 4)) > 0;
-            at += 1;
-            sum += toInt(field(line, at, 2)) + toInt(field(line, at, 2));
-        }
+        timed("Bare_GetlineSplit", f.bytes, [&] {
+            while (std::getline(in, line)) {
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                std::size_t at = 0;
+                sum += QString::fromLatin1(field(line, at, 4).data(), 4).size();
+                sum += toText(field(line, at, 10)).size();
+                sum += toReal(field(line, at, 6)) > 0;
+                at += 1;
+                sum += toInt(field(line, at, 5)) + toInt(field(line, at, 2)) + toInt(field(line, at, 2)) +
+                       toInt(field(line, at, 2));
+                sum += toText(field(line, at, 5)).size();
+                sum += toText(field(line, at, 12)).size();
+                sum += toText(field(line, at, 4)).size();
+                sum += toInt(field(line, at, 1));
+                sum += !toText(field(line, at, 1)).isEmpty();
+                sum += toInt(field(line, at, 1));
+                sum += toReal(field(line, at, 7)) > 0;
+                at += 1;
+                sum += toReal(field(line, at, 6)) > 0;
+                at += 1;
+                sum += toReal(field(line, at, 4)) > 0;
+                at += 1;
+                sum += toInt(field(line, at, 2)) + toInt(field(line, at, 2));
+            }
+        });
         benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(state.iterations() * f.bytes);
@@ -275,5 +385,17 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const auto bare = figures().find("Bare_GetlineSplit");
+    for (const auto& [variant, f] : figures()) {
+        if (f.bytes <= 0)
+            continue;
+        const double perGB = f.seconds / f.bytes * 1024.0 * 1024.0 * 1024.0;
+        std::printf("%s: %.3f s per GB", variant.c_str(), perGB);
+        if (bare != figures().end() && bare->second.bytes > 0 && variant != bare->first)
+            std::printf(", %.2fx the bare twin (Bare_GetlineSplit %.3f s per GB)",
+                        perGB / (bare->second.seconds / bare->second.bytes * 1024.0 * 1024.0 * 1024.0),
+                        bare->second.seconds / bare->second.bytes * 1024.0 * 1024.0 * 1024.0);
+        std::printf(", peak heap %.1f MiB\n", double(f.peak) / (1024.0 * 1024.0));
+    }
     return 0;
 }

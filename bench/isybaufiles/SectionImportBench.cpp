@@ -4,21 +4,23 @@
 // read with getline and cut into the same fields, the same rows inserted with prepared SQLite
 // statements in one transaction (the project file's collation registered, without which no row
 // could be written, and every insert checked), the codes and reference rows looked up in hash
-// maps. Each figure also reports the peak resident memory of the process after it (the bare twin
-// runs first).
+// maps. Each figure also reports the highest heap mark of its own iterations (the allocation
+// counter, reset before each), and after the runs one line gives the reader's time over its bare
+// twin's (mean seconds per iteration of each, timed by the benchmarks themselves).
 
 #include "core/app/AppInfo.h"
 #include "core/app/CoreServices.h"
-#include "core/settings/Einstellungen.h"
 #include "core/app/GlobalVars.h"
-#include "core/project/modDBUtil.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/project/modDBUtil.h"
+#include "core/settings/Einstellungen.h"
 #include "readers/Isybau96HReader.h"
 
 #include "forms/MsgBoxRecorder.h"
 #include "forms/Progress.h"
 #include "jetsql/JetSql.h"
 #include "registry/RegistryStore.h"
+#include "support/AllocationCounter.h"
 #include "support/ProjectGenerator.h"
 
 #include <QApplication>
@@ -30,8 +32,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <sys/resource.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -101,12 +103,31 @@ void writeFile(const QString& path)
     }
 }
 
-long peakKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+// The seconds per iteration of the bare twin and of the reader, and their heap marks.
+struct Figures {
+    double seconds = 0;
+    int64_t peak = 0;
+};
+Figures g_bare;
+Figures g_reader;
+
+// Starts the heap mark of one iteration; end() adds the iteration's time and keeps its mark.
+class Iteration {
+public:
+    explicit Iteration(Figures& f) : m_f(f), m_started(std::chrono::steady_clock::now())
+    {
+        benchmem_reset_peak();
+    }
+    void end()
+    {
+        m_f.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+        m_f.peak = std::max(m_f.peak, benchmem_peak_bytes());
+    }
+
+private:
+    Figures& m_f;
+    std::chrono::steady_clock::time_point m_started;
+};
 
 struct Setup {
     QTemporaryDir dir;
@@ -164,6 +185,7 @@ void BM_HImport_Bare(benchmark::State& state)
         state.PauseTiming();
         const QString path = s.freshProject("bare.fq7");
         state.ResumeTiming();
+        Iteration iteration(g_bare);
         sqlite3* db = nullptr;
         sqlite3_open(path.toUtf8().constData(), &db);
         // The collation of the project file's text columns, without which nothing can be written.
@@ -291,6 +313,7 @@ void BM_HImport_Bare(benchmark::State& state)
         for (sqlite3_stmt* st : {day, section, run, obs})
             sqlite3_finalize(st);
         sqlite3_close_v2(db);
+        iteration.end();
         if (!failure.empty()) {
             std::fprintf(stderr, "bare insert failed: %s\n", failure.c_str());
             state.SkipWithError("an insert failed");
@@ -301,7 +324,8 @@ void BM_HImport_Bare(benchmark::State& state)
     }
     state.counters["observations/s"] =
         benchmark::Counter(double(kSections) * kPerSection, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["peak_MB"] = double(peakKb()) / 1024.0;
+    g_bare.seconds /= double(std::max<int64_t>(1, state.iterations()));
+    state.counters["peak_heap_MB"] = double(g_bare.peak) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_HImport_Bare)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
@@ -318,8 +342,12 @@ void BM_HImport_Reader(benchmark::State& state)
         state.ResumeTiming();
         int result = 0;
         {
-            Isybau96HReader reader;
-            result = reader.Read(s.file, QString(), QStringLiteral("U"), 0, false, 0, false, true, false);
+            Iteration iteration(g_reader);
+            {
+                Isybau96HReader reader;
+                result = reader.Read(s.file, QString(), QStringLiteral("U"), 0, false, 0, false, true, false);
+            }
+            iteration.end();
         }
         state.PauseTiming();
         const int observations = catalogue()
@@ -337,7 +365,8 @@ void BM_HImport_Reader(benchmark::State& state)
     }
     state.counters["observations/s"] =
         benchmark::Counter(double(kSections) * kPerSection, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["peak_MB"] = double(peakKb()) / 1024.0;
+    g_reader.seconds /= double(std::max<int64_t>(1, state.iterations()));
+    state.counters["peak_heap_MB"] = double(g_reader.peak) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_HImport_Reader)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
@@ -351,6 +380,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_bare.seconds > 0 && g_reader.seconds > 0)
+        std::printf("reader / bare read + insert: %.2f s / %.2f s = %.2fx, peak heap %.1f MiB / %.1f MiB\n",
+                    g_reader.seconds, g_bare.seconds, g_reader.seconds / g_bare.seconds,
+                    double(g_reader.peak) / (1024.0 * 1024.0), double(g_bare.peak) / (1024.0 * 1024.0));
     g_setup.reset();
     return 0;
 }

@@ -15,6 +15,7 @@
 
 #include "jetsql/JetSql.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -40,14 +41,15 @@ double cpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-QString realisticProject(const QString& fileName)
+QString realisticProject(const QString& fileName, const projectgen::Size& size)
 {
-    const bool keep = qEnvironmentVariableIsSet("FQ_BENCH_PROJECT");
-    const QString path = keep ? qEnvironmentVariable("FQ_BENCH_PROJECT") : scratch().filePath(fileName);
-    if (!(keep && QFile::exists(path))) {
-        projectgen::Size size;
-        size.variant = projectgen::Variant::Realistic;
-        projectgen::generate(path, size);
+    const bool keep = qEnvironmentVariableIsSet("FQ_BENCH_DIR");
+    const QString path =
+        keep ? QDir(qEnvironmentVariable("FQ_BENCH_DIR")).filePath(fileName) : scratch().filePath(fileName);
+    if (!QFile::exists(path)) {
+        projectgen::Size realistic = size;
+        realistic.variant = projectgen::Variant::Realistic;
+        projectgen::generate(path, realistic);
     }
     return path;
 }

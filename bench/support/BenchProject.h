@@ -11,6 +11,9 @@
 
 #include <memory>
 
+namespace projectgen {
+struct Size;
+}
 namespace forms {
 class MsgBoxRecorder;
 class ScopedFakeProgress;
@@ -26,9 +29,10 @@ QTemporaryDir& scratch();
 // The processor time the process has used, in seconds.
 double cpuSeconds();
 
-// The realistic generated project (bench/support) the classification benchmarks run on: the file
-// FQ_BENCH_PROJECT names, generated when missing and kept; otherwise fileName in the scratch folder.
-QString realisticProject(const QString& fileName);
+// A realistic generated project (bench/support) of the size given, which the classification
+// benchmarks run on: fileName in the folder FQ_BENCH_DIR names, generated when missing and kept;
+// otherwise fileName in the scratch folder, generated on the first call.
+QString realisticProject(const QString& fileName, const projectgen::Size& size);
 
 // A bare SQLite read (C API, every column of every row) of what a classification run reads of the
 // surveys of some versions (Untersuchung.VersionsNr): their observations, manhole observations,

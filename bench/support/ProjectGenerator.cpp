@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -347,7 +348,12 @@ public:
     }
 
 private:
-    static int versionOfSurvey(int survey) { return survey % 3 == 0 ? 3 : (survey % 3 == 1 ? 1 : 2); }
+    int versionOfSurvey(int survey) const
+    {
+        if (m_size.onlyVersion != 0)
+            return m_size.onlyVersion;
+        return survey % 3 == 0 ? 3 : (survey % 3 == 1 ? 1 : 2);
+    }
     bool fault() { return m_r.below(1000) < m_size.faultPerMille; }
 
     void properties()
@@ -580,6 +586,17 @@ private:
     int m_tick = 0; // keeps the times of one run strictly increasing
 };
 } // namespace
+
+Size sizeOf(int sectionObservations, Variant variant)
+{
+    Size size;
+    size.variant = variant;
+    const int perSection = size.runsPerSection * size.observationsPerRun;
+    size.sections = std::max(1, sectionObservations / perSection);
+    size.manholes = std::max(1, int(int64_t(size.sections) * 3 / 10));
+    size.surveys = std::max(20, size.sections / 500);
+    return size;
+}
 
 QString templatePath()
 {

@@ -35,7 +35,14 @@ struct Size {
     int observationsPerManhole = 10; // Inspektion_Schacht: 30,000
     Variant variant = Variant::Dirty;
     int faultPerMille = 50; // of the observations of a realistic project
+    // The ISYBAU version of the surveys of a realistic project: 0 a third each of ISYBAU 96 (1),
+    // 2001 (2) and 2006 (3); 1, 2 or 3 that version for every survey.
+    int onlyVersion = 0;
 };
+
+// A size of the same shape as Size() with about sectionObservations section observations (Size()
+// has 200,000): sections, runs, manholes and surveys grow in proportion, 500 sections a survey.
+Size sizeOf(int sectionObservations, Variant variant);
 
 struct Counts {
     int sections = 0;

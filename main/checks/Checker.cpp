@@ -1,7 +1,12 @@
 #include "checks/Checker.h"
 
 #include "checks/CheckerVersion.h"
+#include "checks/CheckSwitches.h"
+#include "checks/GroupCache.h"
+#include "checks/ObservationNames.h"
+#include "checks/Rules.h"
 #include "checks/SectionRules.h"
+#include "checks/VerdictWriter.h"
 
 #include "codes/CodeIdScope.h"
 #include "core/app/CoreServices.h"
@@ -287,6 +292,7 @@ int32_t Checker::walkRows(Walk& walk)
         bool stepped = false; // the delete left the recordset on the row after the deleted one
         bool ended = false;   // the deleted row was the last one
         if (walk.bDeleteNotOk && count > 0 && mayDelete(walk.table, id, count)) {
+            checks::VerdictBatch::flushActive(); // no verdict waits for a row that goes
             const bool last = rs.absolutePosition() >= rs.recordCount();
             if (walk.deleteCurrent()) {
                 ++m_deletions;
@@ -458,11 +464,15 @@ int32_t Checker::CheckInspektionen(const Scope& scope)
     ScopedRecordsetState state(tab.Recordset());
     if (scope.byParent) {
         // The run rules judge the run even when it has no observations, as long as the observation
-        // recordset holds any row (as found, or under the run's filter).
+        // recordset holds any row (as found, or under the run's filter). The library's own run
+        // check filters the recordset on the run itself: the walk's filter is then needed only to
+        // tell whether the run has observations.
         const bool rowsAsFound = !isEmpty(*tab.Recordset());
-        tab.setParentId(scope.id);
-        if (!rowsAsFound && isEmpty(*tab.Recordset()))
-            return 0;
+        if (!rowsAsFound || !checks::sectionRulesInstalled()) {
+            tab.setParentId(scope.id);
+            if (!rowsAsFound && isEmpty(*tab.Recordset()))
+                return 0;
+        }
         return tab.CheckByZustand(scope.id, true, nullptr, true, scope.version);
     }
     setWalkFilter(tab, scope.id, false);
@@ -478,10 +488,13 @@ int32_t Checker::CheckInspektionenSchacht(const Scope& scope)
     TabInspektionSchacht tab;
     ScopedRecordsetState state(tab.Recordset());
     if (scope.byParent) {
+        // The library's own run check reads the run's rows without the filter (see above).
         const bool rowsAsFound = !isEmpty(*tab.Recordset());
-        tab.setParentId(scope.id);
-        if (!rowsAsFound && isEmpty(*tab.Recordset()))
-            return 0;
+        if (!rowsAsFound || !checks::manholeRulesInstalled()) {
+            tab.setParentId(scope.id);
+            if (!rowsAsFound && isEmpty(*tab.Recordset()))
+                return 0;
+        }
         return tab.CheckByZustand(scope.id, true, nullptr, scope.version, 0);
     }
     setWalkFilter(tab, scope.id, false);
@@ -498,13 +511,20 @@ int32_t Checker::Projekt()
 {
     services::ErrorLogger().PurgeErrorLog();
     DetachedDialogs detached;
-    modDBUtil::RequeryFullNames(0);
-    const modDBUtil::FullNameMaps names;    // the log rows name their records from maps
-    const codes::CodeIdScope codeIds;       // the codes the rules name are looked up once
-    const checks::SiblingRunScope siblings; // a sibling run's observations are read once
+    // The names of the observations are read for those the check names (ObservationNames), their
+    // full-name recordsets when they are next asked for a name.
+    modDBUtil::RequeryFullNamesDeferred(0);
+    const modDBUtil::FullNameMaps names; // the log rows name their records from maps
+    checks::ObservationNames observationNames;
+    const codes::CodeIdScope codeIds;        // the codes the rules name are looked up once
+    const checks::CheckSwitchScope switches; // and the check switches read once
+    const checks::GroupCacheScope groups;    // the rows of the runs are grouped once
+    const checks::SiblingRunScope siblings;  // a sibling run's observations are read once
     CheckTransaction transaction(m_saveFailure);
-    ErrorLogger::Batch logRows; // the findings are written together, in walk order
+    checks::VerdictBatch verdicts; // the verdicts are written together, in rowid order
+    ErrorLogger::Batch logRows;    // the findings are written together, in walk order
     const int32_t total = CheckLiegenschaften({.children = true});
+    verdicts.flush();
     logRows.flush();
     transaction.commit();
     return total;
@@ -515,9 +535,13 @@ int32_t Checker::CheckByNode(int16_t iLevel, int32_t lId, const QVariant& iNextL
     if (iLevel == -1)
         return Projekt();
     const codes::CodeIdScope codeIds;
+    const checks::CheckSwitchScope switches;
+    const checks::GroupCacheScope groups;
     CheckTransaction transaction(m_saveFailure);
+    checks::VerdictBatch verdicts;
     ErrorLogger::Batch logRows;
     const int32_t total = checkNode(iLevel, lId, iNextLevel);
+    verdicts.flush();
     logRows.flush();
     transaction.commit();
     return total;
@@ -571,8 +595,12 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
                                       forms::vbYesNo, QStringLiteral("Frage")) == forms::vbNo)
         return 0;
     const codes::CodeIdScope codeIds;
+    const checks::CheckSwitchScope switches;
+    const checks::GroupCacheScope groups;
     CheckTransaction transaction(m_saveFailure);
+    checks::VerdictBatch verdicts;
     const int32_t total = checkImport(lLiegenschaftID, lUntersuchungId, lImportID, bDeleteNotOk);
+    verdicts.flush();
     transaction.commit();
     return total;
 }
@@ -619,7 +647,10 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
                                bool bDeleteNotOk)
 {
     const codes::CodeIdScope codeIds;
+    const checks::CheckSwitchScope switches;
+    const checks::GroupCacheScope groups;
     CheckTransaction transaction(m_saveFailure);
+    checks::VerdictBatch verdicts;
     beginImport(lImportID);
     int32_t total = CheckLiegenschaften({.id = lLiegenschaftID, .deleteNotOk = bDeleteNotOk});
     if (m_deletions > 0)
@@ -638,6 +669,7 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
                              .filter = false,
                              .version = version});
     filter.restore();
+    verdicts.flush();
     transaction.commit();
     return total;
 }

@@ -31,11 +31,14 @@
 //
 // The saves of one entry point (verdicts, log rows, deletions) are held in one transaction of the
 // project connection, committed at its end on every path, unless the caller holds a transaction
-// already. The commit waits up to the connection's busy time-out for readers of other connections;
-// one that still fails is rolled back and shown in the error box ("Die Ergebnisse der Prüfung wurden
-// nicht gespeichert: ..."), and the shared recordsets are read again, so that the windows show what
-// the file holds; SaveFailure() then tells that the failures counted were not saved. When an error
-// ends the check, that error reaches the caller and no box of the commit is shown.
+// already. The verdicts of observations that change are written together at the end of the entry
+// point (and before a row is deleted), in ranges of rows (checks::VerdictBatch, VerdictWriter.h);
+// the check switches are read once and the rows of the runs grouped once per entry point. The commit waits up
+// to the connection's busy time-out for readers of other connections; one that still fails is rolled back and
+// shown in the error box ("Die Ergebnisse der Prüfung wurden nicht gespeichert: ..."), and the shared
+// recordsets are read again, so that the windows show what the file holds; SaveFailure() then tells that the
+// failures counted were not saved. When an error ends the check, that error reaches the caller and no box of
+// the commit is shown.
 //
 // From creation to release the section graphic does not follow the record moves (its move events
 // are off); release switches them on again.
@@ -78,8 +81,10 @@ public:
     Checker& operator=(const Checker&) = delete;
 
     // The whole project: purges the error log as the settings say, detaches the record dialogs,
-    // requeries the full-name recordsets, checks every property with everything below it (nothing
-    // is deleted), attaches the dialogs again. Returns the number of failures.
+    // requeries the full-name recordsets (those of the observations are marked to be read when
+    // next asked for a name; the check reads the names of the observations it reports one by one,
+    // ObservationNames.h), checks every property with everything below it (nothing is deleted),
+    // attaches the dialogs again. Returns the number of failures.
     int32_t Projekt();
     // A section import: unless the setting PruefNachImport says never (2) or says ask (1) and the
     // user answers No to "Sollen die importierten Daten jetzt geprüft werden?", checks the property

@@ -9,6 +9,7 @@
 // and pending edit, so that the walk saves them without saving, moving or re-filtering what a
 // dialog holds; the run's verdict is saved through a clone of the shared run recordset likewise.
 #include "checks/ManholeCheck.h"
+#include "checks/GroupCache.h"
 #include "checks/VerdictWriter.h"
 
 #include "checks/ManholeRules.h"
@@ -240,8 +241,9 @@ int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_
     // their codes, without moving, filtering or cloning it: it keeps its filter, sort, position and
     // any pending edit of a dialog.
     const ado::RecordsetPtr shared = inspektion.Recordset();
-    const ado::RowGroups groups(shared, QStringLiteral("Zustand_SchachtID"),
-                                QStringLiteral("Kuerzel_SchachtID ASC"));
+    std::unique_ptr<ado::RowGroups> own;
+    const ado::RowGroups& groups =
+        groupsOf(shared, QStringLiteral("Zustand_SchachtID"), QStringLiteral("Kuerzel_SchachtID ASC"), own);
     const ado::RowGroup rows = groups.of(int64_t(lZustandId));
     if (rows.empty())
         return records::CheckCount16(lPrevErrCount); // nothing to check: the count given, no verdict

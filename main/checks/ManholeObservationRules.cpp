@@ -1,5 +1,7 @@
 #include "checks/ManholeObservationRules.h"
+#include "checks/CheckSwitches.h"
 #include "checks/SectionRecordRules.h"
+#include "checks/WholeNumber.h"
 
 #include "codes/CodeIdScope.h"
 #include "codes/KuerzelSchacht01Tab.h"
@@ -87,14 +89,14 @@ int32_t ergaenzung(const Row& row, const Context& ctx, const QString& column, in
 
 bool sameId(const QVariant& codeId, int32_t id)
 {
-    return id > 0 && !isNull(codeId) && basic::CLng(codeId) == id;
+    return id > 0 && !isNull(codeId) && wholeNumber(codeId) == id;
 }
 
 } // namespace
 
 bool Context::on(int32_t number) const
 {
-    return pruefStatus ? pruefStatus(number) : records::PruefStatus(number);
+    return pruefStatus ? pruefStatus(number) : checkSwitchOn(number);
 }
 
 // ---- Helpers -------------------------------------------------------------------------------------
@@ -113,7 +115,7 @@ bool IsUndefKuerzel(const QVariant& codeId)
 {
     if (isNull(codeId))
         return true;
-    const int32_t id = basic::CLng(codeId);
+    const int32_t id = wholeNumber(codeId);
     return id == kUndefId96 || id == kUndefId01 || id == kUndefId06;
 }
 

@@ -3,6 +3,8 @@
 // the project's runs, observations and supplement tables for what lies around the observation.
 #include "checks/SectionObservationView.h"
 
+#include "checks/CheckSwitches.h"
+#include "checks/GroupCache.h"
 #include "checks/SectionRecordRules.h"
 
 #include "codes/CodeIdScope.h"
@@ -36,7 +38,7 @@ int32_t TabObservationView::version() const
 
 bool TabObservationView::switchOn(int32_t number)
 {
-    return m_insp.PruefStatus(number);
+    return checkSwitchOn(number);
 }
 
 int32_t TabObservationView::codeId(const QString& code)
@@ -137,7 +139,7 @@ FollowingObservation followingIn(const ado::RowGroups& order, const ado::RowGrou
     const int32_t own = basic::CLng(id);
     for (size_t i = 0; i < run.size(); ++i) {
         const ado::RowView row = run[i];
-        if (row.isNull(idColumn) || basic::CLng(row.value(idColumn)) != own)
+        if (row.isNull(idColumn) || row.int32(idColumn) != own)
             continue;
         if (i + 1 == run.size()) {
             result.position = Position::Last;
@@ -197,12 +199,11 @@ QVariant RunRowObservationView::videoReference()
 
 FollowingObservation RunRowObservationView::following()
 {
-    if (!m_runOrder) {
-        m_runOrder =
-            std::make_unique<ado::RowGroups>(m_insp.Recordset(), QStringLiteral("ZustandID"), kRunOrder);
-        m_runInOrder = m_runOrder->of(int64_t(m_runId));
+    if (!m_runOrderView) {
+        m_runOrderView = &groupsOf(m_insp.Recordset(), QStringLiteral("ZustandID"), kRunOrder, m_runOrder);
+        m_runInOrder = m_runOrderView->of(int64_t(m_runId));
     }
-    return followingIn(*m_runOrder, m_runInOrder, value(QStringLiteral("Id")));
+    return followingIn(*m_runOrderView, m_runInOrder, value(QStringLiteral("Id")));
 }
 
 // The supplement is bound as a parameter: it comes from an imported file.

@@ -69,4 +69,9 @@ bool sectionRulesInstalled()
     return dynamic_cast<SectionRuleSet*>(records::inspektionRules()) != nullptr;
 }
 
+bool manholeRulesInstalled()
+{
+    return dynamic_cast<ManholeRuleSet*>(records::inspektionSchachtRules()) != nullptr;
+}
+
 } // namespace checks

@@ -10,5 +10,7 @@ void installRules();
 // Whether the installed rule set of section observations is this library's own (its record check
 // can then run over rows without the record class).
 bool sectionRulesInstalled();
+// The same for the rule set of manhole observations.
+bool manholeRulesInstalled();
 
 } // namespace checks

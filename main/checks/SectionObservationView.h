@@ -119,7 +119,8 @@ private:
     ado::RowView m_row;
     QHash<QString, int> m_columns;
     std::optional<QVariant> m_videoReference;
-    std::unique_ptr<ado::RowGroups> m_runOrder;
+    std::unique_ptr<ado::RowGroups> m_runOrder; // its own view of the run's order, outside a check
+    const ado::RowGroups* m_runOrderView = nullptr;
     ado::RowGroup m_runInOrder;
 };
 

@@ -3,6 +3,7 @@
 // the field check of the columns an edit has just changed.
 #include "checks/SectionRecordRules.h"
 #include "checks/SectionRules.h"
+#include "checks/WholeNumber.h"
 
 #include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
@@ -113,7 +114,7 @@ bool IsUndefKuerzel(const QVariant& varId)
 {
     if (basic::IsNull(varId))
         return true;
-    const int32_t id = basic::CLng(varId);
+    const int32_t id = wholeNumber(varId);
     return id == kUndefKuerzel96 || id == kUndefKuerzel01 || id == kUndefKuerzel06;
 }
 

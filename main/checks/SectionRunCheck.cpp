@@ -8,6 +8,8 @@
 //
 // Counts are kept in 32 bits; the 16-bit results of the interface saturate at 32767 instead of
 // wrapping round to a negative number.
+#include "checks/CheckSwitches.h"
+#include "checks/GroupCache.h"
 #include "checks/Rules.h"
 #include "checks/SectionObservationView.h"
 #include "checks/SectionRules.h"
@@ -75,7 +77,8 @@ RunObservation observationOf(const ado::RowView& row, const ObservationColumns& 
 QList<RunObservation> readObservations(const ado::RecordsetPtr& rs, int32_t runId)
 {
     QList<RunObservation> list;
-    const ado::RowGroups runs(rs, QStringLiteral("ZustandID"), kObservationSort);
+    std::unique_ptr<ado::RowGroups> own;
+    const ado::RowGroups& runs = groupsOf(rs, QStringLiteral("ZustandID"), kObservationSort, own);
     const ado::RowGroup rows = runs.of(runId);
     if (rows.empty())
         return list;
@@ -228,7 +231,7 @@ public:
             return QString();
         return m_inspektion.GetKuerzel(id);
     }
-    bool switchOn(int32_t number) override { return m_inspektion.PruefStatus(number); }
+    bool switchOn(int32_t number) override { return checkSwitchOn(number); }
     QVariant unterLaenge() override { return m_unterLaenge; }
     QList<int32_t> sectionRuns() override
     {
@@ -311,7 +314,8 @@ int32_t checkRecords(TabInspektion& inspektion, int32_t lZustandId, int32_t fqIB
         return count;
     }
     const ado::RecordsetPtr shared = inspektion.Recordset();
-    const ado::RowGroups groups(shared, QStringLiteral("ZustandID"), shared->sort());
+    std::unique_ptr<ado::RowGroups> own;
+    const ado::RowGroups& groups = groupsOf(shared, QStringLiteral("ZustandID"), shared->sort(), own);
     const ado::RowGroup rows = groups.of(int64_t(lZustandId));
     if (rows.empty())
         return 0;

@@ -1,4 +1,5 @@
 #include "checks/SectionRunRules.h"
+#include "checks/WholeNumber.h"
 
 #include "errors/FqFehlercode.h"
 
@@ -61,7 +62,7 @@ bool endsWithHLOrIG(SectionRunView& run, const QList<RunObservation>& list)
 bool HasCode(const RunObservation& observation, int32_t codeId)
 {
     return codeId != 0 && !basic::IsNull(observation.kuerzelId) &&
-           basic::CLng(observation.kuerzelId) == codeId;
+           wholeNumber(observation.kuerzelId) == codeId;
 }
 
 int32_t GetTimecodeSekunden(const RunObservation& observation)

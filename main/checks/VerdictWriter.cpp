@@ -1,8 +1,253 @@
 #include "checks/VerdictWriter.h"
 
+#include "ado/Connection.h"
+#include "ado/Statement.h"
 #include "basic/Basic.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
 namespace checks {
+
+namespace {
+
+const QString kSource = QStringLiteral("ado.Recordset");
+
+// A batch writes this many verdicts of a recordset at the latest, so that what it keeps stays small.
+constexpr size_t kFlushAt = 16384;
+
+// The verdict a row holds: Null, False or True (the index of the statement that expects it).
+enum Before : uint8_t { BeforeNull, BeforeFalse, BeforeTrue };
+
+Before beforeOf(const QVariant& current)
+{
+    if (basic::IsNull(current))
+        return BeforeNull;
+    return basic::CBool(current) ? BeforeTrue : BeforeFalse;
+}
+
+QString bracketed(const QString& name)
+{
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+// The rowid column of a table (its INTEGER PRIMARY KEY), empty when it has none. Read from the
+// engine's own schema tables, which the statements of the dialect do not name.
+QString rowidColumnOf(const ado::ConnectionPtr& conn, const QString& table)
+{
+    sqlite3* db = conn->handle();
+    const QByteArray name = table.toUtf8();
+    const auto text = [](sqlite3_stmt* st, int column) {
+        const unsigned char* t = sqlite3_column_text(st, column);
+        return t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString();
+    };
+    sqlite3_stmt* st = nullptr;
+    QString rowid;
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT (SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1), "
+            "(SELECT count(*) FROM pragma_table_info(?1) WHERE pk > 0), "
+            "(SELECT name FROM pragma_table_info(?1) WHERE pk = 1 AND upper(type) = 'INTEGER')",
+            -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 1) == 1 &&
+            !text(st, 0).contains(QStringLiteral("WITHOUT ROWID"), Qt::CaseInsensitive))
+            rowid = text(st, 2);
+    }
+    sqlite3_finalize(st);
+    return rowid;
+}
+
+} // namespace
+
+// The verdicts a batch keeps for one recordset.
+struct Target {
+    struct Pending {
+        int64_t rowid;
+        QVariant bookmark;
+        Before before;
+        bool ok;
+    };
+
+    ado::RecordsetPtr shared;
+    int okColumn = -1;
+    int rowidColumn = -1;      // -1: the verdicts of this recordset are not kept
+    bool expectBefore = false; // the rows must still hold the verdict they were read with
+    QString table, rowid, ok;
+    std::array<ado::StatementPtr, 3> updates; // by the verdict the rows hold before
+    std::vector<Pending> pending;
+
+    Target(ado::RecordsetPtr rs, int okCol) : shared(std::move(rs)), okColumn(okCol)
+    {
+        const ado::ConnectionPtr conn = shared->activeConnection();
+        if (!conn || !conn->isOpen() || conn->isReadOnly() || !shared->supports(ado::adUpdate))
+            return;
+        // As a save of the row locates it: by its key alone, or with the value it changes as read;
+        // a recordset that locates a row by all its values saves its verdicts row by row.
+        const int criteria = shared->dynamicProperty(QStringLiteral("Update Criteria")).toInt();
+        if (criteria == ado::adCriteriaAllCols)
+            return;
+        expectBefore = criteria == ado::adCriteriaUpdCols;
+        const ado::Field okField = shared->field(okColumn);
+        table = okField.baseTableName();
+        ok = okField.baseColumnName();
+        if (table.isEmpty() || ok.isEmpty())
+            return;
+        rowid = rowidColumnOf(conn, table);
+        if (rowid.isEmpty())
+            return;
+        const ado::Fields fields = shared->fields();
+        for (int c = 0; c < fields.count(); ++c) {
+            const ado::Field f = fields.item(c);
+            if (f.baseTableName().compare(table, Qt::CaseInsensitive) == 0 &&
+                f.baseColumnName().compare(rowid, Qt::CaseInsensitive) == 0) {
+                rowidColumn = c;
+                break;
+            }
+        }
+    }
+
+    ado::Statement& update(Before before)
+    {
+        ado::StatementPtr& st = updates[expectBefore ? before : 0];
+        if (!st) {
+            static const char* const kExpected[] = {" AND %2 Is Null", " AND %2 = 0", " AND %2 <> 0"};
+            const QString expected = expectBefore ? QLatin1String(kExpected[before]) : QString();
+            st = ado::prepare(shared->activeConnection(),
+                              (QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 BETWEEN ? AND ?") + expected)
+                                  .arg(bracketed(table), bracketed(ok), bracketed(rowid)));
+        }
+        return *st;
+    }
+
+    // Keeps the verdict of a row; False when the row cannot be kept (no rowid).
+    bool keep(const ado::RowView& row, const QVariant& current, bool verdict)
+    {
+        if (row.isNull(rowidColumn))
+            return false;
+        pending.push_back(
+            {int64_t(row.value(rowidColumn).toLongLong()), row.bookmark(), beforeOf(current), verdict});
+        if (pending.size() >= kFlushAt)
+            flush();
+        return true;
+    }
+
+    void flush()
+    {
+        if (pending.empty())
+            return;
+        std::vector<Pending> rows;
+        rows.swap(pending);
+        // The order of the rowids; a row kept twice is written once, from its first verdict before
+        // to its last verdict.
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const Pending& a, const Pending& b) { return a.rowid < b.rowid; });
+        size_t kept = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (kept > 0 && rows[kept - 1].rowid == rows[i].rowid)
+                rows[kept - 1].ok = rows[i].ok;
+            else
+                rows[kept++] = std::move(rows[i]);
+        }
+        rows.resize(kept);
+        size_t written = 0; // the rows before it are written
+        bool stored = false;
+        try {
+            while (written < rows.size()) {
+                const Pending& first = rows[written];
+                size_t last = written;
+                while (last + 1 < rows.size() && rows[last + 1].rowid == rows[last].rowid + 1 &&
+                       (!expectBefore || rows[last + 1].before == first.before) &&
+                       rows[last + 1].ok == first.ok)
+                    ++last;
+                const long changed =
+                    update(first.before)
+                        .execute({first.ok, qlonglong(first.rowid), qlonglong(rows[last].rowid)});
+                if (changed != long(last - written + 1)) {
+                    // Some row of the range is gone, or no longer holds what was read: the rows held
+                    // are read again, so that they show what the file holds.
+                    store(rows, written);
+                    stored = true;
+                    rereadAfterFailure();
+                    ado::raise(ado::err::RowNotLocated, kSource);
+                }
+                written = last + 1;
+            }
+        } catch (...) {
+            if (!stored) {
+                try {
+                    store(rows, written);
+                } catch (...) {
+                    // the failure of the write is the one reported
+                }
+            }
+            throw;
+        }
+        store(rows, written);
+    }
+
+    // The rows held take the verdicts of the first n rows written.
+    void store(const std::vector<Pending>& rows, size_t n)
+    {
+        if (n == 0)
+            return;
+        std::vector<ado::Recordset::RowChange> changes;
+        changes.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            changes.push_back({rows[i].bookmark, {{okColumn, QVariant(rows[i].ok)}}});
+        const ado::RecordsetPtr held = shared->clone();
+        held->setActiveConnection(nullptr); // the file holds them already
+        try {
+            held->updateRows(changes);
+        } catch (...) {
+            held->close();
+            throw;
+        }
+        held->close();
+    }
+
+    void rereadAfterFailure() noexcept
+    {
+        try {
+            if (shared->isOpen() && shared->editMode() == ado::adEditNone)
+                shared->requery();
+        } catch (...) {
+            // the failure of the write is the one reported
+        }
+    }
+};
+
+namespace {
+
+struct BatchState {
+    int depth = 0;
+    std::vector<std::unique_ptr<Target>> targets;
+};
+BatchState g_batch;
+
+Target* targetOf(const ado::RecordsetPtr& shared, int okColumn)
+{
+    if (g_batch.depth == 0)
+        return nullptr;
+    for (const std::unique_ptr<Target>& t : g_batch.targets)
+        if (t->shared == shared && t->okColumn == okColumn)
+            return t->rowidColumn >= 0 ? t.get() : nullptr;
+    g_batch.targets.push_back(std::make_unique<Target>(shared, okColumn));
+    Target* t = g_batch.targets.back().get();
+    return t->rowidColumn >= 0 ? t : nullptr;
+}
+
+void flushAll()
+{
+    for (const std::unique_ptr<Target>& t : g_batch.targets)
+        t->flush();
+}
+
+} // namespace
 
 VerdictWriter::VerdictWriter(ado::RecordsetPtr shared, int okColumn)
     : m_shared(std::move(shared)), m_ok(okColumn)
@@ -27,11 +272,41 @@ void VerdictWriter::write(const ado::RowView& row, bool ok)
     const QVariant current = row.value(m_ok);
     if (!basic::IsNull(current) && basic::CBool(current) == ok)
         return;
+    if (Target* target = targetOf(m_shared, m_ok); target && target->keep(row, current, ok))
+        return;
     if (!m_clone)
         m_clone = m_shared->clone();
     m_clone->setBookmark(row.bookmark());
     m_clone->setValue(m_ok, ok);
     m_clone->update();
+}
+
+VerdictBatch::VerdictBatch()
+{
+    ++g_batch.depth;
+}
+
+VerdictBatch::~VerdictBatch()
+{
+    if (--g_batch.depth > 0)
+        return;
+    try {
+        flushAll();
+    } catch (...) {
+        // the walk ended by an error, or flush() was not reached: that error is the one reported
+    }
+    g_batch.targets.clear();
+}
+
+void VerdictBatch::flush()
+{
+    flushAll();
+}
+
+void VerdictBatch::flushActive()
+{
+    if (g_batch.depth > 0)
+        flushAll();
 }
 
 } // namespace checks

@@ -1,8 +1,23 @@
 #pragma once
 // Saves the verdicts (DatensatzOK) of observations read through a grouped row view of a shared
-// recordset: through one clone of the recordset, made at the first verdict that changes; a row
-// that holds its verdict already is not written. The shared recordset does not move and raises no
-// events. The clone is closed, with any edit it still holds dropped, on every path.
+// recordset; a row that holds its verdict already is not written. The shared recordset does not
+// move and raises no events.
+//
+// Outside a VerdictBatch each verdict that changes is saved at once, through one clone of the
+// recordset made at the first such verdict (closed, with any edit it still holds dropped, on every
+// path).
+//
+// While a VerdictBatch lives (a whole check), the verdicts that change are kept and written when
+// the batch flushes: in the order of the rows' rowids, the rows with consecutive rowids that change
+// to the same verdict through one run of one prepared UPDATE over the range of their rowids. The
+// rows are located as a save of the recordset locates a row (its "Update Criteria"): by the rowid
+// alone, or also by the verdict read (adCriteriaUpdCols: then a range also holds one verdict
+// before). A range of which a row is gone, or no longer holds the verdict read, fails the write as
+// a save that cannot locate its row does (err::RowNotLocated), and the rows held are read again
+// so that they show what the file holds. The rows held take the verdicts written through a clone
+// that is detached from the connection, so that they are not written a second time. A recordset
+// whose table has no rowid among its fields, or that locates rows by all their values, has its
+// verdicts saved at once, as outside a batch.
 
 #include "ado/Recordset.h"
 #include "ado/RowGroups.h"
@@ -23,6 +38,24 @@ private:
     ado::RecordsetPtr m_shared;
     int m_ok;
     ado::RecordsetPtr m_clone;
+    struct Target* m_target = nullptr; // of the active batch, found at the first write
+    bool m_looked = false;
+};
+
+// The batch of the verdicts of one check. Batches nest; the outermost one writes at its end (a
+// failure there is dropped: the error that ended the check is the one that counts).
+class VerdictBatch {
+public:
+    VerdictBatch();
+    ~VerdictBatch();
+    VerdictBatch(const VerdictBatch&) = delete;
+    VerdictBatch& operator=(const VerdictBatch&) = delete;
+
+    // Writes the verdicts kept so far; a failing write raises the data layer's error, after the
+    // rows written before it have taken their verdicts.
+    void flush();
+    // The same for the active batch, if any (before a walk deletes a row).
+    static void flushActive();
 };
 
 } // namespace checks

@@ -14,6 +14,7 @@
 
 #include "classification96/BewertungsRegeln.h"
 
+#include "core/project/modDBUtil.h"
 #include "errors/ErrorLogger.h"
 
 #include "ado/Recordset.h"
@@ -197,6 +198,9 @@ private:
     std::vector<Pending> m_pending;
     bool m_ownTransaction = false;
     size_t m_seitCommit = 0; // rows written since the last commit
+    // The run's error-log rows name their records from maps of the name recordsets' rows, made once
+    // per run, instead of a search of a name recordset per row.
+    modDBUtil::FullNameMaps m_namen;
     // The run's error-log rows are kept and written with the batches of its rows.
     ErrorLogger::Batch m_logRows;
 };

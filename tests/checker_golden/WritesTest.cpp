@@ -1,8 +1,9 @@
 // What a whole-project check (Checker::Projekt) writes besides its findings: verdicts only where
-// they change, and prepared statements that do not grow in number with the runs it checks.
-#include "support/ProjectGenerator.h"
+// they change, the verdicts of observations in ranges of rows, the rows held as the file holds
+// them, and prepared statements that do not grow in number with the runs it checks.
 #include "ProjectScope.h"
 #include "SmallProjects.h"
+#include "support/ProjectGenerator.h"
 
 #include "checks/Checker.h"
 #include "checks/Rules.h"
@@ -11,9 +12,16 @@
 
 #include "ado/Connection.h"
 #include "ado/ConnectionTestHooks.h"
+#include "ado/Error.h"
+#include "ado/Recordset.h"
+#include "basic/Basic.h"
+#include "com/ComError.h"
 #include "forms/Progress.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
 
 namespace {
 
@@ -50,7 +58,122 @@ int verdictWrites(const char* table)
         .toInt();
 }
 
+// The UPDATE statements run on the project connection while it lives, by the table they name first.
+class UpdateCounter {
+public:
+    UpdateCounter() : m_db(catalogue().connFQ()->handle())
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &UpdateCounter::traced, this);
+    }
+    ~UpdateCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    UpdateCounter(const UpdateCounter&) = delete;
+    UpdateCounter& operator=(const UpdateCounter&) = delete;
+    int of(const QString& table) const { return m_counts.count(table) ? m_counts.at(table) : 0; }
+
+private:
+    // Called when a statement starts, and again for each trigger program it runs ("-- TRIGGER ...").
+    static int traced(unsigned, void* self, void* statement, void* text)
+    {
+        if (QByteArray(static_cast<const char*>(text)).startsWith("--"))
+            return 0;
+        const QString sql =
+            QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).simplified();
+        if (sql.startsWith(QLatin1String("UPDATE "), Qt::CaseInsensitive)) {
+            QString table = sql.section(QLatin1Char(' '), 1, 1);
+            table.remove(QLatin1Char('"')).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+            ++static_cast<UpdateCounter*>(self)->m_counts[table];
+        }
+        return 0;
+    }
+    sqlite3* m_db;
+    std::map<QString, int> m_counts;
+};
+
+// The rows of the table whose DatensatzOK the shared recordset holds otherwise than the file
+// ("<ID>: held <value> file <value>; ...").
+std::string heldUnlikeFile(const char* recordset, const char* table)
+{
+    QStringList differences;
+    const ado::RecordsetPtr rs = catalogue().rs(QString::fromLatin1(recordset));
+    const ado::RecordsetPtr clone = rs->clone(ado::adLockReadOnly);
+    for (; !clone->eof(); clone->moveNext()) {
+        const QVariant id = clone->value(QStringLiteral("ID"));
+        const QVariant held = clone->value(QStringLiteral("DatensatzOK"));
+        const QVariant file = projtest::scalar(QStringLiteral("SELECT DatensatzOK FROM %1 WHERE ID = %2")
+                                                   .arg(QLatin1String(table), id.toString()));
+        const auto text = [](const QVariant& v) {
+            return basic::IsNull(v) ? QStringLiteral("Null") : QString::number(basic::CBool(v));
+        };
+        if (text(held) != text(file))
+            differences << QStringLiteral("%1: held %2 file %3").arg(id.toString(), text(held), text(file));
+    }
+    clone->close();
+    return differences.join(QStringLiteral("; ")).toStdString();
+}
+
 } // namespace
+
+// The verdicts of the observations that a check changes are written together: rows one after the
+// other in the table that change alike go in one statement, and the rows held show them as the
+// file does.
+TEST(CheckerWrites, TheVerdictsOfObservationsGoInRangesOfRows)
+{
+    projtest::ProjectScope scope([](const QString& file) { projectgen::fill(file, small(100)); }, {},
+                                 verdictWriteCounter());
+    checks::installRules();
+    forms::ScopedFakeProgress progress;
+    int statements = 0;
+    {
+        const UpdateCounter updates;
+        Checker().Projekt();
+        statements = updates.of(QStringLiteral("Inspektion"));
+    }
+    // The generated rows all hold False; most observations pass.
+    const int rows = verdictWrites("Inspektion");
+    EXPECT_GT(rows, 40);
+    EXPECT_GT(statements, 0);
+    EXPECT_LE(statements * 4, rows);
+    EXPECT_EQ(
+        projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM Inspektion WHERE DatensatzOK <> 0")).toInt(),
+        rows);
+    EXPECT_EQ(heldUnlikeFile("rsInspektion", "Inspektion"), "");
+    EXPECT_EQ(heldUnlikeFile("rsInspektionSchacht", "Inspektion_Schacht"), "");
+    EXPECT_EQ(heldUnlikeFile("rsZustand", "Zustand"), "");
+}
+
+// The rows of a range are located as a save of the shared recordset locates a row: by the key
+// alone (as the program opens the recordsets), a verdict that another program wrote in the file
+// meanwhile is overwritten; by the changed columns too, the check fails as a save that cannot
+// locate its row does, and the rows held are read again, so that they show what the file holds.
+TEST(CheckerWrites, AVerdictChangedInTheFileIsLocatedAsTheRecordsetSavesARow)
+{
+    for (const int criteria : {int(ado::adCriteriaKey), int(ado::adCriteriaUpdCols)}) {
+        SCOPED_TRACE(criteria);
+        projtest::ProjectScope scope([](const QString& file) { projectgen::fill(file, small(0)); }, {});
+        checks::installRules();
+        forms::ScopedFakeProgress progress;
+        catalogue()
+            .rs(QStringLiteral("rsInspektion"))
+            ->setDynamicProperty(QStringLiteral("Update Criteria"), criteria);
+        // Every row holds False and every observation passes; the file now says True for one of them.
+        const QVariant id = projtest::scalar(QStringLiteral("SELECT MAX(ID) FROM Inspektion"));
+        projtest::execute(
+            QStringLiteral("UPDATE Inspektion SET DatensatzOK = 1 WHERE ID = %1").arg(id.toString()));
+        int32_t number = 0;
+        try {
+            Checker().Projekt();
+        } catch (const com::ComError& e) {
+            number = e.number();
+        }
+        EXPECT_EQ(number, criteria == ado::adCriteriaKey ? 0 : ado::err::RowNotLocated);
+        EXPECT_EQ(heldUnlikeFile("rsInspektion", "Inspektion"), "");
+        if (criteria == ado::adCriteriaKey)
+            EXPECT_EQ(
+                projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM Inspektion WHERE DatensatzOK = 0"))
+                    .toInt(),
+                0);
+    }
+}
 
 // A run is judged twice, by its record rules and then by its run rules, and each verdict is
 // written when it differs from the stored one: a run that passes the first and fails the second is

@@ -201,6 +201,11 @@ ProjectEntityNames& projectEntityNames();
 // Requeries the full-name recordsets a change at level iLevel can affect (1 property ... 9 manhole
 // observation).
 void RequeryFullNames(int16_t iLevel);
+// The same, but the full names of the observations (rsFullInspektionstextName,
+// rsFullInspektionsText_SchachtName), the largest ones, are left to be read again by the first
+// GetFullName that needs them, as RequeryAllRecordsets leaves them: for a walk that names the
+// observations it reports through a source of its own (the data checker).
+void RequeryFullNamesDeferred(int16_t iLevel);
 // Saves the pending edit of every catalogue recordset and requeries all of them; an error is shown
 // and logged, and the remaining recordsets are not requeried. The full names of the observations
 // (rsFullInspektionstextName, rsFullInspektionsText_SchachtName), which only GetFullName reads, are

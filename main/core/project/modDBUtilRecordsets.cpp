@@ -306,7 +306,9 @@ ProjectEntityNames& projectEntityNames()
 
 // ---- Requery ----------------------------------------------------------------------------------------
 
-void RequeryFullNames(int16_t iLevel)
+namespace {
+
+void requeryFullNames(int16_t iLevel, bool deferObservations)
 {
     FQStatusBar& status = FQStatusBar::instance();
     status.Text(QStringLiteral("Objektnamen aktualisieren..."));
@@ -330,12 +332,28 @@ void RequeryFullNames(int16_t iLevel)
         if (!row.when)
             continue;
         const ado::RecordsetPtr rs = catalogue().recordset(QString::fromLatin1(row.name));
-        if (rs && rs->isOpen()) {
-            takeStale(rs);
-            rs->requery();
+        if (!rs || !rs->isOpen())
+            continue;
+        if (deferObservations && isDeferredName(rs)) {
+            markStale(rs);
+            continue;
         }
+        takeStale(rs);
+        rs->requery();
     }
     status.Bereit();
+}
+
+} // namespace
+
+void RequeryFullNames(int16_t iLevel)
+{
+    requeryFullNames(iLevel, false);
+}
+
+void RequeryFullNamesDeferred(int16_t iLevel)
+{
+    requeryFullNames(iLevel, true);
 }
 
 void RequeryAllRecordsets()

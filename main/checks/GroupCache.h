@@ -1,0 +1,30 @@
+#pragma once
+// The grouped row views (ado::RowGroups) of the run checks. While a GroupCacheScope lives (one
+// check of the checker), each view is made once per recordset, key column and sort, not once per
+// run: a view gives the rows as they are when a group is asked of it, so one view serves every run.
+// Outside a scope, each call makes a view of its own.
+
+#include "ado/RowGroups.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace checks {
+
+// The view of rs grouped by key in the order of sort; own receives it when no scope is active.
+const ado::RowGroups& groupsOf(const ado::RecordsetPtr& rs, const QString& key, const QString& sort,
+                               std::unique_ptr<ado::RowGroups>& own);
+
+class GroupCacheScope {
+public:
+    GroupCacheScope();
+    ~GroupCacheScope();
+    GroupCacheScope(const GroupCacheScope&) = delete;
+    GroupCacheScope& operator=(const GroupCacheScope&) = delete;
+
+private:
+    bool m_owner;
+};
+
+} // namespace checks

@@ -1,0 +1,98 @@
+#include "checks/ObservationNames.h"
+
+#include "core/data/ProjectCatalogue.h"
+#include "errors/ErrorMessage.h"
+#include "errors/ErrorType.h"
+
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "basic/Basic.h"
+#include "com/ComError.h"
+
+#include <algorithm>
+
+namespace checks {
+
+namespace {
+
+// A recordset shows all its rows (no filter), as the name maps of a check require.
+bool unfiltered(const ado::Recordset& rs)
+{
+    const QVariant filter = rs.filter();
+    if (filter.typeId() == QMetaType::QString)
+        return filter.toString().isEmpty();
+    if (filter.typeId() == QMetaType::QVariantList)
+        return false;
+    return filter.toInt() == 0;
+}
+
+} // namespace
+
+ObservationNames::ObservationNames()
+{
+    if (!ErrorMessage::CurrentEntityNames())
+        return;
+    m_previous = ErrorMessage::SetEntityNames(this);
+    m_installed = true;
+}
+
+ObservationNames::~ObservationNames()
+{
+    if (m_installed)
+        ErrorMessage::SetEntityNames(m_previous);
+}
+
+QString ObservationNames::FullName(int16_t tabNr, int32_t id)
+{
+    Kind* kind = nullptr;
+    if (tabNr == int16_t(TabNr::Inspektion))
+        kind = &m_kinds[0];
+    else if (tabNr == int16_t(TabNr::Inspektion_Schacht))
+        kind = &m_kinds[1];
+    if (kind) {
+        if (const std::optional<QString> name = lookup(*kind, id))
+            return *name;
+    }
+    return m_previous->FullName(tabNr, id);
+}
+
+QString ObservationNames::AuswahlName(int32_t id)
+{
+    return m_previous->AuswahlName(id);
+}
+
+std::optional<QString> ObservationNames::lookup(Kind& kind, int32_t id)
+{
+    if (kind.budget == 0)
+        return std::nullopt;
+    try {
+        const ado::RecordsetPtr names = catalogue().recordset(QString::fromLatin1(kind.recordset));
+        if (!names || !names->isOpen() || !unfiltered(*names))
+            return std::nullopt;
+        if (kind.budget < 0) {
+            QString source = names->source().trimmed();
+            while (source.endsWith(QLatin1Char(';')))
+                source.chop(1);
+            kind.statement =
+                QStringLiteral("SELECT FullName FROM (") + source + QStringLiteral(") AS n WHERE n.ID = ?");
+            kind.budget = std::max(64, names->recordCount() / 10);
+        }
+        if (kind.lookups >= kind.budget) {
+            kind.budget = 0; // from now on the recordset is read again and answers
+            return std::nullopt;
+        }
+        ++kind.lookups;
+        const ado::RecordsetPtr row = catalogue().connFQ()->execute(kind.statement, QVariantList{id});
+        std::optional<QString> name;
+        if (!(row->bof() && row->eof())) {
+            const QVariant value = row->value(0);
+            name = basic::IsNull(value) ? QStringLiteral("<NULL>") : basic::CStr(value);
+        }
+        row->close();
+        return name;
+    } catch (const com::ComError&) {
+        return std::nullopt; // the project's names report what went wrong
+    }
+}
+
+} // namespace checks

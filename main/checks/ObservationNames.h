@@ -1,0 +1,47 @@
+#pragma once
+// The names of observations in the error-log rows of a whole-project check. While an
+// ObservationNames lives, it is the project's name source (ErrorMessage::SetEntityNames): the name
+// of a section or manhole observation (tables 5 and 10) is read from the database for each
+// observation named, through the statement of its full-name recordset restricted to that
+// observation, instead of the whole recordset being read again first. A check names a few of the
+// observations it checks; once it has named as many as a tenth of a recordset's rows, the rest
+// come from the project's name source as before (which reads the recordset again, once). So do the
+// names of every other table, those of an observation that the statement does not give, and all
+// names while the full-name recordset is filtered.
+
+#include "errors/EntityNames.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace checks {
+
+class ObservationNames final : public EntityNames {
+public:
+    ObservationNames();
+    ~ObservationNames() override;
+    ObservationNames(const ObservationNames&) = delete;
+    ObservationNames& operator=(const ObservationNames&) = delete;
+
+    QString FullName(int16_t tabNr, int32_t id) override;
+    QString AuswahlName(int32_t id) override;
+
+private:
+    struct Kind {
+        const char* recordset;
+        int lookups = 0;
+        int budget = -1; // -1: not known yet
+        QString statement;
+    };
+    std::optional<QString> lookup(Kind& kind, int32_t id);
+
+    EntityNames* m_previous = nullptr;
+    bool m_installed = false;
+    std::array<Kind, 2> m_kinds{Kind{"rsFullInspektionstextName", 0, -1, QString()},
+                                Kind{"rsFullInspektionsText_SchachtName", 0, -1, QString()}};
+};
+
+} // namespace checks
