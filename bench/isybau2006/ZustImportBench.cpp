@@ -74,7 +74,7 @@ void writeFile(const QString& path)
             << "</Objektbezeichnung>\n<Anlagentyp>1</Anlagentyp>\n"
             << "<Lage><Strassenname>Hauptstrasse</Strassenname><Ortsteilname>Mitte</Ortsteilname></Lage>\n"
             << "<OptischeInspektion>\n<Auftragskennung>1</Auftragskennung>\n<Inspektionsdatum>2024-05-"
-            << (10 + s / 1000) << "</Inspektionsdatum>\n"
+            << (10 + s / 1000 % 20) << "</Inspektionsdatum>\n"
             << "<NameUntersucher>Meier</NameUntersucher>\n<Videoablagereferenz>K01</Videoablagereferenz>\n"
             << "<Rohrleitung>\n<Inspektionsrichtung>O</Inspektionsrichtung>\n"
             << "<Inspektionslaenge>40.00</Inspektionslaenge>\n"
