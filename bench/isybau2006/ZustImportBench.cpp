@@ -1,4 +1,4 @@
-// The import of a generated ISYBAU 2006 condition-data file (10,000 sections with one run of 20
+// The import of a generated ISYBAU 2006 condition-data file (by default 10,000 sections with one run of 20
 // observations each, about 54 MB) into an empty project: IsyBau2006ZustReader::Read through the
 // program's open project, without the check after the import, beside its bare twins in the same
 // run: the bare libxml2 stream parse of the file, and the stream parse with the same rows inserted
@@ -45,7 +45,10 @@
 
 namespace {
 
-constexpr int kSections = 10000;
+// 200,000 observations; FQ_BENCH_OBSERVATIONS sets another number (1000000 for the large figures).
+const int kSections = qEnvironmentVariableIsSet("FQ_BENCH_OBSERVATIONS")
+                          ? qEnvironmentVariableIntValue("FQ_BENCH_OBSERVATIONS") / 20
+                          : 10000;
 constexpr int kPerSection = 20;
 const char* const kCodes[] = {"BAA-A", "BAA-B", "BAC-A", "BAC-B", "BAD-A", "BAD-C"};
 
@@ -71,7 +74,7 @@ void writeFile(const QString& path)
             << "</Objektbezeichnung>\n<Anlagentyp>1</Anlagentyp>\n"
             << "<Lage><Strassenname>Hauptstrasse</Strassenname><Ortsteilname>Mitte</Ortsteilname></Lage>\n"
             << "<OptischeInspektion>\n<Auftragskennung>1</Auftragskennung>\n<Inspektionsdatum>2024-05-"
-            << (10 + s / 1000) << "</Inspektionsdatum>\n"
+            << (10 + s / 1000 % 20) << "</Inspektionsdatum>\n"
             << "<NameUntersucher>Meier</NameUntersucher>\n<Videoablagereferenz>K01</Videoablagereferenz>\n"
             << "<Rohrleitung>\n<Inspektionsrichtung>O</Inspektionsrichtung>\n"
             << "<Inspektionslaenge>40.00</Inspektionslaenge>\n"
@@ -358,18 +361,34 @@ void BM_ZustImport_BareParseAndInsert(benchmark::State& state)
 }
 BENCHMARK(BM_ZustImport_BareParseAndInsert)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-void BM_ZustImport_Reader(benchmark::State& state)
+// The reader into an empty project (filled: false) or into another survey of a project that holds
+// the file imported once already (filled: true). Beside the peak heap of the run, import_heap_MB is
+// the peak above the heap held before the import (the project's shared recordsets): what the import
+// itself costs, which must not grow with what the project holds.
+void runReader(benchmark::State& state, bool filled)
 {
     Setup& s = setup();
     int64_t peak = 0;
+    int64_t importPeak = 0;
     double seconds = 0;
+    const QString before = filled ? s.importedProject() : QString();
+    if (filled && before.isEmpty()) {
+        state.SkipWithError("the first import failed");
+        return;
+    }
+    const int expected = kSections * kPerSection * (filled ? 2 : 1);
     for (auto _ : state) {
         state.PauseTiming();
         QString path = s.freshProject("reader.fq7");
+        if (filled) {
+            QFile::remove(path);
+            QFile::copy(before, path);
+        }
         if (!modDBUtil::OpenProjectDb(path, false, false, false)) {
             state.SkipWithError("the project cannot be opened");
             return;
         }
+        const int64_t held = benchmem_allocated_bytes();
         benchmem_reset_peak();
         state.ResumeTiming();
         const auto started = std::chrono::steady_clock::now();
@@ -377,28 +396,44 @@ void BM_ZustImport_Reader(benchmark::State& state)
         {
             IsyBau2006ZustReader reader;
             result = reader.Read(s.file, QStringLiteral("ZK"), QStringLiteral("A"), QStringLiteral("Kaserne"),
-                                 QStringLiteral("U"), false, false, 0);
+                                 filled ? QStringLiteral("U2") : QStringLiteral("U"), false, false, 0);
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         state.PauseTiming();
         peak = std::max(peak, benchmem_peak_bytes());
+        importPeak = std::max(importPeak, benchmem_peak_bytes() - held);
         const int observations = catalogue()
                                      .connFQ()
                                      ->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion"))
                                      ->value(0)
                                      .toInt();
+        const int shared = catalogue().recordset(QStringLiteral("rsInspektion"))->recordCount();
         modDBUtil::CloseProjectDb(false, false);
-        if (observations != kSections * kPerSection || result != 0) {
-            std::fprintf(stderr, "%d observations imported, result %d\n", observations, result);
+        if (observations != expected || shared != expected || result != 0) {
+            std::fprintf(stderr, "%d observations imported (%d shared), result %d\n", observations, shared,
+                         result);
             state.SkipWithError("the import did not read every observation without problems");
             break;
         }
         state.ResumeTiming();
     }
-    g_readerSeconds = seconds / double(std::max<int64_t>(1, state.iterations()));
+    if (!filled)
+        g_readerSeconds = seconds / double(std::max<int64_t>(1, state.iterations()));
     report(state, peak);
+    state.counters["import_heap_MB"] = double(importPeak) / (1024.0 * 1024.0);
+}
+
+void BM_ZustImport_Reader(benchmark::State& state)
+{
+    runReader(state, false);
 }
 BENCHMARK(BM_ZustImport_Reader)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_ZustImport_ReaderIntoFilledProject(benchmark::State& state)
+{
+    runReader(state, true);
+}
+BENCHMARK(BM_ZustImport_ReaderIntoFilledProject)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The nine full-name views as the checker requeries them (RequeryFullNames(0)) on the project of
 // one import (200,000 observation names), beside their bare twin in the same run: the same

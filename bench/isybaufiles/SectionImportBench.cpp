@@ -43,7 +43,10 @@
 
 namespace {
 
-constexpr int kSections = 10000;
+// 200,000 observations; FQ_BENCH_OBSERVATIONS sets another number (1000000 for the large figures).
+const int kSections = qEnvironmentVariableIsSet("FQ_BENCH_OBSERVATIONS")
+                          ? qEnvironmentVariableIntValue("FQ_BENCH_OBSERVATIONS") / 20
+                          : 10000;
 constexpr int kPerSection = 20;
 const char* const kCodes[] = {"HA", "ANE", "AND", "PL", "ANF", "EH"};
 

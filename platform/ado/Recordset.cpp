@@ -725,6 +725,47 @@ void RecordsetImpl::recordChangeFailed(EventReasonEnum reason, const Error& e)
     }
 }
 
+void RecordsetImpl::appendWritten(const QString& jet, const QVariantList& vals)
+{
+    refuseInWillEvent(QStringLiteral("ergänzt"));
+    requireOpen();
+    if (!conn)
+        raise(err::InvalidConnection, kSource);
+    detail::implOf(*conn).clearErrors();
+    RowReader reader(detail::implOf(*conn), jet, vals);
+    const std::shared_ptr<RowStore> given = reader.store();
+    bool same = given && given->columns.size() == store->columns.size();
+    for (size_t c = 0; same && c < store->columns.size(); ++c) {
+        const ColumnMeta& a = given->columns[c];
+        const ColumnMeta& b = store->columns[c];
+        same = a.name.compare(b.name, Qt::CaseInsensitive) == 0 &&
+               a.baseTable.compare(b.baseTable, Qt::CaseInsensitive) == 0 &&
+               a.baseColumn.compare(b.baseColumn, Qt::CaseInsensitive) == 0 && a.type == b.type;
+    }
+    if (!same)
+        raise(err::InvalidArgument, kSource);
+    beginMove(adRsnMove); // a pending edit is saved first
+    if (edit != adEditNone)
+        raise(err::IllegalOperation, kSource);
+    if (!forms) {
+        forms = std::make_shared<StoredForms>();
+        attachWriter();
+    }
+    // the rows join as a clone's rows do: the view takes them in at its sync, under its filter
+    const auto finish = [this] {
+        view.sync(false);
+        moveComplete(adRsnMove);
+    };
+    try {
+        while (reader.step())
+            reader.appendTo(*store, *forms);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
 void RecordsetImpl::requery()
 {
     refuseInWillEvent(QStringLiteral("neu abgefragt"));
@@ -1461,6 +1502,13 @@ void Recordset::addRows(const std::vector<int>& columns, const std::vector<QVari
 try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     live(m_impl).addRows(columns, rows);
+} catch (const Superseded&) {
+}
+
+void Recordset::appendWritten(const QString& statement, const QVariantList& values)
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
+    live(m_impl).appendWritten(statement, values);
 } catch (const Superseded&) {
 }
 

@@ -247,6 +247,15 @@ public:
     // WillMove/MoveComplete (adRsnMove) are raised once. A pending edit is saved first. A database
     // error raises as update does; the rows of the chunks written before stay.
     void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
+    // Takes in rows that are in the database already, written there by other means (the prepared
+    // statements of an import), without reading the rows held again: the Jet statement selects
+    // them (with values bound to its parameters) and must give the recordset's columns, the same
+    // names of the same tables in the same order (else err::InvalidArgument). They are stored as a
+    // Requery would read them and join the rows held at the end, as rows added through a clone do:
+    // the filter decides whether the view shows them, the current row stays (at EOF too), and
+    // WillMove/MoveComplete (adRsnMove) are raised once. A pending edit is saved first. A database
+    // error raises as Requery does; the rows read before it stay.
+    void appendWritten(const QString& statement, const QVariantList& values = {});
     // A change of one row for updateRows: the row's bookmark and the new values by field position.
     struct RowChange {
         QVariant bookmark;

@@ -67,3 +67,48 @@ TEST(Statement, WritesWhatExecuteWrites)
     EXPECT_EQ(errorOf([&] { statement->execute(rows[2]); }), err::InvalidConnection);
     EXPECT_EQ(ado::prepare(conn, QStringLiteral("DELETE FROM P WHERE ID = ?"))->execute({1}), 1);
 }
+
+// Rows written by a prepared statement join an open recordset through appendWritten: the recordset
+// then holds what a Requery reads (dates, Booleans and texts typed alike), its filter decides which
+// rows it shows, its current row stays, a clone sees them too, and a statement of other columns is
+// refused.
+TEST(Statement, RowsWrittenJoinAnOpenRecordsetAsARequeryReadsThem)
+{
+    auto conn = adotest::openFixture(QStringLiteral("statement"));
+    ASSERT_EQ(sqlite3_exec(conn->handle(),
+                           "CREATE TABLE P (ID INTEGER PRIMARY KEY, T VARCHAR(10), N DOUBLE, B BOOLEAN, "
+                           "D DATETIME);"
+                           "INSERT INTO P VALUES (1, 'alt', 1, 1, '2020-01-01 00:00:00');"
+                           "INSERT INTO P VALUES (2, 'alt', 2, 0, NULL)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    conn->schemaChanged();
+    const QString source = QStringLiteral("SELECT P.* FROM P ORDER BY ID");
+    const RecordsetPtr rs = adotest::openTable(conn, source);
+    const RecordsetPtr clone = rs->clone();
+    rs->setFilter(QStringLiteral("N > 1"));
+    ASSERT_EQ(rs->recordCount(), 1);
+    const QVariant at = rs->bookmark();
+    const StatementPtr insert =
+        ado::prepare(conn, QStringLiteral("INSERT INTO P (ID, T, N, B, D) VALUES (?, ?, ?, ?, ?)"));
+    insert->execute({3, QStringLiteral("neu ä"), 0.5, true, QDateTime(QDate(2024, 5, 1), QTime(10, 11, 12))});
+    insert->execute({4, QVariant(), 7, false, QDate(2024, 1, 2)});
+    insert->execute({5, QStringLiteral("x"), 9.25, QVariant(), QVariant()});
+    rs->appendWritten(QStringLiteral("SELECT P.* FROM P WHERE ID > ? ORDER BY ID"), {2});
+
+    EXPECT_EQ(rs->bookmark(), at);
+    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 2);
+    EXPECT_EQ(rs->recordCount(), 3); // rows 2, 4 and 5 pass the filter
+    rs->setFilter(0);
+    const QStringList appended = adotest::allRows(*rs);
+    const RecordsetPtr fresh = adotest::openTable(conn, source);
+    EXPECT_EQ(appended, adotest::allRows(*fresh));
+    EXPECT_EQ(appended.size(), 5);
+    EXPECT_EQ(adotest::allRows(*clone), appended);
+
+    // Other columns than the recordset's are refused, and nothing is taken in.
+    insert->execute({6, QStringLiteral("y"), 1, true, QVariant()});
+    EXPECT_EQ(errorOf([&] { rs->appendWritten(QStringLiteral("SELECT ID, T FROM P WHERE ID > 5")); }),
+              err::InvalidArgument);
+    EXPECT_EQ(rs->recordCount(), 5);
+}

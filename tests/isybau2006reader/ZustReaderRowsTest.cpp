@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -117,6 +118,41 @@ QStringList rows(const QStringList& files)
         }
     }
     return lines;
+}
+
+// The rows a recordset shows, in its order, one line each (every column).
+QStringList held(ado::Recordset& rs)
+{
+    QStringList lines;
+    if (rs.bof() && rs.eof())
+        return lines;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QStringList values;
+        for (int i = 0; i < rs.fields().count(); ++i)
+            values.append(text(rs.value(i)) + QLatin1Char(':') + QLatin1String(rs.value(i).typeName()));
+        lines.append(values.join(QLatin1Char('|')));
+    }
+    return lines;
+}
+
+// The shared recordsets of the observations hold after an import what they would read anew.
+void expectObservationsHeldAsRead()
+{
+    for (const char* name : {"rsInspektion", "rsInspektionSchacht"}) {
+        const ado::RecordsetPtr shared = catalogue().recordset(QLatin1String(name));
+        ASSERT_TRUE(shared && shared->isOpen()) << name;
+        const ado::RecordsetPtr fresh = ado::Recordset::create();
+        fresh->open(shared->source(), catalogue().connFQ());
+        const QStringList got = held(*shared);
+        const QStringList read = held(*fresh);
+        EXPECT_EQ(got.size(), read.size()) << name;
+        for (qsizetype i = 0; i < std::min(got.size(), read.size()); ++i)
+            if (got[i] != read[i]) {
+                ADD_FAILURE() << name << " row " << i << ": " << got[i].toStdString() << " instead of "
+                              << read[i].toStdString();
+                break;
+            }
+    }
 }
 
 QString importFile(const Import& import)
@@ -274,6 +310,7 @@ TEST_P(ZustReaderRows, WritesAndReportsWhatTheRecordedImportDid)
             QString::fromUtf8(import.survey), import.emptyFields, false, import.mode);
         lines.append(
             QStringLiteral("Read|%1|%2|%3").arg(result).arg(reader.Fehler()).arg(reader.ParseError()));
+        expectObservationsHeldAsRead();
     }
     for (const QString& prompt : project.boxes().prompts())
         lines.append(QStringLiteral("MsgBox|") +

@@ -211,6 +211,9 @@ void RequeryFullNamesDeferred(int16_t iLevel);
 // (rsFullInspektionstextName, rsFullInspektionsText_SchachtName), which only GetFullName reads, are
 // requeried by the first GetFullName on them (or RequeryFullNames) instead.
 void RequeryAllRecordsets();
+// The same for every open recordset but those given, which are up to date already (an import
+// has let them take in the rows it wrote).
+void RequeryAllRecordsets(const QList<ado::RecordsetPtr>& upToDate);
 // Saves the pending edit of the recordset, requeries it (also when it holds no rows) and returns to
 // the row it stood on, found by its key ("ID"; by bookmark when it has no such field). Errors are
 // ignored.

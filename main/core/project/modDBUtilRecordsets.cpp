@@ -358,13 +358,18 @@ void RequeryFullNamesDeferred(int16_t iLevel)
 
 void RequeryAllRecordsets()
 {
+    RequeryAllRecordsets({});
+}
+
+void RequeryAllRecordsets(const QList<ado::RecordsetPtr>& upToDate)
+{
     try {
         for (const ado::RecordsetPtr& rs : catalogue().openRecordsets()) {
             if (!rs->eof() && rs->editMode() != ado::adEditNone)
                 rs->update();
             if (isDeferredName(rs))
                 markStale(rs); // read again by the first GetFullName that needs it
-            else
+            else if (!upToDate.contains(rs))
                 rs->requery();
             rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
         }

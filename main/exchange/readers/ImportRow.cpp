@@ -112,8 +112,14 @@ bool TransactionOpen()
 
 int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check)
 {
+    return CheckAfterImport(start, check, {});
+}
+
+int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check,
+                         const QList<ado::RecordsetPtr>& upToDate)
+{
     try {
-        modDBUtil::RequeryAllRecordsets();
+        modDBUtil::RequeryAllRecordsets(upToDate);
         Checker checker;
         checker.setImportStart(start);
         const int32_t found = check(checker);
@@ -130,6 +136,55 @@ int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<i
         }
         return 0;
     }
+}
+
+WrittenRows::WrittenRows(const QString& recordset, const QString& table, const QString& key,
+                         const QString& parent)
+    : m_recordset(recordset), m_table(table), m_key(key), m_parent(parent)
+{
+    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT COUNT(*), MAX(%1), MAX(%2) FROM %3").arg(key, parent, table));
+    m_rows = rs->value(0).toLongLong();
+    m_lastKey = rs->value(1);
+    m_lastParent = rs->value(2);
+}
+
+ado::RecordsetPtr WrittenRows::takeIn() const
+{
+    const ado::RecordsetPtr rs = catalogue().recordset(m_recordset);
+    if (!rs || !rs->isOpen())
+        return nullptr;
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    const QVariant after = basic::IsNull(m_lastKey) ? QVariant(0) : m_lastKey;
+    bool follows = false;
+    QString statement;
+    try {
+        // the rows there before are all there still, and the new ones come after them
+        const QString head = QStringLiteral("SELECT %1.* FROM %1 ").arg(m_table);
+        const QString source = rs->source();
+        const QString order = QStringLiteral("ORDER BY ") + m_parent;
+        if (source.startsWith(head, Qt::CaseInsensitive) &&
+            source.mid(head.size()).startsWith(order, Qt::CaseInsensitive) && rs->sort().isEmpty()) {
+            statement = head + QStringLiteral("WHERE %1 > ? ").arg(m_key) + source.mid(head.size());
+            const ado::RecordsetPtr before = conn->execute(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 <= ?").arg(m_table, m_key), {after});
+            const ado::RecordsetPtr added =
+                conn->execute(QStringLiteral("SELECT MIN(%1), COUNT(*), COUNT(%1) FROM %2 WHERE %3 > ?")
+                                  .arg(m_parent, m_table, m_key),
+                              {after});
+            follows = before->value(0).toLongLong() == m_rows &&
+                      added->value(1).toLongLong() == added->value(2).toLongLong() &&
+                      (m_rows == 0 || basic::IsNull(added->value(0)) ||
+                       (!basic::IsNull(m_lastParent) && added->value(0).toLongLong() > m_lastParent.toLongLong()));
+        }
+        if (follows) {
+            rs->appendWritten(statement, {after});
+            return rs;
+        }
+    } catch (const com::ComError&) {
+        // read again with the others
+    }
+    return nullptr;
 }
 
 } // namespace exchange

@@ -3,6 +3,9 @@
 // the time of the import. Returns the row's Id; a database error reaches the caller.
 #include "checks/CheckerImport.h"
 
+#include "ado/Recordset.h"
+
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -36,5 +39,35 @@ bool TransactionOpen();
 // ("Die Prüfung der importierten Daten ist fehlgeschlagen: ...", and that the imported data are
 // stored), one of the saving is shown by the checker; the import's own count and data stay.
 int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check);
+// The same, the recordsets upToDate not read again (they have taken in the rows of the import).
+int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check,
+                         const QList<ado::RecordsetPtr>& upToDate);
+
+// The rows an import writes into a table with prepared statements of its own (the observations),
+// for the shared recordset over that table to take them in after the commit without reading the
+// project again. The recordset's statement is "SELECT <table>.* FROM <table> ORDER BY <parent>,
+// ...": the new rows (whose key, a number of the program's counters that is never given twice,
+// lies above the keys of the rows there before) follow every row held in that order when no row
+// there before has gone and every new row's parent is above the parents of those rows; only then
+// are they taken in. (The rowid is no such key: SQLite gives the numbers of rows deleted at the top
+// again.)
+class WrittenRows {
+public:
+    // Notes the table's rows; taken before the import writes its first row.
+    WrittenRows(const QString& recordset, const QString& table, const QString& key, const QString& parent);
+    // After the commit: the shared recordset when it has taken in the import's rows; nullptr when
+    // it has not (it is not open, or the rows do not follow it, or taking them in failed): then it
+    // is to be read again.
+    ado::RecordsetPtr takeIn() const;
+
+private:
+    QString m_recordset;
+    QString m_table;
+    QString m_key;
+    QString m_parent;
+    int64_t m_rows = 0;
+    QVariant m_lastKey;
+    QVariant m_lastParent;
+};
 
 } // namespace exchange

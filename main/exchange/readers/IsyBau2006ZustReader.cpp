@@ -432,6 +432,13 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
          !rs->eof(); rs->moveNext())
         m_methods.append(basic::CLng(rs->value(0)));
     const QVariant lastLog = exchange::LastLogId();
+    // The observations go in through prepared statements of the reader: their shared recordsets
+    // take them in after the commit.
+    const exchange::WrittenRows observations[] = {
+        {QStringLiteral("rsInspektion"), QStringLiteral("Inspektion"), QStringLiteral("ID"),
+         QStringLiteral("ZustandID")},
+        {QStringLiteral("rsInspektionSchacht"), QStringLiteral("Inspektion_Schacht"), QStringLiteral("ID"),
+         QStringLiteral("Zustand_SchachtID")}};
     conn->beginTrans();
     bool open = true;
     const auto rollback = [&] {
@@ -490,9 +497,16 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
         // import's count as it is.
         const int32_t surveyId = m_untersuchungId;
         const int32_t importId = m_importId;
-        return m_errors + exchange::CheckAfterImport(start, [&](Checker& checker) {
-                   return checker.Import(propertyId, surveyId, importId, false);
-               });
+        QList<ado::RecordsetPtr> upToDate;
+        for (const exchange::WrittenRows& written : observations)
+            if (const ado::RecordsetPtr rs = written.takeIn())
+                upToDate.append(rs);
+        return m_errors + exchange::CheckAfterImport(
+                              start,
+                              [&](Checker& checker) {
+                                  return checker.Import(propertyId, surveyId, importId, false);
+                              },
+                              upToDate);
     } catch (const ReadFailed& failed) {
         rollback();
         m_parseError = failed.reason;

@@ -150,6 +150,7 @@ public:
     void setField(int col, const QVariant& v);
     void requireWritableColumn(int col) const; // raises for a computed column or another table's
     void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
+    void appendWritten(const QString& jet, const QVariantList& vals);
     void updateRows(const std::vector<Recordset::RowChange>& rows);
     // What the rows of the store held before a batch of updateRows changed them, so that a batch
     // that fails is taken back in memory as the database takes it back: the cells written (with

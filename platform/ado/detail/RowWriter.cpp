@@ -445,6 +445,15 @@ void RowReader::append()
         m_forms->note(*m_store, row, c, m_lease.get(), c, true);
 }
 
+int RowReader::appendTo(RowStore& target, StoredForms& forms)
+{
+    const int row = target.rowCount();
+    target.appendFromStatement(m_lease.get());
+    for (int c : m_formColumns)
+        forms.note(target, row, c, m_lease.get(), c, true);
+    return row;
+}
+
 void RowReader::readAll(int expectedRows)
 {
     if (expectedRows > 0)

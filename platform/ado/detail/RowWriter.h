@@ -125,6 +125,9 @@ public:
     void append();
     // Steps to and appends every row that is left.
     void readAll(int expectedRows = 0);
+    // Appends the row stepped to into another store whose columns are those of the statement (the
+    // store of an open recordset), with the forms of its dates into forms; the row's position.
+    int appendTo(RowStore& target, StoredForms& forms);
 
 private:
     ConnectionImpl& m_conn;
