@@ -2,8 +2,15 @@
 #   make run    installs what is missing, builds, starts the program on the sample project
 #   make test   installs what is missing, builds, runs all tests headless
 BUILD   := build
-# The data layer and its tests built with AddressSanitizer and UBSan (CMake option FQ_SANITIZE).
-ASAN    := build-asan
+# The whole program built with AddressSanitizer and UBSan (CMake option FQ_SANITIZE_ALL).
+ASAN    := build-asan-all
+# The test programs that `make test` runs there: the data layer, the readers and writers of the
+# exchange files, their commands and the dialogs. `make test-sanitize-all` runs all of them.
+SANITIZED := test_basic test_jetsql test_ado \
+             test_isybau2006reader test_fixedcolumn test_isybaufiles test_xml test_exchange \
+             test_xmlroundtrip test_exchangecommands test_fixedcolumnmenus \
+             test_objectdialogs test_masterdialogs test_observationdialogs test_manholedialog \
+             test_graphicdialogs
 JOBS    ?= $(shell nproc)
 SAMPLE  := $(BUILD)/bin/Beispiel/Beispiel.fq7
 
@@ -12,7 +19,7 @@ SAMPLE  := $(BUILD)/bin/Beispiel/Beispiel.fq7
 # saving time (until 2019) began at midnight, so that some of its days have no 00:00.
 ZONES   := Europe/Berlin America/Sao_Paulo
 
-.PHONY: all deps configure build run test test-zones test-sanitize bench clean
+.PHONY: all deps configure build run test test-zones sanitize-configure test-sanitize test-sanitize-all bench clean
 
 all: build
 
@@ -43,16 +50,25 @@ test-zones: build
 	        ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L dates || exit 1; \
 	done
 
-# The sanitizers' options are set per test by the build (see cmake/FqHelpers.cmake).
-test-sanitize: deps
+# The sanitizers' options are set per test by the build (see cmake/FqHelpers.cmake); each case
+# carries the name of its program as its label.
+sanitize-configure: deps
 	@if [ ! -f $(ASAN)/build.ninja ]; then \
-	    cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFQ_SANITIZE=ON; \
+	    cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFQ_SANITIZE_ALL=ON; \
 	fi
+
+test-sanitize: sanitize-configure
+	@cmake --build $(ASAN) -j $(JOBS) --target $(SANITIZED)
+	@QT_QPA_PLATFORM=offscreen dbus-run-session -- \
+	    ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS) -L '^($(subst $(eval) ,|,$(strip $(SANITIZED))))$$'
+
+test-sanitize-all: sanitize-configure
 	@cmake --build $(ASAN) -j $(JOBS)
-	@ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+	@QT_QPA_PLATFORM=offscreen dbus-run-session -- \
+	    ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	@rm -rf $(BUILD) $(ASAN)
+	@rm -rf $(BUILD) $(ASAN) build-asan

@@ -41,11 +41,28 @@ function(fq_add_gtest name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   target_link_libraries(${name} PRIVATE fq_testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(FQ_SANITIZE)
-    # The sanitized build runs each program once, all its cases in one process (one start-up of the
-    # instrumented program instead of one per case); the first finding ends it with an error.
+    # The sanitized data layer runs each program once, all its cases in one process (one start-up of
+    # the instrumented program instead of one per case); the first finding ends it with an error.
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+      "QT_QPA_PLATFORM=offscreen;${FQ_SANITIZER_ENVIRONMENT}")
+  elseif(FQ_SANITIZE_ALL)
+    # The whole sanitized suite runs each case in its own process, as the main suite does, with the
+    # sanitizers' options and more time for the instrumented code.
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      PROPERTIES TIMEOUT 900)
+    # The environment is a list, which the discovery would split into words: a second file, read by
+    # ctest after the discovered cases, sets it on every case of the program, and the program's name
+    # as their label (`ctest -L` runs the cases of the programs it names).
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+    file(WRITE "${include_file}"
+      "if(${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS ${name} ENVIRONMENT\n"
+      "    \"QT_QPA_PLATFORM=offscreen;${FQ_SANITIZER_ENVIRONMENT}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
   elseif(ARG_DATES)
     # the cases of dates apart from the others, so that each case is registered once
     if(NOT ARG_DATES STREQUAL "*")

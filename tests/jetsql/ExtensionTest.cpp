@@ -35,6 +35,13 @@ ShellRun runShell(const QString& file, const QStringList& statements, bool loadE
              << QStringLiteral(".load ") + testenv::programDir() + QStringLiteral("/fqsqlite");
     args << file << statements;
     QProcess p;
+#ifdef FQ_SANITIZER_RUNTIMES
+    // A sanitized build makes an extension that needs the sanitizers' runtimes, which the stock shell
+    // does not link: they are loaded into the shell before everything else.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FQ_SANITIZER_RUNTIMES));
+    p.setProcessEnvironment(env);
+#endif
     p.start(shell, args);
     EXPECT_TRUE(p.waitForFinished(120000));
     run.exitCode = p.exitCode();
