@@ -125,6 +125,8 @@ public:
     void append();
     // Steps to and appends every row that is left.
     void readAll(int expectedRows = 0);
+    // Steps to and appends at most maxRows more rows; true when the last row has been read.
+    bool readSome(int maxRows);
 
 private:
     ConnectionImpl& m_conn;
