@@ -11,6 +11,7 @@
 #include "core/data/DE.h"
 #include "jetsql/JetSql.h"
 #include "support/ProjectGenerator.h"
+#include "support/ResidentMemory.h"
 #ifdef FQ_BENCH_MEMORY
 #include "support/AllocationCounter.h"
 #endif
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -26,6 +28,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -55,8 +58,19 @@ const Project& project()
             pr.counts = projectgen::countsOf(pr.path);
             return pr;
         }
+        // FQ_BENCH_OBSERVATIONS: the observations of the project (200,000 unless set; the other
+        // tables grow with them)
+        bool ok = false;
+        const int observations = qEnvironmentVariableIntValue("FQ_BENCH_OBSERVATIONS", &ok);
+        projectgen::Size size;
+        if (ok && observations >= 1000) {
+            size.sections = observations / 20;
+            size.manholes = int(int64_t(observations) * 3 / 200);
+            size.properties = std::max(1, observations / 50000);
+            size.surveys = std::max(1, observations / 10000);
+        }
         const qint64 t0 = QDateTime::currentMSecsSinceEpoch();
-        pr.counts = projectgen::generate(pr.path);
+        pr.counts = projectgen::generate(pr.path, size);
         std::fprintf(stderr,
                      "generated %d sections, %d runs, %d observations, %d manholes, %d manhole observations "
                      "in %lld ms\n",
@@ -123,11 +137,38 @@ ado::ConnectionPtr openLayer()
 
 // The recordsets of the program's command catalogue, opened as a project opens them (commands with
 // parameters with their defaults, then no filter, no sort, "Update Criteria" 0).
+// The seconds of the last iteration of a layer figure and of its bare twin, for the ratio lines.
+struct Pair {
+    double layer = 0;
+    double bare = 0;
+    double peakMb = 0;
+};
+Pair g_open, g_bulk;
+
+double secondsSince(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+void printRatio(const char* what, const Pair& p, const char* goal)
+{
+    std::printf("%s: %d observations, layer %.3f s, bare %.3f s, ratio %.2f (%s), peak %.0f MB\n", what,
+                project().counts.observations, p.layer, p.bare, p.bare > 0 ? p.layer / p.bare : 0.0, goal,
+                p.peakMb);
+    std::fflush(stdout);
+}
+
 void OpenSharedRecordsets_Layer(benchmark::State& state)
 {
     int64_t rows = 0;
     int count = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        residentmemory::resetPeak();
+        const long before = residentmemory::residentKb();
+        QElapsedTimer timer;
+        timer.start();
+        state.ResumeTiming();
         auto conn = openLayer();
         std::vector<ado::RecordsetPtr> all;
         rows = 0;
@@ -151,6 +192,8 @@ void OpenSharedRecordsets_Layer(benchmark::State& state)
             all.push_back(rs);
         }
         state.PauseTiming();
+        g_open.layer = secondsSince(timer);
+        g_open.peakMb = double(residentmemory::peakKb() - before) / 1024.0;
         all.clear(); // releasing is not part of opening
         conn.reset();
         state.ResumeTiming();
@@ -172,6 +215,8 @@ void OpenSharedRecordsets_Bare(benchmark::State& state)
             statements << jetsql::translate(c.statement(), names).sql.toUtf8();
     sqlite3_close_v2(probe);
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         sqlite3* db = openBare();
         int64_t sum = 0;
         for (const QByteArray& sql : statements)
@@ -181,8 +226,10 @@ void OpenSharedRecordsets_Bare(benchmark::State& state)
             });
         benchmark::DoNotOptimize(sum);
         sqlite3_close_v2(db);
+        g_open.bare = secondsSince(timer);
     }
     state.counters["recordsets"] = double(statements.size());
+    printRatio("opening all shared recordsets", g_open, "goal 1.3 at most");
 }
 BENCHMARK(OpenSharedRecordsets_Bare)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -417,6 +464,8 @@ void BulkInsert100k_Layer(benchmark::State& state)
         conn->beginTrans();
         int id = project().counts.firstFreeObservationId;
         const long faultsBefore = pageFaultsFromHere();
+        QElapsedTimer timer;
+        timer.start();
         state.ResumeTiming();
         for (int i = 0; i < kBulk; ++i) {
             rs->addNew();
@@ -440,6 +489,7 @@ void BulkInsert100k_Layer(benchmark::State& state)
             rs->update();
         }
         state.PauseTiming();
+        g_bulk.layer = secondsSince(timer);
         faults += pageFaults() - faultsBefore;
         conn->rollbackTrans();
         rs.reset();
@@ -466,6 +516,8 @@ void BulkInsert100k_Bare(benchmark::State& state)
         int id = project().counts.firstFreeObservationId;
         state.PauseTiming();
         const long faultsBefore = pageFaultsFromHere();
+        QElapsedTimer timer;
+        timer.start();
         state.ResumeTiming();
         for (int i = 0; i < kBulk; ++i) {
             sqlite3_bind_int(st, 1, id++);
@@ -493,6 +545,7 @@ void BulkInsert100k_Bare(benchmark::State& state)
             sqlite3_reset(st);
         }
         state.PauseTiming();
+        g_bulk.bare = secondsSince(timer);
         faults += pageFaults() - faultsBefore;
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         state.ResumeTiming();
@@ -501,6 +554,11 @@ void BulkInsert100k_Bare(benchmark::State& state)
     sqlite3_close_v2(db);
     state.SetItemsProcessed(int64_t(state.iterations()) * kBulk);
     state.counters["faults/iter"] = double(faults) / double(state.iterations());
+    // the speed of the layer over the bare loop's: the bare time over the layer's
+    std::printf("bulk insert of %d observations: layer %.3f s, bare %.3f s, speed %.2fx the bare loop's "
+                "(goal 0.8x at least)\n",
+                kBulk, g_bulk.layer, g_bulk.bare, g_bulk.layer > 0 ? g_bulk.bare / g_bulk.layer : 0.0);
+    std::fflush(stdout);
 }
 BENCHMARK(BulkInsert100k_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -519,31 +577,11 @@ void RequeryInspektion_Layer(benchmark::State& state)
 }
 BENCHMARK(RequeryInspektion_Layer)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The resident memory of the process in kB: now (VmRSS) and its peak (VmHWM) since the last
-// resetPeakMemory(), which also gives the memory freed before back to the system (so that what is
-// resident afterwards is what is in use).
-long statusKb(const char* field)
+using residentmemory::peakKb;
+using residentmemory::residentKb;
+inline void resetPeakMemory()
 {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0)
-            return std::stol(line.substr(n + 1));
-    return 0;
-}
-long residentKb()
-{
-    return statusKb("VmRSS");
-}
-long peakKb()
-{
-    return statusKb("VmHWM");
-}
-void resetPeakMemory()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
+    residentmemory::resetPeak();
 }
 
 // The memory a Requery of all 55 columns of the observations takes at its peak, against the memory

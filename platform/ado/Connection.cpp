@@ -265,8 +265,12 @@ const PreparedText& ConnectionImpl::translate(const QString& jet)
 StatementLease ConnectionImpl::prepare(const QString& sql)
 {
     requireOpen(kSource);
-    if (std::optional<sqlite3_stmt*> idle = m_statements.take(sql))
-        return StatementLease(this, sql, *idle);
+    if (std::optional<sqlite3_stmt*> idle = m_statements.take(sql)) {
+        StatementLease lease(this, sql, *idle);
+        if (!sqlite3_stmt_readonly(*idle))
+            loadPendingRecordsets(); // they read the rows as they were before this statement
+        return lease;
+    }
     const QByteArray u = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
@@ -291,7 +295,10 @@ StatementLease ConnectionImpl::prepare(const QString& sql)
             }
         }
     }
-    return StatementLease(this, sql, stmt);
+    StatementLease lease(this, sql, stmt);
+    if (!sqlite3_stmt_readonly(stmt))
+        loadPendingRecordsets(); // they read the rows as they were before this statement
+    return lease;
 }
 
 void ConnectionImpl::returnStatement(const QString& key, sqlite3_stmt* stmt)

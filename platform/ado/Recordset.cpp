@@ -194,11 +194,21 @@ void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVa
         table = single && ci.isTableOrView(name);
     }
     const QString jet = table ? QStringLiteral("SELECT * FROM [%1]").arg(name) : src;
-    const LoadedRows loaded = loadRows(ci, jet, vals);
-    if (!loaded.store)
-        return; // a statement without rows: executed, the recordset stays closed
-    store = loaded.store;
-    forms = loaded.forms;
+    std::unique_ptr<RowReader> reader;
+    if (loadOnFirstUse) {
+        // the statement prepared and its columns read; the rows when they are first needed
+        reader = std::make_unique<RowReader>(ci, jet, vals);
+        if (!reader->store())
+            return; // a statement without rows: executed, the recordset stays closed
+        store = reader->store();
+        forms = reader->forms();
+    } else {
+        const LoadedRows loaded = loadRows(ci, jet, vals);
+        if (!loaded.store)
+            return; // a statement without rows: executed, the recordset stays closed
+        store = loaded.store;
+        forms = loaded.forms;
+    }
     source = src;
     statement = jet;
     values = vals;
@@ -215,6 +225,68 @@ void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVa
     view.markSynced();
     setPos(0);
     ci.registerRecordset(q->shared_from_this());
+    if (reader) {
+        pendingRows = std::move(reader);
+        pendingRecordsets().push_back(q->weak_from_this());
+    }
+}
+
+bool RecordsetImpl::loadPending(int maxRows)
+{
+    if (!pendingRows)
+        return true;
+    try {
+        if (maxRows > 0) {
+            if (!pendingRows->readSome(maxRows))
+                return false;
+        } else {
+            pendingRows->readAll();
+        }
+    } catch (...) {
+        // the rows read so far go: the recordset is left without rows, as a Requery that fails
+        pendingRows.reset();
+        const std::shared_ptr<RowStore> empty = std::make_shared<RowStore>();
+        empty->setColumns(store->columns);
+        empty->tables = store->tables;
+        store = empty;
+        forms = std::make_shared<StoredForms>();
+        attachWriter();
+        view.replaceStore(store.get());
+        setPos(0);
+        throw;
+    }
+    pendingRows.reset();
+    // nothing has seen the rows before: the view starts on them as an open that read them at once
+    view.attach(store.get());
+    view.markSynced();
+    setPos(0);
+    return true;
+}
+
+std::vector<std::weak_ptr<Recordset>>& pendingRecordsets()
+{
+    static std::vector<std::weak_ptr<Recordset>> list;
+    return list;
+}
+
+void loadPendingRecordsets()
+{
+    std::vector<std::weak_ptr<Recordset>>& list = pendingRecordsets();
+    if (list.empty())
+        return;
+    std::vector<std::weak_ptr<Recordset>> todo;
+    todo.swap(list);
+    for (size_t i = 0; i < todo.size(); ++i) {
+        const RecordsetPtr rs = todo[i].lock();
+        if (!rs)
+            continue;
+        try {
+            implOf(*rs).loadPending();
+        } catch (...) {
+            list.insert(list.end(), todo.begin() + qsizetype(i) + 1, todo.end());
+            throw;
+        }
+    }
 }
 
 void RecordsetImpl::openDisconnected()
@@ -250,6 +322,7 @@ void RecordsetImpl::close()
     if (!isOpen)
         return;
     ++generation;
+    pendingRows.reset();
     writer.attach(nullptr, nullptr);
     edit = adEditNone;
     pending.release();
@@ -984,7 +1057,17 @@ namespace {
 RecordsetImpl& live(const std::unique_ptr<RecordsetImpl>& d)
 {
     d->requireOpen();
+    if (d->pendingRows)
+        d->loadPending();
     d->sync();
+    return *d;
+}
+
+// The inside of an open recordset for what needs its columns but not its rows (which may be still
+// to be read).
+RecordsetImpl& opened(const std::unique_ptr<RecordsetImpl>& d)
+{
+    d->requireOpen();
     return *d;
 }
 
@@ -1085,6 +1168,35 @@ LockTypeEnum Recordset::lockType() const
     return m_impl->lock;
 }
 
+void Recordset::setLoadOnFirstUse(bool on)
+{
+    m_impl->loadOnFirstUse = on;
+}
+
+bool Recordset::loadOnFirstUse() const
+{
+    return m_impl->loadOnFirstUse;
+}
+
+bool Recordset::rowsPending() const
+{
+    return m_impl->isOpen && m_impl->pendingRows != nullptr;
+}
+
+bool Recordset::loadRows(int maxRows)
+{
+    RecordsetImpl& d = *m_impl;
+    if (!d.isOpen || !d.pendingRows)
+        return true;
+    const bool done = d.loadPending(maxRows);
+    if (done)
+        std::erase_if(pendingRecordsets(), [this](const std::weak_ptr<Recordset>& w) {
+            const RecordsetPtr rs = w.lock();
+            return !rs || rs.get() == this;
+        });
+    return done;
+}
+
 void Recordset::setLockType(LockTypeEnum lockType)
 {
     if (m_impl->isOpen)
@@ -1094,7 +1206,7 @@ void Recordset::setLockType(LockTypeEnum lockType)
 
 Field Recordset::field(int index)
 {
-    const RecordsetImpl& d = live(m_impl);
+    const RecordsetImpl& d = opened(m_impl);
     if (index < 0 || index >= int(d.store->columns.size()))
         raise(err::ItemNotFound, kSource);
     return Field(this, index);
@@ -1102,7 +1214,7 @@ Field Recordset::field(int index)
 
 Field Recordset::field(const QString& name)
 {
-    const RecordsetImpl& d = live(m_impl);
+    const RecordsetImpl& d = opened(m_impl);
     const int c = d.columnOf(name);
     if (c < 0)
         raise(err::ItemNotFound, kSource,
@@ -1362,6 +1474,9 @@ std::vector<SortKey> RecordsetImpl::sortKeys(const QString& sort) const
 
 void Recordset::setSort(const QString& sort)
 try {
+    // no sort on rows not read yet, which nobody has seen or sorted: nothing changes
+    if (m_impl->isOpen && m_impl->pendingRows && !m_impl->anySubscription() && sort.trimmed().isEmpty())
+        return;
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     std::vector<SortKey> keys = d.sortKeys(sort);
@@ -1388,6 +1503,13 @@ QVariant Recordset::filter() const
 
 void Recordset::setFilter(const QVariant& filter)
 try {
+    // no filter on rows not read yet, which nobody has seen or filtered: nothing changes
+    if (m_impl->isOpen && m_impl->pendingRows && !m_impl->anySubscription() &&
+        (!filter.isValid() || isNullValue(filter) ||
+         (filter.typeId() != QMetaType::QString && filter.typeId() != QMetaType::QByteArray &&
+          filter.typeId() != QMetaType::QVariantList && filter.typeId() != QMetaType::QStringList &&
+          filter.canConvert<int>() && filter.toInt() == adFilterNone)))
+        return;
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     std::shared_ptr<const Criteria> crit;
@@ -1794,10 +1916,13 @@ void Recordset::disconnectEvents(QObject* context)
 namespace {
 const ColumnMeta& metaOf(Recordset* rs, int index)
 {
-    const RecordsetImpl& d = detail::implOf(*rs);
+    RecordsetImpl& d = detail::implOf(*rs);
     d.requireOpen();
     if (index < 0 || index >= int(d.store->columns.size()))
         raise(err::ItemNotFound, kFieldSource);
+    // an expression column takes its type from its first value
+    if (d.pendingRows && d.store->columns[size_t(index)].typeFromValue)
+        d.loadPending();
     return d.store->columns[size_t(index)];
 }
 } // namespace
@@ -1847,6 +1972,7 @@ QVariant Field::originalValue() const
 {
     metaOf(m_rs, m_index);
     RecordsetImpl& d = detail::implOf(*m_rs);
+    d.loadPending();
     d.sync();
     if (d.edit == adEditAdd)
         return QVariant();

@@ -198,6 +198,18 @@ public:
     CursorTypeEnum cursorType() const { return adOpenStatic; }
     LockTypeEnum lockType() const;
     void setLockType(LockTypeEnum lockType); // before open
+    // Whether the following opens read the rows when they are first needed instead of at once (off
+    // unless set). Such an open prepares the statement and reads its columns (a statement the
+    // database refuses fails the open as before); the rows are read by the first operation that
+    // needs them, by loadRows(), or before any statement that changes the database is prepared on
+    // any connection of the process, so that they are the rows the database held at the open.
+    void setLoadOnFirstUse(bool on);
+    bool loadOnFirstUse() const;
+    // Whether rows of the last open are still to be read.
+    bool rowsPending() const;
+    // Reads the rows still to be read (at most maxRows of them when maxRows > 0, so that a caller can
+    // read them in slices between other work); true when none are left to read.
+    bool loadRows(int maxRows = 0);
     CursorLocationEnum cursorLocation() const { return adUseClient; }
 
     // ---- Fields -------------------------------------------------------------------------------------

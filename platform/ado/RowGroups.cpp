@@ -109,9 +109,10 @@ QVariant RowView::bookmark() const
 
 RowGroups::RowGroups(const RecordsetPtr& rs, const QString& keyColumn, const QString& sort) : m_rs(rs)
 {
-    const RecordsetImpl& d = implOf(*m_rs);
+    RecordsetImpl& d = implOf(*m_rs);
     if (!d.isOpen || !d.store)
         raise(err::ObjectClosed, kSource);
+    d.loadPending();
     m_key = column(keyColumn);
     m_sort = std::make_unique<std::vector<SortKey>>(d.sortKeys(sort));
 }
@@ -120,9 +121,10 @@ RowGroups::~RowGroups() = default;
 
 std::shared_ptr<RowStore> RowGroups::store() const
 {
-    const RecordsetImpl& d = implOf(*m_rs);
+    RecordsetImpl& d = implOf(*m_rs);
     if (!d.isOpen || !d.store)
         raise(err::ObjectClosed, kSource);
+    d.loadPending(); // the rows of an open that reads them on first use
     return d.store;
 }
 

@@ -4,7 +4,14 @@
 
 #include "core/project/modDBUtil.h"
 
+#include "core/app/CoreServices.h"
+#include "errors/ErrorMessage.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -136,6 +143,9 @@ void DE::openRecordsets(const OpenProgress& progress)
                 e.object->parameter(i).value = QVariant();
             if (!e.object->activeConnection())
                 e.object->setActiveConnection(m_conn);
+            // the rows are read when they are first needed (or before the first change of the
+            // database), so that a large project opens in the time its small tables take
+            e.recordset->setLoadOnFirstUse(true);
             e.recordset->open(e.object, ado::adOpenStatic, ado::adLockOptimistic);
             e.recordset->setFilter(QVariant(int(ado::adFilterNone)));
             e.recordset->setSort(QString());
@@ -144,6 +154,42 @@ void DE::openRecordsets(const OpenProgress& progress)
         if (progress.opened)
             progress.opened(int(k), *e.command);
     }
+}
+
+bool DE::readPendingRows(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (const ado::RecordsetPtr& rs : m_recordsetList) {
+        while (rs->rowsPending()) {
+            rs->loadRows(2000);
+            if (clock.elapsed() >= milliseconds)
+                return true;
+        }
+    }
+    return false;
+}
+
+void DE::readPendingInBackground()
+{
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            bool more = false;
+            try {
+                more = DE::instance().isOpen() && DE::instance().readPendingRows(40);
+            } catch (...) {
+                // the recordset is left without rows; the failure is shown as a failing open shows it
+                services::ErrorLogger().ShowError(RuntimeError::Current(), false);
+            }
+            if (!more && timer)
+                timer->stop();
+        });
+    }
+    if (QCoreApplication::instance())
+        timer->start();
 }
 
 void DE::close()

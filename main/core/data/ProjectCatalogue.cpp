@@ -91,6 +91,18 @@ void DECatalogue::close()
     DE::instance().close();
 }
 
+void DECatalogue::readPendingInBackground()
+{
+    DE::instance().readPendingInBackground();
+}
+
+void DECatalogue::discardPendingRows()
+{
+    for (const ado::RecordsetPtr& rs : DE::instance().recordsets())
+        if (rs->rowsPending())
+            rs->close();
+}
+
 // ---- The program's catalogue --------------------------------------------------------------------
 
 namespace {

@@ -230,6 +230,8 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
         services::Grafik().Init(mainWidget(), cat.recordset(QStringLiteral("rsUHaltung")),
                                 cat.recordset(QStringLiteral("rsInspektion")), globals.mRegistry,
                                 QStringLiteral("Einstellungen"), app::HelpFile(), 2334, 2334);
+        // the rows of the large recordsets are read while the program waits for the user
+        cat.readPendingInBackground();
         status.Bereit();
         if (readOnly)
             forms::MsgBox(ReadOnlyNotice(strDatei, unlocked && !IsWriteProtected(strDatei)),
@@ -271,6 +273,7 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
         if (cat.isOpen()) {
             if (!bKeepTree)
                 services::TreeManager().Clear();
+            cat.discardPendingRows();
             const QString file = cat.connFQ()->dataSource();
             // a write-protected project keeps its counters and its log as they are, and is never
             // compacted

@@ -49,6 +49,12 @@ struct Subscription {
 // The row id of a bookmark as bookmark() gives it (0 when it is none).
 uint32_t bookmarkId(const QVariant& v);
 
+// Reads the rows of every recordset of the process whose rows are still pending (before a statement
+// that changes the database runs).
+void loadPendingRecordsets();
+// The recordsets whose rows may still be pending.
+std::vector<std::weak_ptr<Recordset>>& pendingRecordsets();
+
 // Thrown after an event when a handler closed the recordset or replaced its rows (Requery): the
 // operation that raised the event ends there, and its public entry point returns without error.
 struct Superseded {};
@@ -76,6 +82,13 @@ public:
     std::vector<ColumnMeta> appended; // fields appended before a disconnected open
     std::shared_ptr<RowStore> store;
     std::shared_ptr<StoredForms> forms; // of the dates of store's rows stored in other forms
+    // Opening with loadOnFirstUse: the reader of the rows not yet read (store holds the columns and
+    // the rows read so far, which nothing sees before the last is read).
+    bool loadOnFirstUse = false;
+    std::unique_ptr<RowReader> pendingRows;
+    // Reads the pending rows (at most maxRows when > 0); true when none are left. A failure leaves
+    // the recordset open without rows and raises.
+    bool loadPending(int maxRows = 0);
     QHash<QString, QVariant> otherProperties;
 
     // Field names (case-folded hash, first column of a name wins).

@@ -462,6 +462,16 @@ void RowReader::readAll(int expectedRows)
         append();
 }
 
+bool RowReader::readSome(int maxRows)
+{
+    for (int n = 0; n < maxRows; ++n) {
+        if (!step())
+            return true;
+        append();
+    }
+    return false;
+}
+
 LoadedRows loadRows(ConnectionImpl& ci, const QString& jet, const QVariantList& vals, int expectedRows)
 {
     RowReader reader(ci, jet, vals);

@@ -128,6 +128,8 @@ public:
     // Appends the row stepped to into another store whose columns are those of the statement (the
     // store of an open recordset), with the forms of its dates into forms; the row's position.
     int appendTo(RowStore& target, StoredForms& forms);
+    // Steps to and appends at most maxRows more rows; true when the last row has been read.
+    bool readSome(int maxRows);
 
 private:
     ConnectionImpl& m_conn;

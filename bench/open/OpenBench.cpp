@@ -1,0 +1,312 @@
+// Opening a large generated project (bench/support) as the program opens it, beside a bare SQLite
+// read of the same rows in the same run:
+//  - OpenProject_Layer: the program's open routine (OpenProjectDb, headless, no windows): the
+//    upgrades, every recordset of the command catalogue, the lookups, the counters; and its close.
+//  - OpenProject_Bare: the statements of the command catalogue as the translator gives them, each
+//    row stepped and every column read once, on a connection of its own.
+//  - MainWindow: the program started with the project on its command line (its start routine, the
+//    splash window closed at once): the time from the end of the splash window to the first idle
+//    of the event loop with the main window shown and the explorer tree filled, for the project and
+//    for an empty project (the template).
+// Each prints one line with its figures: seconds, the ratio to the bare read, and the peak resident
+// memory above what the process held before (VmHWM after clearing it).
+//
+// FQ_BENCH_OBSERVATIONS: the section observations of the project (200,000 unless set; the other
+// tables grow with them). FQ_BENCH_DIR names a folder to keep the generated project in between
+// runs (open_<observations>.fq7, generated when missing).
+
+#include "core/app/AppInfo.h"
+#include "core/app/GlobalVars.h"
+#include "core/app/MainProgram.h"
+#include "core/data/DE.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/windows/BasicMainWindow.h"
+#include "core/windows/frmSplash.h"
+
+#include "jetsql/JetSql.h"
+#include "registry/RegistryStore.h"
+#include "support/BenchProject.h"
+#include "support/ProjectGenerator.h"
+#include "support/ResidentMemory.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+
+bool SubMain(const QStringList& arguments, int& exitCode);
+void EndProgram();
+
+namespace {
+
+using benchproject::scratch;
+
+int observationsWanted()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("FQ_BENCH_OBSERVATIONS", &ok);
+    return ok && n >= 1000 ? n : 200000;
+}
+
+struct Project {
+    QString path;
+    projectgen::Counts counts;
+};
+
+// The generated project: 10 observations per run, 2 runs per section, 3,000 manholes per 200,000
+// observations with 10 observations each.
+const Project& project()
+{
+    static const Project p = [] {
+        Project pr;
+        const int observations = observationsWanted();
+        const QString name = QStringLiteral("open_%1.fq7").arg(observations);
+        const bool keep = qEnvironmentVariableIsSet("FQ_BENCH_DIR");
+        pr.path = keep ? QDir(qEnvironmentVariable("FQ_BENCH_DIR")).filePath(name) : scratch().filePath(name);
+        if (keep && QFile::exists(pr.path)) {
+            pr.counts = projectgen::countsOf(pr.path);
+            return pr;
+        }
+        projectgen::Size size;
+        size.sections = std::max(1, observations / 20);
+        size.manholes = std::max(1, int(int64_t(observations) * 3 / 200));
+        size.properties = std::max(1, observations / 50000);
+        size.surveys = std::max(1, observations / 10000);
+        const qint64 t0 = QDateTime::currentMSecsSinceEpoch();
+        pr.counts = projectgen::generate(pr.path, size);
+        std::fprintf(stderr,
+                     "generated %d sections, %d runs, %d observations, %d manholes, %d manhole observations "
+                     "in %lld ms\n",
+                     pr.counts.sections, pr.counts.runs, pr.counts.observations, pr.counts.manholes,
+                     pr.counts.manholeObservations, QDateTime::currentMSecsSinceEpoch() - t0);
+        return pr;
+    }();
+    return p;
+}
+
+// The bare twin, seconds of its last run (0 before it ran).
+double g_bare = 0;
+double g_layer = 0;
+
+double ratioToBare(double seconds)
+{
+    return g_bare > 0 ? seconds / g_bare : 0;
+}
+
+void OpenProject_Bare(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    const QByteArray file = QFile::encodeName(project().path);
+    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    jetsql::registerFunctions(db);
+    const jetsql::SchemaNames names = jetsql::SchemaNames::fromDatabase(db);
+    QList<QByteArray> statements;
+    QStringList commands;
+    for (const DECommand& c : DE::commands())
+        if (c.hasRecordset()) {
+            statements << jetsql::translate(c.statement(), names).sql.toUtf8();
+            commands << c.name;
+        }
+    sqlite3_close_v2(db);
+    // FQ_BENCH_STATEMENTS: the statements that take more than a fiftieth of the read are listed
+    const bool list = qEnvironmentVariableIsSet("FQ_BENCH_STATEMENTS");
+    std::vector<double> each(size_t(statements.size()), 0);
+    double best = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        jetsql::registerFunctions(db);
+        sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+        int64_t sum = 0;
+        for (qsizetype k = 0; k < statements.size(); ++k) {
+            const QByteArray& sql = statements[k];
+            const qint64 t0 = timer.nsecsElapsed();
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+                continue;
+            for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i)
+                sqlite3_bind_text(st, i, "0", 1, SQLITE_STATIC);
+            const int n = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0; c < n; ++c) {
+                    switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_INTEGER:
+                        sum += sqlite3_column_int64(st, c);
+                        break;
+                    case SQLITE_FLOAT:
+                        sum += int64_t(sqlite3_column_double(st, c));
+                        break;
+                    case SQLITE_TEXT:
+                        sum += sqlite3_column_bytes(st, c) + sqlite3_column_text(st, c)[0];
+                        break;
+                    default:
+                        break;
+                    }
+                }
+            sqlite3_finalize(st);
+            each[size_t(k)] = double(timer.nsecsElapsed() - t0) / 1e9;
+        }
+        benchmark::DoNotOptimize(sum);
+        sqlite3_close_v2(db);
+        const double s = double(timer.nsecsElapsed()) / 1e9;
+        best = best == 0 ? s : std::min(best, s);
+    }
+    g_bare = best;
+    if (list)
+        for (qsizetype k = 0; k < statements.size(); ++k)
+            if (each[size_t(k)] > best / 50)
+                std::printf("  %.3f s %s: %s\n", each[size_t(k)], qPrintable(commands[k]),
+                            statements[k].left(400).constData());
+    state.counters["observations"] = project().counts.observations;
+    std::printf("open bare: %d observations, %.3f s (best of %lld)\n", project().counts.observations, best,
+                static_cast<long long>(state.iterations()));
+    std::fflush(stdout);
+}
+BENCHMARK(OpenProject_Bare)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void OpenProject_Layer(benchmark::State& state)
+{
+    double best = 0, peakMb = 0, allRows = 0, allPeakMb = 0;
+    for (auto _ : state) {
+        residentmemory::resetPeak();
+        const long before = residentmemory::residentKb();
+        QElapsedTimer timer;
+        timer.start();
+        auto open = std::make_unique<benchproject::OpenProject>(project().path);
+        const double s = double(timer.nsecsElapsed()) / 1e9;
+        peakMb = std::max(peakMb, double(residentmemory::peakKb() - before) / 1024.0);
+        state.PauseTiming();
+        // the rows the recordsets read later (between the events of the event loop), all at once
+        timer.restart();
+        while (DE::instance().readPendingRows(1000000)) {
+        }
+        const double rest = double(timer.nsecsElapsed()) / 1e9;
+        allRows = allRows == 0 ? s + rest : std::min(allRows, s + rest);
+        allPeakMb = std::max(allPeakMb, double(residentmemory::peakKb() - before) / 1024.0);
+        open.reset();
+        state.ResumeTiming();
+        best = best == 0 ? s : std::min(best, s);
+    }
+    g_layer = best;
+    state.counters["ratio to bare"] = ratioToBare(best);
+    state.counters["peak MB"] = peakMb;
+    std::printf("open layer: %d observations, %.3f s (best of %lld), %.2fx the bare read (goal 1.3x at most), "
+                "peak %.0f MB\n",
+                project().counts.observations, best, static_cast<long long>(state.iterations()),
+                ratioToBare(best), peakMb);
+    std::printf("open layer and every row read: %.3f s, %.2fx the bare read, peak %.0f MB\n", allRows,
+                ratioToBare(allRows), allPeakMb);
+    std::fflush(stdout);
+}
+BENCHMARK(OpenProject_Layer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The program started on a project: from the end of the splash window to the first idle of the event
+// loop after the start, with the main window shown and its explorer tree filled.
+struct StartFigures {
+    double seconds = 0;
+    bool shown = false;
+    int treeItems = 0;
+    double peakMb = 0;
+};
+
+StartFigures startOn(const QString& file)
+{
+    StartFigures f;
+    registry::DirectoryOverride settings(scratch().filePath(QStringLiteral("start-user")),
+                                         scratch().filePath(QStringLiteral("start-machine")));
+    app::setProgramFolder(QFileInfo(projectgen::templatePath()).absolutePath());
+    residentmemory::resetPeak();
+    const long before = residentmemory::residentKb();
+    QElapsedTimer timer;
+    bool splashEnded = false;
+    // the splash window is closed as soon as it shows: its end starts the clock
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmSplash*>(w) && w->isVisible()) {
+                w->close();
+                timer.start();
+                splashEnded = true;
+            }
+    });
+    closer.start(5);
+    int exitCode = 0;
+    if (!SubMain({file}, exitCode)) {
+        std::fprintf(stderr, "the program does not start (%d)\n", exitCode);
+        std::exit(1);
+    }
+    closer.stop();
+    if (!splashEnded)
+        timer.start();
+    bool idle = false;
+    QTimer::singleShot(0, [&] { idle = true; });
+    while (!idle)
+        QApplication::processEvents(QEventLoop::AllEvents);
+    f.seconds = double(timer.nsecsElapsed()) / 1e9;
+    f.peakMb = double(residentmemory::peakKb() - before) / 1024.0;
+    mainprogram::setEndHandler(nullptr);
+    if (QWidget* main = mainprogram::mainWindow() ? mainprogram::mainWindow()->mainWidget() : nullptr) {
+        f.shown = main->isVisible();
+        if (auto* tree = main->findChild<QTreeWidget*>())
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                f.treeItems += 1 + tree->topLevelItem(i)->childCount();
+    }
+    if (mainprogram::mainWindow())
+        mainprogram::mainWindow()->cmdBeenden();
+    QApplication::processEvents();
+    if (GlobalVars::exists())
+        EndProgram();
+    mainprogram::setCommandLine(QString());
+    return f;
+}
+
+void MainWindow(benchmark::State& state)
+{
+    // an empty project: a copy of the template
+    const QString empty = scratch().filePath(QStringLiteral("empty.fq7"));
+    QFile::remove(empty);
+    QFile::copy(projectgen::templatePath(), empty);
+    QFile::setPermissions(empty, QFile::ReadOwner | QFile::WriteOwner);
+    StartFigures full, none;
+    for (auto _ : state) {
+        none = startOn(empty);
+        full = startOn(project().path);
+    }
+    state.counters["seconds"] = full.seconds;
+    state.counters["empty seconds"] = none.seconds;
+    std::printf("main window: %d observations, usable %.3f s after the splash (goal 2 s at most), an empty "
+                "project %.3f s; shown %s, %d tree items; peak %.0f MB\n",
+                project().counts.observations, full.seconds, none.seconds, full.shown ? "yes" : "no",
+                full.treeItems, full.peakMb);
+    std::fflush(stdout);
+}
+BENCHMARK(MainWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // the program's first start copies its samples into the user's documents: a home of the run's own
+    qputenv("HOME", scratch().filePath(QStringLiteral("home")).toLocal8Bit());
+    QDir().mkpath(scratch().filePath(QStringLiteral("home")));
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    project();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

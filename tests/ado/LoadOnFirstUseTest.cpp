@@ -1,0 +1,166 @@
+// Recordsets that read their rows when they are first needed: they show the rows the database held
+// at the open, whichever operation comes first, also when the database is changed before that on
+// the same connection or on another.
+#include "AdoTestSupport.h"
+
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "ado/RowGroups.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace ado;
+using adotest::column;
+using adotest::errorOf;
+
+namespace {
+
+RecordsetPtr openLater(const ConnectionPtr& conn, const QString& source)
+{
+    auto rs = Recordset::create();
+    rs->setLoadOnFirstUse(true);
+    rs->open(source, conn, adOpenStatic, adLockOptimistic);
+    return rs;
+}
+
+const QString kObservations = QStringLiteral("SELECT * FROM Inspektion ORDER BY ZustandID, Stationierung");
+
+} // namespace
+
+TEST(LoadOnFirstUse, EveryFirstOperationSeesTheRowsOfTheOpen)
+{
+    // each first operation on its own recordset, after the fields and the shared settings that need
+    // no rows
+    struct Case {
+        const char* what;
+        std::function<QString(Recordset&)> first;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"recordCount", [](Recordset& rs) { return QString::number(rs.recordCount()); }, "6"},
+        {"value", [](Recordset& rs) { return rs.value(QStringLiteral("ID")).toString(); }, "5001"},
+        {"field value", [](Recordset& rs) { return rs.field(QStringLiteral("ID")).value().toString(); }, "5001"},
+        {"original value",
+         [](Recordset& rs) { return rs.field(QStringLiteral("ID")).originalValue().toString(); }, "5001"},
+        {"eof", [](Recordset& rs) { return QString::number(rs.eof()); }, "0"},
+        {"moveLast",
+         [](Recordset& rs) {
+             rs.moveLast();
+             return rs.value(QStringLiteral("ID")).toString();
+         },
+         "5006"},
+        {"filter",
+         [](Recordset& rs) {
+             rs.setFilter(QStringLiteral("ZustandID = 1001"));
+             return QString::number(rs.recordCount());
+         },
+         "2"},
+        {"sort",
+         [](Recordset& rs) {
+             rs.setSort(QStringLiteral("Stationierung DESC"));
+             rs.moveFirst();
+             return rs.value(QStringLiteral("ID")).toString();
+         },
+         "5003"},
+        {"find",
+         [](Recordset& rs) {
+             rs.find(QStringLiteral("ID = 5005"));
+             return rs.value(QStringLiteral("KuerzelID")).toString();
+         },
+         "9"},
+        {"clone", [](Recordset& rs) { return QString::number(rs.clone()->recordCount()); }, "6"},
+        {"row groups",
+         [](Recordset& rs) {
+             const RowGroups groups(rs.shared_from_this(), QStringLiteral("ZustandID"));
+             return QString::number(groups.of(1000).size());
+         },
+         "3"},
+        {"addNew",
+         [](Recordset& rs) {
+             rs.addNew();
+             rs.setValue(QStringLiteral("ID"), 5100);
+             rs.setValue(QStringLiteral("ZustandID"), 1003);
+             rs.update();
+             return QString::number(rs.recordCount());
+         },
+         "7"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        auto conn = adotest::openFixture(QStringLiteral("later_%1").arg(++n));
+        auto rs = openLater(conn, kObservations);
+        ASSERT_TRUE(rs->isOpen()) << c.what;
+        EXPECT_TRUE(rs->rowsPending()) << c.what;
+        // the fields, the settings of a shared recordset and the index option need no rows
+        EXPECT_EQ(rs->fields().count(), 10) << c.what;
+        EXPECT_EQ(rs->field(0).name(), QStringLiteral("ID")) << c.what;
+        rs->setFilter(QVariant(int(adFilterNone)));
+        rs->setSort(QString());
+        rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
+        rs->field(QStringLiteral("ID")).setDynamicProperty(QStringLiteral("Optimize"), true);
+        EXPECT_TRUE(rs->rowsPending()) << c.what;
+        EXPECT_EQ(c.first(*rs), QLatin1String(c.expected)) << c.what;
+        EXPECT_FALSE(rs->rowsPending()) << c.what;
+    }
+}
+
+TEST(LoadOnFirstUse, AChangeOfTheDatabaseReadsThePendingRowsFirst)
+{
+    auto conn = adotest::openFixture(QStringLiteral("later_change"));
+    auto observations = openLater(conn, kObservations);
+    auto sections = openLater(conn, QStringLiteral("UHaltung"));
+    // a change through the connection, through another recordset, and one inside a transaction that
+    // is taken back: the recordsets hold the rows of their open
+    conn->execute(QStringLiteral("DELETE FROM Inspektion WHERE ZustandID = 1000"));
+    EXPECT_FALSE(observations->rowsPending());
+    EXPECT_FALSE(sections->rowsPending());
+    EXPECT_EQ(observations->recordCount(), 6);
+    EXPECT_EQ(sections->recordCount(), 5);
+
+    auto later = openLater(conn, kObservations);
+    auto writer = adotest::openTable(conn, QStringLiteral("Zustand"));
+    writer->find(QStringLiteral("ID = 1002"));
+    writer->deleteRecord(); // its observation goes with it
+    EXPECT_EQ(later->recordCount(), 3);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion")), 2);
+
+    auto inTransaction = openLater(conn, kObservations);
+    conn->beginTrans();
+    conn->execute(QStringLiteral("DELETE FROM Inspektion"));
+    conn->rollbackTrans();
+    EXPECT_EQ(inTransaction->recordCount(), 2);
+}
+
+TEST(LoadOnFirstUse, ReadInSlicesClosedBeforeOrFailingLeavesItsOwnState)
+{
+    auto conn = adotest::openFixture(QStringLiteral("later_slices"));
+    auto rs = openLater(conn, kObservations);
+    EXPECT_FALSE(rs->loadRows(4));
+    EXPECT_TRUE(rs->rowsPending());
+    EXPECT_TRUE(rs->loadRows(4));
+    EXPECT_FALSE(rs->rowsPending());
+    EXPECT_EQ(column(*rs), (QList<int>{5001, 5002, 5003, 5004, 5005, 5006}));
+    EXPECT_TRUE(rs->loadRows());
+
+    // closed before its rows were read: nothing is read later, also not by a change
+    auto closed = openLater(conn, kObservations);
+    closed->close();
+    EXPECT_FALSE(closed->rowsPending());
+    conn->execute(QStringLiteral("DELETE FROM Inspektion WHERE ID = 5006"));
+    EXPECT_EQ(errorOf([&] { closed->recordCount(); }), err::ObjectClosed);
+
+    // the connection closed first: the recordset closes with it
+    auto pending = openLater(conn, kObservations);
+    conn->close();
+    EXPECT_FALSE(pending->isOpen());
+    EXPECT_FALSE(pending->rowsPending());
+
+    // off unless set: an open reads its rows at once
+    auto again = adotest::openFixture(QStringLiteral("later_off"));
+    auto eager = Recordset::create();
+    EXPECT_FALSE(eager->loadOnFirstUse());
+    eager->open(kObservations, again);
+    EXPECT_FALSE(eager->rowsPending());
+}
