@@ -339,6 +339,31 @@ void prepend(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
+// A number beyond the range of its whole-number column (a class, a frame number) is a bad value
+// of its element, logged as one that is no number; the rest of its object is read.
+TEST(ZustReaderFaults, NumbersBeyondTheRangeOfTheirColumnAreBadValues)
+{
+    Project project;
+    const QString path =
+        fixture(QStringLiteral("2006-10"),
+                {{QStringLiteral("<MaxSKeAuto>3</MaxSKeAuto>"), QStringLiteral("<MaxSKeAuto>99999999999</MaxSKeAuto>")},
+                 {QStringLiteral("<Frame><fps>25</fps></Frame>"),
+                  QStringLiteral("<Frame><fps>25</fps><Start>99999999999</Start><Ende>900</Ende></Frame>")},
+                 {QStringLiteral("<TcFrameNr>0</TcFrameNr>"), QStringLiteral("<TcFrameNr>-99999999999</TcFrameNr>")}});
+    ASSERT_GE(import(path, QStringLiteral("Mai")), 0);
+    EXPECT_EQ(logged(1301, QStringLiteral("MaxSKeAuto")), 1);
+    EXPECT_EQ(count(QStringLiteral("Inspektion WHERE Schadensklasse IS NOT NULL AND ZustandID IN (SELECT Z.ID "
+                                   "FROM Zustand Z JOIN UHaltung H ON H.ID = Z.UHaltungID JOIN Untersuchung U ON "
+                                   "U.ID = H.UntersuchungID WHERE U.Name = 'Mai')")),
+              0);
+    // the film is stored without its start, and its offset is refused with the reason
+    EXPECT_EQ(logged(1301, QStringLiteral("FrameStart")), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT FrameStart FROM Film WHERE FilmName = 'film1.mpg'")), QStringLiteral("NULL"));
+    EXPECT_EQ(text(QStringLiteral("SELECT FrameEnde FROM Film WHERE FilmName = 'film1.mpg'")), QStringLiteral("900"));
+    EXPECT_EQ(logged(1, QStringLiteral("Die Bildnummer '-99999999999' liegt außerhalb des Bereichs")), 1);
+    EXPECT_EQ(count(QStringLiteral("FilmOffsets O JOIN Film F ON F.Id = O.FilmId WHERE F.FilmName = 'film1.mpg'")), 0);
+}
+
 // An oversized text node, deep in an object or in the part the list of collectives reads, and a
 // nesting deeper than the parser takes: the list and the import are refused with the parser's
 // reason and a short excerpt of the line, and nothing is written.
