@@ -4,10 +4,12 @@
 BUILD   := build
 # The data layer and its tests built with AddressSanitizer and UBSan (CMake option FQ_SANITIZE).
 ASAN    := build-asan
+# The fuzz targets as libFuzzer programs with AddressSanitizer and UBSan (CMake option FQ_FUZZ, clang).
+FUZZ    := build-fuzz
 JOBS    ?= $(shell nproc)
 SAMPLE  := $(BUILD)/bin/Beispiel/Beispiel.fq7
 
-.PHONY: all deps configure build run test test-sanitize bench clean
+.PHONY: all deps configure build run test test-sanitize fuzz bench clean
 
 all: build
 
@@ -38,8 +40,15 @@ test-sanitize: deps
 	@cmake --build $(ASAN) -j $(JOBS)
 	@ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
+fuzz: deps
+	@if [ ! -f $(FUZZ)/build.ninja ]; then \
+	    cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFQ_FUZZ=ON; \
+	fi
+	@cmake --build $(FUZZ) -j $(JOBS)
+
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	@rm -rf $(BUILD) $(ASAN)
+	@rm -rf $(BUILD) $(ASAN) $(FUZZ)
