@@ -158,10 +158,16 @@ void append(QDBusArgument& arg, Program& p, int depth)
     }
 }
 
+// D-Bus limits a signature to 255 characters; libdbus does not refuse a longer one when it sends,
+// it breaks the message (the bus never passes one on), so that the inputs stay below it.
+constexpr int kMaxSignature = 255;
+
 QDBusVariant variantOf(Program& p, int depth)
 {
     QDBusArgument inner;
     append(inner, p, depth);
+    if (inner.currentSignature().size() > kMaxSignature)
+        return QDBusVariant(QVariant(0));
     return QDBusVariant(QVariant::fromValue(inner));
 }
 
@@ -228,9 +234,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         args << variantOf(p, 1);
     args.endArray();
     call << QVariant::fromValue(args);
+    qsizetype signature = 4; // "suav"
     while (!p.atEnd()) {
         QDBusArgument more;
         append(more, p, 1);
+        signature += more.currentSignature().size();
+        if (signature > kMaxSignature)
+            break;
         call << QVariant::fromValue(more);
     }
     bus.call(call, QDBus::Block, 5000);

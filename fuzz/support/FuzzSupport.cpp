@@ -19,6 +19,13 @@
 #include <cstdlib>
 #include <memory>
 
+// What LeakSanitizer leaves out (the FQ_FUZZ build): fontconfig keeps what the first use of a font
+// allocates for the life of the process, where the fuzzer counts it as a leak of that input.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace fuzz {
 
 namespace {
