@@ -9,7 +9,12 @@ FUZZ    := build-fuzz
 JOBS    ?= $(shell nproc)
 SAMPLE  := $(BUILD)/bin/Beispiel/Beispiel.fq7
 
-.PHONY: all deps configure build run test test-sanitize fuzz bench clean
+# The zones the tests of dates and times (ctest label "dates") run in besides the machine's own:
+# one with daylight saving time in the northern summer, one south of the equator whose daylight
+# saving time (until 2019) began at midnight, so that some of its days have no 00:00.
+ZONES   := Europe/Berlin America/Sao_Paulo
+
+.PHONY: all deps configure build run test test-zones test-sanitize fuzz bench clean
 
 all: build
 
@@ -30,7 +35,15 @@ run: build
 test: build
 	@QT_QPA_PLATFORM=offscreen dbus-run-session -- \
 	    ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-zones
 	@$(MAKE) --no-print-directory test-sanitize
+
+test-zones: build
+	@for zone in $(ZONES); do \
+	    echo "Tests of dates and times in the time zone $$zone"; \
+	    TZ=$$zone QT_QPA_PLATFORM=offscreen dbus-run-session -- \
+	        ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L dates || exit 1; \
+	done
 
 # The sanitizers' options are set per test by the build (see cmake/FqHelpers.cmake).
 test-sanitize: deps

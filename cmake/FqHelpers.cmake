@@ -31,10 +31,12 @@ function(fq_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# fq_add_gtest(<name> SOURCES ... LIBS ...)
-# One test executable per area, each test case registered with ctest and run headless.
+# fq_add_gtest(<name> SOURCES ... LIBS ... [DATES <gtest filter>])
+# One test executable per area, each test case registered with ctest and run headless. The cases
+# that DATES names (a gtest filter, "*" for all) handle dates and times: they carry the ctest label
+# "dates", which `make test` runs again under time zones other than UTC.
 function(fq_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DATES" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   target_link_libraries(${name} PRIVATE fq_testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
@@ -44,6 +46,20 @@ function(fq_add_gtest name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT
       "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+  elseif(ARG_DATES)
+    # the cases of dates apart from the others, so that each case is registered once
+    if(NOT ARG_DATES STREQUAL "*")
+      gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        TEST_FILTER "-${ARG_DATES}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    endif()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${ARG_DATES}"
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS dates)
   else()
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST

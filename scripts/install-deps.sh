@@ -8,7 +8,7 @@ qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev
 libsqlite3-dev sqlite3 libxml2-dev libxml2-utils
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 dbus dbus-bin libglib2.0-bin fonts-dejavu-core
-qt6-translations-l10n poppler-utils"
+qt6-translations-l10n poppler-utils tzdata"
 
 missing=""
 for p in $PACKAGES; do

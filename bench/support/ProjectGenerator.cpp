@@ -200,18 +200,26 @@ private:
         } else if (t == "DOUBLE" || t == "REAL" || t == "CURRENCY") {
             sqlite3_bind_double(m_st, i, double(r.below(5000)) / 100.0);
         } else if (t == "DATETIME") {
+            // One draw after the other, seconds first (the arguments of one call would be drawn
+            // in an order each compiler chooses, and the dates of the projects would differ).
+            const int second = r.below(60);
+            const int minute = r.below(60);
+            const int hour = 7 + r.below(10);
+            const int day = 1 + r.below(28);
+            const int month = 1 + r.below(12);
+            const int year = 2005 + r.below(15);
             char buf[32];
-            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", 2005 + r.below(15),
-                          1 + r.below(12), 1 + r.below(28), 7 + r.below(10), r.below(60), r.below(60));
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute,
+                          second);
             sqlite3_bind_text(m_st, i, buf, -1, SQLITE_TRANSIENT);
         } else if (c.size == 0) { // a memo
-            if (r.chance(70))
+            if (r.chance(70)) {
                 sqlite3_bind_null(m_st, i);
-            else
-                text(i,
-                     QByteArray(kRemarks[r.below(8)]) + " bei Rohrverbindung " +
-                         QByteArray::number(r.below(40)),
-                     0);
+            } else {
+                const int joint = r.below(40); // drawn before the remark, as the dates are
+                const int remark = r.below(8);
+                text(i, QByteArray(kRemarks[remark]) + " bei Rohrverbindung " + QByteArray::number(joint), 0);
+            }
         } else {
             text(i, QByteArray(kWords[r.below(16)]), c.size);
         }

@@ -16,8 +16,11 @@ namespace reports {
 dlgPrint::dlgPrint(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Drucken"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // A fixed dialog: no minimise or maximise button, the size its fields need.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* head = new QGridLayout;
     head->addWidget(new QLabel(QStringLiteral("Drucker"), this), 0, 0);
     lblDrucker = new QLabel(this);
@@ -69,7 +72,7 @@ dlgPrint::dlgPrint(QWidget* parent) : QDialog(parent)
         bCancel = true;
         hide();
     });
-    setMinimumWidth(380);
+    head->setColumnMinimumWidth(1, 300);
 }
 
 void dlgPrint::reject()

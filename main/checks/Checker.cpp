@@ -30,6 +30,7 @@
 #include "forms/MsgBox.h"
 #include "forms/Progress.h"
 
+#include <exception>
 #include <functional>
 
 using checks::CheckTable;
@@ -112,11 +113,16 @@ public:
 // The commit waits up to the connection's busy time-out for the readers of other connections
 // (another program reading the file). A commit that still fails is rolled back, the shared
 // recordsets are read again, so that the windows show what the file holds and not the rows and
-// verdicts that were not saved, and the failure is shown in the error box.
+// verdicts that were not saved, and the failure is kept (the checker's SaveFailure). At the end of
+// a check the failure is shown in the error box; when an error ends the check, that error is the
+// one the caller reports (the engine may have ended the transaction itself, a disk that is full
+// say, and the commit's own complaint would only hide the reason).
 class CheckTransaction {
 public:
-    CheckTransaction()
+    explicit CheckTransaction(std::optional<RuntimeError>& failure)
+        : m_failure(failure), m_exceptions(std::uncaught_exceptions())
     {
+        m_failure.reset();
         const ado::ConnectionPtr conn = catalogue().connFQ();
         if (conn->isOpen() && !conn->inTransaction()) {
             conn->beginTrans();
@@ -126,7 +132,7 @@ public:
     ~CheckTransaction()
     {
         if (m_conn && m_conn->inTransaction())
-            end();
+            end(std::uncaught_exceptions() == m_exceptions);
     }
     CheckTransaction(const CheckTransaction&) = delete;
     CheckTransaction& operator=(const CheckTransaction&) = delete;
@@ -134,12 +140,12 @@ public:
     void commit()
     {
         if (m_conn && m_conn->inTransaction())
-            end();
+            end(true);
         m_conn.reset();
     }
 
 private:
-    void end() noexcept
+    void end(bool show) noexcept
     {
         RuntimeError failure;
         try {
@@ -149,22 +155,29 @@ private:
             failure = RuntimeError::Current();
         }
         try {
-            if (m_conn->inTransaction())
+            if (m_conn->isOpen() && m_conn->inTransaction())
                 m_conn->rollbackTrans();
         } catch (...) {
             // the connection is gone; nothing is left to end
         }
-        for (const ado::RecordsetPtr& rs : catalogue().openRecordsets()) {
-            try {
-                if (rs->editMode() != ado::adEditNone)
-                    rs->cancelUpdate();
-            } catch (const com::ComError&) {
-                // the re-read below discards the edit as well
+        try {
+            for (const ado::RecordsetPtr& rs : catalogue().openRecordsets()) {
+                try {
+                    if (rs->editMode() != ado::adEditNone)
+                        rs->cancelUpdate();
+                } catch (const com::ComError&) {
+                    // the re-read below discards the edit as well
+                }
+                modDBUtil::RequeryRecordset(rs);
             }
-            modDBUtil::RequeryRecordset(rs);
+        } catch (...) {
+            // a project that is gone has nothing to show
         }
         failure.Description =
             QStringLiteral("Die Ergebnisse der Prüfung wurden nicht gespeichert: ") + failure.Description;
+        m_failure = failure;
+        if (!show)
+            return;
         try {
             services::ErrorLogger().ShowError(failure, false);
         } catch (...) {
@@ -172,6 +185,8 @@ private:
         }
     }
 
+    std::optional<RuntimeError>& m_failure;
+    int m_exceptions;
     ado::ConnectionPtr m_conn;
 };
 
@@ -487,7 +502,7 @@ int32_t Checker::Projekt()
     const modDBUtil::FullNameMaps names;    // the log rows name their records from maps
     const codes::CodeIdScope codeIds;       // the codes the rules name are looked up once
     const checks::SiblingRunScope siblings; // a sibling run's observations are read once
-    CheckTransaction transaction;
+    CheckTransaction transaction(m_saveFailure);
     ErrorLogger::Batch logRows; // the findings are written together, in walk order
     const int32_t total = CheckLiegenschaften({.children = true});
     logRows.flush();
@@ -500,7 +515,7 @@ int32_t Checker::CheckByNode(int16_t iLevel, int32_t lId, const QVariant& iNextL
     if (iLevel == -1)
         return Projekt();
     const codes::CodeIdScope codeIds;
-    CheckTransaction transaction;
+    CheckTransaction transaction(m_saveFailure);
     ErrorLogger::Batch logRows;
     const int32_t total = checkNode(iLevel, lId, iNextLevel);
     logRows.flush();
@@ -556,7 +571,7 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
                                       forms::vbYesNo, QStringLiteral("Frage")) == forms::vbNo)
         return 0;
     const codes::CodeIdScope codeIds;
-    CheckTransaction transaction;
+    CheckTransaction transaction(m_saveFailure);
     const int32_t total = checkImport(lLiegenschaftID, lUntersuchungId, lImportID, bDeleteNotOk);
     transaction.commit();
     return total;
@@ -604,7 +619,7 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
                                bool bDeleteNotOk)
 {
     const codes::CodeIdScope codeIds;
-    CheckTransaction transaction;
+    CheckTransaction transaction(m_saveFailure);
     beginImport(lImportID);
     int32_t total = CheckLiegenschaften({.id = lLiegenschaftID, .deleteNotOk = bDeleteNotOk});
     if (m_deletions > 0)

@@ -34,12 +34,14 @@
 // already. The commit waits up to the connection's busy time-out for readers of other connections;
 // one that still fails is rolled back and shown in the error box ("Die Ergebnisse der Prüfung wurden
 // nicht gespeichert: ..."), and the shared recordsets are read again, so that the windows show what
-// the file holds.
+// the file holds; SaveFailure() then tells that the failures counted were not saved. When an error
+// ends the check, that error reaches the caller and no box of the commit is shown.
 //
 // From creation to release the section graphic does not follow the record moves (its move events
 // are off); release switches them on again.
 
 #include "checks/CheckerImport.h"
+#include "errors/RuntimeError.h"
 
 #include <QList>
 #include <QString>
@@ -107,6 +109,10 @@ public:
     const QList<checks::KeptRecord>& KeptRecords() const { return m_kept; }
     // Whether a window's cancel button ended a walk of this instance.
     bool Abbruch() const { return mbAbbruch; }
+    // Why the findings of the last entry point (Projekt, CheckByNode, Import, ImportSchacht) were
+    // not saved: its commit failed and was rolled back (the findings it counted are not in the
+    // error log); nothing when they were saved.
+    const std::optional<RuntimeError>& SaveFailure() const { return m_saveFailure; }
 
 private:
     // What one walk covers: which rows of its table, whether the rows below each row are walked,
@@ -148,4 +154,5 @@ private:
     std::optional<checks::ImportOwnership> m_import;
     QList<checks::KeptRecord> m_kept;
     int m_deletions = 0; // rows deleted since the start of the last Import or ImportSchacht
+    std::optional<RuntimeError> m_saveFailure;
 };

@@ -382,7 +382,8 @@ void GemeinsameZeilen::schreibeBatch()
             first = end;
         }
     } catch (...) {
-        // The row that failed is given up; the rows written before it stay written.
+        // The call that failed wrote none of its rows (the data layer takes the batch back); the
+        // rows of the calls before it stay written.
         for (Clone& c : m_writers) {
             try {
                 if (c.rs->editMode() != ado::adEditNone)

@@ -183,6 +183,12 @@ bool SubMain(const QStringList& arguments, int& exitCode)
             exitCode = 2;
             return false;
         }
+        // Each automation call is a caller of its own: an operation one client started refuses
+        // the calls of the others that arrive while it pumps events.
+        mainprogram::setCallerIdentity([] {
+            const auto& server = automationServer();
+            return server ? server->currentCall() : quint64(0);
+        });
         return true;
     }
     // 8 to 12
@@ -198,6 +204,7 @@ void EndProgram()
     mainprogram::unloadMainWindow();
     mainprogram::setMainWindowFactory(nullptr);
     gFqApp.reset();
+    mainprogram::setCallerIdentity(nullptr);
     automationServer().reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // A project still open (the window closed by the user, the client gone without CloseDatabase)

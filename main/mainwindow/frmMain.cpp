@@ -183,21 +183,29 @@ frmMain* theMainWindow()
 
 // ---- Long operations --------------------------------------------------------------------------------
 
-frmMain::LongOperation::LongOperation(frmMain& window) : m_window(window)
+frmMain::LongOperation::LongOperation(frmMain& window, mainprogram::Activity what) : m_window(window)
 {
     ++m_window.m_longOperations;
-    m_window.menuBar()->setEnabled(false);
-    m_window.tbToolbar->setEnabled(false);
-    m_programWide = std::make_unique<mainprogram::LongOperation>();
+    m_programWide = std::make_unique<mainprogram::LongOperation>(what);
 }
 
 frmMain::LongOperation::~LongOperation()
 {
     m_programWide.reset();
-    if (--m_window.m_longOperations == 0) {
-        m_window.menuBar()->setEnabled(true);
-        m_window.tbToolbar->setEnabled(true);
-    }
+    --m_window.m_longOperations;
+}
+
+void frmMain::followOperations()
+{
+    // The commands wait for every operation of the program, the ones of automation clients too; so
+    // do the explorer's tree and table, whose clicks open record dialogs and move the shared
+    // recordsets the operation works on.
+    const bool idle = !mainprogram::operationRunning();
+    menuBar()->setEnabled(idle);
+    if (tbToolbar)
+        tbToolbar->setEnabled(idle);
+    if (splitter)
+        splitter->setEnabled(idle);
 }
 
 // ---- The frame ----------------------------------------------------------------------------------------
@@ -212,9 +220,14 @@ frmMain::frmMain(QWidget* parent) : BasicMainWindow(parent)
     m_grid = new GridManager(dgdExplorer, lblGridCaption, this);
     m_grid->currentSelection = [this] { return GetAktAuswahl(); };
     setDBIsOpen(false);
+    m_operationListener = mainprogram::addOperationListener([this] { followOperations(); });
+    followOperations();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    mainprogram::removeOperationListener(m_operationListener);
+}
 
 void frmMain::buildFrame()
 {
@@ -716,7 +729,7 @@ void frmMain::SaveWindowSettings()
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
-    if (longOperationRunning() || mainprogram::longOperationRunning()) {
+    if (longOperationRunning() || mainprogram::operationRunning()) {
         event->ignore(); // the operation works on the open project; it ends first
         return;
     }
@@ -894,7 +907,9 @@ void frmMain::SetAuswahl(int32_t lId)
 
 void frmMain::runCommand(const std::function<void()>& command)
 {
-    if (longOperationRunning() || mainprogram::longOperationRunning())
+    // A command is an event entry: while an operation runs (of this window or of an automation
+    // client, an open or a close included) it would run inside that operation's event processing.
+    if (longOperationRunning() || mainprogram::operationRunning())
         return;
     try {
         command();
@@ -989,7 +1004,7 @@ void frmMain::cmdImport(const QString& key)
     };
     if (const auto member = dialogs.value(key)) {
         {
-            LongOperation busy(*this);
+            LongOperation busy(*this, mainprogram::Activity::Import);
             Import import;
             (import.*member)();
         }
@@ -1003,7 +1018,7 @@ void frmMain::cmdImport(const QString& key)
         if (dialog.exec() != QDialog::Accepted || !dialog.mbStartImport)
             return;
         // The menus and the toolbar stay disabled while the import pumps events.
-        LongOperation busy(*this);
+        LongOperation busy(*this, mainprogram::Activity::Import);
         const QDateTime start = ErrorLogger::instance().RunStart();
         IsyBau2006ZustReader reader;
         afterDataChange(start, reader.Read(dialog.mstrDatei, dialog.mstrZustKoll, dialog.mstrAuftrag,
@@ -1015,7 +1030,7 @@ void frmMain::cmdImport(const QString& key)
         frmIsybau2006StammImport dialog(this);
         if (dialog.exec() != QDialog::Accepted || !dialog.mbStartImport)
             return;
-        LongOperation busy(*this);
+        LongOperation busy(*this, mainprogram::Activity::Import);
         const QDateTime start = ErrorLogger::instance().RunStart();
         IsyBau2006StReader reader;
         afterDataChange(start, reader.Read(dialog.mstrDatei, dialog.mstrStammKoll, dialog.mstrLiegenschaft,
@@ -1102,7 +1117,7 @@ void frmMain::cmdExport(const QString& key)
         {QStringLiteral("export2006"), &Export::Isybau2006Dialog},
     };
     if (const auto member = dialogs.value(key)) {
-        LongOperation busy(*this);
+        LongOperation busy(*this, mainprogram::Activity::Export);
         Export exporter;
         (exporter.*member)();
     }
@@ -1122,7 +1137,7 @@ int frmMain::cmdPruefung()
 {
     int32_t problems = 0;
     {
-        LongOperation busy(*this);
+        LongOperation busy(*this, mainprogram::Activity::Check);
         Checker checker;
         problems = checker.Projekt();
     }
@@ -1142,7 +1157,7 @@ void frmMain::ClassifySelection()
     const bool inTree = focus && (focus == treExplorer || treExplorer->isAncestorOf(focus));
     if (!inGrid && !inTree)
         return;
-    LongOperation busy(*this);
+    LongOperation busy(*this, mainprogram::Activity::Classification);
     if (inGrid && dgdExplorer->model() && m_grid->Level() >= 0) {
         try {
             m_grid->Bewerten();

@@ -87,10 +87,12 @@ public:
     static ProjectCounts countProject();
 
     // ---- Long operations ----------------------------------------------------------------------------
-    // While a LongOperation lives, the window cannot be closed and runs no other command.
+    // While a LongOperation lives, the window cannot be closed and runs no other command. The menus,
+    // the toolbar and the explorer are disabled while any operation of the program runs (mainprogram
+    // operations: this window's, an automation client's import, an open or a close).
     class LongOperation {
     public:
-        explicit LongOperation(frmMain& window);
+        explicit LongOperation(frmMain& window, mainprogram::Activity what = mainprogram::Activity::Other);
         ~LongOperation();
         LongOperation(const LongOperation&) = delete;
         LongOperation& operator=(const LongOperation&) = delete;
@@ -240,8 +242,13 @@ private:
     // Extras > Editor: the text editor window, made on the first choice and shown again after.
     void cmdEditor();
 
+    // Menus, toolbar and the explorer (tree and table) enabled exactly while no operation of the
+    // program runs.
+    void followOperations();
+
     GridManager* m_grid = nullptr;
     int m_longOperations = 0;
+    int m_operationListener = 0;
     // The text editor while its window is open (dropped when the user closes it).
     std::unique_ptr<textedit::CfqEdit> m_edit;
     std::unique_ptr<reports::CFQReport> mobjReport;

@@ -382,6 +382,22 @@ void RecordFrame::RaiseNotFound(const QString& strName) const
                             QStringLiteral("' nicht aktualisieren, da nicht vorhanden."));
 }
 
+RecordFrame::ImportWriter RecordFrame::ReplaceRunsOfOtherImport(int32_t lImportID, const QString& deleteRuns,
+                                                                const QString& runsRs)
+{
+    const QVariant stored = Value(QStringLiteral("ImportID"));
+    if (basic::IsNull(stored))
+        return ImportWriter::NoImport;
+    if (basic::CLng(stored) == lImportID)
+        return ImportWriter::ThisImport;
+    ProjectCatalogue& cat = catalogue();
+    const ado::CommandPtr command = cat.command(deleteRuns);
+    command->setParameterValue(QStringLiteral("ParentId"), basic::CLng(Id()));
+    command->execute();
+    cat.rs(runsRs)->requery();
+    return ImportWriter::OtherImport;
+}
+
 namespace {
 
 bool storedVerdictIs(const ado::Recordset& r, bool ok)

@@ -154,6 +154,15 @@ protected:
                          const std::function<void()>& beforeId = {});
     // Raises the update-only error of the class for a record of that name.
     [[noreturn]] void RaiseNotFound(const QString& strName) const;
+    // Who wrote the current section or manhole, by its ImportID, as import lImportID sees it.
+    enum class ImportWriter { NoImport, ThisImport, OtherImport };
+    // The runs of a section or manhole that import lImportID finds: those of a row that another
+    // import wrote are deleted (the catalogue's command deleteRuns, its ParentId the row's Id) and
+    // the shared run recordset runsRs is read again, so that no later save is aimed at a deleted
+    // run. A row that no import wrote (ImportID Null: entered by hand) keeps its runs, and so does
+    // a row of this import. Returns who wrote the row.
+    ImportWriter ReplaceRunsOfOtherImport(int32_t lImportID, const QString& deleteRuns,
+                                          const QString& runsRs);
     // The verdict of a check: into the status control when given, else into DatensatzOK (saved
     // at once when the traits say so).
     void WriteVerdict(bool ok, VerdictSink* fqBool);

@@ -39,15 +39,12 @@ bool TabUHaltung::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
     }
     if (found) {
         SetBewertungNull(false, false, false, false);
-        const QVariant stored = Value(QStringLiteral("ImportID"));
-        const int32_t storedImport = basic::IsNull(stored) ? 0 : basic::CLng(stored);
-        if (storedImport != lImportID) {
-            ProjectCatalogue& cat = catalogue();
-            const ado::CommandPtr deleteRuns = cat.command(QStringLiteral("DeleteZustand"));
-            deleteRuns->setParameterValue(QStringLiteral("ParentId"), basic::CLng(Id()));
-            deleteRuns->execute();
-            const ado::RecordsetPtr runs = cat.rs(QStringLiteral("rsZustand"));
-            runs->requery();
+        // The runs that another import wrote are replaced; a section that no import wrote (entered
+        // by hand: no ImportID) keeps its runs, and the file's run is added beside them.
+        const ImportWriter writer =
+            ReplaceRunsOfOtherImport(lImportID, QStringLiteral("DeleteZustand"), QStringLiteral("rsZustand"));
+        if (writer == ImportWriter::OtherImport) {
+            const ado::RecordsetPtr runs = catalogue().rs(QStringLiteral("rsZustand"));
             runs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
         }
         return true;

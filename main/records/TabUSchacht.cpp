@@ -72,19 +72,9 @@ void TabUSchacht::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
     if (found) {
         // The runs that another import wrote are replaced; a manhole that no import wrote (entered
         // by hand: no ImportID) keeps its runs, and the file's run is added beside them.
-        const QVariant stored = Value(QStringLiteral("ImportID"));
-        if (basic::IsNull(stored))
-            return;
-        if (basic::CLng(stored) != lImportID) {
-            const ado::CommandPtr deleteRuns = catalogue().command(QStringLiteral("DeleteZustandSchacht"));
-            deleteRuns->setParameterValue(QStringLiteral("ParentId"), basic::CLng(Id()));
-            deleteRuns->execute();
-            // The shared run recordset drops the deleted runs, so that no later save (the verdict
-            // of a check) is aimed at one of them.
-            catalogue().rs(QStringLiteral("rsZustandSchacht"))->requery();
-        } else {
-            mbSchonMalImport = true;
-        }
+        mbSchonMalImport =
+            ReplaceRunsOfOtherImport(lImportID, QStringLiteral("DeleteZustandSchacht"),
+                                     QStringLiteral("rsZustandSchacht")) == ImportWriter::ThisImport;
         return;
     }
     if (iTyp == fqUpdate)

@@ -3,10 +3,13 @@
 #include "ado/detail/ConnectionImpl.h"
 #include "ado/detail/RecordsetImpl.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace ado {
 
@@ -437,48 +440,183 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
     finish();
 }
 
+namespace {
+// The writes of a batch as one unit: a transaction of its own that takes the write lock at once
+// (waiting for another writer up to the busy time-out), or a savepoint inside the transaction that
+// is open. Taken back unless committed; a commit that fails leaves it to be taken back.
+class BatchTransaction {
+public:
+    explicit BatchTransaction(ConnectionImpl& c) : m_c(c), m_own(sqlite3_get_autocommit(c.db()) != 0)
+    {
+        exec(m_own ? (c.isReadOnly() ? "BEGIN" : "BEGIN IMMEDIATE") : "SAVEPOINT ado_rows");
+        m_active = true;
+    }
+    BatchTransaction(const BatchTransaction&) = delete;
+    BatchTransaction& operator=(const BatchTransaction&) = delete;
+    ~BatchTransaction()
+    {
+        if (m_active && m_c.db())
+            sqlite3_exec(m_c.db(), m_own ? "ROLLBACK" : "ROLLBACK TO ado_rows; RELEASE ado_rows", nullptr,
+                         nullptr, nullptr);
+    }
+    void commit()
+    {
+        // (a handler may have closed the connection, or ended the transaction the savepoint was
+        // in: then nothing is left to commit or release)
+        if (m_c.db() && (m_own || !sqlite3_get_autocommit(m_c.db())))
+            exec(m_own ? "COMMIT" : "RELEASE ado_rows");
+        m_active = false;
+    }
+
+private:
+    void exec(const char* sql)
+    {
+        auto lease = m_c.prepare(QString::fromLatin1(sql));
+        m_c.stepDone(lease.get());
+    }
+    ConnectionImpl& m_c;
+    bool m_own;
+    bool m_active = false;
+};
+} // namespace
+
+void RecordsetImpl::journalCells(int row, const EditBuffer& e)
+{
+    if (!journal)
+        return;
+    for (int c : e.changedCols) {
+        RowStore::HeldCell held = store->heldCell(row, c);
+        RowsJournal::Cell& cell =
+            journal->cells.emplace_back(RowsJournal::Cell{row, c, held.bits, held.null});
+        const QVariant* form = forms ? forms->find(row, c) : nullptr;
+        if (held.odd || form) {
+            cell.rare = int32_t(journal->rare.size());
+            journal->rare.push_back(
+                {std::move(held.odd), form ? std::optional<QVariant>(*form) : std::nullopt});
+        }
+    }
+    journal->dbDeleted.emplace_back(row, store->isDbDeleted(row));
+}
+
+void RecordsetImpl::RowsJournal::append(const RowsJournal& later)
+{
+    const int32_t shift = int32_t(rare.size());
+    for (RowsJournal::Cell c : later.cells) {
+        if (c.rare >= 0)
+            c.rare += shift;
+        cells.push_back(c);
+    }
+    rare.insert(rare.end(), later.rare.begin(), later.rare.end());
+    dbDeleted.insert(dbDeleted.end(), later.dbDeleted.begin(), later.dbDeleted.end());
+    added.insert(added.end(), later.added.begin(), later.added.end());
+}
+
+void RecordsetImpl::takeBack(const RowsJournal& j)
+{
+    for (auto it = j.cells.rbegin(); it != j.cells.rend(); ++it) {
+        const RowsJournal::Rare* rare = it->rare >= 0 ? &j.rare[size_t(it->rare)] : nullptr;
+        store->restoreCell(it->row, it->col,
+                           RowStore::HeldCell{it->bits, it->null, rare ? rare->odd : std::nullopt});
+        if (forms) {
+            if (rare && rare->form)
+                forms->set(it->row, it->col, *rare->form);
+            else
+                forms->erase(it->row, it->col);
+        }
+    }
+    for (auto it = j.dbDeleted.rbegin(); it != j.dbDeleted.rend(); ++it)
+        store->setDbDeleted(it->first, it->second);
+    for (int row : j.added)
+        store->markDeleted(row); // (the views take it out at their next sync)
+}
+
 void RecordsetImpl::updateRows(const std::vector<Recordset::RowChange>& rows)
 {
     requireUpdatable();
     if (rows.empty())
         return;
-    if (anySubscription()) {
-        // handlers see every row as the calls one by one show it
-        for (const Recordset::RowChange& r : rows) {
-            q->setBookmark(r.bookmark);
-            for (const auto& [col, v] : r.values)
-                q->setValue(col, v);
-            q->update();
-        }
-        return;
-    }
     if (edit != adEditNone)
-        save(); // as the move to the first row would
+        save(); // as the move to the first row would; it is not part of the batch
+    // every bookmark and field is checked before anything is written
     const int ncols = int(store->columns.size());
-    EditBuffer e;
-    e.reset(size_t(ncols));
     for (const Recordset::RowChange& r : rows) {
         const uint32_t id = bookmarkId(r.bookmark);
         const int phys = id ? store->rowOfId(id) : -1;
         if (phys < 0 || !store->isLive(phys) || posOf(phys) < 0)
             raise(err::BadBookmark, kSource);
-        e.reset(size_t(ncols));
         for (const auto& [col, v] : r.values) {
             if (col < 0 || col >= ncols)
                 raise(err::ItemNotFound, kSource);
             requireWritableColumn(col);
-            const ColumnMeta& m = store->columns[size_t(col)];
-            const bool keep = m.storage == Storage::None || keepsItsForm(v, m.type, m.definedSize);
-            e.buffer[size_t(col)].set(keep ? v : convertForColumn(v, m.type, m.definedSize, m.name));
-            e.markChanged(col);
         }
-        if (e.changedCols.n == 0)
-            continue;
-        if (connected())
-            writer.update(phys, e);
-        for (int c : e.changedCols)
-            store->setValue(phys, c, e.buffer[size_t(c)].toVariant());
-        store->setDbDeleted(phys, false);
+    }
+    // The batch is written as one: when a row fails, the database takes back the rows written
+    // before it and the journal the rows held, and no edit is left pending.
+    const ConnectionPtr connection = conn; // a handler may close the recordset or the connection
+    std::optional<BatchTransaction> batch;
+    if (connected())
+        batch.emplace(detail::implOf(*connection));
+    RowsJournal rowsBefore;
+    struct Journalling {
+        RowsJournal*& slot;
+        RowsJournal* outer;
+        ~Journalling() { slot = outer; }
+    } journalling{journal, std::exchange(journal, &rowsBefore)};
+    const uint64_t rowsRead = generation;
+    const auto superseded = [&] { return !isOpen || generation != rowsRead; };
+    try {
+        if (anySubscription()) {
+            // handlers see every row as the calls one by one show it
+            for (const Recordset::RowChange& r : rows) {
+                q->setBookmark(r.bookmark);
+                for (size_t k = 0; k < r.values.size() && !superseded(); ++k)
+                    q->setValue(r.values[k].first, r.values[k].second);
+                if (!superseded())
+                    q->update();
+                if (superseded())
+                    throw Superseded{};
+            }
+        } else {
+            EditBuffer e;
+            e.reset(size_t(ncols));
+            for (const Recordset::RowChange& r : rows) {
+                const int phys = store->rowOfId(bookmarkId(r.bookmark));
+                e.reset(size_t(ncols));
+                for (const auto& [col, v] : r.values) {
+                    const ColumnMeta& m = store->columns[size_t(col)];
+                    const bool keep = m.storage == Storage::None || keepsItsForm(v, m.type, m.definedSize);
+                    e.buffer[size_t(col)].set(keep ? v : convertForColumn(v, m.type, m.definedSize, m.name));
+                    e.markChanged(col);
+                }
+                if (e.changedCols.n == 0)
+                    continue;
+                journalCells(phys, e);
+                if (connected())
+                    writer.update(phys, e);
+                for (int c : e.changedCols)
+                    store->setValue(phys, c, e.buffer[size_t(c)].toVariant());
+                store->setDbDeleted(phys, false);
+            }
+        }
+        if (batch)
+            batch->commit();
+        if (RowsJournal* outer = journalling.outer)
+            outer->append(rowsBefore); // a batch inside another's (from a handler), which may still fail
+    } catch (const Superseded&) {
+        // a handler closed the recordset or read its rows anew (which show what was written)
+        if (batch)
+            batch->commit();
+        throw;
+    } catch (...) {
+        batch.reset(); // the database takes the batch back
+        if (!superseded()) {
+            takeBack(rowsBefore);
+            if (edit == adEditInProgress) {
+                edit = adEditNone; // the failing row's edit goes with the batch
+                resetEdit();
+            }
+        }
+        throw;
     }
 }
 
@@ -553,6 +691,8 @@ void RecordsetImpl::save()
             if (connected())
                 writer.insert(pending);
             const int phys = store->appendRow(pending.buffer, pending.changedCols.span());
+            if (journal)
+                journal->added.push_back(phys);
             if (connected())
                 writer.inserted(phys);
             view.appendRow(phys);
@@ -561,6 +701,7 @@ void RecordsetImpl::save()
             setPos(posOf(phys));
         } else {
             const int phys = view.curPhys;
+            journalCells(phys, pending);
             if (connected())
                 writer.update(phys, pending);
             for (int c : pending.changedCols)
@@ -717,8 +858,30 @@ void RecordsetImpl::moveComplete(EventReasonEnum reason, const Error* e)
 {
     if (!any(EvMoveComplete))
         return;
-    dispatch(EvMoveComplete, 1u << reason, e ? adStatusErrorsOccurred : adStatusOK, false,
-             [&](Subscription& s, EventStatusEnum& st) { s.moveComplete(reason, e, st, q); });
+    if (moveQueue && moveQueue->generation == generation) {
+        moveQueue->moves.push_back({reason, e ? std::optional<Error>(*e) : std::nullopt});
+        return;
+    }
+    // The outermost MoveComplete (or the first on rows that a handler's Requery read anew): it
+    // raises the events of the moves made meanwhile in the order of the moves, each after the one
+    // before has reached every handler. An event that ends in an exception drops those queued.
+    const std::shared_ptr<Recordset> keep = q->weak_from_this().lock();
+    MoveQueue queue{generation, {}};
+    struct Restore {
+        MoveQueue*& slot;
+        MoveQueue* outer;
+        ~Restore() { slot = outer; }
+    } restore{moveQueue, std::exchange(moveQueue, &queue)};
+    const auto deliver = [this](EventReasonEnum r, const Error* error) {
+        dispatch(EvMoveComplete, 1u << r, error ? adStatusErrorsOccurred : adStatusOK, false,
+                 [&](Subscription& s, EventStatusEnum& st) { s.moveComplete(r, error, st, q); });
+    };
+    deliver(reason, e);
+    while (!queue.moves.empty()) {
+        const QueuedMove next = std::move(queue.moves.front());
+        queue.moves.pop_front();
+        deliver(next.reason, next.error ? &*next.error : nullptr);
+    }
 }
 
 bool RecordsetImpl::willChangeRecord(EventReasonEnum reason)
@@ -1157,9 +1320,14 @@ std::vector<SortKey> RecordsetImpl::sortKeys(const QString& sort) const
 }
 
 void Recordset::setSort(const QString& sort)
-{
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     std::vector<SortKey> keys = d.sortKeys(sort);
+    // A row added here that the filter does not take leaves the view with the sort: the sort moves
+    // off it, so its pending edit is saved first, as a move saves it.
+    if (d.edit == adEditInProgress && d.hasRow() && !d.view.joins(d.view.curPhys))
+        d.save();
     d.view.setSort(std::move(keys), sort);
     const int keepPhys = d.edit != adEditAdd && d.hasRow() ? d.view.curPhys : -1;
     d.view.rebuild();
@@ -1169,6 +1337,7 @@ void Recordset::setSort(const QString& sort)
         d.setPos(d.posOf(keepPhys));
     else
         d.setPos(d.view.pos < 0 ? -1 : (d.view.pos >= d.count() ? d.count() : 0));
+} catch (const Superseded&) {
 }
 
 QVariant Recordset::filter() const

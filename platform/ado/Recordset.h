@@ -28,7 +28,8 @@
 // found.
 //
 // Positions and edits: a move, Filter, AddNew and Move 0 save a pending edit first (the implicit
-// save); Sort keeps the current row and raises no event; Filter goes to the first row; Requery
+// save); Sort keeps the current row and raises no event (but a row added here that the filter does
+// not take leaves the view with the sort, which saves its pending edit first); Filter goes to the first row; Requery
 // goes to the first row, keeps filter and sort, and is refused while an edit is pending. After
 // Delete the deleted row stays current (editMode adEditDelete, status adRecDeleted, its values
 // readable through originalValue/underlyingValue) until the next move, which goes to the row after
@@ -51,7 +52,10 @@
 // subscriber that sets the status to adStatusUnwantedEvent is not called again for that event and
 // reason; one that sets adStatusCancel in a Will... event cancels the operation, which then fails
 // with err::Cancelled. Subscribers may unsubscribe, be destroyed or move the recordset from a
-// handler; the subscription of a context object ends when the object is destroyed. A handler may
+// handler; the subscription of a context object ends when the object is destroyed. A move made while
+// MoveComplete is raised (from a handler) raises its WillMove at once and its MoveComplete once the
+// MoveComplete being raised has reached every handler, in the order of the moves: a handler that
+// moves on row after row does not nest an event per row. A handler may
 // also drop the last reference to the recordset (it lives until the operation is over), and close it
 // or Requery it from a Complete event: the operation then ends there without error. While a
 // Will... event is raised, Close, Open and Requery are refused with err::IllegalOperation (closing
@@ -253,8 +257,13 @@ public:
     // a prepared statement per set of fields and stored in the rows held. While no handler is
     // subscribed to any event of this recordset, the current row stays where it is and no event is
     // raised; otherwise each row goes through setBookmark, setValue and update with their events. A
-    // pending edit is saved first. A bad bookmark, field or value, or a database error, raises as
-    // those calls do; the rows before the failing one stay written.
+    // pending edit is saved first, on its own; then every bookmark and field is checked before a row
+    // is written. The batch is written as a whole, in a transaction of its own or in a savepoint of
+    // the transaction open: a bad bookmark, field or value, or a database error, raises once as those
+    // calls do, and then no row of the batch is written, in the table nor in the rows held (by this
+    // recordset and its clones), and no edit is left pending (with handlers, the recordset stays on
+    // the failing row). What handlers write through other recordsets meanwhile is taken back in the
+    // database only.
     void updateRows(const std::vector<RowChange>& rows);
     void update();
     void update(const QStringList& fieldNames, const QVariantList& values);

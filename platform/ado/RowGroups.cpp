@@ -42,6 +42,8 @@ std::optional<IndexKey> keyFor(const ColumnMeta& meta, const QVariant& v)
     }
     if (!basic::IsNumeric(v) && v.typeId() != QMetaType::Bool)
         return std::nullopt;
+    if (Number n; meta.type != adBoolean && numberOfVariant(v, n))
+        return n.whole ? intKey(n.i) : numberKey(n.d); // a whole number of 64 bits exactly
     double d = v.typeId() == QMetaType::Bool ? (v.toBool() ? -1 : 0) : basic::CDbl(v);
     if (meta.type == adBoolean)
         d = d != 0 ? -1 : 0;

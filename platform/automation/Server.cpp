@@ -26,6 +26,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace automation {
 
@@ -162,6 +163,9 @@ struct Server::Impl {
         bool factory = false;
     };
     QHash<QString, QList<Call>> calls;
+    // The number of the call being served (0: none) and of the last call begun.
+    quint64 currentCall = 0;
+    quint64 lastCall = 0;
 
     Impl(Server* server, const QDBusConnection& connection)
         : q(server), conn(connection), factoryNode(this, true), objectsNode(this, false)
@@ -501,6 +505,11 @@ struct Server::Impl {
 
     void handle(const QDBusMessage& message, bool factory)
     {
+        struct Serving {
+            quint64& current;
+            quint64 outer;
+            ~Serving() { current = outer; }
+        } serving{currentCall, std::exchange(currentCall, ++lastCall)};
         const QString iface = message.interface();
         if (iface == QLatin1String("org.freedesktop.DBus.Peer") &&
             message.member() == QLatin1String("Ping")) {
@@ -798,6 +807,11 @@ void Server::setReleaseTimeout(std::chrono::milliseconds timeout)
 std::chrono::milliseconds Server::releaseTimeout() const
 {
     return d->releaseTimeout;
+}
+
+quint64 Server::currentCall() const
+{
+    return d->currentCall;
 }
 
 } // namespace automation

@@ -83,6 +83,12 @@ public:
     int objectCount() const;
     int lifetimeObjectCount() const;
 
+    // The number of the call being served (of the innermost one, when a call of another connection
+    // is served inside the event processing of a running one); 0 while none is served. Every call
+    // has a number of its own, so the program can tell a call made inside a running one from a
+    // call of another client that arrived meanwhile.
+    quint64 currentCall() const;
+
     // How long the references of a client that left the bus are kept (0: released at once).
     // start() takes FQ_AUTOMATION_RELEASE_TIMEOUT when it is set.
     void setReleaseTimeout(std::chrono::milliseconds timeout);

@@ -74,6 +74,48 @@ QVariant fromSpecial(const SpecialValue& s, const QString& source)
     throw mismatch(source, QStringLiteral("unbekannter Wert (%1, \"%2\")").arg(s.kind, s.text));
 }
 
+// Ends a container of a D-Bus argument being read when the scope ends, also when a value inside it
+// is refused: every container begun is read by an object of its own that holds the message, and
+// only the end of the container frees them.
+class ContainerEnd {
+public:
+    enum Kind { Array, Map, MapEntry };
+    ContainerEnd(const QDBusArgument& arg, Kind kind) : m_arg(arg), m_kind(kind)
+    {
+        switch (m_kind) {
+        case Array:
+            m_arg.beginArray();
+            break;
+        case Map:
+            m_arg.beginMap();
+            break;
+        case MapEntry:
+            m_arg.beginMapEntry();
+            break;
+        }
+    }
+    ~ContainerEnd()
+    {
+        switch (m_kind) {
+        case Array:
+            m_arg.endArray();
+            break;
+        case Map:
+            m_arg.endMap();
+            break;
+        case MapEntry:
+            m_arg.endMapEntry();
+            break;
+        }
+    }
+    ContainerEnd(const ContainerEnd&) = delete;
+    ContainerEnd& operator=(const ContainerEnd&) = delete;
+
+private:
+    const QDBusArgument& m_arg;
+    Kind m_kind;
+};
+
 QVariant decodeArgument(const QDBusArgument& arg, const ObjectCodec& objects, const QString& source)
 {
     switch (arg.currentType()) {
@@ -86,23 +128,20 @@ QVariant decodeArgument(const QDBusArgument& arg, const ObjectCodec& objects, co
     }
     case QDBusArgument::ArrayType: {
         QVariantList list;
-        arg.beginArray();
+        const ContainerEnd array(arg, ContainerEnd::Array);
         while (!arg.atEnd())
             list.append(decode(arg.asVariant(), objects, source));
-        arg.endArray();
         return list;
     }
     case QDBusArgument::MapType: {
         QVariantMap map;
-        arg.beginMap();
+        const ContainerEnd entries(arg, ContainerEnd::Map);
         while (!arg.atEnd()) {
-            arg.beginMapEntry();
+            const ContainerEnd entry(arg, ContainerEnd::MapEntry);
             const QVariant key = decode(arg.asVariant(), objects, source);
             const QVariant value = decode(arg.asVariant(), objects, source);
-            arg.endMapEntry();
             map.insert(key.toString(), value);
         }
-        arg.endMap();
         return map;
     }
     case QDBusArgument::BasicType:

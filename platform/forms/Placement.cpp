@@ -3,9 +3,12 @@
 #include "Twips.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -21,11 +24,20 @@ QSize extraOf(const QWidget* window)
     return {frame.width() - client.width(), frame.height() - client.height()};
 }
 
+// A window in the normal state with the decoration of the window manager: its frame is what a
+// normal window of the program gets.
+bool decoratedNormal(const QWidget* w)
+{
+    return w->isWindow() && w->isVisible() && !w->isMinimized() && !w->isMaximized() && !w->isFullScreen() &&
+           !(w->windowFlags() & Qt::FramelessWindowHint);
+}
+
 // The frame's extra width and height over the client area. A window that is not shown has no
 // frame yet (Qt knows it once the window manager has decorated the window): it is given the
 // frame of a shown window of the program, its owner's first, as the window manager decorates
 // them alike. So a stored outer size applied before the first show is the outer size once shown,
-// and does not grow by the frame at every open.
+// and does not grow by the frame at every open. Where no such window is shown (the main window
+// maximized), the size is set again once the window is shown (correctWhenExposed).
 QSize frameExtra(const QWidget* window)
 {
     const QSize own = extraOf(window);
@@ -37,8 +49,7 @@ QSize frameExtra(const QWidget* window)
     for (const QWidget* w : QApplication::topLevelWidgets())
         candidates << w;
     for (const QWidget* w : candidates) {
-        if (w == window || !w->isVisible() || !w->isWindow() || w->isMinimized() || w->isMaximized() ||
-            w->isFullScreen() || (w->windowFlags() & Qt::FramelessWindowHint))
+        if (w == window || !decoratedNormal(w))
             continue;
         const QSize extra = extraOf(w);
         if (!extra.isNull())
@@ -47,14 +58,108 @@ QSize frameExtra(const QWidget* window)
     return own;
 }
 
+// The outer frame a placement gave a window before it was shown, kept until its frame is known.
+constexpr const char* kOuterLeft = "forms_placedOuterLeft";
+constexpr const char* kOuterTop = "forms_placedOuterTop";
+constexpr const char* kOuterWidth = "forms_placedOuterWidth";
+constexpr const char* kOuterHeight = "forms_placedOuterHeight";
+
+// Once the window is first exposed, the window manager has decorated it and its frame is known:
+// the outer frame a placement gave it before (position and size) is set again with that frame,
+// and the window is kept within its screen's free area with it.
+class ExposeCorrection : public QObject {
+public:
+    static constexpr const char* kName = "forms_exposeCorrection";
+    explicit ExposeCorrection(QWidget* window) : QObject(window), m_window(window) { setObjectName(kName); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == m_window && !m_watching)
+            watchHandle();
+        if (event->type() == QEvent::Expose && watched == m_handle && m_handle->isExposed())
+            correct();
+        return false;
+    }
+
+    void watchHandle()
+    {
+        if (!m_window || m_watching)
+            return;
+        if (QWindow* handle = m_window->windowHandle()) {
+            m_handle = handle;
+            m_handle->installEventFilter(this);
+            m_watching = true;
+        }
+    }
+
+private:
+    void correct()
+    {
+        QWidget* window = m_window;
+        if (m_handle)
+            m_handle->removeEventFilter(this);
+        if (window) {
+            window->removeEventFilter(this);
+            const QVariant left = window->property(kOuterLeft);
+            const QVariant top = window->property(kOuterTop);
+            const QVariant width = window->property(kOuterWidth);
+            const QVariant height = window->property(kOuterHeight);
+            for (const char* name : {kOuterLeft, kOuterTop, kOuterWidth, kOuterHeight})
+                window->setProperty(name, QVariant());
+            if (decoratedNormal(window)) {
+                const QSize extra = extraOf(window);
+                QSize client = window->size();
+                if (width.isValid())
+                    client.setWidth(std::max(width.toInt() - extra.width(), 0));
+                if (height.isValid())
+                    client.setHeight(std::max(height.toInt() - extra.height(), 0));
+                if (client != window->size())
+                    window->resize(client.expandedTo(window->minimumSize()));
+                const QPoint at = window->frameGeometry().topLeft();
+                const QPoint placed(left.isValid() ? left.toInt() : at.x(),
+                                    top.isValid() ? top.toInt() : at.y());
+                if (placed != at)
+                    window->move(placed);
+                keepOnScreen(window);
+            }
+        }
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_window;
+    QPointer<QWindow> m_handle;
+    bool m_watching = false;
+};
+
+// A window not exposed yet is placed again once it is (its frame unknown until then).
+void correctWhenExposed(QWidget* window)
+{
+    if (!window || !window->isWindow())
+        return;
+    if (window->windowHandle() && window->windowHandle()->isExposed())
+        return;
+    if (window->findChild<QObject*>(QLatin1String(ExposeCorrection::kName), Qt::FindDirectChildrenOnly))
+        return;
+    auto* correction = new ExposeCorrection(window);
+    window->installEventFilter(correction);
+    if (window->isVisible())
+        correction->watchHandle();
+}
+
 QRect frameOf(const QWidget* window)
 {
     return window->frameGeometry();
 }
 
+// Moves the outer frame; a window not shown yet is moved there again once its frame is known.
 void moveFrameTo(QWidget* window, int x, int y)
 {
     window->move(x, y);
+    if (window->isWindow() && !window->isVisible()) {
+        window->setProperty(kOuterLeft, x);
+        window->setProperty(kOuterTop, y);
+        correctWhenExposed(window);
+    }
 }
 
 } // namespace
@@ -139,12 +244,20 @@ void setWidthTwips(QWidget* window, int twips)
 {
     const int client = twipsToPixels(twips) - frameExtra(window).width();
     window->resize(std::max(client, 0), window->height());
+    if (window->isWindow() && !window->isVisible()) {
+        window->setProperty(kOuterWidth, twipsToPixels(twips));
+        correctWhenExposed(window);
+    }
 }
 
 void setHeightTwips(QWidget* window, int twips)
 {
     const int client = twipsToPixels(twips) - frameExtra(window).height();
     window->resize(window->width(), std::max(client, 0));
+    if (window->isWindow() && !window->isVisible()) {
+        window->setProperty(kOuterHeight, twipsToPixels(twips));
+        correctWhenExposed(window);
+    }
 }
 
 QScreen* screenOf(const QWidget* window)
@@ -180,6 +293,9 @@ void keepOnScreen(QWidget* window)
     QScreen* s = screenOf(window);
     if (!s)
         return;
+    // Not exposed yet, the window's frame is an estimate: it is kept on the screen again with its
+    // real frame.
+    correctWhenExposed(window);
     const QRect area = s->availableGeometry();
     QRect frame = frameOf(window);
     if (frame.width() > area.width() || frame.height() > area.height()) {

@@ -30,7 +30,9 @@ WindowPlacement placementOf(const QWidget* window);
 // on a visible screen (ensureOnVisibleScreen).
 void restorePlacement(QWidget* window, const WindowPlacement& placement);
 
-// Single values, applied at once (the dialog placement is restored value by value).
+// Single values, applied at once (the dialog placement is restored value by value). A window not
+// shown yet has no frame: its frame is estimated, and the position and outer size given are set
+// again, and kept on its screen, once the window is first exposed and its frame is known.
 int windowStateOf(const QWidget* window);
 void setWindowStateOf(QWidget* window, int state);
 int leftTwips(const QWidget* window);

@@ -148,6 +148,28 @@ ColumnType columnTypeOf(const QString& declaredType)
     return ColumnType::Unknown;
 }
 
+int textSizeOf(QStringView declaredType)
+{
+    const QString s = declaredType.trimmed().toString().toUpper();
+    // the size between parentheses, 255 without one
+    const auto sized = [&s] {
+        const qsizetype open = s.indexOf(QLatin1Char('('));
+        if (open < 0)
+            return 255;
+        const qsizetype close = s.indexOf(QLatin1Char(')'), open);
+        bool ok = false;
+        const int n = s.mid(open + 1, (close < 0 ? s.size() : close) - open - 1).trimmed().toInt(&ok);
+        return ok && n > 0 ? n : 255;
+    };
+    for (const char* prefix : {"VARCHAR", "NVARCHAR", "CHAR", "NCHAR", "CHARACTER", "VARYING"})
+        if (s.startsWith(QLatin1String(prefix)))
+            return sized();
+    if ((s.startsWith(QLatin1String("TEXT")) || s.startsWith(QLatin1String("NTEXT"))) &&
+        s.contains(QLatin1Char('(')))
+        return sized();
+    return 0;
+}
+
 QString declaredTypeOf(const QString& jetType, int size)
 {
     const QString t = jetType.simplified().toUpper();
@@ -300,7 +322,7 @@ void SchemaNames::addColumn(const QString& table, const QString& name, const QSt
     const QString key = foldName(name);
     if (!t.columns.contains(key))
         t.columnOrder << name;
-    t.columns.insert(key, Column{name, columnTypeOf(declaredType)});
+    t.columns.insert(key, Column{name, columnTypeOf(declaredType), textSizeOf(declaredType)});
 }
 
 void SchemaNames::addFunction(const QString& name)

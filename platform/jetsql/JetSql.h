@@ -46,9 +46,11 @@
 //  - INSERT and UPDATE convert a value of another type on assignment as Jet does: given to a
 //    DATETIME column it becomes a date as CDate reads it (German forms, ISO, a date number), given to
 //    a BOOLEAN column -1 or 0 (a number, "Wahr"/"True"/"Ja", "Falsch"/"False"/"Nein", a number
-//    text); what does not convert is the error "<column>: Typen unverträglich (13)". The columns'
-//    types are those of the schema names; INSERT ... SELECT passes its rows through a common table
-//    expression for that.
+//    text); what does not convert is the error "<column>: Typen unverträglich (13)". A value given
+//    to a text column of a size (VARCHAR(n), textSizeOf) that is longer than n characters, as the
+//    data layer counts them, is the error "<column>: Das Feld ist zu klein für die Datenmenge, die
+//    Sie hinzufügen wollten (3163)". The columns' types are those of the schema names; INSERT ...
+//    SELECT passes its rows through a common table expression for that.
 //  - UPDATE and DELETE over joins are rewritten on the target table's rowid (DELETE over joins must
 //    name its table: DELETE t.* FROM ...). SELECT ... INTO t is CREATE TABLE t AS SELECT (the new
 //    columns get SQLite's affinity types, without UNOCASE).
@@ -75,7 +77,8 @@
 //    functions) and the aggregates Count, Sum, Avg, Min, Max, First, Last. Any other name is a
 //    translation error, also where SQLite has a function of that name (hex(), log(), lower(), ...).
 //  - Parentheses, function calls, subqueries, parenthesised joins and unary operators nest at most
-//    1000 levels deep (SQLite's own limit of an expression's depth); deeper is a translation error.
+//    1000 levels deep (SQLite's own limit of an expression's depth), and no deeper than the stack of
+//    the calling thread holds (a small stack takes fewer levels); deeper is a translation error.
 //    A chain of one operator (thousands of terms "ID = 1 OR ID = 2 ...", of '+' or '&') has no
 //    such limit: it is written in flat groups, or summed by one function, so SQLite takes it.
 //  - registerFunctions turns off SQLite's reading of an unknown "name" as a text literal (DQS for
@@ -99,6 +102,11 @@ namespace jetsql {
 // The kind of a column as its declared type tells it.
 enum class ColumnType { Unknown, Text, Number, Date, Boolean };
 ColumnType columnTypeOf(const QString& declaredType);
+// The most characters (UTF-16 code units, as QString counts them) a text column of the declared
+// type holds: n for VARCHAR(n), CHAR(n), TEXT(n) and their kin, 255 for VARCHAR and CHAR without a
+// size; 0 for a text without a limit (TEXT, MEMO) and for a column of any other type. The data
+// layer refuses a longer text for such a column, and INSERT and UPDATE do too.
+int textSizeOf(QStringView declaredType);
 
 // The names a database knows (tables, views and their columns), compared without regard to case.
 // A bare word in a statement that names none of them (nor an alias of the statement) is a parameter.
@@ -107,6 +115,7 @@ public:
     struct Column {
         QString name; // as declared
         ColumnType type = ColumnType::Unknown;
+        int size = 0; // textSizeOf the declared type
     };
     struct Table {
         QString name; // as declared

@@ -1,6 +1,7 @@
 #include "Parser.h"
 
 #include "JetSql.h"
+#include "StackRoom.h"
 
 #include "basic/Basic.h"
 
@@ -30,6 +31,11 @@ Parser::Nesting::Nesting(Parser& parser) : m_parser(parser)
         --m_parser.m_depth;
         m_parser.failHere(
             QStringLiteral("the statement is nested too deeply (more than %1 levels)").arg(kMaxNesting));
+    }
+    if (!StackRoom::enough()) {
+        --m_parser.m_depth;
+        m_parser.failHere(
+            QStringLiteral("the statement is nested too deeply (the stack holds no more levels)"));
     }
 }
 
@@ -319,8 +325,11 @@ SourcePtr Parser::parseSourcePrimary()
             src->kind = Source::Kind::Subquery;
             src->select = parseSelect();
             expectSymbol(")");
-            acceptWord("AS");
-            src->alias = parseName("an alias for the derived table");
+            // the alias may be left out, as Jet allows: its columns are then named alone
+            if (acceptWord("AS"))
+                src->alias = parseName("an alias for the derived table");
+            else
+                src->alias = acceptAlias();
             return src;
         }
         next();
@@ -333,16 +342,21 @@ SourcePtr Parser::parseSourcePrimary()
     src->name = parseName("a table name");
     if (peek().isSymbol(".") || peek().isSymbol("!"))
         failHere(QStringLiteral("tables of other databases are not supported"));
-    if (acceptWord("AS")) {
+    if (acceptWord("AS"))
         src->alias = parseName("an alias");
-    } else {
-        const Token& t = peek();
-        if ((t.kind == Token::Word && !isReserved(t) && !t.isWord("LEFT") && !t.isWord("RIGHT") &&
-             !t.isWord("FULL") && !t.isWord("CROSS") && !t.isWord("SET")) ||
-            t.kind == Token::QuotedName)
-            src->alias = next().text;
-    }
+    else
+        src->alias = acceptAlias();
     return src;
+}
+
+QString Parser::acceptAlias()
+{
+    const Token& t = peek();
+    if ((t.kind == Token::Word && !isReserved(t) && !t.isWord("LEFT") && !t.isWord("RIGHT") &&
+         !t.isWord("FULL") && !t.isWord("CROSS") && !t.isWord("SET")) ||
+        t.kind == Token::QuotedName)
+        return next().text;
+    return QString();
 }
 
 void Parser::parseInsert(Statement& st)
@@ -496,186 +510,203 @@ ExprPtr Parser::makeBinary(const QString& op, ExprPtr a, ExprPtr b, int pos)
 ExprPtr Parser::parseExpr()
 {
     const Nesting nesting(*this);
-    return parseImp();
+    return parseBinary(kImp);
 }
 
-#define FQ_BINARY_LEVEL(name, lower, word)                                                                   \
-    ExprPtr Parser::name()                                                                                   \
-    {                                                                                                        \
-        ExprPtr left = lower();                                                                              \
-        while (peek().isWord(word)) {                                                                        \
-            const int pos = next().pos;                                                                      \
-            left = makeBinary(QStringLiteral(word), std::move(left), lower(), pos);                          \
-        }                                                                                                    \
-        return left;                                                                                         \
+namespace {
+
+bool isComparisonSymbol(const Token& t)
+{
+    return t.kind == Token::Symbol &&
+           (t.text == QLatin1String("=") || t.text == QLatin1String("<>") || t.text == QLatin1String("<") ||
+            t.text == QLatin1String(">") || t.text == QLatin1String("<=") || t.text == QLatin1String(">="));
+}
+
+} // namespace
+
+int Parser::binaryLevel() const
+{
+    struct Operator {
+        const char* text;
+        int level;
+    };
+    static const Operator words[] = {
+        {"IMP", kImp}, {"EQV", kEqv},      {"XOR", kXor},         {"OR", kOr},      {"AND", kAnd},
+        {"MOD", kMod}, {"LIKE", kCompare}, {"BETWEEN", kCompare}, {"IN", kCompare}, {"IS", kCompare}};
+    static const Operator symbols[] = {{"=", kCompare},  {"<>", kCompare}, {"<", kCompare}, {">", kCompare},
+                                       {"<=", kCompare}, {">=", kCompare}, {"&", kConcat},  {"+", kAdd},
+                                       {"-", kAdd},      {"\\", kIntDiv},  {"*", kMul},     {"/", kMul}};
+    const Token& t = peek();
+    if (t.kind == Token::Word) {
+        for (const Operator& o : words)
+            if (t.isWord(o.text))
+                return o.level;
+        // NOT LIKE, NOT IN, NOT BETWEEN
+        if (t.isWord("NOT") && (peek(1).isWord("LIKE") || peek(1).isWord("IN") || peek(1).isWord("BETWEEN")))
+            return kCompare;
+    } else if (t.kind == Token::Symbol) {
+        for (const Operator& o : symbols)
+            if (t.isSymbol(o.text))
+                return o.level;
     }
+    return 0;
+}
 
-FQ_BINARY_LEVEL(parseImp, parseEqv, "IMP")
-FQ_BINARY_LEVEL(parseEqv, parseXor, "EQV")
-FQ_BINARY_LEVEL(parseXor, parseOr, "XOR")
-FQ_BINARY_LEVEL(parseOr, parseAnd, "OR")
-FQ_BINARY_LEVEL(parseAnd, parseNot, "AND")
-FQ_BINARY_LEVEL(parseMod, parseIntDiv, "MOD")
-#undef FQ_BINARY_LEVEL
+// The operators of the levels from minLevel up, left-associative, by precedence climbing: one frame
+// per level of precedence an operand climbs, not one per level of the grammar, so that the stack a
+// parenthesis costs stays small (parseBinary and parseOperand are the frames of a parenthesis; what
+// else an operand or an operator takes has frames of its own). An operator of a level binds only
+// what the levels above it have left: after an operator of level L (whose right operand took every
+// tighter operator) comes none tighter than L, so "a IS NULL & b" and "NOT a IS NULL & b" are
+// refused as the grammar of levels refuses them.
+ExprPtr Parser::parseBinary(int minLevel)
+{
+    int ceiling = kMul;
+    ExprPtr left = parseOperand(minLevel, ceiling);
+    for (;;) {
+        const int level = binaryLevel();
+        if (level == 0 || level < minLevel || level > ceiling)
+            return left;
+        ceiling = level;
+        if (level == kCompare)
+            parseComparison(left);
+        else
+            parseOperation(left, level);
+    }
+}
 
+// The operator of the level at the current token, applied to left and its right operand (left
+// becomes the operation).
+void Parser::parseOperation(ExprPtr& left, int level)
+{
+    const Token& t = next();
+    const int pos = t.pos;
+    // the words in upper case, the symbols as written
+    const QString op = t.kind == Token::Word ? t.text.toUpper() : t.text;
+    left = makeBinary(op, std::move(left), parseBinary(level + 1), pos);
+}
+
+// One comparison of left (left becomes the comparison): = <> < > <= >= with an operand of '&',
+// [NOT] LIKE, [NOT] BETWEEN ... AND ..., [NOT] IN (...), IS [NOT] NULL.
+void Parser::parseComparison(ExprPtr& left)
+{
+    const Token& t = peek();
+    const int pos = t.pos;
+    if (isComparisonSymbol(t)) {
+        const QString op = next().text;
+        left = makeBinary(op, std::move(left), parseBinary(kConcat), pos);
+        return;
+    }
+    bool negated = false;
+    if (t.isWord("NOT")) {
+        next();
+        negated = true;
+    }
+    const Token& u = peek();
+    auto e = std::make_unique<Expr>();
+    e->pos = pos;
+    e->negated = negated;
+    e->args.push_back(std::move(left));
+    if (u.isWord("LIKE")) {
+        next();
+        e->kind = ExprKind::Like;
+        e->args.push_back(parseBinary(kConcat));
+    } else if (u.isWord("BETWEEN")) {
+        next();
+        e->kind = ExprKind::Between;
+        e->args.push_back(parseBinary(kConcat));
+        expectWord("AND");
+        e->args.push_back(parseBinary(kConcat));
+    } else if (u.isWord("IN")) {
+        next();
+        e->kind = ExprKind::In;
+        expectSymbol("(");
+        if (peek().isWord("SELECT")) {
+            e->select = parseSelect();
+        } else {
+            do {
+                e->args.push_back(parseExpr());
+            } while (acceptSymbol(","));
+        }
+        expectSymbol(")");
+    } else {
+        next(); // IS (binaryLevel saw it)
+        e->kind = ExprKind::IsNull;
+        e->negated = acceptWord("NOT");
+        if (!acceptWord("NULL"))
+            failHere(QStringLiteral("expected NULL after IS"));
+    }
+    left = std::move(e);
+}
+
+// An operand of the operators from minLevel up: NOT and its operand (where minLevel allows it; no
+// operator tighter than And may follow it), a sign and its operand, or a primary (a parenthesised
+// expression among them) with its powers. ceiling: the tightest level of an operator that may
+// follow the operand.
+ExprPtr Parser::parseOperand(int minLevel, int& ceiling)
+{
+    const Token& t = peek();
+    if (minLevel <= kNot && t.isWord("NOT")) {
+        ceiling = kAnd;
+        return parseNot();
+    }
+    if (t.isSymbol("-") || t.isSymbol("+"))
+        return parseSigned();
+    ExprPtr left;
+    if (t.isSymbol("(") && !peek(1).isWord("SELECT")) {
+        // a parenthesised expression, without the frames of parsePrimary and parseExpr
+        const Nesting nesting(*this);
+        next();
+        left = parseBinary(kImp);
+        expectSymbol(")");
+    } else {
+        left = parsePrimary();
+    }
+    if (peek().isSymbol("^"))
+        left = parsePowers(std::move(left));
+    return left;
+}
+
+// NOT and its operand: the comparisons and what binds tighter.
 ExprPtr Parser::parseNot()
 {
-    if (peek().isWord("NOT")) {
-        const Nesting nesting(*this);
-        auto e = std::make_unique<Expr>();
-        e->kind = ExprKind::Unary;
-        e->pos = next().pos;
-        e->text = QStringLiteral("NOT");
-        e->args.push_back(parseNot());
-        return e;
-    }
-    return parseCompare();
+    const Nesting nesting(*this);
+    auto e = std::make_unique<Expr>();
+    e->kind = ExprKind::Unary;
+    e->pos = next().pos;
+    e->text = QStringLiteral("NOT");
+    e->args.push_back(parseBinary(kNot));
+    return e;
 }
 
-ExprPtr Parser::parseCompare()
+// A sign and its operand: a sign binds tighter than * and /, looser than ^.
+ExprPtr Parser::parseSigned()
 {
-    ExprPtr left = parseConcat();
-    for (;;) {
-        const Token& t = peek();
-        const int pos = t.pos;
-        if (t.kind == Token::Symbol && (t.text == QLatin1String("=") || t.text == QLatin1String("<>") ||
-                                        t.text == QLatin1String("<") || t.text == QLatin1String(">") ||
-                                        t.text == QLatin1String("<=") || t.text == QLatin1String(">="))) {
-            const QString op = next().text;
-            left = makeBinary(op, std::move(left), parseConcat(), pos);
-            continue;
-        }
-        bool negated = false;
-        if (t.isWord("NOT") &&
-            (peek(1).isWord("LIKE") || peek(1).isWord("IN") || peek(1).isWord("BETWEEN"))) {
-            next();
-            negated = true;
-        }
-        const Token& u = peek();
-        if (u.isWord("LIKE")) {
-            next();
-            auto e = std::make_unique<Expr>();
-            e->kind = ExprKind::Like;
-            e->pos = pos;
-            e->negated = negated;
-            e->args.push_back(std::move(left));
-            e->args.push_back(parseConcat());
-            left = std::move(e);
-        } else if (u.isWord("BETWEEN")) {
-            next();
-            auto e = std::make_unique<Expr>();
-            e->kind = ExprKind::Between;
-            e->pos = pos;
-            e->negated = negated;
-            e->args.push_back(std::move(left));
-            e->args.push_back(parseConcat());
-            expectWord("AND");
-            e->args.push_back(parseConcat());
-            left = std::move(e);
-        } else if (u.isWord("IN")) {
-            next();
-            auto e = std::make_unique<Expr>();
-            e->kind = ExprKind::In;
-            e->pos = pos;
-            e->negated = negated;
-            e->args.push_back(std::move(left));
-            expectSymbol("(");
-            if (peek().isWord("SELECT")) {
-                e->select = parseSelect();
-            } else {
-                do {
-                    e->args.push_back(parseExpr());
-                } while (acceptSymbol(","));
-            }
-            expectSymbol(")");
-            left = std::move(e);
-        } else if (!negated && u.isWord("IS")) {
-            next();
-            auto e = std::make_unique<Expr>();
-            e->kind = ExprKind::IsNull;
-            e->pos = pos;
-            e->negated = acceptWord("NOT");
-            if (!acceptWord("NULL"))
-                failHere(QStringLiteral("expected NULL after IS"));
-            e->args.push_back(std::move(left));
-            left = std::move(e);
-        } else {
-            break;
-        }
-    }
-    return left;
+    const Nesting nesting(*this);
+    const Token& t = next();
+    auto e = std::make_unique<Expr>();
+    e->kind = ExprKind::Unary;
+    e->pos = t.pos;
+    e->text = t.text;
+    int ceiling = kMul;
+    e->args.push_back(parseOperand(kUnary, ceiling));
+    return e;
 }
 
-ExprPtr Parser::parseConcat()
+// The powers of base: base ^ x ^ y ..., left-associative.
+ExprPtr Parser::parsePowers(ExprPtr base)
 {
-    ExprPtr left = parseAdd();
-    while (peek().isSymbol("&")) {
-        const int pos = next().pos;
-        left = makeBinary(QStringLiteral("&"), std::move(left), parseAdd(), pos);
-    }
-    return left;
-}
-
-ExprPtr Parser::parseAdd()
-{
-    ExprPtr left = parseMod();
-    while (peek().isSymbol("+") || peek().isSymbol("-")) {
-        const Token& t = next();
-        const QString op = t.text;
-        left = makeBinary(op, std::move(left), parseMod(), t.pos);
-    }
-    return left;
-}
-
-ExprPtr Parser::parseIntDiv()
-{
-    ExprPtr left = parseMul();
-    while (peek().isSymbol("\\")) {
-        const int pos = next().pos;
-        left = makeBinary(QStringLiteral("\\"), std::move(left), parseMul(), pos);
-    }
-    return left;
-}
-
-ExprPtr Parser::parseMul()
-{
-    ExprPtr left = parseUnary();
-    while (peek().isSymbol("*") || peek().isSymbol("/")) {
-        const Token& t = next();
-        const QString op = t.text;
-        left = makeBinary(op, std::move(left), parseUnary(), t.pos);
-    }
-    return left;
-}
-
-ExprPtr Parser::parseUnary()
-{
-    if (peek().isSymbol("-") || peek().isSymbol("+")) {
-        const Nesting nesting(*this);
-        const Token& t = next();
-        auto e = std::make_unique<Expr>();
-        e->kind = ExprKind::Unary;
-        e->pos = t.pos;
-        e->text = t.text;
-        e->args.push_back(parseUnary());
-        return e;
-    }
-    return parsePow();
-}
-
-ExprPtr Parser::parsePow()
-{
-    ExprPtr left = parsePrimary();
+    ExprPtr left = std::move(base);
     while (peek().isSymbol("^")) {
         const int pos = next().pos;
         // The exponent may carry its own sign: 2 ^ -1.
         ExprPtr right;
         if (peek().isSymbol("-") || peek().isSymbol("+")) {
-            const Token& t = next();
+            const Token& s = next();
             right = std::make_unique<Expr>();
             right->kind = ExprKind::Unary;
-            right->pos = t.pos;
-            right->text = t.text;
+            right->pos = s.pos;
+            right->text = s.text;
             right->args.push_back(parsePrimary());
         } else {
             right = parsePrimary();

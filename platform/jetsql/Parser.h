@@ -28,6 +28,7 @@ private:
     [[noreturn]] void failHere(const QString& what) const;
     bool isReserved(const Token& t) const;
     QString parseName(const char* what); // a bare word or quoted name
+    QString acceptAlias();               // an alias written without AS, "" when none follows
 
     void parseParameters(ast::Statement& st);
     std::unique_ptr<ast::Select> parseSelect();
@@ -39,27 +40,40 @@ private:
     void parseDelete(ast::Statement& st);
     void parseAlter(ast::Statement& st);
 
+    // The levels of the operators, from the loosest to the tightest binding (Not: the level of the
+    // operand of NOT, which takes the comparisons and what binds tighter; Unary: a sign's operand).
+    enum Level {
+        kImp = 1,
+        kEqv,
+        kXor,
+        kOr,
+        kAnd,
+        kNot,
+        kCompare,
+        kConcat,
+        kAdd,
+        kMod,
+        kIntDiv,
+        kMul,
+        kUnary
+    };
+    // (the functions that a parenthesis does not pass through are kept out of line, so that the
+    // frames of those it passes through stay small)
     ast::ExprPtr parseExpr();
-    ast::ExprPtr parseImp();
-    ast::ExprPtr parseEqv();
-    ast::ExprPtr parseXor();
-    ast::ExprPtr parseOr();
-    ast::ExprPtr parseAnd();
-    ast::ExprPtr parseNot();
-    ast::ExprPtr parseCompare();
-    ast::ExprPtr parseConcat();
-    ast::ExprPtr parseAdd();
-    ast::ExprPtr parseMod();
-    ast::ExprPtr parseIntDiv();
-    ast::ExprPtr parseMul();
-    ast::ExprPtr parseUnary();
-    ast::ExprPtr parsePow();
-    ast::ExprPtr parsePrimary();
+    int binaryLevel() const; // of the binary operator at the current token, 0 when none
+    ast::ExprPtr parseBinary(int minLevel);
+    [[gnu::noinline]] void parseOperation(ast::ExprPtr& left, int level);
+    [[gnu::noinline]] void parseComparison(ast::ExprPtr& left);
+    ast::ExprPtr parseOperand(int minLevel, int& ceiling);
+    [[gnu::noinline]] ast::ExprPtr parseNot();
+    [[gnu::noinline]] ast::ExprPtr parseSigned();
+    [[gnu::noinline]] ast::ExprPtr parsePowers(ast::ExprPtr base);
+    [[gnu::noinline]] ast::ExprPtr parsePrimary();
     ast::ExprPtr makeBinary(const QString& op, ast::ExprPtr a, ast::ExprPtr b, int pos);
 
     // Counts one level of nesting (a parenthesis, a function's arguments, a subquery, a unary
-    // operator) while it lives; beyond kMaxNesting levels the statement is refused, so that a
-    // statement never exhausts the stack.
+    // operator) while it lives; beyond kMaxNesting levels, or when the thread's stack holds no
+    // more (StackRoom), the statement is refused, so that a statement never exhausts the stack.
     class Nesting {
     public:
         explicit Nesting(Parser& parser);

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 
 namespace jetsql {
 
@@ -777,6 +778,59 @@ void fnToBool(sqlite3_context* ctx, int, sqlite3_value** argv)
         if (!basic::IsNumeric(QVariant(t)))
             vbError(com::vberr::TypeMismatch);
         sqlite3_result_int(ctx, basic::CDbl(QVariant(t)) != 0 ? -1 : 0);
+    });
+}
+
+// The characters of UTF-8 bytes as QString counts them (UTF-16 code units: a character beyond the
+// basic plane counts twice), as the data layer counts a text it refuses for a column.
+qint64 utf16Length(const unsigned char* s, qint64 n)
+{
+    qint64 units = 0;
+    for (qint64 i = 0; i < n; ++i) {
+        const unsigned char c = s[i];
+        if ((c & 0xC0) != 0x80)
+            units += c >= 0xF0 ? 2 : 1; // a lead byte of four bytes starts a surrogate pair
+    }
+    return units;
+}
+
+// A value assigned to a text column of a size (second argument: the column's name, third: its
+// size): the value itself when its text fits, else Jet's error of a field too small. A number is
+// measured by the text the column's affinity makes of it.
+void fnToText(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const QByteArray column = textOf(argv[1]).toUtf8();
+    guarded(ctx, column.constData(), [&] {
+        sqlite3_value* v = argv[0];
+        const sqlite3_int64 size = sqlite3_value_int64(argv[2]);
+        qint64 length = 0;
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: {
+            // the text SQLite makes of the number, from a copy (the value itself keeps its type)
+            sqlite3_value* copy = sqlite3_value_dup(v);
+            if (!copy)
+                throw std::bad_alloc();
+            sqlite3_value_text(copy);
+            length = sqlite3_value_bytes(copy);
+            sqlite3_value_free(copy);
+            break;
+        }
+        case SQLITE_TEXT:
+            length = utf16Length(sqlite3_value_text(v), sqlite3_value_bytes(v));
+            break;
+        default:
+            length =
+                utf16Length(static_cast<const unsigned char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+            break;
+        }
+        if (size > 0 && length > size)
+            throw com::ComError(
+                3163, QStringLiteral("jetsql"),
+                QStringLiteral("Das Feld ist zu klein für die Datenmenge, die Sie hinzufügen wollten"));
+        sqlite3_result_value(ctx, v);
     });
 }
 
@@ -1632,6 +1686,7 @@ const Registration kScalars[] = {
     {"jet_cdate", 1, fnCDate, true},
     {"jet_todate", 2, fnToDate, true},
     {"jet_tobool", 2, fnToBool, true},
+    {"jet_totext", 3, fnToText, true},
     {"jet_val", 1, fnVal, true},
     {"jet_isnumeric", 1, fnIsNumeric, true},
     {"jet_isdate", 1, fnIsDate, true},

@@ -1,6 +1,7 @@
 #include "Translator.h"
 
 #include "Lexer.h"
+#include "StackRoom.h"
 
 #include <algorithm>
 
@@ -166,6 +167,14 @@ Translator::Translator(const QString& statement, const SchemaNames& names)
 void Translator::fail(const QString& what, int pos) const
 {
     throw TranslateError((what + QLatin1Char(' ') + describePosition(m_statement, pos)).toStdString(), pos);
+}
+
+void Translator::requireStack(int pos) const
+{
+    // the walks of the tree recurse as deep as the statement nests: the parser bounded that by
+    // the stack it found, but the translation may run deeper frames, and on a smaller stack
+    if (!StackRoom::enough())
+        fail(QStringLiteral("the statement is nested too deeply (the stack holds no more levels)"), pos);
 }
 
 QString Translator::quoteName(const QString& name)
@@ -349,15 +358,26 @@ bool Translator::converts(Type value, Type column)
     return (column == Type::Date || column == Type::Bool) && value != column && value != Type::Null;
 }
 
-QString Translator::assigned(const Out& value, Type column, const QString& columnName) const
+// Whether a value given to a text column of that size (0: no limit) may be longer than the column
+// takes (a text literal that fits does not need the check, nor does Null).
+bool Translator::mayNotFit(const Out& value, int size)
+{
+    return size > 0 && value.type != Type::Null && !(value.textLength >= 0 && value.textLength <= size);
+}
+
+QString Translator::assigned(const Out& value, const ColumnOut& column) const
 {
     // Jet converts a value on assignment to the column's type: a text (or number) given to a
     // DATETIME column becomes a date, to a BOOLEAN column True or False; what does not convert is
-    // the type mismatch.
-    if (!converts(value.type, column))
-        return value.sql;
-    return (column == Type::Date ? QStringLiteral("jet_todate(") : QStringLiteral("jet_tobool(")) +
-           value.sql + QStringLiteral(", ") + quoteText(columnName) + QLatin1Char(')');
+    // the type mismatch. A text longer than a text column holds is refused, as the data layer
+    // refuses it.
+    if (converts(value.type, column.type))
+        return (column.type == Type::Date ? QStringLiteral("jet_todate(") : QStringLiteral("jet_tobool(")) +
+               value.sql + QStringLiteral(", ") + quoteText(column.name) + QLatin1Char(')');
+    if (mayNotFit(value, column.size))
+        return QStringLiteral("jet_totext(") + value.sql + QStringLiteral(", ") + quoteText(column.name) +
+               QStringLiteral(", %1)").arg(column.size);
+    return value.sql;
 }
 
 QString Translator::translateInsert(const Statement& st)
@@ -366,17 +386,13 @@ QString Translator::translateInsert(const Statement& st)
     const bool known = table && table->columnsKnown;
     QString sql = QStringLiteral("INSERT INTO ") + quoteName(table ? table->name : st.table);
     // The target columns in the order the values come: as listed, else all of the table's.
-    struct Target {
-        QString name;
-        Type type = Type::Unknown;
-    };
-    std::vector<Target> targets;
+    std::vector<ColumnOut> targets;
     auto target = [&](const QString& c) {
-        Target t{c};
+        ColumnOut t{c};
         if (known) {
             auto it = table->columns.find(fold(c));
             if (it != table->columns.end())
-                t = Target{it->name, typeOf(it->type)};
+                t = ColumnOut{it->name, typeOf(it->type), it->size};
         }
         return t;
     };
@@ -391,8 +407,7 @@ QString Translator::translateInsert(const Statement& st)
         for (const QString& c : table->columnOrder)
             targets.push_back(target(c));
     }
-    auto typeAt = [&](size_t i) { return i < targets.size() ? targets[i].type : Type::Unknown; };
-    auto nameAt = [&](size_t i) { return i < targets.size() ? targets[i].name : QString(); };
+    auto targetAt = [&](size_t i) { return i < targets.size() ? targets[i] : ColumnOut{}; };
 
     if (st.select) {
         const SelectOut rows = emitSelect(*st.select, nullptr);
@@ -400,8 +415,11 @@ QString Translator::translateInsert(const Statement& st)
             return rows.columnsKnown && i < rows.columns.size() ? rows.columns[i].type : Type::Unknown;
         };
         bool convert = false;
-        for (size_t i = 0; i < targets.size(); ++i)
-            convert = convert || converts(rowType(i), typeAt(i));
+        for (size_t i = 0; i < targets.size(); ++i) {
+            Out v;
+            v.type = rowType(i);
+            convert = convert || converts(v.type, targets[i].type) || mayNotFit(v, targets[i].size);
+        }
         if (!convert)
             return sql + QLatin1Char(' ') + rows.sql;
         // The rows pass through a common table expression whose columns are numbered, so that the
@@ -413,7 +431,7 @@ QString Translator::translateInsert(const Statement& st)
             v.sql = QStringLiteral("\"__c%1\"").arg(i + 1);
             v.type = rowType(i);
             names << v.sql;
-            values << assigned(v, typeAt(i), nameAt(i));
+            values << assigned(v, targets[i]);
         }
         return QStringLiteral("WITH \"__rows\"(") + names.join(QStringLiteral(", ")) +
                QStringLiteral(") AS (") + rows.sql + QStringLiteral(") ") + sql + QStringLiteral(" SELECT ") +
@@ -425,7 +443,7 @@ QString Translator::translateInsert(const Statement& st)
     for (const auto& row : st.values) {
         QStringList vals;
         for (size_t i = 0; i < row.size(); ++i)
-            vals << assigned(asValue(expression(*row[i], empty, Ctx::Value)), typeAt(i), nameAt(i));
+            vals << assigned(asValue(expression(*row[i], empty, Ctx::Value)), targetAt(i));
         rows << QLatin1Char('(') + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     return sql + QStringLiteral(" VALUES ") + rows.join(QStringLiteral(", "));
@@ -433,6 +451,7 @@ QString Translator::translateInsert(const Statement& st)
 
 const Translator::SourceInfo* Translator::firstTableSource(const Source& src, const Scope& scope) const
 {
+    requireStack(src.pos);
     if (src.kind == Source::Kind::Table) {
         const QString key = fold(src.alias.isEmpty() ? src.name : src.alias);
         for (const SourceInfo& s : scope.sources)
@@ -491,7 +510,7 @@ QString Translator::translateUpdate(const Statement& st)
     };
     auto assignedValue = [&](const Assignment& a) {
         const ColumnOut c = targetColumn(*a.target);
-        return assigned(asValue(expression(*a.value, scope, Ctx::Value)), c.type, c.name);
+        return assigned(asValue(expression(*a.value, scope, Ctx::Value)), c);
     };
 
     scope.clause = Clause::Select;
@@ -608,6 +627,7 @@ QString Translator::translateAlter(const Statement& st)
 
 Translator::SelectOut Translator::emitSelect(const Select& sel, Scope* parent)
 {
+    requireStack(sel.cores.empty() ? 0 : sel.cores.front().pos);
     SelectOut out;
     std::vector<CoreOut> cores;
     for (const SelectCore& c : sel.cores)
@@ -827,6 +847,7 @@ Translator::CoreOut Translator::emitCore(const SelectCore& core, Scope* parent)
 
 void Translator::collectSources(const Source& src, Scope& scope, Scope* parentForDerived)
 {
+    requireStack(src.pos);
     switch (src.kind) {
     case Source::Kind::Table: {
         SourceInfo info;
@@ -839,7 +860,7 @@ void Translator::collectSources(const Source& src, Scope& scope, Scope* parentFo
             info.columnsKnown = true;
             for (const QString& name : info.table->columnOrder) {
                 const SchemaNames::Column& c = info.table->columns[fold(name)];
-                info.columns.insert(fold(name), {c.name, typeOf(c.type)});
+                info.columns.insert(fold(name), {c.name, typeOf(c.type), c.size});
                 info.order << fold(name);
             }
         }
@@ -853,8 +874,13 @@ void Translator::collectSources(const Source& src, Scope& scope, Scope* parentFo
     case Source::Kind::Subquery: {
         SelectOut derived = emitSelect(*src.select, parentForDerived);
         SourceInfo info;
-        info.qualifier = src.alias;
+        // a derived table without alias is named in the SQL by a name of the translation's own
+        // (its columns are named alone)
+        info.qualifier =
+            src.alias.isEmpty() ? QStringLiteral("__derived%1").arg(m_derivedNames.size() + 1) : src.alias;
         info.key = fold(src.alias);
+        if (src.alias.isEmpty())
+            m_derivedNames.insert(&src, info.qualifier);
         info.columnsKnown = derived.columnsKnown;
         for (const ColumnOut& c : derived.columns) {
             if (c.name.isEmpty() || info.columns.contains(fold(c.name)))
@@ -875,6 +901,7 @@ void Translator::collectSources(const Source& src, Scope& scope, Scope* parentFo
 
 QString Translator::emitSource(const Source& src, Scope& scope)
 {
+    requireStack(src.pos);
     QString sql;
     switch (src.kind) {
     case Source::Kind::Table: {
@@ -885,7 +912,8 @@ QString Translator::emitSource(const Source& src, Scope& scope)
         break;
     }
     case Source::Kind::Subquery:
-        sql = QLatin1Char('(') + m_derived.value(&src).sql + QStringLiteral(") AS ") + quoteName(src.alias);
+        sql = QLatin1Char('(') + m_derived.value(&src).sql + QStringLiteral(") AS ") +
+              quoteName(src.alias.isEmpty() ? m_derivedNames.value(&src) : src.alias);
         break;
     case Source::Kind::Join: {
         if (m_swapRightJoins && src.joinType == QLatin1String("RIGHT")) {
@@ -923,18 +951,36 @@ QString Translator::emitFrom(const std::vector<SourcePtr>& from, Scope& scope)
     return parts.join(QStringLiteral(", "));
 }
 
+namespace {
+
+// Whether a join of the tree of joins below src (src itself among them) is one that pred takes; a
+// walk with a list of its own, as deep as the joins nest without growing the stack.
+template <class Pred> bool anyJoin(const Source& src, Pred pred)
+{
+    std::vector<const Source*> pending{&src};
+    while (!pending.empty()) {
+        const Source* s = pending.back();
+        pending.pop_back();
+        if (s->kind != Source::Kind::Join)
+            continue;
+        if (pred(*s))
+            return true;
+        pending.push_back(s->right.get());
+        pending.push_back(s->left.get());
+    }
+    return false;
+}
+
+} // namespace
+
 bool Translator::hasRightJoin(const Source& src)
 {
-    if (src.kind != Source::Kind::Join)
-        return false;
-    return src.joinType == QLatin1String("RIGHT") || hasRightJoin(*src.left) || hasRightJoin(*src.right);
+    return anyJoin(src, [](const Source& j) { return j.joinType == QLatin1String("RIGHT"); });
 }
 
 bool Translator::hasParenthesizedJoin(const Source& src)
 {
-    if (src.kind != Source::Kind::Join)
-        return false;
-    return src.parenthesized || hasParenthesizedJoin(*src.left) || hasParenthesizedJoin(*src.right);
+    return anyJoin(src, [](const Source& j) { return j.parenthesized; });
 }
 
 const Translator::SourceInfo* Translator::findSource(const Scope& scope, const QString& qualifier) const
@@ -962,6 +1008,7 @@ Translator::Lookup Translator::lookupColumn(const SourceInfo& src, const QString
 
 bool Translator::isPredicate(const Expr& e) const
 {
+    requireStack(e.pos);
     // Down the left spine of a chain (a AND b AND c ...) without recursion; the right operands
     // are as deep as the statement's nesting, which the parser bounds.
     const Expr* cur = &e;
@@ -1034,6 +1081,7 @@ QString Translator::conditionSql(const Expr& e, Scope& scope)
 
 Translator::Out Translator::expression(const Expr& e, Scope& scope, Ctx ctx)
 {
+    requireStack(e.pos);
     Out o;
     switch (e.kind) {
     case ExprKind::Number:
@@ -1043,6 +1091,7 @@ Translator::Out Translator::expression(const Expr& e, Scope& scope, Ctx ctx)
     case ExprKind::String:
         o.sql = quoteText(e.text);
         o.type = Type::Text;
+        o.textLength = e.text.size();
         return o;
     case ExprKind::Date:
         o.sql = quoteText(e.text);

@@ -30,14 +30,16 @@ private:
     struct Out {
         QString sql;
         Type type = Type::Unknown;
-        bool column = false;    // a plain column reference (brings its own collation and type)
-        bool predicate = false; // a truth value of SQLite (1/0/NULL)
-        QString columnName;     // column: the name SQLite gives the result column
-        QString qualifier;      // column: its table or alias as written in the SQL
+        bool column = false;       // a plain column reference (brings its own collation and type)
+        bool predicate = false;    // a truth value of SQLite (1/0/NULL)
+        QString columnName;        // column: the name SQLite gives the result column
+        QString qualifier;         // column: its table or alias as written in the SQL
+        qsizetype textLength = -1; // a text literal: its length
     };
     struct ColumnOut {
         QString name;
         Type type = Type::Unknown;
+        int size = 0; // a column of a table: its textSizeOf
     };
     struct SourceInfo {
         QString key;       // case-folded qualifier
@@ -76,12 +78,15 @@ private:
     enum class Lookup { Found, NotFound, Unknown };
 
     [[noreturn]] void fail(const QString& what, int pos) const;
+    // Refuses the statement as nested too deeply when the stack holds no more levels of a walk.
+    void requireStack(int pos) const;
 
     // Statements
     QString translateSelectStatement(const ast::Statement& st, bool& returnsRows);
     QString translateInsert(const ast::Statement& st);
     static bool converts(Type value, Type column);
-    QString assigned(const Out& value, Type column, const QString& columnName) const;
+    static bool mayNotFit(const Out& value, int size);
+    QString assigned(const Out& value, const ColumnOut& column) const;
     QString translateUpdate(const ast::Statement& st);
     QString translateDelete(const ast::Statement& st);
     QString translateAlter(const ast::Statement& st);
@@ -139,6 +144,7 @@ private:
     std::vector<Param> m_params;
     QHash<QString, int> m_paramIndex; // case-folded name -> index into m_params
     QHash<const ast::Source*, SelectOut> m_derived;
+    QHash<const ast::Source*, QString> m_derivedNames; // the names given derived tables without alias
     bool m_swapRightJoins = false; // while the FROM of a select is written: RIGHT JOIN as LEFT JOIN
 };
 

@@ -3,6 +3,7 @@
 #include "AdoTestSupport.h"
 
 #include "ado/Recordset.h"
+#include "jetsql/JetSql.h"
 
 #include <QDateTime>
 
@@ -54,6 +55,38 @@ TEST(Edit, AddNewFollowedByAMoveSavesTheRow)
     rs->update();
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Zustand"), QStringLiteral("ID IN (1005, 1006)")), 2);
     EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 1006) << "the saved new row is current";
+}
+
+// A row added under a filter that does not take it stays in view until the view is built anew: a
+// sort then takes it out, and moving off it saves its pending edit, as a move would.
+TEST(Edit, ASortThatTakesTheEditedRowOutOfTheViewSavesTheEdit)
+{
+    auto conn = adotest::openFixture(QStringLiteral("sortedit"));
+    auto rs = openTable(conn, QStringLiteral("Zustand"));
+    rs->setFilter(QStringLiteral("InspRichtung = 'O'"));
+    rs->addNew();
+    rs->setValue(QStringLiteral("ID"), 1004);
+    rs->setValue(QStringLiteral("UHaltungID"), 102);
+    rs->setValue(QStringLiteral("InspRichtung"), QStringLiteral("U"));
+    rs->update();
+    rs->setValue(QStringLiteral("UnterLaenge"), 12.5);
+    ASSERT_EQ(rs->editMode(), adEditInProgress);
+    rs->setSort(QStringLiteral("ID DESC"));
+    EXPECT_EQ(rs->editMode(), adEditNone);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Zustand"),
+                                 QStringLiteral("ID = 1004 AND UnterLaenge = 12.5")),
+              1);
+    EXPECT_TRUE(rs->bof());
+    EXPECT_EQ(errorOf([&] { rs->moveFirst(); }), 0);
+    EXPECT_EQ(adotest::column(*rs), (QList<int>{1002, 1000}));
+
+    // a row the filter takes keeps its pending edit through the sort
+    rs->moveFirst();
+    rs->setValue(QStringLiteral("UnterLaenge"), 7.0);
+    rs->setSort(QStringLiteral("ID"));
+    EXPECT_EQ(rs->editMode(), adEditInProgress);
+    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 1002);
+    rs->cancelUpdate();
 }
 
 TEST(Edit, CancelUpdateDropsTheNewRowAndReturnsToThePreviousRow)
@@ -511,6 +544,14 @@ TEST(Edit, ARefusedValueOrAFailedInsertLeavesThePendingRowAsItWas)
 
 namespace {
 
+// The "Update Criteria" by which a row is located.
+struct UpdateCriteria {
+    const char* name;
+    int value;
+};
+const UpdateCriteria kUpdateCriteria[] = {
+    {"key", adCriteriaKey}, {"all columns", adCriteriaAllCols}, {"changed columns", adCriteriaUpdCols}};
+
 // Update's error number (0 when saved); a refused edit is cancelled.
 int saved(Recordset& rs)
 {
@@ -534,15 +575,9 @@ TEST(Edit, RowsAreLocatedByTheDatesAsStoredWhateverTheirForm)
                            "45293.5",
                            "45293",
                            "'02.01.2024'"};
-    struct Criteria {
-        const char* name;
-        int value;
-    };
-    const Criteria criteria[] = {
-        {"key", adCriteriaKey}, {"all columns", adCriteriaAllCols}, {"changed columns", adCriteriaUpdCols}};
     int n = 0;
     for (const char* form : forms) {
-        for (const Criteria& c : criteria) {
+        for (const UpdateCriteria& c : kUpdateCriteria) {
             SCOPED_TRACE(std::string(form) + " located by " + c.name);
             auto conn = adotest::openFixture(QStringLiteral("dateforms%1").arg(n++));
             conn->execute(QStringLiteral("UPDATE Liegenschaft SET AenderungDatum = %1 WHERE ID = 1")
@@ -604,6 +639,90 @@ TEST(Edit, ADateADefaultGivesANewRowLocatesItLater)
     rs->setValue(QStringLiteral("Text"), QStringLiteral("b"));
     EXPECT_EQ(saved(*rs), 0);
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Termin"), QStringLiteral("Text = 'b'")), 1);
+}
+
+// Values of text and BLOB columns that are no valid UTF-8 text (a BLOB in a text column, a text of
+// invalid bytes, a number in a column without affinity, a BLOB in a BLOB column): each row is
+// located by what the database holds, so that another column of it, or the value itself, can be
+// changed under every update criterion, also after the row was read again, and a table without key
+// can delete it.
+TEST(Edit, RowsAreLocatedByTheBytesOfTheirTextsAsStored)
+{
+    struct Stored {
+        const char* name;
+        const char* column; // the column that holds the value
+        const char* value;  // as SQL writes it
+    };
+    const Stored values[] = {
+        {"a BLOB in a text column", "T", "x'00ff41'"},
+        {"a text of invalid UTF-8", "T", "CAST(x'c328ff' AS TEXT)"},
+        {"a text of valid UTF-8", "T", "'Straße'"},
+        {"a BLOB in a BLOB column", "B", "x'0102'"},
+        {"a number in a BLOB column", "B", "12"},
+    };
+    int n = 0;
+    for (const Stored& v : values) {
+        for (const UpdateCriteria& c : kUpdateCriteria) {
+            for (bool reread : {false, true}) {
+                SCOPED_TRACE(std::string(v.name) + " located by " + c.name + (reread ? ", read again" : ""));
+                const QString path = adotest::makeDatabase(QStringLiteral("bytes%1").arg(n++));
+                sqlite3* db = nullptr;
+                sqlite3_open(path.toUtf8().constData(), &db);
+                jetsql::registerFunctions(db);
+                const QByteArray sql =
+                    QByteArray("CREATE TABLE Roh (ID INTEGER PRIMARY KEY, T VARCHAR(50) COLLATE "
+                               "UNOCASE, B BLOB, N INTEGER); INSERT INTO Roh (ID, N, ") +
+                    v.column + ") VALUES (1, 1, " + v.value + ");";
+                ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+                sqlite3_close(db);
+                auto conn = Connection::create();
+                conn->open(path);
+                const QString stored = QStringLiteral("ID = 1 AND %1 IS %2")
+                                           .arg(QLatin1String(v.column), QString::fromUtf8(v.value));
+                auto rs = openTable(conn, QStringLiteral("Roh"));
+                rs->setDynamicProperty(QStringLiteral("Update Criteria"), c.value);
+                if (reread)
+                    rs->move(0);
+                // another column changed: the value stays as it is stored ...
+                rs->setValue(QStringLiteral("N"), 2);
+                EXPECT_EQ(saved(*rs), 0);
+                EXPECT_EQ(
+                    adotest::countRows(conn, QStringLiteral("Roh"), stored + QStringLiteral(" AND N = 2")),
+                    1);
+                // ... then the value itself
+                if (reread)
+                    rs->move(0);
+                rs->setValue(QString::fromLatin1(v.column), QStringLiteral("neu"));
+                EXPECT_EQ(saved(*rs), 0);
+                EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Roh"),
+                                             QStringLiteral("%1 = 'neu'").arg(QLatin1String(v.column))),
+                          1);
+            }
+        }
+        // a table without key: every column locates the row
+        SCOPED_TRACE(std::string(v.name) + " without key");
+        if (std::string(v.column) != "T")
+            continue;
+        const QString path = adotest::makeDatabase(QStringLiteral("bytes%1").arg(n++));
+        sqlite3* db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        jetsql::registerFunctions(db);
+        const QByteArray sql =
+            QByteArray("DELETE FROM Notiz; INSERT INTO Notiz VALUES (") + v.value + ", 7);";
+        ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        auto raw = Connection::create();
+        raw->open(path);
+        auto rs = openTable(raw, QStringLiteral("Notiz"));
+        rs->setValue(QStringLiteral("Zahl"), 8);
+        EXPECT_EQ(saved(*rs), 0);
+        EXPECT_EQ(
+            adotest::countRows(raw, QStringLiteral("Notiz"),
+                               QStringLiteral("Text IS %1 AND Zahl = 8").arg(QString::fromUtf8(v.value))),
+            1);
+        EXPECT_EQ(errorOf([&] { rs->deleteRecord(); }), 0);
+        EXPECT_EQ(adotest::countRows(raw, QStringLiteral("Notiz")), 0);
+    }
 }
 
 // Many rows added at once hold what one AddNew and Update per row would have given them: the same

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace ado;
@@ -273,6 +274,77 @@ TEST(Events, SubscriberDestroyedDuringTheWalkCausesNoCrash)
     EXPECT_EQ(firstCalls, 1);
     EXPECT_EQ(secondCalls, 0);
     EXPECT_EQ(thirdCalls, 4);
+}
+
+namespace {
+
+// A recordset without connection holding the IDs 1 to n.
+RecordsetPtr numberedRows(int n)
+{
+    auto rs = Recordset::create();
+    rs->fields().append(QStringLiteral("ID"), adInteger);
+    rs->open();
+    std::vector<QVariantList> rows;
+    for (int id = 1; id <= n; ++id)
+        rows.push_back({id});
+    rs->addRows({0}, rows);
+    return rs;
+}
+
+} // namespace
+
+// A MoveComplete handler that moves on to the next row until EOF, as a walk driven by the events
+// does: the events of its moves follow one another instead of nesting in each other, so that the
+// stack does not grow with the rows; every row is passed, and the other handlers see each move's
+// events in the order of the moves.
+TEST(Events, AMoveCompleteHandlerThatMovesOnDoesNotNestAnEventPerRow)
+{
+    auto rs = numberedRows(3000);
+    QObject ctx;
+    int depth = 0, deepest = 0;
+    QList<int> walked;
+    rs->onMoveComplete(&ctx, [&](EventReasonEnum, const Error*, EventStatusEnum&, Recordset* self) {
+        deepest = std::max(deepest, ++depth);
+        if (!self->eof()) {
+            walked << self->value(0).toInt();
+            self->moveNext();
+        }
+        --depth;
+    });
+    QList<int> reasons;
+    rs->onMoveComplete(&ctx,
+                       [&](EventReasonEnum r, const Error*, EventStatusEnum&, Recordset*) { reasons << r; });
+    rs->moveFirst();
+    EXPECT_EQ(deepest, 1) << "the handler was called inside itself";
+    ASSERT_EQ(walked.size(), 3000);
+    for (int k = 0; k < walked.size(); ++k)
+        ASSERT_EQ(walked[k], k + 1);
+    EXPECT_TRUE(rs->eof());
+    ASSERT_EQ(reasons.size(), 3001);
+    EXPECT_EQ(reasons.front(), adRsnMoveFirst);
+    EXPECT_EQ(reasons.count(adRsnMoveNext), 3000);
+
+    // the order of the events a handler that does not move sees
+    rs = numberedRows(3);
+    QStringList log;
+    rs->onMoveComplete(&ctx, [&](EventReasonEnum, const Error*, EventStatusEnum&, Recordset* self) {
+        if (!self->eof())
+            self->moveNext();
+    });
+    Recorder recorder(QStringLiteral("R"), log);
+    recorder.attach(*rs);
+    rs->moveFirst();
+    const QStringList expected{
+        QStringLiteral("R:WillMove 12"),     // MoveFirst
+        QStringLiteral("R:WillMove 13"),     // MoveNext to the second row, from the handler
+        QStringLiteral("R:MoveComplete 12"), // the first move's event first reaches every handler
+        QStringLiteral("R:WillMove 13"),     // MoveNext to the third row
+        QStringLiteral("R:MoveComplete 13"), // the second move's
+        QStringLiteral("R:WillMove 13"),     // MoveNext to EOF
+        QStringLiteral("R:MoveComplete 13"), // the third's
+        QStringLiteral("R:MoveComplete 13"), // the move to EOF
+    };
+    EXPECT_EQ(log.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString());
 }
 
 TEST(Events, HandlersMayUnsubscribeAndMoveTheRecordsetThemselves)

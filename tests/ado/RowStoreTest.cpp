@@ -429,3 +429,77 @@ TEST(EqIndex, MatchesAPlainMapUnderInsertsAndRemovals)
         }
     }
 }
+
+// ---- Live rows -------------------------------------------------------------------------------------
+
+namespace {
+
+// A store of five rows read from a statement, as a recordset holds them right after opening.
+RowStore readStore(sqlite3* db)
+{
+    RowStore s;
+    s.setColumns({columnOf("INTEGER")});
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(
+        db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) SELECT i FROM n", -1,
+        &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        s.appendFromStatement(st);
+    sqlite3_finalize(st);
+    return s;
+}
+
+} // namespace
+
+// Rows added in each of the three ways and rows deleted, in the orders the edit and delete loops of
+// the system make (a row added and then any row deleted, deletes before adds, both in turn): the
+// positions of the live rows stay those of a plain list of the rows.
+TEST(RowStore, CountsTheLiveRowsRightAfterAnyMixOfAddsAndDeletes)
+{
+    struct Case {
+        const char* steps; // a: add a row, f/l/m: delete the first, last, middle live row
+    };
+    const Case cases[] = {{"af"},   {"al"},   {"am"},         {"fa"},       {"la"},     {"aaff"},   {"afaf"},
+                          {"mama"}, {"faal"}, {"aaaaffffff"}, {"lalalala"}, {"fffffa"}, {"fffffaa"}};
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    for (const char* how : {"empty", "cells", "statement"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(how) + " " + c.steps);
+            RowStore s = readStore(db);
+            std::vector<int> live = {0, 1, 2, 3, 4}; // the live rows, in order
+            for (const char* step = c.steps; *step; ++step) {
+                if (*step == 'a') {
+                    int row = -1;
+                    if (how[0] == 'e') {
+                        row = s.appendRow();
+                    } else if (how[0] == 'c') {
+                        std::vector<Cell> cells(1);
+                        cells[0].setInt(9);
+                        const int set[] = {0};
+                        row = s.appendRow(cells, set);
+                    } else {
+                        sqlite3_stmt* st = nullptr;
+                        sqlite3_prepare_v2(db, "SELECT 9", -1, &st, nullptr);
+                        sqlite3_step(st);
+                        s.appendFromStatement(st);
+                        sqlite3_finalize(st);
+                        row = s.rowCount() - 1;
+                    }
+                    live.push_back(row);
+                } else if (!live.empty()) {
+                    const size_t k = *step == 'f' ? 0 : *step == 'l' ? live.size() - 1 : live.size() / 2;
+                    s.markDeleted(live[k]);
+                    live.erase(live.begin() + std::ptrdiff_t(k));
+                }
+                ASSERT_EQ(s.check(), QString()) << "after step " << *step;
+                ASSERT_EQ(s.liveCount(), int(live.size()));
+                for (size_t k = 0; k < live.size(); ++k) {
+                    ASSERT_EQ(s.liveSelect(int(k)), live[k]) << k;
+                    ASSERT_EQ(s.livePrefix(live[k]), int(k)) << k;
+                }
+            }
+        }
+    }
+    sqlite3_close(db);
+}

@@ -1,7 +1,7 @@
 // Changing many rows at once (Recordset::updateRows): the same table rows and rows held as
 // setBookmark, setValue and update per row give, without moving the current row or raising events
-// while nobody listens, with the events of each row when someone does, and the rows before a
-// failing one kept.
+// while nobody listens, with the events of each row when someone does; a batch with a failing row
+// writes none of its rows.
 #include "AdoTestSupport.h"
 
 #include "ado/Recordset.h"
@@ -125,54 +125,122 @@ TEST(UpdateRows, RaiseTheEventsOfEachRowWhenSomeoneListens)
               1);
 }
 
-// A pending edit is saved before the rows; a bad value, field or bookmark stops the rows there,
-// and the rows before it stay written and held.
-TEST(UpdateRows, ThatFailHalfWayKeepTheRowsBefore)
+// Every row but the one with the given ID.
+QStringList without(QStringList rows, int id)
+{
+    rows.removeIf([id](const QString& r) { return r.startsWith(QString::number(id) + QLatin1Char('|')); });
+    return rows;
+}
+
+// A pending edit is saved before the rows, on its own. A bad value, field or bookmark, or a value the
+// database refuses, in the third of four rows fails the whole batch: the error is raised once, no
+// edit is left pending, and the rows are as before in the table, in the recordset and in a clone
+// holding the same rows, whether a handler listens to the recordset's events or not, and inside
+// a transaction the caller holds open as outside of one.
+TEST(UpdateRows, ThatFailPartWayWriteNoneOfTheRows)
 {
     struct Case {
         const char* name;
         int column; // -1: the bookmark of the third row is bad
         QVariant value;
-        int32_t error;
+        int32_t error; // 0: the database's own
     };
     const Case cases[] = {
         {"value", 0, QStringLiteral("keine Zahl"), err::ErrorsOccurred},
         {"field", 99, 1, err::ItemNotFound},
         {"bookmark", -1, 1, err::BadBookmark},
+        {"database", 1, 424242, 0}, // ZustandID: no such run
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto conn = adotest::openFixture(QStringLiteral("updaterows-fail-%1").arg(QLatin1String(c.name)));
-        auto rs = openTable(conn, QStringLiteral("Inspektion"));
-        const int klasse = rs->fields().indexOf(QStringLiteral("Schadensklasse"));
-        std::vector<Recordset::RowChange> rows =
-            rowChanges(*rs, {{5001, {}}, {5003, {}}, {5004, {}}, {5005, {}}});
-        for (Recordset::RowChange& r : rows)
-            r.values.emplace_back(klasse, 4);
-        if (c.column < 0)
-            rows[2].bookmark = 99999.0;
-        else
-            rows[2].values.emplace_back(c.column == 0 ? klasse : c.column, c.value);
-        rs->setBookmark(bookmarkOf(*rs, 5006));
-        rs->setValue(QStringLiteral("Bemerkung"), QStringLiteral("offen"));
+        for (const bool listened : {false, true}) {
+            for (const bool transaction : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (listened ? ", listened" : "") +
+                             (transaction ? ", in a transaction" : ""));
+                auto conn = adotest::openFixture(QStringLiteral("updaterows-fail-%1-%2-%3")
+                                                     .arg(QLatin1String(c.name))
+                                                     .arg(int(listened))
+                                                     .arg(int(transaction)));
+                auto rs = openTable(conn, QStringLiteral("Inspektion"));
+                RecordsetPtr holder = rs->clone();
+                const int klasse = rs->fields().indexOf(QStringLiteral("Schadensklasse"));
+                const int zustand = rs->fields().indexOf(QStringLiteral("ZustandID"));
+                std::vector<Recordset::RowChange> rows =
+                    rowChanges(*rs, {{5001, {}}, {5003, {}}, {5004, {}}, {5005, {}}});
+                for (Recordset::RowChange& r : rows)
+                    r.values.emplace_back(klasse, 4);
+                if (c.column < 0)
+                    rows[2].bookmark = 99999.0;
+                else
+                    rows[2].values.emplace_back(c.column == 0   ? klasse
+                                                : c.column == 1 ? zustand
+                                                                : c.column,
+                                                c.value);
+                const QStringList tableBefore = without(tableRows(conn), 5006);
+                const QStringList heldBefore = without(adotest::allRows(*holder), 5006);
+                int failures = 0;
+                QObject context;
+                if (listened)
+                    rs->onRecordChangeComplete(&context,
+                                               [&](EventReasonEnum, int, const Error* e, EventStatusEnum&,
+                                                   Recordset*) { failures += e ? 1 : 0; });
+                if (transaction)
+                    conn->beginTrans();
+                rs->setBookmark(bookmarkOf(*rs, 5006));
+                rs->setValue(QStringLiteral("Bemerkung"), QStringLiteral("offen"));
 
-        EXPECT_EQ(errorOf([&] { rs->updateRows(rows); }), c.error);
-        EXPECT_EQ(rs->editMode(), adEditNone);
-        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"),
-                                     QStringLiteral("ID = 5006 AND Bemerkung = 'offen'")),
-                  1)
-            << "the pending edit was saved first";
-        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"),
-                                     QStringLiteral("Schadensklasse = 4 AND ID IN (5001, 5003)")),
-                  2);
-        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"),
-                                     QStringLiteral("ID IN (5004, 5005) AND Schadensklasse IS 4")),
-                  0);
-        rs->setBookmark(rows[1].bookmark);
-        EXPECT_EQ(rs->value(klasse).toInt(), 4) << "the rows written are held";
-        rs->setBookmark(bookmarkOf(*rs, 5005));
-        EXPECT_EQ(rs->value(klasse).toInt(), 1) << "the rows after it are not";
+                const int error = errorOf([&] { rs->updateRows(rows); });
+                if (c.error)
+                    EXPECT_EQ(error, c.error);
+                else
+                    EXPECT_NE(error, 0);
+                EXPECT_LE(failures, 1) << "the failing row was reported once";
+                EXPECT_EQ(rs->editMode(), adEditNone) << "no edit is left pending";
+                EXPECT_EQ(errorOf([&] { rs->moveNext(); }), 0) << "the next move raises nothing";
+                EXPECT_EQ(conn->inTransaction(), transaction);
+                if (transaction)
+                    conn->commitTrans();
+                EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"),
+                                             QStringLiteral("ID = 5006 AND Bemerkung = 'offen'")),
+                          1)
+                    << "the pending edit was saved first";
+                EXPECT_EQ(without(tableRows(conn), 5006), tableBefore) << "the table rows";
+                EXPECT_EQ(without(adotest::allRows(*rs), 5006), heldBefore) << "the rows held";
+                EXPECT_EQ(without(adotest::allRows(*holder), 5006), heldBefore) << "the rows of the clone";
+                // the rows are located by the values they hold
+                rs->setBookmark(rows[1].bookmark);
+                rs->setValue(klasse, 2);
+                EXPECT_EQ(errorOf([&] { rs->update(); }), 0);
+            }
+        }
     }
+}
+
+// A batch inside a transaction the caller holds open leaves it open: committed with it, taken back
+// with it.
+TEST(UpdateRows, InsideATransactionGoWithIt)
+{
+    auto conn = adotest::openFixture(QStringLiteral("updaterows-transaction"));
+    auto rs = openTable(conn, QStringLiteral("Inspektion"));
+    const int klasse = rs->fields().indexOf(QStringLiteral("Schadensklasse"));
+    const auto batch = [&](int value) {
+        std::vector<Recordset::RowChange> rows = rowChanges(*rs, {{5001, {}}, {5004, {}}});
+        for (Recordset::RowChange& r : rows)
+            r.values.emplace_back(klasse, value);
+        conn->beginTrans();
+        rs->updateRows(rows);
+        EXPECT_TRUE(conn->inTransaction());
+    };
+    const auto written = [&](int value) {
+        return adotest::countRows(conn, QStringLiteral("Inspektion"),
+                                  QStringLiteral("ID IN (5001, 5004) AND Schadensklasse = %1").arg(value));
+    };
+    batch(4);
+    conn->commitTrans();
+    EXPECT_EQ(written(4), 2);
+    batch(5);
+    EXPECT_EQ(written(5), 2);
+    conn->rollbackTrans();
+    EXPECT_EQ(written(4), 2);
 }
 
 TEST(UpdateRows, OfAReadOnlyRecordsetAreRefused)

@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -141,6 +142,21 @@ QList<int> repliesInOrder(const QList<QDBusPendingCall>& calls)
     return order;
 }
 
+// A new object of the application class, created on a connection of the test's own (which holds
+// its reference); its path, empty when the creation failed.
+QString createdOn(const QDBusConnection& connection, const QString& busName)
+{
+    const QDBusMessage created = connection.call(
+        QDBusMessage::createMethodCall(busName, automation::factoryPath(), automation::factoryInterface(),
+                                       QStringLiteral("CreateObject"))
+        << kApp);
+    if (created.type() != QDBusMessage::ReplyMessage) {
+        ADD_FAILURE() << created.errorMessage().toStdString();
+        return QString();
+    }
+    return created.arguments().at(0).value<QDBusObjectPath>().path();
+}
+
 // Polls until the condition holds or the time is up.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s)
 {
@@ -204,7 +220,8 @@ TEST_F(Automation, ByReferenceArgumentsComeBack)
     fuelle[1] = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
     app.call(QStringLiteral("Fuelle"), fuelle);
     EXPECT_EQ(fuelle.at(0), QVariant(QStringLiteral("gefüllt")));
-    EXPECT_EQ(fuelle.at(1), QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15))));
+    // the server's local 13:14:15 comes back as its wall clock, a date-time tagged UTC, in any zone
+    EXPECT_EQ(fuelle.at(1), QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15), Qt::UTC)));
 }
 
 TEST_F(Automation, ValuesTravelUnchanged)
@@ -232,7 +249,8 @@ TEST_F(Automation, ValuesTravelUnchanged)
         {QVariant(1.25e-3), "double"},
         {QVariant(), "Empty"},
         {QDate(2006, 10, 1), "QDate"},
-        {QDateTime(QDate(2013, 2, 28), QTime(23, 59, 58, 123)), "QDateTime"},
+        // a wall-clock value, as date-times travel (a local one comes back as its wall clock)
+        {QDateTime(QDate(2013, 2, 28), QTime(23, 59, 58, 123), Qt::UTC), "QDateTime"},
         {QTime(8, 30, 0), "QTime"},
         {QVariant(QByteArray("a\0b\xff", 4)), "QByteArray"},
         {QStringList{QStringLiteral("a"), QString()}, "QStringList"},
@@ -304,6 +322,50 @@ TEST_F(Automation, ErrorsComeBackAsComError)
                     .contains(QStringLiteral("kaputt")));
     // The server goes on after its errors.
     EXPECT_EQ(app.call(QStringLiteral("Addiere"), {1, 1}), QVariant(2));
+}
+
+// An argument the server refuses deep inside a nested array ends every array the decoding began, so
+// that the server keeps nothing of the call: its heap does not grow with such calls.
+TEST_F(Automation, ARefusedNestedArgumentLeavesNothingBehindInTheServer)
+{
+    Client fq = startServer(QStringLiteral("60"));
+    Proxy app = fq.createObject(kApp);
+    const QString name = QStringLiteral("verschachtelt");
+    {
+        QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        const QString path = createdOn(connection, fq.busName());
+        ASSERT_FALSE(path.isEmpty());
+        // Echo([[<(ii)>]]): a structure of no form the bridge knows, two arrays deep.
+        QDBusArgument pair;
+        pair.beginStructure();
+        pair << 1 << 2;
+        pair.endStructure();
+        const QVariantList nested{QVariant(QVariantList{QVariant(QVariantList{QVariant::fromValue(pair)})})};
+        const auto refuse = [&](int times) {
+            for (int i = 0; i < times; ++i) {
+                QDBusMessage message = QDBusMessage::createMethodCall(
+                    fq.busName(), path, automation::dispatchInterface(), QStringLiteral("Invoke"));
+                message.setArguments(invokeArguments(QStringLiteral("Echo"), nested));
+                const QDBusMessage reply = connection.call(message, QDBus::Block, 20000);
+                if (comErrorNumber(reply) != com::vberr::TypeMismatch) {
+                    ADD_FAILURE() << "not refused: " << reply.errorName().toStdString() << " "
+                                  << reply.errorMessage().toStdString();
+                    return;
+                }
+            }
+        };
+        refuse(200); // what the server keeps for good (caches of the bus library) is made here
+        const qlonglong before = app.call(QStringLiteral("BelegteBytes")).toLongLong();
+        refuse(2000);
+        const qlonglong after = app.call(QStringLiteral("BelegteBytes")).toLongLong();
+        EXPECT_GT(before, 0);
+        EXPECT_LT(after - before, 200 * 1024) << "the server grew by " << (after - before) << " bytes";
+        connection.call(QDBusMessage::createMethodCall(fq.busName(), path, automation::dispatchInterface(),
+                                                       QStringLiteral("Release")));
+    }
+    QDBusConnection::disconnectFromBus(name);
+    app.release();
+    EXPECT_TRUE(fq.waitForExit(10s));
 }
 
 TEST_F(Automation, CreateObjectOnlyOfAllowedClasses)
@@ -629,12 +691,8 @@ TEST_F(Automation, CallsOfOneConnectionAreServedOneAtATimeInOrder)
     const QString name = QStringLiteral("der-reihe-nach");
     {
         QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-        const QDBusMessage created = connection.call(
-            QDBusMessage::createMethodCall(fq.busName(), automation::factoryPath(),
-                                           automation::factoryInterface(), QStringLiteral("CreateObject"))
-            << kApp);
-        ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorMessage().toStdString();
-        const QString path = created.arguments().at(0).value<QDBusObjectPath>().path();
+        const QString path = createdOn(connection, fq.busName());
+        ASSERT_FALSE(path.isEmpty());
         const auto invoke = [&](const QString& member, const QVariantList& args) {
             QDBusMessage message = QDBusMessage::createMethodCall(
                 fq.busName(), path, automation::dispatchInterface(), QStringLiteral("Invoke"));

@@ -4,6 +4,7 @@
 // server alive.
 #include "com/ClassTable.h"
 #include "com/ComError.h"
+#include "support/AllocationCounter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -124,6 +125,8 @@ public:
     }
     Q_INVOKABLE QStringList Journal() const { return journal(); }
     Q_INVOKABLE qlonglong ProzessId() const { return QCoreApplication::applicationPid(); }
+    // The bytes the server holds on the heap now.
+    Q_INVOKABLE qlonglong BelegteBytes() const { return benchmem_allocated_bytes(); }
 
 private:
     QString m_titel;

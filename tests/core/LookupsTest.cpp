@@ -22,6 +22,8 @@
 #include <QPair>
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 using namespace coretest;
@@ -487,9 +489,20 @@ TEST_F(OpenSample, VideoFolders)
     EXPECT_EQ(modUtil::GetVideoVerzeichnis(2, folder), -2);
     EXPECT_EQ(folder, QStringLiteral("/nicht/vorhanden/videos/"));
     EXPECT_EQ(modUtil::GetVideoVerzeichnis(3, folder), -1); // none stored
-    // A folder whose existence cannot be told (a name too long to ask for) is not claimed to exist.
-    catalogue().connFQ()->execute(QStringLiteral("UPDATE Untersuchung SET Videoverzeichnis = ? WHERE ID = 3"),
-                                  {videoFolder + QLatin1Char('/') + QString(250, QLatin1Char('v'))});
+    // A folder whose existence cannot be told (a name too long to ask for) is not claimed to exist;
+    // longer than the column, it is written by SQLite itself, as another program writes it (the
+    // program's own statements refuse it).
+    {
+        const QByteArray longer = (videoFolder + QLatin1Char('/') + QString(250, QLatin1Char('v'))).toUtf8();
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(catalogue().connFQ()->handle(),
+                                     "UPDATE Untersuchung SET Videoverzeichnis = ?1 WHERE ID = 3", -1, &st,
+                                     nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(st, 1, longer.constData(), int(longer.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+    }
     EXPECT_EQ(modUtil::GetVideoVerzeichnis(3, folder), -2);
     EXPECT_TRUE(boxes().calls().isEmpty());
     EXPECT_EQ(modUtil::GetVideoVerzeichnis(99, folder), -1);

@@ -932,6 +932,52 @@ TEST(Open, AWriteProtectedProjectOpensForReadingOnlyAndIsNeverReplaced)
     EXPECT_EQ(fileHash(project), before);
 }
 
+// A project that may be written in a folder that may not (no lock file can be made there, nor the
+// engine's journal): opened for reading only, with a notice that names the folder, and closed
+// without complaint; nothing is written into the folder and the file stays as it was.
+TEST(Open, AProjectInAWriteProtectedFolderOpensForReadingOnly)
+{
+    if (testenv::rerunUnprivileged())
+        return;
+    ProgramScope program;
+    settings().setCompact(true);
+    const QString dir = testenv::makeTempSubdir(QStringLiteral("geschuetzter-ordner"));
+    const QString project = dir + QStringLiteral("/Ordner.fq7");
+    ASSERT_TRUE(QFile::copy(copyTo(sampleFile(), QStringLiteral("OrdnerQuelle.fq7")), project));
+    ASSERT_TRUE(QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner));
+    runSql(project, kBallast); // a compaction would shrink it
+    const QByteArray before = fileHash(project);
+    ASSERT_TRUE(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
+    struct Writable {
+        QString dir;
+        ~Writable() { QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    } writable{dir};
+    ASSERT_FALSE(modDBUtil::IsWriteProtected(project)) << "the file itself may be written";
+
+    ASSERT_TRUE(open(project));
+    EXPECT_TRUE(catalogue().connFQ()->isReadOnly());
+    EXPECT_EQ(program.main()->Caption(),
+              QStringLiteral("FQ 7.3  - ") + project + QStringLiteral(" (schreibgeschützt)"));
+    ASSERT_EQ(program.boxes().calls().size(), 1)
+        << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(program.boxes().calls().at(0).prompt,
+              QStringLiteral("Der Ordner '") + dir +
+                  QStringLiteral("' ist schreibgeschützt: FQ kann dort keine Sperrdatei für das Projekt '") +
+                  project +
+                  QStringLiteral("' anlegen.\r\nDas Projekt wird nur zum Lesen geöffnet; Änderungen können "
+                                 "nicht gespeichert werden."));
+    EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbInformation);
+    // The data are there to be read.
+    const ado::RecordsetPtr rs = catalogue().rs(QStringLiteral("rsLiegenschaft"));
+    EXPECT_FALSE(rs->bof() && rs->eof());
+
+    ASSERT_TRUE(CloseProjectDb(true, false));
+    EXPECT_EQ(program.boxes().calls().size(), 1)
+        << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(fileHash(project), before);
+    EXPECT_EQ(filesBeside(project), QStringList{QStringLiteral("Ordner.fq7")});
+}
+
 TEST(Util, ReplaceDataSource)
 {
     QString conn = QStringLiteral(

@@ -2,6 +2,7 @@
 // error list builds its rows), Qt's own texts in German, a project path of the command line made
 // absolute, and settings that cannot be read reported without the samples copied over again.
 #include "ProjectFixtures.h"
+#include "SplashCloser.h"
 #include "TestEnv.h"
 
 #include "checks/Checker.h"
@@ -45,23 +46,6 @@ void EndProgram();
 using namespace coretest;
 
 namespace {
-
-// Closes the splash window as soon as it is shown (a start with a command line waits for it).
-class SplashCloser {
-public:
-    SplashCloser()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (qobject_cast<frmSplash*>(w) && w->isVisible())
-                    w->close();
-        });
-        m_timer.start(50);
-    }
-
-private:
-    QTimer m_timer;
-};
 
 // The end of a started program, as the exit command ends it.
 void endProgram()

@@ -3,6 +3,7 @@
 // reports with their header in the viewer and exported to PDF, printing without a printer, the
 // print set-up and the section graphic of the current section.
 #include "ProjectFixtures.h"
+#include "SplashCloser.h"
 #include "TestEnv.h"
 
 #include "core/app/AppInfo.h"
@@ -34,11 +35,14 @@
 #include "report/ReportViewer.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QPrintDialog>
@@ -61,6 +65,12 @@ bool SubMain(const QStringList& arguments, int& exitCode);
 void EndProgram();
 
 using namespace coretest;
+
+// Texts in the messages of failed expectations.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -131,6 +141,19 @@ void pick(QComboBox* combo, const QString& text)
     emit combo->activated(index);
 }
 
+// The step of the report selection of Berichte > Daten: the sample's property, the survey and the
+// report of one kind, then OK.
+std::function<void(QWidget&)> chooseReport(const QString& survey, int16_t kind)
+{
+    return [survey, kind](QWidget& w) {
+        auto& d = dynamic_cast<reports::frmBerichte&>(w);
+        pick(d.cmbLiegenschaft, QStringLiteral("Beispiel-Liegenschaft"));
+        pick(d.cmbUntersuchung, survey);
+        d.check({kind});
+        d.cmdOK->click();
+    };
+}
+
 // The program started on a copy of the sample project, ended as the exit command ends it.
 class UserJob : public ::testing::Test {
 protected:
@@ -144,13 +167,7 @@ protected:
                             "UPDATE USchacht SET SKlasseM = 9 WHERE ID = (SELECT MIN(ID) FROM USchacht);"));
         // The report definitions of the program folder.
         reports::setDefinitionFolder(testenv::programDir() + QStringLiteral("/reports"));
-        QTimer splashCloser;
-        QObject::connect(&splashCloser, &QTimer::timeout, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (qobject_cast<frmSplash*>(w) && w->isVisible())
-                    w->close();
-        });
-        splashCloser.start(50);
+        SplashCloser splashCloser;
         // Whatever ran before in this process: the start itself registers the report component.
         com::ClassTable::instance().unregisterClass(QString::fromLatin1(reports::CFQReport::ClassId));
         int exitCode = -1;
@@ -215,6 +232,7 @@ TEST_F(UserJob, AFindingOfTheErrorListOpensItsRecord)
     frmErrorLog* list = ErrorFormManager::instance().ErrForm();
     ASSERT_NE(list, nullptr) << boxes.prompts().join(QLatin1Char('|')).toStdString();
     ASSERT_GT(list->DataRepeater->rowCount(), 0);
+    screenshot(QStringLiteral("fehlerliste"));
 
     struct Case {
         const char* table;
@@ -252,8 +270,7 @@ TEST_F(UserJob, AFindingOfTheErrorListOpensItsRecord)
         ASSERT_TRUE(DialogManager::instance().IsFormLoaded(c.kind));
         EXPECT_TRUE(DialogManager::instance().FormWindow(c.kind)->isVisible());
         EXPECT_EQ(rs(c.recordset)->value(QStringLiteral("ID")).toInt(), id);
-        if (c.kind == DialogKind::UHaltung)
-            screenshot(QStringLiteral("fehlerliste-oeffnet-%1").arg(QString::fromLatin1(c.table)));
+        screenshot(QStringLiteral("fehlerliste-oeffnet-%1").arg(QString::fromLatin1(c.table)));
     }
 }
 
@@ -273,18 +290,92 @@ TEST_F(UserJob, TheSettingsReportTabIsEnabledFromTheStart)
     EXPECT_TRUE(enabled);
 }
 
+// Extras > Einstellungen, tab "Berichte": its date switches enable as the user sets them, and what
+// the user chooses there (a date of the user's, the header fields) is what the next report's header
+// shows; the dialog opened again shows the choice. The report component is the program's own: the
+// test registers nothing.
+TEST_F(UserJob, TheReportTabsChoiceIsTheNextReportsHeader)
+{
+    const QDate date(2025, 2, 1);
+    QStringList enabling;
+    const auto noteEnabling = [&](frmEinstellungen& d) {
+        enabling << QStringLiteral("%1%2%3")
+                        .arg(int(d.chkAutomatisch->isEnabled()))
+                        .arg(int(d.chkBenutzerdef->isEnabled()))
+                        .arg(int(d.dtpBenutzerDatum->isEnabled()));
+    };
+    {
+        ModalSteps steps;
+        steps.add([&](QWidget& w) {
+            auto& d = dynamic_cast<frmEinstellungen&>(w);
+            d.SSTab1->setCurrentIndex(3);
+            d.SSTab2->setCurrentIndex(1);
+            EXPECT_TRUE(d.SSTab1->widget(3)->isEnabled());
+            d.chkAnzeigen->setChecked(false);
+            noteEnabling(d); // nothing of the date
+            d.chkAnzeigen->setChecked(true);
+            d.chkAutomatisch->setChecked(true);
+            d.chkBenutzerdef->setChecked(false);
+            noteEnabling(d); // today's date: no date of the user's
+            d.chkAutomatisch->setChecked(false);
+            noteEnabling(d); // all three
+            d.chkBenutzerdef->setChecked(true);
+            noteEnabling(d); // the user's date: not today's
+            d.dtpBenutzerDatum->setDate(date);
+            // The header: the report's title and the property only.
+            for (int row = 0; row < d.lstBerichtsKopf->count(); ++row) {
+                QListWidgetItem* item = d.lstBerichtsKopf->item(row);
+                const bool wanted = item->text() == QLatin1String("Berichts-Titel") ||
+                                    item->text() == QLatin1String("Liegenschafts-Bez.");
+                item->setCheckState(wanted ? Qt::Checked : Qt::Unchecked);
+            }
+            d.cmdOK->click();
+        });
+        main->mnuOptionenEinstellungen->trigger();
+        EXPECT_EQ(steps.pending(), 0);
+    }
+    EXPECT_EQ(enabling, (QStringList{QStringLiteral("000"), QStringLiteral("100"), QStringLiteral("111"),
+                                     QStringLiteral("011")}));
+
+    ModalSteps steps;
+    steps.add(chooseReport(QStringLiteral("Untersuchung 2006"), 13));
+    main->mnuBerichteAnzeigen->trigger();
+    reports::frmReport* viewer = reports::CFQReport::lastReportWindow();
+    ASSERT_NE(viewer, nullptr) << boxes.prompts().join(QLatin1Char('|')).toStdString();
+    report::Report& r = viewer->report();
+    EXPECT_EQ(r.text(QStringLiteral("txtDat")),
+              QLocale(QLocale::German).toString(date, QStringLiteral("dd. MMMM  yyyy")));
+    EXPECT_FALSE(r.text(QStringLiteral("txtReportTitel")).trimmed().isEmpty());
+    EXPECT_EQ(r.text(QStringLiteral("txtLiegenschaft")), QStringLiteral("Beispiel-Liegenschaft"));
+    for (const char* cleared :
+         {"txtFirma", "txtProgrammName", "txtProgrammVersion", "txtUntersuchung", "txtDBName"})
+        EXPECT_EQ(r.text(QLatin1String(cleared)), QString()) << cleared;
+    viewer->close();
+
+    // Opened again, the tab shows the choice.
+    QStringList checked;
+    QDate shown;
+    steps.add([&](QWidget& w) {
+        auto& d = dynamic_cast<frmEinstellungen&>(w);
+        for (int row = 0; row < d.lstBerichtsKopf->count(); ++row)
+            if (d.lstBerichtsKopf->item(row)->checkState() == Qt::Checked)
+                checked << d.lstBerichtsKopf->item(row)->text();
+        shown = d.dtpBenutzerDatum->date();
+        noteEnabling(d);
+        d.reject();
+    });
+    main->mnuOptionenEinstellungen->trigger();
+    EXPECT_EQ(checked, (QStringList{QStringLiteral("Berichts-Titel"), QStringLiteral("Liegenschafts-Bez.")}));
+    EXPECT_EQ(shown, date);
+    EXPECT_EQ(enabling.value(4), QStringLiteral("011"));
+}
+
 // Berichte > Daten: a report of the sample in its viewer, with the header a user expects and the
 // export into PDF, which holds the title, the property and the whole texts.
 TEST_F(UserJob, AReportShowsItsHeaderAndExportsToPdf)
 {
     ModalSteps steps;
-    steps.add([](QWidget& w) {
-        auto& d = dynamic_cast<reports::frmBerichte&>(w);
-        pick(d.cmbLiegenschaft, QStringLiteral("Beispiel-Liegenschaft"));
-        pick(d.cmbUntersuchung, QStringLiteral("Untersuchung 2006"));
-        d.check({13});
-        d.cmdOK->click();
-    });
+    steps.add(chooseReport(QStringLiteral("Untersuchung 2006"), 13));
     main->mnuBerichteAnzeigen->trigger();
     reports::frmReport* viewer = reports::CFQReport::lastReportWindow();
     ASSERT_NE(viewer, nullptr);
@@ -351,19 +442,16 @@ TEST_F(UserJob, PrintingWithoutAPrinterOffersAPdf)
 {
     report::setPrinterLookup([] { return report::InstalledPrinters{}; });
     ModalSteps steps;
-    steps.add([](QWidget& w) {
-        auto& d = dynamic_cast<reports::frmBerichte&>(w);
-        pick(d.cmbLiegenschaft, QStringLiteral("Beispiel-Liegenschaft"));
-        pick(d.cmbUntersuchung, QStringLiteral("Untersuchung 1996"));
-        d.check({3});
-        d.cmdOK->click();
-    });
+    steps.add(chooseReport(QStringLiteral("Untersuchung 1996"), 3));
     QString printer, title, cancel;
     steps.add([&](QWidget& w) {
         auto& d = dynamic_cast<reports::dlgPrint&>(w);
         printer = d.lblDrucker->text();
         title = d.lblReportName->text();
         cancel = d.CancelButton->text();
+        // A fixed dialog.
+        EXPECT_FALSE(d.windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
+        EXPECT_EQ(d.minimumSize(), d.maximumSize());
         screenshot(QStringLiteral("bericht-drucken-ohne-drucker"));
         d.OKButton->click();
     });

@@ -14,6 +14,7 @@
 //  - the status text, the start folder of the open dialog, the manhole's temperature and the
 //    texts of the section dialog's lists.
 #include "ProjectFixtures.h"
+#include "SplashCloser.h"
 #include "TestEnv.h"
 
 #include "core/app/AppInfo.h"
@@ -77,24 +78,13 @@ void EndProgram();
 using namespace coretest;
 using Main = mainwindow::frmMain;
 
+// Texts in the messages of failed expectations.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
-
-// Closes the splash window as soon as it is shown (a start with a command line waits for it).
-class SplashCloser {
-public:
-    SplashCloser()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (qobject_cast<frmSplash*>(w) && w->isVisible())
-                    w->close();
-        });
-        m_timer.start(20);
-    }
-
-private:
-    QTimer m_timer;
-};
 
 // Runs action once on the first modal dialog shown while it lives (polled every 10 ms).
 class OnModal {
@@ -225,10 +215,13 @@ protected:
     // The id of the row a dialog shows (the current row of its shared recordset).
     static QString currentId(DialogKind kind)
     {
-        const char* name = kind == DialogKind::UHaltung       ? "rsUHaltung"
-                           : kind == DialogKind::USchacht     ? "rsUSchacht"
-                           : kind == DialogKind::Untersuchung ? "rsUntersuchung"
-                                                              : "rsLiegenschaft";
+        const char* name = kind == DialogKind::UHaltung            ? "rsUHaltung"
+                           : kind == DialogKind::USchacht          ? "rsUSchacht"
+                           : kind == DialogKind::Untersuchung      ? "rsUntersuchung"
+                           : kind == DialogKind::Untersuchungstag  ? "rsUntersuchungstag"
+                           : kind == DialogKind::Inspektion        ? "rsInspektion"
+                           : kind == DialogKind::InspektionSchacht ? "rsInspektionSchacht"
+                                                                   : "rsLiegenschaft";
         const ado::RecordsetPtr rs = catalogue().recordset(QLatin1String(name));
         return rs && !rs->eof() && !rs->bof() ? rs->value(QStringLiteral("ID")).toString() : QString();
     }
@@ -344,6 +337,9 @@ struct StampCase {
     DialogKind kind;
     const char* box;
     const char* table;
+    int tab = -1;                // the tab of the dialog that holds the box
+    const char* idBox = nullptr; // the box that shows the record's id, else the shared recordset's row
+    const char* stampBox = "txtAenderungDatum"; // "Letzte Änderung" of the record
 };
 
 class SavedStamp : public Walk, public ::testing::WithParamInterface<StampCase> {};
@@ -354,25 +350,46 @@ TEST_P(SavedStamp, ASaveInTheDialogStampsTheRecord)
     ASSERT_NE(start(), nullptr);
     QDialog* dialog = openDialog(c.kind);
     ASSERT_NE(dialog, nullptr);
-    const QString id = currentId(c.kind);
+    if (c.tab >= 0) {
+        auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"));
+        ASSERT_NE(tabs, nullptr);
+        tabs->setCurrentIndex(c.tab);
+        QApplication::processEvents();
+    }
+    const QString id =
+        c.idBox ? dialog->findChild<QLineEdit*>(QLatin1String(c.idBox))->text() : currentId(c.kind);
     ASSERT_FALSE(id.isEmpty());
+    ASSERT_NE(
+        stored(QStringLiteral("SELECT AenderungDatum FROM %1 WHERE ID=%2").arg(QLatin1String(c.table), id))
+            .left(10),
+        QDate::currentDate().toString(Qt::ISODate));
     ASSERT_NE(type(dialog, c.box, QStringLiteral("Neu")), nullptr);
     QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+    // "Letzte Änderung" shows the time of the edit, which the save stores as shown.
+    const QString shown = dialog->findChild<QLineEdit*>(QLatin1String(c.stampBox))->text();
     closeWithBar(dialog);
     EXPECT_EQ(DialogManager::instance().FormWindow(c.kind), nullptr);
     const QString stamp =
         stored(QStringLiteral("SELECT AenderungDatum FROM %1 WHERE ID=%2").arg(QLatin1String(c.table), id));
     EXPECT_TRUE(stamp.startsWith(QDate::currentDate().toString(Qt::ISODate))) << stamp.toStdString();
+    EXPECT_EQ(stamp, QDateTime::fromString(shown, QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+                         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+        << shown.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, SavedStamp,
-                         ::testing::Values(StampCase{"Section", DialogKind::UHaltung, "txtStrasse", "UHaltung"},
-                                           StampCase{"Survey", DialogKind::Untersuchung, "txtAuftragnehmer",
-                                                     "Untersuchung"},
-                                           StampCase{"Property", DialogKind::Liegenschaft, "txtLiegenschaftNr",
-                                                     "Liegenschaft"},
-                                           StampCase{"Manhole", DialogKind::USchacht, "txtStrasse", "USchacht"}),
-                         [](const ::testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, SavedStamp,
+    ::testing::Values(StampCase{"Section", DialogKind::UHaltung, "txtStrasse", "UHaltung"},
+                      StampCase{"Survey", DialogKind::Untersuchung, "txtAuftragnehmer", "Untersuchung"},
+                      StampCase{"Property", DialogKind::Liegenschaft, "txtLiegenschaftNr", "Liegenschaft"},
+                      StampCase{"Manhole", DialogKind::USchacht, "txtStrasse", "USchacht"},
+                      StampCase{"SurveyDay", DialogKind::Untersuchungstag, "txtFirma", "Untersuchungstag"},
+                      StampCase{"SectionObservation", DialogKind::Inspektion, "txtBemerkung", "Inspektion"},
+                      StampCase{"ManholeObservation", DialogKind::InspektionSchacht, "txtBemerkung",
+                                "Inspektion_Schacht"},
+                      StampCase{"SectionRun", DialogKind::UHaltung, "txtUntersucherO", "Zustand", 1, "txtIDO",
+                                "txtAenderungDatumO"}),
+    [](const ::testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Walk, TheSectionDialogOpenedFromTheTreeShowsItsSectionsTime)
 {
@@ -480,6 +497,7 @@ struct SizeCase {
     const char* name;
     DialogKind kind;
     const char* form;
+    bool mainMaximized; // the main window maximized, as users keep it: no shown window has a frame
 };
 
 class StoredSize : public Walk, public ::testing::WithParamInterface<SizeCase> {};
@@ -487,10 +505,17 @@ class StoredSize : public Walk, public ::testing::WithParamInterface<SizeCase> {
 TEST_P(StoredSize, ADialogOpensAtItsStoredSizeWithinTheScreen)
 {
     const SizeCase& c = GetParam();
-    ASSERT_NE(start(), nullptr);
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    if (c.mainMaximized) {
+        w->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(w->isMaximized());
+    }
     const QString key = QStringLiteral("Dialoge\\") + QLatin1String(c.form);
     QStringList heights;
     QStringList widths;
+    QStringList places;
     for (int open = 1; open <= 5; ++open) {
         QDialog* dialog = openDialog(c.kind);
         ASSERT_NE(dialog, nullptr) << open;
@@ -500,17 +525,24 @@ TEST_P(StoredSize, ADialogOpensAtItsStoredSizeWithinTheScreen)
         ASSERT_EQ(DialogManager::instance().FormWindow(c.kind), nullptr);
         heights << registryValue(key, QStringLiteral("Height"));
         widths << registryValue(key, QStringLiteral("Width"));
+        places << registryValue(key, QStringLiteral("Left")) + QLatin1Char('/') +
+                      registryValue(key, QStringLiteral("Top"));
     }
     EXPECT_EQ(heights.size(), 5);
+    EXPECT_EQ(QSet<QString>(places.begin(), places.end()).size(), 1) << places.join(',').toStdString();
     EXPECT_EQ(QSet<QString>(heights.begin(), heights.end()).size(), 1) << heights.join(',').toStdString();
     EXPECT_EQ(QSet<QString>(widths.begin(), widths.end()).size(), 1) << widths.join(',').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, StoredSize,
-                         ::testing::Values(SizeCase{"Section", DialogKind::UHaltung, "frmUHaltung"},
-                                           SizeCase{"Observations", DialogKind::Inspektion, "frmInspektion"},
-                                           SizeCase{"Survey", DialogKind::Untersuchung, "frmUntersuchung"}),
-                         [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, StoredSize,
+    ::testing::Values(SizeCase{"Section", DialogKind::UHaltung, "frmUHaltung", false},
+                      SizeCase{"Observations", DialogKind::Inspektion, "frmInspektion", false},
+                      SizeCase{"Survey", DialogKind::Untersuchung, "frmUntersuchung", false},
+                      SizeCase{"SectionOverMaximized", DialogKind::UHaltung, "frmUHaltung", true},
+                      SizeCase{"ObservationsOverMaximized", DialogKind::Inspektion, "frmInspektion", true},
+                      SizeCase{"SurveyOverMaximized", DialogKind::Untersuchung, "frmUntersuchung", true}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 // A placement stored larger than the screen (by an earlier version, or on a larger screen) opens
 // within the screen.
@@ -585,6 +617,24 @@ TEST_F(Walk, HelpOpenedFromAModalDialogIsAboveItAndUsable)
 
 // ---- The graphic and the selection window ---------------------------------------------------------
 
+namespace {
+
+// The section a page of the graphic is drawn for: the first value of its data head (": S001"),
+// which is the section's name; the names of its manholes follow it.
+QString drawnSection(hltg::frmHltgGrafik* window)
+{
+    for (const QString& line : window->canvas().dump().split(QLatin1Char('\n'))) {
+        const qsizetype quote = line.indexOf(QStringLiteral("\": "));
+        if (line.startsWith(QStringLiteral("text ")) && quote > 0)
+            return line.mid(quote + 3).chopped(1);
+    }
+    return QString();
+}
+
+} // namespace
+
+// With "navigieren" pressed in the selection window, a click on a section moves the section dialog
+// and the graphic to it; the walk is taken with the dialog closed and with it open.
 TEST_F(Walk, TheGraphicFollowsTheSelectionWindowsNavigation)
 {
     Main* w = start();
@@ -599,7 +649,7 @@ TEST_F(Walk, TheGraphicFollowsTheSelectionWindowsNavigation)
     QApplication::processEvents();
     hltg::frmHltgGrafik* window = grafik->Grafik().window();
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->canvas().dump().contains(QStringLiteral("\": S001\"")));
+    EXPECT_EQ(drawnSection(window), QStringLiteral("S001"));
 
     w->mnuDatenAuswahl->trigger();
     QApplication::processEvents();
@@ -609,19 +659,26 @@ TEST_F(Walk, TheGraphicFollowsTheSelectionWindowsNavigation)
     ASSERT_EQ(selection->lstHaltungen->count(), 2);
     selection->chkMoveRS->click();
     ASSERT_TRUE(selection->chkMoveRS->isChecked());
-    for (const auto& [row, name] : {std::pair{1, "S002"}, std::pair{0, "S001"}, std::pair{1, "S002"}}) {
+    const auto clickOn = [&](int row) {
         QListWidgetItem* item = selection->lstHaltungen->item(row);
         const QRect r = selection->lstHaltungen->visualItemRect(item);
         QTest::mouseClick(selection->lstHaltungen->viewport(), Qt::LeftButton, {}, r.center());
         QApplication::processEvents();
-        const QString drawn = QStringLiteral("\": %1\"").arg(QLatin1String(name));
-        EXPECT_TRUE(window->canvas().dump().contains(drawn)) << name;
+    };
+    for (const auto& [row, name] : {std::pair{1, "S002"}, std::pair{0, "S001"}, std::pair{1, "S002"}}) {
+        clickOn(row);
+        EXPECT_EQ(drawnSection(window), QLatin1String(name));
     }
-    // The section dialog opened now shows the section reached, and the graphic still follows it.
+    // The section dialog opened now shows the section reached; from then on both follow the clicks.
     QDialog* dialog = openDialog(DialogKind::UHaltung);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QStringLiteral("S002"));
-    EXPECT_TRUE(window->canvas().dump().contains(QStringLiteral("\": S002\"")));
+    EXPECT_EQ(drawnSection(window), QStringLiteral("S002"));
+    for (const auto& [row, name] : {std::pair{0, "S001"}, std::pair{1, "S002"}}) {
+        clickOn(row);
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QLatin1String(name));
+        EXPECT_EQ(drawnSection(window), QLatin1String(name));
+    }
 }
 
 // ---- The explorer tree ---------------------------------------------------------------------------------
@@ -900,9 +957,7 @@ TEST_F(Walk, TheListsOfTheSectionDialogShowTheirWholeTexts)
         tabs->setCurrentIndex(tab);
         QApplication::processEvents();
         for (QComboBox* combo : tabs->widget(tab)->findChildren<QComboBox*>()) {
-            // The survey-day list of a run (date, firm and place) keeps its width of 26 characters.
-            if (!combo->isVisible() || combo->currentText().isEmpty() ||
-                combo->objectName().startsWith(QStringLiteral("cbUtag")))
+            if (!combo->isVisible() || combo->currentText().isEmpty())
                 continue;
             QStyleOptionComboBox option;
             option.initFrom(combo);

@@ -2,12 +2,22 @@
 
 #include "TestEnv.h"
 
+#include "basic/Basic.h"
 #include "xml/XmlDocument.h"
 
 #include <QFile>
 #include <QProcess>
 
 namespace extest {
+
+QString valueText(const QVariant& v)
+{
+    if (basic::IsNull(v))
+        return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 17);
+    return v.toString();
+}
 
 QString tempFile(const QString& name)
 {

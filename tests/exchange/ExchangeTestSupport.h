@@ -17,6 +17,36 @@ public:
     }
 };
 
+// The rows the rich master-data file (isybau2006/stamm_alle.xml) is read into: sections and
+// manholes of the survey U2006 (10) beside those of the fixture, each holding what one
+// value rule compares with; S99 lies in the other property's survey. The database refuses to save S4
+// (its update fails, the run goes on).
+inline const QString kStammRows = QStringLiteral(
+    "UPDATE USchacht SET MediumID = 2, Schachttiefe = 2.25 WHERE ID = 400;"
+    "UPDATE UHaltung SET MediumID = 1 WHERE ID = 100;"
+    "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, ProfilartID, Profilhoehe, Profilbreite, "
+    "  MaterialID, KanalartID, Laenge, MediumID, SchutzzoneID, UntergrundID, GrundwasserstandID) "
+    "  VALUES (130, 10, 'H3', 1, 1, 0.3, 0.3, 2, 3, 40, 1, 2, 3, 0);"
+    "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, MediumID, Laenge) VALUES (131, 10, 'H4', 1, "
+    "3, 8);"
+    "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, Profilhoehe) VALUES (132, 10, 'H5', 1, "
+    "0.45);"
+    "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, Laenge) VALUES (133, 10, 'Hä''6&', 1, 1);"
+    "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, ProfilartID, Profilhoehe, MediumID) "
+    "  VALUES (134, 10, 'H7', 1, 1, 0.2, 2);"
+    "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, KanalartID) VALUES (135, 10, 'H8', 1, 2);"
+    "INSERT INTO USchacht (ID, UntersuchungID, Name, KanalartID, Schachttiefe, MediumID, SchutzzoneID, "
+    "  UntergrundID, GrundwasserstandID) VALUES (410, 10, 'S2', 1, 2.0, 0, 7, -1, 3);"
+    "INSERT INTO USchacht (ID, UntersuchungID, Name, Schachttiefe) VALUES (411, 10, 'S3', 1.25);"
+    "INSERT INTO USchacht (ID, UntersuchungID, Name, Schachttiefe, SchutzzoneID) VALUES (412, 10, 'S4', 4.5, "
+    "1);"
+    "INSERT INTO USchacht (ID, UntersuchungID, Name) VALUES (413, 10, 'S5');"
+    "INSERT INTO USchacht (ID, UntersuchungID, Name) VALUES (420, 12, 'S99');"
+    "CREATE TRIGGER RefuseS4 BEFORE UPDATE ON USchacht WHEN NEW.Name = 'S4' "
+    "  BEGIN SELECT RAISE(ABORT, 'S4 ist gesperrt'); END;");
+
+// A value of a row as a test compares it: "NULL", a number with all its digits, else its text.
+QString valueText(const QVariant& v);
 // A path in a new temporary folder.
 QString tempFile(const QString& name);
 // Writes text (UTF-8) into a new temporary file and returns its path.

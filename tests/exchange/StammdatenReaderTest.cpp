@@ -9,6 +9,8 @@
 #include "forms/Progress.h"
 #include "records/TabUHaltung.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace extest;
@@ -189,4 +191,58 @@ TEST(StammdatenReader, FiltersComeBackAndAnUnknownCollective)
                           QStringLiteral("Kaserne Nord"), QStringLiteral("U2006"), false, false),
               -1);
     EXPECT_TRUE(reader.ParseError().startsWith(QStringLiteral("Validierung fehlgeschlagen ")));
+}
+
+// A list value far outside the range of a whole number (a Wasserschutzzone of 99999999999) is a
+// value outside its list like any other (1305), nothing is stored, and the import goes on.
+TEST(StammdatenReader, AListValueBeyondTheRangeOfAWholeNumberIsOutsideItsList)
+{
+    for (const char* zone :
+         {"99999999999", "-99999999999", "4294967298", "-4294967294", "2147483648.4", "1e300", "-1e300"}) {
+        SCOPED_TRACE(zone);
+        ExchangeProject project(kStored);
+        forms::ScopedFakeProgress progress;
+        const QString file = writeTemp(
+            QStringLiteral("stamm.xml"),
+            QString::fromUtf8(kStammdaten)
+                .replace(QStringLiteral("%VERSION%"), QStringLiteral("2006-10"))
+                .replace(QStringLiteral("<Wasserschutzzone>5</Wasserschutzzone><Bodenart>2</Bodenart>"),
+                         QStringLiteral("<Wasserschutzzone>%1</Wasserschutzzone><Bodenart>2</Bodenart>")
+                             .arg(QLatin1String(zone)))
+                .replace(QStringLiteral("<Abwasserart>3</Abwasserart><Wasserschutzzone>5</Wasserschutzzone>"
+                                        "</Umweltparameter>"),
+                         QStringLiteral("<Abwasserart>3</Abwasserart><Wasserschutzzone>%1</Wasserschutzzone>"
+                                        "</Umweltparameter>")
+                             .arg(QLatin1String(zone))));
+        IsyBau2006StReader reader;
+        EXPECT_EQ(reader.Read(file, QStringLiteral("STA01"), QStringLiteral("Kaserne Nord"),
+                              QStringLiteral("U2006"), false, false),
+                  8);
+        // H1 and S1: 1305 on the zone; the rest as in the fill-empty import.
+        EXPECT_EQ(fehlerNummern(), (QList<int>{1305, 1301, 142, 1301, 140, 1301, 1305, 139}));
+        EXPECT_FALSE(value("SELECT SchutzzoneID FROM UHaltung WHERE ID = 100").isValid());
+        EXPECT_FALSE(value("SELECT SchutzzoneID FROM USchacht WHERE ID = 400").isValid());
+        EXPECT_EQ(value("SELECT UntergrundID FROM UHaltung WHERE ID = 100"), QVariant(2));
+    }
+}
+
+// The reading tables name columns of the project's tables, each once.
+TEST(StammdatenReader, TheReadingTablesNameColumnsOfTheProject)
+{
+    ExchangeProject project;
+    const struct {
+        const char* table;
+        const QList<stamm::ValueRule>& rules;
+    } tables[] = {{"UHaltung", stamm::SectionRules()}, {"USchacht", stamm::ManholeRules()}};
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.table);
+        QSet<QString> columns;
+        for (const stamm::ValueRule& rule : t.rules) {
+            SCOPED_TRACE(rule.column.toStdString());
+            EXPECT_FALSE(columns.contains(rule.column));
+            columns.insert(rule.column);
+            EXPECT_NO_THROW(projtest::execute(
+                QStringLiteral("SELECT %1 FROM %2 WHERE False").arg(rule.column, QLatin1String(t.table))));
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // The ZF film-data import on the fixture project: films with objects and offsets, the same counts
 // after a second import, a namespaced file, offsets replaced only by stored new ones, every problem
-// logged and counted, and a run that imports nothing says so.
+// logged and counted, a run that imports nothing says so, and a read that fails as a whole says
+// why.
 #include "ExchangeTestSupport.h"
 
 #include "readers/IsybauZfImport.h"
@@ -11,6 +12,7 @@
 #include "ado/Recordset.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace extest;
 using projtest::fehlerNummern;
@@ -157,6 +159,73 @@ TEST(ZfImport, NothingImportedIsReported)
     EXPECT_EQ(fehlerNummern(), (QList<int>{0}));
     EXPECT_EQ(read(zf(), QStringLiteral("Andere")), 1); // a survey without films
     EXPECT_EQ(count("SELECT COUNT(*) FROM Import"), 2);
+}
+
+// A read that fails as a whole (-1) says why: its reason is the ParseError and the text of a row of
+// the error log, so that the error list and a caller of the import both can name it.
+TEST(ZfImport, AReadThatFailsAsAWholeSaysWhy)
+{
+    const struct {
+        const char* name;
+        QString file; // empty: the fixture file
+        const char* property;
+        const char* survey;
+        const char* reason; // the start of the reason
+    } cases[] = {
+        {"a property that is not there", QString(), "Keine", "U2006",
+         "Die Liegenschaft 'Keine' ist nicht vorhanden. Es wurde nichts importiert!"},
+        {"a survey of another property", QString(), "Depot Süd", "U2001",
+         "Die Untersuchung 'U2001' der Liegenschaft 'Depot Süd' ist nicht vorhanden. Es wurde nichts "
+         "importiert!"},
+        {"a file that is not there", QStringLiteral("fehlt"), "Kaserne Nord", "U2006",
+         "Validierung fehlgeschlagen "},
+        {"a file without a survey", QStringLiteral("leer"), "Kaserne Nord", "U2006",
+         "Keine Untersuchung gefunden!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExchangeProject project;
+        QString path = zf();
+        if (c.file == QLatin1String("fehlt"))
+            path = tempFile(QStringLiteral("fehlt.xml"));
+        else if (c.file == QLatin1String("leer"))
+            path = writeTemp(QStringLiteral("leer.xml"), QStringLiteral("<ZF><Film Filmname=\"F\"/></ZF>"));
+        IsybauZfImport reader;
+        EXPECT_EQ(reader.Read(path, QString::fromUtf8(c.property), QString::fromUtf8(c.survey),
+                              QStringLiteral("ZF-Sys")),
+                  -1);
+        const QString reason = QString::fromUtf8(c.reason);
+        EXPECT_TRUE(reader.ParseError().startsWith(reason)) << reader.ParseError().toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Fehlerbeschreibung FROM FehlerLog")).toString(),
+                  reader.ParseError());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM FehlerLog"), 1);
+    }
+}
+
+// An error that the read does not expect (the database refuses the row of the import) is shown in a
+// message box and is the reason of the read that failed as a whole.
+TEST(ZfImport, AnUnexpectedErrorIsShownAndIsTheReason)
+{
+    ExchangeProject project;
+    char* message = nullptr;
+    ASSERT_EQ(sqlite3_exec(catalogue().connFQ()->handle(),
+                           "CREATE TRIGGER NoImport BEFORE INSERT ON Import BEGIN SELECT RAISE(ABORT, "
+                           "'kein Import'); END;",
+                           nullptr, nullptr, &message),
+              SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    IsybauZfImport reader;
+    EXPECT_EQ(
+        reader.Read(zf(), QStringLiteral("Kaserne Nord"), QStringLiteral("U2006"), QStringLiteral("ZF-Sys")),
+        -1);
+    EXPECT_TRUE(reader.ParseError().contains(QStringLiteral("kein Import")))
+        << reader.ParseError().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Fehlerbeschreibung FROM FehlerLog ORDER BY ID DESC")).toString(),
+              reader.ParseError());
+    ASSERT_FALSE(project.boxes().prompts().isEmpty());
+    EXPECT_EQ(project.boxes().prompts().last(),
+              QStringLiteral("Fehler in Read(...)\r\n") + reader.ParseError());
 }
 
 TEST(ZfImport, PropertyAndSurveyMustExist)

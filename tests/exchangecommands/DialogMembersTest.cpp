@@ -9,6 +9,7 @@
 #include "commands/frmIsybau96Import.h"
 #include "commands/frmIsybauZfImport.h"
 #include "commands/Import.h"
+#include "controls/FqControls.h"
 
 #include "dialogs/frmIsybau2006Export.h"
 #include "errors/ErrorFormManager.h"
@@ -89,10 +90,11 @@ TEST_F(CommandsProject, AnImportWithoutProblemsSaysSoAndRebuildsTheTree)
     EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM UHaltung")).toInt(), 3);
 }
 
-// The ZF file is gone by the time of the import: the reader returns -1, and the error list opens
-// on what was logged since the start (no success message).
+// The ZF file is gone by the time of the import: the read fails as a whole, its reason is logged,
+// and the error list opens on what was logged since the start (no success message).
 TEST_F(CommandsProject, AnImportThatFailsAsAWholeOpensTheErrorList)
 {
+    registerFqControls(); // the rows of the error list
     importSections();
     const QString path = testenv::makeTempSubdir(QStringLiteral("zf-gone")) + QStringLiteral("/zf.xml");
     ASSERT_TRUE(QFile::copy(fixture(QString::fromLatin1(kZf)), path));
@@ -109,6 +111,10 @@ TEST_F(CommandsProject, AnImportThatFailsAsAWholeOpensTheErrorList)
     EXPECT_TRUE(fill.seen());
     EXPECT_TRUE(boxes().calls().isEmpty()) << boxes().prompts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(errorListShown());
+    EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Fehlerbeschreibung "
+                                              "LIKE 'Validierung fehlgeschlagen%'"))
+                  .toInt(),
+              1);
     EXPECT_EQ(m_services.tree->initRoot, 1);
     ErrorFormManager::instance().DeleteForm();
 }

@@ -9,27 +9,43 @@
 #include "commands/Import.h"
 
 #include "core/app/GlobalVars.h"
+#include "core/app/Operations.h"
+#include "core/automation/FqApp.h"
+#include "core/automation/IDialoge.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/project/modDBUtil.h"
+#include "core/settings/Einstellungen.h"
 #include "readers/IsyBau2006ZustReader.h"
 #include "readers/Isybau96HReader.h"
 #include "readers/Isybau96SReader.h"
 #include "readers/IsybauKReader.h"
 #include "readers/IsybauZfImport.h"
+#include "writers/Isybau2006Writer.h"
 
 #include "ado/Connection.h"
 #include "ado/Error.h"
 #include "ado/Recordset.h"
 #include "com/ComError.h"
 #include "com/Dispatch.h"
+#include "forms/MsgBox.h"
+#include "forms/MsgBoxRecorder.h"
+#include "forms/Progress.h"
 
+#include "DbLocker.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaEnum>
 #include <QMetaMethod>
 #include <QSet>
+#include <QTimer>
 
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <ostream>
+#include <utility>
 
 using namespace cmdtest;
 
@@ -128,13 +144,22 @@ TEST_P(WorkerCount, TheWorkerReturnsWhatItsReaderReturns)
 INSTANTIATE_TEST_SUITE_P(Workers, WorkerCount, ::testing::ValuesIn(kWorkerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CommandsProject, AZfImportIntoASurveyThatIsNotThereReturnsMinusOne)
+// The ZF read into a survey that is not there fails as a whole: the worker raises the reader's
+// reason, and no reader is left running.
+TEST_F(CommandsProject, AZfImportIntoASurveyThatIsNotThereRaisesItsReason)
 {
     importSections();
     Import import;
     QVariantList args{fixture(QString::fromLatin1(kZf)), kKaserne, QStringLiteral("U2099"),
                       QStringLiteral("ZF-Sys")};
-    EXPECT_EQ(com::Dispatch(&import).call(QStringLiteral("IsybauZf"), args).toInt(), -1);
+    try {
+        com::Dispatch(&import).call(QStringLiteral("IsybauZf"), args);
+        ADD_FAILURE() << "no error";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("Die Untersuchung 'U2099' der Liegenschaft 'Kaserne' ist "
+                                                  "nicht vorhanden. Es wurde nichts importiert!"));
+        EXPECT_EQ(e.source(), QStringLiteral("FQ03.Import"));
+    }
     EXPECT_EQ(GlobalVars::instance().mZfReader, nullptr);
 }
 
@@ -251,11 +276,20 @@ TEST_F(CommandsProject, TheRunningReaderAndTheGraphicsEventsComeBackOnEveryPath)
     }
 }
 
-// A read of an ISYBAU 2006/2013 file that fails as a whole tells its caller why: the worker raises
-// the reader's reason, and a row of the error log holds it.
+// A read of an XML file (ISYBAU 2006/2013, ZF) that fails as a whole tells its caller why: the
+// worker raises the reader's reason, and a row of the error log holds it.
 TEST_F(CommandsProject, AnXmlReadThatFailsAsAWholeRaisesItsReason)
 {
+    importSections(); // the property and survey that the ZF file's films go into
     const QString missing = testenv::tempDir() + QStringLiteral("/fehlt/nicht-da.xml");
+    const QString zf = fixture(QString::fromLatin1(kZf));
+    const QString withoutSurvey =
+        testenv::makeTempSubdir(QStringLiteral("zf-leer")) + QStringLiteral("/zf.xml");
+    {
+        QFile f(withoutSurvey);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<ZF><Film Filmname=\"F\"/></ZF>");
+    }
     const struct {
         const char* name;
         const char* member;
@@ -272,9 +306,32 @@ TEST_F(CommandsProject, AnXmlReadThatFailsAsAWholeRaisesItsReason)
          {missing, QStringLiteral("STA01"), kKaserne, kU2003, false, false},
          "Validierung fehlgeschlagen",
          "Validierung fehlgeschlagen"},
+        {"a ZF file that is not there",
+         "IsybauZf",
+         {missing, kKaserne, kU2003, QStringLiteral("ZF-Sys")},
+         "Validierung fehlgeschlagen",
+         "Validierung fehlgeschlagen"},
+        {"a ZF file without a survey",
+         "IsybauZf",
+         {withoutSurvey, kKaserne, kU2003, QStringLiteral("ZF-Sys")},
+         "Keine Untersuchung gefunden!",
+         "Keine Untersuchung gefunden!"},
+        {"a property that the ZF films cannot go into",
+         "IsybauZf",
+         {zf, QStringLiteral("Fehlt"), kU2003, QStringLiteral("ZF-Sys")},
+         "Die Liegenschaft 'Fehlt' ist nicht vorhanden.",
+         "Die Liegenschaft 'Fehlt' ist nicht vorhanden."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The rows of the error log that name the reason (earlier cases may have written some).
+        const auto logged = [&c] {
+            const ado::RecordsetPtr rows = catalogue().connFQ()->execute(
+                QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Fehlerbeschreibung LIKE ?"),
+                QVariantList{QStringLiteral("%") + QString::fromUtf8(c.logged) + QStringLiteral("%")});
+            return rows->value(0).toInt();
+        };
+        const int before = logged();
         Import import;
         QVariantList args = c.args;
         QString raised;
@@ -284,10 +341,7 @@ TEST_F(CommandsProject, AnXmlReadThatFailsAsAWholeRaisesItsReason)
             raised = e.description();
         }
         EXPECT_TRUE(raised.contains(QString::fromUtf8(c.reason))) << raised.toStdString();
-        const ado::RecordsetPtr rows = catalogue().connFQ()->execute(
-            QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Fehlerbeschreibung LIKE ?"),
-            QVariantList{QStringLiteral("%") + QString::fromUtf8(c.logged) + QStringLiteral("%")});
-        EXPECT_GE(rows->value(0).toInt(), 1);
+        EXPECT_GE(logged() - before, 1);
     }
 }
 
@@ -327,4 +381,351 @@ TEST(Workers, ImportAndExportAreAutomationClasses)
     EXPECT_EQ(mode.keyToValue("fqNewOrUpdate"), 0);
     EXPECT_EQ(mode.keyToValue("fqNew"), 1);
     EXPECT_EQ(mode.keyToValue("fqUpdate"), 2);
+}
+
+// ---- The check after an import ---------------------------------------------------------------------
+
+namespace {
+
+const QString kCheckQuestion = QStringLiteral("Sollen die importierten Daten jetzt geprüft werden?");
+
+// Answers Yes to the question whether to check the imported data, after a step run there: the
+// import's own transaction is committed then, and the check has not begun.
+class BeforeTheCheck : public forms::MsgBoxRecorder {
+public:
+    explicit BeforeTheCheck(std::function<void()> step) : m_step(std::move(step)) {}
+    int answer(const forms::MsgBoxRequest& request) override
+    {
+        if (request.prompt != kCheckQuestion)
+            return MsgBoxRecorder::answer(request);
+        if (m_step)
+            std::exchange(m_step, nullptr)();
+        return forms::vbYes;
+    }
+
+private:
+    std::function<void()> m_step;
+};
+
+// A value of the project file, read by a connection of its own.
+int onDisk(const QString& file, const QString& sql)
+{
+    const ado::ConnectionPtr own = ado::Connection::create();
+    own->open(file, ado::Connection::ReadOnly);
+    const ado::RecordsetPtr rs = own->execute(sql);
+    const int value = rs->value(0).toInt();
+    rs->close();
+    own->close();
+    return value;
+}
+
+struct ImportedRows {
+    int imports = 0, sections = 0, log = 0;
+    bool operator==(const ImportedRows&) const = default;
+};
+
+ImportedRows importedRows(const QString& file)
+{
+    return {onDisk(file, QStringLiteral("SELECT COUNT(*) FROM Import")),
+            onDisk(file, QStringLiteral("SELECT COUNT(*) FROM UHaltung")),
+            onDisk(file, QStringLiteral("SELECT COUNT(*) FROM FehlerLog"))};
+}
+
+void PrintTo(const ImportedRows& r, std::ostream* os)
+{
+    *os << "{Import " << r.imports << ", UHaltung " << r.sections << ", FehlerLog " << r.log << "}";
+}
+
+} // namespace
+
+// An import whose data are stored is never reported as failed: when the check after it fails (the
+// project's connection gone, a file locked by a reader of another program when the check saves),
+// the worker returns the import's own count, the rows of the import are in the file, and the box
+// says what failed with the check.
+TEST(Workers, ACheckThatFailsAfterTheImportLeavesTheImportAndItsCount)
+{
+    const struct {
+        const char* member;
+        std::function<QVariantList()> args;
+    } imports[] = {
+        {"Isybau96",
+         [] {
+             return QVariantList{fixture(QString::fromLatin1(kH96Faulty)),
+                                 QString(),
+                                 kU2003,
+                                 0,
+                                 false,
+                                 0,
+                                 false,
+                                 true,
+                                 false};
+         }},
+        {"Isybau2006Zust", [] { return zustand2006Args(zustand2006()); }},
+    };
+    std::unique_ptr<testenv::DbLocker> reader;
+    const struct {
+        const char* name;
+        std::function<void(const QString& file)> step;
+        std::function<QString(const QString& file)> shown; // what the box of the failure says
+    } failures[] = {
+        {"a reader of another program when the check saves",
+         [&](const QString& file) {
+             reader = std::make_unique<testenv::DbLocker>(file, testenv::DbLocker::Read);
+             ASSERT_TRUE(reader->locked()) << reader->error().toStdString();
+             catalogue().connFQ()->setBusyTimeout(100);
+         },
+         [](const QString& file) {
+             return QStringLiteral("Die Ergebnisse der Prüfung wurden nicht gespeichert: Die Datei '") +
+                    file + QStringLiteral("' ist gesperrt");
+         }},
+        {"the project's connection gone", [](const QString&) { catalogue().connFQ()->close(); },
+         [](const QString&) {
+             return QStringLiteral("Die Prüfung der importierten Daten ist fehlgeschlagen: ");
+         }},
+    };
+    for (const auto& import : imports) {
+        // What the import writes and counts without a check.
+        int own = 0;
+        ImportedRows stored;
+        {
+            CommandsScope scope;
+            Import worker;
+            QVariantList args = import.args();
+            own = com::Dispatch(&worker).call(QString::fromLatin1(import.member), args).toInt();
+            stored = importedRows(scope.m_project->file());
+        }
+        ASSERT_GT(stored.sections, 0) << import.member;
+        for (const auto& failure : failures) {
+            SCOPED_TRACE(std::string(import.member) + ", " + failure.name);
+            CommandsScope scope;
+            const QString file = scope.m_project->file();
+            GlobalVars::instance().mEinstellungen->setPruefNachImport(1);
+            BeforeTheCheck boxes([&] { failure.step(file); });
+            Import worker;
+            QVariantList args = import.args();
+            int result = -2;
+            try {
+                result = com::Dispatch(&worker).call(QString::fromLatin1(import.member), args).toInt();
+            } catch (const com::ComError& e) {
+                ADD_FAILURE() << "the stored import failed: " << e.description().toStdString();
+            }
+            if (reader) {
+                EXPECT_TRUE(reader->rollback());
+                reader.reset();
+            }
+            EXPECT_EQ(result, own);
+            EXPECT_EQ(importedRows(file), stored);
+            const QStringList prompts = boxes.prompts();
+            ASSERT_EQ(prompts.size(), 1) << prompts.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(prompts.at(0).contains(failure.shown(file))) << prompts.at(0).toStdString();
+            EXPECT_FALSE(prompts.at(0).contains(QStringLiteral("no transaction")))
+                << prompts.at(0).toStdString();
+            if (!catalogue().isOpen()) {
+                EXPECT_TRUE(
+                    prompts.at(0).contains(QStringLiteral("\r\nDie importierten Daten sind gespeichert.")))
+                    << prompts.at(0).toStdString();
+            }
+        }
+    }
+}
+
+// ---- Calls of other callers while a worker runs ---------------------------------------------------------
+
+// While a worker's import pumps events, another caller's calls that would start another operation,
+// touch the shared recordsets or close the project are refused at once with the reason; nothing of
+// them runs, and the import goes on undisturbed and counts as it does alone.
+TEST(Workers, WhileAnImportRunsTheCallsOfAnotherCallerAreRefused)
+{
+    const QString file = zustand2006();
+    int alone = 0;
+    {
+        CommandsScope scope;
+        Import worker;
+        QVariantList args = zustand2006Args(file);
+        alone = com::Dispatch(&worker).call(QStringLiteral("Isybau2006Zust"), args).toInt();
+    }
+    CommandsScope scope;
+    quint64 caller = 1;
+    mainprogram::setCallerIdentity([&] { return caller; });
+    const std::unique_ptr<void, void (*)(void*)> identity(
+        &caller, [](void*) { mainprogram::setCallerIdentity(nullptr); });
+    const QString other =
+        testenv::makeTempSubdir(QStringLiteral("anderes-projekt")) + QStringLiteral("/x.fq7");
+    QFile::copy(scope.m_project->file(), other);
+    const QString exported =
+        testenv::makeTempSubdir(QStringLiteral("waehrend-import")) + QStringLiteral("/x.h");
+
+    struct Attempt {
+        const char* what;
+        std::function<void()> call;
+    };
+    const auto invoke = [](QObject* object, const char* member, QVariantList args) {
+        com::Dispatch(object).call(QString::fromLatin1(member), args);
+    };
+    FqApp app;
+    IDialoge dialoge;
+    Import import;
+    Export exporter;
+    const Attempt attempts[] = {
+        {"Import.Isybau2006Zust", [&] { invoke(&import, "Isybau2006Zust", zustand2006Args(file)); }},
+        {"Import.Isybau96",
+         [&] {
+             invoke(&import, "Isybau96",
+                    {fixture(QString::fromLatin1(kH96)), QString(), kU2003, 0, false, 0, false, true, false});
+         }},
+        {"Import.IsybauZf",
+         [&] {
+             invoke(&import, "IsybauZf", {fixture(QString::fromLatin1(kZf)), kKaserne, kU2003, QString()});
+         }},
+        {"Export.Isybau96",
+         [&] {
+             invoke(&exporter, "Isybau96",
+                    {0, exported, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false});
+         }},
+        {"FqApp.CloseDatabase", [&] { invoke(&app, "CloseDatabase", {}); }},
+        {"FqApp.OpenDatabase", [&] { invoke(&app, "OpenDatabase", {other}); }},
+        {"IDialoge.Haltung", [&] { invoke(&dialoge, "Haltung", {1}); }},
+        {"IDialoge.UntersuchungId", [&] { dialoge.setProperty("UntersuchungId", 1); }},
+    };
+    QStringList refused, notRefused;
+    bool closed = true, opened = true;
+    bool reached = false;
+    // The first pump of the import serves the other caller.
+    QTimer::singleShot(0, [&] {
+        reached = true;
+        caller = 2;
+        for (const Attempt& a : attempts) {
+            try {
+                a.call();
+                notRefused << QString::fromLatin1(a.what);
+            } catch (const com::ComError& e) {
+                if (e.number() == mainprogram::kCallRejected &&
+                    e.description() == mainprogram::BusyText(mainprogram::Activity::Import))
+                    refused << QString::fromLatin1(a.what);
+                else
+                    notRefused << QString::fromLatin1(a.what) + QStringLiteral(": ") + e.description();
+            }
+        }
+        closed = modDBUtil::CloseProjectDb(false, false);
+        QString otherFile = other;
+        opened = modDBUtil::OpenProjectDb(otherFile, false, false, false);
+        caller = 1;
+    });
+    QVariantList args = zustand2006Args(file);
+    const int result = com::Dispatch(&import).call(QStringLiteral("Isybau2006Zust"), args).toInt();
+    ASSERT_TRUE(reached) << "the import pumped no events";
+    EXPECT_TRUE(notRefused.isEmpty()) << notRefused.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(refused.size(), int(std::size(attempts)));
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(result, alone);
+    EXPECT_TRUE(catalogue().isOpen());
+    EXPECT_EQ(catalogue().connFQ()->dataSource(), scope.m_project->file());
+    EXPECT_FALSE(QFile::exists(exported));
+    EXPECT_EQ(GlobalVars::instance().m2006ZustReader, nullptr);
+    EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM Import")).toInt(), 1);
+    // Once the import has ended, the other caller is served again.
+    caller = 2;
+    EXPECT_FALSE(mainprogram::foreignOperation().has_value());
+    EXPECT_TRUE(
+        com::Dispatch(&dialoge).call(QStringLiteral("Haltung"), {QStringLiteral("gibt es nicht")}).isValid());
+}
+
+// ---- Exports that find nothing --------------------------------------------------------------------------
+
+// An export that finds nothing to export never replaces an existing file, nor makes an empty one: of
+// the fixed-column section and manhole files and of the XML files of both versions. The box says
+// that the file stays as it was.
+TEST_F(CommandsProject, AnExportThatFindsNothingLeavesAnExistingFileAsItWas)
+{
+    importSections();
+    // A survey of the property without any section or manhole.
+    projtest::execute(QStringLiteral("INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr) SELECT 900, "
+                                     "ID, 'Leer', '0196' FROM Liegenschaft WHERE Liegenschaft = 'Kaserne'"));
+    modDBUtil::RequeryAllRecordsets();
+    const QString dir = testenv::makeTempSubdir(QStringLiteral("leerer-export"));
+    const QByteArray before = "die Datei vor dem Export\r\n";
+    const struct {
+        const char* name;
+        std::function<int(const QString& path)> run;
+    } exports[] = {
+        {"Export.Isybau96",
+         [](const QString& path) {
+             Export exporter;
+             QVariantList args{0, path,  kKaserne, QVariantList{QStringLiteral("Leer")}, 0, false,
+                               0, false, false};
+             return com::Dispatch(&exporter).call(QStringLiteral("Isybau96"), args).toInt();
+         }},
+        {"Export.Isybau01S",
+         [](const QString& path) {
+             Export exporter;
+             QVariantList args{0, path,  kKaserne, QVariantList{QStringLiteral("Leer")}, 0, false,
+                               0, false, false};
+             return com::Dispatch(&exporter).call(QStringLiteral("Isybau01S"), args).toInt();
+         }},
+        {"ISYBAU 2006",
+         [](const QString& path) {
+             Isybau2006Writer writer;
+             return writer.Writex(path, kKaserne, {QStringLiteral("Leer")}, 0, false, 0, 1);
+         }},
+        {"ISYBAU 2013",
+         [](const QString& path) {
+             Isybau2006Writer writer;
+             return writer.Writex(path, kKaserne, {QStringLiteral("Leer")}, 0, false, 0, 2);
+         }},
+    };
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.name);
+        const QString path =
+            dir + QLatin1Char('/') + QString::fromLatin1(e.name).replace(QLatin1Char(' '), QLatin1Char('_'));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        }
+        boxes().clear();
+        EXPECT_EQ(e.run(path), -1);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        ASSERT_EQ(boxes().calls().size(), 1) << boxes().prompts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(
+            boxes().calls().at(0).prompt,
+            QStringLiteral(
+                "Die Exportabfrage ergab keine Treffermenge. \r\nEntweder fehlt bei allen Elementen "
+                "die Untersuchungseinheit oder die Untersuchung enthält keine Elemente!\r\nDie Datei '") +
+                path + QStringLiteral("' bleibt unverändert."));
+        // Without a file before, none is made.
+        ASSERT_TRUE(QFile::remove(path));
+        boxes().clear();
+        EXPECT_EQ(e.run(path), -1);
+        EXPECT_FALSE(QFile::exists(path));
+        ASSERT_EQ(boxes().calls().size(), 1);
+        EXPECT_FALSE(boxes().calls().at(0).prompt.contains(QStringLiteral("bleibt unverändert")));
+        // Nothing is left beside it.
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+// An export of a fixed-column file that is cancelled leaves the file that was there before as it was
+// (the run writes a file of its own, which is dropped), and leaves nothing beside it.
+TEST_F(CommandsProject, ACancelledExportKeepsTheFileBeforeIt)
+{
+    importSections();
+    const QString path = testenv::makeTempSubdir(QStringLiteral("abgebrochen")) + QStringLiteral("/x.h");
+    const QByteArray before = "die Datei vor dem Export\r\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    forms::ScopedFakeProgress cancel(1);
+    Export exporter;
+    QVariantList args{0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false};
+    EXPECT_GT(com::Dispatch(&exporter).call(QStringLiteral("Isybau96"), args).toInt(), 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("x.h")});
 }

@@ -157,7 +157,7 @@ TEST(ShippedSchemas, AcceptEveryFixtureThePublishedSchemasAccept)
 {
     const QString published = testenv::sharedReference(QStringLiteral("isybau-xml-2013-02"));
     if (published.isEmpty())
-        GTEST_SKIP() << "the published schemas of format 2013-02 are not at hand";
+        GTEST_SKIP() << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
     projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
     QStringList files = {exported(1), exported(2)};
     QDirIterator it(testenv::fixture(QString()), {QStringLiteral("*.xml")}, QDir::Files,

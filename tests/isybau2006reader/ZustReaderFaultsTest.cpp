@@ -1,7 +1,7 @@
 // What the condition-data reader keeps of a file, case by case: the text of a number in a text
 // column (the reading tables against the column types: ZustReaderTables), the kind of an observation's
-// position (time code, frame, video counter) through an export and a re-import, the inspection method of each
-// format, a Boolean of the format, the film objects of both directions of a section, and the reason of a read
+// position (time code, frame, video counter) and an undefined code through an export and a re-import, the
+// inspection method of each format, a Boolean of the format, the film objects of both directions of a section, and the reason of a read
 // that fails as a whole (ParseError and a row of the error log).
 #include "ProjectScope.h"
 #include "TestEnv.h"
@@ -24,6 +24,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using projtest::scalar;
 
@@ -197,6 +199,54 @@ TEST(ZustReaderFaults, PositionsComeBackInTheElementTheyCameFrom)
                           fqNewOrUpdate),
               0);
     EXPECT_EQ(positions(QStringLiteral("Mai wieder")), expected);
+}
+
+// An observation of a code the catalogue lacks (the placeholder id, the remark naming the code)
+// goes out with the code it came with and comes back as it was, in both formats.
+TEST(ZustReaderFaults, AnUndefinedCodeComesBackThroughExportAndImport)
+{
+    const auto undefined = [](const QString& survey) {
+        QStringList list;
+        const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+            QStringLiteral(
+                "SELECT 'H', I.KuerzelID, I.Bemerkung FROM Inspektion I JOIN Zustand Z ON Z.ID = I.ZustandID "
+                "JOIN UHaltung H ON H.ID = Z.UHaltungID JOIN Untersuchung U ON U.ID = H.UntersuchungID "
+                "WHERE U.Name = ? AND I.KuerzelID = 31001 UNION ALL "
+                "SELECT 'S', I.Kuerzel_SchachtID, I.Bemerkung FROM Inspektion_Schacht I JOIN Zustand_Schacht Z "
+                "ON Z.ID = I.Zustand_SchachtID JOIN USchacht S ON S.ID = Z.USchachtID JOIN Untersuchung U ON "
+                "U.ID = S.UntersuchungID WHERE U.Name = ? AND I.Kuerzel_SchachtID = 301 ORDER BY 1, 3"),
+            QVariantList{survey, survey});
+        for (; !rs->eof(); rs->moveNext())
+            list << rs->value(0).toString() + QLatin1Char(' ') + rs->value(1).toString() + QLatin1Char(' ') +
+                        rs->value(2).toString();
+        return list.join(QStringLiteral(" | ")).toStdString();
+    };
+    const std::string expected = "H 31001 Nicht definiertes Kürzel: XYZ-A | S 301 Nicht definiertes Kürzel: QQQ";
+    for (const int32_t format : {1, 2}) {
+        SCOPED_TRACE(format);
+        Project project;
+        ASSERT_GE(import(fixture(format == 2 ? QStringLiteral("2013-02") : QStringLiteral("2006-10"), {},
+                                 format == 2 ? QStringLiteral("7") : QStringLiteral("2")),
+                         QStringLiteral("Mai")),
+                  0);
+        ASSERT_EQ(undefined(QStringLiteral("Mai")), expected);
+        const QString file =
+            testenv::makeTempSubdir(QStringLiteral("undefined%1").arg(format)) + QStringLiteral("/mai.xml");
+        {
+            forms::ScopedFakeProgress progress;
+            Isybau2006Writer writer;
+            ASSERT_EQ(writer.Writex(file, QStringLiteral("Kaserne West"), {QStringLiteral("Mai")}, 0, false, 0,
+                                    format),
+                      0);
+        }
+        forms::ScopedFakeProgress progress;
+        IsyBau2006ZustReader reader;
+        ASSERT_GE(reader.Read(file, QStringLiteral("ZUS01"), QStringLiteral("Mai"),
+                              QStringLiteral("Kaserne West"), QStringLiteral("Mai wieder"), false, false,
+                              fqNewOrUpdate),
+                  0);
+        EXPECT_EQ(undefined(QStringLiteral("Mai wieder")), expected);
+    }
 }
 
 // The inspection method: a 2006-10 file carries the project's codes (the zoom camera 5 included);

@@ -106,6 +106,60 @@ TEST_F(ManholeFile, TheExportOfAnImportIsTheFile)
     EXPECT_EQ(bytesOf(path), bytesOf(testenv::fixture(kBasic)));
 }
 
+// Observations of codes the catalogue lacks go out with the codes of the file they came from (the
+// remark names them; a numeric addition the import took off follows), not with the placeholder's
+// "????": a re-import gives the same placeholder rows with the same remarks and additions.
+TEST_F(ManholeFile, UndefinedCodesGoOutWithTheCodesOfTheirFile)
+{
+    QByteArray bytes = bytesOf(testenv::fixture(kBasic));
+    bytes.replace("S001       SAK ", "S001       ZZZ ").replace("S002       SA121", "S002       ZZ5 1");
+    const QString file =
+        QDir(testenv::makeTempSubdir(QStringLiteral("undefined"))).filePath(QStringLiteral("s.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    ASSERT_GE(importFile(file), 0);
+    // The placeholder rows of a survey: manhole, remark, numeric and text addition.
+    const auto placeholders = [](const QString& survey) {
+        const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+            QStringLiteral("SELECT S.Name, I.Bemerkung, I.NumZusatz, I.TextzusatzID FROM ((Inspektion_Schacht I "
+                           "INNER JOIN Zustand_Schacht Z ON Z.ID = I.Zustand_SchachtID) INNER JOIN USchacht S ON "
+                           "S.ID = Z.USchachtID) INNER JOIN Untersuchung U ON U.ID = S.UntersuchungID WHERE "
+                           "I.Kuerzel_SchachtID = 1 AND U.Name = ? ORDER BY S.Name"),
+            QVariantList{survey});
+        QStringList rows;
+        for (; !rs->eof(); rs->moveNext()) {
+            QStringList values;
+            for (int i = 0; i < 4; ++i)
+                values << (rs->value(i).isNull() ? QStringLiteral("-") : rs->value(i).toString());
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows.join(QStringLiteral("; "));
+    };
+    const QString expected = QStringLiteral(
+        "S001|Nicht definiertes Kürzel: ZZZ|-|-; S002|Nicht definiertes Kürzel: ZZ|5|1");
+    ASSERT_EQ(placeholders(QStringLiteral("U2003")), expected);
+
+    const QString path = exportPath(QStringLiteral("undefined"));
+    {
+        Isybau96SWriter writer;
+        EXPECT_EQ(writer.WriteS(QVariant(), path, QStringLiteral("Kaserne"), {QStringLiteral("U2003")}, 0,
+                                false, 0, false, false),
+                  0);
+    }
+    const QByteArray written = bytesOf(path);
+    EXPECT_TRUE(written.contains("SI 3S001       ZZZ ")) << written.constData();
+    EXPECT_TRUE(written.contains("SI 3S002       ZZ5 1")) << written.constData();
+    Isybau96SReader reader;
+    reader.setClock(fixedNow);
+    ASSERT_GE(reader.Read(path, QString(), QStringLiteral("U2004"), fqNewOrUpdate, false, 0, false, true, false,
+                          false),
+              0);
+    EXPECT_EQ(placeholders(QStringLiteral("U2004")), expected);
+}
+
 TEST_F(ManholeFile, AFaultyCopyLogsEachFaultWithItsPosition)
 {
     // Line 3: a place with a leading blank; line 5: a letter in the digit column; line 6: the

@@ -115,6 +115,18 @@ TEST_F(SectionFile, ADateAfterTheClockIsToday)
     EXPECT_EQ(count(QStringLiteral("UHaltung")), 3);
 }
 
+// An observation of a code the catalogue lacks goes out with the code of the file it came from
+// (its remark names it), not with the placeholder's "????": the export is the file again.
+TEST_F(SectionFile, AnUndefinedCodeGoesOutWithTheCodeOfItsFile)
+{
+    const QString file = variant(kBasic, "bild002.jpg ANE ", "bild002.jpg ZZZ ");
+    ASSERT_EQ(importFile(file), 1);
+    int32_t result = -2;
+    const QString path = exportTo(QStringLiteral("undefined"), &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(bytesOf(path), bytesOf(file));
+}
+
 TEST_F(SectionFile, AnUndefinedCodeIsLoggedWhereItIsCounted)
 {
     const int result = importFile(variant(kBasic, "bild002.jpg ANE ", "bild002.jpg ZZZ "));

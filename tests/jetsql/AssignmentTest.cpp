@@ -87,7 +87,10 @@ protected:
                                "INSERT INTO T (ID) VALUES (1), (2);"
                                "CREATE TABLE U (TID INTEGER, Text VARCHAR(20) COLLATE UNOCASE, "
                                "Text2 VARCHAR(20) COLLATE UNOCASE);"
-                               "INSERT INTO U VALUES (1, '06.05.2024', 'Wahr');",
+                               "INSERT INTO U VALUES (1, '06.05.2024', 'Wahr');"
+                               "CREATE TABLE V (ID INTEGER PRIMARY KEY, Kurz VARCHAR(5) COLLATE UNOCASE, "
+                               "Lang TEXT COLLATE UNOCASE);"
+                               "INSERT INTO V VALUES (1, NULL, NULL);",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
@@ -163,6 +166,76 @@ TEST_F(Assignment, TextsThatDoNotConvertAreATypeMismatch)
                 << e.description().toStdString();
         }
         EXPECT_EQ(storedRows(m_path).toStdString(), std::string("1|NULL|NULL\n2|NULL|NULL"));
+    }
+}
+
+// A text column of a size takes the same texts through INSERT and UPDATE as through a recordset:
+// at most that many characters, counted as QString counts them (a character beyond the basic plane
+// counts twice), numbers by the text they are stored as.
+TEST_F(Assignment, TextsLongerThanTheColumnAreRefusedAsTheRecordsetRefusesThem)
+{
+    const struct {
+        QVariant value;
+        bool fits; // in VARCHAR(5)
+    } values[] = {
+        {u("abcde"), true},
+        {u("abcdef"), false},
+        {u("ÄÖÜäö"), true},
+        {u("ÄÖÜäöß"), false},
+        {u("abc\U0001F600"), true},
+        {u("abcd\U0001F600"), false},
+        {12345, true},
+        {123456, false},
+        {u(""), true},
+        {QVariant(), true},
+    };
+    const char* const statements[] = {
+        "UPDATE V SET Kurz = ? WHERE ID = 1",
+        "UPDATE V SET Kurz = Lang WHERE ID = 1",
+        "UPDATE V INNER JOIN T ON T.ID = V.ID SET V.Kurz = ?",
+        "INSERT INTO V (ID, Kurz) VALUES (2, ?)",
+        "INSERT INTO V SELECT 2, Lang, Lang FROM V WHERE ID = 1",
+    };
+    const QString tooSmall =
+        u("Kurz: Das Feld ist zu klein für die Datenmenge, die Sie hinzufügen wollten (3163)");
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.value.toString().toStdString());
+        // the recordset
+        {
+            fresh();
+            ado::RecordsetPtr rs = ado::Recordset::create();
+            rs->open(u("SELECT * FROM V"), m_conn, ado::adOpenStatic, ado::adLockOptimistic);
+            bool refused = false;
+            try {
+                rs->setValue(u("Kurz"), v.value);
+                rs->update();
+            } catch (const com::ComError&) {
+                refused = true;
+            }
+            EXPECT_EQ(refused, !v.fits) << "recordset";
+            m_conn->close();
+        }
+        for (const char* statement : statements) {
+            SCOPED_TRACE(statement);
+            fresh();
+            m_conn->execute(u("UPDATE V SET Lang = ? WHERE ID = 1"), {v.value});
+            QString error;
+            try {
+                m_conn->execute(u(statement), {v.value});
+            } catch (const com::ComError& e) {
+                error = e.description();
+            }
+            if (v.fits) {
+                EXPECT_EQ(error.toStdString(), "");
+            } else {
+                EXPECT_NE(error.indexOf(tooSmall), -1) << error.toStdString();
+                JetSqlDb db(m_path);
+                EXPECT_EQ(db.sqlRows(u("SELECT ID, Kurz FROM V ORDER BY ID")).join('\n').toStdString(),
+                          "1|NULL")
+                    << "nothing stored";
+            }
+            m_conn->close();
+        }
     }
 }
 

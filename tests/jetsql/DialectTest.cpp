@@ -241,6 +241,14 @@ const DialectCase kCases[] = {
     {"UnionWithOrderBy", "SELECT Name FROM UHaltung WHERE ID = 101 UNION ALL SELECT Name FROM USchacht ORDER BY Name", none,
      r({"h2", "S1", "s2"})},
     {"DerivedTable", "SELECT q.N FROM (SELECT Name & '!' AS N FROM UHaltung WHERE ID = 100) AS q", none, r({"H1!"})},
+    {"DerivedTableAliasWithoutAs", "SELECT q.N FROM (SELECT Name AS N FROM UHaltung WHERE ID = 100) q", none, r({"H1"})},
+    {"DerivedTableWithoutAlias", "SELECT N FROM (SELECT Name & '!' AS N FROM UHaltung WHERE ID = 100)", none, r({"H1!"})},
+    {"DerivedTableWithoutAliasWhereAndOrder",
+     "SELECT * FROM (SELECT ID, Name FROM UHaltung WHERE ID IN (100, 101)) WHERE ID > 0 ORDER BY ID DESC", none,
+     r({"101|h2", "100|H1"})},
+    {"DerivedTablesWithoutAliasJoined",
+     "SELECT N, K FROM (SELECT ID AS HID, Name AS N FROM UHaltung) INNER JOIN (SELECT UHaltungID, InspRichtung AS K FROM Zustand) ON UHaltungID = HID WHERE HID = 100 ORDER BY K",
+     none, r({"H1|O", "H1|U"})},
 
     // ---- Statements that change data -----------------------------------------------------------
     {"DeleteStar", "DELETE * FROM AuswahlHaltung WHERE AuswahlID=1", none, r({"2|100"}),

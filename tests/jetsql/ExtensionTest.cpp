@@ -94,4 +94,25 @@ TEST(Extension, TheDialectsFunctionsInTheShell)
     EXPECT_EQ(run.lines.join(QLatin1Char('\n')).toStdString(), "aß|2,5|1|FF");
 }
 
+// What the README says of a shell that has loaded the extension: LIKE is the dialect's, and a
+// double-quoted word is a name, never a text (the shell's own reading shown beside).
+TEST(Extension, TheShellTakesTheDialectsLikeAndNoDoubleQuotedTexts)
+{
+    const QString file = sampleCopy();
+    const QString like =
+        QStringLiteral("SELECT 'abc' LIKE 'a*', 'a#' LIKE 'a#', 'a1' LIKE 'a#', 'Ä' LIKE 'ä', "
+                       "'a*' LIKE 'a[*]'");
+    const QString quoted = QStringLiteral("SELECT \"abc\"");
+    const ShellRun plain = runShell(file, {like, quoted}, false);
+    ASSERT_EQ(plain.exitCode, 0) << plain.errors.toStdString();
+    EXPECT_EQ(plain.lines.join(QLatin1Char('\n')).toStdString(), "0|1|0|0|0\nabc");
+
+    const ShellRun loaded = runShell(file, {like}, true);
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.errors.toStdString();
+    EXPECT_EQ(loaded.lines.join(QLatin1Char('\n')).toStdString(), "1|0|1|1|1");
+    const ShellRun name = runShell(file, {quoted}, true);
+    EXPECT_NE(name.exitCode, 0);
+    EXPECT_TRUE(name.errors.contains(QStringLiteral("no such column: abc"))) << name.errors.toStdString();
+}
+
 } // namespace

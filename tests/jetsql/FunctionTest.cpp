@@ -143,6 +143,7 @@ const FunctionCase kFunctions[] = {
     // ---- Assignments (the conversion of a value to the column's type) ---------------------------------
     {"= (DATETIME column)", "UPDATE Import SET Datum = '05.03.2007 14:00' WHERE ID = 1", ""},
     {"= (BOOLEAN column)", "UPDATE Kuerzel SET Steuer = 'Wahr' WHERE ID = 1001", ""},
+    {"= (text column of a size)", "UPDATE Import SET Datei = Datei & '.txt' WHERE ID = 1", ""},
 
     // ---- Long chains (their own functions) ----------------------------------------------------------
     {"+ (chain)", "SELECT 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 'a'",

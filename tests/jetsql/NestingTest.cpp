@@ -4,9 +4,12 @@
 // with a crash.
 #include "JetSqlDb.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -166,6 +169,87 @@ INSTANTIATE_TEST_SUITE_P(Jet, Nesting, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<NestingCase>& info) {
                              return std::string(info.param.title);
                          });
+
+// Runs f on a thread whose stack is far smaller than the main thread's (512 KiB, as a worker
+// thread may have).
+void onASmallStack(const std::function<void()>& f)
+{
+    std::unique_ptr<QThread> thread(QThread::create(f));
+    thread->setStackSize(512 * 1024);
+    thread->start();
+    thread->wait();
+}
+
+// Nesting below the limit that a small stack does not hold (the parser, or the translation, which
+// walks the tree with larger frames, would overflow it): refused as nested too deeply, or, where
+// the stack holds it, translated and run.
+const NestingCase kDeepForASmallStack[] = {
+    {"ThreeHundredNestedFunctionCalls",
+     [] { return u("SELECT ") + repeated("Abs(", 300) + u("1") + repeated(")", 300); },
+     {}},
+    {"ThreeHundredNestedSubqueries",
+     [] { return repeated("SELECT (", 300) + u("1") + repeated(")", 300); },
+     {}},
+    {"ThreeHundredNestedDerivedTables",
+     [] { return repeated("SELECT * FROM (", 300) + u("SELECT 1") + repeated(") AS q", 300); },
+     {}},
+    {"SixHundredNestedSums",
+     [] { return u("SELECT ") + repeated("(1 + ", 600) + u("1") + repeated(")", 600); },
+     {}},
+    {"SixHundredNots",
+     [] { return u("SELECT ID FROM UHaltung WHERE ") + repeated("NOT ", 600) + u("ID = 1"); },
+     {}},
+    {"NineHundredParenthesesAroundAJoin",
+     [] {
+         return u("SELECT * FROM ") + repeated("(", 900) +
+                u("UHaltung INNER JOIN Zustand ON Zustand.UHaltungID = UHaltung.ID") + repeated(")", 900);
+     },
+     {}},
+};
+
+// On a small stack: the statements nested beyond the limit are refused as on the main thread, the
+// deep ones below it are refused or translated and run, the long chains translate; none overflows
+// the stack.
+TEST(NestingOnASmallStack, IsRefusedOrTranslatedNeverOverflowingIt)
+{
+    JetSqlDb db;
+    const auto outcomeOf = [&db](const QString& jet, bool run) {
+        QString outcome;
+        onASmallStack([&] {
+            try {
+                const jetsql::Translation t = db.translate(jet);
+                outcome = run ? u("translated: ") + db.sqlRows(t.sql).join('\n').left(80) : u("translated");
+            } catch (const jetsql::TranslateError& e) {
+                outcome = QString::fromUtf8(e.what());
+            }
+        });
+        return outcome;
+    };
+    for (const NestingCase& c : kCases) {
+        if (c.error == nullptr && !QByteArray(c.title).contains("Chain"))
+            continue; // the nesting just below the limit: kDeepForASmallStack
+        SCOPED_TRACE(c.title);
+        const QString outcome = outcomeOf(c.jet(), false);
+        EXPECT_TRUE(outcome.contains(c.error ? QString::fromUtf8(c.error) : u("translated")))
+            << outcome.toStdString();
+    }
+    for (const NestingCase& c : kDeepForASmallStack) {
+        SCOPED_TRACE(c.title);
+        const QString outcome = outcomeOf(c.jet(), true);
+        EXPECT_TRUE(outcome.contains(u("nested too deeply")) || outcome.startsWith(u("translated: ")))
+            << outcome.toStdString();
+    }
+    QString condition;
+    onASmallStack([&] {
+        try {
+            jetsql::translateCondition(repeated("(", 10000) + u("ID = 1") + repeated(")", 10000), db.names(),
+                                       u("UHaltung"));
+        } catch (const jetsql::TranslateError& e) {
+            condition = QString::fromUtf8(e.what());
+        }
+    });
+    EXPECT_TRUE(condition.contains(u("nested too deeply"))) << condition.toStdString();
+}
 
 TEST(NestingCondition, ChainOfTenThousandTermsAsACriteriaText)
 {

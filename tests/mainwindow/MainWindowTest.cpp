@@ -7,6 +7,7 @@
 
 #include "commands/frmIsybau96Import.h"
 #include "commands/frmIsybauKImport.h"
+#include "commands/Import.h"
 #include "graphicdialogs/GraphicDialogs.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/GridManager.h"
@@ -27,6 +28,9 @@
 #include "explorer/DialogManager.h"
 #include "zephregistry/ZephRegistry.h"
 
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "com/Dispatch.h"
 #include "forms/FileDialogs.h"
 #include "forms/KeyLocks.h"
 #include "forms/Progress.h"
@@ -383,6 +387,54 @@ TEST_F(MainWindow, NeitherTheWindowNorTheProjectCloseUnderALongOperation)
     EXPECT_TRUE(w->menuBar()->isEnabled());
     w->cmdSchliessen();
     EXPECT_FALSE(catalogue().isOpen());
+}
+
+// An import that an automation client runs (the worker, not a command of the window) pumps events:
+// meanwhile the window's menus, toolbar and explorer are disabled, and a command chosen all the same
+// does nothing; the project stays open under the import, and the window is usable again after it.
+TEST_F(MainWindow, WhileAnAutomationClientImportsTheWindowRunsNoCommand)
+{
+    Main* w = openProject(QString());
+    QFile in(testenv::fixture(QStringLiteral("isybau2006/zustand.xml")));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QString file =
+        testenv::makeTempSubdir(QStringLiteral("import-automation")) + QStringLiteral("/z.xml");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(in.readAll().replace("%KODIERSYSTEM%", "2"));
+    }
+    bool pumped = false, menus = true, toolbar = true, explorer = true, openAfterClose = false;
+    QTimer::singleShot(0, w, [&] {
+        pumped = true;
+        menus = w->menuBar()->isEnabled();
+        toolbar = w->tbToolbar->isEnabled();
+        explorer = w->treExplorer->isEnabled() || w->dgdExplorer->isEnabled();
+        w->mnuDateiSchliessen->trigger();
+        openAfterClose = catalogue().isOpen();
+    });
+    Import import;
+    QVariantList args{file,
+                      QStringLiteral("ZK1"),
+                      QStringLiteral("Mai"),
+                      QStringLiteral("Kaserne West"),
+                      QStringLiteral("Mai"),
+                      false,
+                      false,
+                      0};
+    const int result = com::Dispatch(&import).call(QStringLiteral("Isybau2006Zust"), args).toInt();
+    ASSERT_TRUE(pumped);
+    EXPECT_FALSE(menus);
+    EXPECT_FALSE(toolbar);
+    EXPECT_FALSE(explorer);
+    EXPECT_TRUE(openAfterClose);
+    EXPECT_GE(result, 0);
+    EXPECT_TRUE(catalogue().isOpen());
+    EXPECT_EQ(catalogue().connFQ()->execute(QStringLiteral("SELECT COUNT(*) FROM Import"))->value(0).toInt(),
+              1);
+    EXPECT_TRUE(w->menuBar()->isEnabled());
+    EXPECT_TRUE(w->tbToolbar->isEnabled());
+    EXPECT_TRUE(w->treExplorer->isEnabled());
 }
 
 // ---- Toolbar and commands ----------------------------------------------------------------------------

@@ -72,7 +72,8 @@ TEST(RecordsSections, AddNewByImportModeWithDirectionAndImportId)
         {fqNew, "H9", 5, "", true, 0, 2, 1},
         {fqNewOrUpdate, "H1", 5, "O", true, 100, 2, 1},
         {fqNewOrUpdate, "H2", 0, "", true, 101, 2, 1}, // Null import id and import 0
-        {fqNewOrUpdate, "H2", 3, "", true, 101, 2, 0}, // Null import id and another import
+        {fqNewOrUpdate, "H2", 3, "", true, 101, 2, 1}, // Null import id: no import wrote it, its runs stay
+        {fqUpdate, "H2", 3, "", true, 101, 2, 1},      // in both modes that replace
         {fqUpdate, "H1", 6, "", true, 100, 0, 1},
         {9, "H9", 5, "", true, 0, 2, 1},
     };

@@ -190,17 +190,35 @@ void compareWithRecording(const QString& path, const QStringList& lines)
     EXPECT_EQ(lines.size(), expected.size());
 }
 
-QString sharedReference(const QString& name)
+namespace {
+
+// Where the shared reference material <name> is looked for, in this order.
+QStringList sharedReferenceFolders(const QString& name)
 {
     QStringList folders;
     if (!qEnvironmentVariable("FQ_SHARED_REFERENCE").isEmpty())
         folders << QDir(qEnvironmentVariable("FQ_SHARED_REFERENCE")).filePath(name);
     // tests/fixtures of the source tree, two levels below the tree, which has shared/ beside it
-    folders << QDir(QStringLiteral(FQ_TEST_FIXTURES "/../../../shared/reference")).filePath(name);
-    for (const QString& folder : folders)
+    folders << QDir::cleanPath(
+        QDir(QStringLiteral(FQ_TEST_FIXTURES "/../../../shared/reference")).filePath(name));
+    return folders;
+}
+
+} // namespace
+
+QString sharedReference(const QString& name)
+{
+    for (const QString& folder : sharedReferenceFolders(name))
         if (QFileInfo(folder).isDir())
             return QDir::cleanPath(folder);
     return QString();
+}
+
+QString sharedReferenceMissing(const QString& name)
+{
+    return QStringLiteral("the shared reference material %1 is not at hand (looked in %2); "
+                          "FQ_SHARED_REFERENCE names the folder that holds it")
+        .arg(name, sharedReferenceFolders(name).join(QStringLiteral(", ")));
 }
 
 } // namespace testenv

@@ -68,5 +68,7 @@ void compareWithRecording(const QString& path, const QStringList& lines);
 // the environment variable FQ_SHARED_REFERENCE names another folder holding <name>). Empty when it
 // is not there: a clean clone of the repository has none, and the tests that use it skip.
 QString sharedReference(const QString& name);
+// The reason for a skip when sharedReference(name) is empty: the folders looked in.
+QString sharedReferenceMissing(const QString& name);
 
 } // namespace testenv

@@ -33,7 +33,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -400,29 +399,15 @@ TEST_F(RoundTrip, Isybau2013ThroughTheMenusBringsBackEveryColumnTheFormatCarries
     std::cout << projcompare::skippedColumns(tables(2)).join(QLatin1Char('\n')).toStdString() << std::endl;
     EXPECT_TRUE(projcompare::sameTables(sample, imported, tables(2)));
 
-    // The export passes the shipped schema of its version, and the published ones where they are:
-    // the survey of ISYBAU 2006 whole; the sections of the surveys of ISYBAU 96 and 2001 have no
-    // node types, which the published format requires of every section (KnotenZulaufTyp,
-    // KnotenAblaufTyp), and the export does not make them up: that is all the published schemas
-    // find in those files.
+    // Every survey's export passes the shipped schema of its version and the published schemas of
+    // the format.
     for (const QString& file : files)
         EXPECT_EQ(xmllint(testenv::programDir() + QStringLiteral("/Schema/1302-metadaten.xsd"), file),
                   QString());
     const QString published = publishedSchema();
     if (published.isEmpty())
-        GTEST_SKIP() << "the published schemas of format 2013-02 are not at hand";
-    ASSERT_EQ(files.size(), 3);
-    EXPECT_EQ(xmllint(published, files.at(2)), QString()) << kSurveys.at(2).toStdString();
-    const QRegularExpression nodeType(
-        QStringLiteral("Schemas validity error : Element '\\{[^}]*\\}KnotenAblauf': This element is not "
-                       "expected\\. Expected is "
-                       "\\( \\{[^}]*\\}KnotenZulaufTyp \\)\\.$"));
-    for (int i = 0; i < 2; ++i) {
-        const QStringList findings =
-            xmllint(published, files.at(i)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        ASSERT_FALSE(findings.isEmpty()) << kSurveys.at(i).toStdString();
-        for (const QString& line : findings)
-            if (!line.endsWith(QLatin1String("fails to validate")))
-                EXPECT_TRUE(nodeType.match(line).hasMatch()) << line.toStdString();
-    }
+        GTEST_SKIP() << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
+    ASSERT_EQ(files.size(), kSurveys.size());
+    for (int i = 0; i < files.size(); ++i)
+        EXPECT_EQ(xmllint(published, files.at(i)), QString()) << kSurveys.at(i).toStdString();
 }

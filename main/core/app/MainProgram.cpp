@@ -39,12 +39,6 @@ std::function<void()>& endHandler()
     return h;
 }
 
-int& longOperations()
-{
-    static int n = 0;
-    return n;
-}
-
 QString& storedCommandLine()
 {
     static QString line;
@@ -127,21 +121,6 @@ void unloadMainWindow()
     w->deleteLater();
     if (const std::function<void()> handler = endHandler())
         handler();
-}
-
-LongOperation::LongOperation()
-{
-    ++longOperations();
-}
-
-LongOperation::~LongOperation()
-{
-    --longOperations();
-}
-
-bool longOperationRunning()
-{
-    return longOperations() > 0;
 }
 
 void setEndHandler(std::function<void()> handler)

@@ -11,6 +11,8 @@
 // still open; then the window is deleted and the program's end handler runs (the start routine
 // sets it to end the event loop).
 
+#include "core/app/Operations.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -61,19 +63,6 @@ BasicMainWindow* mainWindow();
 // as it may be the window whose command called this) and the end handler runs. Nothing when no
 // main window exists.
 void unloadMainWindow();
-
-// A long operation (a check, a classification, an import or an export) pumps window events between
-// its records, so a click or an automation call may arrive meanwhile: while one runs, no project is
-// opened or closed (OpenProjectDb and CloseProjectDb refuse and return False) and the main window
-// cannot be closed. The operation holds a LongOperation for its duration; they nest.
-class LongOperation {
-public:
-    LongOperation();
-    ~LongOperation();
-    LongOperation(const LongOperation&) = delete;
-    LongOperation& operator=(const LongOperation&) = delete;
-};
-bool longOperationRunning();
 
 // Called once the main window is gone after unloadMainWindow (nullptr: nothing).
 void setEndHandler(std::function<void()> handler);

@@ -65,6 +65,7 @@ void FqApp::Hide()
 
 bool FqApp::OpenDatabase(const QString& strDBDatei)
 {
+    mainprogram::RefuseWhileBusy(kSource);
     servermode::Call call(kSource);
     QString file = strDBDatei;
     const bool open = modDBUtil::OpenProjectDb(file, true, true, false);
@@ -74,6 +75,7 @@ bool FqApp::OpenDatabase(const QString& strDBDatei)
 
 bool FqApp::CloseDatabase()
 {
+    mainprogram::RefuseWhileBusy(kSource);
     servermode::Call call(kSource);
     const bool closed = modDBUtil::CloseProjectDb(true, false);
     call.finish();

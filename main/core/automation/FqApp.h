@@ -9,7 +9,8 @@
 //
 // In server mode every member runs as an automation call: a failure the program would show in a
 // message box reaches the client as a com::ComError instead (ServerMessages.h); only hello shows
-// its box.
+// its box. OpenDatabase and CloseDatabase are refused at once while an operation of another
+// caller runs (mainprogram::RefuseWhileBusy): an import of another client, say.
 
 #include "com/ClassTable.h"
 

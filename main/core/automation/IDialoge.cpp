@@ -1,6 +1,7 @@
 #include "core/automation/IDialoge.h"
 
 #include "core/app/CoreServices.h"
+#include "core/app/Operations.h"
 #include "core/data/DE.h"
 
 #include "com/ComError.h"
@@ -8,8 +9,11 @@
 #include <QWidget>
 
 #include <limits>
+#include <utility>
 
 namespace {
+
+const QString kSource = QStringLiteral("FQ03.IDialoge");
 
 QString quoted(const QString& text)
 {
@@ -32,14 +36,25 @@ IDialoge::IDialoge(QObject* parent) : QObject(parent)
 
 IDialoge::~IDialoge()
 {
-    if (m_rsUHaltung && m_rsUHaltung->isOpen())
-        m_haltungState.Restore(m_rsUHaltung);
-    if (m_rsUSchacht && m_rsUSchacht->isOpen())
-        m_schachtState.Restore(m_rsUSchacht);
+    auto restore = [h = m_rsUHaltung, s = m_rsUSchacht, hState = m_haltungState,
+                    sState = m_schachtState]() mutable {
+        if (h && h->isOpen())
+            hState.Restore(h);
+        if (s && s->isOpen())
+            sState.Restore(s);
+    };
+    if (!mainprogram::foreignOperation()) {
+        restore();
+        return;
+    }
+    // Released while an operation of another caller works on the shared recordsets (the import of
+    // another client): they are put back when no operation runs any more.
+    mainprogram::whenIdle(std::move(restore));
 }
 
 void IDialoge::setUntersuchungId(int v)
 {
+    mainprogram::RefuseWhileBusy(kSource);
     m_untersuchungId = v;
     const QVariant filter =
         v != 0 ? QVariant(QStringLiteral("UntersuchungID=") + QString::number(v)) : QVariant(0);
@@ -114,6 +129,7 @@ bool IDialoge::find(const ado::RecordsetPtr& rs, const QVariant& vId)
 
 bool IDialoge::Haltung(const QVariant& vId)
 {
+    mainprogram::RefuseWhileBusy(kSource);
     const bool found = find(m_rsUHaltung, vId);
     if (found)
         services::DialogManager().Show(DialogKind::UHaltung, -1, true, QString(), QString(), 0);
@@ -122,6 +138,7 @@ bool IDialoge::Haltung(const QVariant& vId)
 
 bool IDialoge::Schacht(const QVariant& vId)
 {
+    mainprogram::RefuseWhileBusy(kSource);
     const bool found = find(m_rsUSchacht, vId);
     if (found)
         services::DialogManager().Show(DialogKind::USchacht, -1, true, QString(), QString(), 0);
@@ -141,6 +158,7 @@ int IDialoge::SchachtDialog(const QVariant& vId)
 
 bool IDialoge::Haltungsgrafik(const QVariant& vId)
 {
+    mainprogram::RefuseWhileBusy(kSource);
     const bool found = find(m_rsUHaltung, vId);
     if (found) {
         services::Grafik().Show(0, false);

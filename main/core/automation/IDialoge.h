@@ -9,6 +9,10 @@
 // an id); a text is a name. A value of any other type (floating point, Boolean, empty, Null) is
 // refused: nothing is looked up or shown and the result is that of a record not found. A name that
 // is not found leaves the current row where it was, as an id that is not found does.
+//
+// While an operation of another caller works on the shared recordsets (an import of another client,
+// say), the members and UntersuchungId are refused at once (mainprogram::RefuseWhileBusy), and an
+// object released meanwhile puts the recordsets back only when no operation runs any more.
 
 #include "core/data/RecordsetStatusSaver.h"
 

@@ -107,10 +107,10 @@ ado::ConnectionPtr DE::connection(int id) const
     return id == ConnFQId ? m_conn : nullptr;
 }
 
-void DE::openConnection(const QString& path)
+void DE::openConnection(const QString& path, bool readOnly)
 {
-    m_conn->open(path,
-                 modDBUtil::IsWriteProtected(path) ? ado::Connection::ReadOnly : ado::Connection::ReadWrite);
+    m_conn->open(path, readOnly || modDBUtil::IsWriteProtected(path) ? ado::Connection::ReadOnly
+                                                                     : ado::Connection::ReadWrite);
 }
 
 void DE::bindCommands()

@@ -81,11 +81,11 @@ public:
     ado::ConnectionPtr connection(const QString& name) const;
     ado::ConnectionPtr connection(int id) const;
 
-    // Opens connFQ on a project file (read-write, or for reading only when the file is
+    // Opens connFQ on a project file (read-write, or for reading only when readOnly or the file is
     // write-protected: modDBUtil::IsWriteProtected; the file must exist). Raises the data layer's
     // error when the file cannot be opened, and ado::err::ObjectOpen when connFQ is open already
     // (the project that is open is closed first, with everything that closing involves).
-    void openConnection(const QString& path);
+    void openConnection(const QString& path, bool readOnly = false);
     bool isOpen() const { return m_conn->isOpen(); }
     // Attaches every command of the catalogue to connFQ.
     void bindCommands();

@@ -35,9 +35,9 @@ ado::ConnectionPtr DECatalogue::connFQ() const
     return DE::instance().connFQ();
 }
 
-void DECatalogue::openConnection(const QString& path)
+void DECatalogue::openConnection(const QString& path, bool readOnly)
 {
-    DE::instance().openConnection(path);
+    DE::instance().openConnection(path, readOnly);
 }
 
 void DECatalogue::runUpgrades()

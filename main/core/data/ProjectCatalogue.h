@@ -31,8 +31,9 @@ public:
     // The connection string as the data layer reports it ("Data Source=<path>"); empty when closed.
     QString connectionString() const { return isOpen() ? connFQ()->connectionString() : QString(); }
 
-    // Opens connFQ on the file (which must exist).
-    virtual void openConnection(const QString& path) = 0;
+    // Opens connFQ on the file (which must exist); for reading only when readOnly (the data layer
+    // refuses every save then).
+    virtual void openConnection(const QString& path, bool readOnly = false) = 0;
     // The schema and reference-data upgrades of the open file.
     virtual void runUpgrades() = 0;
     // Binds every command to connFQ.
@@ -71,7 +72,7 @@ public:
 class DECatalogue : public ProjectCatalogue {
 public:
     ado::ConnectionPtr connFQ() const override;
-    void openConnection(const QString& path) override;
+    void openConnection(const QString& path, bool readOnly) override;
     void runUpgrades() override;
     void bindCommands() override;
     QStringList recordsetNames() const override;

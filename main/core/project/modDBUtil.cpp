@@ -20,10 +20,13 @@
 
 #include <QDialog> // forms/Progress.h holds a QPointer<QDialog>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <memory>
 #include <utility>
+
+#include <unistd.h>
 
 namespace modDBUtil {
 
@@ -89,6 +92,22 @@ std::unique_ptr<ProjectLock>& projectLock()
 
 } // namespace
 
+QString ReadOnlyNotice(const QString& strDatei, bool bNoLock)
+{
+    const QString reading = QStringLiteral(
+        "\r\nDas Projekt wird nur zum Lesen geöffnet; Änderungen können nicht gespeichert werden.");
+    if (!bNoLock)
+        return QStringLiteral("Die Datei '") + strDatei + QStringLiteral("' ist schreibgeschützt.") + reading;
+    const QString folder = QFileInfo(strDatei).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return QStringLiteral("Der Ordner '") + folder +
+               QStringLiteral("' ist schreibgeschützt: FQ kann dort keine Sperrdatei für das Projekt '") +
+               strDatei + QStringLiteral("' anlegen.") + reading;
+    return QStringLiteral("Für das Projekt '") + strDatei +
+           QStringLiteral("' kann keine Sperrdatei angelegt werden ('") +
+           ProjectLock::lockFilePath(strDatei) + QStringLiteral("').") + reading;
+}
+
 ProjectLock* CurrentProjectLock()
 {
     return projectLock().get();
@@ -104,8 +123,11 @@ void ReportProjectInUse(const QString& strDatei, const QString& title)
 
 bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool bConvert)
 {
-    if (mainprogram::longOperationRunning())
-        return false; // the open project stays under the operation that works on it
+    // The open project stays under the operation that works on it, and an open or close of another
+    // caller runs on undisturbed.
+    if (mainprogram::longOperationRunning() || mainprogram::foreignOperation())
+        return false;
+    const mainprogram::ProjectChange change(mainprogram::Activity::Open);
     // 1, 2: the path without its quotes; a missing file is refused.
     strDatei = withoutQuotes(strDatei);
     if (!modUtil::FileExists(strDatei)) {
@@ -148,10 +170,13 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
         // 6, 7: the project before is closed, the connection opened on the file.
         if (cat.isOpen())
             CloseProjectDb(true, false);
+        // Without the lock (a folder that may not be written) the project is opened for reading
+        // only: another program may have it open, and its changes could not be saved there anyway.
+        const bool unlocked = !lock;
         projectLock() = std::move(lock);
         if (projectLock())
             RemoveCompactionLeftovers(strDatei);
-        cat.openConnection(strDatei);
+        cat.openConnection(strDatei, unlocked);
         const bool readOnly = cat.connFQ()->isReadOnly();
 
         // 8, 9
@@ -207,9 +232,7 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
                                 QStringLiteral("Einstellungen"), app::HelpFile(), 2334, 2334);
         status.Bereit();
         if (readOnly)
-            forms::MsgBox(QStringLiteral("Die Datei '") + strDatei +
-                              QStringLiteral("' ist schreibgeschützt.\r\nDas Projekt wird nur zum Lesen "
-                                             "geöffnet; Änderungen können nicht gespeichert werden."),
+            forms::MsgBox(ReadOnlyNotice(strDatei, unlocked && !IsWriteProtected(strDatei)),
                           forms::vbInformation, QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
         return true;
     } catch (...) {
@@ -229,8 +252,10 @@ bool OpenAndConvertProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgre
 
 bool CloseProjectDb(bool bCompact, bool bKeepTree)
 {
-    if (mainprogram::longOperationRunning())
-        return false; // never closed under an operation that works on it
+    // Never closed under an operation that works on it, nor under an open of another caller.
+    if (mainprogram::longOperationRunning() || mainprogram::foreignOperation())
+        return false;
+    const mainprogram::ProjectChange change(mainprogram::Activity::Close);
     FQStatusBar& status = FQStatusBar::instance();
     try {
         status.Text(QStringLiteral("Schließe Projekt..."));

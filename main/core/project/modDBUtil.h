@@ -35,10 +35,12 @@ namespace modDBUtil {
 // and the reference lookups, the explorer tree, the ID counters, the caption, the recent-files list
 // (bAddToMRU), the selection list, the main window's commands and the section graphic set up for it.
 // bShowProgress shows the progress window "Datenbank öffnen" (its cancel button disabled). A
-// write-protected file (IsWriteProtected) is opened for reading only: the caption ends with
-// " (schreibgeschützt)" and a notice says so; every save is refused by the data layer. Any failure is
-// shown, no project is open afterwards and the result is False. While a long operation runs
-// (mainprogram::LongOperation) it does nothing and returns False.
+// write-protected file (IsWriteProtected), and a project whose lock cannot be taken because no lock
+// file can be made beside it (a write-protected folder), is opened for reading only: the caption
+// ends with " (schreibgeschützt)" and a notice says why (ReadOnlyNotice); every save is refused by
+// the data layer. Any failure is shown, no project is open afterwards and the result is False.
+// While a long operation runs (mainprogram::LongOperation), or an open or close of another caller
+// (mainprogram::foreignOperation), it does nothing and returns False.
 bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool bConvert);
 bool OpenAndConvertProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress);
 
@@ -48,13 +50,22 @@ bool OpenAndConvertProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgre
 // open, closes the connection, resets the main window, compacts the file when bCompact and the
 // setting Compact are on (never a write-protected file), and lets go of the project's lock. Without
 // an open project it only resets the main window. True unless an error occurred (it is shown).
-// While a long operation runs it does nothing and returns False.
+// While a long operation runs, or an open or close of another caller, it does nothing and returns
+// False.
 bool CloseProjectDb(bool bCompact, bool bKeepTree);
+
+// The notice of a project opened for reading only: "Die Datei '<path>' ist schreibgeschützt.", or
+// with bNoLock (its lock could not be taken) "Der Ordner '<folder>' ist schreibgeschützt: FQ kann
+// dort keine Sperrdatei für das Projekt '<path>' anlegen." (another reason: "Für das Projekt
+// '<path>' kann keine Sperrdatei angelegt werden ('<lock file>')."); then, on a line of its own,
+// "Das Projekt wird nur zum Lesen geöffnet; Änderungen können nicht gespeichert werden."
+QString ReadOnlyNotice(const QString& strDatei, bool bNoLock);
 
 // Whether a file is a project file of this system, also of an earlier version: an SQLite database
 // (opened read-only, nothing written) that holds the tables of the survey hierarchy and the ID
 // counters. False for an empty file, a text file, another program's database and a file that
-// cannot be read.
+// cannot be read. A file that a writer which died in the middle of a transaction left with its
+// journal is opened to write, which rolls the journal back (the project as it was before).
 bool IsProjectFile(const QString& path);
 // The refusal of a file that is no project file: "'<path>' ist keine Projektdatei von FQ."
 QString NotAProjectFileMessage(const QString& path);

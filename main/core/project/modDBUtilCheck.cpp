@@ -4,6 +4,8 @@
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <exception>
@@ -22,17 +24,26 @@ const QStringList kProjectTables = {
 
 bool IsProjectFile(const QString& path)
 {
-    try {
-        const ado::ConnectionPtr conn = ado::Connection::create();
-        conn->open(path, ado::Connection::ReadOnly);
-        // A table that is missing, or a file that is no database, fails the query.
-        for (const QString& table : kProjectTables)
-            conn->execute(QStringLiteral("SELECT * FROM [%1] WHERE False").arg(table))->close();
-        conn->close();
+    const auto holdsTheTables = [&](ado::Connection::OpenMode mode) {
+        try {
+            const ado::ConnectionPtr conn = ado::Connection::create();
+            conn->open(path, mode);
+            // A table that is missing, or a file that is no database, fails the query.
+            for (const QString& table : kProjectTables)
+                conn->execute(QStringLiteral("SELECT * FROM [%1] WHERE False").arg(table))->close();
+            conn->close();
+            return true;
+        } catch (const std::exception&) {
+            return false; // not a database (a text file), another database, or one that cannot be read
+        }
+    };
+    if (holdsTheTables(ado::Connection::ReadOnly))
         return true;
-    } catch (const std::exception&) {
-        return false; // not a database (a text file), another database, or one that cannot be read
-    }
+    // A writer that died in the middle of a transaction (killed, the machine down) left its journal
+    // beside the file: a read-only connection cannot roll it back and reads nothing. A connection
+    // that may write rolls it back first, as the open that follows would.
+    return QFile::exists(path + QStringLiteral("-journal")) && QFileInfo(path).isWritable() &&
+           holdsTheTables(ado::Connection::ReadWrite);
 }
 
 QString NotAProjectFileMessage(const QString& path)

@@ -3,6 +3,8 @@
 #include "commands/CommandRun.h"
 #include "commands/frmIsybau96Export.h"
 
+#include "core/app/Operations.h"
+
 #include "dialogs/frmIsybau2006Export.h"
 #include "writers/Isybau2006Writer.h"
 #include "writers/Isybau96HWriter.h"
@@ -43,7 +45,9 @@ int Export::Worker(File file, int version, int lUnterstagID, const QString& strD
                    const QString& strLiegenschaft, const QVariant& colUntersuchung, int iTyp, bool bAuswahl,
                    int lAuswahlID, bool bLeereFelder, bool bDatenFehler)
 {
+    mainprogram::RefuseWhileBusy(kSource);
     RequireProject(kSource);
+    const mainprogram::LongOperation running(mainprogram::Activity::Export);
     const QStringList names = surveyNames(colUntersuchung);
     if (file == File::Section) {
         Isybau96HWriter writer;
@@ -61,6 +65,7 @@ int Export::Worker(File file, int version, int lUnterstagID, const QString& strD
 
 int Export::DialogRun(File file, int version)
 {
+    mainprogram::RefuseWhileBusy(kSource);
     std::unique_ptr<frmIsybau96Export> dialog;
     if (file == File::Section)
         dialog = std::make_unique<frmIsybau96Export>(MainWindow());
@@ -82,11 +87,14 @@ int Export::DialogRun(File file, int version)
 
 int Export::Isybau2006Dialog()
 {
+    mainprogram::RefuseWhileBusy(kSource);
     frmIsybau2006Export dialog(MainWindow());
     dialog.exec();
     if (!dialog.mbStartExport)
         return 0;
+    mainprogram::RefuseWhileBusy(kSource);
     RequireProject(kSource);
+    const mainprogram::LongOperation running(mainprogram::Activity::Export);
     const QDateTime start = RunStart();
     Isybau2006Writer writer;
     const int result = writer.Writex(dialog.mstrDatei, dialog.mstrLiegenschaft, dialog.colUntersuchung,

@@ -9,7 +9,9 @@
 // result 0; the error list on the entries logged since the start for a positive result; nothing
 // more for a negative one, whose writer has said why. A cancelled dialog returns 0 and shows
 // nothing. A worker refuses to run without an open project. colUntersuchung: the survey names, as
-// a list (of texts) or one text.
+// a list (of texts) or one text. A run is a long operation of the program
+// (mainprogram::LongOperation), and every member is refused at once while an operation of another
+// caller runs (mainprogram::RefuseWhileBusy).
 #include <QObject>
 #include <QString>
 #include <QVariant>

@@ -8,6 +8,7 @@
 #include "core/app/CoreServices.h"
 #include "core/app/DialogService.h"
 #include "core/app/GlobalVars.h"
+#include "core/app/Operations.h"
 #include "dialogs/frmIsybau2006StammImport.h"
 #include "dialogs/frmIsybau2006ZustandImport.h"
 #include "readers/IsyBau2006StReader.h"
@@ -20,6 +21,7 @@
 #include "com/ComError.h"
 
 #include <memory>
+#include <optional>
 
 using namespace commands;
 
@@ -29,21 +31,30 @@ const QString kSource = QStringLiteral("FQ03.Import");
 const QString kSuccess = QStringLiteral("Import fehlerfrei durchgeführt");
 
 // The reader of a worker while it runs: made and kept in its member of GlobalVars, the record
-// dialogs and the section graphic closed, the graphic's observation events off. The end clears the
-// member and turns the events on again, on every path out of the worker.
+// dialogs and the section graphic closed, the graphic's observation events off, the run a long
+// operation of the program. The end clears the member and turns the events on again, on every path
+// out of the worker. A call that arrives while an operation of another caller runs (another
+// client's import, say) is refused before anything is made; the worker keeps a reference to its
+// reader of its own, so that nothing can free the reader while it reads.
 template <class R> class RunningReader {
 public:
     explicit RunningReader(com::ObjectPtr GlobalVars::*member) : m_member(member)
     {
+        mainprogram::RefuseWhileBusy(kSource);
         RequireProject(kSource);
+        m_operation.emplace(mainprogram::Activity::Import);
         auto reader = std::make_shared<R>();
         m_reader = reader.get();
+        m_keep = reader;
         GlobalVars::instance().*m_member = std::move(reader);
     }
     ~RunningReader()
     {
-        if (GlobalVars::exists())
-            (GlobalVars::instance().*m_member).reset();
+        if (GlobalVars::exists()) {
+            com::ObjectPtr& running = GlobalVars::instance().*m_member;
+            if (running == m_keep)
+                running.reset();
+        }
         services::Grafik().setDoInspEvents(true);
     }
     RunningReader(const RunningReader&) = delete;
@@ -63,6 +74,8 @@ public:
 
 private:
     com::ObjectPtr GlobalVars::*m_member;
+    std::optional<mainprogram::LongOperation> m_operation;
+    com::ObjectPtr m_keep;
     R* m_reader = nullptr;
 };
 
@@ -75,8 +88,8 @@ struct FixedColumnValues {
     bool leereFelder = false, datenFehler = false, vergleich = false, ascii = false;
 };
 
-// A read of an ISYBAU 2006/2013 file that failed as a whole (-1): its reason, which the reader has
-// logged, reaches the caller as the failure of the call.
+// A read of an XML file (ISYBAU 2006/2013, ZF) that failed as a whole (-1): its reason, which the
+// reader has logged, reaches the caller as the failure of the call.
 int failedWith(int result, const QString& reason)
 {
     if (result < 0)
@@ -110,6 +123,7 @@ Import::~Import() = default;
 
 int Import::IsybauZfDialog()
 {
+    mainprogram::RefuseWhileBusy(kSource);
     int result = 0;
     {
         frmIsybauZfImport dialog;
@@ -118,7 +132,11 @@ int Import::IsybauZfDialog()
             const QDateTime start = RunStart();
             QString datei = dialog.DateiName(), liegenschaft = dialog.LiegenName(),
                     untersuchung = dialog.UnterName(), inDatei = dialog.UntersNameInDatei();
-            result = IsybauZf(datei, liegenschaft, untersuchung, inDatei);
+            try {
+                result = IsybauZf(datei, liegenschaft, untersuchung, inDatei);
+            } catch (const com::ComError&) {
+                result = -1; // the reason is in the error list
+            }
             Report(result, start, kSuccess, true);
         }
     }
@@ -128,6 +146,7 @@ int Import::IsybauZfDialog()
 
 int Import::Isybau2006ZustDialog()
 {
+    mainprogram::RefuseWhileBusy(kSource);
     int result = 0;
     {
         frmIsybau2006ZustandImport dialog;
@@ -155,6 +174,7 @@ int Import::Isybau2006ZustDialog()
 // aktualisieren"; any entry but the first updates every field.
 int Import::Isybau2006StDialog()
 {
+    mainprogram::RefuseWhileBusy(kSource);
     int result = 0;
     {
         frmIsybau2006StammImport dialog;
@@ -178,6 +198,7 @@ int Import::Isybau2006StDialog()
 
 int Import::SectionDialog(bool version2)
 {
+    mainprogram::RefuseWhileBusy(kSource);
     int result = 0;
     {
         frmIsybau96Import dialog(version2 ? MainWindow() : nullptr);
@@ -201,6 +222,7 @@ int Import::SectionDialog(bool version2)
 
 int Import::ManholeDialog(bool version2)
 {
+    mainprogram::RefuseWhileBusy(kSource);
     int result = 0;
     {
         frmIsybau96SImport dialog(MainWindow());
@@ -244,6 +266,7 @@ int Import::IsyBau01SDialog()
 
 int Import::IsyBauKDialog()
 {
+    mainprogram::RefuseWhileBusy(kSource);
     frmIsybauKImport dialog(MainWindow());
     dialog.exec();
     if (!dialog.mbStartImport)
@@ -262,7 +285,9 @@ int Import::IsybauZf(QString& strDatei, QString& strLiegenschaft, QString& strUn
                      QString& strUntersNameInDatei)
 {
     RunningReader<IsybauZfImport> running(&GlobalVars::mZfReader);
-    return running.start().Read(strDatei, strLiegenschaft, strUntersuchung, strUntersNameInDatei);
+    IsybauZfImport& reader = running.start();
+    const int result = reader.Read(strDatei, strLiegenschaft, strUntersuchung, strUntersNameInDatei);
+    return failedWith(result, reader.ParseError());
 }
 
 int Import::Isybau96(QString& strDatei, QString& strLiegenschaft, QString& strUntersuchung, int& iTyp,

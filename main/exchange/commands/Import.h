@@ -11,7 +11,15 @@
 // without an open project (the data layer's error of a closed object). While a worker runs, its
 // reader is the running reader of GlobalVars of its kind, the record dialogs and the section
 // graphic are closed and the graphic follows no observation events; on every way out, a failure
-// included, the running reader is cleared and the graphic's events are on again.
+// included, the running reader is cleared and the graphic's events are on again. A worker's run is a
+// long operation of the program (mainprogram::LongOperation): meanwhile the project is neither
+// opened nor closed and the main window runs no command. Every member is refused at once
+// (mainprogram::RefuseWhileBusy) while an operation of another caller runs: the import or export
+// of another automation client, or a command of the main window.
+//
+// A read of an XML file (ISYBAU 2006/2013, ZF) that fails as a whole raises a com::ComError with
+// the reader's reason instead of returning -1; the dialog members take it as -1 and open the error
+// list, which holds the reason too.
 #include <QObject>
 #include <QString>
 #include <QVariant>

@@ -77,6 +77,19 @@ QString UndefinedCodeOf(const QVariant& remark)
     return text.mid(note.size()).trimmed();
 }
 
+bool IsUndefinedCodeId(const QVariant& codeId, bool manhole)
+{
+    if (basic::IsNull(codeId))
+        return false;
+    const int32_t id = basic::CLng(codeId);
+    return manhole ? (id == 1 || id == 100 || id == 301) : (id == 1 || id == 15001 || id == 31001);
+}
+
+QString UndefinedCodeOf(const QVariant& codeId, const QVariant& remark, bool manhole)
+{
+    return IsUndefinedCodeId(codeId, manhole) ? UndefinedCodeOf(remark) : QString();
+}
+
 } // namespace isybau
 
 namespace modUtil {

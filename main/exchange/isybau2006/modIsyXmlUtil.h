@@ -44,6 +44,12 @@ QVariant InspektionsverfahrenFromFormat(int32_t code, int32_t format);
 // text after the note, trimmed; empty when the remark holds no note).
 inline const QString kUndefinedCodeNote = QStringLiteral("Nicht definiertes Kürzel: ");
 QString UndefinedCodeOf(const QVariant& remark);
+// Whether a code id is the placeholder of an undefined code in a catalogue of its kind: 1, 15001
+// and 31001 among the section codes, 1, 100 and 301 among the manhole codes.
+bool IsUndefinedCodeId(const QVariant& codeId, bool manhole);
+// The code an observation of a placeholder id stands for, as its remark names it; empty for any
+// other code id and for a remark without the note.
+QString UndefinedCodeOf(const QVariant& codeId, const QVariant& remark, bool manhole);
 
 } // namespace isybau
 

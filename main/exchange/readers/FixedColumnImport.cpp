@@ -147,19 +147,21 @@ int FixedColumnImport::CheckedRun(const QString& path, bool oem, const QString& 
         int32_t result = m_fehler;
         FQStatusBar::instance().Text(QStringLiteral("Prüfung der importierten Daten..."));
         // A run rolled back leaves nothing to check (and its rollback has read the recordsets again).
+        // A committed run is stored: a check that fails now is reported on its own and adds nothing.
         if (ok) {
-            // The check names the records it logs through the full-name recordsets, which know
-            // nothing yet of the rows the run wrote.
-            modDBUtil::RequeryAllRecordsets();
-            if (ids.liegenschaft > 0 && ids.untersuchung > 0) {
-                Checker checker;
-                checker.setImportStart(start);
-                result += check(checker, ids);
-            }
-            if (afterCheck == AfterCheck::RequeryAll)
-                modDBUtil::RequeryAllRecordsets();
+            if (ids.liegenschaft > 0 && ids.untersuchung > 0)
+                result +=
+                    exchange::CheckAfterImport(start, [&](Checker& checker) { return check(checker, ids); });
             else
-                catalogue().rs(QStringLiteral("rsFehlerLog"))->requery();
+                modDBUtil::RequeryAllRecordsets();
+            try {
+                if (afterCheck == AfterCheck::RequeryAll)
+                    modDBUtil::RequeryAllRecordsets();
+                else
+                    catalogue().rs(QStringLiteral("rsFehlerLog"))->requery();
+            } catch (const com::ComError&) {
+                // a project gone meanwhile shows nothing more of the run
+            }
         }
         return result;
     } catch (...) {

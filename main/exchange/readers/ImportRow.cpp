@@ -1,12 +1,19 @@
 #include "readers/ImportRow.h"
 
+#include "checks/Checker.h"
+#include "core/app/CoreServices.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/data/TabellenID.h"
+#include "core/project/modDBUtil.h"
+#include "errors/RuntimeError.h"
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "basic/Basic.h"
 #include "com/ComError.h"
+#include "com/ErrorTraps.h"
+
+#include <sqlite3.h>
 
 namespace exchange {
 
@@ -64,7 +71,10 @@ void RollbackKeepingLog(const QVariant& lastLogId)
             // the re-read below discards the edit as well
         }
     }
-    conn->rollbackTrans();
+    if (TransactionOpen())
+        conn->rollbackTrans();
+    else if (conn->inTransaction())
+        com::IgnoreComError([&] { conn->rollbackTrans(); }); // the engine has rolled it back: its note ends
     if (!rows.isEmpty()) {
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
@@ -79,6 +89,34 @@ void RollbackKeepingLog(const QVariant& lastLogId)
     }
     for (const ado::RecordsetPtr& rs : catalogue().openRecordsets())
         rs->requery();
+}
+
+bool TransactionOpen()
+{
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    return conn && conn->inTransaction() && conn->handle() && !sqlite3_get_autocommit(conn->handle());
+}
+
+int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check)
+{
+    try {
+        modDBUtil::RequeryAllRecordsets();
+        Checker checker;
+        checker.setImportStart(start);
+        const int32_t found = check(checker);
+        return checker.SaveFailure() ? 0 : found;
+    } catch (...) {
+        RuntimeError failure = RuntimeError::Current();
+        failure.Description = QStringLiteral("Die Prüfung der importierten Daten ist fehlgeschlagen: ") +
+                              failure.Description +
+                              QStringLiteral("\r\nDie importierten Daten sind gespeichert.");
+        try {
+            services::ErrorLogger().ShowError(failure, false);
+        } catch (...) {
+            // an error box that cannot be shown must not end the import
+        }
+        return 0;
+    }
 }
 
 } // namespace exchange

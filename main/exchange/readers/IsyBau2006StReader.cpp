@@ -6,26 +6,76 @@
 
 #include "codes/RefTabs.h"
 #include "core/app/AppInfo.h"
-#include "core/windows/BasicMainWindow.h"
-#include "core/windows/FQStatusBar.h"
 #include "core/app/MainProgram.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/windows/BasicMainWindow.h"
+#include "core/windows/FQStatusBar.h"
 #include "errors/ErrorLogger.h"
 #include "records/TabUHaltung.h"
 #include "records/TabUSchacht.h"
 
 #include "ado/Connection.h"
+#include "ado/Recordset.h"
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "forms/MsgBox.h"
 #include "forms/Progress.h"
+#include "xml/XmlStream.h"
 
 #include <cmath>
 #include <exception>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace {
 
 using isybau::kCrLf;
+
+const QString kSource = QStringLiteral("IsyBau2006StReader");
+
+// The element paths the reader reads (local names), split once.
+const xml::ChildPath kPathKennung(QStringLiteral("Kennung"));
+const xml::ChildPath kPathObjektbezeichnung(QStringLiteral("Objektbezeichnung"));
+const xml::ChildPath kPathObjektart(QStringLiteral("Objektart"));
+const xml::ChildPath kPathKnotenTyp(QStringLiteral("Knoten/KnotenTyp"));
+
+xml::Node searchAll(const xml::Node& node, const std::vector<QByteArray>& steps, size_t step)
+{
+    const QString name = QString::fromUtf8(steps[step]);
+    for (const xml::Node& c : node.children()) {
+        if (c.name() != name)
+            continue;
+        if (step + 1 == steps.size())
+            return c;
+        const xml::Node found = searchAll(c, steps, step + 1);
+        if (!found.isNull())
+            return found;
+    }
+    return xml::Node();
+}
+
+// The whole number nearest to a number (halves to even), when a 32-bit whole number holds it.
+std::optional<int32_t> roundedWholeNumber(double number)
+{
+    const double rounded = basic::Round(number, 0);
+    if (!(rounded >= double(std::numeric_limits<int32_t>::min()) &&
+          rounded <= double(std::numeric_limits<int32_t>::max())))
+        return std::nullopt;
+    return int32_t(rounded);
+}
+
+// The element a path of several steps selects first in document order, as the relative XPath of
+// its names does: the first element of the last step below any element of the steps before it (an
+// object with two Kante elements has its Profil in the second one), not only below the first.
+xml::Node firstOf(const xml::Node& from, const xml::ChildPath& path)
+{
+    // The first element of each step leads to the first one in document order when it leads to any.
+    const xml::Node direct = from.child(path);
+    if (!direct.isNull() || path.steps().size() < 2)
+        return direct;
+    return searchAll(from, path.steps(), 0);
+}
 
 // A number in the file's form: digits with "." as the decimal separator (blanks around it allowed),
 // never the user's locale.
@@ -38,11 +88,137 @@ bool parseNumber(const QString& text, double& value)
 
 } // namespace
 
+namespace stamm {
+
+const QList<ValueRule>& SectionRules()
+{
+    static const QList<ValueRule> rules = {
+        {QStringLiteral("Kante/Profil"), QStringLiteral("Profilart"), QStringLiteral("ProfilartID"),
+         Take::Profile, QStringLiteral("Profilart")},
+        {QStringLiteral("Kante/Profil"),
+         QStringLiteral("Profilhoehe"),
+         QStringLiteral("Profilhoehe"),
+         Take::Number,
+         QStringLiteral("Profilhoehe"),
+         {},
+         {},
+         true},
+        {QStringLiteral("Kante/Profil"),
+         QStringLiteral("Profilbreite"),
+         QStringLiteral("Profilbreite"),
+         Take::Number,
+         QStringLiteral("Profilbreite"),
+         {},
+         {},
+         true},
+        {QStringLiteral("Kante"), QStringLiteral("Material"), QStringLiteral("MaterialID"), Take::Material,
+         QStringLiteral("Material")},
+        {QStringLiteral("Kante"),
+         QStringLiteral("Laenge"),
+         QStringLiteral("Laenge"),
+         Take::Number,
+         QStringLiteral("Laenge"),
+         {},
+         QStringLiteral("Haltung/DMPLaenge")},
+        {QString(), QStringLiteral("Entwaesserungsart"), QStringLiteral("KanalartID"), Take::Drainage,
+         QStringLiteral("Entwaesserungsart")},
+        {QStringLiteral("Umweltparameter"),
+         QStringLiteral("Abwasserart"),
+         QStringLiteral("MediumID"),
+         Take::List,
+         QStringLiteral("Abwasserart"),
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {QStringLiteral("Umweltparameter"),
+         QStringLiteral("Wasserschutzzone"),
+         QStringLiteral("SchutzzoneID"),
+         Take::List,
+         QStringLiteral("Wasserschutzzone"),
+         {-1, 0, 1, 2, 3, 4}},
+        {QStringLiteral("Umweltparameter"),
+         QStringLiteral("Bodenart"),
+         QStringLiteral("UntergrundID"),
+         Take::List,
+         QStringLiteral("Bodenart"),
+         {-1, 0, 1, 2, 3, 4}},
+        {QStringLiteral("Umweltparameter"),
+         QStringLiteral("GWabstand"),
+         QStringLiteral("GrundwasserstandID"),
+         Take::List,
+         QStringLiteral("GWabstand"),
+         {-1, 0, 1, 2, 3}},
+    };
+    return rules;
+}
+
+const QList<ValueRule>& ManholeRules()
+{
+    static const QList<ValueRule> rules = {
+        {QString(), QStringLiteral("Entwaesserungsart"), QStringLiteral("KanalartID"), Take::Drainage,
+         QStringLiteral("Entwaesserungsart")},
+        {QStringLiteral("Knoten/Schacht"), QStringLiteral("Schachttiefe"), QStringLiteral("Schachttiefe"),
+         Take::Number, QStringLiteral("Schachttiefe")},
+        {QStringLiteral("Umweltparameter"),
+         QStringLiteral("Abwasserart"),
+         QStringLiteral("MediumID"),
+         Take::List,
+         QStringLiteral("Abwasserart"),
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        // a manhole knows more water-protection zones than a section
+        {QStringLiteral("Umweltparameter"),
+         QStringLiteral("Wasserschutzzone"),
+         QStringLiteral("SchutzzoneID"),
+         Take::List,
+         QStringLiteral("Wasserschutzzone"),
+         {-1, 0, 1, 2, 3, 4, 5, 6, 7}},
+        {QStringLiteral("Umweltparameter"),
+         QStringLiteral("Bodenart"),
+         QStringLiteral("UntergrundID"),
+         Take::List,
+         QStringLiteral("Bodenart"),
+         {-1, 0, 1, 2, 3, 4}},
+        {QStringLiteral("Umweltparameter"),
+         QStringLiteral("GWabstand"),
+         QStringLiteral("GrundwasserstandID"),
+         Take::List,
+         QStringLiteral("GWabstand"),
+         {-1, 0, 1, 2, 3}},
+    };
+    return rules;
+}
+
+// sameContainer: the rule before it reads the same container.
+struct CompiledRule {
+    const ValueRule* rule = nullptr;
+    xml::ChildPath container;
+    xml::ChildPath path;
+    xml::ChildPath fallback;
+    bool sameContainer = false;
+};
+
+namespace {
+
+std::vector<CompiledRule> compile(const QList<ValueRule>& rules)
+{
+    std::vector<CompiledRule> compiled;
+    for (qsizetype i = 0; i < rules.size(); ++i)
+        compiled.push_back({&rules[i], xml::ChildPath(rules[i].container), xml::ChildPath(rules[i].path),
+                            xml::ChildPath(rules[i].fallback),
+                            i > 0 && rules[i - 1].container == rules[i].container});
+    return compiled;
+}
+
+} // namespace
+
+} // namespace stamm
+
+// The row being updated (the current row of the run's section or manhole recordset), the kind of
+// the object as the reports name it and the type text of its unknown drainage codes (142).
 struct IsyBau2006StReader::Target {
     std::function<QVariant(const QString&)> value;
     std::function<void(const QString&, const QVariant&)> setValue;
     QString typ;  // "Haltung/Leitung" or "Schacht"
     QString name; // the object's name
+    QString drainageTyp;
 };
 
 IsyBau2006StReader::IsyBau2006StReader() = default;
@@ -60,19 +236,21 @@ void IsyBau2006StReader::LogXmlError(int32_t number, const xml::Node& node, cons
 int32_t IsyBau2006StReader::GetFormat(const QString& strDatei)
 {
     try {
-        const xml::Document doc = isybau::LoadIsybauDocument(strDatei);
-        const xml::Node version = doc.first(QStringLiteral("//myns:Version"));
-        if (version.isNull()) {
-            forms::MsgBox(
-                QStringLiteral("Die Datei verfügt über keine Versioninformationen (2013-02 oder 2006-10)"),
-                forms::vbOKOnly);
-            return 0;
+        xml::StreamReader in(strDatei);
+        in.setNamespace(isybau::kPrefix, isybau::kNamespace);
+        while (in.nextElement()) {
+            if (in.localName() == QLatin1String("Version")) {
+                const QString text = in.expand().text();
+                if (text == QLatin1String("2013-02"))
+                    return 2;
+                if (text == QLatin1String("2006-10"))
+                    return 1;
+                return 0;
+            }
         }
-        const QString text = version.text();
-        if (text == QLatin1String("2013-02"))
-            return 2;
-        if (text == QLatin1String("2006-10"))
-            return 1;
+        forms::MsgBox(
+            QStringLiteral("Die Datei verfügt über keine Versioninformationen (2013-02 oder 2006-10)"),
+            forms::vbOKOnly);
         return 0;
     } catch (const std::exception& e) {
         forms::MsgBox(QStringLiteral("Fehler in PreRead(...)") + kCrLf + isybau::ErrorDescription(e),
@@ -81,17 +259,76 @@ int32_t IsyBau2006StReader::GetFormat(const QString& strDatei)
     }
 }
 
+// The first pass: the whole file is parsed (so that a file that is not well formed is refused
+// before anything is written), and everything but the objects of the collectives is kept in
+// m_header, in the file's structure (the condition-data collectives are left out whole). The
+// master-data collectives (below Datenkollektive) are listed in document order with their
+// identifiers and the number of their objects.
+bool IsyBau2006StReader::LoadHeader(const QString& path, QList<Collective>* collectives)
+{
+    QList<int32_t> objects;    // of each master-data collective, in document order
+    bool inKollektive = false; // below a Datenkollektive at depth 1
+    bool inStamm = false;      // below a Stammdatenkollektiv of it at depth 2
+    // Every element outside a skipped one is asked for in document order: a collective's parents
+    // are seen before its children.
+    const auto skip = [&](const xml::ScanElement& e) {
+        if (e.depth == 1) {
+            inKollektive = e.localName == QLatin1String("Datenkollektive");
+            inStamm = false;
+        } else if (e.depth == 2) {
+            inStamm = inKollektive && e.localName == QLatin1String("Stammdatenkollektiv");
+            if (inStamm)
+                objects.append(0);
+            // the collectives of other kinds are no business of this reader
+            return inKollektive && !inStamm && e.localName.endsWith(QLatin1String("kollektiv"));
+        }
+        if (e.depth != 3 || !inStamm || e.localName != QLatin1String("AbwassertechnischeAnlage"))
+            return false;
+        ++objects.last();
+        return true;
+    };
+    xml::LoadError error;
+    xml::Document header = xml::scanDocument(path, skip, error);
+    if (error.code != 0) {
+        m_parseError = isybau::ParseErrorText(path, error);
+        return false;
+    }
+    m_header = std::move(header);
+    m_header.setNamespace(isybau::kPrefix, isybau::kNamespace);
+    if (collectives) {
+        collectives->clear();
+        const xml::Node root = m_header.root();
+        for (const xml::Node& k : root.isNull() ? QList<xml::Node>() : root.children()) {
+            if (k.name() != QLatin1String("Datenkollektive"))
+                continue;
+            for (const xml::Node& c : k.children()) {
+                if (c.name() != QLatin1String("Stammdatenkollektiv"))
+                    continue;
+                const xml::Node kennung = c.child(kPathKennung);
+                collectives->append(Collective{kennung.isNull() ? QVariant() : QVariant(kennung.text()),
+                                               objects.value(collectives->size())});
+            }
+        }
+    }
+    return true;
+}
+
 int32_t IsyBau2006StReader::PreRead(const QString& strDatei, const QString& strSchema, bool bValidate)
 {
     m_errors = 0;
     try {
-        const QString schema =
-            bValidate ? app::ProgramFolder() + QStringLiteral("/Schema/") + strSchema : QString();
-        const xml::Document doc = isybau::LoadIsybauDocument(strDatei, schema);
-        if (!doc.ok()) {
-            m_parseError = isybau::ParseErrorText(strDatei, doc.error());
-            return -1;
+        if (bValidate) {
+            const xml::Document doc = isybau::LoadIsybauDocument(
+                strDatei, app::ProgramFolder() + QStringLiteral("/Schema/") + strSchema);
+            if (!doc.ok()) {
+                m_parseError = isybau::ParseErrorText(strDatei, doc.error());
+                return -1;
+            }
         }
+        const bool loaded = LoadHeader(strDatei);
+        const xml::Document doc = std::move(m_header);
+        if (!loaded)
+            return -1;
         if (doc.select(QStringLiteral("//myns:Admindaten")).size() != 1) {
             m_parseError = QStringLiteral("Keine Admindaten gefunden!");
             return -1;
@@ -105,12 +342,10 @@ int32_t IsyBau2006StReader::PreRead(const QString& strDatei, const QString& strS
         for (const xml::Node& k : kollektive) {
             const xml::Node art = k.first(QStringLiteral("myns:Kollektivart"));
             if (art.isNull())
-                throw com::ComError(91, QStringLiteral("IsyBau2006StReader"),
-                                    QStringLiteral("Das Kollektiv hat keine Kollektivart."));
+                throw com::ComError(91, kSource, QStringLiteral("Das Kollektiv hat keine Kollektivart."));
             double number = 0;
             if (!parseNumber(art.text(), number))
-                throw com::ComError(13, QStringLiteral("IsyBau2006StReader"),
-                                    QStringLiteral("Typen unverträglich"));
+                throw com::ComError(13, kSource, QStringLiteral("Typen unverträglich"));
             if (number != 1)
                 continue;
             auto entry = std::make_shared<Datenkollektiv>();
@@ -148,30 +383,59 @@ int32_t IsyBau2006StReader::Read(const QString& strDatei, const QString& strStam
     m_errors = 0;
     m_datei = strDatei;
     m_overwrite = bLeereFelder;
-    try {
-        const int32_t surveyId = FindUntersuchungByNames(strUntersuchung, strLiegenschaft);
-        const xml::Document doc = isybau::LoadIsybauDocument(strDatei);
-        if (!doc.ok())
-            return Failed(isybau::ParseErrorText(strDatei, doc.error()));
-        m_importId = exchange::AddImportRow(strDatei);
-        const QList<xml::Node> kollektive =
-            doc.select(QStringLiteral("//myns:Datenkollektive/myns:Stammdatenkollektiv"));
-        if (kollektive.isEmpty())
-            return Failed(QStringLiteral("Kein Stammdatenkollektiv gefunden!"));
-        for (const xml::Node& k : kollektive) {
-            const xml::Node kennung = k.first(QStringLiteral("myns:Kennung"));
-            if (kennung.isNull())
-                throw com::ComError(91, QStringLiteral("IsyBau2006StReader"),
-                                    QStringLiteral("Das Stammdatenkollektiv hat keine Kennung."));
-            if (kennung.text() == strStamKoll)
-                ReadAbwTechnAnlagen(k, surveyId);
-        }
-        return m_errors;
-    } catch (const std::exception& e) {
+    QList<Collective> collectives;
+    int32_t surveyId = 0;
+    const auto failedWithMessage = [&](const std::exception& e) {
         const int32_t result = Failed(isybau::ErrorDescription(e));
         forms::MsgBox(QStringLiteral("Fehler in Read(...)") + kCrLf + m_parseError, forms::vbOKOnly);
+        m_header = xml::Document();
         return result;
+    };
+    try {
+        surveyId = FindUntersuchungByNames(strUntersuchung, strLiegenschaft);
+        if (!LoadHeader(strDatei, &collectives))
+            return Failed(m_parseError);
+        catalogue().connFQ()->beginTrans();
+    } catch (const std::exception& e) {
+        return failedWithMessage(e);
     }
+    const QVariant lastLog = exchange::LastLogId();
+    bool open = true;
+    const auto rollback = [&] {
+        if (!open)
+            return;
+        open = false;
+        try {
+            exchange::RollbackKeepingLog(lastLog);
+        } catch (const std::exception&) {
+            // the read's own failure is the one reported
+        }
+    };
+    try {
+        m_importId = exchange::AddImportRow(strDatei);
+        if (m_header.select(QStringLiteral("//myns:Datenkollektive/myns:Stammdatenkollektiv")).isEmpty())
+            throw ReadFailed{QStringLiteral("Kein Stammdatenkollektiv gefunden!")};
+        xml::StreamReader in(strDatei);
+        in.setNamespace(isybau::kPrefix, isybau::kNamespace);
+        ReadObjects(in, collectives, strStamKoll, surveyId);
+        if (!in.ok())
+            throw ReadFailed{isybau::ParseErrorText(strDatei, in.error())};
+        catalogue().connFQ()->commitTrans();
+        open = false;
+        m_header = xml::Document();
+        return m_errors;
+    } catch (const ReadFailed& failed) {
+        rollback();
+        if (failed.logged)
+            m_parseError = failed.reason;
+        else
+            Failed(failed.reason);
+    } catch (const std::exception& e) {
+        rollback();
+        return failedWithMessage(e);
+    }
+    m_header = xml::Document();
+    return -1;
 }
 
 int32_t IsyBau2006StReader::Failed(const QString& reason)
@@ -183,57 +447,159 @@ int32_t IsyBau2006StReader::Failed(const QString& reason)
     return -1;
 }
 
-void IsyBau2006StReader::ReadAbwTechnAnlagen(const xml::Node& kollektiv, int32_t surveyId)
-{
-    m_haltung = std::make_unique<TabUHaltung>();
-    m_schacht = std::make_unique<TabUSchacht>();
-    const records::FilterGuard haltungFilter(m_haltung->Recordset());
-    const records::FilterGuard schachtFilter(m_schacht->Recordset());
-    std::unique_ptr<forms::ProgressWindow> progress = forms::createProgressWindow(mainprogram::mainWindow());
-    try {
+// The run over the objects of one collective: the survey's sections and manholes (the filters of
+// their recordsets put back at its end), the status bar and the progress window.
+class IsyBau2006StReader::Run {
+public:
+    Run(IsyBau2006StReader& reader, int32_t surveyId, int32_t objects) : m_reader(reader)
+    {
+        reader.m_haltung = std::make_unique<TabUHaltung>();
+        reader.m_schacht = std::make_unique<TabUSchacht>();
+        m_haltungFilter.emplace(reader.m_haltung->Recordset());
+        m_schachtFilter.emplace(reader.m_schacht->Recordset());
+        m_progress = forms::createProgressWindow(mainprogram::mainWindow());
         const QString filter = QStringLiteral("UntersuchungID = ") + QString::number(surveyId);
-        m_haltung->Recordset()->setFilter(filter);
-        m_schacht->Recordset()->setFilter(filter);
-        const QList<xml::Node> anlagen = kollektiv.select(QStringLiteral("myns:AbwassertechnischeAnlage"));
-        FQStatusBar::instance().Text(QStringLiteral("Importiere '") + m_datei + QStringLiteral("'"));
-        progress->Init(QStringLiteral("Abwassertechn. Anlagen"), QString(), int32_t(anlagen.size()), 0,
-                       QStringLiteral("Isybau 2006 Stammdaten Import"));
-        progress->Show();
-        for (const xml::Node& anlage : anlagen) {
-            const xml::Node nameNode = anlage.first(QStringLiteral("myns:Objektbezeichnung"));
-            const xml::Node artNode = anlage.first(QStringLiteral("myns:Objektart"));
-            double art = 0;
-            if (nameNode.isNull() || artNode.isNull() || !parseNumber(artNode.text(), art) ||
-                art != std::floor(art))
-                throw com::ComError(13, QStringLiteral("IsyBau2006StReader"),
-                                    QStringLiteral("Objekt ohne gültige Objektbezeichnung oder Objektart."));
-            const QString name = nameNode.text();
-            if (art == 1) {
-                if (m_haltung->FindByName(name))
-                    ReadHaltung(anlage, name);
-                else
-                    LogXmlError(140, anlage, QString(), name, name);
-            } else if (art == 2) {
-                const xml::Node typ = anlage.first(QStringLiteral("myns:Knoten/myns:KnotenTyp"));
-                double knotenTyp = -1;
-                if (!typ.isNull() && parseNumber(typ.text(), knotenTyp) && knotenTyp == 0) {
-                    if (m_schacht->FindByName(name))
-                        ReadSchacht(anlage, name);
-                    else
-                        LogXmlError(139, anlage, QString(), name, name);
-                }
-            }
-            progress->Weiter(1);
-        }
-    } catch (const std::exception& e) {
-        const QString text = isybau::ErrorDescription(e);
-        forms::MsgBox(QStringLiteral("Fehler in ReadAbwTechnAnlagen(...)") + kCrLf + text, forms::vbOKOnly);
-        m_tabelle.clear();
-        ErrorLogger::instance().LogImportError(this, nullptr, text, QString());
-        ++m_errors;
+        reader.m_haltung->Recordset()->setFilter(filter);
+        reader.m_schacht->Recordset()->setFilter(filter);
+        indexByName(*reader.m_haltung->Recordset(), reader.m_sectionRows);
+        indexByName(*reader.m_schacht->Recordset(), reader.m_manholeRows);
+        FQStatusBar::instance().Text(QStringLiteral("Importiere '") + reader.m_datei + QStringLiteral("'"));
+        m_progress->Init(QStringLiteral("Abwassertechn. Anlagen"), QString(), objects, 0,
+                         QStringLiteral("Isybau 2006 Stammdaten Import"));
+        m_progress->Show();
     }
-    progress->Hide();
-    FQStatusBar::instance().Bereit();
+    ~Run()
+    {
+        m_progress->Hide();
+        FQStatusBar::instance().Bereit();
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // One object; a failure that is no problem of a value ends the whole read (rolled back).
+    void read(const xml::Node& anlage)
+    {
+        try {
+            m_reader.ReadObject(anlage);
+            // Whatever ended the transaction (a row of the error log that a full disk refused)
+            // ends the read before anything is saved on its own.
+            if (!exchange::TransactionOpen())
+                throw ReadFailed{QStringLiteral("Die Datenbank hat die Transaktion des Imports beendet; es "
+                                                "wurde nichts gespeichert.")};
+            m_progress->Weiter(1);
+        } catch (const std::exception& e) {
+            const QString text = isybau::ErrorDescription(e);
+            forms::MsgBox(QStringLiteral("Fehler in ReadAbwTechnAnlagen(...)") + kCrLf + text,
+                          forms::vbOKOnly);
+            m_reader.m_tabelle.clear();
+            ErrorLogger::instance().LogImportError(&m_reader, nullptr, text, QString());
+            ++m_reader.m_errors;
+            throw ReadFailed{text, true};
+        }
+    }
+
+private:
+    // Once for the run: the first row of each name in the order of the recordset (the run changes
+    // no name and adds no row).
+    static void indexByName(ado::Recordset& rs, QHash<QString, QVariant>& rows)
+    {
+        rows.clear();
+        if (rs.bof() && rs.eof())
+            return;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QVariant name = rs.value(QStringLiteral("Name"));
+            if (basic::IsNull(name))
+                continue;
+            const QString key = basic::CStr(name).toCaseFolded();
+            if (!rows.contains(key))
+                rows.insert(key, rs.bookmark());
+        }
+    }
+
+    IsyBau2006StReader& m_reader;
+    std::optional<records::FilterGuard> m_haltungFilter;
+    std::optional<records::FilterGuard> m_schachtFilter;
+    std::unique_ptr<forms::ProgressWindow> m_progress;
+};
+
+void IsyBau2006StReader::ReadObjects(xml::StreamReader& in, const QList<Collective>& collectives,
+                                     const QString& kennung, int32_t surveyId)
+{
+    int index = -1; // of the master-data collective being read, in the order of collectives
+    std::unique_ptr<Run> run;
+    while (in.nextElement()) {
+        const int depth = in.depth();
+        if (depth == 0)
+            continue;
+        if (depth <= 2)
+            run.reset();
+        const QString name = in.localName();
+        if (depth == 1 && name == QLatin1String("Datenkollektive"))
+            continue;
+        if (depth == 2 && name == QLatin1String("Stammdatenkollektiv")) {
+            if (++index >= collectives.size()) // the file changed since its first pass
+                throw com::ComError(13, kSource,
+                                    QStringLiteral("Die Datei wurde während des Imports geändert."));
+            const Collective& c = collectives.at(index);
+            if (c.kennung.isNull())
+                throw com::ComError(91, kSource,
+                                    QStringLiteral("Das Stammdatenkollektiv hat keine Kennung."));
+            if (c.kennung.toString() == kennung) {
+                run = std::make_unique<Run>(*this, surveyId, c.objects);
+                continue;
+            }
+        } else if (depth == 3 && run && name == QLatin1String("AbwassertechnischeAnlage")) {
+            const xml::Node anlage = in.expand();
+            if (anlage.isNull())
+                return; // the file's error ends the read
+            run->read(anlage);
+        }
+        in.skipSubtree();
+    }
+}
+
+// The row of the name in the run's recordset, as FindByName finds it: the first row of that name
+// (compared case-folded, as the recordset's criteria compare texts); the recordset at its end when
+// there is none.
+bool IsyBau2006StReader::FindRow(ado::Recordset& rs, const QHash<QString, QVariant>& rows,
+                                 const QString& name)
+{
+    const auto found = rows.constFind(name.toCaseFolded());
+    if (found != rows.constEnd()) {
+        rs.setBookmark(*found);
+        return true;
+    }
+    if (!(rs.bof() && rs.eof())) {
+        rs.moveLast();
+        rs.moveNext();
+    }
+    return false;
+}
+
+void IsyBau2006StReader::ReadObject(const xml::Node& anlage)
+{
+    const xml::Node nameNode = anlage.child(kPathObjektbezeichnung);
+    const xml::Node artNode = anlage.child(kPathObjektart);
+    double art = 0;
+    if (nameNode.isNull() || artNode.isNull() || !parseNumber(artNode.text(), art) || art != std::floor(art))
+        throw com::ComError(13, kSource,
+                            QStringLiteral("Objekt ohne gültige Objektbezeichnung oder Objektart."));
+    const QString name = nameNode.text();
+    if (art == 1) {
+        if (FindRow(*m_haltung->Recordset(), m_sectionRows, name))
+            ReadHaltung(anlage, name);
+        else
+            LogXmlError(140, anlage, QString(), name, name);
+    } else if (art == 2) {
+        const xml::Node typ = firstOf(anlage, kPathKnotenTyp);
+        double knotenTyp = -1;
+        if (!typ.isNull() && parseNumber(typ.text(), knotenTyp) && knotenTyp == 0) {
+            if (FindRow(*m_schacht->Recordset(), m_manholeRows, name))
+                ReadSchacht(anlage, name);
+            else
+                LogXmlError(139, anlage, QString(), name, name);
+        }
+    }
 }
 
 void IsyBau2006StReader::updateObject(const std::function<void()>& update)
@@ -250,6 +616,9 @@ void IsyBau2006StReader::updateObject(const std::function<void()>& update)
         } catch (const std::exception&) {
             // nothing more to drop
         }
+        // A failure that ended the transaction (a full disk) ends the read: nothing more is saved.
+        if (!exchange::TransactionOpen())
+            throw ReadFailed{isybau::ErrorDescription(e)};
         ErrorLogger::instance().LogImportError(this, rs, isybau::ErrorDescription(e), m_feld);
         ++m_errors;
     }
@@ -258,42 +627,14 @@ void IsyBau2006StReader::updateObject(const std::function<void()>& update)
 
 void IsyBau2006StReader::ReadHaltung(const xml::Node& anlage, const QString& name)
 {
+    static const std::vector<stamm::CompiledRule> rules = stamm::compile(stamm::SectionRules());
     m_tabelle = QStringLiteral("UHaltung");
     m_datensatzId = basic::CLng(m_haltung->Value(QStringLiteral("ID")));
     Target t{[&](const QString& c) { return m_haltung->Value(c); },
              [&](const QString& c, const QVariant& v) { m_haltung->setValue(c, v); },
-             QStringLiteral("Haltung/Leitung"), name};
+             QStringLiteral("Haltung/Leitung"), name, QStringLiteral("1")};
     updateObject([&] {
-        const xml::Node profil = anlage.first(QStringLiteral("myns:Kante/myns:Profil"));
-        if (!profil.isNull()) {
-            const xml::Node art = profil.first(QStringLiteral("myns:Profilart"));
-            if (!art.isNull() && !art.text().trimmed().isEmpty()) {
-                m_feld = QStringLiteral("Profilart");
-                const int32_t id = GetProfilartId(art.text(), art, name);
-                if (id > 0 &&
-                    SetRefValue(t, QStringLiteral("ProfilartID"), id, art, QStringLiteral("Profilart"))) {
-                    SetNumValue(t, QStringLiteral("Profilhoehe"),
-                                profil.first(QStringLiteral("myns:Profilhoehe")),
-                                QStringLiteral("Profilhoehe"));
-                    SetNumValue(t, QStringLiteral("Profilbreite"),
-                                profil.first(QStringLiteral("myns:Profilbreite")),
-                                QStringLiteral("Profilbreite"));
-                }
-            }
-        }
-        const xml::Node kante = anlage.first(QStringLiteral("myns:Kante"));
-        if (!kante.isNull()) {
-            const xml::Node material = kante.first(QStringLiteral("myns:Material"));
-            if (!material.isNull())
-                SetRefValue(t, QStringLiteral("MaterialID"), gRefMaterial().Id(material.text()), material,
-                            QStringLiteral("Material"));
-            xml::Node laenge = kante.first(QStringLiteral("myns:Laenge"));
-            if (laenge.isNull())
-                laenge = kante.first(QStringLiteral("myns:Haltung/myns:DMPLaenge"));
-            SetNumValue(t, QStringLiteral("Laenge"), laenge, QStringLiteral("Laenge"));
-        }
-        ReadEntwaesserungsart(t, anlage, QStringLiteral("1"));
-        ReadUmweltparameter(t, anlage, {-1, 0, 1, 2, 3, 4});
+        Apply(rules, anlage, t);
         m_feld.clear();
         m_haltung->Update();
     });
@@ -301,49 +642,63 @@ void IsyBau2006StReader::ReadHaltung(const xml::Node& anlage, const QString& nam
 
 void IsyBau2006StReader::ReadSchacht(const xml::Node& anlage, const QString& name)
 {
+    static const std::vector<stamm::CompiledRule> rules = stamm::compile(stamm::ManholeRules());
     m_tabelle = QStringLiteral("USchacht");
     m_datensatzId = basic::CLng(m_schacht->Value(QStringLiteral("ID")));
     Target t{[&](const QString& c) { return m_schacht->Value(c); },
              [&](const QString& c, const QVariant& v) { m_schacht->setValue(c, v); },
-             QStringLiteral("Schacht"), name};
+             QStringLiteral("Schacht"), name, QStringLiteral("7")};
     updateObject([&] {
-        ReadEntwaesserungsart(t, anlage, QStringLiteral("7"));
-        const xml::Node schacht = anlage.first(QStringLiteral("myns:Knoten/myns:Schacht"));
-        if (!schacht.isNull())
-            SetNumValue(t, QStringLiteral("Schachttiefe"), schacht.first(QStringLiteral("myns:Schachttiefe")),
-                        QStringLiteral("Schachttiefe"));
-        ReadUmweltparameter(t, anlage, {-1, 0, 1, 2, 3, 4, 5, 6, 7});
+        Apply(rules, anlage, t);
         m_feld.clear();
         m_schacht->Update();
     });
 }
 
-void IsyBau2006StReader::ReadEntwaesserungsart(Target& t, const xml::Node& anlage, const QString& typ)
+void IsyBau2006StReader::Apply(const std::vector<stamm::CompiledRule>& rules, const xml::Node& anlage,
+                               Target& t)
 {
-    const xml::Node entw = anlage.first(QStringLiteral("myns:Entwaesserungsart"));
-    if (entw.isNull())
-        return;
-    const QVariant id = gRefKanal().Id(entw.text());
-    if (basic::IsNull(id))
-        LogXmlError(142, entw, typ, t.name, entw.text());
-    else
-        SetRefValue(t, QStringLiteral("KanalartID"), id, entw, QStringLiteral("Entwaesserungsart"));
-}
-
-void IsyBau2006StReader::ReadUmweltparameter(Target& t, const xml::Node& anlage,
-                                             const QList<int>& schutzzonen)
-{
-    const xml::Node umwelt = anlage.first(QStringLiteral("myns:Umweltparameter"));
-    if (umwelt.isNull())
-        return;
-    SetListValue(t, QStringLiteral("MediumID"), umwelt.first(QStringLiteral("myns:Abwasserart")),
-                 QStringLiteral("Abwasserart"), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    SetListValue(t, QStringLiteral("SchutzzoneID"), umwelt.first(QStringLiteral("myns:Wasserschutzzone")),
-                 QStringLiteral("Wasserschutzzone"), schutzzonen);
-    SetListValue(t, QStringLiteral("UntergrundID"), umwelt.first(QStringLiteral("myns:Bodenart")),
-                 QStringLiteral("Bodenart"), {-1, 0, 1, 2, 3, 4});
-    SetListValue(t, QStringLiteral("GrundwasserstandID"), umwelt.first(QStringLiteral("myns:GWabstand")),
-                 QStringLiteral("GWabstand"), {-1, 0, 1, 2, 3});
+    using stamm::Take;
+    bool profileStored = false;
+    xml::Node container;
+    for (const stamm::CompiledRule& r : rules) {
+        const stamm::ValueRule& rule = *r.rule;
+        if (!r.sameContainer)
+            container = rule.container.isEmpty() ? anlage : firstOf(anlage, r.container);
+        if (container.isNull() || (rule.afterProfile && !profileStored))
+            continue;
+        xml::Node element = firstOf(container, r.path);
+        if (element.isNull() && !r.fallback.isEmpty())
+            element = firstOf(container, r.fallback);
+        switch (rule.take) {
+        case Take::Profile:
+            if (!element.isNull() && !element.text().trimmed().isEmpty()) {
+                m_feld = rule.label;
+                const int32_t id = GetProfilartId(element.text(), element, t.name);
+                profileStored = id > 0 && SetRefValue(t, rule.column, id, element, rule.label);
+            }
+            break;
+        case Take::Material:
+            if (!element.isNull())
+                SetRefValue(t, rule.column, gRefMaterial().Id(element.text()), element, rule.label);
+            break;
+        case Take::Drainage:
+            if (!element.isNull()) {
+                const QVariant id = gRefKanal().Id(element.text());
+                if (basic::IsNull(id))
+                    LogXmlError(142, element, t.drainageTyp, t.name, element.text());
+                else
+                    SetRefValue(t, rule.column, id, element, rule.label);
+            }
+            break;
+        case Take::Number:
+            SetNumValue(t, rule.column, element, rule.label);
+            break;
+        case Take::List:
+            SetListValue(t, rule.column, element, rule.label, rule.list);
+            break;
+        }
+    }
 }
 
 bool IsyBau2006StReader::SetRefValue(Target& t, const QString& column, const QVariant& id,
@@ -397,8 +752,10 @@ void IsyBau2006StReader::SetListValue(Target& t, const QString& column, const xm
         LogXmlError(1301, element, t.typ, t.name, label);
         return;
     }
-    const int value = int(basic::Round(number, 0));
-    if (!list.contains(value)) {
+    // A number beyond the range of a whole number is outside every list (and no conversion's).
+    const std::optional<int32_t> rounded = roundedWholeNumber(number);
+    const int value = rounded.value_or(0);
+    if (!rounded || !list.contains(value)) {
         LogXmlError(1305, element, t.typ, t.name, label);
         return;
     }

@@ -10,11 +10,18 @@
 // separator whatever the user's locale; a value that is no such number is logged (1301), a list
 // value outside its list too (1305). Every problem, also a value the database refuses, writes one
 // error-log row and counts; Read returns the count.
+//
+// The file is read as a stream, as the condition-data reader reads it: a first pass checks that it
+// is well formed and keeps all but the objects of the collectives at hand (in a document of their
+// own, with the number of objects of each master-data collective); the second pass expands one
+// object at a time. An import is all or nothing: Read runs in one transaction, and a read that ends
+// with -1 is rolled back whole (the Import row included); the problems it logged stay in the log.
 #include "readers/XmlReaderPosition.h"
 
 #include "isybau2006/Datenkollektiv.h"
 #include "xml/XmlDocument.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -22,9 +29,51 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TabUHaltung;
 class TabUSchacht;
+namespace ado {
+class Recordset;
+}
+namespace xml {
+class StreamReader;
+}
+
+namespace stamm {
+
+// How the value of one element reaches its column.
+enum class Take {
+    Profile,  // a profile code, looked up by Art_Profil.IsybauID (132 when none has it); an empty
+              // element stores nothing
+    Material, // a code of Art_Material (a code the table lacks stores nothing)
+    Drainage, // a code of Art_Kanal (142 when the table lacks it)
+    Number,   // an XML decimal (1301 when it is none); empty or missing stores nothing
+    List,     // a whole number of the list (1301 when it is no number, 1305 when not in the list)
+};
+
+// One value of an object, in the order the reader takes them: the element that holds it (a path
+// below the object; empty: the object itself; when missing, none of its values is taken), the
+// value's element below that (a second path taken where the first is missing), the column, how it
+// is taken, the name the reports give it (their %1) and the list of a list value.
+struct ValueRule {
+    QString container;
+    QString path;
+    QString column;
+    Take take;
+    QString label;
+    QList<int> list = {};
+    QString fallback = {};
+    bool afterProfile = false; // taken only when the object's profile code was stored
+};
+
+// Sections ("Haltung/Leitung") and manholes ("Schacht").
+const QList<ValueRule>& SectionRules();
+const QList<ValueRule>& ManholeRules();
+
+struct CompiledRule; // a rule with its paths split once
+
+} // namespace stamm
 
 class IsyBau2006StReader : public XmlReaderPosition {
     Q_OBJECT
@@ -53,19 +102,36 @@ public:
 
 private:
     struct Target; // the row being updated, its table object and labels
+    class Run;     // the run over the objects of one collective
 
-    void ReadAbwTechnAnlagen(const xml::Node& kollektiv, int32_t surveyId);
+    // A failure that ends the whole read (rolled back): its reason, which ParseError gives, and
+    // whether a row of the error log names it already.
+    struct ReadFailed {
+        QString reason;
+        bool logged = false;
+    };
+
+    // The first pass over the file: the document of everything but the objects of the collectives
+    // and, for each master-data collective in document order, its identifier and its objects.
+    struct Collective {
+        QVariant kennung; // Null when the collective has no Kennung
+        int32_t objects = 0;
+    };
+    bool LoadHeader(const QString& path, QList<Collective>* collectives = nullptr);
+    // The second pass: the objects of the collectives with that identifier into the survey.
+    void ReadObjects(xml::StreamReader& in, const QList<Collective>& collectives, const QString& kennung,
+                     int32_t surveyId);
+    void ReadObject(const xml::Node& anlage);
+    static bool FindRow(ado::Recordset& rs, const QHash<QString, QVariant>& rows, const QString& name);
     void ReadHaltung(const xml::Node& anlage, const QString& name);
     void ReadSchacht(const xml::Node& anlage, const QString& name);
+    // The values of a table below the object into the target's row.
+    void Apply(const std::vector<stamm::CompiledRule>& rules, const xml::Node& anlage, Target& t);
     // A read that failed as a whole: the reason as ParseError and in a row of the error log; -1.
     int32_t Failed(const QString& reason);
     // Runs the update of one object; a failure is logged, counted and the row's changes dropped.
     void updateObject(const std::function<void()>& update);
 
-    // The drainage type (142 with the type text when Art_Kanal lacks the code) and the environment
-    // values (the manhole's list of water-protection zones is longer than the section's).
-    void ReadEntwaesserungsart(Target& t, const xml::Node& anlage, const QString& typ);
-    void ReadUmweltparameter(Target& t, const xml::Node& anlage, const QList<int>& schutzzonen);
     bool SetRefValue(Target& t, const QString& column, const QVariant& id, const xml::Node& element,
                      const QString& label);
     void SetNumValue(Target& t, const QString& column, const xml::Node& element, const QString& label);
@@ -79,6 +145,11 @@ private:
     QList<std::shared_ptr<Datenkollektiv>> m_stammKollektion;
     int32_t m_errors = 0;
     bool m_overwrite = false;
+    xml::Document m_header; // the file without the objects of its collectives (first pass)
     std::unique_ptr<TabUHaltung> m_haltung;
     std::unique_ptr<TabUSchacht> m_schacht;
+    // The rows of the run's sections and manholes by name (case-folded, as the recordset compares
+    // names): the bookmark of the first row of each name, the row that FindByName finds.
+    QHash<QString, QVariant> m_sectionRows;
+    QHash<QString, QVariant> m_manholeRows;
 };

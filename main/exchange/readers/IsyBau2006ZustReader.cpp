@@ -486,14 +486,15 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
             throw ReadFailed{isybau::ParseErrorText(strDatei, in.error())};
         conn->commitTrans();
         open = false;
-        modDBUtil::RequeryAllRecordsets();
         m_header = xml::Document();
         m_order = xml::Node();
-        int32_t result = m_errors;
-        Checker checker;
-        checker.setImportStart(start);
-        result += checker.Import(propertyId, m_untersuchungId, m_importId, false);
-        return result;
+        // The import is stored: a check that fails now is reported on its own and leaves the
+        // import's count as it is.
+        const int32_t surveyId = m_untersuchungId;
+        const int32_t importId = m_importId;
+        return m_errors + exchange::CheckAfterImport(start, [&](Checker& checker) {
+                   return checker.Import(propertyId, surveyId, importId, false);
+               });
     } catch (const ReadFailed& failed) {
         rollback();
         m_parseError = failed.reason;

@@ -84,6 +84,15 @@ void IsybauZfImport::logProblem(const QString& text)
     ++m_errors;
 }
 
+int32_t IsybauZfImport::Failed(const QString& reason)
+{
+    m_parseError = reason;
+    m_feld.clear();
+    // Not counted: the result is -1.
+    ErrorLogger::instance().LogImportError(this, nullptr, reason, m_feld);
+    return -1;
+}
+
 bool IsybauZfImport::load(const QString& path, xml::Document& doc)
 {
     doc = xml::Document::load(path);
@@ -127,23 +136,26 @@ int32_t IsybauZfImport::Read(const QString& strDatei, const QString& strLiegensc
     try {
         xml::Document doc;
         if (!load(strDatei, doc))
-            return -1;
+            return Failed(m_parseError);
         TabLiegenschaft property;
         if (!property.FindByName(strLiegenschaft))
-            return -1;
+            return Failed(
+                QStringLiteral("Die Liegenschaft '%1' ist nicht vorhanden. Es wurde nichts importiert!")
+                    .arg(strLiegenschaft));
         TabUntersuchung survey;
         const records::FilterGuard surveyFilter(survey.Recordset());
         survey.setParentId(basic::CLng(property.Value(QStringLiteral("ID"))));
         if (!survey.FindByName(strUntersuchung))
-            return -1;
+            return Failed(
+                QStringLiteral("Die Untersuchung '%1' der Liegenschaft '%2' ist nicht vorhanden. Es "
+                               "wurde nichts importiert!")
+                    .arg(strUntersuchung, strLiegenschaft));
         const int32_t surveyId = basic::CLng(survey.Value(QStringLiteral("ID")));
         m_importId = exchange::AddImportRow(strDatei);
 
         const QList<xml::Node> surveys = doc.select(QStringLiteral("//Untersuchung"));
-        if (surveys.isEmpty()) {
-            m_parseError = QStringLiteral("Keine Untersuchung gefunden!");
-            return -1;
-        }
+        if (surveys.isEmpty())
+            return Failed(QStringLiteral("Keine Untersuchung gefunden!"));
         int32_t films = 0;
         bool named = false;
         for (const xml::Node& u : surveys) {
@@ -166,9 +178,9 @@ int32_t IsybauZfImport::Read(const QString& strDatei, const QString& strLiegensc
         result = m_errors;
         modDBUtil::RequeryAllRecordsets();
     } catch (const std::exception& e) {
-        forms::MsgBox(QStringLiteral("Fehler in Read(...)") + kCrLf + isybau::ErrorDescription(e),
-                      forms::vbOKOnly);
-        result = -1;
+        const QString text = isybau::ErrorDescription(e);
+        result = Failed(text);
+        forms::MsgBox(QStringLiteral("Fehler in Read(...)") + kCrLf + text, forms::vbOKOnly);
     }
     return result;
 }

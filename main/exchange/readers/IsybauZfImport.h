@@ -7,7 +7,9 @@
 // direction, else by its name in the film, or added; the offsets of a film are replaced by those of
 // the file, and only once all of the new ones are stored (a film whose new offsets fail keeps its
 // old ones). Every problem writes one error-log row and counts; a run that imports no film says so
-// in the error log. Read returns the count, -1 when the file, the property or the survey is missing.
+// in the error log. Read returns the count, -1 when the read fails as a whole (the file does not
+// load or names no survey, the property or the survey is missing, an unexpected error): its reason
+// is then the ParseError and the text of a row of the error log.
 #include "readers/XmlReaderPosition.h"
 
 #include "xml/XmlDocument.h"
@@ -49,6 +51,8 @@ private:
     void FilmObjekt(const xml::Node& anlage, int32_t filmId, int32_t surveyId);
     void Offsets(const QList<xml::Node>& offsets, int32_t filmId);
     void logProblem(const QString& text);
+    // A read that failed as a whole: the reason as ParseError and in a row of the error log; -1.
+    int32_t Failed(const QString& reason);
 
     QString m_parseError;
     QStringList m_surveys;

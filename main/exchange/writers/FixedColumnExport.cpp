@@ -1,5 +1,7 @@
 #include "FixedColumnExport.h"
 
+#include "ExportTarget.h"
+
 #include "core/windows/FQStatusBar.h"
 #include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
@@ -11,8 +13,6 @@
 #include "fixedcolumn/FqUtilCtrl.h"
 #include "forms/MsgBox.h"
 #include "forms/Progress.h"
-
-#include <QFile>
 
 #include <cmath>
 #include <utility>
@@ -67,10 +67,8 @@ int32_t FixedColumnExport::Export(const QString& strDateiName, const QString& st
 
 void FixedColumnExport::NothingToExport(int buttons, const QString& title)
 {
-    forms::MsgBox(QStringLiteral("Die Exportabfrage ergab keine Treffermenge. \r\nEntweder fehlt bei allen "
-                                 "Elementen die Untersuchungseinheit oder die Untersuchung enthält keine "
-                                 "Elemente!"),
-                  buttons, title);
+    forms::MsgBox(NothingToExportText(m_target && m_target->TargetExisted() ? m_path : QString()), buttons,
+                  title);
 }
 
 forms::ProgressWindow& FixedColumnExport::StartProgress(int32_t count, const QString& caption)
@@ -103,7 +101,11 @@ void FixedColumnExport::Begin(const QString& strDateiName, const QString& strLie
     registerFqUtilCtrl();
     m_output = com::CreateObject(kFortranOutput);
     auto* output = qobject_cast<fixedcolumn::CFortranOutput*>(m_output.get());
-    if (!output || !output->Open(strDateiName, false, true))
+    // The run writes a file of its own beside the target, which replaces the target only when the
+    // run has written something and succeeded.
+    m_target = std::make_unique<ExportTarget>(strDateiName);
+    if (!output || strDateiName.isEmpty() || !m_target->Create() ||
+        !output->Open(m_target->WritePath(), false, true))
         throw com::ComError(kErrFile, m_source,
                             QStringLiteral("Kann Datei '") + strDateiName +
                                 QStringLiteral("' nicht öffnen."));
@@ -130,20 +132,27 @@ void FixedColumnExport::Cancel()
 
 int32_t FixedColumnExport::End(bool nothing)
 {
+    const auto cannotWrite = [this] {
+        ErrorLogger::instance().LogError(
+            runtimeError(kErrFile, m_source,
+                         QStringLiteral("Kann Datei '") + m_path + QStringLiteral("' nicht schreiben.")));
+        ++m_fehler;
+        m_failed = true;
+    };
     if (m_output) {
         auto* output = qobject_cast<fixedcolumn::CFortranOutput*>(m_output.get());
-        if (output && !output->Close() && !m_failed) {
-            ErrorLogger::instance().LogError(
-                runtimeError(kErrFile, m_source,
-                             QStringLiteral("Kann Datei '") + m_path + QStringLiteral("' nicht schreiben.")));
-            ++m_fehler;
-            m_failed = true;
-        }
+        if (output && !output->Close() && !m_failed)
+            cannotWrite();
         m_out = nullptr;
         m_output.reset();
     }
-    if (m_failed && m_opened)
-        QFile::remove(m_path);
+    // What the run wrote replaces the target only when it is a complete export: a run that failed,
+    // was cancelled or found nothing leaves the target as it was (and makes no file).
+    if (m_target) {
+        if (m_opened && !m_failed && !nothing && !m_target->Commit())
+            cannotWrite();
+        m_target.reset();
+    }
     FQStatusBar::instance().Bereit();
     m_liegenschaft.reset();
     return nothing && !m_failed ? -1 : m_fehler;

@@ -5,7 +5,10 @@
 // caller, the problem count, and the end of a run.
 //
 // A run that cannot open its file, ends in an error or is cancelled logs that as a problem (so its
-// result is above 0 and the export is never reported as faultless) and removes its partial file.
+// result is above 0 and the export is never reported as faultless). A run writes a file of its own
+// beside the target (ExportTarget.h), which replaces the target only at the end of a run that
+// succeeded and found something to export: a failed, cancelled or empty run leaves an existing
+// target as it was and makes no file.
 
 #include "ado/Recordset.h"
 #include "com/ClassTable.h"
@@ -25,6 +28,8 @@ namespace forms {
 class ProgressWindow;
 }
 
+class ExportTarget;
+
 class FixedColumnExport {
 public:
     int ImportVersion() const { return m_version; }
@@ -40,8 +45,9 @@ protected:
     // buttons and title given). The progress window of the run is hidden at its end.
     int32_t Export(const QString& strDateiName, const QString& strLiegenschaft, int failButtons,
                    const QString& failTitle, const std::function<bool()>& body);
-    // The message that the export query found nothing (buttons and title as given).
-    static void NothingToExport(int buttons, const QString& title);
+    // The message that the export query found nothing (buttons and title as given); it says that
+    // the target file, when there is one, stays as it was.
+    void NothingToExport(int buttons, const QString& title);
     // Shows the progress window of the run over count rows.
     forms::ProgressWindow& StartProgress(int32_t count, const QString& caption);
     // The survey-day record of a row with a date, whenever its date, firm or place differ from the
@@ -49,11 +55,12 @@ protected:
     void SurveyDayOnChange(const QString& key, const QVariant& datum, const QVariant& ort,
                            const QVariant& firma);
 
-    // Looks the property up by name and opens the file (ANSI, fixed decimals); throws a
-    // com::ComError when the file cannot be opened.
+    // Looks the property up by name and opens the run's file (ANSI, fixed decimals); throws a
+    // com::ComError ("Kann Datei '<path>' nicht öffnen.") when the target cannot be written.
     void Begin(const QString& strDateiName, const QString& strLiegenschaft);
-    // Closes the file; a failed run (or a file that could not be completed) logs its failure and
-    // removes the file. The result of the run: -1 when there was nothing to export, else the count.
+    // Closes the run's file, which then replaces the target unless the run failed or found nothing;
+    // a file that could not be completed or put in place is logged as the failure of the run. The
+    // result of the run: -1 when there was nothing to export, else the count.
     int32_t End(bool nothing);
     // Inside a catch block: logs the error being handled as the failure of the run.
     void Fail();
@@ -87,6 +94,7 @@ protected:
 
 private:
     com::ObjectPtr m_output;
+    std::unique_ptr<ExportTarget> m_target;
     fixedcolumn::FixedColumnWriter* m_out = nullptr;
     ado::RecordsetPtr m_liegenschaft;
     int32_t m_liegenschaftId = 0;

@@ -1,5 +1,7 @@
 #include "writers/IsyXMLFile.h"
 
+#include "writers/ExportTarget.h"
+
 #include "isybau2006/modIsyXmlUtil.h"
 
 #include "basic/Basic.h"
@@ -71,12 +73,19 @@ IsyXMLFile::~IsyXMLFile() = default;
 bool IsyXMLFile::OpenFile(const QString& strDatei)
 {
     m_file.reset();
+    m_target.reset();
     m_open.clear();
     m_dateiName = strDatei;
-    auto file = std::make_unique<QFile>(strDatei);
-    if (strDatei.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (strDatei.isEmpty())
+        return false;
+    auto target = std::make_unique<ExportTarget>(strDatei);
+    if (!target->Create())
+        return false;
+    auto file = std::make_unique<QFile>(target->WritePath());
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     m_file = std::move(file);
+    m_target = std::move(target);
     return true;
 }
 
@@ -86,11 +95,20 @@ void IsyXMLFile::CloseFile()
         const bool flushed = m_file->flush();
         m_file->close();
         m_file.reset();
-        if (!flushed)
+        const std::unique_ptr<ExportTarget> target = std::move(m_target);
+        if (!flushed || !target->Commit())
             throw com::ComError(
                 57, QStringLiteral("IsyXMLFile"),
                 QStringLiteral("Die Datei '%1' konnte nicht geschrieben werden.").arg(m_dateiName));
     }
+    m_dateiName.clear();
+    m_open.clear();
+}
+
+void IsyXMLFile::DiscardFile()
+{
+    m_file.reset();
+    m_target.reset();
     m_dateiName.clear();
     m_open.clear();
 }

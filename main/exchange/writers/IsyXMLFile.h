@@ -13,8 +13,13 @@
 // The writer remembers the elements it opened, so that a caller that fails in the middle of a
 // group can close what is open (CloseTo) and the document stays well-formed.
 //
+// The document is written into a file of its own beside the target (ExportTarget.h), which takes
+// the target's place when the file is closed; DiscardFile drops it instead, and the target stays as
+// it was.
+//
 // Failures: OpenFile returns False when the file cannot be made; a write that fails (a full disk)
-// throws com::ComError to the caller.
+// throws com::ComError to the caller, and so does a close whose file cannot be completed or put in
+// the target's place (the target then stays as it was).
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -23,6 +28,8 @@
 #include <cstdint>
 #include <memory>
 
+class ExportTarget;
+
 class IsyXMLFile {
 public:
     IsyXMLFile();
@@ -30,10 +37,14 @@ public:
     IsyXMLFile(const IsyXMLFile&) = delete;
     IsyXMLFile& operator=(const IsyXMLFile&) = delete;
 
-    // Creates the file (replacing one of that name); depth 0. False on any failure.
+    // Creates the file (which replaces one of that name when it is closed); depth 0. False on any
+    // failure.
     bool OpenFile(const QString& strDatei);
-    // Closes the file (nothing when none is open) and empties DateiName.
+    // Closes the file, which takes the target's place (nothing when none is open), and empties
+    // DateiName.
     void CloseFile();
+    // Closes the file and drops it: the target stays as it was. Empties DateiName.
+    void DiscardFile();
     bool IsOpen() const { return m_file != nullptr; }
     QString DateiName() const { return m_dateiName; }
 
@@ -77,6 +88,7 @@ private:
     void writeLeaf(const QString& strTag, const QString& text);
 
     std::unique_ptr<QFile> m_file;
+    std::unique_ptr<ExportTarget> m_target;
     QString m_dateiName;
     QStringList m_open; // the open elements, the root first
 };

@@ -1,5 +1,7 @@
 #include "writers/Isybau2006Writer.h"
 
+#include "writers/ExportTarget.h"
+
 #include "isybau2006/modIsyXmlUtil.h"
 
 #include "codes/RefTabs.h"
@@ -14,6 +16,8 @@
 #include "com/ComError.h"
 #include "forms/EventPump.h"
 #include "forms/MsgBox.h"
+
+#include <QFileInfo>
 
 #include <exception>
 
@@ -128,6 +132,8 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
         return -1;
     }
 
+    const bool existed = QFileInfo::exists(strDatei);
+    m_runs = 0;
     if (!m_xml.OpenFile(strDatei))
         return -1;
 
@@ -146,6 +152,15 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
     });
 
     int32_t result = m_failed ? -1 : 0;
+    // A document without a single inspected section or manhole is no export: an existing file of
+    // that name stays as it was, and none is made.
+    if (!m_failed && m_runs == 0) {
+        m_xml.DiscardFile();
+        m_progress->Hide();
+        forms::MsgBox(NothingToExportText(existed ? strDatei : QString()),
+                      forms::vbOKOnly | forms::vbInformation, QStringLiteral("Hinweis"));
+        return -1;
+    }
     try {
         if (m_progress)
             m_progress->SetMeldung2(QStringLiteral("Die Datei wird geschlossen ..."));
@@ -321,6 +336,7 @@ void Isybau2006Writer::WriteKennung()
             m_zustand.setParentId(basic::CLng(m_haltung.Value(QStringLiteral("ID"))));
             eachRow(m_zustand.Recordset(), [&] {
                 m_inspektion.setParentId(basic::CLng(m_zustand.Value(QStringLiteral("ID"))));
+                ++m_runs;
                 WriteHaltZustand(n);
             });
             step();
@@ -332,6 +348,7 @@ void Isybau2006Writer::WriteKennung()
             m_zustandSchacht.setParentId(basic::CLng(m_schacht.Value(QStringLiteral("ID"))));
             eachRow(m_zustandSchacht.Recordset(), [&] {
                 m_inspektionSchacht.setParentId(basic::CLng(m_zustandSchacht.Value(QStringLiteral("ID"))));
+                ++m_runs;
                 WriteSchachtZustand(n);
             });
             step();

@@ -51,7 +51,10 @@ public:
     // Writes the file. 0 when the whole document was written; -1 when the property or a survey is
     // not found, the survey list is empty, the file cannot be made, or any part failed (each failure
     // is shown in a message box; the file then holds a well-formed document of what was written).
-    // iTyp, bAuswahl and lAuswahlId are accepted and not used.
+    // A document without any section or manhole run is not written: the message "Die
+    // Exportabfrage ergab keine Treffermenge. ..." (NothingToExportText) says so, an existing file
+    // stays as it was, and the result is -1. iTyp, bAuswahl and lAuswahlId are accepted and not
+    // used.
     int32_t Writex(const QString& strDatei, const QString& strLiegenschaft,
                    const QStringList& colUntersuchung, int16_t iTyp, bool bAuswahl, int32_t lAuswahlId,
                    int32_t lFormat);
@@ -127,4 +130,5 @@ private:
     QString m_version;
     int32_t m_kodierung = 0;
     bool m_failed = false;
+    int32_t m_runs = 0; // the section and manhole runs written
 };

@@ -345,10 +345,7 @@ void Isybau2006Writer::WriteCode(const QVariant& codeId, const QVariant& remark,
     char1 = QVariant();
     // An undefined code (a placeholder id) is written as the code the import met: its remark names
     // it ("Nicht definiertes Kürzel: X"), so that it comes back as it was.
-    const int32_t id = basic::IsNull(codeId) ? 0 : basic::CLng(codeId);
-    const bool placeholder =
-        manhole ? (id == 1 || id == 100 || id == 301) : (id == 1 || id == 15001 || id == 31001);
-    const QString undefined = placeholder ? isybau::UndefinedCodeOf(remark) : QString();
+    const QString undefined = isybau::UndefinedCodeOf(codeId, remark, manhole);
     if (m_kodierung == 2 || m_kodierung == 7) {
         QVariant char2;
         if (!undefined.isEmpty())

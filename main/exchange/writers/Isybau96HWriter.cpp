@@ -6,6 +6,7 @@
 #include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "errors/RuntimeError.h"
+#include "isybau2006/modIsyXmlUtil.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
@@ -127,7 +128,10 @@ void Isybau96HWriter::WriteRecord4(const Run& run)
             V(5, 0, rows->value(5));
             V(12, 0, rows->value(6));
             const QVariant codeId = rows->value(7);
-            out().text(4, Kuerzel(codeId));
+            // A placeholder id goes out as the code its remark names, where that fits the columns,
+            // so that a re-import meets the code of the file it came from.
+            const QString undefined = isybau::UndefinedCodeOf(codeId, rows->value(8), false);
+            out().text(4, !undefined.isEmpty() && undefined.size() <= 4 ? undefined : Kuerzel(codeId));
             if (!codeId.isNull() && (codeId.toInt() == kRemark96 || codeId.toInt() == kRemark01)) {
                 out().blank(3);
                 out().text(24, text(rows->value(8)).left(24));

@@ -4,6 +4,7 @@
 #include "codes/KuerzelSchachtTab.h"
 #include "codes/RefTabs.h"
 #include "core/data/ProjectCatalogue.h"
+#include "isybau2006/modIsyXmlUtil.h"
 
 #include "com/ComError.h"
 #include "fixedcolumn/FixedColumnWriter.h"
@@ -93,7 +94,15 @@ void Isybau96SWriter::WriteObservations(const QVariant& zustandId, const QVarian
                        ? KuerzelSchacht01Tab().GetZusatzById(id.toInt(), langtext, takes, textZusatz, dim)
                        : KuerzelSchachtTab().GetZusatzById(id.toInt(), langtext, takes, textZusatz, dim);
         }
-        const CodeColumns c = EncodeCode(code, takes, rows->value(1), rows->value(2));
+        CodeColumns c = EncodeCode(code, takes, rows->value(1), rows->value(2));
+        // A placeholder id goes out as the code its remark names, with the numeric addition the
+        // import took off it, where both fit the columns: a re-import meets the code of the file.
+        const QString undefined = isybau::UndefinedCodeOf(id, rows->value(3), true);
+        if (!undefined.isEmpty()) {
+            const CodeColumns named = EncodeCode(undefined, true, rows->value(1), rows->value(2));
+            if (named.code.size() <= 4)
+                c = named;
+        }
         out().text(4, c.code);
         V(1, 0, c.textDigit);
         V(60, 0, rows->value(3));

@@ -422,6 +422,7 @@ QWidget* frmUHaltung::buildRunTab(Run& run)
     run.cmdVideoDaten->setEnabled(false);
     run.txtID = e("txtID", true, true);
     run.txtID->setFrame(false);
+    run.txtID->setFixedWidth(run.txtID->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 8);
     run.smiley = new controls::FqBoolSmiley(page);
     run.smiley->setObjectName(QString::fromLatin1(name("fqBoolSmiley")));
     run.smiley->setFixedSize(24, 24);
@@ -432,22 +433,29 @@ QWidget* frmUHaltung::buildRunTab(Run& run)
                                                               : QStringLiteral("grdUnten"));
 
     int row = 0;
-    // A field of the right-hand column reaches to the right edge (over the columns of the status
-    // face, which only the row of the ID uses), so that its list shows its whole text.
+    // A field of the right-hand column reaches to the right edge (over the columns of the ID and
+    // status face, which only the first row uses), so that its list shows its whole text.
     auto field = [&](QLabel* caption, QWidget* control, int column) {
         grid->addWidget(caption, row, column);
-        const bool right = column == 2 && control != run.txtID;
-        grid->addWidget(control, row, column + 1, 1, right ? 3 : 1);
+        grid->addWidget(control, row, column + 1, 1, column == 2 ? 3 : 1);
     };
+    // The survey-day list (date, firm and place) with its button reaches over the middle of the
+    // tab, so that it shows its whole text; the run's ID and status face follow it at the right.
     auto* utag = new QWidget(page);
     auto* utagLayout = new QHBoxLayout(utag);
     utagLayout->setContentsMargins(0, 0, 0, 0);
     utagLayout->addWidget(run.cbUtag, 1);
     utagLayout->addWidget(run.btnUTag);
-    field(label(QStringLiteral("Untersuchungseinheit"), page), utag, 0);
-    field(label(QStringLiteral("ID:"), page), run.txtID, 2);
-    grid->addWidget(label(QStringLiteral("Status"), page), row, 4);
-    grid->addWidget(run.smiley, row, 5);
+    grid->addWidget(label(QStringLiteral("Untersuchungseinheit"), page), row, 0);
+    grid->addWidget(utag, row, 1, 1, 3);
+    auto* status = new QWidget(page);
+    auto* statusLayout = new QHBoxLayout(status);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    statusLayout->addWidget(label(QStringLiteral("ID:"), page));
+    statusLayout->addWidget(run.txtID);
+    statusLayout->addWidget(label(QStringLiteral("Status"), page));
+    statusLayout->addWidget(run.smiley);
+    grid->addWidget(status, row, 4, 1, 2);
     ++row;
     field(label(QStringLiteral("Untersuchungsrichtung"), page, nullptr, true), run.txtInspRichtung, 0);
     field(label(QStringLiteral("Inspektionsverfahren"), page), run.dbcUntersuchungsart, 2);
@@ -491,8 +499,9 @@ QWidget* frmUHaltung::buildRunTab(Run& run)
     grid->addWidget(box, row, 0, 1, 6);
     grid->setRowStretch(row, 1);
     // The lists of a run are as wide as their longest entry ("TV-Untersuchung (Kamerafahrwagen)"),
-    // so that they show their whole texts; the survey-day list keeps a width of 26 characters
-    // (date, firm and place would make the dialog wider than a screen of 1024 pixels).
+    // so that they show their whole texts; the survey-day list keeps a minimum width of 26
+    // characters and takes the room of its row (date, firm and place as wide as their entry would
+    // make the dialog wider than a screen of 1024 pixels for a long firm's name).
     for (QComboBox* list : page->findChildren<QComboBox*>()) {
         if (list == run.cbUtag)
             continue;

@@ -37,6 +37,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -48,6 +49,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -1020,7 +1022,10 @@ void frmUSchacht::SchachtFieldChanged(const ado::FieldList& fields, int iReg)
             // a check that fails leaves the marks as they were
         }
     }
-    m_shownChange = QDateTime::currentDateTime();
+    // The time as the box shows it, in whole seconds: that is what the save stores.
+    QDateTime now = QDateTime::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    m_shownChange = now;
     txtAenderungDatum->setText(basic::Format(m_shownChange, kDateTimeFormat));
     m_rowTouched = true;
 }

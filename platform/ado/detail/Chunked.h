@@ -308,6 +308,11 @@ public:
     {
         return read(i, [](const char*, size_t n) { return n; });
     }
+    // The cell of element i as it is, and the cell put back: the bytes a cell points to stay where
+    // they are until clear() (texts are only ever appended), so a cell taken before a text was
+    // written over it brings that text back.
+    uint64_t cell(size_t i) const { return m_cells[i]; }
+    void setCell(size_t i, uint64_t c) { m_cells.set(i, c); }
     void reserve(size_t n) { m_cells.reserve(n); }
     void clear()
     {

@@ -266,7 +266,7 @@ struct Criteria::Node {
     int column = -1;
     enum Op { Eq, Ne, Lt, Gt, Le, Ge, Like, IsNull, IsNotNull } op = Eq;
     Domain domain = Domain::Text;
-    double number = 0;
+    Number number; // Number, Bool
     int64_t date = 0;
     QString text;
     QString folded;
@@ -413,40 +413,39 @@ private:
         switch (n.domain) {
         case Domain::Number:
         case Domain::Bool: {
-            double d = 0;
+            Number d;
             if (k == Tok::Number || k == Tok::String) {
-                bool ok = false;
-                d = m_tok.text.trimmed().toDouble(&ok);
+                bool ok = numberOfText(m_tok.text, d);
                 if (!ok && k == Tok::String) {
                     const QString s = m_tok.text.trimmed();
                     if (n.domain == Domain::Bool &&
                         (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
                          s.compare(QLatin1String("Wahr"), Qt::CaseInsensitive) == 0)) {
-                        d = -1;
+                        d = Number::of(int64_t(-1));
                         ok = true;
                     } else if (n.domain == Domain::Bool &&
                                (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 ||
                                 s.compare(QLatin1String("Falsch"), Qt::CaseInsensitive) == 0)) {
-                        d = 0;
+                        d = Number::of(int64_t(0));
                         ok = true;
                     } else if (basic::IsNumeric(QVariant(s))) {
-                        d = basic::CDbl(QVariant(s));
+                        d = Number::of(basic::CDbl(QVariant(s)));
                         ok = true;
                     }
                 }
                 if (!ok)
                     mismatch();
             } else if (k == Tok::True) {
-                d = -1;
+                d = Number::of(int64_t(-1));
             } else if (k == Tok::False) {
-                d = 0;
+                d = Number::of(int64_t(0));
             } else {
-                d = basic::DateToDouble(unpackDate(m_tok.date));
+                d = Number::of(basic::DateToDouble(unpackDate(m_tok.date)));
             }
             if (n.domain == Domain::Bool)
-                d = d != 0 ? -1 : 0;
+                d = Number::of(int64_t(compareNumbers(d, Number::of(int64_t(0))) != 0 ? -1 : 0));
             n.number = d;
-            n.key = numberKey(d);
+            n.key = d.whole ? intKey(d.i) : numberKey(d.d);
             return;
         }
         case Domain::Date: {
@@ -493,6 +492,29 @@ private:
     int m_depth = 0;
 };
 
+// The outcome of a comparison whose result c is -1, 0, 1 (a against the value), or 2 for unordered.
+bool ordered(Node::Op op, int c)
+{
+    if (c == 2)
+        return op == Node::Ne;
+    switch (op) {
+    case Node::Eq:
+        return c == 0;
+    case Node::Ne:
+        return c != 0;
+    case Node::Lt:
+        return c < 0;
+    case Node::Gt:
+        return c > 0;
+    case Node::Le:
+        return c <= 0;
+    case Node::Ge:
+        return c >= 0;
+    default:
+        return false;
+    }
+}
+
 template <class T> bool ordered(Node::Op op, const T& a, const T& b)
 {
     switch (op) {
@@ -535,13 +557,16 @@ bool compareOdd(const Node& n, const QVariant& v)
     switch (n.domain) {
     case Domain::Number:
     case Domain::Bool: {
-        bool ok = false;
-        double d = v.toDouble(&ok);
-        if (!ok)
-            return false;
+        Number d;
+        if (!numberOfVariant(v, d)) {
+            bool ok = false;
+            d = Number::of(v.toDouble(&ok));
+            if (!ok)
+                return false;
+        }
         if (n.domain == Domain::Bool)
-            d = d != 0 ? -1 : 0;
-        return ordered(n.op, d, n.number);
+            d = Number::of(int64_t(compareNumbers(d, Number::of(int64_t(0))) != 0 ? -1 : 0));
+        return ordered(n.op, compareNumbers(d, n.number));
     }
     case Domain::Date:
         if (v.typeId() != QMetaType::QDateTime)
@@ -573,18 +598,19 @@ bool evalCompare(const Node& n, const RowStore& store, int row)
     }
     switch (n.domain) {
     case Domain::Number: {
-        double d = 0;
+        Number d;
         if (m.storage == Storage::Int32)
-            d = store.int32At(row, col);
+            d = Number::of(int64_t(store.int32At(row, col)));
         else if (m.storage == Storage::Int64)
-            d = double(store.int64At(row, col));
+            d = Number::of(store.int64At(row, col));
         else
-            d = m.type == adSingle ? singleValue(store.doubleAt(row, col)) : store.doubleAt(row, col);
-        return ordered(n.op, d, n.number);
+            d = Number::of(m.type == adSingle ? singleValue(store.doubleAt(row, col))
+                                              : store.doubleAt(row, col));
+        return ordered(n.op, compareNumbers(d, n.number));
     }
     case Domain::Bool: {
-        const double d = store.int32At(row, col) != 0 ? -1 : 0;
-        return ordered(n.op, d, n.number);
+        const Number d = Number::of(int64_t(store.int32At(row, col) != 0 ? -1 : 0));
+        return ordered(n.op, compareNumbers(d, n.number));
     }
     case Domain::Date:
         return ordered(n.op, store.int64At(row, col), n.date);

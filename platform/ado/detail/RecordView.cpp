@@ -235,10 +235,15 @@ int RecordView::find(const Criteria& criteria, int from, bool forward) const
 
 void sortRows(const RowStore& store, const std::vector<SortKey>& sortKeys, std::vector<int32_t>& v)
 {
+    // Numbers are held as their column holds them: whole numbers as 64-bit integers (a double holds
+    // only 53 bits of them), doubles as doubles, a column with both as numbers compared exactly.
+    enum Kind { Real, Text, Whole, Mixed };
     struct KeyData {
         bool desc;
-        int kind; // 0 number, 1 text
+        Kind kind;
         std::vector<double> num;
+        std::vector<int64_t> whole;
+        std::vector<Number> mixed;
         std::vector<QString> text;
         std::vector<uint8_t> null;
     };
@@ -247,32 +252,68 @@ void sortRows(const RowStore& store, const std::vector<SortKey>& sortKeys, std::
     for (const SortKey& sk : sortKeys) {
         KeyData k;
         k.desc = sk.descending;
-        const ColumnMeta& m = store.columns[size_t(sk.column)];
-        k.kind = (m.storage == Storage::Text || m.storage == Storage::None) ? 1 : 0;
-        k.null.resize(n);
-        if (k.kind == 0)
-            k.num.resize(n);
+        const int col = sk.column;
+        const ColumnMeta& m = store.columns[size_t(col)];
+        const bool odd = store.hasOddValues(col);
+        if (m.storage == Storage::Text || m.storage == Storage::None)
+            k.kind = Text;
+        else if (odd)
+            k.kind = Mixed;
+        else if (m.storage == Storage::Double)
+            k.kind = Real;
         else
+            k.kind = Whole;
+        k.null.resize(n);
+        switch (k.kind) {
+        case Real:
+            k.num.resize(n);
+            break;
+        case Whole:
+            k.whole.resize(n);
+            break;
+        case Mixed:
+            k.mixed.resize(n);
+            break;
+        case Text:
             k.text.resize(n);
+            break;
+        }
+        // the number of a cell that holds no odd value
+        auto held = [&](int r) {
+            if (m.storage == Storage::Int32)
+                return Number::of(int64_t(m.type == adBoolean ? (store.int32At(r, col) != 0 ? -1 : 0)
+                                                              : store.int32At(r, col)));
+            if (m.storage == Storage::Int64 || m.storage == Storage::Date)
+                return Number::of(store.int64At(r, col));
+            return Number::of(store.doubleAt(r, col));
+        };
         for (size_t i = 0; i < n; ++i) {
             const int r = v[i];
-            if (store.isNull(r, sk.column)) {
+            if (store.isNull(r, col)) {
                 k.null[i] = 1;
                 continue;
             }
-            if (k.kind == 1) {
-                k.text[i] = m.storage == Storage::Text && !store.hasOdd(r, sk.column)
-                                ? store.textAt(r, sk.column)
-                                : store.value(r, sk.column).toString();
-            } else if (store.hasOdd(r, sk.column)) {
-                k.num[i] = store.value(r, sk.column).toDouble();
-            } else if (m.storage == Storage::Int32) {
-                k.num[i] = m.type == adBoolean ? (store.int32At(r, sk.column) != 0 ? -1 : 0)
-                                               : store.int32At(r, sk.column);
-            } else if (m.storage == Storage::Int64 || m.storage == Storage::Date) {
-                k.num[i] = double(store.int64At(r, sk.column));
-            } else {
-                k.num[i] = store.doubleAt(r, sk.column);
+            switch (k.kind) {
+            case Text:
+                k.text[i] = m.storage == Storage::Text && !store.hasOdd(r, col)
+                                ? store.textAt(r, col)
+                                : store.value(r, col).toString();
+                break;
+            case Real:
+                k.num[i] = store.doubleAt(r, col);
+                break;
+            case Whole:
+                k.whole[i] = held(r).i;
+                break;
+            case Mixed:
+                if (store.hasOdd(r, col)) {
+                    const QVariant x = store.value(r, col);
+                    if (!numberOfVariant(x, k.mixed[i]))
+                        k.mixed[i] = Number::of(x.toDouble());
+                } else {
+                    k.mixed[i] = held(r);
+                }
+                break;
             }
         }
         keys.push_back(std::move(k));
@@ -285,9 +326,16 @@ void sortRows(const RowStore& store, const std::vector<SortKey>& sortKeys, std::
             const bool na = k.null[size_t(a)], nb = k.null[size_t(b)];
             if (na || nb) {
                 c = na == nb ? 0 : (na ? -1 : 1); // Null sorts first
-            } else if (k.kind == 0) {
+            } else if (k.kind == Real) {
                 const double x = k.num[size_t(a)], y = k.num[size_t(b)];
                 c = x < y ? -1 : (y < x ? 1 : 0);
+            } else if (k.kind == Whole) {
+                const int64_t x = k.whole[size_t(a)], y = k.whole[size_t(b)];
+                c = x < y ? -1 : (y < x ? 1 : 0);
+            } else if (k.kind == Mixed) {
+                c = compareNumbers(k.mixed[size_t(a)], k.mixed[size_t(b)]);
+                if (c == 2)
+                    c = 0;
             } else {
                 // the order of the collation UNOCASE, so that Sort and ORDER BY agree
                 c = jetsql::compareText(k.text[size_t(a)], k.text[size_t(b)]);

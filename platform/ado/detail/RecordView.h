@@ -100,9 +100,11 @@ public:
     // The first invariant broken, "" when all hold (for tests and debugging; walks every row).
     QString check(bool adding) const;
 
-private:
-    // Whether a row added through a clone belongs to the view (the filter's decision).
+    // Whether a live row belongs to the view (the filter's decision): a row added through a clone
+    // joins it, and rebuild() shows it.
     bool joins(int phys) const;
+
+private:
 
     // Up to this many rows, posOf searches the view instead of building its map.
     static constexpr size_t kSearchedRows = 64;

@@ -15,7 +15,9 @@
 
 #include <array>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ado::detail {
@@ -149,6 +151,32 @@ public:
     void requireWritableColumn(int col) const; // raises for a computed column or another table's
     void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
     void updateRows(const std::vector<Recordset::RowChange>& rows);
+    // What the rows of the store held before a batch of updateRows changed them, so that a batch
+    // that fails is taken back in memory as the database takes it back: the cells written (with
+    // the stored forms of their dates) and the rows added, by this recordset while the batch runs.
+    struct RowsJournal {
+        struct Cell {
+            int32_t row;
+            int32_t col;
+            uint64_t bits;     // RowStore::HeldCell::bits
+            bool null;         // RowStore::HeldCell::null
+            int32_t rare = -1; // index into rare: an odd value or a stored form to put back
+        };
+        struct Rare {
+            std::optional<QVariant> odd;
+            std::optional<QVariant> form;
+        };
+        std::vector<Cell> cells;
+        std::vector<Rare> rare;
+        std::vector<std::pair<int, bool>> dbDeleted; // row, its flag before
+        std::vector<int> added;
+        void append(const RowsJournal& later); // a batch run inside this one
+    };
+    RowsJournal* journal = nullptr; // while a batch runs
+    // Notes the cells of row that edit is about to change (when a batch runs).
+    void journalCells(int row, const EditBuffer& edit);
+    // Puts back what the journal noted, last change first.
+    void takeBack(const RowsJournal& j);
     bool anySubscription() const
     {
         for (const auto& s : subs)
@@ -178,7 +206,20 @@ public:
     EventConnection subscribe(int kind, QObject* context, Subscription&& s);
     bool any(int kind) const { return !subs[kind].empty(); }
     bool willMove(EventReasonEnum reason);
+    // Raises MoveComplete. A move made while MoveComplete is being raised (by a handler, or by an
+    // operation a handler started) has its MoveComplete queued and raised after the one being
+    // raised, by the outermost call: a handler that moves the recordset on, row after row, does not
+    // nest one call in another per row.
     void moveComplete(EventReasonEnum reason, const Error* e = nullptr);
+    struct QueuedMove {
+        EventReasonEnum reason;
+        std::optional<Error> error;
+    };
+    struct MoveQueue {
+        uint64_t generation; // the rows the moves were made on
+        std::deque<QueuedMove> moves;
+    };
+    MoveQueue* moveQueue = nullptr; // while MoveComplete is raised: where later moves queue theirs
     bool willChangeRecord(EventReasonEnum reason);
     void recordChangeComplete(EventReasonEnum reason, const Error* e = nullptr);
     bool willChangeField(int col);

@@ -37,7 +37,9 @@ IndexKey intKey(int64_t v)
 
 IndexKey numberKey(double v)
 {
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e18)
+    // a whole double in the range of int64_t has the key of that whole number, so that a whole
+    // number and a double that equal each other share their key
+    if (v == std::floor(v) && v >= -9223372036854775808.0 && v < 9223372036854775808.0)
         return intKey(int64_t(v));
     IndexKey k;
     k.kind = IndexKey::Real;
@@ -316,7 +318,7 @@ void RowStore::reserve(int rows)
     }
 }
 
-int RowStore::appendRow(uint32_t rowId)
+int RowStore::pushRow(uint32_t rowId)
 {
     const int row = rowCount();
     if (rowId == 0)
@@ -329,13 +331,20 @@ int RowStore::appendRow(uint32_t rowId)
     if (m_rowOfId.size() <= rowId)
         m_rowOfId.resize(size_t(rowId) + 1 + m_rowOfId.size() / 2, -1);
     m_rowOfId[rowId] = row;
-    if (m_counter.size() > 0 || deadCount() > 0)
+    // the counter, once the first deletion has built it, counts every row
+    if (m_counter.size() > 0)
         m_counter.append(true);
     ++m_live;
+    ++m_version;
+    return row;
+}
+
+int RowStore::appendRow(uint32_t rowId)
+{
+    const int row = pushRow(rowId);
     // every column reads as Null at a row never written
     for (int c : m_indexed)
         indexInsert(c, row, IndexKey{});
-    ++m_version;
     return row;
 }
 
@@ -363,7 +372,7 @@ void RowStore::markDeleted(int row)
 {
     if (m_state[size_t(row)] != Live)
         return;
-    if (m_counter.size() == 0) {
+    if (m_counter.size() != rowCount()) {
         m_counter.clear();
         for (int r = 0; r < rowCount(); ++r)
             m_counter.append(m_state[size_t(r)] == Live);
@@ -374,6 +383,42 @@ void RowStore::markDeleted(int row)
     m_counter.setDead(row);
     --m_live;
     ++m_version;
+}
+
+QString RowStore::check() const
+{
+    const int n = rowCount();
+    if (m_state.size() != size_t(n))
+        return QStringLiteral("%1 row states for %2 rows").arg(m_state.size()).arg(n);
+    // (the counter is checked before it is used: a short one would be read beyond its end)
+    if (m_counter.size() != 0 && m_counter.size() != n)
+        return QStringLiteral("a counter of %1 rows for %2").arg(m_counter.size()).arg(n);
+    int dead = 0;
+    for (int r = 0; r < n; ++r)
+        dead += isLive(r) ? 0 : 1;
+    if (dead > 0 && m_counter.size() == 0)
+        return QStringLiteral("%1 dead rows without a counter").arg(dead);
+    int live = 0;
+    for (int r = 0; r < n; ++r) {
+        if (m_rowOfId.size() <= m_rowIds[size_t(r)] || m_rowOfId[m_rowIds[size_t(r)]] != r)
+            return QStringLiteral("row id %1 does not lead to row %2").arg(m_rowIds[size_t(r)]).arg(r);
+        if (livePrefix(r) != live)
+            return QStringLiteral("%1 live rows counted before row %2, %3 there")
+                .arg(livePrefix(r))
+                .arg(r)
+                .arg(live);
+        if (isLive(r)) {
+            if (liveSelect(live) != r)
+                return QStringLiteral("live row %1 found at row %2, not %3")
+                    .arg(live)
+                    .arg(liveSelect(live))
+                    .arg(r);
+            ++live;
+        }
+    }
+    if (live != m_live)
+        return QStringLiteral("%1 live rows counted, %2 there").arg(m_live).arg(live);
+    return QString();
 }
 
 void RowStore::setDbDeleted(int row, bool on)
@@ -429,6 +474,13 @@ QVariant RowStore::value(int row, int col) const
         return QVariant();
     }
     return QVariant();
+}
+
+QVariant RowStore::rawValue(int row, int col) const
+{
+    if (columns[size_t(col)].storage != Storage::Text || isNull(row, col) || hasOdd(row, col))
+        return value(row, col);
+    return readBytes(row, col, [](const char* s, size_t n) { return QVariant(QByteArray(s, qsizetype(n))); });
 }
 
 void RowStore::putText(ColumnData& c, size_t row, const char* s, int n)
@@ -512,7 +564,7 @@ bool RowStore::writeCell(ColumnData& c, int col, size_t r, const QVariant& v)
     return false;
 }
 
-void RowStore::setValue(int row, int col, const QVariant& v)
+template <class Write> void RowStore::changeCell(int row, int col, Write&& write)
 {
     ColumnData& c = m_cols[size_t(col)];
     const bool indexed = m_indexes[size_t(col)] != nullptr && isLive(row);
@@ -521,10 +573,7 @@ void RowStore::setValue(int row, int col, const QVariant& v)
         oldKey = keyOf(row, col);
     if (!c.odd.empty())
         c.odd.erase(row);
-    if (isNullValue(v))
-        c.null.set(size_t(row), true);
-    else if (!writeCell(c, col, size_t(row), v))
-        c.odd[row] = v;
+    write(c);
     if (indexed) {
         const IndexKey newKey = keyOf(row, col);
         if (!(newKey == oldKey)) {
@@ -532,6 +581,72 @@ void RowStore::setValue(int row, int col, const QVariant& v)
             indexInsert(col, row, newKey);
         }
     }
+}
+
+void RowStore::setValue(int row, int col, const QVariant& v)
+{
+    changeCell(row, col, [&](ColumnData& c) {
+        if (isNullValue(v))
+            c.null.set(size_t(row), true);
+        else if (!writeCell(c, col, size_t(row), v))
+            c.odd[row] = v;
+    });
+}
+
+RowStore::HeldCell RowStore::heldCell(int row, int col) const
+{
+    const ColumnData& c = m_cols[size_t(col)];
+    HeldCell h;
+    h.null = c.null[size_t(row)];
+    if (!c.odd.empty()) {
+        const auto it = c.odd.find(row);
+        if (it != c.odd.end())
+            h.odd = it->second;
+    }
+    if (h.null)
+        return h;
+    switch (columns[size_t(col)].storage) {
+    case Storage::Int32:
+        h.bits = uint64_t(uint32_t(c.ints[size_t(row)]));
+        break;
+    case Storage::Int64:
+    case Storage::Double:
+    case Storage::Date:
+        h.bits = c.wide[size_t(row)];
+        break;
+    case Storage::Text:
+        h.bits = c.txt.cell(size_t(row));
+        break;
+    case Storage::None:
+        break;
+    }
+    return h;
+}
+
+void RowStore::restoreCell(int row, int col, const HeldCell& h)
+{
+    changeCell(row, col, [&](ColumnData& c) {
+        c.null.set(size_t(row), h.null);
+        if (!h.null) {
+            switch (columns[size_t(col)].storage) {
+            case Storage::Int32:
+                c.ints.set(size_t(row), int32_t(uint32_t(h.bits)));
+                break;
+            case Storage::Int64:
+            case Storage::Double:
+            case Storage::Date:
+                c.wide.set(size_t(row), h.bits);
+                break;
+            case Storage::Text:
+                c.txt.setCell(size_t(row), h.bits);
+                break;
+            case Storage::None:
+                break;
+            }
+        }
+        if (h.odd)
+            c.odd[row] = *h.odd;
+    });
 }
 
 void AppendTexts::reset(size_t rows, size_t columns)
@@ -564,18 +679,7 @@ void AppendTexts::set(size_t row, int col, const QString& text)
 int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> set, const AppendTexts* utf8,
                         size_t utf8Row)
 {
-    const int row = rowCount();
-    const uint32_t rowId = m_nextRowId++;
-    m_rowIds.push_back(rowId);
-    m_state.push_back(Live);
-    if (!m_dbDeleted.empty())
-        m_dbDeleted.push_back(0);
-    if (m_rowOfId.size() <= rowId)
-        m_rowOfId.resize(size_t(rowId) + 1 + m_rowOfId.size() / 2, -1);
-    m_rowOfId[rowId] = row;
-    if (m_counter.size() > 0 || deadCount() > 0)
-        m_counter.append(true);
-    ++m_live;
+    const int row = pushRow(0);
     // the columns not set read as Null at the new row
     const size_t r = size_t(row);
     for (int c : set) {
@@ -627,7 +731,6 @@ int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> se
     }
     for (int c : m_indexed)
         indexInsert(c, row, keyOf(row, c));
-    ++m_version;
     return row;
 }
 
@@ -644,6 +747,9 @@ IndexKey RowStore::keyOf(int row, int col) const
                 return textKey(v.toString());
             if (v.typeId() == QMetaType::QDateTime)
                 return intKey(packDate(v.toDateTime()));
+            Number n;
+            if (numberOfVariant(v, n))
+                return n.whole ? intKey(n.i) : numberKey(n.d);
             return numberKey(v.toDouble());
         }
     }
@@ -693,21 +799,7 @@ const EqIndex& RowStore::index(int col)
 void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
 {
     auto* stmt = static_cast<sqlite3_stmt*>(stmtPtr);
-    const int row = rowCount();
-    if (rowId == 0)
-        rowId = m_nextRowId;
-    m_nextRowId = std::max(m_nextRowId, rowId + 1);
-    m_rowIds.push_back(rowId);
-    m_state.push_back(Live);
-    if (!m_dbDeleted.empty())
-        m_dbDeleted.push_back(0);
-    if (m_rowOfId.size() <= rowId)
-        m_rowOfId.resize(size_t(rowId) + 1 + m_rowOfId.size() / 2, -1);
-    m_rowOfId[rowId] = row;
-    if (m_counter.size() > 0)
-        m_counter.append(true);
-    ++m_live;
-    ++m_version;
+    const int row = pushRow(rowId);
     const size_t r = size_t(row);
     const int n = int(m_cols.size());
     for (int col = 0; col < n; ++col) {
@@ -849,10 +941,22 @@ QVariant valueFromStatement(void* stmtPtr, int i, const ColumnMeta& m)
     }
 }
 
-void RowStore::refreshFromStatement(int row, void* stmt, const std::vector<int>& cols)
+void RowStore::refreshFromStatement(int row, void* stmtPtr, const std::vector<int>& cols)
 {
-    for (size_t i = 0; i < cols.size(); ++i)
-        setValue(row, cols[i], valueFromStatement(stmt, int(i), columns[size_t(cols[i])]));
+    auto* stmt = static_cast<sqlite3_stmt*>(stmtPtr);
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const int col = cols[i];
+        const int t = sqlite3_column_type(stmt, int(i));
+        if (columns[size_t(col)].storage == Storage::Text && (t == SQLITE_TEXT || t == SQLITE_BLOB)) {
+            // the bytes as stored, as appendFromStatement keeps them
+            const char* s = t == SQLITE_TEXT
+                                ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, int(i)))
+                                : static_cast<const char*>(sqlite3_column_blob(stmt, int(i)));
+            setValue(row, col, QVariant(QByteArray(s, sqlite3_column_bytes(stmt, int(i)))));
+            continue;
+        }
+        setValue(row, col, valueFromStatement(stmt, int(i), columns[size_t(col)]));
+    }
 }
 
 } // namespace ado::detail

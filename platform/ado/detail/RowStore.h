@@ -16,9 +16,11 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ado::detail {
@@ -187,10 +189,24 @@ public:
     // Cell access.
     bool isNull(int row, int col) const { return m_cols[size_t(col)].null[size_t(row)]; }
     QVariant value(int row, int col) const;
+    // The value of a cell as setValue takes it back unchanged: a text cell as the bytes it holds
+    // (a text that is no valid UTF-8 reads as a QString of other bytes), any other cell as value().
+    QVariant rawValue(int row, int col) const;
     // Stores a value already converted for the column (the index of the column is kept up to date).
     void setValue(int row, int col, const QVariant& v);
+    // A cell exactly as held, to put it back after a change that is taken back (valid while the
+    // store keeps its rows); restoreCell keeps the column's index up to date.
+    struct HeldCell {
+        uint64_t bits = 0; // a whole number, a double's bits, a packed date or a text's cell
+        bool null = true;
+        std::optional<QVariant> odd;
+    };
+    HeldCell heldCell(int row, int col) const;
+    void restoreCell(int row, int col, const HeldCell& cell);
     // Raw accessors for the criteria evaluation (the cell is not Null and holds no odd value).
     bool hasOdd(int row, int col) const;
+    // Whether any cell of the column holds an odd value.
+    bool hasOddValues(int col) const { return !m_cols[size_t(col)].odd.empty(); }
     int32_t int32At(int row, int col) const { return m_cols[size_t(col)].ints[size_t(row)]; }
     int64_t int64At(int row, int col) const { return int64_t(m_cols[size_t(col)].wide[size_t(row)]); }
     double doubleAt(int row, int col) const
@@ -201,6 +217,12 @@ public:
     // The raw double of a REAL column (not rounded), for locating rows by their stored value.
     double rawDouble(int row, int col) const { return doubleAt(row, col); }
     int textBytes(int row, int col) const { return int(m_cols[size_t(col)].txt.size(size_t(row))); }
+    // Calls f(const char* bytes, size_t n) with the bytes a text cell holds as they were stored (a
+    // text that is no valid UTF-8, a BLOB's bytes), and returns what f returns.
+    template <class F> decltype(auto) readBytes(int row, int col, F&& f) const
+    {
+        return m_cols[size_t(col)].txt.read(size_t(row), std::forward<F>(f));
+    }
 
     // Loading from a statement row (sqlite3_stmt* as void* keeps the header free of sqlite3.h).
     void appendFromStatement(void* stmt, uint32_t rowId = 0);
@@ -216,6 +238,10 @@ public:
     }
     IndexKey keyOf(int row, int col) const;
 
+    // The first invariant of the row bookkeeping broken (live count, counter of live rows, row ids),
+    // "" when all hold (for tests and debugging; walks every row).
+    QString check() const;
+
 private:
     // A column's values in the array of its storage: Int32 in ints, Int64 and Date in wide,
     // Double as its bits in wide, Text in txt.
@@ -229,6 +255,12 @@ private:
     void decideStorage(int col, Storage s, DataTypeEnum t);
     void putText(ColumnData& c, size_t row, const char* s, int n);
     bool writeCell(ColumnData& c, int col, size_t row, const QVariant& v); // false: kept as an odd value
+    // Drops the odd value of a cell, lets write(ColumnData&) write it and keeps the column's index
+    // up to date.
+    template <class Write> void changeCell(int row, int col, Write&& write);
+    // Appends a live row with the given id (0: the next free one), every cell Null and not yet in
+    // the indexes; returns its physical index.
+    int pushRow(uint32_t rowId);
     void indexRemove(int col, int row, const IndexKey& k);
     void indexInsert(int col, int row, const IndexKey& k);
 

@@ -116,6 +116,9 @@ void bindOriginal(sqlite3_stmt* stmt, int index, const RowStore& store, const St
         if (form->typeId() == QMetaType::QByteArray) {
             const QByteArray b = form->toByteArray();
             sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        } else if (form->metaType() == QMetaType::fromType<StoredText>()) {
+            const QByteArray& b = static_cast<const StoredText*>(form->constData())->bytes;
+            sqlite3_bind_text(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
         } else {
             ConnectionImpl::bindValue(stmt, index, *form);
         }
@@ -132,6 +135,11 @@ void bindOriginal(sqlite3_stmt* stmt, int index, const RowStore& store, const St
     } else if (m.storage == Storage::Date) {
         const QByteArray t = storedDateText(store.int64At(row, col));
         sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    } else if (m.storage == Storage::Text) {
+        // the bytes as they were read (a text that is no valid UTF-8 has no QString of its own)
+        store.readBytes(row, col, [&](const char* s, size_t n) {
+            sqlite3_bind_text(stmt, index, s, int(n), SQLITE_TRANSIENT);
+        });
     } else {
         ConnectionImpl::bindValue(stmt, index, store.value(row, col));
     }
@@ -168,8 +176,9 @@ QVariant storedValue(sqlite3_stmt* st, int i)
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(st, i));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                          sqlite3_column_bytes(st, i)));
+        // its bytes: a text that is no valid UTF-8 would not survive a QString
+        return QVariant::fromValue(StoredText{QByteArray(
+            reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i))});
     case SQLITE_BLOB:
         return QVariant(
             QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
@@ -275,25 +284,28 @@ private:
 
 // ---- Loading -------------------------------------------------------------------------------------
 
-void StoredForms::note(const RowStore& store, int row, int col, void* stmtPtr, int i)
+void StoredForms::note(const RowStore& store, int row, int col, void* stmtPtr, int i, bool fresh)
 {
     auto* st = static_cast<sqlite3_stmt*>(stmtPtr);
-    if (sqlite3_column_type(st, i) == SQLITE_NULL) {
-        erase(row, col);
-        return;
-    }
+    const int type = sqlite3_column_type(st, i);
     bool same;
-    if (!store.isNull(row, col) && !store.hasOdd(row, col)) {
+    if (type == SQLITE_NULL) {
+        same = true;
+    } else if (store.columns[size_t(col)].storage == Storage::Text) {
+        // the store holds a text's bytes as they are, and they are bound as a text; a value of
+        // another storage class (a BLOB, a number) is bound as it is stored
+        same = type == SQLITE_TEXT;
+    } else if (!store.isNull(row, col) && !store.hasOdd(row, col)) {
         // the date as the layer writes it, compared without a QDateTime (this runs for every date read)
         char text[kStoredDateChars];
         same = holdsText(st, i, text, storedDateChars(store.int64At(row, col), text));
     } else {
         same = boundAsStored(st, i, store.value(row, col));
     }
-    if (same)
-        erase(row, col);
-    else
+    if (!same)
         set(row, col, storedValue(st, i));
+    else if (!fresh)
+        erase(row, col);
 }
 
 void EditBuffer::reset(size_t n)
@@ -411,8 +423,8 @@ RowReader::RowReader(ConnectionImpl& ci, const QString& jet, const QVariantList&
     fresh->tables = std::move(tables);
     m_forms = std::make_shared<StoredForms>();
     for (int i = 0; i < n; ++i)
-        if (fresh->columns[size_t(i)].storage == Storage::Date)
-            m_dateColumns.push_back(i);
+        if (StoredForms::mayNeedForm(fresh->columns[size_t(i)]))
+            m_formColumns.push_back(i);
 }
 
 bool RowReader::step()
@@ -429,8 +441,8 @@ void RowReader::append()
 {
     const int row = m_store->rowCount();
     m_store->appendFromStatement(m_lease.get());
-    for (int c : m_dateColumns)
-        m_forms->note(*m_store, row, c, m_lease.get(), c);
+    for (int c : m_formColumns)
+        m_forms->note(*m_store, row, c, m_lease.get(), c, true);
 }
 
 void RowReader::readAll(int expectedRows)
@@ -860,7 +872,7 @@ void RowWriter::refresh(int phys, bool markMissing)
             store->refreshFromStatement(phys, lease.get(), read);
             if (m_forms)
                 for (size_t k = 0; k < read.size(); ++k)
-                    if (cols[size_t(read[k])].storage == Storage::Date)
+                    if (StoredForms::mayNeedForm(cols[size_t(read[k])]))
                         m_forms->note(*store, phys, read[k], lease.get(), int(k));
             if (int(t) == primary)
                 store->setDbDeleted(phys, false);
@@ -995,7 +1007,7 @@ void RowWriter::refreshAll(const QString& jet, const QVariantList& vals)
             continue;
         }
         for (int c = 0; c < ncol; ++c) {
-            store->setValue(r, c, fresh->value(it.value(), c));
+            store->setValue(r, c, fresh->rawValue(it.value(), c));
             if (m_forms) {
                 if (const QVariant* form = loaded.forms->find(it.value(), c))
                     m_forms->set(r, c, *form);

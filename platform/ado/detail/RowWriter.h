@@ -67,10 +67,18 @@ struct EditBuffer {
     }
 };
 
+// The bytes of a text as the database holds them, for a stored form (a text that is no valid UTF-8
+// reads as a QString that gives other bytes back).
+struct StoredText {
+    QByteArray bytes;
+};
+
 // The values of cells as the database holds them, kept where the store holds them in another form,
 // so that a row is located by exactly what is stored: dates stored in another text form than the
-// one the layer writes ('2024-01-02', '2024-01-02T03:04', '02.01.2024') or as numbers. Shared, as the
-// store is, by a recordset and its clones.
+// one the layer writes ('2024-01-02', '2024-01-02T03:04', '02.01.2024') or as numbers, and values of
+// text columns that the database holds as no text (a BLOB, a number in a column without affinity).
+// The store holds the bytes of a text cell as they were read, also where they are no valid UTF-8,
+// and the row is located by those bytes. Shared, as the store is, by a recordset and its clones.
 class StoredForms {
 public:
     const QVariant* find(int row, int col) const
@@ -86,10 +94,15 @@ public:
         if (!m_cells.empty())
             m_cells.erase(key(row, col));
     }
-    // Keeps what column i of a statement's row (sqlite3_stmt*) holds for the date cell (row, col)
-    // of store when the store's value would be bound in another form; drops the cell's form when
-    // not.
-    void note(const RowStore& store, int row, int col, void* stmt, int i);
+    // Keeps what column i of a statement's row (sqlite3_stmt*) holds for the date or text cell
+    // (row, col) of store when the store's value would be bound in another form; drops the cell's
+    // form when not (fresh: the row has just been read, it has no form yet).
+    void note(const RowStore& store, int row, int col, void* stmt, int i, bool fresh = false);
+    // Whether the cells of a column may need a form (dates and texts).
+    static bool mayNeedForm(const ColumnMeta& m)
+    {
+        return m.storage == Storage::Date || m.storage == Storage::Text;
+    }
 
 private:
     static uint64_t key(int row, int col) { return (uint64_t(uint32_t(row)) << 32) | uint32_t(col); }
@@ -118,7 +131,7 @@ private:
     StatementLease m_lease;
     std::shared_ptr<RowStore> m_store;
     std::shared_ptr<StoredForms> m_forms;
-    std::vector<int> m_dateColumns;
+    std::vector<int> m_formColumns; // the columns whose cells may need a form
 };
 
 // The rows of a Jet statement read at once (see RowReader); no store for a statement without rows.

@@ -2,6 +2,7 @@
 
 #include "ado/Error.h"
 #include "basic/Basic.h"
+#include "jetsql/JetSql.h"
 
 #include <sqlite3.h>
 
@@ -20,17 +21,6 @@ constexpr int kMemoSize = 536870910;
 bool startsWith(const QByteArray& s, const char* prefix)
 {
     return s.startsWith(prefix);
-}
-
-int sizeInParens(const QByteArray& s, int fallback)
-{
-    const int open = s.indexOf('(');
-    if (open < 0)
-        return fallback;
-    bool ok = false;
-    const int close = s.indexOf(')', open);
-    const int n = s.mid(open + 1, (close < 0 ? s.size() : close) - open - 1).trimmed().toInt(&ok);
-    return ok && n > 0 ? n : fallback;
 }
 
 ColumnType make(DataTypeEnum t, int size, Storage s)
@@ -105,24 +95,50 @@ bool toNumber(const QVariant& v, double& out)
 
 QVariant toWhole(const QVariant& v, DataTypeEnum type, const QString& fieldName)
 {
-    double d = 0;
-    if (!toNumber(v, d))
-        refuse(v, fieldName, QStringLiteral("keine Zahl"));
-    double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    const int id = v.typeId();
+    int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
     if (type == adSmallInt) {
         lo = -32768;
         hi = 32767;
     } else if (type == adUnsignedTinyInt) {
         lo = 0;
         hi = 255;
-    } else if (type == adBigInt) {
-        lo = -9.2e18;
-        hi = 9.2e18;
+    } else if (type == adBigInt || (type == adInteger && isIntegralType(id))) {
+        // A long column holds the whole numbers of 64 bits that the file holds: a value beyond 32
+        // bits reads back as a 64-bit whole number and is written back as it is. Texts and doubles
+        // (what a user types or a computation gives) keep the range of 32 bits.
+        lo = std::numeric_limits<int64_t>::min();
+        hi = std::numeric_limits<int64_t>::max();
     }
-    if (isIntegralType(v.typeId()) && type == adBigInt)
-        return QVariant(v.toLongLong());
+    // A whole number given as such (a value of a whole-number type, a text of digits) is taken
+    // exactly: a double holds only 53 bits of it.
+    bool whole = false;
+    int64_t w = 0;
+    if (id == QMetaType::ULongLong) {
+        whole = v.toULongLong() <= qulonglong(std::numeric_limits<int64_t>::max());
+        w = int64_t(v.toULongLong());
+    } else if (isIntegralType(id)) {
+        whole = true;
+        w = int64_t(v.toLongLong());
+    } else if (id == QMetaType::QString || id == QMetaType::QByteArray) {
+        w = int64_t(v.toString().trimmed().toLongLong(&whole));
+    }
+    if (whole) {
+        if (w < lo || w > hi)
+            refuse(v, fieldName, QStringLiteral("Überlauf"));
+        if (type == adBigInt || w < std::numeric_limits<int32_t>::min() ||
+            w > std::numeric_limits<int32_t>::max())
+            return QVariant(qlonglong(w));
+        return QVariant(int(w));
+    }
+    double d = 0;
+    if (!toNumber(v, d))
+        refuse(v, fieldName, QStringLiteral("keine Zahl"));
     const double r = std::nearbyint(d); // half to even, as the database converts
-    if (r < lo || r > hi)
+    // beyond 32 bits a double is refused in every column but BIGINT (whose bounds stay below 2^63)
+    const double dlo = type == adBigInt ? -9.2e18 : double(std::max<int64_t>(lo, INT32_MIN));
+    const double dhi = type == adBigInt ? 9.2e18 : double(std::min<int64_t>(hi, INT32_MAX));
+    if (r < dlo || r > dhi)
         refuse(v, fieldName, QStringLiteral("Überlauf"));
     if (type == adBigInt)
         return QVariant(qlonglong(r));
@@ -148,12 +164,11 @@ ColumnType columnTypeFromDecl(const char* decl)
     if (!decl || !*decl)
         return ColumnType{adVarWChar, 255, Storage::None};
     const QByteArray s = QByteArray(decl).trimmed().toUpper();
-    if (startsWith(s, "VARCHAR") || startsWith(s, "NVARCHAR") || startsWith(s, "CHAR") ||
-        startsWith(s, "NCHAR") || startsWith(s, "CHARACTER") || startsWith(s, "VARYING"))
-        return make(adVarWChar, sizeInParens(s, 255), Storage::Text);
+    // a text of a size: the same size as INSERT and UPDATE of the dialect hold it to
+    if (const int size = jetsql::textSizeOf(QString::fromUtf8(s)))
+        return make(adVarWChar, size, Storage::Text);
     if (startsWith(s, "TEXT") || startsWith(s, "NTEXT"))
-        return s.contains('(') ? make(adVarWChar, sizeInParens(s, 255), Storage::Text)
-                               : make(adLongVarWChar, kMemoSize, Storage::Text);
+        return make(adLongVarWChar, kMemoSize, Storage::Text);
     if (startsWith(s, "MEMO") || startsWith(s, "LONGTEXT") || startsWith(s, "CLOB"))
         return make(adLongVarWChar, kMemoSize, Storage::Text);
     if (startsWith(s, "SMALLINT") || startsWith(s, "SHORT") || startsWith(s, "INTEGER2"))
@@ -335,6 +350,59 @@ double singleValue(double raw)
     auto res = std::to_chars(buf, buf + sizeof buf - 1, f);
     *res.ptr = 0;
     return std::strtod(buf, nullptr);
+}
+
+bool numberOfVariant(const QVariant& v, Number& out)
+{
+    const int id = v.typeId();
+    if (id == QMetaType::Double || id == QMetaType::Float) {
+        out = Number::of(v.toDouble());
+        return true;
+    }
+    if (id == QMetaType::ULongLong) {
+        const qulonglong u = v.toULongLong();
+        out = u <= qulonglong(std::numeric_limits<int64_t>::max()) ? Number::of(int64_t(u))
+                                                                   : Number::of(double(u));
+        return true;
+    }
+    if (isIntegralType(id)) {
+        out = Number::of(int64_t(v.toLongLong()));
+        return true;
+    }
+    return false;
+}
+
+bool numberOfText(const QString& text, Number& out)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qlonglong whole = t.toLongLong(&ok);
+    if (ok) {
+        out = Number::of(int64_t(whole));
+        return true;
+    }
+    const double d = t.toDouble(&ok);
+    if (ok)
+        out = Number::of(d);
+    return ok;
+}
+
+int compareWholeToDouble(int64_t a, double b)
+{
+    if (std::isnan(b))
+        return 2;
+    constexpr double kTwo63 = 9223372036854775808.0; // 2^63, the first double beyond int64_t
+    if (b >= kTwo63)
+        return -1;
+    if (b < -kTwo63)
+        return 1;
+    // b lies in the range of int64_t: its whole part converts exactly, its fraction decides a tie
+    const double whole = std::trunc(b);
+    const int64_t w = int64_t(whole);
+    if (a != w)
+        return a < w ? -1 : 1;
+    const double fraction = b - whole;
+    return fraction > 0 ? -1 : (fraction < 0 ? 1 : 0);
 }
 
 QVariant convertForColumn(const QVariant& v, DataTypeEnum type, int definedSize, const QString& fieldName)

@@ -61,6 +61,53 @@ int64_t packedFromOleDate(double d);
 // A double rounded to single precision, written as the shortest decimal that reads back the same.
 double singleValue(double raw);
 
+// A number as a comparison holds it: a whole number of 64 bits as it is (a double holds only 53 bits
+// of it), any other number as a double.
+struct Number {
+    bool whole = true;
+    int64_t i = 0;
+    double d = 0;
+    static Number of(int64_t v)
+    {
+        Number n;
+        n.i = v;
+        return n;
+    }
+    static Number of(double v)
+    {
+        Number n;
+        n.whole = false;
+        n.d = v;
+        return n;
+    }
+};
+// The number of a value of an integral or floating-point type (a whole-number type kept whole);
+// false for any other value.
+bool numberOfVariant(const QVariant& v, Number& out);
+// A number literal ("9223372036854775807", "-3", "2.5", "1e3"): whole when it is written as a whole
+// number that 64 bits hold; false when it is no number.
+bool numberOfText(const QString& text, Number& out);
+
+// How a compares to b by value: -1, 0 or 1, and 2 when they are unordered (NaN). A whole number and
+// a double are compared exactly, without rounding the whole number to a double.
+int compareWholeToDouble(int64_t a, double b);
+inline int compareNumbers(const Number& a, const Number& b)
+{
+    if (a.whole && b.whole)
+        return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+    if (!a.whole && !b.whole) {
+        if (a.d < b.d)
+            return -1;
+        if (b.d < a.d)
+            return 1;
+        return a.d == b.d ? 0 : 2;
+    }
+    if (a.whole)
+        return compareWholeToDouble(a.i, b.d);
+    const int c = compareWholeToDouble(b.i, a.d);
+    return c == 2 ? 2 : -c;
+}
+
 // Converts a value for a column of the given type: Null stays Null; texts are read as the database
 // reads them (numbers and dates in the German regional form); refuses with err::ErrorsOccurred a
 // value that cannot be converted, is out of range, or (text) is longer than definedSize.

@@ -1,0 +1,43 @@
+#pragma once
+// The file an export writes. The export writes a hidden temporary file beside the target
+// (".<name>.XXXXXX" in the target's folder), which takes the target's place in one step when the
+// export keeps what it wrote (Commit); an export that writes nothing, fails or is cancelled
+// discards it (Discard, or the end of the object), so that an existing target stays as it was and
+// no empty file is made.
+//
+// The new file has the permissions of the target it replaces (a new one those a new file gets). A
+// target that is a symbolic link is written where the link points. A target that may not be
+// written (the file is write-protected, or is a folder), and a folder where no temporary file can
+// be made, fail Create, as opening the target for writing would.
+
+#include <QString>
+
+// The message of an export that found nothing to export: "Die Exportabfrage ergab keine
+// Treffermenge. " and, on a line of its own, "Entweder fehlt bei allen Elementen die
+// Untersuchungseinheit oder die Untersuchung enthält keine Elemente!"; with keptFile (the target
+// existed), on a further line, "Die Datei '<keptFile>' bleibt unverändert."
+QString NothingToExportText(const QString& keptFile);
+
+class ExportTarget {
+public:
+    explicit ExportTarget(const QString& target);
+    ~ExportTarget();
+    ExportTarget(const ExportTarget&) = delete;
+    ExportTarget& operator=(const ExportTarget&) = delete;
+
+    // Makes the temporary file (empty); False when the target cannot be written.
+    bool Create();
+    // The file the export writes into: the temporary file (empty before Create).
+    const QString& WritePath() const { return m_temporary; }
+    // Whether the target existed at Create.
+    bool TargetExisted() const { return m_existed; }
+    // The temporary file takes the target's place; False (and nothing changed) when it cannot.
+    bool Commit();
+    // Removes the temporary file; the target stays as it was.
+    void Discard();
+
+private:
+    QString m_target; // the file replaced: the target, or where it links to
+    QString m_temporary;
+    bool m_existed = false;
+};

@@ -1,0 +1,456 @@
+// The user's whole job in one walk, as a new user takes it, through the running program: its start
+// routine, its main window, its menus, its tree and the dialogs they open, offscreen. The user
+// opens the sample project that the first start put into the user's own folder, checks it, opens
+// a finding's record from the error list, classifies the survey of ISYBAU 2006, opens its condition
+// report and exports it into PDF, exports the survey into an ISYBAU XML file, makes a new project
+// and imports the file into it, edits a section there and ends the program with the edit pending.
+#include "ModalDialogs.h"
+#include "ProjectFixtures.h"
+#include "SplashCloser.h"
+#include "TestEnv.h"
+
+#include "core/app/AppInfo.h"
+#include "core/app/GlobalVars.h"
+#include "core/app/MainProgram.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/util/modUtil.h"
+#include "core/windows/frmSplash.h"
+#include "dialogs/frmIsybau2006Export.h"
+#include "dialogs/frmIsybau2006ZustandImport.h"
+#include "errors/ErrorFormManager.h"
+#include "errors/frmErrorLog.h"
+#include "explorer/DialogManager.h"
+#include "explorer/TreeManager.h"
+#include "mainwindow/frmMain.h"
+#include "reports/CFQReport.h"
+#include "reports/frmBerichte.h"
+#include "reports/frmReport.h"
+
+#include "forms/FileDialogs.h"
+#include "forms/MsgBox.h"
+#include "forms/Progress.h"
+#include "report/Report.h"
+#include "report/ReportViewer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// The start routine of the program (main.cpp, built into this test without its entry point).
+bool SubMain(const QStringList& arguments, int& exitCode);
+void EndProgram();
+
+using namespace coretest;
+using Main = mainwindow::frmMain;
+
+// Texts in the messages of failed expectations.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// The user at the message boxes: answers each box whose prompt holds a text with the answer given
+// for it, every other box with its default button, and notes every prompt.
+class User : public forms::MsgBoxHandler {
+public:
+    User() : m_previous(forms::setMsgBoxHandler(this)) {}
+    ~User() override { forms::setMsgBoxHandler(m_previous); }
+    User(const User&) = delete;
+    User& operator=(const User&) = delete;
+
+    void answer(const QString& part, int with) { m_answers.append({part, with}); }
+    int answer(const forms::MsgBoxRequest& request) override
+    {
+        prompts << request.prompt;
+        for (const auto& [part, with] : m_answers)
+            if (request.prompt.contains(part))
+                return with;
+        return forms::defaultResult(request.buttons);
+    }
+    bool asked(const QString& part) const
+    {
+        for (const QString& prompt : prompts)
+            if (prompt.contains(part))
+                return true;
+        return false;
+    }
+    QString all() const { return prompts.join(QLatin1Char('|')); }
+    QStringList prompts;
+
+private:
+    forms::MsgBoxHandler* m_previous;
+    QList<std::pair<QString, int>> m_answers;
+};
+
+Main* mainWindow()
+{
+    return dynamic_cast<Main*>(mainprogram::mainWindow());
+}
+
+// A click on a node of the explorer, which activates the main window and gives the tree the focus
+// as the user's click does.
+void clickNode(Main* w, QTreeWidgetItem* node)
+{
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    w->treExplorer->scrollToItem(node);
+    w->treExplorer->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(w->treExplorer->viewport(), Qt::LeftButton, {},
+                      w->treExplorer->visualItemRect(node).center());
+    QApplication::processEvents();
+}
+
+// The child whose text begins with the name given.
+QTreeWidgetItem* childNamed(QTreeWidgetItem* node, const QString& name)
+{
+    for (int i = 0; node && i < node->childCount(); ++i)
+        if (node->child(i)->text(0).startsWith(name))
+            return node->child(i);
+    return nullptr;
+}
+
+// The node of a survey below the project's property, the tree expanded on the way.
+QTreeWidgetItem* surveyNode(Main* w, const QString& survey)
+{
+    QTreeWidgetItem* property = w->treExplorer->topLevelItem(0)->child(0);
+    w->treExplorer->expandItem(property);
+    QApplication::processEvents();
+    return childNamed(property, survey);
+}
+
+void pick(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+// The text of a PDF file, as pdftotext reads it, with runs of blanks and line ends made one blank
+// and the ligatures of the font ("ﬀ", "ﬁ", "ﬂ") written out.
+QString pdfText(const QString& path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    EXPECT_TRUE(pdftotext.waitForFinished(30000)) << "pdftotext (poppler-utils) is needed";
+    return QString::fromUtf8(pdftotext.readAllStandardOutput())
+        .normalized(QString::NormalizationForm_KC)
+        .simplified();
+}
+
+QString scalarOf(const QString& sql)
+{
+    const ado::RecordsetPtr rs = ado::Recordset::create();
+    rs->open(sql, catalogue().connFQ(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+    return rs->eof() ? QString() : rs->value(0).toString();
+}
+
+const QString kProperty = QStringLiteral("Beispiel-Liegenschaft");
+const QString kSurvey2006 = QStringLiteral("Untersuchung 2006");
+
+} // namespace
+
+class WholeJob : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The program folder is the build's (the test program itself lives elsewhere).
+        app::setProgramFolder(testenv::programDir());
+        reports::setDefinitionFolder(testenv::programDir() + QStringLiteral("/reports"));
+    }
+    void TearDown() override
+    {
+        if (reports::frmReport* r = reports::CFQReport::lastReportWindow())
+            r->close();
+        if (Main* w = mainWindow())
+            w->cmdBeenden();
+        QApplication::processEvents();
+        if (GlobalVars::exists())
+            EndProgram();
+        mainprogram::setCommandLine(QString());
+        reports::setDefinitionFolder(QString());
+    }
+
+    PrivateRegistry m_registry;
+};
+
+TEST_F(WholeJob, FromTheSampleThroughChecksClassificationReportExportAndImportToAnEditKeptAtTheEnd)
+{
+    User user;
+    // The first start copies the sample project into the user's folder (a new user has none).
+    QDir(modUtil::SampleProjectFolder()).removeRecursively();
+    {
+        SplashCloser closer;
+        int exitCode = -1;
+        ASSERT_TRUE(SubMain({}, exitCode));
+    }
+    mainprogram::setEndHandler(nullptr); // no event loop to end here
+    Main* w = mainWindow();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    QApplication::processEvents();
+    const QString sample =
+        QDir(modUtil::SampleProjectFolder()).filePath(QStringLiteral("Beispiel/Beispiel.fq7"));
+    ASSERT_TRUE(QFileInfo::exists(sample)) << sample.toStdString();
+
+    // Datei > Öffnen: the dialog starts in the user's folder; the sample is chosen.
+    {
+        forms::FileDialogScript files;
+        files.script(sample);
+        w->mnuDateiOeffnen->trigger();
+        ASSERT_EQ(files.requests().size(), 1);
+        EXPECT_EQ(files.requests().at(0).options.initialDir, modUtil::SampleProjectFolder());
+    }
+    ASSERT_TRUE(catalogue().isOpen()) << user.all().toStdString();
+    EXPECT_TRUE(catalogue().connectionString().contains(sample))
+        << catalogue().connectionString().toStdString();
+
+    // Daten > Prüfung: the error list shows the findings; "Editieren" of the first finding of an
+    // observation opens the observation dialog on it.
+    {
+        forms::ScopedFakeProgress progress;
+        w->mnuDatenPruefungAll->trigger();
+    }
+    frmErrorLog* list = ErrorFormManager::instance().ErrForm();
+    ASSERT_NE(list, nullptr) << user.all().toStdString();
+    ASSERT_TRUE(list->isVisible());
+    int row = -1;
+    int32_t observation = 0;
+    {
+        const ado::RecordsetPtr rows = list->rsFehler->clone(ado::adLockReadOnly);
+        rows->setFilter(list->rsFehler->filter());
+        int index = 0;
+        for (rows->moveFirst(); !rows->eof() && row < 0; rows->moveNext(), ++index)
+            if (rows->value(QStringLiteral("Tabellenname")).toString() == QLatin1String("Inspektion")) {
+                row = index;
+                observation = rows->value(QStringLiteral("DatensatzID")).toInt();
+            }
+    }
+    ASSERT_GE(row, 0) << "the check of the sample finds nothing in an observation";
+    list->DataRepeater->scrollToRow(row);
+    QWidget* finding = list->DataRepeater->controlAt(row);
+    ASSERT_NE(finding, nullptr);
+    auto* edit = finding->findChild<QPushButton*>(QStringLiteral("cmdEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->click();
+    QApplication::processEvents();
+    QWidget* observationDialog = DialogManager::instance().FormWindow(DialogKind::Inspektion);
+    ASSERT_NE(observationDialog, nullptr) << user.all().toStdString();
+    EXPECT_TRUE(observationDialog->isVisible());
+    EXPECT_EQ(observationDialog->findChild<QLineEdit*>(QStringLiteral("txtID"))->text(),
+              QString::number(observation));
+    observationDialog->close();
+    list->close();
+    QApplication::processEvents();
+
+    // The survey of ISYBAU 2006 chosen in the tree, Daten > Bewertung > Untersuchung, the
+    // parameters confirmed: its sections get their classes.
+    QTreeWidgetItem* survey = surveyNode(w, kSurvey2006);
+    ASSERT_NE(survey, nullptr);
+    clickNode(w, survey);
+    const QString surveyId =
+        scalarOf(QStringLiteral("SELECT ID FROM Untersuchung WHERE Name = '%1'").arg(kSurvey2006));
+    ASSERT_FALSE(surveyId.isEmpty());
+    ASSERT_TRUE(w->mnuBewItems[2]->isEnabled());
+    {
+        forms::ScopedFakeProgress progress;
+        ModalDialogs confirm([](QDialog& d) {
+            if (auto* ok = d.findChild<QPushButton*>(QStringLiteral("cmdOK")))
+                ok->click();
+            else
+                d.accept();
+        });
+        w->mnuBewItems[2]->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(confirm.refused.isEmpty()) << confirm.refused.join(QLatin1Char('|')).toStdString();
+    }
+    const QString classified = scalarOf(
+        QStringLiteral("SELECT COUNT(*) FROM UHaltung WHERE UntersuchungID = %1 AND HKlasseA IS NOT NULL")
+            .arg(surveyId));
+    EXPECT_NE(classified, QStringLiteral("0")) << user.all().toStdString();
+    if (frmErrorLog* classification = ErrorFormManager::instance().ErrForm())
+        classification->close();
+
+    // Berichte > Daten: a report of the survey in its viewer, exported into PDF from there; the
+    // title of the report and the text of the PDF.
+    const QString folder = testenv::makeTempSubdir(QStringLiteral("ganzer-gang"));
+    const auto reportToPdf = [&](int16_t kind, QString& title) -> QString {
+        {
+            ModalDialogs choose([kind](QDialog& d) {
+                if (auto* reports = dynamic_cast<reports::frmBerichte*>(&d)) {
+                    pick(reports->cmbLiegenschaft, kProperty);
+                    pick(reports->cmbUntersuchung, kSurvey2006);
+                    reports->check({kind});
+                    reports->cmdOK->click();
+                }
+            });
+            w->mnuBerichteAnzeigen->trigger();
+            EXPECT_TRUE(choose.refused.isEmpty());
+        }
+        reports::frmReport* viewer = reports::CFQReport::lastReportWindow();
+        if (!viewer || !viewer->isVisible()) {
+            ADD_FAILURE() << "no report " << kind << ": " << user.all().toStdString();
+            return QString();
+        }
+        title = viewer->report().text(QStringLiteral("txtReportTitel")).trimmed();
+        const QString pdf = QDir(folder).filePath(QStringLiteral("Bericht%1.pdf").arg(kind));
+        {
+            forms::FileDialogScript files;
+            files.script(pdf);
+            EXPECT_TRUE(viewer->CRViewer->exportButton()->isEnabled());
+            viewer->CRViewer->exportButton()->click();
+        }
+        viewer->close();
+        QApplication::processEvents();
+        if (!QFileInfo::exists(pdf)) {
+            ADD_FAILURE() << "no PDF of report " << kind << ": " << user.all().toStdString();
+            return QString();
+        }
+        return pdfText(pdf);
+    };
+    const auto rowsOf = [](const QString& sql) {
+        QList<QStringList> rows;
+        const ado::RecordsetPtr rs = ado::Recordset::create();
+        rs->open(sql, catalogue().connFQ(), ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+        for (; !rs->eof(); rs->moveNext()) {
+            QStringList row;
+            for (int i = 0; i < rs->fields().count(); ++i)
+                row << rs->value(i).toString().simplified();
+            rows << row;
+        }
+        return rows;
+    };
+
+    // The condition report of the sections: each section with its governing damage and classes.
+    {
+        QString title;
+        const QString text = reportToPdf(13, title);
+        EXPECT_EQ(title, QStringLiteral("Zustandsbewertung Haltungen"));
+        EXPECT_TRUE(text.contains(title)) << text.toStdString();
+        EXPECT_TRUE(text.contains(kProperty)) << text.toStdString();
+        const QList<QStringList> sections =
+            rowsOf(QStringLiteral("SELECT Name, MaxSchaden FROM UHaltung WHERE UntersuchungID = %1 AND "
+                                  "(Anlagentyp IS NULL OR Anlagentyp <> 2)")
+                       .arg(surveyId));
+        ASSERT_FALSE(sections.isEmpty());
+        for (const QStringList& section : sections) {
+            EXPECT_FALSE(section.at(1).isEmpty())
+                << section.at(0).toStdString() << " has no governing damage";
+            for (const QString& value : section)
+                EXPECT_TRUE(text.contains(value)) << value.toStdString() << " in " << text.toStdString();
+        }
+    }
+    // The report of the sections' damages: each finding with its whole text and its remark.
+    {
+        QString title;
+        const QString text = reportToPdf(11, title);
+        EXPECT_EQ(title, QStringLiteral("Haltungen mit Schäden"));
+        EXPECT_TRUE(text.contains(title)) << text.toStdString();
+        EXPECT_TRUE(text.contains(kProperty)) << text.toStdString();
+        const QList<QStringList> findings =
+            rowsOf(QStringLiteral(
+                       "SELECT Kuerzel.Langtext, Inspektion.Bemerkung FROM UHaltung INNER JOIN Zustand ON "
+                       "UHaltung.ID = Zustand.UHaltungID INNER JOIN Inspektion ON Zustand.ID = "
+                       "Inspektion.ZustandID INNER JOIN Kuerzel ON Inspektion.KuerzelID = Kuerzel.ID "
+                       "WHERE UHaltung.UntersuchungID = %1")
+                       .arg(surveyId));
+        ASSERT_FALSE(findings.isEmpty());
+        for (const QStringList& finding : findings)
+            for (const QString& value : finding)
+                EXPECT_TRUE(value.isEmpty() || text.contains(value))
+                    << value.toStdString() << " in " << text.toStdString();
+    }
+
+    // Datei > Export > ISYBAU 2006: the survey into an XML file.
+    const QString xml = QDir(folder).filePath(QStringLiteral("Untersuchung2006.xml"));
+    {
+        forms::ScopedFakeProgress progress;
+        ModalDialogs exporting([&](QDialog& d) {
+            if (auto* e = dynamic_cast<frmIsybau2006Export*>(&d)) {
+                e->Datei->setText(xml);
+                e->Liegenschaft->setEditText(kProperty);
+                e->Untersuchung->setCurrentIndex(e->Untersuchung->findText(kSurvey2006));
+                e->OKButton->click();
+            }
+        });
+        w->exportItems.value(QStringLiteral("export2006"))->trigger();
+        EXPECT_TRUE(exporting.refused.isEmpty()) << user.all().toStdString();
+    }
+    ASSERT_TRUE(QFileInfo::exists(xml)) << user.all().toStdString();
+    const QString sections =
+        scalarOf(QStringLiteral("SELECT COUNT(*) FROM UHaltung WHERE UntersuchungID = %1").arg(surveyId));
+    ASSERT_NE(sections, QStringLiteral("0"));
+
+    // Datei > Neu: a new project; Datei > Import > ISYBAU 2006 Zustandsdaten: the file into it.
+    const QString fresh = QDir(folder).filePath(QStringLiteral("Neu.fq7"));
+    {
+        forms::FileDialogScript files;
+        files.script(fresh);
+        ModalDialogs header([](QDialog& d) { d.accept(); }); // the project's header as it comes
+        w->mnuDateiNeu->trigger();
+    }
+    ASSERT_TRUE(catalogue().connectionString().contains(fresh))
+        << catalogue().connectionString().toStdString();
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QStringLiteral("0"));
+    user.answer(QStringLiteral("prüfen"), forms::vbNo); // no check after the import
+    {
+        forms::ScopedFakeProgress progress;
+        ModalDialogs importing([&](QDialog& d) {
+            if (auto* i = dynamic_cast<frmIsybau2006ZustandImport*>(&d)) {
+                i->Datei->setText(xml);
+                i->ReadFile(xml);
+                if (i->cmbZustandkollektive->count() > 0)
+                    pick(i->cmbZustandkollektive, i->cmbZustandkollektive->itemText(0));
+                if (i->cmbAuftraege->count() > 0)
+                    pick(i->cmbAuftraege, i->cmbAuftraege->itemText(0));
+                i->OKButton->click();
+            }
+        });
+        w->importItems.value(QStringLiteral("import2006Zu"))->trigger();
+        EXPECT_TRUE(importing.refused.isEmpty()) << user.all().toStdString();
+    }
+    if (frmErrorLog* imported = ErrorFormManager::instance().ErrForm())
+        imported->close();
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), sections)
+        << user.all().toStdString();
+
+    // A section edited in its dialog (Dialoge > Haltung), then Datei > Beenden with the edit
+    // pending: the program asks, the user keeps the edit, the program ends with it stored.
+    w->mnuDialogeItems[int(DialogKind::UHaltung)]->trigger();
+    QApplication::processEvents();
+    auto* sectionDialog = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(DialogKind::UHaltung));
+    ASSERT_NE(sectionDialog, nullptr) << user.all().toStdString();
+    sectionDialog->activateWindow();
+    QApplication::setActiveWindow(sectionDialog);
+    const QString sectionId = sectionDialog->findChild<QLineEdit*>(QStringLiteral("txtID"))->text();
+    ASSERT_FALSE(sectionId.isEmpty());
+    auto* street = sectionDialog->findChild<QLineEdit*>(QStringLiteral("txtStrasse"));
+    ASSERT_NE(street, nullptr);
+    street->setFocus(Qt::MouseFocusReason);
+    street->selectAll();
+    QTest::keyClicks(street, QStringLiteral("Am Neuen Kanal 7"));
+    user.answer(QStringLiteral("noch nicht gespeichert"), forms::vbYes);
+    w->mnuDateiBeenden->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(user.asked(QStringLiteral("noch nicht gespeichert"))) << user.all().toStdString();
+    EXPECT_EQ(mainWindow(), nullptr);
+    if (GlobalVars::exists())
+        EndProgram();
+    EXPECT_EQ(scalar(fresh, QStringLiteral("SELECT Strasse FROM UHaltung WHERE ID = %1").arg(sectionId)),
+              QStringLiteral("Am Neuen Kanal 7"));
+}
