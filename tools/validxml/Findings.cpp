@@ -63,7 +63,12 @@ struct TextLimit {
             return;
         t->sink->findings.append(
             {xmlSAX2GetLineNumber(parser), xmlSAX2GetColumnNumber(parser), xml::hugeTextReason()});
-        xmlStopParser(parser);
+        // The parse ends as xmlStopParser ends it, but the input stays: xmlStopParser frees the
+        // input buffer, while the validation still reads this text from it after this handler.
+        parser->instate = XML_PARSER_EOF;
+        parser->disableSAX = 1;
+        parser->wellFormed = 0;
+        parser->errNo = XML_ERR_USER_STOP;
     }
     static void start(void* self, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
                       const xmlChar**)
