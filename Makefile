@@ -11,6 +11,8 @@ SANITIZED := test_basic test_jetsql test_ado \
              test_xmlroundtrip test_exchangecommands test_fixedcolumnmenus \
              test_objectdialogs test_masterdialogs test_observationdialogs test_manholedialog \
              test_graphicdialogs
+# The fuzz targets as libFuzzer programs with AddressSanitizer and UBSan (CMake option FQ_FUZZ, clang).
+FUZZ    := build-fuzz
 JOBS    ?= $(shell nproc)
 SAMPLE  := $(BUILD)/bin/Beispiel/Beispiel.fq7
 
@@ -19,7 +21,7 @@ SAMPLE  := $(BUILD)/bin/Beispiel/Beispiel.fq7
 # saving time (until 2019) began at midnight, so that some of its days have no 00:00.
 ZONES   := Europe/Berlin America/Sao_Paulo
 
-.PHONY: all deps configure build run test test-zones sanitize-configure test-sanitize test-sanitize-all bench clean
+.PHONY: all deps configure build run test test-zones sanitize-configure test-sanitize test-sanitize-all fuzz bench clean
 
 all: build
 
@@ -67,8 +69,15 @@ test-sanitize-all: sanitize-configure
 	@QT_QPA_PLATFORM=offscreen dbus-run-session -- \
 	    ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
+fuzz: deps
+	@if [ ! -f $(FUZZ)/build.ninja ]; then \
+	    cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFQ_FUZZ=ON; \
+	fi
+	@cmake --build $(FUZZ) -j $(JOBS)
+
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	@rm -rf $(BUILD) $(ASAN) build-asan
+	@rm -rf $(BUILD) $(ASAN) build-asan $(FUZZ)

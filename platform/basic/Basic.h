@@ -50,6 +50,12 @@ QVariant Nz(const QVariant& v, const QVariant& replacement = QVariant(0));
 // ("Überlauf") when out of range. CDbl and CBool ("Wahr"/"Falsch"/"True"/"False" or a number) alike.
 int32_t CLng(const QVariant& v);
 int16_t CInt(const QVariant& v);
+// The Long (Integer) nearest to x, half to even as CLng (CInt) rounds; no value where CLng (CInt)
+// raises "Überlauf": x not finite or outside the type's range. A value read from a file goes
+// through these before it becomes a whole number, so that a reader reports one out of range as a
+// bad value (converting such a double to int is undefined).
+std::optional<int32_t> ToLong(double x);
+std::optional<int16_t> ToInteger(double x);
 double CDbl(const QVariant& v);
 bool CBool(const QVariant& v);
 // Round(x, digits): half to even at the given number of decimals (Round(0.125, 2) = 0.12). It works

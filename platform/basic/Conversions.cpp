@@ -29,15 +29,34 @@ double number(const QVariant& v)
     raise(com::vberr::TypeMismatch);
 }
 
-template <typename T> T roundedInteger(const QVariant& v)
+// The range is compared before the conversion: a double outside it (or NaN) has no int value.
+template <typename T> std::optional<T> rounded(double x)
 {
-    const double r = roundHalfEvenBinary(number(v));
+    const double r = roundHalfEvenBinary(x);
     if (!(r >= double(std::numeric_limits<T>::min()) && r <= double(std::numeric_limits<T>::max())))
-        raise(com::vberr::Overflow);
+        return std::nullopt;
     return T(r);
 }
 
+template <typename T> T roundedInteger(const QVariant& v)
+{
+    const std::optional<T> r = rounded<T>(number(v));
+    if (!r)
+        raise(com::vberr::Overflow);
+    return *r;
+}
+
 } // namespace
+
+std::optional<int32_t> ToLong(double x)
+{
+    return rounded<int32_t>(x);
+}
+
+std::optional<int16_t> ToInteger(double x)
+{
+    return rounded<int16_t>(x);
+}
 
 int32_t CLng(const QVariant& v)
 {

@@ -1,5 +1,8 @@
 #include "xml/XmlDocument.h"
 
+#include "LibXmlErrors.h"
+#include "xml/XmlErrors.h"
+
 #include <QFile>
 
 #include <libxml/parser.h>
@@ -28,35 +31,6 @@ QString fromXml(const xmlChar* text)
     return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
 }
 
-// The text of line n (from 1) of a file, without its line end; empty when there is none.
-QString lineOfFile(const QString& path, int n)
-{
-    if (n <= 0)
-        return QString();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    for (int i = 1; !f.atEnd(); ++i) {
-        QByteArray line = f.readLine();
-        if (i == n) {
-            while (line.endsWith('\n') || line.endsWith('\r'))
-                line.chop(1);
-            return QString::fromLatin1(line);
-        }
-    }
-    return QString();
-}
-
-LoadError errorOf(const xmlError* e, const QString& path, const QString& fallback)
-{
-    LoadError error;
-    error.code = (e && e->code != 0) ? e->code : -1;
-    error.reason = e && e->message ? QString::fromUtf8(e->message).trimmed() : fallback;
-    error.line = e ? e->line : 0;
-    error.srcText = lineOfFile(path, error.line);
-    return error;
-}
-
 // Collects the first structured error of a schema parse or validation.
 struct ErrorSink {
     LoadError error;
@@ -65,7 +39,7 @@ struct ErrorSink {
     {
         auto* sink = static_cast<ErrorSink*>(user);
         if (sink->error.code == 0 && e && e->level >= XML_ERR_ERROR)
-            sink->error = errorOf(e, sink->path, QStringLiteral("Ungültiges Dokument"));
+            sink->error = loadErrorOf(e, sink->path, QStringLiteral("Ungültiges Dokument"));
     }
 };
 
@@ -318,12 +292,14 @@ Document Document::load(const QString& path, const QString& schemaPath)
     if (!QFile::exists(path)) {
         doc.m_error =
             LoadError{-1, QStringLiteral("Die Datei '%1' existiert nicht.").arg(path), QString(), 0};
+    } else if (std::optional<LoadError> conflict = encodingConflict(path)) {
+        doc.m_error = std::move(*conflict);
     } else {
         const ScopedErrorSink parseErrors(path);
         parsed = xmlCtxtReadFile(ctxt, QFile::encodeName(path).constData(), nullptr, kParseOptions);
         if (!parsed || !ctxt->wellFormed) {
             doc.m_error = parseErrors.first().code ? parseErrors.first()
-                                                   : errorOf(xmlCtxtGetLastError(ctxt), path,
+                                                   : loadErrorOf(xmlCtxtGetLastError(ctxt), path,
                                                              QStringLiteral("Die Datei ist kein XML"));
             if (parsed)
                 xmlFreeDoc(parsed);

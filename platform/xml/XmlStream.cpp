@@ -1,5 +1,8 @@
 #include "xml/XmlStream.h"
 
+#include "LibXmlErrors.h"
+#include "xml/XmlErrors.h"
+
 #include <QFile>
 
 #include <libxml/parser.h>
@@ -20,23 +23,6 @@ xmlTextReaderPtr readerOf(void* p)
     return static_cast<xmlTextReaderPtr>(p);
 }
 
-// The text of line n (from 1) of a file, without its line end.
-QString lineOfFile(const QString& path, int n)
-{
-    QFile f(path);
-    if (n <= 0 || !f.open(QIODevice::ReadOnly))
-        return QString();
-    for (int i = 1; !f.atEnd(); ++i) {
-        QByteArray line = f.readLine();
-        if (i == n) {
-            while (line.endsWith('\n') || line.endsWith('\r'))
-                line.chop(1);
-            return QString::fromLatin1(line);
-        }
-    }
-    return QString();
-}
-
 } // namespace
 
 struct StreamErrors {
@@ -45,10 +31,7 @@ struct StreamErrors {
         auto* in = static_cast<StreamReader*>(self);
         if (in->m_error.code != 0 || !e || e->level < XML_ERR_ERROR)
             return;
-        in->m_error.code = e->code != 0 ? e->code : -1;
-        in->m_error.reason = e->message ? QString::fromUtf8(e->message).trimmed() : QString();
-        in->m_error.line = e->line;
-        in->m_error.srcText = lineOfFile(in->m_path, e->line);
+        in->m_error = loadErrorOf(e, in->m_path, QString());
     }
 };
 
@@ -57,6 +40,10 @@ StreamReader::StreamReader(const QString& path) : m_path(path)
     m_view.m_owned = false;
     if (!QFile::exists(path)) {
         m_error = LoadError{-1, QStringLiteral("Die Datei '%1' existiert nicht.").arg(path), QString(), 0};
+        return;
+    }
+    if (std::optional<LoadError> conflict = encodingConflict(path)) {
+        m_error = std::move(*conflict);
         return;
     }
     xmlTextReaderPtr r = xmlReaderForFile(QFile::encodeName(path).constData(), nullptr, kParseOptions);
@@ -155,6 +142,9 @@ struct ScanState {
     Document view;   // not owned: the nodes handed to skip
     int depth = 0;   // of the next element to start
     int skipped = 0; // depth inside a skipped element (0: outside)
+    // The bytes of the text node being passed over inside a skipped element: the parser drops
+    // that text, so its limit of a text node is applied here.
+    qsizetype skippedText = 0;
 
     static ScanState& of(void* ctx)
     {
@@ -166,6 +156,7 @@ struct ScanState {
                       const xmlChar** attributes)
     {
         ScanState& s = of(ctx);
+        s.skippedText = 0;
         if (s.skipped) {
             ++s.skipped;
             return;
@@ -185,6 +176,7 @@ struct ScanState {
     static void end(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri)
     {
         ScanState& s = of(ctx);
+        s.skippedText = 0;
         if (s.skipped) {
             --s.skipped;
             return;
@@ -196,14 +188,34 @@ struct ScanState {
     {
         if (!of(ctx).skipped)
             xmlSAX2Characters(ctx, ch, len);
+        else
+            passedOver(ctx, len);
     }
     static void cdata(void* ctx, const xmlChar* value, int len)
     {
         if (!of(ctx).skipped)
             xmlSAX2CDataBlock(ctx, value, len);
+        else
+            passedOver(ctx, len);
+    }
+    // Text passed over: refused, and the parse stopped, once one node's text is longer than the
+    // parser accepts in the tree.
+    static void passedOver(void* ctx, int len)
+    {
+        ScanState& s = of(ctx);
+        s.skippedText += len;
+        if (s.skippedText <= kMaxTextLength || s.error.code != 0)
+            return;
+        auto* c = static_cast<xmlParserCtxtPtr>(ctx);
+        s.error.code = XML_ERR_NO_MEMORY; // the parser's code for a text node over its limit
+        s.error.reason = hugeTextReason();
+        s.error.line = xmlSAX2GetLineNumber(ctx);
+        s.error.srcText = lineExcerpt(s.path, s.error.line, xmlSAX2GetColumnNumber(ctx));
+        xmlStopParser(c);
     }
     static void comment(void* ctx, const xmlChar* value)
     {
+        of(ctx).skippedText = 0;
         if (!of(ctx).skipped)
             xmlSAX2Comment(ctx, value);
     }
@@ -222,10 +234,7 @@ struct ScanState {
         ScanState& s = of(ctx);
         if (s.error.code != 0 || !e || e->level < XML_ERR_ERROR)
             return;
-        s.error.code = e->code != 0 ? e->code : -1;
-        s.error.reason = e->message ? QString::fromUtf8(e->message).trimmed() : QString();
-        s.error.line = e->line;
-        s.error.srcText = lineOfFile(s.path, e->line);
+        s.error = loadErrorOf(e, s.path, QString());
     }
 };
 
@@ -236,6 +245,10 @@ Document scanDocument(const QString& path, const std::function<bool(const ScanEl
     error = LoadError();
     if (!QFile::exists(path)) {
         error = LoadError{-1, QStringLiteral("Die Datei '%1' existiert nicht.").arg(path), QString(), 0};
+        return doc;
+    }
+    if (std::optional<LoadError> conflict = encodingConflict(path)) {
+        error = std::move(*conflict);
         return doc;
     }
     xmlParserCtxtPtr ctxt = xmlCreateFileParserCtxt(QFile::encodeName(path).constData());

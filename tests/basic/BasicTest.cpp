@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <optional>
 
 using namespace basic;
 
@@ -122,6 +124,40 @@ TEST(BasicConversions, CIntHasTheSixteenBitRange)
         if (c.error == 0) {
             EXPECT_EQ(got, c.expected) << show(c.in).toStdString();
         }
+    }
+}
+
+// The conversions of numbers read from files: the values CLng and CInt give, and none where they
+// raise "Überlauf" (also for the doubles no int can hold: infinities, NaN, 1e300).
+TEST(BasicConversions, ToLongAndToIntegerGiveNoValueOutOfRange)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double in;
+        std::optional<int32_t> asLong;
+        std::optional<int16_t> asInteger;
+    };
+    const Case cases[] = {
+        {2.5, 2, 2},
+        {-3.5, -4, -4},
+        {32767.4, 32767, 32767},
+        {32767.5, 32768, std::nullopt},
+        {-32769.0, -32769, std::nullopt},
+        {2147483647.4, 2147483647, std::nullopt},
+        {-2147483648.5, INT32_MIN, std::nullopt},
+        {2147483647.5, std::nullopt, std::nullopt},
+        {99999999999.0, std::nullopt, std::nullopt},
+        {-1e300, std::nullopt, std::nullopt},
+        {inf, std::nullopt, std::nullopt},
+        {-inf, std::nullopt, std::nullopt},
+        {nan, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToLong(c.in), c.asLong) << c.in;
+        EXPECT_EQ(ToInteger(c.in), c.asInteger) << c.in;
+        const int longError = errorOf([&] { CLng(c.in); });
+        EXPECT_EQ(longError, c.asLong ? 0 : 6) << c.in;
     }
 }
 

@@ -8,7 +8,9 @@
 #include "basic/Basic.h"
 #include "forms/Progress.h"
 #include "records/TabUHaltung.h"
+#include "xml/XmlErrors.h"
 
+#include <QFile>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -223,6 +225,62 @@ TEST(StammdatenReader, AListValueBeyondTheRangeOfAWholeNumberIsOutsideItsList)
         EXPECT_FALSE(value("SELECT SchutzzoneID FROM UHaltung WHERE ID = 100").isValid());
         EXPECT_FALSE(value("SELECT SchutzzoneID FROM USchacht WHERE ID = 400").isValid());
         EXPECT_EQ(value("SELECT UntergrundID FROM UHaltung WHERE ID = 100"), QVariant(2));
+    }
+}
+
+// A file the parser refuses as a whole is read by neither the list of collectives nor the import,
+// with a short reason, and nothing of it is stored, also where the objects before the fault would
+// update rows: an oversized text node (in the list the collectives come from, or in an object after
+// ones the import takes), and the byte-order mark of UTF-8 in a file that declares ISO-8859-1 (a
+// reader that believed the declaration would read "KÃ¶ln").
+TEST(StammdatenReader, AFileTheParserRefusesIsReadByNeitherTheListNorTheImport)
+{
+    const QString huge(xml::kMaxTextLength + 1'000'000, QLatin1Char('x'));
+    const struct {
+        const char* what;
+        QString from, to;
+        QByteArray before;
+        QString reason;
+    } cases[] = {
+        {"an oversized text in the list of collectives", QStringLiteral("<Kommentar>Stamm</Kommentar>"),
+         QStringLiteral("<Kommentar>%1</Kommentar>").arg(huge), {}, xml::hugeTextReason()},
+        {"an oversized text in the last object", QStringLiteral("<KnotenTyp>1</KnotenTyp>"),
+         QStringLiteral("<KnotenTyp>%1</KnotenTyp>").arg(huge), {}, xml::hugeTextReason()},
+        {"a byte-order mark against the declared encoding", QStringLiteral("encoding=\"UTF-8\""),
+         QStringLiteral("encoding=\"ISO-8859-1\""), "\xEF\xBB\xBF",
+         QStringLiteral("Byte-Order-Markierung von UTF-8, ihre XML-Deklaration nennt aber die Kodierung "
+                        "'ISO-8859-1'")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExchangeProject project(kStored);
+        const QString path = tempFile(QStringLiteral("stamm.xml"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.before + QString::fromUtf8(kStammdaten)
+                                   .replace(QStringLiteral("%VERSION%"), QStringLiteral("2006-10"))
+                                   .replace(c.from, c.to)
+                                   .toUtf8());
+        }
+        IsyBau2006StReader list;
+        EXPECT_EQ(list.PreRead(path, QStringLiteral("0610-metadaten.xsd"), false), -1);
+        forms::ScopedFakeProgress progress;
+        IsyBau2006StReader reader;
+        EXPECT_EQ(reader.Read(path, QStringLiteral("STA01"), QStringLiteral("Kaserne Nord"),
+                              QStringLiteral("U2006"), true, false),
+                  -1);
+        for (const QString& error : {list.ParseError(), reader.ParseError()}) {
+            EXPECT_TRUE(error.contains(c.reason)) << error.left(300).toStdString();
+            EXPECT_LT(error.size(), path.size() + xml::kMaxExcerpt + 400) << error.left(300).toStdString();
+        }
+        // H1 and S1 keep what the project holds
+        EXPECT_EQ(value("SELECT MediumID FROM UHaltung WHERE ID = 100"), QVariant(1));
+        EXPECT_NE(value("SELECT Laenge FROM UHaltung WHERE ID = 100"), QVariant(30.5));
+        EXPECT_EQ(value("SELECT MediumID FROM USchacht WHERE ID = 400"), QVariant(2));
+        EXPECT_LT(basic::CLng(scalar(QStringLiteral("SELECT MAX(LEN(Fehlerbeschreibung) + LEN(Quelle)) FROM "
+                                                    "FehlerLog"))),
+                  600);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/data/ProjectCatalogue.h"
 
 #include "ado/Connection.h"
+#include "ado/Recordset.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -123,14 +124,32 @@ TEST(ZfImport, ANamespacedFileHasNoSurvey)
     EXPECT_EQ(reader.ParseError(), QStringLiteral("Keine Untersuchung gefunden!"));
 }
 
+// A frame number that is no whole number, or one beyond the range of a Long, is a bad value: the
+// film keeps its stored offsets, and the log says why.
 TEST(ZfImport, OffsetsAreReplacedOnlyByStoredNewOnes)
 {
-    ExchangeProject project;
-    EXPECT_EQ(read(zf(QString(), QStringLiteral("vier"))), 2); // kind 5 and the offsets of Film 1
-    EXPECT_EQ(count("SELECT COUNT(*) FROM FilmOffsets WHERE FilmId = 600"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM FilmOffsets WHERE FilmId = 600 AND Id = 700"),
-              1); // the old one stays
-    EXPECT_EQ(fehlerNummern(), (QList<int>{1305, 0}));
+    const struct {
+        const char* mpeg;
+        const char* why;
+    } cases[] = {
+        {"vier", "ist keine ganze Zahl"},
+        {"99999999999", "außerhalb des Bereichs der ganzen Zahlen"},
+        {"-2147483649", "außerhalb des Bereichs der ganzen Zahlen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mpeg);
+        ExchangeProject project;
+        EXPECT_EQ(read(zf(QString(), QString::fromLatin1(c.mpeg))), 2); // kind 5 and the offsets of Film 1
+        EXPECT_EQ(count("SELECT COUNT(*) FROM FilmOffsets WHERE FilmId = 600"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM FilmOffsets WHERE FilmId = 600 AND Id = 700"),
+                  1); // the old one stays
+        EXPECT_EQ(fehlerNummern(), (QList<int>{1305, 0}));
+        const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+            QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 0 AND Fehlerbeschreibung LIKE "
+                           "'%MPEGFrameNr%' AND Fehlerbeschreibung LIKE ?"),
+            QVariantList{QStringLiteral("%") + QString::fromUtf8(c.why) + QLatin1Char('%')});
+        EXPECT_EQ(rs->value(0).toInt(), 1);
+    }
 }
 
 TEST(ZfImport, NothingImportedIsReported)

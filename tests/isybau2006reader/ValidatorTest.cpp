@@ -6,6 +6,7 @@
 
 #include "dialogs/XmlValidation.h"
 #include "writers/Isybau2006Writer.h"
+#include "xml/XmlErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,4 +71,54 @@ TEST(Validator, AProgramThatCannotStartIsNotAnInvalidFile)
         exchange::ShellWait2(missing, QStringLiteral("/tmp/x.xml"), QStringLiteral("0610-metadaten.xsd")),
         XmlValidation::NotStarted);
     EXPECT_FALSE(exchange::ValidatorNotStartedText().isEmpty());
+}
+
+// What the validator says of hostile files: an oversized text node is refused at its limit (the
+// rest of the file is not read), a nesting deeper than the parser takes and a byte-order mark that
+// contradicts the declared encoding each with a German reason, and no finding quotes more than a
+// short piece of the file.
+TEST(Validator, HostileFilesAreRefusedWithShortFindings)
+{
+    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
+    const QString valid = writerOutput(QStringLiteral("h0"), QStringLiteral("a.xml"), 1);
+    QFile f(valid);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    f.close();
+    const QByteArray name = "<Liegenschaftsbezeichnung>Kaserne Nord</Liegenschaftsbezeichnung>";
+    ASSERT_TRUE(text.contains(name));
+    QByteArray huge = text;
+    huge.replace(name, "<Liegenschaftsbezeichnung>" + QByteArray(xml::kMaxTextLength + 1'000'000, 'x') +
+                           "</Liegenschaftsbezeichnung>");
+    QByteArray deep = text;
+    deep.replace(name, QByteArray("<a>").repeated(100'000) + QByteArray("</a>").repeated(100'000));
+    QByteArray marked = "\xEF\xBB\xBF" + text;
+    marked.replace("encoding=\"Windows-1252\"", "encoding=\"ISO-8859-1\"");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString finding;
+    } cases[] = {
+        {"an oversized text", huge, xml::hugeTextReason()},
+        {"a deep nesting", deep, QStringLiteral("tiefer als 256 Stufen ineinander verschachtelt")},
+        {"a byte-order mark against the declaration", marked,
+         QStringLiteral("Zeile 1, Spalte 0: Die Datei beginnt mit der Byte-Order-Markierung von UTF-8, ihre "
+                        "XML-Deklaration nennt aber die Kodierung 'ISO-8859-1'")},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path =
+            QDir(testenv::makeTempSubdir(QStringLiteral("h%1").arg(++n))).filePath(QStringLiteral("b.xml"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        QString findings;
+        EXPECT_EQ(exchange::ValidateXmlFile(path, QStringLiteral("0610-metadaten.xsd"), &findings),
+                  XmlValidation::Invalid);
+        EXPECT_TRUE(findings.contains(c.finding)) << findings.left(500).toStdString();
+        EXPECT_LT(findings.size(), 2000) << findings.left(500).toStdString();
+        EXPECT_LT(exchange::InvalidFileText(findings).size(), 2500);
+    }
 }

@@ -18,6 +18,7 @@
 #include "ado/Recordset.h"
 #include "basic/Basic.h"
 #include "forms/Progress.h"
+#include "xml/XmlErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -366,4 +367,123 @@ TEST(ZustReaderFaults, AFilmObjectOfEachDirectionOfASection)
     for (; !rs->eof(); rs->moveNext())
         objects << rs->value(0).toString() + QLatin1Char('/') + rs->value(1).toString();
     EXPECT_EQ(objects, (QStringList{QStringLiteral("H10/O"), QStringLiteral("H10/U")}));
+}
+
+namespace {
+
+// The rows of the error log of that number whose text holds the part.
+int logged(int number, const QString& part)
+{
+    return basic::CLng(catalogue()
+                           .connFQ()
+                           ->execute(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = ? AND "
+                                                    "Fehlerbeschreibung LIKE ?"),
+                                     QVariantList{number, QStringLiteral("%") + part + QStringLiteral("%")})
+                           ->value(0));
+}
+
+// The bytes of a file with these bytes put before them.
+void prepend(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes + text);
+}
+
+} // namespace
+
+// A number beyond the range of its whole-number column (a class, a frame number) is a bad value
+// of its element, logged as one that is no number; the rest of its object is read.
+TEST(ZustReaderFaults, NumbersBeyondTheRangeOfTheirColumnAreBadValues)
+{
+    Project project;
+    const QString path =
+        fixture(QStringLiteral("2006-10"),
+                {{QStringLiteral("<MaxSKeAuto>3</MaxSKeAuto>"), QStringLiteral("<MaxSKeAuto>99999999999</MaxSKeAuto>")},
+                 {QStringLiteral("<Frame><fps>25</fps></Frame>"),
+                  QStringLiteral("<Frame><fps>25</fps><Start>99999999999</Start><Ende>900</Ende></Frame>")},
+                 {QStringLiteral("<TcFrameNr>0</TcFrameNr>"), QStringLiteral("<TcFrameNr>-99999999999</TcFrameNr>")}});
+    ASSERT_GE(import(path, QStringLiteral("Mai")), 0);
+    EXPECT_EQ(logged(1301, QStringLiteral("MaxSKeAuto")), 1);
+    EXPECT_EQ(count(QStringLiteral("Inspektion WHERE Schadensklasse IS NOT NULL AND ZustandID IN (SELECT Z.ID "
+                                   "FROM Zustand Z JOIN UHaltung H ON H.ID = Z.UHaltungID JOIN Untersuchung U ON "
+                                   "U.ID = H.UntersuchungID WHERE U.Name = 'Mai')")),
+              0);
+    // the film is stored without its start, and its offset is refused with the reason
+    EXPECT_EQ(logged(1301, QStringLiteral("FrameStart")), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT FrameStart FROM Film WHERE FilmName = 'film1.mpg'")), QStringLiteral("NULL"));
+    EXPECT_EQ(text(QStringLiteral("SELECT FrameEnde FROM Film WHERE FilmName = 'film1.mpg'")), QStringLiteral("900"));
+    EXPECT_EQ(logged(1, QStringLiteral("Die Bildnummer '-99999999999' liegt außerhalb des Bereichs")), 1);
+    EXPECT_EQ(count(QStringLiteral("FilmOffsets O JOIN Film F ON F.Id = O.FilmId WHERE F.FilmName = 'film1.mpg'")), 0);
+}
+
+// An oversized text node, deep in an object or in the part the list of collectives reads, and a
+// nesting deeper than the parser takes: the list and the import are refused with the parser's
+// reason and a short excerpt of the line, and nothing is written.
+TEST(ZustReaderFaults, AnOversizedOrTooDeepFileIsRefusedWithAShortReason)
+{
+    const QString huge(xml::kMaxTextLength + 1'000'000, QLatin1Char('x'));
+    const struct {
+        const char* what;
+        QPair<QString, QString> replace;
+        QString reason;
+    } cases[] = {
+        {"a text of an observation", {QStringLiteral("<Kommentar>zweiter</Kommentar>"),
+                                      QStringLiteral("<Kommentar>") + huge + QStringLiteral("</Kommentar>")},
+         xml::hugeTextReason()},
+        {"a text of the register", {QStringLiteral("<Kommentar>Zustand Mai</Kommentar>"),
+                                    QStringLiteral("<Kommentar>") + huge + QStringLiteral("</Kommentar>")},
+         xml::hugeTextReason()},
+        {"a deep nesting", {QStringLiteral("<Kommentar>Notiz</Kommentar>"),
+                            QStringLiteral("<a>").repeated(100'000) + QStringLiteral("</a>").repeated(100'000)},
+         QStringLiteral("depth")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project project;
+        const QString path = fixture(QStringLiteral("2006-10"), {c.replace});
+        IsyBau2006ZustReader list;
+        EXPECT_EQ(list.PreRead(path, QString(), false), -1);
+        forms::ScopedFakeProgress progress;
+        IsyBau2006ZustReader reader;
+        EXPECT_EQ(reader.Read(path, QStringLiteral("ZK1"), QStringLiteral("Mai"), QStringLiteral("Kaserne West"),
+                              QStringLiteral("Mai"), false, false, fqNewOrUpdate),
+                  -1);
+        for (const QString& error : {list.ParseError(), reader.ParseError()}) {
+            EXPECT_TRUE(error.startsWith(QStringLiteral("Validierung fehlgeschlagen "))) << error.left(300).toStdString();
+            EXPECT_TRUE(error.contains(c.reason)) << error.left(300).toStdString();
+            EXPECT_LT(error.size(), path.size() + xml::kMaxExcerpt + 400)
+                << error.left(300).toStdString();
+        }
+        EXPECT_EQ(count(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
+        EXPECT_LT(basic::CLng(scalar(QStringLiteral("SELECT MAX(LEN(Fehlerbeschreibung) + LEN(Quelle)) FROM "
+                                                    "FehlerLog"))),
+                  600);
+    }
+}
+
+// A file with the byte-order mark of UTF-8 that declares ISO-8859-1 is refused as XML has it (a
+// reader that believed the declaration would read "KÃ¶ln"), by the list and by the import.
+TEST(ZustReaderFaults, AByteOrderMarkAgainstTheDeclaredEncodingIsRefused)
+{
+    Project project;
+    const QString path = fixture(QStringLiteral("2006-10"),
+                                 {{QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"ISO-8859-1\"")}});
+    prepend(path, "\xEF\xBB\xBF");
+    IsyBau2006ZustReader list;
+    EXPECT_EQ(list.PreRead(path, QString(), false), -1);
+    forms::ScopedFakeProgress progress;
+    IsyBau2006ZustReader reader;
+    EXPECT_EQ(reader.Read(path, QStringLiteral("ZK1"), QStringLiteral("Mai"), QStringLiteral("Kaserne West"),
+                          QStringLiteral("Mai"), false, false, fqNewOrUpdate),
+              -1);
+    for (const QString& error : {list.ParseError(), reader.ParseError()})
+        EXPECT_TRUE(error.contains(QStringLiteral("Byte-Order-Markierung von UTF-8, ihre XML-Deklaration nennt "
+                                                  "aber die Kodierung 'ISO-8859-1'")))
+            << error.toStdString();
+    EXPECT_EQ(count(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
+    EXPECT_EQ(count(QStringLiteral("Liegenschaft WHERE Ort LIKE 'K%ln' AND Ort <> 'Köln'")), 0);
 }

@@ -162,6 +162,15 @@ TEST(ZustReaderTables, EveryColumnExistsInItsTableAndTakesItsType)
             if (r.take == zustand::Take::Number || r.take == zustand::Take::WholeNumber) {
                 EXPECT_FALSE(textColumn) << table << "." << r.column.toStdString() << " is a text column";
             }
+            // A decimal goes into a column of decimals; a class into a 16-bit column, checked
+            // against its range.
+            if (r.take == zustand::Take::Number) {
+                EXPECT_TRUE(type == ado::adDouble || type == ado::adSingle)
+                    << table << "." << r.column.toStdString() << " is no column of decimals";
+            }
+            if (r.take == zustand::Take::SmallNumber) {
+                EXPECT_EQ(type, ado::adSmallInt) << table << "." << r.column.toStdString();
+            }
             if (r.take == zustand::Take::NumberText) {
                 EXPECT_TRUE(textColumn) << table << "." << r.column.toStdString() << " is no text column";
             }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -50,6 +51,19 @@ QString tempDir()
         dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/fqtest-XXXXXX"));
     }
     return dir->path();
+}
+
+void isolateProcess()
+{
+    const QByteArray home = tempDir().toLocal8Bit();
+    setenv("HOME", home.constData(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
+    setenv("FQ_REGISTRY_DIR", (home + "/machine").constData(), 1);
+    // Settings files need no flush to the disk in a test run (the rename still keeps them whole).
+    setenv("FQ_REGISTRY_NO_FSYNC", "1", 0);
+    if (!getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
 QString makeTempSubdir(const QString& name)

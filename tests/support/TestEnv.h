@@ -14,6 +14,11 @@ namespace testenv {
 // The process's temporary folder (removed when the process ends).
 QString tempDir();
 
+// Makes the temporary folder the process's home, with its own settings folders (HOME,
+// XDG_CONFIG_HOME, XDG_DATA_HOME, FQ_REGISTRY_DIR), and the offscreen platform the default of its
+// windows: what every test program (and every fuzz target) runs in.
+void isolateProcess();
+
 // A new empty sub-folder of tempDir().
 QString makeTempSubdir(const QString& name);
 

@@ -1,5 +1,8 @@
 #include "Findings.h"
 
+#include "xml/XmlErrors.h"
+
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlIO.h>
@@ -35,9 +38,49 @@ void collect(void* user, xmlErrorPtr e)
     Finding f;
     f.line = e->line;
     f.column = e->int2; // the parser's column; the validation runs while parsing, so it has one too
-    f.text = germanText(e->message ? QString::fromUtf8(e->message) : QString());
+    // A message may quote a value of the file (up to the limit of a text node): only the start.
+    f.text = germanText(e->message ? xml::shortened(QString::fromUtf8(e->message)) : QString());
     sink->findings.append(f);
 }
+
+// The parser's events as the validation passes them on: the text of each node is counted, and the
+// parse stopped with a finding once it is longer than a text node may be, so that an oversized node
+// costs no more time and memory than the limit (the validation keeps the text of a node while it
+// is read, and without the parser's tree no other limit applies).
+struct TextLimit {
+    xmlSchemaValidCtxtPtr validation = nullptr;
+    Sink* sink = nullptr;
+    qsizetype text = 0; // bytes of the text node being read
+
+    static void add(void* self, const xmlChar*, int len)
+    {
+        auto* t = static_cast<TextLimit*>(self);
+        t->text += len;
+        if (t->text <= xml::kMaxTextLength)
+            return;
+        xmlParserCtxtPtr parser = xmlSchemaValidCtxtGetParserCtxt(t->validation);
+        if (!parser || parser->disableSAX)
+            return;
+        t->sink->findings.append(
+            {xmlSAX2GetLineNumber(parser), xmlSAX2GetColumnNumber(parser), xml::hugeTextReason()});
+        // The parse ends as xmlStopParser ends it, but the input stays: xmlStopParser frees the
+        // input buffer, while the validation still reads this text from it after this handler.
+        parser->instate = XML_PARSER_EOF;
+        parser->disableSAX = 1;
+        parser->wellFormed = 0;
+        parser->errNo = XML_ERR_USER_STOP;
+    }
+    static void start(void* self, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+                      const xmlChar**)
+    {
+        static_cast<TextLimit*>(self)->text = 0;
+    }
+    static void end(void* self, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        static_cast<TextLimit*>(self)->text = 0;
+    }
+    static void comment(void* self, const xmlChar*) { static_cast<TextLimit*>(self)->text = 0; }
+};
 
 // Collects the parser's errors for its lifetime (libxml2 keeps the handler per thread).
 class ParserErrors {
@@ -156,6 +199,13 @@ QString germanText(const QString& message)
          [](const QRegularExpressionMatch&) {
              return QStringLiteral("Die Datei enthält kein XML-Element.");
          }},
+        {QRegularExpression(QStringLiteral(R"(^Excessive depth in document: (\d+).*$)")),
+         [](const QRegularExpressionMatch& r) {
+             return QStringLiteral("Die Elemente der Datei sind tiefer als %1 Stufen ineinander verschachtelt.")
+                 .arg(r.captured(1));
+         }},
+        {QRegularExpression(QStringLiteral(R"(^.*huge text node.*$)")),
+         [](const QRegularExpressionMatch&) { return xml::hugeTextReason(); }},
         {QRegularExpression(QStringLiteral(R"(^Input is not proper UTF-8.*$)")),
          [](const QRegularExpressionMatch&) {
              return QStringLiteral("Die Datei enthält Zeichen, die ihrer Kodierung nicht entsprechen.");
@@ -185,16 +235,35 @@ Result validate(const QString& xmlPath, const QString& schemaPath)
     }
     result.schemaLoaded = true;
     sink.findings.clear();
+    // A file whose byte-order mark contradicts its declared encoding is not read at all.
+    if (const std::optional<xml::LoadError> conflict = xml::encodingConflict(xmlPath)) {
+        xmlSchemaFree(schema);
+        result.findings.append({conflict->line, 0, conflict->reason});
+        return result;
+    }
     xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(schema);
     xmlSchemaSetValidStructuredErrors(vctx, &collect, &sink);
     {
         // Validated while it is parsed, so that every finding has the parser's line and column.
         // Nothing is fetched from outside: no DTD is loaded, no entity substituted, and the loader
-        // of external resources refuses the network.
+        // of external resources refuses the network. The parser's events go on to the limit of
+        // the text of a node, and no tree is built.
         const ParserErrors errors(sink);
         const xmlExternalEntityLoader loader = xmlGetExternalEntityLoader();
         xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
-        const int rc = xmlSchemaValidateFile(vctx, QFile::encodeName(xmlPath).constData(), 0);
+        TextLimit limit{vctx, &sink};
+        xmlSAXHandler events{};
+        events.initialized = XML_SAX2_MAGIC;
+        events.characters = &TextLimit::add;
+        events.ignorableWhitespace = &TextLimit::add;
+        events.cdataBlock = &TextLimit::add;
+        events.startElementNs = &TextLimit::start;
+        events.endElementNs = &TextLimit::end;
+        events.comment = &TextLimit::comment;
+        int rc = -1;
+        if (xmlParserInputBufferPtr input = xmlParserInputBufferCreateFilename(
+                QFile::encodeName(xmlPath).constData(), XML_CHAR_ENCODING_NONE))
+            rc = xmlSchemaValidateStream(vctx, input, XML_CHAR_ENCODING_NONE, &events, &limit);
         xmlSetExternalEntityLoader(loader);
         if (rc != 0 && sink.findings.isEmpty())
             sink.findings.append({0, 0,

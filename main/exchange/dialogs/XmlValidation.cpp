@@ -3,6 +3,7 @@
 #include "core/app/AppInfo.h"
 
 #include "shell/Shell.h"
+#include "xml/XmlErrors.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -59,7 +60,7 @@ QString InvalidFileText(const QString& findings)
 {
     QStringList lines = findings.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (QString& l : lines)
-        l = l.trimmed();
+        l = xml::shortened(l.trimmed()); // a finding may quote a value of the file: only its start
     QString text = QStringLiteral("Die Datei wurde bei der Prüfung gegen das Schema ihres Formats abgewiesen "
                                   "und wird nicht eingelesen.");
     if (lines.isEmpty())

@@ -24,7 +24,6 @@
 
 #include <cmath>
 #include <exception>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -53,16 +52,6 @@ xml::Node searchAll(const xml::Node& node, const std::vector<QByteArray>& steps,
             return found;
     }
     return xml::Node();
-}
-
-// The whole number nearest to a number (halves to even), when a 32-bit whole number holds it.
-std::optional<int32_t> roundedWholeNumber(double number)
-{
-    const double rounded = basic::Round(number, 0);
-    if (!(rounded >= double(std::numeric_limits<int32_t>::min()) &&
-          rounded <= double(std::numeric_limits<int32_t>::max())))
-        return std::nullopt;
-    return int32_t(rounded);
 }
 
 // The element a path of several steps selects first in document order, as the relative XPath of
@@ -753,7 +742,7 @@ void IsyBau2006StReader::SetListValue(Target& t, const QString& column, const xm
         return;
     }
     // A number beyond the range of a whole number is outside every list (and no conversion's).
-    const std::optional<int32_t> rounded = roundedWholeNumber(number);
+    const std::optional<int32_t> rounded = basic::ToLong(number);
     const int value = rounded.value_or(0);
     if (!rounded || !list.contains(value)) {
         LogXmlError(1305, element, t.typ, t.name, label);

@@ -39,6 +39,7 @@
 #include "forms/EventPump.h"
 #include "forms/MsgBox.h"
 #include "forms/Progress.h"
+#include "xml/XmlErrors.h"
 #include "xml/XmlStream.h"
 
 #include <QRegularExpression>
@@ -1202,8 +1203,10 @@ void IsyBau2006ZustReader::ReadFilm(const xml::Node& film)
             const QString text = textOf(film.child(QString::fromLatin1(path)));
             if (text.isEmpty())
                 continue;
-            if (const std::optional<double> n = zustand::ParseDecimal(text))
-                t.value(QString::fromLatin1(column), basic::CLng(*n));
+            // Whole numbers (rounded): one beyond the range of a Long is as bad a value as no number.
+            const std::optional<double> n = zustand::ParseDecimal(text);
+            if (const std::optional<int32_t> whole = n ? basic::ToLong(*n) : std::nullopt)
+                t.value(QString::fromLatin1(column), *whole);
             else
                 LogXmlError(1301, film, QStringLiteral("Film"), name, QString::fromLatin1(column));
         }
@@ -1260,9 +1263,13 @@ void IsyBau2006ZustReader::ReadFilm(const xml::Node& film)
                 last = text;
                 const std::optional<double> n = zustand::ParseDecimal(text);
                 if (!n)
-                    raiseError(QStringLiteral("Die Bildnummer '") + text +
+                    raiseError(QStringLiteral("Die Bildnummer '") + xml::excerpt(text) +
                                QStringLiteral("' ist keine Zahl."));
-                m_filmOffset->setValue(QString::fromLatin1(column), basic::CLng(*n));
+                const std::optional<int32_t> frame = basic::ToLong(*n);
+                if (!frame)
+                    raiseError(QStringLiteral("Die Bildnummer '") + xml::excerpt(text) +
+                               QStringLiteral("' liegt außerhalb des Bereichs der ganzen Zahlen."));
+                m_filmOffset->setValue(QString::fromLatin1(column), *frame);
             }
             m_filmOffset->Update();
         } catch (const std::exception& e) {
@@ -1305,13 +1312,15 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
     }
     if (element.isNull())
         return;
-    if (rule.take == Take::Number) {
+    if (rule.take == Take::Number || rule.take == Take::SmallNumber) {
         // Read from the element's bytes: most values are numbers, and they need no QString.
         QByteArray buffer;
         const QByteArrayView bytes = element.textUtf8(buffer);
         if (bytes.isEmpty())
             return;
-        if (const std::optional<double> n = zustand::ParseDecimalUtf8(bytes))
+        const std::optional<double> n = zustand::ParseDecimalUtf8(bytes);
+        // A number beyond the range of its whole-number column is as bad a value as no number.
+        if (n && (rule.take == Take::Number || basic::ToInteger(*n)))
             t.setField(rule.column, slot, *n);
         else
             LogXmlError(1301, element, t.typ, t.name, rule.label);
@@ -1330,6 +1339,7 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
         }
         return;
     case Take::Number: // read above
+    case Take::SmallNumber:
         return;
     case Take::List: {
         if (text.isEmpty())

@@ -40,6 +40,12 @@ FieldRule number(const char* path, const char* column, const char* label)
             QString::fromLatin1(label)};
 }
 
+FieldRule smallNumber(const char* path, const char* column, const char* label)
+{
+    return {QString::fromLatin1(path), QString::fromLatin1(column), Take::SmallNumber, 0, {},
+            QString::fromLatin1(label)};
+}
+
 FieldRule list(const char* path, const char* column, QVariantList values, const char* label)
 {
     return {QString::fromLatin1(path), QString::fromLatin1(column), Take::List, 0,
@@ -124,8 +130,8 @@ const QList<FieldRule>& SectionRatingRules()
         number("Rohrleitung/Bewertung/ZahlVorlaeufig", "vorlaufigeHzahl", "ZahlVorlaeufig"),
         number("Rohrleitung/Bewertung/Zusatzpunkte", "SummeZpunkte", "Zusatzpunkte"),
         number("Rohrleitung/Bewertung/ZahlEndgueltig", "endgultigeHzahl", "ZahlEndgueltig"),
-        number("Rohrleitung/Bewertung/KlasseAutomatisch", "HklasseA", "KlasseAutomatisch"),
-        number("Rohrleitung/Bewertung/KlasseManuell", "HKlasseM", "KlasseManuell"),
+        smallNumber("Rohrleitung/Bewertung/KlasseAutomatisch", "HklasseA", "KlasseAutomatisch"),
+        smallNumber("Rohrleitung/Bewertung/KlasseManuell", "HKlasseM", "KlasseManuell"),
     };
     return rules;
 }
@@ -173,8 +179,8 @@ const QList<FieldRule>& ManholeRatingRules()
         number("Knoten/Bewertung/ZahlVorlaeufig", "vorlaufigeSZahl", "ZahlVorlaeufig"),
         number("Knoten/Bewertung/Zusatzpunkte", "SummeZpunkte", "Zusatzpunkte"),
         number("Knoten/Bewertung/ZahlEndgueltig", "endgultigeSzahl", "ZahlEndgueltig"),
-        number("Knoten/Bewertung/KlasseAutomatisch", "SklasseA", "KlasseAutomatisch"),
-        number("Knoten/Bewertung/KlasseManuell", "SKlasseM", "KlasseManuell"),
+        smallNumber("Knoten/Bewertung/KlasseAutomatisch", "SklasseA", "KlasseAutomatisch"),
+        smallNumber("Knoten/Bewertung/KlasseManuell", "SKlasseM", "KlasseManuell"),
     };
     return rules;
 }
@@ -253,16 +259,17 @@ const QList<FieldRule>& ManholeObservationRules()
 const QList<FieldRule>& ClassificationRules()
 {
     static const QList<FieldRule> rules = [] {
-        QList<FieldRule> r = {number("MaxSKeAuto", "Schadensklasse", "MaxSKeAuto"),
+        QList<FieldRule> r = {smallNumber("MaxSKeAuto", "Schadensklasse", "MaxSKeAuto"),
                               number("MaxSZeAuto", "Schadenszahl", "MaxSZeAuto")};
         const std::pair<const char*, char> groups[] = {
             {"Dichtheit", 'D'}, {"Standsicherheit", 'S'}, {"Betriebssicherheit", 'B'}};
         for (const auto& [group, letter] : groups) {
             for (const char* pattern : {"SK%1vAuto", "SK%1vManu", "SZ%1vAuto", "SZ%1eAuto", "SK%1eAuto"}) {
                 const QString column = QString::fromLatin1(pattern).arg(QLatin1Char(letter));
+                // the classes (SK...) are 16-bit whole numbers, the numbers (SZ...) decimals
                 r.append({QString::fromLatin1(group) + QLatin1Char('/') + column,
                           column,
-                          Take::Number,
+                          column.startsWith(QLatin1String("SK")) ? Take::SmallNumber : Take::Number,
                           0,
                           {},
                           column});

@@ -19,6 +19,7 @@
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "forms/MsgBox.h"
+#include "xml/XmlErrors.h"
 
 #include <cmath>
 #include <exception>
@@ -32,8 +33,8 @@ QString textOf(const xml::Node& node, const QString& xpath)
     return modIsyXmlUtil::GetNodeText(node, xpath).toString();
 }
 
-// A number of the file ("." as decimal separator); Null for an empty text. A text that is no number
-// throws, naming the element.
+// A number of the file ("." as decimal separator); Null for an empty text. A text that is no number,
+// or a whole number beyond the range of a Long, throws, naming the element.
 QVariant numberOf(const QString& text, const QString& element, bool whole)
 {
     const QString t = text.trimmed();
@@ -45,10 +46,15 @@ QVariant numberOf(const QString& text, const QString& element, bool whole)
         throw com::ComError(
             13, QStringLiteral("IsybauZfImport"),
             QStringLiteral("Der Wert '%1' von %2 ist keine %3.")
-                .arg(t, element, whole ? QStringLiteral("ganze Zahl") : QStringLiteral("Zahl")));
-    if (whole)
-        return QVariant(qint32(v));
-    return QVariant(v);
+                .arg(xml::excerpt(t), element, whole ? QStringLiteral("ganze Zahl") : QStringLiteral("Zahl")));
+    if (!whole)
+        return QVariant(v);
+    const std::optional<int32_t> n = basic::ToLong(v);
+    if (!n)
+        throw com::ComError(6, QStringLiteral("IsybauZfImport"),
+                            QStringLiteral("Der Wert '%1' von %2 liegt außerhalb des Bereichs der ganzen Zahlen.")
+                                .arg(xml::excerpt(t), element));
+    return QVariant(*n);
 }
 
 void cancelPending(const ado::RecordsetPtr& rs)

@@ -1,0 +1,228 @@
+#include "xml/XmlErrors.h"
+
+#include "LibXmlErrors.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <libxml/xmlerror.h>
+
+namespace xml {
+
+namespace {
+
+const QString kMore = QStringLiteral("...");
+
+// Bytes as text: UTF-8 where they are UTF-8, else Latin-1 (every byte is a character there).
+QString decoded(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return QString::fromLatin1(bytes);
+    return text;
+}
+
+// A piece of a line cut out of the middle of UTF-8 text starts and ends on whole characters.
+void trimPartialUtf8(QByteArray& bytes, bool cutAtStart)
+{
+    auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    if (cutAtStart) {
+        qsizetype i = 0;
+        while (i < bytes.size() && i < 3 && continuation(bytes[i]))
+            ++i;
+        bytes.remove(0, i);
+    }
+    // A lead byte whose sequence the piece does not hold whole goes with its continuation bytes.
+    qsizetype end = bytes.size();
+    qsizetype k = end;
+    while (k > 0 && end - k < 3 && continuation(bytes[k - 1]))
+        --k;
+    if (k > 0) {
+        const auto lead = static_cast<unsigned char>(bytes[k - 1]);
+        const qsizetype need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (need > 1 && end - (k - 1) < need)
+            bytes.truncate(k - 1);
+    }
+}
+
+QString encodingName(const QByteArray& head, QStringDecoder::Encoding encoding)
+{
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(head);
+    static const QRegularExpression declaration(
+        QStringLiteral(R"(^<\?xml\s[^>]*?\bencoding\s*=\s*(["'])([A-Za-z][A-Za-z0-9._-]*)\1)"));
+    const QRegularExpressionMatch m = declaration.match(text);
+    return m.hasMatch() ? m.captured(2) : QString();
+}
+
+} // namespace
+
+QString hugeTextReason()
+{
+    return QStringLiteral("Ein Text der Datei ist länger als %1 Bytes; so lange Texte werden nicht gelesen.")
+        .arg(kMaxTextLength);
+}
+
+QString excerpt(QStringView text, qsizetype at)
+{
+    if (text.size() <= kMaxExcerpt)
+        return text.toString();
+    qsizetype from = qBound<qsizetype>(0, at - kMaxExcerpt / 2, text.size() - kMaxExcerpt);
+    // a surrogate pair is never cut in two
+    if (from > 0 && text[from].isLowSurrogate())
+        ++from;
+    qsizetype length = qMin(kMaxExcerpt, text.size() - from);
+    if (from + length < text.size() && text[from + length - 1].isHighSurrogate())
+        --length;
+    QString piece = text.mid(from, length).toString();
+    if (from > 0)
+        piece.prepend(kMore);
+    if (from + length < text.size())
+        piece.append(kMore);
+    return piece;
+}
+
+QString lineExcerpt(const QString& path, int line, int column)
+{
+    if (line <= 0)
+        return QString();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    // Up to the start of the line, in pieces.
+    constexpr qint64 kPiece = 64 * 1024;
+    qint64 lineStart = 0;
+    for (int n = 1; n < line;) {
+        const QByteArray piece = f.read(kPiece);
+        if (piece.isEmpty())
+            return QString();
+        const qint64 pieceStart = f.pos() - piece.size();
+        qsizetype from = 0;
+        while (n < line) {
+            const qsizetype lf = piece.indexOf('\n', from);
+            if (lf < 0)
+                break;
+            ++n;
+            from = lf + 1;
+            lineStart = pieceStart + lf + 1;
+        }
+    }
+    // The window of the excerpt: its bytes, a few more for the characters UTF-8 spends more bytes on,
+    // and one to learn whether the line goes on after it.
+    const qint64 offset = column > 0 ? qMax<qint64>(0, qint64(column) - 1 - kMaxExcerpt / 2) : 0;
+    if (!f.seek(lineStart + offset))
+        return QString();
+    QByteArray bytes = f.read(kMaxExcerpt * 4 + 1);
+    bool goesOn = false;
+    if (const qsizetype lf = bytes.indexOf('\n'); lf >= 0)
+        bytes.truncate(lf);
+    else
+        goesOn = !f.atEnd() || bytes.size() > kMaxExcerpt * 4;
+    if (bytes.size() > kMaxExcerpt * 4) {
+        bytes.truncate(kMaxExcerpt * 4);
+        goesOn = true;
+    }
+    while (bytes.endsWith('\r'))
+        bytes.chop(1);
+    const bool cutAtStart = offset > 0;
+    if (cutAtStart || goesOn)
+        trimPartialUtf8(bytes, cutAtStart);
+    QString text = decoded(bytes);
+    if (line == 1 && !cutAtStart && text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    if (text.size() > kMaxExcerpt) {
+        text.truncate(kMaxExcerpt);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+        goesOn = true;
+    }
+    if (cutAtStart)
+        text.prepend(kMore);
+    if (goesOn)
+        text.append(kMore);
+    return text;
+}
+
+QString shortened(const QString& message)
+{
+    QString out;
+    out.reserve(qMin(message.size(), kMaxMessage + 8));
+    qsizetype i = 0;
+    while (i < message.size() && out.size() < kMaxMessage) {
+        const QChar c = message[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype close = message.indexOf(c, i + 1);
+            if (close > i && close - i - 1 > kMaxExcerpt) {
+                out += c + excerpt(QStringView(message).mid(i + 1, close - i - 1)) + c;
+                i = close + 1;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    if (i < message.size()) {
+        out.truncate(kMaxMessage);
+        out += kMore;
+    }
+    return out;
+}
+
+std::optional<LoadError> encodingConflict(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = f.read(1024);
+    QString mark;
+    QString declared;
+    bool agrees = true;
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        mark = QStringLiteral("UTF-8");
+        declared = encodingName(head.mid(3), QStringDecoder::Utf8);
+        const QString d = declared.toUpper();
+        agrees = declared.isEmpty() || d == QLatin1String("UTF-8") || d == QLatin1String("UTF8");
+    } else if (head.startsWith("\xFE\xFF") || head.startsWith("\xFF\xFE")) {
+        const bool big = head.startsWith("\xFE\xFF");
+        mark = big ? QStringLiteral("UTF-16BE") : QStringLiteral("UTF-16LE");
+        declared = encodingName(head.mid(2), big ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE);
+        const QString d = declared.toUpper();
+        agrees = declared.isEmpty() || d.startsWith(QLatin1String("UTF-16")) ||
+                 d.startsWith(QLatin1String("UCS-2")) || d == QLatin1String("ISO-10646-UCS-2");
+    }
+    if (agrees)
+        return std::nullopt;
+    LoadError error;
+    error.code = XML_ERR_INVALID_ENCODING;
+    error.reason = QStringLiteral("Die Datei beginnt mit der Byte-Order-Markierung von %1, ihre XML-Deklaration "
+                                  "nennt aber die Kodierung '%2'. Eine Datei mit widersprüchlicher "
+                                  "Kodierung wird nicht gelesen.")
+                       .arg(mark, excerpt(declared));
+    error.line = 1;
+    error.srcText = lineExcerpt(path, 1);
+    return error;
+}
+
+// ---- The errors of libxml2 -------------------------------------------------------------------------
+
+LoadError loadErrorOf(const xmlError* e, const QString& path, const QString& fallback)
+{
+    LoadError error;
+    error.code = (e && e->code != 0) ? e->code : -1;
+    error.reason = e && e->message ? shortened(QString::fromUtf8(e->message).trimmed()) : fallback;
+    // The parser refuses a text node over its limit as if it were out of memory; say what it is.
+    if (e && e->code == XML_ERR_NO_MEMORY && error.reason.contains(QLatin1String("huge text node")))
+        error.reason = hugeTextReason();
+    error.line = e ? e->line : 0;
+    // The errors of the parser and of a validation carry the column in int2 (0 where it is not
+    // known, as for a validation of a tree); those of other domains use it otherwise.
+    const bool hasColumn = e && (e->domain == XML_FROM_PARSER || e->domain == XML_FROM_NAMESPACE ||
+                                 e->domain == XML_FROM_SCHEMASV);
+    const int column = hasColumn ? e->int2 : 0;
+    error.srcText = lineExcerpt(path, error.line, column);
+    return error;
+}
+
+} // namespace xml

@@ -1,0 +1,55 @@
+#pragma once
+// What the loads of XML files share about hostile and broken files: the limits that keep a file
+// from costing unbounded time and memory, the short excerpts that error texts quote instead of
+// whole lines or values, and the refusal of a file whose byte-order mark contradicts the encoding
+// its declaration names.
+//
+//     error.srcText = xml::lineExcerpt(path, error.line, column);
+//     error.reason = xml::shortened(message);
+//     if (const std::optional<xml::LoadError> e = xml::encodingConflict(path)) ... refuse ...
+#include "xml/XmlDocument.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace xml {
+
+// The longest text of one node (in bytes of UTF-8) that a load accepts: libxml2's own limit without
+// XML_PARSE_HUGE, which its parser applies to the trees it builds. The scan applies it also to the
+// text of the elements it passes over, and the validator to the text it validates, so that an
+// oversized node is refused as soon as its limit is passed, whatever reads the file.
+constexpr qsizetype kMaxTextLength = 10'000'000;
+// The deepest nesting of elements libxml2 accepts without XML_PARSE_HUGE.
+constexpr int kMaxDepth = 256;
+
+// The most characters of a line that an error text quotes, and of a value quoted in a message.
+constexpr qsizetype kMaxExcerpt = 160;
+// The most characters of a message (a reason, a finding) after its quoted values are shortened.
+constexpr qsizetype kMaxMessage = 2000;
+
+// The reason given when a text node is longer than kMaxTextLength.
+QString hugeTextReason();
+
+// At most kMaxExcerpt characters of a text, around position at (from 0); "..." marks where the
+// text goes on before or after the excerpt.
+QString excerpt(QStringView text, qsizetype at = 0);
+
+// At most kMaxExcerpt characters of line n (from 1) of a file, around column (from 1; 0 when
+// unknown, then from the start of the line), without the line end; "..." marks where the line goes
+// on. The file is read in pieces: memory stays bounded whatever the length of the line. UTF-8 where
+// the bytes are UTF-8, else Latin-1. Empty when the file has no such line.
+QString lineExcerpt(const QString& path, int line, int column = 0);
+
+// A message with its quoted values ('...' and "...") longer than kMaxExcerpt shortened to an excerpt
+// of their start, then cut to kMaxMessage characters.
+QString shortened(const QString& message);
+
+// Why a file cannot be read as the encoding it declares: it begins with the byte-order mark of
+// UTF-8 (or of UTF-16), while its XML declaration names another encoding ("ISO-8859-1"). XML makes
+// this a fatal error; a parser that believed the declaration would read every character after
+// the mark wrongly. Nothing when the file agrees with itself or cannot be read.
+std::optional<LoadError> encodingConflict(const QString& path);
+
+} // namespace xml

@@ -1,0 +1,219 @@
+// Hostile files through every way of loading (Document::load, StreamReader, scanDocument): an
+// oversized text node and a deep nesting are refused with a reason and a short excerpt of their
+// line (never the whole line), also where the scan passes over the element that holds them; a
+// UTF-8 or UTF-16 byte-order mark that contradicts the declared encoding is refused, one that
+// agrees is not; and the excerpts of lines and messages themselves. The files are made by the test.
+#include "TestEnv.h"
+
+#include "xml/XmlDocument.h"
+#include "xml/XmlErrors.h"
+#include "xml/XmlStream.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QString writeFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = testenv::makeTempSubdir(QStringLiteral("hostile")) + QLatin1Char('/') + name;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    return path;
+}
+
+// A text node one megabyte over the parser's limit, on line 3 between short lines, inside `inner`.
+QByteArray hugeText(const char* inner)
+{
+    QByteArray b = "<?xml version=\"1.0\"?>\n<r>\n<";
+    b += inner;
+    b += "><a>";
+    b += QByteArray(xml::kMaxTextLength + 1'000'000, 'x');
+    b += "</a></";
+    b += inner;
+    b += ">\n</r>\n";
+    return b;
+}
+
+QByteArray deepNesting(int depth)
+{
+    return "<?xml version=\"1.0\"?>\n" + QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth) +
+           "\n";
+}
+
+struct Loaded {
+    xml::LoadError error;
+    QString text; // the text of the first element named "a", where the load succeeded
+};
+
+Loaded byDocument(const QString& path)
+{
+    const xml::Document doc = xml::Document::load(path);
+    Loaded r{doc.error(), QString()};
+    if (doc.ok())
+        r.text = doc.first(QStringLiteral("//*[local-name()='a']")).text();
+    return r;
+}
+
+Loaded byStream(const QString& path)
+{
+    xml::StreamReader in(path);
+    Loaded r;
+    while (in.nextElement())
+        if (in.localName() == QLatin1String("a") && r.text.isEmpty())
+            r.text = in.expand().text();
+    r.error = in.error();
+    return r;
+}
+
+// The scan passes over the elements named "skip" with everything below them.
+Loaded byScan(const QString& path)
+{
+    Loaded r;
+    const xml::Document doc = xml::scanDocument(
+        path, [](const xml::ScanElement& e) { return e.localName == QLatin1String("skip"); }, r.error);
+    if (r.error.code == 0)
+        r.text = doc.first(QStringLiteral("//*[local-name()='a']")).text();
+    return r;
+}
+
+struct Way {
+    const char* name;
+    std::function<Loaded(const QString&)> load;
+};
+
+const Way kWays[] = {{"Document", byDocument}, {"StreamReader", byStream}, {"scan", byScan}};
+
+void expectRefusedWithExcerpt(const Loaded& r, int line, const QString& reason)
+{
+    EXPECT_NE(r.error.code, 0);
+    EXPECT_EQ(r.error.line, line);
+    EXPECT_TRUE(r.error.reason.contains(reason)) << r.error.reason.left(300).toStdString();
+    EXPECT_LE(r.error.reason.size(), xml::kMaxMessage + 3);
+    EXPECT_FALSE(r.error.srcText.isEmpty());
+    EXPECT_LE(r.error.srcText.size(), xml::kMaxExcerpt + 6) << r.error.srcText.left(300).toStdString();
+}
+
+} // namespace
+
+TEST(HostileFiles, AnOversizedTextNodeIsRefusedWithAnExcerptOfItsLine)
+{
+    const QString path = writeFile(QStringLiteral("huge.xml"), hugeText("b"));
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        const Loaded r = way.load(path);
+        expectRefusedWithExcerpt(r, 3, xml::hugeTextReason());
+        // the excerpt shows the place of the refusal, inside the text
+        EXPECT_TRUE(r.error.srcText.startsWith(QLatin1String("...xxx"))) << r.error.srcText.toStdString();
+    }
+}
+
+TEST(HostileFiles, AnOversizedTextNodeInsideAnElementTheScanPassesOverIsRefusedToo)
+{
+    const QString path = writeFile(QStringLiteral("huge-skipped.xml"), hugeText("skip"));
+    const Loaded r = byScan(path);
+    expectRefusedWithExcerpt(r, 3, xml::hugeTextReason());
+}
+
+TEST(HostileFiles, ADeepNestingIsRefusedWithAnExcerptOfItsLine)
+{
+    const QString path = writeFile(QStringLiteral("deep.xml"), deepNesting(100'000));
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        expectRefusedWithExcerpt(way.load(path), 2, QStringLiteral("depth"));
+    }
+}
+
+TEST(HostileFiles, AByteOrderMarkThatContradictsTheDeclaredEncodingIsRefused)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* refusal; // empty: the file loads and reads "ä"
+    };
+    const QByteArray latin1Declared = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r><a>";
+    const QString utf16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r><a>ä</a></r>\n");
+    QByteArray utf16le = "\xFF\xFE";
+    for (const QChar c : utf16) {
+        utf16le.append(char(c.unicode() & 0xFF));
+        utf16le.append(char(c.unicode() >> 8));
+    }
+    const Case cases[] = {
+        {"UTF-8 mark, Latin-1 declared", "\xEF\xBB\xBF" + latin1Declared + "\xC3\xA4</a></r>\n",
+         "Byte-Order-Markierung von UTF-8, ihre XML-Deklaration nennt aber die Kodierung 'ISO-8859-1'"},
+        {"UTF-8 mark, windows-1252 declared in single quotes",
+         "\xEF\xBB\xBF<?xml version='1.0' encoding='windows-1252'?><r><a>\xC3\xA4</a></r>",
+         "die Kodierung 'windows-1252'"},
+        {"UTF-16 mark, Latin-1 declared", utf16le, "Byte-Order-Markierung von UTF-16LE"},
+        {"UTF-8 mark, UTF-8 declared", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><r><a>\xC3\xA4</a></r>", ""},
+        {"UTF-8 mark, nothing declared", "\xEF\xBB\xBF<?xml version=\"1.0\"?><r><a>\xC3\xA4</a></r>", ""},
+        {"no mark, Latin-1 declared", latin1Declared + "\xE4</a></r>\n", ""},
+    };
+    for (const Case& c : cases) {
+        const QString path = writeFile(QStringLiteral("bom.xml"), c.bytes);
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(std::string(c.name) + " / " + way.name);
+            const Loaded r = way.load(path);
+            if (*c.refusal) {
+                EXPECT_NE(r.error.code, 0);
+                EXPECT_TRUE(r.error.reason.contains(QString::fromUtf8(c.refusal))) << r.error.reason.toStdString();
+                EXPECT_EQ(r.error.line, 1);
+                EXPECT_TRUE(r.text.isEmpty());
+            } else {
+                EXPECT_EQ(r.error.code, 0) << r.error.reason.toStdString();
+                EXPECT_EQ(r.text, QStringLiteral("ä"));
+            }
+        }
+    }
+}
+
+TEST(HostileFiles, ALineExcerptIsAShortPieceAroundTheColumn)
+{
+    const QByteArray longLine = QByteArray("ab").repeated(50'000);
+    const QString path = writeFile(QStringLiteral("lines.txt"),
+                                   "erste Zeile\r\n" + longLine + "\nK\xC3\xB6ln\n" + QByteArray(5000, 'y') + "Ende");
+    struct Case {
+        int line;
+        int column;
+        QString expected; // empty: only the length and the marks are checked
+    };
+    const Case cases[] = {
+        {1, 0, QStringLiteral("erste Zeile")},
+        {1, 5, QStringLiteral("erste Zeile")},
+        {3, 0, QStringLiteral("Köln")},
+        {5, 0, QString()},  // no such line
+        {0, 0, QString()},  // no line named
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(xml::lineExcerpt(path, c.line, c.column), c.expected) << c.line << ":" << c.column;
+    // a long line: kMaxExcerpt characters from its start, or around the column, marked where it goes on
+    const QString start = xml::lineExcerpt(path, 2);
+    EXPECT_EQ(start, QString::fromLatin1(longLine.left(xml::kMaxExcerpt)) + QStringLiteral("..."));
+    const QString middle = xml::lineExcerpt(path, 2, 50'001);
+    EXPECT_TRUE(middle.startsWith(QStringLiteral("...abab")) && middle.endsWith(QStringLiteral("abab...")))
+        << middle.toStdString();
+    EXPECT_EQ(middle.size(), xml::kMaxExcerpt + 6);
+    const QString end = xml::lineExcerpt(path, 4, 5004);
+    EXPECT_TRUE(end.startsWith(QStringLiteral("...yyy")) && end.endsWith(QStringLiteral("yyyEnde")))
+        << end.toStdString();
+}
+
+TEST(HostileFiles, AMessageQuotesAShortPieceOfALongValue)
+{
+    const QString value(100'000, QLatin1Char('v'));
+    const QString message = QStringLiteral("Element 'Bemerkung': '") + value +
+                            QStringLiteral("' is not a valid value of the atomic type 'xs:string'.");
+    const QString s = xml::shortened(message);
+    EXPECT_TRUE(s.startsWith(QStringLiteral("Element 'Bemerkung': 'vvv"))) << s.toStdString();
+    EXPECT_TRUE(s.endsWith(QStringLiteral("v...' is not a valid value of the atomic type 'xs:string'.")))
+        << s.toStdString();
+    EXPECT_LE(s.size(), xml::kMaxExcerpt + 100);
+    EXPECT_EQ(xml::shortened(QStringLiteral("Element 'a': kurz")), QStringLiteral("Element 'a': kurz"));
+    // an unquoted long message is cut
+    EXPECT_EQ(xml::shortened(value).size(), xml::kMaxMessage + 3);
+}
