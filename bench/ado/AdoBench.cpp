@@ -10,6 +10,7 @@
 #include "basic/Basic.h"
 #include "core/data/DE.h"
 #include "jetsql/JetSql.h"
+#include "support/BareStep.h"
 #include "support/ProjectGenerator.h"
 #include "support/ResidentMemory.h"
 #ifdef FQ_BENCH_MEMORY
@@ -92,25 +93,7 @@ int64_t bareStep(sqlite3* db, const QByteArray& sql, const std::function<void(sq
         throw std::runtime_error(sqlite3_errmsg(db));
     if (bind)
         bind(st);
-    int64_t sum = 0;
-    const int n = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                sum += sqlite3_column_int64(st, c);
-                break;
-            case SQLITE_FLOAT:
-                sum += int64_t(sqlite3_column_double(st, c));
-                break;
-            case SQLITE_TEXT:
-                sum += sqlite3_column_bytes(st, c) + sqlite3_column_text(st, c)[0];
-                break;
-            default:
-                break;
-            }
-        }
-    }
+    const int64_t sum = benchsupport::stepAndTouch(st);
     sqlite3_finalize(st);
     return sum;
 }
@@ -414,9 +397,8 @@ void FindNextLoop_Bare(benchmark::State& state)
 {
     sqlite3* db = openBare();
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT * FROM Inspektion WHERE DatensatzOK = -1 ORDER BY Stationierung",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "SELECT * FROM Inspektion WHERE DatensatzOK = -1 ORDER BY Stationierung", -1, &st,
+                       nullptr);
     sqlite3_step(st); // the sort is done by the first step
     for (auto _ : state) {
         if (sqlite3_step(st) != SQLITE_ROW) {

@@ -25,6 +25,7 @@
 
 #include "jetsql/JetSql.h"
 #include "registry/RegistryStore.h"
+#include "support/BareStep.h"
 #include "support/BenchProject.h"
 #include "support/ProjectGenerator.h"
 #include "support/ResidentMemory.h"
@@ -137,23 +138,7 @@ void OpenProject_Bare(benchmark::State& state)
                 continue;
             for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i)
                 sqlite3_bind_text(st, i, "0", 1, SQLITE_STATIC);
-            const int n = sqlite3_column_count(st);
-            while (sqlite3_step(st) == SQLITE_ROW)
-                for (int c = 0; c < n; ++c) {
-                    switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_INTEGER:
-                        sum += sqlite3_column_int64(st, c);
-                        break;
-                    case SQLITE_FLOAT:
-                        sum += int64_t(sqlite3_column_double(st, c));
-                        break;
-                    case SQLITE_TEXT:
-                        sum += sqlite3_column_bytes(st, c) + sqlite3_column_text(st, c)[0];
-                        break;
-                    default:
-                        break;
-                    }
-                }
+            sum += benchsupport::stepAndTouch(st);
             sqlite3_finalize(st);
             each[size_t(k)] = double(timer.nsecsElapsed() - t0) / 1e9;
         }
@@ -201,10 +186,11 @@ void OpenProject_Layer(benchmark::State& state)
     g_layer = best;
     state.counters["ratio to bare"] = ratioToBare(best);
     state.counters["peak MB"] = peakMb;
-    std::printf("open layer: %d observations, %.3f s (best of %lld), %.2fx the bare read (goal 1.3x at most), "
-                "peak %.0f MB\n",
-                project().counts.observations, best, static_cast<long long>(state.iterations()),
-                ratioToBare(best), peakMb);
+    std::printf(
+        "open layer: %d observations, %.3f s (best of %lld), %.2fx the bare read (goal 1.3x at most), "
+        "peak %.0f MB\n",
+        project().counts.observations, best, static_cast<long long>(state.iterations()), ratioToBare(best),
+        peakMb);
     std::printf("open layer and every row read: %.3f s, %.2fx the bare read, peak %.0f MB\n", allRows,
                 ratioToBare(allRows), allPeakMb);
     std::fflush(stdout);
