@@ -2,6 +2,49 @@
 // exception specifications here.
 #include "AllocationCounter.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer the sanitizer owns malloc and its kin, and wrappers in front of them would
+// hand its blocks to glibc: the counts come from the sanitizer's own allocator instead. The highest
+// mark is the most seen by these calls, which serves the tests that run in such a build (the
+// benches' peaks are not measured there).
+#include <stdatomic.h>
+#include <stddef.h>
+
+// The sanitizer runtime's count of the bytes its allocator hands out now (its public interface;
+// declared here because not every compiler ships the header).
+size_t __sanitizer_get_current_allocated_bytes(void);
+
+static _Atomic int64_t g_seenPeak;
+
+static int64_t inUseNow(void)
+{
+    const int64_t now = (int64_t)__sanitizer_get_current_allocated_bytes();
+    int64_t peak = atomic_load_explicit(&g_seenPeak, memory_order_relaxed);
+    while (now > peak && !atomic_compare_exchange_weak_explicit(&g_seenPeak, &peak, now, memory_order_relaxed,
+                                                                memory_order_relaxed)) {
+    }
+    return now;
+}
+
+int64_t benchmem_allocated_bytes(void)
+{
+    return inUseNow();
+}
+
+int64_t benchmem_peak_bytes(void)
+{
+    inUseNow();
+    return atomic_load_explicit(&g_seenPeak, memory_order_relaxed);
+}
+
+void benchmem_reset_peak(void)
+{
+    atomic_store_explicit(&g_seenPeak, (int64_t)__sanitizer_get_current_allocated_bytes(),
+                          memory_order_relaxed);
+}
+
+#else
+
 #include <errno.h>
 #include <malloc.h>
 #include <stdatomic.h>
@@ -128,3 +171,5 @@ void benchmem_reset_peak(void)
     atomic_store_explicit(&g_peak, atomic_load_explicit(&g_inUse, memory_order_relaxed),
                           memory_order_relaxed);
 }
+
+#endif
