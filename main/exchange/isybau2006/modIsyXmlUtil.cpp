@@ -3,6 +3,7 @@
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "forms/MsgBox.h"
+#include "xml/XmlStream.h"
 
 #include <exception>
 #include <stdexcept>
@@ -79,6 +80,32 @@ QString UndefinedCodeOf(const QVariant& remark)
     if (comment >= 0)
         code.truncate(comment);
     return code.trimmed();
+}
+
+int32_t FileFormat(const QString& strDatei)
+{
+    try {
+        xml::StreamReader in(strDatei);
+        in.setNamespace(isybau::kPrefix, isybau::kNamespace);
+        while (in.nextElement()) {
+            if (in.localName() == QLatin1String("Version")) {
+                const QString text = in.expand().text();
+                if (text == QLatin1String("2013-02"))
+                    return 2;
+                if (text == QLatin1String("2006-10"))
+                    return 1;
+                return 0;
+            }
+        }
+        forms::MsgBox(
+            QStringLiteral("Die Datei verfügt über keine Versioninformationen (2013-02 oder 2006-10)"),
+            forms::vbOKOnly);
+        return 0;
+    } catch (const std::exception& e) {
+        forms::MsgBox(QStringLiteral("Fehler in PreRead(...)") + kCrLf + isybau::ErrorDescription(e),
+                      forms::vbOKOnly);
+        return 0;
+    }
 }
 
 QString UndefinedCodeRemark(const QString& code, const QString& comment, int maxLength)

@@ -30,6 +30,11 @@ xml::Document LoadIsybauDocument(const QString& path, const QString& schemaPath 
 // "=", the reason, the source text and the line, each on a line of its own (CR LF).
 QString ParseErrorText(const QString& path, const xml::LoadError& error);
 
+// The format of an ISYBAU XML file by its first Version element: 1 for "2006-10", 2 for "2013-02",
+// 0 for any other version; a file without one, or one that cannot be read, shows a message box and
+// gives 0.
+int32_t FileFormat(const QString& strDatei);
+
 // The inspection method (Inspektionsverfahren) of a run between the project and a file. The files
 // of format 2006-10 carry the project's own codes (table Untersuchungsart, 0 to 5). Those of
 // format 2013-02 know four: 0 TV inspection, 1 walk-through, 2 only from the manhole or the

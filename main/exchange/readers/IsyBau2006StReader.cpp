@@ -224,28 +224,7 @@ void IsyBau2006StReader::LogXmlError(int32_t number, const xml::Node& node, cons
 
 int32_t IsyBau2006StReader::GetFormat(const QString& strDatei)
 {
-    try {
-        xml::StreamReader in(strDatei);
-        in.setNamespace(isybau::kPrefix, isybau::kNamespace);
-        while (in.nextElement()) {
-            if (in.localName() == QLatin1String("Version")) {
-                const QString text = in.expand().text();
-                if (text == QLatin1String("2013-02"))
-                    return 2;
-                if (text == QLatin1String("2006-10"))
-                    return 1;
-                return 0;
-            }
-        }
-        forms::MsgBox(
-            QStringLiteral("Die Datei verfügt über keine Versioninformationen (2013-02 oder 2006-10)"),
-            forms::vbOKOnly);
-        return 0;
-    } catch (const std::exception& e) {
-        forms::MsgBox(QStringLiteral("Fehler in PreRead(...)") + kCrLf + isybau::ErrorDescription(e),
-                      forms::vbOKOnly);
-        return 0;
-    }
+    return isybau::FileFormat(strDatei);
 }
 
 // The first pass: the whole file is parsed (so that a file that is not well formed is refused

@@ -263,28 +263,7 @@ void IsyBau2006ZustReader::LogReason(const QString& reason)
 
 int32_t IsyBau2006ZustReader::GetFormat(const QString& strDatei)
 {
-    try {
-        xml::StreamReader in(strDatei);
-        in.setNamespace(isybau::kPrefix, isybau::kNamespace);
-        while (in.nextElement()) {
-            if (in.localName() == QLatin1String("Version")) {
-                const QString text = in.expand().text();
-                if (text == QLatin1String("2013-02"))
-                    return 2;
-                if (text == QLatin1String("2006-10"))
-                    return 1;
-                return 0;
-            }
-        }
-        forms::MsgBox(
-            QStringLiteral("Die Datei verfügt über keine Versioninformationen (2013-02 oder 2006-10)"),
-            forms::vbOKOnly);
-        return 0;
-    } catch (const std::exception& e) {
-        forms::MsgBox(QStringLiteral("Fehler in PreRead(...)") + kCrLf + isybau::ErrorDescription(e),
-                      forms::vbOKOnly);
-        return 0;
-    }
+    return isybau::FileFormat(strDatei);
 }
 
 // The first pass: the whole file is parsed (so that a file that is not well formed is refused
@@ -502,12 +481,11 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
         for (const exchange::WrittenRows& written : observations)
             if (const ado::RecordsetPtr rs = written.takeIn())
                 upToDate.append(rs);
-        return m_errors + exchange::CheckAfterImport(
-                              start,
-                              [&](Checker& checker) {
-                                  return checker.Import(propertyId, surveyId, importId, false);
-                              },
-                              upToDate);
+        return m_errors +
+               exchange::CheckAfterImport(
+                   start,
+                   [&](Checker& checker) { return checker.Import(propertyId, surveyId, importId, false); },
+                   upToDate);
     } catch (const ReadFailed& failed) {
         rollback();
         m_parseError = failed.reason;
