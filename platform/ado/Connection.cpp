@@ -433,6 +433,10 @@ void ConnectionImpl::raiseEngine(int rc, const QString& source, const QString& c
     default:
         if (isBusyCode(ext)) {
             e.description = lockedText(path);
+        } else if ((ext & 0xff) == SQLITE_FULL) {
+            e.description = QStringLiteral("Die Datei '%1' kann nicht wachsen: Auf dem Datenträger ist kein "
+                                           "Platz mehr frei. Die Änderung wurde nicht gespeichert.")
+                                .arg(path);
         } else if ((ext & 0xff) == SQLITE_LOCKED) {
             e.description = QStringLiteral("Die Datenbank ist gesperrt: %1").arg(msg);
         } else if ((ext & 0xff) == SQLITE_READONLY) {

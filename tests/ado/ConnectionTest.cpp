@@ -338,6 +338,34 @@ TEST(Connection, AWriteToAFileMovedOrDeletedUnderTheConnectionSaysSo)
     }
 }
 
+TEST(Connection, AWriteThatFindsNoRoomOnTheDiskSaysSo)
+{
+    const QString path = adotest::makeDatabase(QStringLiteral("voll"));
+    auto conn = Connection::create();
+    conn->open(path);
+    // The file may not grow beyond the pages it has now, as on a disk without room left.
+    sqlite3_stmt* pages = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(conn->handle(), "PRAGMA page_count", -1, &pages, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(pages), SQLITE_ROW);
+    const QByteArray limit = "PRAGMA max_page_count = " + QByteArray::number(sqlite3_column_int(pages, 0));
+    sqlite3_finalize(pages);
+    ASSERT_EQ(sqlite3_exec(conn->handle(), limit.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+        for (int i = 0; i < 10000; ++i)
+            conn->execute(QStringLiteral("INSERT INTO Notiz (Text, Zahl) VALUES ('%1', %2)")
+                              .arg(QString(40, QLatin1Char('x')))
+                              .arg(i));
+        ADD_FAILURE() << "the file grew beyond its limit";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("Die Datei '") + path +
+                                       QStringLiteral("' kann nicht wachsen: Auf dem Datenträger ist kein "
+                                                      "Platz mehr frei. Die Änderung wurde nicht "
+                                                      "gespeichert."));
+    }
+    ASSERT_EQ(conn->errors().count(), 1);
+    EXPECT_EQ(conn->errors()[0].nativeError & 0xff, SQLITE_FULL);
+}
+
 TEST(Connection, AWriteProtectedFileIsReadOnlyAndRefusesWrites)
 {
     if (testenv::rerunUnprivileged())

@@ -41,6 +41,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -419,6 +421,9 @@ int onDisk(const QString& file, const QString& sql)
     return value;
 }
 
+// The source of the rows that fill a project's free room in a test of a full disk.
+const char* const kFiller = "Platzhalter";
+
 struct ImportedRows {
     int imports = 0, sections = 0, log = 0;
     bool operator==(const ImportedRows&) const = default;
@@ -426,9 +431,11 @@ struct ImportedRows {
 
 ImportedRows importedRows(const QString& file)
 {
-    return {onDisk(file, QStringLiteral("SELECT COUNT(*) FROM Import")),
-            onDisk(file, QStringLiteral("SELECT COUNT(*) FROM UHaltung")),
-            onDisk(file, QStringLiteral("SELECT COUNT(*) FROM FehlerLog"))};
+    return {
+        onDisk(file, QStringLiteral("SELECT COUNT(*) FROM Import")),
+        onDisk(file, QStringLiteral("SELECT COUNT(*) FROM UHaltung")),
+        onDisk(file, QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Quelle IS NULL OR Quelle <> '") +
+                         QLatin1String(kFiller) + QLatin1Char('\''))};
 }
 
 void PrintTo(const ImportedRows& r, std::ostream* os)
@@ -439,9 +446,9 @@ void PrintTo(const ImportedRows& r, std::ostream* os)
 } // namespace
 
 // An import whose data are stored is never reported as failed: when the check after it fails (the
-// project's connection gone, a file locked by a reader of another program when the check saves),
-// the worker returns the import's own count, the rows of the import are in the file, and the box
-// says what failed with the check.
+// project's connection gone, a file locked by a reader of another program or a full disk when the
+// check saves), the worker returns the import's own count, the rows of the import are in the file,
+// and the box says what failed with the check.
 TEST(Workers, ACheckThatFailsAfterTheImportLeavesTheImportAndItsCount)
 {
     const struct {
@@ -477,6 +484,33 @@ TEST(Workers, ACheckThatFailsAfterTheImportLeavesTheImportAndItsCount)
          [](const QString& file) {
              return QStringLiteral("Die Ergebnisse der Prüfung wurden nicht gespeichert: Die Datei '") +
                     file + QStringLiteral("' ist gesperrt");
+         }},
+        {"a full disk when the check saves",
+         [](const QString&) {
+             // The file may not grow beyond the pages it has now, as on a disk without room left, and
+             // the room left in the error log's pages is taken by rows of no source.
+             sqlite3* db = catalogue().connFQ()->handle();
+             sqlite3_stmt* pages = nullptr;
+             ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &pages, nullptr), SQLITE_OK);
+             ASSERT_EQ(sqlite3_step(pages), SQLITE_ROW);
+             const QByteArray limit =
+                 "PRAGMA max_page_count = " + QByteArray::number(sqlite3_column_int(pages, 0));
+             sqlite3_finalize(pages);
+             ASSERT_EQ(sqlite3_exec(db, limit.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+             for (int size = 2000; size > 0; size /= 2) {
+                 const QByteArray fill = "INSERT INTO FehlerLog (Nummer, Quelle, Fehlerbeschreibung) VALUES "
+                                         "(0, '" +
+                                         QByteArray(kFiller) + "', substr(hex(zeroblob(" +
+                                         QByteArray::number(size) + ")), 1, 255))";
+                 while (sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+                 }
+                 ASSERT_EQ(sqlite3_errcode(db), SQLITE_FULL);
+             }
+         },
+         [](const QString& file) {
+             return QStringLiteral("Die Prüfung der importierten Daten ist fehlgeschlagen: Die Datei '") +
+                    file +
+                    QStringLiteral("' kann nicht wachsen: Auf dem Datenträger ist kein Platz mehr frei.");
          }},
         {"the project's connection gone", [](const QString&) { catalogue().connFQ()->close(); },
          [](const QString&) {
@@ -545,8 +579,15 @@ TEST(Workers, AFixedColumnImportWhoseCommitFailsIsNotReportedAsWithoutProblems)
         const auto run = [&] {
             forms::MsgBoxRecorder boxes;
             Import worker;
-            QVariantList args{fixture(QString::fromLatin1(import.file)), QString(), kU2003, 0, false, 0,
-                              false, true, false};
+            QVariantList args{fixture(QString::fromLatin1(import.file)),
+                              QString(),
+                              kU2003,
+                              0,
+                              false,
+                              0,
+                              false,
+                              true,
+                              false};
             if (import.withS)
                 args << false;
             try {
