@@ -286,3 +286,28 @@ TEST(ExchangeOverDBus, WhileOneClientImportsTheCallsOfAnotherThatWouldDisturbItA
     EXPECT_EQ(rows("SELECT COUNT(*) FROM UHaltung"), sections);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Untersuchung"), 1);
 }
+
+// The client that holds the program releases its last object while another client's import runs:
+// the main window and the program stay until the import has ended, which is answered and stored
+// whole; then the program ends.
+TEST(ExchangeOverDBus, TheLastObjectReleasedDuringAnotherClientsImportEndsTheProgramOnlyAfterIt)
+{
+    const int sections = 300;
+    const QString project = coretest::copyTo(coretest::templateFile(), QStringLiteral("Losgelassen.fq7"));
+    auto [fq, app] = openOverDBus(project);
+    ASSERT_FALSE(app.isNothing());
+    Proxy dialoge = app.getObject(QStringLiteral("Dialoge"));
+
+    ImportOfAnotherClient running(fq.busName(), manySections(sections));
+    QString reason;
+    ASSERT_TRUE(refusedOnceTheImportRuns(dialoge, running, &reason));
+    dialoge.release();
+    app.release();
+    EXPECT_FALSE(running.finished()) << "the import ended before the program was released";
+    const std::optional<int> count = running.result();
+    ASSERT_TRUE(count.has_value());
+    EXPECT_GE(*count, 0);
+    running.release();
+    ASSERT_TRUE(fq.waitForExit(15s));
+    EXPECT_EQ(coretest::scalar(project, QStringLiteral("SELECT COUNT(*) FROM UHaltung")).toInt(), sections);
+}
