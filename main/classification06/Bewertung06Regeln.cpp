@@ -62,8 +62,9 @@ QVariant maxValue(const std::array<QVariant, 3>& values)
     for (const QVariant& v : values) {
         if (isNull(v))
             continue;
-        if (v.toDouble() >= best) {
-            best = v.toDouble();
+        const double x = alsZahl(v);
+        if (x >= best) {
+            best = x;
             taken = v;
         }
     }
@@ -276,6 +277,24 @@ int32_t BewerteEinzelschaeden(const Tabellen06& t, const Lauf06& lauf, std::vect
 {
     int32_t fehler = 0;
     const std::array<Ziel, 3> order = lauf.schacht ? std::array<Ziel, 3>{D, B, S} : kZiele;
+    // The rows a code finds depend on the code, the area and the object's bending property and
+    // profile height alone: the observations of one object that share a code and an area share them.
+    struct Gefunden {
+        const bewertung::KuerzelEintrag* code;
+        const QString* bereich;
+        std::array<Fund, 3> funde;
+    };
+    std::vector<Gefunden> gefundene;
+    const auto funde = [&](const bewertung::KuerzelEintrag* code, const QString& bereich) -> const std::array<Fund, 3>& {
+        for (const Gefunden& g : gefundene)
+            if (g.code == code && *g.bereich == bereich)
+                return g.funde;
+        Gefunden& g = gefundene.emplace_back(Gefunden{code, &bereich, {}});
+        for (const Ziel z : order)
+            g.funde[z] = lauf.schacht ? FindeSchachtMatrixZeile(t.matrix[z], code->kuerzel, bereich, lauf.biege)
+                                      : FindeMatrixZeile(t.matrix[z], code->kuerzel, lauf.biege, lauf.profilhoehe);
+        return g.funde;
+    };
     for (Beobachtung06& o : obs) {
         if (lauf.schacht && o.streckenschaden.toString() == QLatin1String("B"))
             continue; // the end of a continuous damage counts through its start
@@ -290,10 +309,9 @@ int32_t BewerteEinzelschaeden(const Tabellen06& t, const Lauf06& lauf, std::vect
         const double menge = toDouble(o.menge1);
         bool gefunden = false;
         bool fehlt = false;
+        const std::array<Fund, 3>& zeilen = funde(code, o.bereich);
         for (const Ziel z : order) {
-            const Fund f = lauf.schacht
-                               ? FindeSchachtMatrixZeile(t.matrix[z], code->kuerzel, o.bereich, lauf.biege)
-                               : FindeMatrixZeile(t.matrix[z], code->kuerzel, lauf.biege, lauf.profilhoehe);
+            const Fund& f = zeilen[z];
             if (f.fehlt)
                 fehlt = true;
             if (!f.zeile)
@@ -422,8 +440,10 @@ int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamte
                 continue;
             const int32_t b0 =
                 bewertung::SchadenszahlFromKlasse(basic::CLng(autom ? w.skvAuto[z] : w.skvManu[z]));
+            // the numbers as the number columns (DOUBLE) hold them, so that they are written as
+            // they are
             if (autom)
-                w.szvAuto[z] = QVariant(b0);
+                w.szvAuto[z] = QVariant(double(b0));
             int32_t summe = 0;
             const QString g = zielBuchstabe(z);
             const int32_t pos = schacht ? 0 : bewertung::GetPunktePosition(o.positionVon, o.positionBis, g);
@@ -441,10 +461,10 @@ int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamte
             summe = std::max(summe, 10);
             const QVariant klasse(int(bewertung::SchadensklasseFromZahl(summe)));
             if (autom) {
-                w.szeAuto[z] = QVariant(summe);
+                w.szeAuto[z] = QVariant(double(summe));
                 w.skeAuto[z] = klasse;
             } else {
-                w.szeManu[z] = QVariant(summe);
+                w.szeManu[z] = QVariant(double(summe));
                 w.skeManu[z] = klasse;
             }
             if (summe > maxZahl) {
