@@ -13,9 +13,10 @@ namespace bewertung06 {
 
 namespace {
 
-bool isNull(const QVariant& v)
+// As basic::IsNull, here where the rules ask it of every value.
+inline bool isNull(const QVariant& v)
 {
-    return basic::IsNull(v);
+    return !v.isValid() || v.isNull();
 }
 
 // The number a classification value holds, as QVariant::toDouble gives it, read directly for the
@@ -229,16 +230,26 @@ Spaltenwerte Ergebnis06::aenderungen(const Ergebnis06& vorher) const
 {
     const std::array<QString, kAnzahl>& n = namen();
     Spaltenwerte s;
-    for (size_t i = 0; i < kAnzahl; ++i) {
-        const QVariant& a = wert(i);
-        const QVariant& b = vorher.wert(i);
+    const auto vergleiche = [&](size_t i, const QVariant& a, const QVariant& b) {
         const bool gleich = isNull(a) ? isNull(b) : (!isNull(b) && alsZahl(a) == alsZahl(b));
         if (gleich)
-            continue;
+            return;
         if (s.empty())
             s.reserve(kAnzahl - i); // one allocation for the columns of a row that changes
         s.emplace_back(n[i], a);
-    }
+    };
+    // the columns in the order of wert(): per goal the seven kinds, then the overall class and number
+    static constexpr std::array<QVariant, 3> Ergebnis06::*reihen[] = {
+        &Ergebnis06::skvAuto, &Ergebnis06::skvManu, &Ergebnis06::szvAuto, &Ergebnis06::szeAuto,
+        &Ergebnis06::skeAuto, &Ergebnis06::szeManu, &Ergebnis06::skeManu};
+    size_t i = 0;
+    for (size_t z = 0; z < 3; ++z)
+        for (const auto reihe : reihen) {
+            vergleiche(i, (this->*reihe)[z], (vorher.*reihe)[z]);
+            ++i;
+        }
+    vergleiche(21, schadensklasse, vorher.schadensklasse);
+    vergleiche(22, schadenszahl, vorher.schadenszahl);
     return s;
 }
 
