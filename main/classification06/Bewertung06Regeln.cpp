@@ -51,7 +51,7 @@ bool ohneKuerzel(const QVariant& id, bool schacht)
 {
     if (isNull(id))
         return true;
-    const int32_t k = basic::CLng(id);
+    const int32_t k = bewertung::alsLong(id);
     return schacht ? (k == 1 || k == 100 || k == 301) : (k == 1 || k == 15001 || k == 31001);
 }
 
@@ -362,7 +362,7 @@ std::optional<int32_t> FaktorId(const QVariant& own, bool bUseStandard,
         return bUseStandard ? std::optional<int32_t>(s.lID) : std::nullopt;
     if (bUseStandard && !s.bSetNull)
         return s.lID;
-    return basic::CLng(own);
+    return bewertung::alsLong(own);
 }
 
 int32_t GetPunkte(const QHash<int32_t, Zielpunkte>& table, const QVariant& id, Ziel z, bool bUseStandard,
@@ -450,7 +450,7 @@ int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamte
             if (isNull(w.skvAuto[z]) || (!autom && isNull(w.skvManu[z])))
                 continue;
             const int32_t b0 =
-                bewertung::SchadenszahlFromKlasse(basic::CLng(autom ? w.skvAuto[z] : w.skvManu[z]));
+                bewertung::SchadenszahlFromKlasse(bewertung::alsLong(autom ? w.skvAuto[z] : w.skvManu[z]));
             // the numbers as the number columns (DOUBLE) hold them, so that they are written as
             // they are
             if (autom)
@@ -480,7 +480,7 @@ int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamte
             }
             if (summe > maxZahl) {
                 maxZahl = summe;
-                maxKuerzel = isNull(o.kuerzelId) ? 0 : basic::CLng(o.kuerzelId);
+                maxKuerzel = isNull(o.kuerzelId) ? 0 : bewertung::alsLong(o.kuerzelId);
                 maxMenge = -1;
                 if (!isNull(o.menge1))
                     maxMenge = o.menge1.toDouble();
