@@ -296,14 +296,16 @@ int32_t BewerteEinzelschaeden(const Tabellen06& t, const Lauf06& lauf, std::vect
         std::array<Fund, 3> funde;
     };
     std::vector<Gefunden> gefundene;
-    const auto funde = [&](const bewertung::KuerzelEintrag* code, const QString& bereich) -> const std::array<Fund, 3>& {
+    const auto funde = [&](const bewertung::KuerzelEintrag* code,
+                           const QString& bereich) -> const std::array<Fund, 3>& {
         for (const Gefunden& g : gefundene)
             if (g.code == code && *g.bereich == bereich)
                 return g.funde;
         Gefunden& g = gefundene.emplace_back(Gefunden{code, &bereich, {}});
         for (const Ziel z : order)
-            g.funde[z] = lauf.schacht ? FindeSchachtMatrixZeile(t.matrix[z], code->kuerzel, bereich, lauf.biege)
-                                      : FindeMatrixZeile(t.matrix[z], code->kuerzel, lauf.biege, lauf.profilhoehe);
+            g.funde[z] = lauf.schacht
+                             ? FindeSchachtMatrixZeile(t.matrix[z], code->kuerzel, bereich, lauf.biege)
+                             : FindeMatrixZeile(t.matrix[z], code->kuerzel, lauf.biege, lauf.profilhoehe);
         return g.funde;
     };
     for (Beobachtung06& o : obs) {
