@@ -13,9 +13,10 @@ namespace bewertung06 {
 
 namespace {
 
-bool isNull(const QVariant& v)
+// As basic::IsNull, here where the rules ask it of every value.
+inline bool isNull(const QVariant& v)
 {
-    return basic::IsNull(v);
+    return !v.isValid() || v.isNull();
 }
 
 // The number a classification value holds, as QVariant::toDouble gives it, read directly for the
@@ -50,7 +51,7 @@ bool ohneKuerzel(const QVariant& id, bool schacht)
 {
     if (isNull(id))
         return true;
-    const int32_t k = basic::CLng(id);
+    const int32_t k = bewertung::alsLong(id);
     return schacht ? (k == 1 || k == 100 || k == 301) : (k == 1 || k == 15001 || k == 31001);
 }
 
@@ -62,8 +63,9 @@ QVariant maxValue(const std::array<QVariant, 3>& values)
     for (const QVariant& v : values) {
         if (isNull(v))
             continue;
-        if (v.toDouble() >= best) {
-            best = v.toDouble();
+        const double x = alsZahl(v);
+        if (x >= best) {
+            best = x;
             taken = v;
         }
     }
@@ -228,16 +230,26 @@ Spaltenwerte Ergebnis06::aenderungen(const Ergebnis06& vorher) const
 {
     const std::array<QString, kAnzahl>& n = namen();
     Spaltenwerte s;
-    for (size_t i = 0; i < kAnzahl; ++i) {
-        const QVariant& a = wert(i);
-        const QVariant& b = vorher.wert(i);
+    const auto vergleiche = [&](size_t i, const QVariant& a, const QVariant& b) {
         const bool gleich = isNull(a) ? isNull(b) : (!isNull(b) && alsZahl(a) == alsZahl(b));
         if (gleich)
-            continue;
+            return;
         if (s.empty())
             s.reserve(kAnzahl - i); // one allocation for the columns of a row that changes
         s.emplace_back(n[i], a);
-    }
+    };
+    // the columns in the order of wert(): per goal the seven kinds, then the overall class and number
+    static constexpr std::array<QVariant, 3> Ergebnis06::*reihen[] = {
+        &Ergebnis06::skvAuto, &Ergebnis06::skvManu, &Ergebnis06::szvAuto, &Ergebnis06::szeAuto,
+        &Ergebnis06::skeAuto, &Ergebnis06::szeManu, &Ergebnis06::skeManu};
+    size_t i = 0;
+    for (size_t z = 0; z < 3; ++z)
+        for (const auto reihe : reihen) {
+            vergleiche(i, (this->*reihe)[z], (vorher.*reihe)[z]);
+            ++i;
+        }
+    vergleiche(21, schadensklasse, vorher.schadensklasse);
+    vergleiche(22, schadenszahl, vorher.schadenszahl);
     return s;
 }
 
@@ -276,6 +288,26 @@ int32_t BewerteEinzelschaeden(const Tabellen06& t, const Lauf06& lauf, std::vect
 {
     int32_t fehler = 0;
     const std::array<Ziel, 3> order = lauf.schacht ? std::array<Ziel, 3>{D, B, S} : kZiele;
+    // The rows a code finds depend on the code, the area and the object's bending property and
+    // profile height alone: the observations of one object that share a code and an area share them.
+    struct Gefunden {
+        const bewertung::KuerzelEintrag* code;
+        const QString* bereich;
+        std::array<Fund, 3> funde;
+    };
+    std::vector<Gefunden> gefundene;
+    const auto funde = [&](const bewertung::KuerzelEintrag* code,
+                           const QString& bereich) -> const std::array<Fund, 3>& {
+        for (const Gefunden& g : gefundene)
+            if (g.code == code && *g.bereich == bereich)
+                return g.funde;
+        Gefunden& g = gefundene.emplace_back(Gefunden{code, &bereich, {}});
+        for (const Ziel z : order)
+            g.funde[z] = lauf.schacht
+                             ? FindeSchachtMatrixZeile(t.matrix[z], code->kuerzel, bereich, lauf.biege)
+                             : FindeMatrixZeile(t.matrix[z], code->kuerzel, lauf.biege, lauf.profilhoehe);
+        return g.funde;
+    };
     for (Beobachtung06& o : obs) {
         if (lauf.schacht && o.streckenschaden.toString() == QLatin1String("B"))
             continue; // the end of a continuous damage counts through its start
@@ -290,10 +322,9 @@ int32_t BewerteEinzelschaeden(const Tabellen06& t, const Lauf06& lauf, std::vect
         const double menge = toDouble(o.menge1);
         bool gefunden = false;
         bool fehlt = false;
+        const std::array<Fund, 3>& zeilen = funde(code, o.bereich);
         for (const Ziel z : order) {
-            const Fund f = lauf.schacht
-                               ? FindeSchachtMatrixZeile(t.matrix[z], code->kuerzel, o.bereich, lauf.biege)
-                               : FindeMatrixZeile(t.matrix[z], code->kuerzel, lauf.biege, lauf.profilhoehe);
+            const Fund& f = zeilen[z];
             if (f.fehlt)
                 fehlt = true;
             if (!f.zeile)
@@ -333,7 +364,7 @@ std::optional<int32_t> FaktorId(const QVariant& own, bool bUseStandard,
         return bUseStandard ? std::optional<int32_t>(s.lID) : std::nullopt;
     if (bUseStandard && !s.bSetNull)
         return s.lID;
-    return basic::CLng(own);
+    return bewertung::alsLong(own);
 }
 
 int32_t GetPunkte(const QHash<int32_t, Zielpunkte>& table, const QVariant& id, Ziel z, bool bUseStandard,
@@ -421,9 +452,11 @@ int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamte
             if (isNull(w.skvAuto[z]) || (!autom && isNull(w.skvManu[z])))
                 continue;
             const int32_t b0 =
-                bewertung::SchadenszahlFromKlasse(basic::CLng(autom ? w.skvAuto[z] : w.skvManu[z]));
+                bewertung::SchadenszahlFromKlasse(bewertung::alsLong(autom ? w.skvAuto[z] : w.skvManu[z]));
+            // the numbers as the number columns (DOUBLE) hold them, so that they are written as
+            // they are
             if (autom)
-                w.szvAuto[z] = QVariant(b0);
+                w.szvAuto[z] = QVariant(double(b0));
             int32_t summe = 0;
             const QString g = zielBuchstabe(z);
             const int32_t pos = schacht ? 0 : bewertung::GetPunktePosition(o.positionVon, o.positionBis, g);
@@ -441,15 +474,15 @@ int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamte
             summe = std::max(summe, 10);
             const QVariant klasse(int(bewertung::SchadensklasseFromZahl(summe)));
             if (autom) {
-                w.szeAuto[z] = QVariant(summe);
+                w.szeAuto[z] = QVariant(double(summe));
                 w.skeAuto[z] = klasse;
             } else {
-                w.szeManu[z] = QVariant(summe);
+                w.szeManu[z] = QVariant(double(summe));
                 w.skeManu[z] = klasse;
             }
             if (summe > maxZahl) {
                 maxZahl = summe;
-                maxKuerzel = isNull(o.kuerzelId) ? 0 : basic::CLng(o.kuerzelId);
+                maxKuerzel = isNull(o.kuerzelId) ? 0 : bewertung::alsLong(o.kuerzelId);
                 maxMenge = -1;
                 if (!isNull(o.menge1))
                     maxMenge = o.menge1.toDouble();

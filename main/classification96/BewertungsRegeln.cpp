@@ -9,6 +9,11 @@
 
 namespace bewertung {
 
+int32_t langZahl(const QVariant& v)
+{
+    return basic::CLng(v);
+}
+
 namespace {
 
 bool isNull(const QVariant& v)
@@ -58,7 +63,7 @@ const KuerzelEintrag* Katalog::find(const QVariant& id) const
 {
     if (isNull(id))
         return nullptr;
-    const auto it = byId.constFind(basic::CLng(id));
+    const auto it = byId.constFind(alsLong(id));
     return it == byId.constEnd() ? nullptr : &it.value();
 }
 

@@ -23,12 +23,29 @@
 
 namespace bewertung {
 
+// basic::CLng (the value converted to a 32-bit whole number, half to even).
+int32_t langZahl(const QVariant& v);
+
 // Where the rules report a data problem: the catalogue number and the id of the record concerned.
 class FehlerSink {
 public:
     virtual ~FehlerSink() = default;
     virtual void log(int32_t nummer, int32_t datensatzId) = 0;
 };
+
+// basic::CLng of a value, read directly for the whole numbers that rows and rules hold (ids and
+// classes); any other value goes through CLng.
+inline int32_t alsLong(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+        return *static_cast<const int*>(v.constData());
+    case QMetaType::Short:
+        return *static_cast<const short*>(v.constData());
+    default:
+        return langZahl(v);
+    }
+}
 
 // The ISYBAU version a classifier serves.
 enum class Version : int32_t { Isy96 = 1, Isy01 = 2 };

@@ -119,6 +119,9 @@ GemeinsameZeilen::Clone& GemeinsameZeilen::writer(Tabelle t)
     if (it == m_writers.end()) {
         Clone c;
         c.rs = DE::instance().recordset(recordsetOf(t))->clone();
+        // The run writes results it worked out from the rows it holds: each row is found by its
+        // key alone, not by its key and the stored values of the columns it changes.
+        c.rs->setDynamicProperty(QStringLiteral("Update Criteria"), int(ado::adCriteriaKey));
         it = m_writers.insert(int(t), c);
     }
     return it.value();

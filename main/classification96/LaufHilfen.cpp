@@ -164,7 +164,8 @@ void merge(Spaltenwerte& base, const Spaltenwerte& over)
     for (const auto& [name, value] : over) {
         bool found = false;
         for (auto& [n, v] : base) {
-            if (n.compare(name, Qt::CaseInsensitive) == 0) {
+            // names of other lengths differ (the comparison folds one character to one)
+            if (n.size() == name.size() && n.compare(name, Qt::CaseInsensitive) == 0) {
                 v = value;
                 found = true;
                 break;
