@@ -1,6 +1,7 @@
 // After a section or manhole import the shared observation recordsets hold what the project file
 // holds: every row the import wrote, with the values a fresh read of the same statement gives, in
-// the same order, also when the project held observations before and when the check ran.
+// the same order, also when the project held observations before and when the check ran (and
+// deleted what it found faulty).
 #include "IsybauFilesSupport.h"
 
 #include "readers/Isybau96HReader.h"
@@ -17,6 +18,7 @@ struct SharedCase {
     const char* fixture;
     const char* recordset;
     int checkSetting; // PruefNachImport: 0 check without asking, 2 no check
+    bool keepFaulty;  // false: the check deletes the records it finds faulty
 };
 
 class SharedRecordsets : public IsybauProject, public ::testing::WithParamInterface<SharedCase> {
@@ -28,11 +30,12 @@ protected:
         if (c.manholes) {
             Isybau96SReader reader;
             reader.setClock(fixedNow);
-            return reader.Read(file, QString(), survey, fqNewOrUpdate, false, 0, false, true, false, false);
+            return reader.Read(file, QString(), survey, fqNewOrUpdate, false, 0, false, c.keepFaulty, false,
+                               false);
         }
         Isybau96HReader reader;
         reader.setClock(fixedNow);
-        return reader.Read(file, QString(), survey, fqNewOrUpdate, false, 0, false, true, false);
+        return reader.Read(file, QString(), survey, fqNewOrUpdate, false, 0, false, c.keepFaulty, false);
     }
 
     // Every row of a recordset, its fields joined by "|" (Null as "-").
@@ -66,18 +69,24 @@ TEST_P(SharedRecordsets, HoldWhatTheFileHoldsAfterTheImport)
         const ado::RecordsetPtr fresh = catalogue().connFQ()->execute(shared->source());
         // (a clone: the rows held, without the filter a reader or the check left)
         const QStringList held = rowsOf(shared->clone());
-        EXPECT_FALSE(held.isEmpty());
+        // (where the check deletes faulty records, the rows held go with those in the file)
+        if (c.keepFaulty) {
+            EXPECT_FALSE(held.isEmpty());
+        }
         EXPECT_EQ(held, rowsOf(fresh)) << survey.toStdString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SharedRecordsets,
-    ::testing::Values(SharedCase{"Sections", false, "exchange/h96_basic.txt", "rsInspektion", 2},
-                      SharedCase{"SectionsChecked", false, "exchange/h96_basic.txt", "rsInspektion", 0},
-                      SharedCase{"Manholes", true, "exchange/s96_basic.txt", "rsInspektionSchacht", 2},
-                      SharedCase{"ManholesChecked", true, "exchange/s96_basic.txt", "rsInspektionSchacht",
-                                 0}),
+    ::testing::Values(
+        SharedCase{"Sections", false, "exchange/h96_basic.txt", "rsInspektion", 2, true},
+        SharedCase{"SectionsChecked", false, "exchange/h96_basic.txt", "rsInspektion", 0, true},
+        SharedCase{"FaultySectionsDeleted", false, "exchange/h96_faulty.txt", "rsInspektion", 0, false},
+        SharedCase{"Manholes", true, "exchange/s96_basic.txt", "rsInspektionSchacht", 2, true},
+        SharedCase{"ManholesChecked", true, "exchange/s96_basic.txt", "rsInspektionSchacht", 0, true},
+        SharedCase{"FaultyManholesDeleted", true, "exchange/s96_faulty.txt", "rsInspektionSchacht", 0,
+                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
