@@ -79,8 +79,10 @@ void writeFile(const QString& path)
         << pad("", 5) << pad("", 13) << "\r\n";
     for (int s = 0; s < kSections; ++s) {
         if (s % 500 == 0) {
+            // (valid dates for any number of days: the 1st to the 28th of May, then of the months after)
+            const int day = s / 500;
             char date[16];
-            std::snprintf(date, sizeof date, "%02d.05.2003", 1 + s / 500);
+            std::snprintf(date, sizeof date, "%02d.%02d.2003", 1 + day % 28, 5 + (day / 28) % 8);
             out << "HI 1" << date << pad("Musterstadt", 30) << pad("Kanal-TV GmbH", 36) << "\r\n";
         }
         const std::string name = "H" + std::to_string(100000 + s);

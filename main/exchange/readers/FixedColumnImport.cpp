@@ -136,9 +136,13 @@ void FixedColumnImport::OpenDatei(const QString& path, bool oem, const QString& 
 int FixedColumnImport::CheckedRun(const QString& path, bool oem, const QString& caption,
                                   const std::function<RunIds()>& read,
                                   const std::function<int32_t(Checker&, const RunIds&)>& check,
-                                  AfterCheck afterCheck)
+                                  AfterCheck afterCheck, const QList<BulkTable>& bulk)
 {
     const checks::ImportStart start = checks::ImportStart::capture();
+    // the rows of the bulk tables, noted before the run writes its first one
+    std::vector<exchange::WrittenRows> written;
+    for (const BulkTable& table : bulk)
+        written.emplace_back(table.recordset, table.table, QStringLiteral("ID"), table.parent);
     OpenDatei(path, oem, QStringLiteral("Liegenschaft"), caption);
     try {
         const RunIds ids = read();
@@ -149,14 +153,20 @@ int FixedColumnImport::CheckedRun(const QString& path, bool oem, const QString& 
         // A run rolled back leaves nothing to check (and its rollback has read the recordsets again).
         // A committed run is stored: a check that fails now is reported on its own and adds nothing.
         if (ok) {
+            // The shared recordsets of the bulk tables take in the rows written; the check keeps
+            // them up to date itself (its verdicts and deletions go through them).
+            QList<ado::RecordsetPtr> upToDate;
+            for (const exchange::WrittenRows& rows : written)
+                if (const ado::RecordsetPtr rs = rows.takeIn())
+                    upToDate.append(rs);
             if (ids.liegenschaft > 0 && ids.untersuchung > 0)
-                result +=
-                    exchange::CheckAfterImport(start, [&](Checker& checker) { return check(checker, ids); });
+                result += exchange::CheckAfterImport(
+                    start, [&](Checker& checker) { return check(checker, ids); }, upToDate);
             else
-                modDBUtil::RequeryAllRecordsets();
+                modDBUtil::RequeryAllRecordsets(upToDate);
             try {
                 if (afterCheck == AfterCheck::RequeryAll)
-                    modDBUtil::RequeryAllRecordsets();
+                    modDBUtil::RequeryAllRecordsets(upToDate);
                 else
                     catalogue().rs(QStringLiteral("rsFehlerLog"))->requery();
             } catch (const com::ComError&) {
@@ -208,6 +218,51 @@ void FixedColumnImport::EndRun(bool ok)
 void FixedColumnImport::KeepLogRowsAndRollback()
 {
     exchange::RollbackKeepingLog(m_lastLogId);
+}
+
+FixedColumnImport::BulkRow::BulkRow(QString table, QStringList columns)
+    : m_table(std::move(table)), m_columns(std::move(columns)), m_values(size_t(m_columns.size()))
+{
+    Q_ASSERT(m_columns.size() <= 64);
+}
+
+void FixedColumnImport::BulkRow::start()
+{
+    for (QVariant& v : m_values)
+        v = QVariant();
+    m_set = 0;
+}
+
+void FixedColumnImport::BulkRow::set(int column, const QVariant& value)
+{
+    if (!m_nullFlag && basic::IsNull(value))
+        return;
+    m_values[size_t(column)] = value;
+    m_set |= uint64_t(1) << column;
+}
+
+void FixedColumnImport::BulkRow::write()
+{
+    QVariantList values;
+    values.reserve(m_columns.size());
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_set & (uint64_t(1) << c))
+            values.append(m_values[size_t(c)]);
+    ado::StatementPtr& insert = m_inserts[m_set];
+    if (!insert) {
+        QStringList names;
+        QStringList marks;
+        for (int c = 0; c < m_columns.size(); ++c) {
+            if (m_set & (uint64_t(1) << c)) {
+                names.append(m_columns[c]);
+                marks.append(QStringLiteral("?"));
+            }
+        }
+        insert = ado::prepare(catalogue().connFQ(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                        .arg(m_table, names.join(QStringLiteral(", ")),
+                                                             marks.join(QStringLiteral(", "))));
+    }
+    insert->execute(values);
 }
 
 QString FixedColumnImport::FeldA(int width)

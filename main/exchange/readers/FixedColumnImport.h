@@ -14,6 +14,7 @@
 #include "errors/ReaderPosition.h"
 
 #include "ado/Recordset.h"
+#include "ado/Statement.h"
 #include "com/ClassTable.h"
 #include "forms/Progress.h"
 
@@ -28,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace fixedcolumn {
 class FixedColumnReader;
@@ -85,6 +87,38 @@ protected:
     // What is read again after the check of a committed run: every recordset of the command
     // catalogue, or only the error log's.
     enum class AfterCheck { RequeryAll, RequeryErrorLog };
+    // A table whose new rows the run writes through prepared statements of its own (a BulkRow)
+    // instead of through its shared recordset: after the commit the recordset takes the rows in
+    // (exchange::WrittenRows) and is not read again with the others.
+    struct BulkTable {
+        QString recordset;
+        QString table;
+        QString parent; // the parent column the recordset is ordered by
+    };
+    // A new row of a table, written through a prepared INSERT on the project's connection. The
+    // values are set as the record classes set them on a new row of their shared recordset: a Null
+    // is written only while the null flag is on, and a column that is not set is left out of the
+    // INSERT (the table's default applies). One statement is prepared per set of columns written.
+    class BulkRow {
+    public:
+        BulkRow(QString table, QStringList columns);
+        void setNullFlag(bool on) { m_nullFlag = on; }
+        // Starts a new row: no column set.
+        void start();
+        // column: the position in the list given to the constructor.
+        void set(int column, const QVariant& value);
+        const QVariant& value(int column) const { return m_values[size_t(column)]; }
+        // Inserts the row; a database error raises as the data layer raises it.
+        void write();
+
+    private:
+        QString m_table;
+        QStringList m_columns;
+        std::vector<QVariant> m_values;
+        uint64_t m_set = 0; // bit k: column k is set
+        bool m_nullFlag = false;
+        QHash<uint64_t, ado::StatementPtr> m_inserts;
+    };
     // A section or manhole import from the opening of its file to its result: OpenDatei (which
     // raises when the file cannot be opened), read, the end of the transaction (committed when the
     // run neither failed nor was cancelled); then, for a committed run, every recordset of the
@@ -92,8 +126,11 @@ protected:
     // through check when a property and a survey were written, and the requery of afterCheck. The
     // problem count plus the checker's count; an unexpected error is shown, the run rolled back and
     // the problem count returned.
+    // bulk: the tables whose rows read writes through BulkRows; their shared recordsets take the
+    // rows in after the commit and are left out of both requeries.
     int CheckedRun(const QString& path, bool oem, const QString& caption, const std::function<RunIds()>& read,
-                   const std::function<int32_t(Checker&, const RunIds&)>& check, AfterCheck afterCheck);
+                   const std::function<int32_t(Checker&, const RunIds&)>& check, AfterCheck afterCheck,
+                   const QList<BulkTable>& bulk = {});
     // Opens the file and shows the progress window (first line, caption); raises 0x800403E9 when
     // it cannot be opened. Then the run's transaction and its Import row.
     void OpenDatei(const QString& path, bool oem, const QString& firstLine, const QString& caption);

@@ -5,9 +5,9 @@
 #include "codes/KuerzelTab01.h"
 #include "codes/RefTabs.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/data/TabellenID.h"
 #include "errors/ErrorLogger.h"
 #include "records/TabAuswahl.h"
-#include "records/TabInspektion.h"
 #include "records/TabLiegenschaft.h"
 #include "records/TabUHaltung.h"
 #include "records/TabUntersuchung.h"
@@ -25,6 +25,49 @@ constexpr int32_t kUndefinedCode96 = 1;
 constexpr int32_t kUndefinedCode01 = 15001;
 // The native error of a run refused for a direction its section has already.
 constexpr int32_t kDuplicateDirection = int32_t(0xF9BBF9BBu);
+constexpr int32_t kSlotInspektion = 5; // the counter of the observations' Id
+
+// The columns of an observation row the reader writes, in this order.
+enum ObservationColumn {
+    oId,
+    oZustandID,
+    oStationierung,
+    oTmcStd,
+    oTmcMin,
+    oTmcSec,
+    oTmcVollHalb,
+    oBildMedium,
+    oBildDatei,
+    oSchadensklasse,
+    oStreckenschaden,
+    oStreckenschadenNr,
+    oBemerkung,
+    oKuerzelID,
+    oNumZusatz1,
+    oNumZusatz2,
+    oRissbreite,
+    oPositionVon,
+    oPositionBis,
+};
+const QStringList kObservationColumns = {QStringLiteral("ID"),
+                                         QStringLiteral("ZustandID"),
+                                         QStringLiteral("Stationierung"),
+                                         QStringLiteral("TmcStd"),
+                                         QStringLiteral("TmcMin"),
+                                         QStringLiteral("TmcSec"),
+                                         QStringLiteral("TmcVollHalb"),
+                                         QStringLiteral("BildMedium"),
+                                         QStringLiteral("BildDatei"),
+                                         QStringLiteral("Schadensklasse"),
+                                         QStringLiteral("Streckenschaden"),
+                                         QStringLiteral("StreckenschadenNr"),
+                                         QStringLiteral("Bemerkung"),
+                                         QStringLiteral("KuerzelID"),
+                                         QStringLiteral("NumZusatz1"),
+                                         QStringLiteral("NumZusatz2"),
+                                         QStringLiteral("Rissbreite"),
+                                         QStringLiteral("PositionVon"),
+                                         QStringLiteral("PositionBis")};
 
 QString text(const QVariant& v)
 {
@@ -77,7 +120,9 @@ int Isybau96HReader::Read(const QString& strDateiName, const QString& strLiegens
         [this](Checker& checker, const RunIds& ids) {
             return checker.Import(ids.liegenschaft, ids.untersuchung, m_importId, !m_datenFehler);
         },
-        AfterCheck::RequeryAll);
+        AfterCheck::RequeryAll,
+        {BulkTable{QStringLiteral("rsInspektion"), QStringLiteral("Inspektion"),
+                   QStringLiteral("ZustandID")}});
 }
 
 int32_t Isybau96HReader::ReadLiegenschaft()
@@ -177,11 +222,12 @@ void Isybau96HReader::ReadHaltungen(int32_t lUntersuchungId)
     QVariant key = Key();
     m_haltung = std::make_unique<TabUHaltung>();
     m_zustand = std::make_unique<TabZustand>();
-    m_inspektion = std::make_unique<TabInspektion>();
+    // The observations, the bulk of a file, go in through prepared inserts of the reader.
+    m_observations = std::make_unique<BulkRow>(QStringLiteral("Inspektion"), kObservationColumns);
+    m_observations->setNullFlag(m_leereFelder);
     m_tag = std::make_unique<TabUntersuchungstag>();
     m_haltung->setSetNULL(m_leereFelder);
     m_zustand->setSetNULL(m_leereFelder);
-    m_inspektion->setSetNULL(m_leereFelder);
     m_tag->setSetNULL(m_leereFelder);
     if (m_auswahl) {
         m_auswahlTab = std::make_unique<TabAuswahl>();
@@ -239,7 +285,7 @@ void Isybau96HReader::ReadHaltungen(int32_t lUntersuchungId)
     }
     m_auswahlTab.reset();
     m_tag.reset();
-    m_inspektion.reset();
+    m_observations.reset();
     m_zustand.reset();
     m_haltung.reset();
 }
@@ -429,34 +475,33 @@ QVariant Isybau96HReader::InnenschutzId(const QString& code)
 
 void Isybau96HReader::ReadInspektion(int32_t lZustandId, const QString& strName)
 {
+    BulkRow& row = *m_observations;
     try {
-        if (!m_inspektion->AddNew())
-            throw com::ComError(int32_t(0x80004005u), kSource, QStringLiteral("Beobachtung nicht angelegt."));
-        m_datensatzId = m_inspektion->Value(QStringLiteral("ID")).toInt();
-        m_inspektion->setValue(QStringLiteral("ZustandID"), lZustandId);
+        row.start();
+        m_datensatzId = TabellenID::instance().NextId(kSlotInspektion);
+        row.set(oId, m_datensatzId);
+        row.set(oZustandID, lZustandId);
         const QString name = text(FeldATrim(10));
         if (!name.isEmpty() && name != strName)
             LogDateiFehler(123, QVariantList{strName, name});
-        m_inspektion->setValue(QStringLiteral("Stationierung"), FeldF(6, 2));
+        row.set(oStationierung, FeldF(6, 2));
         FeldA(1);
-        m_inspektion->setValue(QStringLiteral("TmcStd"), FeldI(5));
-        m_inspektion->setValue(QStringLiteral("TmcMin"), FeldI(2));
-        m_inspektion->setValue(QStringLiteral("TmcSec"), FeldI(2));
-        m_inspektion->setValue(QStringLiteral("TmcVollHalb"), FeldI(2));
-        m_inspektion->setValue(QStringLiteral("BildMedium"), FeldATrim(5));
-        m_inspektion->setValue(QStringLiteral("BildDatei"), FeldATrim(12));
+        row.set(oTmcStd, FeldI(5));
+        row.set(oTmcMin, FeldI(2));
+        row.set(oTmcSec, FeldI(2));
+        row.set(oTmcVollHalb, FeldI(2));
+        row.set(oBildMedium, FeldATrim(5));
+        row.set(oBildDatei, FeldATrim(12));
         const QVariant code = FeldATrim(4);
-        m_inspektion->mvarKuerzel = code;
         int32_t codeId = code.isNull() ? 0 : KuerzelId(code.toString());
-        m_inspektion->setValue(QStringLiteral("Schadensklasse"), FeldI(1));
-        m_inspektion->setValue(QStringLiteral("Streckenschaden"), FeldATrim(1));
-        m_inspektion->setValue(QStringLiteral("StreckenschadenNr"), FeldI(1));
+        row.set(oSchadensklasse, FeldI(1));
+        row.set(oStreckenschaden, FeldATrim(1));
+        row.set(oStreckenschadenNr, FeldI(1));
         if (codeId == 0) {
             codeId = m_version == 2 ? kUndefinedCode01 : kUndefinedCode96;
-            m_inspektion->setValue(
-                QStringLiteral("Bemerkung"),
-                code.isNull() ? QVariant()
-                              : QVariant(QStringLiteral("Nicht definiertes Kürzel: ") + code.toString()));
+            row.set(oBemerkung,
+                    code.isNull() ? QVariant()
+                                  : QVariant(QStringLiteral("Nicht definiertes Kürzel: ") + code.toString()));
             // The problem counted is also logged, so that the count and the error list agree.
             ++m_fehler;
             ErrorLogger::instance().LogImportError(
@@ -465,25 +510,22 @@ void Isybau96HReader::ReadInspektion(int32_t lZustandId, const QString& strName)
                     QStringLiteral("' nicht definiert in Tabelle 'Kuerzel'"),
                 QStringLiteral("Kuerzel"));
         }
-        m_inspektion->setValue(QStringLiteral("KuerzelID"), codeId);
+        row.set(oKuerzelID, codeId);
         if (text(code) == QLatin1String("II")) {
-            m_inspektion->setValue(QStringLiteral("Bemerkung"), FeldATrim(25));
+            row.set(oBemerkung, FeldATrim(25));
         } else {
-            m_inspektion->setValue(QStringLiteral("NumZusatz1"), FeldF(7, 2));
+            row.set(oNumZusatz1, FeldF(7, 2));
             Skip(1);
-            m_inspektion->setValue(QStringLiteral("NumZusatz2"), FeldF(6, 1));
+            row.set(oNumZusatz2, FeldF(6, 1));
             Skip(1);
-            m_inspektion->setValue(QStringLiteral("Rissbreite"), FeldF(4, 1));
+            row.set(oRissbreite, FeldF(4, 1));
             Skip(1);
-            m_inspektion->setValue(QStringLiteral("PositionVon"), FeldI(2));
-            m_inspektion->setValue(QStringLiteral("PositionBis"), FeldI(2));
+            row.set(oPositionVon, FeldI(2));
+            row.set(oPositionBis, FeldI(2));
         }
-        if (!m_inspektion->Update())
-            throw com::ComError(int32_t(0x80004005u), kSource,
-                                QStringLiteral("Beobachtung nicht gespeichert."));
+        row.write();
     } catch (const com::ComError&) {
         // The refused observation is dropped; the record loop goes on at the next line.
-        cancelPending(m_inspektion->Recordset());
         ++m_fehler;
         ErrorLogger::instance().LogImportDBError(this);
     }

@@ -18,7 +18,6 @@
 
 class TabUHaltung;
 class TabZustand;
-class TabInspektion;
 class TabUntersuchungstag;
 class TabAuswahl;
 
@@ -61,7 +60,7 @@ private:
 
     std::unique_ptr<TabUHaltung> m_haltung;
     std::unique_ptr<TabZustand> m_zustand;
-    std::unique_ptr<TabInspektion> m_inspektion;
+    std::unique_ptr<BulkRow> m_observations;
     std::unique_ptr<TabUntersuchungstag> m_tag;
     std::unique_ptr<TabAuswahl> m_auswahlTab;
 

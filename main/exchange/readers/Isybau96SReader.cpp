@@ -5,9 +5,9 @@
 #include "codes/KuerzelSchachtTab.h"
 #include "codes/RefTabs.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/data/TabellenID.h"
 #include "errors/ErrorLogger.h"
 #include "isybau2006/modIsyXmlUtil.h"
-#include "records/TabInspektionSchacht.h"
 #include "records/TabLiegenschaft.h"
 #include "records/TabUntersuchung.h"
 #include "records/TabUntersuchungstag.h"
@@ -21,6 +21,13 @@
 namespace {
 
 const QString kSource = QStringLiteral("FQ61.ISybau96SReader");
+constexpr int32_t kSlotInspektionSchacht = 9; // the counter of the manhole observations' Id
+
+// The columns of a manhole observation row the reader writes, in this order.
+enum ObservationColumn { oId, oZustandSchachtID, oNumZusatz, oKuerzelSchachtID, oTextzusatzID, oBemerkung };
+const QStringList kObservationColumns = {QStringLiteral("ID"),           QStringLiteral("Zustand_SchachtID"),
+                                         QStringLiteral("NumZusatz"),    QStringLiteral("Kuerzel_SchachtID"),
+                                         QStringLiteral("TextzusatzID"), QStringLiteral("Bemerkung")};
 
 QString text(const QVariant& v)
 {
@@ -99,7 +106,9 @@ int Isybau96SReader::Read(const QString& strDateiName, const QString& strLiegens
         [this](Checker& checker, const RunIds& ids) {
             return checker.ImportSchacht(ids.liegenschaft, ids.untersuchung, m_importId, !m_datenFehler);
         },
-        AfterCheck::RequeryErrorLog);
+        AfterCheck::RequeryErrorLog,
+        {BulkTable{QStringLiteral("rsInspektionSchacht"), QStringLiteral("Inspektion_Schacht"),
+                   QStringLiteral("Zustand_SchachtID")}});
 }
 
 void Isybau96SReader::NextLineChecked()
@@ -195,11 +204,12 @@ void Isybau96SReader::ReadSchaechte(int32_t lUntersuchungId)
     progress().SetMeldung(QStringLiteral("Schaechte"));
     m_schacht = std::make_unique<TabUSchacht>();
     m_zustand = std::make_unique<TabZustandSchacht>();
-    m_inspektion = std::make_unique<TabInspektionSchacht>();
+    // The observations, the bulk of a file, go in through prepared inserts of the reader.
+    m_observations = std::make_unique<BulkRow>(QStringLiteral("Inspektion_Schacht"), kObservationColumns);
+    m_observations->setNullFlag(m_leereFelder);
     m_tag = std::make_unique<TabUntersuchungstag>();
     m_schacht->setSetNULL(m_leereFelder);
     m_zustand->setSetNULL(m_leereFelder);
-    m_inspektion->setSetNULL(m_leereFelder);
     records::FilterGuard schachtFilter(m_schacht->Recordset());
     try {
         NextLineChecked();
@@ -251,7 +261,7 @@ void Isybau96SReader::ReadSchaechte(int32_t lUntersuchungId)
     } catch (const com::ComError&) {
     }
     m_tag.reset();
-    m_inspektion.reset();
+    m_observations.reset();
     m_zustand.reset();
     m_schacht.reset();
 }
@@ -389,42 +399,40 @@ Isybau96SReader::Observation Isybau96SReader::ReadInspektion(int32_t lZustandId)
         }
         LogDateiFehler(111, QVariantList{name, m_schachtName});
     }
+    BulkRow& row = *m_observations;
     try {
-        m_inspektion->AddNew();
-        m_datensatzId = m_inspektion->Value(QStringLiteral("ID")).toInt();
-        m_inspektion->setValue(QStringLiteral("Zustand_SchachtID"), lZustandId);
+        row.start();
+        m_datensatzId = TabellenID::instance().NextId(kSlotInspektionSchacht);
+        row.set(oId, m_datensatzId);
+        row.set(oZustandSchachtID, lZustandId);
         FeldA(1);
         const CodeField field = SplitCode(FeldATrim(4));
         const QVariant addition = field.addition ? QVariant(*field.addition) : QVariant();
-        m_inspektion->setValue(QStringLiteral("NumZusatz"), addition);
+        row.set(oNumZusatz, addition);
         QVariant id = SchachtKuerzelId(field.code);
         const bool undefined = id.isNull();
         if (undefined) {
-            m_inspektion->setValue(QStringLiteral("Bemerkung"), isybau::kUndefinedCodeNote + field.code);
+            row.set(oBemerkung, isybau::kUndefinedCodeNote + field.code);
             id = SchachtKuerzelId(QStringLiteral("????"));
         }
-        m_inspektion->setValue(QStringLiteral("Kuerzel_SchachtID"), id);
+        row.set(oKuerzelSchachtID, id);
         const QVariant digit = FeldI(1);
         if (field.addition == 1 && field.code == QLatin1String("SWM") && !digit.isNull() &&
             digit.toInt() == 0) {
-            m_inspektion->setValue(QStringLiteral("TextzusatzID"), QVariant());
-            m_inspektion->setValue(QStringLiteral("NumZusatz"), 10);
+            row.set(oTextzusatzID, QVariant());
+            row.set(oNumZusatz, 10);
         } else {
-            m_inspektion->setValue(QStringLiteral("TextzusatzID"), digit);
+            row.set(oTextzusatzID, digit);
         }
         // The remark of an undefined code keeps its note (the checks and the exports read the code
         // there) and the line's remark behind it.
         if (undefined)
-            m_inspektion->setValue(QStringLiteral("Bemerkung"),
-                                   isybau::UndefinedCodeRemark(field.code, text(FeldATrim(60))));
+            row.set(oBemerkung, isybau::UndefinedCodeRemark(field.code, text(FeldATrim(60))));
         else if (id.isNull() || (id.toInt() != 1 && id.toInt() != 15001))
-            m_inspektion->setValue(QStringLiteral("Bemerkung"), FeldATrim(60));
-        if (!m_inspektion->Update())
-            throw com::ComError(int32_t(0x80004005u), kSource,
-                                QStringLiteral("Beobachtung nicht gespeichert."));
+            row.set(oBemerkung, FeldATrim(60));
+        row.write();
         return Observation::Stored;
     } catch (const com::ComError&) {
-        cancelPending(m_inspektion->Recordset());
         ++m_fehler;
         ErrorLogger::instance().LogImportDBError(this);
         return Observation::Refused;

@@ -19,7 +19,6 @@
 
 class TabUSchacht;
 class TabZustandSchacht;
-class TabInspektionSchacht;
 class TabUntersuchungstag;
 
 class Isybau96SReader : public FixedColumnImport {
@@ -68,7 +67,7 @@ private:
 
     std::unique_ptr<TabUSchacht> m_schacht;
     std::unique_ptr<TabZustandSchacht> m_zustand;
-    std::unique_ptr<TabInspektionSchacht> m_inspektion;
+    std::unique_ptr<BulkRow> m_observations;
     std::unique_ptr<TabUntersuchungstag> m_tag;
 
     QHash<QString, QVariant> m_codes;

@@ -1,0 +1,92 @@
+// After a section or manhole import the shared observation recordsets hold what the project file
+// holds: every row the import wrote, with the values a fresh read of the same statement gives, in
+// the same order, also when the project held observations before and when the check ran (and
+// deleted what it found faulty).
+#include "IsybauFilesSupport.h"
+
+#include "readers/Isybau96HReader.h"
+#include "readers/Isybau96SReader.h"
+#include "records/RecordFrame.h"
+
+namespace {
+
+using namespace isytest;
+
+struct SharedCase {
+    const char* name;
+    bool manholes;
+    const char* fixture;
+    const char* recordset;
+    int checkSetting; // PruefNachImport: 0 check without asking, 2 no check
+    bool keepFaulty;  // false: the check deletes the records it finds faulty
+};
+
+class SharedRecordsets : public IsybauProject, public ::testing::WithParamInterface<SharedCase> {
+protected:
+    int import(const QString& survey)
+    {
+        const SharedCase& c = GetParam();
+        const QString file = testenv::fixture(QString::fromLatin1(c.fixture));
+        if (c.manholes) {
+            Isybau96SReader reader;
+            reader.setClock(fixedNow);
+            return reader.Read(file, QString(), survey, fqNewOrUpdate, false, 0, false, c.keepFaulty, false,
+                               false);
+        }
+        Isybau96HReader reader;
+        reader.setClock(fixedNow);
+        return reader.Read(file, QString(), survey, fqNewOrUpdate, false, 0, false, c.keepFaulty, false);
+    }
+
+    // Every row of a recordset, its fields joined by "|" (Null as "-").
+    static QStringList rowsOf(const ado::RecordsetPtr& rs)
+    {
+        QStringList rows;
+        if (rs->bof() && rs->eof())
+            return rows;
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            QStringList values;
+            for (int i = 0; i < rs->fields().count(); ++i) {
+                const QVariant v = rs->value(i);
+                values.append(v.isNull()
+                                  ? QStringLiteral("-")
+                                  : QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString());
+            }
+            rows.append(values.join(QLatin1Char('|')));
+        }
+        return rows;
+    }
+};
+
+TEST_P(SharedRecordsets, HoldWhatTheFileHoldsAfterTheImport)
+{
+    const SharedCase& c = GetParam();
+    GlobalVars::instance().mEinstellungen->setPruefNachImport(c.checkSetting);
+    const ado::RecordsetPtr shared = catalogue().rs(QString::fromLatin1(c.recordset));
+    // A first import, then a second one into another survey: its rows follow those held.
+    for (const QString& survey : {QStringLiteral("U2003"), QStringLiteral("U2004")}) {
+        import(survey);
+        const ado::RecordsetPtr fresh = catalogue().connFQ()->execute(shared->source());
+        // (a clone: the rows held, without the filter a reader or the check left)
+        const QStringList held = rowsOf(shared->clone());
+        // (where the check deletes faulty records, the rows held go with those in the file)
+        if (c.keepFaulty) {
+            EXPECT_FALSE(held.isEmpty());
+        }
+        EXPECT_EQ(held, rowsOf(fresh)) << survey.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SharedRecordsets,
+    ::testing::Values(
+        SharedCase{"Sections", false, "exchange/h96_basic.txt", "rsInspektion", 2, true},
+        SharedCase{"SectionsChecked", false, "exchange/h96_basic.txt", "rsInspektion", 0, true},
+        SharedCase{"FaultySectionsDeleted", false, "exchange/h96_faulty.txt", "rsInspektion", 0, false},
+        SharedCase{"Manholes", true, "exchange/s96_basic.txt", "rsInspektionSchacht", 2, true},
+        SharedCase{"ManholesChecked", true, "exchange/s96_basic.txt", "rsInspektionSchacht", 0, true},
+        SharedCase{"FaultyManholesDeleted", true, "exchange/s96_faulty.txt", "rsInspektionSchacht", 0,
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
