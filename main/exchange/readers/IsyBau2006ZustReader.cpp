@@ -45,6 +45,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -791,7 +792,7 @@ void IsyBau2006ZustReader::ReadObjects(xml::StreamReader& in, bool positioned)
         // of the file read, in KiB.
         const auto readKiB = [&in] { return int32_t(std::min<qint64>(in.bytesConsumed() / 1024, INT32_MAX)); };
         m_progress->Init(QStringLiteral("Abwassertechnische Anlagen"), QString(),
-                         int32_t(std::min<qint64>(QFileInfo(m_datei).size() / 1024, INT32_MAX)), 0,
+                         int32_t(std::clamp<qint64>(QFileInfo(m_datei).size() / 1024, 1, INT32_MAX)), 0,
                          QStringLiteral("Isybau 2006 Zustandsdaten Import"));
         m_progress->Show();
         bool matching = positioned; // the stream stands on an element of the chosen collective
