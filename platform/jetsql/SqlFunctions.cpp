@@ -734,8 +734,10 @@ void fnCDate(sqlite3_context* ctx, int, sqlite3_value** argv)
 // Null stays Null, anything else becomes a date as CDate reads it, or is the type mismatch.
 void fnToDate(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    const QByteArray column = textOf(argv[1]).toUtf8();
-    guarded(ctx, column.constData(), [&] {
+    // The column's name is only read for the message of a failure: taken as SQLite holds it, it
+    // costs no conversion per value.
+    const auto* column = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    guarded(ctx, column ? column : "", [&] {
         if (isNull(argv[0])) {
             sqlite3_result_null(ctx);
             return;
@@ -751,8 +753,10 @@ void fnToDate(sqlite3_context* ctx, int, sqlite3_value** argv)
 // texts for such a column; anything else is the type mismatch.
 void fnToBool(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    const QByteArray column = textOf(argv[1]).toUtf8();
-    guarded(ctx, column.constData(), [&] {
+    // The column's name is only read for the message of a failure: taken as SQLite holds it, it
+    // costs no conversion per value.
+    const auto* column = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    guarded(ctx, column ? column : "", [&] {
         sqlite3_value* v = argv[0];
         if (isNull(v)) {
             sqlite3_result_null(ctx);
@@ -799,8 +803,10 @@ qint64 utf16Length(const unsigned char* s, qint64 n)
 // measured by the text the column's affinity makes of it.
 void fnToText(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    const QByteArray column = textOf(argv[1]).toUtf8();
-    guarded(ctx, column.constData(), [&] {
+    // The column's name is only read for the message of a failure: taken as SQLite holds it, it
+    // costs no conversion per value.
+    const auto* column = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    guarded(ctx, column ? column : "", [&] {
         sqlite3_value* v = argv[0];
         const sqlite3_int64 size = sqlite3_value_int64(argv[2]);
         qint64 length = 0;
@@ -818,9 +824,12 @@ void fnToText(sqlite3_context* ctx, int, sqlite3_value** argv)
             sqlite3_value_free(copy);
             break;
         }
-        case SQLITE_TEXT:
-            length = utf16Length(sqlite3_value_text(v), sqlite3_value_bytes(v));
+        case SQLITE_TEXT: {
+            // a text of no more bytes than the size fits (a character takes at least one byte)
+            const qint64 bytes = sqlite3_value_bytes(v);
+            length = size > 0 && bytes > size ? utf16Length(sqlite3_value_text(v), bytes) : bytes;
             break;
+        }
         default:
             length =
                 utf16Length(static_cast<const unsigned char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));

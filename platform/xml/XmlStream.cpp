@@ -131,6 +131,28 @@ void StreamReader::skipSubtree()
         m_pending = 1;
 }
 
+QString StreamReader::namespaceUri() const
+{
+    const xmlChar* uri = m_reader ? xmlTextReaderConstNamespaceUri(readerOf(m_reader)) : nullptr;
+    return uri ? QString::fromUtf8(reinterpret_cast<const char*>(uri)) : QString();
+}
+
+Node StreamReader::current()
+{
+    if (!m_reader || m_end)
+        return Node();
+    xmlNodePtr node = xmlTextReaderCurrentNode(readerOf(m_reader));
+    if (!node)
+        return Node();
+    m_view.m_doc = node->doc;
+    return Node(&m_view, node);
+}
+
+qint64 StreamReader::bytesConsumed() const
+{
+    return m_reader ? qint64(xmlTextReaderByteConsumed(readerOf(m_reader))) : 0;
+}
+
 // ---- scanDocument ----------------------------------------------------------------------------
 
 // The state of a scan, reached from the parser context (its _private): the SAX2 handlers that
@@ -332,6 +354,18 @@ void DocumentBuilder::appendCopy(const Node& parent, const Node& node)
         xmlDocCopyNode(static_cast<xmlNodePtr>(node.m_node), static_cast<xmlDocPtr>(m_doc.m_doc), 1);
     if (copy)
         xmlAddChild(static_cast<xmlNodePtr>(parent.m_node), copy);
+}
+
+Node DocumentBuilder::appendShallowCopy(const Node& parent, const Node& node)
+{
+    if (parent.isNull() || node.isNull())
+        return Node();
+    xmlNodePtr copy =
+        xmlDocCopyNode(static_cast<xmlNodePtr>(node.m_node), static_cast<xmlDocPtr>(m_doc.m_doc), 2);
+    if (!copy)
+        return Node();
+    xmlAddChild(static_cast<xmlNodePtr>(parent.m_node), copy);
+    return Node(&m_doc, copy);
 }
 
 Document DocumentBuilder::take()

@@ -44,6 +44,14 @@ public:
     Node expand();
     // Passes over the rest of the current element: the next nextElement goes on after it.
     void skipSubtree();
+    // The namespace URI of the current element; empty when it has none.
+    QString namespaceUri() const;
+    // The current element as read so far, without what lies below it (not expanded: its children
+    // are not read yet), valid until the next move: for a shallow copy of a container whose
+    // children are read one by one.
+    Node current();
+    // The bytes of the file the parser has taken in so far (for a progress by the file's size).
+    qint64 bytesConsumed() const;
 
 private:
     void fail(const QString& fallback);
@@ -85,6 +93,8 @@ public:
     Node appendElement(const Node& parent, const QString& name);
     // A deep copy of node appended to parent.
     void appendCopy(const Node& parent, const Node& node);
+    // A copy of node without its children (its attributes and namespaces kept) appended to parent.
+    Node appendShallowCopy(const Node& parent, const Node& node);
     // The document built (with the namespaces set); the builder is empty afterwards.
     Document take();
 

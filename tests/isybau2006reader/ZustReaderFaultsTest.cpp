@@ -348,6 +348,34 @@ TEST(ZustReaderFaults, AFailedReadNamesItsReasonInTheErrorLog)
     }
 }
 
+// A file that proves not to be well formed only after its objects (the fixture's objects hold bad
+// values and an undefined code, which the read reports on its way) leaves nothing but the reason:
+// no rows of the read, and one row of the error log, as a file refused at its first line.
+TEST(ZustReaderFaults, AFileBrokenAfterItsObjectsLeavesOnlyTheReason)
+{
+    for (const bool late : {true, false}) {
+        SCOPED_TRACE(late ? "broken at the end" : "broken before the objects");
+        Project project;
+        const QString path =
+            fixture(QStringLiteral("2006-10"),
+                    {late ? QPair{QStringLiteral("</Datenkollektive>"), QStringLiteral("</Datenkollektiv>")}
+                          : QPair{QStringLiteral("<Kennungen>"), QStringLiteral("<Kennungen a=>")}});
+        const QList<const char*> tables = {"Import", "UHaltung", "Zustand", "Inspektion", "USchacht", "Film"};
+        QList<int> before;
+        for (const char* table : tables)
+            before.append(count(QString::fromLatin1(table)));
+        const int logged = count(QStringLiteral("FehlerLog"));
+        EXPECT_EQ(import(path, QStringLiteral("Mai")), -1);
+        EXPECT_EQ(count(QStringLiteral("FehlerLog")), logged + 1);
+        EXPECT_EQ(count(QStringLiteral("FehlerLog WHERE Fehlerbeschreibung LIKE '%Validierung fehlgeschlagen%' "
+                                       "AND ImDateiID = 0")),
+                  1);
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            EXPECT_EQ(count(QString::fromLatin1(tables[i])), before[i]) << tables[i];
+        EXPECT_EQ(count(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
+    }
+}
+
 // A film that shows a section in both directions keeps both of its objects.
 TEST(ZustReaderFaults, AFilmObjectOfEachDirectionOfASection)
 {

@@ -42,11 +42,15 @@
 #include "xml/XmlErrors.h"
 #include "xml/XmlStream.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 using zustand::FieldRule;
 using zustand::Take;
@@ -308,6 +312,67 @@ bool IsyBau2006ZustReader::LoadHeader(const QString& path)
     return true;
 }
 
+bool IsyBau2006ZustReader::StreamHeader(xml::StreamReader& in)
+{
+    // What LoadHeader keeps, read up to the first object or film list of the chosen collective:
+    // the elements of the root but Datenkollektive, the elements of Datenkollektive but its
+    // collectives, and the elements of each collective but its objects and films, each copied
+    // whole; the containers themselves without their text.
+    std::optional<xml::DocumentBuilder> builder;
+    xml::Node kollektive; // the copy of Datenkollektive (below the root, depth 1)
+    xml::Node kollektiv;  // the copy of the collective being read (depth 2)
+    bool inKollektive = false;
+    bool inKollektiv = false;
+    bool zustand = false;  // the collective is a condition-data one
+    bool matching = false; // its identifier read last is the chosen one
+    bool positioned = false;
+    while (in.nextElement()) {
+        const int depth = in.depth();
+        const QString name = in.localName();
+        if (depth == 0) {
+            if (builder)
+                break; // a second root: the parser reports it
+            builder.emplace(name, in.namespaceUri());
+            continue;
+        }
+        if (depth == 1) {
+            inKollektive = name == QLatin1String("Datenkollektive");
+            inKollektiv = false;
+            if (inKollektive)
+                kollektive = builder->appendShallowCopy(builder->root(), in.current());
+            else
+                builder->appendCopy(builder->root(), in.expand());
+        } else if (depth == 2 && inKollektive) {
+            zustand = name == QLatin1String("Zustandsdatenkollektiv");
+            inKollektiv = zustand || name == QLatin1String("Stammdatenkollektiv");
+            matching = false;
+            if (inKollektiv)
+                kollektiv = builder->appendShallowCopy(kollektive, in.current());
+            else
+                builder->appendCopy(kollektive, in.expand());
+        } else if (depth == 3 && inKollektiv) {
+            if (name == QLatin1String("InspizierteAbwassertechnischeAnlage") ||
+                name == QLatin1String("Filme")) {
+                if (zustand && matching) {
+                    positioned = true;
+                    break;
+                }
+            } else if (name != QLatin1String("AbwassertechnischeAnlage")) {
+                const xml::Node e = in.expand();
+                if (name == QLatin1String("Kennung"))
+                    matching = e.text() == m_kennung;
+                builder->appendCopy(kollektiv, e);
+            }
+        }
+        // a container is read on; every other element has been taken whole or is passed over
+        if (!((depth == 1 && inKollektive) || (depth == 2 && inKollektiv)))
+            in.skipSubtree();
+    }
+    m_header = builder ? builder->take() : xml::Document();
+    m_header.setNamespace(isybau::kPrefix, isybau::kNamespace);
+    return positioned && in.ok();
+}
+
 int32_t IsyBau2006ZustReader::PreRead(const QString& strDatei, const QString& strSchema, bool bValidate)
 {
     try {
@@ -401,7 +466,12 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
     m_observationInsert[0].reset();
     m_observationInsert[1].reset();
     const checks::ImportStart start = checks::ImportStart::capture();
-    if (!LoadHeader(strDatei)) {
+    xml::StreamReader in(strDatei);
+    in.setNamespace(isybau::kPrefix, isybau::kNamespace);
+    const bool positioned = StreamHeader(in);
+    if (!in.ok()) {
+        m_header = xml::Document();
+        m_parseError = isybau::ParseErrorText(strDatei, in.error());
         LogReason(m_parseError);
         return -1;
     }
@@ -421,12 +491,13 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
          QStringLiteral("Zustand_SchachtID")}};
     conn->beginTrans();
     bool open = true;
-    const auto rollback = [&] {
+    // keepLog: the problems logged by the read stay (else only the reason that ends it is logged)
+    const auto rollback = [&](bool keepLog) {
         if (!open)
             return;
         open = false;
         try {
-            exchange::RollbackKeepingLog(lastLog);
+            exchange::RollbackKeepingLog(keepLog ? lastLog : exchange::LastLogId());
         } catch (const std::exception&) {
             // the read's own failure is the one reported
         }
@@ -464,11 +535,9 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
             throw ReadFailed{m_parseError, true}; // the survey's reason, logged already
         if (m_header.select(QStringLiteral("//myns:Datenkollektive/myns:Zustandsdatenkollektiv")).isEmpty())
             throw ReadFailed{QStringLiteral("Kein Zustandsdatenkollektiv gefunden!")};
-        xml::StreamReader in(strDatei);
-        in.setNamespace(isybau::kPrefix, isybau::kNamespace);
-        ReadObjects(in);
+        ReadObjects(in, positioned);
         if (!in.ok())
-            throw ReadFailed{isybau::ParseErrorText(strDatei, in.error())};
+            throw ReadFailed{isybau::ParseErrorText(strDatei, in.error()), false, true};
         conn->commitTrans();
         open = false;
         m_header = xml::Document();
@@ -487,12 +556,24 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
                    [&](Checker& checker) { return checker.Import(propertyId, surveyId, importId, false); },
                    upToDate);
     } catch (const ReadFailed& failed) {
-        rollback();
+        rollback(!failed.unreadable);
+        if (failed.unreadable)
+            m_importId = 0; // as for a file refused before anything is written
         m_parseError = failed.reason;
         if (!failed.logged)
             LogReason(failed.reason);
     } catch (const std::exception& e) {
-        rollback();
+        if (!in.ok()) {
+            // the file proved not to be well formed: that is the reason, whatever failed on it
+            rollback(false);
+            m_importId = 0;
+            m_parseError = isybau::ParseErrorText(strDatei, in.error());
+            LogReason(m_parseError);
+            m_header = xml::Document();
+            m_order = xml::Node();
+            return -1;
+        }
+        rollback(true);
         m_parseError = isybau::ErrorDescription(e);
         LogReason(m_parseError);
         forms::MsgBox(QStringLiteral("Fehler in Read(...)") + kCrLf + m_parseError, forms::vbOKOnly);
@@ -683,7 +764,7 @@ QVariant IsyBau2006ZustReader::ReadUntersuchungstag(const xml::Node& inspektion,
 
 // ---- Objects -----------------------------------------------------------------------------------
 
-void IsyBau2006ZustReader::ReadObjects(xml::StreamReader& in)
+void IsyBau2006ZustReader::ReadObjects(xml::StreamReader& in, bool positioned)
 {
     m_haltung = std::make_unique<TabUHaltung>();
     m_schacht = std::make_unique<TabUSchacht>();
@@ -707,12 +788,17 @@ void IsyBau2006ZustReader::ReadObjects(xml::StreamReader& in)
         m_haltung->setSetNULL(m_leereFelder);
         m_schacht->setSetNULL(m_leereFelder);
         FQStatusBar::instance().Text(QStringLiteral("Importiere '") + m_datei + QStringLiteral("'"));
-        m_progress->Init(QStringLiteral("Abwassertechnische Anlagen"), QString(), m_objects, 0,
+        // The objects are not counted before (the file is read once): the bar follows the part
+        // of the file read, in KiB.
+        const auto readKiB = [&in] { return int32_t(std::min<qint64>(in.bytesConsumed() / 1024, INT32_MAX)); };
+        m_progress->Init(QStringLiteral("Abwassertechnische Anlagen"), QString(),
+                         int32_t(std::clamp<qint64>(QFileInfo(m_datei).size() / 1024, 1, INT32_MAX)), 0,
                          QStringLiteral("Isybau 2006 Zustandsdaten Import"));
         m_progress->Show();
-        bool matching = false;
+        bool matching = positioned; // the stream stands on an element of the chosen collective
         bool filme = false;
-        while (in.nextElement()) {
+        bool first = positioned;
+        while (std::exchange(first, false) || in.nextElement()) {
             const int depth = in.depth();
             const QString name = in.localName();
             if (depth == 0 || (depth == 1 && name == QLatin1String("Datenkollektive")))
@@ -726,7 +812,7 @@ void IsyBau2006ZustReader::ReadObjects(xml::StreamReader& in)
             } else if (depth == 3 && matching &&
                        name == QLatin1String("InspizierteAbwassertechnischeAnlage")) {
                 ReadObject(in.expand());
-                m_progress->Weiter(1);
+                m_progress->Wert(readKiB());
                 forms::DoEvents();
             } else if (depth == 3 && matching && name == QLatin1String("Filme")) {
                 // The schema puts the films after the objects, so their sections are written.

@@ -4,10 +4,11 @@
 // its survey days, the sections and manholes with their runs, observations, classification
 // results and films.
 //
-// The file is read as a stream: a first pass checks that it is well formed and keeps the small
-// parts the import needs at hand (administrative data, the register of collectives, the orders)
-// in a document of their own; the second pass expands one inspected object or one film list at a
-// time. The element paths, columns, lengths and value lists of every record are the tables below
+// The file is read as a stream, once: the small parts the import needs at hand (administrative
+// data, the register of collectives, the orders), which come before the inspected objects, are
+// kept in a document of their own; then one inspected object or one film list at a time is
+// expanded. A file that proves not to be well formed on the way ends the read as if nothing had
+// been read: the rows written are rolled back, and the error log keeps only the reason. The element paths, columns, lengths and value lists of every record are the tables below
 // (zustand::), which the tests read too.
 //
 // An import is all or nothing: Read runs in one transaction, and a read that ends with -1 is rolled
@@ -170,15 +171,21 @@ private:
     struct ReadFailed {
         QString reason;
         bool logged = false;
+        bool unreadable = false; // the file is no well-formed XML: the read leaves no trace but the reason
     };
     // Writes the row of a failure of the whole read that no other row names.
     void LogReason(const QString& reason);
 
     bool LoadHeader(const QString& path);
+    // Reads the stream up to the first inspected object or film list of the chosen collective
+    // into m_header (as LoadHeader keeps it); true when the stream stands on that element.
+    bool StreamHeader(xml::StreamReader& in);
     int32_t ReadLiegenschaft(const QString& name);
     int32_t ReadUntersuchung(const QString& name, int32_t propertyId);
     QVariant ReadUntersuchungstag(const xml::Node& inspektion, const QString& defaultPlace);
-    void ReadObjects(xml::StreamReader& in);
+    // Reads the objects and films of the chosen collective; positioned: the stream stands on the
+    // first of them (StreamHeader).
+    void ReadObjects(xml::StreamReader& in, bool positioned);
     void ReadObject(const xml::Node& anlage);
     void ReadHaltung(const xml::Node& anlage, int32_t anlagenTyp);
     void ReadHaltungZustand(int32_t haltungId, const xml::Node& inspektion, const QString& name);
@@ -216,7 +223,7 @@ private:
     QString m_kennung;
     xml::Document m_header; // administrative data, register and orders of the file
     xml::Node m_order;      // the chosen order in m_header
-    int32_t m_objects = 0;  // objects of the chosen collective (for the progress bar)
+    int32_t m_objects = 0;  // objects of the chosen collective (PreRead)
 
     std::unique_ptr<TabUHaltung> m_haltung;
     std::unique_ptr<TabUSchacht> m_schacht;
