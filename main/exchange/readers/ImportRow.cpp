@@ -178,7 +178,16 @@ ado::RecordsetPtr WrittenRows::takeIn() const
                        (!basic::IsNull(m_lastParent) && added->value(0).toLongLong() > m_lastParent.toLongLong()));
         }
         if (follows) {
-            rs->appendWritten(statement, {after});
+            // New rows all belong to parents after the last one of before: the bound on the parent
+            // lets the engine read just their range of the parent's index in the recordset's order
+            // instead of walking the whole index.
+            if (m_rows > 0 && !basic::IsNull(m_lastParent)) {
+                statement = head + QStringLiteral("WHERE %1 > ? AND %2 > ? ").arg(m_key, m_parent) +
+                            source.mid(head.size());
+                rs->appendWritten(statement, {after, m_lastParent});
+            } else {
+                rs->appendWritten(statement, {after});
+            }
             return rs;
         }
     } catch (const com::ComError&) {
