@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TabInspektion;
 
@@ -117,6 +118,14 @@ private:
     const ado::RowGroups& m_rows;
     int32_t m_runId;
     ado::RowView m_row;
+    // The positions of the columns asked for, by the text of the name; the names the rules pass
+    // are mostly the same few texts, found by their address before their hash.
+    struct Column {
+        const QChar* text;
+        qsizetype size;
+        int position;
+    };
+    std::vector<Column> m_seen;
     QHash<QString, int> m_columns;
     std::optional<QVariant> m_videoReference;
     std::unique_ptr<ado::RowGroups> m_runOrder; // its own view of the run's order, outside a check
