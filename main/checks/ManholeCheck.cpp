@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace checks {
 
@@ -140,15 +141,30 @@ public:
     void setRow(ado::RowView row) { m_row = row; }
     QVariant value(const QString& column) const override
     {
+        const QChar* text = column.constData();
+        const qsizetype size = column.size();
+        for (const Column& c : m_seen)
+            if (c.text == text && c.size == size && std::equal(text, text + size, c.text))
+                return m_row.value(c.position);
         auto it = m_columns.constFind(column);
         if (it == m_columns.constEnd())
             it = m_columns.insert(column, m_groups.column(column));
+        // A name in static text (no capacity of its own) keeps its address while the row lives;
+        // the text is compared all the same.
+        if (column.capacity() == 0 && m_seen.size() < 48)
+            m_seen.push_back({text, size, it.value()});
         return m_row.value(it.value());
     }
 
 private:
+    struct Column {
+        const QChar* text;
+        qsizetype size;
+        int position;
+    };
     const ado::RowGroups& m_groups;
     ado::RowView m_row;
+    mutable std::vector<Column> m_seen; // the names asked for, found by their address first
     mutable QHash<QString, int> m_columns;
 };
 
@@ -255,6 +271,7 @@ int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_
         FehlerArray iArrFehler;
         GroupRow row(groups, rows.front());
         VerdictWriter verdicts(shared, groups.column(cDatensatzOK));
+        const RunVideoReference videoReference(lZustandId); // read once for the run's rows
         for (const ado::RowView view : rows) {
             row.setRow(view);
             const int32_t found = checkObservation(row, iArrFehler, bLogObservations, fqIBVersion, true);
