@@ -16,6 +16,7 @@
 #include "checks/SectionRunRules.h"
 #include "checks/VerdictWriter.h"
 
+#include "codes/CodeIdScope.h"
 #include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorType.h"
@@ -34,6 +35,9 @@
 namespace checks {
 
 namespace {
+
+// The fact of a code the run view remembers while a check runs (codes::CachedCodeFact).
+constexpr int kRunCodeText = 101;
 
 const QString kObservationSort =
     QStringLiteral("Stationierung ASC, TmcStd ASC, TmcMin ASC, TmcSec ASC,TmcVollHalb ASC, KuerzelID ASC");
@@ -233,7 +237,10 @@ public:
     {
         if (basic::IsNull(id))
             return QString();
-        return m_inspektion.GetKuerzel(id);
+        // the catalogue does not change during a check (codes::CodeIdScope)
+        return codes::CachedCodeFact(m_inspektion.IBVersion(), kRunCodeText, id,
+                                     [&] { return QVariant(m_inspektion.GetKuerzel(id)); })
+            .toString();
     }
     bool switchOn(int32_t number) override { return checkSwitchOn(number); }
     QVariant unterLaenge() override { return m_unterLaenge; }
