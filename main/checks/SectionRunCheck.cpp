@@ -306,13 +306,6 @@ bool readsGroupedRows(const ado::Recordset& rs)
     return rs.editMode() == ado::adEditNone && sectionRulesInstalled();
 }
 
-// The rows of run lZustandId among the rows the observation recordset holds, in its order.
-ado::RowGroup runRows(const ado::RecordsetPtr& shared, int32_t lZustandId)
-{
-    std::unique_ptr<ado::RowGroups> own;
-    return groupsOf(shared, QStringLiteral("ZustandID"), shared->sort(), own).of(int64_t(lZustandId));
-}
-
 // The record check of every observation of the run (the rows under the run's filter, in the
 // recordset's order; logging on, no status control), each logged under its own id, visited in turn
 // by bookmark, so that a rule that moves the recordset neither skips nor repeats a row; gives the
@@ -336,21 +329,16 @@ int32_t checkRecordsInTurn(TabInspektion& inspektion, int32_t fqIBVersion)
     return count;
 }
 
-// The same through the grouped row view of the rows the shared recordset holds with the run's id,
-// in its order, with the verdicts saved through the verdict writer: the shared recordset neither
-// moves nor is filtered.
-int32_t checkGroupedRecords(TabInspektion& inspektion, int32_t lZustandId, int32_t fqIBVersion)
+// The same through the grouped row view of the rows the shared recordset holds with the run's id
+// (rows, of groups), in its order, with the verdicts saved through the verdict writer: the shared
+// recordset neither moves nor is filtered.
+int32_t checkGroupedRecords(TabInspektion& inspektion, const ado::RowGroups& groups, const ado::RowGroup& rows,
+                            int32_t lZustandId, int32_t fqIBVersion)
 {
-    const ado::RecordsetPtr shared = inspektion.Recordset();
-    std::unique_ptr<ado::RowGroups> own;
-    const ado::RowGroups& groups = groupsOf(shared, QStringLiteral("ZustandID"), shared->sort(), own);
-    const ado::RowGroup rows = groups.of(int64_t(lZustandId));
-    if (rows.empty())
-        return 0;
     int32_t count = 0;
     const int id = groups.column(QStringLiteral("Id"));
     RunRowObservationView view(inspektion, groups, lZustandId);
-    VerdictWriter verdicts(shared, groups.column(QStringLiteral("DatensatzOK")));
+    VerdictWriter verdicts(inspektion.Recordset(), groups.column(QStringLiteral("DatensatzOK")));
     FehlerArray findings;
     for (const ado::RowView row : rows) {
         view.setRow(row);
@@ -404,10 +392,14 @@ int16_t inspektionCheckByZustand(TabInspektion& inspektion, int32_t lZustandId, 
         // The run's observations are the rows the recordset holds with its id, as the filter on
         // the run would show them: read through the grouped view, without filtering the recordset
         // or moving it.
-        if (runRows(observations, lZustandId).empty())
+        std::unique_ptr<ado::RowGroups> own;
+        const ado::RowGroups& groups =
+            groupsOf(observations, QStringLiteral("ZustandID"), observations->sort(), own);
+        const ado::RowGroup rows = groups.of(int64_t(lZustandId));
+        if (rows.empty())
             return 0;
         if (bCheckRecord)
-            count += checkGroupedRecords(inspektion, lZustandId, fqIBVersion);
+            count += checkGroupedRecords(inspektion, groups, rows, lZustandId, fqIBVersion);
     } else {
         // Filtered on the run (which saves a pending edit first), the rows are visited in turn.
         restore.filtering();
@@ -417,7 +409,11 @@ int16_t inspektionCheckByZustand(TabInspektion& inspektion, int32_t lZustandId, 
         observations->moveFirst();
         if (bCheckRecord) {
             if (readsGroupedRows(*observations)) {
-                count += checkGroupedRecords(inspektion, lZustandId, fqIBVersion);
+                std::unique_ptr<ado::RowGroups> own;
+                const ado::RowGroups& groups =
+                    groupsOf(observations, QStringLiteral("ZustandID"), observations->sort(), own);
+                count += checkGroupedRecords(inspektion, groups, groups.of(int64_t(lZustandId)), lZustandId,
+                                             fqIBVersion);
                 observations->moveFirst();
             } else {
                 count += checkRecordsInTurn(inspektion, fqIBVersion);
