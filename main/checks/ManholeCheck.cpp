@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <vector>
 
 namespace checks {
 
@@ -137,35 +136,13 @@ int32_t checkRow(ado::Recordset& rs, FehlerArray& iArrFehler, bool bLogRequ, Ver
 // position found once per walk.
 class GroupRow final : public Row {
 public:
-    GroupRow(const ado::RowGroups& groups, ado::RowView row) : m_groups(groups), m_row(row) {}
+    GroupRow(const ado::RowGroups& groups, ado::RowView row) : m_row(row), m_columns(groups) {}
     void setRow(ado::RowView row) { m_row = row; }
-    QVariant value(const QString& column) const override
-    {
-        const QChar* text = column.constData();
-        const qsizetype size = column.size();
-        for (const Column& c : m_seen)
-            if (c.text == text && c.size == size && std::equal(text, text + size, c.text))
-                return m_row.value(c.position);
-        auto it = m_columns.constFind(column);
-        if (it == m_columns.constEnd())
-            it = m_columns.insert(column, m_groups.column(column));
-        // A name in static text (no capacity of its own) keeps its address while the row lives;
-        // the text is compared all the same.
-        if (column.capacity() == 0 && m_seen.size() < 48)
-            m_seen.push_back({text, size, it.value()});
-        return m_row.value(it.value());
-    }
+    QVariant value(const QString& column) const override { return m_row.value(m_columns.of(column)); }
 
 private:
-    struct Column {
-        const QChar* text;
-        qsizetype size;
-        int position;
-    };
-    const ado::RowGroups& m_groups;
     ado::RowView m_row;
-    mutable std::vector<Column> m_seen; // the names asked for, found by their address first
-    mutable QHash<QString, int> m_columns;
+    mutable ColumnPositions m_columns;
 };
 
 void writeRunVerdict(int32_t lZustandId, bool ok)

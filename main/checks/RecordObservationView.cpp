@@ -16,8 +16,6 @@
 #include "ado/RowGroups.h"
 #include "basic/Basic.h"
 
-#include <algorithm>
-
 namespace checks {
 
 namespace {
@@ -178,7 +176,7 @@ FollowingObservation RecordObservationView::following()
 }
 
 RunRowObservationView::RunRowObservationView(TabInspektion& insp, const ado::RowGroups& rows, int32_t runId)
-    : TabObservationView(insp), m_rows(rows), m_runId(runId), m_row(nullptr, 0)
+    : TabObservationView(insp), m_rows(rows), m_runId(runId), m_row(nullptr, 0), m_columns(rows)
 {
 }
 
@@ -186,19 +184,7 @@ RunRowObservationView::~RunRowObservationView() = default;
 
 QVariant RunRowObservationView::value(const QString& column)
 {
-    const QChar* text = column.constData();
-    const qsizetype size = column.size();
-    for (const Column& c : m_seen)
-        if (c.text == text && c.size == size && std::equal(text, text + size, c.text))
-            return m_row.value(c.position);
-    auto it = m_columns.constFind(column);
-    if (it == m_columns.constEnd())
-        it = m_columns.insert(column, m_rows.column(column));
-    // A name held in static text keeps its address for the life of the view; the text is compared
-    // all the same, so a name that another text takes the place of later is never mistaken.
-    if (column.capacity() == 0 && m_seen.size() < 48) // no capacity: text it does not own
-        m_seen.push_back({text, size, it.value()});
-    return m_row.value(it.value());
+    return m_row.value(m_columns.of(column));
 }
 
 QVariant RunRowObservationView::videoReference()

@@ -4,6 +4,8 @@
 // it in its run. The rules are functions of this view, so they run alike on the shared observation
 // recordset of a dialog or a check (RecordObservationView) and on a row a test makes up.
 
+#include "checks/GroupCache.h"
+
 #include "ado/RowGroups.h"
 
 #include <QHash>
@@ -13,7 +15,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class TabInspektion;
 
@@ -118,15 +119,7 @@ private:
     const ado::RowGroups& m_rows;
     int32_t m_runId;
     ado::RowView m_row;
-    // The positions of the columns asked for, by the text of the name; the names the rules pass
-    // are mostly the same few texts, found by their address before their hash.
-    struct Column {
-        const QChar* text;
-        qsizetype size;
-        int position;
-    };
-    std::vector<Column> m_seen;
-    QHash<QString, int> m_columns;
+    ColumnPositions m_columns;
     std::optional<QVariant> m_videoReference;
     std::unique_ptr<ado::RowGroups> m_runOrder; // its own view of the run's order, outside a check
     const ado::RowGroups* m_runOrderView = nullptr;
