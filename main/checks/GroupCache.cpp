@@ -1,5 +1,6 @@
 #include "checks/GroupCache.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace checks {
@@ -33,6 +34,23 @@ const ado::RowGroups& groupsOf(const ado::RecordsetPtr& rs, const QString& key, 
     auto groups = std::make_unique<ado::RowGroups>(rs, key, sort);
     g_cache.views.push_back({rs, key, sort, std::move(groups)});
     return *g_cache.views.back().groups;
+}
+
+int ColumnPositions::of(const QString& name)
+{
+    const QChar* text = name.constData();
+    const qsizetype size = name.size();
+    for (const Seen& c : m_seen)
+        if (c.text == text && c.size == size && std::equal(text, text + size, c.text))
+            return c.position;
+    auto it = m_byName.constFind(name);
+    if (it == m_byName.constEnd())
+        it = m_byName.insert(name, m_groups.column(name));
+    // A name in static text (no capacity of its own) keeps its address for the life of the walk;
+    // the text is compared all the same, so another name at that address is never mistaken.
+    if (name.capacity() == 0 && m_seen.size() < 48)
+        m_seen.push_back({text, size, it.value()});
+    return it.value();
 }
 
 GroupCacheScope::GroupCacheScope() : m_owner(!g_cache.active)

@@ -6,15 +6,36 @@
 
 #include "ado/RowGroups.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace checks {
 
 // The view of rs grouped by key in the order of sort; own receives it when no scope is active.
 const ado::RowGroups& groupsOf(const ado::RecordsetPtr& rs, const QString& key, const QString& sort,
                                std::unique_ptr<ado::RowGroups>& own);
+
+// The positions of the columns that the rules of a walk ask a grouped row view for by name: the
+// names are mostly the same few texts of the rules' code, found by the address of their text before
+// their hash.
+class ColumnPositions {
+public:
+    explicit ColumnPositions(const ado::RowGroups& groups) : m_groups(groups) {}
+    int of(const QString& name);
+
+private:
+    struct Seen {
+        const QChar* text;
+        qsizetype size;
+        int position;
+    };
+    const ado::RowGroups& m_groups;
+    std::vector<Seen> m_seen;
+    QHash<QString, int> m_byName;
+};
 
 class GroupCacheScope {
 public:

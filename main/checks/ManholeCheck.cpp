@@ -136,20 +136,13 @@ int32_t checkRow(ado::Recordset& rs, FehlerArray& iArrFehler, bool bLogRequ, Ver
 // position found once per walk.
 class GroupRow final : public Row {
 public:
-    GroupRow(const ado::RowGroups& groups, ado::RowView row) : m_groups(groups), m_row(row) {}
+    GroupRow(const ado::RowGroups& groups, ado::RowView row) : m_row(row), m_columns(groups) {}
     void setRow(ado::RowView row) { m_row = row; }
-    QVariant value(const QString& column) const override
-    {
-        auto it = m_columns.constFind(column);
-        if (it == m_columns.constEnd())
-            it = m_columns.insert(column, m_groups.column(column));
-        return m_row.value(it.value());
-    }
+    QVariant value(const QString& column) const override { return m_row.value(m_columns.of(column)); }
 
 private:
-    const ado::RowGroups& m_groups;
     ado::RowView m_row;
-    mutable QHash<QString, int> m_columns;
+    mutable ColumnPositions m_columns;
 };
 
 void writeRunVerdict(int32_t lZustandId, bool ok)
@@ -255,6 +248,7 @@ int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_
         FehlerArray iArrFehler;
         GroupRow row(groups, rows.front());
         VerdictWriter verdicts(shared, groups.column(cDatensatzOK));
+        const RunVideoReference videoReference(lZustandId); // read once for the run's rows
         for (const ado::RowView view : rows) {
             row.setRow(view);
             const int32_t found = checkObservation(row, iArrFehler, bLogObservations, fqIBVersion, true);

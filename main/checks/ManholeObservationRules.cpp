@@ -15,6 +15,7 @@
 #include "basic/Basic.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace checks::manhole {
@@ -486,6 +487,49 @@ int32_t checkTimecodeFor(const Row& row, const QVariant& artVideoAblReferenz, co
     }
 }
 
+namespace {
+
+// The run of the active RunVideoReference and, once read, its saved kind of video reference
+// (nothing: the run has no row).
+struct VideoReferenceOfRun {
+    bool active = false;
+    int32_t runId = 0;
+    bool read = false;
+    std::optional<QVariant> kind;
+};
+VideoReferenceOfRun g_videoReference;
+
+// The saved kind of video reference of a run; nothing when the run has no row.
+std::optional<QVariant> videoReferenceOf(int32_t runId)
+{
+    VideoReferenceOfRun& known = g_videoReference;
+    if (known.active && known.read && known.runId == runId)
+        return known.kind;
+    const ado::RecordsetPtr rs =
+        query(QStringLiteral("SELECT ArtVideoAblReferenz FROM Zustand_Schacht WHERE ID = ?"), {runId});
+    const CloseOnExit closer{rs};
+    std::optional<QVariant> kind;
+    if (!rs->eof())
+        kind = rs->value(0);
+    if (known.active && known.runId == runId) {
+        known.read = true;
+        known.kind = kind;
+    }
+    return kind;
+}
+
+} // namespace
+
+RunVideoReference::RunVideoReference(int32_t runId)
+{
+    g_videoReference = VideoReferenceOfRun{true, runId, false, std::nullopt};
+}
+
+RunVideoReference::~RunVideoReference()
+{
+    g_videoReference = VideoReferenceOfRun{};
+}
+
 int32_t CheckTimecode(const Row& row, const Context& ctx)
 {
     return trapped([&](int32_t& result) {
@@ -494,13 +538,10 @@ int32_t CheckTimecode(const Row& row, const Context& ctx)
         const QVariant run = row.value(cRun);
         if (isNull(run))
             return;
-        const ado::RecordsetPtr rs =
-            query(QStringLiteral("SELECT ArtVideoAblReferenz FROM Zustand_Schacht WHERE ID = ?"),
-                  {basic::CLng(run)});
-        const CloseOnExit closer{rs};
-        if (rs->eof())
+        const std::optional<QVariant> kind = videoReferenceOf(basic::CLng(run));
+        if (!kind)
             return;
-        result = checkTimecodeFor(row, rs->value(0), ctx);
+        result = checkTimecodeFor(row, *kind, ctx);
     });
 }
 

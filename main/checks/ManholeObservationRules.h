@@ -127,4 +127,15 @@ int32_t CheckTimecode(const Row& row, const Context& ctx);
 // The same against a given kind of video reference (1 time code, 2 frame counter, 3 video counter).
 int32_t checkTimecodeFor(const Row& row, const QVariant& artVideoAblReferenz, const Context& ctx);
 
+// While a RunVideoReference lives (the check of the observations of one run, which writes no run
+// column), CheckTimecode reads the kind of video reference of that run once instead of once per
+// observation; the observations of other runs are read as before. Scopes do not nest.
+class RunVideoReference {
+public:
+    explicit RunVideoReference(int32_t runId);
+    ~RunVideoReference();
+    RunVideoReference(const RunVideoReference&) = delete;
+    RunVideoReference& operator=(const RunVideoReference&) = delete;
+};
+
 } // namespace checks::manhole

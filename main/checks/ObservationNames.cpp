@@ -82,6 +82,14 @@ std::optional<QString> ObservationNames::lookup(Kind& kind, int32_t id)
             return std::nullopt;
         }
         ++kind.lookups;
+        // A text, or Null, as the name's expression gives it, is read without a recordset.
+        const std::optional<QVariant> text = catalogue().connFQ()->firstValue(kind.statement, QVariantList{id});
+        if (!text)
+            return std::nullopt;
+        if (basic::IsNull(*text))
+            return QStringLiteral("<NULL>");
+        if (text->typeId() == QMetaType::QString)
+            return text->toString();
         const ado::RecordsetPtr row = catalogue().connFQ()->execute(kind.statement, QVariantList{id});
         std::optional<QString> name;
         if (!(row->bof() && row->eof())) {

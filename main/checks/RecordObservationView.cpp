@@ -176,7 +176,7 @@ FollowingObservation RecordObservationView::following()
 }
 
 RunRowObservationView::RunRowObservationView(TabInspektion& insp, const ado::RowGroups& rows, int32_t runId)
-    : TabObservationView(insp), m_rows(rows), m_runId(runId), m_row(nullptr, 0)
+    : TabObservationView(insp), m_rows(rows), m_runId(runId), m_row(nullptr, 0), m_columns(rows)
 {
 }
 
@@ -184,10 +184,7 @@ RunRowObservationView::~RunRowObservationView() = default;
 
 QVariant RunRowObservationView::value(const QString& column)
 {
-    auto it = m_columns.constFind(column);
-    if (it == m_columns.constEnd())
-        it = m_columns.insert(column, m_rows.column(column));
-    return m_row.value(it.value());
+    return m_row.value(m_columns.of(column));
 }
 
 QVariant RunRowObservationView::videoReference()

@@ -4,6 +4,8 @@
 // it in its run. The rules are functions of this view, so they run alike on the shared observation
 // recordset of a dialog or a check (RecordObservationView) and on a row a test makes up.
 
+#include "checks/GroupCache.h"
+
 #include "ado/RowGroups.h"
 
 #include <QHash>
@@ -117,7 +119,7 @@ private:
     const ado::RowGroups& m_rows;
     int32_t m_runId;
     ado::RowView m_row;
-    QHash<QString, int> m_columns;
+    ColumnPositions m_columns;
     std::optional<QVariant> m_videoReference;
     std::unique_ptr<ado::RowGroups> m_runOrder; // its own view of the run's order, outside a check
     const ado::RowGroups* m_runOrderView = nullptr;

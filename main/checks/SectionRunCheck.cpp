@@ -16,6 +16,7 @@
 #include "checks/SectionRunRules.h"
 #include "checks/VerdictWriter.h"
 
+#include "codes/CodeIdScope.h"
 #include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorType.h"
@@ -34,6 +35,9 @@
 namespace checks {
 
 namespace {
+
+// The fact of a code the run view remembers while a check runs (codes::CachedCodeFact).
+constexpr int kRunCodeText = 101;
 
 const QString kObservationSort =
     QStringLiteral("Stationierung ASC, TmcStd ASC, TmcMin ASC, TmcSec ASC,TmcVollHalb ASC, KuerzelID ASC");
@@ -160,7 +164,8 @@ public:
     ~RunCheckState()
     {
         try {
-            m_observations->setFilter(m_filter);
+            if (m_filtered)
+                m_observations->setFilter(m_filter);
         } catch (...) {
             // a destructor lets nothing out; the run positions below are still put back
         }
@@ -169,11 +174,14 @@ public:
     }
     RunCheckState(const RunCheckState&) = delete;
     RunCheckState& operator=(const RunCheckState&) = delete;
+    // The observation recordset's filter is about to change (and is to be put back).
+    void filtering() { m_filtered = true; }
 
 private:
     ado::RecordsetPtr m_observations;
     ado::RecordsetPtr m_runs;
     QVariant m_filter;
+    bool m_filtered = false;
     Position m_runPosition;
     Position m_observationPosition;
 };
@@ -229,7 +237,10 @@ public:
     {
         if (basic::IsNull(id))
             return QString();
-        return m_inspektion.GetKuerzel(id);
+        // the catalogue does not change during a check (codes::CodeIdScope)
+        return codes::CachedCodeFact(m_inspektion.IBVersion(), kRunCodeText, id,
+                                     [&] { return QVariant(m_inspektion.GetKuerzel(id)); })
+            .toString();
     }
     bool switchOn(int32_t number) override { return checkSwitchOn(number); }
     QVariant unterLaenge() override { return m_unterLaenge; }
@@ -287,41 +298,47 @@ private:
     std::optional<QList<int32_t>> m_sectionRuns;
 };
 
+// Whether the record checks of a run read its rows through the grouped row view: with this
+// library's own record rules installed and no pending edit in the recordset (which the rules are to
+// see).
+bool readsGroupedRows(const ado::Recordset& rs)
+{
+    return rs.editMode() == ado::adEditNone && sectionRulesInstalled();
+}
+
 // The record check of every observation of the run (the rows under the run's filter, in the
-// recordset's order; logging on, no status control), each logged under its own id; gives the
-// findings. With this library's own record rules installed, the rows are read through a grouped row
-// view and their verdicts saved through a clone, so that the shared recordset does not move from
-// row to row; it ends on its first row. Otherwise, and when the recordset holds a pending edit
-// (which the rules are to see), the installed record check runs on each row in turn, visited by
-// bookmark, so that a rule that moves the recordset neither skips nor repeats a row.
-int32_t checkRecords(TabInspektion& inspektion, int32_t lZustandId, int32_t fqIBVersion)
+// recordset's order; logging on, no status control), each logged under its own id, visited in turn
+// by bookmark, so that a rule that moves the recordset neither skips nor repeats a row; gives the
+// findings.
+int32_t checkRecordsInTurn(TabInspektion& inspektion, int32_t fqIBVersion)
 {
     ado::Recordset& rs = *inspektion.Recordset();
     int32_t count = 0;
-    if (rs.editMode() != ado::adEditNone || !sectionRulesInstalled()) {
-        QVariantList rows;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            rows.append(rs.bookmark());
-        for (const QVariant& row : rows) {
-            rs.setBookmark(row);
-            FehlerArray findings;
-            const int16_t result = inspektion.CheckRecord(findings, true, nullptr, fqIBVersion);
-            if (result > 0)
-                count += result;
-        }
-        if (!rows.isEmpty())
-            rs.moveFirst();
-        return count;
+    QVariantList rows;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        rows.append(rs.bookmark());
+    for (const QVariant& row : rows) {
+        rs.setBookmark(row);
+        FehlerArray findings;
+        const int16_t result = inspektion.CheckRecord(findings, true, nullptr, fqIBVersion);
+        if (result > 0)
+            count += result;
     }
-    const ado::RecordsetPtr shared = inspektion.Recordset();
-    std::unique_ptr<ado::RowGroups> own;
-    const ado::RowGroups& groups = groupsOf(shared, QStringLiteral("ZustandID"), shared->sort(), own);
-    const ado::RowGroup rows = groups.of(int64_t(lZustandId));
-    if (rows.empty())
-        return 0;
+    if (!rows.isEmpty())
+        rs.moveFirst();
+    return count;
+}
+
+// The same through the grouped row view of the rows the shared recordset holds with the run's id
+// (rows, of groups), in its order, with the verdicts saved through the verdict writer: the shared
+// recordset neither moves nor is filtered.
+int32_t checkGroupedRecords(TabInspektion& inspektion, const ado::RowGroups& groups, const ado::RowGroup& rows,
+                            int32_t lZustandId, int32_t fqIBVersion)
+{
+    int32_t count = 0;
     const int id = groups.column(QStringLiteral("Id"));
     RunRowObservationView view(inspektion, groups, lZustandId);
-    VerdictWriter verdicts(shared, groups.column(QStringLiteral("DatensatzOK")));
+    VerdictWriter verdicts(inspektion.Recordset(), groups.column(QStringLiteral("DatensatzOK")));
     FehlerArray findings;
     for (const ado::RowView row : rows) {
         view.setRow(row);
@@ -331,7 +348,6 @@ int32_t checkRecords(TabInspektion& inspektion, int32_t lZustandId, int32_t fqIB
         if (result > 0)
             count += result;
     }
-    rs.moveFirst();
     return count;
 }
 
@@ -364,21 +380,46 @@ int16_t inspektionCheckByZustand(TabInspektion& inspektion, int32_t lZustandId, 
 {
     const ado::RecordsetPtr observations = inspektion.Recordset();
     const ado::RecordsetPtr runs = inspektion.ZustandRecordset();
-    const RunCheckState restore(observations, runs);
+    RunCheckState restore(observations, runs);
 
     // A run recordset that stands after its last row, or does not hold the run at all, does not
     // turn the check into a silent pass: the run is then read from the database (DbSectionRun),
     // and only the verdict needs the run's row in the run recordset.
     const bool runRowCurrent = positionOnRun(*runs, lZustandId);
     inspektion.setIBVersion(fqIBVersion);
-    inspektion.setParentId(lZustandId);
-    if (observations->recordCount() == 0)
-        return 0;
-
-    observations->moveFirst();
     int32_t count = 0;
-    if (bCheckRecord)
-        count += checkRecords(inspektion, lZustandId, fqIBVersion);
+    if (readsGroupedRows(*observations)) {
+        // The run's observations are the rows the recordset holds with its id, as the filter on
+        // the run would show them: read through the grouped view, without filtering the recordset
+        // or moving it.
+        std::unique_ptr<ado::RowGroups> own;
+        const ado::RowGroups& groups =
+            groupsOf(observations, QStringLiteral("ZustandID"), observations->sort(), own);
+        const ado::RowGroup rows = groups.of(int64_t(lZustandId));
+        if (rows.empty())
+            return 0;
+        if (bCheckRecord)
+            count += checkGroupedRecords(inspektion, groups, rows, lZustandId, fqIBVersion);
+    } else {
+        // Filtered on the run (which saves a pending edit first), the rows are visited in turn.
+        restore.filtering();
+        inspektion.setParentId(lZustandId);
+        if (observations->recordCount() == 0)
+            return 0;
+        observations->moveFirst();
+        if (bCheckRecord) {
+            if (readsGroupedRows(*observations)) {
+                std::unique_ptr<ado::RowGroups> own;
+                const ado::RowGroups& groups =
+                    groupsOf(observations, QStringLiteral("ZustandID"), observations->sort(), own);
+                count += checkGroupedRecords(inspektion, groups, groups.of(int64_t(lZustandId)), lZustandId,
+                                             fqIBVersion);
+                observations->moveFirst();
+            } else {
+                count += checkRecordsInTurn(inspektion, fqIBVersion);
+            }
+        }
+    }
 
     const QList<sectionrun::NamedRunRule> rules = sectionrun::RulesOfVersion(fqIBVersion);
     if (!rules.isEmpty()) {

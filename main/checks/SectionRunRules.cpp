@@ -5,6 +5,8 @@
 
 #include "basic/Basic.h"
 
+#include <QVarLengthArray>
+
 #include <initializer_list>
 
 namespace checks::sectionrun {
@@ -14,13 +16,24 @@ namespace {
 // The first observation (in list order) that carries one of the codes; -1 when none does.
 int indexOfFirst(SectionRunView& run, std::initializer_list<const char*> codes, int from = 0)
 {
-    QList<int32_t> ids;
-    for (const char* code : codes)
-        ids.append(run.codeId(QString::fromLatin1(code)));
+    // The ids the catalogue has (0: no such code, which no observation has); each observation's
+    // code is read once, as HasCode reads it.
+    QVarLengthArray<int32_t, 8> ids;
+    for (const char* code : codes) {
+        const int32_t id = run.codeId(QString::fromLatin1(code));
+        if (id != 0)
+            ids.append(id);
+    }
+    if (ids.isEmpty())
+        return -1;
     const QList<RunObservation>& list = run.observations();
     for (int i = from; i < list.size(); ++i) {
-        for (int32_t id : ids) {
-            if (HasCode(list[i], id))
+        const QVariant& kuerzelId = list[i].kuerzelId;
+        if (basic::IsNull(kuerzelId))
+            continue;
+        const int32_t code = wholeNumber(kuerzelId);
+        for (const int32_t id : ids) {
+            if (code == id)
                 return i;
         }
     }

@@ -14,6 +14,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 
@@ -70,6 +71,11 @@ public:
     RecordsetPtr execute(const QString& statement, long* recordsAffected = nullptr, int options = adCmdText);
     RecordsetPtr execute(const QString& statement, const QVariantList& parameters,
                          long* recordsAffected = nullptr, int options = adCmdText);
+    // The first column of the first row a query gives, with its parameters bound as execute binds
+    // them, read without a recordset (for many single-value lookups): a null QVariant for Null,
+    // else a text, a whole number (qlonglong), a number (double) or bytes as the engine holds the
+    // value; nothing when the query gives no row. Failures are raised as execute raises them.
+    std::optional<QVariant> firstValue(const QString& statement, const QVariantList& parameters);
 
     // Transactions. A second beginTrans while one is open is refused (nested transactions are not
     // supported); commit and rollback without a transaction are refused. On a connection that can

@@ -70,6 +70,31 @@ TEST(Connection, ExecuteWithAndWithoutRows)
     EXPECT_EQ(after->field(QStringLiteral("Regelwerk")).type(), adSmallInt);
 }
 
+TEST(Connection, FirstValueOfAQueryWithoutARecordset)
+{
+    auto conn = adotest::openFixture(QStringLiteral("firstvalue"));
+    const QString name = QStringLiteral("SELECT Name + '/' + CStr(ID) FROM UHaltung WHERE ID = ?");
+    EXPECT_EQ(conn->firstValue(name, {101}), std::optional<QVariant>(QStringLiteral("H2/101")));
+    EXPECT_EQ(conn->firstValue(name, {102}), std::optional<QVariant>(QStringLiteral("Schacht Ä/102")));
+    EXPECT_FALSE(conn->firstValue(name, {999}).has_value()); // no row
+    const std::optional<QVariant> null =
+        conn->firstValue(QStringLiteral("SELECT Null + 'x' FROM UHaltung WHERE ID = ?"), {101});
+    ASSERT_TRUE(null.has_value());
+    EXPECT_FALSE(null->isValid());
+    const std::optional<QVariant> count =
+        conn->firstValue(QStringLiteral("SELECT Count(*) FROM UHaltung WHERE UntersuchungID = ?"), {10});
+    ASSERT_TRUE(count.has_value());
+    EXPECT_EQ(count->typeId(), QMetaType::LongLong);
+    EXPECT_EQ(count->toInt(), 3);
+    // failures as execute raises them, in the connection's errors
+    EXPECT_EQ(errorOf([&] { conn->firstValue(QStringLiteral("SELECT Name FROM Fehlt WHERE ID = ?"), {1}); }),
+              err::NoSuchTable);
+    EXPECT_EQ(conn->errors().count(), 1);
+    EXPECT_EQ(errorOf([&] { conn->firstValue(name, {}); }), err::ParameterMissing);
+    // the statement serves the next lookup: it was reset after the first row
+    EXPECT_EQ(conn->firstValue(name, {100}), std::optional<QVariant>(QStringLiteral("H1/100")));
+}
+
 TEST(Connection, ParametersByNameAndPosition)
 {
     auto conn = adotest::openFixture(QStringLiteral("params"));
