@@ -431,6 +431,22 @@ void RecordsetImpl::requireWritableColumn(int col) const
                   .arg(m.name, uniqueTable));
 }
 
+void RecordsetImpl::noteForm(AppendForms& forms, size_t row, int col, const Cell& cell) const
+{
+    // a text goes into the table and into the store in the same UTF-8 form, a date packed once
+    const ColumnMeta& m = store->columns[size_t(col)];
+    if (cell.kind != Cell::Other || m.type == adBoolean)
+        return;
+    const int id = typeIdOf(cell.other);
+    if (id == QMetaType::QString && m.storage == Storage::Text) {
+        forms.set(row, col, *static_cast<const QString*>(cell.other.constData()));
+    } else if (id == QMetaType::QDateTime && m.storage == Storage::Date) {
+        const QDateTime& d = *static_cast<const QDateTime*>(cell.other.constData());
+        if (d.isValid())
+            forms.setDate(row, col, packDate(d));
+    }
+}
+
 void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows)
 {
     requireUpdatable();
@@ -456,11 +472,11 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
     const size_t kSlice = rowsPerInsert(columns.size());
     std::vector<EditBuffer> edits;
     std::vector<std::vector<std::pair<int, QVariant>>> formsOf;
-    AppendTexts utf8; // the texts of a slice in UTF-8, for the INSERT and the store
+    AppendForms forms; // the texts and dates of a slice as the INSERT and the store take them
     int lastPhys = -1;
     const auto append = [&](size_t n) {
         for (size_t k = 0; k < n; ++k) {
-            const int phys = store->appendRow(edits[k].buffer, edits[k].changedCols.span(), &utf8, k);
+            const int phys = store->appendRow(edits[k].buffer, edits[k].changedCols.span(), &forms, k);
             if (connected())
                 writer.inserted(phys, formsOf[k]);
             view.appendRow(phys);
@@ -477,7 +493,7 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
     for (size_t first = 0; first < rows.size(); first += kSlice) {
         const size_t n = std::min(kSlice, rows.size() - first);
         edits.resize(n);
-        utf8.reset(n, size_t(ncols));
+        forms.reset(n, size_t(ncols));
         for (size_t k = 0; k < n; ++k) {
             EditBuffer& e = edits[k];
             e.reset(size_t(ncols));
@@ -490,16 +506,13 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
                 Cell& cell = e.buffer[size_t(c)];
                 cell.set(keep ? v : convertForColumn(v, m.type, m.definedSize, m.name));
                 e.markChanged(c);
-                // a text goes into the table and into the store in the same UTF-8 form
-                if (cell.kind == Cell::Other && typeIdOf(cell.other) == QMetaType::QString &&
-                    m.storage == Storage::Text && m.type != adBoolean)
-                    utf8.set(k, c, *static_cast<const QString*>(cell.other.constData()));
+                noteForm(forms, k, c, cell);
             }
         }
         if (connected()) {
             size_t done = 0;
             try {
-                writer.insertMany(edits, formsOf, done, &utf8);
+                writer.insertMany(edits, formsOf, done, &forms);
             } catch (...) {
                 append(done);
                 finish();
@@ -761,9 +774,15 @@ void RecordsetImpl::save()
     requireSameRow(row, mode);
     try {
         if (edit == adEditAdd) {
-            if (connected())
-                writer.insert(pending);
-            const int phys = store->appendRow(pending.buffer, pending.changedCols.span());
+            const AppendForms* forms = nullptr;
+            if (connected()) {
+                rowForms.reset(1, pending.buffer.size());
+                for (int c : pending.changedCols)
+                    noteForm(rowForms, 0, c, pending.buffer[size_t(c)]);
+                forms = &rowForms;
+                writer.insert(pending, forms);
+            }
+            const int phys = store->appendRow(pending.buffer, pending.changedCols.span(), forms);
             if (journal)
                 journal->added.push_back(phys);
             if (connected())

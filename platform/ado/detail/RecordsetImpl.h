@@ -163,6 +163,10 @@ public:
     void setField(int col, const QVariant& v);
     void requireWritableColumn(int col) const; // raises for a computed column or another table's
     void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
+    // Keeps the form of a pending text or date of column col as row row of forms, for the INSERT
+    // and the store.
+    void noteForm(AppendForms& forms, size_t row, int col, const Cell& cell) const;
+    AppendForms rowForms; // of the row being added
     void appendWritten(const QString& jet, const QVariantList& vals);
     void updateRows(const std::vector<Recordset::RowChange>& rows);
     // What the rows of the store held before a batch of updateRows changed them, so that a batch

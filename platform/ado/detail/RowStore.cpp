@@ -649,15 +649,28 @@ void RowStore::restoreCell(int row, int col, const HeldCell& h)
     });
 }
 
-void AppendTexts::reset(size_t rows, size_t columns)
+void AppendForms::reset(size_t rows, size_t columns)
 {
     m_columns = columns;
     m_bytes.resize(0);
     m_at.assign(rows * columns, -1);
     m_sizes.assign(rows * columns, 0);
+    m_dates.clear();
 }
 
-void AppendTexts::set(size_t row, int col, const QString& text)
+void AppendForms::setDate(size_t row, int col, int64_t packed)
+{
+    const size_t i = row * m_columns + size_t(col);
+    const qsizetype at = m_bytes.size();
+    m_bytes.resize(at + kStoredDateChars);
+    const int n = storedDateChars(packed, m_bytes.data() + at);
+    m_bytes.resize(at + n);
+    m_at[i] = at;
+    m_sizes[i] = n;
+    m_dates.emplace_back(i, packed);
+}
+
+void AppendForms::set(size_t row, int col, const QString& text)
 {
     const size_t i = row * m_columns + size_t(col);
     const qsizetype at = m_bytes.size();
@@ -676,8 +689,8 @@ void AppendTexts::set(size_t row, int col, const QString& text)
     m_sizes[i] = int(m_bytes.size() - at);
 }
 
-int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> set, const AppendTexts* utf8,
-                        size_t utf8Row)
+int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> set, const AppendForms* forms,
+                        size_t formsRow)
 {
     const int row = pushRow(0);
     // the columns not set read as Null at the new row
@@ -712,14 +725,19 @@ int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> se
             }
             break;
         case Cell::Other:
-            if (const char* u = nullptr; s == Storage::Text && utf8) {
+            if (const char* u = nullptr; s == Storage::Text && forms) {
                 int n = 0;
-                if (utf8->find(utf8Row, c, u, n)) {
+                if (forms->find(formsRow, c, u, n)) {
                     // the text as writeCell would store it, from the form made for the INSERT
                     d.null.set(r, false);
                     putText(d, r, u, n);
                     continue;
                 }
+            } else if (int64_t packed = 0; s == Storage::Date && forms && forms->findDate(formsRow, c, packed)) {
+                // the date as writeCell would pack it, packed once for the INSERT and the store
+                d.null.set(r, false);
+                d.wide.set(r, uint64_t(packed));
+                continue;
             }
             if (!isNullValue(v.other) && !writeCell(d, c, r, v.other))
                 d.odd[row] = v.other;

@@ -239,6 +239,19 @@ struct ClearBindingsGuard {
     }
 };
 
+// A pending value bound from its form in forms (row, column) when it has one, without a copy: the
+// bytes stay bound until the bindings are cleared.
+inline void bindFormOrCell(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const Cell& v,
+                           const AppendForms* forms, size_t row, int col)
+{
+    const char* text = nullptr;
+    int size = 0;
+    if (forms && v.kind == Cell::Other && forms->find(row, col, text, size))
+        sqlite3_bind_text(stmt, index, text, size, SQLITE_STATIC);
+    else
+        bindCell(stmt, index, m, v);
+}
+
 // Resets a statement and clears its bindings on every path out of a scope.
 struct ResetGuard {
     sqlite3_stmt* stmt;
@@ -586,7 +599,7 @@ RowWriter::InsertStatement& RowWriter::insertStatementFor(int t, const EditBuffe
 
 // Inserts the pending new row into its table; the values the database gave it (the rowid, defaults)
 // go into the pending row.
-void RowWriter::insert(EditBuffer& edit)
+void RowWriter::insert(EditBuffer& edit, const AppendForms* forms)
 {
     ConnectionImpl& ci = *m_conn;
     ci.clearErrors();
@@ -594,12 +607,17 @@ void RowWriter::insert(EditBuffer& edit)
     const auto& cols = m_store->columns;
     m_insertedForms.clear();
     InsertStatement& is = insertStatementFor(t, edit);
+    if (forms && forms->empty())
+        forms = nullptr;
     {
         sqlite3_stmt* st = is.insert.get();
         const ResetOnlyGuard reset{st}; // every parameter is bound below
+        // forms bound from the caller's buffer are not copied: the bindings are cleared before the
+        // buffer changes
+        const ClearBindingsGuard clear{forms ? st : nullptr};
         int i = 1;
         for (int c : is.columns)
-            bindCell(st, i++, cols[size_t(c)], edit.buffer[size_t(c)]);
+            bindFormOrCell(st, i++, cols[size_t(c)], edit.buffer[size_t(c)], forms, 0, c);
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE)
             ci.raiseEngine(rc, kSource);
@@ -637,7 +655,7 @@ void RowWriter::takeGiven(InsertStatement& is, int64_t rowid, EditBuffer& edit,
 
 void RowWriter::insertMany(std::vector<EditBuffer>& edits,
                            std::vector<std::vector<std::pair<int, QVariant>>>& formsOf, size_t& done,
-                           const AppendTexts* utf8)
+                           const AppendForms* forms)
 {
     done = 0;
     formsOf.assign(edits.size(), {});
@@ -676,19 +694,13 @@ void RowWriter::insertMany(std::vector<EditBuffer>& edits,
         sqlite3_stmt* st = n > 1 ? is.many.get() : is.insert.get();
         {
             const ResetOnlyGuard reset{st}; // every parameter is bound below
-            // texts bound from the caller's forms are not copied: the bindings are cleared before
+            // forms bound from the caller's buffer are not copied: the bindings are cleared before
             // those forms go
-            const ClearBindingsGuard clear{utf8 ? st : nullptr};
+            const ClearBindingsGuard clear{forms ? st : nullptr};
             int i = 1;
             for (size_t k = r; k < r + n; ++k)
-                for (int c : is.columns) {
-                    const char* text = nullptr;
-                    int size = 0;
-                    if (utf8 && utf8->find(k, c, text, size))
-                        sqlite3_bind_text(st, i++, text, size, SQLITE_STATIC);
-                    else
-                        bindCell(st, i++, cols[size_t(c)], edits[k].buffer[size_t(c)]);
-                }
+                for (int c : is.columns)
+                    bindFormOrCell(st, i++, cols[size_t(c)], edits[k].buffer[size_t(c)], forms, k, c);
             const int rc = sqlite3_step(st);
             if (rc != SQLITE_DONE)
                 ci.raiseEngine(rc, kSource);
