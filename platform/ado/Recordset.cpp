@@ -340,10 +340,9 @@ void RecordsetImpl::close()
 
 // ---- Cursor ----------------------------------------------------------------------------------------
 
-void RecordsetImpl::requireOpen() const
+void RecordsetImpl::raiseClosed() const
 {
-    if (!isOpen)
-        raise(err::ObjectClosed, kSource);
+    raise(err::ObjectClosed, kSource);
 }
 
 void RecordsetImpl::requireUpdatable() const
@@ -415,7 +414,7 @@ QVariant RecordsetImpl::cellValue(int col) const
 
 // ---- Editing ---------------------------------------------------------------------------------------
 
-void RecordsetImpl::requireWritableColumn(int col) const
+void RecordsetImpl::checkWritableColumn(int col) const
 {
     const ColumnMeta& m = store->columns[size_t(col)];
     if (!connected())
@@ -932,6 +931,7 @@ EventConnection RecordsetImpl::subscribe(int kind, QObject* context, Subscriptio
     sub->context = context;
     sub->hasContext = context != nullptr;
     subs[kind].push_back(sub);
+    noteSubscriptions();
     return EventConnection(sub);
 }
 
@@ -972,6 +972,7 @@ EventStatusEnum RecordsetImpl::dispatch(int kind, uint32_t bit, EventStatusEnum 
             cancelled = true;
     }
     std::erase_if(subs[kind], [](const std::shared_ptr<Subscription>& s) { return !s->alive; });
+    noteSubscriptions();
     if (!isOpen || generation != rows)
         throw Superseded{};
     sync(); // rows added or deleted by a handler through a clone
@@ -1095,10 +1096,7 @@ RecordsetImpl& opened(const std::unique_ptr<RecordsetImpl>& d)
 // Superseded: an operation whose recordset a handler closed or re-read ends there without error.
 RecordsetPtr holdWhileHandlersRun(Recordset& rs)
 {
-    const auto& subs = detail::implOf(rs).subs;
-    const bool handlers =
-        std::any_of(std::begin(subs), std::end(subs), [](const auto& list) { return !list.empty(); });
-    return handlers ? rs.weak_from_this().lock() : nullptr;
+    return detail::implOf(rs).anySubscription() ? rs.weak_from_this().lock() : nullptr;
 }
 } // namespace
 
@@ -1928,6 +1926,7 @@ void Recordset::disconnectEvents(QObject* context)
                 s->alive = false;
         std::erase_if(list, [](const std::shared_ptr<Subscription>& s) { return !s->alive; });
     }
+    m_impl->noteSubscriptions();
 }
 
 // ---- Field and Fields ------------------------------------------------------------------------------

@@ -148,7 +148,12 @@ public:
     void attachWriter() { writer.attach(conn ? &detail::implOf(*conn) : nullptr, store.get(), forms.get()); }
 
     // Operations.
-    void requireOpen() const;
+    void requireOpen() const
+    {
+        if (!isOpen) [[unlikely]]
+            raiseClosed();
+    }
+    [[noreturn]] void raiseClosed() const;
     void requireUpdatable() const;
     void requireRow() const; // a current row that is not deleted
     bool hasRow() const
@@ -161,7 +166,13 @@ public:
     void moveTo(int p, EventReasonEnum reason);
     QVariant cellValue(int col) const;
     void setField(int col, const QVariant& v);
-    void requireWritableColumn(int col) const; // raises for a computed column or another table's
+    // Raises for a computed column or another table's.
+    void requireWritableColumn(int col) const
+    {
+        if (connected() && (store->columns[size_t(col)].tableIndex < 0 || !writer.uniqueTable.isEmpty()))
+            checkWritableColumn(col);
+    }
+    void checkWritableColumn(int col) const;
     void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
     // Keeps the form of a pending text or date of column col as row row of forms, for the INSERT
     // and the store.
@@ -195,13 +206,7 @@ public:
     void journalCells(int row, const EditBuffer& edit);
     // Puts back what the journal noted, last change first.
     void takeBack(const RowsJournal& j);
-    bool anySubscription() const
-    {
-        for (const auto& s : subs)
-            if (!s.empty())
-                return true;
-        return false;
-    }
+    bool anySubscription() const { return subscribedKinds != 0; }
     void save();
     void requery();
     void resetEdit() { pending.reset(store ? store->columns.size() : 0); } // drops the pending values
@@ -221,8 +226,18 @@ public:
 
     // Events.
     std::vector<std::shared_ptr<Subscription>> subs[EvCount];
+    // A bit per kind of event whose list of subscriptions is not empty, asked before every event:
+    // noteSubscriptions() updates it after each change of the lists.
+    uint32_t subscribedKinds = 0;
+    void noteSubscriptions()
+    {
+        subscribedKinds = 0;
+        for (int k = 0; k < EvCount; ++k)
+            if (!subs[k].empty())
+                subscribedKinds |= 1u << k;
+    }
     EventConnection subscribe(int kind, QObject* context, Subscription&& s);
-    bool any(int kind) const { return !subs[kind].empty(); }
+    bool any(int kind) const { return (subscribedKinds >> kind) & 1u; }
     bool willMove(EventReasonEnum reason);
     // Raises MoveComplete. A move made while MoveComplete is being raised (by a handler, or by an
     // operation a handler started) has its MoveComplete queued and raised after the one being

@@ -651,11 +651,19 @@ void RowStore::restoreCell(int row, int col, const HeldCell& h)
 
 void AppendForms::reset(size_t rows, size_t columns)
 {
-    m_columns = columns;
     m_bytes.resize(0);
+    m_dates.clear();
+    if (m_columns == columns && m_at.size() == rows * columns) {
+        // the same shape as before (a row added after a row): only the cells given forms are cleared
+        for (size_t i : m_given)
+            m_at[i] = -1;
+        m_given.clear();
+        return;
+    }
+    m_columns = columns;
     m_at.assign(rows * columns, -1);
     m_sizes.assign(rows * columns, 0);
-    m_dates.clear();
+    m_given.clear();
 }
 
 void AppendForms::setDate(size_t row, int col, int64_t packed)
@@ -667,6 +675,7 @@ void AppendForms::setDate(size_t row, int col, int64_t packed)
     m_bytes.resize(at + n);
     m_at[i] = at;
     m_sizes[i] = n;
+    m_given.push_back(i);
     m_dates.emplace_back(i, packed);
 }
 
@@ -687,6 +696,7 @@ void AppendForms::set(size_t row, int col, const QString& text)
     }
     m_at[i] = at;
     m_sizes[i] = int(m_bytes.size() - at);
+    m_given.push_back(i);
 }
 
 int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> set, const AppendForms* forms,

@@ -163,6 +163,7 @@ private:
     QByteArray m_bytes;          // the forms one after another
     std::vector<qsizetype> m_at; // [row * columns + column]: where a form starts, -1 for none
     std::vector<int> m_sizes;    // its length
+    std::vector<size_t> m_given; // the cells given a form since the last reset
     std::vector<std::pair<size_t, int64_t>> m_dates; // the cells of dates and their packed values
 };
 
