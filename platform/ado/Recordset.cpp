@@ -368,10 +368,8 @@ void RecordsetImpl::requireSameRow(int phys, EditModeEnum mode) const
                              "beendet; der Vorgang galt dem Datensatz davor."));
 }
 
-void RecordsetImpl::requireRow() const
+void RecordsetImpl::requireCurrentRow() const
 {
-    if (edit == adEditAdd)
-        return;
     if (view.onDeleted)
         raise(err::DeletedRow, kSource);
     if (view.pos < 0 || view.pos >= count())
@@ -777,7 +775,8 @@ void RecordsetImpl::save()
             if (connected()) {
                 rowForms.reset(1, pending.buffer.size());
                 for (int c : pending.changedCols)
-                    noteForm(rowForms, 0, c, pending.buffer[size_t(c)]);
+                    if (pending.buffer[size_t(c)].kind == Cell::Other) // texts and dates among them
+                        noteForm(rowForms, 0, c, pending.buffer[size_t(c)]);
                 forms = &rowForms;
                 writer.insert(pending, forms);
             }
@@ -979,19 +978,15 @@ EventStatusEnum RecordsetImpl::dispatch(int kind, uint32_t bit, EventStatusEnum 
     return cancelled ? adStatusCancel : initial;
 }
 
-bool RecordsetImpl::willMove(EventReasonEnum reason)
+bool RecordsetImpl::raiseWillMove(EventReasonEnum reason)
 {
-    if (!any(EvWillMove))
-        return true;
     return dispatch(EvWillMove, 1u << reason, adStatusOK, true, [&](Subscription& s, EventStatusEnum& st) {
                s.willMove(reason, st, q);
            }) != adStatusCancel;
 }
 
-void RecordsetImpl::moveComplete(EventReasonEnum reason, const Error* e)
+void RecordsetImpl::raiseMoveComplete(EventReasonEnum reason, const Error* e)
 {
-    if (!any(EvMoveComplete))
-        return;
     if (moveQueue && moveQueue->generation == generation) {
         moveQueue->moves.push_back({reason, e ? std::optional<Error>(*e) : std::nullopt});
         return;
@@ -1018,37 +1013,29 @@ void RecordsetImpl::moveComplete(EventReasonEnum reason, const Error* e)
     }
 }
 
-bool RecordsetImpl::willChangeRecord(EventReasonEnum reason)
+bool RecordsetImpl::raiseWillChangeRecord(EventReasonEnum reason)
 {
-    if (!any(EvWillChangeRecord))
-        return true;
     return dispatch(EvWillChangeRecord, 1u << reason, adStatusOK, true,
                     [&](Subscription& s, EventStatusEnum& st) { s.willChangeRecord(reason, 1, st, q); }) !=
            adStatusCancel;
 }
 
-void RecordsetImpl::recordChangeComplete(EventReasonEnum reason, const Error* e)
+void RecordsetImpl::raiseRecordChangeComplete(EventReasonEnum reason, const Error* e)
 {
-    if (!any(EvRecordChangeComplete))
-        return;
     dispatch(EvRecordChangeComplete, 1u << reason, e ? adStatusErrorsOccurred : adStatusOK, false,
              [&](Subscription& s, EventStatusEnum& st) { s.recordChangeComplete(reason, 1, e, st, q); });
 }
 
-bool RecordsetImpl::willChangeField(int col)
+bool RecordsetImpl::raiseWillChangeField(int col)
 {
-    if (!any(EvWillChangeField))
-        return true;
     const FieldList fields{Field(q, col)};
     return dispatch(EvWillChangeField, 1u, adStatusOK, true, [&](Subscription& s, EventStatusEnum& st) {
                s.willChangeField(fields, st, q);
            }) != adStatusCancel;
 }
 
-void RecordsetImpl::fieldChangeComplete(int col, const Error* e)
+void RecordsetImpl::raiseFieldChangeComplete(int col, const Error* e)
 {
-    if (!any(EvFieldChangeComplete))
-        return;
     const FieldList fields{Field(q, col)};
     dispatch(EvFieldChangeComplete, 1u, e ? adStatusErrorsOccurred : adStatusOK, false,
              [&](Subscription& s, EventStatusEnum& st) { s.fieldChangeComplete(fields, e, st, q); });
@@ -1074,7 +1061,8 @@ bool EventConnection::isConnected() const
 // ---- Recordset -------------------------------------------------------------------------------------
 
 namespace {
-RecordsetImpl& live(const std::unique_ptr<RecordsetImpl>& d)
+// (inline: every public operation begins with it)
+inline __attribute__((always_inline)) RecordsetImpl& live(const std::unique_ptr<RecordsetImpl>& d)
 {
     d->requireOpen();
     if (d->pendingRows)
@@ -1094,7 +1082,7 @@ RecordsetImpl& opened(const std::unique_ptr<RecordsetImpl>& d)
 // The public operations that raise events hold the recordset for the whole call when it has
 // subscribers (a handler may drop the last reference to it), and are function-try-blocks that catch
 // Superseded: an operation whose recordset a handler closed or re-read ends there without error.
-RecordsetPtr holdWhileHandlersRun(Recordset& rs)
+inline __attribute__((always_inline)) RecordsetPtr holdWhileHandlersRun(Recordset& rs)
 {
     return detail::implOf(rs).anySubscription() ? rs.weak_from_this().lock() : nullptr;
 }

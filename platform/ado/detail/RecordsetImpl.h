@@ -155,7 +155,12 @@ public:
     }
     [[noreturn]] void raiseClosed() const;
     void requireUpdatable() const;
-    void requireRow() const; // a current row that is not deleted
+    void requireRow() const // a current row that is not deleted
+    {
+        if (edit != adEditAdd)
+            requireCurrentRow();
+    }
+    void requireCurrentRow() const;
     bool hasRow() const
     {
         return !view.onDeleted && edit != adEditAdd && view.pos >= 0 && view.pos < count();
@@ -238,12 +243,18 @@ public:
     }
     EventConnection subscribe(int kind, QObject* context, Subscription&& s);
     bool any(int kind) const { return (subscribedKinds >> kind) & 1u; }
-    bool willMove(EventReasonEnum reason);
+    bool willMove(EventReasonEnum reason) { return !any(EvWillMove) || raiseWillMove(reason); }
+    bool raiseWillMove(EventReasonEnum reason);
     // Raises MoveComplete. A move made while MoveComplete is being raised (by a handler, or by an
     // operation a handler started) has its MoveComplete queued and raised after the one being
     // raised, by the outermost call: a handler that moves the recordset on, row after row, does not
     // nest one call in another per row.
-    void moveComplete(EventReasonEnum reason, const Error* e = nullptr);
+    void moveComplete(EventReasonEnum reason, const Error* e = nullptr)
+    {
+        if (any(EvMoveComplete))
+            raiseMoveComplete(reason, e);
+    }
+    void raiseMoveComplete(EventReasonEnum reason, const Error* e);
     struct QueuedMove {
         EventReasonEnum reason;
         std::optional<Error> error;
@@ -253,10 +264,27 @@ public:
         std::deque<QueuedMove> moves;
     };
     MoveQueue* moveQueue = nullptr; // while MoveComplete is raised: where later moves queue theirs
-    bool willChangeRecord(EventReasonEnum reason);
-    void recordChangeComplete(EventReasonEnum reason, const Error* e = nullptr);
-    bool willChangeField(int col);
-    void fieldChangeComplete(int col, const Error* e = nullptr);
+    // (each raises its event only when it has subscribers; the Will... events give false when a
+    // handler cancelled)
+    bool willChangeRecord(EventReasonEnum reason)
+    {
+        return !any(EvWillChangeRecord) || raiseWillChangeRecord(reason);
+    }
+    void recordChangeComplete(EventReasonEnum reason, const Error* e = nullptr)
+    {
+        if (any(EvRecordChangeComplete))
+            raiseRecordChangeComplete(reason, e);
+    }
+    bool willChangeField(int col) { return !any(EvWillChangeField) || raiseWillChangeField(col); }
+    void fieldChangeComplete(int col, const Error* e = nullptr)
+    {
+        if (any(EvFieldChangeComplete))
+            raiseFieldChangeComplete(col, e);
+    }
+    bool raiseWillChangeRecord(EventReasonEnum reason);
+    void raiseRecordChangeComplete(EventReasonEnum reason, const Error* e);
+    bool raiseWillChangeField(int col);
+    void raiseFieldChangeComplete(int col, const Error* e);
     template <class Call>
     EventStatusEnum dispatch(int kind, uint32_t reasonBit, EventStatusEnum initial, bool cancellable,
                              Call&& call);

@@ -669,10 +669,14 @@ void AppendForms::reset(size_t rows, size_t columns)
 void AppendForms::setDate(size_t row, int col, int64_t packed)
 {
     const size_t i = row * m_columns + size_t(col);
+    // rows added one after another often carry the same time (that of the change)
+    if (m_lastDateSize < 0 || m_lastDate != packed) {
+        m_lastDate = packed;
+        m_lastDateSize = storedDateChars(packed, m_lastDateText);
+    }
+    const int n = m_lastDateSize;
     const qsizetype at = m_bytes.size();
-    m_bytes.resize(at + kStoredDateChars);
-    const int n = storedDateChars(packed, m_bytes.data() + at);
-    m_bytes.resize(at + n);
+    m_bytes.append(m_lastDateText, n);
     m_at[i] = at;
     m_sizes[i] = n;
     m_given.push_back(i);

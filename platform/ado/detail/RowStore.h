@@ -165,6 +165,9 @@ private:
     std::vector<int> m_sizes;    // its length
     std::vector<size_t> m_given; // the cells given a form since the last reset
     std::vector<std::pair<size_t, int64_t>> m_dates; // the cells of dates and their packed values
+    int64_t m_lastDate = 0;                          // the date given last and its stored text
+    int m_lastDateSize = -1;
+    char m_lastDateText[kStoredDateChars] = {};
 };
 
 class RowStore {

@@ -241,16 +241,32 @@ struct ClearBindingsGuard {
 
 // A pending value bound from its form in forms (row, column) when it has one, without a copy: the
 // bytes stay bound until the bindings are cleared.
-inline void bindFormOrCell(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const Cell& v,
+// True when it was bound from its form.
+inline bool bindFormOrCell(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const Cell& v,
                            const AppendForms* forms, size_t row, int col)
 {
     const char* text = nullptr;
     int size = 0;
-    if (forms && v.kind == Cell::Other && forms->find(row, col, text, size))
+    if (forms && v.kind == Cell::Other && forms->find(row, col, text, size)) {
         sqlite3_bind_text(stmt, index, text, size, SQLITE_STATIC);
-    else
-        bindCell(stmt, index, m, v);
+        return true;
+    }
+    bindCell(stmt, index, m, v);
+    return false;
 }
+
+// Binds Null to the parameters listed (those bound to a caller's bytes) on every path out of a scope,
+// and empties the list.
+struct UnbindGuard {
+    sqlite3_stmt* stmt;
+    std::vector<int>& params;
+    ~UnbindGuard()
+    {
+        for (int p : params)
+            sqlite3_bind_null(stmt, p);
+        params.clear();
+    }
+};
 
 // Resets a statement and clears its bindings on every path out of a scope.
 struct ResetGuard {
@@ -612,12 +628,15 @@ void RowWriter::insert(EditBuffer& edit, const AppendForms* forms)
     {
         sqlite3_stmt* st = is.insert.get();
         const ResetOnlyGuard reset{st}; // every parameter is bound below
-        // forms bound from the caller's buffer are not copied: the bindings are cleared before the
-        // buffer changes
-        const ClearBindingsGuard clear{forms ? st : nullptr};
+        // forms bound from the caller's buffer are not copied: those parameters are bound to Null
+        // before the buffer changes
+        const UnbindGuard unbind{st, m_formParams};
         int i = 1;
-        for (int c : is.columns)
-            bindFormOrCell(st, i++, cols[size_t(c)], edit.buffer[size_t(c)], forms, 0, c);
+        for (int c : is.columns) {
+            if (bindFormOrCell(st, i, cols[size_t(c)], edit.buffer[size_t(c)], forms, 0, c))
+                m_formParams.push_back(i);
+            ++i;
+        }
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE)
             ci.raiseEngine(rc, kSource);

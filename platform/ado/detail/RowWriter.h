@@ -273,6 +273,7 @@ private:
     std::unordered_map<std::string, InsertStatement> m_insertStatements;
     InsertStatement* m_lastInsert = nullptr; // the one used last (rows added one after another)
     std::vector<int> m_insertColumns;        // scratch: the columns of the row being inserted
+    std::vector<int> m_formParams;           // scratch: the parameters bound to a caller's forms
     std::unordered_map<std::string, UpdateStatement> m_updateStatements;
     UpdateStatement* m_lastUpdate = nullptr; // the one used last (rows changed one after another)
     std::vector<int> m_updateColumns;        // scratch: the columns of the row being changed
