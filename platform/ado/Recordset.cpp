@@ -340,10 +340,9 @@ void RecordsetImpl::close()
 
 // ---- Cursor ----------------------------------------------------------------------------------------
 
-void RecordsetImpl::requireOpen() const
+void RecordsetImpl::raiseClosed() const
 {
-    if (!isOpen)
-        raise(err::ObjectClosed, kSource);
+    raise(err::ObjectClosed, kSource);
 }
 
 void RecordsetImpl::requireUpdatable() const
@@ -369,10 +368,8 @@ void RecordsetImpl::requireSameRow(int phys, EditModeEnum mode) const
                              "beendet; der Vorgang galt dem Datensatz davor."));
 }
 
-void RecordsetImpl::requireRow() const
+void RecordsetImpl::requireCurrentRow() const
 {
-    if (edit == adEditAdd)
-        return;
     if (view.onDeleted)
         raise(err::DeletedRow, kSource);
     if (view.pos < 0 || view.pos >= count())
@@ -415,7 +412,7 @@ QVariant RecordsetImpl::cellValue(int col) const
 
 // ---- Editing ---------------------------------------------------------------------------------------
 
-void RecordsetImpl::requireWritableColumn(int col) const
+void RecordsetImpl::checkWritableColumn(int col) const
 {
     const ColumnMeta& m = store->columns[size_t(col)];
     if (!connected())
@@ -429,6 +426,22 @@ void RecordsetImpl::requireWritableColumn(int col) const
         raise(err::ErrorsOccurred, kFieldSource,
               QStringLiteral("Das Feld '%1' gehört nicht zur Tabelle '%2', in die geschrieben wird.")
                   .arg(m.name, uniqueTable));
+}
+
+void RecordsetImpl::noteForm(AppendForms& forms, size_t row, int col, const Cell& cell) const
+{
+    // a text goes into the table and into the store in the same UTF-8 form, a date packed once
+    const ColumnMeta& m = store->columns[size_t(col)];
+    if (cell.kind != Cell::Other || m.type == adBoolean)
+        return;
+    const int id = typeIdOf(cell.other);
+    if (id == QMetaType::QString && m.storage == Storage::Text) {
+        forms.set(row, col, *static_cast<const QString*>(cell.other.constData()));
+    } else if (id == QMetaType::QDateTime && m.storage == Storage::Date) {
+        const QDateTime& d = *static_cast<const QDateTime*>(cell.other.constData());
+        if (d.isValid())
+            forms.setDate(row, col, packDate(d));
+    }
 }
 
 void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows)
@@ -456,11 +469,11 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
     const size_t kSlice = rowsPerInsert(columns.size());
     std::vector<EditBuffer> edits;
     std::vector<std::vector<std::pair<int, QVariant>>> formsOf;
-    AppendTexts utf8; // the texts of a slice in UTF-8, for the INSERT and the store
+    AppendForms forms; // the texts and dates of a slice as the INSERT and the store take them
     int lastPhys = -1;
     const auto append = [&](size_t n) {
         for (size_t k = 0; k < n; ++k) {
-            const int phys = store->appendRow(edits[k].buffer, edits[k].changedCols.span(), &utf8, k);
+            const int phys = store->appendRow(edits[k].buffer, edits[k].changedCols.span(), &forms, k);
             if (connected())
                 writer.inserted(phys, formsOf[k]);
             view.appendRow(phys);
@@ -477,7 +490,7 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
     for (size_t first = 0; first < rows.size(); first += kSlice) {
         const size_t n = std::min(kSlice, rows.size() - first);
         edits.resize(n);
-        utf8.reset(n, size_t(ncols));
+        forms.reset(n, size_t(ncols));
         for (size_t k = 0; k < n; ++k) {
             EditBuffer& e = edits[k];
             e.reset(size_t(ncols));
@@ -490,16 +503,13 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
                 Cell& cell = e.buffer[size_t(c)];
                 cell.set(keep ? v : convertForColumn(v, m.type, m.definedSize, m.name));
                 e.markChanged(c);
-                // a text goes into the table and into the store in the same UTF-8 form
-                if (cell.kind == Cell::Other && typeIdOf(cell.other) == QMetaType::QString &&
-                    m.storage == Storage::Text && m.type != adBoolean)
-                    utf8.set(k, c, *static_cast<const QString*>(cell.other.constData()));
+                noteForm(forms, k, c, cell);
             }
         }
         if (connected()) {
             size_t done = 0;
             try {
-                writer.insertMany(edits, formsOf, done, &utf8);
+                writer.insertMany(edits, formsOf, done, &forms);
             } catch (...) {
                 append(done);
                 finish();
@@ -761,9 +771,16 @@ void RecordsetImpl::save()
     requireSameRow(row, mode);
     try {
         if (edit == adEditAdd) {
-            if (connected())
-                writer.insert(pending);
-            const int phys = store->appendRow(pending.buffer, pending.changedCols.span());
+            const AppendForms* forms = nullptr;
+            if (connected()) {
+                rowForms.reset(1, pending.buffer.size());
+                for (int c : pending.changedCols)
+                    if (pending.buffer[size_t(c)].kind == Cell::Other) // texts and dates among them
+                        noteForm(rowForms, 0, c, pending.buffer[size_t(c)]);
+                forms = &rowForms;
+                writer.insert(pending, forms);
+            }
+            const int phys = store->appendRow(pending.buffer, pending.changedCols.span(), forms);
             if (journal)
                 journal->added.push_back(phys);
             if (connected())
@@ -913,6 +930,7 @@ EventConnection RecordsetImpl::subscribe(int kind, QObject* context, Subscriptio
     sub->context = context;
     sub->hasContext = context != nullptr;
     subs[kind].push_back(sub);
+    noteSubscriptions();
     return EventConnection(sub);
 }
 
@@ -953,25 +971,22 @@ EventStatusEnum RecordsetImpl::dispatch(int kind, uint32_t bit, EventStatusEnum 
             cancelled = true;
     }
     std::erase_if(subs[kind], [](const std::shared_ptr<Subscription>& s) { return !s->alive; });
+    noteSubscriptions();
     if (!isOpen || generation != rows)
         throw Superseded{};
     sync(); // rows added or deleted by a handler through a clone
     return cancelled ? adStatusCancel : initial;
 }
 
-bool RecordsetImpl::willMove(EventReasonEnum reason)
+bool RecordsetImpl::raiseWillMove(EventReasonEnum reason)
 {
-    if (!any(EvWillMove))
-        return true;
     return dispatch(EvWillMove, 1u << reason, adStatusOK, true, [&](Subscription& s, EventStatusEnum& st) {
                s.willMove(reason, st, q);
            }) != adStatusCancel;
 }
 
-void RecordsetImpl::moveComplete(EventReasonEnum reason, const Error* e)
+void RecordsetImpl::raiseMoveComplete(EventReasonEnum reason, const Error* e)
 {
-    if (!any(EvMoveComplete))
-        return;
     if (moveQueue && moveQueue->generation == generation) {
         moveQueue->moves.push_back({reason, e ? std::optional<Error>(*e) : std::nullopt});
         return;
@@ -998,37 +1013,29 @@ void RecordsetImpl::moveComplete(EventReasonEnum reason, const Error* e)
     }
 }
 
-bool RecordsetImpl::willChangeRecord(EventReasonEnum reason)
+bool RecordsetImpl::raiseWillChangeRecord(EventReasonEnum reason)
 {
-    if (!any(EvWillChangeRecord))
-        return true;
     return dispatch(EvWillChangeRecord, 1u << reason, adStatusOK, true,
                     [&](Subscription& s, EventStatusEnum& st) { s.willChangeRecord(reason, 1, st, q); }) !=
            adStatusCancel;
 }
 
-void RecordsetImpl::recordChangeComplete(EventReasonEnum reason, const Error* e)
+void RecordsetImpl::raiseRecordChangeComplete(EventReasonEnum reason, const Error* e)
 {
-    if (!any(EvRecordChangeComplete))
-        return;
     dispatch(EvRecordChangeComplete, 1u << reason, e ? adStatusErrorsOccurred : adStatusOK, false,
              [&](Subscription& s, EventStatusEnum& st) { s.recordChangeComplete(reason, 1, e, st, q); });
 }
 
-bool RecordsetImpl::willChangeField(int col)
+bool RecordsetImpl::raiseWillChangeField(int col)
 {
-    if (!any(EvWillChangeField))
-        return true;
     const FieldList fields{Field(q, col)};
     return dispatch(EvWillChangeField, 1u, adStatusOK, true, [&](Subscription& s, EventStatusEnum& st) {
                s.willChangeField(fields, st, q);
            }) != adStatusCancel;
 }
 
-void RecordsetImpl::fieldChangeComplete(int col, const Error* e)
+void RecordsetImpl::raiseFieldChangeComplete(int col, const Error* e)
 {
-    if (!any(EvFieldChangeComplete))
-        return;
     const FieldList fields{Field(q, col)};
     dispatch(EvFieldChangeComplete, 1u, e ? adStatusErrorsOccurred : adStatusOK, false,
              [&](Subscription& s, EventStatusEnum& st) { s.fieldChangeComplete(fields, e, st, q); });
@@ -1054,7 +1061,8 @@ bool EventConnection::isConnected() const
 // ---- Recordset -------------------------------------------------------------------------------------
 
 namespace {
-RecordsetImpl& live(const std::unique_ptr<RecordsetImpl>& d)
+// (inline: every public operation begins with it)
+inline __attribute__((always_inline)) RecordsetImpl& live(const std::unique_ptr<RecordsetImpl>& d)
 {
     d->requireOpen();
     if (d->pendingRows)
@@ -1074,12 +1082,9 @@ RecordsetImpl& opened(const std::unique_ptr<RecordsetImpl>& d)
 // The public operations that raise events hold the recordset for the whole call when it has
 // subscribers (a handler may drop the last reference to it), and are function-try-blocks that catch
 // Superseded: an operation whose recordset a handler closed or re-read ends there without error.
-RecordsetPtr holdWhileHandlersRun(Recordset& rs)
+inline __attribute__((always_inline)) RecordsetPtr holdWhileHandlersRun(Recordset& rs)
 {
-    const auto& subs = detail::implOf(rs).subs;
-    const bool handlers =
-        std::any_of(std::begin(subs), std::end(subs), [](const auto& list) { return !list.empty(); });
-    return handlers ? rs.weak_from_this().lock() : nullptr;
+    return detail::implOf(rs).anySubscription() ? rs.weak_from_this().lock() : nullptr;
 }
 } // namespace
 
@@ -1909,6 +1914,7 @@ void Recordset::disconnectEvents(QObject* context)
                 s->alive = false;
         std::erase_if(list, [](const std::shared_ptr<Subscription>& s) { return !s->alive; });
     }
+    m_impl->noteSubscriptions();
 }
 
 // ---- Field and Fields ------------------------------------------------------------------------------

@@ -111,11 +111,16 @@ private:
 class ChunkedBits {
 public:
     bool operator[](size_t i) const { return (m_words[i >> 6] >> (i & 63)) & 1; }
-    void set(size_t i, bool on)
+    inline __attribute__((always_inline)) void set(size_t i, bool on)
     {
         const uint64_t bit = uint64_t(1) << (i & 63);
+        if (!on) {
+            // a cleared bit always needs its word's memory: the word is found once
+            m_words[i >> 6] &= ~bit;
+            return;
+        }
         const uint64_t w = std::as_const(m_words)[i >> 6];
-        m_words.set(i >> 6, on ? w | bit : w & ~bit);
+        m_words.set(i >> 6, w | bit);
     }
     void reserve(size_t n) { m_words.reserve((n + 63) >> 6); }
     void clear() { m_words.clear(); }

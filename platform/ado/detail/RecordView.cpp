@@ -116,10 +116,8 @@ bool RecordView::joins(int phys) const
     return true;
 }
 
-void RecordView::sync(bool adding)
+void RecordView::takeInChanges(bool adding)
 {
-    if (!m_store || m_syncedVersion == m_store->version())
-        return;
     // rows were added or deleted through a clone: the cursor keeps its row, or (its row deleted)
     // goes to the row that followed it, or stays at EOF
     const bool atEnd = curPhys < 0 && pos >= m_syncedCount;

@@ -62,7 +62,11 @@ public:
 
     // Takes in the rows added or deleted through a clone since the last sync; adding: a row is being
     // added (the cursor stays at count()).
-    void sync(bool adding);
+    void sync(bool adding)
+    {
+        if (m_store && m_syncedVersion != m_store->version())
+            takeInChanges(adding);
+    }
     // Records that the view has seen the store as it is.
     void markSynced();
     // Builds the rows of the view anew from the filter and the sort.
@@ -105,6 +109,7 @@ public:
     bool joins(int phys) const;
 
 private:
+    void takeInChanges(bool adding); // sync() when the store changed since the last sync
 
     // Up to this many rows, posOf searches the view instead of building its map.
     static constexpr size_t kSearchedRows = 64;

@@ -148,9 +148,19 @@ public:
     void attachWriter() { writer.attach(conn ? &detail::implOf(*conn) : nullptr, store.get(), forms.get()); }
 
     // Operations.
-    void requireOpen() const;
+    void requireOpen() const
+    {
+        if (!isOpen) [[unlikely]]
+            raiseClosed();
+    }
+    [[noreturn]] void raiseClosed() const;
     void requireUpdatable() const;
-    void requireRow() const; // a current row that is not deleted
+    void requireRow() const // a current row that is not deleted
+    {
+        if (edit != adEditAdd)
+            requireCurrentRow();
+    }
+    void requireCurrentRow() const;
     bool hasRow() const
     {
         return !view.onDeleted && edit != adEditAdd && view.pos >= 0 && view.pos < count();
@@ -161,8 +171,18 @@ public:
     void moveTo(int p, EventReasonEnum reason);
     QVariant cellValue(int col) const;
     void setField(int col, const QVariant& v);
-    void requireWritableColumn(int col) const; // raises for a computed column or another table's
+    // Raises for a computed column or another table's.
+    void requireWritableColumn(int col) const
+    {
+        if (connected() && (store->columns[size_t(col)].tableIndex < 0 || !writer.uniqueTable.isEmpty()))
+            checkWritableColumn(col);
+    }
+    void checkWritableColumn(int col) const;
     void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
+    // Keeps the form of a pending text or date of column col as row row of forms, for the INSERT
+    // and the store.
+    void noteForm(AppendForms& forms, size_t row, int col, const Cell& cell) const;
+    AppendForms rowForms; // of the row being added
     void appendWritten(const QString& jet, const QVariantList& vals);
     void updateRows(const std::vector<Recordset::RowChange>& rows);
     // What the rows of the store held before a batch of updateRows changed them, so that a batch
@@ -191,13 +211,7 @@ public:
     void journalCells(int row, const EditBuffer& edit);
     // Puts back what the journal noted, last change first.
     void takeBack(const RowsJournal& j);
-    bool anySubscription() const
-    {
-        for (const auto& s : subs)
-            if (!s.empty())
-                return true;
-        return false;
-    }
+    bool anySubscription() const { return subscribedKinds != 0; }
     void save();
     void requery();
     void resetEdit() { pending.reset(store ? store->columns.size() : 0); } // drops the pending values
@@ -217,14 +231,30 @@ public:
 
     // Events.
     std::vector<std::shared_ptr<Subscription>> subs[EvCount];
+    // A bit per kind of event whose list of subscriptions is not empty, asked before every event:
+    // noteSubscriptions() updates it after each change of the lists.
+    uint32_t subscribedKinds = 0;
+    void noteSubscriptions()
+    {
+        subscribedKinds = 0;
+        for (int k = 0; k < EvCount; ++k)
+            if (!subs[k].empty())
+                subscribedKinds |= 1u << k;
+    }
     EventConnection subscribe(int kind, QObject* context, Subscription&& s);
-    bool any(int kind) const { return !subs[kind].empty(); }
-    bool willMove(EventReasonEnum reason);
+    bool any(int kind) const { return (subscribedKinds >> kind) & 1u; }
+    bool willMove(EventReasonEnum reason) { return !any(EvWillMove) || raiseWillMove(reason); }
+    bool raiseWillMove(EventReasonEnum reason);
     // Raises MoveComplete. A move made while MoveComplete is being raised (by a handler, or by an
     // operation a handler started) has its MoveComplete queued and raised after the one being
     // raised, by the outermost call: a handler that moves the recordset on, row after row, does not
     // nest one call in another per row.
-    void moveComplete(EventReasonEnum reason, const Error* e = nullptr);
+    void moveComplete(EventReasonEnum reason, const Error* e = nullptr)
+    {
+        if (any(EvMoveComplete))
+            raiseMoveComplete(reason, e);
+    }
+    void raiseMoveComplete(EventReasonEnum reason, const Error* e);
     struct QueuedMove {
         EventReasonEnum reason;
         std::optional<Error> error;
@@ -234,10 +264,27 @@ public:
         std::deque<QueuedMove> moves;
     };
     MoveQueue* moveQueue = nullptr; // while MoveComplete is raised: where later moves queue theirs
-    bool willChangeRecord(EventReasonEnum reason);
-    void recordChangeComplete(EventReasonEnum reason, const Error* e = nullptr);
-    bool willChangeField(int col);
-    void fieldChangeComplete(int col, const Error* e = nullptr);
+    // (each raises its event only when it has subscribers; the Will... events give false when a
+    // handler cancelled)
+    bool willChangeRecord(EventReasonEnum reason)
+    {
+        return !any(EvWillChangeRecord) || raiseWillChangeRecord(reason);
+    }
+    void recordChangeComplete(EventReasonEnum reason, const Error* e = nullptr)
+    {
+        if (any(EvRecordChangeComplete))
+            raiseRecordChangeComplete(reason, e);
+    }
+    bool willChangeField(int col) { return !any(EvWillChangeField) || raiseWillChangeField(col); }
+    void fieldChangeComplete(int col, const Error* e = nullptr)
+    {
+        if (any(EvFieldChangeComplete))
+            raiseFieldChangeComplete(col, e);
+    }
+    bool raiseWillChangeRecord(EventReasonEnum reason);
+    void raiseRecordChangeComplete(EventReasonEnum reason, const Error* e);
+    bool raiseWillChangeField(int col);
+    void raiseFieldChangeComplete(int col, const Error* e);
     template <class Call>
     EventStatusEnum dispatch(int kind, uint32_t reasonBit, EventStatusEnum initial, bool cancellable,
                              Call&& call);

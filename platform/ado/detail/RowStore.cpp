@@ -649,15 +649,41 @@ void RowStore::restoreCell(int row, int col, const HeldCell& h)
     });
 }
 
-void AppendTexts::reset(size_t rows, size_t columns)
+void AppendForms::reset(size_t rows, size_t columns)
 {
-    m_columns = columns;
     m_bytes.resize(0);
+    m_dates.clear();
+    if (m_columns == columns && m_at.size() == rows * columns) {
+        // the same shape as before (a row added after a row): only the cells given forms are cleared
+        for (size_t i : m_given)
+            m_at[i] = -1;
+        m_given.clear();
+        return;
+    }
+    m_columns = columns;
     m_at.assign(rows * columns, -1);
     m_sizes.assign(rows * columns, 0);
+    m_given.clear();
 }
 
-void AppendTexts::set(size_t row, int col, const QString& text)
+void AppendForms::setDate(size_t row, int col, int64_t packed)
+{
+    const size_t i = row * m_columns + size_t(col);
+    // rows added one after another often carry the same time (that of the change)
+    if (m_lastDateSize < 0 || m_lastDate != packed) {
+        m_lastDate = packed;
+        m_lastDateSize = storedDateChars(packed, m_lastDateText);
+    }
+    const int n = m_lastDateSize;
+    const qsizetype at = m_bytes.size();
+    m_bytes.append(m_lastDateText, n);
+    m_at[i] = at;
+    m_sizes[i] = n;
+    m_given.push_back(i);
+    m_dates.emplace_back(i, packed);
+}
+
+void AppendForms::set(size_t row, int col, const QString& text)
 {
     const size_t i = row * m_columns + size_t(col);
     const qsizetype at = m_bytes.size();
@@ -674,10 +700,11 @@ void AppendTexts::set(size_t row, int col, const QString& text)
     }
     m_at[i] = at;
     m_sizes[i] = int(m_bytes.size() - at);
+    m_given.push_back(i);
 }
 
-int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> set, const AppendTexts* utf8,
-                        size_t utf8Row)
+int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> set, const AppendForms* forms,
+                        size_t formsRow)
 {
     const int row = pushRow(0);
     // the columns not set read as Null at the new row
@@ -712,14 +739,19 @@ int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> se
             }
             break;
         case Cell::Other:
-            if (const char* u = nullptr; s == Storage::Text && utf8) {
+            if (const char* u = nullptr; s == Storage::Text && forms) {
                 int n = 0;
-                if (utf8->find(utf8Row, c, u, n)) {
+                if (forms->find(formsRow, c, u, n)) {
                     // the text as writeCell would store it, from the form made for the INSERT
                     d.null.set(r, false);
                     putText(d, r, u, n);
                     continue;
                 }
+            } else if (int64_t packed = 0; s == Storage::Date && forms && forms->findDate(formsRow, c, packed)) {
+                // the date as writeCell would pack it, packed once for the INSERT and the store
+                d.null.set(r, false);
+                d.wide.set(r, uint64_t(packed));
+                continue;
             }
             if (!isNullValue(v.other) && !writeCell(d, c, r, v.other))
                 d.odd[row] = v.other;

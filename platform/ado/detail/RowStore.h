@@ -121,16 +121,22 @@ private:
 // The value of column i of a statement's current row as the layer types it for meta.
 QVariant valueFromStatement(void* stmt, int i, const ColumnMeta& meta);
 
-// The UTF-8 forms of the text values of rows being appended (RowStore::appendRow,
-// RowWriter::insertMany): each text is converted once, into one buffer for all the rows, and serves
-// both the statement, which binds it without a copy of its own, and the store.
-class AppendTexts {
+// The forms in which the values of rows being appended are bound and stored (RowStore::appendRow,
+// RowWriter::insert and insertMany): each text is converted to UTF-8 once, and each date packed and
+// written as its stored text once, into one buffer for all the rows; the statement binds the bytes
+// without a copy of its own, and the store takes the same UTF-8 or the packed date.
+class AppendForms {
 public:
-    // Drops the forms held (the buffer keeps its room) for rows of that many columns.
+    // Drops the forms held (the buffers keep their room) for rows of that many columns.
     void reset(size_t rows, size_t columns);
     // Keeps the UTF-8 form of text, as QString::toUtf8 gives it, for a cell.
     void set(size_t row, int col, const QString& text);
-    // The form of a cell; false when it has none.
+    // Keeps a date for a cell: packed, as the store holds it, and its stored text, which is bound.
+    void setDate(size_t row, int col, int64_t packed);
+    // Whether any form is held.
+    bool empty() const { return m_bytes.isEmpty(); }
+    // The bytes bound for a cell (the UTF-8 of a text, the stored text of a date); false when it has
+    // none.
     bool find(size_t row, int col, const char*& data, int& size) const
     {
         const size_t i = row * m_columns + size_t(col);
@@ -140,12 +146,28 @@ public:
         size = m_sizes[i];
         return true;
     }
+    // The packed date of a cell; false when it has none.
+    bool findDate(size_t row, int col, int64_t& packed) const
+    {
+        const size_t i = row * m_columns + size_t(col);
+        for (const auto& [at, p] : m_dates)
+            if (at == i) {
+                packed = p;
+                return true;
+            }
+        return false;
+    }
 
 private:
     size_t m_columns = 0;
     QByteArray m_bytes;          // the forms one after another
     std::vector<qsizetype> m_at; // [row * columns + column]: where a form starts, -1 for none
     std::vector<int> m_sizes;    // its length
+    std::vector<size_t> m_given; // the cells given a form since the last reset
+    std::vector<std::pair<size_t, int64_t>> m_dates; // the cells of dates and their packed values
+    int64_t m_lastDate = 0;                          // the date given last and its stored text
+    int m_lastDateSize = -1;
+    char m_lastDateText[kStoredDateChars] = {};
 };
 
 class RowStore {
@@ -175,10 +197,10 @@ public:
     void setColumns(std::vector<ColumnMeta> cols);
     int appendRow(uint32_t rowId = 0); // all Null; rowId 0 takes the next free id
     // Appends a row with the values of the columns listed in set (already converted), Null elsewhere.
-    // utf8, when given, holds the UTF-8 forms of the text values as row utf8Row, made once for the
-    // INSERT and the store.
+    // forms, when given, holds the forms of the text and date values as row formsRow, made once for
+    // the INSERT and the store.
     int appendRow(const std::vector<Cell>& values, std::span<const int> set,
-                  const AppendTexts* utf8 = nullptr, size_t utf8Row = 0);
+                  const AppendForms* forms = nullptr, size_t formsRow = 0);
     void reserve(int rows);
     void markDeleted(int row);
     uint32_t nextRowId() const { return m_nextRowId; }

@@ -239,6 +239,35 @@ struct ClearBindingsGuard {
     }
 };
 
+// A pending value bound from its form in forms (row, column) when it has one, without a copy: the
+// bytes stay bound until the bindings are cleared.
+// True when it was bound from its form.
+inline bool bindFormOrCell(sqlite3_stmt* stmt, int index, const ColumnMeta& m, const Cell& v,
+                           const AppendForms* forms, size_t row, int col)
+{
+    const char* text = nullptr;
+    int size = 0;
+    if (forms && v.kind == Cell::Other && forms->find(row, col, text, size)) {
+        sqlite3_bind_text(stmt, index, text, size, SQLITE_STATIC);
+        return true;
+    }
+    bindCell(stmt, index, m, v);
+    return false;
+}
+
+// Binds Null to the parameters listed (those bound to a caller's bytes) on every path out of a scope,
+// and empties the list.
+struct UnbindGuard {
+    sqlite3_stmt* stmt;
+    std::vector<int>& params;
+    ~UnbindGuard()
+    {
+        for (int p : params)
+            sqlite3_bind_null(stmt, p);
+        params.clear();
+    }
+};
+
 // Resets a statement and clears its bindings on every path out of a scope.
 struct ResetGuard {
     sqlite3_stmt* stmt;
@@ -586,7 +615,7 @@ RowWriter::InsertStatement& RowWriter::insertStatementFor(int t, const EditBuffe
 
 // Inserts the pending new row into its table; the values the database gave it (the rowid, defaults)
 // go into the pending row.
-void RowWriter::insert(EditBuffer& edit)
+void RowWriter::insert(EditBuffer& edit, const AppendForms* forms)
 {
     ConnectionImpl& ci = *m_conn;
     ci.clearErrors();
@@ -594,12 +623,20 @@ void RowWriter::insert(EditBuffer& edit)
     const auto& cols = m_store->columns;
     m_insertedForms.clear();
     InsertStatement& is = insertStatementFor(t, edit);
+    if (forms && forms->empty())
+        forms = nullptr;
     {
         sqlite3_stmt* st = is.insert.get();
         const ResetOnlyGuard reset{st}; // every parameter is bound below
+        // forms bound from the caller's buffer are not copied: those parameters are bound to Null
+        // before the buffer changes
+        const UnbindGuard unbind{st, m_formParams};
         int i = 1;
-        for (int c : is.columns)
-            bindCell(st, i++, cols[size_t(c)], edit.buffer[size_t(c)]);
+        for (int c : is.columns) {
+            if (bindFormOrCell(st, i, cols[size_t(c)], edit.buffer[size_t(c)], forms, 0, c))
+                m_formParams.push_back(i);
+            ++i;
+        }
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE)
             ci.raiseEngine(rc, kSource);
@@ -637,7 +674,7 @@ void RowWriter::takeGiven(InsertStatement& is, int64_t rowid, EditBuffer& edit,
 
 void RowWriter::insertMany(std::vector<EditBuffer>& edits,
                            std::vector<std::vector<std::pair<int, QVariant>>>& formsOf, size_t& done,
-                           const AppendTexts* utf8)
+                           const AppendForms* forms)
 {
     done = 0;
     formsOf.assign(edits.size(), {});
@@ -676,19 +713,13 @@ void RowWriter::insertMany(std::vector<EditBuffer>& edits,
         sqlite3_stmt* st = n > 1 ? is.many.get() : is.insert.get();
         {
             const ResetOnlyGuard reset{st}; // every parameter is bound below
-            // texts bound from the caller's forms are not copied: the bindings are cleared before
+            // forms bound from the caller's buffer are not copied: the bindings are cleared before
             // those forms go
-            const ClearBindingsGuard clear{utf8 ? st : nullptr};
+            const ClearBindingsGuard clear{forms ? st : nullptr};
             int i = 1;
             for (size_t k = r; k < r + n; ++k)
-                for (int c : is.columns) {
-                    const char* text = nullptr;
-                    int size = 0;
-                    if (utf8 && utf8->find(k, c, text, size))
-                        sqlite3_bind_text(st, i++, text, size, SQLITE_STATIC);
-                    else
-                        bindCell(st, i++, cols[size_t(c)], edits[k].buffer[size_t(c)]);
-                }
+                for (int c : is.columns)
+                    bindFormOrCell(st, i++, cols[size_t(c)], edits[k].buffer[size_t(c)], forms, k, c);
             const int rc = sqlite3_step(st);
             if (rc != SQLITE_DONE)
                 ci.raiseEngine(rc, kSource);

@@ -198,16 +198,17 @@ public:
 
     // Inserts the pending new row into its table; the values the database gave it (the rowid,
     // defaults, values set by triggers) are put into edit. inserted() tells the writer the row of
-    // the store the new row went into.
-    void insert(EditBuffer& edit);
+    // the store the new row went into. forms, when given, holds the forms of the row's texts and
+    // dates (as row 0), bound in place of converting them again.
+    void insert(EditBuffer& edit, const AppendForms* forms = nullptr);
     // Inserts many new rows, which all set the same columns of one table, with one multi-row INSERT
     // per chunk; each row's buffer gets the values the database gave it, as insert does. formsOf
     // receives, for each row, the stored forms that inserted() would keep; done, how many rows
-    // (from the first) are in the table, also when a later statement fails. utf8, when given, holds
-    // the UTF-8 forms of the rows' text values, bound in place of converting them again.
+    // (from the first) are in the table, also when a later statement fails. forms, when given,
+    // holds the forms of the rows' texts and dates, bound in place of converting them again.
     void insertMany(std::vector<EditBuffer>& edits,
                     std::vector<std::vector<std::pair<int, QVariant>>>& formsOf, size_t& done,
-                    const AppendTexts* utf8 = nullptr);
+                    const AppendForms* forms = nullptr);
     void inserted(int row, const std::vector<std::pair<int, QVariant>>& forms);
     void inserted(int row);
     // Writes the changed values of edit to the tables of row.
@@ -272,6 +273,7 @@ private:
     std::unordered_map<std::string, InsertStatement> m_insertStatements;
     InsertStatement* m_lastInsert = nullptr; // the one used last (rows added one after another)
     std::vector<int> m_insertColumns;        // scratch: the columns of the row being inserted
+    std::vector<int> m_formParams;           // scratch: the parameters bound to a caller's forms
     std::unordered_map<std::string, UpdateStatement> m_updateStatements;
     UpdateStatement* m_lastUpdate = nullptr; // the one used last (rows changed one after another)
     std::vector<int> m_updateColumns;        // scratch: the columns of the row being changed
