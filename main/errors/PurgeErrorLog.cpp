@@ -60,15 +60,22 @@ void PurgeErrorLog()
     const ado::RecordsetPtr& rs = logger.rsFehlerLog();
     if (!rs || !rs->isOpen() || !logger.connFQ())
         return;
-    rs->setFilter(0);
-    if (rs->recordCount() <= 0)
+    // (rows the recordset has not read yet are counted in the file, not read for the count)
+    int count = 0;
+    if (rs->rowsPending()) {
+        count = logger.connFQ()->execute(QStringLiteral("SELECT COUNT(*) FROM FehlerLog"))->value(0).toInt();
+    } else {
+        rs->setFilter(0);
+        count = rs->recordCount();
+    }
+    if (count <= 0)
         return;
 
     ErrorLogHost& host = errorLogHost();
     const bool loescheDFehlerNie = host.LoescheDFehlerNie();
     bool all = false;
     if (host.LoeschDialog()) {
-        frmFehlerloeschen dialog(rs->recordCount(), loescheDFehlerNie, host.MainWindow());
+        frmFehlerloeschen dialog(count, loescheDFehlerNie, host.MainWindow());
         host.RunModal(&dialog);
         if (dialog.Canceled())
             return;

@@ -227,8 +227,32 @@ void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVa
     ci.registerRecordset(q->shared_from_this());
     if (reader) {
         pendingRows = std::move(reader);
-        pendingRecordsets().push_back(q->weak_from_this());
+        // rows of the time they are needed: nothing to do before a change until some are read
+        if (!loadCurrentRows)
+            pendingRecordsets().push_back(q->weak_from_this());
     }
+}
+
+void RecordsetImpl::rearmPending(const QVariantList& vals)
+{
+    ConnectionImpl& ci = detail::implOf(*conn);
+    // the old reader goes first: its statement is returned and can serve the new one
+    pendingRows.reset();
+    auto reader = std::make_unique<RowReader>(ci, statement, vals);
+    if (!reader->store() || reader->store()->columns.size() != store->columns.size()) {
+        // the statement gives other columns now: read them as a Requery would, at once
+        pendingRows.reset();
+        requery();
+        return;
+    }
+    ++generation;
+    store = reader->store();
+    forms = reader->forms();
+    attachWriter();
+    view.attach(store.get());
+    view.markSynced();
+    setPos(0);
+    pendingRows = std::move(reader);
 }
 
 bool RecordsetImpl::loadPending(int maxRows)
@@ -281,7 +305,11 @@ void loadPendingRecordsets()
         if (!rs)
             continue;
         try {
-            implOf(*rs).loadPending();
+            RecordsetImpl& d = implOf(*rs);
+            if (d.loadCurrentRows && d.pendingRows && d.conn)
+                d.rearmPending(d.values); // begins again when first needed, after the change
+            else
+                d.loadPending();
         } catch (...) {
             list.insert(list.end(), todo.begin() + qsizetype(i) + 1, todo.end());
             throw;
@@ -872,6 +900,17 @@ void RecordsetImpl::requery()
     if (!willMove(adRsnRequery))
         raise(err::Cancelled, kSource);
     refuseEdit(); // a handler may have begun one
+    if (pendingRows && loadCurrentRows) {
+        // no row read yet has been seen: they are read when first needed, as the database holds them
+        rearmPending(command ? command->boundValues() : values);
+        std::erase_if(pendingRecordsets(), [this](const std::weak_ptr<Recordset>& w) {
+            const RecordsetPtr rs = w.lock();
+            return !rs || rs.get() == q;
+        });
+        moveComplete(adRsnRequery);
+        return;
+    }
+    sync(); // (a handler of the event may have read the rows still pending)
     detail::implOf(*conn).clearErrors();
     const QVariantList vals = command ? command->boundValues() : values;
     RowReader reader(detail::implOf(*conn), statement, vals);
@@ -1194,12 +1233,28 @@ bool Recordset::loadRows(int maxRows)
     if (!d.isOpen || !d.pendingRows)
         return true;
     const bool done = d.loadPending(maxRows);
-    if (done)
-        std::erase_if(pendingRecordsets(), [this](const std::weak_ptr<Recordset>& w) {
+    std::vector<std::weak_ptr<Recordset>>& list = pendingRecordsets();
+    if (done) {
+        std::erase_if(list, [this](const std::weak_ptr<Recordset>& w) {
             const RecordsetPtr rs = w.lock();
             return !rs || rs.get() == this;
         });
+    } else if (d.loadCurrentRows &&
+               std::none_of(list.begin(), list.end(),
+                            [this](const std::weak_ptr<Recordset>& w) { return w.lock().get() == this; })) {
+        list.push_back(weak_from_this()); // begun: a change makes it begin again
+    }
     return done;
+}
+
+void Recordset::setLoadCurrentRows(bool on)
+{
+    m_impl->loadCurrentRows = on;
+}
+
+bool Recordset::loadCurrentRows() const
+{
+    return m_impl->loadCurrentRows;
 }
 
 void Recordset::setLockType(LockTypeEnum lockType)
@@ -1480,7 +1535,7 @@ std::vector<SortKey> RecordsetImpl::sortKeys(const QString& sort) const
 void Recordset::setSort(const QString& sort)
 try {
     // no sort on rows not read yet, which nobody has seen or sorted: nothing changes
-    if (m_impl->isOpen && m_impl->pendingRows && !m_impl->anySubscription() && sort.trimmed().isEmpty())
+    if (m_impl->isOpen && m_impl->pendingRows && sort.trimmed().isEmpty() && !m_impl->anyLiveSubscription())
         return;
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
@@ -1509,7 +1564,7 @@ QVariant Recordset::filter() const
 void Recordset::setFilter(const QVariant& filter)
 try {
     // no filter on rows not read yet, which nobody has seen or filtered: nothing changes
-    if (m_impl->isOpen && m_impl->pendingRows && !m_impl->anySubscription() &&
+    if (m_impl->isOpen && m_impl->pendingRows && !m_impl->anyLiveSubscription() &&
         (!filter.isValid() || isNullValue(filter) ||
          (filter.typeId() != QMetaType::QString && filter.typeId() != QMetaType::QByteArray &&
           filter.typeId() != QMetaType::QVariantList && filter.typeId() != QMetaType::QStringList &&
@@ -1756,6 +1811,11 @@ int Recordset::status() const
 void Recordset::requery()
 try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
+    RecordsetImpl& d = *m_impl;
+    if (d.isOpen && d.pendingRows && d.loadCurrentRows) {
+        d.requery(); // nothing read before the handlers of its events look
+        return;
+    }
     live(m_impl).requery();
 } catch (const Superseded&) {
 }

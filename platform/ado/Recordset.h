@@ -205,6 +205,13 @@ public:
     // any connection of the process, so that they are the rows the database held at the open.
     void setLoadOnFirstUse(bool on);
     bool loadOnFirstUse() const;
+    // With loadOnFirstUse: whether the rows still to be read are those the database holds when they
+    // are first needed instead of those of the open (off unless set). A statement that changes the
+    // database then does not read them first: the rows read so far are dropped and all are read
+    // when first needed, and a Requery of such a recordset only drops what it had read. For the
+    // recordsets that stand for the tables themselves, which are read again after every change.
+    void setLoadCurrentRows(bool on);
+    bool loadCurrentRows() const;
     // Whether rows of the last open are still to be read.
     bool rowsPending() const;
     // Reads the rows still to be read (at most maxRows of them when maxRows > 0, so that a caller can

@@ -34,12 +34,17 @@ Statement::~Statement()
 
 long Statement::execute(const QVariantList& values)
 {
+    return execute(values.constData(), values.size());
+}
+
+long Statement::execute(const QVariant* values, qsizetype count)
+{
     detail::ConnectionImpl& c = detail::implOf(*m_connection);
     if (!c.isOpen() || c.db() != m_db)
         raise(err::InvalidConnection, kSource);
     c.clearErrors();
     const int n = sqlite3_bind_parameter_count(m_stmt);
-    if (values.size() < n) {
+    if (count < n) {
         const Error e{err::ParameterMissing, kEngine, errorText(err::ParameterMissing)};
         c.errors().append(e);
         throw com::ComError(e.number, e.source, e.description);

@@ -31,6 +31,8 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     long execute(const QVariantList& values);
+    // The same with the values of count parameters in a row (the values a caller holds already).
+    long execute(const QVariant* values, qsizetype count);
 
 private:
     friend StatementPtr prepare(const ConnectionPtr& connection, const QString& statement);

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+
+#include <QObject>
 
 using namespace ado;
 using adotest::column;
@@ -163,4 +166,71 @@ TEST(LoadOnFirstUse, ReadInSlicesClosedBeforeOrFailingLeavesItsOwnState)
     EXPECT_FALSE(eager->loadOnFirstUse());
     eager->open(kObservations, again);
     EXPECT_FALSE(eager->rowsPending());
+}
+
+TEST(LoadOnFirstUse, CurrentRowsAreThoseOfTheFirstUse)
+{
+    auto conn = adotest::openFixture(QStringLiteral("later_current"));
+    const auto openCurrent = [&conn] {
+        auto rs = Recordset::create();
+        rs->setLoadOnFirstUse(true);
+        rs->setLoadCurrentRows(true);
+        rs->open(kObservations, conn, adOpenStatic, adLockOptimistic);
+        return rs;
+    };
+    // not read by a change: the first use reads the rows the database holds then
+    auto untouched = openCurrent();
+    // begun in slices before a change: the rows read go, and all are read again afterwards
+    auto begun = openCurrent();
+    EXPECT_FALSE(begun->loadRows(2));
+    // asked to read again before any was seen: still nothing is read
+    auto requeried = openCurrent();
+    requeried->requery();
+    EXPECT_TRUE(requeried->rowsPending());
+
+    conn->execute(QStringLiteral("DELETE FROM Inspektion WHERE ZustandID = 1000"));
+    conn->execute(QStringLiteral("INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) "
+                                 "VALUES (5100, 1001, 9, 0.5)"));
+    for (const RecordsetPtr& rs : {untouched, begun, requeried})
+        EXPECT_TRUE(rs->rowsPending());
+    const QList<int> now{5004, 5100, 5005, 5006};
+    EXPECT_EQ(column(*untouched), now);
+    EXPECT_EQ(column(*begun), now);
+    EXPECT_EQ(column(*requeried), now);
+
+    // a change inside a transaction that is taken back: the rows of after the rollback
+    auto inTransaction = openCurrent();
+    EXPECT_FALSE(inTransaction->loadRows(1));
+    conn->beginTrans();
+    conn->execute(QStringLiteral("DELETE FROM Inspektion"));
+    conn->rollbackTrans();
+    EXPECT_EQ(column(*inTransaction), now);
+
+    // once read, the rows are those of their reading, as with any recordset
+    conn->execute(QStringLiteral("DELETE FROM Inspektion WHERE ID = 5100"));
+    EXPECT_EQ(column(*untouched), now);
+}
+
+TEST(LoadOnFirstUse, AHandlerGoneNoLongerMakesTheSharedSettingsRead)
+{
+    // a record class that watched the recordset and is gone (its handler disconnected, or the
+    // object its handler lived in deleted): clearing the filter and the sort reads nothing
+    auto conn = adotest::openFixture(QStringLiteral("later_gone"));
+    auto rs = openLater(conn, kObservations);
+    EventConnection watched = rs->onRecordChangeComplete(
+        nullptr, [](EventReasonEnum, int, const Error*, EventStatusEnum&, Recordset*) {});
+    auto context = std::make_unique<QObject>();
+    rs->onMoveComplete(context.get(), [](EventReasonEnum, const Error*, EventStatusEnum&, Recordset*) {});
+    watched.disconnect();
+    context.reset();
+    rs->setFilter(QVariant(int(adFilterNone)));
+    rs->setSort(QString());
+    EXPECT_TRUE(rs->rowsPending());
+
+    // one still watching is told of the change, so the rows are read for it
+    int moves = 0;
+    rs->onMoveComplete(nullptr, [&moves](EventReasonEnum, const Error*, EventStatusEnum&, Recordset*) { ++moves; });
+    rs->setFilter(QVariant(int(adFilterNone)));
+    EXPECT_FALSE(rs->rowsPending());
+    EXPECT_GT(moves, 0);
 }

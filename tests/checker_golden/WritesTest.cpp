@@ -155,7 +155,9 @@ TEST(CheckerWrites, AVerdictChangedInTheFileIsLocatedAsTheRecordsetSavesARow)
         catalogue()
             .rs(QStringLiteral("rsInspektion"))
             ->setDynamicProperty(QStringLiteral("Update Criteria"), criteria);
-        // Every row holds False and every observation passes; the file now says True for one of them.
+        // The rows held, read since the open: every one holds False and every observation passes;
+        // the file now says True for one of them.
+        catalogue().rs(QStringLiteral("rsInspektion"))->loadRows();
         const QVariant id = projtest::scalar(QStringLiteral("SELECT MAX(ID) FROM Inspektion"));
         projtest::execute(
             QStringLiteral("UPDATE Inspektion SET DatensatzOK = 1 WHERE ID = %1").arg(id.toString()));

@@ -143,9 +143,11 @@ void DE::openRecordsets(const OpenProgress& progress)
                 e.object->parameter(i).value = QVariant();
             if (!e.object->activeConnection())
                 e.object->setActiveConnection(m_conn);
-            // the rows are read when they are first needed (or before the first change of the
-            // database), so that a large project opens in the time its small tables take
+            // the rows are read when they are first needed, as the database holds them then, so
+            // that a large project opens in the time its small tables take and a change written
+            // before (an import) is not read twice
             e.recordset->setLoadOnFirstUse(true);
+            e.recordset->setLoadCurrentRows(true);
             e.recordset->open(e.object, ado::adOpenStatic, ado::adLockOptimistic);
             e.recordset->setFilter(QVariant(int(ado::adFilterNone)));
             e.recordset->setSort(QString());
@@ -179,6 +181,13 @@ void DE::readPendingInBackground()
         QObject::connect(timer, &QTimer::timeout, [] {
             bool more = false;
             try {
+                // a transaction open (an import) would make the rows read begin again at its next
+                // change: the reading waits for its end, looking now and then
+                const bool wait = DE::instance().isOpen() && DE::instance().connFQ()->inTransaction();
+                if (timer)
+                    timer->setInterval(wait ? 100 : 0);
+                if (wait)
+                    return;
                 more = DE::instance().isOpen() && DE::instance().readPendingRows(40);
             } catch (...) {
                 // the recordset is left without rows; the failure is shown as a failing open shows it

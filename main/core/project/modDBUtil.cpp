@@ -273,7 +273,6 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
         if (cat.isOpen()) {
             if (!bKeepTree)
                 services::TreeManager().Clear();
-            cat.discardPendingRows();
             const QString file = cat.connFQ()->dataSource();
             // a write-protected project keeps its counters and its log as they are, and is never
             // compacted
@@ -283,6 +282,7 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
                 if (globals.mEinstellungen && globals.mEinstellungen->LoescheBeiEnde())
                     services::ErrorLogger().PurgeErrorLog();
             }
+            cat.discardPendingRows();
             closedFile = file;
             ErrorMessage::SetEntityNames(nullptr);
             services::ErrorLogger().Detach();

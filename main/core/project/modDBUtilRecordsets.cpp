@@ -365,7 +365,9 @@ void RequeryAllRecordsets(const QList<ado::RecordsetPtr>& upToDate)
 {
     try {
         for (const ado::RecordsetPtr& rs : catalogue().openRecordsets()) {
-            if (!rs->eof() && rs->editMode() != ado::adEditNone)
+            // rows not read yet have nothing to save, and are not read for it
+            const bool pending = rs->rowsPending() && rs->loadCurrentRows();
+            if (!pending && !rs->eof() && rs->editMode() != ado::adEditNone)
                 rs->update();
             if (isDeferredName(rs))
                 markStale(rs); // read again by the first GetFullName that needs it

@@ -243,26 +243,30 @@ void FixedColumnImport::BulkRow::set(int column, const QVariant& value)
 
 void FixedColumnImport::BulkRow::write()
 {
-    QVariantList values;
-    values.reserve(m_columns.size());
+    m_bound.clear();
     for (int c = 0; c < m_columns.size(); ++c)
         if (m_set & (uint64_t(1) << c))
-            values.append(m_values[size_t(c)]);
-    ado::StatementPtr& insert = m_inserts[m_set];
-    if (!insert) {
-        QStringList names;
-        QStringList marks;
-        for (int c = 0; c < m_columns.size(); ++c) {
-            if (m_set & (uint64_t(1) << c)) {
-                names.append(m_columns[c]);
-                marks.append(QStringLiteral("?"));
+            m_bound.push_back(m_values[size_t(c)]);
+    // the rows of a file mostly set the same columns as the row before
+    if (!m_lastInsert || m_lastSet != m_set) {
+        ado::StatementPtr& insert = m_inserts[m_set];
+        if (!insert) {
+            QStringList names;
+            QStringList marks;
+            for (int c = 0; c < m_columns.size(); ++c) {
+                if (m_set & (uint64_t(1) << c)) {
+                    names.append(m_columns[c]);
+                    marks.append(QStringLiteral("?"));
+                }
             }
+            insert = ado::prepare(catalogue().connFQ(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                            .arg(m_table, names.join(QStringLiteral(", ")),
+                                                                 marks.join(QStringLiteral(", "))));
         }
-        insert = ado::prepare(catalogue().connFQ(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                        .arg(m_table, names.join(QStringLiteral(", ")),
-                                                             marks.join(QStringLiteral(", "))));
+        m_lastInsert = insert.get();
+        m_lastSet = m_set;
     }
-    insert->execute(values);
+    m_lastInsert->execute(m_bound.data(), qsizetype(m_bound.size()));
 }
 
 QString FixedColumnImport::FeldA(int width)

@@ -118,6 +118,9 @@ protected:
         uint64_t m_set = 0; // bit k: column k is set
         bool m_nullFlag = false;
         QHash<uint64_t, ado::StatementPtr> m_inserts;
+        std::vector<QVariant> m_bound; // the values of the columns set, in their order
+        uint64_t m_lastSet = 0;        // the set of columns of the last row written, with its INSERT
+        ado::Statement* m_lastInsert = nullptr;
     };
     // A section or manhole import from the opening of its file to its result: OpenDatei (which
     // raises when the file cannot be opened), read, the end of the transaction (committed when the

@@ -154,6 +154,9 @@ ado::RecordsetPtr WrittenRows::takeIn() const
     const ado::RecordsetPtr rs = catalogue().recordset(m_recordset);
     if (!rs || !rs->isOpen())
         return nullptr;
+    // rows not read yet are read when first needed, the new ones with them
+    if (rs->rowsPending() && rs->loadCurrentRows())
+        return rs;
     const ado::ConnectionPtr conn = catalogue().connFQ();
     const QVariant after = basic::IsNull(m_lastKey) ? QVariant(0) : m_lastKey;
     bool follows = false;

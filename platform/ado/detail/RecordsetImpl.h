@@ -85,7 +85,11 @@ public:
     // Opening with loadOnFirstUse: the reader of the rows not yet read (store holds the columns and
     // the rows read so far, which nothing sees before the last is read).
     bool loadOnFirstUse = false;
+    bool loadCurrentRows = false;
     std::unique_ptr<RowReader> pendingRows;
+    // Drops the rows read so far and prepares the statement anew with vals, to be read when first
+    // needed.
+    void rearmPending(const QVariantList& vals);
     // Reads the pending rows (at most maxRows when > 0); true when none are left. A failure leaves
     // the recordset open without rows and raises.
     bool loadPending(int maxRows = 0);
@@ -212,6 +216,19 @@ public:
     // Puts back what the journal noted, last change first.
     void takeBack(const RowsJournal& j);
     bool anySubscription() const { return subscribedKinds != 0; }
+    // Whether a subscription is left once those ended (disconnected, or their context gone) are
+    // dropped: a disconnection only marks its subscription, which the next event of its kind drops.
+    bool anyLiveSubscription()
+    {
+        if (subscribedKinds == 0)
+            return false;
+        for (auto& list : subs)
+            std::erase_if(list, [](const std::shared_ptr<Subscription>& s) {
+                return !s->alive || (s->hasContext && !s->context);
+            });
+        noteSubscriptions();
+        return subscribedKinds != 0;
+    }
     void save();
     void requery();
     void resetEdit() { pending.reset(store ? store->columns.size() : 0); } // drops the pending values
