@@ -5,9 +5,10 @@
 // by prepared SQLite statements in one transaction (codes looked up in a hash map), the lower bound
 // of an import. Each figure reports observations per second and the peak heap of its run (the
 // allocation counter); a whole-file DOM of the file would hold some 380 MB. At the end the run
-// prints the reader's time as a multiple of the bare parse with inserts. Two more figures measure the
-// nine full-name views on the project of one import: RequeryFullNames(0), as the checker calls it,
-// beside the same statements stepped by bare SQLite.
+// prints the reader's time as a multiple of the bare parse with inserts, and the time the shared
+// recordset of the observations takes afterwards to read them when first needed. Two more figures
+// measure the nine full-name views on the project of one import: RequeryFullNames(0), as the
+// checker calls it, beside the same statements stepped by bare SQLite.
 
 #include "core/app/AppInfo.h"
 #include "core/app/CoreServices.h"
@@ -169,6 +170,9 @@ Setup& setup()
 // The seconds per iteration of the bare parse with inserts and of the reader, for their ratio.
 double g_bareInsertSeconds = 0;
 double g_readerSeconds = 0;
+// The seconds per import into an empty project that the shared recordset of the observations takes
+// afterwards to read its rows when first needed (the import leaves them to that first use).
+double g_firstUseSeconds = 0;
 
 void report(benchmark::State& state, int64_t peak)
 {
@@ -407,7 +411,10 @@ void runReader(benchmark::State& state, bool filled)
                                      ->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion"))
                                      ->value(0)
                                      .toInt();
+        const auto counted = std::chrono::steady_clock::now();
         const int shared = catalogue().recordset(QStringLiteral("rsInspektion"))->recordCount();
+        if (!filled)
+            g_firstUseSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - counted).count();
         modDBUtil::CloseProjectDb(false, false);
         if (observations != expected || shared != expected || result != 0) {
             std::fprintf(stderr, "%d observations imported (%d shared), result %d\n", observations, shared,
@@ -417,8 +424,10 @@ void runReader(benchmark::State& state, bool filled)
         }
         state.ResumeTiming();
     }
-    if (!filled)
+    if (!filled) {
         g_readerSeconds = seconds / double(std::max<int64_t>(1, state.iterations()));
+        g_firstUseSeconds /= double(std::max<int64_t>(1, state.iterations()));
+    }
     report(state, peak);
     state.counters["import_heap_MB"] = double(importPeak) / (1024.0 * 1024.0);
 }
@@ -506,6 +515,9 @@ int main(int argc, char** argv)
     if (g_bareInsertSeconds > 0 && g_readerSeconds > 0)
         std::printf("reader / bare parse + insert: %.2f s / %.2f s = %.2fx\n", g_readerSeconds,
                     g_bareInsertSeconds, g_readerSeconds / g_bareInsertSeconds);
+    if (g_readerSeconds > 0)
+        std::printf("the observations read by the first use of their shared recordset afterwards: %.2f s\n",
+                    g_firstUseSeconds);
     g_setup.reset();
     return 0;
 }

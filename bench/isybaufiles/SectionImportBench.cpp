@@ -6,7 +6,8 @@
 // could be written, and every insert checked), the codes and reference rows looked up in hash
 // maps. Each figure also reports the highest heap mark of its own iterations (the allocation
 // counter, reset before each), and after the runs one line gives the reader's time over its bare
-// twin's (mean seconds per iteration of each, timed by the benchmarks themselves).
+// twin's (mean seconds per iteration of each, timed by the benchmarks themselves), another the time
+// the shared recordset of the observations takes afterwards to read them when first needed.
 
 #include "core/app/AppInfo.h"
 #include "core/app/CoreServices.h"
@@ -115,6 +116,9 @@ struct Figures {
 };
 Figures g_bare;
 Figures g_reader;
+// The seconds per iteration that the shared recordset of the observations takes afterwards to read
+// its rows when first needed (the import leaves them to that first use).
+double g_firstUse = 0;
 
 // Starts the heap mark of one iteration; end() adds the iteration's time and keeps its mark.
 class Iteration {
@@ -355,6 +359,11 @@ void BM_HImport_Reader(benchmark::State& state)
             iteration.end();
         }
         state.PauseTiming();
+        {
+            const auto started = std::chrono::steady_clock::now();
+            catalogue().rs(QStringLiteral("rsInspektion"))->loadRows();
+            g_firstUse += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        }
         const int observations = catalogue()
                                      .connFQ()
                                      ->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion"))
@@ -371,6 +380,7 @@ void BM_HImport_Reader(benchmark::State& state)
     state.counters["observations/s"] =
         benchmark::Counter(double(kSections) * kPerSection, benchmark::Counter::kIsIterationInvariantRate);
     g_reader.seconds /= double(std::max<int64_t>(1, state.iterations()));
+    g_firstUse /= double(std::max<int64_t>(1, state.iterations()));
     state.counters["peak_heap_MB"] = double(g_reader.peak) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_HImport_Reader)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
@@ -389,6 +399,9 @@ int main(int argc, char** argv)
         std::printf("reader / bare read + insert: %.2f s / %.2f s = %.2fx, peak heap %.1f MiB / %.1f MiB\n",
                     g_reader.seconds, g_bare.seconds, g_reader.seconds / g_bare.seconds,
                     double(g_reader.peak) / (1024.0 * 1024.0), double(g_bare.peak) / (1024.0 * 1024.0));
+    if (g_reader.seconds > 0)
+        std::printf("the observations read by the first use of their shared recordset afterwards: %.2f s\n",
+                    g_firstUse);
     g_setup.reset();
     return 0;
 }
