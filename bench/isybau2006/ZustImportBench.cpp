@@ -8,7 +8,7 @@
 // prints the reader's time as a multiple of the bare parse with inserts, and the time the shared
 // recordset of the observations takes afterwards to read them when first needed. Two more figures
 // measure the nine full-name views on the project of one import: RequeryFullNames(0), as the
-// checker calls it, beside the same statements stepped by bare SQLite.
+// checker calls it, with the rows read, beside the same statements stepped by bare SQLite.
 
 #include "core/app/AppInfo.h"
 #include "core/app/CoreServices.h"
@@ -496,8 +496,14 @@ void BM_FullNames_Requery(benchmark::State& state)
         state.SkipWithError("the project of the import cannot be opened");
         return;
     }
-    for (auto _ : state)
+    // The rows of a shared recordset not read yet are read by its first use after the requery:
+    // each iteration reads them all, as the check's first names do.
+    for (auto _ : state) {
         modDBUtil::RequeryFullNames(0);
+        for (const char* view : kNameViews)
+            if (const ado::RecordsetPtr rs = catalogue().recordset(QStringLiteral("rs") + QLatin1String(view)))
+                rs->loadRows();
+    }
     modDBUtil::CloseProjectDb(false, false);
 }
 BENCHMARK(BM_FullNames_Requery)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
