@@ -238,7 +238,23 @@ void RecordsetImpl::rearmPending(const QVariantList& vals)
     ConnectionImpl& ci = detail::implOf(*conn);
     // the old reader goes first: its statement is returned and can serve the new one
     pendingRows.reset();
-    auto reader = std::make_unique<RowReader>(ci, statement, vals);
+    std::unique_ptr<RowReader> reader;
+    try {
+        reader = std::make_unique<RowReader>(ci, statement, vals);
+    } catch (...) {
+        // never the rows read so far as if they were all: the recordset is left without rows, as
+        // a Requery that fails
+        const std::shared_ptr<RowStore> empty = std::make_shared<RowStore>();
+        empty->setColumns(store->columns);
+        empty->tables = store->tables;
+        ++generation;
+        store = empty;
+        forms = std::make_shared<StoredForms>();
+        attachWriter();
+        view.replaceStore(store.get());
+        setPos(0);
+        throw;
+    }
     if (!reader->store() || reader->store()->columns.size() != store->columns.size()) {
         // the statement gives other columns now: read them as a Requery would, at once
         pendingRows.reset();
