@@ -244,15 +244,8 @@ void RecordsetImpl::rearmPending(const QVariantList& vals)
     } catch (...) {
         // never the rows read so far as if they were all: the recordset is left without rows, as
         // a Requery that fails
-        const std::shared_ptr<RowStore> empty = std::make_shared<RowStore>();
-        empty->setColumns(store->columns);
-        empty->tables = store->tables;
         ++generation;
-        store = empty;
-        forms = std::make_shared<StoredForms>();
-        attachWriter();
-        view.replaceStore(store.get());
-        setPos(0);
+        leaveWithoutRows();
         throw;
     }
     if (!reader->store() || reader->store()->columns.size() != store->columns.size()) {
@@ -271,6 +264,18 @@ void RecordsetImpl::rearmPending(const QVariantList& vals)
     pendingRows = std::move(reader);
 }
 
+void RecordsetImpl::leaveWithoutRows()
+{
+    const std::shared_ptr<RowStore> empty = std::make_shared<RowStore>();
+    empty->setColumns(store->columns);
+    empty->tables = store->tables;
+    store = empty;
+    forms = std::make_shared<StoredForms>();
+    attachWriter();
+    view.replaceStore(store.get());
+    setPos(0);
+}
+
 bool RecordsetImpl::loadPending(int maxRows)
 {
     if (!pendingRows)
@@ -285,14 +290,7 @@ bool RecordsetImpl::loadPending(int maxRows)
     } catch (...) {
         // the rows read so far go: the recordset is left without rows, as a Requery that fails
         pendingRows.reset();
-        const std::shared_ptr<RowStore> empty = std::make_shared<RowStore>();
-        empty->setColumns(store->columns);
-        empty->tables = store->tables;
-        store = empty;
-        forms = std::make_shared<StoredForms>();
-        attachWriter();
-        view.replaceStore(store.get());
-        setPos(0);
+        leaveWithoutRows();
         throw;
     }
     pendingRows.reset();
@@ -307,6 +305,14 @@ std::vector<std::weak_ptr<Recordset>>& pendingRecordsets()
 {
     static std::vector<std::weak_ptr<Recordset>> list;
     return list;
+}
+
+void forgetPending(const Recordset* rs)
+{
+    std::erase_if(pendingRecordsets(), [rs](const std::weak_ptr<Recordset>& w) {
+        const RecordsetPtr held = w.lock();
+        return !held || held.get() == rs;
+    });
 }
 
 void loadPendingRecordsets()
@@ -919,10 +925,7 @@ void RecordsetImpl::requery()
     if (pendingRows && loadCurrentRows) {
         // no row read yet has been seen: they are read when first needed, as the database holds them
         rearmPending(command ? command->boundValues() : values);
-        std::erase_if(pendingRecordsets(), [this](const std::weak_ptr<Recordset>& w) {
-            const RecordsetPtr rs = w.lock();
-            return !rs || rs.get() == q;
-        });
+        forgetPending(q);
         moveComplete(adRsnRequery);
         return;
     }
@@ -1251,10 +1254,7 @@ bool Recordset::loadRows(int maxRows)
     const bool done = d.loadPending(maxRows);
     std::vector<std::weak_ptr<Recordset>>& list = pendingRecordsets();
     if (done) {
-        std::erase_if(list, [this](const std::weak_ptr<Recordset>& w) {
-            const RecordsetPtr rs = w.lock();
-            return !rs || rs.get() == this;
-        });
+        forgetPending(this);
     } else if (d.loadCurrentRows &&
                std::none_of(list.begin(), list.end(),
                             [this](const std::weak_ptr<Recordset>& w) { return w.lock().get() == this; })) {

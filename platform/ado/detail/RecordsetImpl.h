@@ -50,10 +50,13 @@ struct Subscription {
 uint32_t bookmarkId(const QVariant& v);
 
 // Reads the rows of every recordset of the process whose rows are still pending (before a statement
-// that changes the database runs).
+// that changes the database runs); one that loads current rows and has begun to read drops its rows
+// and begins again when first needed.
 void loadPendingRecordsets();
 // The recordsets whose rows may still be pending.
 std::vector<std::weak_ptr<Recordset>>& pendingRecordsets();
+// Takes a recordset (and any gone) off that list.
+void forgetPending(const Recordset* rs);
 
 // Thrown after an event when a handler closed the recordset or replaced its rows (Requery): the
 // operation that raised the event ends there, and its public entry point returns without error.
@@ -90,6 +93,8 @@ public:
     // Drops the rows read so far and prepares the statement anew with vals, to be read when first
     // needed.
     void rearmPending(const QVariantList& vals);
+    // Puts an empty store of the same columns in place of the rows (after a failure to read them).
+    void leaveWithoutRows();
     // Reads the pending rows (at most maxRows when > 0); true when none are left. A failure leaves
     // the recordset open without rows and raises.
     bool loadPending(int maxRows = 0);
