@@ -75,7 +75,17 @@ std::optional<QString> ObservationNames::lookup(Kind& kind, int32_t id)
                 source.chop(1);
             kind.statement =
                 QStringLiteral("SELECT FullName FROM (") + source + QStringLiteral(") AS n WHERE n.ID = ?");
-            kind.budget = std::max(64, names->recordCount() / 10);
+            // Rows not read yet are counted in their table: the count alone is not worth reading
+            // every name for.
+            const int rows =
+                names->rowsPending()
+                    ? catalogue()
+                          .connFQ()
+                          ->firstValue(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(kind.table), {})
+                          .value_or(QVariant(0))
+                          .toInt()
+                    : names->recordCount();
+            kind.budget = std::max(64, rows / 10);
         }
         if (kind.lookups >= kind.budget) {
             kind.budget = 0; // from now on the recordset is read again and answers

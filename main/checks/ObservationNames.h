@@ -4,8 +4,9 @@
 // of a section or manhole observation (tables 5 and 10) is read from the database for each
 // observation named, through the statement of its full-name recordset restricted to that
 // observation, instead of the whole recordset being read again first. A check names a few of the
-// observations it checks; once it has named as many as a tenth of a recordset's rows, the rest
-// come from the project's name source as before (which reads the recordset again, once). So do the
+// observations it checks; once it has named as many as a tenth of a recordset's rows (of its
+// table's, while the recordset has not read them), the rest come from the project's name source as
+// before (which reads the recordset again, once). So do the
 // names of every other table, those of an observation that the statement does not give, and all
 // names while the full-name recordset is filtered.
 
@@ -32,6 +33,7 @@ public:
 private:
     struct Kind {
         const char* recordset;
+        const char* table; // the table of the observations it names
         int lookups = 0;
         int budget = -1; // -1: not known yet
         QString statement;
@@ -40,8 +42,8 @@ private:
 
     EntityNames* m_previous = nullptr;
     bool m_installed = false;
-    std::array<Kind, 2> m_kinds{Kind{"rsFullInspektionstextName", 0, -1, QString()},
-                                Kind{"rsFullInspektionsText_SchachtName", 0, -1, QString()}};
+    std::array<Kind, 2> m_kinds{Kind{"rsFullInspektionstextName", "Inspektion", 0, -1, QString()},
+                                Kind{"rsFullInspektionsText_SchachtName", "Inspektion_Schacht", 0, -1, QString()}};
 };
 
 } // namespace checks

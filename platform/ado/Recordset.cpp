@@ -1517,7 +1517,7 @@ CompareEnum Recordset::compareBookmarks(const QVariant& a, const QVariant& b) co
 
 QString Recordset::sort() const
 {
-    return live(m_impl).view.sortText();
+    return opened(m_impl).view.sortText(); // a setting: the rows need not be read
 }
 
 std::vector<SortKey> RecordsetImpl::sortKeys(const QString& sort) const
@@ -1574,7 +1574,7 @@ try {
 
 QVariant Recordset::filter() const
 {
-    return live(m_impl).view.filterValue();
+    return opened(m_impl).view.filterValue(); // a setting: the rows need not be read
 }
 
 void Recordset::setFilter(const QVariant& filter)

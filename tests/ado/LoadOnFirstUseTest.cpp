@@ -96,13 +96,16 @@ TEST(LoadOnFirstUse, EveryFirstOperationSeesTheRowsOfTheOpen)
         auto rs = openLater(conn, kObservations);
         ASSERT_TRUE(rs->isOpen()) << c.what;
         EXPECT_TRUE(rs->rowsPending()) << c.what;
-        // the fields, the settings of a shared recordset and the index option need no rows
+        // the fields, the settings of a shared recordset and the index option need no rows,
         EXPECT_EQ(rs->fields().count(), 10) << c.what;
         EXPECT_EQ(rs->field(0).name(), QStringLiteral("ID")) << c.what;
         rs->setFilter(QVariant(int(adFilterNone)));
         rs->setSort(QString());
         rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
         rs->field(QStringLiteral("ID")).setDynamicProperty(QStringLiteral("Optimize"), true);
+        // nor does asking for the filter and the sort, as a saved recordset state does
+        EXPECT_EQ(rs->filter().toInt(), int(adFilterNone)) << c.what;
+        EXPECT_TRUE(rs->sort().isEmpty()) << c.what;
         EXPECT_TRUE(rs->rowsPending()) << c.what;
         EXPECT_EQ(c.first(*rs), QLatin1String(c.expected)) << c.what;
         EXPECT_FALSE(rs->rowsPending()) << c.what;

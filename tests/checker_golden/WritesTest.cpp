@@ -222,3 +222,34 @@ TEST(CheckerWrites, TheStatementsOfACheckDoNotGrowWithTheRuns)
     EXPECT_LE(fill.statements, bounds.statements);
     EXPECT_LE(fill.statementBytes, bounds.statementBytes);
 }
+
+// A check names the few observations it reports one by one: the recordsets of the full names of
+// every observation are not read for them, and the log names them as those recordsets would.
+TEST(CheckerWrites, AFewFindingsLeaveTheFullNamesOfAllObservationsUnread)
+{
+    projtest::ProjectScope scope([](const QString& file) { projectgen::fill(file, small(100)); }, {});
+    checks::installRules();
+    forms::ScopedFakeProgress progress;
+    const QString names[] = {QStringLiteral("rsFullInspektionstextName"),
+                             QStringLiteral("rsFullInspektionsText_SchachtName")};
+    for (const QString& name : names)
+        ASSERT_TRUE(catalogue().rs(name)->rowsPending()) << name.toStdString();
+    Checker().Projekt();
+    const int named =
+        projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Tabellenname = 'Inspektion'")).toInt();
+    ASSERT_GT(named, 0);
+    for (const QString& name : names)
+        EXPECT_TRUE(catalogue().rs(name)->rowsPending()) << name.toStdString();
+
+    // the name the log holds for an observation is the one its full-name recordset gives
+    const QVariant id = projtest::scalar(
+        QStringLiteral("SELECT MIN(DatensatzID) FROM FehlerLog WHERE Tabellenname = 'Inspektion'"));
+    const QVariant logged = projtest::scalar(
+        QStringLiteral("SELECT Quelle FROM FehlerLog WHERE Tabellenname = 'Inspektion' AND DatensatzID = %1")
+            .arg(id.toString()));
+    const ado::RecordsetPtr full = catalogue().rs(names[0]);
+    full->find(QStringLiteral("ID = %1").arg(id.toString()));
+    ASSERT_FALSE(full->eof());
+    EXPECT_EQ(logged.toString(), full->value(QStringLiteral("FullName")).toString());
+    EXPECT_TRUE(logged.toString().contains(QLatin1Char('/'))) << logged.toString().toStdString();
+}
