@@ -609,7 +609,7 @@ void Connection::open(const QString& path, OpenMode mode)
 
 void Connection::close()
 {
-    if (m_impl->inTransaction)
+    if (m_impl->transactionOpen())
         raise(
             err::IllegalOperation, kSource,
             QStringLiteral("Die Verbindung kann nicht geschlossen werden, solange eine Transaktion geöffnet "
@@ -723,7 +723,7 @@ int Connection::beginTrans()
 {
     detail::ConnectionImpl& c = *m_impl;
     c.requireOpen(kSource);
-    if (c.inTransaction)
+    if (c.transactionOpen())
         raise(err::IllegalOperation, kSource,
               QStringLiteral(
                   "Es ist bereits eine Transaktion geöffnet; verschachtelte Transaktionen werden nicht "
@@ -742,7 +742,7 @@ void Connection::commitTrans()
 {
     detail::ConnectionImpl& c = *m_impl;
     c.requireOpen(kSource);
-    if (!c.inTransaction)
+    if (!c.transactionOpen())
         raise(err::NoTransaction, kSource);
     c.clearErrors();
     auto lease = c.prepare(QStringLiteral("COMMIT"));
@@ -761,7 +761,7 @@ void Connection::rollbackTrans()
 {
     detail::ConnectionImpl& c = *m_impl;
     c.requireOpen(kSource);
-    if (!c.inTransaction)
+    if (!c.transactionOpen())
         raise(err::NoTransaction, kSource);
     c.clearErrors();
     c.inTransaction = false;
@@ -769,9 +769,16 @@ void Connection::rollbackTrans()
     c.stepDone(lease.get());
 }
 
+bool detail::ConnectionImpl::transactionOpen()
+{
+    if (inTransaction && m_db && sqlite3_get_autocommit(m_db))
+        inTransaction = false;
+    return inTransaction;
+}
+
 bool Connection::inTransaction() const
 {
-    return m_impl->inTransaction;
+    return m_impl->transactionOpen();
 }
 
 const Errors& Connection::errors() const
@@ -788,7 +795,7 @@ void Connection::compactInto(const QString& target)
 {
     detail::ConnectionImpl& c = *m_impl;
     c.requireOpen(kSource);
-    if (c.inTransaction)
+    if (c.transactionOpen())
         raise(err::IllegalOperation, kSource,
               QStringLiteral("Die Datenbank kann während einer Transaktion nicht komprimiert werden."));
     if (QFileInfo::exists(target))
@@ -834,7 +841,7 @@ bool Connection::holdExclusiveLock(int timeout)
 {
     detail::ConnectionImpl& c = *m_impl;
     c.requireOpen(kSource);
-    if (c.inTransaction)
+    if (c.transactionOpen())
         raise(err::IllegalOperation, kSource);
     if (c.isReadOnly())
         return false;

@@ -174,6 +174,33 @@ TEST(Connection, TransactionsCommitRollBackAndRefuseNesting)
     EXPECT_EQ(errorOf([&] { conn->rollbackTrans(); }), err::NoTransaction);
 }
 
+// A statement that makes the engine roll the transaction back (here a trigger; also a full disk or
+// an I/O error) ends it: the connection says so, a new one can begin, and the later statements are
+// not taken for part of the ended one.
+TEST(Connection, ATransactionTheEngineEndedIsNoLongerOpen)
+{
+    auto conn = adotest::openFixture(QStringLiteral("trans_ended"));
+    ASSERT_EQ(sqlite3_exec(conn->handle(),
+                           "CREATE TRIGGER Notiz_Nein BEFORE INSERT ON Notiz WHEN NEW.Zahl = 13 "
+                           "BEGIN SELECT RAISE(ROLLBACK, 'nicht 13'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    conn->beginTrans();
+    conn->execute(QStringLiteral("INSERT INTO Notiz (Text, Zahl) VALUES ('zwölf', 12)"));
+    EXPECT_NE(errorOf([&] { conn->execute(QStringLiteral("INSERT INTO Notiz (Text, Zahl) VALUES ('x', 13)")); }),
+              0);
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(errorOf([&] { conn->rollbackTrans(); }), err::NoTransaction);
+    EXPECT_EQ(errorOf([&] { conn->commitTrans(); }), err::NoTransaction);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Notiz"), QStringLiteral("Zahl = 12")), 0);
+    // a new transaction begins and holds what it is given
+    EXPECT_EQ(conn->beginTrans(), 1);
+    conn->execute(QStringLiteral("INSERT INTO Notiz (Text, Zahl) VALUES ('vierzehn', 14)"));
+    EXPECT_TRUE(conn->inTransaction());
+    conn->rollbackTrans();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Notiz"), QStringLiteral("Zahl = 14")), 0);
+}
+
 TEST(Connection, CompactsIntoANewCheckedFile)
 {
     auto conn = adotest::openFixture(QStringLiteral("compact"));

@@ -13,7 +13,6 @@
 #include "com/ComError.h"
 #include "com/ErrorTraps.h"
 
-#include <sqlite3.h>
 
 #include <exception>
 
@@ -107,7 +106,7 @@ void RollbackKeepingLog(const QVariant& lastLogId)
 bool TransactionOpen()
 {
     const ado::ConnectionPtr conn = catalogue().connFQ();
-    return conn && conn->inTransaction() && conn->handle() && !sqlite3_get_autocommit(conn->handle());
+    return conn && conn->inTransaction(); // the connection asks the engine
 }
 
 int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check)

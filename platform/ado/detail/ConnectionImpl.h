@@ -132,7 +132,11 @@ public:
     LruCache<PreparedText>& translationCache() { return m_translations; }
 
     QString path;
-    bool inTransaction = false;
+    bool inTransaction = false; // begun through the connection; transactionOpen() asks the engine
+    // Whether the transaction begun through the connection is still open: the engine ends one by
+    // itself on some failures of a statement (a full disk, an I/O error, a trigger that rolls back),
+    // and the connection then has none.
+    bool transactionOpen();
     int busyTimeout = Connection::kDefaultBusyTimeout;
 
 private:
