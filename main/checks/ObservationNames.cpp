@@ -81,7 +81,8 @@ std::optional<QString> ObservationNames::lookup(Kind& kind, int32_t id)
                 names->rowsPending()
                     ? catalogue()
                           .connFQ()
-                          ->firstValue(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(kind.table), {})
+                          ->firstValue(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(kind.table),
+                                       {})
                           .value_or(QVariant(0))
                           .toInt()
                     : names->recordCount();

@@ -42,8 +42,9 @@ private:
 
     EntityNames* m_previous = nullptr;
     bool m_installed = false;
-    std::array<Kind, 2> m_kinds{Kind{"rsFullInspektionstextName", "Inspektion", 0, -1, QString()},
-                                Kind{"rsFullInspektionsText_SchachtName", "Inspektion_Schacht", 0, -1, QString()}};
+    std::array<Kind, 2> m_kinds{
+        Kind{"rsFullInspektionstextName", "Inspektion", 0, -1, QString()},
+        Kind{"rsFullInspektionsText_SchachtName", "Inspektion_Schacht", 0, -1, QString()}};
 };
 
 } // namespace checks

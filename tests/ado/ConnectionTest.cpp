@@ -187,8 +187,9 @@ TEST(Connection, ATransactionTheEngineEndedIsNoLongerOpen)
               SQLITE_OK);
     conn->beginTrans();
     conn->execute(QStringLiteral("INSERT INTO Notiz (Text, Zahl) VALUES ('zwölf', 12)"));
-    EXPECT_NE(errorOf([&] { conn->execute(QStringLiteral("INSERT INTO Notiz (Text, Zahl) VALUES ('x', 13)")); }),
-              0);
+    EXPECT_NE(
+        errorOf([&] { conn->execute(QStringLiteral("INSERT INTO Notiz (Text, Zahl) VALUES ('x', 13)")); }),
+        0);
     EXPECT_FALSE(conn->inTransaction());
     EXPECT_EQ(errorOf([&] { conn->rollbackTrans(); }), err::NoTransaction);
     EXPECT_EQ(errorOf([&] { conn->commitTrans(); }), err::NoTransaction);

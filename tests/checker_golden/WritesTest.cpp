@@ -236,7 +236,8 @@ TEST(CheckerWrites, AFewFindingsLeaveTheFullNamesOfAllObservationsUnread)
         ASSERT_TRUE(catalogue().rs(name)->rowsPending()) << name.toStdString();
     Checker().Projekt();
     const int named =
-        projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Tabellenname = 'Inspektion'")).toInt();
+        projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Tabellenname = 'Inspektion'"))
+            .toInt();
     ASSERT_GT(named, 0);
     for (const QString& name : names)
         EXPECT_TRUE(catalogue().rs(name)->rowsPending()) << name.toStdString();

@@ -13,7 +13,6 @@
 #include "com/ComError.h"
 #include "com/ErrorTraps.h"
 
-
 #include <exception>
 
 namespace exchange {
