@@ -7,10 +7,14 @@
 // Each is checked whole (Checker::Projekt) with the program's rule sets, opened through the
 // program's open routine, with the error log purged before each check as Projekt does.
 //
-// Two benchmarks per project, each iteration on a fresh copy of the generated project, which no
+// Three benchmarks per project, each iteration on a fresh copy of the generated project, which no
 // check has touched:
 //  - BM_CheckFirst: the first check of the copy, which writes the verdict of every record (the
-//    generated rows hold none) and logs every finding;
+//    generated rows hold none) and logs every finding; the shared recordsets read their rows when
+//    the check first needs them;
+//  - BM_CheckFirstRowsRead: the same first check, with the rows of the shared recordsets read
+//    before it (not timed), as the program reads them between the events after the open: what a
+//    check started a while after the open costs;
 //  - BM_CheckRepeat: the copy checked once (not timed), then again: the repeat writes no verdict,
 //    only the log rows again.
 //
@@ -29,6 +33,7 @@
 
 #include "checks/Checker.h"
 #include "checks/Rules.h"
+#include "core/data/DE.h"
 
 #include "jetsql/JetSql.h"
 #include "support/AllocationCounter.h"
@@ -170,8 +175,11 @@ Timed timedCheck()
     return t;
 }
 
-void measure(benchmark::State& state, bool repeat)
+enum class Mode { First, FirstRowsRead, Repeat };
+
+void measure(benchmark::State& state, Mode mode)
 {
+    const bool repeat = mode == Mode::Repeat;
     const auto variant = projectgen::Variant(state.range(0));
     const int thousands = int(state.range(1));
     const Generated& generated = project(variant, thousands);
@@ -193,6 +201,9 @@ void measure(benchmark::State& state, bool repeat)
             Checker checker;
             checker.Projekt();
         }
+        if (mode == Mode::FirstRowsRead)
+            while (DE::instance().readPendingRows(1000000)) {
+            }
         const Seconds bare = bareRead(path);
         state.ResumeTiming();
         Timed t = timedCheck();
@@ -221,7 +232,9 @@ void measure(benchmark::State& state, bool repeat)
                 "findings/observation, heap %.0f MiB with the project open, peak %.0f MiB during the "
                 "check (%.2fx), check %.3f s (processor %.3f s) against the bare SQLite read of the same "
                 "rows %.3f s (processor %.3f s): %.2fx (processor %.2fx)\n",
-                kVariantNames[int(variant)], repeat ? "repeat" : "first", thousands,
+                kVariantNames[int(variant)],
+                repeat ? "repeat" : (mode == Mode::FirstRowsRead ? "first, rows read before," : "first"),
+                thousands,
                 static_cast<long long>(observations), double(observations) * runs / sum.check.wall,
                 double(observations) * runs / sum.check.cpu, double(sum.findings) / double(observations),
                 double(sum.opened) / kMiB, double(sum.peak) / kMiB,
@@ -233,12 +246,17 @@ void measure(benchmark::State& state, bool repeat)
 
 void BM_CheckFirst(benchmark::State& state)
 {
-    measure(state, false);
+    measure(state, Mode::First);
+}
+
+void BM_CheckFirstRowsRead(benchmark::State& state)
+{
+    measure(state, Mode::FirstRowsRead);
 }
 
 void BM_CheckRepeat(benchmark::State& state)
 {
-    measure(state, true);
+    measure(state, Mode::Repeat);
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -252,6 +270,7 @@ void sizes(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 }
 BENCHMARK(BM_CheckFirst)->Apply(sizes);
+BENCHMARK(BM_CheckFirstRowsRead)->Apply(sizes);
 BENCHMARK(BM_CheckRepeat)->Apply(sizes);
 
 } // namespace
