@@ -82,6 +82,8 @@ public:
     // write, beginTrans takes the file's write lock at once (waiting up to the busy time-out for
     // another writer); a commit waits up to the busy time-out for the readers of other connections,
     // and one that still fails leaves the transaction open to be committed again or rolled back.
+    // A transaction the engine ends by itself (a full disk, an I/O error, a trigger that rolls
+    // back) is no longer open: inTransaction says so, and a new one can begin.
     int beginTrans();
     void commitTrans();
     void rollbackTrans();
