@@ -6,9 +6,9 @@
 // observation, instead of the whole recordset being read again first. A check names a few of the
 // observations it checks; once it has named as many as a tenth of a recordset's rows (of its
 // table's, while the recordset has not read them), the rest come from the project's name source as
-// before (which reads the recordset again, once). So do the
-// names of every other table, those of an observation that the statement does not give, and all
-// names while the full-name recordset is filtered.
+// before (which reads the recordset again, once). So do the names of every other table, those of
+// an observation that the statement does not give, and all names while the full-name recordset is
+// filtered.
 
 #include "errors/EntityNames.h"
 
