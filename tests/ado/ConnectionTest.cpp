@@ -185,6 +185,7 @@ TEST(Connection, ATransactionTheEngineEndedIsNoLongerOpen)
                            "BEGIN SELECT RAISE(ROLLBACK, 'nicht 13'); END",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
+    conn->schemaChanged();
     conn->beginTrans();
     conn->execute(QStringLiteral("INSERT INTO Notiz (Text, Zahl) VALUES ('zwölf', 12)"));
     EXPECT_NE(
