@@ -63,7 +63,10 @@ void PurgeErrorLog()
     // (rows the recordset has not read yet are counted in the file, not read for the count)
     int count = 0;
     if (rs->rowsPending()) {
-        count = logger.connFQ()->execute(QStringLiteral("SELECT COUNT(*) FROM FehlerLog"))->value(0).toInt();
+        count = logger.connFQ()
+                    ->firstValue(QStringLiteral("SELECT COUNT(*) FROM FehlerLog"), {})
+                    .value_or(QVariant(0))
+                    .toInt();
     } else {
         rs->setFilter(0);
         count = rs->recordCount();
