@@ -151,6 +151,7 @@ Seconds bareRead(const QString& path)
 struct Timed {
     Seconds check;
     Seconds bare;
+    benchproject::BareWrite write;
     int64_t opened = 0;
     int64_t peak = 0;
     int64_t findings = 0;
@@ -186,9 +187,11 @@ void measure(benchmark::State& state, Mode mode)
     const int64_t observations =
         int64_t(generated.counts.observations) + generated.counts.manholeObservations;
     const QString path = scratch().filePath(QStringLiteral("checks_run.fq7"));
+    const QString snapshot = scratch().filePath(QStringLiteral("checks_before.fq7"));
+    const QString writeCopy = scratch().filePath(QStringLiteral("checks_bare_write.fq7"));
     checks::installRules();
     Timed sum;
-    double ratioWall = 0, ratioCpu = 0;
+    double ratioWall = 0, ratioCpu = 0, floorWall = 0, floorCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(path);
@@ -205,23 +208,40 @@ void measure(benchmark::State& state, Mode mode)
             while (DE::instance().readPendingRows(1000000)) {
             }
         const Seconds bare = bareRead(path);
+        // The file as the check finds it, and a copy for the write twin: what the check changes,
+        // not what the open or a repeat's first check wrote.
+        for (const QString& copy : {snapshot, writeCopy}) {
+            QFile::remove(copy);
+            if (!QFile::copy(path, copy)) {
+                state.SkipWithError("the opened project cannot be copied");
+                return;
+            }
+        }
         state.ResumeTiming();
         Timed t = timedCheck();
         state.PauseTiming();
         t.bare = bare;
+        t.write = benchproject::bareWrite(snapshot, path, writeCopy);
         opened.reset();
         state.ResumeTiming();
         sum.check.wall += t.check.wall;
         sum.check.cpu += t.check.cpu;
         sum.bare.wall += t.bare.wall;
         sum.bare.cpu += t.bare.cpu;
+        sum.write.wall += t.write.wall;
+        sum.write.cpu += t.write.cpu;
+        sum.write.rows = t.write.rows;
+        sum.write.cells = t.write.cells;
         ratioWall += t.check.wall / t.bare.wall;
         ratioCpu += t.check.cpu / t.bare.cpu;
+        floorWall += t.check.wall / (t.bare.wall + t.write.wall);
+        floorCpu += t.check.cpu / (t.bare.cpu + t.write.cpu);
         sum.opened = std::max(sum.opened, t.opened);
         sum.peak = std::max(sum.peak, t.peak);
         sum.findings = t.findings;
     }
-    QFile::remove(path);
+    for (const QString& file : {path, snapshot, writeCopy})
+        QFile::remove(file);
     const double runs = double(std::max<int64_t>(state.iterations(), 1));
     state.counters["observations/s"] = double(observations) * runs / sum.check.wall;
     state.counters["findings"] = double(sum.findings);
@@ -240,6 +260,14 @@ void measure(benchmark::State& state, Mode mode)
                 double(sum.peak) / double(std::max<int64_t>(sum.opened, 1)), sum.check.wall / runs,
                 sum.check.cpu / runs, sum.bare.wall / runs, sum.bare.cpu / runs, ratioWall / runs,
                 ratioCpu / runs);
+    std::printf("%s %s %dk, write twin: the bare SQLite write of what the check changed (%lld rows, %lld "
+                "values) %.3f s (processor %.3f s); the check against the bare read and write together "
+                "%.3f s (processor %.3f s): %.2fx (processor %.2fx)\n",
+                kVariantNames[int(variant)],
+                repeat ? "repeat" : (mode == Mode::FirstRowsRead ? "first, rows read before," : "first"),
+                thousands, static_cast<long long>(sum.write.rows), static_cast<long long>(sum.write.cells),
+                sum.write.wall / runs, sum.write.cpu / runs, (sum.bare.wall + sum.write.wall) / runs,
+                (sum.bare.cpu + sum.write.cpu) / runs, floorWall / runs, floorCpu / runs);
     std::fflush(stdout);
 }
 

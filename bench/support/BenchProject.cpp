@@ -24,7 +24,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace benchproject {
 
@@ -127,6 +131,279 @@ BareRead bareRead(const QString& path, const QStringList& versionsNr)
     if (sum == -1)
         std::fprintf(stderr, "%lld\n", static_cast<long long>(sum));
     sqlite3_close_v2(db);
+    return b;
+}
+
+namespace {
+
+sqlite3* openBare(const QString& path, int flags)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "the project %s cannot be opened: %s\n", qPrintable(path), sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    jetsql::registerFunctions(db);
+    return db;
+}
+
+void mustSucceed(sqlite3* db, int rc, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "bare write: %s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+sqlite3_stmt* prepared(sqlite3* db, const char* sql, const char* what)
+{
+    sqlite3_stmt* st = nullptr;
+    mustSucceed(db, sqlite3_prepare_v2(db, sql, -1, &st, nullptr), what);
+    return st;
+}
+
+std::string quotedName(const char* name)
+{
+    std::string q = "\"";
+    for (const char* c = name; *c; ++c) {
+        if (*c == '"')
+            q += '"';
+        q += *c;
+    }
+    return q + '"';
+}
+
+bool sameValue(sqlite3_stmt* a, sqlite3_stmt* b, int c)
+{
+    const int type = sqlite3_column_type(a, c);
+    if (type != sqlite3_column_type(b, c))
+        return false;
+    switch (type) {
+    case SQLITE_NULL:
+        return true;
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(a, c) == sqlite3_column_int64(b, c);
+    case SQLITE_FLOAT: {
+        const double x = sqlite3_column_double(a, c);
+        const double y = sqlite3_column_double(b, c);
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    default: {
+        const void* x = sqlite3_column_blob(a, c);
+        const int nx = sqlite3_column_bytes(a, c);
+        const void* y = sqlite3_column_blob(b, c);
+        const int ny = sqlite3_column_bytes(b, c);
+        return nx == ny && (nx == 0 || std::memcmp(x, y, size_t(nx)) == 0);
+    }
+    }
+}
+
+// The changes of one table found and not yet written: per row its kind, rowid and the columns
+// (of SELECT rowid, *) whose values it writes.
+struct PendingWrites {
+    enum Kind : char { Update = 'U', Insert = 'I', Delete = 'D' };
+    struct Row {
+        Kind kind;
+        int64_t rowid;
+        size_t first; // into columns and values
+        size_t count;
+    };
+    std::vector<Row> rows;
+    std::vector<int> columns;
+    std::vector<sqlite3_value*> values;
+
+    void clear()
+    {
+        for (sqlite3_value* v : values)
+            sqlite3_value_free(v);
+        rows.clear();
+        columns.clear();
+        values.clear();
+    }
+};
+
+class TableWriter {
+public:
+    TableWriter(sqlite3* db, std::string table, std::vector<std::string> names, bool rowidAlias)
+        : m_db(db), m_table(std::move(table)), m_names(std::move(names)), m_rowidAlias(rowidAlias)
+    {
+    }
+    ~TableWriter()
+    {
+        for (auto& [key, st] : m_statements)
+            sqlite3_finalize(st);
+    }
+    TableWriter(const TableWriter&) = delete;
+    TableWriter& operator=(const TableWriter&) = delete;
+
+    void write(const PendingWrites& p, BareWrite& out)
+    {
+        for (const PendingWrites::Row& r : p.rows) {
+            sqlite3_stmt* st = statementFor(r, p);
+            int i = 1;
+            for (size_t k = 0; k < r.count; ++k) {
+                if (r.kind == PendingWrites::Insert && m_rowidAlias && p.columns[r.first + k] == 0)
+                    continue; // the rowid is given through its alias column
+                sqlite3_bind_value(st, i++, p.values[r.first + k]);
+            }
+            if (r.kind != PendingWrites::Insert)
+                sqlite3_bind_int64(st, i, r.rowid);
+            mustSucceed(m_db, sqlite3_step(st), m_table.c_str());
+            sqlite3_reset(st);
+            ++out.rows;
+            out.cells += int64_t(r.count);
+        }
+    }
+
+private:
+    sqlite3_stmt* statementFor(const PendingWrites::Row& r, const PendingWrites& p)
+    {
+        std::string key(1, char(r.kind));
+        for (size_t k = 0; k < r.count; ++k)
+            key += std::to_string(p.columns[r.first + k]) + ',';
+        sqlite3_stmt*& st = m_statements[key];
+        if (st)
+            return st;
+        std::string sql;
+        if (r.kind == PendingWrites::Update) {
+            sql = "UPDATE " + m_table + " SET ";
+            for (size_t k = 0; k < r.count; ++k)
+                sql += (k ? ", " : "") + m_names[size_t(p.columns[r.first + k])] + " = ?";
+            sql += " WHERE rowid = ?";
+        } else if (r.kind == PendingWrites::Insert) {
+            std::string names, params;
+            for (size_t k = 0; k < r.count; ++k) {
+                const int c = p.columns[r.first + k];
+                if (m_rowidAlias && c == 0)
+                    continue;
+                names += (names.empty() ? "" : ", ") + m_names[size_t(c)];
+                params += params.empty() ? "?" : ", ?";
+            }
+            sql = "INSERT INTO " + m_table + " (" + names + ") VALUES (" + params + ")";
+        } else {
+            sql = "DELETE FROM " + m_table + " WHERE rowid = ?";
+        }
+        st = prepared(m_db, sql.c_str(), sql.c_str());
+        return st;
+    }
+
+    sqlite3* m_db;
+    std::string m_table;
+    std::vector<std::string> m_names; // of the columns of SELECT rowid, *, quoted
+    bool m_rowidAlias;                // the table has an INTEGER PRIMARY KEY
+    std::map<std::string, sqlite3_stmt*> m_statements;
+};
+
+} // namespace
+
+BareWrite bareWrite(const QString& original, const QString& changed, const QString& target)
+{
+    sqlite3* before = openBare(original, SQLITE_OPEN_READONLY);
+    sqlite3* after = openBare(changed, SQLITE_OPEN_READONLY);
+    sqlite3* out = openBare(target, SQLITE_OPEN_READWRITE);
+    mustSucceed(
+        out,
+        sqlite3_exec(out, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536;", nullptr, nullptr, nullptr),
+        "pragmas");
+    std::vector<std::string> tables;
+    {
+        sqlite3_stmt* st = prepared(after,
+                                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                    "'sqlite%' AND sql NOT LIKE '%WITHOUT ROWID%' ORDER BY name",
+                                    "tables");
+        while (sqlite3_step(st) == SQLITE_ROW)
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    BareWrite b;
+    QElapsedTimer timer;
+    const auto timed = [&](const auto& work) {
+        timer.restart();
+        const double cpu0 = cpuSeconds();
+        work();
+        b.wall += double(timer.nsecsElapsed()) / 1e9;
+        b.cpu += cpuSeconds() - cpu0;
+    };
+    timed([&] { mustSucceed(out, sqlite3_exec(out, "BEGIN", nullptr, nullptr, nullptr), "begin"); });
+    constexpr size_t kChunk = 4096; // rows found before they are written
+    PendingWrites pending;
+    // FQ_BENCH_WRITE_TABLES set: the rows written of each table go to the error stream
+    const bool listTables = qEnvironmentVariableIsSet("FQ_BENCH_WRITE_TABLES");
+    for (const std::string& table : tables) {
+        const int64_t rowsBefore = b.rows;
+        const std::string quoted = quotedName(table.c_str());
+        const std::string select = "SELECT rowid, * FROM " + quoted + " ORDER BY rowid";
+        sqlite3_stmt* a = nullptr;
+        sqlite3_stmt* c = nullptr;
+        if (sqlite3_prepare_v2(before, select.c_str(), -1, &a, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(after, select.c_str(), -1, &c, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(a);
+            sqlite3_finalize(c);
+            continue; // a table of the run's own (a temporary copy, say) is no change of the survey
+        }
+        const int n = sqlite3_column_count(c);
+        std::vector<std::string> names;
+        names.emplace_back("rowid");
+        for (int k = 1; k < n; ++k)
+            names.push_back(quotedName(sqlite3_column_name(c, k)));
+        bool rowidAlias = false; // a single INTEGER PRIMARY KEY column is the rowid itself
+        {
+            sqlite3_stmt* info = prepared(after,
+                                          "SELECT count(*) = 1 AND sum(upper(type) = 'INTEGER') = 1 FROM "
+                                          "pragma_table_info(?1) WHERE pk > 0",
+                                          "the key of a table");
+            sqlite3_bind_text(info, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+            rowidAlias = sqlite3_step(info) == SQLITE_ROW && sqlite3_column_int(info, 0) == 1;
+            sqlite3_finalize(info);
+        }
+        TableWriter writer(out, quoted, names, rowidAlias);
+        bool hasA = sqlite3_step(a) == SQLITE_ROW;
+        bool hasC = sqlite3_step(c) == SQLITE_ROW;
+        const auto keep = [&](PendingWrites::Kind kind, int64_t rowid, sqlite3_stmt* from,
+                              const std::vector<int>& cols) {
+            pending.rows.push_back({kind, rowid, pending.columns.size(), cols.size()});
+            for (int col : cols) {
+                pending.columns.push_back(col);
+                pending.values.push_back(sqlite3_value_dup(sqlite3_column_value(from, col)));
+            }
+        };
+        std::vector<int> differing, every;
+        for (int k = 0; k < n; ++k)
+            every.push_back(k);
+        while (hasA || hasC) {
+            const int64_t ra = hasA ? sqlite3_column_int64(a, 0) : INT64_MAX;
+            const int64_t rc = hasC ? sqlite3_column_int64(c, 0) : INT64_MAX;
+            if (ra == rc) {
+                differing.clear();
+                for (int k = 1; k < n; ++k)
+                    if (!sameValue(a, c, k))
+                        differing.push_back(k);
+                if (!differing.empty())
+                    keep(PendingWrites::Update, rc, c, differing);
+                hasA = sqlite3_step(a) == SQLITE_ROW;
+                hasC = sqlite3_step(c) == SQLITE_ROW;
+            } else if (rc < ra) {
+                keep(PendingWrites::Insert, rc, c, every);
+                hasC = sqlite3_step(c) == SQLITE_ROW;
+            } else {
+                keep(PendingWrites::Delete, ra, a, {});
+                hasA = sqlite3_step(a) == SQLITE_ROW;
+            }
+            if (pending.rows.size() >= kChunk || (!hasA && !hasC)) {
+                timed([&] { writer.write(pending, b); });
+                pending.clear();
+            }
+        }
+        sqlite3_finalize(a);
+        sqlite3_finalize(c);
+        if (listTables && b.rows > rowsBefore)
+            std::fprintf(stderr, "bare write: %s: %lld rows\n", table.c_str(),
+                         static_cast<long long>(b.rows - rowsBefore));
+    }
+    timed([&] { mustSucceed(out, sqlite3_exec(out, "COMMIT", nullptr, nullptr, nullptr), "commit"); });
+    sqlite3_close_v2(before);
+    sqlite3_close_v2(after);
+    sqlite3_close_v2(out);
     return b;
 }
 

@@ -44,6 +44,21 @@ struct BareRead {
 };
 BareRead bareRead(const QString& path, const QStringList& versionsNr);
 
+// A bare SQLite write (C API) of what a run changed in a project: target, a copy of original, is
+// given every change that tells changed (original after the run) from original, row by row by
+// rowid through prepared statements (an UPDATE of the columns that differ, an INSERT of a new row,
+// a DELETE of a row gone), in one transaction, with the page cache and foreign keys of the
+// program's connection. Only the writes and the commit are timed: the changes are found first, a
+// few thousand rows at a time, by reading both files in rowid order. The write twin of a run: what
+// SQLite itself needs to store what the run stored.
+struct BareWrite {
+    double wall = 0;   // seconds
+    double cpu = 0;    // processor seconds
+    int64_t rows = 0;  // rows written (updated, inserted or deleted)
+    int64_t cells = 0; // values written
+};
+BareWrite bareWrite(const QString& original, const QString& changed, const QString& target);
+
 // The project at path, open through the program's open routine until the object ends; the settings
 // live in the scratch folder. A project that cannot be opened ends the program.
 class OpenProject {

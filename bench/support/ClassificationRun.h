@@ -8,7 +8,10 @@
 // Each iteration classifies a fresh copy of the generated project, whose observations hold no
 // class yet. The first classification of the copy writes every result; a repeated one (the copy
 // classified once before, not timed) finds nothing to change and writes nothing. Prints one line
-// per benchmark: what was classified, how fast, the heap, the bare read and the ratio of the two.
+// per benchmark: what was classified, how fast, the heap, the bare read and the ratio of the two;
+// and a second one with the write twin: the bare SQLite write (BenchProject.h) of what the run
+// changed, into another copy of the file as the run found it, and the run's time over the bare
+// read and write together.
 
 #include "support/AllocationCounter.h"
 #include "support/BenchProject.h"
@@ -43,9 +46,12 @@ inline void measureClassification(benchmark::State& state, const Classification&
 {
     const QString generated = realisticProject(c.fileName, c.size);
     const QString path = scratch().filePath(QStringLiteral("bench_classification_run.fq7"));
-    double wall = 0, cpu = 0, ratioWall = 0, ratioCpu = 0;
+    const QString snapshot = scratch().filePath(QStringLiteral("bench_classification_before.fq7"));
+    const QString writeCopy = scratch().filePath(QStringLiteral("bench_classification_bare_write.fq7"));
+    double wall = 0, cpu = 0, ratioWall = 0, ratioCpu = 0, floorWall = 0, floorCpu = 0;
     BareRead bare;
-    double bareWall = 0, bareCpu = 0;
+    BareWrite written;
+    double bareWall = 0, bareCpu = 0, writeWall = 0, writeCpu = 0;
     int64_t opened = 0, peak = 0, findings = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -58,6 +64,14 @@ inline void measureClassification(benchmark::State& state, const Classification&
         if (repeat)
             c.run();
         bare = bareRead(path, c.versionsNr);
+        // the file as the run finds it, and a copy for the write twin
+        for (const QString& copy : {snapshot, writeCopy}) {
+            QFile::remove(copy);
+            if (!QFile::copy(path, copy)) {
+                state.SkipWithError("the opened project cannot be copied");
+                return;
+            }
+        }
         opened = std::max(opened, benchmem_allocated_bytes());
         benchmem_reset_peak();
         state.ResumeTiming();
@@ -70,6 +84,7 @@ inline void measureClassification(benchmark::State& state, const Classification&
         const double runWall = double(timer.nsecsElapsed()) / 1e9;
         state.PauseTiming();
         peak = std::max(peak, benchmem_peak_bytes());
+        written = bareWrite(snapshot, path, writeCopy);
         project.reset();
         state.ResumeTiming();
         wall += runWall;
@@ -78,8 +93,13 @@ inline void measureClassification(benchmark::State& state, const Classification&
         bareCpu += bare.cpu;
         ratioWall += runWall / bare.wall;
         ratioCpu += runCpu / bare.cpu;
+        writeWall += written.wall;
+        writeCpu += written.cpu;
+        floorWall += runWall / (bare.wall + written.wall);
+        floorCpu += runCpu / (bare.cpu + written.cpu);
     }
-    QFile::remove(path);
+    for (const QString& file : {path, snapshot, writeCopy})
+        QFile::remove(file);
     const double runs = double(std::max<int64_t>(state.iterations(), 1));
     const double observations = double(bare.observations);
     state.counters["observations/s"] = observations * runs / wall;
@@ -96,6 +116,13 @@ inline void measureClassification(benchmark::State& state, const Classification&
                 static_cast<long long>(findings), double(opened) / kMiB, double(peak) / kMiB,
                 double(peak) / double(std::max<int64_t>(opened, 1)), wall / runs, cpu / runs, bareWall / runs,
                 bareCpu / runs, ratioWall / runs, ratioCpu / runs);
+    std::printf("%s %s %dk, write twin: the bare SQLite write of what the run changed (%lld rows, %lld "
+                "values) %.3f s (processor %.3f s); the run against the bare read and write together "
+                "%.3f s (processor %.3f s): %.2fx (processor %.2fx)\n",
+                c.name, repeat ? "repeat" : "first", c.thousands, static_cast<long long>(written.rows),
+                static_cast<long long>(written.cells), writeWall / runs, writeCpu / runs,
+                (bareWall + writeWall) / runs, (bareCpu + writeCpu) / runs, floorWall / runs,
+                floorCpu / runs);
     std::fflush(stdout);
 }
 
