@@ -521,8 +521,9 @@ int32_t Checker::Projekt()
     const checks::GroupCacheScope groups;    // the rows of the runs are grouped once
     const checks::SiblingRunScope siblings;  // a sibling run's observations are read once
     CheckTransaction transaction(m_saveFailure);
-    checks::VerdictBatch verdicts; // the verdicts are written together, in rowid order
-    ErrorLogger::Batch logRows;    // the findings are written together, in walk order
+    // the verdicts are written together, in rowid order (the dialogs follow no events meanwhile)
+    checks::VerdictBatch verdicts(checks::VerdictBatch::Kept::RecordsToo);
+    ErrorLogger::Batch logRows; // the findings are written together, in walk order
     const int32_t total = CheckLiegenschaften({.children = true});
     verdicts.flush();
     logRows.flush();

@@ -19,6 +19,7 @@
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorType.h"
 #include "errors/RuntimeError.h"
+#include "records/VerdictKeeper.h"
 
 #include "ado/RowGroups.h"
 #include "basic/Basic.h"
@@ -155,6 +156,10 @@ void writeRunVerdict(int32_t lZustandId, bool ok)
             runs->find(QStringLiteral("ID = ") + QString::number(lZustandId));
         }
         if (!runs->eof() && !runs->bof()) {
+            if (records::KeepVerdict(shared, *runs, ok, records::VerdictWrite::Clone)) {
+                runs->close(); // written with the check's other verdicts
+                return;
+            }
             assignVerdict(*runs, ok);
             if (runs->editMode() != ado::adEditNone)
                 runs->update();

@@ -21,6 +21,7 @@
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorType.h"
 #include "records/RecordFrame.h"
+#include "records/VerdictKeeper.h"
 
 #include "ado/RowGroups.h"
 #include "basic/Basic.h"
@@ -364,6 +365,9 @@ void writeVerdict(TabInspektion& inspektion, int32_t lZustandId, bool ok, Verdic
     if (!positionOnRun(runs, lZustandId))
         return;
     const bool pending = runs.editMode() != ado::adEditNone;
+    if (!pending &&
+        records::KeepVerdict(inspektion.ZustandRecordset(), runs, ok, records::VerdictWrite::Shared))
+        return; // written with the check's other verdicts
     // A run that holds the verdict already is not written again.
     const QVariant stored = runs.value(QStringLiteral("DatensatzOK"));
     if (!pending && !basic::IsNull(stored) && basic::CBool(stored) == ok)

@@ -1,5 +1,7 @@
 #include "checks/VerdictWriter.h"
 
+#include "records/VerdictKeeper.h"
+
 #include "ado/Connection.h"
 #include "ado/Statement.h"
 #include "basic/Basic.h"
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace checks {
@@ -71,6 +74,7 @@ struct Target {
         QVariant bookmark;
         Before before;
         bool ok;
+        bool edit = false; // a pending edit of the shared recordset would hold it (see keepAt)
     };
 
     ado::RecordsetPtr shared;
@@ -80,6 +84,10 @@ struct Target {
     QString table, rowid, ok;
     std::array<ado::StatementPtr, 3> updates; // by the verdict the rows hold before
     std::vector<Pending> pending;
+    // Once a row is kept from where a recordset stands (a record judged twice by one check, a run
+    // by its record and by its run rules), the pending verdict of each row by its rowid.
+    bool indexed = false;
+    std::unordered_map<int64_t, size_t> byRowid;
 
     Target(ado::RecordsetPtr rs, int okCol) : shared(std::move(rs)), okColumn(okCol)
     {
@@ -129,10 +137,45 @@ struct Target {
     {
         if (row.isNull(rowidColumn))
             return false;
-        pending.push_back(
-            {int64_t(row.value(rowidColumn).toLongLong()), row.bookmark(), beforeOf(current), verdict});
+        const int64_t rowid = row.value(rowidColumn).toLongLong();
+        if (indexed)
+            byRowid[rowid] = pending.size();
+        pending.push_back({rowid, row.bookmark(), beforeOf(current), verdict});
         if (pending.size() >= kFlushAt)
             flush();
+        return true;
+    }
+
+    // Keeps the verdict of the row a recordset (the shared one or a clone) stands on, as the write
+    // it stands for (records::VerdictWrite) would leave the row once the walk has moved on: a verdict
+    // for a pending edit goes over one saved through a clone, whichever comes first. False when the
+    // row cannot be kept (no rowid). Such rows wait for the end of the batch: a walk goes on over
+    // the recordset, which reading it again after a failed write would disturb.
+    bool keepAt(ado::Recordset& at, bool verdict, records::VerdictWrite how)
+    {
+        using records::VerdictWrite;
+        const QVariant id = at.value(rowidColumn);
+        if (basic::IsNull(id))
+            return false;
+        const int64_t rowid = id.toLongLong();
+        if (!indexed) {
+            indexed = true;
+            for (size_t i = 0; i < pending.size(); ++i)
+                byRowid[pending[i].rowid] = i;
+        }
+        const bool edit = how == VerdictWrite::Edit || how == VerdictWrite::EditAlways;
+        if (const auto it = byRowid.find(rowid); it != byRowid.end()) {
+            Pending& p = pending[it->second];
+            if (how != VerdictWrite::Clone || !p.edit)
+                p.ok = verdict;
+            p.edit = p.edit || edit;
+            return true;
+        }
+        const QVariant current = at.value(okColumn);
+        if (how != VerdictWrite::EditAlways && !basic::IsNull(current) && basic::CBool(current) == verdict)
+            return true;
+        byRowid.emplace(rowid, pending.size());
+        pending.push_back({rowid, at.bookmark(), beforeOf(current), verdict, edit});
         return true;
     }
 
@@ -142,6 +185,7 @@ struct Target {
             return;
         std::vector<Pending> rows;
         rows.swap(pending);
+        byRowid.clear();
         // The order of the rowids; a row kept twice is written once, from its first verdict before
         // to its last verdict.
         std::stable_sort(rows.begin(), rows.end(),
@@ -154,6 +198,11 @@ struct Target {
                 rows[kept++] = std::move(rows[i]);
         }
         rows.resize(kept);
+        // a row that ends with the verdict it holds is not written (a run judged twice)
+        rows.erase(
+            std::remove_if(rows.begin(), rows.end(),
+                           [](const Pending& r) { return r.before == (r.ok ? BeforeTrue : BeforeFalse); }),
+            rows.end());
         size_t written = 0; // the rows before it are written
         bool stored = false;
         try {
@@ -225,6 +274,8 @@ namespace {
 
 struct BatchState {
     int depth = 0;
+    bool records = false; // the verdicts of the record classes are kept too
+    records::VerdictKeeper outerKeeper = nullptr;
     std::vector<std::unique_ptr<Target>> targets;
 };
 BatchState g_batch;
@@ -245,6 +296,19 @@ void flushAll()
 {
     for (const std::unique_ptr<Target>& t : g_batch.targets)
         t->flush();
+}
+
+// The keeper of the record classes' verdicts while a batch that keeps them lives.
+bool keepRecordVerdict(const ado::RecordsetPtr& shared, ado::Recordset& at, bool ok,
+                       records::VerdictWrite how)
+{
+    if (g_batch.depth == 0 || !g_batch.records || at.bof() || at.eof() || at.editMode() != ado::adEditNone)
+        return false;
+    const int okColumn = shared->fields().indexOf(QStringLiteral("DatensatzOK"));
+    if (okColumn < 0)
+        return false;
+    Target* target = targetOf(shared, okColumn);
+    return target && target->keepAt(at, ok, how);
 }
 
 } // namespace
@@ -281,9 +345,12 @@ void VerdictWriter::write(const ado::RowView& row, bool ok)
     m_clone->update();
 }
 
-VerdictBatch::VerdictBatch()
+VerdictBatch::VerdictBatch(Kept kept)
 {
-    ++g_batch.depth;
+    if (g_batch.depth++ == 0 && kept == Kept::RecordsToo) {
+        g_batch.records = true;
+        g_batch.outerKeeper = records::SetVerdictKeeper(&keepRecordVerdict);
+    }
 }
 
 VerdictBatch::~VerdictBatch()
@@ -296,6 +363,11 @@ VerdictBatch::~VerdictBatch()
         // the walk ended by an error, or flush() was not reached: that error is the one reported
     }
     g_batch.targets.clear();
+    if (g_batch.records) {
+        records::SetVerdictKeeper(g_batch.outerKeeper);
+        g_batch.records = false;
+        g_batch.outerKeeper = nullptr;
+    }
 }
 
 void VerdictBatch::flush()

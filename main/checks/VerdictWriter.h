@@ -44,9 +44,17 @@ private:
 
 // The batch of the verdicts of one check. Batches nest; the outermost one writes at its end (a
 // failure there is dropped: the error that ended the check is the one that counts).
+//
+// An outermost batch of RecordsToo also keeps the verdicts that the record classes save for the
+// rows of their shared recordsets (records::VerdictKeeper): of a row without a pending edit, the
+// verdict the row would hold once the walk has moved on past it, written at the end of the batch
+// when it differs from the one the row holds. Such a batch is for a check during which no window follows the
+// recordsets' events (the rows take their verdicts without any), as the whole-project check detaches the
+// dialogs.
 class VerdictBatch {
 public:
-    VerdictBatch();
+    enum class Kept { Observations, RecordsToo };
+    explicit VerdictBatch(Kept kept = Kept::Observations);
     ~VerdictBatch();
     VerdictBatch(const VerdictBatch&) = delete;
     VerdictBatch& operator=(const VerdictBatch&) = delete;

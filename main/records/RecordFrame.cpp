@@ -1,4 +1,5 @@
 #include "RecordFrame.h"
+#include "VerdictKeeper.h"
 
 #include "core/app/DialogService.h"
 
@@ -421,6 +422,13 @@ void RecordFrame::WriteVerdict(bool ok, VerdictSink* fqBool)
     // verdict is also written by the check of its observations, through another copy of its row, so
     // the value at hand may not be the stored one: a run's verdict is always written.
     const bool isRun = m_traits.klasse == Klasse::Zustand || m_traits.klasse == Klasse::ZustandSchacht;
+    // A check that writes its verdicts together takes the verdict of a row without a pending edit,
+    // in place of saving it or leaving it pending for the walk's next move to save.
+    const VerdictWrite how = m_traits.checkSavesVerdict ? VerdictWrite::Shared
+                             : isRun                    ? VerdictWrite::EditAlways
+                                                        : VerdictWrite::Edit;
+    if (r.editMode() == ado::adEditNone && KeepVerdict(m_rs, r, ok, how))
+        return;
     if (!isRun && r.editMode() == ado::adEditNone && storedVerdictIs(r, ok))
         return;
     r.setValue(QStringLiteral("DatensatzOK"), ok);

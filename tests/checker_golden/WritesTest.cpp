@@ -35,13 +35,13 @@ Size small(int faultPerMille)
     return goldentest::smallProject(Variant::Realistic, faultPerMille);
 }
 
-// Counts the rows written to each table that holds verdicts.
+// Counts the rows written to each table that holds verdicts (with the rowid of each row written).
 QString verdictWriteCounter()
 {
-    QString sql = QStringLiteral("CREATE TABLE VerdictWrites (Tabelle TEXT);");
+    QString sql = QStringLiteral("CREATE TABLE VerdictWrites (Tabelle TEXT, Zeile INTEGER);");
     for (const char* table : kVerdictTables)
         sql += QStringLiteral("CREATE TRIGGER VerdictWrites_%1 AFTER UPDATE ON %1 BEGIN "
-                              "INSERT INTO VerdictWrites VALUES ('%1'); END;")
+                              "INSERT INTO VerdictWrites VALUES ('%1', NEW.rowid); END;")
                    .arg(QLatin1String(table));
     return sql;
 }
@@ -141,6 +141,56 @@ TEST(CheckerWrites, TheVerdictsOfObservationsGoInRangesOfRows)
     EXPECT_EQ(heldUnlikeFile("rsZustand", "Zustand"), "");
 }
 
+// So are the verdicts of the sections, manholes and their runs, which the walks judge one row at a
+// time; a run, judged by its record rules and then by its run rules, is written once. The project
+// holds no verdicts yet, so that every row is written.
+TEST(CheckerWrites, TheVerdictsOfSectionsAndRunsGoInRangesOfRows)
+{
+    const char* const tables[] = {"UHaltung", "Zustand", "USchacht", "Zustand_Schacht"};
+    QString unjudged;
+    for (const char* table : tables)
+        unjudged += QStringLiteral("UPDATE %1 SET DatensatzOK = NULL;").arg(QLatin1String(table));
+    projtest::ProjectScope scope(
+        [](const QString& file) {
+            Size size = small(0);
+            size.sections = 40;
+            size.manholes = 20;
+            size.observationsPerRun = 3;
+            size.observationsPerManhole = 3;
+            projectgen::fill(file, size);
+        },
+        {}, unjudged + verdictWriteCounter());
+    checks::installRules();
+    forms::ScopedFakeProgress progress;
+    std::map<QString, int> statements;
+    {
+        const UpdateCounter updates;
+        Checker().Projekt();
+        for (const char* table : tables)
+            statements[QLatin1String(table)] = updates.of(QLatin1String(table));
+    }
+    for (const char* table : tables) {
+        SCOPED_TRACE(table);
+        const int rows = verdictWrites(table);
+        EXPECT_EQ(
+            rows,
+            projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt());
+        EXPECT_GT(rows, 16);
+        EXPECT_GT(statements[QLatin1String(table)], 0);
+        EXPECT_LE(statements[QLatin1String(table)] * 4, rows);
+        // each row written once
+        EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT COUNT(DISTINCT Zeile) FROM VerdictWrites"
+                                                  " WHERE Tabelle = '%1'")
+                                       .arg(QLatin1String(table)))
+                      .toInt(),
+                  rows);
+    }
+    EXPECT_EQ(heldUnlikeFile("rsUHaltung", "UHaltung"), "");
+    EXPECT_EQ(heldUnlikeFile("rsZustand", "Zustand"), "");
+    EXPECT_EQ(heldUnlikeFile("rsUSchacht", "USchacht"), "");
+    EXPECT_EQ(heldUnlikeFile("rsZustandSchacht", "Zustand_Schacht"), "");
+}
+
 // The rows of a range are located as a save of the shared recordset locates a row: by the key
 // alone (as the program opens the recordsets), a verdict that another program wrote in the file
 // meanwhile is overwritten; by the changed columns too, the check fails as a save that cannot
@@ -177,10 +227,10 @@ TEST(CheckerWrites, AVerdictChangedInTheFileIsLocatedAsTheRecordsetSavesARow)
     }
 }
 
-// A run is judged twice, by its record rules and then by its run rules, and each verdict is
-// written when it differs from the stored one: a run that passes the first and fails the second is
-// still written twice by every check. Every other row keeps a verdict that does not change.
-TEST(CheckerWrites, ASecondCheckRewritesNoVerdictButARunsOwn)
+// A second check writes no verdict: every row keeps one that does not change, a run too, which is
+// judged twice, by its record rules and then by its run rules, and is written with the verdict it
+// ends with only when that differs from the stored one.
+TEST(CheckerWrites, ASecondCheckRewritesNoVerdict)
 {
     projtest::ProjectScope scope([](const QString& file) { projectgen::fill(file, small(150)); }, {},
                                  verdictWriteCounter());
@@ -190,12 +240,8 @@ TEST(CheckerWrites, ASecondCheckRewritesNoVerdictButARunsOwn)
     EXPECT_GT(verdictWrites(), 0); // the generated verdicts were at random
     projtest::execute(QStringLiteral("DELETE FROM VerdictWrites"));
     Checker().Projekt();
-    for (const char* table : kVerdictTables) {
-        if (QLatin1String(table) != QLatin1String("Zustand") &&
-            QLatin1String(table) != QLatin1String("Zustand_Schacht")) {
-            EXPECT_EQ(verdictWrites(table), 0) << table;
-        }
-    }
+    for (const char* table : kVerdictTables)
+        EXPECT_EQ(verdictWrites(table), 0) << table;
 }
 
 TEST(CheckerWrites, TheStatementsOfACheckDoNotGrowWithTheRuns)
