@@ -191,6 +191,39 @@ TEST(CheckerWrites, TheVerdictsOfSectionsAndRunsGoInRangesOfRows)
     EXPECT_EQ(heldUnlikeFile("rsZustandSchacht", "Zustand_Schacht"), "");
 }
 
+// A section that another program deleted while the check ran cannot take its verdict: the check
+// fails as a save that cannot locate its row does, the rows held are read again so that they show
+// what the file holds, and the other rows are judged and take their verdicts all the same (the
+// check does not end at the row that is gone).
+TEST(CheckerWrites, ASectionDeletedMeanwhileFailsTheCheckAndTheRowsShowTheFile)
+{
+    projtest::ProjectScope scope(
+        [](const QString& file) {
+            Size size = small(0);
+            size.sections = 12;
+            projectgen::fill(file, size);
+        },
+        {}, QStringLiteral("UPDATE UHaltung SET DatensatzOK = NULL;"));
+    checks::installRules();
+    forms::ScopedFakeProgress progress;
+    // The rows held, read since the open; the file then loses a section (with its runs and their
+    // observations).
+    for (const char* recordset : {"rsUHaltung", "rsZustand", "rsInspektion"})
+        catalogue().rs(QString::fromLatin1(recordset))->loadRows();
+    const QVariant gone = projtest::scalar(QStringLiteral("SELECT MAX(ID) FROM UHaltung"));
+    projtest::execute(QStringLiteral("DELETE FROM UHaltung WHERE ID = %1").arg(gone.toString()));
+    int32_t number = 0;
+    try {
+        Checker().Projekt();
+    } catch (const com::ComError& e) {
+        number = e.number();
+    }
+    EXPECT_EQ(number, ado::err::RowNotLocated);
+    EXPECT_EQ(heldUnlikeFile("rsUHaltung", "UHaltung"), "");
+    EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM UHaltung WHERE DatensatzOK IS NULL")).toInt(),
+              0);
+}
+
 // The rows of a range are located as a save of the shared recordset locates a row: by the key
 // alone (as the program opens the recordsets), a verdict that another program wrote in the file
 // meanwhile is overwritten; by the changed columns too, the check fails as a save that cannot
