@@ -48,9 +48,9 @@ private:
 // An outermost batch of RecordsToo also keeps the verdicts that the record classes save for the
 // rows of their shared recordsets (records::VerdictKeeper): of a row without a pending edit, the
 // verdict the row would hold once the walk has moved on past it, written at the end of the batch
-// when it differs from the one the row holds. Such a batch is for a check during which no window follows the
-// recordsets' events (the rows take their verdicts without any), as the whole-project check detaches the
-// dialogs.
+// when it differs from the one the row holds. Such a batch is for a check during which no window
+// follows the recordsets' events (the rows take their verdicts without any), as the whole-project
+// check detaches the dialogs.
 class VerdictBatch {
 public:
     enum class Kept { Observations, RecordsToo };
