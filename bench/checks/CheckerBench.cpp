@@ -37,6 +37,7 @@
 
 #include "jetsql/JetSql.h"
 #include "support/AllocationCounter.h"
+#include "support/BareOpen.h"
 #include "support/BenchProject.h"
 #include "support/ProjectGenerator.h"
 
@@ -109,8 +110,7 @@ struct Seconds {
 // The time a bare SQLite read of every column of every row of the tables takes.
 Seconds bareRead(const QString& path)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* db = benchsupport::openBare(QFile::encodeName(path).constData(), SQLITE_OPEN_READONLY);
     jetsql::registerFunctions(db);
     QElapsedTimer timer;
     timer.start();

@@ -235,7 +235,9 @@ void bareLookup(benchmark::State& state, int codes2006, bool byCodeText)
     auto p = project(codes2006);
     const Keys keys = keysOf(KuerzelTab06::Recordset());
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(p->path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // as the program opens its connection: without a lock around every call
+    sqlite3_open_v2(QFile::encodeName(p->path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
     jetsql::registerFunctions(db);
     sqlite3_stmt* st = nullptr;
     const char* sql = byCodeText ? "SELECT ID FROM Kuerzel WHERE Version = 3 AND Kuerzel = ?1"

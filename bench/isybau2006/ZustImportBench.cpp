@@ -24,6 +24,7 @@
 #include "jetsql/JetSql.h"
 #include "registry/RegistryStore.h"
 #include "support/AllocationCounter.h"
+#include "support/BareOpen.h"
 #include "support/ProjectGenerator.h"
 
 #include <QApplication>
@@ -232,10 +233,8 @@ void BM_ZustImport_BareParseAndInsert(benchmark::State& state)
         const QString path = s.freshProject("bare.fq7");
         state.ResumeTiming();
         const auto started = std::chrono::steady_clock::now();
-        sqlite3* db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3* db = benchsupport::openBare(path.toUtf8().constData(), SQLITE_OPEN_READWRITE);
         jetsql::registerFunctions(db);
-        sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
         std::unordered_map<std::string, int> codes;
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "SELECT ID, Kuerzel FROM Kuerzel WHERE Version = 3", -1, &st, nullptr);

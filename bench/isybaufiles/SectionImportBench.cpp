@@ -22,6 +22,7 @@
 #include "jetsql/JetSql.h"
 #include "registry/RegistryStore.h"
 #include "support/AllocationCounter.h"
+#include "support/BareOpen.h"
 #include "support/ProjectGenerator.h"
 
 #include <QApplication>
@@ -195,11 +196,9 @@ void BM_HImport_Bare(benchmark::State& state)
         const QString path = s.freshProject("bare.fq7");
         state.ResumeTiming();
         Iteration iteration(g_bare);
-        sqlite3* db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3* db = benchsupport::openBare(path.toUtf8().constData(), SQLITE_OPEN_READWRITE);
         // The collation of the project file's text columns, without which nothing can be written.
         jetsql::registerFunctions(db);
-        sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
         std::unordered_map<std::string, int> codes, materials, linings;
         std::unordered_map<int, int> profiles;
         auto load = [db](const char* sql, auto& map) {

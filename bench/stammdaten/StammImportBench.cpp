@@ -23,6 +23,7 @@
 
 #include "jetsql/JetSql.h"
 #include "support/AllocationCounter.h"
+#include "support/BareOpen.h"
 #include "support/BenchProject.h"
 #include "support/ProjectGenerator.h"
 
@@ -288,10 +289,8 @@ BENCHMARK(BM_Stamm_BareParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->It
 // transaction. Returns the rows written, or -1 with the reason on stderr.
 __attribute__((noinline)) int stammBareImport(const QString& project, const QString& file)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(project).constData(), &db);
+    sqlite3* db = benchsupport::openBare(QFile::encodeName(project).constData(), SQLITE_OPEN_READWRITE);
     jetsql::registerFunctions(db);
-    exec(db, "PRAGMA foreign_keys = ON");
     const auto ids = [db](const char* sql) {
         std::unordered_map<std::string, int> map;
         sqlite3_stmt* st = nullptr;

@@ -1,5 +1,6 @@
 #include "support/BenchProject.h"
 
+#include "support/BareOpen.h"
 #include "support/ProjectGenerator.h"
 
 #include "core/app/AppInfo.h"
@@ -100,8 +101,7 @@ BareRead bareRead(const QString& path, const QStringList& versionsNr)
         QStringLiteral("SELECT USchacht.* FROM USchacht, Untersuchung WHERE USchacht.UntersuchungID = "
                        "Untersuchung.ID AND Untersuchung.VersionsNr") +
             in};
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* db = benchsupport::openBare(QFile::encodeName(path).constData(), SQLITE_OPEN_READONLY);
     jetsql::registerFunctions(db);
     BareRead b;
     b.observations = countOf(db, (QStringLiteral("SELECT COUNT(*) ") + observations).toUtf8()) +
@@ -138,9 +138,9 @@ namespace {
 
 sqlite3* openBare(const QString& path, int flags)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "the project %s cannot be opened: %s\n", qPrintable(path), sqlite3_errmsg(db));
+    sqlite3* db = benchsupport::openBare(QFile::encodeName(path).constData(), flags);
+    if (!db) {
+        std::fprintf(stderr, "the project %s cannot be opened\n", qPrintable(path));
         std::exit(1);
     }
     jetsql::registerFunctions(db);
