@@ -13,9 +13,14 @@ struct Cached {
     QString sort;
     std::unique_ptr<ado::RowGroups> groups;
 };
+struct Positions {
+    const ado::RowGroups* groups; // a view of the scope, or one made outside it and since gone
+    std::unique_ptr<ColumnPositions> positions;
+};
 struct Cache {
     bool active = false;
     std::vector<Cached> views;
+    std::vector<Positions> positions;
 };
 Cache g_cache;
 
@@ -34,6 +39,23 @@ const ado::RowGroups& groupsOf(const ado::RecordsetPtr& rs, const QString& key, 
     auto groups = std::make_unique<ado::RowGroups>(rs, key, sort);
     g_cache.views.push_back({rs, key, sort, std::move(groups)});
     return *g_cache.views.back().groups;
+}
+
+ColumnPositions& positionsOf(const ado::RowGroups& groups, std::unique_ptr<ColumnPositions>& own)
+{
+    // Only the views of the scope are shared: they live until it ends, so their addresses name them.
+    const bool shared =
+        g_cache.active && std::any_of(g_cache.views.begin(), g_cache.views.end(),
+                                      [&](const Cached& c) { return c.groups.get() == &groups; });
+    if (!shared) {
+        own = std::make_unique<ColumnPositions>(groups);
+        return *own;
+    }
+    for (const Positions& p : g_cache.positions)
+        if (p.groups == &groups)
+            return *p.positions;
+    g_cache.positions.push_back({&groups, std::make_unique<ColumnPositions>(groups)});
+    return *g_cache.positions.back().positions;
 }
 
 int ColumnPositions::of(const QString& name)
@@ -63,6 +85,7 @@ GroupCacheScope::~GroupCacheScope()
     if (!m_owner)
         return;
     g_cache.active = false;
+    g_cache.positions.clear();
     g_cache.views.clear();
 }
 

@@ -37,6 +37,10 @@ private:
     QHash<QString, int> m_byName;
 };
 
+// The column positions of a grouped view: while a scope is active, one for each view of the scope
+// (the runs of a walk share them); outside a scope, own receives positions of its own.
+ColumnPositions& positionsOf(const ado::RowGroups& groups, std::unique_ptr<ColumnPositions>& own);
+
 class GroupCacheScope {
 public:
     GroupCacheScope();

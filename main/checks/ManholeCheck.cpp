@@ -137,13 +137,17 @@ int32_t checkRow(ado::Recordset& rs, FehlerArray& iArrFehler, bool bLogRequ, Ver
 // position found once per walk.
 class GroupRow final : public Row {
 public:
-    GroupRow(const ado::RowGroups& groups, ado::RowView row) : m_row(row), m_columns(groups) {}
+    GroupRow(const ado::RowGroups& groups, ado::RowView row)
+        : m_row(row), m_columns(positionsOf(groups, m_own))
+    {
+    }
     void setRow(ado::RowView row) { m_row = row; }
     QVariant value(const QString& column) const override { return m_row.value(m_columns.of(column)); }
 
 private:
     ado::RowView m_row;
-    mutable ColumnPositions m_columns;
+    std::unique_ptr<ColumnPositions> m_own;
+    ColumnPositions& m_columns;
 };
 
 void writeRunVerdict(int32_t lZustandId, bool ok)

@@ -176,7 +176,8 @@ FollowingObservation RecordObservationView::following()
 }
 
 RunRowObservationView::RunRowObservationView(TabInspektion& insp, const ado::RowGroups& rows, int32_t runId)
-    : TabObservationView(insp), m_rows(rows), m_runId(runId), m_row(nullptr, 0), m_columns(rows)
+    : TabObservationView(insp), m_rows(rows), m_runId(runId), m_row(nullptr, 0),
+      m_columns(positionsOf(rows, m_ownColumns))
 {
 }
 

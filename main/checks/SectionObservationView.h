@@ -119,7 +119,8 @@ private:
     const ado::RowGroups& m_rows;
     int32_t m_runId;
     ado::RowView m_row;
-    ColumnPositions m_columns;
+    std::unique_ptr<ColumnPositions> m_ownColumns;
+    ColumnPositions& m_columns;
     std::optional<QVariant> m_videoReference;
     std::unique_ptr<ado::RowGroups> m_runOrder; // its own view of the run's order, outside a check
     const ado::RowGroups* m_runOrderView = nullptr;
