@@ -343,7 +343,16 @@ QVariantList GemeinsameZeilen::haltungBookmarks(const std::vector<int32_t>& ids)
 
 void GemeinsameZeilen::aendern(Tabelle t, const QVariant& bookmark, Spaltenwerte werte)
 {
-    m_pending.push_back({t, bookmark, std::move(werte)});
+    // the columns are found as the row comes (an unknown one raises here), the row kept as the
+    // data layer takes it
+    Clone& w = writer(t);
+    Pending p{t, {bookmark, {}}};
+    p.change.values.reserve(werte.size());
+    for (auto& [name, value] : werte)
+        p.change.values.emplace_back(w.col(name), std::move(value));
+    if (m_pending.capacity() < kBatch)
+        m_pending.reserve(kBatch);
+    m_pending.push_back(std::move(p));
     if (m_pending.size() >= kBatch) {
         schreibeBatch();
         if (m_seitCommit >= kCommit)
@@ -373,14 +382,8 @@ void GemeinsameZeilen::schreibeBatch()
             Clone& w = writer(t);
             rows.clear();
             size_t end = first;
-            for (; end < batch.size() && batch[end].table == t; ++end) {
-                Pending& p = batch[end];
-                ado::Recordset::RowChange& r = rows.emplace_back();
-                r.bookmark = std::move(p.bookmark);
-                r.values.reserve(p.werte.size());
-                for (auto& [name, value] : p.werte)
-                    r.values.emplace_back(w.col(name), std::move(value));
-            }
+            for (; end < batch.size() && batch[end].table == t; ++end)
+                rows.push_back(std::move(batch[end].change));
             w.rs->updateRows(rows);
             first = end;
         }

@@ -190,10 +190,10 @@ private:
     QHash<int, Clone> m_writers;
     QHash<int32_t, int32_t> m_versions;
     bool m_versionsRead = false;
+    // A row to write, its columns already found in the table's writer.
     struct Pending {
         Tabelle table;
-        QVariant bookmark;
-        Spaltenwerte werte;
+        ado::Recordset::RowChange change;
     };
     std::vector<Pending> m_pending;
     bool m_ownTransaction = false;
