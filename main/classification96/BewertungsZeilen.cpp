@@ -373,8 +373,29 @@ void GemeinsameZeilen::schreibeBatch()
     std::vector<Pending> batch;
     batch.swap(m_pending);
     m_seitCommit += batch.size();
-    // The rows go to the data layer in the order they were collected, the consecutive rows of one
-    // table in one call.
+    // The rows go to the data layer one table at a time, each table's rows in the order they were
+    // collected, in one call per table. The observations come before the objects they belong to,
+    // and those before the properties and selections: a row holding a class of an object that was
+    // written means the classes of its observations were written too, should a later call fail.
+    const auto rang = [](Tabelle t) {
+        switch (t) {
+        case Tabelle::Inspektion:
+            return 0;
+        case Tabelle::InspektionSchacht:
+            return 1;
+        case Tabelle::UHaltung:
+            return 2;
+        case Tabelle::USchacht:
+            return 3;
+        case Tabelle::Liegenschaft:
+            return 4;
+        case Tabelle::Auswahl:
+            break;
+        }
+        return 5;
+    };
+    std::stable_sort(batch.begin(), batch.end(),
+                     [&](const Pending& a, const Pending& b) { return rang(a.table) < rang(b.table); });
     std::vector<ado::Recordset::RowChange> rows;
     try {
         for (size_t first = 0; first < batch.size();) {
