@@ -18,6 +18,7 @@
 #include "forms/MsgBox.h"
 
 #include <array>
+#include <bit>
 #include <utility>
 
 namespace {
@@ -228,25 +229,26 @@ FixedColumnImport::BulkRow::BulkRow(QString table, QStringList columns)
 
 void FixedColumnImport::BulkRow::start()
 {
-    for (QVariant& v : m_values)
-        v = QVariant();
+    // only the columns set hold a value (or what write left of it)
+    for (uint64_t s = m_set; s != 0; s &= s - 1)
+        m_values[size_t(std::countr_zero(s))] = QVariant();
     m_set = 0;
 }
 
-void FixedColumnImport::BulkRow::set(int column, const QVariant& value)
+void FixedColumnImport::BulkRow::set(int column, QVariant value)
 {
     if (!m_nullFlag && basic::IsNull(value))
         return;
-    m_values[size_t(column)] = value;
+    m_values[size_t(column)] = std::move(value);
     m_set |= uint64_t(1) << column;
 }
 
 void FixedColumnImport::BulkRow::write()
 {
+    // the values of the columns set, in the order of the columns, moved into the statement's list
     m_bound.clear();
-    for (int c = 0; c < m_columns.size(); ++c)
-        if (m_set & (uint64_t(1) << c))
-            m_bound.push_back(m_values[size_t(c)]);
+    for (uint64_t s = m_set; s != 0; s &= s - 1)
+        m_bound.push_back(std::move(m_values[size_t(std::countr_zero(s))]));
     // the rows of a file mostly set the same columns as the row before
     if (!m_lastInsert || m_lastSet != m_set) {
         ado::StatementPtr& insert = m_inserts[m_set];

@@ -105,10 +105,11 @@ protected:
         void setNullFlag(bool on) { m_nullFlag = on; }
         // Starts a new row: no column set.
         void start();
-        // column: the position in the list given to the constructor.
-        void set(int column, const QVariant& value);
+        // column: the position in the list given to the constructor; the value is taken over.
+        void set(int column, QVariant value);
+        // A value set since start (until write takes the values).
         const QVariant& value(int column) const { return m_values[size_t(column)]; }
-        // Inserts the row; a database error raises as the data layer raises it.
+        // Inserts the row, taking its values; a database error raises as the data layer raises it.
         void write();
 
     private:
