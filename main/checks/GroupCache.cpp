@@ -14,7 +14,7 @@ struct Cached {
     std::unique_ptr<ado::RowGroups> groups;
 };
 struct Positions {
-    const ado::RowGroups* groups; // a view of the scope, or one made outside it and since gone
+    const ado::RowGroups* groups; // a view of the scope, which holds it until the scope ends
     std::unique_ptr<ColumnPositions> positions;
 };
 struct Cache {
