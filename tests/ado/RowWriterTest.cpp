@@ -3,9 +3,12 @@
 // all), inserts with the values the database gives, deletes and re-reads.
 #include "AdoTestSupport.h"
 
+#include "ado/detail/ConnectionImpl.h"
 #include "ado/detail/RowWriter.h"
 
 #include <QDateTime>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -254,8 +257,31 @@ TEST(RowWriter, EverySetOfChangedColumnsWritesItsOwnColumnsRowAfterRow)
             EXPECT_EQ(w.count(QStringLiteral("UHaltung"), expected.join(QStringLiteral(" AND "))), 1);
             for (int c : w.edit.changedCols)
                 w.store->setValue(row, c, w.edit.buffer[size_t(c)].toVariant());
-            if (set % 9 == 0)
+            if (set % 9 == 0) {
                 EXPECT_EQ(errorOf([&] { w.writer.update(gone, w.edit); }), err::RowNotLocated);
+            }
         }
+    }
+}
+
+TEST(RowWriter, AnInsertLeavesNoParameterBoundToTheBytesOfTheRowItWrote)
+{
+    // The texts and dates of a new row are bound from the bytes the recordset made for it, without a
+    // copy. Once the row is written, no statement of the connection may still point at them: they
+    // change with the next row.
+    const ConnectionPtr conn = adotest::openFixture(QStringLiteral("unbound"));
+    const RecordsetPtr rs = adotest::openTable(conn, QStringLiteral("Notiz"));
+    rs->addNew();
+    rs->setValue(QStringLiteral("Text"), QStringLiteral("Riss im Scheitel"));
+    rs->setValue(QStringLiteral("Zahl"), 7);
+    rs->update();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Notiz"), QStringLiteral("Text = 'Riss im Scheitel'")),
+              1);
+    sqlite3* db = ado::detail::implOf(*conn).db();
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st)) {
+        char* expanded = sqlite3_expanded_sql(st);
+        const QString sql = QString::fromUtf8(expanded);
+        sqlite3_free(expanded);
+        EXPECT_FALSE(sql.contains(QStringLiteral("Riss im Scheitel"))) << sql.toStdString();
     }
 }

@@ -256,7 +256,8 @@ inline bool bindFormOrCell(sqlite3_stmt* stmt, int index, const ColumnMeta& m, c
 }
 
 // Binds Null to the parameters listed (those bound to a caller's bytes) on every path out of a scope,
-// and empties the list.
+// and empties the list. The statement must be reset by then: declare the guard before the one that
+// resets it.
 struct UnbindGuard {
     sqlite3_stmt* stmt;
     std::vector<int>& params;
@@ -627,10 +628,11 @@ void RowWriter::insert(EditBuffer& edit, const AppendForms* forms)
         forms = nullptr;
     {
         sqlite3_stmt* st = is.insert.get();
-        const ResetOnlyGuard reset{st}; // every parameter is bound below
         // forms bound from the caller's buffer are not copied: those parameters are bound to Null
-        // before the buffer changes
+        // before the buffer changes, once the statement is reset (the engine refuses a binding to
+        // a statement that has run and not been reset)
         const UnbindGuard unbind{st, m_formParams};
+        const ResetOnlyGuard reset{st}; // every parameter is bound below
         int i = 1;
         for (int c : is.columns) {
             if (bindFormOrCell(st, i, cols[size_t(c)], edit.buffer[size_t(c)], forms, 0, c))
