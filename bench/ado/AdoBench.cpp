@@ -35,6 +35,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -126,7 +127,7 @@ struct Pair {
     double bare = 0;
     double peakMb = 0;
 };
-Pair g_open, g_bulk;
+Pair g_open;
 
 double secondsSince(const QElapsedTimer& t)
 {
@@ -433,74 +434,70 @@ long pageFaultsFromHere()
     return pageFaults();
 }
 
-void BulkInsert100k_Layer(benchmark::State& state)
+// One timed insert of kBulk observations through a recordset, in a transaction rolled back after
+// it; its seconds. faults adds the page faults of the timed part.
+double layerInsertOnce(const ado::ConnectionPtr& conn, long& faults)
 {
-    auto conn = openLayer();
     const QDateTime now = basic::wallClock(QDate(2024, 5, 6), QTime(7, 8, 9));
-    long faults = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto rs = ado::Recordset::create();
-        rs->open(kInspektion, conn);
-        rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
-        conn->beginTrans();
-        int id = project().counts.firstFreeObservationId;
-        const long faultsBefore = pageFaultsFromHere();
-        QElapsedTimer timer;
-        timer.start();
-        state.ResumeTiming();
-        for (int i = 0; i < kBulk; ++i) {
-            rs->addNew();
-            rs->setValue(QStringLiteral("ID"), id++);
-            rs->setValue(QStringLiteral("ZustandID"), 1 + i % 20000);
-            rs->setValue(QStringLiteral("KuerzelID"), 1 + i % 300);
-            rs->setValue(QStringLiteral("Stationierung"), i * 0.5);
-            rs->setValue(QStringLiteral("TmcStd"), 0);
-            rs->setValue(QStringLiteral("TmcMin"), i % 60);
-            rs->setValue(QStringLiteral("TmcSec"), i % 59);
-            rs->setValue(QStringLiteral("TmcVollHalb"), 0);
-            rs->setValue(QStringLiteral("ArtPosition"), 1);
-            rs->setValue(QStringLiteral("NumZusatz1"), 2.5);
-            rs->setValue(QStringLiteral("Streckenschaden"),
-                         i % 7 ? QVariant() : QVariant(QStringLiteral("A")));
-            rs->setValue(QStringLiteral("Bemerkung"),
-                         i % 5 ? QVariant() : QVariant(QStringLiteral("Riss im Scheitel")));
-            rs->setValue(QStringLiteral("Schadensklasse"), 3);
-            rs->setValue(QStringLiteral("AenderungDatum"), now);
-            rs->setValue(QStringLiteral("DatensatzOK"), false);
-            rs->update();
-        }
-        state.PauseTiming();
-        g_bulk.layer = secondsSince(timer);
-        faults += pageFaults() - faultsBefore;
-        conn->rollbackTrans();
-        rs.reset();
-        state.ResumeTiming();
+    auto rs = ado::Recordset::create();
+    rs->open(kInspektion, conn);
+    rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
+    conn->beginTrans();
+    int id = project().counts.firstFreeObservationId;
+    const long faultsBefore = pageFaultsFromHere();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kBulk; ++i) {
+        rs->addNew();
+        rs->setValue(QStringLiteral("ID"), id++);
+        rs->setValue(QStringLiteral("ZustandID"), 1 + i % 20000);
+        rs->setValue(QStringLiteral("KuerzelID"), 1 + i % 300);
+        rs->setValue(QStringLiteral("Stationierung"), i * 0.5);
+        rs->setValue(QStringLiteral("TmcStd"), 0);
+        rs->setValue(QStringLiteral("TmcMin"), i % 60);
+        rs->setValue(QStringLiteral("TmcSec"), i % 59);
+        rs->setValue(QStringLiteral("TmcVollHalb"), 0);
+        rs->setValue(QStringLiteral("ArtPosition"), 1);
+        rs->setValue(QStringLiteral("NumZusatz1"), 2.5);
+        rs->setValue(QStringLiteral("Streckenschaden"), i % 7 ? QVariant() : QVariant(QStringLiteral("A")));
+        rs->setValue(QStringLiteral("Bemerkung"),
+                     i % 5 ? QVariant() : QVariant(QStringLiteral("Riss im Scheitel")));
+        rs->setValue(QStringLiteral("Schadensklasse"), 3);
+        rs->setValue(QStringLiteral("AenderungDatum"), now);
+        rs->setValue(QStringLiteral("DatensatzOK"), false);
+        rs->update();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kBulk);
-    state.counters["faults/iter"] = double(faults) / double(state.iterations());
+    const double seconds = secondsSince(timer);
+    faults += pageFaults() - faultsBefore;
+    conn->rollbackTrans();
+    return seconds;
 }
-BENCHMARK(BulkInsert100k_Layer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BulkInsert100k_Bare(benchmark::State& state)
-{
+// The same rows through one prepared INSERT, bound and stepped row by row.
+struct BareInsert {
     sqlite3* db = openBare();
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(
-        db,
-        "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung, TmcStd, TmcMin, TmcSec, "
-        "TmcVollHalb, ArtPosition, NumZusatz1, Streckenschaden, Bemerkung, Schadensklasse, "
-        "AenderungDatum, DatensatzOK) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15)",
-        -1, &st, nullptr);
-    long faults = 0;
-    for (auto _ : state) {
+    BareInsert()
+    {
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung, TmcStd, TmcMin, "
+                           "TmcSec, TmcVollHalb, ArtPosition, NumZusatz1, Streckenschaden, Bemerkung, "
+                           "Schadensklasse, AenderungDatum, DatensatzOK) "
+                           "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15)",
+                           -1, &st, nullptr);
+    }
+    ~BareInsert()
+    {
+        sqlite3_finalize(st);
+        sqlite3_close_v2(db);
+    }
+    double once(long& faults)
+    {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         int id = project().counts.firstFreeObservationId;
-        state.PauseTiming();
         const long faultsBefore = pageFaultsFromHere();
         QElapsedTimer timer;
         timer.start();
-        state.ResumeTiming();
         for (int i = 0; i < kBulk; ++i) {
             sqlite3_bind_int(st, 1, id++);
             sqlite3_bind_int(st, 2, 1 + i % 20000);
@@ -526,23 +523,68 @@ void BulkInsert100k_Bare(benchmark::State& state)
             sqlite3_step(st);
             sqlite3_reset(st);
         }
-        state.PauseTiming();
-        g_bulk.bare = secondsSince(timer);
+        const double seconds = secondsSince(timer);
         faults += pageFaults() - faultsBefore;
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        state.ResumeTiming();
+        return seconds;
     }
-    sqlite3_finalize(st);
-    sqlite3_close_v2(db);
+};
+
+void BulkInsert100k_Layer(benchmark::State& state)
+{
+    auto conn = openLayer();
+    long faults = 0;
+    for (auto _ : state)
+        state.SetIterationTime(layerInsertOnce(conn, faults));
     state.SetItemsProcessed(int64_t(state.iterations()) * kBulk);
     state.counters["faults/iter"] = double(faults) / double(state.iterations());
-    // the speed of the layer over the bare loop's: the bare time over the layer's
-    std::printf("bulk insert of %d observations: layer %.3f s, bare %.3f s, speed %.2fx the bare loop's "
-                "(goal 0.8x at least)\n",
-                kBulk, g_bulk.layer, g_bulk.bare, g_bulk.layer > 0 ? g_bulk.bare / g_bulk.layer : 0.0);
-    std::fflush(stdout);
 }
-BENCHMARK(BulkInsert100k_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BulkInsert100k_Layer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BulkInsert100k_Bare(benchmark::State& state)
+{
+    BareInsert bare;
+    long faults = 0;
+    for (auto _ : state)
+        state.SetIterationTime(bare.once(faults));
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBulk);
+    state.counters["faults/iter"] = double(faults) / double(state.iterations());
+}
+BENCHMARK(BulkInsert100k_Bare)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// The ratio: the layer and the bare loop run by turns (which goes first changes every round), so
+// that both meet the machine in the same state; each round gives one ratio, the median is reported.
+void BulkInsert100k_Ratio(benchmark::State& state)
+{
+    auto conn = openLayer();
+    BareInsert bare;
+    std::vector<double> speeds, layers, bares;
+    long faults = 0;
+    for (auto _ : state) {
+        const bool layerFirst = speeds.size() % 2 == 0;
+        double layer = 0, b = 0;
+        if (layerFirst)
+            layer = layerInsertOnce(conn, faults);
+        b = bare.once(faults);
+        if (!layerFirst)
+            layer = layerInsertOnce(conn, faults);
+        state.SetIterationTime(layer + b);
+        layers.push_back(layer);
+        bares.push_back(b);
+        speeds.push_back(b / layer); // the speed of the layer over the bare loop's
+    }
+    std::vector<double> sorted = speeds;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    std::printf("bulk insert of %d observations, %zu rounds: layer %.3f-%.3f s, bare %.3f-%.3f s, "
+                "speed %.2fx the bare loop's (median; %.2fx-%.2fx; goal 0.8x at least)\n",
+                kBulk, speeds.size(), *std::min_element(layers.begin(), layers.end()),
+                *std::max_element(layers.begin(), layers.end()), *std::min_element(bares.begin(), bares.end()),
+                *std::max_element(bares.begin(), bares.end()), median, sorted.front(), sorted.back());
+    std::fflush(stdout);
+    state.counters["speed"] = median;
+}
+BENCHMARK(BulkInsert100k_Ratio)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 // ---- Requery and a walk over all observations ------------------------------------------------------
 
