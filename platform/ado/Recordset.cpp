@@ -774,6 +774,15 @@ void RecordsetImpl::setField(int col, const QVariant& v)
             recordChangeComplete(adRsnFirstChange);
         return;
     }
+    setFieldThroughHandlers(col, v, keep);
+}
+
+// The value converted for its column, or set where handlers run before it is stored (out of line,
+// so that the common path above keeps a small frame).
+void RecordsetImpl::setFieldThroughHandlers(int col, const QVariant& v, bool keep)
+{
+    const ColumnMeta& m = store->columns[size_t(col)];
+    const bool first = edit == adEditNone;
     QVariant value = keep ? v : convertForColumn(v, m.type, m.definedSize, m.name);
     // The edit begins before the handlers run, so that a handler that sets another field adds to it
     // (and a Requery, refused while an edit is pending, cannot take the row away). A first change

@@ -180,6 +180,7 @@ public:
     void moveTo(int p, EventReasonEnum reason);
     QVariant cellValue(int col) const;
     void setField(int col, const QVariant& v);
+    __attribute__((noinline)) void setFieldThroughHandlers(int col, const QVariant& v, bool keep);
     // Raises for a computed column or another table's.
     void requireWritableColumn(int col) const
     {

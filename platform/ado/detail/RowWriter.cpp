@@ -200,6 +200,11 @@ QString locateTerm(const ColumnMeta& m, int n)
 bool changesExactly(const std::vector<ColumnMeta>& cols, int t, const EditBuffer& edit,
                     const std::vector<int>& columns)
 {
+    // (the columns listed are of table t; when they are as many as the columns changed and each of
+    // them is changed, the two sets are the same)
+    if (edit.changedCols.n == columns.size())
+        return std::all_of(columns.begin(), columns.end(),
+                           [&edit](int c) { return edit.changed[size_t(c)] != 0; });
     size_t n = 0;
     for (int c : edit.changedCols)
         n += cols[size_t(c)].tableIndex == t ? 1 : 0;
