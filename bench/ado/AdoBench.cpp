@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
@@ -132,6 +133,14 @@ Pair g_open;
 double secondsSince(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e9;
+}
+
+// The CPU time of the calling thread so far.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 void printRatio(const char* what, const Pair& p, const char* goal)
@@ -436,7 +445,7 @@ long pageFaultsFromHere()
 
 // One timed insert of kBulk observations through a recordset, in a transaction rolled back after
 // it; its seconds. faults adds the page faults of the timed part.
-double layerInsertOnce(const ado::ConnectionPtr& conn, long& faults)
+double layerInsertOnce(const ado::ConnectionPtr& conn, long& faults, double* cpu = nullptr)
 {
     const QDateTime now = basic::wallClock(QDate(2024, 5, 6), QTime(7, 8, 9));
     auto rs = ado::Recordset::create();
@@ -445,6 +454,7 @@ double layerInsertOnce(const ado::ConnectionPtr& conn, long& faults)
     conn->beginTrans();
     int id = project().counts.firstFreeObservationId;
     const long faultsBefore = pageFaultsFromHere();
+    const double cpuBefore = threadCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < kBulk; ++i) {
@@ -468,6 +478,8 @@ double layerInsertOnce(const ado::ConnectionPtr& conn, long& faults)
         rs->update();
     }
     const double seconds = secondsSince(timer);
+    if (cpu)
+        *cpu = threadCpuSeconds() - cpuBefore;
     faults += pageFaults() - faultsBefore;
     conn->rollbackTrans();
     return seconds;
@@ -491,11 +503,12 @@ struct BareInsert {
         sqlite3_finalize(st);
         sqlite3_close_v2(db);
     }
-    double once(long& faults)
+    double once(long& faults, double* cpu = nullptr)
     {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         int id = project().counts.firstFreeObservationId;
         const long faultsBefore = pageFaultsFromHere();
+        const double cpuBefore = threadCpuSeconds();
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < kBulk; ++i) {
@@ -524,6 +537,8 @@ struct BareInsert {
             sqlite3_reset(st);
         }
         const double seconds = secondsSince(timer);
+        if (cpu)
+            *cpu = threadCpuSeconds() - cpuBefore;
         faults += pageFaults() - faultsBefore;
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return seconds;
@@ -554,36 +569,41 @@ BENCHMARK(BulkInsert100k_Bare)->Unit(benchmark::kMillisecond)->Iterations(3)->Us
 
 // The ratio: the layer and the bare loop run by turns (which goes first changes every round), so
 // that both meet the machine in the same state; each round gives one ratio, the median is reported.
+// Beside the wall-clock ratio, the ratio of the CPU time of the thread: on a machine shared with
+// others, the time the thread waited for a CPU is in the first and not in the second.
 void BulkInsert100k_Ratio(benchmark::State& state)
 {
     auto conn = openLayer();
     BareInsert bare;
-    std::vector<double> speeds, layers, bares;
+    std::vector<double> speeds, cpuSpeeds, layers, bares;
     long faults = 0;
     for (auto _ : state) {
         const bool layerFirst = speeds.size() % 2 == 0;
-        double layer = 0, b = 0;
+        double layer = 0, b = 0, layerCpu = 0, bareCpu = 0;
         if (layerFirst)
-            layer = layerInsertOnce(conn, faults);
-        b = bare.once(faults);
+            layer = layerInsertOnce(conn, faults, &layerCpu);
+        b = bare.once(faults, &bareCpu);
         if (!layerFirst)
-            layer = layerInsertOnce(conn, faults);
+            layer = layerInsertOnce(conn, faults, &layerCpu);
         state.SetIterationTime(layer + b);
         layers.push_back(layer);
         bares.push_back(b);
         speeds.push_back(b / layer); // the speed of the layer over the bare loop's
+        cpuSpeeds.push_back(bareCpu / layerCpu);
     }
-    std::vector<double> sorted = speeds;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const auto [slow, fast] = std::minmax_element(speeds.begin(), speeds.end());
     std::printf("bulk insert of %d observations, %zu rounds: layer %.3f-%.3f s, bare %.3f-%.3f s, "
-                "speed %.2fx the bare loop's (median; %.2fx-%.2fx; goal 0.8x at least)\n",
+                "speed %.2fx the bare loop's (median; %.2fx-%.2fx; goal 0.8x at least), in CPU time %.2fx\n",
                 kBulk, speeds.size(), *std::min_element(layers.begin(), layers.end()),
-                *std::max_element(layers.begin(), layers.end()),
-                *std::min_element(bares.begin(), bares.end()), *std::max_element(bares.begin(), bares.end()),
-                median, sorted.front(), sorted.back());
+                *std::max_element(layers.begin(), layers.end()), *std::min_element(bares.begin(), bares.end()),
+                *std::max_element(bares.begin(), bares.end()), median(speeds), *slow, *fast, median(cpuSpeeds));
     std::fflush(stdout);
-    state.counters["speed"] = median;
+    state.counters["speed"] = median(speeds);
+    state.counters["cpu speed"] = median(cpuSpeeds);
 }
 BENCHMARK(BulkInsert100k_Ratio)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
