@@ -120,16 +120,6 @@ ado::ConnectionPtr openLayer()
 
 // ---- Opening all shared recordsets -----------------------------------------------------------------
 
-// The recordsets of the program's command catalogue, opened as a project opens them (commands with
-// parameters with their defaults, then no filter, no sort, "Update Criteria" 0).
-// The seconds of the last iteration of a layer figure and of its bare twin, for the ratio lines.
-struct Pair {
-    double layer = 0;
-    double bare = 0;
-    double peakMb = 0;
-};
-Pair g_open;
-
 double secondsSince(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e9;
@@ -143,62 +133,47 @@ double threadCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-void printRatio(const char* what, const Pair& p, const char* goal)
+// The recordsets of the program's command catalogue, opened as a project opens them (commands with
+// parameters with their defaults, then no filter, no sort, "Update Criteria" 0).
+// One opening of every shared recordset on a new connection, each read whole; its seconds. peakMb
+// takes the memory it held at its peak, rows and count what it read.
+double openAllOnce(double& peakMb, int64_t& rows, int& count)
 {
-    std::printf("%s: %d observations, layer %.3f s, bare %.3f s, ratio %.2f (%s), peak %.0f MB\n", what,
-                project().counts.observations, p.layer, p.bare, p.bare > 0 ? p.layer / p.bare : 0.0, goal,
-                p.peakMb);
-    std::fflush(stdout);
-}
-
-void OpenSharedRecordsets_Layer(benchmark::State& state)
-{
-    int64_t rows = 0;
-    int count = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        residentmemory::resetPeak();
-        const long before = residentmemory::residentKb();
-        QElapsedTimer timer;
-        timer.start();
-        state.ResumeTiming();
-        auto conn = openLayer();
-        std::vector<ado::RecordsetPtr> all;
-        rows = 0;
-        count = 0;
-        for (const DECommand& c : DE::commands()) {
-            if (!c.hasRecordset())
-                continue;
-            auto cmd = ado::Command::create(c.name, c.statement());
-            cmd->setActiveConnection(conn);
-            cmd->refreshParameters();
-            for (int i = 0; i < c.parameters.size() && i < cmd->parameterCount(); ++i)
-                if (c.parameters[i].defaultValue)
-                    cmd->parameter(i).defaultValue = *c.parameters[i].defaultValue;
-            auto rs = ado::Recordset::create();
-            rs->open(cmd);
-            rs->setFilter(QVariant(0));
-            rs->setSort(QString());
-            rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
-            rows += rs->recordCount();
-            ++count;
-            all.push_back(rs);
-        }
-        state.PauseTiming();
-        g_open.layer = secondsSince(timer);
-        g_open.peakMb = double(residentmemory::peakKb() - before) / 1024.0;
-        all.clear(); // releasing is not part of opening
-        conn.reset();
-        state.ResumeTiming();
+    residentmemory::resetPeak();
+    const long before = residentmemory::residentKb();
+    QElapsedTimer timer;
+    timer.start();
+    auto conn = openLayer();
+    std::vector<ado::RecordsetPtr> all;
+    rows = 0;
+    count = 0;
+    for (const DECommand& c : DE::commands()) {
+        if (!c.hasRecordset())
+            continue;
+        auto cmd = ado::Command::create(c.name, c.statement());
+        cmd->setActiveConnection(conn);
+        cmd->refreshParameters();
+        for (int i = 0; i < c.parameters.size() && i < cmd->parameterCount(); ++i)
+            if (c.parameters[i].defaultValue)
+                cmd->parameter(i).defaultValue = *c.parameters[i].defaultValue;
+        auto rs = ado::Recordset::create();
+        rs->open(cmd);
+        rs->setFilter(QVariant(0));
+        rs->setSort(QString());
+        rs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
+        rows += rs->recordCount();
+        ++count;
+        all.push_back(rs);
     }
-    state.counters["recordsets"] = double(count);
-    state.counters["rows"] = double(rows);
+    const double seconds = secondsSince(timer);
+    peakMb = double(residentmemory::peakKb() - before) / 1024.0;
+    all.clear(); // releasing is not part of opening
+    return seconds;
 }
-BENCHMARK(OpenSharedRecordsets_Layer)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same statements as the translator gives them (translated before the clock runs), each row
 // stepped and every column read once.
-void OpenSharedRecordsets_Bare(benchmark::State& state)
+QList<QByteArray> bareStatements()
 {
     sqlite3* probe = openBare();
     const jetsql::SchemaNames names = jetsql::SchemaNames::fromDatabase(probe);
@@ -207,24 +182,83 @@ void OpenSharedRecordsets_Bare(benchmark::State& state)
         if (c.hasRecordset())
             statements << jetsql::translate(c.statement(), names).sql.toUtf8();
     sqlite3_close_v2(probe);
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        sqlite3* db = openBare();
-        int64_t sum = 0;
-        for (const QByteArray& sql : statements)
-            sum += bareStep(db, sql, [](sqlite3_stmt* st) {
-                for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i)
-                    sqlite3_bind_text(st, i, "0", 1, SQLITE_STATIC);
-            });
-        benchmark::DoNotOptimize(sum);
-        sqlite3_close_v2(db);
-        g_open.bare = secondsSince(timer);
-    }
-    state.counters["recordsets"] = double(statements.size());
-    printRatio("opening all shared recordsets", g_open, "goal 1.3 at most");
+    return statements;
 }
-BENCHMARK(OpenSharedRecordsets_Bare)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+double bareOpenAllOnce(const QList<QByteArray>& statements)
+{
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3* db = openBare();
+    int64_t sum = 0;
+    for (const QByteArray& sql : statements)
+        sum += bareStep(db, sql, [](sqlite3_stmt* st) {
+            for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i)
+                sqlite3_bind_text(st, i, "0", 1, SQLITE_STATIC);
+        });
+    benchmark::DoNotOptimize(sum);
+    sqlite3_close_v2(db);
+    return secondsSince(timer);
+}
+
+void OpenSharedRecordsets_Layer(benchmark::State& state)
+{
+    int64_t rows = 0;
+    int count = 0;
+    double peakMb = 0;
+    for (auto _ : state)
+        state.SetIterationTime(openAllOnce(peakMb, rows, count));
+    state.counters["recordsets"] = double(count);
+    state.counters["rows"] = double(rows);
+    state.counters["peak MB"] = peakMb;
+}
+BENCHMARK(OpenSharedRecordsets_Layer)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+void OpenSharedRecordsets_Bare(benchmark::State& state)
+{
+    const QList<QByteArray> statements = bareStatements();
+    for (auto _ : state)
+        state.SetIterationTime(bareOpenAllOnce(statements));
+    state.counters["recordsets"] = double(statements.size());
+}
+BENCHMARK(OpenSharedRecordsets_Bare)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// The ratio from rounds that open the recordsets and run the bare reads by turns (which goes first
+// changes every round); the median of the rounds' ratios is reported.
+void OpenSharedRecordsets_Ratio(benchmark::State& state)
+{
+    const QList<QByteArray> statements = bareStatements();
+    std::vector<double> ratios, layers, bares;
+    double peakMb = 0;
+    for (auto _ : state) {
+        int64_t rows = 0;
+        int count = 0;
+        double peak = 0, layer = 0, bare = 0;
+        const bool layerFirst = ratios.size() % 2 == 0;
+        if (layerFirst)
+            layer = openAllOnce(peak, rows, count);
+        bare = bareOpenAllOnce(statements);
+        if (!layerFirst)
+            layer = openAllOnce(peak, rows, count);
+        state.SetIterationTime(layer + bare);
+        peakMb = std::max(peakMb, peak);
+        layers.push_back(layer);
+        bares.push_back(bare);
+        ratios.push_back(layer / bare);
+    }
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf(
+        "opening all shared recordsets: %d observations, %zu rounds: layer %.3f-%.3f s, bare %.3f-%.3f s, "
+        "ratio %.2f (median; %.2f-%.2f; goal 1.3 at most), peak %.0f MB\n",
+        project().counts.observations, ratios.size(), *std::min_element(layers.begin(), layers.end()),
+        *std::max_element(layers.begin(), layers.end()), *std::min_element(bares.begin(), bares.end()),
+        *std::max_element(bares.begin(), bares.end()), sorted[sorted.size() / 2], sorted.front(),
+        sorted.back(), peakMb);
+    std::fflush(stdout);
+    state.counters["ratio"] = sorted[sorted.size() / 2];
+}
+BENCHMARK(OpenSharedRecordsets_Ratio)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // ---- Filter "ZustandID=n" and Find "ID=n" per call -------------------------------------------------
 
