@@ -318,6 +318,26 @@ void ConnectionImpl::returnStatement(const QString& key, sqlite3_stmt* stmt)
     m_statements.put(key, stmt, bytes, [](sqlite3_stmt* dropped) { sqlite3_finalize(dropped); });
 }
 
+void ConnectionImpl::bindText(sqlite3_stmt* stmt, int index, const QString& text)
+{
+    // (most texts are short and plain ASCII: their bytes are the UTF-8 form, copied on the stack
+    // instead of into a new array; the engine copies them in turn)
+    const qsizetype n = text.size();
+    char bytes[256];
+    if (n <= qsizetype(sizeof bytes)) {
+        const ushort* c = text.utf16();
+        qsizetype i = 0;
+        for (; i < n && c[i] < 0x80; ++i)
+            bytes[i] = char(c[i]);
+        if (i == n) {
+            sqlite3_bind_text(stmt, index, bytes, int(n), SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    const QByteArray u = text.toUtf8();
+    sqlite3_bind_text(stmt, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
 void ConnectionImpl::bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
 {
     if (isNullValue(v)) {
@@ -357,26 +377,9 @@ void ConnectionImpl::bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
         sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         return;
     }
-    case QMetaType::QString: {
-        // (most texts are short and plain ASCII: their bytes are the UTF-8 form, copied on the
-        // stack instead of into a new array; the engine copies them in turn)
-        const QString& text = *static_cast<const QString*>(v.constData());
-        const qsizetype n = text.size();
-        char bytes[256];
-        if (n <= qsizetype(sizeof bytes)) {
-            const ushort* c = text.utf16();
-            qsizetype i = 0;
-            for (; i < n && c[i] < 0x80; ++i)
-                bytes[i] = char(c[i]);
-            if (i == n) {
-                sqlite3_bind_text(stmt, index, bytes, int(n), SQLITE_TRANSIENT);
-                return;
-            }
-        }
-        const QByteArray u = text.toUtf8();
-        sqlite3_bind_text(stmt, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    case QMetaType::QString:
+        bindText(stmt, index, *static_cast<const QString*>(v.constData()));
         return;
-    }
     default: {
         const QByteArray u = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
         sqlite3_bind_text(stmt, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);

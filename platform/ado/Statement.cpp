@@ -59,4 +59,47 @@ long Statement::execute(const QVariant* values, qsizetype count)
     return c.stepDone(m_stmt);
 }
 
+void Statement::bindNull(int index)
+{
+    sqlite3_bind_null(m_stmt, index);
+}
+
+void Statement::bindInt(int index, int64_t value)
+{
+    sqlite3_bind_int64(m_stmt, index, value);
+}
+
+void Statement::bindDouble(int index, double value)
+{
+    sqlite3_bind_double(m_stmt, index, value);
+}
+
+void Statement::bindText(int index, const QString& value)
+{
+    detail::ConnectionImpl::bindText(m_stmt, index, value);
+}
+
+void Statement::bindValue(int index, const QVariant& value)
+{
+    detail::ConnectionImpl::bindValue(m_stmt, index, value);
+}
+
+long Statement::run()
+{
+    // reset and cleared on every way out: the next run starts from Null parameters
+    struct Reset {
+        sqlite3_stmt* stmt;
+        ~Reset()
+        {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    } reset{m_stmt};
+    detail::ConnectionImpl& c = detail::implOf(*m_connection);
+    if (!c.isOpen() || c.db() != m_db)
+        raise(err::InvalidConnection, kSource);
+    c.clearErrors();
+    return c.stepDone(m_stmt);
+}
+
 } // namespace ado

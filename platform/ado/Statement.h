@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <cstdint>
 #include <memory>
 
 struct sqlite3_stmt;
@@ -33,6 +34,17 @@ public:
     long execute(const QVariantList& values);
     // The same with the values of count parameters in a row (the values a caller holds already).
     long execute(const QVariant* values, qsizetype count);
+
+    // A run with values bound one by one, without a QVariant for each (the many rows of an import):
+    // the parameters by position from 1, bound as execute binds a value of the type; then run()
+    // executes the statement, resets it and clears the bindings (also when it fails), and gives
+    // the rows changed or raises as execute does. A parameter not bound since the last run is Null.
+    void bindNull(int index);
+    void bindInt(int index, int64_t value);
+    void bindDouble(int index, double value);
+    void bindText(int index, const QString& value);
+    void bindValue(int index, const QVariant& value);
+    long run();
 
 private:
     friend StatementPtr prepare(const ConnectionPtr& connection, const QString& statement);

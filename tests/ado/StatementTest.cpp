@@ -112,3 +112,46 @@ TEST(Statement, RowsWrittenJoinAnOpenRecordsetAsARequeryReadsThem)
               err::InvalidArgument);
     EXPECT_EQ(rs->recordCount(), 5);
 }
+
+TEST(Statement, ValuesBoundOneByOneWriteWhatExecuteWrites)
+{
+    auto conn = adotest::openFixture(QStringLiteral("statementbound"));
+    ASSERT_EQ(sqlite3_exec(conn->handle(),
+                           "CREATE TABLE P (ID INTEGER PRIMARY KEY, T VARCHAR(10), N DOUBLE, B BOOLEAN, "
+                           "UNIQUE (T))",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    conn->schemaChanged();
+    const QString insert = QStringLiteral("INSERT INTO P (ID, T, N, B) VALUES (?, ?, ?, ?)");
+    const StatementPtr statement = ado::prepare(conn, insert);
+    const QString select = QStringLiteral("SELECT ID, T, N, B FROM P ORDER BY ID");
+
+    statement->bindInt(1, 1);
+    statement->bindText(2, QStringLiteral("Straße"));
+    statement->bindDouble(3, 1.5);
+    statement->bindValue(4, true);
+    EXPECT_EQ(statement->run(), 1);
+    // a parameter not bound since the last run is Null, not the value of that run
+    statement->bindInt(1, 2);
+    statement->bindNull(2);
+    EXPECT_EQ(statement->run(), 1);
+    const QStringList bound = adotest::allRows(*conn->execute(select));
+
+    conn->execute(QStringLiteral("DELETE FROM P"));
+    conn->execute(insert, {1, QStringLiteral("Straße"), 1.5, true});
+    conn->execute(insert, {2, QVariant(), QVariant(), QVariant()});
+    EXPECT_EQ(bound, adotest::allRows(*conn->execute(select)));
+
+    // a refused row raises as execute raises, and the next row runs
+    statement->bindInt(1, 3);
+    statement->bindText(2, QStringLiteral("Straße"));
+    const int32_t refused = errorOf([&] { statement->run(); });
+    EXPECT_EQ(refused, errorOf([&] { conn->execute(insert, {3, QStringLiteral("Straße"), 0, 0}); }));
+    EXPECT_NE(refused, 0);
+    statement->bindInt(1, 3);
+    EXPECT_EQ(statement->run(), 1);
+
+    conn->close();
+    statement->bindInt(1, 4);
+    EXPECT_EQ(errorOf([&] { statement->run(); }), err::InvalidConnection);
+}

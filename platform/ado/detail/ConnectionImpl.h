@@ -103,6 +103,8 @@ public:
     StatementLease prepareJet(const QString& jet, const QVariantList& values);
     // Binds a value of the layer to ?index (1-based).
     static void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v);
+    // A text as bindValue binds it (its UTF-8, copied by the engine).
+    static void bindText(sqlite3_stmt* stmt, int index, const QString& text);
     // Steps a statement that returns no rows; raises on failure. Returns the rows changed.
     int stepDone(sqlite3_stmt* stmt);
 
