@@ -222,33 +222,71 @@ void FixedColumnImport::KeepLogRowsAndRollback()
 }
 
 FixedColumnImport::BulkRow::BulkRow(QString table, QStringList columns)
-    : m_table(std::move(table)), m_columns(std::move(columns)), m_values(size_t(m_columns.size()))
+    : m_table(std::move(table)), m_columns(std::move(columns)), m_slots(size_t(m_columns.size()))
 {
     Q_ASSERT(m_columns.size() <= 64);
 }
 
 void FixedColumnImport::BulkRow::start()
 {
-    // only the columns set hold a value (or what write left of it)
-    for (uint64_t s = m_set; s != 0; s &= s - 1)
-        m_values[size_t(std::countr_zero(s))] = QVariant();
+    // the slots keep what the row before left in them until a value is set anew
     m_set = 0;
+}
+
+bool FixedColumnImport::BulkRow::setNull(int column)
+{
+    if (!m_nullFlag)
+        return false;
+    m_slots[size_t(column)].kind = Slot::Null;
+    m_set |= uint64_t(1) << column;
+    return true;
 }
 
 void FixedColumnImport::BulkRow::set(int column, QVariant value)
 {
-    if (!m_nullFlag && basic::IsNull(value))
+    if (basic::IsNull(value)) {
+        setNull(column);
         return;
-    m_values[size_t(column)] = std::move(value);
+    }
+    Slot& slot = m_slots[size_t(column)];
+    switch (value.typeId()) {
+    case QMetaType::Int:
+        slot.kind = Slot::Int;
+        slot.i = value.toInt();
+        break;
+    case QMetaType::Double:
+        slot.kind = Slot::Real;
+        slot.d = value.toDouble();
+        break;
+    case QMetaType::QString:
+        slot.kind = Slot::Text;
+        slot.text = std::move(*static_cast<QString*>(value.data()));
+        break;
+    default:
+        slot.kind = Slot::Other;
+        slot.other = std::move(value);
+        break;
+    }
     m_set |= uint64_t(1) << column;
+}
+
+void FixedColumnImport::BulkRow::setInt(int column, std::optional<int32_t> value)
+{
+    put(column, std::move(value), Slot::Int, &Slot::i);
+}
+
+void FixedColumnImport::BulkRow::setReal(int column, std::optional<double> value)
+{
+    put(column, std::move(value), Slot::Real, &Slot::d);
+}
+
+void FixedColumnImport::BulkRow::setText(int column, std::optional<QString> value)
+{
+    put(column, std::move(value), Slot::Text, &Slot::text);
 }
 
 void FixedColumnImport::BulkRow::write()
 {
-    // the values of the columns set, in the order of the columns, moved into the statement's list
-    m_bound.clear();
-    for (uint64_t s = m_set; s != 0; s &= s - 1)
-        m_bound.push_back(std::move(m_values[size_t(std::countr_zero(s))]));
     // the rows of a file mostly set the same columns as the row before
     if (!m_lastInsert || m_lastSet != m_set) {
         ado::StatementPtr& insert = m_inserts[m_set];
@@ -268,7 +306,30 @@ void FixedColumnImport::BulkRow::write()
         m_lastInsert = insert.get();
         m_lastSet = m_set;
     }
-    m_lastInsert->execute(m_bound.data(), qsizetype(m_bound.size()));
+    // the values of the columns set, in the order of the columns
+    ado::Statement& insert = *m_lastInsert;
+    int parameter = 1;
+    for (uint64_t s = m_set; s != 0; s &= s - 1, ++parameter) {
+        const Slot& slot = m_slots[size_t(std::countr_zero(s))];
+        switch (slot.kind) {
+        case Slot::Null:
+            insert.bindNull(parameter);
+            break;
+        case Slot::Int:
+            insert.bindInt(parameter, slot.i);
+            break;
+        case Slot::Real:
+            insert.bindDouble(parameter, slot.d);
+            break;
+        case Slot::Text:
+            insert.bindText(parameter, slot.text);
+            break;
+        case Slot::Other:
+            insert.bindValue(parameter, slot.other);
+            break;
+        }
+    }
+    insert.run();
 }
 
 QString FixedColumnImport::FeldA(int width)
@@ -297,6 +358,27 @@ QVariant FixedColumnImport::FeldF(int width, int decimals)
     const std::optional<double> value = m_in->real(width, decimals);
     CheckFeldStatus();
     return value ? QVariant(*value) : QVariant();
+}
+
+std::optional<QString> FixedColumnImport::fieldText(int width)
+{
+    std::optional<QString> text = m_in->trimmedText(width);
+    CheckFeldStatus();
+    return text;
+}
+
+std::optional<int32_t> FixedColumnImport::fieldInt(int width)
+{
+    const std::optional<int32_t> value = m_in->integer(width);
+    CheckFeldStatus();
+    return value;
+}
+
+std::optional<double> FixedColumnImport::fieldReal(int width, int decimals)
+{
+    const std::optional<double> value = m_in->real(width, decimals);
+    CheckFeldStatus();
+    return value;
 }
 
 void FixedColumnImport::CheckFeldStatus()

@@ -107,20 +107,46 @@ protected:
         void start();
         // column: the position in the list given to the constructor; the value is taken over.
         void set(int column, QVariant value);
-        // A value set since start (until write takes the values).
-        const QVariant& value(int column) const { return m_values[size_t(column)]; }
-        // Inserts the row, taking its values; a database error raises as the data layer raises it.
+        // The same for a whole number, a real number or a text read from a field (no value: Null),
+        // held without a QVariant.
+        void setInt(int column, std::optional<int32_t> value);
+        void setReal(int column, std::optional<double> value);
+        void setText(int column, std::optional<QString> value);
+        // Inserts the row; a database error raises as the data layer raises it.
         void write();
 
     private:
+        // The value of a column set since start.
+        struct Slot {
+            enum Kind : uint8_t { Null, Int, Real, Text, Other };
+            Kind kind = Null;
+            int32_t i = 0;
+            double d = 0;
+            QString text;
+            QVariant other;
+        };
+        // Marks column set with a Null (false when a Null leaves the column out).
+        bool setNull(int column);
+        // Sets column to a value of the kind held in field (none: Null).
+        template <class T, class Field>
+        void put(int column, std::optional<T>&& value, typename Slot::Kind kind, Field Slot::*field)
+        {
+            if (!value) {
+                setNull(column);
+                return;
+            }
+            Slot& slot = m_slots[size_t(column)];
+            slot.kind = kind;
+            slot.*field = std::move(*value);
+            m_set |= uint64_t(1) << column;
+        }
         QString m_table;
         QStringList m_columns;
-        std::vector<QVariant> m_values;
+        std::vector<Slot> m_slots;
         uint64_t m_set = 0; // bit k: column k is set
         bool m_nullFlag = false;
         QHash<uint64_t, ado::StatementPtr> m_inserts;
-        std::vector<QVariant> m_bound; // the values of the columns set, in their order
-        uint64_t m_lastSet = 0;        // the set of columns of the last row written, with its INSERT
+        uint64_t m_lastSet = 0; // the set of columns of the last row written, with its INSERT
         ado::Statement* m_lastInsert = nullptr;
     };
     // A section or manhole import from the opening of its file to its result: OpenDatei (which
@@ -148,7 +174,11 @@ protected:
     QVariant FeldATrim(int width); // text or Null
     QVariant FeldI(int width);     // int or Null
     QVariant FeldF(int width, int decimals);
-    void Skip(int width) { FeldATrim(width); }
+    // The same reads as FeldATrim, FeldI and FeldF, their value held without a QVariant (none: Null).
+    std::optional<QString> fieldText(int width);
+    std::optional<int32_t> fieldInt(int width);
+    std::optional<double> fieldReal(int width, int decimals);
+    void Skip(int width) { fieldText(width); }
     void CheckFeldStatus();
 
     // ---- Problems --------------------------------------------------------------------------------

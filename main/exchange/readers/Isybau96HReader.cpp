@@ -479,49 +479,49 @@ void Isybau96HReader::ReadInspektion(int32_t lZustandId, const QString& strName)
     try {
         row.start();
         m_datensatzId = TabellenID::instance().NextId(kSlotInspektion);
-        row.set(oId, m_datensatzId);
-        row.set(oZustandID, lZustandId);
-        const QString name = text(FeldATrim(10));
+        row.setInt(oId, m_datensatzId);
+        row.setInt(oZustandID, lZustandId);
+        const QString name = fieldText(10).value_or(QString());
         if (!name.isEmpty() && name != strName)
             LogDateiFehler(123, QVariantList{strName, name});
-        row.set(oStationierung, FeldF(6, 2));
+        row.setReal(oStationierung, fieldReal(6, 2));
         FeldA(1);
-        row.set(oTmcStd, FeldI(5));
-        row.set(oTmcMin, FeldI(2));
-        row.set(oTmcSec, FeldI(2));
-        row.set(oTmcVollHalb, FeldI(2));
-        row.set(oBildMedium, FeldATrim(5));
-        row.set(oBildDatei, FeldATrim(12));
-        const QVariant code = FeldATrim(4);
-        int32_t codeId = code.isNull() ? 0 : KuerzelId(code.toString());
-        row.set(oSchadensklasse, FeldI(1));
-        row.set(oStreckenschaden, FeldATrim(1));
-        row.set(oStreckenschadenNr, FeldI(1));
+        row.setInt(oTmcStd, fieldInt(5));
+        row.setInt(oTmcMin, fieldInt(2));
+        row.setInt(oTmcSec, fieldInt(2));
+        row.setInt(oTmcVollHalb, fieldInt(2));
+        row.setText(oBildMedium, fieldText(5));
+        row.setText(oBildDatei, fieldText(12));
+        const std::optional<QString> code = fieldText(4);
+        int32_t codeId = code ? KuerzelId(*code) : 0;
+        row.setInt(oSchadensklasse, fieldInt(1));
+        row.setText(oStreckenschaden, fieldText(1));
+        row.setInt(oStreckenschadenNr, fieldInt(1));
         if (codeId == 0) {
             codeId = m_version == 2 ? kUndefinedCode01 : kUndefinedCode96;
-            row.set(oBemerkung,
-                    code.isNull() ? QVariant()
-                                  : QVariant(QStringLiteral("Nicht definiertes Kürzel: ") + code.toString()));
+            row.setText(oBemerkung,
+                        code ? std::optional<QString>(QStringLiteral("Nicht definiertes Kürzel: ") + *code)
+                             : std::nullopt);
             // The problem counted is also logged, so that the count and the error list agree.
             ++m_fehler;
             ErrorLogger::instance().LogImportError(
                 this, nullptr,
-                QStringLiteral("Kürzel '") + text(code) +
+                QStringLiteral("Kürzel '") + code.value_or(QString()) +
                     QStringLiteral("' nicht definiert in Tabelle 'Kuerzel'"),
                 QStringLiteral("Kuerzel"));
         }
-        row.set(oKuerzelID, codeId);
-        if (text(code) == QLatin1String("II")) {
-            row.set(oBemerkung, FeldATrim(25));
+        row.setInt(oKuerzelID, codeId);
+        if (code.value_or(QString()) == QLatin1String("II")) {
+            row.setText(oBemerkung, fieldText(25));
         } else {
-            row.set(oNumZusatz1, FeldF(7, 2));
+            row.setReal(oNumZusatz1, fieldReal(7, 2));
             Skip(1);
-            row.set(oNumZusatz2, FeldF(6, 1));
+            row.setReal(oNumZusatz2, fieldReal(6, 1));
             Skip(1);
-            row.set(oRissbreite, FeldF(4, 1));
+            row.setReal(oRissbreite, fieldReal(4, 1));
             Skip(1);
-            row.set(oPositionVon, FeldI(2));
-            row.set(oPositionBis, FeldI(2));
+            row.setInt(oPositionVon, fieldInt(2));
+            row.setInt(oPositionBis, fieldInt(2));
         }
         row.write();
     } catch (const com::ComError&) {
