@@ -7,7 +7,9 @@
 // maps. Each figure also reports the highest heap mark of its own iterations (the allocation
 // counter, reset before each), and after the runs one line gives the reader's time over its bare
 // twin's (mean seconds per iteration of each, timed by the benchmarks themselves), another the time
-// the shared recordset of the observations takes afterwards to read them when first needed.
+// the shared recordset of the observations takes afterwards to read them when first needed. The
+// ratio to go by is that of BM_HImport_Ratio: the median of rounds that run the two by turns, so
+// that a change of the machine's speed between the two benchmarks does not show as a ratio.
 
 #include "core/app/AppInfo.h"
 #include "core/app/CoreServices.h"
@@ -42,6 +44,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -188,6 +191,140 @@ Setup& setup()
     return *g_setup;
 }
 
+// One bare import of the file into the project at path: its seconds and heap mark go to f; the
+// first failure of an insert, and whether every observation was read, to failure and complete.
+void bareImportOnce(const Setup& s, const QString& path, Figures& f, std::string& failure, bool& complete)
+{
+    Iteration iteration(f);
+    sqlite3* db = benchsupport::openBare(path.toUtf8().constData(), SQLITE_OPEN_READWRITE);
+    // The collation of the project file's text columns, without which nothing can be written.
+    jetsql::registerFunctions(db);
+    std::unordered_map<std::string, int> codes, materials, linings;
+    std::unordered_map<int, int> profiles;
+    auto load = [db](const char* sql, auto& map) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            using Key = typename std::decay_t<decltype(map)>::key_type;
+            if constexpr (std::is_same_v<Key, int>)
+                map.emplace(sqlite3_column_int(st, 1), sqlite3_column_int(st, 0));
+            else
+                map.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                            sqlite3_column_int(st, 0));
+        }
+        sqlite3_finalize(st);
+    };
+    load("SELECT ID, Kuerzel FROM Kuerzel WHERE Version = 1", codes);
+    load("SELECT ID, Kuerzel FROM Art_Material", materials);
+    load("SELECT ID, Kuerzel FROM Art_Innenschutz", linings);
+    load("SELECT ID, IsybauID FROM Art_Profil WHERE IsybauID IS NOT NULL", profiles);
+    auto prepare = [db](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        return st;
+    };
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    const int headRc = sqlite3_exec(db,
+                                    "INSERT INTO Import (ID, Datei, Datum) VALUES (1, 'h', '2024-01-01');"
+                                    "INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'Kaserne');"
+                                    "INSERT INTO Untersuchung (ID, LiegenID, Name) VALUES (1, 1, 'U');",
+                                    nullptr, nullptr, nullptr);
+    sqlite3_stmt* day =
+        prepare("INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Ort, Firma) "
+                "VALUES (?, 1, ?, ?, ?)");
+    sqlite3_stmt* section = prepare("INSERT INTO UHaltung (ID, UntersuchungID, Name, Strasse, "
+                                    "SchachtOben, SchachtUnten, ProfilartID, "
+                                    "Profilhoehe, MaterialID, InnenschutzID, ImportID, HKlasseA, "
+                                    "HKlasseM) VALUES (?,1,?,?,?,?,?,?,?,?,1,?,?)");
+    sqlite3_stmt* run =
+        prepare("INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID, UnterArt, InspRichtung, "
+                "UnterLaenge, VKassetteNr) VALUES (?,?,?,?,?,?,?)");
+    sqlite3_stmt* obs = prepare("INSERT INTO Inspektion (ID, ZustandID, Stationierung, TmcStd, TmcMin, "
+                                "TmcSec, TmcVollHalb, BildMedium, "
+                                "BildDatei, KuerzelID, Schadensklasse, Streckenschaden, NumZusatz1, "
+                                "NumZusatz2, Rissbreite, PositionVon, "
+                                "PositionBis) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    std::ifstream in(s.file.toStdString(), std::ios::binary);
+    std::string line, street;
+    int dayId = 0, sectionId = 0, runId = 0, obsId = 0;
+    auto field = [&line](std::size_t from, std::size_t w) {
+        std::string f = line.size() > from ? line.substr(from, w) : std::string();
+        const auto b = f.find_first_not_of(' ');
+        const auto e = f.find_last_not_of(" \r");
+        return b == std::string::npos ? std::string() : f.substr(b, e - b + 1);
+    };
+    auto text = [](sqlite3_stmt* st, int i, const std::string& v) {
+        sqlite3_bind_text(st, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
+    };
+    // Every insert must succeed, or the twin measures less work than the reader does.
+    failure = headRc == SQLITE_OK ? std::string() : std::string(sqlite3_errmsg(db));
+    auto step = [db, &failure](sqlite3_stmt* st) {
+        if (sqlite3_step(st) != SQLITE_DONE && failure.empty())
+            failure = sqlite3_errmsg(db);
+        sqlite3_reset(st);
+    };
+    while (std::getline(in, line)) {
+        const std::string key = line.substr(0, 4);
+        if (key == "HI 1") {
+            sqlite3_bind_int(day, 1, ++dayId);
+            text(day, 2, field(4, 10));
+            text(day, 3, field(14, 30));
+            text(day, 4, field(44, 36));
+            step(day);
+        } else if (key == "HI 2") {
+            street = field(19, 30);
+        } else if (key == "HI 3") {
+            sqlite3_bind_int(section, 1, ++sectionId);
+            text(section, 2, field(4, 10));
+            text(section, 3, street);
+            text(section, 4, field(14, 10));
+            text(section, 5, field(24, 10));
+            sqlite3_bind_int(section, 6, profiles[std::stoi(field(38, 2))]);
+            sqlite3_bind_double(section, 7, std::stod(field(40, 4)));
+            sqlite3_bind_int(section, 8, materials[field(48, 4)]);
+            sqlite3_bind_int(section, 9, linings[field(52, 7)]);
+            sqlite3_bind_int(section, 10, std::stoi(field(77, 1)));
+            sqlite3_bind_int(section, 11, std::stoi(field(79, 1)));
+            step(section);
+            sqlite3_bind_int(run, 1, ++runId);
+            sqlite3_bind_int(run, 2, sectionId);
+            sqlite3_bind_int(run, 3, dayId);
+            sqlite3_bind_int(run, 4, std::stoi(field(60, 1)));
+            text(run, 5, field(62, 1));
+            sqlite3_bind_double(run, 6, std::stod(field(64, 6)));
+            text(run, 7, field(71, 3));
+            step(run);
+        } else if (key == "HI 4") {
+            sqlite3_bind_int(obs, 1, ++obsId);
+            sqlite3_bind_int(obs, 2, runId);
+            sqlite3_bind_double(obs, 3, std::stod(field(14, 6)));
+            sqlite3_bind_int(obs, 4, std::stoi(field(21, 5)));
+            sqlite3_bind_int(obs, 5, std::stoi(field(26, 2)));
+            sqlite3_bind_int(obs, 6, std::stoi(field(28, 2)));
+            sqlite3_bind_int(obs, 7, std::stoi(field(30, 2)));
+            text(obs, 8, field(32, 5));
+            text(obs, 9, field(37, 12));
+            const auto code = codes.find(field(49, 4));
+            sqlite3_bind_int(obs, 10, code == codes.end() ? 1 : code->second);
+            sqlite3_bind_int(obs, 11, std::stoi(field(53, 1)));
+            text(obs, 12, field(54, 1));
+            sqlite3_bind_double(obs, 13, std::stod(field(56, 7)));
+            sqlite3_bind_double(obs, 14, std::stod(field(64, 6)));
+            sqlite3_bind_double(obs, 15, std::stod(field(71, 4)));
+            sqlite3_bind_int(obs, 16, std::stoi(field(76, 2)));
+            sqlite3_bind_int(obs, 17, std::stoi(field(78, 2)));
+            step(obs);
+        }
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK && failure.empty())
+        failure = sqlite3_errmsg(db);
+    for (sqlite3_stmt* st : {day, section, run, obs})
+        sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    iteration.end();
+    complete = obsId == kSections * kPerSection;
+}
+
 void BM_HImport_Bare(benchmark::State& state)
 {
     Setup& s = setup();
@@ -195,139 +332,15 @@ void BM_HImport_Bare(benchmark::State& state)
         state.PauseTiming();
         const QString path = s.freshProject("bare.fq7");
         state.ResumeTiming();
-        Iteration iteration(g_bare);
-        sqlite3* db = benchsupport::openBare(path.toUtf8().constData(), SQLITE_OPEN_READWRITE);
-        // The collation of the project file's text columns, without which nothing can be written.
-        jetsql::registerFunctions(db);
-        std::unordered_map<std::string, int> codes, materials, linings;
-        std::unordered_map<int, int> profiles;
-        auto load = [db](const char* sql, auto& map) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                using Key = typename std::decay_t<decltype(map)>::key_type;
-                if constexpr (std::is_same_v<Key, int>)
-                    map.emplace(sqlite3_column_int(st, 1), sqlite3_column_int(st, 0));
-                else
-                    map.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                                sqlite3_column_int(st, 0));
-            }
-            sqlite3_finalize(st);
-        };
-        load("SELECT ID, Kuerzel FROM Kuerzel WHERE Version = 1", codes);
-        load("SELECT ID, Kuerzel FROM Art_Material", materials);
-        load("SELECT ID, Kuerzel FROM Art_Innenschutz", linings);
-        load("SELECT ID, IsybauID FROM Art_Profil WHERE IsybauID IS NOT NULL", profiles);
-        auto prepare = [db](const char* sql) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-            return st;
-        };
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        const int headRc = sqlite3_exec(db,
-                                        "INSERT INTO Import (ID, Datei, Datum) VALUES (1, 'h', '2024-01-01');"
-                                        "INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'Kaserne');"
-                                        "INSERT INTO Untersuchung (ID, LiegenID, Name) VALUES (1, 1, 'U');",
-                                        nullptr, nullptr, nullptr);
-        sqlite3_stmt* day =
-            prepare("INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Ort, Firma) "
-                    "VALUES (?, 1, ?, ?, ?)");
-        sqlite3_stmt* section = prepare("INSERT INTO UHaltung (ID, UntersuchungID, Name, Strasse, "
-                                        "SchachtOben, SchachtUnten, ProfilartID, "
-                                        "Profilhoehe, MaterialID, InnenschutzID, ImportID, HKlasseA, "
-                                        "HKlasseM) VALUES (?,1,?,?,?,?,?,?,?,?,1,?,?)");
-        sqlite3_stmt* run =
-            prepare("INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID, UnterArt, InspRichtung, "
-                    "UnterLaenge, VKassetteNr) VALUES (?,?,?,?,?,?,?)");
-        sqlite3_stmt* obs = prepare("INSERT INTO Inspektion (ID, ZustandID, Stationierung, TmcStd, TmcMin, "
-                                    "TmcSec, TmcVollHalb, BildMedium, "
-                                    "BildDatei, KuerzelID, Schadensklasse, Streckenschaden, NumZusatz1, "
-                                    "NumZusatz2, Rissbreite, PositionVon, "
-                                    "PositionBis) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        std::ifstream in(s.file.toStdString(), std::ios::binary);
-        std::string line, street;
-        int dayId = 0, sectionId = 0, runId = 0, obsId = 0;
-        auto field = [&line](std::size_t from, std::size_t w) {
-            std::string f = line.size() > from ? line.substr(from, w) : std::string();
-            const auto b = f.find_first_not_of(' ');
-            const auto e = f.find_last_not_of(" \r");
-            return b == std::string::npos ? std::string() : f.substr(b, e - b + 1);
-        };
-        auto text = [](sqlite3_stmt* st, int i, const std::string& v) {
-            sqlite3_bind_text(st, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
-        };
-        // Every insert must succeed, or the twin measures less work than the reader does.
-        std::string failure = headRc == SQLITE_OK ? std::string() : std::string(sqlite3_errmsg(db));
-        auto step = [db, &failure](sqlite3_stmt* st) {
-            if (sqlite3_step(st) != SQLITE_DONE && failure.empty())
-                failure = sqlite3_errmsg(db);
-            sqlite3_reset(st);
-        };
-        while (std::getline(in, line)) {
-            const std::string key = line.substr(0, 4);
-            if (key == "HI 1") {
-                sqlite3_bind_int(day, 1, ++dayId);
-                text(day, 2, field(4, 10));
-                text(day, 3, field(14, 30));
-                text(day, 4, field(44, 36));
-                step(day);
-            } else if (key == "HI 2") {
-                street = field(19, 30);
-            } else if (key == "HI 3") {
-                sqlite3_bind_int(section, 1, ++sectionId);
-                text(section, 2, field(4, 10));
-                text(section, 3, street);
-                text(section, 4, field(14, 10));
-                text(section, 5, field(24, 10));
-                sqlite3_bind_int(section, 6, profiles[std::stoi(field(38, 2))]);
-                sqlite3_bind_double(section, 7, std::stod(field(40, 4)));
-                sqlite3_bind_int(section, 8, materials[field(48, 4)]);
-                sqlite3_bind_int(section, 9, linings[field(52, 7)]);
-                sqlite3_bind_int(section, 10, std::stoi(field(77, 1)));
-                sqlite3_bind_int(section, 11, std::stoi(field(79, 1)));
-                step(section);
-                sqlite3_bind_int(run, 1, ++runId);
-                sqlite3_bind_int(run, 2, sectionId);
-                sqlite3_bind_int(run, 3, dayId);
-                sqlite3_bind_int(run, 4, std::stoi(field(60, 1)));
-                text(run, 5, field(62, 1));
-                sqlite3_bind_double(run, 6, std::stod(field(64, 6)));
-                text(run, 7, field(71, 3));
-                step(run);
-            } else if (key == "HI 4") {
-                sqlite3_bind_int(obs, 1, ++obsId);
-                sqlite3_bind_int(obs, 2, runId);
-                sqlite3_bind_double(obs, 3, std::stod(field(14, 6)));
-                sqlite3_bind_int(obs, 4, std::stoi(field(21, 5)));
-                sqlite3_bind_int(obs, 5, std::stoi(field(26, 2)));
-                sqlite3_bind_int(obs, 6, std::stoi(field(28, 2)));
-                sqlite3_bind_int(obs, 7, std::stoi(field(30, 2)));
-                text(obs, 8, field(32, 5));
-                text(obs, 9, field(37, 12));
-                const auto code = codes.find(field(49, 4));
-                sqlite3_bind_int(obs, 10, code == codes.end() ? 1 : code->second);
-                sqlite3_bind_int(obs, 11, std::stoi(field(53, 1)));
-                text(obs, 12, field(54, 1));
-                sqlite3_bind_double(obs, 13, std::stod(field(56, 7)));
-                sqlite3_bind_double(obs, 14, std::stod(field(64, 6)));
-                sqlite3_bind_double(obs, 15, std::stod(field(71, 4)));
-                sqlite3_bind_int(obs, 16, std::stoi(field(76, 2)));
-                sqlite3_bind_int(obs, 17, std::stoi(field(78, 2)));
-                step(obs);
-            }
-        }
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK && failure.empty())
-            failure = sqlite3_errmsg(db);
-        for (sqlite3_stmt* st : {day, section, run, obs})
-            sqlite3_finalize(st);
-        sqlite3_close_v2(db);
-        iteration.end();
+        std::string failure;
+        bool complete = false;
+        bareImportOnce(s, path, g_bare, failure, complete);
         if (!failure.empty()) {
             std::fprintf(stderr, "bare insert failed: %s\n", failure.c_str());
             state.SkipWithError("an insert failed");
             break;
         }
-        if (obsId != kSections * kPerSection)
+        if (!complete)
             state.SkipWithError("not every observation was read");
     }
     state.counters["observations/s"] =
@@ -337,44 +350,52 @@ void BM_HImport_Bare(benchmark::State& state)
 }
 BENCHMARK(BM_HImport_Bare)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// One import by the reader into a new project (opened before the clock runs): its seconds and heap
+// mark go to f; firstUse, when given, adds the time the shared recordset of the observations then
+// takes to read them. False (with a message) unless every observation was read without problems.
+bool readerImportOnce(Setup& s, Figures& f, double* firstUse)
+{
+    QString path = s.freshProject("reader.fq7");
+    if (!modDBUtil::OpenProjectDb(path, false, false, false)) {
+        std::fprintf(stderr, "the project cannot be opened\n");
+        return false;
+    }
+    int result = 0;
+    {
+        Iteration iteration(f);
+        {
+            Isybau96HReader reader;
+            result = reader.Read(s.file, QString(), QStringLiteral("U"), 0, false, 0, false, true, false);
+        }
+        iteration.end();
+    }
+    if (firstUse) {
+        const auto started = std::chrono::steady_clock::now();
+        catalogue().rs(QStringLiteral("rsInspektion"))->loadRows();
+        *firstUse += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    const int observations =
+        catalogue().connFQ()->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion"))->value(0).toInt();
+    modDBUtil::CloseProjectDb(false, false);
+    if (observations != kSections * kPerSection || result != 0) {
+        std::fprintf(stderr, "%d observations imported, result %d\n", observations, result);
+        return false;
+    }
+    return true;
+}
+
 void BM_HImport_Reader(benchmark::State& state)
 {
     Setup& s = setup();
     for (auto _ : state) {
-        state.PauseTiming();
-        QString path = s.freshProject("reader.fq7");
-        if (!modDBUtil::OpenProjectDb(path, false, false, false)) {
-            state.SkipWithError("the project cannot be opened");
-            return;
-        }
-        state.ResumeTiming();
-        int result = 0;
-        {
-            Iteration iteration(g_reader);
-            {
-                Isybau96HReader reader;
-                result = reader.Read(s.file, QString(), QStringLiteral("U"), 0, false, 0, false, true, false);
-            }
-            iteration.end();
-        }
-        state.PauseTiming();
-        {
-            const auto started = std::chrono::steady_clock::now();
-            catalogue().rs(QStringLiteral("rsInspektion"))->loadRows();
-            g_firstUse += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        }
-        const int observations = catalogue()
-                                     .connFQ()
-                                     ->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion"))
-                                     ->value(0)
-                                     .toInt();
-        modDBUtil::CloseProjectDb(false, false);
-        if (observations != kSections * kPerSection || result != 0) {
-            std::fprintf(stderr, "%d observations imported, result %d\n", observations, result);
+        // the time of the iteration is the reader's own, without the opening of the project before it
+        const double before = g_reader.seconds;
+        const bool ok = readerImportOnce(s, g_reader, &g_firstUse);
+        state.SetIterationTime(g_reader.seconds - before);
+        if (!ok) {
             state.SkipWithError("the import did not read every observation without problems");
             break;
         }
-        state.ResumeTiming();
     }
     state.counters["observations/s"] =
         benchmark::Counter(double(kSections) * kPerSection, benchmark::Counter::kIsIterationInvariantRate);
@@ -382,7 +403,56 @@ void BM_HImport_Reader(benchmark::State& state)
     g_firstUse /= double(std::max<int64_t>(1, state.iterations()));
     state.counters["peak_heap_MB"] = double(g_reader.peak) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_HImport_Reader)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_HImport_Reader)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+
+// The ratio from rounds that run the reader and the bare twin by turns (which goes first changes
+// every round), so that both meet the machine in the same state; the median of the rounds' ratios
+// is reported. FQ_BENCH_ROUNDS sets the number of rounds (5 unless set).
+void BM_HImport_Ratio(benchmark::State& state)
+{
+    Setup& s = setup();
+    const int rounds = qEnvironmentVariableIsSet("FQ_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("FQ_BENCH_ROUNDS") : 5;
+    std::vector<double> ratios, readers, bares;
+    int64_t readerPeak = 0, barePeak = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            Figures reader, bare;
+            std::string failure;
+            bool complete = false;
+            bool ok = true;
+            const auto runBare = [&] {
+                const QString path = s.freshProject("bare.fq7");
+                bareImportOnce(s, path, bare, failure, complete);
+            };
+            if (round % 2 == 0)
+                runBare();
+            ok = readerImportOnce(s, reader, nullptr);
+            if (round % 2 != 0)
+                runBare();
+            if (!ok || !failure.empty() || !complete) {
+                state.SkipWithError("an import did not write every row");
+                return;
+            }
+            readers.push_back(reader.seconds);
+            bares.push_back(bare.seconds);
+            ratios.push_back(reader.seconds / bare.seconds);
+            readerPeak = std::max(readerPeak, reader.peak);
+            barePeak = std::max(barePeak, bare.peak);
+        }
+    }
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    std::printf("section file of %d observations, %zu rounds: reader %.2f-%.2f s, bare read + insert %.2f-%.2f s, "
+                "ratio %.2fx (median; %.2fx-%.2fx; goal 1.3x at most), peak heap %.1f MiB / %.1f MiB\n",
+                kSections * kPerSection, ratios.size(), *std::min_element(readers.begin(), readers.end()),
+                *std::max_element(readers.begin(), readers.end()), *std::min_element(bares.begin(), bares.end()),
+                *std::max_element(bares.begin(), bares.end()), median, sorted.front(), sorted.back(),
+                double(readerPeak) / (1024.0 * 1024.0), double(barePeak) / (1024.0 * 1024.0));
+    std::fflush(stdout);
+    state.counters["ratio"] = median;
+}
+BENCHMARK(BM_HImport_Ratio)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
