@@ -118,6 +118,9 @@ public:
     // not saved: its commit failed and was rolled back (the findings it counted are not in the
     // error log); nothing when they were saved.
     const std::optional<RuntimeError>& SaveFailure() const { return m_saveFailure; }
+    // Whether an Import or ImportSchacht of this instance checked anything (the setting, or the
+    // answer to its question, may leave the imported data unchecked and the project unchanged).
+    bool ImportChecked() const { return m_import.has_value(); }
 
 private:
     // What one walk covers: which rows of its table, whether the rows below each row are walked,

@@ -1,7 +1,8 @@
-// After a section or manhole import the shared observation recordsets hold what the project file
-// holds: every row the import wrote, with the values a fresh read of the same statement gives, in
-// the same order, also when the project held observations before and when the check ran (and
-// deleted what it found faulty).
+// After a section or manhole import the shared recordsets hold what the project file holds: every
+// row the import wrote, with the values a fresh read of the same statement gives, in the same order,
+// also when the project held rows before and when the check ran (and gave its verdicts, or deleted
+// what it found faulty). The observations' recordsets take in the rows written; the others are read
+// again.
 #include "IsybauFilesSupport.h"
 
 #include "readers/Isybau96HReader.h"
@@ -66,7 +67,10 @@ TEST_P(SharedRecordsets, HoldWhatTheFileHoldsAfterTheImport)
     // A first import, then a second one into another survey: its rows follow those held.
     for (const QString& survey : {QStringLiteral("U2003"), QStringLiteral("U2004")}) {
         import(survey);
-        const ado::RecordsetPtr fresh = catalogue().connFQ()->execute(shared->source());
+        // (a recordset over a whole table has the table's name for its source)
+        const QString source = shared->source();
+        const ado::RecordsetPtr fresh = catalogue().connFQ()->execute(
+            source.contains(QLatin1Char(' ')) ? source : QStringLiteral("SELECT * FROM ") + source);
         // (a clone: the rows held, without the filter a reader or the check left)
         const QStringList held = rowsOf(shared->clone());
         // (where the check deletes faulty records, the rows held go with those in the file)
@@ -85,8 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
         SharedCase{"FaultySectionsDeleted", false, "exchange/h96_faulty.txt", "rsInspektion", 0, false},
         SharedCase{"Manholes", true, "exchange/s96_basic.txt", "rsInspektionSchacht", 2, true},
         SharedCase{"ManholesChecked", true, "exchange/s96_basic.txt", "rsInspektionSchacht", 0, true},
-        SharedCase{"FaultyManholesDeleted", true, "exchange/s96_faulty.txt", "rsInspektionSchacht", 0,
-                   false}),
+        SharedCase{"FaultyManholesDeleted", true, "exchange/s96_faulty.txt", "rsInspektionSchacht", 0, false},
+        // the recordsets the reader writes through, and those the check writes its verdicts to
+        SharedCase{"SectionRows", false, "exchange/h96_basic.txt", "rsUHaltung", 2, true},
+        SharedCase{"SectionRowsChecked", false, "exchange/h96_faulty.txt", "rsUHaltung", 0, true},
+        SharedCase{"FaultySectionRowsDeleted", false, "exchange/h96_faulty.txt", "rsUHaltung", 0, false},
+        SharedCase{"RunRowsChecked", false, "exchange/h96_faulty.txt", "rsZustand", 0, true},
+        SharedCase{"ManholeRowsChecked", true, "exchange/s96_faulty.txt", "rsUSchacht", 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

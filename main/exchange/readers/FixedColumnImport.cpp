@@ -160,13 +160,16 @@ int FixedColumnImport::CheckedRun(const QString& path, bool oem, const QString& 
             for (const exchange::WrittenRows& rows : written)
                 if (const ado::RecordsetPtr rs = rows.takeIn())
                     upToDate.append(rs);
+            // (the recordsets are read again before the check; a check that did not look at the
+            // data left them as they are, and they need not be read once more)
+            bool checked = false;
             if (ids.liegenschaft > 0 && ids.untersuchung > 0)
                 result += exchange::CheckAfterImport(
-                    start, [&](Checker& checker) { return check(checker, ids); }, upToDate);
+                    start, [&](Checker& checker) { return check(checker, ids); }, upToDate, &checked);
             else
                 modDBUtil::RequeryAllRecordsets(upToDate);
             try {
-                if (afterCheck == AfterCheck::RequeryAll)
+                if (afterCheck == AfterCheck::RequeryAll && checked)
                     modDBUtil::RequeryAllRecordsets(upToDate);
                 else
                     catalogue().rs(QStringLiteral("rsFehlerLog"))->requery();

@@ -114,13 +114,17 @@ int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<i
 }
 
 int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check,
-                         const QList<ado::RecordsetPtr>& upToDate)
+                         const QList<ado::RecordsetPtr>& upToDate, bool* checked)
 {
+    if (checked)
+        *checked = true; // (a failure on the way may have left changes behind)
     try {
         modDBUtil::RequeryAllRecordsets(upToDate);
         Checker checker;
         checker.setImportStart(start);
         const int32_t found = check(checker);
+        if (checked)
+            *checked = checker.ImportChecked();
         return checker.SaveFailure() ? 0 : found;
     } catch (...) {
         RuntimeError failure = RuntimeError::Current();

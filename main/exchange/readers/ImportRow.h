@@ -40,8 +40,9 @@ bool TransactionOpen();
 // stored), one of the saving is shown by the checker; the import's own count and data stay.
 int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check);
 // The same, the recordsets upToDate not read again (they have taken in the rows of the import).
+// checked, when given, tells whether the check looked at the data (and so may have changed them).
 int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check,
-                         const QList<ado::RecordsetPtr>& upToDate);
+                         const QList<ado::RecordsetPtr>& upToDate, bool* checked = nullptr);
 
 // The rows an import writes into a table with prepared statements of its own (the observations),
 // for the shared recordset over that table to take them in after the commit without reading the
