@@ -439,7 +439,7 @@ void FixedColumnImport::LogDbProblem()
 bool FixedColumnImport::IsRecordKey(const QString& text) const
 {
     for (const QString& key : m_keys) {
-        if (text.left(key.size()) == key)
+        if (text.startsWith(key))
             return true;
     }
     return false;
