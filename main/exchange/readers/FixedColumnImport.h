@@ -153,9 +153,10 @@ protected:
     // raises when the file cannot be opened), read, the end of the transaction (committed when the
     // run neither failed nor was cancelled); then, for a committed run, every recordset of the
     // command catalogue read again (so that the check names the new records), the data checker
-    // through check when a property and a survey were written, and the requery of afterCheck. The
-    // problem count plus the checker's count; an unexpected error is shown, the run rolled back and
-    // the problem count returned.
+    // through check when a property and a survey were written, and the requery of afterCheck (of
+    // every recordset only when the check looked at the data: one that did not run left the
+    // recordsets as the first requery read them). The problem count plus the checker's count; an
+    // unexpected error is shown, the run rolled back and the problem count returned.
     // bulk: the tables whose rows read writes through BulkRows; their shared recordsets take the
     // rows in after the commit and are left out of both requeries.
     int CheckedRun(const QString& path, bool oem, const QString& caption, const std::function<RunIds()>& read,
