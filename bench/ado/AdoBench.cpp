@@ -633,8 +633,9 @@ void BulkInsert100k_Ratio(benchmark::State& state)
     std::printf("bulk insert of %d observations, %zu rounds: layer %.3f-%.3f s, bare %.3f-%.3f s, "
                 "speed %.2fx the bare loop's (median; %.2fx-%.2fx; goal 0.8x at least), in CPU time %.2fx\n",
                 kBulk, speeds.size(), *std::min_element(layers.begin(), layers.end()),
-                *std::max_element(layers.begin(), layers.end()), *std::min_element(bares.begin(), bares.end()),
-                *std::max_element(bares.begin(), bares.end()), median(speeds), *slow, *fast, median(cpuSpeeds));
+                *std::max_element(layers.begin(), layers.end()),
+                *std::min_element(bares.begin(), bares.end()), *std::max_element(bares.begin(), bares.end()),
+                median(speeds), *slow, *fast, median(cpuSpeeds));
     std::fflush(stdout);
     state.counters["speed"] = median(speeds);
     state.counters["cpu speed"] = median(cpuSpeeds);

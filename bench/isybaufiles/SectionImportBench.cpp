@@ -229,9 +229,8 @@ void bareImportOnce(const Setup& s, const QString& path, Figures& f, std::string
                                     "INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'Kaserne');"
                                     "INSERT INTO Untersuchung (ID, LiegenID, Name) VALUES (1, 1, 'U');",
                                     nullptr, nullptr, nullptr);
-    sqlite3_stmt* day =
-        prepare("INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Ort, Firma) "
-                "VALUES (?, 1, ?, ?, ?)");
+    sqlite3_stmt* day = prepare("INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Ort, Firma) "
+                                "VALUES (?, 1, ?, ?, ?)");
     sqlite3_stmt* section = prepare("INSERT INTO UHaltung (ID, UntersuchungID, Name, Strasse, "
                                     "SchachtOben, SchachtUnten, ProfilartID, "
                                     "Profilhoehe, MaterialID, InnenschutzID, ImportID, HKlasseA, "
@@ -411,7 +410,8 @@ BENCHMARK(BM_HImport_Reader)->Unit(benchmark::kMillisecond)->Iterations(2)->UseM
 void BM_HImport_Ratio(benchmark::State& state)
 {
     Setup& s = setup();
-    const int rounds = qEnvironmentVariableIsSet("FQ_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("FQ_BENCH_ROUNDS") : 5;
+    const int rounds =
+        qEnvironmentVariableIsSet("FQ_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("FQ_BENCH_ROUNDS") : 5;
     std::vector<double> ratios, readers, bares;
     int64_t readerPeak = 0, barePeak = 0;
     for (auto _ : state) {
@@ -419,14 +419,13 @@ void BM_HImport_Ratio(benchmark::State& state)
             Figures reader, bare;
             std::string failure;
             bool complete = false;
-            bool ok = true;
             const auto runBare = [&] {
                 const QString path = s.freshProject("bare.fq7");
                 bareImportOnce(s, path, bare, failure, complete);
             };
             if (round % 2 == 0)
                 runBare();
-            ok = readerImportOnce(s, reader, nullptr);
+            const bool ok = readerImportOnce(s, reader, nullptr);
             if (round % 2 != 0)
                 runBare();
             if (!ok || !failure.empty() || !complete) {
@@ -443,12 +442,13 @@ void BM_HImport_Ratio(benchmark::State& state)
     std::vector<double> sorted = ratios;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
-    std::printf("section file of %d observations, %zu rounds: reader %.2f-%.2f s, bare read + insert %.2f-%.2f s, "
-                "ratio %.2fx (median; %.2fx-%.2fx; goal 1.3x at most), peak heap %.1f MiB / %.1f MiB\n",
-                kSections * kPerSection, ratios.size(), *std::min_element(readers.begin(), readers.end()),
-                *std::max_element(readers.begin(), readers.end()), *std::min_element(bares.begin(), bares.end()),
-                *std::max_element(bares.begin(), bares.end()), median, sorted.front(), sorted.back(),
-                double(readerPeak) / (1024.0 * 1024.0), double(barePeak) / (1024.0 * 1024.0));
+    std::printf(
+        "section file of %d observations, %zu rounds: reader %.2f-%.2f s, bare read + insert %.2f-%.2f s, "
+        "ratio %.2fx (median; %.2fx-%.2fx; goal 1.3x at most), peak heap %.1f MiB / %.1f MiB\n",
+        kSections * kPerSection, ratios.size(), *std::min_element(readers.begin(), readers.end()),
+        *std::max_element(readers.begin(), readers.end()), *std::min_element(bares.begin(), bares.end()),
+        *std::max_element(bares.begin(), bares.end()), median, sorted.front(), sorted.back(),
+        double(readerPeak) / (1024.0 * 1024.0), double(barePeak) / (1024.0 * 1024.0));
     std::fflush(stdout);
     state.counters["ratio"] = median;
 }

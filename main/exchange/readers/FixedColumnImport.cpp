@@ -251,26 +251,20 @@ void FixedColumnImport::BulkRow::set(int column, QVariant value)
         setNull(column);
         return;
     }
-    Slot& slot = m_slots[size_t(column)];
     switch (value.typeId()) {
     case QMetaType::Int:
-        slot.kind = Slot::Int;
-        slot.i = value.toInt();
-        break;
+        setInt(column, value.toInt());
+        return;
     case QMetaType::Double:
-        slot.kind = Slot::Real;
-        slot.d = value.toDouble();
-        break;
+        setReal(column, value.toDouble());
+        return;
     case QMetaType::QString:
-        slot.kind = Slot::Text;
-        slot.text = std::move(*static_cast<QString*>(value.data()));
-        break;
+        setText(column, std::move(*static_cast<QString*>(value.data())));
+        return;
     default:
-        slot.kind = Slot::Other;
-        slot.other = std::move(value);
-        break;
+        put(column, std::optional<QVariant>(std::move(value)), Slot::Other, &Slot::other);
+        return;
     }
-    m_set |= uint64_t(1) << column;
 }
 
 void FixedColumnImport::BulkRow::setInt(int column, std::optional<int32_t> value)
