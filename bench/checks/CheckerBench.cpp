@@ -39,6 +39,7 @@
 #include "support/AllocationCounter.h"
 #include "support/BareOpen.h"
 #include "support/BenchProject.h"
+#include "support/ProfilerWindow.h"
 #include "support/ProjectGenerator.h"
 
 #include <QApplication>
@@ -166,6 +167,7 @@ Timed timedCheck()
     timer.start();
     const double cpu0 = cpuSeconds();
     {
+        benchsupport::ProfilerWindow profiled;
         Checker checker;
         t.findings = checker.Projekt();
     }

@@ -15,6 +15,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/BenchProject.h"
+#include "support/ProfilerWindow.h"
 #include "support/ProjectGenerator.h"
 
 #include <QElapsedTimer>
@@ -30,6 +31,8 @@
 #include <memory>
 
 namespace benchproject {
+
+using benchsupport::ProfilerWindow;
 
 struct Classification {
     const char* name;             // the start of the printed line
@@ -78,7 +81,10 @@ inline void measureClassification(benchmark::State& state, const Classification&
         QElapsedTimer timer;
         timer.start();
         const double cpu0 = cpuSeconds();
-        findings = c.run();
+        {
+            ProfilerWindow profiled;
+            findings = c.run();
+        }
         benchmark::DoNotOptimize(findings);
         const double runCpu = cpuSeconds() - cpu0;
         const double runWall = double(timer.nsecsElapsed()) / 1e9;

@@ -1,0 +1,57 @@
+#pragma once
+// A profile of the timed part of a benchmark alone. Started as
+//
+//   mkfifo ctl ack
+//   FQ_BENCH_PERF_CTL=ctl FQ_BENCH_PERF_ACK=ack \
+//       perf record -D -1 --control=fifo:ctl,ack -- build/bench/bench_checks ...
+//
+// perf records nothing until a ProfilerWindow is opened, and stops again when it is closed: the
+// copies, the opening of the project and the bare twins stay out of the profile. Without
+// FQ_BENCH_PERF_CTL the window does nothing.
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace benchsupport {
+
+class ProfilerWindow {
+public:
+    ProfilerWindow() { send("enable\n"); }
+    ~ProfilerWindow() { send("disable\n"); }
+    ProfilerWindow(const ProfilerWindow&) = delete;
+    ProfilerWindow& operator=(const ProfilerWindow&) = delete;
+
+private:
+    // Writes one command to perf's control fifo and waits for its answer on the ack fifo (when
+    // named), so that the recording has started before the timed work does. Both stay open for
+    // the life of the process, as perf keeps its ends open.
+    static void send(const char* command)
+    {
+        static const int ctl = openNamed("FQ_BENCH_PERF_CTL", O_WRONLY);
+        static const int ack = ctl < 0 ? -1 : openNamed("FQ_BENCH_PERF_ACK", O_RDONLY);
+        if (ctl < 0)
+            return;
+        size_t left = qstrlen(command);
+        while (left > 0) {
+            const ssize_t n = ::write(ctl, command, left);
+            if (n <= 0)
+                return;
+            command += n;
+            left -= size_t(n);
+        }
+        char answer[5] = {};
+        if (ack >= 0 && ::read(ack, answer, sizeof answer - 1) < 0)
+            return; // (perf answers "ack\n")
+    }
+
+    static int openNamed(const char* variable, int mode)
+    {
+        const QByteArray path = qgetenv(variable);
+        return path.isEmpty() ? -1 : ::open(path.constData(), mode | O_CLOEXEC);
+    }
+};
+
+} // namespace benchsupport
