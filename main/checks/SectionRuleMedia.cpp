@@ -15,10 +15,23 @@ namespace {
 const std::array<QString, 4> kTmcColumns{QStringLiteral("TmcStd"), QStringLiteral("TmcMin"),
                                          QStringLiteral("TmcSec"), QStringLiteral("TmcVollHalb")};
 
-// The length of a time-code part in its text form; -1 for Null (neither empty nor filled).
-int partLength(const QVariant& v)
+// Whether a time-code part is filled in its text form: -1 for Null (neither empty nor filled), 0
+// for an empty text, 1 for a filled one. The text of a number is never empty, so a number is not
+// turned into one (this is asked of the four parts of every observation checked).
+int partState(const QVariant& v)
 {
-    return basic::IsNull(v) ? -1 : int(basic::CStr(v).size());
+    if (basic::IsNull(v))
+        return -1;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return 1;
+    default:
+        return basic::CStr(v).isEmpty() ? 0 : 1;
+    }
 }
 
 } // namespace
@@ -49,18 +62,17 @@ int16_t CheckTimecode(SectionObservationView& obs)
         const QVariant kind = obs.videoReference();
         if (basic::IsNull(kind))
             return 0;
-        std::array<int, 4> length{};
+        std::array<int, 4> state{};
         for (size_t i = 0; i < kTmcColumns.size(); ++i)
-            length[i] = partLength(obs.value(kTmcColumns[i]));
+            state[i] = partState(obs.value(kTmcColumns[i]));
         switch (basic::CLng(kind)) {
         case 2:
         case 3:
             // A single number: only TmcStd may be filled.
-            return (length[1] > 0 || length[2] > 0 || length[3] > 0) ? int16_t(fqErrTmcungueltig)
-                                                                     : int16_t(0);
+            return (state[1] > 0 || state[2] > 0 || state[3] > 0) ? int16_t(fqErrTmcungueltig) : int16_t(0);
         case 1:
             // A time code needs all four parts.
-            for (int l : length)
+            for (int l : state)
                 if (l <= 0)
                     return fqErrTmcVorh;
             return 0;
