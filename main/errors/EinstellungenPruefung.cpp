@@ -20,6 +20,10 @@ EinstellungenPruefung::EinstellungenPruefung(ZephRegistry& registry, QObject* pa
         if (!row.ImmerAktiv && row.Gruppe > 0)
             m_entries[i].number = row.Number;
     }
+    m_byPosition = true;
+    for (int i = 0; i < kEntries; ++i)
+        if (m_entries[size_t(i)].number != 0 && m_entries[size_t(i)].number != kFirstNumber + i)
+            m_byPosition = false;
     ReReadFromRegistry();
 }
 
@@ -29,6 +33,13 @@ const EinstellungenPruefung::Entry* EinstellungenPruefung::entryOf(int iErrNr) c
 {
     if (iErrNr <= 0)
         return nullptr;
+    if (m_byPosition) {
+        // every switch sits at the place of its number: asked for each rule of every row checked
+        const int i = iErrNr - kFirstNumber;
+        if (i < 0 || i >= kEntries || m_entries[size_t(i)].number != iErrNr)
+            return nullptr;
+        return &m_entries[size_t(i)];
+    }
     const Entry* found = nullptr;
     for (const Entry& e : m_entries)
         if (e.number == iErrNr)
