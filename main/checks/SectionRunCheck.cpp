@@ -27,6 +27,7 @@
 #include "basic/Basic.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <limits>
@@ -227,11 +228,13 @@ public:
     const QList<RunObservation>& observations() override { return m_observations; }
     int32_t codeId(const QString& code) override
     {
-        const auto it = m_ids.constFind(code);
-        if (it != m_ids.constEnd())
-            return it.value();
+        // the few codes the run rules name, remembered for the run without a heap of their own
+        for (const auto& [text, id] : m_ids) {
+            if (text == code)
+                return id;
+        }
         const int32_t id = m_inspektion.GetKuerzelId(code);
-        m_ids.insert(code, id);
+        m_ids.append({code, id});
         return id;
     }
     QString codeText(const QVariant& id) override
@@ -295,7 +298,7 @@ private:
     QVariant m_unterLaenge;
     QVariant m_section;
     QList<RunObservation> m_observations;
-    QHash<QString, int32_t> m_ids;
+    QVarLengthArray<std::pair<QString, int32_t>, 8> m_ids;
     std::optional<QList<int32_t>> m_sectionRuns;
 };
 
@@ -333,8 +336,8 @@ int32_t checkRecordsInTurn(TabInspektion& inspektion, int32_t fqIBVersion)
 // The same through the grouped row view of the rows the shared recordset holds with the run's id
 // (rows, of groups), in its order, with the verdicts saved through the verdict writer: the shared
 // recordset neither moves nor is filtered.
-int32_t checkGroupedRecords(TabInspektion& inspektion, const ado::RowGroups& groups, const ado::RowGroup& rows,
-                            int32_t lZustandId, int32_t fqIBVersion)
+int32_t checkGroupedRecords(TabInspektion& inspektion, const ado::RowGroups& groups,
+                            const ado::RowGroup& rows, int32_t lZustandId, int32_t fqIBVersion)
 {
     int32_t count = 0;
     const int id = groups.column(QStringLiteral("Id"));

@@ -5,6 +5,7 @@
 
 #include "basic/Basic.h"
 
+#include <QHash>
 #include <QVarLengthArray>
 
 #include <initializer_list>
@@ -13,6 +14,17 @@ namespace checks::sectionrun {
 
 namespace {
 
+// The text of a code the rules name, made once for each of their literals (which live as long as
+// the program): the rules of every run ask for the same few codes.
+const QString& codeText(const char* code)
+{
+    thread_local QHash<const char*, QString> texts;
+    auto it = texts.constFind(code);
+    if (it == texts.constEnd())
+        it = texts.insert(code, QString::fromLatin1(code));
+    return it.value();
+}
+
 // The first observation (in list order) that carries one of the codes; -1 when none does.
 int indexOfFirst(SectionRunView& run, std::initializer_list<const char*> codes, int from = 0)
 {
@@ -20,7 +32,7 @@ int indexOfFirst(SectionRunView& run, std::initializer_list<const char*> codes, 
     // code is read once, as HasCode reads it.
     QVarLengthArray<int32_t, 8> ids;
     for (const char* code : codes) {
-        const int32_t id = run.codeId(QString::fromLatin1(code));
+        const int32_t id = run.codeId(codeText(code));
         if (id != 0)
             ids.append(id);
     }
