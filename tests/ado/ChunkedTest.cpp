@@ -1,8 +1,9 @@
 // The chunked arrays and the text arena under the recordsets' rows: what is written is read back,
 // what is not reads as the fill value, whether it lies in the small first chunk, beyond it or in a
 // later chunk; flags, narrow whole numbers and packed texts read back as written across their
-// limits.
+// limits. The chunk pool gives chunks of the sizes large stores fill from shared slabs.
 #include "ado/detail/Chunked.h"
+#include "ado/detail/ChunkPool.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 using ado::detail::ChunkedBits;
 using ado::detail::ChunkedVector;
@@ -193,4 +195,81 @@ TEST(PackedTexts, ATextLongerThanACellCanTellKeepsItsLength)
     EXPECT_TRUE(holds(1, "kurz", 4));
     EXPECT_TRUE(holds(2, big.data(), big.size()));
     EXPECT_TRUE(holds(3, "zwischen den Langen", 19));
+}
+
+// ---- The chunk pool ------------------------------------------------------------------------------
+
+namespace chunkpool = ado::detail::chunkpool;
+
+TEST(ChunkPool, ChunksOfASizeShareSlabsAndAnEmptySlabIsKeptOnce)
+{
+    if (!chunkpool::enabled()) {
+        GTEST_SKIP() << "a build with AddressSanitizer gives every chunk on its own";
+    }
+    // 128 KiB: a size no store asks for, so that only this test's chunks are of it (16 a slab)
+    constexpr size_t kBytes = size_t(1) << 17;
+    constexpr size_t kPerSlab = (size_t(1) << 21) / kBytes;
+    const chunkpool::Held before = chunkpool::held();
+    std::vector<void*> chunks;
+    for (size_t i = 0; i < kPerSlab + 1; ++i) {
+        chunks.push_back(chunkpool::take(kBytes));
+        std::memset(chunks.back(), int(i + 1), kBytes);
+    }
+    EXPECT_EQ(chunkpool::held().slabs, before.slabs + 2)
+        << "a second slab for the chunk the first cannot hold";
+    EXPECT_EQ(chunkpool::held().chunks, before.chunks + kPerSlab + 1);
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        const auto* bytes = static_cast<const unsigned char*>(chunks[i]);
+        ASSERT_EQ(bytes[0], i + 1) << "chunk " << i << " was written over by another";
+        ASSERT_EQ(bytes[kBytes - 1], i + 1) << "chunk " << i << " was written over by another";
+    }
+    for (void* p : chunks)
+        chunkpool::give(p);
+    EXPECT_EQ(chunkpool::held().chunks, before.chunks);
+    EXPECT_EQ(chunkpool::held().slabs, before.slabs + 1) << "one empty slab is kept, the other goes back";
+    // the slab kept serves the next chunks of the size
+    chunks.clear();
+    for (size_t i = 0; i < kPerSlab; ++i)
+        chunks.push_back(chunkpool::take(kBytes));
+    EXPECT_EQ(chunkpool::held().slabs, before.slabs + 1);
+    for (void* p : chunks)
+        chunkpool::give(p);
+}
+
+TEST(ChunkPool, OtherSizesGoToTheAllocator)
+{
+    const chunkpool::Held before = chunkpool::held();
+    for (const size_t bytes : {size_t(16), size_t(3000), size_t(4095), size_t(12288), size_t(4) << 20}) {
+        void* p = chunkpool::take(bytes);
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 0x5a, bytes);
+        EXPECT_EQ(chunkpool::held().chunks, before.chunks) << bytes;
+        chunkpool::give(p);
+    }
+    chunkpool::give(nullptr);
+    EXPECT_EQ(chunkpool::held().slabs, before.slabs);
+}
+
+TEST(ChunkPool, TheChunksOfALargeStoreGoBackWithIt)
+{
+    const chunkpool::Held before = chunkpool::held();
+    {
+        ChunkedVector<uint64_t> v(7);
+        PackedTexts texts;
+        const size_t n = 5 * ChunkedVector<uint64_t>::kChunk;
+        const std::string longText(100, 'x');
+        for (size_t i = 0; i < n; ++i) {
+            v.set(i, i);
+            texts.set(i, longText.data(), longText.size()); // 2 MB: the arena reaches full-size blocks
+        }
+        const ChunkedVector<uint64_t>& c = v;
+        for (size_t i = 0; i < n; i += 997) {
+            ASSERT_EQ(c[i], i);
+            ASSERT_EQ(texts.size(i), longText.size());
+        }
+        if (chunkpool::enabled()) {
+            EXPECT_GT(chunkpool::held().chunks, before.chunks + 4) << "the chunks after the first";
+        }
+    }
+    EXPECT_EQ(chunkpool::held().chunks, before.chunks);
 }

@@ -6,6 +6,8 @@
 // Beside them: flags a bit each, whole numbers as narrow as their values allow, and texts in 8-byte
 // cells that hold short texts themselves.
 
+#include "ado/detail/ChunkPool.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -13,14 +15,25 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace ado::detail {
 
+// Frees a chunk, whether the chunk pool or the plain allocator gave it.
+struct ChunkFree {
+    void operator()(void* p) const noexcept { chunkpool::give(p); }
+};
+
 // The arrays have no length of their own: every index reads as the fill value until it is written,
 // so that a row appended to a store of many columns costs nothing in the columns it leaves Null.
+// The chunks after the first, which only large stores have, come from the chunk pool.
 template <class T> class ChunkedVector {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "chunks are raw memory filled with values");
+
 public:
     static constexpr size_t kShift = 12; // 4096 elements a chunk
     static constexpr size_t kChunk = size_t(1) << kShift;
@@ -84,7 +97,7 @@ private:
     {
         const size_t chunk = i >> kShift;
         if (chunk != 0) {
-            m_chunks[chunk].reset(new T[kChunk]);
+            m_chunks[chunk].reset(static_cast<T*>(chunkpool::take(kChunk * sizeof(T))));
             std::fill_n(m_chunks[chunk].get(), kChunk, m_fill);
             return m_chunks[chunk].get();
         }
@@ -92,7 +105,7 @@ private:
         while (capacity <= i)
             capacity *= 2;
         capacity = std::min(capacity, kChunk);
-        std::unique_ptr<T[]> grown(new T[capacity]);
+        Chunk grown(static_cast<T*>(::operator new(capacity * sizeof(T))));
         const size_t kept = m_chunks[0] ? m_first : 0;
         if (kept)
             std::copy_n(m_chunks[0].get(), kept, grown.get());
@@ -102,8 +115,9 @@ private:
         return m_chunks[0].get();
     }
 
+    using Chunk = std::unique_ptr<T[], ChunkFree>;
     T m_fill;
-    std::vector<std::unique_ptr<T[]>> m_chunks;
+    std::vector<Chunk> m_chunks;
     size_t m_first = 0; // allocated elements of the first chunk
 };
 
@@ -232,7 +246,10 @@ public:
             size_t capacity = m_blocks.empty() ? kFirstBlock : std::min<size_t>(kBlock, m_capacity * 2);
             while (capacity < n)
                 capacity *= 2;
-            m_blocks.push_back(std::shared_ptr<char[]>(new char[capacity]));
+            // (a full-size block, as the texts of a large store fill them, from the chunk pool)
+            m_blocks.push_back(std::shared_ptr<char[]>(
+                static_cast<char*>(capacity == kBlock ? chunkpool::take(capacity) : ::operator new(capacity)),
+                ChunkFree()));
             m_capacity = capacity;
             m_used = 0;
         }

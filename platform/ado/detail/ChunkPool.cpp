@@ -1,0 +1,194 @@
+#include "ado/detail/ChunkPool.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FQ_CHUNKPOOL_PLAIN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FQ_CHUNKPOOL_PLAIN 1
+#endif
+#endif
+
+namespace ado::detail::chunkpool {
+
+namespace {
+
+constexpr std::size_t kSlab = std::size_t(1) << 21; // 2 MiB, the size of a huge page
+constexpr int kSmallestShift = 12;                  // 4 KiB
+constexpr int kLargestShift = 20;                   // 1 MiB
+constexpr int kClasses = kLargestShift - kSmallestShift + 1;
+
+// The size class of a chunk size; -1 for a size the slabs do not hold.
+int classOf(std::size_t bytes)
+{
+    if (bytes < (std::size_t(1) << kSmallestShift) || bytes > (std::size_t(1) << kLargestShift) ||
+        (bytes & (bytes - 1)) != 0)
+        return -1;
+    int shift = kSmallestShift;
+    while ((std::size_t(1) << shift) < bytes)
+        ++shift;
+    return shift - kSmallestShift;
+}
+
+struct Slab {
+    char* base = nullptr;
+    int cls = 0;
+    std::size_t chunk = 0;
+    std::size_t carved = 0; // chunks handed out at least once, from the start of the slab
+    std::size_t used = 0;   // chunks handed out now
+    void* free = nullptr;   // chunks given back, each holding the next one's address
+    bool open = false;      // in its class's list of slabs with room
+
+    std::size_t count() const { return kSlab / chunk; }
+    bool full() const { return free == nullptr && carved == count(); }
+};
+
+class Pool {
+public:
+    void* take(int cls)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<Slab*>& open = m_open[std::size_t(cls)];
+        if (open.empty() && !grow(cls))
+            return nullptr;
+        Slab* s = open.back();
+        void* p = nullptr;
+        if (s->free) {
+            p = s->free;
+            s->free = *static_cast<void**>(p);
+        } else {
+            p = s->base + s->carved * s->chunk;
+            ++s->carved;
+        }
+        if (s->used++ == 0)
+            --m_empty[std::size_t(cls)];
+        ++m_chunks;
+        if (s->full()) {
+            open.pop_back();
+            s->open = false;
+        }
+        return p;
+    }
+
+    // False when p lies in no slab.
+    bool give(void* p)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_slabs.find(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(kSlab - 1));
+        if (it == m_slabs.end())
+            return false;
+        Slab* s = it->second;
+        *static_cast<void**>(p) = s->free;
+        s->free = p;
+        --s->used;
+        --m_chunks;
+        std::vector<Slab*>& open = m_open[std::size_t(s->cls)];
+        if (!s->open) {
+            open.push_back(s);
+            s->open = true;
+        }
+        if (s->used == 0 && ++m_empty[std::size_t(s->cls)] > 1) {
+            // more than one empty slab of this size: this one goes back to the allocator
+            open.erase(std::find(open.begin(), open.end(), s));
+            --m_empty[std::size_t(s->cls)];
+            m_slabs.erase(it);
+            std::free(s->base);
+            delete s;
+        }
+        return true;
+    }
+
+    Held held()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return Held{m_slabs.size(), m_chunks};
+    }
+
+private:
+    // A new slab for the class, at the end of its open list; false when no memory is left for one.
+    bool grow(int cls)
+    {
+        void* base = std::aligned_alloc(kSlab, kSlab);
+        if (!base)
+            return false;
+        // The kernel may refuse (no huge pages configured): the slab is then plain memory.
+        madvise(base, kSlab, MADV_HUGEPAGE);
+        auto* s = new Slab;
+        s->base = static_cast<char*>(base);
+        s->cls = cls;
+        s->chunk = std::size_t(1) << (cls + kSmallestShift);
+        s->open = true;
+        m_slabs.emplace(reinterpret_cast<std::uintptr_t>(base), s);
+        m_open[std::size_t(cls)].push_back(s);
+        ++m_empty[std::size_t(cls)];
+        return true;
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<std::uintptr_t, Slab*> m_slabs; // by base address
+    std::array<std::vector<Slab*>, kClasses> m_open;   // slabs with room, by class
+    std::array<std::size_t, kClasses> m_empty{};       // slabs without a chunk handed out
+    std::size_t m_chunks = 0;
+};
+
+// Never destroyed: stores may give their chunks back while the program's statics are destroyed.
+Pool& pool()
+{
+    static Pool* const p = new Pool;
+    return *p;
+}
+
+} // namespace
+
+void* take(std::size_t bytes)
+{
+#ifndef FQ_CHUNKPOOL_PLAIN
+    const int cls = classOf(bytes);
+    if (cls >= 0) {
+        if (void* p = pool().take(cls))
+            return p;
+    }
+#endif
+    return ::operator new(bytes);
+}
+
+void give(void* p) noexcept
+{
+    if (!p)
+        return;
+#ifndef FQ_CHUNKPOOL_PLAIN
+    if (pool().give(p))
+        return;
+#endif
+    ::operator delete(p);
+}
+
+bool enabled()
+{
+#ifndef FQ_CHUNKPOOL_PLAIN
+    return true;
+#else
+    return false;
+#endif
+}
+
+Held held()
+{
+#ifndef FQ_CHUNKPOOL_PLAIN
+    return pool().held();
+#else
+    return Held{};
+#endif
+}
+
+} // namespace ado::detail::chunkpool
