@@ -187,6 +187,10 @@ QList<QByteArray> bareStatements()
 
 double bareOpenAllOnce(const QList<QByteArray>& statements)
 {
+    // The memory the allocator keeps goes back to the kernel first, as before each opening of the
+    // layer (openAllOnce, for its peak): otherwise the bare read's page cache would reuse the pages
+    // of the round before without a fault, and the layer would take every page anew.
+    malloc_trim(0);
     QElapsedTimer timer;
     timer.start();
     sqlite3* db = openBare();
