@@ -6,7 +6,9 @@
 // of an import. Each figure reports observations per second and the peak heap of its run (the
 // allocation counter); a whole-file DOM of the file would hold some 380 MB. At the end the run
 // prints the reader's time as a multiple of the bare parse with inserts, and the time the shared
-// recordset of the observations takes afterwards to read them when first needed. Two more figures
+// recordset of the observations takes afterwards to read them when first needed. The ratio to go by
+// is that of BM_ZustImport_Ratio: the median of rounds that run the two by turns, so that a change
+// of the machine's speed between the two benchmarks does not show as a ratio. Two more figures
 // measure the nine full-name views on the project of one import: RequeryFullNames(0), as the
 // checker calls it, with the rows read, beside the same statements stepped by bare SQLite.
 
@@ -223,6 +225,128 @@ void BM_ZustImport_BareParse(benchmark::State& state)
 }
 BENCHMARK(BM_ZustImport_BareParse)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// One bare parse of the file with the same rows inserted into the project at path: its seconds;
+// the first failure of an insert and the observations inserted go to failure and observations.
+double bareInsertOnce(const Setup& s, const QString& path, std::string& failure, int& observations)
+{
+    const auto started = std::chrono::steady_clock::now();
+    sqlite3* db = benchsupport::openBare(path.toUtf8().constData(), SQLITE_OPEN_READWRITE);
+    jetsql::registerFunctions(db);
+    std::unordered_map<std::string, int> codes;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT ID, Kuerzel FROM Kuerzel WHERE Version = 3", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        codes.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_int(st, 0));
+    sqlite3_finalize(st);
+    auto prepare = [db](const char* sql) {
+        sqlite3_stmt* p = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &p, nullptr);
+        return p;
+    };
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(db,
+                     "INSERT INTO Import (ID, Datei, Datum) VALUES (1, 'z', '2024-01-01');"
+                     "INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'Kaserne');"
+                     "INSERT INTO Untersuchung (ID, LiegenID, Name) VALUES (1, 1, 'U');",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        failure = sqlite3_errmsg(db);
+    sqlite3_stmt* day = prepare("INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Firma) "
+                                "VALUES (?, 1, ?, 'Kanal-TV GmbH')");
+    sqlite3_stmt* section = prepare("INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, Strasse, "
+                                    "Ortsteil, SchachtOben, SchachtUnten, Profilhoehe, MaterialID, ImportID) "
+                                    "VALUES (?,1,?,1,?,?,?,?,?,2,1)");
+    sqlite3_stmt* run = prepare("INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID, InspRichtung, "
+                                "UnterLaenge, VKassetteNr, Untersucher) VALUES (?,?,?,?,?,?,?)");
+    sqlite3_stmt* obs = prepare("INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung, TmcStd, "
+                                "TmcMin, TmcSec, TmcVollHalb, NumZusatz1, NumZusatz2, Streckenschaden, "
+                                "BildMedium, BildDatei, PositionVon, PositionBis, Schadensklasse, "
+                                "Schadenszahl) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    auto step = [db, &failure](sqlite3_stmt* p) {
+        if (sqlite3_step(p) != SQLITE_DONE && failure.empty())
+            failure = sqlite3_errmsg(db);
+        sqlite3_reset(p);
+    };
+    auto text = [](sqlite3_stmt* p, int i, const std::string& v) {
+        sqlite3_bind_text(p, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
+    };
+    std::unordered_map<std::string, int> days;
+    int sectionId = 0, obsId = 0;
+    xmlTextReaderPtr r = xmlReaderForFile(s.file.toUtf8().constData(), nullptr, XML_PARSE_NONET);
+    int rc = xmlTextReaderRead(r);
+    while (rc == 1) {
+        if (xmlTextReaderNodeType(r) == XML_READER_TYPE_ELEMENT && xmlTextReaderDepth(r) == 3 &&
+            xmlStrEqual(xmlTextReaderConstLocalName(r), BAD_CAST "InspizierteAbwassertechnischeAnlage")) {
+            xmlNodePtr a = xmlTextReaderExpand(r);
+            xmlNodePtr insp = child(a, "OptischeInspektion");
+            xmlNodePtr rohr = child(insp, "Rohrleitung");
+            xmlNodePtr grund = child(rohr, "RGrunddaten");
+            xmlNodePtr lage = child(a, "Lage");
+            const std::string date = childText(insp, "Inspektionsdatum");
+            auto d = days.find(date);
+            if (d == days.end()) {
+                d = days.emplace(date, int(days.size()) + 1).first;
+                sqlite3_bind_int(day, 1, d->second);
+                text(day, 2, date);
+                step(day);
+            }
+            sqlite3_bind_int(section, 1, ++sectionId);
+            text(section, 2, childText(a, "Objektbezeichnung"));
+            text(section, 3, childText(lage, "Strassenname"));
+            text(section, 4, childText(lage, "Ortsteilname"));
+            text(section, 5, childText(grund, "KnotenZulauf"));
+            text(section, 6, childText(grund, "KnotenAblauf"));
+            sqlite3_bind_double(section, 7, std::stod(childText(grund, "Profilhoehe")));
+            step(section);
+            sqlite3_bind_int(run, 1, sectionId);
+            sqlite3_bind_int(run, 2, sectionId);
+            sqlite3_bind_int(run, 3, d->second);
+            text(run, 4, childText(rohr, "Inspektionsrichtung"));
+            sqlite3_bind_double(run, 5, std::stod(childText(rohr, "Inspektionslaenge")));
+            text(run, 6, childText(insp, "Videoablagereferenz"));
+            text(run, 7, childText(insp, "NameUntersucher"));
+            step(run);
+            for (xmlNodePtr o = child(rohr, "Inspektionsdaten")->children; o; o = o->next) {
+                if (o->type != XML_ELEMENT_NODE)
+                    continue;
+                const std::string code =
+                    childText(o, "InspektionsKode") + "-" + childText(o, "Charakterisierung1");
+                const auto c = codes.find(code);
+                const std::string tc = childText(o, "Timecode");
+                xmlNodePtr k = child(o, "Klassifizierung");
+                sqlite3_bind_int(obs, 1, ++obsId);
+                sqlite3_bind_int(obs, 2, sectionId);
+                sqlite3_bind_int(obs, 3, c == codes.end() ? 31001 : c->second);
+                sqlite3_bind_double(obs, 4, std::stod(childText(o, "Station")));
+                sqlite3_bind_int(obs, 5, std::stoi(tc.substr(0, 2)));
+                sqlite3_bind_int(obs, 6, std::stoi(tc.substr(2, 2)));
+                sqlite3_bind_int(obs, 7, std::stoi(tc.substr(4, 2)));
+                sqlite3_bind_int(obs, 8, std::stoi(tc.substr(6, 2)));
+                sqlite3_bind_double(obs, 9, std::stod(childText(o, "Quantifizierung1Numerisch")));
+                sqlite3_bind_double(obs, 10, std::stod(childText(o, "Quantifizierung2Numerisch")));
+                text(obs, 11, childText(o, "Streckenschaden"));
+                text(obs, 12, childText(o, "FotoSpeichermedium"));
+                text(obs, 13, childText(o, "Fotodatei"));
+                sqlite3_bind_double(obs, 14, std::stod(childText(o, "PositionVon")));
+                sqlite3_bind_double(obs, 15, std::stod(childText(o, "PositionBis")));
+                sqlite3_bind_double(obs, 16, std::stod(childText(k, "MaxSKeAuto")));
+                sqlite3_bind_double(obs, 17, std::stod(childText(k, "MaxSZeAuto")));
+                step(obs);
+            }
+            rc = xmlTextReaderNext(r);
+            continue;
+        }
+        rc = xmlTextReaderRead(r);
+    }
+    xmlFreeTextReader(r);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK && failure.empty())
+        failure = sqlite3_errmsg(db);
+    for (sqlite3_stmt* p : {day, section, run, obs})
+        sqlite3_finalize(p);
+    sqlite3_close_v2(db);
+    observations = obsId;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
 void BM_ZustImport_BareParseAndInsert(benchmark::State& state)
 {
     Setup& s = setup();
@@ -232,131 +356,15 @@ void BM_ZustImport_BareParseAndInsert(benchmark::State& state)
         state.PauseTiming();
         const QString path = s.freshProject("bare.fq7");
         state.ResumeTiming();
-        const auto started = std::chrono::steady_clock::now();
-        sqlite3* db = benchsupport::openBare(path.toUtf8().constData(), SQLITE_OPEN_READWRITE);
-        jetsql::registerFunctions(db);
-        std::unordered_map<std::string, int> codes;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT ID, Kuerzel FROM Kuerzel WHERE Version = 3", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            codes.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                          sqlite3_column_int(st, 0));
-        sqlite3_finalize(st);
-        auto prepare = [db](const char* sql) {
-            sqlite3_stmt* p = nullptr;
-            sqlite3_prepare_v2(db, sql, -1, &p, nullptr);
-            return p;
-        };
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         std::string failure;
-        if (sqlite3_exec(db,
-                         "INSERT INTO Import (ID, Datei, Datum) VALUES (1, 'z', '2024-01-01');"
-                         "INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'Kaserne');"
-                         "INSERT INTO Untersuchung (ID, LiegenID, Name) VALUES (1, 1, 'U');",
-                         nullptr, nullptr, nullptr) != SQLITE_OK)
-            failure = sqlite3_errmsg(db);
-        sqlite3_stmt* day = prepare("INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Firma) "
-                                    "VALUES (?, 1, ?, 'Kanal-TV GmbH')");
-        sqlite3_stmt* section =
-            prepare("INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, Strasse, "
-                    "Ortsteil, SchachtOben, SchachtUnten, Profilhoehe, MaterialID, ImportID) "
-                    "VALUES (?,1,?,1,?,?,?,?,?,2,1)");
-        sqlite3_stmt* run = prepare("INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID, InspRichtung, "
-                                    "UnterLaenge, VKassetteNr, Untersucher) VALUES (?,?,?,?,?,?,?)");
-        sqlite3_stmt* obs =
-            prepare("INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung, TmcStd, "
-                    "TmcMin, TmcSec, TmcVollHalb, NumZusatz1, NumZusatz2, Streckenschaden, "
-                    "BildMedium, BildDatei, PositionVon, PositionBis, Schadensklasse, "
-                    "Schadenszahl) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        auto step = [db, &failure](sqlite3_stmt* p) {
-            if (sqlite3_step(p) != SQLITE_DONE && failure.empty())
-                failure = sqlite3_errmsg(db);
-            sqlite3_reset(p);
-        };
-        auto text = [](sqlite3_stmt* p, int i, const std::string& v) {
-            sqlite3_bind_text(p, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
-        };
-        std::unordered_map<std::string, int> days;
-        int sectionId = 0, obsId = 0;
-        xmlTextReaderPtr r = xmlReaderForFile(s.file.toUtf8().constData(), nullptr, XML_PARSE_NONET);
-        int rc = xmlTextReaderRead(r);
-        while (rc == 1) {
-            if (xmlTextReaderNodeType(r) == XML_READER_TYPE_ELEMENT && xmlTextReaderDepth(r) == 3 &&
-                xmlStrEqual(xmlTextReaderConstLocalName(r), BAD_CAST "InspizierteAbwassertechnischeAnlage")) {
-                xmlNodePtr a = xmlTextReaderExpand(r);
-                xmlNodePtr insp = child(a, "OptischeInspektion");
-                xmlNodePtr rohr = child(insp, "Rohrleitung");
-                xmlNodePtr grund = child(rohr, "RGrunddaten");
-                xmlNodePtr lage = child(a, "Lage");
-                const std::string date = childText(insp, "Inspektionsdatum");
-                auto d = days.find(date);
-                if (d == days.end()) {
-                    d = days.emplace(date, int(days.size()) + 1).first;
-                    sqlite3_bind_int(day, 1, d->second);
-                    text(day, 2, date);
-                    step(day);
-                }
-                sqlite3_bind_int(section, 1, ++sectionId);
-                text(section, 2, childText(a, "Objektbezeichnung"));
-                text(section, 3, childText(lage, "Strassenname"));
-                text(section, 4, childText(lage, "Ortsteilname"));
-                text(section, 5, childText(grund, "KnotenZulauf"));
-                text(section, 6, childText(grund, "KnotenAblauf"));
-                sqlite3_bind_double(section, 7, std::stod(childText(grund, "Profilhoehe")));
-                step(section);
-                sqlite3_bind_int(run, 1, sectionId);
-                sqlite3_bind_int(run, 2, sectionId);
-                sqlite3_bind_int(run, 3, d->second);
-                text(run, 4, childText(rohr, "Inspektionsrichtung"));
-                sqlite3_bind_double(run, 5, std::stod(childText(rohr, "Inspektionslaenge")));
-                text(run, 6, childText(insp, "Videoablagereferenz"));
-                text(run, 7, childText(insp, "NameUntersucher"));
-                step(run);
-                for (xmlNodePtr o = child(rohr, "Inspektionsdaten")->children; o; o = o->next) {
-                    if (o->type != XML_ELEMENT_NODE)
-                        continue;
-                    const std::string code =
-                        childText(o, "InspektionsKode") + "-" + childText(o, "Charakterisierung1");
-                    const auto c = codes.find(code);
-                    const std::string tc = childText(o, "Timecode");
-                    xmlNodePtr k = child(o, "Klassifizierung");
-                    sqlite3_bind_int(obs, 1, ++obsId);
-                    sqlite3_bind_int(obs, 2, sectionId);
-                    sqlite3_bind_int(obs, 3, c == codes.end() ? 31001 : c->second);
-                    sqlite3_bind_double(obs, 4, std::stod(childText(o, "Station")));
-                    sqlite3_bind_int(obs, 5, std::stoi(tc.substr(0, 2)));
-                    sqlite3_bind_int(obs, 6, std::stoi(tc.substr(2, 2)));
-                    sqlite3_bind_int(obs, 7, std::stoi(tc.substr(4, 2)));
-                    sqlite3_bind_int(obs, 8, std::stoi(tc.substr(6, 2)));
-                    sqlite3_bind_double(obs, 9, std::stod(childText(o, "Quantifizierung1Numerisch")));
-                    sqlite3_bind_double(obs, 10, std::stod(childText(o, "Quantifizierung2Numerisch")));
-                    text(obs, 11, childText(o, "Streckenschaden"));
-                    text(obs, 12, childText(o, "FotoSpeichermedium"));
-                    text(obs, 13, childText(o, "Fotodatei"));
-                    sqlite3_bind_double(obs, 14, std::stod(childText(o, "PositionVon")));
-                    sqlite3_bind_double(obs, 15, std::stod(childText(o, "PositionBis")));
-                    sqlite3_bind_double(obs, 16, std::stod(childText(k, "MaxSKeAuto")));
-                    sqlite3_bind_double(obs, 17, std::stod(childText(k, "MaxSZeAuto")));
-                    step(obs);
-                }
-                rc = xmlTextReaderNext(r);
-                continue;
-            }
-            rc = xmlTextReaderRead(r);
-        }
-        xmlFreeTextReader(r);
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK && failure.empty())
-            failure = sqlite3_errmsg(db);
-        for (sqlite3_stmt* p : {day, section, run, obs})
-            sqlite3_finalize(p);
-        sqlite3_close_v2(db);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        int observations = 0;
+        seconds += bareInsertOnce(s, path, failure, observations);
         if (!failure.empty()) {
             std::fprintf(stderr, "bare insert failed: %s\n", failure.c_str());
             state.SkipWithError("an insert failed");
             break;
         }
-        if (obsId != kSections * kPerSection)
+        if (observations != kSections * kPerSection)
             state.SkipWithError("not every observation was read");
     }
     g_bareInsertSeconds = seconds / double(std::max<int64_t>(1, state.iterations()));
@@ -413,7 +421,8 @@ void runReader(benchmark::State& state, bool filled)
         const auto counted = std::chrono::steady_clock::now();
         const int shared = catalogue().recordset(QStringLiteral("rsInspektion"))->recordCount();
         if (!filled)
-            g_firstUseSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - counted).count();
+            g_firstUseSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - counted).count();
         modDBUtil::CloseProjectDb(false, false);
         if (observations != expected || shared != expected || result != 0) {
             std::fprintf(stderr, "%d observations imported (%d shared), result %d\n", observations, shared,
@@ -442,6 +451,71 @@ void BM_ZustImport_ReaderIntoFilledProject(benchmark::State& state)
     runReader(state, true);
 }
 BENCHMARK(BM_ZustImport_ReaderIntoFilledProject)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The ratio from rounds that run the reader (into an empty project) and the bare parse with
+// inserts by turns (which goes first changes every round), so that both meet the machine in the
+// same state; the median of the rounds' ratios is reported. FQ_BENCH_ROUNDS sets the number of
+// rounds (5 unless set).
+void BM_ZustImport_Ratio(benchmark::State& state)
+{
+    Setup& s = setup();
+    const int rounds =
+        qEnvironmentVariableIsSet("FQ_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("FQ_BENCH_ROUNDS") : 5;
+    const int expected = kSections * kPerSection;
+    std::vector<double> ratios, readers, bares;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            double bare = 0, reader = 0;
+            std::string failure;
+            int bareObservations = 0;
+            const auto runBare = [&] {
+                bare = bareInsertOnce(s, s.freshProject("bare.fq7"), failure, bareObservations);
+            };
+            if (round % 2 == 0)
+                runBare();
+            QString path = s.freshProject("reader.fq7");
+            if (!modDBUtil::OpenProjectDb(path, false, false, false)) {
+                state.SkipWithError("the project cannot be opened");
+                return;
+            }
+            const auto started = std::chrono::steady_clock::now();
+            int result = 0;
+            {
+                IsyBau2006ZustReader r;
+                result = r.Read(s.file, QStringLiteral("ZK"), QStringLiteral("A"), QStringLiteral("Kaserne"),
+                                QStringLiteral("U"), false, false, 0);
+            }
+            reader = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const int observations = catalogue()
+                                         .connFQ()
+                                         ->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion"))
+                                         ->value(0)
+                                         .toInt();
+            modDBUtil::CloseProjectDb(false, false);
+            if (round % 2 != 0)
+                runBare();
+            if (result != 0 || observations != expected || !failure.empty() || bareObservations != expected) {
+                state.SkipWithError("an import did not write every row");
+                return;
+            }
+            readers.push_back(reader);
+            bares.push_back(bare);
+            ratios.push_back(reader / bare);
+        }
+    }
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    std::printf("condition file of %d observations, %zu rounds: reader %.2f-%.2f s, bare parse + insert "
+                "%.2f-%.2f s, ratio %.2fx (median; %.2fx-%.2fx; goal 1.3x at most)\n",
+                expected, ratios.size(), *std::min_element(readers.begin(), readers.end()),
+                *std::max_element(readers.begin(), readers.end()),
+                *std::min_element(bares.begin(), bares.end()), *std::max_element(bares.begin(), bares.end()),
+                median, sorted.front(), sorted.back());
+    std::fflush(stdout);
+    state.counters["ratio"] = median;
+}
+BENCHMARK(BM_ZustImport_Ratio)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The nine full-name views as the checker requeries them (RequeryFullNames(0)) on the project of
 // one import (200,000 observation names), beside their bare twin in the same run: the same
@@ -500,7 +574,8 @@ void BM_FullNames_Requery(benchmark::State& state)
     for (auto _ : state) {
         modDBUtil::RequeryFullNames(0);
         for (const char* view : kNameViews)
-            if (const ado::RecordsetPtr rs = catalogue().recordset(QStringLiteral("rs") + QLatin1String(view)))
+            if (const ado::RecordsetPtr rs =
+                    catalogue().recordset(QStringLiteral("rs") + QLatin1String(view)))
                 rs->loadRows();
     }
     modDBUtil::CloseProjectDb(false, false);
