@@ -63,16 +63,26 @@ void* __libc_memalign(size_t, size_t);
 static _Atomic int64_t g_inUse;
 static _Atomic int64_t g_peak;
 
-static void added(void* p)
+static void counted(int64_t size)
 {
-    if (!p)
-        return;
-    const int64_t size = (int64_t)malloc_usable_size(p);
     const int64_t now = atomic_fetch_add_explicit(&g_inUse, size, memory_order_relaxed) + size;
     int64_t peak = atomic_load_explicit(&g_peak, memory_order_relaxed);
     while (now > peak && !atomic_compare_exchange_weak_explicit(&g_peak, &peak, now, memory_order_relaxed,
                                                                 memory_order_relaxed)) {
     }
+}
+
+static void added(void* p)
+{
+    if (p)
+        counted((int64_t)malloc_usable_size(p));
+}
+
+// Memory the program maps outside the allocator (the data layer's slabs of chunks), counted with
+// the heap; the data layer calls this where it is linked in.
+void fq_memory_mapped(int64_t bytes)
+{
+    counted(bytes);
 }
 
 static void removed(void* p)

@@ -3,7 +3,8 @@
 // counting wrappers in front of malloc, free and their kin (for every library of the process,
 // SQLite's and Qt's allocations among them), which keep the bytes in use and their highest mark.
 // The bytes counted are the usable sizes of the blocks (what malloc_usable_size reports), so a
-// figure includes the rounding of each block but not the allocator's own headers.
+// figure includes the rounding of each block but not the allocator's own headers. The slabs the
+// data layer maps for the chunks of large stores are counted too (fq_memory_mapped).
 
 #include <stdint.h>
 
@@ -17,6 +18,8 @@ int64_t benchmem_allocated_bytes(void);
 int64_t benchmem_peak_bytes(void);
 // Starts a new highest mark at the bytes in use now.
 void benchmem_reset_peak(void);
+// Adds bytes mapped outside the allocator (or takes them away when negative).
+void fq_memory_mapped(int64_t bytes);
 
 #ifdef __cplusplus
 }

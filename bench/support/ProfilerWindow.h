@@ -2,8 +2,8 @@
 // A profile of the timed part of a benchmark alone. Started as
 //
 //   mkfifo ctl ack
-//   FQ_BENCH_PERF_CTL=ctl FQ_BENCH_PERF_ACK=ack \
-//       perf record -D -1 --control=fifo:ctl,ack -- build/bench/bench_checks ...
+//   export FQ_BENCH_PERF_CTL=ctl FQ_BENCH_PERF_ACK=ack
+//   perf record -D -1 --control=fifo:ctl,ack -- build/bench/bench_checks ...
 //
 // perf records nothing until a ProfilerWindow is opened, and stops again when it is closed: the
 // copies, the opening of the project and the bare twins stay out of the profile. Without

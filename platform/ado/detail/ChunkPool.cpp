@@ -19,9 +19,15 @@
 #endif
 #endif
 
+// Memory mapped outside the allocator is told to an observer of the process's memory where one is
+// linked in (the benchmarks' allocation counter, which counts it with the heap).
+extern "C" void fq_memory_mapped(std::int64_t bytes) __attribute__((weak));
+
 namespace ado::detail::chunkpool {
 
 namespace {
+
+void (*const mappedHook)(std::int64_t) = fq_memory_mapped;
 
 constexpr std::size_t kSlab = std::size_t(1) << 21; // 2 MiB, the size of a huge page
 constexpr int kSmallestShift = 12;                  // 4 KiB
@@ -38,6 +44,35 @@ int classOf(std::size_t bytes)
     while ((std::size_t(1) << shift) < bytes)
         ++shift;
     return shift - kSmallestShift;
+}
+
+// A slab of its own mapping, aligned to its size, that the kernel may back with a huge page. Not
+// from the allocator: a slab given back to it would leave its part of the heap marked for huge
+// pages, so that any small allocation there later would take a huge page of memory.
+void* mapSlab()
+{
+    const std::size_t span = 2 * kSlab;
+    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t base = (start + kSlab - 1) & ~std::uintptr_t(kSlab - 1);
+    if (base > start)
+        munmap(p, base - start);
+    if (base + kSlab < start + span)
+        munmap(reinterpret_cast<void*>(base + kSlab), start + span - (base + kSlab));
+    // The kernel may refuse (huge pages switched off): the slab is then plain memory.
+    madvise(reinterpret_cast<void*>(base), kSlab, MADV_HUGEPAGE);
+    if (mappedHook)
+        mappedHook(std::int64_t(kSlab));
+    return reinterpret_cast<void*>(base);
+}
+
+void unmapSlab(void* base)
+{
+    munmap(base, kSlab);
+    if (mappedHook)
+        mappedHook(-std::int64_t(kSlab));
 }
 
 struct Slab {
@@ -102,7 +137,7 @@ public:
             open.erase(std::find(open.begin(), open.end(), s));
             --m_empty[std::size_t(s->cls)];
             m_slabs.erase(it);
-            std::free(s->base);
+            unmapSlab(s->base);
             delete s;
         }
         return true;
@@ -118,11 +153,9 @@ private:
     // A new slab for the class, at the end of its open list; false when no memory is left for one.
     bool grow(int cls)
     {
-        void* base = std::aligned_alloc(kSlab, kSlab);
+        void* base = mapSlab();
         if (!base)
             return false;
-        // The kernel may refuse (no huge pages configured): the slab is then plain memory.
-        madvise(base, kSlab, MADV_HUGEPAGE);
         auto* s = new Slab;
         s->base = static_cast<char*>(base);
         s->cls = cls;
