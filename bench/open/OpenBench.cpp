@@ -40,6 +40,7 @@
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -124,6 +125,10 @@ void OpenProject_Bare(benchmark::State& state)
     std::vector<double> each(size_t(statements.size()), 0);
     double best = 0;
     for (auto _ : state) {
+        // The memory the allocator keeps goes back to the kernel first, as before each opening of
+        // the layer (for its peak): otherwise the page cache of this read would reuse the pages of
+        // the iteration before without a fault, and the layer would take every page anew.
+        malloc_trim(0);
         QElapsedTimer timer;
         timer.start();
         sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
