@@ -201,7 +201,7 @@ TEST(PackedTexts, ATextLongerThanACellCanTellKeepsItsLength)
 
 namespace chunkpool = ado::detail::chunkpool;
 
-TEST(ChunkPool, ChunksOfASizeShareSlabsAndAnEmptySlabIsKeptOnce)
+TEST(ChunkPool, ChunksOfASizeShareSlabsAndASlabGoesWithItsLastChunk)
 {
     if (!chunkpool::enabled()) {
         GTEST_SKIP() << "a build with AddressSanitizer gives every chunk on its own";
@@ -223,17 +223,19 @@ TEST(ChunkPool, ChunksOfASizeShareSlabsAndAnEmptySlabIsKeptOnce)
         ASSERT_EQ(bytes[0], i + 1) << "chunk " << i << " was written over by another";
         ASSERT_EQ(bytes[kBytes - 1], i + 1) << "chunk " << i << " was written over by another";
     }
-    for (void* p : chunks)
-        chunkpool::give(p);
-    EXPECT_EQ(chunkpool::held().chunks, before.chunks);
-    EXPECT_EQ(chunkpool::held().slabs, before.slabs + 1) << "one empty slab is kept, the other goes back";
-    // the slab kept serves the next chunks of the size
-    chunks.clear();
-    for (size_t i = 0; i < kPerSlab; ++i)
-        chunks.push_back(chunkpool::take(kBytes));
+    // the chunk alone in the second slab: the slab goes with it
+    chunkpool::give(chunks.back());
+    chunks.pop_back();
+    EXPECT_EQ(chunkpool::held().slabs, before.slabs + 1);
+    // a chunk given back is handed out again before the slab is full
+    chunkpool::give(chunks[3]);
+    void* again = chunkpool::take(kBytes);
+    EXPECT_EQ(again, chunks[3]);
     EXPECT_EQ(chunkpool::held().slabs, before.slabs + 1);
     for (void* p : chunks)
         chunkpool::give(p);
+    EXPECT_EQ(chunkpool::held().chunks, before.chunks);
+    EXPECT_EQ(chunkpool::held().slabs, before.slabs);
 }
 
 TEST(ChunkPool, OtherSizesGoToTheAllocator)

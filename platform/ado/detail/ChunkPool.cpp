@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -105,8 +105,7 @@ public:
             p = s->base + s->carved * s->chunk;
             ++s->carved;
         }
-        if (s->used++ == 0)
-            --m_empty[std::size_t(cls)];
+        ++s->used;
         ++m_chunks;
         if (s->full()) {
             open.pop_back();
@@ -132,10 +131,9 @@ public:
             open.push_back(s);
             s->open = true;
         }
-        if (s->used == 0 && ++m_empty[std::size_t(s->cls)] > 1) {
-            // more than one empty slab of this size: this one goes back to the allocator
+        if (s->used == 0) {
+            // the slab's last chunk: its memory goes back to the kernel
             open.erase(std::find(open.begin(), open.end(), s));
-            --m_empty[std::size_t(s->cls)];
             m_slabs.erase(it);
             unmapSlab(s->base);
             delete s;
@@ -153,24 +151,29 @@ private:
     // A new slab for the class, at the end of its open list; false when no memory is left for one.
     bool grow(int cls)
     {
+        std::vector<Slab*>& open = m_open[std::size_t(cls)];
+        open.reserve(open.size() + 1);
+        auto s = std::make_unique<Slab>();
         void* base = mapSlab();
         if (!base)
             return false;
-        auto* s = new Slab;
         s->base = static_cast<char*>(base);
         s->cls = cls;
         s->chunk = std::size_t(1) << (cls + kSmallestShift);
         s->open = true;
-        m_slabs.emplace(reinterpret_cast<std::uintptr_t>(base), s);
-        m_open[std::size_t(cls)].push_back(s);
-        ++m_empty[std::size_t(cls)];
+        try {
+            m_slabs.emplace(reinterpret_cast<std::uintptr_t>(base), s.get());
+        } catch (...) {
+            unmapSlab(base);
+            throw;
+        }
+        open.push_back(s.release()); // (room was made before the mapping)
         return true;
     }
 
     std::mutex m_mutex;
     std::unordered_map<std::uintptr_t, Slab*> m_slabs; // by base address
     std::array<std::vector<Slab*>, kClasses> m_open;   // slabs with room, by class
-    std::array<std::size_t, kClasses> m_empty{};       // slabs without a chunk handed out
     std::size_t m_chunks = 0;
 };
 

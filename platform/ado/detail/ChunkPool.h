@@ -5,9 +5,9 @@
 // page fault per 2 MiB instead of per 4 KiB when it is first written, which on a machine where a
 // fault is dear (a virtual machine) is much of what reading such a store costs beyond the
 // database. The slabs are mappings of their own, outside the allocator; a slab holds chunks of
-// one size and is unmapped when its last chunk comes back, but for one empty slab of each size
-// kept for the next store. Every other size, and every size in builds with AddressSanitizer (which
-// checks each allocation on its own), goes to the plain allocator. Safe to call from any thread.
+// one size and is unmapped when its last chunk comes back. Every other size, and every size in
+// builds with AddressSanitizer (which checks each allocation on its own), goes to the plain
+// allocator. Safe to call from any thread.
 
 #include <cstddef>
 

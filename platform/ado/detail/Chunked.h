@@ -22,9 +22,17 @@
 
 namespace ado::detail {
 
-// Frees a chunk, whether the chunk pool or the plain allocator gave it.
+// Frees a chunk: one asked of the chunk pool goes back to it, any other to the plain allocator
+// without the pool's look-up (the small first chunks of the many small stores come and go often).
 struct ChunkFree {
-    void operator()(void* p) const noexcept { chunkpool::give(p); }
+    bool pooled = false;
+    void operator()(void* p) const noexcept
+    {
+        if (pooled)
+            chunkpool::give(p);
+        else
+            ::operator delete(p);
+    }
 };
 
 // The arrays have no length of their own: every index reads as the fill value until it is written,
@@ -97,7 +105,7 @@ private:
     {
         const size_t chunk = i >> kShift;
         if (chunk != 0) {
-            m_chunks[chunk].reset(static_cast<T*>(chunkpool::take(kChunk * sizeof(T))));
+            m_chunks[chunk] = Chunk(static_cast<T*>(chunkpool::take(kChunk * sizeof(T))), ChunkFree{true});
             std::fill_n(m_chunks[chunk].get(), kChunk, m_fill);
             return m_chunks[chunk].get();
         }
@@ -247,9 +255,10 @@ public:
             while (capacity < n)
                 capacity *= 2;
             // (a full-size block, as the texts of a large store fill them, from the chunk pool)
+            const bool pooled = capacity == kBlock;
             m_blocks.push_back(std::shared_ptr<char[]>(
-                static_cast<char*>(capacity == kBlock ? chunkpool::take(capacity) : ::operator new(capacity)),
-                ChunkFree()));
+                static_cast<char*>(pooled ? chunkpool::take(capacity) : ::operator new(capacity)),
+                ChunkFree{pooled}));
             m_capacity = capacity;
             m_used = 0;
         }
