@@ -26,7 +26,6 @@
 #include "ado/RowGroups.h"
 #include "basic/Basic.h"
 
-#include <QHash>
 #include <QVarLengthArray>
 
 #include <algorithm>

@@ -20,10 +20,6 @@ EinstellungenPruefung::EinstellungenPruefung(ZephRegistry& registry, QObject* pa
         if (!row.ImmerAktiv && row.Gruppe > 0)
             m_entries[i].number = row.Number;
     }
-    m_byPosition = true;
-    for (int i = 0; i < kEntries; ++i)
-        if (m_entries[size_t(i)].number != 0 && m_entries[size_t(i)].number != kFirstNumber + i)
-            m_byPosition = false;
     ReReadFromRegistry();
 }
 
@@ -33,13 +29,12 @@ const EinstellungenPruefung::Entry* EinstellungenPruefung::entryOf(int iErrNr) c
 {
     if (iErrNr <= 0)
         return nullptr;
-    if (m_byPosition) {
-        // every switch sits at the place of its number: asked for each rule of every row checked
-        const int i = iErrNr - kFirstNumber;
-        if (i < 0 || i >= kEntries || m_entries[size_t(i)].number != iErrNr)
-            return nullptr;
-        return &m_entries[size_t(i)];
-    }
+    // A number of the switches' range can only be the entry at its place (this is asked for each
+    // rule of every row checked); any other is the catalogue's row for a number it lacks (9999),
+    // which stands in that number's place, and is searched for.
+    const int i = iErrNr - kFirstNumber;
+    if (i >= 0 && i < kEntries)
+        return m_entries[size_t(i)].number == iErrNr ? &m_entries[size_t(i)] : nullptr;
     const Entry* found = nullptr;
     for (const Entry& e : m_entries)
         if (e.number == iErrNr)

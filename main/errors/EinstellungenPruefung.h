@@ -53,7 +53,4 @@ private:
     ZephRegistry& m_registry;
     QString m_keyName;
     std::array<Entry, kEntries> m_entries{};
-    // Whether every switch is the entry of its own number (200 + its place), so that a look-up
-    // goes straight to its place; else the entries are searched.
-    bool m_byPosition = false;
 };
