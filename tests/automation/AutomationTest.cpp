@@ -14,11 +14,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDBusArgument>
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCall>
-#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -27,7 +27,6 @@
 #include <QProcess>
 #include <QThread>
 #include <QTime>
-#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -122,25 +121,66 @@ int32_t comErrorNumber(const QDBusMessage& reply)
     return reply.arguments().at(1).toInt();
 }
 
-// Waits (serving the event loop) until every call has its reply; the indices of the calls in the
-// order their replies came.
-QList<int> repliesInOrder(const QList<QDBusPendingCall>& calls)
-{
-    QList<int> order;
-    QEventLoop loop;
-    QList<QDBusPendingCallWatcher*> watchers;
-    for (int i = 0; i < calls.size(); ++i) {
-        auto* watcher = new QDBusPendingCallWatcher(calls.at(i), &loop);
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &loop, [&, i] {
-            order.append(i);
-            if (order.size() == calls.size())
-                loop.quit();
-        });
+// The reply (or error) of one call, handed on with the call's index.
+class ReplyNote : public QObject {
+    Q_OBJECT
+
+public:
+    ReplyNote(int index, std::function<void(int, const QDBusMessage&)> arrived, QObject* parent)
+        : QObject(parent), m_index(index), m_arrived(std::move(arrived))
+    {
     }
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return order;
-}
+
+public slots:
+    void replied(const QDBusMessage& message) { m_arrived(m_index, message); }
+    void failed(const QDBusError&, const QDBusMessage& message) { m_arrived(m_index, message); }
+
+private:
+    int m_index;
+    std::function<void(int, const QDBusMessage&)> m_arrived;
+};
+
+// Calls sent on one connection, each with its reply bound to it as it goes out; notes the order
+// the replies come back in. (A QDBusPendingCallWatcher made after its reply has come reports it
+// one event later than a reply that comes while it watches, so watchers can tell the order
+// wrongly on a busy machine.)
+class ReplyOrder {
+public:
+    explicit ReplyOrder(const QDBusConnection& connection) : m_connection(connection) {}
+
+    // Sends the call; false if it could not be sent.
+    bool send(const QDBusMessage& message)
+    {
+        auto* note = new ReplyNote(
+            int(m_replies.size()),
+            [this](int index, const QDBusMessage& reply) {
+                m_order.append(index);
+                m_replies[index] = reply;
+            },
+            &m_notes);
+        m_replies.append(QDBusMessage());
+        return m_connection.callWithCallback(message, note, SLOT(replied(QDBusMessage)),
+                                             SLOT(failed(QDBusError, QDBusMessage)));
+    }
+
+    // Waits (serving the event loop) until every call sent has its reply; the indices of the
+    // calls in the order their replies came.
+    QList<int> wait()
+    {
+        QDeadlineTimer deadline(20000);
+        while (m_order.size() < m_replies.size() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return m_order;
+    }
+
+    QDBusMessage reply(int index) const { return m_replies.value(index); }
+
+private:
+    QDBusConnection m_connection;
+    QObject m_notes; // parent of the notes, which go with it
+    QList<QDBusMessage> m_replies;
+    QList<int> m_order;
+};
 
 // A new object of the application class, created on a connection of the test's own (which holds
 // its reference); its path, empty when the creation failed.
@@ -693,23 +733,24 @@ TEST_F(Automation, CallsOfOneConnectionAreServedOneAtATimeInOrder)
         QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
         const QString path = createdOn(connection, fq.busName());
         ASSERT_FALSE(path.isEmpty());
+        ReplyOrder replies(connection);
         const auto invoke = [&](const QString& member, const QVariantList& args) {
             QDBusMessage message = QDBusMessage::createMethodCall(
                 fq.busName(), path, automation::dispatchInterface(), QStringLiteral("Invoke"));
             message.setArguments(invokeArguments(member, args));
-            return connection.asyncCall(message);
+            return replies.send(message);
         };
         // The second and the third call arrive while the first waits in its event loop.
-        const QDBusPendingCall waiting = invoke(QStringLiteral("Warte"), {1000});
+        ASSERT_TRUE(invoke(QStringLiteral("Warte"), {1000}));
         ASSERT_TRUE(
             eventually([&] { return !watcher.call(QStringLiteral("Journal")).toStringList().isEmpty(); }));
-        const QList<QDBusPendingCall> calls{waiting, invoke(QStringLiteral("Journal"), {}),
-                                            invoke(QStringLiteral("Addiere"), {1, 2})};
-        EXPECT_EQ(repliesInOrder(calls), (QList<int>{0, 1, 2}));
-        EXPECT_EQ(resultOf(calls.at(0).reply()), QVariant(1000));
-        EXPECT_EQ(resultOf(calls.at(1).reply()),
+        ASSERT_TRUE(invoke(QStringLiteral("Journal"), {}));
+        ASSERT_TRUE(invoke(QStringLiteral("Addiere"), {1, 2}));
+        EXPECT_EQ(replies.wait(), (QList<int>{0, 1, 2}));
+        EXPECT_EQ(resultOf(replies.reply(0)), QVariant(1000));
+        EXPECT_EQ(resultOf(replies.reply(1)),
                   QVariant(QStringList{QStringLiteral("Warte Anfang"), QStringLiteral("Warte Ende")}));
-        EXPECT_EQ(resultOf(calls.at(2).reply()), QVariant(3));
+        EXPECT_EQ(resultOf(replies.reply(2)), QVariant(3));
         connection.call(QDBusMessage::createMethodCall(fq.busName(), path, automation::dispatchInterface(),
                                                        QStringLiteral("Release")));
     }
@@ -862,3 +903,5 @@ TEST(AutomationWire, DateTimesTravelAsTheirWallClock)
                   QString::fromLatin1(c.text));
     }
 }
+
+#include "AutomationTest.moc"
