@@ -11,6 +11,7 @@
 #include "core/data/DE.h"
 #include "jetsql/JetSql.h"
 #include "support/BareStep.h"
+#include "support/ProfilerWindow.h"
 #include "support/ProjectGenerator.h"
 #include "support/ResidentMemory.h"
 #ifdef FQ_BENCH_MEMORY
@@ -495,6 +496,7 @@ double layerInsertOnce(const ado::ConnectionPtr& conn, long& faults, double* cpu
     const double cpuBefore = threadCpuSeconds();
     QElapsedTimer timer;
     timer.start();
+    benchsupport::ProfilerWindow profiled;
     for (int i = 0; i < kBulk; ++i) {
         rs->addNew();
         rs->setValue(QStringLiteral("ID"), id++);
@@ -549,6 +551,7 @@ struct BareInsert {
         const double cpuBefore = threadCpuSeconds();
         QElapsedTimer timer;
         timer.start();
+        benchsupport::ProfilerWindow profiled;
         for (int i = 0; i < kBulk; ++i) {
             sqlite3_bind_int(st, 1, id++);
             sqlite3_bind_int(st, 2, 1 + i % 20000);

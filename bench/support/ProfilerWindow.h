@@ -8,6 +8,9 @@
 // perf records nothing until a ProfilerWindow is opened, and stops again when it is closed: the
 // copies, the opening of the project and the bare twins stay out of the profile. Without
 // FQ_BENCH_PERF_CTL the window does nothing.
+//
+// Under callgrind, started with --collect-atstart=no, the window is the part whose costs are
+// collected.
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -15,12 +18,27 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define FQ_BENCH_COLLECT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define FQ_BENCH_COLLECT() ((void)0)
+#endif
+
 namespace benchsupport {
 
 class ProfilerWindow {
 public:
-    ProfilerWindow() { send("enable\n"); }
-    ~ProfilerWindow() { send("disable\n"); }
+    ProfilerWindow()
+    {
+        send("enable\n");
+        FQ_BENCH_COLLECT();
+    }
+    ~ProfilerWindow()
+    {
+        FQ_BENCH_COLLECT();
+        send("disable\n");
+    }
     ProfilerWindow(const ProfilerWindow&) = delete;
     ProfilerWindow& operator=(const ProfilerWindow&) = delete;
 
