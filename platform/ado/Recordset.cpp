@@ -395,10 +395,9 @@ void RecordsetImpl::raiseClosed() const
     raise(err::ObjectClosed, kSource);
 }
 
-void RecordsetImpl::requireUpdatable() const
+void RecordsetImpl::raiseNotUpdatable() const
 {
-    if (lock == adLockReadOnly)
-        raise(err::FeatureNotAvailable, kSource);
+    raise(err::FeatureNotAvailable, kSource);
 }
 
 void RecordsetImpl::refuseInWillEvent(const QString& what) const
@@ -753,13 +752,14 @@ void RecordsetImpl::updateRows(const std::vector<Recordset::RowChange>& rows)
     }
 }
 
-void RecordsetImpl::setField(int col, const QVariant& v)
+inline __attribute__((always_inline)) void RecordsetImpl::setField(int col, const QVariant& v)
 {
     requireUpdatable();
     requireRow();
     const ColumnMeta& m = store->columns[size_t(col)];
     requireWritableColumn(col);
-    const bool keep = m.storage == Storage::None || keepsItsForm(v, m.type, m.definedSize);
+    const int id = typeIdOf(v);
+    const bool keep = m.storage == Storage::None || keepsItsForm(v, id, m.type, m.definedSize);
     const bool first = edit == adEditNone;
     if (keep && !any(EvWillChangeField) && !(first && any(EvWillChangeRecord))) {
         // no handler runs before the value is stored: it goes straight from the caller's value
@@ -767,7 +767,7 @@ void RecordsetImpl::setField(int col, const QVariant& v)
             edit = adEditInProgress;
             resetEdit();
         }
-        pending.buffer[size_t(col)].set(v);
+        pending.buffer[size_t(col)].set(v, id);
         pending.markChanged(col);
         fieldChangeComplete(col);
         if (first)

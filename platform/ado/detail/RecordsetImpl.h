@@ -117,7 +117,7 @@ public:
         return &nameHits[((reinterpret_cast<uintptr_t>(data) >> 4) & (kNameSets - 1)) * 2];
     }
     // The column of a name, -1 when none.
-    int columnOf(const QString& name) const
+    inline __attribute__((always_inline)) int columnOf(const QString& name) const
     {
         const void* const data = name.constData();
         const NameHit* const set = nameSet(data);
@@ -163,7 +163,12 @@ public:
             raiseClosed();
     }
     [[noreturn]] void raiseClosed() const;
-    void requireUpdatable() const;
+    void requireUpdatable() const
+    {
+        if (lock == adLockReadOnly)
+            raiseNotUpdatable();
+    }
+    [[noreturn]] void raiseNotUpdatable() const;
     void requireRow() const // a current row that is not deleted
     {
         if (edit != adEditAdd)
@@ -179,7 +184,7 @@ public:
     void beginMove(EventReasonEnum reason); // WillMove (cancel raises), then saves a pending edit
     void moveTo(int p, EventReasonEnum reason);
     QVariant cellValue(int col) const;
-    void setField(int col, const QVariant& v);
+    void setField(int col, const QVariant& v); // (inline in Recordset.cpp, its only callers' file)
     __attribute__((noinline)) void setFieldThroughHandlers(int col, const QVariant& v, bool keep);
     // Raises for a computed column or another table's.
     void requireWritableColumn(int col) const

@@ -116,9 +116,10 @@ QVariant convertForColumn(const QVariant& v, DataTypeEnum type, int definedSize,
 // True when a value already has the form the conversion for a column of the type would give it
 // (Null, a whole number for a number column within its range, a double, a Boolean, a valid date, a
 // text that fits), so that it can be stored as it is.
-inline __attribute__((always_inline)) bool keepsItsForm(const QVariant& v, DataTypeEnum type, int definedSize)
+// (id: the value's typeIdOf, where the caller has it already)
+inline __attribute__((always_inline)) bool keepsItsForm(const QVariant& v, int id, DataTypeEnum type,
+                                                        int definedSize)
 {
-    const int id = typeIdOf(v);
     if (id == QMetaType::UnknownType)
         return true; // Null stays Null
     switch (type) {
@@ -150,6 +151,10 @@ inline __attribute__((always_inline)) bool keepsItsForm(const QVariant& v, DataT
     default:
         return false;
     }
+}
+inline __attribute__((always_inline)) bool keepsItsForm(const QVariant& v, DataTypeEnum type, int definedSize)
+{
+    return keepsItsForm(v, typeIdOf(v), type, definedSize);
 }
 
 // True when the variant is Null: invalid, nullptr, or a null value of a non-text type (an invalid
@@ -195,16 +200,18 @@ struct Cell {
         kind = Int;
         i = v;
     }
-    inline __attribute__((always_inline)) void set(const QVariant& v)
+    inline __attribute__((always_inline)) void set(const QVariant& v) { set(v, typeIdOf(v)); }
+    // (id: the value's typeIdOf)
+    inline __attribute__((always_inline)) void set(const QVariant& v, int id)
     {
-        if (!unboxed(v)) {
+        if (!unboxed(v, id)) {
             other = v;
             kind = Other;
         }
     }
     void set(QVariant&& v)
     {
-        if (!unboxed(v)) {
+        if (!unboxed(v, typeIdOf(v))) {
             other = std::move(v);
             kind = Other;
         }
@@ -228,9 +235,8 @@ struct Cell {
 
 private:
     // Takes the value unboxed when it is of such a kind; false when it is to be held as it is.
-    inline __attribute__((always_inline)) bool unboxed(const QVariant& v)
+    inline __attribute__((always_inline)) bool unboxed(const QVariant& v, int id)
     {
-        const int id = typeIdOf(v);
         if (id == QMetaType::UnknownType) {
             clear();
             return true;
