@@ -222,17 +222,17 @@ struct IsyBau2006ZustReader::Target {
     std::function<void(const QString&, const QVariant&)> value;
     QVariant* row = nullptr; // a row of values: a rule with a slot writes there
 
-    void setField(const QString& column, int slot, const QVariant& v)
+    void setField(const QString& column, int slot, QVariant v)
     {
         if (row && slot >= 0)
-            row[slot] = v;
+            row[slot] = std::move(v);
         else
             field(column, v);
     }
-    void setValue(const QString& column, int slot, const QVariant& v)
+    void setValue(const QString& column, int slot, QVariant v)
     {
         if (row && slot >= 0)
-            row[slot] = v;
+            row[slot] = std::move(v);
         else
             value(column, v);
     }
@@ -1110,7 +1110,8 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
         ~Clear()
         {
             for (qsizetype i = 0; i < n; ++i)
-                row[i] = QVariant();
+                if (row[i].isValid())
+                    row[i] = QVariant();
         }
     } clear{row, values.size()};
     const auto put = [&](const QString& c, const QVariant& v) {
