@@ -27,6 +27,7 @@
 #include "registry/RegistryStore.h"
 #include "support/AllocationCounter.h"
 #include "support/BareOpen.h"
+#include "support/ProfilerWindow.h"
 #include "support/ProjectGenerator.h"
 
 #include <QApplication>
@@ -230,6 +231,7 @@ BENCHMARK(BM_ZustImport_BareParse)->Unit(benchmark::kMillisecond)->Iterations(2)
 double bareInsertOnce(const Setup& s, const QString& path, std::string& failure, int& observations)
 {
     const auto started = std::chrono::steady_clock::now();
+    const benchsupport::ProfilerWindow profiled;
     sqlite3* db = benchsupport::openBare(path.toUtf8().constData(), SQLITE_OPEN_READWRITE);
     jetsql::registerFunctions(db);
     std::unordered_map<std::string, int> codes;
@@ -405,6 +407,7 @@ void runReader(benchmark::State& state, bool filled)
         const auto started = std::chrono::steady_clock::now();
         int result = 0;
         {
+            const benchsupport::ProfilerWindow profiled;
             IsyBau2006ZustReader reader;
             result = reader.Read(s.file, QStringLiteral("ZK"), QStringLiteral("A"), QStringLiteral("Kaserne"),
                                  filled ? QStringLiteral("U2") : QStringLiteral("U"), false, false, 0);
