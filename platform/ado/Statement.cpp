@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace ado {
 
 namespace {
@@ -54,34 +56,51 @@ long Statement::execute(const QVariant* values, qsizetype count)
         sqlite3_stmt* stmt;
         ~Reset() { sqlite3_reset(stmt); }
     } reset{m_stmt};
-    for (int i = 1; i <= n; ++i)
-        detail::ConnectionImpl::bindValue(m_stmt, i, values[i - 1]);
+    if (m_boundNull.size() != size_t(n))
+        m_boundNull.assign(size_t(n), 0); // (the bindings before are not known: all are bound)
+    for (int i = 1; i <= n; ++i) {
+        const QVariant& v = values[i - 1];
+        uint8_t& null = m_boundNull[size_t(i) - 1];
+        if (!v.isValid()) {
+            if (!null)
+                sqlite3_bind_null(m_stmt, i);
+            null = 1;
+            continue;
+        }
+        detail::ConnectionImpl::bindValue(m_stmt, i, v);
+        null = 0;
+    }
     return c.stepDone(m_stmt);
 }
 
 void Statement::bindNull(int index)
 {
     sqlite3_bind_null(m_stmt, index);
+    noteBound(index, true);
 }
 
 void Statement::bindInt(int index, int64_t value)
 {
     sqlite3_bind_int64(m_stmt, index, value);
+    noteBound(index, false);
 }
 
 void Statement::bindDouble(int index, double value)
 {
     sqlite3_bind_double(m_stmt, index, value);
+    noteBound(index, false);
 }
 
 void Statement::bindText(int index, const QString& value)
 {
     detail::ConnectionImpl::bindText(m_stmt, index, value);
+    noteBound(index, false);
 }
 
 void Statement::bindValue(int index, const QVariant& value)
 {
     detail::ConnectionImpl::bindValue(m_stmt, index, value);
+    noteBound(index, false);
 }
 
 long Statement::run()
@@ -89,12 +108,14 @@ long Statement::run()
     // reset and cleared on every way out: the next run starts from Null parameters
     struct Reset {
         sqlite3_stmt* stmt;
+        std::vector<uint8_t>& boundNull;
         ~Reset()
         {
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
+            std::fill(boundNull.begin(), boundNull.end(), uint8_t(1));
         }
-    } reset{m_stmt};
+    } reset{m_stmt, m_boundNull};
     detail::ConnectionImpl& c = detail::implOf(*m_connection);
     if (!c.isOpen() || c.db() != m_db)
         raise(err::InvalidConnection, kSource);

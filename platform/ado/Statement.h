@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -52,6 +53,15 @@ private:
     ConnectionPtr m_connection;
     sqlite3* m_db = nullptr; // the handle it was prepared on
     sqlite3_stmt* m_stmt = nullptr;
+    // Per parameter (from 1 at 0): whether it is bound to Null now. A run keeps its bindings, so
+    // a Null that follows a Null needs no binding (most columns of an import's rows stay Null).
+    // Empty: not known yet, every parameter is bound.
+    std::vector<uint8_t> m_boundNull;
+    void noteBound(int index, bool null)
+    {
+        if (index >= 1 && size_t(index) <= m_boundNull.size())
+            m_boundNull[size_t(index) - 1] = null;
+    }
 };
 
 } // namespace ado

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
+
 using namespace ado;
 
 using adotest::errorOf;
@@ -154,4 +156,46 @@ TEST(Statement, ValuesBoundOneByOneWriteWhatExecuteWrites)
     conn->close();
     statement->bindInt(1, 4);
     EXPECT_EQ(errorOf([&] { statement->run(); }), err::InvalidConnection);
+}
+
+// Each run binds its own values: a Null where the run before had a value, a value where it had
+// Null, also after a run of values bound one by one, write what execute writes.
+TEST(Statement, EveryRunWritesItsOwnValuesWhateverTheRunBeforeBound)
+{
+    auto conn = adotest::openFixture(QStringLiteral("statementnulls"));
+    ASSERT_EQ(sqlite3_exec(conn->handle(), "CREATE TABLE P (ID INTEGER PRIMARY KEY, T VARCHAR(10), N DOUBLE)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    conn->schemaChanged();
+    const QString insert = QStringLiteral("INSERT INTO P (ID, T, N) VALUES (?, ?, ?)");
+    const QList<QVariantList> rows = {
+        {QStringLiteral("a"), 1.5},  {QVariant(), QVariant()},        {QVariant(), 2.5},
+        {QStringLiteral("b"), QVariant()}, {QVariant(), QVariant()}, {QStringLiteral("c"), 3.5},
+    };
+    const auto write = [&](const std::function<void(int, const QVariantList&)>& one,
+                           const std::function<void(int)>& bound) {
+        // the rows one after the other, then each after a run bound one by one
+        for (int i = 0; i < rows.size(); ++i)
+            one(1 + i, rows.at(i));
+        for (int i = 0; i < rows.size(); ++i) {
+            bound(101 + i);
+            one(11 + i, rows.at(i));
+        }
+    };
+    const StatementPtr statement = ado::prepare(conn, insert);
+    write(
+        [&](int id, const QVariantList& row) { EXPECT_EQ(statement->execute(QVariantList{id} + row), 1); },
+        [&](int id) {
+            statement->bindInt(1, id);
+            statement->bindText(2, QStringLiteral("x"));
+            statement->bindDouble(3, 9.5);
+            EXPECT_EQ(statement->run(), 1);
+        });
+    const QString select = QStringLiteral("SELECT ID, T, N FROM P ORDER BY ID");
+    const QStringList prepared = adotest::allRows(*conn->execute(select));
+    conn->execute(QStringLiteral("DELETE FROM P"));
+    write([&](int id, const QVariantList& row) { conn->execute(insert, QVariantList{id} + row); },
+          [&](int id) { conn->execute(insert, {id, QStringLiteral("x"), 9.5}); });
+    EXPECT_EQ(prepared, adotest::allRows(*conn->execute(select)));
+    EXPECT_EQ(prepared.size(), 18);
 }
