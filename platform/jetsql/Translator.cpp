@@ -353,6 +353,12 @@ QString Translator::translateSelectStatement(const Statement& st, bool& returnsR
     return out.sql;
 }
 
+// Whether the SQL is one parameter alone (its mark, as parameter() makes it).
+bool Translator::isParameter(const QString& sql)
+{
+    return sql.size() >= 3 && sql.front() == kMark && sql.back() == kMark && sql.count(kMark) == 2;
+}
+
 bool Translator::converts(Type value, Type column)
 {
     return (column == Type::Date || column == Type::Bool) && value != column && value != Type::Null;
@@ -374,9 +380,15 @@ QString Translator::assigned(const Out& value, const ColumnOut& column) const
     if (converts(value.type, column.type))
         return (column.type == Type::Date ? QStringLiteral("jet_todate(") : QStringLiteral("jet_tobool(")) +
                value.sql + QStringLiteral(", ") + quoteText(column.name) + QLatin1Char(')');
-    if (mayNotFit(value, column.size))
-        return QStringLiteral("jet_totext(") + value.sql + QStringLiteral(", ") + quoteText(column.name) +
-               QStringLiteral(", %1)").arg(column.size);
+    if (mayNotFit(value, column.size)) {
+        const QString check = QStringLiteral("jet_totext(") + value.sql + QStringLiteral(", ") +
+                              quoteText(column.name) + QStringLiteral(", %1)").arg(column.size);
+        // A parameter that is Null (as most of an import's columns are) fits without the call.
+        if (isParameter(value.sql))
+            return QStringLiteral("CASE WHEN ") + value.sql + QStringLiteral(" IS NULL THEN NULL ELSE ") +
+                   check + QStringLiteral(" END");
+        return check;
+    }
     return value.sql;
 }
 

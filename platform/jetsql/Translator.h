@@ -85,6 +85,7 @@ private:
     QString translateSelectStatement(const ast::Statement& st, bool& returnsRows);
     QString translateInsert(const ast::Statement& st);
     static bool converts(Type value, Type column);
+    static bool isParameter(const QString& sql);
     static bool mayNotFit(const Out& value, int size);
     QString assigned(const Out& value, const ColumnOut& column) const;
     QString translateUpdate(const ast::Statement& st);

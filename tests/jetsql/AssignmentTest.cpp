@@ -252,6 +252,10 @@ TEST(AssignmentTranslation, OnlyValuesOfAnotherTypeAreConverted)
               u("INSERT INTO \"Import\" (\"ID\", \"Datum\") VALUES (2, jet_todate('05.03.2007', 'Datum'))"));
     EXPECT_EQ(db.translate(u("INSERT INTO Import (ID, Datum) SELECT ID, Datum FROM Import")).sql,
               u("INSERT INTO \"Import\" (\"ID\", \"Datum\") SELECT \"ID\", \"Datum\" FROM \"Import\""));
+    // A parameter given to a text column of a size is measured unless it is Null.
+    EXPECT_EQ(db.translate(u("INSERT INTO Import (ID, Datei) VALUES (?, ?)")).sql,
+              u("INSERT INTO \"Import\" (\"ID\", \"Datei\") VALUES (?1, CASE WHEN ?2 IS NULL THEN NULL "
+                "ELSE jet_totext(?2, 'Datei', 255) END)"));
 }
 
 } // namespace
