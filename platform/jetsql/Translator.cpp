@@ -377,18 +377,20 @@ QString Translator::assigned(const Out& value, const ColumnOut& column) const
     // DATETIME column becomes a date, to a BOOLEAN column True or False; what does not convert is
     // the type mismatch. A text longer than a text column holds is refused, as the data layer
     // refuses it.
+    // Each function gives Null for Null: a parameter that is Null (as most of an import's columns
+    // are) goes without the call.
+    const auto call = [&](const QString& function, const QString& rest) {
+        const QString sql = function + value.sql + QStringLiteral(", ") + quoteText(column.name) + rest;
+        if (!isParameter(value.sql))
+            return sql;
+        return QStringLiteral("CASE WHEN ") + value.sql + QStringLiteral(" IS NULL THEN NULL ELSE ") + sql +
+               QStringLiteral(" END");
+    };
     if (converts(value.type, column.type))
-        return (column.type == Type::Date ? QStringLiteral("jet_todate(") : QStringLiteral("jet_tobool(")) +
-               value.sql + QStringLiteral(", ") + quoteText(column.name) + QLatin1Char(')');
-    if (mayNotFit(value, column.size)) {
-        const QString check = QStringLiteral("jet_totext(") + value.sql + QStringLiteral(", ") +
-                              quoteText(column.name) + QStringLiteral(", %1)").arg(column.size);
-        // A parameter that is Null (as most of an import's columns are) fits without the call.
-        if (isParameter(value.sql))
-            return QStringLiteral("CASE WHEN ") + value.sql + QStringLiteral(" IS NULL THEN NULL ELSE ") +
-                   check + QStringLiteral(" END");
-        return check;
-    }
+        return call(column.type == Type::Date ? QStringLiteral("jet_todate(") : QStringLiteral("jet_tobool("),
+                    QStringLiteral(")"));
+    if (mayNotFit(value, column.size))
+        return call(QStringLiteral("jet_totext("), QStringLiteral(", %1)").arg(column.size));
     return value.sql;
 }
 

@@ -252,7 +252,12 @@ TEST(AssignmentTranslation, OnlyValuesOfAnotherTypeAreConverted)
               u("INSERT INTO \"Import\" (\"ID\", \"Datum\") VALUES (2, jet_todate('05.03.2007', 'Datum'))"));
     EXPECT_EQ(db.translate(u("INSERT INTO Import (ID, Datum) SELECT ID, Datum FROM Import")).sql,
               u("INSERT INTO \"Import\" (\"ID\", \"Datum\") SELECT \"ID\", \"Datum\" FROM \"Import\""));
-    // A parameter given to a text column of a size is measured unless it is Null.
+    // A parameter given to a text column of a size is measured, one given to a date or Boolean
+    // column converted, unless it is Null.
+    EXPECT_EQ(db.translate(u("UPDATE Film SET FilmpfadIstAbsolut = ? WHERE ID = ?")).sql.toStdString(),
+              u("UPDATE \"Film\" SET \"FilmpfadIstAbsolut\" = CASE WHEN ?1 IS NULL THEN NULL ELSE "
+                "jet_tobool(?1, 'FilmpfadIstAbsolut') END WHERE (\"Id\" = ?2)")
+                  .toStdString());
     EXPECT_EQ(db.translate(u("INSERT INTO Import (ID, Datei) VALUES (?, ?)")).sql,
               u("INSERT INTO \"Import\" (\"ID\", \"Datei\") VALUES (?1, CASE WHEN ?2 IS NULL THEN NULL "
                 "ELSE jet_totext(?2, 'Datei', 255) END)"));
