@@ -12,6 +12,8 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <cstring>
+
 namespace xml {
 
 namespace {
@@ -215,8 +217,36 @@ ChildNames::ChildNames(const QStringList& names) : m_list(names)
     m_utf8.reserve(size_t(names.size()));
     for (const QString& name : names)
         m_utf8.push_back(name.toUtf8());
-    for (size_t i = 0; i < m_utf8.size(); ++i)
-        m_index.emplace(std::string_view(m_utf8[i].constData(), size_t(m_utf8[i].size())), int(i));
+    size_t room = 16;
+    while (room < m_utf8.size() * 2)
+        room *= 2;
+    m_slots.assign(room, -1);
+    for (size_t i = 0; i < m_utf8.size(); ++i) {
+        const std::string_view name(m_utf8[i].constData(), size_t(m_utf8[i].size()));
+        if (indexOf(name) >= 0)
+            continue; // the first of a name listed twice
+        size_t s = slotHash(name) & (room - 1);
+        while (m_slots[s] >= 0)
+            s = (s + 1) & (room - 1);
+        m_slots[s] = int(i);
+    }
+}
+
+size_t ChildNames::slotHash(std::string_view utf8)
+{
+    // the length and the bytes at the ends and in between: names of one list that share a stem
+    // ("Quantifizierung1Numerisch", "Quantifizierung2Numerisch") differ in one of those or meet
+    // in the next slot
+    const size_t n = utf8.size();
+    size_t h = n * 0x9E3779B97F4A7C15ull;
+    if (n > 0) {
+        const auto byte = [&](size_t i) { return size_t(static_cast<unsigned char>(utf8[i])); };
+        h ^= byte(0) * 0xC2B2AE3D27D4EB4Full;
+        h ^= byte(n - 1) * 0x165667B19E3779F9ull;
+        h ^= byte(n / 2) * 0x27D4EB2F165667C5ull;
+        h ^= byte(n * 2 / 3) * 0x85EBCA77C2B2AE63ull;
+    }
+    return h ^ (h >> 29);
 }
 
 ChildNames& ChildNames::operator=(const ChildNames& other)
@@ -225,15 +255,24 @@ ChildNames& ChildNames::operator=(const ChildNames& other)
         ChildNames copy(other.m_list);
         m_list = std::move(copy.m_list);
         m_utf8 = std::move(copy.m_utf8); // the buffers move with their bytes: the views stay valid
-        m_index = std::move(copy.m_index);
+        m_slots = std::move(copy.m_slots);
     }
     return *this;
 }
 
 int ChildNames::indexOf(std::string_view utf8) const
 {
-    const auto it = m_index.find(utf8);
-    return it == m_index.end() ? -1 : it->second;
+    if (m_slots.empty())
+        return -1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t s = slotHash(utf8) & mask;; s = (s + 1) & mask) {
+        const int i = m_slots[s];
+        if (i < 0)
+            return -1;
+        const QByteArray& name = m_utf8[size_t(i)];
+        if (size_t(name.size()) == utf8.size() && std::memcmp(name.constData(), utf8.data(), utf8.size()) == 0)
+            return i;
+    }
 }
 
 ChildElements::ChildElements(const Node& parent, const ChildNames& names)

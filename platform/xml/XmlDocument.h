@@ -21,7 +21,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace xml {
@@ -69,7 +68,10 @@ public:
 private:
     QStringList m_list;
     std::vector<QByteArray> m_utf8;
-    std::unordered_map<std::string_view, int> m_index; // views into m_utf8
+    // An open-addressed table of the positions (-1: empty), by a hash of a few of a name's bytes:
+    // names are looked up for every child element read, and short.
+    std::vector<int> m_slots;
+    static size_t slotHash(std::string_view utf8);
 };
 
 class Node {
