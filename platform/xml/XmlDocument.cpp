@@ -270,7 +270,8 @@ int ChildNames::indexOf(std::string_view utf8) const
         if (i < 0)
             return -1;
         const QByteArray& name = m_utf8[size_t(i)];
-        if (size_t(name.size()) == utf8.size() && std::memcmp(name.constData(), utf8.data(), utf8.size()) == 0)
+        if (size_t(name.size()) == utf8.size() &&
+            std::memcmp(name.constData(), utf8.data(), utf8.size()) == 0)
             return i;
     }
 }

@@ -169,7 +169,7 @@ TEST(Statement, EveryRunWritesItsOwnValuesWhateverTheRunBeforeBound)
     conn->schemaChanged();
     const QString insert = QStringLiteral("INSERT INTO P (ID, T, N) VALUES (?, ?, ?)");
     const QList<QVariantList> rows = {
-        {QStringLiteral("a"), 1.5},  {QVariant(), QVariant()},        {QVariant(), 2.5},
+        {QStringLiteral("a"), 1.5},        {QVariant(), QVariant()}, {QVariant(), 2.5},
         {QStringLiteral("b"), QVariant()}, {QVariant(), QVariant()}, {QStringLiteral("c"), 3.5},
     };
     const auto write = [&](const std::function<void(int, const QVariantList&)>& one,
@@ -183,19 +183,20 @@ TEST(Statement, EveryRunWritesItsOwnValuesWhateverTheRunBeforeBound)
         }
     };
     const StatementPtr statement = ado::prepare(conn, insert);
-    write(
-        [&](int id, const QVariantList& row) { EXPECT_EQ(statement->execute(QVariantList{id} + row), 1); },
-        [&](int id) {
-            statement->bindInt(1, id);
-            statement->bindText(2, QStringLiteral("x"));
-            statement->bindDouble(3, 9.5);
-            EXPECT_EQ(statement->run(), 1);
-        });
+    write([&](int id, const QVariantList& row) { EXPECT_EQ(statement->execute(QVariantList{id} + row), 1); },
+          [&](int id) {
+              statement->bindInt(1, id);
+              statement->bindText(2, QStringLiteral("x"));
+              statement->bindDouble(3, 9.5);
+              EXPECT_EQ(statement->run(), 1);
+          });
     const QString select = QStringLiteral("SELECT ID, T, N FROM P ORDER BY ID");
     const QStringList prepared = adotest::allRows(*conn->execute(select));
     conn->execute(QStringLiteral("DELETE FROM P"));
     write([&](int id, const QVariantList& row) { conn->execute(insert, QVariantList{id} + row); },
-          [&](int id) { conn->execute(insert, {id, QStringLiteral("x"), 9.5}); });
+          [&](int id) {
+              conn->execute(insert, {id, QStringLiteral("x"), 9.5});
+          });
     EXPECT_EQ(prepared, adotest::allRows(*conn->execute(select)));
     EXPECT_EQ(prepared.size(), 18);
 }

@@ -11,10 +11,10 @@
 #include "com/ComError.h"
 #include "TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDBusArgument>
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>

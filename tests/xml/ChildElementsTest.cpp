@@ -91,16 +91,17 @@ TEST(ChildNames, NamesThatShareTheirStemsAreToldApart)
 {
     QStringList names;
     for (int i = 0; i < 12; ++i)
-        names << QStringLiteral("Quantifizierung%1Numerisch").arg(i) << QStringLiteral("Charakterisierung%1").arg(i);
-    names << QStringLiteral("Kode") << QStringLiteral("Kod") << QStringLiteral("Kodex") << QStringLiteral("Schäden")
-          << QStringLiteral("Kode") << QString();
+        names << QStringLiteral("Quantifizierung%1Numerisch").arg(i)
+              << QStringLiteral("Charakterisierung%1").arg(i);
+    names << QStringLiteral("Kode") << QStringLiteral("Kod") << QStringLiteral("Kodex")
+          << QStringLiteral("Schäden") << QStringLiteral("Kode") << QString();
     const xml::ChildNames childNames(names);
     for (int i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(names[i].toStdString());
         EXPECT_EQ(childNames.indexOf(names[i].toUtf8().toStdString()), names.indexOf(names[i]));
     }
-    for (const char* absent : {"Quantifizierung12Numerisch", "QuantifizierungXNumerisch", "Ko", "Kodes", "kode",
-                               "Charakterisierung", "Schaden"})
+    for (const char* absent : {"Quantifizierung12Numerisch", "QuantifizierungXNumerisch", "Ko", "Kodes",
+                               "kode", "Charakterisierung", "Schaden"})
         EXPECT_EQ(childNames.indexOf(absent), -1) << absent;
     EXPECT_EQ(xml::ChildNames().indexOf("Kode"), -1);
     const xml::ChildNames copy = childNames;
