@@ -6,8 +6,9 @@
 //   perf record -D -1 --control=fifo:ctl,ack -- build/bench/bench_checks ...
 //
 // perf records nothing until a ProfilerWindow is opened, and stops again when it is closed: the
-// copies, the opening of the project and the bare twins stay out of the profile. Without
-// FQ_BENCH_PERF_CTL the window does nothing.
+// copies and the opening of the project stay out of the profile. Where a bare twin has a window of
+// its own, a benchmark filter that runs the layer alone (or the twin alone) profiles that one.
+// Without FQ_BENCH_PERF_CTL the window does nothing.
 //
 // Under callgrind, started with --collect-atstart=no, the window is the part whose costs are
 // collected.

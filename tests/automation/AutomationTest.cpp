@@ -11,7 +11,6 @@
 #include "com/ComError.h"
 #include "TestEnv.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDBusArgument>
@@ -27,6 +26,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QTime>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -156,6 +156,8 @@ public:
             [this](int index, const QDBusMessage& reply) {
                 m_order.append(index);
                 m_replies[index] = reply;
+                if (m_waiting && m_order.size() == m_replies.size())
+                    m_waiting->quit();
             },
             &m_notes);
         m_replies.append(QDBusMessage());
@@ -167,9 +169,13 @@ public:
     // calls in the order their replies came.
     QList<int> wait()
     {
-        QDeadlineTimer deadline(20000);
-        while (m_order.size() < m_replies.size() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (m_order.size() < m_replies.size()) {
+            QEventLoop loop;
+            m_waiting = &loop;
+            QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+            loop.exec();
+            m_waiting = nullptr;
+        }
         return m_order;
     }
 
@@ -180,6 +186,7 @@ private:
     QObject m_notes; // parent of the notes, which go with it
     QList<QDBusMessage> m_replies;
     QList<int> m_order;
+    QEventLoop* m_waiting = nullptr; // the loop of wait(), ended by the last reply
 };
 
 // A new object of the application class, created on a connection of the test's own (which holds
