@@ -484,6 +484,7 @@ void BM_ZustImport_Ratio(benchmark::State& state)
             const auto started = std::chrono::steady_clock::now();
             int result = 0;
             {
+                const benchsupport::ProfilerWindow profiled;
                 IsyBau2006ZustReader r;
                 result = r.Read(s.file, QStringLiteral("ZK"), QStringLiteral("A"), QStringLiteral("Kaserne"),
                                 QStringLiteral("U"), false, false, 0);
