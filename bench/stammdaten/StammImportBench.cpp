@@ -11,7 +11,9 @@
 // maps), the lower bound of the import. Each figure reports objects per second and the peak heap of
 // its run (the allocation counter), beside the heap in use when it began (the open project); at
 // the end the program prints, per size, the reader's time as a multiple of the bare parse with
-// updates and both peaks.
+// updates and both peaks. The ratio to go by is that of BM_Stamm_Ratio: the median of rounds that
+// run the two by turns, so that a change of the machine's speed between the benchmarks does not
+// show as a ratio.
 //
 // FQ_BENCH_STAMM_OBJECTS=<n> replaces the smaller size by n objects (for a run under callgrind:
 // the reader's and the bare twin's instructions are those of IsyBau2006StReader::Read and
@@ -25,6 +27,7 @@
 #include "support/AllocationCounter.h"
 #include "support/BareOpen.h"
 #include "support/BenchProject.h"
+#include "support/ProfilerWindow.h"
 #include "support/ProjectGenerator.h"
 
 #include <QApplication>
@@ -44,6 +47,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -423,52 +427,128 @@ BENCHMARK(BM_Stamm_BareParseAndUpdate)
     ->Iterations(1)
     ->UseRealTime();
 
+// One import of the file of s into a fresh copy of its project through the program's open project:
+// its seconds; false (with the reason on stderr) when it did not store every object without
+// problems. When figures are given, their start and peak heap are those of the import.
+bool readerImportOnce(const Size& s, double& seconds, Figures* figures = nullptr)
+{
+    const QString path = freshCopy(s, "reader.fq7");
+    int result = 0;
+    int64_t stored = 0;
+    {
+        benchproject::OpenProject open(path);
+        benchmem_reset_peak();
+        if (figures)
+            figures->startMB = mb(benchmem_allocated_bytes());
+        const auto started = std::chrono::steady_clock::now();
+        {
+            const benchsupport::ProfilerWindow profiled;
+            IsyBau2006StReader reader;
+            result = reader.Read(s.file, kCollective, kProperty, kSurvey, true, false);
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (figures)
+            figures->peakMB = std::max(figures->peakMB, mb(benchmem_peak_bytes()));
+        stored =
+            catalogue()
+                .connFQ()
+                ->execute(QStringLiteral("SELECT (SELECT COUNT(*) FROM UHaltung WHERE ProfilartID IS NOT "
+                                         "NULL AND GrundwasserstandID IS NOT NULL) + (SELECT COUNT(*) "
+                                         "FROM USchacht WHERE Schachttiefe IS NOT NULL AND "
+                                         "GrundwasserstandID IS NOT NULL)"))
+                ->value(0)
+                .toLongLong();
+    }
+    if (result != 0 || stored != s.objects) {
+        std::fprintf(stderr, "result %d, %lld objects stored of %d\n", result, static_cast<long long>(stored),
+                     s.objects);
+        return false;
+    }
+    return true;
+}
+
+// One run of the bare twin into a fresh copy of the project of s: its seconds; false when it did
+// not write every object.
+bool bareImportOnce(const Size& s, double& seconds)
+{
+    const QString path = freshCopy(s, "bare.fq7");
+    const auto started = std::chrono::steady_clock::now();
+    int rows = 0;
+    {
+        const benchsupport::ProfilerWindow profiled;
+        rows = stammBareImport(path, s.file);
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (rows != s.objects) {
+        std::fprintf(stderr, "%d rows written of %d\n", rows, s.objects);
+        return false;
+    }
+    return true;
+}
+
 void BM_Stamm_Reader(benchmark::State& state)
 {
     const int index = int(state.range(0));
     const Size& s = sizeOf(index);
     Figures f;
     for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = freshCopy(s, "reader.fq7");
-        int result = 0;
-        int64_t stored = 0;
-        {
-            benchproject::OpenProject open(path);
-            benchmem_reset_peak();
-            f.startMB = mb(benchmem_allocated_bytes());
-            state.ResumeTiming();
-            const auto started = std::chrono::steady_clock::now();
-            {
-                IsyBau2006StReader reader;
-                result = reader.Read(s.file, kCollective, kProperty, kSurvey, true, false);
-            }
-            f.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            state.PauseTiming();
-            f.peakMB = std::max(f.peakMB, mb(benchmem_peak_bytes()));
-            stored =
-                catalogue()
-                    .connFQ()
-                    ->execute(QStringLiteral("SELECT (SELECT COUNT(*) FROM UHaltung WHERE ProfilartID IS NOT "
-                                             "NULL AND GrundwasserstandID IS NOT NULL) + (SELECT COUNT(*) "
-                                             "FROM USchacht WHERE Schachttiefe IS NOT NULL AND "
-                                             "GrundwasserstandID IS NOT NULL)"))
-                    ->value(0)
-                    .toLongLong();
-        }
-        if (result != 0 || stored != s.objects) {
-            std::fprintf(stderr, "result %d, %lld objects stored of %d\n", result,
-                         static_cast<long long>(stored), s.objects);
+        double seconds = 0;
+        if (!readerImportOnce(s, seconds, &f)) {
             state.SkipWithError("the import did not store every object without problems");
             break;
         }
-        state.ResumeTiming();
+        state.SetIterationTime(seconds);
+        f.seconds += seconds;
     }
     f.seconds /= double(std::max<int64_t>(1, state.iterations()));
     g_reader[index] = f;
     report(state, s, f);
 }
-BENCHMARK(BM_Stamm_Reader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Stamm_Reader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// The ratio from rounds that run the reader and the bare twin by turns (which goes first changes
+// every round), each on a fresh copy of the project, so that both meet the machine in the same
+// state; the median of the rounds' ratios is reported. FQ_BENCH_ROUNDS sets the number of rounds
+// (5 unless set).
+void BM_Stamm_Ratio(benchmark::State& state)
+{
+    const Size& s = sizeOf(int(state.range(0)));
+    const int rounds = qEnvironmentVariableIsSet("FQ_BENCH_ROUNDS")
+                           ? std::max(1, qEnvironmentVariableIntValue("FQ_BENCH_ROUNDS"))
+                           : 5;
+    std::vector<double> ratios, readers, bares;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            double reader = 0, bare = 0;
+            const bool readerFirst = round % 2 == 0;
+            bool ok = true;
+            if (readerFirst)
+                ok = readerImportOnce(s, reader);
+            ok = ok && bareImportOnce(s, bare);
+            if (!readerFirst)
+                ok = ok && readerImportOnce(s, reader);
+            if (!ok) {
+                state.SkipWithError("an import did not write every object");
+                return;
+            }
+            readers.push_back(reader);
+            bares.push_back(bare);
+            ratios.push_back(reader / bare);
+        }
+    }
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    std::printf(
+        "master-data file of %d objects, %.0f MB, %zu rounds: reader %.2f-%.2f s, bare parse + update "
+        "%.2f-%.2f s, ratio %.2fx (median; %.2fx-%.2fx)\n",
+        s.objects, s.fileMB, ratios.size(), *std::min_element(readers.begin(), readers.end()),
+        *std::max_element(readers.begin(), readers.end()), *std::min_element(bares.begin(), bares.end()),
+        *std::max_element(bares.begin(), bares.end()), median, sorted.front(), sorted.back());
+    std::fflush(stdout);
+    state.counters["ratio"] = median;
+}
+BENCHMARK(BM_Stamm_Ratio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
