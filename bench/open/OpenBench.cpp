@@ -8,6 +8,8 @@
 //    splash window closed at once): the time from the end of the splash window to the first idle
 //    of the event loop with the main window shown and the explorer tree filled, for the project and
 //    for an empty project (the template).
+//  - OpenProject_Ratio: the open with every row read and the bare read by turns, the median of
+//    the rounds' ratios: the ratio to go by on a machine whose speed changes between benchmarks.
 // Each prints one line with its figures: seconds, the ratio to the bare read, and the peak resident
 // memory above what the process held before (VmHWM after clearing it).
 //
@@ -43,8 +45,10 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 bool SubMain(const QStringList& arguments, int& exitCode);
 void EndProgram();
@@ -105,59 +109,85 @@ double ratioToBare(double seconds)
     return g_bare > 0 ? seconds / g_bare : 0;
 }
 
-void OpenProject_Bare(benchmark::State& state)
+// The statements of the command catalogue that give recordsets, as the translator gives them for
+// the project, and the names of their commands.
+struct BareStatements {
+    QList<QByteArray> sql;
+    QStringList commands;
+};
+
+const BareStatements& bareStatements()
 {
+    static const BareStatements b = [] {
+        BareStatements out;
+        sqlite3* db = nullptr;
+        const QByteArray file = QFile::encodeName(project().path);
+        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        jetsql::registerFunctions(db);
+        const jetsql::SchemaNames names = jetsql::SchemaNames::fromDatabase(db);
+        for (const DECommand& c : DE::commands())
+            if (c.hasRecordset()) {
+                out.sql << jetsql::translate(c.statement(), names).sql.toUtf8();
+                out.commands << c.name;
+            }
+        sqlite3_close_v2(db);
+        return out;
+    }();
+    return b;
+}
+
+// One bare read of every row of the statements: its seconds; each (when given) takes the seconds
+// of each statement.
+double bareReadOnce(std::vector<double>* each = nullptr)
+{
+    const BareStatements& statements = bareStatements();
+    // The memory the allocator keeps goes back to the kernel first, as before each opening of the
+    // layer (for its peak): otherwise the page cache of this read would reuse the pages of the
+    // iteration before without a fault, and the layer would take every page anew.
+    malloc_trim(0);
     sqlite3* db = nullptr;
     const QByteArray file = QFile::encodeName(project().path);
-    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     jetsql::registerFunctions(db);
-    const jetsql::SchemaNames names = jetsql::SchemaNames::fromDatabase(db);
-    QList<QByteArray> statements;
-    QStringList commands;
-    for (const DECommand& c : DE::commands())
-        if (c.hasRecordset()) {
-            statements << jetsql::translate(c.statement(), names).sql.toUtf8();
-            commands << c.name;
-        }
+    sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    int64_t sum = 0;
+    for (qsizetype k = 0; k < statements.sql.size(); ++k) {
+        const QByteArray& sql = statements.sql[k];
+        const qint64 t0 = timer.nsecsElapsed();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            continue;
+        for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i)
+            sqlite3_bind_text(st, i, "0", 1, SQLITE_STATIC);
+        sum += benchsupport::stepAndTouch(st);
+        sqlite3_finalize(st);
+        if (each)
+            (*each)[size_t(k)] = double(timer.nsecsElapsed() - t0) / 1e9;
+    }
+    benchmark::DoNotOptimize(sum);
     sqlite3_close_v2(db);
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void OpenProject_Bare(benchmark::State& state)
+{
+    const BareStatements& statements = bareStatements();
     // FQ_BENCH_STATEMENTS: the statements that take more than a fiftieth of the read are listed
     const bool list = qEnvironmentVariableIsSet("FQ_BENCH_STATEMENTS");
-    std::vector<double> each(size_t(statements.size()), 0);
+    std::vector<double> each(size_t(statements.sql.size()), 0);
     double best = 0;
     for (auto _ : state) {
-        // The memory the allocator keeps goes back to the kernel first, as before each opening of
-        // the layer (for its peak): otherwise the page cache of this read would reuse the pages of
-        // the iteration before without a fault, and the layer would take every page anew.
-        malloc_trim(0);
-        QElapsedTimer timer;
-        timer.start();
-        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        jetsql::registerFunctions(db);
-        sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
-        int64_t sum = 0;
-        for (qsizetype k = 0; k < statements.size(); ++k) {
-            const QByteArray& sql = statements[k];
-            const qint64 t0 = timer.nsecsElapsed();
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-                continue;
-            for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i)
-                sqlite3_bind_text(st, i, "0", 1, SQLITE_STATIC);
-            sum += benchsupport::stepAndTouch(st);
-            sqlite3_finalize(st);
-            each[size_t(k)] = double(timer.nsecsElapsed() - t0) / 1e9;
-        }
-        benchmark::DoNotOptimize(sum);
-        sqlite3_close_v2(db);
-        const double s = double(timer.nsecsElapsed()) / 1e9;
+        const double s = bareReadOnce(&each);
         best = best == 0 ? s : std::min(best, s);
     }
     g_bare = best;
     if (list)
-        for (qsizetype k = 0; k < statements.size(); ++k)
+        for (qsizetype k = 0; k < statements.sql.size(); ++k)
             if (each[size_t(k)] > best / 50)
-                std::printf("  %.3f s %s: %s\n", each[size_t(k)], qPrintable(commands[k]),
-                            statements[k].left(400).constData());
+                std::printf("  %.3f s %s: %s\n", each[size_t(k)], qPrintable(statements.commands[k]),
+                            statements.sql[k].left(400).constData());
     state.counters["observations"] = project().counts.observations;
     std::printf("open bare: %d observations, %.3f s (best of %lld)\n", project().counts.observations, best,
                 static_cast<long long>(state.iterations()));
@@ -201,6 +231,54 @@ void OpenProject_Layer(benchmark::State& state)
     std::fflush(stdout);
 }
 BENCHMARK(OpenProject_Layer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The ratio of the open with every row read to the bare read, from rounds that run the two by
+// turns (which goes first changes every round), so that both meet the machine in the same state;
+// the median of the rounds' ratios is reported. FQ_BENCH_ROUNDS sets the number of rounds (5
+// unless set).
+void OpenProject_Ratio(benchmark::State& state)
+{
+    const int rounds = qEnvironmentVariableIsSet("FQ_BENCH_ROUNDS")
+                           ? std::max(1, qEnvironmentVariableIntValue("FQ_BENCH_ROUNDS"))
+                           : 5;
+    const auto layerOnce = [] {
+        malloc_trim(0);
+        QElapsedTimer timer;
+        timer.start();
+        auto open = std::make_unique<benchproject::OpenProject>(project().path);
+        while (DE::instance().readPendingRows(1000000)) {
+        }
+        const double s = double(timer.nsecsElapsed()) / 1e9;
+        open.reset();
+        return s;
+    };
+    std::vector<double> ratios, layers, bares;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            double layer = 0, bare = 0;
+            if (round % 2 == 0)
+                layer = layerOnce();
+            bare = bareReadOnce();
+            if (round % 2 != 0)
+                layer = layerOnce();
+            layers.push_back(layer);
+            bares.push_back(bare);
+            ratios.push_back(layer / bare);
+        }
+    }
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    std::printf(
+        "open and every row read: %d observations, %zu rounds: layer %.3f-%.3f s, bare read %.3f-%.3f s, "
+        "ratio %.2fx (median; %.2fx-%.2fx; goal 1.3x at most)\n",
+        project().counts.observations, ratios.size(), *std::min_element(layers.begin(), layers.end()),
+        *std::max_element(layers.begin(), layers.end()), *std::min_element(bares.begin(), bares.end()),
+        *std::max_element(bares.begin(), bares.end()), median, sorted.front(), sorted.back());
+    std::fflush(stdout);
+    state.counters["ratio"] = median;
+}
+BENCHMARK(OpenProject_Ratio)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The program started on a project: from the end of the splash window to the first idle of the event
 // loop after the start, with the main window shown and its explorer tree filled.
