@@ -11,6 +11,7 @@
 #include "core/data/DE.h"
 #include "jetsql/JetSql.h"
 #include "support/BareStep.h"
+#include "support/PairedRounds.h"
 #include "support/ProfilerWindow.h"
 #include "support/ProjectGenerator.h"
 #include "support/ResidentMemory.h"
@@ -233,13 +234,13 @@ BENCHMARK(OpenSharedRecordsets_Bare)->Unit(benchmark::kMillisecond)->Iterations(
 void OpenSharedRecordsets_Ratio(benchmark::State& state)
 {
     const QList<QByteArray> statements = bareStatements();
-    std::vector<double> ratios, layers, bares;
+    benchsupport::PairedRounds rounds;
     double peakMb = 0;
     for (auto _ : state) {
         int64_t rows = 0;
         int count = 0;
         double peak = 0, layer = 0, bare = 0;
-        const bool layerFirst = ratios.size() % 2 == 0;
+        const bool layerFirst = rounds.layerFirst();
         if (layerFirst)
             layer = openAllOnce(peak, rows, count);
         bare = bareOpenAllOnce(statements);
@@ -247,21 +248,15 @@ void OpenSharedRecordsets_Ratio(benchmark::State& state)
             layer = openAllOnce(peak, rows, count);
         state.SetIterationTime(layer + bare);
         peakMb = std::max(peakMb, peak);
-        layers.push_back(layer);
-        bares.push_back(bare);
-        ratios.push_back(layer / bare);
+        rounds.add(layer, bare);
     }
-    std::vector<double> sorted = ratios;
-    std::sort(sorted.begin(), sorted.end());
     std::printf(
         "opening all shared recordsets: %d observations, %zu rounds: layer %.3f-%.3f s, bare %.3f-%.3f s, "
         "ratio %.2f (median; %.2f-%.2f; goal 1.3 at most), peak %.0f MB\n",
-        project().counts.observations, ratios.size(), *std::min_element(layers.begin(), layers.end()),
-        *std::max_element(layers.begin(), layers.end()), *std::min_element(bares.begin(), bares.end()),
-        *std::max_element(bares.begin(), bares.end()), sorted[sorted.size() / 2], sorted.front(),
-        sorted.back(), peakMb);
+        project().counts.observations, rounds.size(), rounds.layers().low, rounds.layers().high,
+        rounds.bares().low, rounds.bares().high, rounds.median(), rounds.lowest(), rounds.highest(), peakMb);
     std::fflush(stdout);
-    state.counters["ratio"] = sorted[sorted.size() / 2];
+    state.counters["ratio"] = rounds.median();
 }
 BENCHMARK(OpenSharedRecordsets_Ratio)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 

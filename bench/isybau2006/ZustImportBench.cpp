@@ -27,6 +27,7 @@
 #include "registry/RegistryStore.h"
 #include "support/AllocationCounter.h"
 #include "support/BareOpen.h"
+#include "support/PairedRounds.h"
 #include "support/ProfilerWindow.h"
 #include "support/ProjectGenerator.h"
 
@@ -462,19 +463,19 @@ BENCHMARK(BM_ZustImport_ReaderIntoFilledProject)->Unit(benchmark::kMillisecond)-
 void BM_ZustImport_Ratio(benchmark::State& state)
 {
     Setup& s = setup();
-    const int rounds =
-        qEnvironmentVariableIsSet("FQ_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("FQ_BENCH_ROUNDS") : 5;
+    const int wanted = benchsupport::roundsWanted();
     const int expected = kSections * kPerSection;
-    std::vector<double> ratios, readers, bares;
+    benchsupport::PairedRounds rounds;
     for (auto _ : state) {
-        for (int round = 0; round < rounds; ++round) {
+        for (int round = 0; round < wanted; ++round) {
+            const bool readerFirst = rounds.layerFirst();
             double bare = 0, reader = 0;
             std::string failure;
             int bareObservations = 0;
             const auto runBare = [&] {
                 bare = bareInsertOnce(s, s.freshProject("bare.fq7"), failure, bareObservations);
             };
-            if (round % 2 == 0)
+            if (!readerFirst)
                 runBare();
             QString path = s.freshProject("reader.fq7");
             if (!modDBUtil::OpenProjectDb(path, false, false, false)) {
@@ -496,28 +497,21 @@ void BM_ZustImport_Ratio(benchmark::State& state)
                                          ->value(0)
                                          .toInt();
             modDBUtil::CloseProjectDb(false, false);
-            if (round % 2 != 0)
+            if (readerFirst)
                 runBare();
             if (result != 0 || observations != expected || !failure.empty() || bareObservations != expected) {
                 state.SkipWithError("an import did not write every row");
                 return;
             }
-            readers.push_back(reader);
-            bares.push_back(bare);
-            ratios.push_back(reader / bare);
+            rounds.add(reader, bare);
         }
     }
-    std::vector<double> sorted = ratios;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
     std::printf("condition file of %d observations, %zu rounds: reader %.2f-%.2f s, bare parse + insert "
                 "%.2f-%.2f s, ratio %.2fx (median; %.2fx-%.2fx; goal 1.3x at most)\n",
-                expected, ratios.size(), *std::min_element(readers.begin(), readers.end()),
-                *std::max_element(readers.begin(), readers.end()),
-                *std::min_element(bares.begin(), bares.end()), *std::max_element(bares.begin(), bares.end()),
-                median, sorted.front(), sorted.back());
+                expected, rounds.size(), rounds.layers().low, rounds.layers().high, rounds.bares().low,
+                rounds.bares().high, rounds.median(), rounds.lowest(), rounds.highest());
     std::fflush(stdout);
-    state.counters["ratio"] = median;
+    state.counters["ratio"] = rounds.median();
 }
 BENCHMARK(BM_ZustImport_Ratio)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

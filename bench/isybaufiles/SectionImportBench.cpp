@@ -25,6 +25,7 @@
 #include "registry/RegistryStore.h"
 #include "support/AllocationCounter.h"
 #include "support/BareOpen.h"
+#include "support/PairedRounds.h"
 #include "support/ProjectGenerator.h"
 
 #include <QApplication>
@@ -410,12 +411,12 @@ BENCHMARK(BM_HImport_Reader)->Unit(benchmark::kMillisecond)->Iterations(2)->UseM
 void BM_HImport_Ratio(benchmark::State& state)
 {
     Setup& s = setup();
-    const int rounds =
-        qEnvironmentVariableIsSet("FQ_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("FQ_BENCH_ROUNDS") : 5;
-    std::vector<double> ratios, readers, bares;
+    const int wanted = benchsupport::roundsWanted();
+    benchsupport::PairedRounds rounds;
     int64_t readerPeak = 0, barePeak = 0;
     for (auto _ : state) {
-        for (int round = 0; round < rounds; ++round) {
+        for (int round = 0; round < wanted; ++round) {
+            const bool readerFirst = rounds.layerFirst();
             Figures reader, bare;
             std::string failure;
             bool complete = false;
@@ -423,34 +424,28 @@ void BM_HImport_Ratio(benchmark::State& state)
                 const QString path = s.freshProject("bare.fq7");
                 bareImportOnce(s, path, bare, failure, complete);
             };
-            if (round % 2 == 0)
+            if (!readerFirst)
                 runBare();
             const bool ok = readerImportOnce(s, reader, nullptr);
-            if (round % 2 != 0)
+            if (readerFirst)
                 runBare();
             if (!ok || !failure.empty() || !complete) {
                 state.SkipWithError("an import did not write every row");
                 return;
             }
-            readers.push_back(reader.seconds);
-            bares.push_back(bare.seconds);
-            ratios.push_back(reader.seconds / bare.seconds);
+            rounds.add(reader.seconds, bare.seconds);
             readerPeak = std::max(readerPeak, reader.peak);
             barePeak = std::max(barePeak, bare.peak);
         }
     }
-    std::vector<double> sorted = ratios;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
     std::printf(
         "section file of %d observations, %zu rounds: reader %.2f-%.2f s, bare read + insert %.2f-%.2f s, "
         "ratio %.2fx (median; %.2fx-%.2fx; goal 1.3x at most), peak heap %.1f MiB / %.1f MiB\n",
-        kSections * kPerSection, ratios.size(), *std::min_element(readers.begin(), readers.end()),
-        *std::max_element(readers.begin(), readers.end()), *std::min_element(bares.begin(), bares.end()),
-        *std::max_element(bares.begin(), bares.end()), median, sorted.front(), sorted.back(),
+        kSections * kPerSection, rounds.size(), rounds.layers().low, rounds.layers().high, rounds.bares().low,
+        rounds.bares().high, rounds.median(), rounds.lowest(), rounds.highest(),
         double(readerPeak) / (1024.0 * 1024.0), double(barePeak) / (1024.0 * 1024.0));
     std::fflush(stdout);
-    state.counters["ratio"] = median;
+    state.counters["ratio"] = rounds.median();
 }
 BENCHMARK(BM_HImport_Ratio)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -29,6 +29,7 @@
 #include "registry/RegistryStore.h"
 #include "support/BareStep.h"
 #include "support/BenchProject.h"
+#include "support/PairedRounds.h"
 #include "support/ProjectGenerator.h"
 #include "support/ResidentMemory.h"
 
@@ -234,13 +235,9 @@ BENCHMARK(OpenProject_Layer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseR
 
 // The ratio of the open with every row read to the bare read, from rounds that run the two by
 // turns (which goes first changes every round), so that both meet the machine in the same state;
-// the median of the rounds' ratios is reported. FQ_BENCH_ROUNDS sets the number of rounds (5
-// unless set).
+// the median of the rounds' ratios is reported (support/PairedRounds.h).
 void OpenProject_Ratio(benchmark::State& state)
 {
-    const int rounds = qEnvironmentVariableIsSet("FQ_BENCH_ROUNDS")
-                           ? std::max(1, qEnvironmentVariableIntValue("FQ_BENCH_ROUNDS"))
-                           : 5;
     const auto layerOnce = [] {
         malloc_trim(0);
         QElapsedTimer timer;
@@ -252,31 +249,26 @@ void OpenProject_Ratio(benchmark::State& state)
         open.reset();
         return s;
     };
-    std::vector<double> ratios, layers, bares;
+    const int wanted = benchsupport::roundsWanted();
+    benchsupport::PairedRounds rounds;
     for (auto _ : state) {
-        for (int round = 0; round < rounds; ++round) {
+        for (int round = 0; round < wanted; ++round) {
             double layer = 0, bare = 0;
-            if (round % 2 == 0)
+            if (rounds.layerFirst())
                 layer = layerOnce();
             bare = bareReadOnce();
-            if (round % 2 != 0)
+            if (!rounds.layerFirst())
                 layer = layerOnce();
-            layers.push_back(layer);
-            bares.push_back(bare);
-            ratios.push_back(layer / bare);
+            rounds.add(layer, bare);
         }
     }
-    std::vector<double> sorted = ratios;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
     std::printf(
         "open and every row read: %d observations, %zu rounds: layer %.3f-%.3f s, bare read %.3f-%.3f s, "
         "ratio %.2fx (median; %.2fx-%.2fx; goal 1.3x at most)\n",
-        project().counts.observations, ratios.size(), *std::min_element(layers.begin(), layers.end()),
-        *std::max_element(layers.begin(), layers.end()), *std::min_element(bares.begin(), bares.end()),
-        *std::max_element(bares.begin(), bares.end()), median, sorted.front(), sorted.back());
+        project().counts.observations, rounds.size(), rounds.layers().low, rounds.layers().high,
+        rounds.bares().low, rounds.bares().high, rounds.median(), rounds.lowest(), rounds.highest());
     std::fflush(stdout);
-    state.counters["ratio"] = median;
+    state.counters["ratio"] = rounds.median();
 }
 BENCHMARK(OpenProject_Ratio)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -27,6 +27,7 @@
 #include "support/AllocationCounter.h"
 #include "support/BareOpen.h"
 #include "support/BenchProject.h"
+#include "support/PairedRounds.h"
 #include "support/ProfilerWindow.h"
 #include "support/ProjectGenerator.h"
 
@@ -395,26 +396,43 @@ __attribute__((noinline)) int stammBareImport(const QString& project, const QStr
     return rows;
 }
 
+// One run of the bare twin into a fresh copy of the project of s: its seconds; false when it did
+// not write every object. When figures are given, their start and peak heap are those of the run.
+bool bareImportOnce(const Size& s, double& seconds, Figures* figures = nullptr)
+{
+    const QString path = freshCopy(s, "bare.fq7");
+    benchmem_reset_peak();
+    if (figures)
+        figures->startMB = mb(benchmem_allocated_bytes());
+    const auto started = std::chrono::steady_clock::now();
+    int rows = 0;
+    {
+        const benchsupport::ProfilerWindow profiled;
+        rows = stammBareImport(path, s.file);
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (figures)
+        figures->peakMB = std::max(figures->peakMB, mb(benchmem_peak_bytes()));
+    if (rows != s.objects) {
+        std::fprintf(stderr, "%d rows written of %d\n", rows, s.objects);
+        return false;
+    }
+    return true;
+}
+
 void BM_Stamm_BareParseAndUpdate(benchmark::State& state)
 {
     const int index = int(state.range(0));
     const Size& s = sizeOf(index);
     Figures f;
     for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = freshCopy(s, "bare.fq7");
-        benchmem_reset_peak();
-        f.startMB = mb(benchmem_allocated_bytes());
-        state.ResumeTiming();
-        const auto started = std::chrono::steady_clock::now();
-        const int rows = stammBareImport(path, s.file);
-        f.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        f.peakMB = std::max(f.peakMB, mb(benchmem_peak_bytes()));
-        if (rows != s.objects) {
-            std::fprintf(stderr, "%d rows written of %d\n", rows, s.objects);
+        double seconds = 0;
+        if (!bareImportOnce(s, seconds, &f)) {
             state.SkipWithError("not every object was written");
             break;
         }
+        state.SetIterationTime(seconds);
+        f.seconds += seconds;
     }
     f.seconds /= double(std::max<int64_t>(1, state.iterations()));
     g_bare[index] = f;
@@ -425,7 +443,7 @@ BENCHMARK(BM_Stamm_BareParseAndUpdate)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->UseRealTime();
+    ->UseManualTime();
 
 // One import of the file of s into a fresh copy of its project through the program's open project:
 // its seconds; false (with the reason on stderr) when it did not store every object without
@@ -467,25 +485,6 @@ bool readerImportOnce(const Size& s, double& seconds, Figures* figures = nullptr
     return true;
 }
 
-// One run of the bare twin into a fresh copy of the project of s: its seconds; false when it did
-// not write every object.
-bool bareImportOnce(const Size& s, double& seconds)
-{
-    const QString path = freshCopy(s, "bare.fq7");
-    const auto started = std::chrono::steady_clock::now();
-    int rows = 0;
-    {
-        const benchsupport::ProfilerWindow profiled;
-        rows = stammBareImport(path, s.file);
-    }
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (rows != s.objects) {
-        std::fprintf(stderr, "%d rows written of %d\n", rows, s.objects);
-        return false;
-    }
-    return true;
-}
-
 void BM_Stamm_Reader(benchmark::State& state)
 {
     const int index = int(state.range(0));
@@ -508,19 +507,16 @@ BENCHMARK(BM_Stamm_Reader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Itera
 
 // The ratio from rounds that run the reader and the bare twin by turns (which goes first changes
 // every round), each on a fresh copy of the project, so that both meet the machine in the same
-// state; the median of the rounds' ratios is reported. FQ_BENCH_ROUNDS sets the number of rounds
-// (5 unless set).
+// state; the median of the rounds' ratios is reported (support/PairedRounds.h).
 void BM_Stamm_Ratio(benchmark::State& state)
 {
     const Size& s = sizeOf(int(state.range(0)));
-    const int rounds = qEnvironmentVariableIsSet("FQ_BENCH_ROUNDS")
-                           ? std::max(1, qEnvironmentVariableIntValue("FQ_BENCH_ROUNDS"))
-                           : 5;
-    std::vector<double> ratios, readers, bares;
+    const int wanted = benchsupport::roundsWanted();
+    benchsupport::PairedRounds rounds;
     for (auto _ : state) {
-        for (int round = 0; round < rounds; ++round) {
+        for (int round = 0; round < wanted; ++round) {
             double reader = 0, bare = 0;
-            const bool readerFirst = round % 2 == 0;
+            const bool readerFirst = rounds.layerFirst();
             bool ok = true;
             if (readerFirst)
                 ok = readerImportOnce(s, reader);
@@ -531,22 +527,16 @@ void BM_Stamm_Ratio(benchmark::State& state)
                 state.SkipWithError("an import did not write every object");
                 return;
             }
-            readers.push_back(reader);
-            bares.push_back(bare);
-            ratios.push_back(reader / bare);
+            rounds.add(reader, bare);
         }
     }
-    std::vector<double> sorted = ratios;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
     std::printf(
         "master-data file of %d objects, %.0f MB, %zu rounds: reader %.2f-%.2f s, bare parse + update "
         "%.2f-%.2f s, ratio %.2fx (median; %.2fx-%.2fx)\n",
-        s.objects, s.fileMB, ratios.size(), *std::min_element(readers.begin(), readers.end()),
-        *std::max_element(readers.begin(), readers.end()), *std::min_element(bares.begin(), bares.end()),
-        *std::max_element(bares.begin(), bares.end()), median, sorted.front(), sorted.back());
+        s.objects, s.fileMB, rounds.size(), rounds.layers().low, rounds.layers().high, rounds.bares().low,
+        rounds.bares().high, rounds.median(), rounds.lowest(), rounds.highest());
     std::fflush(stdout);
-    state.counters["ratio"] = median;
+    state.counters["ratio"] = rounds.median();
 }
 BENCHMARK(BM_Stamm_Ratio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -1,0 +1,74 @@
+#pragma once
+// The rounds of a ratio benchmark: the program's side and its bare twin run by turns (which goes
+// first changes every round), so that both meet the machine in the same state. Each round gives
+// one ratio; their median is the figure to go by on a machine whose speed changes between runs.
+//
+//     benchsupport::PairedRounds rounds;
+//     for (int round = 0; round < benchsupport::roundsWanted(); ++round) {
+//         double layer = 0, bare = 0;
+//         if (rounds.layerFirst()) layer = ...;
+//         bare = ...;
+//         if (!rounds.layerFirst()) layer = ...;
+//         rounds.add(layer, bare);
+//     }
+//     std::printf("... ratio %.2fx (median; %.2fx-%.2fx)\n", rounds.median(), rounds.lowest(),
+//     rounds.highest());
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace benchsupport {
+
+// The rounds a ratio benchmark runs: FQ_BENCH_ROUNDS, or fallback unless set.
+inline int roundsWanted(int fallback = 5)
+{
+    return qEnvironmentVariableIsSet("FQ_BENCH_ROUNDS")
+               ? std::max(1, qEnvironmentVariableIntValue("FQ_BENCH_ROUNDS"))
+               : fallback;
+}
+
+class PairedRounds {
+public:
+    struct Range {
+        double low = 0;
+        double high = 0;
+    };
+
+    // Whether the program's side goes first in the next round.
+    bool layerFirst() const { return m_ratios.size() % 2 == 0; }
+    // The seconds of one round: the program's side and its bare twin.
+    void add(double layer, double bare)
+    {
+        m_layers.push_back(layer);
+        m_bares.push_back(bare);
+        m_ratios.push_back(layer / bare);
+    }
+    std::size_t size() const { return m_ratios.size(); }
+    // The rounds' ratios (layer over bare): their median, lowest and highest. Rounds must have run.
+    double median() const { return sorted()[m_ratios.size() / 2]; }
+    double lowest() const { return *std::min_element(m_ratios.begin(), m_ratios.end()); }
+    double highest() const { return *std::max_element(m_ratios.begin(), m_ratios.end()); }
+    // The seconds of each side, fastest and slowest.
+    Range layers() const { return rangeOf(m_layers); }
+    Range bares() const { return rangeOf(m_bares); }
+
+private:
+    std::vector<double> sorted() const
+    {
+        std::vector<double> v = m_ratios;
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    static Range rangeOf(const std::vector<double>& v)
+    {
+        const auto [low, high] = std::minmax_element(v.begin(), v.end());
+        return {*low, *high};
+    }
+
+    std::vector<double> m_layers, m_bares, m_ratios;
+};
+
+} // namespace benchsupport
