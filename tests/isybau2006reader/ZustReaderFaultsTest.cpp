@@ -24,6 +24,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 
@@ -446,6 +447,44 @@ TEST(ZustReaderFaults, NumbersBeyondTheRangeOfTheirColumnAreBadValues)
     EXPECT_EQ(text(QStringLiteral("SELECT FrameEnde FROM Film WHERE FilmName = 'film1.mpg'")), QStringLiteral("900"));
     EXPECT_EQ(logged(1, QStringLiteral("Die Bildnummer '-99999999999' liegt außerhalb des Bereichs")), 1);
     EXPECT_EQ(count(QStringLiteral("FilmOffsets O JOIN Film F ON F.Id = O.FilmId WHERE F.FilmName = 'film1.mpg'")), 0);
+}
+
+// An observation that the database refuses is left out and logged with its section; the other
+// observations of its run, those before and after it, are written, and so is the rest of the file.
+TEST(ZustReaderFaults, AnObservationTheDatabaseRefusesIsLeftOutAlone)
+{
+    const auto observations = [](const char* where) {
+        return count(QStringLiteral("Inspektion WHERE ") + QLatin1String(where) +
+                     QStringLiteral(" AND ZustandID IN (SELECT Z.ID FROM Zustand Z JOIN UHaltung H ON H.ID = "
+                                    "Z.UHaltungID JOIN Untersuchung U ON U.ID = H.UntersuchungID WHERE U.Name = "
+                                    "'Mai')"));
+    };
+    int32_t problems = 0;
+    int written = 0;
+    {
+        Project project;
+        problems = import(fixture(QStringLiteral("2006-10"), {}), QStringLiteral("Mai"));
+        ASSERT_GE(problems, 0);
+        written = observations("1 = 1");
+        ASSERT_EQ(observations("Stationierung = 4.25"), 1);
+    }
+    Project project;
+    char* message = nullptr;
+    ASSERT_EQ(sqlite3_exec(catalogue().connFQ()->handle(),
+                           "CREATE TRIGGER refuse BEFORE INSERT ON Inspektion WHEN NEW.Stationierung = 4.25 "
+                           "BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END",
+                           nullptr, nullptr, &message),
+              SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    EXPECT_EQ(import(fixture(QStringLiteral("2006-10"), {}), QStringLiteral("Mai")), problems + 1);
+    EXPECT_EQ(observations("1 = 1"), written - 1);
+    EXPECT_EQ(observations("Stationierung = 4.25"), 0);
+    EXPECT_EQ(observations("Stationierung IN (1.5, 5)"), 2);
+    EXPECT_EQ(count(QStringLiteral("FehlerLog WHERE Nummer = 1 AND Fehlerbeschreibung LIKE '%abgelehnt%' AND "
+                                   "Fehlerbeschreibung LIKE '%(Inspektionstext=%' AND Quelle LIKE '%RZustand'")),
+              1);
+    EXPECT_GT(count(QStringLiteral("Inspektion_Schacht")), 0);
 }
 
 // An oversized text node, deep in an object or in the part the list of collectives reads, and a
