@@ -20,6 +20,20 @@ namespace {
 
 const QString kSource = QStringLiteral("ado.Recordset");
 
+// A rowid as the row store holds it (a whole number of 32 or 64 bits), read without the general
+// conversion of Qt, which the verdict of every row would pay.
+int64_t rowidOf(const QVariant& id)
+{
+    switch (id.typeId()) {
+    case QMetaType::Int:
+        return id.value<int>();
+    case QMetaType::LongLong:
+        return id.value<qlonglong>();
+    default:
+        return id.toLongLong();
+    }
+}
+
 // A batch writes this many verdicts of a recordset at the latest, so that what it keeps stays small.
 constexpr size_t kFlushAt = 16384;
 
@@ -137,7 +151,7 @@ struct Target {
     {
         if (row.isNull(rowidColumn))
             return false;
-        const int64_t rowid = row.value(rowidColumn).toLongLong();
+        const int64_t rowid = rowidOf(row.value(rowidColumn));
         if (indexed)
             byRowid[rowid] = pending.size();
         pending.push_back({rowid, row.bookmark(), beforeOf(current), verdict});
@@ -157,7 +171,7 @@ struct Target {
         const QVariant id = at.value(rowidColumn);
         if (basic::IsNull(id))
             return false;
-        const int64_t rowid = id.toLongLong();
+        const int64_t rowid = rowidOf(id);
         if (!indexed) {
             indexed = true;
             for (size_t i = 0; i < pending.size(); ++i)

@@ -63,7 +63,9 @@ QVariant CachedCodeFact(int catalogue, int fact, const QVariant& id, const std::
     switch (id.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong: {
-        const qlonglong n = id.toLongLong();
+        // read as held: the general conversion of Int to LongLong costs more than the lookup
+        const qlonglong n =
+            id.typeId() == QMetaType::Int ? qlonglong(id.value<int>()) : id.value<qlonglong>();
         if (n < INT32_MIN || n > INT32_MAX)
             return lookup();
         number = int32_t(n);

@@ -40,6 +40,14 @@ template <typename T> std::optional<T> rounded(double x)
 
 template <typename T> T roundedInteger(const QVariant& v)
 {
+    // A whole number needs no rounding, only its range checked.
+    const int id = v.typeId();
+    if ((id == QMetaType::Int || id == QMetaType::LongLong) && !v.isNull()) {
+        const qlonglong x = id == QMetaType::Int ? qlonglong(v.value<int>()) : v.value<qlonglong>();
+        if (x < qlonglong(std::numeric_limits<T>::min()) || x > qlonglong(std::numeric_limits<T>::max()))
+            raise(com::vberr::Overflow);
+        return T(x);
+    }
     const std::optional<T> r = rounded<T>(number(v));
     if (!r)
         raise(com::vberr::Overflow);

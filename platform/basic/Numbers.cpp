@@ -303,6 +303,26 @@ bool isDateType(const QVariant& v)
 
 Conv toNumber(const QVariant& v, double& out)
 {
+    // The kinds the database gives are read as they are held, without Qt's general conversion.
+    switch (v.typeId()) {
+    case QMetaType::Int:
+        if (v.isNull())
+            return Conv::Null;
+        out = double(v.value<int>());
+        return Conv::Ok;
+    case QMetaType::LongLong:
+        if (v.isNull())
+            return Conv::Null;
+        out = double(v.value<qlonglong>());
+        return Conv::Ok;
+    case QMetaType::Double:
+        if (v.isNull())
+            return Conv::Null;
+        out = v.value<double>();
+        return Conv::Ok;
+    default:
+        break;
+    }
     if (IsNull(v))
         return Conv::Null;
     if (v.typeId() == QMetaType::Bool) {

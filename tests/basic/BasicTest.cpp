@@ -85,6 +85,13 @@ TEST(BasicConversions, CLngRoundsHalfToEvenAndRaisesAsVb)
         {true, -1, 0},
         {false, 0, 0},
         {QVariant(qlonglong(42)), 42, 0},
+        {QVariant(-7), -7, 0},
+        {QVariant(std::numeric_limits<int>::min()), std::numeric_limits<int>::min(), 0},
+        {QVariant(qlonglong(2147483647)), 2147483647, 0},
+        {QVariant(qlonglong(2147483648LL)), 0, 6},
+        {QVariant(qlonglong(-2147483649LL)), 0, 6},
+        {QVariant(QMetaType::fromType<qlonglong>()), 0, 94},
+        {QVariant(QMetaType::fromType<double>()), 0, 94},
         {QVariant(QDate(1900, 1, 1)), 2, 0},
         {2147483647.4, 2147483647, 0},
         {-2147483648.5, -2147483648LL, 0},
@@ -116,6 +123,8 @@ TEST(BasicConversions, CIntHasTheSixteenBitRange)
         {-32768.5, -32768, 0}, {32767.5, 0, 6},
         {-32769.0, 0, 6},      {QStringLiteral("1E3"), 1000, 0},
         {Null(), 0, 94},       {QStringLiteral("zwölf"), 0, 13},
+        {QVariant(32767), 32767, 0}, {QVariant(-32768), -32768, 0},
+        {QVariant(32768), 0, 6},     {QVariant(qlonglong(-32769)), 0, 6},
     };
     for (const IntCase& c : cases) {
         int16_t got = 0;
@@ -169,6 +178,11 @@ TEST(BasicConversions, CDblAndCBool)
     EXPECT_EQ(CDbl(QVariant(dt(2024, 3, 5, 18))), 45356.75);
     EXPECT_EQ(errorOf([] { CDbl(QStringLiteral("1E400")); }), 6);
     EXPECT_EQ(errorOf([] { CDbl(Null()); }), 94);
+    EXPECT_EQ(CDbl(QVariant(-7)), -7.0);
+    EXPECT_EQ(CDbl(QVariant(qlonglong(1) << 40)), 1099511627776.0);
+    EXPECT_EQ(CDbl(QVariant(0.1)), 0.1);
+    EXPECT_EQ(errorOf([] { CDbl(QVariant(QMetaType::fromType<int>())); }), 94);
+    EXPECT_EQ(errorOf([] { CDbl(QVariant(QMetaType::fromType<double>())); }), 94);
     EXPECT_TRUE(CBool(QStringLiteral("Wahr")));
     EXPECT_TRUE(CBool(QStringLiteral("true")));
     EXPECT_FALSE(CBool(QStringLiteral("falsch")));
