@@ -6,6 +6,7 @@
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "ado/Statement.h"
 #include "basic/Basic.h"
 #include "com/ComError.h"
 
@@ -93,8 +94,11 @@ std::optional<QString> ObservationNames::lookup(Kind& kind, int32_t id)
             return std::nullopt;
         }
         ++kind.lookups;
-        // A text, or Null, as the name's expression gives it, is read without a recordset.
-        const std::optional<QVariant> text = catalogue().connFQ()->firstValue(kind.statement, QVariantList{id});
+        // A text, or Null, as the name's expression gives it, is read without a recordset, by a
+        // statement prepared once: the names of a check are many lookups of the same query.
+        if (!kind.prepared)
+            kind.prepared = ado::prepare(catalogue().connFQ(), kind.statement);
+        const std::optional<QVariant> text = kind.prepared->firstValue(QVariantList{id});
         if (!text)
             return std::nullopt;
         if (basic::IsNull(*text))

@@ -16,7 +16,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+
+namespace ado {
+class Statement;
+}
 
 namespace checks {
 
@@ -37,14 +42,15 @@ private:
         int lookups = 0;
         int budget = -1; // -1: not known yet
         QString statement;
+        std::shared_ptr<ado::Statement> prepared; // the statement, prepared once for the check
     };
     std::optional<QString> lookup(Kind& kind, int32_t id);
 
     EntityNames* m_previous = nullptr;
     bool m_installed = false;
     std::array<Kind, 2> m_kinds{
-        Kind{"rsFullInspektionstextName", "Inspektion", 0, -1, QString()},
-        Kind{"rsFullInspektionsText_SchachtName", "Inspektion_Schacht", 0, -1, QString()}};
+        Kind{"rsFullInspektionstextName", "Inspektion", 0, -1, QString(), nullptr},
+        Kind{"rsFullInspektionsText_SchachtName", "Inspektion_Schacht", 0, -1, QString(), nullptr}};
 };
 
 } // namespace checks

@@ -415,6 +415,33 @@ int ConnectionImpl::stepDone(sqlite3_stmt* stmt)
     return sqlite3_changes(m_db);
 }
 
+std::optional<QVariant> ConnectionImpl::stepFirstValue(sqlite3_stmt* stmt)
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE)
+        return std::nullopt;
+    if (rc != SQLITE_ROW)
+        raiseEngine(rc, kEngine);
+    if (sqlite3_column_count(stmt) < 1)
+        return std::nullopt;
+    switch (sqlite3_column_type(stmt, 0)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, 0)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, 0));
+    case SQLITE_BLOB: {
+        const void* bytes = sqlite3_column_blob(stmt, 0);
+        return QVariant(QByteArray(static_cast<const char*>(bytes), sqlite3_column_bytes(stmt, 0)));
+    }
+    default: {
+        const void* text = sqlite3_column_text16(stmt, 0);
+        return QVariant(QString(static_cast<const QChar*>(text), sqlite3_column_bytes16(stmt, 0) / 2));
+    }
+    }
+}
+
 void ConnectionImpl::raiseEngine(int rc, const QString& source, const QString& context)
 {
     const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
@@ -658,30 +685,7 @@ std::optional<QVariant> Connection::firstValue(const QString& statement, const Q
     c.requireOpen(kSource);
     c.clearErrors();
     const detail::StatementLease lease = c.prepareJet(statement, parameters);
-    sqlite3_stmt* stmt = lease.get();
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_DONE)
-        return std::nullopt;
-    if (rc != SQLITE_ROW)
-        c.raiseEngine(rc, kEngine);
-    if (sqlite3_column_count(stmt) < 1)
-        return std::nullopt;
-    switch (sqlite3_column_type(stmt, 0)) {
-    case SQLITE_NULL:
-        return QVariant();
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(stmt, 0)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, 0));
-    case SQLITE_BLOB: {
-        const void* bytes = sqlite3_column_blob(stmt, 0);
-        return QVariant(QByteArray(static_cast<const char*>(bytes), sqlite3_column_bytes(stmt, 0)));
-    }
-    default: {
-        const void* text = sqlite3_column_text16(stmt, 0);
-        return QVariant(QString(static_cast<const QChar*>(text), sqlite3_column_bytes16(stmt, 0) / 2));
-    }
-    }
+    return c.stepFirstValue(lease.get());
 }
 
 RecordsetPtr Connection::execute(const QString& statement, long* recordsAffected, int options)

@@ -12,6 +12,11 @@ namespace ado {
 namespace {
 const QString kSource = QStringLiteral("ado.Connection");
 const QString kEngine = QStringLiteral("Datenbankmodul");
+
+struct ResetOnExit {
+    sqlite3_stmt* stmt;
+    ~ResetOnExit() { sqlite3_reset(stmt); }
+};
 } // namespace
 
 StatementPtr prepare(const ConnectionPtr& connection, const QString& statement)
@@ -39,9 +44,26 @@ long Statement::execute(const QVariantList& values)
     return execute(values.constData(), values.size());
 }
 
+std::optional<QVariant> Statement::firstValue(const QVariantList& values)
+{
+    detail::ConnectionImpl& c = detail::implOf(*m_connection);
+    bindAll(c, values.constData(), values.size());
+    // reset on every way out, so that the query holds no read of the file between two lookups
+    const ResetOnExit reset{m_stmt};
+    return c.stepFirstValue(m_stmt);
+}
+
 long Statement::execute(const QVariant* values, qsizetype count)
 {
     detail::ConnectionImpl& c = detail::implOf(*m_connection);
+    bindAll(c, values, count);
+    // reset on every way out; the values stay bound until the next run binds every parameter anew
+    const ResetOnExit reset{m_stmt};
+    return c.stepDone(m_stmt);
+}
+
+void Statement::bindAll(detail::ConnectionImpl& c, const QVariant* values, qsizetype count)
+{
     if (!c.isOpen() || c.db() != m_db)
         raise(err::InvalidConnection, kSource);
     c.clearErrors();
@@ -51,11 +73,6 @@ long Statement::execute(const QVariant* values, qsizetype count)
         c.errors().append(e);
         throw com::ComError(e.number, e.source, e.description);
     }
-    // reset on every way out; the values stay bound until the next run binds every parameter anew
-    struct Reset {
-        sqlite3_stmt* stmt;
-        ~Reset() { sqlite3_reset(stmt); }
-    } reset{m_stmt};
     if (m_boundNull.size() != size_t(n))
         m_boundNull.assign(size_t(n), 0); // (the bindings before are not known: all are bound)
     for (int i = 1; i <= n; ++i) {
@@ -70,7 +87,6 @@ long Statement::execute(const QVariant* values, qsizetype count)
         detail::ConnectionImpl::bindValue(m_stmt, i, v);
         null = 0;
     }
-    return c.stepDone(m_stmt);
 }
 
 void Statement::bindNull(int index)

@@ -2,8 +2,9 @@
 // A statement that returns no rows, translated and prepared once on its connection for many runs
 // with new values (the rows of an import): each execute binds the values by position, runs the
 // statement and resets it. It gives the rows changed, or raises the error Connection::execute
-// raises for the same statement and values. Once its connection has closed (or opened another
-// file) it refuses to run (err::InvalidConnection).
+// raises for the same statement and values. A query prepared so gives the first value of its
+// first row (firstValue) for many single-value lookups. Once its connection has closed (or opened
+// another file) it refuses to run (err::InvalidConnection).
 //
 //     const ado::StatementPtr insert = ado::prepare(conn, QStringLiteral("INSERT INTO T (A) VALUES (?)"));
 //     for (...) insert->execute({value});
@@ -15,9 +16,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3_stmt;
+namespace ado::detail {
+class ConnectionImpl;
+}
 
 namespace ado {
 
@@ -35,6 +40,9 @@ public:
     long execute(const QVariantList& values);
     // The same with the values of count parameters in a row (the values a caller holds already).
     long execute(const QVariant* values, qsizetype count);
+    // Runs a query with the values bound by position: the first column of its first row as
+    // Connection::firstValue gives it, nothing when it gives no row. The statement is reset after.
+    std::optional<QVariant> firstValue(const QVariantList& values);
 
     // A run with values bound one by one, without a QVariant for each (the many rows of an import):
     // the parameters by position from 1, bound as execute binds a value of the type; then run()
@@ -50,6 +58,8 @@ public:
 private:
     friend StatementPtr prepare(const ConnectionPtr& connection, const QString& statement);
     Statement(ConnectionPtr connection, sqlite3* db, sqlite3_stmt* stmt);
+    // Checks the connection and binds count values by position, as execute binds them.
+    void bindAll(detail::ConnectionImpl& c, const QVariant* values, qsizetype count);
     ConnectionPtr m_connection;
     sqlite3* m_db = nullptr; // the handle it was prepared on
     sqlite3_stmt* m_stmt = nullptr;

@@ -1,6 +1,6 @@
-// Prepared statements (ado::prepare): rows written as Connection::execute writes them, the
-// same errors for the same failures, the statement reset after each run, refusal once the
-// connection has closed or opened another file.
+// Prepared statements (ado::prepare): rows written as Connection::execute writes them, the first
+// value of a query as Connection::firstValue gives it, the same errors for the same failures, the
+// statement reset after each run, refusal once the connection has closed or opened another file.
 #include "AdoTestSupport.h"
 
 #include "ado/Recordset.h"
@@ -199,4 +199,44 @@ TEST(Statement, EveryRunWritesItsOwnValuesWhateverTheRunBeforeBound)
           });
     EXPECT_EQ(prepared, adotest::allRows(*conn->execute(select)));
     EXPECT_EQ(prepared.size(), 18);
+}
+
+// A prepared query gives the first value of its first row as Connection::firstValue gives it, for
+// one lookup after another, and reads the file as it is at each lookup.
+TEST(Statement, AQueryGivesTheFirstValueAsTheConnectionGivesIt)
+{
+    auto conn = adotest::openFixture(QStringLiteral("firstvalue"));
+    const struct {
+        const char* query;
+        QVariantList values;
+    } cases[] = {
+        {"SELECT Name + '/' + CStr(ID) FROM UHaltung WHERE ID = ?", {101}},
+        {"SELECT Name + '/' + CStr(ID) FROM UHaltung WHERE ID = ?", {102}},
+        {"SELECT Name + '/' + CStr(ID) FROM UHaltung WHERE ID = ?", {999}}, // no row
+        {"SELECT Null + 'x' FROM UHaltung WHERE ID = ?", {101}},
+        {"SELECT Count(*) FROM UHaltung WHERE UntersuchungID = ?", {10}},
+        {"SELECT ID * 0.5 FROM UHaltung WHERE ID = ?", {101}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        const QString query = QString::fromLatin1(c.query);
+        const StatementPtr prepared = ado::prepare(conn, query);
+        const std::optional<QVariant> expected = conn->firstValue(query, c.values);
+        for (int run = 0; run < 2; ++run) {
+            const std::optional<QVariant> got = prepared->firstValue(c.values);
+            ASSERT_EQ(got.has_value(), expected.has_value());
+            if (got) {
+                EXPECT_EQ(got->typeId(), expected->typeId());
+                EXPECT_EQ(*got, *expected);
+            }
+        }
+    }
+    const StatementPtr name =
+        ado::prepare(conn, QStringLiteral("SELECT Name + '/' + CStr(ID) FROM UHaltung WHERE ID = ?"));
+    EXPECT_EQ(name->firstValue({101}), std::optional<QVariant>(QStringLiteral("H2/101")));
+    conn->execute(QStringLiteral("UPDATE UHaltung SET Name = 'H9' WHERE ID = 101"));
+    EXPECT_EQ(name->firstValue({101}), std::optional<QVariant>(QStringLiteral("H9/101")));
+    EXPECT_EQ(errorOf([&] { name->firstValue({}); }), err::ParameterMissing);
+    conn->close();
+    EXPECT_EQ(errorOf([&] { name->firstValue({101}); }), err::InvalidConnection);
 }

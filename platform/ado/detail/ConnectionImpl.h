@@ -107,6 +107,9 @@ public:
     static void bindText(sqlite3_stmt* stmt, int index, const QString& text);
     // Steps a statement that returns no rows; raises on failure. Returns the rows changed.
     int stepDone(sqlite3_stmt* stmt);
+    // Steps a bound query once: the first column of its first row as Connection::firstValue gives
+    // it, nothing when it gives no row; raises on failure.
+    std::optional<QVariant> stepFirstValue(sqlite3_stmt* stmt);
 
     // Raises the error of an engine result code, recording it in the Errors collection.
     [[noreturn]] void raiseEngine(int rc, const QString& source, const QString& context = QString());
