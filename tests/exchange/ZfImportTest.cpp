@@ -12,7 +12,6 @@
 #include "ado/Recordset.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using namespace extest;
 using projtest::fehlerNummern;
@@ -207,14 +206,8 @@ TEST(ZfImport, AReadThatFailsAsAWholeSaysWhy)
 TEST(ZfImport, AnUnexpectedErrorIsShownAndIsTheReason)
 {
     ExchangeProject project;
-    char* message = nullptr;
-    ASSERT_EQ(sqlite3_exec(catalogue().connFQ()->handle(),
-                           "CREATE TRIGGER NoImport BEFORE INSERT ON Import BEGIN SELECT RAISE(ABORT, "
-                           "'kein Import'); END;",
-                           nullptr, nullptr, &message),
-              SQLITE_OK)
-        << (message ? message : "");
-    sqlite3_free(message);
+    projtest::executeRaw(
+        "CREATE TRIGGER NoImport BEFORE INSERT ON Import BEGIN SELECT RAISE(ABORT, 'kein Import'); END;");
     IsybauZfImport reader;
     EXPECT_EQ(
         reader.Read(zf(), QStringLiteral("Kaserne Nord"), QStringLiteral("U2006"), QStringLiteral("ZF-Sys")),

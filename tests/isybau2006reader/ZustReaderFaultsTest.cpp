@@ -24,7 +24,6 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 
@@ -469,14 +468,8 @@ TEST(ZustReaderFaults, AnObservationTheDatabaseRefusesIsLeftOutAlone)
         ASSERT_EQ(observations("Stationierung = 4.25"), 1);
     }
     Project project;
-    char* message = nullptr;
-    ASSERT_EQ(sqlite3_exec(catalogue().connFQ()->handle(),
-                           "CREATE TRIGGER refuse BEFORE INSERT ON Inspektion WHEN NEW.Stationierung = 4.25 "
-                           "BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END",
-                           nullptr, nullptr, &message),
-              SQLITE_OK)
-        << (message ? message : "");
-    sqlite3_free(message);
+    projtest::executeRaw("CREATE TRIGGER refuse BEFORE INSERT ON Inspektion WHEN NEW.Stationierung = 4.25 "
+                         "BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END");
     EXPECT_EQ(import(fixture(QStringLiteral("2006-10"), {}), QStringLiteral("Mai")), problems + 1);
     EXPECT_EQ(observations("1 = 1"), written - 1);
     EXPECT_EQ(observations("Stationierung = 4.25"), 0);

@@ -6,9 +6,9 @@
 #include "TestEnv.h"
 
 #include "checks/Rules.h"
-#include "core/settings/Einstellungen.h"
 #include "core/app/GlobalVars.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/settings/Einstellungen.h"
 #include "readers/FixedColumnImport.h"
 
 #include "ado/Connection.h"
@@ -21,7 +21,6 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <ostream>
 
@@ -33,6 +32,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace isytest {
 
+using projtest::executeRaw;
 using projtest::scalar;
 
 // A clock after every date of the fixtures.
@@ -100,15 +100,6 @@ inline QString rowText(const QString& sql)
             values.append(rs->value(i).isNull() ? QStringLiteral("-") : rs->value(i).toString());
     }
     return values.join(QLatin1Char('|'));
-}
-
-// Runs SQL that the data layer does not take (a trigger) on the project file.
-inline void executeRaw(const char* sql)
-{
-    char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(catalogue().connFQ()->handle(), sql, nullptr, nullptr, &message), SQLITE_OK)
-        << (message ? message : "");
-    sqlite3_free(message);
 }
 
 // A copy of a fixture with one text replaced, in a folder of its own.

@@ -5,11 +5,11 @@
 #include "core/app/AppInfo.h"
 #include "core/app/CoreServices.h"
 #include "core/app/DialogService.h"
-#include "core/settings/Einstellungen.h"
 #include "core/app/GlobalVars.h"
-#include "core/project/modDBUtil.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/data/TabellenID.h"
+#include "core/project/modDBUtil.h"
+#include "core/settings/Einstellungen.h"
 #include "errors/EinstellungenPruefung.h"
 
 #include "ado/Connection.h"
@@ -108,6 +108,14 @@ void ProjectScope::setSwitch(int number, bool on)
 void execute(const QString& sql)
 {
     catalogue().connFQ()->execute(sql);
+}
+
+void executeRaw(const char* sql)
+{
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(catalogue().connFQ()->handle(), sql, nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
 }
 
 QVariant scalar(const QString& sql)

@@ -49,6 +49,9 @@ private:
 
 // Runs statements on the open project.
 void execute(const QString& sql);
+// Runs SQL that the data layer does not take (a trigger) on the open project's file, as SQLite
+// reads it; a failure fails the test with SQLite's message.
+void executeRaw(const char* sql);
 // The first value of a query on the open project (Null for no row).
 QVariant scalar(const QString& sql);
 // The rows of FehlerLog as "<Nummer>:<DatensatzID>", in the order they were written.
