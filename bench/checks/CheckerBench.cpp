@@ -39,6 +39,7 @@
 #include "support/AllocationCounter.h"
 #include "support/BareOpen.h"
 #include "support/BenchProject.h"
+#include "support/PairedRounds.h"
 #include "support/ProfilerWindow.h"
 #include "support/ProjectGenerator.h"
 
@@ -194,6 +195,7 @@ void measure(benchmark::State& state, Mode mode)
     checks::installRules();
     Timed sum;
     double ratioWall = 0, ratioCpu = 0, floorWall = 0, floorCpu = 0;
+    benchsupport::PairedRounds againstRead, againstReadWrite;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(path);
@@ -238,6 +240,8 @@ void measure(benchmark::State& state, Mode mode)
         ratioCpu += t.check.cpu / t.bare.cpu;
         floorWall += t.check.wall / (t.bare.wall + t.write.wall);
         floorCpu += t.check.cpu / (t.bare.cpu + t.write.cpu);
+        againstRead.add(t.check.wall, t.bare.wall);
+        againstReadWrite.add(t.check.wall, t.bare.wall + t.write.wall);
         sum.opened = std::max(sum.opened, t.opened);
         sum.peak = std::max(sum.peak, t.peak);
         sum.findings = t.findings;
@@ -270,6 +274,12 @@ void measure(benchmark::State& state, Mode mode)
                 thousands, static_cast<long long>(sum.write.rows), static_cast<long long>(sum.write.cells),
                 sum.write.wall / runs, sum.write.cpu / runs, (sum.bare.wall + sum.write.wall) / runs,
                 (sum.bare.cpu + sum.write.cpu) / runs, floorWall / runs, floorCpu / runs);
+    benchproject::printRounds(
+        QStringLiteral("%1 %2 %3k")
+            .arg(QString::fromUtf8(kVariantNames[int(variant)]),
+                 repeat ? "repeat" : (mode == Mode::FirstRowsRead ? "first, rows read before," : "first"))
+            .arg(thousands),
+        double(observations), againstRead, againstReadWrite);
     std::fflush(stdout);
 }
 
@@ -296,7 +306,7 @@ void sizes(benchmark::internal::Benchmark* b)
     b->Args({int(projectgen::Variant::Dirty), 200});
     // small enough to count instructions under valgrind --tool=callgrind
     b->Args({int(projectgen::Variant::Realistic), 20});
-    b->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+    b->Unit(benchmark::kMillisecond)->Iterations(benchsupport::roundsWanted(2))->UseRealTime();
 }
 BENCHMARK(BM_CheckFirst)->Apply(sizes);
 BENCHMARK(BM_CheckFirstRowsRead)->Apply(sizes);

@@ -22,6 +22,7 @@
 #include "classification06/Isybau06Bewerter.h"
 
 #include "support/ClassificationRun.h"
+#include "support/PairedRounds.h"
 
 #include <QApplication>
 
@@ -76,7 +77,7 @@ void sizes(benchmark::internal::Benchmark* b)
     b->Args({1, 1000});
     // small enough to count instructions under valgrind --tool=callgrind
     b->Args({0, 20});
-    b->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+    b->Unit(benchmark::kMillisecond)->Iterations(benchsupport::roundsWanted(2))->UseRealTime();
 }
 BENCHMARK(BM_Classification06First)->Apply(sizes);
 BENCHMARK(BM_Classification06Repeat)->Apply(sizes);

@@ -19,6 +19,7 @@
 #include "classification96/BewerterLauf.h"
 
 #include "support/ClassificationRun.h"
+#include "support/PairedRounds.h"
 
 #include <QApplication>
 
@@ -57,8 +58,14 @@ void BM_Classification96Repeat(benchmark::State& state)
 {
     benchproject::measureClassification(state, classification96(), true);
 }
-BENCHMARK(BM_Classification96First)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_Classification96Repeat)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_Classification96First)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::roundsWanted(2))
+    ->UseRealTime();
+BENCHMARK(BM_Classification96Repeat)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::roundsWanted(2))
+    ->UseRealTime();
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "support/BenchProject.h"
 
 #include "support/BareOpen.h"
+#include "support/PairedRounds.h"
 #include "support/ProjectGenerator.h"
 
 #include "core/app/AppInfo.h"
@@ -405,6 +406,19 @@ BareWrite bareWrite(const QString& original, const QString& changed, const QStri
     sqlite3_close_v2(after);
     sqlite3_close_v2(out);
     return b;
+}
+
+void printRounds(const QString& what, double observations, const benchsupport::PairedRounds& againstRead,
+                 const benchsupport::PairedRounds& againstReadWrite)
+{
+    if (againstRead.size() == 0 || againstReadWrite.size() == 0)
+        return;
+    const benchsupport::PairedRounds::Range run = againstRead.layers();
+    std::printf("%s, %zu rounds: run %.3f-%.3f s (%.0f-%.0f observations/s), against the bare read %.2fx "
+                "(median; %.2fx-%.2fx), against the bare read and write %.2fx (median; %.2fx-%.2fx)\n",
+                qPrintable(what), againstRead.size(), run.low, run.high, observations / run.high,
+                observations / run.low, againstRead.median(), againstRead.lowest(), againstRead.highest(),
+                againstReadWrite.median(), againstReadWrite.lowest(), againstReadWrite.highest());
 }
 
 OpenProject::OpenProject(const QString& path)

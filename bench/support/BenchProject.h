@@ -14,6 +14,9 @@
 namespace projectgen {
 struct Size;
 }
+namespace benchsupport {
+class PairedRounds;
+}
 namespace forms {
 class MsgBoxRecorder;
 class ScopedFakeProgress;
@@ -58,6 +61,14 @@ struct BareWrite {
     int64_t cells = 0; // values written
 };
 BareWrite bareWrite(const QString& original, const QString& changed, const QString& target);
+
+// Prints the line of the rounds of a whole-project run (a check, a classification) of that many
+// observations, starting with what: the fastest and slowest run with the observations per second
+// they give, and the median and range of the run's ratio to its bare twins. Each round was added
+// to againstRead as the run's seconds and the bare read's, and to againstReadWrite as the run's
+// seconds and those of the bare read and write together.
+void printRounds(const QString& what, double observations, const benchsupport::PairedRounds& againstRead,
+                 const benchsupport::PairedRounds& againstReadWrite);
 
 // The project at path, open through the program's open routine until the object ends; the settings
 // live in the scratch folder. A project that cannot be opened ends the program.

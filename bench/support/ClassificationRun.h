@@ -11,10 +11,13 @@
 // per benchmark: what was classified, how fast, the heap, the bare read and the ratio of the two;
 // and a second one with the write twin: the bare SQLite write (BenchProject.h) of what the run
 // changed, into another copy of the file as the run found it, and the run's time over the bare
-// read and write together.
+// read and write together. A third line gives the rounds one by one (FQ_BENCH_ROUNDS iterations,
+// 2 unless set): the fastest and slowest run, and the median and range of the two ratios, the
+// figures to go by on a machine whose speed changes between rounds.
 
 #include "support/AllocationCounter.h"
 #include "support/BenchProject.h"
+#include "support/PairedRounds.h"
 #include "support/ProfilerWindow.h"
 #include "support/ProjectGenerator.h"
 
@@ -56,6 +59,7 @@ inline void measureClassification(benchmark::State& state, const Classification&
     BareWrite written;
     double bareWall = 0, bareCpu = 0, writeWall = 0, writeCpu = 0;
     int64_t opened = 0, peak = 0, findings = 0;
+    benchsupport::PairedRounds againstRead, againstReadWrite;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(path);
@@ -103,6 +107,8 @@ inline void measureClassification(benchmark::State& state, const Classification&
         writeCpu += written.cpu;
         floorWall += runWall / (bare.wall + written.wall);
         floorCpu += runCpu / (bare.cpu + written.cpu);
+        againstRead.add(runWall, bare.wall);
+        againstReadWrite.add(runWall, bare.wall + written.wall);
     }
     for (const QString& file : {path, snapshot, writeCopy})
         QFile::remove(file);
@@ -129,6 +135,10 @@ inline void measureClassification(benchmark::State& state, const Classification&
                 static_cast<long long>(written.cells), writeWall / runs, writeCpu / runs,
                 (bareWall + writeWall) / runs, (bareCpu + writeCpu) / runs, floorWall / runs,
                 floorCpu / runs);
+    printRounds(QStringLiteral("%1 %2 %3k")
+                    .arg(QString::fromUtf8(c.name), repeat ? "repeat" : "first")
+                    .arg(c.thousands),
+                observations, againstRead, againstReadWrite);
     std::fflush(stdout);
 }
 
