@@ -24,7 +24,9 @@
 // check (with their ratio), and the time of its bare twin: a bare SQLite read (C API, every column
 // of every row) of the rows the check reads, from the same file in the same iteration, just before
 // the check; then the check's time over the bare read's. Wall-clock and processor time both, as a
-// shared machine stretches the first.
+// shared machine stretches the first. A second line sets the check beside the bare write of what
+// it changed, and a third gives the rounds one by one: the fastest and slowest check and the median
+// and range of both ratios. FQ_BENCH_ROUNDS sets the number of rounds (iterations; 2 unless set).
 //
 // FQ_BENCH_DIR names a folder to keep the generated projects in between runs (checks_<kind>_<size>.fq7,
 // generated when missing; they are only copied, never checked); otherwise they are generated into

@@ -12,7 +12,9 @@
 // observations classified per second (wall-clock and processor time), the heap the process holds
 // with the project open and its highest mark during the run, the time of its bare twin, a bare
 // SQLite read (C API, every column) of the observations, sections and manholes of the surveys, from
-// the same file in the same iteration, and the ratio of the run to it.
+// the same file in the same iteration, and the ratio of the run to it; then the lines of the write
+// twin and of the rounds (support/ClassificationRun.h). FQ_BENCH_ROUNDS sets the number of rounds
+// (iterations; 2 unless set).
 //
 // FQ_BENCH_DIR names a folder to keep the generated projects in between runs
 // (classification06_<size>.fq7 and classification_mixed_<size>.fq7, generated when missing; the runs classify

@@ -10,7 +10,9 @@
 // observations of the two versions' surveys classified per second (wall-clock and processor time),
 // the heap the process holds with the project open and its highest mark during the run, the time
 // of its bare twin, a bare SQLite read (C API, every column) of those surveys' observations,
-// sections and manholes from the same file in the same iteration, and the ratio of the run to it.
+// sections and manholes from the same file in the same iteration, and the ratio of the run to it;
+// then the lines of the write twin and of the rounds. FQ_BENCH_ROUNDS sets the number of rounds
+// (iterations; 2 unless set).
 //
 // FQ_BENCH_DIR names a folder to keep the generated project in between runs
 // (classification_mixed_200k.fq7, generated when missing; the runs classify copies of it, so it
