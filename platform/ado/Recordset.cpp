@@ -2091,7 +2091,7 @@ QVariant Field::dynamicProperty(const QString& name) const
 {
     const ColumnMeta& m = metaOf(m_rs, m_index);
     if (name.compare(QLatin1String("Optimize"), Qt::CaseInsensitive) == 0)
-        return QVariant(detail::implOf(*m_rs).store->hasIndex(m_index));
+        return QVariant(detail::implOf(*m_rs).store->indexWanted(m_index));
     if (name.compare(QLatin1String("BaseTableName"), Qt::CaseInsensitive) == 0)
         return QVariant(m.baseTable);
     if (name.compare(QLatin1String("BaseColumnName"), Qt::CaseInsensitive) == 0)
@@ -2106,8 +2106,14 @@ void Field::setDynamicProperty(const QString& name, const QVariant& value) const
 {
     metaOf(m_rs, m_index);
     if (name.compare(QLatin1String("Optimize"), Qt::CaseInsensitive) == 0) {
-        if (value.toBool())
-            detail::implOf(*m_rs).store->index(m_index);
+        if (value.toBool()) {
+            RecordsetImpl& d = detail::implOf(*m_rs);
+            // rows still to be read: the index is built by the first find that needs it
+            if (d.pendingRows)
+                d.store->wantIndex(m_index);
+            else
+                d.store->index(m_index);
+        }
         return;
     }
     raise(err::ItemNotFound, kFieldSource,

@@ -4,6 +4,8 @@
 #include "AdoTestSupport.h"
 
 #include "ado/Connection.h"
+#include "ado/detail/RecordsetImpl.h"
+#include "ado/detail/RowStore.h"
 #include "ado/Recordset.h"
 #include "ado/RowGroups.h"
 
@@ -44,7 +46,8 @@ TEST(LoadOnFirstUse, EveryFirstOperationSeesTheRowsOfTheOpen)
     const Case cases[] = {
         {"recordCount", [](Recordset& rs) { return QString::number(rs.recordCount()); }, "6"},
         {"value", [](Recordset& rs) { return rs.value(QStringLiteral("ID")).toString(); }, "5001"},
-        {"field value", [](Recordset& rs) { return rs.field(QStringLiteral("ID")).value().toString(); }, "5001"},
+        {"field value", [](Recordset& rs) { return rs.field(QStringLiteral("ID")).value().toString(); },
+         "5001"},
         {"original value",
          [](Recordset& rs) { return rs.field(QStringLiteral("ID")).originalValue().toString(); }, "5001"},
         {"eof", [](Recordset& rs) { return QString::number(rs.eof()); }, "0"},
@@ -171,6 +174,61 @@ TEST(LoadOnFirstUse, ReadInSlicesClosedBeforeOrFailingLeavesItsOwnState)
     EXPECT_FALSE(eager->rowsPending());
 }
 
+TEST(LoadOnFirstUse, AnIndexAskedForBeforeTheRowsAreReadIsBuiltByTheFirstFindThatNeedsIt)
+{
+    auto conn = adotest::openFixture(QStringLiteral("later_index"));
+    const auto indexed = [](const RecordsetPtr& rs) {
+        return detail::implOf(*rs).store->hasIndex(rs->fields().indexOf(QStringLiteral("ID")));
+    };
+    const auto optimize = [](const RecordsetPtr& rs) {
+        rs->field(QStringLiteral("ID")).setDynamicProperty(QStringLiteral("Optimize"), true);
+    };
+    const auto optimized = [](const RecordsetPtr& rs) {
+        return rs->field(QStringLiteral("ID")).dynamicProperty(QStringLiteral("Optimize")).toBool();
+    };
+
+    // asked for before the rows are read: the field says so, and reading the rows (in slices, as
+    // between the events after an open, then the rest) builds no index
+    auto later = openLater(conn, kObservations);
+    optimize(later);
+    EXPECT_TRUE(optimized(later));
+    EXPECT_TRUE(later->rowsPending());
+    EXPECT_FALSE(later->loadRows(2));
+    EXPECT_TRUE(later->loadRows());
+    EXPECT_FALSE(later->rowsPending());
+    EXPECT_FALSE(indexed(later));
+    EXPECT_TRUE(optimized(later));
+    // the first find on the field builds it, over every row
+    later->find(QStringLiteral("ID = 5005"));
+    ASSERT_FALSE(later->eof());
+    EXPECT_EQ(later->value(QStringLiteral("ID")).toInt(), 5005);
+    EXPECT_TRUE(indexed(later));
+    later->moveFirst();
+    later->find(QStringLiteral("ID = 5001"));
+    EXPECT_EQ(later->value(QStringLiteral("ID")).toInt(), 5001);
+
+    // asked for while the rows are read in slices: a find between the slices builds it, and the
+    // rows read after it are found too
+    auto sliced = openLater(conn, kObservations);
+    EXPECT_FALSE(sliced->loadRows(3));
+    optimize(sliced);
+    EXPECT_FALSE(indexed(sliced));
+    sliced->setFilter(QStringLiteral("ID = 5002"));
+    EXPECT_EQ(sliced->recordCount(), 1);
+    EXPECT_TRUE(indexed(sliced));
+    sliced->setFilter(QStringLiteral("ID = 5006"));
+    EXPECT_EQ(sliced->recordCount(), 1);
+    EXPECT_EQ(sliced->value(QStringLiteral("ID")).toInt(), 5006);
+
+    // a recordset whose rows are read builds it at once, as before
+    auto eager = Recordset::create();
+    eager->open(kObservations, conn, adOpenStatic, adLockOptimistic);
+    EXPECT_FALSE(optimized(eager));
+    optimize(eager);
+    EXPECT_TRUE(indexed(eager));
+    EXPECT_TRUE(optimized(eager));
+}
+
 TEST(LoadOnFirstUse, CurrentRowsAreThoseOfTheFirstUse)
 {
     auto conn = adotest::openFixture(QStringLiteral("later_current"));
@@ -232,7 +290,8 @@ TEST(LoadOnFirstUse, AHandlerGoneNoLongerMakesTheSharedSettingsRead)
 
     // one still watching is told of the change, so the rows are read for it
     int moves = 0;
-    rs->onMoveComplete(nullptr, [&moves](EventReasonEnum, const Error*, EventStatusEnum&, Recordset*) { ++moves; });
+    rs->onMoveComplete(nullptr,
+                       [&moves](EventReasonEnum, const Error*, EventStatusEnum&, Recordset*) { ++moves; });
     rs->setFilter(QVariant(int(adFilterNone)));
     EXPECT_FALSE(rs->rowsPending());
     EXPECT_GT(moves, 0);

@@ -290,6 +290,7 @@ void RowStore::setColumns(std::vector<ColumnMeta> cols)
     m_indexes.clear();
     m_indexes.resize(columns.size());
     m_indexed.clear();
+    m_wanted.assign(columns.size(), 0);
 }
 
 void RowStore::reserve(int rows)

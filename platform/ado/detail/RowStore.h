@@ -258,6 +258,18 @@ public:
     {
         return size_t(col) < m_indexes.size() && m_indexes[size_t(col)] != nullptr;
     }
+    // An index asked for before the rows are read (the field property "Optimize" of a recordset
+    // whose rows are read when first needed): it is built when a find or filter first needs it, so
+    // that reading the rows does not keep an index that nothing may ever use.
+    void wantIndex(int col)
+    {
+        if (size_t(col) < m_wanted.size())
+            m_wanted[size_t(col)] = 1;
+    }
+    bool indexWanted(int col) const
+    {
+        return hasIndex(col) || (size_t(col) < m_wanted.size() && m_wanted[size_t(col)]);
+    }
     IndexKey keyOf(int row, int col) const;
 
     // The first invariant of the row bookkeeping broken (live count, counter of live rows, row ids),
@@ -296,7 +308,8 @@ private:
     uint32_t m_nextRowId = 1;
     uint64_t m_version = 0;
     std::vector<std::unique_ptr<EqIndex>> m_indexes;
-    std::vector<int> m_indexed; // the columns that have an index
+    std::vector<int> m_indexed;    // the columns that have an index
+    std::vector<uint8_t> m_wanted; // per column: an index was asked for (wantIndex)
 };
 
 } // namespace ado::detail
