@@ -256,32 +256,31 @@ void measure(benchmark::State& state, Mode mode)
     state.counters["observations"] = double(observations);
     state.counters["ratio"] = ratioWall / runs;
     constexpr double kMiB = 1024.0 * 1024.0;
-    std::printf("%s %s %dk: %lld observations, %.0f observations/s (%.0f per processor second), %.3f "
-                "findings/observation, heap %.0f MiB with the project open, peak %.0f MiB during the "
-                "check (%.2fx), check %.3f s (processor %.3f s) against the bare SQLite read of the same "
-                "rows %.3f s (processor %.3f s): %.2fx (processor %.2fx)\n",
-                kVariantNames[int(variant)],
-                repeat ? "repeat" : (mode == Mode::FirstRowsRead ? "first, rows read before," : "first"),
-                thousands, static_cast<long long>(observations), double(observations) * runs / sum.check.wall,
-                double(observations) * runs / sum.check.cpu, double(sum.findings) / double(observations),
-                double(sum.opened) / kMiB, double(sum.peak) / kMiB,
-                double(sum.peak) / double(std::max<int64_t>(sum.opened, 1)), sum.check.wall / runs,
-                sum.check.cpu / runs, sum.bare.wall / runs, sum.bare.cpu / runs, ratioWall / runs,
-                ratioCpu / runs);
-    std::printf("%s %s %dk, write twin: the bare SQLite write of what the check changed (%lld rows, %lld "
-                "values) %.3f s (processor %.3f s); the check against the bare read and write together "
-                "%.3f s (processor %.3f s): %.2fx (processor %.2fx)\n",
-                kVariantNames[int(variant)],
-                repeat ? "repeat" : (mode == Mode::FirstRowsRead ? "first, rows read before," : "first"),
-                thousands, static_cast<long long>(sum.write.rows), static_cast<long long>(sum.write.cells),
-                sum.write.wall / runs, sum.write.cpu / runs, (sum.bare.wall + sum.write.wall) / runs,
-                (sum.bare.cpu + sum.write.cpu) / runs, floorWall / runs, floorCpu / runs);
-    benchproject::printRounds(
+    // the start of each line: the project, the kind of check and its size
+    const QByteArray head =
         QStringLiteral("%1 %2 %3k")
             .arg(QString::fromUtf8(kVariantNames[int(variant)]),
                  repeat ? "repeat" : (mode == Mode::FirstRowsRead ? "first, rows read before," : "first"))
-            .arg(thousands),
-        double(observations), againstRead, againstReadWrite);
+            .arg(thousands)
+            .toUtf8();
+    std::printf("%s: %lld observations, %.0f observations/s (%.0f per processor second), %.3f "
+                "findings/observation, heap %.0f MiB with the project open, peak %.0f MiB during the "
+                "check (%.2fx), check %.3f s (processor %.3f s) against the bare SQLite read of the same "
+                "rows %.3f s (processor %.3f s): %.2fx (processor %.2fx)\n",
+                head.constData(), static_cast<long long>(observations),
+                double(observations) * runs / sum.check.wall, double(observations) * runs / sum.check.cpu,
+                double(sum.findings) / double(observations), double(sum.opened) / kMiB,
+                double(sum.peak) / kMiB, double(sum.peak) / double(std::max<int64_t>(sum.opened, 1)),
+                sum.check.wall / runs, sum.check.cpu / runs, sum.bare.wall / runs, sum.bare.cpu / runs,
+                ratioWall / runs, ratioCpu / runs);
+    std::printf("%s, write twin: the bare SQLite write of what the check changed (%lld rows, %lld "
+                "values) %.3f s (processor %.3f s); the check against the bare read and write together "
+                "%.3f s (processor %.3f s): %.2fx (processor %.2fx)\n",
+                head.constData(), static_cast<long long>(sum.write.rows),
+                static_cast<long long>(sum.write.cells), sum.write.wall / runs, sum.write.cpu / runs,
+                (sum.bare.wall + sum.write.wall) / runs, (sum.bare.cpu + sum.write.cpu) / runs,
+                floorWall / runs, floorCpu / runs);
+    benchproject::printRounds(QString::fromUtf8(head), double(observations), againstRead, againstReadWrite);
     std::fflush(stdout);
 }
 

@@ -119,26 +119,27 @@ inline void measureClassification(benchmark::State& state, const Classification&
     state.counters["findings"] = double(findings);
     state.counters["ratio"] = ratioWall / runs;
     constexpr double kMiB = 1024.0 * 1024.0;
-    std::printf("%s %s %dk: %lld observations of %s surveys, %.0f classified/s (%.0f per processor second), "
+    // the start of each line: the classification, first or repeat, and its size
+    const QByteArray head = QStringLiteral("%1 %2 %3k")
+                                .arg(QString::fromUtf8(c.name), repeat ? "repeat" : "first")
+                                .arg(c.thousands)
+                                .toUtf8();
+    std::printf("%s: %lld observations of %s surveys, %.0f classified/s (%.0f per processor second), "
                 "%lld findings, heap %.0f MiB with the project open, peak %.0f MiB during the run "
                 "(%.2fx), run %.3f s (processor %.3f s) against the bare SQLite read of the same rows "
                 "%.3f s (processor %.3f s): %.2fx (processor %.2fx)\n",
-                c.name, repeat ? "repeat" : "first", c.thousands, static_cast<long long>(bare.observations),
-                c.label, observations * runs / wall, observations * runs / cpu,
-                static_cast<long long>(findings), double(opened) / kMiB, double(peak) / kMiB,
+                head.constData(), static_cast<long long>(bare.observations), c.label,
+                observations * runs / wall, observations * runs / cpu, static_cast<long long>(findings),
+                double(opened) / kMiB, double(peak) / kMiB,
                 double(peak) / double(std::max<int64_t>(opened, 1)), wall / runs, cpu / runs, bareWall / runs,
                 bareCpu / runs, ratioWall / runs, ratioCpu / runs);
-    std::printf("%s %s %dk, write twin: the bare SQLite write of what the run changed (%lld rows, %lld "
+    std::printf("%s, write twin: the bare SQLite write of what the run changed (%lld rows, %lld "
                 "values) %.3f s (processor %.3f s); the run against the bare read and write together "
                 "%.3f s (processor %.3f s): %.2fx (processor %.2fx)\n",
-                c.name, repeat ? "repeat" : "first", c.thousands, static_cast<long long>(written.rows),
-                static_cast<long long>(written.cells), writeWall / runs, writeCpu / runs,
-                (bareWall + writeWall) / runs, (bareCpu + writeCpu) / runs, floorWall / runs,
-                floorCpu / runs);
-    printRounds(QStringLiteral("%1 %2 %3k")
-                    .arg(QString::fromUtf8(c.name), repeat ? "repeat" : "first")
-                    .arg(c.thousands),
-                observations, againstRead, againstReadWrite);
+                head.constData(), static_cast<long long>(written.rows), static_cast<long long>(written.cells),
+                writeWall / runs, writeCpu / runs, (bareWall + writeWall) / runs, (bareCpu + writeCpu) / runs,
+                floorWall / runs, floorCpu / runs);
+    printRounds(QString::fromUtf8(head), observations, againstRead, againstReadWrite);
     std::fflush(stdout);
 }
 
