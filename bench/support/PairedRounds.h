@@ -47,8 +47,14 @@ public:
         m_ratios.push_back(layer / bare);
     }
     std::size_t size() const { return m_ratios.size(); }
-    // The rounds' ratios (layer over bare): their median, lowest and highest. Rounds must have run.
-    double median() const { return sorted()[m_ratios.size() / 2]; }
+    // The rounds' ratios (layer over bare): their median (of an even number of rounds, the mean of
+    // the middle two), lowest and highest. Rounds must have run.
+    double median() const
+    {
+        const std::vector<double> v = sorted();
+        const std::size_t middle = v.size() / 2;
+        return v.size() % 2 == 1 ? v[middle] : (v[middle - 1] + v[middle]) / 2;
+    }
     double lowest() const { return *std::min_element(m_ratios.begin(), m_ratios.end()); }
     double highest() const { return *std::max_element(m_ratios.begin(), m_ratios.end()); }
     // The seconds of each side, fastest and slowest.
