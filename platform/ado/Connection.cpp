@@ -262,6 +262,24 @@ const PreparedText& ConnectionImpl::translate(const QString& jet)
     return m_translations.put(jet, std::move(p), bytes, [](const PreparedText&) {});
 }
 
+const PreparedText& ConnectionImpl::translateForBinding(const QString& jet)
+{
+    translate(jet); // raises for a statement that cannot be read
+    PreparedText* p = m_translations.find(jet);
+    if (p->boundKnown)
+        return *p;
+    if (!m_names) {
+        m_names = std::make_unique<SchemaNamesHolder>();
+        m_names->names = jetsql::SchemaNames::fromDatabase(m_db);
+    }
+    jetsql::Translation t = jetsql::translate(jet, m_names->names, jetsql::Measure::AtBind);
+    if (!t.measured.empty())
+        p->boundSql = std::move(t.sql);
+    p->measured = std::move(t.measured);
+    p->boundKnown = true;
+    return *p;
+}
+
 StatementLease ConnectionImpl::prepare(const QString& sql)
 {
     requireOpen(kSource);

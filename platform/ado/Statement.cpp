@@ -2,6 +2,7 @@
 
 #include "ado/detail/Access.h"
 #include "ado/detail/ConnectionImpl.h"
+#include "ado/detail/Values.h"
 
 #include <sqlite3.h>
 
@@ -24,13 +25,69 @@ StatementPtr prepare(const ConnectionPtr& connection, const QString& statement)
     detail::ConnectionImpl& c = detail::implOf(*connection);
     c.requireOpen(kSource);
     c.clearErrors();
-    detail::StatementLease lease = c.prepare(c.translate(statement).sql);
-    return StatementPtr(new Statement(connection, c.db(), lease.release()));
+    const detail::PreparedText& t = c.translateForBinding(statement);
+    std::vector<Statement::Measured> measured;
+    for (const jetsql::MeasuredParameter& p : t.measured)
+        measured.push_back({p.index, p.column, p.size});
+    detail::StatementLease lease = c.prepare(t.boundSql.isEmpty() ? t.sql : t.boundSql);
+    return StatementPtr(new Statement(connection, c.db(), lease.release(), std::move(measured)));
 }
 
-Statement::Statement(ConnectionPtr connection, sqlite3* db, sqlite3_stmt* stmt)
-    : m_connection(std::move(connection)), m_db(db), m_stmt(stmt)
+Statement::Statement(ConnectionPtr connection, sqlite3* db, sqlite3_stmt* stmt,
+                     std::vector<Measured> measured)
+    : m_connection(std::move(connection)), m_db(db), m_stmt(stmt), m_measured(std::move(measured))
 {
+    for (const Measured& m : m_measured) {
+        if (m_fewest.size() <= size_t(m.index))
+            m_fewest.resize(size_t(m.index) + 1, 0);
+        int& fewest = m_fewest[size_t(m.index)];
+        fewest = fewest > 0 ? std::min(fewest, m.size) : m.size;
+    }
+}
+
+void Statement::measureValue(detail::ConnectionImpl& c, int index, const QVariant& value) const
+{
+    if (detail::isNullValue(value))
+        return;
+    const int fewest = m_fewest[size_t(index)];
+    // A text of no more characters than the smallest size fits every column (the statement counts
+    // the characters of its UTF-8 as QString counts them), and so does a whole number of no more
+    // digits (the statement measures the text the engine makes of it).
+    if (value.typeId() == QMetaType::QString) {
+        if (static_cast<const QString*>(value.constData())->size() <= fewest)
+            return;
+    } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
+        if (QByteArray::number(value.toLongLong()).size() <= fewest)
+            return;
+    }
+    // Any other value is measured by the engine, as the statement would measure it: the same
+    // function, with the same failure for a value too long.
+    for (const Measured& m : m_measured) {
+        if (m.index != index)
+            continue;
+        detail::StatementLease lease = c.prepare(jetsql::measureSql({m.index, m.column, m.size}));
+        detail::ConnectionImpl::bindValue(lease.get(), 1, value);
+        const int rc = sqlite3_step(lease.get());
+        if (rc != SQLITE_ROW)
+            c.raiseEngine(rc, kEngine);
+    }
+}
+
+void Statement::measureBinding(int index, const QVariant& value)
+{
+    if (!isMeasured(index))
+        return;
+    detail::ConnectionImpl& c = detail::implOf(*m_connection);
+    if (!c.isOpen() || c.db() != m_db)
+        raise(err::InvalidConnection, kSource);
+    try {
+        measureValue(c, index, value);
+    } catch (...) {
+        // the run that does not follow would have cleared them: the next starts from Null
+        sqlite3_clear_bindings(m_stmt);
+        std::fill(m_boundNull.begin(), m_boundNull.end(), uint8_t(1));
+        throw;
+    }
 }
 
 Statement::~Statement()
@@ -84,6 +141,7 @@ void Statement::bindAll(detail::ConnectionImpl& c, const QVariant* values, qsize
             null = 1;
             continue;
         }
+        measure(c, i, v);
         detail::ConnectionImpl::bindValue(m_stmt, i, v);
         null = 0;
     }
@@ -97,24 +155,31 @@ void Statement::bindNull(int index)
 
 void Statement::bindInt(int index, int64_t value)
 {
+    if (isMeasured(index))
+        measureBinding(index, QVariant(qlonglong(value)));
     sqlite3_bind_int64(m_stmt, index, value);
     noteBound(index, false);
 }
 
 void Statement::bindDouble(int index, double value)
 {
+    if (isMeasured(index))
+        measureBinding(index, QVariant(value));
     sqlite3_bind_double(m_stmt, index, value);
     noteBound(index, false);
 }
 
 void Statement::bindText(int index, const QString& value)
 {
+    if (isMeasured(index) && value.size() > m_fewest[size_t(index)])
+        measureBinding(index, QVariant(value));
     detail::ConnectionImpl::bindText(m_stmt, index, value);
     noteBound(index, false);
 }
 
 void Statement::bindValue(int index, const QVariant& value)
 {
+    measureBinding(index, value);
     detail::ConnectionImpl::bindValue(m_stmt, index, value);
     noteBound(index, false);
 }

@@ -359,11 +359,11 @@ bool SchemaNames::isSqliteFunction(const QString& name) const
 
 // ---- Translation -----------------------------------------------------------------------------
 
-Translation translate(const QString& jetStatement, const SchemaNames& names)
+Translation translate(const QString& jetStatement, const SchemaNames& names, Measure measure)
 {
     Parser parser(jetStatement);
     const ast::Statement st = parser.parseStatement();
-    Translator translator(jetStatement, names);
+    Translator translator(jetStatement, names, measure);
     return translator.translate(st);
 }
 

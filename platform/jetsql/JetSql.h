@@ -94,6 +94,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -148,11 +149,27 @@ private:
     QSet<QString> m_functions;         // case-folded; empty: the built-in list
 };
 
+// A parameter given as it is to a text column of a size (INSERT ... VALUES (?), UPDATE ... SET
+// Col = ?), whose value the caller measures when it binds it (Measure::AtBind).
+struct MeasuredParameter {
+    int index = 0;  // the parameter ?index
+    QString column; // the column, as the database spells it (the refusal names it)
+    int size = 0;   // the characters the column takes
+};
+
 struct Translation {
     QString sql;                // the SQLite statement; parameters as ?1, ?2, ... in order of first use
     QStringList parameterNames; // name of parameter ?i+1 (bare word or @name without '@'); "" for '?'
     bool returnsRows = false;   // a SELECT (or TRANSFORM/UNION) that yields a result set
+    std::vector<MeasuredParameter> measured; // Measure::AtBind: in the order the statement assigns them
 };
+
+// Where a parameter given to a text column of a size is measured. InStatement: the statement
+// measures it when it runs (the value is refused as too long for the column there). AtBind: the
+// statement takes it as it is and lists it in Translation::measured; the caller refuses a value too
+// long when it binds it, with measureSql (a statement prepared once for many rows then runs
+// without a function call per value).
+enum class Measure { InStatement, AtBind };
 
 class TranslateError : public std::runtime_error {
 public:
@@ -169,7 +186,12 @@ private:
 };
 
 // Translates one Jet statement. Throws TranslateError for a statement it cannot read.
-Translation translate(const QString& jetStatement, const SchemaNames& names);
+Translation translate(const QString& jetStatement, const SchemaNames& names,
+                      Measure measure = Measure::InStatement);
+
+// The query that measures a value bound to its ?1 as the statement would have measured it for
+// that parameter: one row with the value, or the error of a value too long for the column.
+QString measureSql(const MeasuredParameter& parameter);
 
 // Translates a Jet condition alone (the criteria of a filter or a find: "[Datum] >= #05/03/2007#",
 // "Name LIKE 'A*' AND Nr = 3") over the columns of the table or view `source` (for the columns of

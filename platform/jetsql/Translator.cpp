@@ -159,8 +159,8 @@ bool isAggregateName(const QString& upper)
 
 } // namespace
 
-Translator::Translator(const QString& statement, const SchemaNames& names)
-    : m_statement(statement), m_names(names)
+Translator::Translator(const QString& statement, const SchemaNames& names, Measure measure)
+    : m_statement(statement), m_names(names), m_measure(measure)
 {
 }
 
@@ -258,7 +258,8 @@ QString Translator::positionalParameter(int pos)
     return kMark + QString::number(index) + kMark;
 }
 
-QString Translator::finish(const QString& sql, QStringList& names) const
+QString Translator::finish(const QString& sql, QStringList& names,
+                           std::vector<MeasuredParameter>* measured) const
 {
     // Declared parameters first, in declaration order; then the others by first place.
     std::vector<int> order(m_params.size());
@@ -292,6 +293,11 @@ QString Translator::finish(const QString& sql, QStringList& names) const
         out += QLatin1Char('?') + QString::number(number[size_t(index)]);
         i = j;
     }
+    if (measured) {
+        *measured = m_measured;
+        for (MeasuredParameter& p : *measured)
+            p.index = number[size_t(p.index)];
+    }
     return out;
 }
 
@@ -320,7 +326,7 @@ Translation Translator::translate(const Statement& st)
         sql = translateAlter(st);
         break;
     }
-    t.sql = finish(sql, t.parameterNames);
+    t.sql = finish(sql, t.parameterNames, &t.measured);
     return t;
 }
 
@@ -371,7 +377,7 @@ bool Translator::mayNotFit(const Out& value, int size)
     return size > 0 && value.type != Type::Null && !(value.textLength >= 0 && value.textLength <= size);
 }
 
-QString Translator::assigned(const Out& value, const ColumnOut& column) const
+QString Translator::assigned(const Out& value, const ColumnOut& column)
 {
     // Jet converts a value on assignment to the column's type: a text (or number) given to a
     // DATETIME column becomes a date, to a BOOLEAN column True or False; what does not convert is
@@ -389,9 +395,22 @@ QString Translator::assigned(const Out& value, const ColumnOut& column) const
     if (converts(value.type, column.type))
         return call(column.type == Type::Date ? QStringLiteral("jet_todate(") : QStringLiteral("jet_tobool("),
                     QStringLiteral(")"));
-    if (mayNotFit(value, column.size))
+    if (mayNotFit(value, column.size)) {
+        if (m_measure == Measure::AtBind && isParameter(value.sql)) {
+            // the caller measures the value it binds (the mark holds the parameter's index)
+            m_measured.push_back({value.sql.mid(1, value.sql.size() - 2).toInt(), column.name, column.size});
+            return value.sql;
+        }
         return call(QStringLiteral("jet_totext("), QStringLiteral(", %1)").arg(column.size));
+    }
     return value.sql;
+}
+
+QString measureSql(const MeasuredParameter& parameter)
+{
+    QString column = parameter.column;
+    column.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("SELECT jet_totext(?1, '%1', %2)").arg(column).arg(parameter.size);
 }
 
 QString Translator::translateInsert(const Statement& st)

@@ -17,7 +17,7 @@ namespace jetsql {
 
 class Translator {
 public:
-    Translator(const QString& statement, const SchemaNames& names);
+    Translator(const QString& statement, const SchemaNames& names, Measure measure = Measure::InStatement);
     Translation translate(const ast::Statement& st);
     // A condition over the columns of one table or view (source).
     Translation translateCondition(const ast::Expr& condition, const QString& source);
@@ -87,7 +87,7 @@ private:
     static bool converts(Type value, Type column);
     static bool isParameter(const QString& sql);
     static bool mayNotFit(const Out& value, int size);
-    QString assigned(const Out& value, const ColumnOut& column) const;
+    QString assigned(const Out& value, const ColumnOut& column);
     QString translateUpdate(const ast::Statement& st);
     QString translateDelete(const ast::Statement& st);
     QString translateAlter(const ast::Statement& st);
@@ -126,7 +126,10 @@ private:
     QString parameter(const QString& name, int pos);
     QString positionalParameter(int pos);
     void declareParameters(const ast::Statement& st);
-    QString finish(const QString& sql, QStringList& names) const;
+    // The statement with its parameters numbered ?1, ?2, ...; their names to names, the measures
+    // left to the caller to measured.
+    QString finish(const QString& sql, QStringList& names,
+                   std::vector<MeasuredParameter>* measured = nullptr) const;
 
     static QString quoteName(const QString& name);
     static QString quoteText(const QString& text);
@@ -143,7 +146,9 @@ private:
         int declaredOrder = -1;
     };
     std::vector<Param> m_params;
-    QHash<QString, int> m_paramIndex; // case-folded name -> index into m_params
+    Measure m_measure = Measure::InStatement;
+    std::vector<MeasuredParameter> m_measured; // AtBind: index into m_params until finish numbers it
+    QHash<QString, int> m_paramIndex;          // case-folded name -> index into m_params
     QHash<const ast::Source*, SelectOut> m_derived;
     QHash<const ast::Source*, QString> m_derivedNames; // the names given derived tables without alias
     bool m_swapRightJoins = false; // while the FROM of a select is written: RIGHT JOIN as LEFT JOIN

@@ -5,6 +5,7 @@
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "ado/Statement.h"
 #include "com/ComError.h"
 #include "TestEnv.h"
 
@@ -239,6 +240,89 @@ TEST_F(Assignment, TextsLongerThanTheColumnAreRefusedAsTheRecordsetRefusesThem)
     }
 }
 
+// A statement prepared for many rows measures the values as they are bound, not as it runs: it
+// refuses the values the statement run once refuses, with the same error, and stores nothing then;
+// bound one by one, a refused value clears the bindings, so that the next row starts from Null.
+TEST_F(Assignment, PreparedStatementsRefuseTheValuesTheStatementRunOnceRefuses)
+{
+    const QVariant values[] = {
+        u("abcde"),
+        u("abcdef"),
+        u("ÄÖÜäöß"),
+        u("abcd\U0001F600"),
+        u(""),
+        QVariant(),
+        12345,
+        123456,
+        qlonglong(-1234),
+        qlonglong(-12345),
+        1.5,
+        12345.5,
+        1e20,
+        true,
+        QVariant(QByteArray("abcdef")),
+        QVariant(QDate(2024, 5, 6)),
+    };
+    const char* const statements[] = {
+        "INSERT INTO V (ID, Kurz) VALUES (2, ?)",
+        "UPDATE V SET Kurz = ? WHERE ID = 1",
+    };
+    const auto stored = [this] {
+        JetSqlDb db(m_path);
+        return db.sqlRows(u("SELECT ID, Kurz, Lang FROM V ORDER BY ID")).join('\n').toStdString();
+    };
+    for (const QVariant& v : values) {
+        SCOPED_TRACE(v.toString().toStdString() + " " + (v.isValid() ? v.typeName() : "Null"));
+        for (const char* statement : statements) {
+            SCOPED_TRACE(statement);
+            struct Outcome {
+                std::string error;
+                std::string rows;
+            };
+            const auto run = [&](const auto& body) {
+                fresh();
+                Outcome o;
+                try {
+                    body();
+                } catch (const com::ComError& e) {
+                    o.error = e.description().toStdString();
+                }
+                m_conn->close();
+                o.rows = stored();
+                return o;
+            };
+            const Outcome once = run([&] { m_conn->execute(u(statement), {v}); });
+            const Outcome prepared = run([&] { ado::prepare(m_conn, u(statement))->execute({v}); });
+            const Outcome bound = run([&] {
+                const ado::StatementPtr st = ado::prepare(m_conn, u(statement));
+                st->bindValue(1, v);
+                st->run();
+            });
+            EXPECT_EQ(prepared.error, once.error);
+            EXPECT_EQ(prepared.rows, once.rows);
+            EXPECT_EQ(bound.error, once.error);
+            EXPECT_EQ(bound.rows, once.rows);
+        }
+    }
+    // bound one by one: a text too long, then the next row without it
+    fresh();
+    const ado::StatementPtr st = ado::prepare(m_conn, u("INSERT INTO V (ID, Kurz, Lang) VALUES (?, ?, ?)"));
+    st->bindInt(1, 2);
+    st->bindText(3, u("lang"));
+    st->bindText(2, u("abc"));
+    EXPECT_EQ(st->run(), 1);
+    st->bindInt(1, 3);
+    st->bindText(3, u("lang"));
+    EXPECT_THROW(st->bindText(2, u("abcdef")), com::ComError);
+    EXPECT_THROW(st->bindInt(2, 123456), com::ComError);
+    EXPECT_THROW(st->bindDouble(2, 12345.5), com::ComError);
+    st->bindInt(1, 4);
+    st->bindInt(2, 12345);
+    EXPECT_EQ(st->run(), 1);
+    m_conn->close();
+    EXPECT_EQ(stored(), "1|NULL|NULL\n2|abc|lang\n4|12345|NULL");
+}
+
 TEST(AssignmentTranslation, OnlyValuesOfAnotherTypeAreConverted)
 {
     JetSqlDb db;
@@ -261,6 +345,33 @@ TEST(AssignmentTranslation, OnlyValuesOfAnotherTypeAreConverted)
     EXPECT_EQ(db.translate(u("INSERT INTO Import (ID, Datei) VALUES (?, ?)")).sql,
               u("INSERT INTO \"Import\" (\"ID\", \"Datei\") VALUES (?1, CASE WHEN ?2 IS NULL THEN NULL "
                 "ELSE jet_totext(?2, 'Datei', 255) END)"));
+}
+
+// Translated for binding, a parameter given as it is to a text column of a size goes in unmeasured
+// and is listed with the column, by its number in the statement; one inside an expression, and a
+// parameter for a date or Boolean column, stay as the statement converts them.
+TEST(AssignmentTranslation, ForBindingTheParametersOfTextColumnsAreListedToBeMeasured)
+{
+    JetSqlDb db;
+    const jetsql::Translation insert =
+        db.translate(u("INSERT INTO Import (Datei, ID, Datum) VALUES (?, ?, ?)"), jetsql::Measure::AtBind);
+    EXPECT_EQ(insert.sql.toStdString(),
+              u("INSERT INTO \"Import\" (\"Datei\", \"ID\", \"Datum\") VALUES (?1, ?2, CASE WHEN ?3 IS NULL "
+                "THEN NULL ELSE jet_todate(?3, 'Datum') END)")
+                  .toStdString());
+    ASSERT_EQ(insert.measured.size(), 1u);
+    EXPECT_EQ(insert.measured[0].index, 1);
+    EXPECT_EQ(insert.measured[0].column.toStdString(), "Datei");
+    EXPECT_EQ(insert.measured[0].size, 255);
+
+    const jetsql::Translation update = db.translate(
+        u("UPDATE Import SET Datei = [Neu] & '', Datei = @Neu WHERE ID = @Id"), jetsql::Measure::AtBind);
+    EXPECT_NE(update.sql.indexOf(u("jet_totext(")), -1) << update.sql.toStdString();
+    ASSERT_EQ(update.measured.size(), 1u);
+    EXPECT_EQ(update.measured[0].index, update.parameterNames.indexOf(u("Neu")) + 1);
+    EXPECT_EQ(update.measured[0].column.toStdString(), "Datei");
+
+    EXPECT_TRUE(db.translate(u("INSERT INTO Import (ID, Datei) VALUES (?, ?)")).measured.empty());
 }
 
 } // namespace

@@ -56,9 +56,9 @@ void JetSqlDb::exec(const char* sql)
     sqlite3_free(err);
 }
 
-jetsql::Translation JetSqlDb::translate(const QString& jet) const
+jetsql::Translation JetSqlDb::translate(const QString& jet, jetsql::Measure measure) const
 {
-    return jetsql::translate(jet, m_names);
+    return jetsql::translate(jet, m_names, measure);
 }
 
 QStringList JetSqlDb::rows(const QString& jet, const QVariantList& params)

@@ -33,7 +33,8 @@ public:
     // 15 significant digits. An SQLite error is returned as the single row "ERROR: <message>".
     QStringList rows(const QString& jet, const QVariantList& params = {});
     // The translation alone.
-    jetsql::Translation translate(const QString& jet) const;
+    jetsql::Translation translate(const QString& jet,
+                                  jetsql::Measure measure = jetsql::Measure::InStatement) const;
     // The names of the result columns of a translated Jet SELECT.
     QStringList columnNames(const QString& jet);
     // Runs plain SQLite SQL and renders its rows as rows() does.

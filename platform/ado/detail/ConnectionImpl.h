@@ -11,6 +11,7 @@
 #include "ado/detail/Access.h"
 #include "ado/detail/LruCache.h"
 #include "ado/Error.h"
+#include "jetsql/JetSql.h"
 
 #include <QHash>
 #include <QString>
@@ -36,6 +37,12 @@ class ConnectionImpl;
 struct PreparedText {
     QString sql;                // SQLite statement
     QStringList parameterNames; // names of ?1..?n ("" when unnamed)
+    // The form a statement prepared for many runs takes (filled when it is first asked for): the
+    // parameters given to text columns of a size go in unmeasured, and are measured when they are
+    // bound. boundSql is empty where that form is sql itself.
+    bool boundKnown = false;
+    QString boundSql;
+    std::vector<jetsql::MeasuredParameter> measured;
 };
 
 // A prepared statement borrowed from the connection's cache; returned (reset, bindings cleared) when
@@ -97,6 +104,8 @@ public:
     // Translates a Jet statement (cached); raises err::SyntaxError for a statement the translator
     // cannot read.
     const PreparedText& translate(const QString& jet);
+    // The same with the form for binding filled (PreparedText::boundSql, measured).
+    const PreparedText& translateForBinding(const QString& jet);
     // Prepares (cached) an SQLite statement.
     StatementLease prepare(const QString& sql);
     // Prepares a Jet statement and binds the values by position.
