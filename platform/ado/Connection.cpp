@@ -272,11 +272,16 @@ const PreparedText& ConnectionImpl::translateForBinding(const QString& jet)
         m_names = std::make_unique<SchemaNamesHolder>();
         m_names->names = jetsql::SchemaNames::fromDatabase(m_db);
     }
-    jetsql::Translation t = jetsql::translate(jet, m_names->names, jetsql::Measure::AtBind);
-    if (!t.measured.empty())
-        p->boundSql = std::move(t.sql);
-    p->measured = std::move(t.measured);
     p->boundKnown = true;
+    try {
+        jetsql::Translation t = jetsql::translate(jet, m_names->names, jetsql::Measure::AtBind);
+        if (!t.measured.empty())
+            p->boundSql = std::move(t.sql);
+        p->measured = std::move(t.measured);
+    } catch (const jetsql::TranslateError&) {
+        // (read once already, the statement fails only where the stack has no room left now): it
+        // is prepared as it runs once
+    }
     return *p;
 }
 

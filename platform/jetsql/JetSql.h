@@ -150,7 +150,7 @@ private:
 };
 
 // A parameter given as it is to a text column of a size (INSERT ... VALUES (?), UPDATE ... SET
-// Col = ?), whose value the caller measures when it binds it (Measure::AtBind).
+// Col = ?), left unmeasured by a statement translated with Measure::AtBind.
 struct MeasuredParameter {
     int index = 0;  // the parameter ?index
     QString column; // the column, as the database spells it (the refusal names it)
@@ -166,9 +166,9 @@ struct Translation {
 
 // Where a parameter given to a text column of a size is measured. InStatement: the statement
 // measures it when it runs (the value is refused as too long for the column there). AtBind: the
-// statement takes it as it is and lists it in Translation::measured; the caller refuses a value too
-// long when it binds it, with measureSql (a statement prepared once for many rows then runs
-// without a function call per value).
+// statement takes it as it is and lists it in Translation::measured, for a caller that runs it
+// only with values it knows to fit (a statement prepared once for many rows then runs without a
+// function call per value).
 enum class Measure { InStatement, AtBind };
 
 class TranslateError : public std::runtime_error {
@@ -188,10 +188,6 @@ private:
 // Translates one Jet statement. Throws TranslateError for a statement it cannot read.
 Translation translate(const QString& jetStatement, const SchemaNames& names,
                       Measure measure = Measure::InStatement);
-
-// The query that measures a value bound to its ?1 as the statement would have measured it for
-// that parameter: one row with the value, or the error of a value too long for the column.
-QString measureSql(const MeasuredParameter& parameter);
 
 // Translates a Jet condition alone (the criteria of a filter or a find: "[Datum] >= #05/03/2007#",
 // "Name LIKE 'A*' AND Nr = 3") over the columns of the table or view `source` (for the columns of

@@ -397,20 +397,13 @@ QString Translator::assigned(const Out& value, const ColumnOut& column)
                     QStringLiteral(")"));
     if (mayNotFit(value, column.size)) {
         if (m_measure == Measure::AtBind && isParameter(value.sql)) {
-            // the caller measures the value it binds (the mark holds the parameter's index)
+            // left to the caller (the mark holds the parameter's index)
             m_measured.push_back({value.sql.mid(1, value.sql.size() - 2).toInt(), column.name, column.size});
             return value.sql;
         }
         return call(QStringLiteral("jet_totext("), QStringLiteral(", %1)").arg(column.size));
     }
     return value.sql;
-}
-
-QString measureSql(const MeasuredParameter& parameter)
-{
-    QString column = parameter.column;
-    column.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("SELECT jet_totext(?1, '%1', %2)").arg(column).arg(parameter.size);
 }
 
 QString Translator::translateInsert(const Statement& st)

@@ -83,17 +83,20 @@ protected:
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(m_path).constData(), &db), SQLITE_OK);
         jetsql::registerFunctions(db);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "CREATE TABLE T (ID INTEGER PRIMARY KEY, Datum DATETIME, Flag BOOLEAN);"
-                               "INSERT INTO T (ID) VALUES (1), (2);"
-                               "CREATE TABLE U (TID INTEGER, Text VARCHAR(20) COLLATE UNOCASE, "
-                               "Text2 VARCHAR(20) COLLATE UNOCASE);"
-                               "INSERT INTO U VALUES (1, '06.05.2024', 'Wahr');"
-                               "CREATE TABLE V (ID INTEGER PRIMARY KEY, Kurz VARCHAR(5) COLLATE UNOCASE, "
-                               "Lang TEXT COLLATE UNOCASE);"
-                               "INSERT INTO V VALUES (1, NULL, NULL);",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db,
+                         "CREATE TABLE T (ID INTEGER PRIMARY KEY, Datum DATETIME, Flag BOOLEAN);"
+                         "INSERT INTO T (ID) VALUES (1), (2);"
+                         "CREATE TABLE U (TID INTEGER, Text VARCHAR(20) COLLATE UNOCASE, "
+                         "Text2 VARCHAR(20) COLLATE UNOCASE);"
+                         "INSERT INTO U VALUES (1, '06.05.2024', 'Wahr');"
+                         "CREATE TABLE V (ID INTEGER PRIMARY KEY, Kurz VARCHAR(5) COLLATE UNOCASE, "
+                         "Lang TEXT COLLATE UNOCASE);"
+                         "INSERT INTO V VALUES (1, NULL, NULL);"
+                         "CREATE TABLE W (ID INTEGER PRIMARY KEY, D DATETIME, A VARCHAR(3) COLLATE UNOCASE, "
+                         "B VARCHAR(4) COLLATE UNOCASE);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(db);
         m_conn = ado::Connection::create();
         m_conn->open(m_path);
@@ -240,12 +243,18 @@ TEST_F(Assignment, TextsLongerThanTheColumnAreRefusedAsTheRecordsetRefusesThem)
     }
 }
 
-// A statement prepared for many rows measures the values as they are bound, not as it runs: it
-// refuses the values the statement run once refuses, with the same error, and stores nothing then;
-// bound one by one, a refused value clears the bindings, so that the next row starts from Null.
+// A statement prepared for many rows runs a row whose sized texts plainly fit without measuring
+// them, and any other row as the statement run once runs it: the same values refused with the same
+// error (with several faulty values, the one the statement meets first), the same rows stored, an
+// UPDATE that meets no row refusing nothing; with the values given at once or bound one by one.
 TEST_F(Assignment, PreparedStatementsRefuseTheValuesTheStatementRunOnceRefuses)
 {
-    const QVariant values[] = {
+    struct Case {
+        const char* statement;
+        QVariantList values;
+    };
+    std::vector<Case> cases;
+    const QVariant single[] = {
         u("abcde"),
         u("abcdef"),
         u("ÄÖÜäöß"),
@@ -263,64 +272,75 @@ TEST_F(Assignment, PreparedStatementsRefuseTheValuesTheStatementRunOnceRefuses)
         QVariant(QByteArray("abcdef")),
         QVariant(QDate(2024, 5, 6)),
     };
-    const char* const statements[] = {
-        "INSERT INTO V (ID, Kurz) VALUES (2, ?)",
-        "UPDATE V SET Kurz = ? WHERE ID = 1",
-    };
+    for (const QVariant& v : single) {
+        cases.push_back({"INSERT INTO V (ID, Kurz) VALUES (2, ?)", {v}});
+        cases.push_back({"UPDATE V SET Kurz = ? WHERE ID = 1", {v}});
+    }
+    cases.push_back({"UPDATE V SET Kurz = ? WHERE ID = 99", {u("abcdef")}});
+    cases.push_back({"INSERT INTO W (ID, D, A) VALUES (2, ?, ?)", {u("kein Datum"), u("abcdef")}});
+    cases.push_back({"INSERT INTO W (ID, B, A) VALUES (2, ?, ?)", {u("abcdef"), u("abcdef")}});
+    cases.push_back({"INSERT INTO W (ID, A, B) VALUES (2, ?, ?)", {u("abc"), u("abcdef")}});
+    cases.push_back({"INSERT INTO W (ID, A, B) VALUES (2, ?, ?)", {u("abc"), u("abcd")}});
     const auto stored = [this] {
         JetSqlDb db(m_path);
-        return db.sqlRows(u("SELECT ID, Kurz, Lang FROM V ORDER BY ID")).join('\n').toStdString();
+        return (db.sqlRows(u("SELECT ID, Kurz, Lang FROM V ORDER BY ID")) +
+                db.sqlRows(u("SELECT ID, D, A, B FROM W ORDER BY ID")))
+            .join('\n')
+            .toStdString();
     };
-    for (const QVariant& v : values) {
-        SCOPED_TRACE(v.toString().toStdString() + " " + (v.isValid() ? v.typeName() : "Null"));
-        for (const char* statement : statements) {
-            SCOPED_TRACE(statement);
-            struct Outcome {
-                std::string error;
-                std::string rows;
-            };
-            const auto run = [&](const auto& body) {
-                fresh();
-                Outcome o;
-                try {
-                    body();
-                } catch (const com::ComError& e) {
-                    o.error = e.description().toStdString();
-                }
-                m_conn->close();
-                o.rows = stored();
-                return o;
-            };
-            const Outcome once = run([&] { m_conn->execute(u(statement), {v}); });
-            const Outcome prepared = run([&] { ado::prepare(m_conn, u(statement))->execute({v}); });
-            const Outcome bound = run([&] {
-                const ado::StatementPtr st = ado::prepare(m_conn, u(statement));
-                st->bindValue(1, v);
-                st->run();
-            });
-            EXPECT_EQ(prepared.error, once.error);
-            EXPECT_EQ(prepared.rows, once.rows);
-            EXPECT_EQ(bound.error, once.error);
-            EXPECT_EQ(bound.rows, once.rows);
-        }
+    for (const Case& c : cases) {
+        std::string trace = c.statement;
+        for (const QVariant& v : c.values)
+            trace += " | " + v.toString().toStdString() + " " + (v.isValid() ? v.typeName() : "Null");
+        SCOPED_TRACE(trace);
+        struct Outcome {
+            std::string error;
+            std::string rows;
+        };
+        const auto run = [&](const auto& body) {
+            fresh();
+            Outcome o;
+            try {
+                body();
+            } catch (const com::ComError& e) {
+                o.error = e.description().toStdString();
+            }
+            m_conn->close();
+            o.rows = stored();
+            return o;
+        };
+        const Outcome once = run([&] { m_conn->execute(u(c.statement), c.values); });
+        const Outcome prepared = run([&] { ado::prepare(m_conn, u(c.statement))->execute(c.values); });
+        const Outcome bound = run([&] {
+            const ado::StatementPtr st = ado::prepare(m_conn, u(c.statement));
+            for (int i = 0; i < c.values.size(); ++i)
+                st->bindValue(i + 1, c.values[i]);
+            st->run();
+        });
+        EXPECT_EQ(prepared.error, once.error);
+        EXPECT_EQ(prepared.rows, once.rows);
+        EXPECT_EQ(bound.error, once.error);
+        EXPECT_EQ(bound.rows, once.rows);
     }
-    // bound one by one: a text too long, then the next row without it
+    // Rows one after another on one statement: a refused row leaves nothing behind for the next,
+    // whichever form each runs.
     fresh();
-    const ado::StatementPtr st = ado::prepare(m_conn, u("INSERT INTO V (ID, Kurz, Lang) VALUES (?, ?, ?)"));
-    st->bindInt(1, 2);
-    st->bindText(3, u("lang"));
-    st->bindText(2, u("abc"));
-    EXPECT_EQ(st->run(), 1);
-    st->bindInt(1, 3);
-    st->bindText(3, u("lang"));
-    EXPECT_THROW(st->bindText(2, u("abcdef")), com::ComError);
-    EXPECT_THROW(st->bindInt(2, 123456), com::ComError);
-    EXPECT_THROW(st->bindDouble(2, 12345.5), com::ComError);
-    st->bindInt(1, 4);
-    st->bindInt(2, 12345);
-    EXPECT_EQ(st->run(), 1);
+    const ado::StatementPtr insert =
+        ado::prepare(m_conn, u("INSERT INTO V (ID, Kurz, Lang) VALUES (?, ?, ?)"));
+    EXPECT_EQ(insert->execute({2, u("abc"), u("lang")}), 1);
+    EXPECT_THROW(insert->execute({3, u("abcdef"), u("lang")}), com::ComError);
+    EXPECT_EQ(insert->execute({4, QVariant(), QVariant()}), 1);
+    EXPECT_EQ(insert->execute({5, 12345, QVariant()}), 1);
+    insert->bindInt(1, 6);
+    insert->bindText(3, u("lang"));
+    insert->bindText(2, u("abcdef"));
+    EXPECT_THROW(insert->run(), com::ComError);
+    insert->bindInt(1, 7);
+    insert->bindDouble(2, 1.5);
+    EXPECT_EQ(insert->run(), 1);
+    EXPECT_EQ(insert->execute({8, u("ab"), QVariant()}), 1);
     m_conn->close();
-    EXPECT_EQ(stored(), "1|NULL|NULL\n2|abc|lang\n4|12345|NULL");
+    EXPECT_EQ(stored(), "1|NULL|NULL\n2|abc|lang\n4|NULL|NULL\n5|12345|NULL\n7|1.5|NULL\n8|ab|NULL");
 }
 
 TEST(AssignmentTranslation, OnlyValuesOfAnotherTypeAreConverted)
