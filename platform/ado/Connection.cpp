@@ -236,17 +236,22 @@ void ConnectionImpl::registerRecordset(const std::shared_ptr<Recordset>& rs)
     m_recordsets.push_back(rs);
 }
 
-const PreparedText& ConnectionImpl::translate(const QString& jet)
+const jetsql::SchemaNames& ConnectionImpl::schemaNames()
 {
-    if (const PreparedText* cached = m_translations.find(jet))
-        return *cached;
     if (!m_names) {
         m_names = std::make_unique<SchemaNamesHolder>();
         m_names->names = jetsql::SchemaNames::fromDatabase(m_db);
     }
+    return m_names->names;
+}
+
+const PreparedText& ConnectionImpl::translate(const QString& jet)
+{
+    if (const PreparedText* cached = m_translations.find(jet))
+        return *cached;
     PreparedText p;
     try {
-        jetsql::Translation t = jetsql::translate(jet, m_names->names);
+        jetsql::Translation t = jetsql::translate(jet, schemaNames());
         p.sql = t.sql;
         p.parameterNames = t.parameterNames;
     } catch (const jetsql::TranslateError& e) {
@@ -268,13 +273,9 @@ const PreparedText& ConnectionImpl::translateForBinding(const QString& jet)
     PreparedText* p = m_translations.find(jet);
     if (p->boundKnown)
         return *p;
-    if (!m_names) {
-        m_names = std::make_unique<SchemaNamesHolder>();
-        m_names->names = jetsql::SchemaNames::fromDatabase(m_db);
-    }
     p->boundKnown = true;
     try {
-        jetsql::Translation t = jetsql::translate(jet, m_names->names, jetsql::Measure::AtBind);
+        jetsql::Translation t = jetsql::translate(jet, schemaNames(), jetsql::Measure::AtBind);
         if (!t.measured.empty())
             p->boundSql = std::move(t.sql);
         p->measured = std::move(t.measured);

@@ -152,9 +152,8 @@ private:
 // A parameter given as it is to a text column of a size (INSERT ... VALUES (?), UPDATE ... SET
 // Col = ?), left unmeasured by a statement translated with Measure::AtBind.
 struct MeasuredParameter {
-    int index = 0;  // the parameter ?index
-    QString column; // the column, as the database spells it (the refusal names it)
-    int size = 0;   // the characters the column takes
+    int index = 0; // the parameter ?index
+    int size = 0;  // the characters the column takes
 };
 
 struct Translation {

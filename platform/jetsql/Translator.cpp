@@ -398,7 +398,7 @@ QString Translator::assigned(const Out& value, const ColumnOut& column)
     if (mayNotFit(value, column.size)) {
         if (m_measure == Measure::AtBind && isParameter(value.sql)) {
             // left to the caller (the mark holds the parameter's index)
-            m_measured.push_back({value.sql.mid(1, value.sql.size() - 2).toInt(), column.name, column.size});
+            m_measured.push_back({value.sql.mid(1, value.sql.size() - 2).toInt(), column.size});
             return value.sql;
         }
         return call(QStringLiteral("jet_totext("), QStringLiteral(", %1)").arg(column.size));

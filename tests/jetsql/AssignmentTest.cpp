@@ -381,7 +381,6 @@ TEST(AssignmentTranslation, ForBindingTheParametersOfTextColumnsAreListedToBeMea
                   .toStdString());
     ASSERT_EQ(insert.measured.size(), 1u);
     EXPECT_EQ(insert.measured[0].index, 1);
-    EXPECT_EQ(insert.measured[0].column.toStdString(), "Datei");
     EXPECT_EQ(insert.measured[0].size, 255);
 
     const jetsql::Translation update = db.translate(
@@ -389,7 +388,6 @@ TEST(AssignmentTranslation, ForBindingTheParametersOfTextColumnsAreListedToBeMea
     EXPECT_NE(update.sql.indexOf(u("jet_totext(")), -1) << update.sql.toStdString();
     ASSERT_EQ(update.measured.size(), 1u);
     EXPECT_EQ(update.measured[0].index, update.parameterNames.indexOf(u("Neu")) + 1);
-    EXPECT_EQ(update.measured[0].column.toStdString(), "Datei");
 
     EXPECT_TRUE(db.translate(u("INSERT INTO Import (ID, Datei) VALUES (?, ?)")).measured.empty());
 }

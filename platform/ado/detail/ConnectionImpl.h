@@ -37,9 +37,9 @@ class ConnectionImpl;
 struct PreparedText {
     QString sql;                // SQLite statement
     QStringList parameterNames; // names of ?1..?n ("" when unnamed)
-    // The form a statement prepared for many runs takes (filled when it is first asked for): the
-    // parameters given to text columns of a size go in unmeasured, and are measured when they are
-    // bound. boundSql is empty where that form is sql itself.
+    // The form a statement prepared for many runs takes for rows whose values plainly fit (filled
+    // when it is first asked for): the parameters given to text columns of a size go in
+    // unmeasured. boundSql is empty where that form is sql itself.
     bool boundKnown = false;
     QString boundSql;
     std::vector<jetsql::MeasuredParameter> measured;
@@ -164,6 +164,8 @@ private:
     std::vector<std::weak_ptr<Recordset>> m_recordsets;
     struct SchemaNamesHolder;
     std::unique_ptr<SchemaNamesHolder> m_names;
+    // The names the translator resolves against, read from the database when first needed.
+    const jetsql::SchemaNames& schemaNames();
 };
 
 } // namespace ado::detail
