@@ -1,8 +1,8 @@
 // What the condition-data reader keeps of a file, case by case: the text of a number in a text
 // column (the reading tables against the column types: ZustReaderTables), the kind of an observation's
 // position (time code, frame, video counter) and an undefined code through an export and a re-import, the
-// inspection method of each format, a Boolean of the format, the film objects of both directions of a section, and the reason of a read
-// that fails as a whole (ParseError and a row of the error log).
+// inspection method of each format, a Boolean of the format, the film objects of both directions of a section, the reason of a read
+// that fails as a whole (ParseError and a row of the error log), and an observation the database refuses.
 #include "ProjectScope.h"
 #include "TestEnv.h"
 
@@ -546,4 +546,31 @@ TEST(ZustReaderFaults, AByteOrderMarkAgainstTheDeclaredEncodingIsRefused)
             << error.toStdString();
     EXPECT_EQ(count(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
     EXPECT_EQ(count(QStringLiteral("Liegenschaft WHERE Ort LIKE 'K%ln' AND Ort <> 'Köln'")), 0);
+}
+
+// The refusal of an observation is logged in the order of the file: after the problems of the
+// observation's own elements, before those of the observation after it in the same run.
+TEST(ZustReaderFaults, TheRefusalOfAnObservationIsLoggedInTheOrderOfTheFile)
+{
+    Project project;
+    projtest::executeRaw("CREATE TRIGGER refuse BEFORE INSERT ON Inspektion WHEN NEW.Stationierung = 4.25 "
+                         "BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END");
+    ASSERT_GE(import(fixture(QStringLiteral("2006-10"), {}), QStringLiteral("Mai")), 0);
+    QStringList log;
+    for (const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+             QStringLiteral("SELECT Nummer, Fehlerbeschreibung FROM FehlerLog ORDER BY ID"));
+         !rs->eof(); rs->moveNext())
+        log << rs->value(0).toString() + QLatin1Char(' ') + rs->value(1).toString();
+    const auto at = [&log](const char* part) {
+        for (qsizetype i = 0; i < log.size(); ++i)
+            if (log.at(i).contains(QString::fromUtf8(part)))
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype own = at("1305 Fehler: Der Wert in Feld Streckenschaden");
+    const qsizetype refusal = at("1 Der Datensatz konnte nicht zugefügt werden! Datenbankfehler: abgelehnt");
+    const qsizetype next = at("1301 Fehler: Der Wert in Feld Timecode");
+    ASSERT_GE(own, 0) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(refusal, own + 1) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(next, refusal + 1) << log.join(QLatin1Char('\n')).toStdString();
 }

@@ -211,6 +211,13 @@ ObservationTable observationTable(bool manhole)
     return t;
 }
 
+const ObservationTable& observationTableOf(bool manhole)
+{
+    static const ObservationTable sections = observationTable(false);
+    static const ObservationTable manholes = observationTable(true);
+    return manhole ? manholes : sections;
+}
+
 } // namespace
 
 // Where the values of one record go: field writes the column directly (the typed setters), value
@@ -244,6 +251,7 @@ IsyBau2006ZustReader::~IsyBau2006ZustReader() = default;
 void IsyBau2006ZustReader::LogXmlError(int32_t number, const QString& nodeName, const QString& typ,
                                        const QString& name, const QVariant& parameters)
 {
+    WriteObservations(); // the failures of rows read before are logged before this problem
     ErrorLogger::instance().LogXmlDateiError(
         number, this, nodeName.isEmpty() ? std::optional<QString>() : std::optional(nodeName), name, typ,
         parameters.isValid() ? std::optional(parameters) : std::nullopt);
@@ -465,6 +473,8 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
     m_days.clear();
     m_observationInsert[0].reset();
     m_observationInsert[1].reset();
+    m_observationRows.clear();
+    m_observationsRead = 0;
     const checks::ImportStart start = checks::ImportStart::capture();
     xml::StreamReader in(strDatei);
     in.setNamespace(isybau::kPrefix, isybau::kNamespace);
@@ -1086,34 +1096,73 @@ void IsyBau2006ZustReader::ReadObservations(int32_t runId, const QString& name, 
 {
     const xml::Node container = inspektion.child(manhole ? kPathKnotenDaten : kPathRohrDaten);
     const QString element = manhole ? QStringLiteral("KZustand") : QStringLiteral("RZustand");
+    WriteObservations();
+    m_observationsOfManhole = manhole;
+    m_observationsOf = name;
     for (const xml::Node& obs : container.children())
         if (obs.name() == element)
             ReadObservation(runId, name, obs, manhole);
+    WriteObservations();
+}
+
+void IsyBau2006ZustReader::WriteObservations()
+{
+    if (m_writingObservations || m_observationsRead == 0)
+        return;
+    // The rows are taken before they are written: a failure logged below does not write them again.
+    const qsizetype n = std::exchange(m_observationsRead, 0);
+    m_writingObservations = true;
+    const struct Done {
+        IsyBau2006ZustReader* reader;
+        qsizetype n;
+        ~Done()
+        {
+            reader->m_writingObservations = false;
+            for (qsizetype i = 0; i < n; ++i)
+                for (QVariant& v : reader->m_observationRows[size_t(i)])
+                    if (v.isValid())
+                        v = QVariant();
+        }
+    } done{this, n};
+    std::shared_ptr<ado::Statement>& insert = m_observationInsert[m_observationsOfManhole ? 1 : 0];
+    for (qsizetype i = 0; i < n; ++i) {
+        const QVariantList& r = m_observationRows[size_t(i)];
+        try {
+            if (!insert)
+                insert = ado::prepare(catalogue().connFQ(), observationTableOf(m_observationsOfManhole).insert);
+            insert->execute(r);
+        } catch (const std::exception& e) {
+            // The observation is left out whole; the next one follows. The log names its
+            // element as it names those of the problems read.
+            LogXmlError(1,
+                        isybau::kPrefix + QLatin1Char(':') +
+                            (m_observationsOfManhole ? QStringLiteral("KZustand") : QStringLiteral("RZustand")),
+                        QStringLiteral("Inspektionstext"), m_observationsOf, isybau::ErrorDescription(e));
+        }
+    }
 }
 
 void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, const xml::Node& obs,
                                            bool manhole)
 {
-    static const ObservationTable sections = observationTable(false);
-    static const ObservationTable manholes = observationTable(true);
-    const ObservationTable& table = manhole ? manholes : sections;
+    const ObservationTable& table = observationTableOf(manhole);
     const QString kind = manhole ? kSchacht : kHaltung;
     // The row in the order of the table's columns; a column not written stays Null. The list is
-    // kept for the next observation (its values are put back to Null when it has been written).
+    // kept for the next observation (its values are put back to Null when it is left); a row read
+    // to its end changes places with a row of m_observationRows written before.
     QVariantList& values = m_observationRow;
     if (values.size() != table.columns.size())
         values = QVariantList(table.columns.size());
     QVariant* row = values.data();
     const struct Clear {
-        QVariant* row;
-        qsizetype n;
+        QVariantList& values;
         ~Clear()
         {
-            for (qsizetype i = 0; i < n; ++i)
-                if (row[i].isValid())
-                    row[i] = QVariant();
+            for (QVariant& v : values)
+                if (v.isValid())
+                    v = QVariant();
         }
-    } clear{row, values.size()};
+    } clear{values};
     const auto put = [&](const QString& c, const QVariant& v) {
         const qsizetype i = table.columns.indexOf(c);
         if (i >= 0)
@@ -1207,10 +1256,10 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
             Apply(table.classification, xml::ChildElements(klass, table.classification.names), t);
 
         row[cId] = TabellenID::instance().NextId(manhole ? kSlotInspektionSchacht : kSlotInspektion);
-        std::shared_ptr<ado::Statement>& insert = m_observationInsert[manhole ? 1 : 0];
-        if (!insert)
-            insert = ado::prepare(catalogue().connFQ(), table.insert);
-        insert->execute(values);
+        // written with the others of the run
+        if (m_observationsRead == qsizetype(m_observationRows.size()))
+            m_observationRows.emplace_back();
+        m_observationRows[size_t(m_observationsRead++)].swap(values);
     } catch (const std::exception& e) {
         // The observation is left out whole; the next one follows.
         LogXmlError(1, obs, QStringLiteral("Inspektionstext"), name, isybau::ErrorDescription(e));

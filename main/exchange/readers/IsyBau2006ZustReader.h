@@ -237,7 +237,17 @@ private:
     std::shared_ptr<ado::Statement> m_observationInsert[2]; // sections, manholes: prepared once per read
     QHash<QString, int32_t> m_codes;                        // code lookups of this read
     QString m_codeKey;                                      // the key of the code looked up last
-    QVariantList m_observationRow;                          // the row of the observation being read
+    // The observations of a run are read first and written together after (WriteObservations):
+    // the engine's inserts, one after another, keep its code and pages at hand in the processor's
+    // caches, as the reading of the rows keeps its own. A problem logged meanwhile writes the rows
+    // read before it first, so that the log keeps the order of the file.
+    QVariantList m_observationRow;                  // the row of the observation being read
+    std::vector<QVariantList> m_observationRows;    // rows read, in the order of the table's columns
+    qsizetype m_observationsRead = 0;               // of m_observationRows, not written yet
+    bool m_observationsOfManhole = false;
+    QString m_observationsOf; // the name of their object
+    bool m_writingObservations = false;
+    void WriteObservations();
     // The survey days this read has written: their rows' ids and the place last written.
     struct WrittenDay {
         QVariant id;
