@@ -11,6 +11,7 @@
 
 #include "core/app/GlobalVars.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/data/TabellenID.h"
 #include "core/settings/Einstellungen.h"
 #include "records/RecordFrame.h"
 
@@ -573,4 +574,37 @@ TEST(ZustReaderFaults, TheRefusalOfAnObservationIsLoggedInTheOrderOfTheFile)
     ASSERT_GE(own, 0) << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(refusal, own + 1) << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(next, refusal + 1) << log.join(QLatin1Char('\n')).toStdString();
+}
+
+// A log that fails on the refusal of an observation ends the read as a whole: nothing of the file
+// is kept, whether the observation after the refused one has a problem of its own or not, and the
+// observations after the refused one take no id.
+TEST(ZustReaderFaults, ALogThatFailsOnARefusalEndsTheRead)
+{
+    constexpr int kObservationSlot = 5; // the counter of the section observations' ids
+    const struct {
+        const char* name;
+        QList<QPair<QString, QString>> replace;
+    } cases[] = {
+        {"the next observation has a problem", {}},
+        {"the refused observation is the last one with a problem",
+         {{QStringLiteral("<Timecode>12:3x:00</Timecode>"), QStringLiteral("<Timecode>12:30:00</Timecode>")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project project;
+        projtest::executeRaw("CREATE TRIGGER refuse BEFORE INSERT ON Inspektion WHEN NEW.Stationierung = 4.25 "
+                             "BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END");
+        projtest::executeRaw("CREATE TRIGGER nolog BEFORE INSERT ON FehlerLog WHEN NEW.Fehlerbeschreibung "
+                             "LIKE '%Datenbankfehler: abgelehnt%' BEGIN SELECT RAISE(ABORT, 'logfehler'); END");
+        const int observations = count(QStringLiteral("Inspektion"));
+        const int32_t nextId = TabellenID::instance().entry(kObservationSlot).NextId;
+        EXPECT_EQ(import(fixture(QStringLiteral("2006-10"), c.replace), QStringLiteral("Mai")), -1);
+        EXPECT_EQ(count(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
+        EXPECT_EQ(count(QStringLiteral("Inspektion")), observations);
+        EXPECT_EQ(logged(1, QStringLiteral("logfehler")), 1);
+        EXPECT_EQ(logged(1301, QStringLiteral("Timecode")), 0);
+        // the three observations up to the refused one
+        EXPECT_EQ(TabellenID::instance().entry(kObservationSlot).NextId, nextId + 3);
+    }
 }

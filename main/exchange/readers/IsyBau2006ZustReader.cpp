@@ -1126,18 +1126,30 @@ void IsyBau2006ZustReader::WriteObservations()
     } done{this, n};
     std::shared_ptr<ado::Statement>& insert = m_observationInsert[m_observationsOfManhole ? 1 : 0];
     for (qsizetype i = 0; i < n; ++i) {
-        const QVariantList& r = m_observationRows[size_t(i)];
+        QVariantList& r = m_observationRows[size_t(i)];
         try {
+            r[cId] = TabellenID::instance().NextId(m_observationsOfManhole ? kSlotInspektionSchacht
+                                                                           : kSlotInspektion);
             if (!insert)
                 insert = ado::prepare(catalogue().connFQ(), observationTableOf(m_observationsOfManhole).insert);
             insert->execute(r);
         } catch (const std::exception& e) {
             // The observation is left out whole; the next one follows. The log names its
             // element as it names those of the problems read.
-            LogXmlError(1,
-                        isybau::kPrefix + QLatin1Char(':') +
-                            (m_observationsOfManhole ? QStringLiteral("KZustand") : QStringLiteral("RZustand")),
-                        QStringLiteral("Inspektionstext"), m_observationsOf, isybau::ErrorDescription(e));
+            try {
+                LogXmlError(1,
+                            isybau::kPrefix + QLatin1Char(':') +
+                                (m_observationsOfManhole ? QStringLiteral("KZustand")
+                                                         : QStringLiteral("RZustand")),
+                            QStringLiteral("Inspektionstext"), m_observationsOf, isybau::ErrorDescription(e));
+            } catch (...) {
+                // A log that fails ends the read, as it did when each row was written as soon as
+                // it was read. Raised within the reading of a later observation, it passes that
+                // observation's own handling of failures (which logs them and goes on).
+                if (m_readingObservation)
+                    throw LateWriteFailed{std::current_exception()};
+                throw;
+            }
         }
     }
 }
@@ -1170,6 +1182,11 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
     };
     Target t{kind, name, put, put, row};
     try {
+        const struct Reading {
+            bool& flag;
+            explicit Reading(bool& f) : flag(f) { flag = true; }
+            ~Reading() { flag = false; }
+        } reading{m_readingObservation};
         // One pass over the observation's children finds every element read below.
         const xml::ChildElements children(obs, table.rules.names);
         const QString code = textOf(children[eKode]);
@@ -1255,11 +1272,12 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
         if (!klass.isNull())
             Apply(table.classification, xml::ChildElements(klass, table.classification.names), t);
 
-        row[cId] = TabellenID::instance().NextId(manhole ? kSlotInspektionSchacht : kSlotInspektion);
-        // written with the others of the run
+        // written with the others of the run (and given its id there, as it is written)
         if (m_observationsRead == qsizetype(m_observationRows.size()))
             m_observationRows.emplace_back();
         m_observationRows[size_t(m_observationsRead++)].swap(values);
+    } catch (const LateWriteFailed& failed) {
+        std::rethrow_exception(failed.failure);
     } catch (const std::exception& e) {
         // The observation is left out whole; the next one follows.
         LogXmlError(1, obs, QStringLiteral("Inspektionstext"), name, isybau::ErrorDescription(e));

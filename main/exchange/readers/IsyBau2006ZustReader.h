@@ -30,6 +30,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -247,6 +248,12 @@ private:
     bool m_observationsOfManhole = false;
     QString m_observationsOf; // the name of their object
     bool m_writingObservations = false;
+    bool m_readingObservation = false; // inside the reading of one observation (ReadObservation)
+    // The failure of the log while rows read before were written from within the reading of an
+    // observation: it passes that observation's own handling of failures.
+    struct LateWriteFailed {
+        std::exception_ptr failure;
+    };
     void WriteObservations();
     // The survey days this read has written: their rows' ids and the place last written.
     struct WrittenDay {
