@@ -2,7 +2,8 @@
 // column (the reading tables against the column types: ZustReaderTables), the kind of an observation's
 // position (time code, frame, video counter) and an undefined code through an export and a re-import, the
 // inspection method of each format, a Boolean of the format, the film objects of both directions of a section, the reason of a read
-// that fails as a whole (ParseError and a row of the error log), and an observation the database refuses.
+// that fails as a whole (ParseError and a row of the error log), an observation the database refuses, and
+// one left out halfway through its reading.
 #include "ProjectScope.h"
 #include "TestEnv.h"
 
@@ -607,4 +608,44 @@ TEST(ZustReaderFaults, ALogThatFailsOnARefusalEndsTheRead)
         // the three observations up to the refused one
         EXPECT_EQ(TabellenID::instance().entry(kObservationSlot).NextId, nextId + 3);
     }
+}
+
+// An observation left out halfway through its reading (here the log of one of its problems is
+// refused, after its own values were read) leaves none of those values to the observation after
+// it: that row is the same as in an import where nothing was left out.
+TEST(ZustReaderFaults, AnObservationLeftOutHalfwayLeavesNothingToTheNext)
+{
+    // the observation at 4.25 gets a position and an unknown supplementary code, logged after its
+    // other values are read; the observation at 5 has neither
+    const QList<QPair<QString, QString>> replace{
+        {QStringLiteral("<Station>4.25</Station>"),
+         QStringLiteral("<Station>4.25</Station><PositionVon>3</PositionVon>"
+                        "<BAKZustandSanierung>ZZ</BAKZustandSanierung>")}};
+    const auto rowAtFive = [] {
+        QStringList values;
+        const ado::RecordsetPtr rs =
+            catalogue().connFQ()->execute(QStringLiteral("SELECT * FROM Inspektion WHERE Stationierung = 5"));
+        EXPECT_FALSE(rs->eof());
+        for (int i = 0; !rs->eof() && i < rs->fields().count(); ++i)
+            if (const QString name = rs->fields().item(i).name(); name != QLatin1String("ID"))
+                values << name + QLatin1Char('=') + (basic::IsNull(rs->value(i)) ? QStringLiteral("NULL")
+                                                                                  : rs->value(i).toString());
+        return values.join(QLatin1Char(' '));
+    };
+    QString expected;
+    {
+        Project project;
+        ASSERT_GE(import(fixture(QStringLiteral("2006-10"), replace), QStringLiteral("Mai")), 0);
+        ASSERT_EQ(count(QStringLiteral("Inspektion WHERE Stationierung = 4.25 AND PositionVon = 3")), 1);
+        expected = rowAtFive();
+    }
+    Project project;
+    projtest::executeRaw("CREATE TRIGGER nolog BEFORE INSERT ON FehlerLog WHEN NEW.Nummer = 1305 AND "
+                         "NEW.Fehlerbeschreibung LIKE '%BAKZustandSanierung%' "
+                         "BEGIN SELECT RAISE(ABORT, 'logfehler'); END");
+    ASSERT_GE(import(fixture(QStringLiteral("2006-10"), replace), QStringLiteral("Mai")), 0);
+    EXPECT_EQ(count(QStringLiteral("Inspektion WHERE Stationierung = 4.25")), 0);
+    EXPECT_EQ(logged(1, QStringLiteral("logfehler")), 1);
+    EXPECT_EQ(rowAtFive(), expected);
+    EXPECT_EQ(count(QStringLiteral("Inspektion WHERE PositionVon = 3")), 0);
 }

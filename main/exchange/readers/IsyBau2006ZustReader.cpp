@@ -218,6 +218,14 @@ const ObservationTable& observationTableOf(bool manhole)
     return manhole ? manholes : sections;
 }
 
+// Puts the values of an observation's row back to Null, keeping the list for the next one.
+void clearRow(QVariantList& row)
+{
+    for (QVariant& v : row)
+        if (v.isValid())
+            v = QVariant();
+}
+
 } // namespace
 
 // Where the values of one record go: field writes the column directly (the typed setters), value
@@ -1119,9 +1127,7 @@ void IsyBau2006ZustReader::WriteObservations()
         {
             reader->m_writingObservations = false;
             for (qsizetype i = 0; i < n; ++i)
-                for (QVariant& v : reader->m_observationRows[size_t(i)])
-                    if (v.isValid())
-                        v = QVariant();
+                clearRow(reader->m_observationRows[size_t(i)]);
         }
     } done{this, n};
     std::shared_ptr<ado::Statement>& insert = m_observationInsert[m_observationsOfManhole ? 1 : 0];
@@ -1161,18 +1167,19 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
     const QString kind = manhole ? kSchacht : kHaltung;
     // The row in the order of the table's columns; a column not written stays Null. The list is
     // kept for the next observation (its values are put back to Null when it is left); a row read
-    // to its end changes places with a row of m_observationRows written before.
+    // to its end changes places with a row of m_observationRows written before (and so Null
+    // again, or empty).
     QVariantList& values = m_observationRow;
     if (values.size() != table.columns.size())
         values = QVariantList(table.columns.size());
     QVariant* row = values.data();
-    const struct Clear {
+    struct Clear {
         QVariantList& values;
+        bool kept = false; // swapped into the rows to write: what is left is Null already
         ~Clear()
         {
-            for (QVariant& v : values)
-                if (v.isValid())
-                    v = QVariant();
+            if (!kept)
+                clearRow(values);
         }
     } clear{values};
     const auto put = [&](const QString& c, const QVariant& v) {
@@ -1276,6 +1283,7 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
         if (m_observationsRead == qsizetype(m_observationRows.size()))
             m_observationRows.emplace_back();
         m_observationRows[size_t(m_observationsRead++)].swap(values);
+        clear.kept = true;
     } catch (const LateWriteFailed& failed) {
         std::rethrow_exception(failed.failure);
     } catch (const std::exception& e) {
