@@ -689,6 +689,15 @@ void RecordsetImpl::updateRows(const std::vector<Recordset::RowChange>& rows)
     if (connected())
         batch.emplace(detail::implOf(*connection));
     RowsJournal rowsBefore;
+    {
+        // The journal notes a cell per value given: its room is taken at once, not grown by
+        // copying what it holds again and again (a batch of many rows notes millions of cells).
+        size_t cells = 0;
+        for (const Recordset::RowChange& r : rows)
+            cells += r.values.size();
+        rowsBefore.cells.reserve(cells);
+        rowsBefore.dbDeleted.reserve(rows.size());
+    }
     struct Journalling {
         RowsJournal*& slot;
         RowsJournal* outer;
