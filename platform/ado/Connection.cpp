@@ -368,7 +368,8 @@ void ConnectionImpl::bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
         sqlite3_bind_null(stmt, index);
         return;
     }
-    switch (v.typeId()) {
+    const int id = typeIdOf(v);
+    switch (id) {
     case QMetaType::Bool:
         sqlite3_bind_int(stmt, index, v.toBool() ? -1 : 0);
         return;
@@ -396,8 +397,8 @@ void ConnectionImpl::bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
         // a date alone is its midnight, also where a zone's clock skips it
-        const QByteArray t = storedDateText(v.typeId() == QMetaType::QDate ? packDate(v.toDate(), QTime(0, 0))
-                                                                           : packDate(v.toDateTime()));
+        const QByteArray t = storedDateText(id == QMetaType::QDate ? packDate(v.toDate(), QTime(0, 0))
+                                                                   : packDate(v.toDateTime()));
         sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         return;
     }
@@ -405,7 +406,7 @@ void ConnectionImpl::bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
         bindText(stmt, index, *static_cast<const QString*>(v.constData()));
         return;
     default: {
-        const QByteArray u = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+        const QByteArray u = id == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
         sqlite3_bind_text(stmt, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
         return;
     }

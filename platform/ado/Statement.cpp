@@ -74,10 +74,11 @@ bool Statement::fitsUnmeasured(const QVariant* values, int n) const
         const QVariant& v = values[i - 1];
         if (fewest == 0 || detail::isNullValue(v))
             continue;
-        if (v.typeId() == QMetaType::QString) {
+        const int id = detail::typeIdOf(v);
+        if (id == QMetaType::QString) {
             if (static_cast<const QString*>(v.constData())->size() > fewest)
                 return false;
-        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+        } else if (id == QMetaType::Int || id == QMetaType::LongLong) {
             if (QByteArray::number(v.toLongLong()).size() > fewest)
                 return false;
         } else {
@@ -132,7 +133,7 @@ sqlite3_stmt* Statement::bindAll(detail::ConnectionImpl& c, const QVariant* valu
     for (int i = 1; i <= n; ++i) {
         const QVariant& v = values[i - 1];
         uint8_t& null = m_boundNull[size_t(i) - 1];
-        if (!v.isValid()) {
+        if (detail::typeIdOf(v) == QMetaType::UnknownType) { // (isValid, inline)
             if (!null)
                 sqlite3_bind_null(m_stmt, i);
             null = 1;

@@ -218,11 +218,12 @@ const ObservationTable& observationTableOf(bool manhole)
     return manhole ? manholes : sections;
 }
 
-// Puts the values of an observation's row back to Null, keeping the list for the next one.
+// Puts the values of an observation's row back to Null, keeping the list for the next one. (A
+// value is valid when it has a type: asked inline, as QVariant::isValid asks the library.)
 void clearRow(QVariantList& row)
 {
     for (QVariant& v : row)
-        if (v.isValid())
+        if (v.data_ptr().typeInterface())
             v = QVariant();
 }
 
