@@ -466,6 +466,8 @@ void BM_ZustImport_Ratio(benchmark::State& state)
     const int wanted = benchsupport::roundsWanted();
     const int expected = kSections * kPerSection;
     benchsupport::PairedRounds rounds;
+    // the rounds run without the heap's counting, which costs the side that allocates more
+    const BenchmemPause uncounted;
     for (auto _ : state) {
         for (int round = 0; round < wanted; ++round) {
             const bool readerFirst = rounds.layerFirst();

@@ -43,6 +43,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -415,7 +416,13 @@ void BM_HImport_Ratio(benchmark::State& state)
     benchsupport::PairedRounds rounds;
     int64_t readerPeak = 0, barePeak = 0;
     for (auto _ : state) {
-        for (int round = 0; round < wanted; ++round) {
+        // The timed rounds run without the heap's counting, which costs the side that allocates
+        // more; one counted round of each afterwards gives the peaks.
+        std::optional<BenchmemPause> pause;
+        pause.emplace();
+        for (int round = 0; round <= wanted; ++round) {
+            if (round == wanted)
+                pause.reset();
             const bool readerFirst = rounds.layerFirst();
             Figures reader, bare;
             std::string failure;
@@ -433,9 +440,12 @@ void BM_HImport_Ratio(benchmark::State& state)
                 state.SkipWithError("an import did not write every row");
                 return;
             }
-            rounds.add(reader.seconds, bare.seconds);
-            readerPeak = std::max(readerPeak, reader.peak);
-            barePeak = std::max(barePeak, bare.peak);
+            if (round == wanted) {
+                readerPeak = reader.peak;
+                barePeak = bare.peak;
+            } else {
+                rounds.add(reader.seconds, bare.seconds);
+            }
         }
     }
     std::printf(

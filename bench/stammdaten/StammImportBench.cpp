@@ -513,6 +513,8 @@ void BM_Stamm_Ratio(benchmark::State& state)
     const Size& s = sizeOf(int(state.range(0)));
     const int wanted = benchsupport::roundsWanted();
     benchsupport::PairedRounds rounds;
+    // the rounds run without the heap's counting, which costs the side that allocates more
+    const BenchmemPause uncounted;
     for (auto _ : state) {
         for (int round = 0; round < wanted; ++round) {
             double reader = 0, bare = 0;

@@ -43,6 +43,10 @@ void benchmem_reset_peak(void)
                           memory_order_relaxed);
 }
 
+// (the sanitizer's count runs on; a pause changes nothing)
+void benchmem_pause(void) {}
+void benchmem_resume(void) {}
+
 #else
 
 #include <errno.h>
@@ -72,9 +76,19 @@ static void counted(int64_t size)
     }
 }
 
+// While paused (benchmem_pause), nothing is counted; the allocator's own figure of the bytes it
+// holds at the pause is kept for the restart.
+static _Atomic int g_paused;
+static int64_t g_heldAtPause;
+
+static int paused(void)
+{
+    return atomic_load_explicit(&g_paused, memory_order_relaxed) != 0;
+}
+
 static void added(void* p)
 {
-    if (p)
+    if (p && !paused())
         counted((int64_t)malloc_usable_size(p));
 }
 
@@ -87,7 +101,7 @@ void fq_memory_mapped(int64_t bytes)
 
 static void removed(void* p)
 {
-    if (p)
+    if (p && !paused())
         atomic_fetch_sub_explicit(&g_inUse, (int64_t)malloc_usable_size(p), memory_order_relaxed);
 }
 
@@ -113,6 +127,8 @@ void* calloc(size_t n, size_t size)
 
 void* realloc(void* old, size_t n)
 {
+    if (paused())
+        return __libc_realloc(old, n);
     const int64_t before = old ? (int64_t)malloc_usable_size(old) : 0;
     void* p = __libc_realloc(old, n);
     if (!p && n != 0)
@@ -180,6 +196,26 @@ void benchmem_reset_peak(void)
 {
     atomic_store_explicit(&g_peak, atomic_load_explicit(&g_inUse, memory_order_relaxed),
                           memory_order_relaxed);
+}
+
+// The bytes the allocator holds in blocks in use, its headers among them (its own figures).
+static int64_t heldByAllocator(void)
+{
+    const struct mallinfo2 m = mallinfo2();
+    return (int64_t)m.uordblks + (int64_t)m.hblkhd;
+}
+
+void benchmem_pause(void)
+{
+    if (atomic_fetch_add_explicit(&g_paused, 1, memory_order_relaxed) == 0)
+        g_heldAtPause = heldByAllocator();
+}
+
+void benchmem_resume(void)
+{
+    if (atomic_load_explicit(&g_paused, memory_order_relaxed) == 1)
+        atomic_fetch_add_explicit(&g_inUse, heldByAllocator() - g_heldAtPause, memory_order_relaxed);
+    atomic_fetch_sub_explicit(&g_paused, 1, memory_order_relaxed);
 }
 
 #endif

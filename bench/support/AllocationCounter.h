@@ -20,7 +20,22 @@ int64_t benchmem_peak_bytes(void);
 void benchmem_reset_peak(void);
 // Adds bytes mapped outside the allocator (or takes them away when negative).
 void fq_memory_mapped(int64_t bytes);
+// Stops and restarts the counting (pauses nest). Counting costs every allocation and every release
+// some instructions, so a side that allocates more is slowed more: the timed rounds of a ratio run
+// uncounted, so that the ratio is that of the two without the counter. On the restart, the bytes in
+// use take what the allocator reports it holds more or less than at the stop (to within its
+// headers of the blocks made meanwhile and still held); the highest mark does not cover the pause.
+void benchmem_pause(void);
+void benchmem_resume(void);
 
 #ifdef __cplusplus
 }
+
+// A pause of the counting for a scope (benchmem_pause).
+struct BenchmemPause {
+    BenchmemPause() { benchmem_pause(); }
+    ~BenchmemPause() { benchmem_resume(); }
+    BenchmemPause(const BenchmemPause&) = delete;
+    BenchmemPause& operator=(const BenchmemPause&) = delete;
+};
 #endif
