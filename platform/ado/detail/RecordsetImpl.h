@@ -116,6 +116,31 @@ public:
     {
         return &nameHits[((reinterpret_cast<uintptr_t>(data) >> 4) & (kNameSets - 1)) * 2];
     }
+    // Whether n characters at a and b are the same: inline, eight bytes at a time (field names are
+    // short, and a call into the library costs more than comparing them).
+    static inline __attribute__((always_inline)) bool sameChars(const QChar* a, const void* b, size_t n)
+    {
+        const char* p = reinterpret_cast<const char*>(a);
+        const char* q = static_cast<const char*>(b);
+        const size_t bytes = n * sizeof(QChar);
+        if (bytes < 8) {
+            for (size_t i = 0; i < n; ++i)
+                if (a[i] != static_cast<const QChar*>(b)[i])
+                    return false;
+            return true;
+        }
+        uint64_t x, y;
+        for (size_t i = 0; i + 8 < bytes; i += 8) {
+            std::memcpy(&x, p + i, 8);
+            std::memcpy(&y, q + i, 8);
+            if (x != y)
+                return false;
+        }
+        // the last eight bytes (overlapping the ones before when the length is not a multiple of 8)
+        std::memcpy(&x, p + bytes - 8, 8);
+        std::memcpy(&y, q + bytes - 8, 8);
+        return x == y;
+    }
     // The column of a name, -1 when none.
     inline __attribute__((always_inline)) int columnOf(const QString& name) const
     {
@@ -125,8 +150,7 @@ public:
             const NameHit& hit = set[way];
             if (hit.data == data && hit.column >= 0) {
                 const QString& column = store->columns[size_t(hit.column)].name;
-                if (column.size() == name.size() &&
-                    std::memcmp(column.constData(), data, size_t(name.size()) * sizeof(QChar)) == 0)
+                if (column.size() == name.size() && sameChars(column.constData(), data, size_t(name.size())))
                     return hit.column;
             }
         }

@@ -652,7 +652,7 @@ void RowStore::restoreCell(int row, int col, const HeldCell& h)
 
 void AppendForms::reset(size_t rows, size_t columns)
 {
-    m_bytes.resize(0);
+    m_bytes.clear();
     m_dates.clear();
     if (m_columns == columns && m_at.size() == rows * columns) {
         // the same shape as before (a row added after a row): only the cells given forms are cleared
@@ -676,8 +676,8 @@ void AppendForms::setDate(size_t row, int col, int64_t packed)
         m_lastDateSize = storedDateChars(packed, m_lastDateText);
     }
     const int n = m_lastDateSize;
-    const qsizetype at = m_bytes.size();
-    m_bytes.append(m_lastDateText, n);
+    const qsizetype at = qsizetype(m_bytes.size());
+    m_bytes.insert(m_bytes.end(), m_lastDateText, m_lastDateText + n);
     m_at[i] = at;
     m_sizes[i] = n;
     m_given.push_back(i);
@@ -687,20 +687,20 @@ void AppendForms::setDate(size_t row, int col, int64_t packed)
 void AppendForms::set(size_t row, int col, const QString& text)
 {
     const size_t i = row * m_columns + size_t(col);
-    const qsizetype at = m_bytes.size();
+    const qsizetype at = qsizetype(m_bytes.size());
     QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    m_bytes.resize(at + encoder.requiredSpace(text.size()));
+    m_bytes.resize(size_t(at + encoder.requiredSpace(text.size())));
     const char* end = encoder.appendToBuffer(m_bytes.data() + at, text);
     if (encoder.hasError()) {
         // a lone surrogate: toUtf8 replaces it otherwise than the encoder does
         const QByteArray u = text.toUtf8();
-        m_bytes.resize(at);
-        m_bytes.append(u);
+        m_bytes.resize(size_t(at));
+        m_bytes.insert(m_bytes.end(), u.constData(), u.constData() + u.size());
     } else {
-        m_bytes.resize(end - m_bytes.constData());
+        m_bytes.resize(size_t(end - m_bytes.data()));
     }
     m_at[i] = at;
-    m_sizes[i] = int(m_bytes.size() - at);
+    m_sizes[i] = int(qsizetype(m_bytes.size()) - at);
     m_given.push_back(i);
 }
 

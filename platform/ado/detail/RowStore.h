@@ -134,7 +134,7 @@ public:
     // Keeps a date for a cell: packed, as the store holds it, and its stored text, which is bound.
     void setDate(size_t row, int col, int64_t packed);
     // Whether any form is held.
-    bool empty() const { return m_bytes.isEmpty(); }
+    bool empty() const { return m_bytes.empty(); }
     // The bytes bound for a cell (the UTF-8 of a text, the stored text of a date); false when it has
     // none.
     bool find(size_t row, int col, const char*& data, int& size) const
@@ -142,7 +142,7 @@ public:
         const size_t i = row * m_columns + size_t(col);
         if (i >= m_at.size() || m_at[i] < 0)
             return false;
-        data = m_bytes.constData() + m_at[i];
+        data = m_bytes.data() + m_at[i];
         size = m_sizes[i];
         return true;
     }
@@ -160,7 +160,7 @@ public:
 
 private:
     size_t m_columns = 0;
-    QByteArray m_bytes;          // the forms one after another
+    std::vector<char> m_bytes;   // the forms one after another (a plain buffer: appended to per cell)
     std::vector<qsizetype> m_at; // [row * columns + column]: where a form starts, -1 for none
     std::vector<int> m_sizes;    // its length
     std::vector<size_t> m_given; // the cells given a form since the last reset
