@@ -8,6 +8,7 @@
 #include "readers/IsyBau2006ZustReader.h"
 #include "writers/Isybau2006Writer.h"
 
+#include "codes/KuerzelTab06.h"
 #include "core/app/GlobalVars.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/settings/Einstellungen.h"
@@ -23,6 +24,8 @@
 #include <QHash>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 using projtest::fehlerNummern;
 using projtest::scalar;
@@ -484,6 +487,64 @@ TEST(ZustReader, SameSectionTwiceAppendsTheObservationsToItsRun)
         1);
     EXPECT_EQ(count(sectionRows("UntersuchungID = ") + u), 5); // the first object's four and the second's one
     EXPECT_EQ(count(sectionRows("Inspektion.Stationierung = 9 AND UntersuchungID = ") + u), 1);
+}
+
+// Codes of one file looked up once and then again from what the read keeps of them: every
+// observation gets the id the code catalogue gives its code and characterisations, whatever their
+// lengths and characters (codes that differ only in where a letter stands, in case, beyond ASCII,
+// longer than usual).
+TEST(ZustReader, EveryCodeGetsTheIdOfItsOwnCodeAlsoWhenLookedUpAgain)
+{
+    Project project;
+    struct Code {
+        const char* code;
+        const char* c1;
+        const char* c2;
+    };
+    const Code codes[] = {{"BAB", "A", "B"},   {"BAB", "B", "A"}, {"BAB", "A", ""},  {"BAB", "", "A"},
+                          {"BA", "B", "A"},    {"BAA", "A", ""},  {"BCA", "A", "A"}, {"BDB", "", ""},
+                          {"BBA", "B", ""},    {"bab", "a", "b"}, {"BÄB", "A", ""},  {"BAB", "AB", ""},
+                          {"BAAAAAA", "", ""}, {"BAJ", "C", ""},  {"BAJ", "", "C"},  {"", "", ""}};
+    const int n = int(std::size(codes));
+    QString observations;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < n; ++i) {
+            const auto element = [](const char* name, const char* text) {
+                return *text ? QStringLiteral("<%1>%2</%1>").arg(QLatin1String(name), QString::fromUtf8(text))
+                             : QString();
+            };
+            observations += QStringLiteral("<RZustand>") + element("InspektionsKode", codes[i].code) +
+                            element("Charakterisierung1", codes[i].c1) +
+                            element("Charakterisierung2", codes[i].c2) +
+                            QStringLiteral("<Station>%1</Station></RZustand>").arg(pass * n + i + 1);
+        }
+    QString text = fixtureText();
+    const int from = text.indexOf(QStringLiteral("<RZustand>"));
+    const int to = text.indexOf(QStringLiteral("</Rohrleitung>"), from);
+    const int last =
+        text.lastIndexOf(QStringLiteral("</RZustand>"), to) + int(QStringLiteral("</RZustand>").size());
+    const QString original = text.mid(from, last - from);
+    IsyBau2006ZustReader reader;
+    ASSERT_GE(
+        importInto(reader,
+                   fixtureFile(QStringLiteral("2"), QStringLiteral("2006-10"), {{original, observations}}),
+                   QStringLiteral("Kaserne West"), QStringLiteral("Mai")),
+        0);
+    const QString u = value(QStringLiteral("SELECT ID FROM Untersuchung WHERE Name = 'Mai'")).toString();
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < n; ++i) {
+            const Code& c = codes[i];
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3, pass %4")
+                             .arg(QString::fromUtf8(c.code), QString::fromUtf8(c.c1), QString::fromUtf8(c.c2))
+                             .arg(pass)
+                             .toStdString());
+            const int32_t expected = KuerzelTab06().GetKuerzelId(
+                QString::fromUtf8(c.code), QString::fromUtf8(c.c1), QString::fromUtf8(c.c2));
+            EXPECT_EQ(basic::CLng(value(
+                          QStringLiteral("SELECT KuerzelID FROM ") + sectionRows("UntersuchungID = ") + u +
+                          QStringLiteral(" AND Inspektion.Stationierung = %1").arg(pass * n + i + 1))),
+                      expected);
+        }
 }
 
 // Sections of one day in other districts (the order names no place): the day keeps the district

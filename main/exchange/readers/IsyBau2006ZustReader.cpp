@@ -479,6 +479,7 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
     m_kodiersystem = 0;
     m_untersuchungId = 0;
     m_codes.clear();
+    m_packedCodes.clear();
     m_days.clear();
     m_observationInsert[0].reset();
     m_observationInsert[1].reset();
@@ -1074,8 +1075,54 @@ void IsyBau2006ZustReader::ReadSchachtZustand(int32_t schachtId, const xml::Node
 
 // ---- Observations ------------------------------------------------------------------------------
 
+namespace {
+// The key of a code and its two characterisations in one number, where they are as short as they
+// are in the code tables (a code of up to six characters, at most one character each after it, all
+// ASCII): seven bits a character, with the lengths and the kind of object beside them, so that no
+// two such triples share a key. False for anything else, which is looked up by its text.
+bool packedCodeKey(const QString& code, const QString& c1, const QString& c2, bool manhole, uint64_t& key)
+{
+    const qsizetype n = code.size();
+    if (n > 6 || c1.size() > 1 || c2.size() > 1)
+        return false;
+    uint64_t k = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = code.at(i).unicode();
+        if (u >= 0x80)
+            return false;
+        k = (k << 7) | u;
+    }
+    const auto single = [](const QString& s, uint64_t& bits) {
+        if (s.isEmpty()) {
+            bits = 0;
+            return true;
+        }
+        const char16_t u = s.at(0).unicode();
+        bits = (uint64_t(1) << 7) | u; // a present character, as distinct from none
+        return u < 0x80;
+    };
+    uint64_t a = 0, b = 0;
+    if (!single(c1, a) || !single(c2, b))
+        return false;
+    key = (k << 19) | (a << 11) | (b << 3) | uint64_t(n);
+    key = (key << 1) | (manhole ? 1u : 0u);
+    return true;
+}
+} // namespace
+
 int32_t IsyBau2006ZustReader::CodeId(const QString& code, const QString& c1, const QString& c2, bool manhole)
 {
+    // Most keys are short codes: looked up by a number, without a text to build or hash.
+    uint64_t packed = 0;
+    const bool isPacked = packedCodeKey(code, c1, c2, manhole, packed);
+    if (isPacked) {
+        const auto found = m_packedCodes.find(packed);
+        if (found != m_packedCodes.end())
+            return found->second;
+        const int32_t id = LookUpCodeId(code, c1, c2, manhole);
+        m_packedCodes.emplace(packed, id);
+        return id;
+    }
     // The key is put together in a buffer kept for the read: most lookups find it without a copy.
     QString& key = m_codeKey;
     key.clear();
@@ -1088,6 +1135,14 @@ int32_t IsyBau2006ZustReader::CodeId(const QString& code, const QString& c1, con
     const auto cached = m_codes.constFind(key);
     if (cached != m_codes.constEnd())
         return *cached;
+    const int32_t id = LookUpCodeId(code, c1, c2, manhole);
+    m_codes.insert(key, id);
+    return id;
+}
+
+int32_t IsyBau2006ZustReader::LookUpCodeId(const QString& code, const QString& c1, const QString& c2,
+                                           bool manhole)
+{
     int32_t id = 0;
     if (m_kodiersystem == 2 || m_kodiersystem == 7)
         id = manhole ? KuerzelSchacht06Tab().GetKuerzelId(code, c1, c2)
@@ -1096,7 +1151,6 @@ int32_t IsyBau2006ZustReader::CodeId(const QString& code, const QString& c1, con
         id = manhole ? KuerzelSchachtTab().Id(code) : KuerzelTab().Id(code);
     else
         id = manhole ? KuerzelSchacht01Tab().Id(code) : KuerzelTab01().Id(code);
-    m_codes.insert(key, id);
     return id;
 }
 
@@ -1138,17 +1192,18 @@ void IsyBau2006ZustReader::WriteObservations()
             r[cId] = TabellenID::instance().NextId(m_observationsOfManhole ? kSlotInspektionSchacht
                                                                            : kSlotInspektion);
             if (!insert)
-                insert = ado::prepare(catalogue().connFQ(), observationTableOf(m_observationsOfManhole).insert);
+                insert =
+                    ado::prepare(catalogue().connFQ(), observationTableOf(m_observationsOfManhole).insert);
             insert->execute(r);
         } catch (const std::exception& e) {
             // The observation is left out whole; the next one follows. The log names its
             // element as it names those of the problems read.
             try {
-                LogXmlError(1,
-                            isybau::kPrefix + QLatin1Char(':') +
-                                (m_observationsOfManhole ? QStringLiteral("KZustand")
-                                                         : QStringLiteral("RZustand")),
-                            QStringLiteral("Inspektionstext"), m_observationsOf, isybau::ErrorDescription(e));
+                LogXmlError(
+                    1,
+                    isybau::kPrefix + QLatin1Char(':') +
+                        (m_observationsOfManhole ? QStringLiteral("KZustand") : QStringLiteral("RZustand")),
+                    QStringLiteral("Inspektionstext"), m_observationsOf, isybau::ErrorDescription(e));
             } catch (...) {
                 // A log that fails ends the read, as it did when each row was written as soon as
                 // it was read. Raised within the reading of a later observation, it passes that

@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class TabUHaltung;
@@ -209,6 +210,8 @@ private:
     void LogXmlError(int32_t number, const QString& nodeName, const QString& typ, const QString& name,
                      const QVariant& parameters = QVariant());
     int32_t CodeId(const QString& code, const QString& c1, const QString& c2, bool manhole);
+    // The id the code catalogue of the file's coding system gives a code and its characterisations.
+    int32_t LookUpCodeId(const QString& code, const QString& c1, const QString& c2, bool manhole);
 
     QString m_parseError;
     QList<std::shared_ptr<Datenkollektiv>> m_kollektion;
@@ -237,6 +240,7 @@ private:
     std::unique_ptr<forms::ProgressWindow> m_progress;
     std::shared_ptr<ado::Statement> m_observationInsert[2]; // sections, manholes: prepared once per read
     QHash<QString, int32_t> m_codes;                        // code lookups of this read
+    std::unordered_map<uint64_t, int32_t> m_packedCodes;    // those of short codes, by a packed key
     QString m_codeKey;                                      // the key of the code looked up last
     // The observations of a run are read first and written together after (WriteObservations):
     // the engine's inserts, one after another, keep its code and pages at hand in the processor's
