@@ -47,6 +47,40 @@ protected:
     }
 };
 
+// The cache of code lookups keeps every text apart: texts of one length that differ in one place,
+// in case, by a leading NUL, beyond ASCII, and texts longer than the packed ones.
+TEST(IdCache, EveryTextKeepsItsOwnId)
+{
+    const QString texts[] = {QString(),
+                             QStringLiteral("A"),
+                             QString(QChar(0)) + QStringLiteral("A"),
+                             QStringLiteral("AA"),
+                             QStringLiteral("a"),
+                             QStringLiteral("BAB"),
+                             QStringLiteral("BBA"),
+                             QStringLiteral("ABB"),
+                             QStringLiteral("BAB "),
+                             QStringLiteral("BABABABA"),
+                             QStringLiteral("BABABABB"),
+                             QStringLiteral("BABABABAB"),
+                             QStringLiteral("BABABABAC"),
+                             QStringLiteral("BÄB"),
+                             QStringLiteral("BAÄ"),
+                             QStringLiteral("\u007f\u007f")};
+    IdCache cache;
+    int32_t id = 0;
+    for (const QString& t : texts) {
+        EXPECT_EQ(cache.find(t), nullptr) << t.toStdString();
+        cache.insert(t, ++id);
+    }
+    id = 0;
+    for (const QString& t : texts) {
+        const int32_t* found = cache.find(t);
+        ASSERT_NE(found, nullptr) << t.toStdString();
+        EXPECT_EQ(*found, ++id) << t.toStdString();
+    }
+}
+
 TEST_F(SectionFile, ABasicFileFillsAnEmptyProject)
 {
     EXPECT_EQ(import(kBasic), 0);

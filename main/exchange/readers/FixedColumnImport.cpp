@@ -478,12 +478,11 @@ std::optional<QDate> FixedColumnImport::FileDate(const QVariant& text) const
     return date.date();
 }
 
-int32_t FixedColumnImport::CachedId(QHash<QString, int32_t>& cache, const QString& key,
+int32_t FixedColumnImport::CachedId(IdCache& cache, const QString& key,
                                     const std::function<int32_t(const QString&)>& find)
 {
-    const auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return *it;
+    if (const int32_t* known = cache.find(key))
+        return *known;
     const int32_t id = find(key);
     cache.insert(key, id);
     return id;

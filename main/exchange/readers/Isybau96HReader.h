@@ -64,7 +64,7 @@ private:
     std::unique_ptr<TabUntersuchungstag> m_tag;
     std::unique_ptr<TabAuswahl> m_auswahlTab;
 
-    QHash<QString, int32_t> m_codes;
-    QHash<QString, int32_t> m_materials;
-    QHash<QString, int32_t> m_linings;
+    IdCache m_codes;
+    IdCache m_materials;
+    IdCache m_linings;
 };

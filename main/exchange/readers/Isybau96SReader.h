@@ -71,5 +71,5 @@ private:
     std::unique_ptr<TabUntersuchungstag> m_tag;
 
     QHash<QString, QVariant> m_codes;
-    QHash<QString, int32_t> m_linings;
+    IdCache m_linings;
 };
