@@ -11,6 +11,8 @@
 //
 // The clock that dates in a file are checked against is settable (tests fix it).
 
+#include "readers/IdCache.h"
+
 #include "errors/ReaderPosition.h"
 
 #include "ado/Recordset.h"
@@ -29,7 +31,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace fixedcolumn {
@@ -37,52 +38,6 @@ class FixedColumnReader;
 }
 class TabLiegenschaft;
 class Checker;
-
-// The ids of code texts looked up during a read. Short ASCII texts (codes, materials: up to eight
-// characters) are kept by a number packed from their characters and length, which needs no hashing
-// of the text; any other text by the text itself.
-class IdCache {
-public:
-    const int32_t* find(const QString& key) const
-    {
-        uint64_t packed = 0;
-        if (pack(key, packed)) {
-            const auto it = m_packed.find(packed);
-            return it == m_packed.end() ? nullptr : &it->second;
-        }
-        const auto it = m_texts.constFind(key);
-        return it == m_texts.constEnd() ? nullptr : &*it;
-    }
-    void insert(const QString& key, int32_t id)
-    {
-        uint64_t packed = 0;
-        if (pack(key, packed))
-            m_packed[packed] = id;
-        else
-            m_texts.insert(key, id);
-    }
-
-private:
-    // Seven bits a character and the length below them: no two such texts share a number.
-    static bool pack(const QString& key, uint64_t& packed)
-    {
-        const qsizetype n = key.size();
-        if (n > 8)
-            return false;
-        uint64_t k = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t u = key.at(i).unicode();
-            if (u >= 0x80)
-                return false;
-            k = (k << 7) | u;
-        }
-        packed = (k << 4) | uint64_t(n);
-        return true;
-    }
-
-    std::unordered_map<uint64_t, int32_t> m_packed;
-    QHash<QString, int32_t> m_texts;
-};
 
 class FixedColumnImport : public QObject, public ReaderPosition {
     Q_OBJECT

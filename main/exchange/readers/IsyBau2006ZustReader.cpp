@@ -1,5 +1,6 @@
 #include "readers/IsyBau2006ZustReader.h"
 
+#include "readers/IdCache.h"
 #include "readers/ImportRow.h"
 
 #include "isybau2006/modIsyXmlUtil.h"
@@ -1082,29 +1083,13 @@ namespace {
 // two such triples share a key. False for anything else, which is looked up by its text.
 bool packedCodeKey(const QString& code, const QString& c1, const QString& c2, bool manhole, uint64_t& key)
 {
-    const qsizetype n = code.size();
-    if (n > 6 || c1.size() > 1 || c2.size() > 1)
+    uint64_t k = 0, a = 0, b = 0;
+    if (!IdCache::asciiBits(code, 6, k) || !IdCache::asciiBits(c1, 1, a) || !IdCache::asciiBits(c2, 1, b))
         return false;
-    uint64_t k = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = code.at(i).unicode();
-        if (u >= 0x80)
-            return false;
-        k = (k << 7) | u;
-    }
-    const auto single = [](const QString& s, uint64_t& bits) {
-        if (s.isEmpty()) {
-            bits = 0;
-            return true;
-        }
-        const char16_t u = s.at(0).unicode();
-        bits = (uint64_t(1) << 7) | u; // a present character, as distinct from none
-        return u < 0x80;
-    };
-    uint64_t a = 0, b = 0;
-    if (!single(c1, a) || !single(c2, b))
-        return false;
-    key = (k << 19) | (a << 11) | (b << 3) | uint64_t(n);
+    // a present characterisation has its eighth bit set, as distinct from none
+    a |= c1.isEmpty() ? 0 : uint64_t(1) << 7;
+    b |= c2.isEmpty() ? 0 : uint64_t(1) << 7;
+    key = (k << 19) | (a << 11) | (b << 3) | uint64_t(code.size());
     key = (key << 1) | (manhole ? 1u : 0u);
     return true;
 }
@@ -1114,8 +1099,7 @@ int32_t IsyBau2006ZustReader::CodeId(const QString& code, const QString& c1, con
 {
     // Most keys are short codes: looked up by a number, without a text to build or hash.
     uint64_t packed = 0;
-    const bool isPacked = packedCodeKey(code, c1, c2, manhole, packed);
-    if (isPacked) {
+    if (packedCodeKey(code, c1, c2, manhole, packed)) {
         const auto found = m_packedCodes.find(packed);
         if (found != m_packedCodes.end())
             return found->second;
@@ -1192,18 +1176,17 @@ void IsyBau2006ZustReader::WriteObservations()
             r[cId] = TabellenID::instance().NextId(m_observationsOfManhole ? kSlotInspektionSchacht
                                                                            : kSlotInspektion);
             if (!insert)
-                insert =
-                    ado::prepare(catalogue().connFQ(), observationTableOf(m_observationsOfManhole).insert);
+                insert = ado::prepare(catalogue().connFQ(), observationTableOf(m_observationsOfManhole).insert);
             insert->execute(r);
         } catch (const std::exception& e) {
             // The observation is left out whole; the next one follows. The log names its
             // element as it names those of the problems read.
             try {
-                LogXmlError(
-                    1,
-                    isybau::kPrefix + QLatin1Char(':') +
-                        (m_observationsOfManhole ? QStringLiteral("KZustand") : QStringLiteral("RZustand")),
-                    QStringLiteral("Inspektionstext"), m_observationsOf, isybau::ErrorDescription(e));
+                LogXmlError(1,
+                            isybau::kPrefix + QLatin1Char(':') +
+                                (m_observationsOfManhole ? QStringLiteral("KZustand")
+                                                         : QStringLiteral("RZustand")),
+                            QStringLiteral("Inspektionstext"), m_observationsOf, isybau::ErrorDescription(e));
             } catch (...) {
                 // A log that fails ends the read, as it did when each row was written as soon as
                 // it was read. Raised within the reading of a later observation, it passes that
