@@ -26,6 +26,7 @@
 #include "support/AllocationCounter.h"
 #include "support/BareOpen.h"
 #include "support/PairedRounds.h"
+#include "support/ProfilerWindow.h"
 #include "support/ProjectGenerator.h"
 
 #include <QApplication>
@@ -126,15 +127,19 @@ Figures g_reader;
 // its rows when first needed (the import leaves them to that first use).
 double g_firstUse = 0;
 
-// Starts the heap mark of one iteration; end() adds the iteration's time and keeps its mark.
+// Starts the heap mark of one iteration; end() adds the iteration's time and keeps its mark. The
+// iteration is a profiler window (support/ProfilerWindow.h) until it ends, for the reader and the
+// bare twin alike.
 class Iteration {
 public:
     explicit Iteration(Figures& f) : m_f(f), m_started(std::chrono::steady_clock::now())
     {
         benchmem_reset_peak();
+        m_profiled.emplace();
     }
     void end()
     {
+        m_profiled.reset();
         m_f.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
         m_f.peak = std::max(m_f.peak, benchmem_peak_bytes());
     }
@@ -142,6 +147,7 @@ public:
 private:
     Figures& m_f;
     std::chrono::steady_clock::time_point m_started;
+    std::optional<benchsupport::ProfilerWindow> m_profiled;
 };
 
 struct Setup {

@@ -10,6 +10,7 @@
 //    for an empty project (the template).
 //  - OpenProject_Ratio: the open with every row read and the bare read by turns, the median of
 //    the rounds' ratios: the ratio to go by on a machine whose speed changes between benchmarks.
+//    Both are profiler windows (support/ProfilerWindow.h).
 // Each prints one line with its figures: seconds, the ratio to the bare read, and the peak resident
 // memory above what the process held before (VmHWM after clearing it).
 //
@@ -30,6 +31,7 @@
 #include "support/BareStep.h"
 #include "support/BenchProject.h"
 #include "support/PairedRounds.h"
+#include "support/ProfilerWindow.h"
 #include "support/ProjectGenerator.h"
 #include "support/ResidentMemory.h"
 
@@ -150,6 +152,7 @@ double bareReadOnce(std::vector<double>* each = nullptr)
     const QByteArray file = QFile::encodeName(project().path);
     QElapsedTimer timer;
     timer.start();
+    benchsupport::ProfilerWindow profiled;
     sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     jetsql::registerFunctions(db);
     sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
@@ -242,8 +245,12 @@ void OpenProject_Ratio(benchmark::State& state)
         malloc_trim(0);
         QElapsedTimer timer;
         timer.start();
-        auto open = std::make_unique<benchproject::OpenProject>(project().path);
-        while (DE::instance().readPendingRows(1000000)) {
+        std::unique_ptr<benchproject::OpenProject> open;
+        {
+            benchsupport::ProfilerWindow profiled;
+            open = std::make_unique<benchproject::OpenProject>(project().path);
+            while (DE::instance().readPendingRows(1000000)) {
+            }
         }
         const double s = double(timer.nsecsElapsed()) / 1e9;
         open.reset();

@@ -194,18 +194,34 @@ TEST(RowWriter, RefreshRereadsTheRowAndMarksOneNoLongerThere)
 
 TEST(RowWriter, LocatesRowsByTheirDatesAsStored)
 {
-    // dates in other forms than the writer's own, each in a row of its own
-    const char* forms[] = {"'2024-01-02'", "'2024-01-02T03:04:05'", "45293.5", "'02.01.2024'"};
+    // dates in other forms than the writer's own, each in a row of its own, and in its own forms
+    // (with and without milliseconds)
+    const char* forms[] = {"'2024-01-02'",
+                           "'2024-01-02T03:04:05'",
+                           "45293.5",
+                           "'02.01.2024'",
+                           "'2024-01-02 03:04:05.000'",
+                           "'2024-01-02 03:04:05.2'",
+                           "'2024-01-02 03:04:05.250000'",
+                           "'2024-01-02 03:04:05'",
+                           "'2024-01-02 03:04:05.250'"};
+    const int n = int(std::size(forms));
     for (int criteria : {adCriteriaAllCols, adCriteriaUpdCols}) {
         Loaded w(QStringLiteral("writerdates%1").arg(criteria), QStringLiteral("Import"));
-        for (int k = 0; k < 4; ++k)
-            w.conn->execute(QStringLiteral("INSERT INTO Import VALUES (%1, 'f%1.txt', %2)")
-                                .arg(10 + k)
-                                .arg(QLatin1String(forms[k])));
+        // written past the dialect, which would write a date literal in the layer's own form
+        for (int k = 0; k < n; ++k)
+            ASSERT_EQ(sqlite3_exec(w.conn->handle(),
+                                   QStringLiteral("INSERT INTO Import VALUES (%1, 'f%1.txt', %2)")
+                                       .arg(10 + k)
+                                       .arg(QLatin1String(forms[k]))
+                                       .toUtf8()
+                                       .constData(),
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
         w.load(QStringLiteral("SELECT Id, Datei, Datum FROM Import"));
         w.writer.updateCriteria = criteria;
         const int datum = columnNamed(*w.store, QStringLiteral("Datum"));
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < n; ++k) {
             SCOPED_TRACE(std::string(forms[k]) + (criteria == adCriteriaAllCols ? " all" : " changed"));
             const int row = rowWhere(*w.store, QStringLiteral("Id"), QString::number(10 + k));
             ASSERT_GE(row, 0);

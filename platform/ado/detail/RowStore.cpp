@@ -829,7 +829,19 @@ const EqIndex& RowStore::index(int col)
 
 // ---- Loading ---------------------------------------------------------------------------------------
 
-void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
+namespace {
+// Whether the text of a date that parseStoredDate read is the date's stored form exactly as the
+// layer writes it (storedDateChars): "YYYY-MM-DD HH:MM:SS", with ".mmm" only when the
+// milliseconds are not 0. The four-digit year, the fields and their range were checked by the parse.
+bool inStoredForm(const char* s, int len, int64_t packed)
+{
+    if (s[10] != ' ')
+        return false;
+    return len == 19 || (len == 23 && packed % 1000 != 0);
+}
+} // namespace
+
+void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId, std::vector<int>* formCells)
 {
     auto* stmt = static_cast<sqlite3_stmt*>(stmtPtr);
     const int row = pushRow(rowId);
@@ -847,8 +859,11 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
             m.definedSize = ct.definedSize;
         }
         if (t == SQLITE_NULL)
-            continue; // a row never written reads as Null
+            continue; // a row never written reads as Null (and binding Null writes it)
         c.null.set(r, false);
+        // (a text column whose cell holds a text, a date column whose cell holds a date in the
+        // layer's form, clear the flag below)
+        bool otherForm = m.storage == Storage::Text || m.storage == Storage::Date;
         switch (m.storage) {
         case Storage::Int32: {
             if (t == SQLITE_INTEGER) {
@@ -904,6 +919,7 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
                 const int len = sqlite3_value_bytes(v);
                 if (parseStoredDate(s, len, packed)) {
                     c.wide.set(r, uint64_t(packed));
+                    otherForm = !inStoredForm(s, len, packed);
                 } else {
                     c.wide.set(r, 0);
                     c.odd[row] = dateOrText(QString::fromUtf8(s, len));
@@ -922,6 +938,7 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
                 const char* s = t == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v))
                                                  : static_cast<const char*>(sqlite3_value_blob(v));
                 putText(c, r, s, sqlite3_value_bytes(v));
+                otherForm = t != SQLITE_TEXT;
             } else if (t == SQLITE_INTEGER) {
                 const QByteArray s = QByteArray::number(sqlite3_value_int64(v));
                 putText(c, r, s.constData(), int(s.size()));
@@ -934,6 +951,8 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId)
         case Storage::None:
             break;
         }
+        if (otherForm && formCells)
+            formCells->push_back(col);
     }
     for (int c : m_indexed)
         indexInsert(c, row, keyOf(row, c));

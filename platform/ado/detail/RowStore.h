@@ -247,7 +247,11 @@ public:
     }
 
     // Loading from a statement row (sqlite3_stmt* as void* keeps the header free of sqlite3.h).
-    void appendFromStatement(void* stmt, uint32_t rowId = 0);
+    // formCells, when given, takes the columns of the row whose cells the database may hold in
+    // another form than binding the value read gives (see StoredForms): a text column that holds no
+    // text, a date column that holds anything but a date in the layer's own form. Every other cell
+    // of a date or text column is held as binding it writes it.
+    void appendFromStatement(void* stmt, uint32_t rowId = 0, std::vector<int>* formCells = nullptr);
     // Re-reads the given columns of row from a statement positioned on a row (values in order).
     void refreshFromStatement(int row, void* stmt, const std::vector<int>& cols);
 

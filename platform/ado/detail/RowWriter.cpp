@@ -457,9 +457,11 @@ RowReader::RowReader(ConnectionImpl& ci, const QString& jet, const QVariantList&
     fresh->setColumns(std::move(metas));
     fresh->tables = std::move(tables);
     m_forms = std::make_shared<StoredForms>();
+    // (an expression column, typed by its first value, is never written back: it needs no forms)
+    m_formColumn.resize(size_t(n));
     for (int i = 0; i < n; ++i)
-        if (StoredForms::mayNeedForm(fresh->columns[size_t(i)]))
-            m_formColumns.push_back(i);
+        m_formColumn[size_t(i)] = StoredForms::mayNeedForm(fresh->columns[size_t(i)]);
+    m_formCells.reserve(size_t(n));
 }
 
 bool RowReader::step()
@@ -472,20 +474,25 @@ bool RowReader::step()
     return false;
 }
 
+// The cells a fresh row holds as binding writes them need no form: only the others are noted.
 void RowReader::append()
 {
     const int row = m_store->rowCount();
-    m_store->appendFromStatement(m_lease.get());
-    for (int c : m_formColumns)
-        m_forms->note(*m_store, row, c, m_lease.get(), c, true);
+    m_formCells.clear();
+    m_store->appendFromStatement(m_lease.get(), 0, &m_formCells);
+    for (int c : m_formCells)
+        if (m_formColumn[size_t(c)])
+            m_forms->note(*m_store, row, c, m_lease.get(), c, true);
 }
 
 int RowReader::appendTo(RowStore& target, StoredForms& forms)
 {
     const int row = target.rowCount();
-    target.appendFromStatement(m_lease.get());
-    for (int c : m_formColumns)
-        forms.note(target, row, c, m_lease.get(), c, true);
+    m_formCells.clear();
+    target.appendFromStatement(m_lease.get(), 0, &m_formCells);
+    for (int c : m_formCells)
+        if (m_formColumn[size_t(c)])
+            forms.note(target, row, c, m_lease.get(), c, true);
     return row;
 }
 

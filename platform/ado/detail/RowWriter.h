@@ -136,7 +136,8 @@ private:
     StatementLease m_lease;
     std::shared_ptr<RowStore> m_store;
     std::shared_ptr<StoredForms> m_forms;
-    std::vector<int> m_formColumns; // the columns whose cells may need a form
+    std::vector<uint8_t> m_formColumn; // by column: whether its cells may need a form
+    std::vector<int> m_formCells;      // of the row appended last, the cells that may need a form
 };
 
 // The rows of a Jet statement read at once (see RowReader); no store for a statement without rows.
