@@ -71,6 +71,10 @@ double Int(double x);
 // CStr: numbers in the regional form (decimal ','), Booleans "Wahr"/"Falsch", dates as
 // "dd.mm.yyyy" or "dd.mm.yyyy hh:mm:ss" when the time is not midnight; Null throws ComError 94.
 QString CStr(const QVariant& v);
+// The text CStr gives a Double, as UTF-8 into out, which has room for kNumberChars bytes (it is not
+// terminated); returns its length. For a writer of many numbers, without a QString for each.
+inline constexpr int kNumberChars = 64;
+int CStrUtf8(double x, char* out);
 // Val: the number at the start of the text, '.' as decimal point, blanks ignored, "&H" and "&O"
 // prefixes; 0 when the text does not start with a number (Val("12,5abc") = 12).
 double Val(const QString& text);

@@ -146,6 +146,11 @@ QString CStr(const QVariant& v)
     raise(com::vberr::TypeMismatch);
 }
 
+int CStrUtf8(double x, char* out)
+{
+    return numberChars(x, 15, out);
+}
+
 double Val(const QString& text)
 {
     // Val ignores blanks, tabs and line ends anywhere in the text.

@@ -46,6 +46,8 @@ Conv parseRadixText(const QString& s, int& pos, bool wholeText, double& out);
 // The number text CStr gives: up to `significant` digits, regional decimal, E form for large and
 // small magnitudes.
 QString numberText(double x, int significant);
+// The same text as UTF-8 into out (room for kNumberChars bytes, not terminated); its length.
+int numberChars(double x, int significant, char* out);
 
 bool isNumberType(const QVariant& v);
 bool isDateType(const QVariant& v);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace basic::detail {
 
@@ -347,33 +348,95 @@ Conv toNumber(const QVariant& v, double& out)
     return Conv::Mismatch;
 }
 
+int numberChars(double x, int significant, char* out)
+{
+    // the decimal separator as UTF-8 (it need not be ASCII)
+    char sep[4];
+    int sepLen = 0;
+    {
+        const char16_t c = regional().decimal.unicode();
+        if (c < 0x80) {
+            sep[sepLen++] = char(c);
+        } else if (c < 0x800) {
+            sep[sepLen++] = char(0xC0 | (c >> 6));
+            sep[sepLen++] = char(0x80 | (c & 0x3F));
+        } else {
+            sep[sepLen++] = char(0xE0 | (c >> 12));
+            sep[sepLen++] = char(0x80 | ((c >> 6) & 0x3F));
+            sep[sepLen++] = char(0x80 | (c & 0x3F));
+        }
+    }
+    int n = 0;
+    const auto put = [&](const char* chars, int count) {
+        std::memcpy(out + n, chars, size_t(count));
+        n += count;
+    };
+    if (std::isnan(x) || std::isinf(x)) {
+        if (std::isnan(x) || x < 0)
+            out[n++] = '-';
+        out[n++] = '1';
+        put(sep, sepLen);
+        put(std::isnan(x) ? "#IND" : "#INF", 4);
+        return n;
+    }
+    if (x == 0.0) {
+        out[n++] = '0';
+        return n;
+    }
+    // The digits of the value correctly rounded to `significant` digits (as toDecimal gives them),
+    // read from to_chars in one buffer: this runs for every number a statement or a list writes.
+    char sci[64];
+    char* const sciEnd =
+        std::to_chars(sci, sci + sizeof sci - 1, std::fabs(x), std::chars_format::scientific, significant - 1).ptr;
+    *sciEnd = 0;
+    char digits[40];
+    int count = 0;
+    const char* at = sci;
+    for (; at < sciEnd && *at != 'e'; ++at)
+        if (*at != '.')
+            digits[count++] = *at;
+    const int e10 = std::atoi(at + 1); // the power of ten of the first digit
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    if (count == 0) {
+        out[n++] = '0';
+        return n;
+    }
+    if (x < 0)
+        out[n++] = '-';
+    if (e10 >= significant || e10 <= -5) {
+        out[n++] = digits[0];
+        if (count > 1) {
+            put(sep, sepLen);
+            put(digits + 1, count - 1);
+        }
+        out[n++] = 'E';
+        out[n++] = e10 < 0 ? '-' : '+';
+        const int a = std::abs(e10);
+        if (a < 10)
+            out[n++] = '0';
+        n = int(std::to_chars(out + n, out + kNumberChars, a).ptr - out);
+        return n;
+    }
+    const int whole = e10 + 1; // the digits before the decimal separator
+    if (whole <= 0) {
+        out[n++] = '0';
+    } else {
+        for (int i = 0; i < whole; ++i)
+            out[n++] = i < count ? digits[i] : '0';
+    }
+    if (count > whole) {
+        put(sep, sepLen);
+        for (int index = whole; index < count; ++index)
+            out[n++] = index >= 0 ? digits[index] : '0';
+    }
+    return n;
+}
+
 QString numberText(double x, int significant)
 {
-    const Regional& r = regional();
-    if (std::isnan(x))
-        return QStringLiteral("-1") + r.decimal + QStringLiteral("#IND");
-    if (std::isinf(x))
-        return (x < 0 ? QStringLiteral("-1") : QStringLiteral("1")) + r.decimal + QStringLiteral("#INF");
-    const Decimal d = toDecimal(x, significant);
-    if (d.isZero())
-        return QStringLiteral("0");
-    QString s = d.negative ? QStringLiteral("-") : QString();
-    const int e10 = d.exponent - 1;
-    if (e10 >= significant || e10 <= -5) {
-        s += QLatin1Char(d.digits[0]);
-        if (d.digits.size() > 1)
-            s += r.decimal + QString::fromLatin1(d.digits.substr(1));
-        s += QLatin1Char('E');
-        s += QLatin1Char(e10 < 0 ? '-' : '+');
-        s += QString::number(std::abs(e10)).rightJustified(2, QLatin1Char('0'));
-        return s;
-    }
-    const std::string whole = integerDigits(d);
-    s += whole.empty() ? QStringLiteral("0") : QString::fromLatin1(whole);
-    const int fraction = int(d.digits.size()) - d.exponent;
-    if (fraction > 0)
-        s += r.decimal + QString::fromLatin1(fractionDigits(d, fraction));
-    return s;
+    char text[kNumberChars];
+    return QString::fromUtf8(text, numberChars(x, significant, text));
 }
 
 double roundHalfEvenBinary(double x)
