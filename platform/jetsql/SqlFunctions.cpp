@@ -59,18 +59,32 @@ bool isNumber(sqlite3_value* v)
     return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
 }
 
+// The result text z of n UTF-8 bytes, followed by a NUL byte (z[n] == 0). A text without a NUL
+// of its own is given to SQLite as terminated (length -1): the engine then keeps it with its
+// terminator, and whoever reads it as a text later (the statement's caller, an enclosing function)
+// reads it as it is, where a text given by its length alone is copied to add one at every read.
+// xDel as in sqlite3_result_text (SQLITE_TRANSIENT, or the function that frees z).
+void resultTerminated(sqlite3_context* ctx, const char* z, size_t n, void (*xDel)(void*))
+{
+    if (n < size_t(std::numeric_limits<int>::max()) && !std::memchr(z, 0, n))
+        sqlite3_result_text(ctx, z, -1, xDel);
+    else
+        sqlite3_result_text64(ctx, z, sqlite3_uint64(n), xDel, SQLITE_UTF8);
+}
+
 void resultText(sqlite3_context* ctx, const QString& s)
 {
-    const QByteArray utf8 = s.toUtf8();
-    sqlite3_result_text64(ctx, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    const QByteArray utf8 = s.toUtf8(); // (a QByteArray ends in a NUL byte)
+    resultTerminated(ctx, utf8.constData(), size_t(utf8.size()), SQLITE_TRANSIENT);
 }
 
 // A whole number as its digits.
 void resultWhole(sqlite3_context* ctx, sqlite3_int64 x)
 {
     char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, x).ptr;
-    sqlite3_result_text(ctx, digits, int(end - digits), SQLITE_TRANSIENT);
+    char* const end = std::to_chars(digits, digits + sizeof digits - 1, x).ptr;
+    *end = 0;
+    resultTerminated(ctx, digits, size_t(end - digits), SQLITE_TRANSIENT);
 }
 
 // Thrown by a function whose text would be longer than SQLite takes on the connection
@@ -255,7 +269,11 @@ void fnJoin(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_error_toobig(ctx);
         return;
     }
-    char* out = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(total) + 1));
+    // a short text (a name) is built on the stack and copied by the engine into the buffer its
+    // result keeps from row to row; a long one is handed over
+    char local[512];
+    const bool onStack = total < sqlite3_int64(sizeof local);
+    char* out = onStack ? local : static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(total) + 1));
     if (!out) {
         sqlite3_result_error_nomem(ctx);
         return;
@@ -268,7 +286,7 @@ void fnJoin(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         at += n;
     }
     *at = 0;
-    sqlite3_result_text64(ctx, out, sqlite3_uint64(total), sqlite3_free, SQLITE_UTF8);
+    resultTerminated(ctx, out, size_t(total), onStack ? SQLITE_TRANSIENT : sqlite3_free);
 }
 
 void fnDateText(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -647,6 +665,12 @@ void fnCStr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                 resultWhole(ctx, static_cast<sqlite3_int64>(d));
                 return;
             }
+            // the text of CStr written straight into the result, without a QString
+            char text[basic::kNumberChars + 1];
+            const int n = basic::CStrUtf8(d, text);
+            text[n] = 0;
+            resultTerminated(ctx, text, size_t(n), SQLITE_TRANSIENT);
+            return;
         }
         resultText(ctx, basic::CStr(toVariant(v)));
     });
@@ -999,7 +1023,7 @@ void fnSpace(sqlite3_context* ctx, int, sqlite3_value** argv)
             vbError(com::vberr::InvalidCall);
         requireLength(ctx, n);
         const QByteArray blanks(n, ' ');
-        sqlite3_result_text64(ctx, blanks.constData(), sqlite3_uint64(n), SQLITE_TRANSIENT, SQLITE_UTF8);
+        resultTerminated(ctx, blanks.constData(), size_t(n), SQLITE_TRANSIENT);
     });
 }
 
