@@ -145,55 +145,109 @@ sqlite3_stmt* Statement::bindAll(detail::ConnectionImpl& c, const QVariant* valu
     return m_stmt;
 }
 
-void Statement::bindNull(int index)
+void Statement::sizeGiven()
 {
-    sqlite3_bind_null(oneByOne(), index);
-    noteBound(index, true);
-}
-
-void Statement::bindInt(int index, int64_t value)
-{
-    sqlite3_bind_int64(oneByOne(), index, value);
-    noteBound(index, false);
-}
-
-void Statement::bindDouble(int index, double value)
-{
-    sqlite3_bind_double(oneByOne(), index, value);
-    noteBound(index, false);
-}
-
-void Statement::bindText(int index, const QString& value)
-{
-    detail::ConnectionImpl::bindText(oneByOne(), index, value);
-    noteBound(index, false);
+    m_given.resize(size_t(sqlite3_bind_parameter_count(m_stmt)));
 }
 
 void Statement::bindValue(int index, const QVariant& value)
 {
-    detail::ConnectionImpl::bindValue(oneByOne(), index, value);
-    noteBound(index, false);
+    if (Given* g = given(index)) {
+        g->kind = detail::isNullValue(value) ? Given::Null : Given::Value;
+        g->value = value;
+    }
+}
+
+bool Statement::givenFitUnmeasured() const
+{
+    const size_t last = std::min(m_given.size(), m_fewest.empty() ? size_t(0) : m_fewest.size() - 1);
+    for (size_t i = 1; i <= last; ++i) {
+        const int fewest = m_fewest[i];
+        const Given& g = m_given[i - 1];
+        if (fewest == 0 || g.kind == Given::Null)
+            continue;
+        switch (g.kind) {
+        case Given::Text:
+            if (g.text.size() > fewest)
+                return false;
+            break;
+        case Given::Int:
+            if (QByteArray::number(qlonglong(g.i)).size() > fewest)
+                return false;
+            break;
+        case Given::Value: {
+            const int id = detail::typeIdOf(g.value);
+            if (id == QMetaType::QString) {
+                if (static_cast<const QString*>(g.value.constData())->size() > fewest)
+                    return false;
+            } else if (id == QMetaType::Int || id == QMetaType::LongLong) {
+                if (QByteArray::number(g.value.toLongLong()).size() > fewest)
+                    return false;
+            } else {
+                return false;
+            }
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
 }
 
 long Statement::run()
 {
-    // reset and cleared on every way out: the next run starts from Null parameters
-    struct Reset {
-        sqlite3_stmt* stmt;
-        std::vector<uint8_t>* boundNull; // what execute knows of the bindings of stmt (none: another form)
-        ~Reset()
-        {
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
-            if (boundNull)
-                std::fill(boundNull->begin(), boundNull->end(), uint8_t(1));
-        }
-    } reset{oneByOne(), m_measured ? nullptr : &m_boundNull};
     detail::ConnectionImpl& c = detail::implOf(*m_connection);
+    // the values given are dropped on every way out: the next run starts from Null parameters (a
+    // text or a value stays held until it is given anew)
+    struct Drop {
+        std::vector<Given>& given;
+        ~Drop()
+        {
+            for (Given& g : given)
+                g.kind = Given::Null;
+        }
+    } drop{m_given};
     if (!c.isOpen() || c.db() != m_db)
         raise(err::InvalidConnection, kSource);
     c.clearErrors();
-    return c.stepDone(oneByOne());
+    if (m_given.empty())
+        sizeGiven();
+    const int n = int(m_given.size());
+    // Every parameter is bound anew (a Null over a Null of the form without measures excepted, as
+    // execute binds it), so the bindings need no clearing after the run.
+    const bool plain = !m_measured || givenFitUnmeasured();
+    sqlite3_stmt* const st = plain ? m_stmt : m_measured;
+    if (plain && m_boundNull.size() != size_t(n))
+        m_boundNull.assign(size_t(n), 0); // (the bindings before are not known: all are bound)
+    for (int i = 1; i <= n; ++i) {
+        const Given& g = m_given[size_t(i) - 1];
+        if (g.kind == Given::Null) {
+            if (!plain || !m_boundNull[size_t(i) - 1])
+                sqlite3_bind_null(st, i);
+            if (plain)
+                m_boundNull[size_t(i) - 1] = 1;
+            continue;
+        }
+        switch (g.kind) {
+        case Given::Int:
+            sqlite3_bind_int64(st, i, g.i);
+            break;
+        case Given::Double:
+            sqlite3_bind_double(st, i, g.d);
+            break;
+        case Given::Text:
+            detail::ConnectionImpl::bindText(st, i, g.text);
+            break;
+        default:
+            detail::ConnectionImpl::bindValue(st, i, g.value);
+            break;
+        }
+        if (plain)
+            m_boundNull[size_t(i) - 1] = 0;
+    }
+    const ResetOnExit reset{st};
+    return c.stepDone(st);
 }
 
 } // namespace ado

@@ -49,15 +49,37 @@ public:
     // Connection::firstValue gives it, nothing when it gives no row. The statement is reset after.
     std::optional<QVariant> firstValue(const QVariantList& values);
 
-    // A run with values bound one by one, without a QVariant for each (the many rows of an import):
-    // the parameters by position from 1, bound as execute binds a value of the type; then run()
-    // executes the statement, resets it and clears the bindings (also when it fails), and gives
-    // the rows changed or raises as execute does. A parameter not bound since the last run is Null.
-    // Bound one by one, the values go to the form that measures them.
-    void bindNull(int index);
-    void bindInt(int index, int64_t value);
-    void bindDouble(int index, double value);
-    void bindText(int index, const QString& value);
+    // A run with values given one by one, without a QVariant for each (the many rows of an import):
+    // the parameters by position from 1 (another position is ignored), bound as execute binds a
+    // value of the type; then run() executes the statement as execute does (the form without
+    // measures when every value plainly fits), resets it (also when it fails), and gives the rows
+    // changed or raises as execute does. A parameter not given since the last run is Null.
+    void bindNull(int index)
+    {
+        if (Given* g = given(index))
+            g->kind = Given::Null;
+    }
+    void bindInt(int index, int64_t value)
+    {
+        if (Given* g = given(index)) {
+            g->kind = Given::Int;
+            g->i = value;
+        }
+    }
+    void bindDouble(int index, double value)
+    {
+        if (Given* g = given(index)) {
+            g->kind = Given::Double;
+            g->d = value;
+        }
+    }
+    void bindText(int index, const QString& value)
+    {
+        if (Given* g = given(index)) {
+            g->kind = Given::Text;
+            g->text = value;
+        }
+    }
     void bindValue(int index, const QVariant& value);
     long run();
 
@@ -73,8 +95,24 @@ private:
     // Whether each of the first n values plainly fits the columns of its parameter: Null, a text of
     // no more characters, a whole number of no more digits than the smallest size.
     bool fitsUnmeasured(const QVariant* values, int n) const;
-    // The statement that values bound one by one go to.
-    sqlite3_stmt* oneByOne() const { return m_measured ? m_measured : m_stmt; }
+    // A value given one by one, held until run() binds the row.
+    struct Given {
+        enum Kind : uint8_t { Null, Int, Double, Text, Value };
+        Kind kind = Null;
+        int64_t i = 0;
+        double d = 0;
+        QString text;
+        QVariant value;
+    };
+    Given* given(int index)
+    {
+        if (m_given.empty()) [[unlikely]]
+            sizeGiven();
+        return index >= 1 && size_t(index) <= m_given.size() ? &m_given[size_t(index) - 1] : nullptr;
+    }
+    void sizeGiven();
+    // Whether the values given plainly fit, as fitsUnmeasured judges a row of QVariants.
+    bool givenFitUnmeasured() const;
     ConnectionPtr m_connection;
     sqlite3* m_db = nullptr; // the handle it was prepared on
     sqlite3_stmt* m_stmt = nullptr;
@@ -84,11 +122,7 @@ private:
     // a Null that follows a Null needs no binding (most columns of an import's rows stay Null).
     // Empty: not known yet, every parameter is bound.
     std::vector<uint8_t> m_boundNull;
-    void noteBound(int index, bool null)
-    {
-        if (!m_measured && index >= 1 && size_t(index) <= m_boundNull.size())
-            m_boundNull[size_t(index) - 1] = null;
-    }
+    std::vector<Given> m_given; // the values given one by one since the last run, by position
 };
 
 } // namespace ado

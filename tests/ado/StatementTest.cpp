@@ -153,6 +153,37 @@ TEST(Statement, ValuesBoundOneByOneWriteWhatExecuteWrites)
     statement->bindInt(1, 3);
     EXPECT_EQ(statement->run(), 1);
 
+    // a value too long for its text column is refused as execute refuses it, whatever the run
+    // before it bound; one that just fits is written, also right after a refused one
+    struct Sized {
+        const char* what;
+        std::function<void()> bind; // the text column's value
+        QVariant value;             // the same value for execute
+        bool refused;
+    };
+    const Sized sized[] = {
+        {"eleven characters", [&] { statement->bindText(2, QStringLiteral("Straßenbaus")); },
+         QStringLiteral("Straßenbaus"), true},
+        {"ten characters", [&] { statement->bindText(2, QStringLiteral("Straßenbau")); },
+         QStringLiteral("Straßenbau"), false},
+        {"a number of eleven digits", [&] { statement->bindInt(2, 12345678901LL); }, 12345678901LL, true},
+        {"a number of ten digits", [&] { statement->bindInt(2, 1234567890LL); }, 1234567890LL, false},
+        {"eleven characters as a value", [&] { statement->bindValue(2, QStringLiteral("Kanalnetzes")); },
+         QStringLiteral("Kanalnetzes"), true},
+    };
+    int id = 10;
+    for (const Sized& c : sized) {
+        SCOPED_TRACE(c.what);
+        ++id;
+        statement->bindInt(1, id);
+        c.bind();
+        const int32_t oneByOne = errorOf([&] { statement->run(); });
+        EXPECT_EQ(oneByOne != 0, c.refused);
+        conn->execute(QStringLiteral("DELETE FROM P WHERE ID = ?"), {id});
+        EXPECT_EQ(oneByOne, errorOf([&] { conn->execute(insert, {id, c.value, QVariant(), QVariant()}); }));
+        conn->execute(QStringLiteral("DELETE FROM P WHERE ID = ?"), {id});
+    }
+
     conn->close();
     statement->bindInt(1, 4);
     EXPECT_EQ(errorOf([&] { statement->run(); }), err::InvalidConnection);
