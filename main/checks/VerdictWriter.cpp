@@ -201,9 +201,21 @@ struct Target {
         rows.swap(pending);
         byRowid.clear();
         // The order of the rowids; a row kept twice is written once, from its first verdict before
-        // to its last verdict.
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const Pending& a, const Pending& b) { return a.rowid < b.rowid; });
+        // to its last verdict. The rowids are sorted with their places (which keep the order of a
+        // row's verdicts), and each verdict is moved once into its place.
+        {
+            std::vector<std::pair<int64_t, uint32_t>> order(rows.size());
+            for (size_t i = 0; i < rows.size(); ++i)
+                order[i] = {rows[i].rowid, uint32_t(i)};
+            if (!std::is_sorted(order.begin(), order.end())) {
+                std::sort(order.begin(), order.end());
+                std::vector<Pending> sorted;
+                sorted.reserve(rows.size());
+                for (const auto& [rowid, at] : order)
+                    sorted.push_back(std::move(rows[at]));
+                rows.swap(sorted);
+            }
+        }
         size_t kept = 0;
         for (size_t i = 0; i < rows.size(); ++i) {
             if (kept > 0 && rows[kept - 1].rowid == rows[i].rowid)
