@@ -185,6 +185,49 @@ TEST(Recordset, SortTextsAndBookmarksStableAcrossSortAndFilter)
     EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 103) << "a refused bookmark does not move";
 }
 
+// A sort by number columns (whole numbers, doubles, Booleans, dates, Null among them, many equal
+// keys) gives the order of ORDER BY, equal keys in the order of the rows before the sort, for a
+// few rows and for many.
+TEST(Recordset, SortByNumbersGivesTheOrderOfOrderByWithEqualKeysInTheirOrder)
+{
+    auto conn = adotest::openFixture(QStringLiteral("sortnumbers"));
+    ASSERT_EQ(sqlite3_exec(conn->handle(),
+                           "CREATE TABLE S (ID INTEGER PRIMARY KEY, I INTEGER, D DOUBLE, B BOOLEAN, "
+                           "W DATETIME, G BIGINT)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    conn->schemaChanged();
+    uint32_t seed = 7;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int id = 1; id <= 300; ++id) {
+        const auto value = [&](const QString& v) { return next(6) == 0 ? QStringLiteral("NULL") : v; };
+        const QString row =
+            QStringLiteral("INSERT INTO S VALUES (%1, %2, %3, %4, %5, %6)")
+                .arg(id)
+                .arg(value(QString::number(int(next(7)) - 3)))
+                .arg(value(QString::number(double(next(5)) / 4 - 0.5)))
+                .arg(value(next(2) ? QStringLiteral("-1") : QStringLiteral("0")))
+                .arg(value(QStringLiteral("'2024-01-0%1 0%2:00:00'").arg(1 + next(3)).arg(next(3))))
+                .arg(value(QString::number(qlonglong(next(3)) * 3000000000LL - 3000000000LL)));
+        ASSERT_EQ(sqlite3_exec(conn->handle(), row.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    const char* const sorts[] = {"I",        "D DESC",         "B, I DESC", "W DESC, D",
+                                 "G, B DESC", "I, D, B, W, G", "G DESC, W"};
+    for (const char* rows : {"ID <= 20", "ID <= 300"}) {
+        for (const char* sort : sorts) {
+            SCOPED_TRACE(std::string(rows) + ": " + sort);
+            auto rs = openTable(conn, QStringLiteral("SELECT * FROM S WHERE %1 ORDER BY ID").arg(QLatin1String(rows)));
+            rs->setSort(QString::fromLatin1(sort));
+            auto ordered = openTable(conn, QStringLiteral("SELECT * FROM S WHERE %1 ORDER BY %2, ID")
+                                               .arg(QLatin1String(rows), QLatin1String(sort)));
+            EXPECT_EQ(column(*rs), column(*ordered));
+        }
+    }
+}
+
 TEST(Recordset, FilterSortFindAndPositionUnderFilter)
 {
     auto conn = adotest::openFixture(QStringLiteral("filtersort"));

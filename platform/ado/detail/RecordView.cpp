@@ -231,8 +231,75 @@ int RecordView::find(const Criteria& criteria, int from, bool forward) const
     return best;
 }
 
+namespace {
+
+// The order of sortRows for keys that are all columns of plain numbers (no text, no odd value),
+// read from the store for each comparison: the rows of a small group (the observations of a run)
+// are sorted without a copy of their keys. Whole numbers compare as 64-bit integers, doubles as
+// doubles, Null first.
+bool sortPlainNumbers(const RowStore& store, const std::vector<SortKey>& sortKeys, std::vector<int32_t>& v)
+{
+    struct Plain {
+        int column;
+        bool desc;
+        Storage storage;
+        bool boolean;
+    };
+    Plain keys[8];
+    size_t count = 0;
+    for (const SortKey& sk : sortKeys) {
+        const ColumnMeta& m = store.columns[size_t(sk.column)];
+        const bool number = m.storage == Storage::Double || m.storage == Storage::Int32 ||
+                            m.storage == Storage::Int64 || m.storage == Storage::Date;
+        if (count == std::size(keys) || !number || store.hasOddValues(sk.column))
+            return false;
+        keys[count++] = {sk.column, sk.descending, m.storage, m.type == adBoolean};
+    }
+    const auto whole = [&store](const Plain& k, int r) -> int64_t {
+        if (k.storage == Storage::Int32)
+            return k.boolean ? (store.int32At(r, k.column) != 0 ? -1 : 0) : store.int32At(r, k.column);
+        return store.int64At(r, k.column);
+    };
+    const auto before = [&](int32_t a, int32_t b) {
+        for (size_t i = 0; i < count; ++i) {
+            const Plain& k = keys[i];
+            int c;
+            const bool na = store.isNull(a, k.column), nb = store.isNull(b, k.column);
+            if (na || nb) {
+                c = na == nb ? 0 : (na ? -1 : 1);
+            } else if (k.storage == Storage::Double) {
+                const double x = store.doubleAt(a, k.column), y = store.doubleAt(b, k.column);
+                c = x < y ? -1 : (y < x ? 1 : 0);
+            } else {
+                const int64_t x = whole(k, a), y = whole(k, b);
+                c = x < y ? -1 : (y < x ? 1 : 0);
+            }
+            if (c != 0)
+                return k.desc ? c > 0 : c < 0;
+        }
+        return false;
+    };
+    if (v.size() <= 32) {
+        // insertion sort: stable, and without a buffer
+        for (size_t i = 1; i < v.size(); ++i) {
+            const int32_t row = v[i];
+            size_t j = i;
+            for (; j > 0 && before(row, v[j - 1]); --j)
+                v[j] = v[j - 1];
+            v[j] = row;
+        }
+    } else {
+        std::stable_sort(v.begin(), v.end(), before);
+    }
+    return true;
+}
+
+} // namespace
+
 void sortRows(const RowStore& store, const std::vector<SortKey>& sortKeys, std::vector<int32_t>& v)
 {
+    if (sortPlainNumbers(store, sortKeys, v))
+        return;
     // Numbers are held as their column holds them: whole numbers as 64-bit integers (a double holds
     // only 53 bits of them), doubles as doubles, a column with both as numbers compared exactly.
     enum Kind { Real, Text, Whole, Mixed };
