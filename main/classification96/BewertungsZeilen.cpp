@@ -5,6 +5,7 @@
 #include "basic/Basic.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace bewertung {
@@ -394,19 +395,22 @@ void GemeinsameZeilen::schreibeBatch()
         }
         return 5;
     };
-    std::stable_sort(batch.begin(), batch.end(),
-                     [&](const Pending& a, const Pending& b) { return rang(a.table) < rang(b.table); });
-    std::vector<ado::Recordset::RowChange> rows;
+    // (each table has a rank of its own: the rows are parted by rank, each moved once)
+    struct Part {
+        Tabelle table = Tabelle::Auswahl;
+        std::vector<ado::Recordset::RowChange> rows;
+    };
+    std::array<Part, 6> parts;
+    for (Pending& p : batch) {
+        Part& part = parts[size_t(rang(p.table))];
+        part.table = p.table;
+        part.rows.push_back(std::move(p.change));
+    }
     try {
-        for (size_t first = 0; first < batch.size();) {
-            const Tabelle t = batch[first].table;
-            Clone& w = writer(t);
-            rows.clear();
-            size_t end = first;
-            for (; end < batch.size() && batch[end].table == t; ++end)
-                rows.push_back(std::move(batch[end].change));
-            w.rs->updateRows(rows);
-            first = end;
+        for (Part& part : parts) {
+            if (part.rows.empty())
+                continue;
+            writer(part.table).rs->updateRows(part.rows);
         }
     } catch (...) {
         // The call that failed wrote none of its rows (the data layer takes the batch back); the
