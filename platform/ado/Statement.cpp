@@ -152,9 +152,9 @@ void Statement::sizeGiven()
 
 void Statement::bindValue(int index, const QVariant& value)
 {
-    if (Given* g = given(index)) {
-        g->kind = detail::isNullValue(value) ? Given::Null : Given::Value;
-        g->value = value;
+    if (Value* g = given(index)) {
+        g->kind = detail::isNullValue(value) ? Value::Null : Value::Other;
+        g->other = value;
     }
 }
 
@@ -163,25 +163,25 @@ bool Statement::givenFitUnmeasured() const
     const size_t last = std::min(m_given.size(), m_fewest.empty() ? size_t(0) : m_fewest.size() - 1);
     for (size_t i = 1; i <= last; ++i) {
         const int fewest = m_fewest[i];
-        const Given& g = m_given[i - 1];
-        if (fewest == 0 || g.kind == Given::Null)
+        const Value& g = m_given[i - 1];
+        if (fewest == 0 || g.kind == Value::Null)
             continue;
         switch (g.kind) {
-        case Given::Text:
+        case Value::Text:
             if (g.text.size() > fewest)
                 return false;
             break;
-        case Given::Int:
+        case Value::Int:
             if (QByteArray::number(qlonglong(g.i)).size() > fewest)
                 return false;
             break;
-        case Given::Value: {
-            const int id = detail::typeIdOf(g.value);
+        case Value::Other: {
+            const int id = detail::typeIdOf(g.other);
             if (id == QMetaType::QString) {
-                if (static_cast<const QString*>(g.value.constData())->size() > fewest)
+                if (static_cast<const QString*>(g.other.constData())->size() > fewest)
                     return false;
             } else if (id == QMetaType::Int || id == QMetaType::LongLong) {
-                if (QByteArray::number(g.value.toLongLong()).size() > fewest)
+                if (QByteArray::number(g.other.toLongLong()).size() > fewest)
                     return false;
             } else {
                 return false;
@@ -201,11 +201,11 @@ long Statement::run()
     // the values given are dropped on every way out: the next run starts from Null parameters (a
     // text or a value stays held until it is given anew)
     struct Drop {
-        std::vector<Given>& given;
+        std::vector<Value>& given;
         ~Drop()
         {
-            for (Given& g : given)
-                g.kind = Given::Null;
+            for (Value& g : given)
+                g.kind = Value::Null;
         }
     } drop{m_given};
     if (!c.isOpen() || c.db() != m_db)
@@ -221,8 +221,8 @@ long Statement::run()
     if (plain && m_boundNull.size() != size_t(n))
         m_boundNull.assign(size_t(n), 0); // (the bindings before are not known: all are bound)
     for (int i = 1; i <= n; ++i) {
-        const Given& g = m_given[size_t(i) - 1];
-        if (g.kind == Given::Null) {
+        const Value& g = m_given[size_t(i) - 1];
+        if (g.kind == Value::Null) {
             if (!plain || !m_boundNull[size_t(i) - 1])
                 sqlite3_bind_null(st, i);
             if (plain)
@@ -230,17 +230,17 @@ long Statement::run()
             continue;
         }
         switch (g.kind) {
-        case Given::Int:
+        case Value::Int:
             sqlite3_bind_int64(st, i, g.i);
             break;
-        case Given::Double:
+        case Value::Real:
             sqlite3_bind_double(st, i, g.d);
             break;
-        case Given::Text:
+        case Value::Text:
             detail::ConnectionImpl::bindText(st, i, g.text);
             break;
         default:
-            detail::ConnectionImpl::bindValue(st, i, g.value);
+            detail::ConnectionImpl::bindValue(st, i, g.other);
             break;
         }
         if (plain)

@@ -54,29 +54,63 @@ public:
     // value of the type; then run() executes the statement as execute does (the form without
     // measures when every value plainly fits), resets it (also when it fails), and gives the rows
     // changed or raises as execute does. A parameter not given since the last run is Null.
+    //
+    // A value of a parameter: Null, a whole number (i), a real number (d), a text, or any other
+    // value (a QVariant, bound as execute binds it).
+    struct Value {
+        enum Kind : uint8_t { Null, Int, Real, Text, Other };
+        Kind kind = Null;
+        int64_t i = 0;
+        double d = 0;
+        QString text;
+        QVariant other;
+    };
+    void bind(int index, const Value& value)
+    {
+        Value* g = given(index);
+        if (!g)
+            return;
+        g->kind = value.kind; // (only what the kind holds is taken)
+        switch (value.kind) {
+        case Value::Int:
+            g->i = value.i;
+            break;
+        case Value::Real:
+            g->d = value.d;
+            break;
+        case Value::Text:
+            g->text = value.text;
+            break;
+        case Value::Other:
+            g->other = value.other;
+            break;
+        case Value::Null:
+            break;
+        }
+    }
     void bindNull(int index)
     {
-        if (Given* g = given(index))
-            g->kind = Given::Null;
+        if (Value* g = given(index))
+            g->kind = Value::Null;
     }
     void bindInt(int index, int64_t value)
     {
-        if (Given* g = given(index)) {
-            g->kind = Given::Int;
+        if (Value* g = given(index)) {
+            g->kind = Value::Int;
             g->i = value;
         }
     }
     void bindDouble(int index, double value)
     {
-        if (Given* g = given(index)) {
-            g->kind = Given::Double;
+        if (Value* g = given(index)) {
+            g->kind = Value::Real;
             g->d = value;
         }
     }
     void bindText(int index, const QString& value)
     {
-        if (Given* g = given(index)) {
-            g->kind = Given::Text;
+        if (Value* g = given(index)) {
+            g->kind = Value::Text;
             g->text = value;
         }
     }
@@ -95,16 +129,8 @@ private:
     // Whether each of the first n values plainly fits the columns of its parameter: Null, a text of
     // no more characters, a whole number of no more digits than the smallest size.
     bool fitsUnmeasured(const QVariant* values, int n) const;
-    // A value given one by one, held until run() binds the row.
-    struct Given {
-        enum Kind : uint8_t { Null, Int, Double, Text, Value };
-        Kind kind = Null;
-        int64_t i = 0;
-        double d = 0;
-        QString text;
-        QVariant value;
-    };
-    Given* given(int index)
+    // The place of a value given one by one, held until run() binds the row.
+    Value* given(int index)
     {
         if (m_given.empty()) [[unlikely]]
             sizeGiven();
@@ -122,7 +148,7 @@ private:
     // a Null that follows a Null needs no binding (most columns of an import's rows stay Null).
     // Empty: not known yet, every parameter is bound.
     std::vector<uint8_t> m_boundNull;
-    std::vector<Given> m_given; // the values given one by one since the last run, by position
+    std::vector<Value> m_given; // the values given one by one since the last run, by position
 };
 
 } // namespace ado

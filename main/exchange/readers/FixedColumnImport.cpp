@@ -306,26 +306,8 @@ void FixedColumnImport::BulkRow::write()
     // the values of the columns set, in the order of the columns
     ado::Statement& insert = *m_lastInsert;
     int parameter = 1;
-    for (uint64_t s = m_set; s != 0; s &= s - 1, ++parameter) {
-        const Slot& slot = m_slots[size_t(std::countr_zero(s))];
-        switch (slot.kind) {
-        case Slot::Null:
-            insert.bindNull(parameter);
-            break;
-        case Slot::Int:
-            insert.bindInt(parameter, slot.i);
-            break;
-        case Slot::Real:
-            insert.bindDouble(parameter, slot.d);
-            break;
-        case Slot::Text:
-            insert.bindText(parameter, slot.text);
-            break;
-        case Slot::Other:
-            insert.bindValue(parameter, slot.other);
-            break;
-        }
-    }
+    for (uint64_t s = m_set; s != 0; s &= s - 1, ++parameter)
+        insert.bind(parameter, m_slots[size_t(std::countr_zero(s))]);
     insert.run();
 }
 

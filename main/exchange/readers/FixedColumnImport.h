@@ -119,14 +119,7 @@ protected:
 
     private:
         // The value of a column set since start.
-        struct Slot {
-            enum Kind : uint8_t { Null, Int, Real, Text, Other };
-            Kind kind = Null;
-            int32_t i = 0;
-            double d = 0;
-            QString text;
-            QVariant other;
-        };
+        using Slot = ado::Statement::Value;
         // Marks column set with a Null (false when a Null leaves the column out).
         bool setNull(int column);
         // Sets column to a value of the kind held in field (none: Null).
