@@ -19,9 +19,9 @@ int16_t switched(SectionObservationView& obs, int32_t number)
     return obs.switchOn(number) ? int16_t(number) : int16_t(0);
 }
 
-bool given(SectionObservationView& obs, const char* column)
+bool given(SectionObservationView& obs, const QString& column)
 {
-    return !basic::IsNull(obs.value(QString::fromLatin1(column)));
+    return !basic::IsNull(obs.value(column));
 }
 
 // The first supplement against the flag of the code in the stored version's catalogue (ISYBAU 96,
@@ -29,7 +29,7 @@ bool given(SectionObservationView& obs, const char* column)
 int16_t numZusatz1ByFlag(SectionObservationView& obs, const QVariant& kuerzelId)
 {
     const bool needed = obs.needsNumZusatz1(basic::CLng(kuerzelId));
-    const bool has = given(obs, "NumZusatz1");
+    const bool has = given(obs, QStringLiteral("NumZusatz1"));
     if (has == needed)
         return 0;
     return switched(obs, has ? fqErrNumZusatz1Extra : fqErrNumZusatz1);
@@ -59,7 +59,7 @@ int16_t CheckNumZusatz01(SectionObservationView& obs)
     const QVariant kuerzelId = obs.value(kKuerzelID);
     if (IsUndefKuerzel(kuerzelId))
         return 0;
-    const bool has = given(obs, "NumZusatz1");
+    const bool has = given(obs, QStringLiteral("NumZusatz1"));
     if (obs.needsNumZusatz1(basic::CLng(kuerzelId))) {
         // A code whose two supplements share one unit is not tested.
         const QString unit1 = obs.unitNumZusatz1(kuerzelId);
@@ -81,7 +81,7 @@ int16_t CheckNumZusatz06(SectionObservationView& obs)
         return 0;
     if (kode == QLatin1String("BDF")) {
         // Either of the two supplements will do.
-        if (!given(obs, "NumZusatz1") && !given(obs, "NumZusatz2"))
+        if (!given(obs, QStringLiteral("NumZusatz1")) && !given(obs, QStringLiteral("NumZusatz2")))
             return switched(obs, fqErrNumZusatz1);
         return 0;
     }
@@ -97,7 +97,7 @@ int16_t CheckNumZusatz2(SectionObservationView& obs)
     if (kode == QLatin1String("BDF") || kode == QLatin1String("AEC"))
         return 0;
     const bool needed = obs.needsNumZusatz2(basic::CLng(kuerzelId));
-    const bool has = given(obs, "NumZusatz2");
+    const bool has = given(obs, QStringLiteral("NumZusatz2"));
     if (has == needed)
         return 0;
     return switched(obs, has ? fqErrNumZusatz2Extra : fqErrNumZusatz2);

@@ -48,16 +48,17 @@ struct ObservationColumns {
     explicit ObservationColumns(ado::Recordset& rs)
     {
         const ado::Fields f = rs.fields();
-        for (auto [column, name] : {std::pair{&kuerzelId, "KuerzelID"},
-                                    {&stationierung, "Stationierung"},
-                                    {&tmcStd, "TmcStd"},
-                                    {&tmcMin, "TmcMin"},
-                                    {&tmcSec, "TmcSec"},
-                                    {&streckenschaden, "Streckenschaden"},
-                                    {&streckenschadenNr, "StreckenschadenNr"}}) {
-            *column = f.indexOf(QString::fromLatin1(name));
+        // (the names are literals: a run's read builds no text of them)
+        for (const auto& [column, name] : {std::pair{&kuerzelId, QStringLiteral("KuerzelID")},
+                                           {&stationierung, QStringLiteral("Stationierung")},
+                                           {&tmcStd, QStringLiteral("TmcStd")},
+                                           {&tmcMin, QStringLiteral("TmcMin")},
+                                           {&tmcSec, QStringLiteral("TmcSec")},
+                                           {&streckenschaden, QStringLiteral("Streckenschaden")},
+                                           {&streckenschadenNr, QStringLiteral("StreckenschadenNr")}}) {
+            *column = f.indexOf(name);
             if (*column < 0)
-                (void)rs.value(QString::fromLatin1(name)); // raises "item not found" as a read by name does
+                (void)rs.value(name); // raises "item not found" as a read by name does
         }
     }
     int kuerzelId, stationierung, tmcStd, tmcMin, tmcSec, streckenschaden, streckenschadenNr;

@@ -20,6 +20,11 @@ EinstellungenPruefung::EinstellungenPruefung(ZephRegistry& registry, QObject* pa
         if (!row.ImmerAktiv && row.Gruppe > 0)
             m_entries[i].number = row.Number;
     }
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const int32_t n = m_entries[i].number;
+        if (n != 0 && (n < kFirstNumber || n >= kFirstNumber + kEntries))
+            m_outside.push_back(i);
+    }
     ReReadFromRegistry();
 }
 
@@ -31,14 +36,14 @@ const EinstellungenPruefung::Entry* EinstellungenPruefung::entryOf(int iErrNr) c
         return nullptr;
     // A number of the switches' range can only be the entry at its place (this is asked for each
     // rule of every row checked); any other is the catalogue's row for a number it lacks (9999),
-    // which stands in that number's place, and is searched for.
+    // which stands in that number's place, and is searched for among such rows.
     const int i = iErrNr - kFirstNumber;
     if (i >= 0 && i < kEntries)
         return m_entries[size_t(i)].number == iErrNr ? &m_entries[size_t(i)] : nullptr;
     const Entry* found = nullptr;
-    for (const Entry& e : m_entries)
-        if (e.number == iErrNr)
-            found = &e; // the last entry with the number decides
+    for (size_t at : m_outside)
+        if (m_entries[at].number == iErrNr)
+            found = &m_entries[at]; // the last entry with the number decides
     return found;
 }
 

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class EinstellungenPruefung : public QObject {
     Q_OBJECT
@@ -53,4 +54,8 @@ private:
     ZephRegistry& m_registry;
     QString m_keyName;
     std::array<Entry, kEntries> m_entries{};
+    // The places of the entries whose number lies outside the numbers of the places (a catalogue
+    // row standing in for a number it lacks), in their order: the only ones a number outside the
+    // places can find.
+    std::vector<size_t> m_outside;
 };

@@ -39,7 +39,12 @@ private:
 
 // ---- Null --------------------------------------------------------------------------------------
 QVariant Null();
-bool IsNull(const QVariant& v);
+// Qt 6: isNull() is true for an invalid variant, for a typed variant made without a value and for
+// a null pointer; an empty text is a value, not Null. (Inline: the rules ask it of every value.)
+inline bool IsNull(const QVariant& v)
+{
+    return v.isNull();
+}
 // Jet/VB Nz: the value, or the replacement when it is Null.
 QVariant Nz(const QVariant& v, const QVariant& replacement = QVariant(0));
 

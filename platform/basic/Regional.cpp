@@ -31,13 +31,6 @@ QVariant Null()
     return QVariant();
 }
 
-bool IsNull(const QVariant& v)
-{
-    // Qt 6: isNull() is true for an invalid variant, for a typed variant made without a value and
-    // for a null pointer; an empty text is a value, not Null.
-    return !v.isValid() || v.isNull();
-}
-
 QVariant Nz(const QVariant& v, const QVariant& replacement)
 {
     return IsNull(v) ? replacement : v;
