@@ -24,6 +24,27 @@ struct ResetOnExit {
             sqlite3_clear_bindings(stmt);
     }
 };
+
+// Whether a value plainly fits a parameter whose columns take at least fewest characters (see
+// fitsUnmeasured): a text of no more characters, a whole number of no more digits.
+bool textFits(const QString& text, int fewest)
+{
+    return text.size() <= fewest;
+}
+bool wholeFits(qlonglong n, int fewest)
+{
+    return QByteArray::number(n).size() <= fewest;
+}
+// A value that is not Null; any other type than a text or a whole number is measured.
+bool valueFits(const QVariant& v, int fewest)
+{
+    const int id = detail::typeIdOf(v);
+    if (id == QMetaType::QString)
+        return textFits(*static_cast<const QString*>(v.constData()), fewest);
+    if (id == QMetaType::Int || id == QMetaType::LongLong)
+        return wholeFits(v.toLongLong(), fewest);
+    return false;
+}
 } // namespace
 
 StatementPtr prepare(const ConnectionPtr& connection, const QString& statement)
@@ -72,18 +93,8 @@ bool Statement::fitsUnmeasured(const QVariant* values, int n) const
     for (int i = 1; i <= last; ++i) {
         const int fewest = m_fewest[size_t(i)];
         const QVariant& v = values[i - 1];
-        if (fewest == 0 || detail::isNullValue(v))
-            continue;
-        const int id = detail::typeIdOf(v);
-        if (id == QMetaType::QString) {
-            if (static_cast<const QString*>(v.constData())->size() > fewest)
-                return false;
-        } else if (id == QMetaType::Int || id == QMetaType::LongLong) {
-            if (QByteArray::number(v.toLongLong()).size() > fewest)
-                return false;
-        } else {
+        if (fewest != 0 && !detail::isNullValue(v) && !valueFits(v, fewest))
             return false;
-        }
     }
     return true;
 }
@@ -166,31 +177,12 @@ bool Statement::givenFitUnmeasured() const
         const Value& g = m_given[i - 1];
         if (fewest == 0 || g.kind == Value::Null)
             continue;
-        switch (g.kind) {
-        case Value::Text:
-            if (g.text.size() > fewest)
-                return false;
-            break;
-        case Value::Int:
-            if (QByteArray::number(qlonglong(g.i)).size() > fewest)
-                return false;
-            break;
-        case Value::Other: {
-            const int id = detail::typeIdOf(g.other);
-            if (id == QMetaType::QString) {
-                if (static_cast<const QString*>(g.other.constData())->size() > fewest)
-                    return false;
-            } else if (id == QMetaType::Int || id == QMetaType::LongLong) {
-                if (QByteArray::number(g.other.toLongLong()).size() > fewest)
-                    return false;
-            } else {
-                return false;
-            }
-            break;
-        }
-        default:
+        const bool fits = g.kind == Value::Text    ? textFits(g.text, fewest)
+                          : g.kind == Value::Int   ? wholeFits(qlonglong(g.i), fewest)
+                          : g.kind == Value::Other ? valueFits(g.other, fewest)
+                                                   : false; // a real number is measured
+        if (!fits)
             return false;
-        }
     }
     return true;
 }
