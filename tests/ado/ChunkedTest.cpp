@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using ado::detail::ChunkedBits;
@@ -236,6 +238,46 @@ TEST(ChunkPool, ChunksOfASizeShareSlabsAndASlabGoesWithItsLastChunk)
         chunkpool::give(p);
     EXPECT_EQ(chunkpool::held().chunks, before.chunks);
     EXPECT_EQ(chunkpool::held().slabs, before.slabs);
+}
+
+TEST(ChunkPool, TheSlabsAfterATakenOneArePreparedAheadZeroedAndFew)
+{
+    if (!chunkpool::enabled()) {
+        GTEST_SKIP() << "a build with AddressSanitizer gives every chunk on its own";
+    }
+    // 256 KiB: a size no store asks for (8 a slab)
+    constexpr size_t kBytes = size_t(1) << 18;
+    constexpr size_t kPerSlab = (size_t(1) << 21) / kBytes;
+    const chunkpool::Held before = chunkpool::held();
+    std::vector<void*> chunks{chunkpool::take(kBytes)};
+    // the helper prepares the spares on its own thread
+    for (int waited = 0; chunkpool::held().spares < 2 && waited < 1000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(chunkpool::held().spares, 2u) << "two slabs are prepared once a slab is taken";
+    // the slabs after the first come from the spares: fresh memory that reads as zeros, each chunk
+    // its own
+    for (size_t i = 1; i < 4 * kPerSlab; ++i) {
+        auto* p = static_cast<unsigned char*>(chunkpool::take(kBytes));
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % kBytes, 0u);
+        for (size_t at = 0; at < kBytes; at += 512)
+            ASSERT_EQ(p[at], 0) << "chunk " << i << ", byte " << at;
+        std::memset(p, int(i & 0xff), kBytes);
+        chunks.push_back(p);
+    }
+    EXPECT_EQ(chunkpool::held().slabs, before.slabs + 4);
+    EXPECT_LE(chunkpool::held().spares, 2u);
+    for (size_t i = 1; i < chunks.size(); ++i) {
+        const auto* bytes = static_cast<const unsigned char*>(chunks[i]);
+        ASSERT_EQ(bytes[0], i & 0xff) << "chunk " << i << " was written over by another";
+        ASSERT_EQ(bytes[kBytes - 1], i & 0xff) << "chunk " << i << " was written over by another";
+    }
+    for (void* p : chunks)
+        chunkpool::give(p);
+    EXPECT_EQ(chunkpool::held().slabs, before.slabs);
+    EXPECT_EQ(chunkpool::held().chunks, before.chunks);
+    for (int waited = 0; chunkpool::held().spares < 2 && waited < 1000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(chunkpool::held().spares, 2u) << "no more than two are kept";
 }
 
 TEST(ChunkPool, OtherSizesGoToTheAllocator)

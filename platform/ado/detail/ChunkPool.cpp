@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -63,9 +66,21 @@ void* mapSlab()
         munmap(reinterpret_cast<void*>(base + kSlab), start + span - (base + kSlab));
     // The kernel may refuse (huge pages switched off): the slab is then plain memory.
     madvise(reinterpret_cast<void*>(base), kSlab, MADV_HUGEPAGE);
-    if (mappedHook)
-        mappedHook(std::int64_t(kSlab));
     return reinterpret_cast<void*>(base);
+}
+
+// Has the kernel back every page of a slab now (the pages read as zeros, as on a first touch).
+void populate(void* base)
+{
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23 // Linux 5.14
+#endif
+    if (madvise(base, kSlab, MADV_POPULATE_WRITE) == 0)
+        return;
+    // an older kernel: a write to each page faults it in
+    auto* bytes = static_cast<volatile char*>(base);
+    for (std::size_t at = 0; at < kSlab; at += 4096)
+        bytes[at] = 0;
 }
 
 void unmapSlab(void* base)
@@ -90,6 +105,7 @@ struct Slab {
 
 class Pool {
 public:
+    Pool() { m_spares.reserve(kSpares); } // the helper thread never allocates
     void* take(int cls)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -144,19 +160,29 @@ public:
     Held held()
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        return Held{m_slabs.size(), m_chunks};
+        return Held{m_slabs.size(), m_chunks, m_spares.size()};
     }
 
 private:
     // A new slab for the class, at the end of its open list; false when no memory is left for one.
+    // (m_mutex is held)
     bool grow(int cls)
     {
         std::vector<Slab*>& open = m_open[std::size_t(cls)];
         open.reserve(open.size() + 1);
         auto s = std::make_unique<Slab>();
-        void* base = mapSlab();
+        void* base = nullptr;
+        if (!m_spares.empty()) {
+            base = m_spares.back();
+            m_spares.pop_back();
+        } else {
+            base = mapSlab();
+        }
+        askForSpares();
         if (!base)
             return false;
+        if (mappedHook)
+            mappedHook(std::int64_t(kSlab));
         s->base = static_cast<char*>(base);
         s->cls = cls;
         s->chunk = std::size_t(1) << (cls + kSmallestShift);
@@ -171,7 +197,52 @@ private:
         return true;
     }
 
+    // A store that takes one slab is likely to take more: a helper thread maps the next few and has
+    // the kernel back their pages, so that the store's first writes to them fault nothing. Clearing
+    // fresh pages is much of what filling a large store costs (in a virtual machine most of it), and
+    // on another core it overlaps the work of the store. At most kSpares slabs wait at any time.
+    // (m_mutex is held)
+    void askForSpares()
+    {
+        m_sparesWanted = true;
+        if (!m_helperStarted) {
+            try {
+                std::thread([this] { prepareSpares(); }).detach();
+                m_helperStarted = true;
+            } catch (const std::system_error&) {
+                return; // no thread: slabs are mapped when needed, as without the helper
+            }
+        }
+        m_wake.notify_one();
+    }
+
+    [[noreturn]] void prepareSpares()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_sparesWanted && m_spares.size() < kSpares; });
+            lock.unlock();
+            void* base = mapSlab();
+            if (base)
+                populate(base);
+            lock.lock();
+            if (!base) {
+                m_sparesWanted = false; // no memory now: the next slab taken asks again
+                continue;
+            }
+            m_spares.push_back(base);
+            if (m_spares.size() >= kSpares)
+                m_sparesWanted = false;
+        }
+    }
+
+    static constexpr std::size_t kSpares = 2;
+
     std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<void*> m_spares; // slabs mapped and backed, not yet in use
+    bool m_sparesWanted = false;
+    bool m_helperStarted = false;
     std::unordered_map<std::uintptr_t, Slab*> m_slabs; // by base address
     std::array<std::vector<Slab*>, kClasses> m_open;   // slabs with room, by class
     std::size_t m_chunks = 0;
