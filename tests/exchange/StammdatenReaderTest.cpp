@@ -2,6 +2,7 @@
 // with the columns they change and the rows they log (136, 1301, 1305, 139, 140, 142, 132), numbers
 // read without the user's locale, and the filters it puts back.
 #include "ExchangeTestSupport.h"
+#include "TestEnv.h"
 
 #include "readers/IsyBau2006StReader.h"
 
@@ -302,5 +303,29 @@ TEST(StammdatenReader, TheReadingTablesNameColumnsOfTheProject)
             EXPECT_NO_THROW(projtest::execute(
                 QStringLiteral("SELECT %1 FROM %2 WHERE False").arg(rule.column, QLatin1String(t.table))));
         }
+    }
+}
+
+// A material code that no list holds (QQQ) is reported with its field and the object in both update
+// modes (1305, counted), and the section keeps the material it has.
+TEST(StammdatenReader, AMaterialCodeTheListLacksIsReported)
+{
+    const QString file = testenv::fixture(QStringLiteral("exchange/stamm_unbekannt.xml"));
+    for (const bool allFields : {false, true}) {
+        SCOPED_TRACE(allFields ? "all fields" : "empty fields only");
+        ExchangeProject project;
+        forms::ScopedFakeProgress progress;
+        IsyBau2006StReader reader;
+        const int32_t result = reader.Read(file, QStringLiteral("STA01"), QStringLiteral("Kaserne Nord"),
+                                           QStringLiteral("U2006"), allFields, false);
+        // H1: 1305 on its material; in the overwrite mode 136 on its length too.
+        EXPECT_EQ(fehlerNummern(), (allFields ? QList<int>{1305, 136} : QList<int>{1305}));
+        EXPECT_EQ(result, allFields ? 2 : 1);
+        EXPECT_EQ(value("SELECT Fehlerbeschreibung FROM FehlerLog WHERE Nummer = 1305"),
+                  QVariant(QStringLiteral("Fehler: Der Wert in Feld Material ist nicht in der Referenzliste "
+                                          "vorhanden! (Haltung/Leitung=H1)")));
+        EXPECT_EQ(value("SELECT MaterialID FROM UHaltung WHERE ID = 100"), QVariant(2));
+        EXPECT_EQ(value("SELECT MaterialID FROM UHaltung WHERE ID = 101"),
+                  value("SELECT ID FROM Art_Material WHERE Kuerzel = 'B'"));
     }
 }

@@ -257,6 +257,44 @@ TEST(ZustReaderFaults, AnUndefinedCodeComesBackThroughExportAndImport)
     }
 }
 
+// The comment of an observation of an undefined code that does not fit beside the note in the
+// remark: what fits is kept, and the cut is reported (1302 on Kommentar) beside the code (1306).
+TEST(ZustReaderFaults, AnUndefinedCodesCommentThatIsCutIsReported)
+{
+    Project project;
+    const QString comment = QString(240, QLatin1Char('k'));
+    const int32_t result = import(fixture(QStringLiteral("2006-10"),
+                                          {{QStringLiteral("<Kommentar>Notiz</Kommentar>"),
+                                            QStringLiteral("<Kommentar>%1</Kommentar>").arg(comment)}}),
+                                  QStringLiteral("Mai"));
+    ASSERT_GE(result, 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT Bemerkung FROM Inspektion_Schacht WHERE Kuerzel_SchachtID = 301")),
+              (QStringLiteral("Nicht definiertes Kürzel: QQQ; ") + comment).left(255));
+    EXPECT_EQ(count(QStringLiteral("FehlerLog WHERE Nummer = 1302 AND Fehlerbeschreibung = 'Fehler: Der Wert in "
+                                   "Feld Kommentar ist zu groß! (Schacht=S10)'")),
+              1)
+        << projtest::fehlerLog().join(QLatin1Char(' ')).toStdString();
+}
+
+// A section without its inspection direction is not read (it has no run to take its observations)
+// and is reported (1303 on Inspektionsrichtung); the file's other objects are read.
+TEST(ZustReaderFaults, ASectionWithoutItsInspectionDirectionIsReported)
+{
+    Project project;
+    ASSERT_GE(import(fixture(QStringLiteral("2006-10"),
+                             {{QStringLiteral("            <Inspektionsrichtung>O</Inspektionsrichtung>\n"),
+                               QString()}}),
+                     QStringLiteral("Mai")),
+              0);
+    const QString survey = QStringLiteral("(SELECT ID FROM Untersuchung WHERE Name = 'Mai')");
+    EXPECT_EQ(count(QStringLiteral("UHaltung WHERE UntersuchungID = ") + survey), 0);
+    EXPECT_EQ(count(QStringLiteral("USchacht WHERE UntersuchungID = ") + survey), 1);
+    EXPECT_EQ(count(QStringLiteral("FehlerLog WHERE Nummer = 1303 AND Fehlerbeschreibung = 'Fehler: Der Wert in "
+                                   "Feld Inspektionsrichtung muss vorhanden sein! (Haltung/Leitung=H10)'")),
+              1)
+        << projtest::fehlerLog().join(QLatin1Char(' ')).toStdString();
+}
+
 // The inspection method: a 2006-10 file carries the project's codes (the zoom camera 5 included);
 // a 2013-02 file the four of its own format, translated.
 TEST(ZustReaderFaults, TheInspectionMethodOfEachFormat)

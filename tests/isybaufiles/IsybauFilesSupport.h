@@ -18,6 +18,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -102,18 +104,25 @@ inline QString rowText(const QString& sql)
     return values.join(QLatin1Char('|'));
 }
 
-// A copy of a fixture with one text replaced, in a folder of its own.
-inline QString variant(const QString& fixture, const QByteArray& from, const QByteArray& to)
+// A copy of a fixture with texts replaced, in a folder of its own.
+inline QString variant(const QString& fixture, const QList<QPair<QByteArray, QByteArray>>& replace)
 {
     QByteArray bytes = bytesOf(testenv::fixture(fixture));
-    EXPECT_TRUE(bytes.contains(from)) << from.constData();
-    bytes.replace(from, to);
+    for (const auto& [from, to] : replace) {
+        EXPECT_TRUE(bytes.contains(from)) << from.constData();
+        bytes.replace(from, to);
+    }
     const QString path =
         QDir(testenv::makeTempSubdir(QStringLiteral("variant"))).filePath(QStringLiteral("f.txt"));
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     return path;
+}
+
+inline QString variant(const QString& fixture, const QByteArray& from, const QByteArray& to)
+{
+    return variant(fixture, {{from, to}});
 }
 
 // A path for an export, in a folder of its own.

@@ -162,6 +162,18 @@ TEST_F(ManholeFile, UndefinedCodesGoOutWithTheCodesOfTheirFile)
     EXPECT_EQ(placeholders(QStringLiteral("U2004")), expected);
 }
 
+// A lining code that the list lacks (QQQ) is reported with its field and counted; the manhole is
+// imported without a lining.
+TEST_F(ManholeFile, ALiningCodeTheListLacksIsReported)
+{
+    EXPECT_EQ(importFile(variant(kBasic, "SI 2S001      ZM     23", "SI 2S001      QQQ    23")), 1);
+    EXPECT_EQ(logTexts(), QStringList{QStringLiteral("Fehler: Der Wert in Feld Innenschutz ist nicht in der "
+                                                     "Referenzliste vorhanden! (Feld=QQQ    )")});
+    EXPECT_EQ(logPositions(), QStringList{QStringLiteral("1305 4:21")});
+    EXPECT_EQ(rowText(QStringLiteral("SELECT InnenschutzID, SKlasseA FROM USchacht WHERE Name = 'S001'")),
+              QStringLiteral("-|2"));
+}
+
 TEST_F(ManholeFile, AFaultyCopyLogsEachFaultWithItsPosition)
 {
     // Line 3: a place with a leading blank; line 5: a letter in the digit column; line 6: the

@@ -171,6 +171,26 @@ TEST_F(SectionFile, AnUndefinedCodeIsLoggedWhereItIsCounted)
               QStringLiteral("1|Nicht definiertes Kürzel: ZZZ"));
 }
 
+// A lining code that the list lacks (QQQ) and a survey subtype that the import does not take (7)
+// are reported with their fields and counted; the rest of the section is imported.
+TEST_F(SectionFile, AValueTheImportCannotTakeIsReported)
+{
+    EXPECT_EQ(importFile(variant(kBasic, {{"B   ZM      0 O", "B   QQQ     0 O"},
+                                          {"AZ          1 U", "AZ          7 U"}})),
+              2);
+    EXPECT_EQ(logTexts(),
+              (QStringList{QStringLiteral("Fehler: Der Wert in Feld Innenschutz ist nicht in der Referenzliste "
+                                          "vorhanden! (Feld=QQQ    )"),
+                           QStringLiteral("Fehler: Der Wert in Feld Unterart ist nicht in der Referenzliste "
+                                          "vorhanden! (Feld=7)")}));
+    EXPECT_EQ(logPositions(), (QStringList{"1305 5:59", "1305 11:61"}));
+    EXPECT_EQ(rowText(QStringLiteral("SELECT InnenschutzID, MaterialID FROM UHaltung WHERE Name = 'H001'")),
+              QStringLiteral("-|") + rowText(QStringLiteral("SELECT ID FROM Art_Material WHERE Kuerzel = 'B'")));
+    EXPECT_EQ(rowText(QStringLiteral("SELECT UnterArt, UnterLaenge FROM Zustand INNER JOIN UHaltung ON "
+                                     "UHaltung.ID = UHaltungID WHERE Name = 'H002'")),
+              QStringLiteral("-|30"));
+}
+
 TEST_F(SectionFile, AFileThatCannotBeOpenedWritesNothing)
 {
     try {

@@ -647,8 +647,14 @@ void IsyBau2006StReader::Apply(const std::vector<stamm::CompiledRule>& rules, co
             }
             break;
         case Take::Material:
-            if (!element.isNull())
-                SetRefValue(t, rule.column, gRefMaterial().Id(element.text()), element, rule.label);
+            if (!element.isNull()) {
+                const QVariant id = gRefMaterial().Id(element.text());
+                // A code the list lacks is reported, as the condition-data reader reports it.
+                if (basic::IsNull(id) && !element.text().trimmed().isEmpty())
+                    LogXmlError(1305, element, t.typ, t.name, rule.label);
+                else
+                    SetRefValue(t, rule.column, id, element, rule.label);
+            }
             break;
         case Take::Drainage:
             if (!element.isNull()) {

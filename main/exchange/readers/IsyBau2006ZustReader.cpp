@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -65,6 +66,8 @@ const QString kHaltung = QStringLiteral("Haltung/Leitung");
 const QString kSchacht = QStringLiteral("Schacht");
 constexpr int32_t kSlotInspektion = 5;
 constexpr int32_t kSlotInspektionSchacht = 9;
+// The length of an observation's remark (Bemerkung).
+constexpr qsizetype kRemarkLength = 255;
 
 // The element paths read for every object, split once.
 const xml::ChildPath kPathAuftragskennung(QStringLiteral("OptischeInspektion/Auftragskennung"));
@@ -895,8 +898,11 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
             return;
         }
         const xml::Node direction = inspektion.child(kPathRichtung);
-        if (direction.isNull())
+        if (direction.isNull()) {
+            // a section without its inspection direction has no run to read into: reported
+            LogXmlError(1303, anlage, kHaltung, name, QStringLiteral("Inspektionsrichtung"));
             return;
+        }
         if (!m_haltung->AddNew(m_typ, name, m_importId, direction.text()))
             return;
         const ado::RecordsetPtr rs = m_haltung->Recordset();
@@ -1310,9 +1316,13 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
         // The remark of an undefined code keeps its note (the checks and the exports read the code
         // there) and the file's comment behind it.
         const QString kommentar = textOf(children[eKommentar]);
-        if (undefined)
-            row[cBemerkung] = isybau::UndefinedCodeRemark(codeText, kommentar);
-        else if (!kommentar.isEmpty())
+        if (undefined) {
+            // The note and the comment together may not fit the remark: what is cut is reported.
+            const QString remark = isybau::UndefinedCodeRemark(codeText, kommentar, std::numeric_limits<int>::max());
+            if (remark.size() > kRemarkLength)
+                LogXmlError(1302, children[eKommentar], kind, name, QStringLiteral("Kommentar"));
+            row[cBemerkung] = remark.left(kRemarkLength);
+        } else if (!kommentar.isEmpty())
             row[cBemerkung] = kommentar;
         const xml::Node klass = children[eKlassifizierung];
         if (!klass.isNull())

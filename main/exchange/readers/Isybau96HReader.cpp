@@ -375,13 +375,19 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
                 LogDateiFehler(137, material);
         }
         const QVariant lining = FeldATrim(7);
-        m_haltung->setValue(QStringLiteral("InnenschutzID"),
-                            lining.isNull() ? QVariant() : InnenschutzId(lining.toString()));
+        const QVariant liningId = lining.isNull() ? QVariant() : InnenschutzId(lining.toString());
+        // A lining code the list lacks is reported with its field, as the XML readers report it.
+        if (!lining.isNull() && liningId.isNull())
+            LogDateiFehler(1305, QStringLiteral("Innenschutz"));
+        m_haltung->setValue(QStringLiteral("InnenschutzID"), liningId);
         m_haltung->setValue(QStringLiteral("ImportID"), m_importId);
 
         // The inspection run.
         Skip(1);
         const QVariant typ = FeldI(1);
+        // The file's survey subtype is taken when it is 0 or 1; another one is reported.
+        if (!typ.isNull() && typ.toInt() != 0 && typ.toInt() != 1)
+            LogDateiFehler(1305, QStringLiteral("Unterart"));
         FeldA(1);
         richtung = FeldATrim(1);
         // A section this block added has no run yet; only a section found can have one in that

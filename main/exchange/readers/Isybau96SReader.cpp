@@ -324,6 +324,8 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
                     });
                     if (id > 0)
                         m_schacht->setValue(QStringLiteral("InnenschutzID"), id);
+                    else // a code the list lacks is reported with its field
+                        LogDateiFehler(1305, QStringLiteral("Innenschutz"));
                 }
                 m_schacht->setValue(QStringLiteral("SKlasseA"), FeldI(1));
                 m_schacht->setValue(QStringLiteral("SKlasseM"), FeldI(1));
