@@ -54,13 +54,14 @@ int xmllint(const QString& path)
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
 }
 
-QString schemaError(const QString& path)
+QString schemaError(const QString& path, const QString& schema)
 {
     const xml::Document doc = xml::Document::load(path);
     if (!doc.ok())
         return doc.error().reason;
     xml::LoadError error;
-    if (doc.validate(testenv::programDir() + QStringLiteral("/Schema/isybau-xml.xsd"), error))
+    if (doc.validate(schema.isEmpty() ? testenv::programDir() + QStringLiteral("/Schema/isybau-xml.xsd") : schema,
+                     error))
         return QString();
     return QStringLiteral("%1 (Zeile %2: %3)").arg(error.reason).arg(error.line).arg(error.srcText);
 }

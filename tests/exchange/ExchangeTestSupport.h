@@ -6,6 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <ostream>
+
+// Texts in the failure messages of the tests.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace extest {
 
 inline const QStringList kFixture = {QStringLiteral("exchange/project.sql")};
@@ -57,8 +65,9 @@ QByteArray readBytes(const QString& path);
 QString readText(const QString& path);
 // The exit code of `xmllint --noout <path>` (-2 when xmllint cannot be started).
 int xmllint(const QString& path);
-// Empty when the file is valid against the program's schema of the ISYBAU files, else the reason.
-QString schemaError(const QString& path);
+// Empty when the file is valid against the schema (by default the program's schema of the ISYBAU
+// files), else the reason.
+QString schemaError(const QString& path, const QString& schema = QString());
 // The texts of every element of that local name, in document order (namespace ignored).
 QStringList elementTexts(const QString& path, const QString& name);
 

@@ -3,8 +3,13 @@
 // looked up within the chosen property, numbers and flags take the file's form, only the Z codes
 // write the renovation elements, and a failure gives a well-formed file and the result -1.
 #include "ExchangeTestSupport.h"
+#include "TestEnv.h"
 
+#include "readers/IsyBau2006ZustReader.h"
 #include "writers/Isybau2006Writer.h"
+
+#include "core/app/GlobalVars.h"
+#include "core/settings/Einstellungen.h"
 
 #include "records/TabUHaltung.h"
 
@@ -304,4 +309,55 @@ TEST(Isybau2006Writer, TheFileKeepsWhatTheProjectHolds)
         EXPECT_EQ(xmllint(e.path), 0);
         EXPECT_EQ(elementTexts(e.path, QLatin1String(c.element)), c.texts);
     }
+}
+
+// A file of the format with observations of codes the catalogue lacks and a film without frame
+// data, imported and exported as 2013-02: the export writes each code as the file had it and the
+// comments of the file (never the note the import keeps in the remark), no Frame for the film, and
+// is accepted by the shipped schema and the published schemas of the format; the export imported
+// into a new project and exported again gives the same file.
+TEST(Isybau2006Writer, AnImportedFileGoesOutWithItsOwnCodesAndComments)
+{
+    const QString source = testenv::fixture(QStringLiteral("isybau2006/zustand_kommentare.xml"));
+    QByteArray exports[2];
+    QString path = source;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ExchangeProject project;
+        GlobalVars::instance().mEinstellungen->setPruefNachImport(2); // no check after the import
+        forms::ScopedFakeProgress progress;
+        IsyBau2006ZustReader reader;
+        // the four observations of undefined codes (1306)
+        ASSERT_EQ(reader.Read(path, QStringLiteral("ZUS01"), QStringLiteral("Oktober"), QStringLiteral("Depot Ost"),
+                              QStringLiteral("Oktober"), false, false, fqNewOrUpdate),
+                  4)
+            << projtest::fehlerLog().join(QLatin1Char(' ')).toStdString() << " "
+            << projtest::scalar(QStringLiteral("SELECT Fehlerbeschreibung FROM FehlerLog WHERE Nummer <> 1306"))
+                   .toString()
+                   .toStdString();
+        path = tempFile(QStringLiteral("export.xml"));
+        Isybau2006Writer writer;
+        ASSERT_EQ(writer.Writex(path, QStringLiteral("Depot Ost"), {QStringLiteral("Oktober")}, 0, false, 0, 2), 0);
+        exports[round] = readBytes(path);
+    }
+    const QString first = tempFile(QStringLiteral("first.xml"));
+    {
+        QFile f(first);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(exports[0]);
+    }
+    EXPECT_EQ(elementTexts(first, QStringLiteral("InspektionsKode")),
+              (QStringList{QStringLiteral("BCD"), QStringLiteral("XYZ"), QStringLiteral("XYZ"), QStringLiteral("BAB"),
+                           QStringLiteral("BCE"), QStringLiteral("DDB"), QStringLiteral("QQQ"), QStringLiteral("QQR"),
+                           QStringLiteral("DDB")}));
+    EXPECT_EQ(elementTexts(first, QStringLiteral("Kommentar")),
+              (QStringList{QStringLiteral("erster Kommentar"), QStringLiteral("Längsriss"),
+                           QStringLiteral("Deckel lose, Rahmen gerissen, Auflager fehlt")}));
+    EXPECT_EQ(elementTexts(first, QStringLiteral("Frame")), QStringList{});
+    EXPECT_EQ(schemaError(first), QString());
+    EXPECT_EQ(QString::fromLatin1(exports[1]), QString::fromLatin1(exports[0]));
+    const QString published = testenv::publishedIsybauSchema();
+    if (published.isEmpty())
+        GTEST_SKIP() << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
+    EXPECT_EQ(schemaError(first, published), QString());
 }

@@ -221,4 +221,11 @@ QString sharedReferenceMissing(const QString& name)
         .arg(name, sharedReferenceFolders(name).join(QStringLiteral(", ")));
 }
 
+QString publishedIsybauSchema()
+{
+    const QString folder = sharedReference(QStringLiteral("isybau-xml-2013-02"));
+    const QString schema = QDir(folder).filePath(QStringLiteral("1302-metadaten.xsd"));
+    return !folder.isEmpty() && QFileInfo::exists(schema) ? schema : QString();
+}
+
 } // namespace testenv

@@ -70,5 +70,8 @@ void compareWithRecording(const QString& path, const QStringList& lines);
 QString sharedReference(const QString& name);
 // The reason for a skip when sharedReference(name) is empty: the folders looked in.
 QString sharedReferenceMissing(const QString& name);
+// The metadata schema of the published ISYBAU XML format 2013-02 in the shared reference material
+// (isybau-xml-2013-02/1302-metadaten.xsd); empty when it is not at hand.
+QString publishedIsybauSchema();
 
 } // namespace testenv

@@ -358,15 +358,6 @@ std::vector<Table> tables(int format)
     return t;
 }
 
-// The metadata schema of the published format 2013-02 of the shared reference material; empty
-// when it is not at hand (the check is then skipped).
-QString publishedSchema()
-{
-    const QString folder = testenv::sharedReference(QStringLiteral("isybau-xml-2013-02"));
-    const QString schema = QDir(folder).filePath(QStringLiteral("1302-metadaten.xsd"));
-    return !folder.isEmpty() && QFileInfo::exists(schema) ? schema : QString();
-}
-
 // xmllint --schema: empty when the file is valid, else xmllint's report.
 QString xmllint(const QString& schema, const QString& file)
 {
@@ -404,7 +395,7 @@ TEST_F(RoundTrip, Isybau2013ThroughTheMenusBringsBackEveryColumnTheFormatCarries
     for (const QString& file : files)
         EXPECT_EQ(xmllint(testenv::programDir() + QStringLiteral("/Schema/1302-metadaten.xsd"), file),
                   QString());
-    const QString published = publishedSchema();
+    const QString published = testenv::publishedIsybauSchema();
     if (published.isEmpty())
         GTEST_SKIP() << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
     ASSERT_EQ(files.size(), kSurveys.size());

@@ -134,6 +134,19 @@ QString UndefinedCodeOf(const QVariant& codeId, const QVariant& remark, bool man
     return IsUndefinedCodeId(codeId, manhole) ? UndefinedCodeOf(remark) : QString();
 }
 
+QVariant FileComment(const QVariant& codeId, const QVariant& remark, bool manhole)
+{
+    if (UndefinedCodeOf(codeId, remark, manhole).isEmpty())
+        return remark;
+    const QString text = remark.toString().trimmed();
+    const qsizetype separator =
+        text.indexOf(kUndefinedCodeCommentSeparator, kUndefinedCodeNote.trimmed().size());
+    if (separator < 0)
+        return QVariant();
+    const QString comment = text.mid(separator + kUndefinedCodeCommentSeparator.size()).trimmed();
+    return comment.isEmpty() ? QVariant() : QVariant(comment);
+}
+
 } // namespace isybau
 
 namespace modUtil {

@@ -62,6 +62,11 @@ bool IsUndefinedCodeId(const QVariant& codeId, bool manhole);
 // The code an observation of a placeholder id stands for, as its remark names it; empty for any
 // other code id and for a remark without the note.
 QString UndefinedCodeOf(const QVariant& codeId, const QVariant& remark, bool manhole);
+// The comment an observation had in the file it came from, which an export writes: for an
+// observation of an undefined code the text behind its note (Null when the note stands alone), so
+// that the note the import made is never written as a comment of the file; for any other the
+// remark as it stands.
+QVariant FileComment(const QVariant& codeId, const QVariant& remark, bool manhole);
 
 } // namespace isybau
 

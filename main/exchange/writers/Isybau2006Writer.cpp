@@ -385,11 +385,15 @@ void Isybau2006Writer::WriteFilm(int32_t n)
                             basic::IsNull(absolut) ? QVariant() : QVariant(basic::CLng(absolut) != 0), false,
                             -1, 3);
         m_xml.WriteVarValEx(QStringLiteral("Videoablagereferenz"), v("Videoablagereferenz"), false, 10, 3);
-        m_xml.WriteBeginTag(QStringLiteral("Frame"));
-        m_xml.WriteVarValEx(QStringLiteral("fps"), v("FrameFps"), false, 3, 3);
-        m_xml.WriteVarValEx(QStringLiteral("Start"), v("FrameStart"), false, 10, 3);
-        m_xml.WriteVarValEx(QStringLiteral("Ende"), v("FrameEnde"), false, 10, 3);
-        m_xml.WriteEndTag(QStringLiteral("Frame"));
+        // The frame data of a film, when it has any: the format knows no empty Frame element.
+        const QVariant fps = v("FrameFps"), start = v("FrameStart"), ende = v("FrameEnde");
+        if (!basic::IsNull(fps) || !basic::IsNull(start) || !basic::IsNull(ende)) {
+            m_xml.WriteBeginTag(QStringLiteral("Frame"));
+            m_xml.WriteVarValEx(QStringLiteral("fps"), fps, false, 3, 3);
+            m_xml.WriteVarValEx(QStringLiteral("Start"), start, false, 10, 3);
+            m_xml.WriteVarValEx(QStringLiteral("Ende"), ende, false, 10, 3);
+            m_xml.WriteEndTag(QStringLiteral("Frame"));
+        }
 
         m_filmOffset.setParentId(filmId);
         const ado::RecordsetPtr offsets = m_filmOffset.Recordset();

@@ -213,7 +213,8 @@ void Isybau2006Writer::WriteInspZustHalt()
         var("Fotodatei", i(QStringLiteral("BildDatei")), 255, 3);
         var("FotoSpeichermedium", i(QStringLiteral("BildMedium")), 5, 3);
         var("Fotonummer", i(QStringLiteral("BildNummer")), 20, 3);
-        var("Kommentar", i(QStringLiteral("Bemerkung")), -1, 3);
+        var("Kommentar", isybau::FileComment(i(QStringLiteral("KuerzelID")), i(QStringLiteral("Bemerkung")), false),
+            -1, 3);
         WriteKlassifizierung(i);
         m_xml.WriteEndTag(QStringLiteral("RZustand"));
     }
@@ -302,7 +303,9 @@ void Isybau2006Writer::WriteInspZustSchacht()
         var("Fotodatei", i(QStringLiteral("BildDatei")), 255, 3);
         var("FotoSpeichermedium", i(QStringLiteral("BildMedium")), -1, 3);
         var("Fotonummer", i(QStringLiteral("BildNummer")), 20, 3);
-        var("Kommentar", i(QStringLiteral("Bemerkung")), -1, 3);
+        var("Kommentar",
+            isybau::FileComment(i(QStringLiteral("Kuerzel_SchachtID")), i(QStringLiteral("Bemerkung")), true), -1,
+            3);
         WriteKlassifizierung(i);
         m_xml.WriteEndTag(QStringLiteral("KZustand"));
     }
