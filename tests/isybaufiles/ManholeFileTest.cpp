@@ -1,7 +1,8 @@
 // The ISYBAU 96/2001 manhole file: the split of the numeric addition off the code, the import of a
 // small file and its export byte for byte (the code SWM with the addition 10 included), the
 // problems a faulty copy logs with their line and column, the import modes on a second import, the
-// empty-fields flag on the property's header fields, and a refused observation.
+// empty-fields flag on the property's header fields, a refused observation, and the values the
+// import cannot keep and the export cannot write.
 #include "IsybauFilesSupport.h"
 
 #include "readers/Isybau96SReader.h"
@@ -161,6 +162,88 @@ TEST_F(ManholeFile, UndefinedCodesGoOutWithTheCodesOfTheirFile)
               0);
     EXPECT_EQ(placeholders(QStringLiteral("U2004")), expected);
 }
+
+// An observation of a code the catalogue lacks, with the remark of its file or without one (one of
+// more than the 29 characters that fit beside the note the import adds): the export writes the
+// code and the remark as the file had them, and a second round trip gives the same file.
+TEST_F(ManholeFile, AnUndefinedCodeGoesOutWithTheRemarkOfItsFile)
+{
+    const char* const remarks[] = {"", "Deckel lose", "Deckel lose, Rahmen gerissen, Auflager fehlt"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(remarks[i]);
+        // the code in columns 16-19, no text addition, the remark from column 21
+        QString path = variant(kBasic, "S001       SAK " + QByteArray(60, ' '),
+                               "S001       ZZZ  " + QByteArray(remarks[i]).leftJustified(59, ' '));
+        // Import, export, import the export into another survey, export that one.
+        QByteArray exports[2];
+        for (int round = 0; round < 2; ++round) {
+            const QString survey = QStringLiteral("U%1-%2").arg(i).arg(round);
+            Isybau96SReader reader;
+            reader.setClock(fixedNow);
+            // the check after the import reports the undefined code (240); the faulty data are kept
+            ASSERT_GE(reader.Read(path, QString(), survey, fqNewOrUpdate, false, 0, false, true, false, false), 0)
+                << logDump();
+            path = exportPath(QStringLiteral("round"));
+            Isybau96SWriter writer;
+            ASSERT_EQ(writer.WriteS(QVariant(), path, QStringLiteral("Kaserne"), {survey}, 0, false, 0, false,
+                                    false),
+                      0);
+            exports[round] = bytesOf(path);
+        }
+        // the line as the file had it (the observations go out in the order of their code ids)
+        EXPECT_TRUE(exports[0].contains("SI 3S001       ZZZ  " + QByteArray(remarks[i]).leftJustified(60, ' ') +
+                                        "\r\n"))
+            << exports[0].constData();
+        EXPECT_EQ(QString::fromLatin1(exports[1]), QString::fromLatin1(exports[0]));
+    }
+}
+
+// A value that does not fit its columns of the manhole file (the code SGA with the addition 10, a
+// remark of 70 characters) is written as asterisks, as the format has it, and reported (913) with
+// the observation, its field, the manhole and the value.
+struct OverflowCase {
+    const char* name;
+    const char* set; // of the observation "Deckel gebrochen"
+    const char* line;
+    const char* field;
+    const char* value;
+};
+
+class ManholeOverflow : public ManholeFile, public ::testing::WithParamInterface<OverflowCase> {};
+
+TEST_P(ManholeOverflow, AValueThatDoesNotFitItsColumnsIsReported)
+{
+    const OverflowCase& c = GetParam();
+    ASSERT_EQ(importFile(testenv::fixture(kBasic)), 0);
+    const int32_t id = scalar(QStringLiteral("SELECT ID FROM Inspektion_Schacht WHERE Bemerkung = "
+                                             "'Deckel gebrochen'"))
+                           .toInt();
+    projtest::execute(QStringLiteral("UPDATE Inspektion_Schacht SET %1 WHERE ID = %2")
+                          .arg(QLatin1String(c.set))
+                          .arg(id));
+    const QString path = exportPath(QStringLiteral("overflow"));
+    Isybau96SWriter writer;
+    EXPECT_EQ(writer.WriteS(QVariant(), path, QStringLiteral("Kaserne"), {QStringLiteral("U2003")}, 0, false, 0,
+                            false, false),
+              1);
+    EXPECT_TRUE(bytesOf(path).contains(c.line)) << bytesOf(path).constData();
+    EXPECT_EQ(logTexts(), QStringList{QStringLiteral("Fehler: Im Feld %1 des Schachts 'S001' ist der Wert '%2' "
+                                                     "zu lang!")
+                                          .arg(QString::fromUtf8(c.field), QLatin1String(c.value))});
+    EXPECT_EQ(rowText(QStringLiteral("SELECT Nummer, Tabellenname, DatensatzID FROM FehlerLog")),
+              QStringLiteral("913|Inspektion_Schacht|%1").arg(id));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ManholeOverflow,
+    ::testing::Values(OverflowCase{"Code", "Kuerzel_SchachtID = 21, NumZusatz = 10",
+                                   "SI 3S001       ****2Deckel gebrochen", "Kürzel", "SGA10"},
+                      OverflowCase{"Remark",
+                                   "Bemerkung = 'Deckel gebrochen, Rahmen gerissen, Auflager fehlt, Steigeisen lose'",
+                                   "SI 3S001       SA3 2************************************************************",
+                                   "Bemerkung",
+                                   "Deckel gebrochen, Rahmen gerissen, Auflager fehlt, Steigeisen lose"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A lining code that the list lacks (QQQ) is reported with its field and counted; the manhole is
 // imported without a lining.

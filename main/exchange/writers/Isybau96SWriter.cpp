@@ -77,7 +77,7 @@ void Isybau96SWriter::WriteObservations(const QVariant& zustandId, const QVarian
 {
     const ado::RecordsetPtr rows = catalogue().connFQ()->execute(
         QStringLiteral(
-            "SELECT Kuerzel_SchachtID, NumZusatz, TextzusatzID, Bemerkung FROM Inspektion_Schacht WHERE "
+            "SELECT Kuerzel_SchachtID, NumZusatz, TextzusatzID, Bemerkung, ID FROM Inspektion_Schacht WHERE "
             "Zustand_SchachtID = ? ORDER BY Kuerzel_SchachtID, ID"),
         {zustandId});
     for (; !rows->eof(); rows->moveNext()) {
@@ -95,17 +95,33 @@ void Isybau96SWriter::WriteObservations(const QVariant& zustandId, const QVarian
                        : KuerzelSchachtTab().GetZusatzById(id.toInt(), langtext, takes, textZusatz, dim);
         }
         CodeColumns c = EncodeCode(code, takes, rows->value(1), rows->value(2));
+        const int32_t observationId = rows->value(4).toInt();
+        // A code that does not fit its columns goes out as asterisks: that is reported.
+        const auto fits = [&](const QString& field, const QVariant& value, int width) {
+            if (value.isNull() || value.toString().size() <= width)
+                return true;
+            LogProblem(913, observationId, QVariantList{field, name, value});
+            return false;
+        };
         // A placeholder id goes out as the code its remark names, with the numeric addition the
-        // import took off it, where both fit the columns: a re-import meets the code of the file.
-        const QString undefined = isybau::UndefinedCodeOf(id, rows->value(3), true);
+        // import took off it, and with the comment of its file behind the note: a re-import meets
+        // the code and the comment of the file. A named code that does not fit its columns is
+        // reported and leaves the placeholder's code and the whole note, which names it.
+        QVariant remark = rows->value(3);
+        const QString undefined = isybau::UndefinedCodeOf(id, remark, true);
         if (!undefined.isEmpty()) {
             const CodeColumns named = EncodeCode(undefined, true, rows->value(1), rows->value(2));
-            if (named.code.size() <= 4)
+            if (fits(QStringLiteral("Kürzel"), named.code, 4)) {
                 c = named;
+                remark = isybau::FileComment(id, remark, true);
+            }
+        } else {
+            fits(QStringLiteral("Kürzel"), c.code, 4);
         }
         out().text(4, c.code);
         V(1, 0, c.textDigit);
-        V(60, 0, rows->value(3));
+        fits(QStringLiteral("Bemerkung"), remark, 60);
+        V(60, 0, remark);
         out().newLine();
     }
 }
