@@ -342,6 +342,33 @@ TEST(ZustReaderFaults, TheInspectionMethodOfEachFormat)
     }
 }
 
+// ArtAuskleidung 0 (no lining) is a value of the list for a section as for a manhole.
+TEST(ZustReaderFaults, NoLiningIsTakenForSectionsAsForManholes)
+{
+    for (const char* version : {"2006-10", "2013-02"}) {
+        SCOPED_TRACE(version);
+        Project project;
+        const QString path = fixture(
+            QLatin1String(version),
+            {{QStringLiteral("<Material>B</Material>"),
+              QStringLiteral("<Material>B</Material><ArtAuskleidung>0</ArtAuskleidung>")},
+             {QStringLiteral("<Knoten>\n            <Inspektionsdaten>"),
+              QStringLiteral("<Knoten><KGrunddaten><ArtAuskleidung>0</ArtAuskleidung></KGrunddaten>\n"
+                             "            <Inspektionsdaten>")}},
+            QLatin1String(version) == QLatin1String("2013-02") ? QStringLiteral("7") : QStringLiteral("2"));
+        ASSERT_GE(import(path, QStringLiteral("Mai")), 0);
+        const QString survey = QStringLiteral("(SELECT ID FROM Untersuchung WHERE Name = 'Mai')");
+        EXPECT_EQ(text(QStringLiteral("SELECT AuskleidungId FROM UHaltung WHERE Name = 'H10' AND UntersuchungID = ") +
+                       survey),
+                  QStringLiteral("0"));
+        EXPECT_EQ(text(QStringLiteral("SELECT AuskleidungId FROM USchacht WHERE Name = 'S10' AND UntersuchungID = ") +
+                       survey),
+                  QStringLiteral("0"));
+        EXPECT_EQ(count(QStringLiteral("FehlerLog WHERE Nummer = 1305 AND Fehlerbeschreibung LIKE '%ArtAuskleidung%'")),
+                  0);
+    }
+}
+
 // A read that fails as a whole says why: ParseError holds the reason, and a row of the error log
 // names it (the rows the read wrote otherwise are rolled back).
 TEST(ZustReaderFaults, AFailedReadNamesItsReasonInTheErrorLog)

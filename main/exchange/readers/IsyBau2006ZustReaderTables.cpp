@@ -115,7 +115,7 @@ const QList<FieldRule>& SectionBasicRules()
         list("HerkunftProfilmasse", "HerkunftProfilId", numbers(1, 4), "HerkunftProfilmasse"),
         list("HerkunftMaterial", "Herkunftmaterialid", numbers(1, 3), "HerkunftMaterial"),
         number("Regeleinzelrohrlaenge", "RegEinzRohrLaenge", "Regeleinzelrohrlaenge"),
-        list("ArtAuskleidung", "AuskleidungId", numbers(1, 9), "ArtAuskleidung"),
+        list("ArtAuskleidung", "AuskleidungId", numbers(0, 9), "ArtAuskleidung"), // 0: none
     };
     return rules;
 }
