@@ -159,7 +159,7 @@ TEST_F(SectionRecordCheck, RulesOfEachVersionInTheirOrder)
         {"2006: BAK-Z without quantification",
          3,
          kRun06Tmc,
-         {code("BAK-Z"), {"BAKZustandSanierung", v("EB")}, kStation, kStd, kMin, kSec, kVollHalb},
+         {code("BAK-Z"), {"BAKZustandSanierung", v("G")}, kStation, kStd, kMin, kSec, kVollHalb},
          f({0, 0, 0, 0, 0, 275}),
          1},
         {"2006: every rule reports",

@@ -134,7 +134,7 @@ TEST(CodesDoneWhen, PointsOfATableWithoutPoints)
     CodesProject p;
     EXPECT_EQ(gRefKanal().GetPunkte(1), -1);  // Art_Kanal has no column Punkte
     EXPECT_EQ(gRefProfil().GetPunkte(1), -1); // nor Art_Profil
-    EXPECT_EQ(gRefSchutzzone().GetPunkte(1), 60);
+    EXPECT_EQ(gRefSchutzzone().GetPunkte(6), 60);
     EXPECT_EQ(gRefSchutzzone().GetPunkte(4711), -1);
 }
 

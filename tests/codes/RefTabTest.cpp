@@ -67,12 +67,11 @@ TEST(RefTabs, LookupsOfCodeIdAndText)
         {gRefKanal, QStringLiteral("KM"), 1, "Mischwasserkanal"},
         {gRefKanal, QStringLiteral("km"), 1, "Mischwasserkanal"}, // compared as the database compares texts
         {gRefMaterial, QStringLiteral("B"), 2, "Beton"},
-        {gRefInnenschutz, QStringLiteral("ZM"), 2, "Zementmörtelauskleidung"},
-        {gRefMedium, QStringLiteral("3 - aggressiv (industriell/gewerblich)"), 3,
-         "3 - aggressiv (industriell/gewerblich)"},
+        {gRefInnenschutz, QStringLiteral("ZMR"), 22, "Zementmörtel, ganzer Innenraum"},
+        {gRefMedium, QStringLiteral("3 - wassergefährdend (aggressiv)"), 3, "3 - wassergefährdend (aggressiv)"},
         {gRefSchutzzone, QStringLiteral("keine Angabe"), -1, "keine Angabe"},
         {gRefProfil, QStringLiteral("Kreisprofil"), 1, "Kreisprofil"},
-        {gRefAuskleidung, QStringLiteral("Schlauchliner"), 2, "Schlauchliner"}, // column "Id"
+        {gRefAuskleidung, QStringLiteral("Schlauchrelining"), 6, "Schlauchrelining"}, // column "Id"
         {gRefKanal, QStringLiteral("XX"), QVariant(), ""},
         {gRefKanal, QStringLiteral("K'M"), QVariant(), ""},
     };
@@ -105,8 +104,8 @@ TEST(RefTabs, PointsAndFieldByHandle)
 {
     CodesProject p;
     EXPECT_EQ(gRefSchutzzone().GetPunkte(-1), 0);
-    EXPECT_EQ(gRefUntergrund().GetPunkte(2), 20);
-    EXPECT_EQ(gRefGrundwasserstand().GetPunkte(2), 20);
+    EXPECT_EQ(gRefUntergrund().GetPunkte(0), 20);
+    EXPECT_EQ(gRefGrundwasserstand().GetPunkte(1), 20);
     EXPECT_EQ(gRefGrundwasserstand().GetPunkte(99), -1);
     EXPECT_EQ(gRefMedium().GetPunkte(3), -1); // the medium recordset has no Punkte
 
@@ -154,10 +153,10 @@ TEST(RefTabs, SupplementaryFindings)
         bool required;
     };
     const Case cases[] = {
-        {gRefFeststellungBAKZ, "EB", true, "%", true},
-        {gRefFeststellungBAKZ, "UB", true, "", false}, // Quantifizierung Null
-        {gRefFeststellungDAKZ, "RI", true, "mm", true},
-        {gRefFeststellungDALZ, "UE", true, "%", true},
+        {gRefFeststellungBAKZ, "G", true, "%", true},
+        {gRefFeststellungBAKZ, "C", true, "", false}, // Quantifizierung Null
+        {gRefFeststellungDAKZ, "P", true, "mm", true},
+        {gRefFeststellungDALZ, "C", true, "%", true},
         {gRefFeststellungBALZ, "QQ", false, "", false},
         {gRefFeststellungDALZ, "U'E", false, "", false},
     };
@@ -173,19 +172,19 @@ TEST(RefTabs, SupplementaryFindings)
 TEST(RefTabs, LookupsWithoutAProject)
 {
     RefTabErgaezung unset; // wraps a new, unopened recordset
-    EXPECT_THROW(unset.FindKuerzel(QStringLiteral("EB")), com::ComError);
+    EXPECT_THROW(unset.FindKuerzel(QStringLiteral("G")), com::ComError);
     RefTab bare;
     EXPECT_THROW(bare.Id(QStringLiteral("KM")), com::ComError);
     EXPECT_EQ(bare.GetPunkte(1), -1);
     EXPECT_FALSE(bare.GetFieldByHandle(QStringLiteral("A"), QStringLiteral("ID"), 1).isValid());
     {
         CodesProject p;
-        EXPECT_TRUE(gRefFeststellungBAKZ().FindKuerzel(QStringLiteral("EB")));
+        EXPECT_TRUE(gRefFeststellungBAKZ().FindKuerzel(QStringLiteral("G")));
     }
     // after the project's release the program-wide lookups keep nothing of it
     EXPECT_FALSE(gRefKanal().Recordset());
     EXPECT_THROW(gRefKanal().Id(QStringLiteral("KM")), com::ComError);
-    EXPECT_THROW(gRefFeststellungBAKZ().FindKuerzel(QStringLiteral("EB")), com::ComError);
+    EXPECT_THROW(gRefFeststellungBAKZ().FindKuerzel(QStringLiteral("G")), com::ComError);
 }
 
 } // namespace

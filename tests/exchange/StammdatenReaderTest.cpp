@@ -41,7 +41,7 @@ const char* kStammdaten = R"(<?xml version="1.0" encoding="UTF-8"?>
         <Entwaesserungsart>KS</Entwaesserungsart>
         <Kante><Profil><Profilart>0</Profilart><Profilhoehe>0.4</Profilhoehe><Profilbreite>0.4</Profilbreite></Profil>
           <Material>AZ</Material><Laenge>30.5</Laenge></Kante>
-        <Umweltparameter><Abwasserart>3</Abwasserart><Wasserschutzzone>5</Wasserschutzzone><Bodenart>2</Bodenart></Umweltparameter>
+        <Umweltparameter><Abwasserart>3</Abwasserart><Wasserschutzzone>8</Wasserschutzzone><Bodenart>2</Bodenart></Umweltparameter>
       </AbwassertechnischeAnlage>
       <AbwassertechnischeAnlage>
         <Objektbezeichnung>H2</Objektbezeichnung><Objektart>1</Objektart>
@@ -117,7 +117,7 @@ TEST(StammdatenReader, FillEmptyFieldsOnly)
     IsyBau2006StReader reader;
     const int32_t result = reader.Read(stammdaten(), QStringLiteral("STA01"), QStringLiteral("Kaserne Nord"),
                                        QStringLiteral("U2006"), false, false);
-    // H1 1305 (Wasserschutzzone 5); H2 1301 (1,5), 142 (XX), 1301 (abc); H9 140; S1 1301 (1,5); S9 139.
+    // H1 1305 (Wasserschutzzone 8, no zone of the list); H2 1301 (1,5), 142 (XX), 1301 (abc); H9 140; S1 1301 (1,5); S9 139.
     EXPECT_EQ(fehlerNummern(), (QList<int>{1305, 1301, 142, 1301, 140, 1301, 139}));
     EXPECT_EQ(result, 7);
     // H1 keeps what it has and gets what it lacked.
@@ -209,7 +209,7 @@ TEST(StammdatenReader, AListValueBeyondTheRangeOfAWholeNumberIsOutsideItsList)
             QStringLiteral("stamm.xml"),
             QString::fromUtf8(kStammdaten)
                 .replace(QStringLiteral("%VERSION%"), QStringLiteral("2006-10"))
-                .replace(QStringLiteral("<Wasserschutzzone>5</Wasserschutzzone><Bodenart>2</Bodenart>"),
+                .replace(QStringLiteral("<Wasserschutzzone>8</Wasserschutzzone><Bodenart>2</Bodenart>"),
                          QStringLiteral("<Wasserschutzzone>%1</Wasserschutzzone><Bodenart>2</Bodenart>")
                              .arg(QLatin1String(zone)))
                 .replace(QStringLiteral("<Abwasserart>3</Abwasserart><Wasserschutzzone>5</Wasserschutzzone>"

@@ -172,7 +172,7 @@ TEST_F(FixedColumnMenus, TheManholeImportWithItsDefaultsKeepsAFaultyManhole)
 {
     Main* w = openProject(copyTo(templateFile(), QStringLiteral("Schaechte.fq7")));
     const QString file = fixtureVariant(QStringLiteral("exchange/s96_basic.txt"), QStringLiteral("U2003.s"),
-                                        {{"SI 2S001      ZM     23", "SI 2S001      ZM     29"}});
+                                        {{"SI 2S001      ZMR    23", "SI 2S001      ZMR    29"}});
     ModalDialogs dialogs([&](QDialog& d) {
         if (auto* import = as<frmIsybau96Import>(d))
             fillImport(*import, file, QString(), QStringLiteral("U2003"), QStringLiteral("frmIsybau96SImport.png"));

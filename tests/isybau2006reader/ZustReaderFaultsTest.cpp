@@ -83,7 +83,7 @@ int count(const QString& sql)
     return basic::CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM ") + sql));
 }
 
-const QString kFirstObservation = QStringLiteral("<BAKZustandSanierung>UB</BAKZustandSanierung>");
+const QString kFirstObservation = QStringLiteral("<BAKZustandSanierung>C</BAKZustandSanierung>");
 const QString kFirstManholeObservation = QStringLiteral("<VertikaleLage>1.75</VertikaleLage>");
 
 } // namespace
@@ -295,8 +295,9 @@ TEST(ZustReaderFaults, ASectionWithoutItsInspectionDirectionIsReported)
         << projtest::fehlerLog().join(QLatin1Char(' ')).toStdString();
 }
 
-// The inspection method: a 2006-10 file carries the project's codes (the zoom camera 5 included);
-// a 2013-02 file the four of its own format, translated.
+// The inspection method: a 2006-10 file carries the project's codes (the zoom camera 5 and another
+// method 6 included); a 2013-02 file the four of its own format, translated (its 3, another method,
+// is the project's 6).
 TEST(ZustReaderFaults, TheInspectionMethodOfEachFormat)
 {
     const struct {
@@ -307,8 +308,9 @@ TEST(ZustReaderFaults, TheInspectionMethodOfEachFormat)
         int reports;        // 1305 on "Inspektionsverfahren"
     } cases[] = {
         {"2006-10", "2", "5", "5", 0},    {"2006-10", "2", "4", "4", 0},    {"2006-10", "2", "0", "0", 0},
-        {"2006-10", "2", "6", "NULL", 2}, {"2013-02", "7", "2", "5", 0},    {"2013-02", "7", "1", "1", 0},
-        {"2013-02", "7", "3", "NULL", 2}, {"2013-02", "7", "5", "NULL", 2},
+        {"2006-10", "2", "6", "6", 0},    {"2006-10", "2", "7", "NULL", 2},
+        {"2013-02", "7", "2", "5", 0},    {"2013-02", "7", "1", "1", 0},
+        {"2013-02", "7", "3", "6", 0},    {"2013-02", "7", "5", "NULL", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.inFile);

@@ -351,7 +351,7 @@ TEST(ZustReader, FixtureImportGivesTheRowsOfEachTable)
         EXPECT_EQ(basic::CLng(rs->value(4)), 2);
         EXPECT_EQ(basic::CLng(rs->value(7)), 3);
         EXPECT_EQ(basic::CDbl(rs->value(8)), 2.5);
-        EXPECT_EQ(rs->value(9).toString(), QStringLiteral("UB"));
+        EXPECT_EQ(rs->value(9).toString(), QStringLiteral("C"));
         rs->moveNext();
         EXPECT_EQ(basic::CLng(rs->value(0)), 31001); // XYZ-A is no code of the catalogue
         EXPECT_TRUE(basic::IsNull(rs->value(1)));    // "abc" is reported, not stored as 0

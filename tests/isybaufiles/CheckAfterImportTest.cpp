@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, CheckAfterImport,
     ::testing::Values(NamingCase{"Sections", false, "exchange/h96_basic.txt", "K01   2 3", "K01   2 9",
                                  "Kaserne/U2003/Haltung:H001"},
-                      NamingCase{"Manholes", true, "exchange/s96_basic.txt", "SI 2S001      ZM     23",
-                                 "SI 2S001      ZM     29", "Kaserne/U2003/Schacht:S001"}),
+                      NamingCase{"Manholes", true, "exchange/s96_basic.txt", "SI 2S001      ZMR    23",
+                                 "SI 2S001      ZMR    29", "Kaserne/U2003/Schacht:S001"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -415,7 +415,7 @@ class FaultyData : public ManholeFile, public ::testing::WithParamInterface<Faul
 
 TEST_P(FaultyData, TheFlagKeepsFaultyManholes)
 {
-    EXPECT_GT(importFile(variant(kBasic, "SI 2S001      ZM     23", "SI 2S001      ZM     29"), false,
+    EXPECT_GT(importFile(variant(kBasic, "SI 2S001      ZMR    23", "SI 2S001      ZMR    29"), false,
                          GetParam().datenFehler),
               0);
     EXPECT_EQ(count(QStringLiteral("USchacht")), GetParam().manholes) << logDump();

@@ -285,14 +285,16 @@ const Expectation kExpectations[] = {
      "SELECT group_concat(ID) FROM (SELECT ID FROM Art_Kanal WHERE ID BETWEEN 1 AND 11 ORDER BY ID)",
      "1,2,3,4,5,6,7,8,9,10,11"},
     {"combined water kinds",
-     "SELECT group_concat(ID) FROM (SELECT ID FROM Art_Kanal WHERE Bezeichnung2 = 'Mischwasser' ORDER BY ID)",
+     "SELECT group_concat(ID) FROM (SELECT ID FROM Art_Kanal WHERE ID <= 11 AND Bezeichnung2 = 'Mischwasser' "
+     "ORDER BY ID)",
      "1,4,10"},
     {"foul water kinds",
-     "SELECT group_concat(ID) FROM (SELECT ID FROM Art_Kanal WHERE Bezeichnung2 = 'Schmutzwasser' ORDER BY "
-     "ID)",
+     "SELECT group_concat(ID) FROM (SELECT ID FROM Art_Kanal WHERE ID <= 11 AND Bezeichnung2 = 'Schmutzwasser' "
+     "ORDER BY ID)",
      "2,5,9"},
     {"rain water kinds",
-     "SELECT group_concat(ID) FROM (SELECT ID FROM Art_Kanal WHERE Bezeichnung2 = 'Regenwasser' ORDER BY ID)",
+     "SELECT group_concat(ID) FROM (SELECT ID FROM Art_Kanal WHERE ID <= 11 AND Bezeichnung2 = 'Regenwasser' "
+     "ORDER BY ID)",
      "3,6,7,8,11"},
     {"first drainage row is no value", "SELECT ID FROM Art_Kanal ORDER BY rowid LIMIT 1", "0"},
     {"medium 0",
@@ -310,7 +312,9 @@ const Expectation kExpectations[] = {
     {"PVC is flexible", "SELECT Biegeeigenschaft FROM Art_Material WHERE Kuerzel = 'PVC'", "2"},
     {"clay is rigid", "SELECT Biegeeigenschaft FROM Art_Material WHERE Kuerzel = 'STZ'", "1"},
     {"kinds of video reference",
-     "SELECT group_concat(Id) FROM (SELECT Id FROM Art_VideoAblReferenz ORDER BY Id)", "1,2,3"},
+     "SELECT group_concat(Id) FROM (SELECT Id FROM Art_VideoAblReferenz ORDER BY Id)", "1,2,3,4,5"},
+    {"inner protection 4, the target of the conversion of previous-version files",
+     "SELECT COUNT(*) FROM Art_Innenschutz WHERE ID = 4", "1"},
     {"reasons of an abandoned inspection",
      "SELECT COUNT(*) FROM Art_GrundAbbruch WHERE Wert IN ('GE', 'IN', 'GN', 'AV', 'ZE')", "5"},
     {"versions of the survey dialog",

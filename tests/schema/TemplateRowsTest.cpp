@@ -96,9 +96,10 @@ TEST(TemplateRows, ListsOfAllowedValuesThatTheProgramReliesOn)
               0);
 
     const auto rules = db.rows("SELECT Id, Bezeichnung FROM Art_Regelwerk ORDER BY Id");
-    ASSERT_EQ(rules.size(), 4);
+    ASSERT_EQ(rules.size(), 5);
     EXPECT_EQ(rules[0][1].toString(), "Arbeitshilfen Abwasser (ISYBAU 1996/2001)");
     EXPECT_EQ(rules[3][1].toString(), "keine Angaben");
+    EXPECT_EQ(rules[4][1].toString(), "Arbeitshilfen Abwasser (ISYBAU 2013)");
 
     EXPECT_EQ(db.rows("SELECT Id, Bezeichnung FROM Art_Anlagentyp ORDER BY Id"),
               QList<QVariantList>({{1, "Haltung"}, {2, "Leitung"}}));

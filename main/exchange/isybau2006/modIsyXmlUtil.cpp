@@ -47,6 +47,8 @@ QVariant InspektionsverfahrenToFormat(const QVariant& unterArt, int32_t format)
     case 4:
     case 5:
         return 2; // from the manhole
+    case 6:
+        return 3; // another method
     default:
         return unterArt;
     }
@@ -62,6 +64,8 @@ QVariant InspektionsverfahrenFromFormat(int32_t code, int32_t format)
         return code;
     case 2:
         return 5;
+    case 3:
+        return 6;
     default:
         return QVariant();
     }

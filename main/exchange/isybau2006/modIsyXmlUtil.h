@@ -40,8 +40,9 @@ int32_t FileFormat(const QString& strDatei);
 // format 2013-02 know four: 0 TV inspection, 1 walk-through, 2 only from the manhole or the
 // inspection opening, 3 another method; the project's TV methods (2 push camera, 3 satellite
 // camera) are written as 0, its methods from the manhole (4 sewer mirror, 5 manhole zoom camera)
-// as 2, and a 2 of such a file is read as the zoom camera 5. A 3 of such a file has no code of
-// the project (nothing). format: 1 for "2006-10", 2 for "2013-02".
+// as 2, and a 2 of such a file is read as the zoom camera 5; another method is 6 in the project
+// and 3 in such a file. Any other code of such a file has no code of the project (nothing).
+// format: 1 for "2006-10", 2 for "2013-02".
 QVariant InspektionsverfahrenToFormat(const QVariant& unterArt, int32_t format);
 QVariant InspektionsverfahrenFromFormat(int32_t code, int32_t format);
 

@@ -122,7 +122,7 @@ const QList<ValueRule>& SectionRules()
          QStringLiteral("SchutzzoneID"),
          Take::List,
          QStringLiteral("Wasserschutzzone"),
-         {-1, 0, 1, 2, 3, 4}},
+         {-1, 0, 1, 2, 3, 4, 5, 6, 7}},
         {QStringLiteral("Umweltparameter"),
          QStringLiteral("Bodenart"),
          QStringLiteral("UntergrundID"),
@@ -152,7 +152,6 @@ const QList<ValueRule>& ManholeRules()
          Take::List,
          QStringLiteral("Abwasserart"),
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        // a manhole knows more water-protection zones than a section
         {QStringLiteral("Umweltparameter"),
          QStringLiteral("Wasserschutzzone"),
          QStringLiteral("SchutzzoneID"),

@@ -149,7 +149,7 @@ const QList<FieldRule>& SectionRunRules()
         list("VideoSpeichermedium", "VideoSpeicherMediumId", numbers(1, 6), "VideoSpeicherMedium"),
         list("Wasserhaltung", "WasserhaltungId", numbers(1, 6), "Wasserhaltung"),
         take(Take::AsIs, "Bemerkung", "Bemerkung"),
-        list("Rohrleitung/ArtVideoreferenz", "ArtVideoAblReferenz", numbers(1, 4), "ArtVideoreferenz"),
+        list("Rohrleitung/ArtVideoreferenz", "ArtVideoAblReferenz", numbers(1, 5), "ArtVideoreferenz"),
         list("Rohrleitung/BezugspunktLage", "BezugspunktLage", numbers(1, 4), "BezugspunktLage"),
         number("Rohrleitung/Inspektionslaenge", "UnterLaenge", "Inspektionslaenge"),
         list("Rohrleitung/Inspektionsart", "Inspektionsart", numbers(0, 3), "Inspektionsart"),
@@ -200,7 +200,7 @@ const QList<FieldRule>& ManholeRunRules()
         list("Wasserhaltung", "WasserhaltungId", numbers(1, 6), "Wasserhaltung"),
         take(Take::AsIs, "Knoten/BezugspunktVertikal", "BezugspunktVertikal"),
         take(Take::AsIs, "Knoten/BezugspunktHorizontal", "BezugspunktHorizontal"),
-        list("Knoten/ArtVideoreferenz", "ArtVideoAblReferenz", numbers(1, 4), "ArtVideoreferenz"),
+        list("Knoten/ArtVideoreferenz", "ArtVideoAblReferenz", numbers(1, 5), "ArtVideoreferenz"),
     };
     return rules;
 }

@@ -313,41 +313,93 @@ def manhole_codes():
     return rows
 
 
-# Supplementary findings of BAK-Z, BAL-Z (sections) and DAK-Z, DAL-Z (manholes): code, text,
-# unit of the quantification (None: none), quantification required.
-FESTSTELLUNG_AUSKLEIDUNG = [
-    ("UB", "Übergangsbereich nicht fachgerecht ausgeführt", None, F),
-    ("VB", "Verbindung nicht fachgerecht ausgeführt", None, F),
-    ("AB", "Anbindung an Schacht/Bauwerk nicht fachgerecht ausgeführt", None, F),
-    ("EB", "Einbeulung", "%", T),
-    ("AU", "Ausbeulung", "%", T),
-    ("FA", "Falte", "mm", T),
-    ("AL", "Ablösung vom Altrohr (Ringspalt)", "mm", T),
-    ("MA", "Materialauflösung", None, F),
-    ("AN", "Anschluss / Seitenzulauf nicht fachgerecht ausgeführt", None, F),
-    ("RI", "Riss in der Auskleidung", "mm", T),
-    ("LO", "Loch in der Auskleidung", None, F),
-    ("SO", "sonstige Feststellung", None, F),
+# Supplementary findings of BAK-Z, BAL-Z (sections) and DAK-Z, DAL-Z (manholes), the codes of the
+# published lists: code, text, unit of the quantification (None: none), quantification required
+# (assumed: the extent of a bulge, the width of a fold, a crack or a detachment). The ids are row
+# numbers; they follow those of the earlier template's assumed findings, so that an older project
+# keeps its rows beside the added ones.
+FESTSTELLUNG_BAKZ = [
+    ("A", "Ablösung der Auskleidung", "mm", T),
+    ("B", "Randablösung der Auskleidung", "mm", T),
+    ("C", "Ablösung der Innenfolie", None, F),
+    ("D", "Ablösung der Nahtabdeckung", None, F),
+    ("E", "Auskleidung verfärbt (kein Schmutz)", None, F),
+    ("F", "mechanisch verursachte Kerbe/Abplatzung", None, F),
+    ("G", "Beule nach außen", "%", T),
+    ("H", "Beule nach innen", "%", T),
+    ("I", "Falte in der Auskleidung, längs", "mm", T),
+    ("J", "Falte in der Auskleidung, radial", "mm", T),
+    ("K", "Falte in der Auskleidung, komplex", "mm", T),
+    ("L", "schadhafte Schweißnaht", None, F),
+    ("M", "Verbindung defekt (Auskleidung)", None, F),
+    ("N", "Überbogen der Auskleidung", None, F),
+    ("O", "Auskleidung endet vor dem Schacht", None, F),
+    ("P", "Auflösung des Auskleidungswerkstoffs", None, F),
+    ("Q", "Loch in der Auskleidung", None, F),
+    ("R", "Riss in der Auskleidung", "mm", T),
+    ("Z", "Renovierung nicht fachgerecht", None, F),
 ]
-FESTSTELLUNG_REPARATUR = [
-    ("HO", "Hohlstelle hinter der Reparatur", None, F),
-    ("UE", "überstehendes Reparaturmaterial", "%", T),
-    ("FE", "Fehlstelle in der Reparatur", None, F),
-    ("RI", "Riss in der Reparatur", "mm", T),
-    ("AL", "Ablösung der Reparatur", None, F),
-    ("UD", "Reparatur undicht", None, F),
-    ("SO", "sonstige Feststellung", None, F),
+FESTSTELLUNG_BALZ = [
+    ("A", "Ablösung des Sanierungswerkstoffs vom Altrohr", "mm", T),
+    ("B", "Sanierungswerkstoff fehlt an Kontaktfläche", None, F),
+    ("C", "Folien-/Beschichtungsablösung", None, F),
+    ("D", "Auskleidung verfärbt (kein Schmutz)", None, F),
+    ("E", "Beule in der Auskleidung nach außen", "%", T),
+    ("F", "Beule in der Auskleidung nach innen", "%", T),
+    ("G", "Falte in der Auskleidung, längs", "mm", T),
+    ("H", "Falte in der Auskleidung, radial", "mm", T),
+    ("I", "Falte in der Auskleidung, komplex", "mm", T),
+    ("J", "Hindernis Werkstoffüberschuss/-übergang", "%", T),
+    ("K", "fehlendes Harz im Laminat", None, F),
+    ("L", "Anbindung an Schacht/Öffnung fehlt/mangelhaft", None, F),
+    ("M", "Auflösung des Sanierungswerkstoffs", None, F),
+    ("N", "Loch im Sanierungswerkstoff", None, F),
+    ("O", "Riss im Sanierungswerkstoff", "mm", T),
+    ("P", "Zulauföffnung (Auskleidung) fehlt", None, F),
+    ("Q", "Zulauföffnung (ohne Einbindung) mangelhaft", None, F),
+    ("Z", "Reparatur nicht fachgerecht", None, F),
+]
+FESTSTELLUNG_DAKZ = [
+    ("A", "Ablösung der Auskleidung", "mm", T),
+    ("B", "Randablösung der Auskleidung", "mm", T),
+    ("C", "Auskleidung verfärbt (kein Schmutz)", None, F),
+    ("D", "mechanische Beschädigung der Auskleidung", None, F),
+    ("E", "Beule nach außen", "%", T),
+    ("F", "Beule nach innen", "%", T),
+    ("G", "Falte in der Auskleidung, längs", "mm", T),
+    ("H", "Falte in der Auskleidung, radial", "mm", T),
+    ("I", "Falte in der Auskleidung, komplex", "mm", T),
+    ("J", "schadhafter Befestigungspunkt", None, F),
+    ("K", "schadhafte Schweißnaht", None, F),
+    ("L", "Verbindung defekt (Auskleidung)", None, F),
+    ("M", "Auskleidung endet im Schacht (z. B. am Konus)", None, F),
+    ("N", "Auflösung des Auskleidungswerkstoffs", None, F),
+    ("O", "Loch in der Auskleidung", None, F),
+    ("P", "Riss in der Auskleidung", "mm", T),
+    ("Z", "Renovierung nicht fachgerecht", None, F),
+]
+FESTSTELLUNG_DALZ = [
+    ("A", "Ablösung vom Schacht/von der Öffnung", "mm", T),
+    ("B", "Anbindung an Schacht/Öffnung fehlt/mangelhaft", None, F),
+    ("C", "Hindernis Sanierungswerkstoffüberschuss/-übergang", "%", T),
+    ("D", "Auflösung des Sanierungswerkstoffs", None, F),
+    ("E", "Loch im Sanierungswerkstoff", None, F),
+    ("F", "Riss im Sanierungswerkstoff", "mm", T),
+    ("G", "Anschlussöffnung/-einbindung (Auskleidung) fehlt", None, F),
+    ("H", "Anschlussöffnung (ohne Einbindung) mangelhaft", None, F),
+    ("Z", "Reparatur nicht fachgerecht", None, F),
 ]
 
 
 def feststellung_tables():
     out = []
-    for name, rows in (("Art_FeststellungBAKZ", FESTSTELLUNG_AUSKLEIDUNG),
-                       ("Art_FeststellungBALZ", FESTSTELLUNG_REPARATUR),
-                       ("Art_FeststellungDAKZ", FESTSTELLUNG_AUSKLEIDUNG),
-                       ("Art_FeststellungDALZ", FESTSTELLUNG_REPARATUR)):
+    # name, rows, the first id (after the earlier template's 12 and 7 rows)
+    for name, rows, first in (("Art_FeststellungBAKZ", FESTSTELLUNG_BAKZ, 13),
+                              ("Art_FeststellungBALZ", FESTSTELLUNG_BALZ, 8),
+                              ("Art_FeststellungDAKZ", FESTSTELLUNG_DAKZ, 13),
+                              ("Art_FeststellungDALZ", FESTSTELLUNG_DALZ, 8)):
         t = Table(name, ["ID", "Kuerzel", "Langtext", "Quantifizierung", "QuantErfrdl"])
-        for i, (k, text, unit, req) in enumerate(rows, start=1):
+        for i, (k, text, unit, req) in enumerate(rows, start=first):
             t.add(i, k, text, unit, b(req))
         out.append(t)
     return out

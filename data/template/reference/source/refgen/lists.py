@@ -8,19 +8,25 @@ T, F = True, False
 
 def art_profil():
     t = Table("Art_Profil", ["ID", "Name", "IsybauID", "HzuB", "FQHID", "96", "2006"])
-    # ID 1 circle, 2 egg, 3 mouth are fixed: the section checks derive the missing dimension from them.
+    # IsybauID: the profile numbers of the published list. ID 1 circle, 2 egg, 3 mouth are fixed: the
+    # section checks derive the missing dimension from them. 99 is the fixed-column readers' fallback.
+    # The earlier template's ID 10 (circle with a dry-weather channel) is no published profile.
     rows = [
         (1, "Kreisprofil", 0, 1.0, 1, T, T),
         (2, "Eiprofil (H:B = 3:2)", 1, 1.5, 2, T, T),
         (3, "Maulprofil (H:B = 1,66:2)", 2, 0.83, 3, T, T),
         (4, "Rechteckprofil (geschlossen)", 3, None, 4, T, T),
-        (5, "Rechteckprofil (offen)", 4, None, 5, T, T),
-        (6, "Trapezprofil", 5, None, 6, T, T),
-        (7, "Doppeltrapezprofil", 6, None, 7, T, T),
-        (8, "U-Profil", 7, None, 8, F, T),
-        (9, "Bogenprofil", 8, None, 9, F, T),
-        (10, "Kreisprofil mit Trockenwetterrinne", 9, 1.0, 1, F, T),
+        (5, "Rechteckprofil (offen)", 5, None, 5, T, T),
+        (6, "Trapezprofil", 8, None, 6, T, T),
+        (7, "Doppeltrapezprofil", 9, None, 7, T, T),
+        (8, "U-Profil", 10, None, 8, F, T),
+        (9, "Bogenprofil", 11, None, 9, F, T),
         (11, "sonstiges / unbekanntes Profil", 99, None, 0, T, T),
+        (12, "Kreisprofil (doppelwandig)", 4, 1.0, 1, F, T),
+        (13, "Eiprofil (H:B ungleich 3:2)", 6, None, 2, F, T),
+        (14, "Maulprofil (H:B ungleich 1,66:2)", 7, None, 3, F, T),
+        (15, "Ovalprofil", 12, None, 10, F, T),
+        (16, "andere Profilart", 13, None, 0, F, T),
     ]
     for r in rows:
         t.add(r[0], r[1], r[2], r[3], r[4], b(r[5]), b(r[6]))
@@ -43,6 +49,12 @@ KANAL = [
     (9, "KI", "Industrieabwasserkanal (Prozessabwasser)", "Schmutzwasser", F, T, 50, 0, 20),
     (10, "KE", "Mischwasserentlastungskanal", "Mischwasser", F, T, 30, 0, 20),
     (11, "KV", "Regenwasserversickerungsleitung", "Regenwasser", F, T, 0, 0, 0),
+    # the further codes of the published list; the classifiers give them no group
+    (12, "KW", "Fließgewässer, geschlossen", "Fließgewässer", F, T, 0, 0, 10),
+    (13, "GR", "Regenwasser, offenes Profil", "Regenwasser", F, T, 0, 0, 10),
+    (14, "GS", "Schmutzwasser, offenes Profil", "Schmutzwasser", F, T, 30, 0, 20),
+    (15, "GM", "Mischwasser, offenes Profil", "Mischwasser", F, T, 30, 0, 20),
+    (16, "GW", "Fließgewässer, offen", "Fließgewässer", F, T, 0, 0, 10),
 ]
 
 KANAL_GRUPPE = {1: "MW", 4: "MW", 10: "MW", 2: "SW", 5: "SW", 9: "SW", 3: "RW", 6: "RW", 7: "RW", 8: "RW",
@@ -57,13 +69,15 @@ def art_kanal():
     return t
 
 
-# Materials: code, text, bending behaviour (1 rigid, 2 flexible), offered for 96/2001, for 2006.
+# Materials: code, text, bending behaviour (1 rigid, 2 flexible), offered for 96/2001, for 2006. The
+# ids are the places in this list; the codes of the published list that the earlier template lacked
+# follow its rows.
 MATERIAL = [
     ("AZ", "Asbestzement", 1, T, T),
     ("B", "Beton", 1, T, T),
     ("BS", "Betonsegmente", 1, T, T),
     ("CNS", "Edelstahl", 2, F, T),
-    ("EIS", "Nichtidentifiziertes Metall", 2, F, T),
+    ("EIS", "Nichtidentifiziertes Eisen und Stahl", 2, F, T),
     ("FZ", "Faserzement", 1, T, T),
     ("GFK", "Glasfaserverstärkter Kunststoff", 2, T, T),
     ("GG", "Grauguss", 1, T, T),
@@ -71,8 +85,8 @@ MATERIAL = [
     ("KST", "Nichtidentifizierter Kunststoff", 2, F, T),
     ("MA", "Mauerwerk", 1, T, T),
     ("OB", "Ortbeton", 1, T, T),
-    ("P", "Polymerbeton", 1, F, T),
-    ("PC", "Polymermodifizierter Zementbeton", 1, F, T),
+    ("P", "Porosit", 1, F, T),
+    ("PC", "Polymerbeton", 1, F, T),
     ("PCC", "Polymermodifizierter Zementbeton (PCC)", 1, F, T),
     ("PE", "Polyethylen", 2, T, T),
     ("PEHD", "Polyethylen hoher Dichte", 2, T, T),
@@ -88,6 +102,11 @@ MATERIAL = [
     ("STZ", "Steinzeug", 1, T, T),
     ("SZB", "Spritzbeton", 1, F, T),
     ("ZG", "Ziegelwerk", 1, T, T),
+    ("W", "Nichtidentifizierter Werkstoff", 1, F, T),
+    ("MIX", "unterschiedliche Werkstoffe", 1, F, T),
+    ("BOD", "unbefestigt, anstehender Boden", 1, F, T),
+    ("RAS", "Rasen", 1, F, T),
+    ("PFL", "Pflaster", 1, F, T),
 ]
 
 
@@ -99,35 +118,48 @@ def art_material():
 
 
 def art_innenschutz():
+    # The codes of the published list. The earlier template's ids 1 to 10 held assumed codes that the
+    # list does not know; id 4 stays (the conversion of previous-version files maps their 1 to it) with
+    # the code closest to its earlier meaning (a synthetic-resin coating), the others follow from 11.
     t = Table("Art_Innenschutz", ["ID", "Kuerzel", "Beschreibung"])
     rows = [
-        ("OHNE", "ohne Innenschutz"),
-        ("ZM", "Zementmörtelauskleidung"),
-        ("BIT", "Bitumenbeschichtung"),
-        ("EP", "Epoxidharzbeschichtung"),
-        ("PUR", "Polyurethanbeschichtung"),
-        ("PE", "Polyethylenauskleidung"),
-        ("PVC", "PVC-Auskleidung"),
-        ("STZ", "Steinzeugschalen / Klinker"),
-        ("GFK", "GFK-Auskleidung"),
-        ("SONST", "sonstiger Innenschutz"),
+        (4, "AIKHR", "Kunstharz, ganzer Innenraum"),
+        (11, "AIR", "Anstrich, ganzer Innenraum"),
+        (12, "AIS", "Anstrich, Sohle"),
+        (13, "AIW", "Anstrich, Wandung"),
+        (14, "AIBITR", "Bitumen, ganzer Innenraum"),
+        (15, "AIBITS", "Bitumen, Sohle"),
+        (16, "AIBITW", "Bitumen, Wandung"),
+        (17, "AIKHS", "Kunstharz, Sohle"),
+        (18, "AIKHW", "Kunstharz, Wandung"),
+        (19, "KKIR", "Kanalklinker, ganzer Innenraum"),
+        (20, "KKIS", "Kanalklinker, Sohle"),
+        (21, "KKIW", "Kanalklinker, Wandung"),
+        (22, "ZMR", "Zementmörtel, ganzer Innenraum"),
+        (23, "ZMS", "Zementmörtel, Sohle"),
+        (24, "ZMW", "Zementmörtel, Wandung"),
+        (25, "NV", "nicht vorhanden"),
     ]
-    for i, (k, text) in enumerate(rows, start=1):
-        t.add(i, k, text)
+    for r in rows:
+        t.add(*r)
     return t
 
 
 def art_medium():
     t = Table("Art_Medium", ["ID", "Medium", "Medium2", "Reihenfolge", "96", "2006",
                              "P2006D", "P2006S", "P2006B"])
-    # ID 0 exactly as the upgrade ensures it; ID 3 is the aggressive medium (150 points); ID 9 the
-    # value that the ISYBAU 96/2001 classifiers take as "no value".
+    # ID = the waste-water code of the published list (the master-data reader stores the code as
+    # the id). ID 0 exactly as the upgrade ensures it; ID 3 is the aggressive medium (150 points); ID 9
+    # the value that the ISYBAU 96/2001 classifiers take as "no value".
     rows = [
         (0, "0 - häuslich", "häuslich", 2, T, T, 0, 0, 0),
         (1, "1 - gewerblich", "gewerblich", 3, T, T, 0, 0, 0),
-        (2, "2 - industriell, nicht aggressiv", "industriell", 4, T, T, 0, 0, 0),
-        (3, "3 - aggressiv (industriell/gewerblich)", "aggressiv", 5, T, T, 150, 150, 150),
-        (4, "4 - Niederschlagswasser", "Niederschlagswasser", 6, T, T, 0, 0, 0),
+        (2, "2 - industriell (Sonderabwässer)", "industriell", 4, T, T, 0, 0, 0),
+        (3, "3 - wassergefährdend (aggressiv)", "aggressiv", 5, T, T, 150, 150, 150),
+        (4, "4 - Dränagewasser", "Dränagewasser", 6, T, T, 0, 0, 0),
+        (5, "5 - Regenwasser", "Regenwasser", 7, T, T, 0, 0, 0),
+        (6, "6 - thermisch belastet", "thermisch belastet", 8, T, T, 0, 0, 0),
+        (8, "8 - sonstiges", "sonstiges", 9, T, T, 0, 0, 0),
         (9, "9 - keine Angabe", "keine Angabe", 1, T, T, 0, 0, 0),
     ]
     for r in rows:
@@ -138,15 +170,19 @@ def art_medium():
 def art_schutzzone():
     t = Table("Art_Schutzzone", ["ID", "Schutzzone", "Punkte", "96_01", "2006",
                                  "P2006D", "P2006S", "P2006B"])
-    # ID -1 is the "no value" row of the ISYBAU 96/2001 classifiers (the parameter dialog skips it).
+    # ID = the code of the published list (the master-data reader stores the code as the id); ID -1
+    # is the "no value" row of the ISYBAU 96/2001 classifiers (the parameter dialog skips it). Points
+    # (assumed): zone I 60, II 40, IIIA and a drinking-water area without zone 20, IIIB 10.
     rows = [
         (-1, "keine Angabe", 0, F, F, 0, 0, 0),
         (0, "keine Wasserschutzzone", 0, T, T, 0, 0, 0),
-        (1, "Wasserschutzzone I", 60, T, T, 60, 0, 0),
-        (2, "Wasserschutzzone II", 40, T, T, 40, 0, 0),
-        (3, "Wasserschutzzone III / IIIA", 20, T, T, 20, 0, 0),
-        (4, "Wasserschutzzone IIIB", 10, T, T, 10, 0, 0),
+        (1, "Wasserschutzzone IIIB", 10, T, T, 10, 0, 0),
+        (2, "Wasserschutzzone IIIA", 20, T, T, 20, 0, 0),
+        (3, "Wasserschutzzone II", 40, T, T, 40, 0, 0),
+        (4, "Trinkwasserschutzgebiet", 20, T, T, 20, 0, 0),
         (5, "Heilquellenschutzgebiet", 20, F, T, 20, 0, 0),
+        (6, "Wasserschutzzone I", 60, T, T, 60, 0, 0),
+        (7, "sonstiges Schutzgebiet", 10, T, T, 10, 0, 0),
     ]
     for r in rows:
         t.add(r[0], r[1], r[2], b(r[3]), b(r[4]), r[5], r[6], r[7])
@@ -155,12 +191,16 @@ def art_schutzzone():
 
 def art_untergrund():
     t = Table("Art_Untergrund", ["ID", "Untergrund", "Punkte", "P2006D", "P2006S", "P2006B"])
+    # ID = the soil code of the published list; -1 the missing value. Points (assumed): non-cohesive
+    # soil 20, mixed soil 10, cohesive soil 0 (10 for stability), another soil (rock among them) 10
+    # (0 for stability).
     rows = [
         (-1, "keine Angabe", 0, 0, 0, 0),
-        (1, "Fels", 10, 10, 0, 0),
-        (2, "nichtbindiger Boden (Kies, Sand)", 20, 20, 20, 0),
-        (3, "bindiger Boden (Schluff, Ton)", 0, 0, 10, 0),
-        (4, "Auffüllung / wechselnde Bodenarten", 20, 20, 20, 0),
+        (0, "Sand, Kies", 20, 20, 20, 0),
+        (1, "Feinsand, lehmiger Sand", 20, 20, 20, 0),
+        (2, "sandiger Lehm, Löss", 10, 10, 10, 0),
+        (3, "Lehm, Ton", 0, 0, 10, 0),
+        (4, "sonstige Bodenart (z. B. Fels)", 10, 10, 0, 0),
     ]
     for r in rows:
         t.add(*r)
@@ -169,11 +209,14 @@ def art_untergrund():
 
 def art_grundwasserstand():
     t = Table("Art_Grundwasserstand", ["ID", "Grundwasserstand", "Punkte", "P2006D", "P2006S", "P2006B"])
+    # ID = the groundwater code of the published list; -1 the missing value. Points (assumed): in the
+    # groundwater 30 (stability 20), in the fluctuation zone 20 (10), above it and others 0.
     rows = [
         (-1, "keine Angabe", 0, 0, 0, 0),
-        (1, "Rohr oberhalb des Grundwassers", 0, 0, 0, 0),
-        (2, "Rohr im Schwankungsbereich des Grundwassers", 20, 20, 10, 0),
-        (3, "Rohr im Grundwasser", 30, 30, 20, 0),
+        (0, "Rohr oberhalb des Grundwassers", 0, 0, 0, 0),
+        (1, "Rohr in der Wechselzone", 20, 20, 10, 0),
+        (2, "Rohr im Grundwasser", 30, 30, 20, 0),
+        (3, "sonstige Lage zum Grundwasser", 0, 0, 0, 0),
     ]
     for r in rows:
         t.add(*r)
@@ -197,32 +240,34 @@ def _wert_text(name, rows):
 
 def art_herkunft_material():
     return _id_text("Art_HerkunftMaterial", [
-        (1, "aus Bestandsunterlagen"),
-        (2, "bei der Inspektion festgestellt"),
-        (3, "geschätzt"),
-        (4, "unbekannt"),
+        (1, "aus Plänen"),
+        (2, "aus Stammdaten"),
+        (3, "Feststellung vor Ort"),
     ])
 
 
 def art_herkunft_profil():
     return _id_text("Art_HerkunftProfil", [
-        (1, "aus Bestandsunterlagen"),
-        (2, "bei der Inspektion gemessen"),
-        (3, "geschätzt"),
-        (4, "unbekannt"),
+        (1, "aus Plänen"),
+        (2, "aus Stammdaten"),
+        (3, "am Knoten gemessen (Bandmaß)"),
+        (4, "Querschnittsvermessung"),
     ])
 
 
 def art_auskleidung():
+    # The kinds of lining of an inspected object (0 none).
     return _id_text("Art_Auskleidung", [
-        (1, "ohne Auskleidung"),
-        (2, "Schlauchliner"),
-        (3, "Rohrstrang (Close-Fit)"),
-        (4, "Wickelrohr"),
-        (5, "Einzelrohre (Rohr-in-Rohr)"),
-        (6, "Beschichtung"),
-        (7, "Montageverfahren (Auskleidung mit Platten/Schalen)"),
-        (8, "sonstige Auskleidung"),
+        (0, "nicht vorhanden"),
+        (1, "werkseitige Auskleidung"),
+        (2, "Spritzauskleidung"),
+        (3, "Vor-Ort-Auskleidung"),
+        (4, "abschnittsweise Auskleidung"),
+        (5, "Auskleidung mit Einzelrohren"),
+        (6, "Schlauchrelining"),
+        (7, "Auskleidung mit Endlosrohren"),
+        (8, "Close-Fit-Auskleidung"),
+        (9, "Wickelrohrrelining"),
     ])
 
 
@@ -234,11 +279,14 @@ def art_kodiersystem():
     # Key: the coding-system number (Untersuchung.Kodierung); Kuerzel: the survey version
     # (Untersuchung.VersionsNr) that the coding system gives, which the survey dialog stores.
     t = Table("Art_Kodiersystem", ["ID", "Kuerzel", "Bezeichnung"])
-    for r in [(1, "2006", "DIN EN 13508-2"), (2, "2006", "DIN EN 13508-2"), (3, "2006", "DIN EN 13508-2"),
+    for r in [(1, "2006", "DIN-EN 13508-2:2003/ohne Nat. Festl."),
+              (2, "2006", "DIN-EN 13508-2:2003/Nat. Festl. DWA M149-2"),
+              (3, "2006", "DIN-EN 13508-2:2003/andere Nat. Festl."),
               (4, "0601", "ISYBAU 2001"), (5, "0196", "ISYBAU 1996"), (6, None, "Sonstige"),
               (7, "2006", "DIN-EN 13508-2:2003/Nat. Festl. AA"),
-              (8, "2006", "DIN-EN 13508-2:2003/ohne Nat. Festl."),
-              (9, "2006", "DIN-EN 13508-2:2011/Nat. Festl. DWA M149-2")]:
+              (8, "2006", "DIN-EN 13508-2:2011/ohne Nat. Festl."),
+              (9, "2006", "DIN-EN 13508-2:2011/Nat. Festl. DWA M149-2"),
+              (10, "2006", "DIN-EN 13508-2:2011/Nat. Festl. AA")]:
         t.add(*r)
     return t
 
@@ -249,45 +297,45 @@ def art_regelwerk():
         (2, "Arbeitshilfen Abwasser (ISYBAU 2006)"),
         (3, "Sonstige Festlegungen"),
         (4, "keine Angaben"),
+        (5, "Arbeitshilfen Abwasser (ISYBAU 2013)"),
     ])
 
 
 def art_auftragsart():
     return _id_text("Art_Auftragsart", [
-        (1, "Erstinspektion (Zustandserfassung)"),
-        (2, "Wiederholungsinspektion"),
-        (3, "Abnahmeprüfung nach Neubau"),
-        (4, "Abnahmeprüfung nach Sanierung"),
-        (5, "Inspektion vor Ablauf der Gewährleistung"),
-        (6, "sonstige Inspektion"),
+        (1, "Inspektionsauftrag"),
+        (2, "Dichtheitsprüfung"),
+        (3, "Dichtheitsprüfung mit TV-Überwachung"),
     ])
 
 
 def art_inspektionszweck():
     return _id_text("Art_Inspektionszweck", [
-        (1, "Zustandserfassung und -bewertung"),
-        (2, "Sanierungsplanung"),
+        (1, "Ersterfassung"),
+        (2, "turnusmäßige Inspektion"),
         (3, "Abnahme"),
-        (4, "Gewährleistung"),
-        (5, "Beweissicherung"),
-        (6, "sonstiger Zweck"),
+        (4, "Ende der Gewährleistung"),
+        (5, "Nachuntersuchung"),
+        (6, "vor Sanierung"),
+        (7, "nach Sanierung"),
+        (8, "TV-Überwachung bei Dichtheitsprüfung"),
     ])
 
 
 def art_abwbespflicht():
     return _id_text("Art_AbwBesPflicht", [
-        (1, "Bund (Liegenschaft ist abwasserbeseitigungspflichtig)"),
-        (2, "Kommune/Dritte (Liegenschaft ist nicht abwasserbeseitigungspflichtig)"),
+        (1, "Betreiber"),
+        (2, "Kommune"),
     ])
 
 
 def art_zustaendigkeit():
     return _id_text("Art_Zustaendigkeit", [
-        (1, "Bundeswehr"),
-        (2, "Bundesanstalt für Immobilienaufgaben"),
-        (3, "Gaststreitkräfte"),
-        (4, "sonstige Bundesbehörden"),
-        (5, "Dritte"),
+        (1, "Bund, militärisch (BMVg)"),
+        (2, "Bund, zivil (BMVBW)"),
+        (3, "Bund, sonstige"),
+        (4, "Land"),
+        (5, "Fremdstreitkräfte"),
     ])
 
 
@@ -300,62 +348,64 @@ def art_wetter():
     return _id_text("Art_Wetter", [
         (1, "kein Niederschlag"),
         (2, "Regen"),
-        (3, "Schnee / Schneeschmelze"),
-        (4, "Frost"),
+        (3, "Schnee- oder Eisschmelzwasser"),
     ])
 
 
 def art_wasserhaltung():
     return _id_text("Art_Wasserhaltung", [
-        (1, "keine Wasserhaltung"),
-        (2, "Abfluss abgesperrt"),
-        (3, "Abfluss umgeleitet / übergepumpt"),
-        (4, "Abfluss teilweise abgesperrt"),
+        (1, "keine Maßnahme"),
+        (2, "Zufluss oben abgesperrt"),
+        (3, "Zufluss oben teilw. gesperrt"),
+        (4, "Seitenzuläufe abgesperrt"),
+        (5, "Rückstau unten abgesperrt"),
+        (6, "andere Maßnahme"),
     ])
 
 
 def art_videospeichermedium():
     return _id_text("Art_VideoSpeichermedium", [
-        (1, "VHS-Kassette"),
-        (2, "S-VHS-Kassette"),
-        (3, "CD"),
+        (1, "VHS-Videoband"),
+        (2, "S-VHS-Videoband"),
+        (3, "CD-ROM"),
         (4, "DVD"),
-        (5, "Festplatte / Datei"),
-        (6, "sonstiges Medium"),
+        (5, "MO-Disk (magnetooptisch)"),
+        (6, "sonstiger Datenträger"),
     ])
 
 
 def art_inspektionsart():
+    # The camera of a section run.
     return _id_text("Art_Inspektionsart", [
-        (1, "Hauptinspektion"),
-        (2, "Gegeninspektion"),
-        (3, "Nachinspektion"),
+        (0, "Satellitenkamera"),
+        (1, "Schiebekamera"),
+        (2, "selbstfahrende Kamera"),
+        (3, "andere Kameratechnik"),
     ])
 
 
 def art_bezugspunktlage():
     return _id_text("Art_BezugspunktLage", [
-        (1, "Schachtmitte"),
-        (2, "Rohranfang (Innenkante Schachtwand)"),
-        (3, "sonstiger Bezugspunkt"),
+        (1, "Mitte Startschacht/Inspektionsöffnung"),
+        (2, "Wandinnenseite am Anfangsknoten"),
+        (3, "Scheitel Haltungsende im Anfangsknoten"),
+        (4, "Mitte zw. Zu- und Ablauf (im Gerinne)"),
     ])
 
 
 def art_bezugspunkthorizontal():
     return _id_text("Art_BezugspunktHorizontal", [
-        (1, "Auslauf"),
-        (2, "Steighilfe"),
-        (3, "Norden"),
-        (4, "sonstiger Bezugspunkt"),
+        (1, "tiefstes Ablaufrohr, 12 Uhr"),
+        (2, "tiefstes Ablaufrohr, 6 Uhr"),
     ])
 
 
 def art_bezugspunktvertikal():
     return _id_text("Art_BezugspunktVertikal", [
-        (1, "Oberkante Schachtabdeckung"),
-        (2, "Oberkante Rahmen"),
-        (3, "Schachtsohle (Gerinne)"),
-        (4, "sonstiger Bezugspunkt"),
+        (1, "Sohle tiefstes Rohr"),
+        (2, "Oberkante der Abdeckung"),
+        (3, "nationaler Bezugspunkt"),
+        (4, "lokaler Bezugspunkt"),
     ])
 
 
@@ -365,15 +415,17 @@ def art_videoablreferenz():
         (1, "Zeitcode (Stunde, Minute, Sekunde, Bild)"),
         (2, "Bildnummer (Bildzähler)"),
         (3, "Videozählerstand"),
+        (4, "keine Videoreferenz vorhanden"),
+        (5, "Bildparameter"),
     ], text_col="Bezeichnug")
 
 
 GRUND_ABBRUCH = [
-    ("GE", "Gegeninspektion erforderlich"),
-    ("GN", "Gegeninspektion nicht erforderlich"),
-    ("IN", "Inspektion nicht möglich"),
-    ("AV", "Abbruch auf Veranlassung des Auftraggebers"),
-    ("ZE", "Zielpunkt erreicht"),
+    ("GE", "Gegenseite erreicht"),
+    ("GN", "Gegenseite nicht erreicht"),
+    ("IN", "Inspektion von der Gegenseite nicht möglich"),
+    ("AV", "Auftraggeber verzichtet auf weitere Untersuchung"),
+    ("ZE", "Inspektionsziel erreicht"),
 ]
 
 
@@ -383,15 +435,15 @@ def art_grundabbruch():
 
 SCHACHTBEREICH = [
     ("A", "Abdeckung und Rahmen"),
-    ("B", "Auflageringe / Ausgleichsschicht"),
-    ("C", "Konus / Abdeckplatte"),
-    ("D", "Schachthals"),
-    ("E", "Übergangsplatte / Arbeitsraum"),
-    ("F", "Schachtschaft (Schachtwand)"),
-    ("G", "Schachtunterteil"),
-    ("H", "Auftritt / Bankett"),
+    ("B", "Auflageringe"),
+    ("C", "Schachtaufbau"),
+    ("D", "Konus"),
+    ("E", "Übergangsplatte"),
+    ("F", "untere Schachtzone"),
+    ("G", "Podest"),
+    ("H", "Auftritt"),
     ("I", "Gerinne"),
-    ("J", "Schachtsohle / Sumpf"),
+    ("J", "Sohle"),
 ]
 
 
@@ -424,6 +476,7 @@ def untersuchungsart():
         (3, "TV-Untersuchung mit Satellitenkamera", T),
         (4, "Kanalspiegelung", T),
         (5, "Schachtkamera (Zoomkamera)", T),
+        (6, "anderes Inspektionsverfahren", T),
     ]
     for r in rows:
         t.add(r[0], r[1], b(r[2]))

@@ -1,0 +1,281 @@
+// The lists of allowed values of a new project against the published reference lists of the ISYBAU
+// XML format 2013-02 (which hold for the files of 2006-10 too): list by list, the codes of the
+// project's list are those of the published list, but for the codes each case leaves out or keeps
+// on purpose, with the reason. The lists that the readers keep in their own tables take every
+// published code as well. The list of an element is the simple type that the published schema of
+// its part (master, condition or administrative data) gives the element.
+//
+// The published schemas are reference material beside the source tree (testenv::sharedReference);
+// the comparison is skipped where they are not (a clean clone of the repository).
+#include "ProjectScope.h"
+#include "TestEnv.h"
+
+#include "readers/IsyBau2006StReader.h"
+#include "readers/IsyBau2006ZustReader.h"
+
+#include "core/data/ProjectCatalogue.h"
+#include "isybau2006/modIsyXmlUtil.h"
+
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "basic/Basic.h"
+#include "xml/XmlDocument.h"
+
+#include <QDir>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const QString kFolder = QStringLiteral("isybau-xml-2013-02");
+const QString kXsd = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+
+// The published schemas: the simple types of the reference lists and the elements of the parts.
+class PublishedLists {
+public:
+    explicit PublishedLists(const QString& folder)
+    {
+        for (const char* part : {"referenzlisten", "metadaten", "stammdaten", "zustandsdaten"}) {
+            xml::Document doc =
+                xml::Document::load(QDir(folder).filePath(QStringLiteral("1302-%1.xsd").arg(QLatin1String(part))));
+            EXPECT_TRUE(doc.ok()) << part;
+            doc.setNamespace(QStringLiteral("xsd"), kXsd);
+            m_docs.emplace(QString::fromLatin1(part), std::move(doc));
+        }
+    }
+
+    // The codes of the list that the schema of the part gives the element (its first declaration
+    // of that name); empty, and a failure, when it has none.
+    QStringList codes(const QString& part, const QString& element) const
+    {
+        const xml::Node declaration =
+            m_docs.at(part).first(QStringLiteral("//xsd:element[@name='%1'][@type]").arg(element));
+        if (declaration.isNull()) {
+            ADD_FAILURE() << "the part " << part.toStdString() << " declares no element "
+                          << element.toStdString() << " of a type";
+            return {};
+        }
+        QString type = declaration.attribute(QStringLiteral("type")).value_or(QString());
+        type = type.mid(type.indexOf(QLatin1Char(':')) + 1);
+        QStringList list;
+        for (const xml::Node& e : m_docs.at(QStringLiteral("referenzlisten"))
+                                      .select(QStringLiteral("//xsd:simpleType[@name='%1']/xsd:restriction/"
+                                                             "xsd:enumeration")
+                                                  .arg(type)))
+            list << e.attribute(QStringLiteral("value")).value_or(QString());
+        EXPECT_FALSE(list.isEmpty()) << element.toStdString() << ": the type " << type.toStdString()
+                                     << " is no list of the reference lists";
+        return list;
+    }
+
+private:
+    std::map<QString, xml::Document> m_docs;
+};
+
+QStringList projectCodes(const QString& sql)
+{
+    QStringList codes;
+    for (const ado::RecordsetPtr rs = catalogue().connFQ()->execute(sql); !rs->eof(); rs->moveNext())
+        codes << basic::CStr(rs->value(0));
+    return codes;
+}
+
+QStringList texts(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* c : list)
+        out << QString::fromLatin1(c);
+    return out;
+}
+
+// The codes of a that b lacks, sorted, as one text.
+std::string minus(const QStringList& a, const QStringList& b)
+{
+    QStringList out;
+    for (const QString& x : a)
+        if (!b.contains(x))
+            out << x;
+    out.sort();
+    return out.join(QLatin1Char(' ')).toStdString();
+}
+
+std::string joined(QStringList list)
+{
+    list.sort();
+    return list.join(QLatin1Char(' ')).toStdString();
+}
+
+// One list of the project: its codes, the element of the published list, and what it leaves out or
+// keeps on purpose and why.
+struct ListCase {
+    const char* list;
+    const char* codes; // the statement giving the codes of the project's list
+    const char* part;  // the schema whose element gives the published list
+    const char* element;
+    QStringList leftOut = {}; // published codes the project's list does not hold
+    QStringList kept = {};    // codes of the project's list that the published list does not know
+    const char* why = "";
+};
+
+const QList<ListCase>& cases()
+{
+    static const QList<ListCase> list = {
+        {"Art_Zustaendigkeit", "SELECT Id FROM Art_Zustaendigkeit", "metadaten", "Zustaendigkeit"},
+        {"Art_AbwBesPflicht", "SELECT Id FROM Art_AbwBesPflicht", "metadaten", "Abwasserbeseitigungspflicht"},
+        {"Art_Regelwerk", "SELECT Id FROM Art_Regelwerk", "metadaten", "Regelwerk"},
+        {"Art_Auftragsart", "SELECT Id FROM Art_Auftragsart", "zustandsdaten", "Auftragsart"},
+        {"Art_Inspektionszweck", "SELECT Id FROM Art_Inspektionszweck", "zustandsdaten", "Inspektionszweck"},
+        {"Art_Kodiersystem", "SELECT ID FROM Art_Kodiersystem", "zustandsdaten", "Kodiersystem"},
+        {"Art_KnotenTyp", "SELECT Id FROM Art_KnotenTyp", "zustandsdaten", "KnotenZulaufTyp"},
+        {"Art_HerkunftProfil", "SELECT Id FROM Art_HerkunftProfil", "zustandsdaten", "HerkunftProfilmasse"},
+        {"Art_HerkunftMaterial", "SELECT Id FROM Art_HerkunftMaterial", "zustandsdaten", "HerkunftMaterial"},
+        {"Art_Auskleidung", "SELECT Id FROM Art_Auskleidung", "zustandsdaten", "ArtAuskleidung"},
+        {"Art_Profil", "SELECT IsybauID FROM Art_Profil", "zustandsdaten", "Profilart", {}, texts({"99"}),
+         "99 is the profile the readers of the fixed-column files take for a code they do not know"},
+        {"Art_Material", "SELECT Kuerzel FROM Art_Material", "zustandsdaten", "Material"},
+        {"Art_Material (master data)", "SELECT Kuerzel FROM Art_Material", "stammdaten", "Material"},
+        {"Art_Innenschutz", "SELECT Kuerzel FROM Art_Innenschutz", "zustandsdaten", "Innenschutz"},
+        {"Art_Kanal", "SELECT Kuerzel FROM Art_Kanal", "zustandsdaten", "Kanalart", {},
+         texts({"--", "KD", "KG", "KI", "KE", "KV"}),
+         "-- is the row of no value (id 0, which the classification takes as missing); KD, KG, KI, KE and "
+         "KV are the rows of the ids 7 to 11, whose groups of waste water the classification fixes"},
+        {"Art_Kanal (master data)", "SELECT Kuerzel FROM Art_Kanal", "stammdaten", "Entwaesserungsart", {},
+         texts({"--", "KD", "KG", "KI", "KE", "KV"}), "as for the condition data"},
+        {"Art_Wetter", "SELECT Id FROM Art_Wetter", "zustandsdaten", "Wetter"},
+        {"Art_Wasserhaltung", "SELECT Id FROM Art_Wasserhaltung", "zustandsdaten", "Wasserhaltung"},
+        {"Art_VideoSpeichermedium", "SELECT Id FROM Art_VideoSpeichermedium", "zustandsdaten",
+         "VideoSpeichermedium"},
+        {"Art_Inspektionsart", "SELECT Id FROM Art_Inspektionsart", "zustandsdaten", "Inspektionsart"},
+        {"Art_BezugspunktLage", "SELECT Id FROM Art_BezugspunktLage", "zustandsdaten", "BezugspunktLage"},
+        {"Art_BezugspunktVertikal", "SELECT Id FROM Art_BezugspunktVertikal", "zustandsdaten",
+         "BezugspunktVertikal"},
+        {"Art_BezugspunktHorizontal", "SELECT Id FROM Art_BezugspunktHorizontal", "zustandsdaten",
+         "BezugspunktHorizontal"},
+        {"Art_VideoAblReferenz", "SELECT Id FROM Art_VideoAblReferenz", "zustandsdaten", "ArtVideoreferenz"},
+        {"Art_GrundAbbruch", "SELECT Wert FROM Art_GrundAbbruch", "zustandsdaten", "GrundAbbruch"},
+        {"Art_Schachtbereich", "SELECT Wert FROM Art_Schachtbereich", "zustandsdaten", "Schachtbereich"},
+        {"Art_FeststellungBAKZ", "SELECT Kuerzel FROM Art_FeststellungBAKZ", "zustandsdaten",
+         "BAKZustandSanierung"},
+        {"Art_FeststellungBALZ", "SELECT Kuerzel FROM Art_FeststellungBALZ", "zustandsdaten",
+         "BALZustandSanierung"},
+        {"Art_FeststellungDAKZ", "SELECT Kuerzel FROM Art_FeststellungDAKZ", "zustandsdaten",
+         "DAKZustandSanierung"},
+        {"Art_FeststellungDALZ", "SELECT Kuerzel FROM Art_FeststellungDALZ", "zustandsdaten",
+         "DALZustandSanierung"},
+        {"Art_Medium", "SELECT ID FROM Art_Medium", "stammdaten", "Abwasserart"},
+        {"Art_Schutzzone", "SELECT ID FROM Art_Schutzzone", "stammdaten", "Wasserschutzzone", {}, texts({"-1"}),
+         "-1 is the row of no value, which the classification takes as missing"},
+        {"Art_Untergrund", "SELECT ID FROM Art_Untergrund", "stammdaten", "Bodenart", {}, texts({"-1"}),
+         "-1 is the row of no value, which the classification takes as missing"},
+        {"Art_Grundwasserstand", "SELECT ID FROM Art_Grundwasserstand", "stammdaten", "GWabstand", {},
+         texts({"-1"}), "-1 is the row of no value, which the classification takes as missing"},
+        {"Art_Anlagentyp", "SELECT Id FROM Art_Anlagentyp", "zustandsdaten", "Anlagentyp", texts({"3", "4"}), {},
+         "the list holds the kinds of a section row (UHaltung.AnlagenTyp): manholes (3) are rows of a table "
+         "of their own, structures (4) are not imported"},
+        {"KuerzelInfo, position 6 (continuous defects)",
+         "SELECT Zeichen FROM KuerzelInfo WHERE Stelle = 6 AND Zeichen IS NOT NULL", "zustandsdaten",
+         "Streckenschaden", texts({"C"}), {},
+         "C (a change of a continuous defect) belongs to DIN EN 13508-2:2011 only, whose files the "
+         "condition-data reader refuses (1321)"},
+    };
+    return list;
+}
+
+// The published schemas for a test, which is skipped where they are not at hand.
+class PublishedListsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString folder = testenv::sharedReference(kFolder);
+        if (folder.isEmpty())
+            GTEST_SKIP() << testenv::sharedReferenceMissing(kFolder).toStdString();
+        m_published = std::make_unique<PublishedLists>(folder);
+    }
+    const PublishedLists& published() const { return *m_published; }
+
+private:
+    std::unique_ptr<PublishedLists> m_published;
+};
+
+} // namespace
+
+TEST_F(PublishedListsTest, TheProjectsListsHoldThePublishedCodes)
+{
+    projtest::ProjectScope project(QStringList{});
+    for (const ListCase& c : cases()) {
+        SCOPED_TRACE(std::string(c.list) + " (" + c.why + ")");
+        const QStringList codes = published().codes(QLatin1String(c.part), QLatin1String(c.element));
+        const QStringList own = projectCodes(QLatin1String(c.codes));
+        EXPECT_EQ(QSet<QString>(own.begin(), own.end()).size(), own.size()) << "every code once";
+        EXPECT_EQ(minus(codes, own), joined(c.leftOut))
+            << "published codes the list lacks";
+        EXPECT_EQ(minus(own, codes), joined(c.kept))
+            << "codes the published list does not know";
+    }
+}
+
+// The inspection methods: every published code names a method of the project, which is written
+// back as that code.
+TEST_F(PublishedListsTest, EveryPublishedInspectionMethodIsAMethodOfTheProject)
+{
+    projtest::ProjectScope project(QStringList{});
+    const QStringList methods = projectCodes(QStringLiteral("SELECT ID FROM Untersuchungsart"));
+    const QStringList codes = published().codes(QStringLiteral("zustandsdaten"), QStringLiteral("Inspektionsverfahren"));
+    for (const QString& code : codes) {
+        const QVariant method = isybau::InspektionsverfahrenFromFormat(code.toInt(), 2);
+        ASSERT_FALSE(basic::IsNull(method)) << code.toStdString();
+        EXPECT_TRUE(methods.contains(basic::CStr(method))) << code.toStdString();
+        EXPECT_EQ(basic::CStr(isybau::InspektionsverfahrenToFormat(method, 2)).toStdString(), code.toStdString());
+    }
+    for (const QString& method : methods)
+        EXPECT_TRUE(codes.contains(basic::CStr(isybau::InspektionsverfahrenToFormat(method.toInt(), 2))))
+            << "method " << method.toStdString() << " is written as a published code";
+}
+
+// The readers' own lists of allowed values take every published code of their element.
+TEST_F(PublishedListsTest, TheReadersListsTakeEveryPublishedCode)
+{
+    // codes left out on purpose, by element
+    const QHash<QString, QStringList> leftOut = {
+        {QStringLiteral("Streckenschaden"), texts({"C"})}, // DIN EN 13508-2:2011 only, refused (1321)
+    };
+    const auto last = [](const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); };
+    const std::pair<const char*, const QList<zustand::FieldRule>*> condition[] = {
+        {"metadaten", &zustand::AdministrationRules()},
+        {"zustandsdaten", &zustand::SectionBasicRules()},
+        {"zustandsdaten", &zustand::SectionRunRules()},
+        {"zustandsdaten", &zustand::ManholeBasicRules()},
+        {"zustandsdaten", &zustand::ManholeRunRules()},
+        {"zustandsdaten", &zustand::SectionObservationRules()},
+        {"zustandsdaten", &zustand::ManholeObservationRules()},
+    };
+    int lists = 0;
+    for (const auto& [part, rules] : condition)
+        for (const zustand::FieldRule& rule : *rules) {
+            if (rule.take != zustand::Take::List)
+                continue;
+            ++lists;
+            const QString element = last(rule.path);
+            QStringList accepted;
+            for (const QVariant& v : rule.list)
+                accepted << v.toString();
+            EXPECT_EQ(minus(published().codes(QLatin1String(part), element), accepted), joined(leftOut.value(element)))
+                << "condition data: " << rule.path.toStdString();
+        }
+    for (const QList<stamm::ValueRule>* rules : {&stamm::SectionRules(), &stamm::ManholeRules()})
+        for (const stamm::ValueRule& rule : *rules) {
+            if (rule.take != stamm::Take::List)
+                continue;
+            ++lists;
+            QStringList accepted;
+            for (int v : rule.list)
+                accepted << QString::number(v);
+            EXPECT_EQ(minus(published().codes(QStringLiteral("stammdaten"), rule.path), accepted), "")
+                << "master data: " << rule.path.toStdString();
+        }
+    EXPECT_GE(lists, 20) << "the readers' lists were found";
+}
