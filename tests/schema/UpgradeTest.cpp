@@ -2,9 +2,12 @@
 // leaving the file as once.
 #include "ProjectDb.h"
 
+#include "ProjectBuilder.h"
+
 #include "core/data/DE.h"
 #include "core/project/Upgrades.h"
 
+#include <QDir>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -69,12 +72,34 @@ void upgrade(const QString& path, const QString& programVersion)
     conn->close();
 }
 
+// The lists of allowed values that the template of this version gives otherwise than the earlier
+// one did, with the earlier template's rows (data/template/earlier).
+QStringList earlierLists()
+{
+    QStringList tables;
+    for (const QString& file : QDir(templateSource() + QStringLiteral("/earlier")).entryList({QStringLiteral("*.csv")}))
+        tables << file.chopped(4);
+    return tables;
+}
+
+// Gives the lists of allowed values the rows of the earlier template.
+void loadEarlierLists(ProjectDb& db)
+{
+    for (const QString& table : earlierLists()) {
+        ASSERT_EQ(db.exec(QStringLiteral("DELETE FROM %1").arg(quoted(table))), "");
+        projectbuilder::ProjectBuilder(db.handle())
+            .loadRowFile(templateSource() + QStringLiteral("/earlier/%1.csv").arg(table), false);
+    }
+}
+
 // A copy of the template as a file of an earlier version would be: without Untersuchung.Kodierung,
-// an older database version, and the code and rating tables before their corrections.
+// an older database version, the code and rating tables before their corrections and the lists of
+// allowed values of the earlier template.
 QString oldProject(const QString& name)
 {
     const QString path = copyToTemp(templatePath(), name);
     ProjectDb db(path);
+    loadEarlierLists(db);
     const QString error = db.exec(
         "ALTER TABLE Untersuchung DROP COLUMN Kodierung;"
         "INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'L');"
@@ -247,6 +272,69 @@ TEST(Upgrade, CodeAndRatingTablesOfAnOldFileEndAsInANewProject)
     // medium 0
     const QString medium = QStringLiteral("SELECT * FROM Art_Medium");
     EXPECT_EQ(rowSet(db, medium), rowSet(fresh, medium));
+}
+
+// The lists of allowed values of an old file: every row of this version's lists, the rows that it
+// gives otherwise taking its values, and the rows that only the earlier template had kept.
+TEST(Upgrade, AnOldFileGetsTheRowsOfTheListsOfAllowedValues)
+{
+    const QStringList tables = earlierLists();
+    ASSERT_GE(tables.size(), 10);
+    const QString path = oldProject(QStringLiteral("lists.fq7"));
+    const QString before = copyToTemp(path, QStringLiteral("lists-before.fq7"));
+    upgrade(path, QStringLiteral("7.3.0"));
+    ProjectDb db(path, true);
+    ProjectDb fresh(templatePath(), true);
+    ProjectDb old(before, true);
+    for (const QString& table : tables) {
+        SCOPED_TRACE(table.toStdString());
+        const QString key = fresh.columns(table).first();
+        const QString all = QStringLiteral("SELECT * FROM %1").arg(quoted(table));
+        QStringList expected = rowSet(fresh, all);
+        const QVariantList keys = [&] {
+            QVariantList k;
+            for (const auto& r : fresh.rows(QStringLiteral("SELECT %1 FROM %2").arg(quoted(key), quoted(table))))
+                k << r[0];
+            return k;
+        }();
+        for (const auto& r : old.rows(QStringLiteral("SELECT * FROM %1").arg(quoted(table)))) {
+            if (keys.contains(r[0]))
+                continue;
+            QStringList cells;
+            for (const QVariant& v : r)
+                cells << rendered(v);
+            expected << cells.join(QLatin1Char('|'));
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(rowSet(db, all), expected);
+    }
+}
+
+// Rows of a list that a user may have made or changed stay as they are: a text that is neither the
+// earlier template's nor this one's keeps its text, and a code that a row of the user holds
+// already is not added again.
+TEST(Upgrade, TheRowsOfAUserInTheListsStay)
+{
+    const QString path = oldProject(QStringLiteral("userlists.fq7"));
+    {
+        ProjectDb db(path);
+        ASSERT_EQ(db.exec("UPDATE Art_Wetter SET Bezeichnung = 'Schnee' WHERE Id = 3;"
+                          "UPDATE Art_Profil SET Name = 'Rechteck offen' WHERE ID = 5;"
+                          "INSERT INTO Art_Material (ID, Kuerzel, Bezeichnung, Biegeeigenschaft) "
+                          "  VALUES (77, 'W', 'Werkstoff', 1);"),
+                  "");
+    }
+    upgrade(path, QStringLiteral("7.3.0"));
+    ProjectDb db(path, true);
+    EXPECT_EQ(db.value("SELECT Bezeichnung FROM Art_Wetter WHERE Id = 3").toString(), "Schnee");
+    EXPECT_EQ(db.value("SELECT Name || '|' || IsybauID FROM Art_Profil WHERE ID = 5").toString(),
+              "Rechteck offen|4")
+        << "a row the user changed keeps its code";
+    EXPECT_EQ(db.value("SELECT group_concat(ID) FROM Art_Material WHERE Kuerzel = 'W'").toString(), "77");
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM Art_Material WHERE Kuerzel = 'MIX'").toInt(), 1)
+        << "the other codes are added";
+    EXPECT_EQ(db.value("SELECT Name || '|' || IsybauID FROM Art_Profil WHERE ID = 6").toString(), "Trapezprofil|8")
+        << "the template's rows take this version's codes";
 }
 
 TEST(Upgrade, RunningTwiceLeavesTheFileAsRunningOnce)

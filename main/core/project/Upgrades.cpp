@@ -4,10 +4,17 @@
 #include "core/data/DE.h"
 
 #include "ado/Recordset.h"
+#include "CsvReader.h"
 
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -212,6 +219,160 @@ void ensureMedium0(const ado::ConnectionPtr& conn)
     });
 }
 
+// 13. The lists of allowed values. The program carries the rows of those lists that this version's
+// template gives otherwise than the earlier one did (":/lists/current/<table>.csv"), and the earlier
+// template's rows of the same tables (":/lists/earlier/<table>.csv"). A row of the current list
+// whose key (the first column) the file lacks is added, unless a row of the file holds its code
+// already (the column that the exchange maps, see listCode); a row of the file that is the earlier
+// template's row as it was (every column holds the earlier value) takes the current values. Any
+// other row (one a user may have made or changed) stays as it is.
+
+// The column whose value must stay unique in a list: the code the exchange maps the rows by.
+QString listCode(const QString& table)
+{
+    static const QHash<QString, QString> codes = {
+        {QStringLiteral("Art_Profil"), QStringLiteral("IsybauID")},
+        {QStringLiteral("Art_Kanal"), QStringLiteral("Kuerzel")},
+        {QStringLiteral("Art_Material"), QStringLiteral("Kuerzel")},
+        {QStringLiteral("Art_Innenschutz"), QStringLiteral("Kuerzel")},
+        {QStringLiteral("Art_FeststellungBAKZ"), QStringLiteral("Kuerzel")},
+        {QStringLiteral("Art_FeststellungBALZ"), QStringLiteral("Kuerzel")},
+        {QStringLiteral("Art_FeststellungDAKZ"), QStringLiteral("Kuerzel")},
+        {QStringLiteral("Art_FeststellungDALZ"), QStringLiteral("Kuerzel")},
+        {QStringLiteral("Art_GrundAbbruch"), QStringLiteral("Wert")},
+        {QStringLiteral("Art_Schachtbereich"), QStringLiteral("Wert")},
+    };
+    return codes.value(table);
+}
+
+using ListRow = QHash<QString, std::optional<QString>>; // column (case-folded) -> text
+
+// The rows of a list file by their key, with its columns in order.
+struct ListFile {
+    QStringList header;
+    QHash<QString, ListRow> rows;
+};
+
+ListFile readList(const QString& resource)
+{
+    QFile f(resource);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing list rows");
+    const projectbuilder::CsvTable table = projectbuilder::parseCsv(resource, f.readAll());
+    ListFile list{table.header, {}};
+    for (const projectbuilder::CsvRecord& record : table.records) {
+        ListRow& row = list.rows[record.fields.value(0).value_or(QString())];
+        for (qsizetype c = 0; c < table.header.size(); ++c)
+            row.insert(table.header[c].toCaseFolded(), record.fields[c]);
+    }
+    return list;
+}
+
+// A text of a list file as the value of a field of that type.
+QVariant typedValue(const std::optional<QString>& text, ado::DataTypeEnum type)
+{
+    if (!text)
+        return QVariant();
+    switch (type) {
+    case ado::adBoolean:
+        return text->toInt() != 0;
+    case ado::adSmallInt:
+    case ado::adInteger:
+    case ado::adBigInt:
+    case ado::adUnsignedTinyInt:
+        return text->toLongLong();
+    case ado::adSingle:
+    case ado::adDouble:
+    case ado::adCurrency:
+        return text->toDouble();
+    default:
+        return *text;
+    }
+}
+
+// Whether a field holds the value (numbers and Booleans by their number, texts exactly).
+bool holds(const QVariant& field, const QVariant& value)
+{
+    if (!field.isValid() || !value.isValid())
+        return field.isValid() == value.isValid();
+    const auto number = [](const QVariant& v) {
+        return v.typeId() == QMetaType::Bool ? (v.toBool() ? -1.0 : 0.0) : v.toDouble();
+    };
+    if (value.typeId() == QMetaType::QString || field.typeId() == QMetaType::QString)
+        return field.toString() == value.toString();
+    return number(field) == number(value);
+}
+
+QString keyText(const QVariant& v)
+{
+    return v.isValid() ? QString::number(v.toLongLong()) : QString();
+}
+
+void upgradeList(const ado::ConnectionPtr& conn, const QString& table)
+{
+    const ListFile list = readList(QStringLiteral(":/lists/current/%1.csv").arg(table));
+    const QHash<QString, ListRow>& current = list.rows;
+    const QHash<QString, ListRow> earlier = readList(QStringLiteral(":/lists/earlier/%1.csv").arg(table)).rows;
+    auto rs = openOwn(conn, QStringLiteral("SELECT * FROM [%1]").arg(table));
+    QStringList columns; // the columns of the list that the file has
+    for (const QString& c : list.header)
+        if (rs->fields().contains(c))
+            columns << c;
+    const QString key = list.header.value(0);
+    const QString code = listCode(table);
+    const auto type = [&](const QString& column) { return rs->fields()[column].type(); };
+    const auto value = [&](const ListRow& row, const QString& column) {
+        return typedValue(row.value(column.toCaseFolded()), type(column));
+    };
+    QSet<QString> keys;
+    QSet<QString> codes;
+    whole(conn, [&] {
+        for (; !rs->eof(); rs->moveNext()) {
+            const QString k = keyText(rs->value(key));
+            keys.insert(k);
+            if (current.contains(k) && earlier.contains(k)) {
+                QStringList changed;
+                for (const QString& c : columns)
+                    if (!holds(value(current[k], c), value(earlier[k], c)))
+                        changed << c;
+                const bool asEarlier = std::all_of(columns.begin(), columns.end(), [&](const QString& c) {
+                    return holds(rs->value(c), value(earlier[k], c));
+                });
+                if (!changed.isEmpty() && asEarlier) {
+                    for (const QString& c : changed)
+                        rs->setValue(c, value(current[k], c));
+                    rs->update();
+                }
+            }
+            if (!code.isEmpty())
+                codes.insert(rs->value(code).toString().toCaseFolded());
+        }
+        QStringList added;
+        for (auto it = current.begin(); it != current.end(); ++it)
+            if (!keys.contains(it.key()) &&
+                (code.isEmpty() || !codes.contains(value(it.value(), code).toString().toCaseFolded())))
+                added << it.key();
+        std::sort(added.begin(), added.end(), [](const QString& a, const QString& b) {
+            return a.toLongLong() < b.toLongLong();
+        });
+        for (const QString& k : added) {
+            rs->addNew();
+            for (const QString& c : columns)
+                rs->setValue(c, value(current[k], c));
+            rs->update();
+        }
+    });
+}
+
+// Every list whose rows the program carries.
+void upgradeLists(const ado::ConnectionPtr& conn)
+{
+    for (const QString& file : QDir(QStringLiteral(":/lists/current")).entryList(QDir::Files, QDir::Name)) {
+        const QString table = file.chopped(4);
+        trapped([&] { upgradeList(conn, table); });
+    }
+}
+
 std::optional<QList<qlonglong>> versionParts(const QString& text)
 {
     const QString t = text.trimmed();
@@ -308,4 +469,5 @@ void UpgradeProjectDb(const ado::ConnectionPtr& conn, const QString& programVers
             ensureInfo(conn, QString::fromLatin1(row.zeichen), row.stelle, QString::fromUtf8(row.text));
         });
     ensureMedium0(conn);
+    upgradeLists(conn);
 }

@@ -24,8 +24,13 @@
 //  11. KuerzelInfo: the rows A, P, Q at 4 and u, v, b, e, a, f, r, m, s at 7 carry their texts
 //      (added when missing, the text replaced when different); characters compare exactly.
 //  12. Art_Medium: the row 0 "0 - häuslich" is added when missing.
-// Steps 1 to 11 end silently on an error (the next step runs). Step 12 lets an error of its first
-// query (no table Art_Medium) reach the caller; later errors end it silently.
+//  13. The lists of allowed values whose rows this version's template gives otherwise than the
+//      template of 7.3.0 did (data/template/earlier, carried as resources with this template's rows
+//      of the same lists): a row whose id the file lacks is added unless the file holds its code
+//      already; a row that is still the earlier template's row takes this template's values; any
+//      other row stays.
+// Steps 1 to 11 and each list of step 13 end silently on an error (the next one runs). Step 12 lets
+// an error of its first query (no table Art_Medium) reach the caller; later errors end it silently.
 
 #include "ado/Connection.h"
 
