@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 // imported without a lining.
 TEST_F(ManholeFile, ALiningCodeTheListLacksIsReported)
 {
-    EXPECT_EQ(importFile(variant(kBasic, "SI 2S001      ZM     23", "SI 2S001      QQQ    23")), 1);
+    EXPECT_EQ(importFile(variant(kBasic, "SI 2S001      ZMR    23", "SI 2S001      QQQ    23")), 1);
     EXPECT_EQ(logTexts(), QStringList{QStringLiteral("Fehler: Der Wert in Feld Innenschutz ist nicht in der "
                                                      "Referenzliste vorhanden! (Feld=QQQ    )")});
     EXPECT_EQ(logPositions(), QStringList{QStringLiteral("1305 4:21")});

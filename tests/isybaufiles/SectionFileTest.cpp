@@ -175,7 +175,7 @@ TEST_F(SectionFile, AnUndefinedCodeIsLoggedWhereItIsCounted)
 // are reported with their fields and counted; the rest of the section is imported.
 TEST_F(SectionFile, AValueTheImportCannotTakeIsReported)
 {
-    EXPECT_EQ(importFile(variant(kBasic, {{"B   ZM      0 O", "B   QQQ     0 O"},
+    EXPECT_EQ(importFile(variant(kBasic, {{"B   ZMR     0 O", "B   QQQ     0 O"},
                                           {"AZ          1 U", "AZ          7 U"}})),
               2);
     EXPECT_EQ(logTexts(),
