@@ -2,8 +2,9 @@
 // of the program folder) through the outside validator: they accept the files of the format as
 // they come (the project's fixtures with their values good and bad, a file without any
 // classification, master and condition data in one file with comments, the system's own exports),
-// every fixture that the published schemas of the format accept, and they refuse what is no file
-// of the format with findings that name line, column and what is wrong.
+// every fixture that a reader imports, every fixture that the published schemas of the format
+// accept, and they refuse what is no file of the format with findings that name line, column and
+// what is wrong.
 //
 // The published schemas are reference material beside the source tree (testenv::sharedReference);
 // the comparison with them is skipped where they are not (a clean clone of the repository).
@@ -11,13 +12,20 @@
 #include "TestEnv.h"
 
 #include "dialogs/XmlValidation.h"
+#include "isybau2006/Datenkollektiv.h"
+#include "readers/IsyBau2006StReader.h"
+#include "readers/IsyBau2006ZustReader.h"
 #include "writers/Isybau2006Writer.h"
+
+#include "core/app/GlobalVars.h"
+#include "core/settings/Einstellungen.h"
 
 #include "forms/Progress.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -149,6 +157,74 @@ TEST(ShippedSchemas, RefuseWhatIsNoFileOfTheFormatWithLineColumnAndText)
             return finding.match(l.trimmed()).hasMatch();
         })) << findings.toStdString();
     }
+}
+
+namespace {
+
+// Whether a reader of ISYBAU XML files imports the file into the open project: the import of one
+// of its collectives (of a condition-data collective, one of its orders) does not fail as a whole.
+bool aReaderImports(const QString& file)
+{
+    GlobalVars::instance().mEinstellungen->setPruefNachImport(2); // no check after the import
+    forms::ScopedFakeProgress progress;
+    IsyBau2006ZustReader conditions;
+    if (conditions.PreRead(file, QString(), false) == 0)
+        for (const auto& collective : conditions.ZustandKollektion())
+            for (const auto& order : collective->Auftraege()) {
+                IsyBau2006ZustReader reader;
+                if (reader.Read(file, collective->Kennung(), order->Auftragsbezng(), QStringLiteral("Kaserne Nord"),
+                                QStringLiteral("Import"), false, false, 0) >= 0)
+                    return true;
+            }
+    IsyBau2006StReader master;
+    if (master.PreRead(file, QString(), false) == 0)
+        for (const auto& collective : master.StammKollektion()) {
+            IsyBau2006StReader reader;
+            if (reader.Read(file, collective->Kennung(), QStringLiteral("Kaserne Nord"), QStringLiteral("U2006"),
+                            true, false) >= 0)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// Every XML fixture of the project that a reader imports (the condition-data fixture with the
+// coding system its tests give it), the shipped schema of its version accepts: the validator that
+// the import dialogs run first never refuses a file the reader takes.
+TEST(ShippedSchemas, AcceptEveryFixtureAReaderImports)
+{
+    QStringList imported;
+    int n = 0;
+    QDirIterator it(testenv::fixture(QString()), {QStringLiteral("*.xml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString fixture = it.next();
+        QFile f(fixture);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll()).replace(kCode, QStringLiteral("2"));
+        const QRegularExpressionMatch version =
+            QRegularExpression(QStringLiteral("<Version>(\\d{4}-\\d{2})</Version>")).match(text);
+        if (!version.hasMatch())
+            continue;
+        const QString file = testenv::makeTempSubdir(QStringLiteral("read%1").arg(++n)) +
+                             QLatin1Char('/') + QFileInfo(fixture).fileName();
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+        out.close();
+        projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
+        if (!aReaderImports(file))
+            continue;
+        imported << QFileInfo(fixture).fileName();
+        QString findings;
+        EXPECT_EQ(exchange::ValidateXmlFile(file, schemaOf(version.captured(1)), &findings),
+                  XmlValidation::Valid)
+            << fixture.toStdString() << "\n"
+            << findings.toStdString();
+    }
+    for (const char* name : {"zustand.xml", "zustand_alle.xml", "stamm_alle.xml", "stamm_zustand_2013.xml"})
+        EXPECT_TRUE(imported.contains(QLatin1String(name))) << name << " is imported by no reader";
 }
 
 // Every fixture of the project that the published schemas of the format accept, the shipped schema
