@@ -554,7 +554,7 @@ double streckenLaenge(const Beobachtung06& o, const std::vector<Beobachtung06>& 
 } // namespace
 
 Objektzahl06 BerechneObjektzahl(const Objekt06& o, const std::vector<Beobachtung06>& obs, bool bZustBeurtAuto,
-                                const QVariant& klasseM, bool untersuchungAktiv, FehlerSink& sink)
+                                bool untersuchungAktiv, FehlerSink& sink)
 {
     Objektzahl06 r;
     struct Eintrag {
@@ -629,8 +629,7 @@ Objektzahl06 BerechneObjektzahl(const Objekt06& o, const std::vector<Beobachtung
         r.spalten.emplace_back(
             o.schacht ? QStringLiteral("endgultigeSzahl") : QStringLiteral("endgultigeHzahl"), QVariant(n));
         r.spalten.emplace_back(suffixA, QVariant(klasse));
-        // A manual class the user set is kept; otherwise it follows the automatic class.
-        r.spalten.emplace_back(suffixM, isNull(klasseM) ? QVariant(klasse) : klasseM);
+        r.spalten.emplace_back(suffixM, QVariant(klasse));
     } else {
         r.spalten.emplace_back(suffixM, QVariant(klasse));
     }

@@ -180,11 +180,11 @@ struct Objektzahl06 {
     int32_t fehler = 0;
 };
 
-// The section's or manhole's numbers and classes from the final numbers of its observations.
-// klasseM: the manual class to keep in the automatic assessment (Null: the automatic class is
-// copied). untersuchungAktiv: a survey-scope run (a section without length is logged, 1403).
+// The section's or manhole's numbers and classes from the final numbers of its observations; the
+// automatic assessment copies the automatic class into the manual one. untersuchungAktiv: a
+// survey-scope run (a section without length is logged, 1403).
 Objektzahl06 BerechneObjektzahl(const Objekt06& o, const std::vector<Beobachtung06>& obs, bool bZustBeurtAuto,
-                                const QVariant& klasseM, bool untersuchungAktiv, FehlerSink& sink);
+                                bool untersuchungAktiv, FehlerSink& sink);
 
 // ---- System sums -----------------------------------------------------------------------------------
 

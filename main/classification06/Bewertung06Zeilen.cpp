@@ -94,8 +94,6 @@ std::vector<Haltung06> Zeilen06::haltungen06(const QVariantList& bookmarks, int3
     const int laenge = g.column(QStringLiteral("Laenge"));
     const int hoehe = g.column(QStringLiteral("Profilhoehe"));
     const int material = g.column(QStringLiteral("MaterialID"));
-    const int ka = g.column(QStringLiteral("HklasseA"));
-    const int km = g.column(QStringLiteral("HKlasseM"));
     std::vector<Haltung06> rows;
     rows.reserve(sections.size());
     for (const ado::RowView row : sections) {
@@ -110,8 +108,6 @@ std::vector<Haltung06> Zeilen06::haltungen06(const QVariantList& bookmarks, int3
         h.anlagenTyp = row.value(typ);
         h.profilhoehe = row.value(hoehe);
         h.materialId = row.value(material);
-        h.hklasseA = row.value(ka);
-        h.hklasseM = row.value(km);
         rows.push_back(std::move(h));
     }
     return rows;
@@ -151,8 +147,6 @@ std::vector<Schacht06> Zeilen06::schaechte06(int32_t lID, bool parent)
     const EinflussSpalten einfluss(g);
     const int tiefe = g.column(QStringLiteral("Schachttiefe"));
     const int material = g.column(QStringLiteral("MaterialID"));
-    const int ka = g.column(QStringLiteral("SklasseA"));
-    const int km = g.column(QStringLiteral("SKlasseM"));
     std::vector<Schacht06> rows;
     for (const ado::RowView row : lID == 0 ? g.all() : g.of(lID)) {
         Schacht06 s;
@@ -162,8 +156,6 @@ std::vector<Schacht06> Zeilen06::schaechte06(int32_t lID, bool parent)
         s.einfluss = einfluss.lies(row);
         s.schachttiefe = row.value(tiefe);
         s.materialId = row.value(material);
-        s.sklasseA = row.value(ka);
-        s.sklasseM = row.value(km);
         rows.push_back(std::move(s));
     }
     return rows;

@@ -16,7 +16,6 @@ struct Haltung06 {
     int32_t untersuchungId = 0;
     Einfluss06 einfluss;
     QVariant laenge, anlagenTyp, profilhoehe, materialId;
-    QVariant hklasseA, hklasseM; // as stored before the run
 };
 
 struct Schacht06 {
@@ -25,7 +24,6 @@ struct Schacht06 {
     int32_t untersuchungId = 0;
     Einfluss06 einfluss;
     QVariant schachttiefe, materialId;
-    QVariant sklasseA, sklasseM;
 };
 
 class Zeilen06 final : public bewertung::GemeinsameZeilen {

@@ -293,9 +293,7 @@ int32_t Isybau06Bewerter::bewerteHaltung(Zeilen06& z, ZeilenSchreiber& w, const 
     if (max.menge.isValid())
         merge(cols, {{QStringLiteral("MaxQuantifizierung"), max.menge}});
     if (!p.bNurEinzelschBewert) {
-        const QVariant klasseM = p.bZustBeurtAuto ? ManuelleKlasse(h.hklasseM, h.hklasseA) : QVariant();
-        const Objektzahl06 r =
-            BerechneObjektzahl(objekt, obs, p.bZustBeurtAuto, klasseM, m_untersuchungAktiv, m_zaehler);
+        const Objektzahl06 r = BerechneObjektzahl(objekt, obs, p.bZustBeurtAuto, m_untersuchungAktiv, m_zaehler);
         merge(cols, r.spalten);
         const bool leitung = !isNull(h.anlagenTyp) && basic::CLng(h.anlagenTyp) == 2;
         m_summen.add(r.laenge, r.endglZahl, leitung, AbwasserartFromKanalart(h.einfluss.kanalartId, p));
@@ -473,8 +471,7 @@ int32_t Isybau06SBewerter::bewerteSchacht(Zeilen06& z, ZeilenSchreiber& w, const
         objekt.id = s.einfluss.id;
         objekt.schacht = true;
         objekt.schachttiefe = s.schachttiefe;
-        const QVariant klasseM = p.bZustBeurtAuto ? ManuelleKlasse(s.sklasseM, s.sklasseA) : QVariant();
-        const Objektzahl06 r = BerechneObjektzahl(objekt, obs, p.bZustBeurtAuto, klasseM, false, m_zaehler);
+        const Objektzahl06 r = BerechneObjektzahl(objekt, obs, p.bZustBeurtAuto, false, m_zaehler);
         merge(cols, r.spalten);
         m_summen.add(r.endglZahl, AbwasserartFromKanalart(s.einfluss.kanalartId, p));
         merge(cols, {{QStringLiteral("BewertDatum"), jetzt()}});

@@ -231,14 +231,13 @@ int32_t HaltungsBewerter::bewerteHaltung(const HaltungZeile& zeile)
     const std::vector<Beobachtung> obs = scope.q().beobachtungen(h.daten.id, bms, h.daten.unterLaengen);
     const Einzelschaeden e = BewerteEinzelschaeden(m_profil.version, m_t, obs, *m_sink);
     schreibeKlassen(scope.w(), Tabelle::Inspektion, obs, bms, e.klassen);
+    // The reset empties the manual class too: a full run gives it the new class.
     Spaltenwerte cols = nullen(haltungsSpalten());
-    // A manual class the user set is kept; one the last run copied follows the new class.
-    const QVariant manuell = ManuelleKlasse(h.hklasseM, h.hklasseA);
-    cols.emplace_back(QStringLiteral("HKlasseM"), manuell);
+    cols.emplace_back(QStringLiteral("HKlasseM"), QVariant());
     int32_t count = e.fehler;
     if (!m_parameter.bNurKlassifizierung) {
         const HaltungsErgebnis r =
-            BewerteHaltungszahlen(m_profil.version, m_t, m_parameter, h.daten, obs, e, manuell, *m_sink);
+            BewerteHaltungszahlen(m_profil.version, m_t, m_parameter, h.daten, obs, e, *m_sink);
         m_summen.add(r.daten, r.endglZahl);
         merge(cols, r.spalten);
         count += r.fehler;
@@ -457,12 +456,12 @@ int32_t SchachtBewerter::bewerteSchacht(const SchachtZeile& s)
     const std::vector<SchachtBeobachtung> obs = scope.q().schachtBeobachtungen(s.daten.id, bms);
     const SchachtEinzelschaeden e = BewerteSchachtEinzelschaeden(m_profil.version, m_t, obs, *m_sink);
     schreibeKlassen(scope.w(), Tabelle::InspektionSchacht, obs, bms, e.klassen);
+    // The reset empties the manual class too: a full run gives it the new class.
     Spaltenwerte cols = nullen(schachtSpalten());
-    const QVariant manuell = ManuelleKlasse(s.sklasseM, s.sklasseA);
-    cols.emplace_back(QStringLiteral("SKlasseM"), manuell);
+    cols.emplace_back(QStringLiteral("SKlasseM"), QVariant());
     int32_t count = e.fehler;
     if (!m_parameter.bNurKlassifizierung) {
-        const SchachtErgebnis r = BewerteSchachtzahlen(m_t, m_parameter, s.daten, e, manuell, *m_sink);
+        const SchachtErgebnis r = BewerteSchachtzahlen(m_t, m_parameter, s.daten, e, *m_sink);
         m_summen.add(r.kanalartId, r.endglZahl);
         merge(cols, r.spalten);
         count += r.fehler;

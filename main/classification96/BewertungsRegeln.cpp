@@ -530,19 +530,10 @@ QVariant jetzt()
     return QVariant(basic::Now());
 }
 
-QVariant ManuelleKlasse(const QVariant& manuell, const QVariant& automatischVorher)
-{
-    if (isNull(manuell))
-        return QVariant();
-    if (!isNull(automatischVorher) && basic::CLng(manuell) == basic::CLng(automatischVorher))
-        return QVariant();
-    return manuell;
-}
-
 HaltungsErgebnis BewerteHaltungszahlen(Version v, const BewertungsTabellen& t,
                                        const Isy96BewertungsParamter& p, const HaltungsDaten& h,
                                        const std::vector<Beobachtung>& obs, const Einzelschaeden& e,
-                                       const QVariant& hklasseM, FehlerSink& sink)
+                                       FehlerSink& sink)
 {
     HaltungsErgebnis r;
     r.fehler = ErmittleEinflussgroessen(v, t, p, h, obs, r.daten, sink);
@@ -600,8 +591,7 @@ HaltungsErgebnis BewerteHaltungszahlen(Version v, const BewertungsTabellen& t,
         r.endglZahl = endgl;
     }
     s.emplace_back(QStringLiteral("LaengenTyp"), r.daten.vLaengenTyp);
-    if (isNull(hklasseM))
-        s.emplace_back(QStringLiteral("HKlasseM"), QVariant(int(klasseA)));
+    s.emplace_back(QStringLiteral("HKlasseM"), QVariant(int(klasseA)));
     const QVariant zeit = jetzt();
     s.emplace_back(QStringLiteral("BewertDatum"), zeit);
     s.emplace_back(QStringLiteral("AenderungDatum"), zeit);
@@ -893,7 +883,7 @@ int32_t ErmittleSchachtEinflussgroessen(const BewertungsTabellen& t, const Isy96
 
 SchachtErgebnis BewerteSchachtzahlen(const BewertungsTabellen& t, const Isy96BewertungsParamter& p,
                                      const SchachtDaten& s, const SchachtEinzelschaeden& e,
-                                     const QVariant& sklasseM, FehlerSink& sink)
+                                     FehlerSink& sink)
 {
     SchachtErgebnis r;
     SchachtBewertungsDaten d;
@@ -944,8 +934,7 @@ SchachtErgebnis BewerteSchachtzahlen(const BewertungsTabellen& t, const Isy96Bew
         r.endglZahl = endgl;
     }
     c.emplace_back(QStringLiteral("SklasseA"), QVariant(int(klasseA)));
-    if (isNull(sklasseM))
-        c.emplace_back(QStringLiteral("SKlasseM"), QVariant(int(klasseA)));
+    c.emplace_back(QStringLiteral("SKlasseM"), QVariant(int(klasseA)));
     const QVariant zeit = jetzt();
     c.emplace_back(QStringLiteral("BewertDatum"), zeit);
     c.emplace_back(QStringLiteral("AenderungDatum"), zeit);

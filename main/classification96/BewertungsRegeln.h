@@ -224,15 +224,12 @@ struct HaltungsErgebnis {
     BewertungsDaten daten;
     int32_t endglZahl = 0;
 };
-// The manual class to keep: the stored manual class when the user set it (it differs from the
-// automatic class the last run copied into it), else Null (the run copies its automatic class).
-QVariant ManuelleKlasse(const QVariant& manuell, const QVariant& automatischVorher);
-
-// The numbers step of a section; hklasseM: the manual class to keep (Null: set it from the class).
+// The numbers step of a section. The manual class takes the automatic class (the run's reset has
+// emptied it).
 HaltungsErgebnis BewerteHaltungszahlen(Version v, const BewertungsTabellen& t,
                                        const Isy96BewertungsParamter& p, const HaltungsDaten& h,
                                        const std::vector<Beobachtung>& obs, const Einzelschaeden& e,
-                                       const QVariant& hklasseM, FehlerSink& sink);
+                                       FehlerSink& sink);
 
 // ---- System sums ---------------------------------------------------------------------------------
 
@@ -317,9 +314,9 @@ struct SchachtErgebnis {
     int32_t kanalartId = 0;
     int32_t endglZahl = 0;
 };
-// The numbers step of a manhole (after the worst damage columns), the manual class kept when set.
+// The numbers step of a manhole (after the worst damage columns). The manual class takes the
+// automatic class (the run's reset has emptied it).
 SchachtErgebnis BewerteSchachtzahlen(const BewertungsTabellen& t, const Isy96BewertungsParamter& p,
-                                     const SchachtDaten& s, const SchachtEinzelschaeden& e,
-                                     const QVariant& sklasseM, FehlerSink& sink);
+                                     const SchachtDaten& s, const SchachtEinzelschaeden& e, FehlerSink& sink);
 
 } // namespace bewertung

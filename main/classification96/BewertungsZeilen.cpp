@@ -204,8 +204,6 @@ std::vector<HaltungZeile> GemeinsameZeilen::haltungen(const QVariantList& bookma
     const int typ = g.column(QStringLiteral("AnlagenTyp"));
     const EinflussSpalten einfluss(g);
     const int laenge = g.column(QStringLiteral("Laenge"));
-    const int ka = g.column(QStringLiteral("HklasseA"));
-    const int km = g.column(QStringLiteral("HKlasseM"));
     std::vector<HaltungZeile> rows;
     rows.reserve(sections.size());
     for (const ado::RowView row : sections) {
@@ -218,8 +216,6 @@ std::vector<HaltungZeile> GemeinsameZeilen::haltungen(const QVariantList& bookma
         h.daten.id = row.int32(id);
         einfluss.lies(row, h.daten);
         h.daten.laenge = row.value(laenge);
-        h.hklasseA = row.value(ka);
-        h.hklasseM = row.value(km);
         rows.push_back(std::move(h));
     }
     return rows;
@@ -279,8 +275,6 @@ std::vector<SchachtZeile> GemeinsameZeilen::schaechte(int32_t lID, bool parent)
     const int name = g.column(QStringLiteral("Name"));
     const int unt = g.column(QStringLiteral("UntersuchungID"));
     const EinflussSpalten einfluss(g);
-    const int ka = g.column(QStringLiteral("SklasseA"));
-    const int km = g.column(QStringLiteral("SKlasseM"));
     std::vector<SchachtZeile> rows;
     for (const ado::RowView row : lID == 0 ? g.all() : g.of(lID)) {
         SchachtZeile s;
@@ -289,8 +283,6 @@ std::vector<SchachtZeile> GemeinsameZeilen::schaechte(int32_t lID, bool parent)
         s.untersuchungId = row.int32(unt);
         s.daten.id = row.int32(id);
         einfluss.lies(row, s.daten);
-        s.sklasseA = row.value(ka);
-        s.sklasseM = row.value(km);
         rows.push_back(std::move(s));
     }
     return rows;

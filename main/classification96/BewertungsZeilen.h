@@ -49,8 +49,6 @@ struct HaltungZeile {
     QString name;
     int32_t untersuchungId = 0;
     HaltungsDaten daten;
-    QVariant hklasseA; // as stored before the run
-    QVariant hklasseM;
 };
 
 struct SchachtZeile {
@@ -58,8 +56,6 @@ struct SchachtZeile {
     QString name;
     int32_t untersuchungId = 0;
     SchachtDaten daten;
-    QVariant sklasseA;
-    QVariant sklasseM;
 };
 
 // Where a row lies: its table and its bookmark in the table's shared recordset.

@@ -337,7 +337,7 @@ TEST(Isybau06Rules, TheNumberOfASection)
         std::vector<Beobachtung06> b = {obs(71)};
         b[0].werte.szeAuto[D] = 250;
         Recorder sink;
-        const Objektzahl06 r = BerechneObjektzahl(o, b, true, QVariant(), true, sink);
+        const Objektzahl06 r = BerechneObjektzahl(o, b, true, true, sink);
         auto col = [&r](const char* name) {
             for (const auto& [n, v] : r.spalten)
                 if (n == QLatin1String(name))
@@ -355,7 +355,7 @@ TEST(Isybau06Rules, TheNumberOfASection)
     }
 }
 
-TEST(Isybau06Rules, AContinuousDamageCountsOnceAndAManualClassIsKept)
+TEST(Isybau06Rules, AContinuousDamageCountsOnce)
 {
     Objekt06 o;
     o.id = 7;
@@ -369,13 +369,10 @@ TEST(Isybau06Rules, AContinuousDamageCountsOnceAndAManualClassIsKept)
     b[1].werte.szeAuto[D] = 200;
     Recorder sink;
     // T = 1200 of D = 100 * 300: s = 0.04, no points; Laenge Null in a survey run: 1403
-    const Objektzahl06 r = BerechneObjektzahl(o, b, true, QVariant(4), true, sink);
+    const Objektzahl06 r = BerechneObjektzahl(o, b, true, true, sink);
     EXPECT_DOUBLE_EQ(r.endglZahl, 300);
     EXPECT_DOUBLE_EQ(r.laenge, 100);
     EXPECT_EQ(sink.rows, (QList<std::pair<int32_t, int32_t>>{{1403, 7}}));
-    for (const auto& [n, v] : r.spalten)
-        if (n == QLatin1String("HKlasseM"))
-            EXPECT_EQ(v.toInt(), 4);
 }
 
 TEST(Isybau06Rules, SystemNumbersOfSectionsAndLines)

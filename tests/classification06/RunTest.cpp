@@ -110,7 +110,9 @@ TEST_F(Classification06Run, TheClassificationDateIsADateTime)
     }
 }
 
-TEST_F(Classification06Run, ManualClassesTheUserSetAreKept)
+// The automatic assessment keeps the manual preliminary classes of the observations when asked,
+// and gives the section's manual class the new automatic class (a class set apart is replaced).
+TEST_F(Classification06Run, ManualPreliminaryClassesAreKeptAndTheManualClassTakesTheNewClass)
 {
     projtest::execute(QStringLiteral("UPDATE UHaltung SET HklasseA = 2, HKlasseM = 5 WHERE ID = 700"));
     DE::instance().recordset(QStringLiteral("rsUHaltung"))->requery();
@@ -123,7 +125,8 @@ TEST_F(Classification06Run, ManualClassesTheUserSetAreKept)
     EXPECT_EQ(obs(70014, "SKDvAuto").toInt(), 4);
     EXPECT_EQ(obs(70014, "SKDvManu").toInt(), 5);
     EXPECT_EQ(obs(70011, "SKDvManu").toInt(), 3); // filled where it was empty
-    EXPECT_EQ(section(700, "HKlasseM").toInt(), 5);
+    ASSERT_FALSE(section(700, "HklasseA").isNull());
+    EXPECT_EQ(section(700, "HKlasseM").toInt(), section(700, "HklasseA").toInt());
     // a deletion empties them
     p.bBewertungsLoeschen = true;
     b->setParameter(p);

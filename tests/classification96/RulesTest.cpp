@@ -260,7 +260,7 @@ TEST(Classification96Rules, InfluenceFactorsOfASection)
     }
 }
 
-TEST(Classification96Rules, SectionNumbersKeepAManualClass)
+TEST(Classification96Rules, SectionNumbersCopyTheClassIntoTheManualClass)
 {
     BewertungsTabellen t = sectionTables(limits({10.0, 20.0, 30.0}));
     HaltungsDaten h;
@@ -287,15 +287,11 @@ TEST(Classification96Rules, SectionNumbersKeepAManualClass)
             }
         return found ? v : QVariant(QStringLiteral("<none>"));
     };
-    const HaltungsErgebnis auto_ = BewerteHaltungszahlen(Version::Isy96, t, {}, h, o, e, QVariant(), rec);
-    EXPECT_EQ(value(auto_.spalten, "vorlaufigeHzahl").toInt(), 200);
-    EXPECT_EQ(value(auto_.spalten, "endgultigeHzahl").toInt(), 200);
-    EXPECT_EQ(value(auto_.spalten, "HklasseA").toInt(), 3);
-    EXPECT_EQ(value(auto_.spalten, "HKlasseM").toInt(), 3);
-    const HaltungsErgebnis manual = BewerteHaltungszahlen(Version::Isy96, t, {}, h, o, e, QVariant(5), rec);
-    EXPECT_EQ(value(manual.spalten, "HKlasseM"), QVariant(QStringLiteral("<none>")));
-    EXPECT_EQ(ManuelleKlasse(QVariant(3), QVariant(3)), QVariant());
-    EXPECT_EQ(ManuelleKlasse(QVariant(5), QVariant(3)), QVariant(5));
+    const HaltungsErgebnis r = BewerteHaltungszahlen(Version::Isy96, t, {}, h, o, e, rec);
+    EXPECT_EQ(value(r.spalten, "vorlaufigeHzahl").toInt(), 200);
+    EXPECT_EQ(value(r.spalten, "endgultigeHzahl").toInt(), 200);
+    EXPECT_EQ(value(r.spalten, "HklasseA").toInt(), 3);
+    EXPECT_EQ(value(r.spalten, "HKlasseM").toInt(), 3);
 }
 
 TEST(Classification96Rules, SystemNumbers)

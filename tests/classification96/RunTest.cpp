@@ -61,21 +61,40 @@ TEST_F(Classification96Run, ASurveyNodeWritesThePropertysNumbers)
     EXPECT_TRUE(value(QStringLiteral("SELECT HklasseA FROM UHaltung WHERE ID = 600")).isNull());
 }
 
-TEST_F(Classification96Run, AStaleClassIsResetAndAManualClassKept)
+// A full run replaces a manual class (H2's 5, set apart from its automatic class) with the new
+// automatic class, as it gives every section its class.
+TEST_F(Classification96Run, AStaleClassIsResetAndTheManualClassTakesTheNewClass)
 {
     std::unique_ptr<HaltungsBewerter> b = HaltungsBewerter::create(Version::Isy96);
     ASSERT_TRUE(b);
     b->Untersuchung(10, false, true, -1);
     EXPECT_TRUE(value(QStringLiteral("SELECT Schadensklasse FROM Inspektion WHERE ID = 50111")).isNull());
-    EXPECT_EQ(count(QStringLiteral("SELECT HKlasseM FROM UHaltung WHERE ID = 501")), 5);
-    EXPECT_EQ(count(QStringLiteral("SELECT HKlasseM FROM UHaltung WHERE ID = 500")),
-              count(QStringLiteral("SELECT HklasseA FROM UHaltung WHERE ID = 500")));
+    for (const char* id : {"500", "501"}) {
+        EXPECT_FALSE(value(QStringLiteral("SELECT HklasseA FROM UHaltung WHERE ID = %1").arg(id)).isNull()) << id;
+        EXPECT_EQ(count(QStringLiteral("SELECT HKlasseM FROM UHaltung WHERE ID = %1").arg(id)),
+                  count(QStringLiteral("SELECT HklasseA FROM UHaltung WHERE ID = %1").arg(id)))
+            << id;
+    }
     // a deletion run empties the manual class too
     Isy96BewertungsParamter p;
     p.bBewertungsLoeschen = true;
     b->setParameter(p);
     b->Untersuchung(10, false, true, -1);
     EXPECT_TRUE(value(QStringLiteral("SELECT HKlasseM FROM UHaltung WHERE ID = 501")).isNull());
+}
+
+// So does the manhole classification: a manual class set apart from the automatic one takes the
+// new automatic class.
+TEST_F(Classification96Run, TheManualClassOfAManholeTakesTheNewClass)
+{
+    projtest::execute(QStringLiteral("UPDATE USchacht SET SklasseA = 2, SKlasseM = 5 WHERE ID = 800"));
+    DE::instance().recordset(QStringLiteral("rsUSchacht"))->requery();
+    std::unique_ptr<SchachtBewerter> s = SchachtBewerter::create(Version::Isy96);
+    ASSERT_TRUE(s);
+    s->Schacht(800, false, 0);
+    EXPECT_FALSE(value(QStringLiteral("SELECT SklasseA FROM USchacht WHERE ID = 800")).isNull());
+    EXPECT_EQ(count(QStringLiteral("SELECT SKlasseM FROM USchacht WHERE ID = 800")),
+              count(QStringLiteral("SELECT SklasseA FROM USchacht WHERE ID = 800")));
 }
 
 TEST(Classification96Writes, AnObservationThatHoldsItsClassIsNotWritten)
