@@ -346,16 +346,11 @@ bool missingValue(const QVariant& v, int32_t missing)
     return isNull(v) || basic::CLng(v) == missing;
 }
 
-// The points of a reference row; a row that is not there gives 0 points and is logged.
-int16_t referenzpunkte(const QHash<int32_t, int32_t>& table, int32_t id, int32_t fehlerNummer,
-                       int32_t datensatz, FehlerSink& sink)
+// The points of a reference row (Art_Schutzzone, Art_Untergrund, Art_Grundwasserstand): -1 when
+// the table has no row of the id (or the row no points), without an entry in the log.
+int16_t referenzpunkte(const QHash<int32_t, int32_t>& table, int32_t id)
 {
-    const auto it = table.constFind(id);
-    if (it == table.constEnd() || it.value() < 0) {
-        sink.log(fehlerNummer, datensatz);
-        return 0;
-    }
-    return int16_t(it.value());
+    return int16_t(table.value(id, -1));
 }
 
 double haltungslaengeMitStandard(Version v, const BewertungsTabellen& t, const Isy96BewertungsParamter& p,
@@ -445,15 +440,15 @@ int32_t ErmittleEinflussgroessen(Version v, const BewertungsTabellen& t, const I
     if (zone == -1)
         sink.log(1007, h.id);
     else
-        d.iSchutzzone = referenzpunkte(t.punkteSchutzzone, zone, 1007, h.id, sink);
+        d.iSchutzzone = referenzpunkte(t.punkteSchutzzone, zone);
     if (grund == -1)
         sink.log(1008, h.id);
     else
-        d.iUntergrund = referenzpunkte(t.punkteUntergrund, grund, 1008, h.id, sink);
+        d.iUntergrund = referenzpunkte(t.punkteUntergrund, grund);
     if (gw == -1)
         sink.log(1009, h.id);
     else
-        d.iGrundwasserstand = referenzpunkte(t.punkteGrundwasserstand, gw, 1009, h.id, sink);
+        d.iGrundwasserstand = referenzpunkte(t.punkteGrundwasserstand, gw);
     return count;
 }
 
@@ -868,15 +863,15 @@ int32_t ErmittleSchachtEinflussgroessen(const BewertungsTabellen& t, const Isy96
         if (ids[1] == -1)
             sink.log(1107, s.id);
         else
-            d.iSchutzzone = referenzpunkte(t.punkteSchutzzone, ids[1], 1107, s.id, sink);
+            d.iSchutzzone = referenzpunkte(t.punkteSchutzzone, ids[1]);
         if (ids[2] == -1)
             sink.log(1108, s.id);
         else
-            d.iUntergrund = referenzpunkte(t.punkteUntergrund, ids[2], 1108, s.id, sink);
+            d.iUntergrund = referenzpunkte(t.punkteUntergrund, ids[2]);
         if (ids[3] == -1)
             sink.log(1109, s.id);
         else
-            d.iGrundwasserstand = referenzpunkte(t.punkteGrundwasserstand, ids[3], 1109, s.id, sink);
+            d.iGrundwasserstand = referenzpunkte(t.punkteGrundwasserstand, ids[3]);
     }
     return count;
 }

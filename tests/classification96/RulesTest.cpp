@@ -230,6 +230,8 @@ TEST(Classification96Rules, InfluenceFactorsOfASection)
     noZone.schutzzoneId = QVariant();
     HaltungsDaten badZone = full;
     badZone.schutzzoneId = 5; // a row without points
+    HaltungsDaten unknownZone = full;
+    unknownZone.schutzzoneId = 6; // no row of the id
     HaltungsDaten noLength = full;
     noLength.laenge = QVariant();
     Isy96BewertungsParamter standard;
@@ -244,7 +246,8 @@ TEST(Classification96Rules, InfluenceFactorsOfASection)
         {"no drainage kind, no medium", noKanal, {}, 2, {"1011:50"}, 0, 20, 40},
         {"rain water without medium", rw, {}, 0, {}, 0, 20, 40},
         {"no zone", noZone, {}, 1, {"1007:50"}, 150, 0, 40},
-        {"a zone without points counts 0 and is logged", badZone, {}, 0, {"1007:50"}, 150, 0, 40},
+        {"a zone without points gives -1 points, not logged", badZone, {}, 0, {}, 150, -1, 40},
+        {"a zone without a row gives -1 points, not logged", unknownZone, {}, 0, {}, 150, -1, 40},
         {"no length", noLength, {}, 1, {"1004:50"}, 150, 20, -1},
         {"standard replaces the zone", noZone, standard, 0, {}, 150, 20, 40},
         {"standard, no length, no HL", noLength, standard, 1, {"1003:50"}, 150, 20, -1},
@@ -497,17 +500,18 @@ TEST(Classification96Rules, ManholeInfluenceFactors)
         bool zusatz;
         int32_t count;
         QStringList log;
+        int16_t zone;
     } cases[] = {
-        {"no drainage kind, no points", leer, false, 1, {"1111:9"}},
-        {"all missing", leer, true, 5, {"1111:9", "1106:9", "1107:9", "1108:9", "1109:9"}},
-        {"medium 9 is missing", medium9, true, 1, {"1106:9"}},
-        {"a zone without a row: 0 points, logged", noRow, true, 0, {"1107:9"}},
+        {"no drainage kind, no points", leer, false, 1, {"1111:9"}, 0},
+        {"all missing", leer, true, 5, {"1111:9", "1106:9", "1107:9", "1108:9", "1109:9"}, 0},
+        {"medium 9 is missing", medium9, true, 1, {"1106:9"}, 20},
+        {"a zone without a row: -1 points, not logged", noRow, true, 0, {}, -1},
     };
     for (const Case& c : cases) {
         Recorder rec;
         SchachtBewertungsDaten d;
         EXPECT_EQ(ErmittleSchachtEinflussgroessen(t, {}, c.s, c.zusatz, d, rec), c.count) << c.name;
         EXPECT_EQ(rec.rows, c.log) << c.name;
-        EXPECT_GE(d.iSchutzzone, 0) << c.name;
+        EXPECT_EQ(d.iSchutzzone, c.zone) << c.name;
     }
 }
