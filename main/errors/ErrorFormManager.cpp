@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace {
 
 ErrorEditTarget* g_editTarget = nullptr;
@@ -100,6 +102,30 @@ void ErrorFormManager::ShowFilter(const QVariant& vFilter, bool bSetDelete)
     showWindow();
 }
 
+frmErrorLog* ErrorFormManager::ShowNewAfter(const QDateTime& zeitpunkt)
+{
+    ado::Recordset& rs = log();
+    rs.setFilter(0);
+    rs.requery();
+    rs.setDynamicProperty(QStringLiteral("Update Criteria"), ado::adCriteriaKey);
+    rs.setFilter(AfterFilter(zeitpunkt));
+    const ado::RecordsetPtr rows = rs.clone();
+    rows->setFilter(rs.filter());
+    // The rows by their bookmarks: rows that a later run logs are no rows of this window.
+    QVariantList marks;
+    for (; !rows->eof(); rows->moveNext())
+        marks.append(rows->bookmark());
+    if (!marks.isEmpty())
+        rows->setFilter(marks);
+    auto* form = new frmErrorLog(errorLogHost().MainWindow(), rows);
+    m_newForms.removeIf([](const QPointer<frmErrorLog>& f) { return !f; });
+    m_newForms.append(form);
+    form->show();
+    form->raise();
+    form->activateWindow();
+    return form;
+}
+
 void ErrorFormManager::rememberShown()
 {
     ado::Recordset& rs = log();
@@ -165,4 +191,8 @@ void ErrorFormManager::DeleteForm()
         m_form = nullptr;
         form->close();
     }
+    const QList<QPointer<frmErrorLog>> forms = std::exchange(m_newForms, {});
+    for (const QPointer<frmErrorLog>& form : forms)
+        if (form)
+            form->close();
 }

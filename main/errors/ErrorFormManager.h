@@ -17,6 +17,7 @@
 #include "errors/frmErrorLog.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -36,7 +37,13 @@ public:
     void ShowAfter(const QDateTime& zeitpunkt, bool bSetDelete);
     // Shows the rows that the recordset filter value vFilter selects; 0 shows all rows.
     void ShowFilter(const QVariant& vFilter, bool bSetDelete);
-    // Deletes the remembered rows, closes the window and forgets it.
+    // A new error list window on the rows logged at or after zeitpunkt, beside the window of
+    // ShowAfter and ShowFilter and those made before (each check of the table view has its own).
+    // rsFehlerLog is filtered as ShowAfter filters it; the window shows a clone of it that holds
+    // just these rows, so that later runs and filters leave them as they are. The rows are not
+    // remembered for deletion.
+    frmErrorLog* ShowNewAfter(const QDateTime& zeitpunkt);
+    // Deletes the remembered rows, closes the windows and forgets them.
     void DeleteForm();
 
     // The window shown (nullptr while there is none).
@@ -66,6 +73,7 @@ private:
     void onCloseForm();
 
     QPointer<frmErrorLog> m_form;
+    QList<QPointer<frmErrorLog>> m_newForms; // the windows of ShowNewAfter
     bool mbSetDelete = false;
     QVariantList mvBookmarks;
 };

@@ -72,7 +72,7 @@ constexpr DialogOfTable kDialogs[] = {
 
 } // namespace
 
-frmErrorLog::frmErrorLog(QWidget* owner)
+frmErrorLog::frmErrorLog(QWidget* owner, ado::RecordsetPtr rows)
     : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("frmErrorLog"));
@@ -119,7 +119,7 @@ frmErrorLog::frmErrorLog(QWidget* owner)
     // A new sort order raises no event of the recordset: the rows are shown in it at once.
     connect(Navigator, &controls::FqDBNavigation::SortCompleted, DataRepeater, &RowRepeater::refresh);
 
-    Form_Load();
+    Form_Load(std::move(rows));
 }
 
 frmErrorLog::~frmErrorLog()
@@ -127,11 +127,11 @@ frmErrorLog::~frmErrorLog()
     delete m_edit.data();
 }
 
-void frmErrorLog::Form_Load()
+void frmErrorLog::Form_Load(ado::RecordsetPtr rows)
 {
     ErrorLogHost& host = errorLogHost();
     host.ReadFormSettings(this);
-    rsFehler = ErrorLogger::instance().rsFehlerLog();
+    rsFehler = rows ? std::move(rows) : ErrorLogger::instance().rsFehlerLog();
     Navigator->setRecordset(rsFehler);
     Navigator->setHelpFile(host.HelpFile());
     DataRepeater->setDataSource(rsFehler);

@@ -38,13 +38,14 @@ public:
         QStringLiteral("XML-Dateien können nicht in FQ bearbeitet werden!");
     static inline const QString kNoPosition = QStringLiteral("Es fehlen Fehler-Identifikationsdaten!");
 
-    // Makes and loads the window over the error logger's rsFehlerLog.
-    explicit frmErrorLog(QWidget* owner = nullptr);
+    // Makes and loads the window over the error logger's rsFehlerLog, or over rows of its own (a
+    // clone of rsFehlerLog) when they are given.
+    explicit frmErrorLog(QWidget* owner = nullptr, ado::RecordsetPtr rows = {});
     ~frmErrorLog() override;
 
     RowRepeater* DataRepeater = nullptr;
     controls::FqDBNavigation* Navigator = nullptr;
-    // The recordset shown (rsFehlerLog).
+    // The recordset shown (rsFehlerLog, or the rows given).
     ado::RecordsetPtr rsFehler;
 
     // The event relay of the last row control loaded, and the control of the current row.
@@ -78,7 +79,7 @@ private slots:
     void relayHilfeClicked(int& lHlpCont, QString& strHlpFile);
 
 private:
-    void Form_Load();
+    void Form_Load(ado::RecordsetPtr rows);
     void layoutChildren();
     void onControlLoaded(QObject* control);
     void onRowBound(QObject* control, int row);

@@ -110,9 +110,10 @@ GridModel* gridModel(controls::RecordsetTableModel* model)
     return static_cast<GridModel*>(model);
 }
 
+// Each check and classification of the table view opens an error list window of its own.
 void showErrorsSince(const QDateTime& start)
 {
-    ErrorFormManager::instance().ShowAfter(start, false);
+    ErrorFormManager::instance().ShowNewAfter(start);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "core/util/modUtil.h"
 #include "core/windows/MRUManager.h"
 #include "errors/ErrorLogger.h"
+#include "errors/frmErrorLog.h"
 #include "explorer/DialogManager.h"
 #include "zephregistry/ZephRegistry.h"
 
@@ -877,6 +878,92 @@ TEST_F(MainWindow, TheErrorListOfACheckShowsOnlyTheRowsItLogged)
     EXPECT_FALSE(earlier);
     EXPECT_GT(log->recordCount(), 0);
     Q_UNUSED(w);
+}
+
+// "&Prüfen..." of the table view's context menu on one section run, then on another: each check
+// opens an error list window of its own, and the first still shows the rows of its check.
+TEST_F(MainWindow, EachCheckOfTheTableViewOpensAnErrorListOfItsOwn)
+{
+    const QString file = copyTo(sampleFile(), QStringLiteral("Pruefen.fq7"));
+    runSql(file, QStringLiteral("UPDATE Zustand SET InspRichtung = NULL;")); // a finding in every run
+    Main* w = start();
+    QString path = file;
+    {
+        forms::ScopedFakeProgress progress;
+        ASSERT_TRUE(modDBUtil::OpenProjectDb(path, false, false, false));
+    }
+    checks::installRules();
+    QApplication::processEvents();
+    // The tree: the property, its first survey, its group of sections; the table shows the runs.
+    QTreeWidget* tree = w->treExplorer;
+    QTreeWidgetItem* property = tree->topLevelItem(0)->child(0);
+    ASSERT_NE(property, nullptr);
+    tree->expandItem(property);
+    QApplication::processEvents();
+    QTreeWidgetItem* survey = property->child(0);
+    ASSERT_NE(survey, nullptr);
+    tree->expandItem(survey);
+    QApplication::processEvents();
+    QTreeWidgetItem* sections = nullptr;
+    for (int i = 0; i < survey->childCount(); ++i)
+        if (survey->child(i)->text(0).startsWith(QStringLiteral("Haltungen")))
+            sections = survey->child(i);
+    ASSERT_NE(sections, nullptr);
+    tree->scrollToItem(sections);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(sections).center());
+    QApplication::processEvents();
+    ASSERT_EQ(w->Grid()->Level(), 3);
+    ASSERT_GE(w->dgdExplorer->model()->rowCount(), 2);
+
+    const auto errorLists = [] {
+        QList<frmErrorLog*> lists;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* list = qobject_cast<frmErrorLog*>(top); list && list->isVisible())
+                lists << list;
+        return lists;
+    };
+    const auto rowsOf = [](frmErrorLog* list) {
+        QStringList rows;
+        const ado::RecordsetPtr walk = list->rsFehler->clone(ado::adLockReadOnly);
+        walk->setFilter(list->rsFehler->filter());
+        for (; !walk->eof(); walk->moveNext())
+            rows << walk->value(QStringLiteral("DatensatzID")).toString();
+        return rows;
+    };
+    // A right click on a row of the table and "&Prüfen..." of its menu.
+    const auto check = [w](int row) {
+        const QRect cell = w->dgdExplorer->visualRect(w->dgdExplorer->model()->index(row, 2));
+        emit w->dgdExplorer->customContextMenuRequested(cell.center());
+        QApplication::processEvents();
+        auto* menu = w->findChild<QMenu*>(QStringLiteral("mnuPopGrid"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->isVisible());
+        QAction* item = menu->findChild<QAction*>(QStringLiteral("mnuPopGridPruefen"));
+        ASSERT_NE(item, nullptr);
+        forms::ScopedFakeProgress progress;
+        menu->hide();
+        item->trigger();
+        QApplication::processEvents();
+    };
+    check(0);
+    const QList<frmErrorLog*> first = errorLists();
+    ASSERT_EQ(first.size(), 1);
+    const QStringList firstRows = rowsOf(first.at(0));
+    ASSERT_FALSE(firstRows.isEmpty());
+    check(1);
+    const QList<frmErrorLog*> both = errorLists();
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_TRUE(both.contains(first.at(0)));
+    EXPECT_EQ(rowsOf(first.at(0)), firstRows);
+    for (frmErrorLog* list : both) {
+        if (list != first.at(0)) {
+            EXPECT_FALSE(rowsOf(list).isEmpty());
+        }
+    }
+    // Closing the project closes them all.
+    w->mnuDateiSchliessen->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(errorLists().isEmpty());
 }
 
 // Pictures of the main window on the sample project for a look at them under a real X server (not
