@@ -21,10 +21,6 @@
 #include "exchange/commands/Export.h"
 #include "exchange/commands/Import.h"
 #include "exchange/dialogs/frmIsybau2006Export.h"
-#include "exchange/dialogs/frmIsybau2006StammImport.h"
-#include "exchange/dialogs/frmIsybau2006ZustandImport.h"
-#include "exchange/readers/IsyBau2006StReader.h"
-#include "exchange/readers/IsyBau2006ZustReader.h"
 #include "exchange/readers/Isybau96HReader.h"
 #include "exchange/readers/Isybau96SReader.h"
 #include "exchange/readers/IsybauKReader.h"
@@ -981,16 +977,6 @@ void frmMain::cmdDruckereinrichtung()
     }
 }
 
-void frmMain::afterDataChange(const QDateTime& start, int32_t problems)
-{
-    services::TreeManager().InitRoot();
-    if (m_grid && m_grid->Level() >= 0)
-        m_grid->Refresh();
-    EnableDisableAll();
-    if (problems > 0)
-        ErrorFormManager::instance().ShowAfter(start, false);
-}
-
 void frmMain::cmdImport(const QString& key)
 {
     mstrLastImport = key;
@@ -1001,6 +987,8 @@ void frmMain::cmdImport(const QString& key)
         {QStringLiteral("import01S"), &Import::IsyBau01SDialog},
         {QStringLiteral("import96K"), &Import::IsyBauKDialog},
         {QStringLiteral("importZf"), &Import::IsybauZfDialog},
+        {QStringLiteral("import2006St"), &Import::Isybau2006StDialog},
+        {QStringLiteral("import2006Zu"), &Import::Isybau2006ZustDialog},
     };
     if (const auto member = dialogs.value(key)) {
         {
@@ -1011,31 +999,6 @@ void frmMain::cmdImport(const QString& key)
         if (m_grid && m_grid->Level() >= 0)
             m_grid->Refresh();
         EnableDisableAll();
-        return;
-    }
-    if (key == QLatin1String("import2006Zu")) {
-        frmIsybau2006ZustandImport dialog(this);
-        if (dialog.exec() != QDialog::Accepted || !dialog.mbStartImport)
-            return;
-        // The menus and the toolbar stay disabled while the import pumps events.
-        LongOperation busy(*this, mainprogram::Activity::Import);
-        const QDateTime start = ErrorLogger::instance().RunStart();
-        IsyBau2006ZustReader reader;
-        afterDataChange(start, reader.Read(dialog.mstrDatei, dialog.mstrZustKoll, dialog.mstrAuftrag,
-                                           dialog.mstrLiegenschaft, dialog.mstrUntersuchung,
-                                           dialog.mbLeereFelder, dialog.mbDatenFehler, dialog.miTyp));
-        return;
-    }
-    if (key == QLatin1String("import2006St")) {
-        frmIsybau2006StammImport dialog(this);
-        if (dialog.exec() != QDialog::Accepted || !dialog.mbStartImport)
-            return;
-        LongOperation busy(*this, mainprogram::Activity::Import);
-        const QDateTime start = ErrorLogger::instance().RunStart();
-        IsyBau2006StReader reader;
-        afterDataChange(start, reader.Read(dialog.mstrDatei, dialog.mstrStammKoll, dialog.mstrLiegenschaft,
-                                           dialog.mstrUntersuchung, dialog.miTyp == 1, dialog.mbDatenFehler));
-        return;
     }
 }
 

@@ -236,9 +236,6 @@ private:
     // when the table has the focus, else the explorer's node; 0 when neither is a section run or
     // the section dialog is open (its record is the current section then).
     int32_t chosenSectionRun() const;
-    // After an import: the tree and the table read again, the commands enabled, and the error list
-    // of the problems logged since start when there are any.
-    void afterDataChange(const QDateTime& start, int32_t problems);
     // Extras > Editor: the text editor window, made on the first choice and shown again after.
     void cmdEditor();
 

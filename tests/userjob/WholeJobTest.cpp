@@ -15,7 +15,9 @@
 #include "core/data/ProjectCatalogue.h"
 #include "core/util/modUtil.h"
 #include "core/windows/frmSplash.h"
+#include "core/app/CoreServices.h"
 #include "dialogs/frmIsybau2006Export.h"
+#include "dialogs/frmIsybau2006StammImport.h"
 #include "dialogs/frmIsybau2006ZustandImport.h"
 #include "errors/ErrorFormManager.h"
 #include "errors/frmErrorLog.h"
@@ -77,6 +79,7 @@ public:
     int answer(const forms::MsgBoxRequest& request) override
     {
         prompts << request.prompt;
+        titles << request.title;
         for (const auto& [part, with] : m_answers)
             if (request.prompt.contains(part))
                 return with;
@@ -91,6 +94,7 @@ public:
     }
     QString all() const { return prompts.join(QLatin1Char('|')); }
     QStringList prompts;
+    QStringList titles;
 
 private:
     forms::MsgBoxHandler* m_previous;
@@ -453,4 +457,170 @@ TEST_F(WholeJob, FromTheSampleThroughChecksClassificationReportExportAndImportTo
         EndProgram();
     EXPECT_EQ(scalar(fresh, QStringLiteral("SELECT Strasse FROM UHaltung WHERE ID = %1").arg(sectionId)),
               QStringLiteral("Am Neuen Kanal 7"));
+}
+
+namespace {
+
+// The program started on a project given on its command line, as a user starts it on a file.
+Main* startOn(const QString& project)
+{
+    SplashCloser closer;
+    int exitCode = -1;
+    if (!SubMain({project}, exitCode))
+        return nullptr;
+    mainprogram::setEndHandler(nullptr);
+    Main* w = mainWindow();
+    if (w) {
+        w->activateWindow();
+        QApplication::processEvents();
+    }
+    return w;
+}
+
+// A file of the fixtures (its placeholder of the coding system filled), in a folder of its own.
+QString exchangeFile(const QString& fixture, const QString& name)
+{
+    QFile in(testenv::fixture(fixture));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << fixture.toStdString();
+    const QString path = QDir(testenv::makeTempSubdir(QStringLiteral("menu-import"))).filePath(name);
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(in.readAll().replace("%KODIERSYSTEM%", "2"));
+    return path;
+}
+
+// The error list windows shown.
+QList<frmErrorLog*> errorLists()
+{
+    QList<frmErrorLog*> lists;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* list = qobject_cast<frmErrorLog*>(top); list && list->isVisible())
+            lists << list;
+    return lists;
+}
+
+// The numbers of the rows an error list shows.
+QList<int> numbersShown(frmErrorLog* list)
+{
+    QList<int> numbers;
+    const ado::RecordsetPtr rows = list->rsFehler->clone(ado::adLockReadOnly);
+    rows->setFilter(list->rsFehler->filter());
+    for (; !rows->eof(); rows->moveNext())
+        numbers << rows->value(QStringLiteral("Nummer")).toInt();
+    return numbers;
+}
+
+} // namespace
+
+namespace {
+
+// Datei > Import > ISYBAU 2006/2013 Zustandsdaten: the condition-data file without a problem chosen
+// with "...", its collective and order, the sample's property and the survey given, OK; no check
+// after the import.
+void importConditionData(Main* w, User& user, const QString& survey)
+{
+    const QString file =
+        exchangeFile(QStringLiteral("userjob/zustand_ohne_fehler.xml"), QStringLiteral("Mai.xml"));
+    user.answer(QStringLiteral("geprüft werden"), forms::vbNo);
+    forms::ScopedFakeProgress progress;
+    forms::FileDialogScript files;
+    files.script(file);
+    ModalDialogs importing([&](QDialog& d) {
+        auto* i = dynamic_cast<frmIsybau2006ZustandImport*>(&d);
+        if (!i)
+            return;
+        i->FileSelect->click();
+        if (i->cmbZustandkollektive->count() > 0)
+            pick(i->cmbZustandkollektive, i->cmbZustandkollektive->itemText(0));
+        if (i->cmbAuftraege->count() > 0)
+            pick(i->cmbAuftraege, i->cmbAuftraege->itemText(0));
+        i->Liegenschaft->setEditText(kProperty);
+        i->Untersuchung->setEditText(survey);
+        i->OKButton->click();
+    });
+    w->importItems.value(QStringLiteral("import2006Zu"))->trigger();
+    EXPECT_EQ(importing.captions.size(), 1);
+    EXPECT_TRUE(importing.refused.isEmpty()) << user.all().toStdString();
+}
+
+} // namespace
+
+// Datei > Import > ISYBAU 2006/2013 Zustandsdaten on the sample project, with a section dialog and
+// the section graphic open: the import closes both first, and an import without a problem says so
+// in the box "Import fehlerfrei durchgeführt" (title "Info").
+TEST_F(WholeJob, TheMenuImportOfConditionDataSaysThatItSucceeded)
+{
+    User user;
+    Main* w = startOn(copyTo(sampleFile(), QStringLiteral("Zustandsimport.fq7")));
+    ASSERT_NE(w, nullptr) << user.all().toStdString();
+    w->mnuDialogeItems[int(DialogKind::UHaltung)]->trigger();
+    w->mnuBerichteHaltungsgrafik->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr) << user.all().toStdString();
+    ASSERT_TRUE(services::Grafik().Visible()) << user.all().toStdString();
+
+    importConditionData(w, user, QStringLiteral("Mai 2024")); // a new survey of the sample's property
+    EXPECT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr);
+    EXPECT_FALSE(services::Grafik().Visible());
+    ASSERT_TRUE(user.prompts.contains(QStringLiteral("Import fehlerfrei durchgeführt"))) << user.all().toStdString();
+    EXPECT_EQ(user.titles.at(user.prompts.indexOf(QStringLiteral("Import fehlerfrei durchgeführt"))),
+              QStringLiteral("Info"));
+    for (frmErrorLog* list : errorLists())
+        ADD_FAILURE() << "an error list of " << numbersShown(list).size() << " rows, the first "
+                      << numbersShown(list).value(0);
+    EXPECT_NE(scalarOf(QStringLiteral("SELECT COUNT(*) FROM UHaltung INNER JOIN Untersuchung ON "
+                                      "Untersuchung.ID = UHaltung.UntersuchungID WHERE Untersuchung.Name = "
+                                      "'Mai 2024'")),
+              QStringLiteral("0"));
+}
+
+// The same order into the sample's survey of ISYBAU 96, which the import refuses as a whole: the
+// error list shows why, and no box says the import succeeded.
+TEST_F(WholeJob, TheMenuImportOfConditionDataShowsWhyItWasRefused)
+{
+    User user;
+    Main* w = startOn(copyTo(sampleFile(), QStringLiteral("Zustandsimport.fq7")));
+    ASSERT_NE(w, nullptr) << user.all().toStdString();
+    const QString sections = scalarOf(QStringLiteral("SELECT COUNT(*) FROM UHaltung"));
+    importConditionData(w, user, QStringLiteral("Untersuchung 1996"));
+    EXPECT_FALSE(user.asked(QStringLiteral("fehlerfrei"))) << user.all().toStdString();
+    const QList<frmErrorLog*> lists = errorLists();
+    ASSERT_EQ(lists.size(), 1) << user.all().toStdString();
+    EXPECT_TRUE(numbersShown(lists.at(0)).contains(105)) << "the survey of another ISYBAU version";
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), sections);
+    lists.at(0)->close();
+}
+
+// Datei > Import > ISYBAU 2006/2013 Stammdaten on the sample project: the master data of one
+// section of its survey of ISYBAU 2006, imported without a problem, end in the box "Import
+// fehlerfrei durchgeführt" (title "Info").
+TEST_F(WholeJob, TheMenuImportOfMasterDataSaysThatItSucceeded)
+{
+    User user;
+    Main* w = startOn(copyTo(sampleFile(), QStringLiteral("Stammimport.fq7")));
+    ASSERT_NE(w, nullptr) << user.all().toStdString();
+    const QString file = exchangeFile(QStringLiteral("userjob/stamm_ohne_fehler.xml"), QStringLiteral("Stamm.xml"));
+    {
+        forms::ScopedFakeProgress progress;
+        forms::FileDialogScript files;
+        files.script(file);
+        ModalDialogs importing([&](QDialog& d) {
+            auto* i = dynamic_cast<frmIsybau2006StammImport*>(&d);
+            if (!i)
+                return;
+            i->FileSelect->click();
+            if (i->cmbStammkollektive->count() > 0)
+                pick(i->cmbStammkollektive, i->cmbStammkollektive->itemText(0));
+            i->Liegenschaft->setEditText(kProperty);
+            i->Untersuchung->setEditText(kSurvey2006);
+            i->OKButton->click();
+        });
+        w->importItems.value(QStringLiteral("import2006St"))->trigger();
+        EXPECT_EQ(importing.captions.size(), 1);
+        EXPECT_TRUE(importing.refused.isEmpty()) << user.all().toStdString();
+    }
+    ASSERT_TRUE(user.prompts.contains(QStringLiteral("Import fehlerfrei durchgeführt"))) << user.all().toStdString();
+    EXPECT_EQ(user.titles.at(user.prompts.indexOf(QStringLiteral("Import fehlerfrei durchgeführt"))),
+              QStringLiteral("Info"));
+    EXPECT_TRUE(errorLists().isEmpty());
 }
