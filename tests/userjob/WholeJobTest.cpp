@@ -624,3 +624,40 @@ TEST_F(WholeJob, TheMenuImportOfMasterDataSaysThatItSucceeded)
               QStringLiteral("Info"));
     EXPECT_TRUE(errorLists().isEmpty());
 }
+
+// The condition-data import dialog of the menu: a file chosen with "..." lists its collectives
+// and the orders of the one chosen; "..." again, the file dialog cancelled, leaves both lists empty.
+TEST_F(WholeJob, TheConditionImportDialogEmptiesItsListsWhenTheFileChoiceIsCancelled)
+{
+    User user;
+    Main* w = startOn(copyTo(sampleFile(), QStringLiteral("Abbruch.fq7")));
+    ASSERT_NE(w, nullptr) << user.all().toStdString();
+    const QString file = exchangeFile(QStringLiteral("isybau2006/zustand.xml"), QStringLiteral("Mai.xml"));
+    int listed = -1, ordersListed = -1, afterCancel = -1, ordersAfterCancel = -1;
+    {
+        forms::FileDialogScript files;
+        files.script(file);
+        files.script(QString()); // the second choice is cancelled
+        ModalDialogs dialogs([&](QDialog& d) {
+            auto* i = dynamic_cast<frmIsybau2006ZustandImport*>(&d);
+            if (!i)
+                return;
+            i->FileSelect->click();
+            listed = i->cmbZustandkollektive->count();
+            if (listed > 0)
+                pick(i->cmbZustandkollektive, i->cmbZustandkollektive->itemText(0));
+            ordersListed = i->cmbAuftraege->count();
+            i->FileSelect->click();
+            afterCancel = i->cmbZustandkollektive->count();
+            ordersAfterCancel = i->cmbAuftraege->count();
+            i->CancelButton->click();
+        });
+        w->importItems.value(QStringLiteral("import2006Zu"))->trigger();
+        EXPECT_EQ(files.requests().size(), 2);
+    }
+    EXPECT_GE(listed, 1);
+    EXPECT_GE(ordersListed, 1);
+    EXPECT_EQ(afterCancel, 0);
+    EXPECT_EQ(ordersAfterCancel, 0);
+    EXPECT_FALSE(user.asked(QStringLiteral("fehlerfrei")));
+}

@@ -188,6 +188,8 @@ void Isybau2006ImportDialog::FillUntersuchungen(int32_t lId)
 
 void Isybau2006ImportDialog::FileSelect_Click()
 {
+    if (ClearBeforeFileDialog())
+        ClearCollectives();
     forms::FileDialogOptions options;
     options.filter = FileFilter();
     options.defaultExt = QStringLiteral(".xml");

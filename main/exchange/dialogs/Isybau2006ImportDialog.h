@@ -72,6 +72,9 @@ protected:
     virtual int32_t PreRead(const QString& path, const QString& schema, bool validate,
                             QString& parseError) = 0;
     virtual void ClearCollectives() = 0;
+    // Whether the "..." button clears the lists before the file dialog opens (a cancelled choice
+    // then leaves them empty); else they are cleared once a file was chosen.
+    virtual bool ClearBeforeFileDialog() const { return false; }
     virtual void ListCollectives() = 0;
     // The dialog's own checks of OK after the file; false stops OK.
     virtual bool CheckSelection() = 0;

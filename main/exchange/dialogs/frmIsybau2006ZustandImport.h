@@ -36,6 +36,7 @@ protected:
     int32_t GetFormat(const QString& path) override;
     int32_t PreRead(const QString& path, const QString& schema, bool validate, QString& parseError) override;
     void ClearCollectives() override;
+    bool ClearBeforeFileDialog() const override { return true; }
     void ListCollectives() override;
     bool CheckSelection() override;
     void TakeSelection() override;
