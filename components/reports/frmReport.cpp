@@ -114,7 +114,7 @@ bool frmReport::printWithDialog(QWidget* owner)
     request.copies = typedNumber(dlg.txtAnzahl->text());
     request.collate = dlg.chkSortieren->isChecked();
     if (toPdf)
-        return CRViewer->ExportPdf(request.fromPage, request.toPage);
+        return CRViewer->ExportPdf(request.fromPage, request.toPage, report::chosenPdfFile());
     r.PrintOut(request);
     return true;
 }

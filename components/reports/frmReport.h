@@ -45,7 +45,8 @@ public:
 
     // The print dialog over the owner, then the report printed as chosen there; false when the
     // dialog was cancelled. Without a printer the dialog says so and OK asks for a PDF file into
-    // which the pages chosen are written (false when that is cancelled). Errors reach the caller.
+    // which the pages chosen are written (the file named in the print set-up proposed; false when
+    // that is cancelled). Errors reach the caller.
     bool printWithDialog(QWidget* owner);
     static inline const QString kNoPrinter =
         QStringLiteral("Kein Drucker installiert: Ausgabe als PDF-Datei");

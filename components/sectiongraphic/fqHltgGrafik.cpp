@@ -152,6 +152,8 @@ void fqHltgGrafik::printRun(const ado::RecordsetPtr& rs)
     connectWindow(&hidden);
     hidden.Init(rs, m_rsInsp, m_settings.get(), m_helpContext, m_zoomHelpContext, m_helpFile, false);
     hidden.setDoInspEvents(false);
+    if (!hidden.ChoosePrintTarget(m_form))
+        return;
     rs->moveFirst();
     m_cancel = false;
     hidden.InitPrinting(true);

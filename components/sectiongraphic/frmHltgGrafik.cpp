@@ -9,6 +9,7 @@
 #include "forms/FileDialogs.h"
 #include "forms/MsgBox.h"
 #include "forms/Placement.h"
+#include "report/Printers.h"
 #include "zephregistry/ZephRegistry.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -256,12 +258,43 @@ void frmHltgGrafik::zoomProzent()
         setZoom(chosen);
 }
 
+bool frmHltgGrafik::ChoosePrintTarget(QWidget* owner)
+{
+    m_printerName.clear();
+    m_pdfFile.clear();
+    if (!canvas::PrintJob::outputFile().isEmpty())
+        return true; // every job goes into that file
+    // The printer of the set-up, unless it chose the output into a PDF file.
+    if (canvas::PageMetrics::printerInstalled()) {
+        m_printerName = report::defaultPrinterName();
+        if (!m_printerName.isEmpty())
+            return true;
+    }
+    forms::FileDialogOptions o;
+    o.title = QStringLiteral("Haltungsgrafik drucken");
+    o.filter = QStringLiteral("PDF-Dateien (*.pdf)|*.pdf|");
+    o.defaultExt = QStringLiteral("pdf");
+    o.fileName = report::chosenPdfFile();
+    if (o.fileName.isEmpty()) {
+        o.initialDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        o.fileName = QStringLiteral("Haltungsgrafik.pdf");
+    }
+    o.owner = owner;
+    const forms::FileDialogResult r = forms::ShowSave(o);
+    if (!r)
+        return false;
+    m_pdfFile = r.path;
+    return true;
+}
+
 bool frmHltgGrafik::InitPrinting(bool events)
 {
     m_printing = true;
     if (events)
         emit StartPrinting(m_rs ? m_rs->recordCount() : 0);
     m_job = std::make_unique<canvas::PrintJob>();
+    m_job->setPrinterName(m_printerName);
+    m_job->setPdfFile(m_pdfFile);
     return m_job->begin(m_canvas.pageSize());
 }
 
@@ -292,6 +325,8 @@ void frmHltgGrafik::EndPrinting(bool events)
 
 void frmHltgGrafik::printCurrent()
 {
+    if (!ChoosePrintTarget(this))
+        return;
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     InitPrinting(false);
     PrintPage(false);

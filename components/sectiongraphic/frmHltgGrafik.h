@@ -41,6 +41,12 @@ public:
               int helpContextId, int zoomHelpContextId, const QString& helpFile = QString(),
               bool withVideo = true);
 
+    // Where the next print job goes: the printer of the print set-up (else the system's default
+    // printer), or, without a printer or when the set-up chose the output into a PDF file, the PDF
+    // file the user chooses in a save dialog over owner (proposed: the file named in the print
+    // set-up, else "Haltungsgrafik.pdf" in the documents folder). False when the user cancels:
+    // nothing is to be printed then.
+    bool ChoosePrintTarget(QWidget* owner);
     // A print job: start, print the drawn page, end; with events, StartPrinting, Printing and
     // EndPrinting are raised. PrintPage does not print when a Printing handler cancels.
     bool InitPrinting(bool events);
@@ -115,6 +121,8 @@ private:
     bool m_doMoveEvents = true;
     bool m_printing = false;
     std::unique_ptr<canvas::PrintJob> m_job;
+    QString m_printerName; // the target ChoosePrintTarget chose
+    QString m_pdfFile;
     int m_lastPages = 0;
 };
 

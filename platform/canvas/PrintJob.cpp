@@ -1,10 +1,8 @@
 #include "canvas/PrintJob.h"
 
-#include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QStandardPaths>
 
 namespace canvas {
 
@@ -35,20 +33,12 @@ QString PrintJob::outputFile()
     return outputFileSlot();
 }
 
-QString PrintJob::fallbackFile()
-{
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return QDir(dir).filePath(QStringLiteral("Haltungsgrafik.pdf"));
-}
-
 bool PrintJob::begin(const QSize& pageSize)
 {
     m_pages = 0;
     QString file = outputFile();
-    if (file.isEmpty() && !PageMetrics::printerInstalled())
-        file = fallbackFile();
+    if (file.isEmpty())
+        file = m_pdfFile;
     const QPageSize size(QSizeF(pageSize.width() * 25.4 / 600, pageSize.height() * 25.4 / 600),
                          QPageSize::Millimeter);
     if (!file.isEmpty()) {
@@ -60,6 +50,8 @@ bool PrintJob::begin(const QSize& pageSize)
         m_device = std::move(writer);
     } else {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (!m_printerName.isEmpty())
+            printer->setPrinterName(m_printerName);
         printer->setFullPage(true);
         m_device = std::move(printer);
     }

@@ -1,6 +1,6 @@
 #pragma once
-// A print job of canvas pages: on the default printer, or into a PDF file (when an output file is
-// set, and when no printer is installed).
+// A print job of canvas pages: on a printer (the one named, else the system's default printer), or
+// into a PDF file (the one named for the job, or the output file set for every job).
 
 #include "canvas/Canvas.h"
 
@@ -20,12 +20,15 @@ public:
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
 
-    // Where jobs go while set (tests, "print to file"); empty: the default printer. Returns the
-    // file set before.
+    // Where jobs go while set (tests, "print to file"), whatever a job names; empty: where each
+    // job says. Returns the file set before.
     static QString setOutputFile(const QString& file);
     static QString outputFile();
-    // The PDF file used when no printer is installed and no output file is set.
-    static QString fallbackFile();
+
+    // Where this job goes, set before begin: a printer by its name (empty: the default printer),
+    // or a PDF file (empty: none, a printer).
+    void setPrinterName(const QString& name) { m_printerName = name; }
+    void setPdfFile(const QString& file) { m_pdfFile = file; }
 
     // Starts the job; false when the device cannot be opened.
     bool begin(const QSize& pageSize);
@@ -40,6 +43,8 @@ private:
     std::unique_ptr<QPagedPaintDevice> m_device;
     std::unique_ptr<QPainter> m_painter;
     int m_pages = 0;
+    QString m_printerName;
+    QString m_pdfFile;
     QString m_file;
 };
 

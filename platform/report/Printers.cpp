@@ -26,6 +26,12 @@ std::optional<QString>& chosen()
     return name;
 }
 
+QString& chosenFile()
+{
+    static QString file;
+    return file;
+}
+
 } // namespace
 
 InstalledPrinters installedPrinters()
@@ -51,11 +57,24 @@ QString chosenPrinter()
 void setChosenPrinter(const QString& name)
 {
     chosen() = name;
+    if (!name.isEmpty())
+        chosenFile().clear();
 }
 
 void forgetChosenPrinter()
 {
     chosen().reset();
+    chosenFile().clear();
+}
+
+QString chosenPdfFile()
+{
+    return chosenFile();
+}
+
+void setChosenPdfFile(const QString& file)
+{
+    chosenFile() = file;
 }
 
 QString defaultPrinterName()
@@ -76,10 +95,13 @@ bool ShowPrintSetup(QWidget* owner)
 {
     QPrinter printer;
     const QString current = defaultPrinterName();
-    if (!current.isEmpty())
+    if (!current.isEmpty()) {
         printer.setPrinterName(current);
-    else
+    } else {
         printer.setOutputFormat(QPrinter::PdfFormat);
+        if (!chosenFile().isEmpty())
+            printer.setOutputFileName(chosenFile());
+    }
     QPrintDialog dialog(&printer, owner);
     dialog.setWindowTitle(QStringLiteral("Druckereinrichtung"));
     // A set-up chooses the printer and its properties; what to print is asked when printing.
@@ -89,7 +111,12 @@ bool ShowPrintSetup(QWidget* owner)
             ok->setText(QStringLiteral("OK"));
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    setChosenPrinter(printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString());
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        setChosenPrinter(printer.printerName());
+    } else {
+        setChosenPrinter(QString());
+        setChosenPdfFile(printer.outputFileName());
+    }
     return true;
 }
 

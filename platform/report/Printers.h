@@ -28,6 +28,11 @@ void setPrinterLookup(std::function<InstalledPrinters()> lookup);
 QString chosenPrinter();
 void setChosenPrinter(const QString& name);
 void forgetChosenPrinter();
+// The PDF file named in the print set-up when it chose the output into a PDF file (empty: none):
+// a print without a printer proposes it when it asks for its file. Choosing a printer, or
+// forgetting the choice, forgets the file.
+QString chosenPdfFile();
+void setChosenPdfFile(const QString& file);
 
 // The printer of a job that names none: the printer chosen in the print set-up while it is
 // installed, else the system's default printer, else the first printer installed; empty when no
@@ -35,7 +40,8 @@ void forgetChosenPrinter();
 QString defaultPrinterName();
 
 // The print set-up dialog ("Druckereinrichtung") over owner: the user chooses the printer and its
-// properties; OK keeps the printer chosen, Abbrechen changes nothing. True after OK.
+// properties, or the output into a PDF file and its name; OK keeps what was chosen, Abbrechen
+// changes nothing. True after OK.
 bool ShowPrintSetup(QWidget* owner);
 
 } // namespace report

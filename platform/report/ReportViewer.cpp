@@ -166,7 +166,7 @@ void ReportViewer::updatePage()
     m_pageWidget->update();
 }
 
-bool ReportViewer::ExportPdf(int from, int to)
+bool ReportViewer::ExportPdf(int from, int to, const QString& proposal)
 {
     if (!m_report)
         return false;
@@ -179,7 +179,9 @@ bool ReportViewer::ExportPdf(int from, int to)
         name = m_report->definition().name;
     // A title may hold characters a file name cannot.
     name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("_"));
-    if (!name.isEmpty())
+    if (!proposal.isEmpty())
+        options.fileName = proposal;
+    else if (!name.isEmpty())
         options.fileName = name + QStringLiteral(".pdf");
     options.owner = this;
     const forms::FileDialogResult chosen = forms::ShowSave(options);

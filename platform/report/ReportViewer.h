@@ -44,10 +44,11 @@ public:
     void setDisplayGroupTree(bool on) { m_displayGroupTree = on; }
     bool DisplayGroupTree() const { return m_displayGroupTree; }
 
-    // Asks for a PDF file (the report's title as the name proposed) and writes the pages from to
-    // to into it (0 and 0: every page); a file that cannot be written is reported. False when the
-    // user cancelled or the file was not written. The export button runs it for every page.
-    bool ExportPdf(int from = 0, int to = 0);
+    // Asks for a PDF file (proposed: the file given, else the report's title as the name) and
+    // writes the pages from to to into it (0 and 0: every page); a file that cannot be written is
+    // reported. False when the user cancelled or the file was not written. The export button runs
+    // it for every page.
+    bool ExportPdf(int from = 0, int to = 0, const QString& proposal = QString());
 
     QToolButton* exportButton() const { return m_export; }
     QToolButton* printButton() const { return m_print; }

@@ -18,6 +18,7 @@
 #include "errors/frmErrorLog.h"
 #include "explorer/DialogManager.h"
 #include "explorer/TreeManager.h"
+#include "graphicdialogs/frmHaltungsgrafikDrucken.h"
 #include "mainwindow/frmMain.h"
 #include "masterdialogs/frmEinstellungen.h"
 #include "reports/CFQReport.h"
@@ -41,7 +42,9 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
@@ -49,6 +52,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -190,6 +194,7 @@ protected:
         mainprogram::setCommandLine(QString());
         reports::setDefinitionFolder(QString());
         report::setPrinterLookup({});
+        report::forgetChosenPrinter();
     }
 
     static ado::RecordsetPtr rs(const char* name) { return catalogue().recordset(QString::fromLatin1(name)); }
@@ -488,6 +493,123 @@ TEST_F(UserJob, PrinterSetUpOpensTheSetUpDialog)
     EXPECT_EQ(steps.pending(), 0);
     EXPECT_EQ(caption, QStringLiteral("Druckereinrichtung"));
     EXPECT_TRUE(boxes.calls().isEmpty()) << boxes.prompts().join(QLatin1Char('|')).toStdString();
+}
+
+namespace {
+
+// No printer, whatever the machine has: none installed for the reports, the section graphic on its
+// page of A4 without a printer; the machine's own again at the end.
+class NoPrinter {
+public:
+    NoPrinter()
+    {
+        report::setPrinterLookup([] { return report::InstalledPrinters{}; });
+        qputenv("FQ_CANVAS_VIRTUAL_PAGE", "1");
+    }
+    ~NoPrinter()
+    {
+        qunsetenv("FQ_CANVAS_VIRTUAL_PAGE");
+        report::setPrinterLookup({});
+    }
+    NoPrinter(const NoPrinter&) = delete;
+    NoPrinter& operator=(const NoPrinter&) = delete;
+};
+
+// Datei > Drucken > Haltungsgrafik, OK in its dialog (every section), the file dialog answered as
+// scripted; the requests of the file dialog.
+QList<forms::FileDialogScript::Request> printSectionGraphics(mainwindow::frmMain* main, const QString& answer)
+{
+    ModalSteps steps;
+    steps.add([](QWidget& w) { dynamic_cast<graphicdialogs::frmHaltungsgrafikDrucken&>(w).cmdOK->click(); });
+    forms::FileDialogScript files;
+    files.script(answer);
+    main->mnuDateiDruckenHaltungsgrafik->trigger();
+    EXPECT_EQ(steps.pending(), 0);
+    return files.requests();
+}
+
+} // namespace
+
+// Datei > Drucken > Haltungsgrafik without a printer asks for the PDF file to print into (the
+// documents folder's "Haltungsgrafik.pdf" proposed): cancelled, nothing is printed and no file is
+// written; chosen, the pages go into that file.
+TEST_F(UserJob, PrintingTheSectionGraphicWithoutAPrinterAsksForTheFile)
+{
+    NoPrinter none;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString proposed = QDir(documents).filePath(QStringLiteral("Haltungsgrafik.pdf"));
+    QFile::remove(proposed);
+
+    QList<forms::FileDialogScript::Request> asked = printSectionGraphics(main, QString());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0).kind, forms::FileDialogKind::Save);
+    EXPECT_EQ(asked.at(0).options.title, QStringLiteral("Haltungsgrafik drucken"));
+    EXPECT_EQ(QDir(asked.at(0).options.initialDir).filePath(asked.at(0).options.fileName), proposed);
+    EXPECT_FALSE(QFile::exists(proposed));
+
+    const QString pdf =
+        QDir(testenv::makeTempSubdir(QStringLiteral("grafik"))).filePath(QStringLiteral("Grafiken.pdf"));
+    asked = printSectionGraphics(main, pdf);
+    EXPECT_EQ(asked.size(), 1);
+    ASSERT_TRUE(QFile::exists(pdf)) << boxes.prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_FALSE(QFile::exists(proposed));
+
+    // The graphic window's "Aktuelle Grafik drucken" asks as well.
+    main->mnuBerichteHaltungsgrafik->trigger();
+    QApplication::processEvents();
+    QAction* print = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !print)
+            print = top->findChild<QAction*>(QStringLiteral("print"));
+    ASSERT_NE(print, nullptr) << boxes.prompts().join(QLatin1Char('|')).toStdString();
+    const QString page =
+        QDir(testenv::makeTempSubdir(QStringLiteral("grafikseite"))).filePath(QStringLiteral("Seite.pdf"));
+    {
+        forms::FileDialogScript files;
+        files.script(page);
+        print->trigger();
+        ASSERT_EQ(files.requests().size(), 1);
+        EXPECT_EQ(files.requests().at(0).options.title, QStringLiteral("Haltungsgrafik drucken"));
+    }
+    EXPECT_TRUE(QFile::exists(page));
+    EXPECT_FALSE(QFile::exists(proposed));
+    EXPECT_TRUE(boxes.calls().isEmpty()) << boxes.prompts().join(QLatin1Char('|')).toStdString();
+}
+
+// Datei > Druckereinrichtung without a printer, a PDF file named there: the next report print and
+// the next print of the section graphic propose that file when they ask for theirs.
+TEST_F(UserJob, ThePdfFileOfThePrintSetUpIsProposedByTheNextPrints)
+{
+    NoPrinter none;
+    const QString chosen =
+        QDir(testenv::makeTempSubdir(QStringLiteral("einrichtung"))).filePath(QStringLiteral("Ausgabe.pdf"));
+    {
+        ModalSteps steps;
+        steps.add([&](QWidget& w) {
+            auto* file = w.findChild<QLineEdit*>(QStringLiteral("filename"));
+            ASSERT_NE(file, nullptr) << "the set-up dialog has no file box";
+            file->setText(chosen);
+            dynamic_cast<QDialog&>(w).accept();
+        });
+        main->mnuDateiDruckenSeiteneinrichtung->trigger();
+        EXPECT_EQ(steps.pending(), 0);
+    }
+    {
+        ModalSteps steps;
+        steps.add(chooseReport(QStringLiteral("Untersuchung 1996"), 3));
+        steps.add([](QWidget& w) { dynamic_cast<reports::dlgPrint&>(w).OKButton->click(); });
+        forms::FileDialogScript files;
+        files.script(chosen);
+        main->mnuDateiDruckenBericht->trigger();
+        EXPECT_EQ(steps.pending(), 0);
+        ASSERT_EQ(files.requests().size(), 1);
+        EXPECT_EQ(files.requests().at(0).options.fileName, chosen);
+    }
+    EXPECT_TRUE(QFile::exists(chosen));
+    const QList<forms::FileDialogScript::Request> asked = printSectionGraphics(main, QString());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0).options.fileName, chosen);
 }
 
 // A section run chosen in the explorer, then Berichte > Haltungsgrafik: the graphic shows that
