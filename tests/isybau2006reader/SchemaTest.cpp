@@ -205,7 +205,8 @@ TEST(ShippedSchemas, AcceptEveryFixtureAReaderImports)
         const QString text = QString::fromUtf8(f.readAll()).replace(kCode, QStringLiteral("2"));
         const QRegularExpressionMatch version =
             QRegularExpression(QStringLiteral("<Version>(\\d{4}-\\d{2})</Version>")).match(text);
-        if (!version.hasMatch())
+        // A file with places such as %OBJECTS% is the frame that its own test fills, no file of its own.
+        if (!version.hasMatch() || text.contains(QRegularExpression(QStringLiteral("%[A-Z]+%"))))
             continue;
         const QString file = testenv::makeTempSubdir(QStringLiteral("read%1").arg(++n)) +
                              QLatin1Char('/') + QFileInfo(fixture).fileName();
