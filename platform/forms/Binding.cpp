@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -112,6 +113,29 @@ protected:
 
 private:
     QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
+};
+
+// A box of several lines: written when it is left, as a line edit is (Tab leaves it).
+class PlainTextBinding : public Binding {
+public:
+    PlainTextBinding(BindingSet* set, QPlainTextEdit* edit, const QString& field)
+        : Binding(set, edit, field, QString())
+    {
+        edit->setTabChangesFocus(true);
+        QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this] { userChanged(); });
+    }
+    QVariant value() const override
+    {
+        const QString text = edit()->toPlainText();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    bool displayOnly() const override { return edit()->isReadOnly(); }
+
+protected:
+    void display(const QVariant& value) override { edit()->setPlainText(displayText(value, format())); }
+
+private:
+    QPlainTextEdit* edit() const { return static_cast<QPlainTextEdit*>(widget()); }
 };
 
 class ComboBinding : public Binding {
@@ -340,6 +364,11 @@ template <class B> B* BindingSet::keep(std::unique_ptr<B> binding)
 Binding* BindingSet::add(QLineEdit* edit, const QString& field, const QString& format)
 {
     return keep(std::make_unique<LineEditBinding>(this, edit, field, format));
+}
+
+Binding* BindingSet::add(QPlainTextEdit* edit, const QString& field)
+{
+    return keep(std::make_unique<PlainTextBinding>(this, edit, field));
 }
 
 Binding* BindingSet::add(QComboBox* combo, const QString& field)

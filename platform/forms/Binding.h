@@ -16,7 +16,8 @@
 // Formats: the VB pictures of basic::Format ("#.00", "dd.mm.yyyy", "Short Time" ...) for display.
 // Values typed are handed to the recordset as text (German regional form); an empty text is Null.
 //
-// Controls: QLineEdit (text), QComboBox (fixed items whose item data is the bound value),
+// Controls: QLineEdit (text), QPlainTextEdit (text of several lines), QComboBox (fixed items
+// whose item data is the bound value),
 // QComboBox as data combo (its list read from a row-source recordset: a list field shown, a bound
 // column written), QCheckBox, QDateTimeEdit (date picker; Null shows blank) and QLabel (display
 // only). Each bound control gets the property "DataField" (the field's name), as the dialogs'
@@ -38,6 +39,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 namespace forms {
@@ -125,6 +127,7 @@ public:
 
     // ---- Bindings ------------------------------------------------------------------------------
     Binding* add(QLineEdit* edit, const QString& field, const QString& format = QString());
+    Binding* add(QPlainTextEdit* edit, const QString& field);
     Binding* add(QComboBox* combo, const QString& field); // items carry the bound values as data
     Binding* add(QCheckBox* box, const QString& field);
     Binding* add(QDateTimeEdit* picker, const QString& field, const QString& format = QString());

@@ -56,6 +56,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -410,6 +411,51 @@ TEST_F(Walk, TheSectionDialogOpenedFromTheTreeShowsItsSectionsTime)
         EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtAenderungDatum"))->text(),
                   QStringLiteral("0%1.01.2020 08:30:00").arg(section));
     }
+}
+
+// ---- The remark of a section's run --------------------------------------------------------------------
+
+TEST_F(Walk, TheRunTabsShowTheStoredRemarkAndStoreWhatIsTyped)
+{
+    ASSERT_NE(start(), nullptr);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"));
+    ASSERT_NE(tabs, nullptr);
+    struct Run {
+        int tab;
+        const char* remark;
+        const char* idBox;
+        QString id;
+    };
+    Run runs[] = {{1, "txtBemerkungO", "txtIDO", {}}, {2, "txtBemerkungU", "txtIDU", {}}};
+    for (Run& run : runs) {
+        ASSERT_TRUE(tabs->isTabEnabled(run.tab)) << run.tab;
+        tabs->setCurrentIndex(run.tab);
+        QApplication::processEvents();
+        run.id = dialog->findChild<QLineEdit*>(QLatin1String(run.idBox))->text();
+        ASSERT_FALSE(run.id.isEmpty());
+        auto* remark = dialog->findChild<QPlainTextEdit*>(QLatin1String(run.remark));
+        ASSERT_NE(remark, nullptr);
+        const QString before = stored(QStringLiteral("SELECT Bemerkung FROM Zustand WHERE ID=") + run.id);
+        ASSERT_FALSE(before.isEmpty()) << run.id.toStdString();
+        EXPECT_EQ(remark->toPlainText(), before);
+        remark->setFocus(Qt::MouseFocusReason);
+        remark->selectAll();
+        QTest::keyClicks(remark, QStringLiteral("Neue Bemerkung ") + run.id);
+    }
+    closeWithBar(dialog);
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr);
+    for (const Run& run : runs)
+        EXPECT_EQ(stored(QStringLiteral("SELECT Bemerkung FROM Zustand WHERE ID=") + run.id),
+                  QStringLiteral("Neue Bemerkung ") + run.id);
+
+    // Opened again, the dialog shows what was stored.
+    dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    for (const Run& run : runs)
+        EXPECT_EQ(dialog->findChild<QPlainTextEdit*>(QLatin1String(run.remark))->toPlainText(),
+                  QStringLiteral("Neue Bemerkung ") + run.id);
 }
 
 // ---- A date that does not exist -------------------------------------------------------------------

@@ -7,8 +7,8 @@
 // The dialogs mark their controls by properties: "DataField" (the column), "DataFormat" (a VB
 // picture for display, "dd.mm.yyyy"), and for data combo boxes "RowSource" (the command whose rows
 // make the list, "ArtKodiersystem"), "ListField" (shown) and "BoundColumn" (stored). Multi-line
-// boxes (QPlainTextEdit), which the binding layer has no adapter for, are bound here the same way:
-// written when they lose the focus or before a move, never by showing a row.
+// boxes (QPlainTextEdit) are bound the same way: written when they lose the focus or before a
+// move, never by showing a row.
 //
 // A control may have a validator (Validate on leaving it): when it cancels, nothing is written and
 // the focus stays in the control.
@@ -25,7 +25,6 @@
 #include <functional>
 #include <memory>
 
-class QPlainTextEdit;
 class QWidget;
 
 namespace forms {
@@ -65,24 +64,12 @@ public:
     // The value a control shows, as it would be written (Null for an empty text or no entry).
     QVariant valueOf(QWidget* control) const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void bindMemo(QPlainTextEdit* memo);
-    bool writeMemo(QPlainTextEdit* memo);
-    void showMemos();
-
     QPointer<QWidget> m_root;
     std::unique_ptr<forms::BindingSet> m_set;
-    ado::RecordsetPtr m_rs;
     QList<QWidget*> m_controls;
-    QList<QPlainTextEdit*> m_memos;
-    QList<QPlainTextEdit*> m_dirtyMemos;
     QHash<QWidget*, Validator> m_validators;
-    QList<ado::EventConnection> m_connections;
     bool m_bound = false;
-    bool m_showing = false;
 };
 
 } // namespace masterdialogs

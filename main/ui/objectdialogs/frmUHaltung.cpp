@@ -489,7 +489,7 @@ QWidget* frmUHaltung::buildRunTab(Run& run)
     field(label(QStringLiteral("Letzte Änderung"), page), run.txtAenderungDatum, 0);
     grid->addWidget(run.chkReinigung, row, 2, 1, 2);
     ++row;
-    field(label(QStringLiteral("Bemerkung"), page), run.txtBemerkung, 0);
+    grid->addWidget(label(QStringLiteral("Bemerkung"), page), row, 0, Qt::AlignTop);
     grid->addWidget(run.txtBemerkung, row, 1, 1, 5);
     ++row;
     auto* box = new QGroupBox(QStringLiteral("Inspektionstexte"), page);
@@ -687,6 +687,7 @@ void frmUHaltung::Form_Load()
         b->add(run.txtUnterLaenge, QStringLiteral("UnterLaenge"), QStringLiteral("#.00"));
         b->add(run.txtUntersucher, QStringLiteral("Untersucher"));
         b->add(run.txtUhrzeit, QStringLiteral("Uhrzeit"), QStringLiteral("Short Time"));
+        b->add(run.txtBemerkung, QStringLiteral("Bemerkung"));
         b->add(run.txtTemperatur, QStringLiteral("Temperatur"), QStringLiteral("#.00"));
         b->add(run.txtID, QStringLiteral("ID"));
         addLookup(b, run.dcbInspektionsart, QStringLiteral("Inspektionsart"),
