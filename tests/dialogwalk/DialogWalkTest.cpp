@@ -24,12 +24,15 @@
 #include "core/data/ProjectCatalogue.h"
 #include "core/util/modUtil.h"
 #include "core/windows/frmSplash.h"
+#include "errors/ErrorFormManager.h"
+#include "errors/frmErrorLog.h"
 #include "explorer/DialogManager.h"
 #include "explorer/TreeManager.h"
 #include "explorer/frmAuswahl.h"
 #include "mainwindow/GridManager.h"
 #include "mainwindow/frmMain.h"
 #include "masterdialogs/frmEinstellungen.h"
+#include "observationdialogs/ObservationDialog.h"
 #include "sectiongraphic/GrafikEinstellungen.h"
 #include "sectiongraphic/fqHltgGrafik.h"
 #include "sectiongraphic/frmHltgGrafik.h"
@@ -333,6 +336,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- "Letzte Änderung" ------------------------------------------------------------------------------
 
+// How the user changes the record: types into the box and leaves it, types and presses the bar's
+// check button, types and goes to the main window and back, or picks another code through the
+// code picker (the box is then the picker's button).
+enum class Edit { Leave, CheckButton, AwayAndBack, CodePicker };
+
 struct StampCase {
     const char* name;
     DialogKind kind;
@@ -341,7 +349,36 @@ struct StampCase {
     int tab = -1;                // the tab of the dialog that holds the box
     const char* idBox = nullptr; // the box that shows the record's id, else the shared recordset's row
     const char* stampBox = "txtAenderungDatum"; // "Letzte Änderung" of the record
+    Edit edit = Edit::Leave;
 };
+
+// A code picker as the user meets it: a window of its own takes the activation from the dialog
+// while it is open and gives it back only after it has closed (the window manager's activation
+// comes after the picker's answer); it answers the first code of the dialog's list that is not
+// the one shown.
+int32_t pickAnotherCode(ObservationDialog& dialog, int32_t, const QString& code, float, float)
+{
+    {
+        QWidget picker;
+        picker.show();
+        picker.activateWindow();
+        QApplication::setActiveWindow(&picker);
+        QApplication::processEvents();
+    }
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.activateWindow();
+        QApplication::setActiveWindow(&dialog);
+    });
+    for (int i = 0; i < dialog.dcbKuerzel->count(); ++i)
+        if (dialog.dcbKuerzel->itemText(i) != code)
+            return dialog.dcbKuerzel->itemData(i).toInt();
+    return 0;
+}
+
+void PrintTo(const StampCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SavedStamp : public Walk, public ::testing::WithParamInterface<StampCase> {};
 
@@ -364,10 +401,45 @@ TEST_P(SavedStamp, ASaveInTheDialogStampsTheRecord)
         stored(QStringLiteral("SELECT AenderungDatum FROM %1 WHERE ID=%2").arg(QLatin1String(c.table), id))
             .left(10),
         QDate::currentDate().toString(Qt::ISODate));
-    ASSERT_NE(type(dialog, c.box, QStringLiteral("Neu")), nullptr);
-    QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+    if (c.edit == Edit::CodePicker) {
+        ObservationDialog::setCodePicker(pickAnotherCode);
+        auto* button = dialog->findChild<QPushButton*>(QLatin1String(c.box));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        ObservationDialog::setCodePicker(nullptr);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    } else {
+        ASSERT_NE(type(dialog, c.box, QStringLiteral("Neu")), nullptr);
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+    }
+    if (c.edit == Edit::AwayAndBack) {
+        main()->activateWindow();
+        QApplication::setActiveWindow(main());
+        QApplication::processEvents();
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+        QApplication::processEvents();
+    }
+    if (c.edit == Edit::CheckButton) {
+        // The check stores the edit.
+        auto* bar = dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"));
+        ASSERT_NE(bar, nullptr);
+        bar->button(QStringLiteral("check"))->trigger();
+        QApplication::processEvents();
+        if (frmErrorLog* findings = ErrorFormManager::instance().ErrForm())
+            findings->close();
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+        QApplication::processEvents();
+        const QString column =
+            dialog->findChild<QWidget*>(QLatin1String(c.box))->property("DataField").toString();
+        EXPECT_EQ(stored(QStringLiteral("SELECT %1 FROM %2 WHERE ID=%3").arg(column, QLatin1String(c.table), id)),
+                  QStringLiteral("Neu"));
+    }
     // "Letzte Änderung" shows the time of the edit, which the save stores as shown.
     const QString shown = dialog->findChild<QLineEdit*>(QLatin1String(c.stampBox))->text();
+    EXPECT_TRUE(shown.startsWith(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")))) << shown.toStdString();
     closeWithBar(dialog);
     EXPECT_EQ(DialogManager::instance().FormWindow(c.kind), nullptr);
     const QString stamp =
@@ -389,7 +461,21 @@ INSTANTIATE_TEST_SUITE_P(
                       StampCase{"ManholeObservation", DialogKind::InspektionSchacht, "txtBemerkung",
                                 "Inspektion_Schacht"},
                       StampCase{"SectionRun", DialogKind::UHaltung, "txtUntersucherO", "Zustand", 1, "txtIDO",
-                                "txtAenderungDatumO"}),
+                                "txtAenderungDatumO"},
+                      StampCase{"SectionByCheckButton", DialogKind::UHaltung, "txtStrasse", "UHaltung", -1, nullptr,
+                                "txtAenderungDatum", Edit::CheckButton},
+                      StampCase{"SectionRunByCheckButton", DialogKind::UHaltung, "txtUntersucherO", "Zustand", 1,
+                                "txtIDO", "txtAenderungDatumO", Edit::CheckButton},
+                      StampCase{"ManholeByCheckButton", DialogKind::USchacht, "txtStrasse", "USchacht", -1, nullptr,
+                                "txtAenderungDatum", Edit::CheckButton},
+                      StampCase{"SurveyDayAwayAndBack", DialogKind::Untersuchungstag, "txtFirma", "Untersuchungstag",
+                                -1, nullptr, "txtAenderungDatum", Edit::AwayAndBack},
+                      StampCase{"SectionObservationAwayAndBack", DialogKind::Inspektion, "txtBemerkung",
+                                "Inspektion", -1, nullptr, "txtAenderungDatum", Edit::AwayAndBack},
+                      StampCase{"SectionObservationByCodePicker", DialogKind::Inspektion, "btnSelKuerzel",
+                                "Inspektion", -1, nullptr, "txtAenderungDatum", Edit::CodePicker},
+                      StampCase{"ManholeObservationByCodePicker", DialogKind::InspektionSchacht, "btnSelKuerzel",
+                                "Inspektion_Schacht", -1, nullptr, "txtAenderungDatum", Edit::CodePicker}),
     [](const ::testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Walk, TheSectionDialogOpenedFromTheTreeShowsItsSectionsTime)

@@ -7,6 +7,7 @@
 
 #include "ado/Recordset.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -167,6 +168,11 @@ bool QueryUnloadRecordDialog(QWidget* dialog, bool pending, const std::function<
                              const std::function<void()>& discard);
 // Whether a recordset stands on a row that is being edited or added.
 bool EditPending(const ado::RecordsetPtr& rs);
+// The time of the user's edit of the current row of rs, in whole seconds as the last-change boxes
+// show it, written into the row's AenderungDatum at once: whichever save then stores the edit (the
+// dialog's own, a move of the shared recordset, the re-read of a check or of an activation) stores
+// its time with it. A row that cannot take it keeps the time in the box only (errors are ignored).
+QDateTime StampChange(const ado::RecordsetPtr& rs);
 // Gives the window a task-bar button of its own (show) or takes it away; with lockDrawing the
 // window is not redrawn while it changes.
 void ShowInTaskbar(QWidget* window, bool show, bool lockDrawing);

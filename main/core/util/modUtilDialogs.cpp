@@ -172,6 +172,20 @@ bool EditPending(const ado::RecordsetPtr& rs)
     }
 }
 
+QDateTime StampChange(const ado::RecordsetPtr& rs)
+{
+    const QDateTime now = basic::Now();
+    const QDateTime stamp =
+        basic::wallClock(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    try {
+        if (rs && rs->isOpen() && !rs->bof() && !rs->eof())
+            rs->setValue(QStringLiteral("AenderungDatum"), stamp);
+    } catch (const com::ComError&) {
+        // the box shows the time; the dialog's own save stores it
+    }
+    return stamp;
+}
+
 // ---- Input checks ---------------------------------------------------------------------------------
 
 void CheckTimeInput(QWidget* textBox, bool& Cancel)

@@ -717,5 +717,5 @@ void RecordDialogFrame::onFieldChangeComplete(const ado::FieldList& fields, cons
         }
     }
     afterFieldCheck();
-    txtAenderungDatum->setText(QDateTime::currentDateTime().toString(aenderungFormat()));
+    txtAenderungDatum->setText(modUtil::StampChange(mRs).toString(aenderungFormat()));
 }

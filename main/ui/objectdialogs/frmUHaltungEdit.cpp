@@ -127,7 +127,7 @@ void frmUHaltung::HaltungFieldChanged(const ado::FieldList& fields)
             // the marks stay as they were
         }
     }
-    txtAenderungDatum->setText(objdlg::lastChangeText(basic::Now()));
+    txtAenderungDatum->setText(objdlg::lastChangeText(modUtil::StampChange(mRs)));
 }
 
 void frmUHaltung::onWillMove(ado::EventReasonEnum reason, ado::EventStatusEnum& status)

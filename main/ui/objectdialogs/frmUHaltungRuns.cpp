@@ -263,7 +263,7 @@ void frmUHaltung::ZustandFieldChanged(Run& run, const ado::FieldList& fields)
             modUtil::ResetFieldErrorColors(col, fields);
             modUtil::MarkErrorFields(errors, col);
         }
-        run.txtAenderungDatum->setText(objdlg::lastChangeText(basic::Now()));
+        run.txtAenderungDatum->setText(objdlg::lastChangeText(modUtil::StampChange(run.rs)));
     }
     mbZustandChanged = true;
 }

@@ -1351,6 +1351,8 @@ void frmUSchacht::clickCheck(bool& Cancel)
     CheckNameInput(Cancel);
     if (Cancel)
         return;
+    // The re-read stores the edit: the time of the edit goes with it.
+    storeStatusOnLeave();
     mbChecksEnabled = false;
     modDBUtil::RefreshCurrentRecord(mRs);
     mbChecksEnabled = true;

@@ -189,7 +189,7 @@ void frmUntersuchungstag::subscribe()
             if (n > 0)
                 modUtil::MarkErrorFields(errors, col);
         }
-        txtAenderungDatum->setText(objdlg::lastChangeText(basic::Now()));
+        txtAenderungDatum->setText(objdlg::lastChangeText(modUtil::StampChange(mRs)));
     }));
     mConnections.append(mRs->onMoveComplete(
         this, [this](ado::EventReasonEnum, const ado::Error*, ado::EventStatusEnum&, ado::Recordset*) {
