@@ -28,6 +28,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QSet>
+#include <QTimer>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTreeWidget>
@@ -413,6 +414,17 @@ void GridManager::Refresh()
     BindTable(rs, level, m_parentId);
     m_level = level;
     ShowCaption();
+}
+
+void GridManager::RefreshLater()
+{
+    if (m_refreshDue)
+        return;
+    m_refreshDue = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshDue = false;
+        Refresh();
+    });
 }
 
 void GridManager::HeadClick(int c)

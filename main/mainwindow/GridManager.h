@@ -80,6 +80,9 @@ public:
     void SetTabelle(int L, int32_t P, const QString& parentName, bool bSet);
     // Reads the table shown again.
     void Refresh();
+    // Reads the table shown again once the events at hand are handled (a record dialog stored a
+    // row): the calls made before then read it once.
+    void RefreshLater();
     // Empties the caption (the project closes) and forgets the table shown.
     void ClearCaption();
     // Sorts by the column at position c.
@@ -139,4 +142,5 @@ private:
     int m_level = -1;
     int32_t m_parentId = 0;
     QString m_parentName;
+    bool m_refreshDue = false;
 };

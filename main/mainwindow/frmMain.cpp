@@ -659,6 +659,7 @@ void frmMain::Load()
     TreeManager::setInstance(tree);
     tree->projektDialog = [this] { masterdialogs::showProjektDialog(this); };
     RecordDialogFrame::setGridRefresh([this] { m_grid->Refresh(); });
+    RecordDialogFrame::setGridRefreshLater([this] { m_grid->RefreshLater(); });
     m_grid->levelOfNode = [tree](QTreeWidgetItem* node) {
         NodeLevel where{-1, 0, 0}; // the root: its children are the properties
         TreeLevel next = 0;
@@ -687,6 +688,7 @@ void frmMain::Unload()
     if (TreeManager* tm = TreeManager::instance(); tm && tm->tree() == treExplorer) {
         m_grid->levelOfNode = nullptr;
         RecordDialogFrame::setGridRefresh(nullptr);
+        RecordDialogFrame::setGridRefreshLater(nullptr);
         TreeManager::setInstance(nullptr); // the tree goes with the window
     }
     AuswahlManager& selection = AuswahlManager::instance();

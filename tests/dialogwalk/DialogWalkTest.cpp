@@ -53,6 +53,7 @@
 #include <QComboBox>
 #include <QTableView>
 #include <QDate>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
@@ -1104,6 +1105,89 @@ TEST_F(Walk, TheListsOfTheSectionDialogShowTheirWholeTexts)
         }
     }
 }
+
+// ---- The table view after a record dialog stored --------------------------------------------------------
+
+namespace {
+
+// The cells of the table view's column caption, row by row.
+QStringList columnShown(Main* w, const QString& caption)
+{
+    QStringList cells;
+    QAbstractItemModel* model = w->dgdExplorer->model();
+    for (int c = 0; model && c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString() != caption)
+            continue;
+        for (int r = 0; r < model->rowCount(); ++r)
+            cells << model->index(r, c).data().toString();
+    }
+    return cells;
+}
+
+} // namespace
+
+struct TableCase {
+    const char* name;
+    DialogKind kind;
+    const char* box;    // the box the user edits (a date picker gets the date 01.01.2000)
+    const char* column; // the table view's column that shows it
+    QList<int> path;    // the tree node chosen, by the positions of its children from the project
+    const char* shown = "Neuer Wert";
+};
+
+void PrintTo(const TableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TableAfterStore : public Walk, public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(TableAfterStore, TheTableViewShowsWhatTheDialogStored)
+{
+    const TableCase& c = GetParam();
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    QTreeWidget* tree = w->treExplorer;
+    QTreeWidgetItem* node = tree->topLevelItem(0);
+    for (int child : c.path) {
+        tree->expandItem(node);
+        QApplication::processEvents();
+        ASSERT_NE(node, nullptr);
+        node = node->child(child);
+        ASSERT_NE(node, nullptr) << child;
+    }
+    tree->setFocus(Qt::MouseFocusReason);
+    tree->scrollToItem(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+    QApplication::processEvents();
+    ASSERT_FALSE(columnShown(w, QLatin1String(c.column)).isEmpty()) << tableShown(w).toStdString();
+    const QString shown = QString::fromUtf8(c.shown);
+    ASSERT_FALSE(columnShown(w, QLatin1String(c.column)).contains(shown));
+
+    QDialog* dialog = openDialog(c.kind);
+    ASSERT_NE(dialog, nullptr);
+    if (auto* picker = dialog->findChild<QDateTimeEdit*>(QLatin1String(c.box))) {
+        picker->setFocus(Qt::MouseFocusReason);
+        picker->setDate(QDate(2000, 1, 1));
+    } else {
+        ASSERT_NE(type(dialog, c.box, QStringLiteral("Neuer Wert")), nullptr);
+    }
+    closeWithBar(dialog);
+    ASSERT_EQ(DialogManager::instance().FormWindow(c.kind), nullptr);
+    EXPECT_TRUE(columnShown(w, QLatin1String(c.column)).contains(shown)) << tableShown(w).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, TableAfterStore,
+    ::testing::Values(TableCase{"Property", DialogKind::Liegenschaft, "txtZustaendigkeitA", "Nutzer", {}},
+                      TableCase{"Section", DialogKind::UHaltung, "txtStrasse", "Strasse", {0, 0, 0}},
+                      TableCase{"Survey", DialogKind::Untersuchung, "txtBildverzeichnis", "Bildverzeichnis", {0}},
+                      TableCase{"SectionObservation", DialogKind::Inspektion, "txtBemerkung", "Bemerkung",
+                                {0, 0, 0, 0}},
+                      TableCase{"Manhole", DialogKind::USchacht, "txtName", "Name", {0, 0, 2}},
+                      TableCase{"SurveyDay", DialogKind::Untersuchungstag, "dtpUtagDatum", "Erster Untersuchungstag",
+                                {0}, "01.01.2000"}),
+    [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
 
 // ---- Pictures under a real X server ---------------------------------------------------------------
 

@@ -40,11 +40,22 @@ std::function<void()>& gridRefresh()
     return refresh;
 }
 
+std::function<void()>& gridRefreshLater()
+{
+    static std::function<void()> refresh;
+    return refresh;
+}
+
 } // namespace
 
 void RecordDialogFrame::setGridRefresh(std::function<void()> refresh)
 {
     gridRefresh() = std::move(refresh);
+}
+
+void RecordDialogFrame::setGridRefreshLater(std::function<void()> refresh)
+{
+    gridRefreshLater() = std::move(refresh);
 }
 
 RecordDialogFrame::RecordDialogFrame(Params params, QWidget* owner)
@@ -650,6 +661,9 @@ void RecordDialogFrame::onRecordChangeComplete(ado::EventReasonEnum reason, int 
                 mbNamesChanged = true;
             break;
         case ado::adRsnUpdate:
+            // The table view shows the row as stored.
+            if (gridRefreshLater())
+                gridRefreshLater()();
             if (rs->status() == 0 && tree) {
                 if (mbNewRecord) {
                     tree->InsertNode(treeParentId(), m_params.treeLevel, 0);

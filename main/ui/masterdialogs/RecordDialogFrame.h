@@ -49,8 +49,10 @@ class RecordDialogFrame : public QDialog, public RecordDialog {
     Q_OBJECT
 
 public:
-    // The table view's refresh after a delete (set by the main window, which owns the view).
+    // The table view's refresh after a delete, and its refresh once a row the dialog stored is
+    // handled (set by the main window, which owns the view).
     static void setGridRefresh(std::function<void()> refresh);
+    static void setGridRefreshLater(std::function<void()> refresh);
 
     struct Params {
         DialogKind kind = DialogKind::Liegenschaft;

@@ -212,4 +212,11 @@ void refreshGrid()
     }
 }
 
+void refreshGridLater()
+{
+    if (auto* main = dynamic_cast<mainwindow::frmMain*>(mainWidget()))
+        if (GridManager* grid = main->Grid())
+            grid->RefreshLater();
+}
+
 } // namespace objdlg

@@ -56,7 +56,9 @@ bool isStatusField(const ado::FieldList& fields);
 // Adds a row to rs and fills it through the navigation bar's new-record handler; a handler that
 // cancels (an id that cannot be had) drops the row again and gives False.
 bool addNewRow(const ado::RecordsetPtr& rs, const std::function<void(bool& Cancel)>& clickNew);
-// Refreshes the table view of the main window (GridManager.Refresh).
+// Refreshes the table view of the main window (GridManager.Refresh); later: once the events at
+// hand are handled (after the dialog stored a row).
 void refreshGrid();
+void refreshGridLater();
 
 } // namespace objdlg

@@ -189,6 +189,7 @@ void frmUHaltung::onRecordChangeComplete(ado::EventReasonEnum reason)
                         objdlg::idOf(run.rs->field(QStringLiteral("ID")).underlyingValue()), kRunLevel);
             }
         } else if (reason == ado::adRsnUpdate && mRs && mRs->status() == ado::adRecOK) {
+            objdlg::refreshGridLater(); // the table view shows the section as stored
             if (mbNewRecord && !mbLoading)
                 mbNewRecordChanged = true;
             mlUntersuchungId = surveyOfSection();

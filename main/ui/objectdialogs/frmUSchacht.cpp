@@ -1195,6 +1195,7 @@ void frmUSchacht::onRecordChangeComplete(ado::EventReasonEnum reason, ado::Recor
             break;
         if (mbNewRecord && !m_inClickNew)
             m_newRecordStored = true;
+        objdlg::refreshGridLater(); // the table view shows the manhole as stored
         if (!t)
             break;
         if (mbNewRecord)

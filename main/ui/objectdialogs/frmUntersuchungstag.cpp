@@ -198,6 +198,12 @@ void frmUntersuchungstag::subscribe()
         }));
     mConnections.append(mRs->onWillChangeRecord(this, [this](ado::EventReasonEnum, int, ado::EventStatusEnum&,
                                                              ado::Recordset*) { mbChanged = true; }));
+    // The table view shows the survey day as stored (the first and last day of its survey).
+    mConnections.append(mRs->onRecordChangeComplete(
+        this, [](ado::EventReasonEnum reason, int, const ado::Error*, ado::EventStatusEnum&, ado::Recordset*) {
+            if (reason == ado::adRsnUpdate)
+                objdlg::refreshGridLater();
+        }));
 }
 
 void frmUntersuchungstag::changeEvent(QEvent* event)
