@@ -383,6 +383,11 @@ void RecordFrame::RaiseNotFound(const QString& strName) const
                             QStringLiteral("' nicht aktualisieren, da nicht vorhanden."));
 }
 
+void RecordFrame::NoteFoundRow(bool found)
+{
+    m_enteredByHand = found && basic::IsNull(Value(QStringLiteral("ImportID")));
+}
+
 RecordFrame::ImportWriter RecordFrame::ReplaceRunsOfOtherImport(int32_t lImportID, const QString& deleteRuns,
                                                                 const QString& runsRs)
 {

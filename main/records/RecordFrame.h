@@ -154,6 +154,13 @@ protected:
                          const std::function<void()>& beforeId = {});
     // Raises the update-only error of the class for a record of that name.
     [[noreturn]] void RaiseNotFound(const QString& strName) const;
+    // Whether the row that the last import's AddNew found was entered by hand (no import wrote it:
+    // its ImportID is Null). Such a row keeps what the user entered through any re-import: its
+    // runs stay, no import writes its id on it, and a section refuses the file's run in a direction
+    // that it has a run of.
+    bool EnteredByHand() const { return m_enteredByHand; }
+    // Notes, right after the search of an import's AddNew, whether it found a row entered by hand.
+    void NoteFoundRow(bool found);
     // Who wrote the current section or manhole, by its ImportID, as import lImportID sees it.
     enum class ImportWriter { NoImport, ThisImport, OtherImport };
     // The runs of a section or manhole that import lImportID finds: those of a row that another
@@ -181,4 +188,5 @@ protected:
     ado::RecordsetPtr m_rs;
     int32_t m_parentId = 0;
     bool m_nullFlag = true;
+    bool m_enteredByHand = false;
 };

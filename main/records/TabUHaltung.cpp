@@ -32,6 +32,7 @@ bool TabUHaltung::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
     // A new row not yet saved would otherwise be saved by the search, with nothing but its Id.
     DiscardPendingNew();
     const bool found = FindByName(strName);
+    NoteFoundRow(found);
     if (iTyp == fqNew && found) {
         if (strURichtung.isEmpty())
             return false;
@@ -40,7 +41,8 @@ bool TabUHaltung::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
     if (found) {
         SetBewertungNull(false, false, false, false);
         // The runs that another import wrote are replaced; a section that no import wrote (entered
-        // by hand: no ImportID) keeps its runs, and the file's run is added beside them.
+        // by hand: no ImportID) keeps its runs, and the file's run goes beside them unless one of
+        // them has its direction (the readers then refuse the file's run).
         const ImportWriter writer =
             ReplaceRunsOfOtherImport(lImportID, QStringLiteral("DeleteZustand"), QStringLiteral("rsZustand"));
         if (writer == ImportWriter::OtherImport) {

@@ -39,6 +39,8 @@ public:
     //    vorhanden." (source "<product>.TabUHaltung");
     //  - otherwise a new row with only its Id (slot 3).
     bool AddNew(int32_t iTyp, const QString& strName, int32_t lImportID, const QString& strURichtung);
+    // Whether the section that AddNew found was entered by hand (its ImportID is Null).
+    using RecordFrame::EnteredByHand;
     // Whether the current section has a run in that direction.
     bool URichtungExists(const QString& strURichtung);
     // Sets classification results of the current section to Null: with bAutoBew or bBewLoeschen

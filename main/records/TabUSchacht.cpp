@@ -69,6 +69,7 @@ void TabUSchacht::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
     bool found = false;
     if (iTyp == fqNewOrUpdate || iTyp == fqUpdate)
         found = FindByName(strName);
+    NoteFoundRow(found);
     if (found) {
         // The runs that another import wrote are replaced; a manhole that no import wrote (entered
         // by hand: no ImportID) keeps its runs, and the file's run is added beside them.

@@ -51,6 +51,8 @@ public:
     // "<product>.TabUSchacht"). Otherwise (and always for fqNew and values outside 0 to 2) a new row
     // with only its Id (slot 7).
     void AddNew(int32_t iTyp, const QString& strName, int32_t lImportID);
+    // Whether the manhole that AddNew found was entered by hand (its ImportID is Null).
+    using RecordFrame::EnteredByHand;
 
     // ---- Checks ------------------------------------------------------------------------------------
     int16_t CheckName();     // 249 empty; 263 longer than 10 (ISYBAU 96 and 2001)

@@ -905,6 +905,15 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
         }
         if (!m_haltung->AddNew(m_typ, name, m_importId, direction.text()))
             return;
+        // A section entered by hand keeps its run of the file's direction: the file's run is
+        // refused, as a section file refuses it, and the section is left as it was.
+        if (m_haltung->EnteredByHand() &&
+            m_zustand->IstInspRichtungVorhanden(basic::CLng(m_haltung->Value(QStringLiteral("Id"))),
+                                                direction.text())) {
+            cancelPending(m_haltung->Recordset());
+            LogXmlError(124, direction, kHaltung, name, QVariantList{name, direction.text()});
+            return;
+        }
         const ado::RecordsetPtr rs = m_haltung->Recordset();
         // An existing section is overwritten with the file's values in every mode (adding only new
         // records adds its run in a new direction below).
@@ -940,7 +949,9 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
             Apply(zustand::SectionRatingRules(), inspektion, t);
             t.value(QStringLiteral("AenderungDatum"), basic::Now());
             t.value(QStringLiteral("UntersuchungId"), m_untersuchungId);
-            t.value(QStringLiteral("ImportID"), m_importId);
+            // A section entered by hand never takes an import's id: the next import keeps its runs.
+            if (!m_haltung->EnteredByHand())
+                t.value(QStringLiteral("ImportID"), m_importId);
             m_haltung->Update();
         }
         id = basic::CLng(m_haltung->Value(QStringLiteral("Id")));
@@ -1040,7 +1051,9 @@ void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
         Apply(zustand::ManholeRatingRules(), inspektion, t);
         t.value(QStringLiteral("AenderungDatum"), basic::Now());
         t.value(QStringLiteral("UntersuchungId"), m_untersuchungId);
-        t.value(QStringLiteral("ImportID"), m_importId);
+        // A manhole entered by hand never takes an import's id: it keeps its runs.
+        if (!m_schacht->EnteredByHand())
+            t.value(QStringLiteral("ImportID"), m_importId);
         m_schacht->Update();
         id = basic::CLng(m_schacht->Value(QStringLiteral("Id")));
     } catch (const std::exception& e) {

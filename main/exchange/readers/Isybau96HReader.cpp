@@ -380,7 +380,9 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         if (!lining.isNull() && liningId.isNull())
             LogDateiFehler(1305, QStringLiteral("Innenschutz"));
         m_haltung->setValue(QStringLiteral("InnenschutzID"), liningId);
-        m_haltung->setValue(QStringLiteral("ImportID"), m_importId);
+        // A section entered by hand never takes an import's id: the next import keeps its runs too.
+        if (!m_haltung->EnteredByHand())
+            m_haltung->setValue(QStringLiteral("ImportID"), m_importId);
 
         // The inspection run.
         Skip(1);

@@ -313,7 +313,9 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
                 refused = true;
             } else {
                 schachtId = m_schacht->Value(QStringLiteral("ID")).toInt();
-                m_schacht->setValue(QStringLiteral("ImportID"), m_importId);
+                // A manhole entered by hand never takes an import's id: it keeps its runs.
+                if (!m_schacht->EnteredByHand())
+                    m_schacht->setValue(QStringLiteral("ImportID"), m_importId);
                 m_schacht->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
                 m_schacht->setValue(QStringLiteral("Name"), name);
                 const QVariant lining = FeldATrim(7);
@@ -345,7 +347,8 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
                 refused = true;
             } else {
                 schachtId = m_schacht->Value(QStringLiteral("ID")).toInt();
-                m_schacht->setValue(QStringLiteral("ImportID"), m_importId);
+                if (!m_schacht->EnteredByHand())
+                    m_schacht->setValue(QStringLiteral("ImportID"), m_importId);
                 m_schacht->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
                 m_schacht->setValue(QStringLiteral("Name"), name);
                 m_schacht->Update();
