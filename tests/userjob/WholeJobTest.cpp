@@ -3,7 +3,9 @@
 // opens the sample project that the first start put into the user's own folder, checks it, opens
 // a finding's record from the error list, classifies the survey of ISYBAU 2006, opens its condition
 // report and exports it into PDF, exports the survey into an ISYBAU XML file, makes a new project
-// and imports the file into it, edits a section there and ends the program with the edit pending.
+// and imports the file into it, writes the remark of a run there, enters a section of the file by
+// hand and imports the file twice more over it, edits a section and ends the program with the edit
+// pending.
 #include "ModalDialogs.h"
 #include "ProjectFixtures.h"
 #include "SplashCloser.h"
@@ -28,6 +30,7 @@
 #include "reports/frmBerichte.h"
 #include "reports/frmReport.h"
 
+#include "controls/FqDBNavigation.h"
 #include "forms/FileDialogs.h"
 #include "forms/MsgBox.h"
 #include "forms/Progress.h"
@@ -40,8 +43,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -412,7 +417,7 @@ TEST_F(WholeJob, FromTheSampleThroughChecksClassificationReportExportAndImportTo
         << catalogue().connectionString().toStdString();
     EXPECT_EQ(scalarOf(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QStringLiteral("0"));
     user.answer(QStringLiteral("prüfen"), forms::vbNo); // no check after the import
-    {
+    const auto importXml = [&] {
         forms::ScopedFakeProgress progress;
         ModalDialogs importing([&](QDialog& d) {
             if (auto* i = dynamic_cast<frmIsybau2006ZustandImport*>(&d)) {
@@ -427,11 +432,124 @@ TEST_F(WholeJob, FromTheSampleThroughChecksClassificationReportExportAndImportTo
         });
         w->importItems.value(QStringLiteral("import2006Zu"))->trigger();
         EXPECT_TRUE(importing.refused.isEmpty()) << user.all().toStdString();
-    }
-    if (frmErrorLog* imported = ErrorFormManager::instance().ErrForm())
-        imported->close();
+        if (frmErrorLog* imported = ErrorFormManager::instance().ErrForm())
+            imported->close();
+        QApplication::processEvents();
+    };
+    importXml();
     EXPECT_EQ(scalarOf(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), sections)
         << user.all().toStdString();
+
+    // The remark of a run, typed on its tab of the section dialog (Dialoge > Haltung), is stored.
+    const auto openSectionDialog = [&] {
+        w->mnuDialogeItems[int(DialogKind::UHaltung)]->trigger();
+        QApplication::processEvents();
+        auto* d = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(DialogKind::UHaltung));
+        if (d) {
+            d->activateWindow();
+            QApplication::setActiveWindow(d);
+            QApplication::processEvents();
+        }
+        return d;
+    };
+    const auto closeSectionDialog = [&](QDialog* d) {
+        d->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"))->button(QStringLiteral("close"))->trigger();
+        QApplication::processEvents();
+    };
+    const auto typeInto = [](QWidget* box, const QString& text) {
+        box->setFocus(Qt::MouseFocusReason);
+        if (auto* line = qobject_cast<QLineEdit*>(box))
+            line->selectAll();
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(box))
+            memo->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+    };
+    QDialog* runDialog = openSectionDialog();
+    ASSERT_NE(runDialog, nullptr) << user.all().toStdString();
+    const QString handName = runDialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text();
+    auto* runTabs = runDialog->findChild<QTabWidget*>(QStringLiteral("SSTab"));
+    ASSERT_TRUE(runTabs->isTabEnabled(1)) << handName.toStdString() << " has no run from above";
+    runTabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    const QString remarkedRun = runDialog->findChild<QLineEdit*>(QStringLiteral("txtIDO"))->text();
+    typeInto(runDialog->findChild<QPlainTextEdit*>(QStringLiteral("txtBemerkungO")),
+             QStringLiteral("Wurzeleinwuchs bei 12 m"));
+    closeSectionDialog(runDialog);
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT Bemerkung FROM Zustand WHERE ID = %1").arg(remarkedRun)),
+              QStringLiteral("Wurzeleinwuchs bei 12 m"));
+
+    // The section is deleted in its dialog and entered again by hand (the explorer's "Neu..." on
+    // the survey's sections), with its run from above and a remark of that run.
+    runDialog = openSectionDialog();
+    ASSERT_NE(runDialog, nullptr);
+    ASSERT_EQ(runDialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), handName);
+    user.answer(QStringLiteral("wirklich gelöscht"), forms::vbYes);
+    runDialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"))
+        ->button(QStringLiteral("delete"))
+        ->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT COUNT(*) FROM UHaltung WHERE Name = '%1'").arg(handName)),
+              QStringLiteral("0"))
+        << user.all().toStdString();
+    closeSectionDialog(runDialog);
+    QTreeWidgetItem* importedSurvey = surveyNode(w, kSurvey2006);
+    ASSERT_NE(importedSurvey, nullptr);
+    w->treExplorer->expandItem(importedSurvey);
+    QApplication::processEvents();
+    QTreeWidgetItem* sectionsNode = childNamed(importedSurvey, QStringLiteral("Haltungen"));
+    ASSERT_NE(sectionsNode, nullptr);
+    clickNode(w, sectionsNode);
+    TreeManager::instance()->menuEntry(QStringLiteral("mnuPopTreeNeu"))->trigger();
+    QApplication::processEvents();
+    auto* handDialog = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(DialogKind::UHaltung));
+    ASSERT_NE(handDialog, nullptr) << user.all().toStdString();
+    handDialog->activateWindow();
+    QApplication::setActiveWindow(handDialog);
+    QApplication::processEvents();
+    typeInto(handDialog->findChild<QLineEdit*>(QStringLiteral("txtName")), handName);
+    handDialog->findChild<QPushButton*>(QStringLiteral("btnNewDelO"))->click();
+    QApplication::processEvents();
+    typeInto(handDialog->findChild<QPlainTextEdit*>(QStringLiteral("txtBemerkungO")),
+             QStringLiteral("Von Hand erfasst"));
+    const QString handRun = handDialog->findChild<QLineEdit*>(QStringLiteral("txtIDO"))->text();
+    closeSectionDialog(handDialog);
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr) << user.all().toStdString();
+    const QString handSection =
+        scalarOf(QStringLiteral("SELECT ID FROM UHaltung WHERE Name = '%1'").arg(handName));
+    ASSERT_FALSE(handSection.isEmpty());
+    ASSERT_EQ(scalarOf(QStringLiteral("SELECT UHaltungID FROM Zustand WHERE ID = %1").arg(handRun)), handSection);
+
+    // Two imports of the file over it: the section and its run stay as entered, without the
+    // import's id; the file's run from above is refused each time with its reason in the log.
+    QString runsAfterFirst;
+    for (int reimport = 1; reimport <= 2; ++reimport) {
+        SCOPED_TRACE(reimport);
+        importXml();
+        EXPECT_EQ(scalarOf(QStringLiteral("SELECT COUNT(*) FROM UHaltung WHERE Name = '%1'").arg(handName)),
+                  QStringLiteral("1"));
+        EXPECT_EQ(scalarOf(QStringLiteral("SELECT IIF(ImportID IS NULL, 'von Hand', ImportID) FROM UHaltung "
+                                          "WHERE ID = %1")
+                               .arg(handSection)),
+                  QStringLiteral("von Hand"));
+        EXPECT_EQ(scalarOf(QStringLiteral("SELECT InspRichtung & '|' & Bemerkung FROM Zustand WHERE ID = %1")
+                               .arg(handRun)),
+                  QStringLiteral("O|Von Hand erfasst"));
+        EXPECT_EQ(scalarOf(QStringLiteral("SELECT COUNT(*) FROM Zustand WHERE UHaltungID = %1 AND "
+                                          "InspRichtung = 'O'")
+                               .arg(handSection)),
+                  QStringLiteral("1"));
+        EXPECT_NE(scalarOf(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 124 AND ImDateiID = "
+                                          "(SELECT MAX(Id) FROM Import)")),
+                  QStringLiteral("0"))
+            << user.all().toStdString();
+        const QString runs =
+            scalarOf(QStringLiteral("SELECT COUNT(*) FROM Zustand WHERE UHaltungID = %1").arg(handSection));
+        if (reimport == 1)
+            runsAfterFirst = runs;
+        else
+            EXPECT_EQ(runs, runsAfterFirst);
+    }
 
     // A section edited in its dialog (Dialoge > Haltung), then Datei > Beenden with the edit
     // pending: the program asks, the user keeps the edit, the program ends with it stored.
