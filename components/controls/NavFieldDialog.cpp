@@ -99,4 +99,9 @@ void NavFieldDialog::done(int result)
     Unload(result);
 }
 
+QString NavFieldDialog::helpFile()
+{
+    return helpFilePath();
+}
+
 } // namespace controls

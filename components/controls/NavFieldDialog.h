@@ -21,6 +21,9 @@ namespace controls {
 
 class NavFieldDialog : public QDialog {
     Q_OBJECT
+    // F1 opens the window's help page from the control library's help file (platform help's help key).
+    Q_PROPERTY(int HelpContextID MEMBER mHelpContextID)
+    Q_PROPERTY(QString HelpFile READ helpFile)
 public:
     // Keeps the recordset that the dialog edits and points the error display at its connection.
     void setRecordset(const ado::RecordsetPtr& rs);
@@ -28,6 +31,7 @@ public:
     void setExcludedFields(const QVariant& varSet) { ExcludedFields = varSet; }
     void setHelpContextID(int32_t id) { mHelpContextID = id; }
     int32_t helpContextID() const { return mHelpContextID; }
+    static QString helpFile();
 
     // The load step (run by showEvent, or by a caller that wants the dialog filled without showing
     // it): the field list, then the dialog's own controls; once until the dialog is unloaded.

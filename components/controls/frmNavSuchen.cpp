@@ -387,6 +387,11 @@ void frmNavSuchen::SelectAllFields(bool tick)
         lstIn->item(i)->setCheckState(tick ? Qt::Checked : Qt::Unchecked);
 }
 
+QString frmNavSuchen::helpFile()
+{
+    return helpFilePath();
+}
+
 void frmNavSuchen::cmdHilfe_Click()
 {
     ShowHelpContext(this, mHelpContextID);

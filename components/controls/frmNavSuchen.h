@@ -31,6 +31,9 @@ namespace controls {
 
 class frmNavSuchen : public QDialog {
     Q_OBJECT
+    // F1 opens the window's help page from the control library's help file (platform help's help key).
+    Q_PROPERTY(int HelpContextID MEMBER mHelpContextID)
+    Q_PROPERTY(QString HelpFile READ helpFile)
 public:
     explicit frmNavSuchen(QWidget* parent = nullptr);
     ~frmNavSuchen() override;
@@ -47,6 +50,7 @@ public:
     void setConnection(const ado::ConnectionPtr& conn) { Connection = conn; }
     void setHelpContextID(int32_t id) { mHelpContextID = id; }
     int32_t helpContextID() const { return mHelpContextID; }
+    static QString helpFile();
 
     bool isLoaded() const { return mLoaded; }
     // The load step, when the dialog is not loaded (errors reach the caller).

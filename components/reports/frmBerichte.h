@@ -17,8 +17,12 @@ namespace reports {
 
 class frmBerichte : public QDialog {
     Q_OBJECT
+    // F1 opens the window's help page from its help file (platform help's help key).
+    Q_PROPERTY(int HelpContextID READ helpContextID CONSTANT)
+    Q_PROPERTY(QString HelpFile MEMBER helpFile)
 public:
     static constexpr int32_t kHelpContext = 2701;
+    static int helpContextID() { return kHelpContext; }
     static inline const QString kNoSurvey = QStringLiteral("Bitte geben Sie eine Untersuchung an!");
 
     explicit frmBerichte(QWidget* parent = nullptr);

@@ -18,8 +18,12 @@ namespace reports {
 
 class frmFehlerBericht : public QDialog {
     Q_OBJECT
+    // F1 opens the window's help page from its help file (platform help's help key).
+    Q_PROPERTY(int HelpContextID READ helpContextID CONSTANT)
+    Q_PROPERTY(QString HelpFile MEMBER helpFile)
 public:
     static constexpr int32_t kHelpContext = 2702;
+    static int helpContextID() { return kHelpContext; }
     static inline const QString kHint =
         QStringLiteral("Markieren Sie in der Tabelle die Importdatei deren Fehler Sie anzeigen wollen");
 

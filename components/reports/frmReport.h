@@ -23,8 +23,12 @@ void setDefinitionFolder(const QString& folder);
 
 class frmReport : public QWidget {
     Q_OBJECT
+    // F1 opens the window's help page from its help file (platform help's help key).
+    Q_PROPERTY(int HelpContextID READ helpContextID CONSTANT)
+    Q_PROPERTY(QString HelpFile MEMBER helpFile)
 public:
     static constexpr int32_t kHelpContext = 2703;
+    static int helpContextID() { return kHelpContext; }
 
     explicit frmReport(QWidget* parent = nullptr);
     ~frmReport() override;

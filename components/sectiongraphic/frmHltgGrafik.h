@@ -31,6 +31,8 @@ class UserControl1;
 
 class frmHltgGrafik : public QWidget {
     Q_OBJECT
+    // F1 opens the window's help page from its help file (platform help's help key).
+    Q_PROPERTY(QString HelpFile MEMBER m_helpFile)
 public:
     explicit frmHltgGrafik(QWidget* parent = nullptr);
     ~frmHltgGrafik() override;

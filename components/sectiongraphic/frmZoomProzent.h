@@ -11,6 +11,9 @@ namespace hltg {
 
 class frmZoomProzent : public QDialog {
     Q_OBJECT
+    // F1 opens the window's help page from its help file (platform help's help key).
+    Q_PROPERTY(int HelpContextID MEMBER m_helpContext)
+    Q_PROPERTY(QString HelpFile MEMBER m_helpFile)
 public:
     // The range a factor is kept in: 10 % to 1000 %.
     static constexpr double kMinFactor = 0.1;

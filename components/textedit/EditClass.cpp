@@ -35,6 +35,7 @@ EditClass::EditClass(Build build, QObject* parent)
     connect(m_dlg.get(), &frmEdit::ShowHelp, this, &EditClass::dlg_ShowHelp);
     connect(m_dlg.get(), &frmEdit::Unload, this, &EditClass::dlg_Unload);
     connect(m_dlg.get(), &frmEdit::WillExit, this, [this] { m_dlg->close(); });
+    helpOnF1();
 }
 
 EditClass::~EditClass()
@@ -221,6 +222,7 @@ void EditClass::setParentWindow(QObject* objParent)
 void EditClass::setHilfeDatei(const QVariant& vHelpFile)
 {
     m_helpFile = vHelpFile.toString();
+    helpOnF1();
 }
 
 void EditClass::setArbVerzeichnis(const QString& strNewValue)
@@ -237,10 +239,22 @@ bool EditClass::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+int32_t EditClass::windowHelpContext() const
+{
+    return isZeph(m_build) ? kZephHelpContext : m_helpContext;
+}
+
 void EditClass::dlg_ShowHelp()
 {
-    const int32_t context = isZeph(m_build) ? kZephHelpContext : m_helpContext;
-    help::showContext(m_helpFile, context, m_dlg.get());
+    help::showContext(m_helpFile, windowHelpContext(), m_dlg.get());
+}
+
+void EditClass::helpOnF1()
+{
+    if (!m_dlg)
+        return;
+    m_dlg->setProperty("HelpContextID", windowHelpContext());
+    m_dlg->setProperty("HelpFile", m_helpFile);
 }
 
 void EditClass::dlg_Unload()

@@ -88,7 +88,11 @@ public:
     QObject* ParentWindow() const;
     void setParentWindow(QObject* objParent);
     int HilfeKontext() const { return m_helpContext; }
-    void setHilfeKontext(int lHilfeKontext) { m_helpContext = lHilfeKontext; }
+    void setHilfeKontext(int lHilfeKontext)
+    {
+        m_helpContext = lHilfeKontext;
+        helpOnF1();
+    }
     QVariant HilfeDatei() const { return m_helpFile; }
     void setHilfeDatei(const QVariant& vHelpFile);
     QString ArbVerzeichnis() const { return m_workingDir; }
@@ -109,6 +113,9 @@ private:
     frmEdit& dlg() const;
     void show();
     void dlg_ShowHelp();
+    // The help page of the window (its help button's); F1 in the window opens it too.
+    int32_t windowHelpContext() const;
+    void helpOnF1();
     void dlg_Unload();
     void frmParent_QueryUnload();
 

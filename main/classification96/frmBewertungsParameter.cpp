@@ -34,6 +34,7 @@ frmBewertungsParameter::frmBewertungsParameter(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmBewertungsParameter"));
     setWindowTitle(QStringLiteral("Parameter für Bewertung nach ISYBAU"));
+    setProperty("HelpContextID", kHelpContext); // F1
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     auto* top = new QVBoxLayout(this);

@@ -4,7 +4,8 @@
 //  1. German for Qt's own texts, the start mode, the command line (a project path made absolute).
 //  2. The component classes, the global state (registry object, settings object); settings that
 //     could not be read are reported.
-//  3. The help file path becomes absolute (program folder); the progress window is installed.
+//  3. The help file path becomes absolute (program folder) and F1 opens the help of every window;
+//     the progress window is installed.
 //  4-6. The main window (frmMain) is made, marked as having no project and loaded hidden.
 //  7. Server mode: the automation objects are published on the session bus; the program waits for
 //     its client and ends when the client has released its last FqApp.
@@ -19,6 +20,7 @@
 #include "core/automation/FqApp.h"
 #include "core/windows/frmProgress.h"
 #include "core/windows/frmSplash.h"
+#include "core/windows/HtmlHelp.h"
 #include "core/app/GlobalVars.h"
 #include "core/app/MainProgram.h"
 #include "core/data/ProjectCatalogue.h"
@@ -147,6 +149,7 @@ bool SubMain(const QStringList& arguments, int& exitCode)
     }
     reportUnreadableSettings(server);
     app::MakeHelpFileAbsolute();
+    HtmlHelp::installHelpKey();
     installProgressWindow();
     installCoreErrorLogHost();
     // The record dialogs open, close and keep their placement through the dialog manager.

@@ -209,6 +209,7 @@ void frmMain::followOperations()
 frmMain::frmMain(QWidget* parent) : BasicMainWindow(parent)
 {
     tbToolbar = findChild<QToolBar*>(QStringLiteral("tbToolbar"));
+    setProperty("HelpContextID", kHelpContext); // F1
     buildFrame();
     buildMenus();
     buildToolbar();
@@ -747,10 +748,6 @@ void frmMain::changeEvent(QEvent* event)
 
 void frmMain::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        HtmlHelp::instance().Context(this, kHelpContext);
-        return;
-    }
     TreeManager* tm = TreeManager::instance();
     QWidget* focus = QApplication::focusWidget();
     if (tm && focus && (focus == treExplorer || treExplorer->isAncestorOf(focus))) {

@@ -13,6 +13,7 @@
 //  - F1 and the help buttons open the pages of their windows;
 //  - the status text, the start folder of the open dialog, the manhole's temperature and the
 //    texts of the section dialog's lists.
+#include "HelpPages.h"
 #include "ProjectFixtures.h"
 #include "SplashCloser.h"
 #include "TestEnv.h"
@@ -112,28 +113,6 @@ private:
     QTimer m_timer;
     bool m_done = false;
 };
-
-// The page of the help window that is open (empty when none).
-QString helpPage()
-{
-    help::HelpWindow* w = help::windowOf(app::HelpFile());
-    if (!w)
-        return QString();
-    const QUrl url = w->currentUrl();
-    const QString page = w->helpFile().pageOf(url).value_or(QString());
-    return url.hasFragment() ? page + QLatin1Char('#') + url.fragment() : page;
-}
-
-// The page the help file gives a context number.
-QString contextPage(int context)
-{
-    const std::optional<help::HelpFile> file = help::HelpFile::load(app::HelpFile());
-    if (!file || !file->hasContext(context))
-        return QStringLiteral("index.html");
-    const QUrl url = file->contextUrl(context);
-    const QString page = file->pageOf(url).value_or(QString());
-    return url.hasFragment() ? page + QLatin1Char('#') + url.fragment() : page;
-}
 
 QString registryValue(const QString& key, const QString& name)
 {

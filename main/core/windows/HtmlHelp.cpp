@@ -4,6 +4,7 @@
 
 #include "forms/MsgBox.h"
 #include "help/Help.h"
+#include "help/HelpKey.h"
 #include "help/HelpWindow.h"
 
 #include <QWidget>
@@ -93,22 +94,9 @@ int32_t HtmlHelp::Context(QWidget* hWndCaller, int32_t lContextID)
     return call(hWndCaller, HelpCommand::HelpContext, lContextID);
 }
 
-int32_t HtmlHelp::ContextOf(const QWidget* control)
+void HtmlHelp::installHelpKey()
 {
-    for (const QWidget* w = control; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        const int32_t context = w->property("HelpContextID").toInt();
-        if (context > 0)
-            return context;
-    }
-    return 0;
-}
-
-int32_t HtmlHelp::ContextOfFocus(QWidget* window)
-{
-    if (!window)
-        return 0;
-    QWidget* focus = window->focusWidget();
-    return Context(window, ContextOf(focus && focus->window() == window ? focus : window));
+    help::installHelpKey([](QWidget* window, int32_t context) { instance().Context(window, context); });
 }
 
 int32_t HtmlHelp::Content(QWidget* hWndCaller)

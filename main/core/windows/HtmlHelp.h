@@ -41,13 +41,10 @@ public:
     int32_t Content(QWidget* hWndCaller);
     int32_t index(QWidget* hWndCaller);
     int32_t Search(QWidget* hWndCaller);
-    // F1 in a window: the topic of the help context of its focused control (ContextOf), else of
-    // the window's own.
-    int32_t ContextOfFocus(QWidget* window);
 
-    // The help context of a control as F1 finds it: its own "HelpContextID", else that of the
-    // nearest container that has one, up to its window; 0 when none has one.
-    static int32_t ContextOf(const QWidget* control);
+    // F1 in every window of the program from now on: the topic of the help context of its focused
+    // control (platform help's help key, help/HelpKey.h), through Context. Called by the start.
+    static void installHelpKey();
 
     // The viewer that shows the pages in the program's help window.
     static std::shared_ptr<HelpViewer> programViewer();

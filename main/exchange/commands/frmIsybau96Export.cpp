@@ -47,6 +47,7 @@ void frmIsybau96Export::build()
     setWindowTitle(section ? QStringLiteral("Export als ISYBAU '96 H Datei")
                            : QStringLiteral("Export als ISYBAU '96 S Datei"));
     m_helpContext = section ? 2120 : 2122;
+    setProperty("HelpContextID", m_helpContext); // F1
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
 
     SSTab1 = new QTabWidget(this);
@@ -113,6 +114,7 @@ void frmIsybau96Export::setImportVersion(int version)
     setWindowTitle(QStringLiteral("Export einer ISYBAU '") + year +
                    (section ? QStringLiteral(" H Datei") : QStringLiteral(" S Datei")));
     m_helpContext = (section ? 2120 : 2122) + (m_version == 2 ? 1 : 0);
+    setProperty("HelpContextID", m_helpContext); // F1
     if (Liegenschaft->currentIndex() >= 0)
         FillUntersuchungList(Liegenschaft->currentData().toInt());
 }

@@ -148,6 +148,7 @@ void frmIsybau96Import::applyVersion(int version)
     setWindowTitle(QStringLiteral("Import einer ISYBAU '") + year +
                    (section ? QStringLiteral(" H Datei") : QStringLiteral(" S Datei")));
     m_helpContext = (section ? 2114 : 2116) + (version == 2 ? 1 : 0);
+    setProperty("HelpContextID", m_helpContext); // F1
 }
 
 void frmIsybau96Import::setImportVersion(const QVariant& text)

@@ -31,6 +31,7 @@ using namespace commands;
 frmIsybauKImport::frmIsybauKImport(QWidget* owner) : QDialog(owner)
 {
     setWindowTitle(QStringLiteral("Import einer ISYBAU '96  K Datei"));
+    setProperty("HelpContextID", HelpContextID); // F1
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
 
     SSTab1 = new QTabWidget(this);

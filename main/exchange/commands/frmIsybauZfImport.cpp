@@ -29,6 +29,7 @@ const QString kNeueUntersuchung = QStringLiteral("<neue Untersuchung>");
 frmIsybauZfImport::frmIsybauZfImport(QWidget* owner) : QDialog(owner)
 {
     setWindowTitle(QStringLiteral("Import einer ISYBAU ZF Datei"));
+    setProperty("HelpContextID", HelpContextID); // F1
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     SSTab1 = new QTabWidget(this);

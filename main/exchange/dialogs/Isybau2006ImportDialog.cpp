@@ -46,6 +46,7 @@ Isybau2006ImportDialog::Isybau2006ImportDialog(QWidget* owner, const QString& ca
     : QDialog(owner), m_helpContext(helpContext)
 {
     setWindowTitle(caption);
+    setProperty("HelpContextID", m_helpContext); // F1
     setSizeGripEnabled(true);
     SSTab1 = new QTabWidget(this);
     auto* page = new QWidget(SSTab1);

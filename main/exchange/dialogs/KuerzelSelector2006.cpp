@@ -63,6 +63,7 @@ QStringList codesOf(const QString& sql)
 KuerzelSelector2006::KuerzelSelector2006(QWidget* owner) : QDialog(owner)
 {
     setWindowTitle(QStringLiteral("Kürzeleingabe"));
+    setProperty("HelpContextID", HelpContextID); // F1
     setWindowFlags(Qt::Dialog | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(forms::twipsToPixels(8535), forms::twipsToPixels(4245));
 

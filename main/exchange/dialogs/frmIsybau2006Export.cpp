@@ -40,6 +40,7 @@ private:
 frmIsybau2006Export::frmIsybau2006Export(QWidget* owner) : QDialog(owner)
 {
     setWindowTitle(QStringLiteral("Export von ISYBAU Zustandsdaten"));
+    setProperty("HelpContextID", HelpContextID); // F1
     setSizeGripEnabled(true);
 
     SSTab1 = new QTabWidget(this);

@@ -2,7 +2,6 @@
 
 #include "masterdialogs/FieldBinding.h"
 
-#include "core/windows/HtmlHelp.h"
 #include "core/app/AppInfo.h"
 #include "core/app/GlobalVars.h"
 #include "core/data/ProjectCatalogue.h"
@@ -489,10 +488,6 @@ void RecordDialogFrame::closeEvent(QCloseEvent* event)
 
 void RecordDialogFrame::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        HtmlHelp::instance().ContextOfFocus(this);
-        return;
-    }
     if (event->key() == Qt::Key_Delete) {
         if (auto* combo = qobject_cast<QComboBox*>(focusWidget())) {
             modUtil::SetFieldNull(mRs, combo);

@@ -38,7 +38,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -247,13 +246,12 @@ void frmEinstellungen::build()
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdHilfe, &QPushButton::clicked, this,
             [this] { HtmlHelp::instance().Context(this, kHelpContext); });
+    // F1 opens the page of the tab last chosen (the dialog's own until one is chosen).
+    setProperty("HelpContextID", kHelpContext);
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0 && index < int(kTabHelp.size()))
-            m_helpTopic = kTabHelp[size_t(index)];
+            setProperty("HelpContextID", kTabHelp[size_t(index)]);
     });
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    f1->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f1, &QShortcut::activated, this, [this] { HtmlHelp::instance().Context(this, m_helpTopic); });
 }
 
 QWidget* frmEinstellungen::buildAllgemein()
@@ -562,7 +560,7 @@ void frmEinstellungen::LoadEinstellungen()
     SSTab1->setCurrentIndex(0);
     SSTab2->setCurrentIndex(0);
     sstabHaltungsgrafik->setCurrentIndex(0);
-    m_helpTopic = kHelpContext;
+    setProperty("HelpContextID", kHelpContext);
 
     if (EinstellungenPruefung* switches = m_settings.Prufeinstellungen())
         for (int n = ErrorMessage::kCheckFirst; n <= 320; ++n)

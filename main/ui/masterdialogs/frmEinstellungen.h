@@ -62,7 +62,7 @@ public:
     ~frmEinstellungen() override;
 
     // The help topic F1 opens (that of the tab last chosen; kHelpContext until a tab is chosen).
-    int helpTopic() const { return m_helpTopic; }
+    int helpTopic() const { return property("HelpContextID").toInt(); }
 
     // ---- Controls (named as the window names them) -------------------------------------------
     QTabWidget* SSTab1 = nullptr;
@@ -180,7 +180,6 @@ private:
     BerichtEinstellungen* bericht() const;
 
     Einstellungen& m_settings;
-    int m_helpTopic = kHelpContext;
     int m_filterGruppe = 7;
     int32_t m_bgColor = 0;
     int32_t m_fgColor = 0;

@@ -40,6 +40,7 @@ frmProjekt::frmProjekt(QWidget* owner) : QDialog(owner), m_variablen(std::make_u
 {
     setObjectName(QStringLiteral("frmProjekt"));
     setWindowTitle(QStringLiteral("Projekt"));
+    setProperty("HelpContextID", kHelpContext); // F1
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);

@@ -5,7 +5,6 @@
 
 #include "controls/FqBoolSmiley.h"
 #include "controls/FqDBNavigation.h"
-#include "core/windows/HtmlHelp.h"
 #include "core/app/AppInfo.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/project/modDBUtil.h"
@@ -877,10 +876,6 @@ void frmUHaltung::closeEvent(QCloseEvent* event)
 
 void frmUHaltung::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        HtmlHelp::instance().ContextOfFocus(this); // the topic of the tab shown
-        return;
-    }
     if (event->key() == Qt::Key_Delete) {
         if (auto* box = qobject_cast<QComboBox*>(focusWidget())) {
             const int tab = SSTab->currentIndex();

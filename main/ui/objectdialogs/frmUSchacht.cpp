@@ -9,7 +9,6 @@
 #include "classification06/Isybau06Bewerter.h"
 #include "classification06/ManKlassif.h"
 #include "classification96/BewerterLauf.h"
-#include "core/windows/HtmlHelp.h"
 #include "core/app/GlobalVars.h"
 #include "core/app/MainWindowHost.h"
 #include "core/data/ProjectCatalogue.h"
@@ -505,12 +504,17 @@ void frmUSchacht::buildWindow()
     mnuPopupGrid->addAction(QStringLiteral("Alles markieren"), this, [this] { m_grid->MarkAllRows(); });
     connect(m_grid->widget(), &QWidget::customContextMenuRequested, this, &frmUSchacht::showGridMenu);
 
-    connect(SSTab, &QTabWidget::currentChanged, this, [this](int index) {
+    // The help topic follows the tab shown: F1 in the dialog, wherever its focus, and the bar's
+    // help button open it.
+    const auto tabHelp = [this](int index) {
         static const int contexts[] = {2324, 2326, 2328};
-        if (index >= 0 && index < 3)
-            SSTab->setProperty("HelpContextID", contexts[index]);
-    });
-    SSTab->setProperty("HelpContextID", 2324);
+        const int context = contexts[index >= 0 && index < 3 ? index : 0];
+        SSTab->setProperty("HelpContextID", context);
+        setProperty("HelpContextID", context);
+        Navigator->setHelpContextID(context);
+    };
+    connect(SSTab, &QTabWidget::currentChanged, this, tabHelp);
+    tabHelp(SSTab->currentIndex());
     connect(cmdBewerten, &QPushButton::clicked, this, &frmUSchacht::classify);
     connect(btnUTagU, &QPushButton::clicked, this, &frmUSchacht::editUtag);
     connect(cbUtag, &QComboBox::currentIndexChanged, this, &frmUSchacht::utagChosen);
@@ -804,10 +808,6 @@ void frmUSchacht::closeEvent(QCloseEvent* event)
 
 void frmUSchacht::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        HtmlHelp::instance().ContextOfFocus(this);
-        return;
-    }
     if (event->key() == Qt::Key_Delete) {
         if (auto* c = qobject_cast<QComboBox*>(focusWidget()); c && c != cbUtag) {
             const ado::RecordsetPtr target =

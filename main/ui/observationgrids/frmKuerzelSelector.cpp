@@ -69,6 +69,7 @@ frmKuerzelSelector::frmKuerzelSelector(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmKuerzelSelector"));
     setWindowTitle(QStringLiteral("Kürzeleingabe"));
+    setProperty("HelpContextID", HelpContextID); // F1
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto* layout = new QVBoxLayout(this);

@@ -1,0 +1,426 @@
+// Help and windows as a user meets them from the main window of the started program, on a screen
+// of 1024 x 768 pixels:
+//  - F1 opens the help page of every window that has one, the page its help button opens;
+//  - with FQ_SCREENS and a real X server, pictures of the windows for a look by eye.
+#include "HelpPages.h"
+#include "ModalDialogs.h"
+#include "ProjectFixtures.h"
+#include "SplashCloser.h"
+#include "TestEnv.h"
+
+#include "core/app/AppInfo.h"
+#include "core/app/GlobalVars.h"
+#include "core/app/MainProgram.h"
+#include "explorer/DialogManager.h"
+#include "explorer/TreeManager.h"
+#include "mainwindow/frmMain.h"
+#include "reports/CFQReport.h"
+#include "reports/frmBerichte.h"
+#include "reports/frmReport.h"
+
+#include "help/Help.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+// The start routine of the program (main.cpp, built into this test without its entry point).
+bool SubMain(const QStringList& arguments, int& exitCode);
+void EndProgram();
+
+using namespace coretest;
+using Main = mainwindow::frmMain;
+
+namespace {
+
+// The windows are tested on a user's small screen: the offscreen platform's screen of 1024 x 768
+// pixels (set before the application starts); a real display, for pictures, keeps its own.
+const bool smallScreen = [] {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(testenv::fixture(
+                                                                 QStringLiteral("screens/1024x768.json"))));
+    return true;
+}();
+
+// The longest texts of the lists of runs and observations, chosen in the sample's rows.
+const QString kLongListTexts =
+    QStringLiteral("UPDATE Zustand SET ArtVideoAblReferenz = 1;"
+                   "UPDATE Zustand_Schacht SET ArtVideoAblReferenz = 1, BezugspunktVertikal = 1;");
+
+// The program started by its start routine on a copy of the sample project, ended as Datei >
+// Beenden ends it.
+class Program : public ::testing::Test {
+public:
+    void SetUp() override { app::setProgramFolder(testenv::programDir()); }
+    void TearDown() override
+    {
+        help::closeAll();
+        if (Main* w = main())
+            w->cmdBeenden();
+        QApplication::processEvents();
+        if (GlobalVars::exists())
+            EndProgram();
+        mainprogram::setCommandLine(QString());
+    }
+    // Starts the program on a copy of the sample project with the statements applied.
+    Main* start(const QString& sql = QString())
+    {
+        m_file = copyTo(sampleFile(), QStringLiteral("Fenster.fq7"));
+        if (!sql.isEmpty())
+            runSql(m_file, sql);
+        SplashCloser closer;
+        int exitCode = -1;
+        EXPECT_TRUE(SubMain(QStringList{m_file}, exitCode));
+        mainprogram::setEndHandler(nullptr);
+        return main();
+    }
+    static Main* main() { return dynamic_cast<Main*>(mainprogram::mainWindow()); }
+    static QDialog* openDialog(DialogKind kind)
+    {
+        main()->mnuDialogeItems[int(kind)]->trigger();
+        QApplication::processEvents();
+        return qobject_cast<QDialog*>(DialogManager::instance().FormWindow(kind));
+    }
+    PrivateRegistry m_registry;
+    forms::MsgBoxRecorder boxes;
+    QString m_file;
+};
+} // namespace
+
+// ---- Pictures under a real X server ---------------------------------------------------------------
+
+// With FQ_SCREENS naming a folder (and a real X server as the display): the windows of this file
+// as PNG files in that folder, the main window maximized behind them.
+TEST_F(Program, ScreenPictures)
+{
+    const QString folder = qEnvironmentVariable("FQ_SCREENS");
+    if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "FQ_SCREENS and a display are needed";
+    QDir().mkpath(folder);
+    Main* w = start(kLongListTexts);
+    ASSERT_NE(w, nullptr);
+    w->showMaximized();
+    QTest::qWait(500);
+    const auto shoot = [&](const QString& name) {
+        QTest::qWait(600);
+        QApplication::processEvents();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(folder).filePath(name + QStringLiteral(".png"))));
+    };
+    const auto pressF1 = [](QWidget* window) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QApplication::processEvents();
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_F1);
+        QApplication::processEvents();
+    };
+    shoot(QStringLiteral("main-window"));
+
+    // The observation dialogs, each with its code picker and the help F1 opens over the picker.
+    const struct {
+        DialogKind kind;
+        int id;
+        const char* name;
+    } observations[] = {{DialogKind::Inspektion, 19, "observation-dialog-1996"},
+                        {DialogKind::Inspektion, 53, "observation-dialog-2006"},
+                        {DialogKind::InspektionSchacht, 10, "manhole-observation-dialog"}};
+    for (const auto& o : observations) {
+        DialogManager::instance().Show(o.kind, o.id, true);
+        QApplication::processEvents();
+        QWidget* dialog = DialogManager::instance().FormWindow(o.kind);
+        ASSERT_NE(dialog, nullptr);
+        shoot(QLatin1String(o.name));
+        ModalDialogs picker([&](QDialog& d) {
+            shoot(QLatin1String(o.name) + QStringLiteral("-picker"));
+            pressF1(&d);
+            shoot(QLatin1String(o.name) + QStringLiteral("-picker-help"));
+            help::closeAll();
+            d.reject();
+        });
+        dialog->findChild<QPushButton*>(QStringLiteral("btnSelKuerzel"))->click();
+        QApplication::processEvents();
+        dialog->close();
+        QApplication::processEvents();
+    }
+
+    // The section dialog on its run tabs, the manhole dialog on each tab.
+    DialogManager::instance().Show(DialogKind::UHaltung, 2, true);
+    QApplication::processEvents();
+    QDialog* section = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(DialogKind::UHaltung));
+    ASSERT_NE(section, nullptr);
+    for (int tab = 1; tab < 3; ++tab) {
+        section->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(tab);
+        shoot(QStringLiteral("section-dialog-tab%1").arg(tab));
+    }
+    section->close();
+    QDialog* manhole = openDialog(DialogKind::USchacht);
+    ASSERT_NE(manhole, nullptr);
+    for (int tab = 0; tab < 3; ++tab) {
+        manhole->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(tab);
+        shoot(QStringLiteral("manhole-dialog-tab%1").arg(tab));
+    }
+    manhole->close();
+
+    // The report viewer of a survey.
+    {
+        ModalDialogs choose([&](QDialog& d) {
+            if (auto* reports = dynamic_cast<reports::frmBerichte*>(&d)) {
+                shoot(QStringLiteral("report-choice"));
+                reports->cmbUntersuchung->setCurrentIndex(
+                    reports->cmbUntersuchung->findText(QStringLiteral("Untersuchung 2006")));
+                emit reports->cmbUntersuchung->activated(reports->cmbUntersuchung->currentIndex());
+                reports->check({11});
+                reports->cmdOK->click();
+            }
+        });
+        w->mnuBerichteAnzeigen->trigger();
+    }
+    if (reports::frmReport* viewer = reports::CFQReport::lastReportWindow()) {
+        shoot(QStringLiteral("report-viewer"));
+        viewer->close();
+    }
+
+    // The selection window, the classification parameters, the editor, an import and an export.
+    w->mnuDatenAuswahl->trigger();
+    shoot(QStringLiteral("selection-window"));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("frmAuswahl"))
+            top->close();
+    TreeLevel level = 1;
+    ASSERT_NE(TreeManager::instance()->MoveToNodeById(3, 1, level, true, true), nullptr);
+    {
+        ModalDialogs parameters([&](QDialog& d) {
+            shoot(QStringLiteral("classification-parameters"));
+            d.reject();
+        });
+        w->UpdateBewertungMenu();
+        w->mnuBewItems[2]->trigger();
+    }
+    w->mnuEditor->trigger();
+    QApplication::processEvents();
+    shoot(QStringLiteral("editor"));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(top) && top != w && top->isVisible())
+            top->close();
+    for (const char* key : {"import96H", "import2006Zu"}) {
+        ModalDialogs import([&](QDialog& d) {
+            shoot(QStringLiteral("import-") + QLatin1String(key));
+            d.reject();
+        });
+        w->importItems.value(QLatin1String(key))->trigger();
+    }
+    for (const char* key : {"export96H", "export2006"}) {
+        ModalDialogs exporting([&](QDialog& d) {
+            shoot(QStringLiteral("export-") + QLatin1String(key));
+            d.reject();
+        });
+        w->exportItems.value(QLatin1String(key))->trigger();
+    }
+}
+
+// ---- F1 in every window ----------------------------------------------------------------------------
+
+namespace {
+
+// Presses F1 in a window as a user does: the window active, the key at its focused control.
+void pressF1(QWidget* window)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QApplication::processEvents();
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_F1);
+    QApplication::processEvents();
+}
+
+// The page F1 opened in the window (the help closed before the key).
+QString pageOfF1(QWidget* window)
+{
+    help::closeAll();
+    pressF1(window);
+    const QString page = helpPage();
+    help::closeAll();
+    return page;
+}
+
+// The page the window's help button opens (empty when it has none or it opened nothing).
+QString pageOfHelpButton(QWidget* window)
+{
+    help::closeAll();
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        const QString text = button->text().remove(QLatin1Char('&'));
+        if (button->isVisible() && (text == QLatin1String("Hilfe") || text == QLatin1String("?"))) {
+            button->click();
+            QApplication::processEvents();
+            break;
+        }
+    }
+    const QString page = helpPage();
+    help::closeAll();
+    return page;
+}
+
+struct F1Case {
+    const char* name;
+    int context;                                   // the window's help context
+    std::function<void(Main*)> open;               // opens the window from the main window
+    std::function<QWidget*()> window = nullptr;    // the window opened (modeless windows)
+    std::function<void(QWidget*)> focus = nullptr; // where the user puts the focus first
+};
+
+void PrintTo(const F1Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Runs the command and hands the first modal dialog it shows to the action.
+void onModal(const std::function<void()>& command, const std::function<void(QDialog&)>& action)
+{
+    ModalDialogs modal(action);
+    command();
+    QApplication::processEvents();
+}
+
+QWidget* shownTopLevel(const char* className)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits(className))
+            return w;
+    return nullptr;
+}
+
+QWidget* recordDialog(DialogKind kind)
+{
+    return DialogManager::instance().FormWindow(kind);
+}
+
+void showRecord(DialogKind kind, int id)
+{
+    DialogManager::instance().Show(kind, id, true);
+    QApplication::processEvents();
+}
+
+// The code picker of an observation dialog, opened by its code button.
+std::function<void(Main*)> picker(DialogKind kind, int observation)
+{
+    return [kind, observation](Main*) {
+        showRecord(kind, observation);
+        recordDialog(kind)->findChild<QPushButton*>(QStringLiteral("btnSelKuerzel"))->click();
+    };
+}
+
+std::function<void(Main*)> menu(QAction* Main::*item)
+{
+    return [item](Main* w) { (w->*item)->trigger(); };
+}
+std::function<void(Main*)> importMenu(const char* key)
+{
+    return [key](Main* w) { w->importItems.value(QLatin1String(key))->trigger(); };
+}
+std::function<void(Main*)> exportMenu(const char* key)
+{
+    return [key](Main* w) { w->exportItems.value(QLatin1String(key))->trigger(); };
+}
+
+class F1InEveryWindow : public Program, public ::testing::WithParamInterface<F1Case> {};
+
+} // namespace
+
+// F1 opens the help page of the window (the one its help button opens), whatever its kind, and
+// no box saying that the window has no help context.
+TEST_P(F1InEveryWindow, OpensTheWindowsOwnPage)
+{
+    const F1Case& c = GetParam();
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    QString f1;
+    QString button;
+    bool seen = false;
+    const auto look = [&](QWidget* window) {
+        seen = true;
+        if (c.focus)
+            c.focus(window);
+        f1 = pageOfF1(window);
+        button = pageOfHelpButton(window);
+    };
+    if (c.window) {
+        c.open(w);
+        QApplication::processEvents();
+        QWidget* window = c.window();
+        ASSERT_NE(window, nullptr);
+        look(window);
+    } else {
+        onModal([&] { c.open(w); },
+                [&](QDialog& d) {
+                    look(&d);
+                    d.reject();
+                });
+    }
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(f1, contextPage(c.context));
+    if (!button.isEmpty())
+        EXPECT_EQ(f1, button);
+    EXPECT_FALSE(boxes.prompts().join(QLatin1Char('|')).contains(QStringLiteral("fehlt")))
+        << boxes.prompts().join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, F1InEveryWindow,
+    ::testing::Values(
+        F1Case{"MainWindow", 1000, [](Main*) {}, [] { return static_cast<QWidget*>(Program::main()); },
+               [](QWidget* w) { static_cast<Main*>(w)->treExplorer->setFocus(); }},
+        F1Case{"SectionCodePicker", 2331, picker(DialogKind::Inspektion, 19)},
+        F1Case{"SectionCodePicker2006", 2362, picker(DialogKind::Inspektion, 53)},
+        F1Case{"ManholeCodePicker2006", 2362, picker(DialogKind::InspektionSchacht, 10)},
+        F1Case{"ClassificationParameters", 2504,
+               [](Main* w) {
+                   TreeLevel level = 1;
+                   TreeManager::instance()->MoveToNodeById(3, 1, level, true, true);
+                   QApplication::setActiveWindow(w);
+                   w->treExplorer->setFocus();
+                   w->UpdateBewertungMenu();
+                   w->mnuBewItems[2]->trigger();
+               }},
+        F1Case{"Import96H", 2114, importMenu("import96H")},
+        F1Case{"Import01S", 2117, importMenu("import01S")},
+        F1Case{"Import96K", 2118, importMenu("import96K")}, F1Case{"ImportZf", 2131, importMenu("importZf")},
+        F1Case{"Import2006St", 2127, importMenu("import2006St")},
+        F1Case{"Import2006Zu", 2129, importMenu("import2006Zu")},
+        F1Case{"Export96H", 2120, exportMenu("export96H")},
+        F1Case{"Export01S", 2123, exportMenu("export01S")},
+        F1Case{"Export2006", 2133, exportMenu("export2006")},
+        F1Case{"Editor", 2602, menu(&Main::mnuEditor), [] { return shownTopLevel("textedit::frmEdit"); }},
+        F1Case{"ManholeDialogOnItsName", 2324,
+               [](Main* w) { w->mnuDialogeItems[int(DialogKind::USchacht)]->trigger(); },
+               [] { return recordDialog(DialogKind::USchacht); },
+               [](QWidget* d) { d->findChild<QLineEdit*>(QStringLiteral("txtName"))->setFocus(); }},
+        F1Case{"ManholeDialogRunTabOnItsBar", 2326,
+               [](Main* w) { w->mnuDialogeItems[int(DialogKind::USchacht)]->trigger(); },
+               [] { return recordDialog(DialogKind::USchacht); },
+               [](QWidget* d) {
+                   d->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(1);
+                   d->findChild<QWidget*>(QStringLiteral("Navigator"))->setFocus();
+               }},
+        F1Case{"ObservationDialog", 2350, [](Main*) { showRecord(DialogKind::Inspektion, 19); },
+               [] { return recordDialog(DialogKind::Inspektion); }},
+        F1Case{"ReportChoice", 2701, menu(&Main::mnuBerichteAnzeigen)},
+        F1Case{"SectionGraphic", 2334, menu(&Main::mnuBerichteHaltungsgrafik),
+               [] { return shownTopLevel("hltg::frmHltgGrafik"); }},
+        F1Case{"ErrorList", 2506, menu(&Main::mnuDatenFehlerAnzeigen),
+               [] { return shownTopLevel("frmErrorLog"); }}),
+    [](const ::testing::TestParamInfo<F1Case>& info) { return std::string(info.param.name); });
