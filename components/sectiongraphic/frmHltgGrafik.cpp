@@ -41,7 +41,7 @@ template <class Fn> void frmHltgGrafik::guarded(Fn&& fn)
     }
 }
 
-frmHltgGrafik::frmHltgGrafik(QWidget* parent) : QWidget(parent, Qt::Window)
+frmHltgGrafik::frmHltgGrafik(QWidget* parent) : QWidget(parent, forms::kOwnedWindowFlags)
 {
     setWindowTitle(QStringLiteral("Haltungs-/Leitungsgrafik"));
     setAttribute(Qt::WA_DeleteOnClose, false);

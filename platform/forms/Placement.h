@@ -15,6 +15,13 @@ constexpr int vbNormal = 0;
 constexpr int vbMinimized = 1;
 constexpr int vbMaximized = 2;
 
+// The flags of a sizable window that stays above the window that owns it (its transient parent), as
+// the record dialogs do: a dialog to the window manager, which keeps a dialog over its owner (a
+// plain window with an owner drops behind it on a click into the owner), with the title bar and
+// the minimise, maximise and close buttons of a main window.
+constexpr Qt::WindowFlags kOwnedWindowFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                              Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
 struct WindowPlacement {
     int windowState = vbNormal;
     int left = 0;   // twips

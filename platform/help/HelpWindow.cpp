@@ -1,5 +1,7 @@
 #include "HelpWindow.h"
 
+#include "forms/Placement.h"
+
 #include <QAction>
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -28,7 +30,8 @@ QListWidgetItem* item(const QString& text, const QUrl& url)
 }
 } // namespace
 
-HelpWindow::HelpWindow(HelpFile file, QWidget* parent) : QWidget(parent, Qt::Window), m_file(std::move(file))
+HelpWindow::HelpWindow(HelpFile file, QWidget* parent)
+    : QWidget(parent, forms::kOwnedWindowFlags), m_file(std::move(file))
 {
     setWindowTitle(m_file.title().isEmpty() ? QStringLiteral("Hilfe") : m_file.title());
     resize(900, 650);

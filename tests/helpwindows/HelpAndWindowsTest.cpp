@@ -103,137 +103,6 @@ public:
 };
 } // namespace
 
-// ---- Pictures under a real X server ---------------------------------------------------------------
-
-// With FQ_SCREENS naming a folder (and a real X server as the display): the windows of this file
-// as PNG files in that folder, the main window maximized behind them.
-TEST_F(Program, ScreenPictures)
-{
-    const QString folder = qEnvironmentVariable("FQ_SCREENS");
-    if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
-        GTEST_SKIP() << "FQ_SCREENS and a display are needed";
-    QDir().mkpath(folder);
-    Main* w = start(kLongListTexts);
-    ASSERT_NE(w, nullptr);
-    w->showMaximized();
-    QTest::qWait(500);
-    const auto shoot = [&](const QString& name) {
-        QTest::qWait(600);
-        QApplication::processEvents();
-        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
-            QDir(folder).filePath(name + QStringLiteral(".png"))));
-    };
-    const auto pressF1 = [](QWidget* window) {
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        QApplication::processEvents();
-        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_F1);
-        QApplication::processEvents();
-    };
-    shoot(QStringLiteral("main-window"));
-
-    // The observation dialogs, each with its code picker and the help F1 opens over the picker.
-    const struct {
-        DialogKind kind;
-        int id;
-        const char* name;
-    } observations[] = {{DialogKind::Inspektion, 19, "observation-dialog-1996"},
-                        {DialogKind::Inspektion, 53, "observation-dialog-2006"},
-                        {DialogKind::InspektionSchacht, 10, "manhole-observation-dialog"}};
-    for (const auto& o : observations) {
-        DialogManager::instance().Show(o.kind, o.id, true);
-        QApplication::processEvents();
-        QWidget* dialog = DialogManager::instance().FormWindow(o.kind);
-        ASSERT_NE(dialog, nullptr);
-        shoot(QLatin1String(o.name));
-        ModalDialogs picker([&](QDialog& d) {
-            shoot(QLatin1String(o.name) + QStringLiteral("-picker"));
-            pressF1(&d);
-            shoot(QLatin1String(o.name) + QStringLiteral("-picker-help"));
-            help::closeAll();
-            d.reject();
-        });
-        dialog->findChild<QPushButton*>(QStringLiteral("btnSelKuerzel"))->click();
-        QApplication::processEvents();
-        dialog->close();
-        QApplication::processEvents();
-    }
-
-    // The section dialog on its run tabs, the manhole dialog on each tab.
-    DialogManager::instance().Show(DialogKind::UHaltung, 2, true);
-    QApplication::processEvents();
-    QDialog* section = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(DialogKind::UHaltung));
-    ASSERT_NE(section, nullptr);
-    for (int tab = 1; tab < 3; ++tab) {
-        section->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(tab);
-        shoot(QStringLiteral("section-dialog-tab%1").arg(tab));
-    }
-    section->close();
-    QDialog* manhole = openDialog(DialogKind::USchacht);
-    ASSERT_NE(manhole, nullptr);
-    for (int tab = 0; tab < 3; ++tab) {
-        manhole->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(tab);
-        shoot(QStringLiteral("manhole-dialog-tab%1").arg(tab));
-    }
-    manhole->close();
-
-    // The report viewer of a survey.
-    {
-        ModalDialogs choose([&](QDialog& d) {
-            if (auto* reports = dynamic_cast<reports::frmBerichte*>(&d)) {
-                shoot(QStringLiteral("report-choice"));
-                reports->cmbUntersuchung->setCurrentIndex(
-                    reports->cmbUntersuchung->findText(QStringLiteral("Untersuchung 2006")));
-                emit reports->cmbUntersuchung->activated(reports->cmbUntersuchung->currentIndex());
-                reports->check({11});
-                reports->cmdOK->click();
-            }
-        });
-        w->mnuBerichteAnzeigen->trigger();
-    }
-    if (reports::frmReport* viewer = reports::CFQReport::lastReportWindow()) {
-        shoot(QStringLiteral("report-viewer"));
-        viewer->close();
-    }
-
-    // The selection window, the classification parameters, the editor, an import and an export.
-    w->mnuDatenAuswahl->trigger();
-    shoot(QStringLiteral("selection-window"));
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("frmAuswahl"))
-            top->close();
-    TreeLevel level = 1;
-    ASSERT_NE(TreeManager::instance()->MoveToNodeById(3, 1, level, true, true), nullptr);
-    {
-        ModalDialogs parameters([&](QDialog& d) {
-            shoot(QStringLiteral("classification-parameters"));
-            d.reject();
-        });
-        w->UpdateBewertungMenu();
-        w->mnuBewItems[2]->trigger();
-    }
-    w->mnuEditor->trigger();
-    QApplication::processEvents();
-    shoot(QStringLiteral("editor"));
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(top) && top != w && top->isVisible())
-            top->close();
-    for (const char* key : {"import96H", "import2006Zu"}) {
-        ModalDialogs import([&](QDialog& d) {
-            shoot(QStringLiteral("import-") + QLatin1String(key));
-            d.reject();
-        });
-        w->importItems.value(QLatin1String(key))->trigger();
-    }
-    for (const char* key : {"export96H", "export2006"}) {
-        ModalDialogs exporting([&](QDialog& d) {
-            shoot(QStringLiteral("export-") + QLatin1String(key));
-            d.reject();
-        });
-        w->exportItems.value(QLatin1String(key))->trigger();
-    }
-}
-
 // ---- F1 in every window ----------------------------------------------------------------------------
 
 namespace {
@@ -424,3 +293,172 @@ INSTANTIATE_TEST_SUITE_P(
         F1Case{"ErrorList", 2506, menu(&Main::mnuDatenFehlerAnzeigen),
                [] { return shownTopLevel("frmErrorLog"); }}),
     [](const ::testing::TestParamInfo<F1Case>& info) { return std::string(info.param.name); });
+
+// ---- Windows that stay above the main window -----------------------------------------------------
+
+namespace {
+
+// Empty when the window manager keeps the window above its owner: the window names the owner as
+// its transient parent and is of a kind the window manager keeps above it (X11 marks only
+// dialogs, tool windows and the like as transient; a plain window with a transient parent drops
+// behind it on a click into the owner).
+std::string keptAbove(QWidget* window, QWidget* owner)
+{
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!handle)
+        return "no window";
+    std::string faults;
+    if (handle->transientParent() != owner->windowHandle())
+        faults += "not owned by its owner; ";
+    const Qt::WindowType type = handle->type();
+    if (type != Qt::Dialog && type != Qt::Tool && type != Qt::Sheet)
+        faults += "a window the window manager does not keep above its owner (type " +
+                  std::to_string(int(type)) + ")";
+    return faults;
+}
+
+} // namespace
+
+TEST_F(Program, TheSectionGraphicAndTheHelpStayAboveTheMainWindow)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    w->mnuBerichteHaltungsgrafik->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(keptAbove(shownTopLevel("hltg::frmHltgGrafik"), w), std::string());
+    pressF1(w);
+    EXPECT_EQ(keptAbove(help::windowOf(app::HelpFile()), w), std::string());
+    // The record dialogs, as before.
+    EXPECT_EQ(keptAbove(openDialog(DialogKind::UHaltung), w), std::string());
+}
+
+// ---- Pictures under a real X server ---------------------------------------------------------------
+
+// With FQ_SCREENS naming a folder (and a real X server as the display): the windows of this file
+// as PNG files in that folder, the main window maximized behind them.
+TEST_F(Program, ScreenPictures)
+{
+    const QString folder = qEnvironmentVariable("FQ_SCREENS");
+    if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "FQ_SCREENS and a display are needed";
+    QDir().mkpath(folder);
+    Main* w = start(kLongListTexts);
+    ASSERT_NE(w, nullptr);
+    w->showMaximized();
+    QTest::qWait(500);
+    const auto shoot = [&](const QString& name) {
+        QTest::qWait(600);
+        QApplication::processEvents();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(folder).filePath(name + QStringLiteral(".png"))));
+    };
+    const auto pressF1 = [](QWidget* window) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QApplication::processEvents();
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_F1);
+        QApplication::processEvents();
+    };
+    shoot(QStringLiteral("main-window"));
+
+    // The observation dialogs, each with its code picker and the help F1 opens over the picker.
+    const struct {
+        DialogKind kind;
+        int id;
+        const char* name;
+    } observations[] = {{DialogKind::Inspektion, 19, "observation-dialog-1996"},
+                        {DialogKind::Inspektion, 53, "observation-dialog-2006"},
+                        {DialogKind::InspektionSchacht, 10, "manhole-observation-dialog"}};
+    for (const auto& o : observations) {
+        DialogManager::instance().Show(o.kind, o.id, true);
+        QApplication::processEvents();
+        QWidget* dialog = DialogManager::instance().FormWindow(o.kind);
+        ASSERT_NE(dialog, nullptr);
+        shoot(QLatin1String(o.name));
+        ModalDialogs picker([&](QDialog& d) {
+            shoot(QLatin1String(o.name) + QStringLiteral("-picker"));
+            pressF1(&d);
+            shoot(QLatin1String(o.name) + QStringLiteral("-picker-help"));
+            help::closeAll();
+            d.reject();
+        });
+        dialog->findChild<QPushButton*>(QStringLiteral("btnSelKuerzel"))->click();
+        QApplication::processEvents();
+        dialog->close();
+        QApplication::processEvents();
+    }
+
+    // The section dialog on its run tabs, the manhole dialog on each tab.
+    DialogManager::instance().Show(DialogKind::UHaltung, 2, true);
+    QApplication::processEvents();
+    QDialog* section = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(DialogKind::UHaltung));
+    ASSERT_NE(section, nullptr);
+    for (int tab = 1; tab < 3; ++tab) {
+        section->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(tab);
+        shoot(QStringLiteral("section-dialog-tab%1").arg(tab));
+    }
+    section->close();
+    QDialog* manhole = openDialog(DialogKind::USchacht);
+    ASSERT_NE(manhole, nullptr);
+    for (int tab = 0; tab < 3; ++tab) {
+        manhole->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(tab);
+        shoot(QStringLiteral("manhole-dialog-tab%1").arg(tab));
+    }
+    manhole->close();
+
+    // The report viewer of a survey.
+    {
+        ModalDialogs choose([&](QDialog& d) {
+            if (auto* reports = dynamic_cast<reports::frmBerichte*>(&d)) {
+                shoot(QStringLiteral("report-choice"));
+                reports->cmbUntersuchung->setCurrentIndex(
+                    reports->cmbUntersuchung->findText(QStringLiteral("Untersuchung 2006")));
+                emit reports->cmbUntersuchung->activated(reports->cmbUntersuchung->currentIndex());
+                reports->check({11});
+                reports->cmdOK->click();
+            }
+        });
+        w->mnuBerichteAnzeigen->trigger();
+    }
+    if (reports::frmReport* viewer = reports::CFQReport::lastReportWindow()) {
+        shoot(QStringLiteral("report-viewer"));
+        viewer->close();
+    }
+
+    // The selection window, the classification parameters, the editor, an import and an export.
+    w->mnuDatenAuswahl->trigger();
+    shoot(QStringLiteral("selection-window"));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("frmAuswahl"))
+            top->close();
+    TreeLevel level = 1;
+    ASSERT_NE(TreeManager::instance()->MoveToNodeById(3, 1, level, true, true), nullptr);
+    {
+        ModalDialogs parameters([&](QDialog& d) {
+            shoot(QStringLiteral("classification-parameters"));
+            d.reject();
+        });
+        w->UpdateBewertungMenu();
+        w->mnuBewItems[2]->trigger();
+    }
+    w->mnuEditor->trigger();
+    QApplication::processEvents();
+    shoot(QStringLiteral("editor"));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(top) && top != w && top->isVisible())
+            top->close();
+    for (const char* key : {"import96H", "import2006Zu"}) {
+        ModalDialogs import([&](QDialog& d) {
+            shoot(QStringLiteral("import-") + QLatin1String(key));
+            d.reject();
+        });
+        w->importItems.value(QLatin1String(key))->trigger();
+    }
+    for (const char* key : {"export96H", "export2006"}) {
+        ModalDialogs exporting([&](QDialog& d) {
+            shoot(QStringLiteral("export-") + QLatin1String(key));
+            d.reject();
+        });
+        w->exportItems.value(QLatin1String(key))->trigger();
+    }
+}
