@@ -5,7 +5,8 @@
 //  2. The component classes, the global state (registry object, settings object); settings that
 //     could not be read are reported.
 //  3. The help file path becomes absolute (program folder) and F1 opens the help of every window;
-//     the progress window is installed.
+//     every window is kept within its screen's free area when shown; the progress window is
+//     installed.
 //  4-6. The main window (frmMain) is made, marked as having no project and loaded hidden.
 //  7. Server mode: the automation objects are published on the session bus; the program waits for
 //     its client and ends when the client has released its last FqApp.
@@ -38,6 +39,7 @@
 #include "controls/FqControls.h"
 #include "explorer/ExplorerServices.h"
 #include "forms/MsgBox.h"
+#include "forms/Placement.h"
 #include "isybau2006/Datenkollektiv.h"
 #include "mainwindow/frmMain.h"
 #include "graphicdialogs/GraphicDialogs.h"
@@ -150,6 +152,7 @@ bool SubMain(const QStringList& arguments, int& exitCode)
     reportUnreadableSettings(server);
     app::MakeHelpFileAbsolute();
     HtmlHelp::installHelpKey();
+    forms::keepWindowsOnScreen();
     installProgressWindow();
     installCoreErrorLogHost();
     // The record dialogs open, close and keep their placement through the dialog manager.

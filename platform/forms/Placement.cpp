@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -288,15 +289,36 @@ QRect screenTwips(const QWidget* window)
     return s ? pixelsToTwips(s->geometry()) : QRect();
 }
 
-void keepOnScreen(QWidget* window)
+QRect freeArea(const QWidget* window)
 {
     QScreen* s = screenOf(window);
     if (!s)
+        return QRect();
+    QRect area = s->availableGeometry();
+    const QRect frame = frameOf(window);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* main = qobject_cast<QMainWindow*>(top);
+        if (!main || main == window || !main->isVisible() || main->isMinimized())
+            continue;
+        const QWidget* bar = main->menuWidget();
+        if (!bar || !bar->isVisible() || bar->actions().isEmpty())
+            continue;
+        const QRect menu(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        const bool overColumns = menu.left() <= frame.right() && frame.left() <= menu.right();
+        if (overColumns && menu.bottom() >= area.top() && menu.bottom() < area.center().y())
+            area.setTop(menu.bottom() + 1);
+    }
+    return area;
+}
+
+void keepOnScreen(QWidget* window)
+{
+    if (!screenOf(window))
         return;
     // Not exposed yet, the window's frame is an estimate: it is kept on the screen again with its
     // real frame.
     correctWhenExposed(window);
-    const QRect area = s->availableGeometry();
+    const QRect area = freeArea(window);
     QRect frame = frameOf(window);
     if (frame.width() > area.width() || frame.height() > area.height()) {
         // Larger than the area: as large as the area, as far as the window's minimum size allows.
@@ -320,6 +342,36 @@ void keepOnScreen(QWidget* window)
         top = area.y();
     if (left != frame.x() || top != frame.y())
         moveFrameTo(window, left, top);
+}
+
+namespace {
+
+// Keeps each window that is shown within its free area.
+class WindowsOnScreen : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = w->windowType();
+        if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) &&
+            windowStateOf(w) == vbNormal)
+            keepOnScreen(w);
+        return false;
+    }
+};
+
+} // namespace
+
+void keepWindowsOnScreen()
+{
+    static QPointer<WindowsOnScreen> installed;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = new WindowsOnScreen(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(installed);
 }
 
 void ensureOnVisibleScreen(QWidget* window)

@@ -57,13 +57,24 @@ void setHeightTwips(QWidget* window, int twips);
 QScreen* screenOf(const QWidget* window);
 QRect screenTwips(const QWidget* window);
 
-// Keeps a window fully within the available area of its screen (without the panels of the
-// desktop): a window larger than the area is made as large as the area (not below its minimum
-// size); then a right or bottom edge beyond the area moves the window back so that the edge lies
-// on the area's, and a left or top edge before the area moves onto the area's edge. A window
-// whose minimum size is larger than the area therefore keeps its left and top edges on the
-// screen.
+// The free area of a window on its screen: the screen's available area (without the panels of the
+// desktop), below the menu bar of a main window of the program that is shown over the window's
+// columns in the upper half of the area, so that no window covers the main menu.
+QRect freeArea(const QWidget* window);
+
+// Keeps a window fully within its free area (freeArea): a window larger than the area is made as
+// large as the area (not below its minimum size); then a right or bottom edge beyond the area
+// moves the window back so that the edge lies on the area's, and a left or top edge before the
+// area moves onto the area's edge. A window whose minimum size is larger than the area therefore
+// keeps its left and top edges in the area. The placement routine of every window: the stored
+// placements, the centring and the windows shown (keepWindowsOnScreen) all end in it.
 void keepOnScreen(QWidget* window);
+
+// From now on every window of the application (a main window, a dialog or a tool window in the
+// normal state) is kept within its free area when it is shown (keepOnScreen), whoever placed or
+// sized it: a window sized for a larger screen, a placement stored on another screen. Installed
+// once by the program.
+void keepWindowsOnScreen();
 
 // For a restored placement: a window whose frame meets no screen's geometry is moved to the top
 // left corner of the primary screen; then keepOnScreen.

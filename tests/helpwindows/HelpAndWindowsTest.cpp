@@ -19,6 +19,7 @@
 #include "reports/frmReport.h"
 
 #include "help/Help.h"
+#include "registry/RegistryStore.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,16 +68,24 @@ const QString kLongListTexts =
 // Beenden ends it.
 class Program : public ::testing::Test {
 public:
-    void SetUp() override { app::setProgramFolder(testenv::programDir()); }
+    void SetUp() override
+    {
+        // The program folder is the build's (the test program itself lives elsewhere).
+        app::setProgramFolder(testenv::programDir());
+        reports::setDefinitionFolder(testenv::programDir() + QStringLiteral("/reports"));
+    }
     void TearDown() override
     {
         help::closeAll();
+        if (reports::frmReport* r = reports::CFQReport::lastReportWindow())
+            r->close();
         if (Main* w = main())
             w->cmdBeenden();
         QApplication::processEvents();
         if (GlobalVars::exists())
             EndProgram();
         mainprogram::setCommandLine(QString());
+        reports::setDefinitionFolder(QString());
     }
     // Starts the program on a copy of the sample project with the statements applied.
     Main* start(const QString& sql = QString())
@@ -191,6 +200,29 @@ std::function<void(Main*)> picker(DialogKind kind, int observation)
         showRecord(kind, observation);
         recordDialog(kind)->findChild<QPushButton*>(QStringLiteral("btnSelKuerzel"))->click();
     };
+}
+
+void pick(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+// Berichte > Daten: the report of the survey 2006's sections in its viewer (nullptr when none).
+reports::frmReport* openReportViewer(Main* w)
+{
+    onModal([w] { w->mnuBerichteAnzeigen->trigger(); }, [](QDialog& d) {
+        if (auto* choice = dynamic_cast<reports::frmBerichte*>(&d)) {
+            pick(choice->cmbLiegenschaft, QStringLiteral("Beispiel-Liegenschaft"));
+            pick(choice->cmbUntersuchung, QStringLiteral("Untersuchung 2006"));
+            choice->check({11});
+            choice->cmdOK->click();
+        }
+    });
+    reports::frmReport* viewer = reports::CFQReport::lastReportWindow();
+    return viewer && viewer->isVisible() ? viewer : nullptr;
 }
 
 std::function<void(Main*)> menu(QAction* Main::*item)
@@ -332,6 +364,83 @@ TEST_F(Program, TheSectionGraphicAndTheHelpStayAboveTheMainWindow)
     EXPECT_EQ(keptAbove(openDialog(DialogKind::UHaltung), w), std::string());
 }
 
+// ---- Windows that fit the screen ----------------------------------------------------------------
+
+namespace {
+
+// Empty when the window lies within the free area of its screen below the main window's menu bar.
+std::string outsideFreeArea(const QWidget* window, Main* w)
+{
+    if (!window)
+        return "no window";
+    QRect area = window->screen()->availableGeometry();
+    const QWidget* bar = w->menuBar();
+    area.setTop(bar->mapToGlobal(QPoint(0, bar->height())).y());
+    const QRect frame = window->frameGeometry();
+    if (area.contains(frame))
+        return std::string();
+    return QStringLiteral("%1 %2x%3+%4+%5 in %6x%7+%8+%9 (minimum %10)")
+        .arg(window->objectName()).arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())
+        .arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y())
+        .arg(window->minimumSizeHint().height())
+        .toStdString();
+}
+
+void storePlacement(const QString& form, int top, int height)
+{
+    registry::Store store = PrivateRegistry::user();
+    const QString key = userKey(QStringLiteral("Dialoge\\") + form);
+    store.setValue(key, registry::Value::string(QStringLiteral("Top"), QString::number(top)));
+    store.setValue(key, registry::Value::string(QStringLiteral("Left"), QStringLiteral("0")));
+    store.setValue(key, registry::Value::string(QStringLiteral("Height"), QString::number(height)));
+    store.setValue(key, registry::Value::string(QStringLiteral("Width"), QStringLiteral("9000")));
+}
+
+} // namespace
+
+// With the main window maximized on a screen of 1024 x 768 pixels, the windows a user opens from
+// it lie within the screen and below its menu bar; placements stored on a larger screen (at its
+// top, 1,200 pixels high) are fitted again.
+TEST_F(Program, EveryWindowFitsTheScreenBelowTheMainMenu)
+{
+    storePlacement(QStringLiteral("frmInspektionSchacht"), 0, 18000);
+    storePlacement(QStringLiteral("frmAuswahl"), 0, 18000);
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    w->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const auto fits = [&](QWidget* window, const char* name) {
+        SCOPED_TRACE(name);
+        if (window)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        QApplication::processEvents();
+        EXPECT_EQ(outsideFreeArea(window, w), std::string());
+    };
+    for (DialogKind kind : {DialogKind::UHaltung, DialogKind::USchacht, DialogKind::Inspektion,
+                            DialogKind::InspektionSchacht, DialogKind::Liegenschaft, DialogKind::Untersuchung}) {
+        fits(openDialog(kind), "record dialog");
+    }
+    fits(openReportViewer(w), "report viewer");
+    if (reports::frmReport* viewer = reports::CFQReport::lastReportWindow())
+        viewer->close();
+    // The help window opened by F1 from a code picker, the selection window, the section graphic.
+    QWidget* helpWindow = nullptr;
+    onModal([&] { picker(DialogKind::Inspektion, 19)(w); },
+            [&](QDialog& d) {
+                fits(&d, "code picker");
+                pressF1(&d);
+                helpWindow = help::windowOf(app::HelpFile());
+                fits(helpWindow, "help window");
+                help::closeAll();
+                d.reject();
+            });
+    EXPECT_NE(helpWindow, nullptr);
+    w->mnuDatenAuswahl->trigger();
+    fits(shownTopLevel("frmAuswahl"), "selection window");
+    w->mnuBerichteHaltungsgrafik->trigger();
+    fits(shownTopLevel("hltg::frmHltgGrafik"), "section graphic");
+}
+
 // ---- Pictures under a real X server ---------------------------------------------------------------
 
 // With FQ_SCREENS naming a folder (and a real X server as the display): the windows of this file
@@ -407,20 +516,7 @@ TEST_F(Program, ScreenPictures)
     manhole->close();
 
     // The report viewer of a survey.
-    {
-        ModalDialogs choose([&](QDialog& d) {
-            if (auto* reports = dynamic_cast<reports::frmBerichte*>(&d)) {
-                shoot(QStringLiteral("report-choice"));
-                reports->cmbUntersuchung->setCurrentIndex(
-                    reports->cmbUntersuchung->findText(QStringLiteral("Untersuchung 2006")));
-                emit reports->cmbUntersuchung->activated(reports->cmbUntersuchung->currentIndex());
-                reports->check({11});
-                reports->cmdOK->click();
-            }
-        });
-        w->mnuBerichteAnzeigen->trigger();
-    }
-    if (reports::frmReport* viewer = reports::CFQReport::lastReportWindow()) {
+    if (reports::frmReport* viewer = openReportViewer(w)) {
         shoot(QStringLiteral("report-viewer"));
         viewer->close();
     }

@@ -20,6 +20,7 @@
 #include "controls/FqDBNavigation.h"
 #include "forms/EventPump.h"
 #include "forms/MsgBox.h"
+#include "forms/ScrollingBody.h"
 #include "forms/Twips.h"
 
 #include <QCloseEvent>
@@ -125,7 +126,7 @@ void RecordDialogFrame::buildFrame()
     head->addWidget(txtAenderungDatum);
 
     m_body = new QWidget(this);
-    layout->addWidget(m_body, 1);
+    layout->addWidget(forms::scrollingBody(m_body, this), 1); // fits a small screen
     layout->addLayout(head);
 
     Navigator = new controls::FqDBNavigation(this);
