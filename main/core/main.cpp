@@ -38,6 +38,7 @@
 #include "com/ComError.h"
 #include "controls/FqControls.h"
 #include "explorer/ExplorerServices.h"
+#include "forms/EventPump.h"
 #include "forms/MsgBox.h"
 #include "forms/Placement.h"
 #include "isybau2006/Datenkollektiv.h"
@@ -102,10 +103,8 @@ void startStandAlone()
     splash->show();
 
     gFqApp = std::make_shared<FqApp>();
-    if (!mainprogram::commandLine().isEmpty()) {
-        while (splash && splash->isVisible())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
-    }
+    if (!mainprogram::commandLine().isEmpty())
+        forms::WaitWhileVisible(splash);
     gFqApp->Show();
     splash.clear(); // the splash window closes itself
 }

@@ -1,7 +1,9 @@
 #include "EventPump.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
+#include <QWidget>
 
 namespace forms {
 
@@ -11,6 +13,18 @@ void DoEvents()
     if (!app || QThread::currentThread() != app->thread())
         return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+int WaitWhileVisible(QWidget* window)
+{
+    QPointer<QWidget> watched(window);
+    int rounds = 0;
+    while (watched && watched->isVisible()) {
+        // Without a time limit: processEvents with one returns at once when nothing is pending.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        ++rounds;
+    }
+    return rounds;
 }
 
 } // namespace forms

@@ -1,5 +1,7 @@
 #pragma once
-// The event pump of long operations.
+// The event pump of long operations, and the wait for a window.
+
+class QWidget;
 
 namespace forms {
 
@@ -8,5 +10,9 @@ namespace forms {
 // the user-interface thread: called from any other thread it does nothing. Callers must be ready
 // for re-entrance (a click handled here may start another command).
 void DoEvents();
+
+// Lets window events run, sleeping while none is pending (no busy loop), until the window is
+// hidden or gone (the splash window a start waits for). Returns the number of rounds it waited.
+int WaitWhileVisible(QWidget* window);
 
 } // namespace forms

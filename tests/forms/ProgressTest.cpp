@@ -149,6 +149,23 @@ TEST(SimpleProgress, TextsAndDisabledCancel)
     EXPECT_FALSE(cancelButton(p.dialog())->isEnabled());
 }
 
+// The wait for a window sleeps while no event is pending: a window that a timer closes after 300 ms
+// takes a few rounds of the wait (its timers, its closing), not one round after the other for the
+// whole time, as a loop that returns at once without events would take.
+TEST(EventPump, TheWaitForAWindowSleepsUntilItCloses)
+{
+    QWidget window;
+    window.show();
+    QTimer::singleShot(300, &window, &QWidget::close);
+    QElapsedTimer clock;
+    clock.start();
+    const int rounds = forms::WaitWhileVisible(&window);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_LT(rounds, 40);
+    EXPECT_EQ(forms::WaitWhileVisible(nullptr), 0);
+}
+
 TEST(EventPump, DoEventsRunsWhatIsPendingWithoutWaiting)
 {
     bool ran = false;
