@@ -13,17 +13,15 @@ class Body : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
 
-protected:
-    // The body's sizes change as its lists are filled (the body asks its parent, the viewport, to
-    // lay it out again): the window's layout asks for the new sizes.
-    bool viewportEvent(QEvent* event) override
+    // The body's sizes change as its lists are filled (its layout is asked to lay it out again):
+    // the window's layout asks for the new sizes, as it would without the scroll area between.
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::LayoutRequest)
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
             updateGeometry();
-        return QScrollArea::viewportEvent(event);
+        return QScrollArea::eventFilter(watched, event);
     }
 
-public:
     QSize sizeHint() const override
     {
         return widget() ? widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) : QScrollArea::sizeHint();
@@ -32,14 +30,11 @@ public:
     {
         if (!widget())
             return QScrollArea::minimumSizeHint();
-        // As wide as the body asks to be (its lists show their whole texts) within the screen, not
-        // narrower than it can be; as low as a few lines.
-        const QSize wanted = sizeHint();
+        // As wide as the body can be; as low as the body can be where the screen has room for it
+        // (it does not scroll then), else as low as three quarters of the screen's free height.
         const QSize least = widget()->minimumSizeHint();
-        const int screenWidth = screen() ? screen()->availableGeometry().width() * 9 / 10 : wanted.width();
-        const int width = std::max(least.width(), std::min(wanted.width(), screenWidth));
-        const int lines = 6 * fontMetrics().height();
-        return {width + verticalScrollBar()->sizeHint().width(), std::min(least.height(), lines)};
+        const int room = screen() ? screen()->availableGeometry().height() * 3 / 4 : least.height();
+        return {least.width() + verticalScrollBar()->sizeHint().width(), std::min(least.height(), room)};
     }
 };
 
@@ -52,6 +47,7 @@ QWidget* scrollingBody(QWidget* body, QWidget* parent)
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidget(body);
+    body->installEventFilter(area);
     // The body shows the window's background, as it did without the scroll area.
     area->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);

@@ -1,9 +1,9 @@
 #pragma once
 // The body of a tall window that must still fit a small screen: the body sits in a scroll area
-// that asks for the body's whole size, so that the window opens as large as before, and that can
-// be made as low as a few lines, so that the window can be made to fit the screen (keepOnScreen);
-// the body then scrolls up and down. It is never narrower than the body asks to be (no scrolling
-// sideways, the lists keep their whole texts).
+// that asks for the body's whole size, so that the window opens as large as before, and that on a
+// screen too low for the body can be made as low as three quarters of the screen, so that the
+// window can be made to fit it (keepOnScreen); the body then scrolls up and down. It keeps the
+// body's minimum width (no scrolling sideways).
 
 class QWidget;
 

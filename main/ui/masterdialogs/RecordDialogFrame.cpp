@@ -126,7 +126,8 @@ void RecordDialogFrame::buildFrame()
     head->addWidget(txtAenderungDatum);
 
     m_body = new QWidget(this);
-    layout->addWidget(forms::scrollingBody(m_body, this), 1); // fits a small screen
+    m_bodyArea = forms::scrollingBody(m_body, this); // fits a small screen
+    layout->addWidget(m_bodyArea, 1);
     layout->addLayout(head);
 
     Navigator = new controls::FqDBNavigation(this);
@@ -451,6 +452,11 @@ void RecordDialogFrame::Form_Activate()
 void RecordDialogFrame::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The lists of the body are filled by now: the dialog is as wide as they need to show their
+    // whole texts.
+    m_bodyArea->updateGeometry();
+    layout()->activate();
+    resize(size().expandedTo(minimumSizeHint()));
 }
 
 void RecordDialogFrame::changeEvent(QEvent* event)

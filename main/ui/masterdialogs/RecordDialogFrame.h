@@ -205,6 +205,8 @@ private:
                                ado::EventStatusEnum& status, ado::Recordset* rs);
 
     QWidget* m_body = nullptr;
+
+    QWidget* m_bodyArea = nullptr; // the scroll area around the body
     std::unique_ptr<masterdialogs::FieldBinding> m_binding;
     QObject* m_eventContext = nullptr; // the recordset subscriptions end with it
 };
