@@ -141,6 +141,7 @@ frmBewertungsParameter::frmBewertungsParameter(QWidget* owner) : QDialog(owner)
         b->setDefault(false);
         buttons->addWidget(b);
     }
+    ok->setDefault(true); // Enter starts the classification
     top->addLayout(buttons);
     top->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -106,6 +106,8 @@ void startStandAlone()
     if (!mainprogram::commandLine().isEmpty())
         forms::WaitWhileVisible(splash);
     gFqApp->Show();
+    if (splash)
+        splash->raise(); // in front of the main window just shown
     splash.clear(); // the splash window closes itself
 }
 
@@ -123,8 +125,10 @@ bool SubMain(const QStringList& arguments, int& exitCode)
 {
     exitCode = 0;
 
-    // 1 (Qt's own texts in German before any window or message)
+    // 1 (Qt's own texts in German before any window or message; the program's title for boxes
+    // without one, which Qt does not append to the captions of the windows)
     mainprogram::installGermanLanguage();
+    forms::setProgramTitle(QStringLiteral("FQ"));
     gStartMode = mainprogram::startModeOf(arguments);
     mainprogram::setCommandLine(mainprogram::commandLineOf(arguments));
     const bool server = gStartMode == mainprogram::AutomationServer;
@@ -226,7 +230,6 @@ void EndProgram()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("FQ"));
     // The program ends when its main window is unloaded, not when its last window closes (the
     // splash window closes before the main window is shown, and in server mode the main window
     // stays hidden).

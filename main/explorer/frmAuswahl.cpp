@@ -199,6 +199,10 @@ void frmAuswahl::buildWindow()
     Navigator->setButtonCaption(false);
     Navigator->setShowCheck(false);
     layout->addWidget(Navigator);
+    // The fixed width holds the whole navigation bar, so that no button ("?" last) is hidden
+    // behind the bar's extension arrow.
+    const QMargins margins = layout->contentsMargins();
+    setFixedWidth(std::max(width(), Navigator->sizeHint().width() + margins.left() + margins.right()));
 
     connect(cmdLoeschen, &QPushButton::clicked, this, [this] { cmdLoeschen_Click(); });
     connect(cmdHaltungsauswahl, &QPushButton::clicked, this, [this] { cmdHaltungsauswahl_Click(); });

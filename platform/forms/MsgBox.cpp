@@ -280,9 +280,22 @@ QString buttonText(int result)
     }
 }
 
+namespace {
+QString& setTitle()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+void setProgramTitle(const QString& title)
+{
+    setTitle() = title;
+}
+
 QString programTitle()
 {
-    return QGuiApplication::applicationDisplayName();
+    return setTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : setTitle();
 }
 
 int MsgBox(const QString& prompt, int buttons, const QString& title, QWidget* owner)

@@ -60,7 +60,10 @@ int defaultResult(int buttons);
 // German button text of a result: "OK", "Abbrechen" (vbCancel and vbAbort), "Wiederholen",
 // "Ignorieren", "Ja", "Nein".
 QString buttonText(int result);
-// The program's title (QGuiApplication::applicationDisplayName), shown when a title is empty.
+// The program's title, shown when a title is empty: the one set, else
+// QGuiApplication::applicationDisplayName. The program sets its own here rather than as the
+// application's display name, which Qt appends to the caption of every window.
+void setProgramTitle(const QString& title);
 QString programTitle();
 
 // Shows a modal message box and returns the result of the button pressed. An empty title shows

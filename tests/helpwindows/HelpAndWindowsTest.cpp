@@ -1,6 +1,11 @@
 // Help and windows as a user meets them from the main window of the started program, on a screen
 // of 1024 x 768 pixels:
 //  - F1 opens the help page of every window that has one, the page its help button opens;
+//  - the section graphic and the help stay above the main window;
+//  - every window fits the screen below the main menu, stored placements fitted again;
+//  - the lists show their whole texts, the selection window its whole navigation bar, Enter
+//    presses OK in the classification parameters, the splash window stays in front, the
+//    captions are the windows' own;
 //  - with FQ_SCREENS and a real X server, pictures of the windows for a look by eye.
 #include "HelpPages.h"
 #include "ModalDialogs.h"
@@ -18,6 +23,9 @@
 #include "reports/frmBerichte.h"
 #include "reports/frmReport.h"
 
+#include "controls/FqDBNavigation.h"
+#include "forms/MsgBox.h"
+#include "forms/Progress.h"
 #include "help/Help.h"
 #include "registry/RegistryStore.h"
 
@@ -33,6 +41,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QToolBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -123,6 +134,16 @@ void pressF1(QWidget* window)
     QApplication::setActiveWindow(window);
     QApplication::processEvents();
     QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_F1);
+    QApplication::processEvents();
+}
+
+// Presses Enter in a window as a user does.
+void pressEnter(QWidget* window)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QApplication::processEvents();
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Return);
     QApplication::processEvents();
 }
 
@@ -441,6 +462,129 @@ TEST_F(Program, EveryWindowFitsTheScreenBelowTheMainMenu)
     fits(shownTopLevel("hltg::frmHltgGrafik"), "section graphic");
 }
 
+// ---- Texts, keys and captions ---------------------------------------------------------------------
+
+namespace {
+
+// The lists of a window whose chosen entry is cut ("name: text"), on every tab.
+QStringList cutLists(QWidget* window)
+{
+    QStringList cut;
+    QList<QTabWidget*> tabs = window->findChildren<QTabWidget*>(QStringLiteral("SSTab"));
+    const int pages = tabs.isEmpty() ? 1 : tabs.first()->count();
+    for (int page = 0; page < pages; ++page) {
+        if (!tabs.isEmpty())
+            tabs.first()->setCurrentIndex(page);
+        QApplication::processEvents();
+        for (QComboBox* list : window->findChildren<QComboBox*>()) {
+            if (!list->isVisible() || list->currentText().isEmpty())
+                continue;
+            QStyleOptionComboBox option;
+            option.initFrom(list);
+            option.editable = list->isEditable();
+            const QRect field =
+                list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+            if (list->fontMetrics().horizontalAdvance(list->currentText()) > field.width())
+                cut << list->objectName() + QStringLiteral(": ") + list->currentText();
+        }
+    }
+    cut.removeDuplicates();
+    return cut;
+}
+
+} // namespace
+
+// The lists of the section, manhole and observation dialogs show the whole text of their entry,
+// the longest ones chosen, as the dialogs open on a screen of 1024 pixels.
+TEST_F(Program, TheListsOfTheRecordDialogsShowTheirWholeTexts)
+{
+    Main* w = start(kLongListTexts);
+    ASSERT_NE(w, nullptr);
+    w->showMaximized();
+    for (DialogKind kind : {DialogKind::UHaltung, DialogKind::USchacht}) {
+        QDialog* dialog = openDialog(kind);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_EQ(cutLists(dialog).join(QLatin1Char('|')).toStdString(), std::string()) << int(kind);
+        EXPECT_LE(dialog->frameGeometry().width(), 1024);
+    }
+    showRecord(DialogKind::Inspektion, 19); // a continuous defect's start
+    QWidget* observation = recordDialog(DialogKind::Inspektion);
+    ASSERT_NE(observation, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(observation));
+    EXPECT_EQ(cutLists(observation).join(QLatin1Char('|')).toStdString(), std::string());
+}
+
+// Enter in the classification parameters presses OK, as in every dialog with an OK button.
+TEST_F(Program, EnterInTheClassificationParametersPressesOk)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    bool closedByEnter = false;
+    ModalDialogs modal([&](QDialog& d) {
+        if (d.objectName() != QLatin1String("frmBewertungsParameter"))
+            return;
+        pressEnter(&d);
+        closedByEnter = !d.isVisible() && d.result() == QDialog::Accepted;
+    });
+    {
+        forms::ScopedFakeProgress progress;
+        TreeLevel level = 1;
+        ASSERT_NE(TreeManager::instance()->MoveToNodeById(3, 1, level, true, true), nullptr);
+        QApplication::setActiveWindow(w);
+        w->treExplorer->setFocus();
+        w->UpdateBewertungMenu();
+        w->mnuBewItems[2]->trigger();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(modal.captions.contains(QStringLiteral("Parameter für Bewertung nach ISYBAU")))
+        << modal.captions.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(closedByEnter);
+}
+
+// The selection window shows its whole navigation bar: its last button, "?", is not hidden
+// behind the bar's extension arrow.
+TEST_F(Program, TheSelectionWindowShowsItsWholeNavigationBar)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    w->mnuDatenAuswahl->trigger();
+    QWidget* selection = shownTopLevel("frmAuswahl");
+    ASSERT_NE(selection, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(selection));
+    auto* bar = selection->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"));
+    ASSERT_NE(bar, nullptr);
+    QWidget* help = bar->toolbar()->widgetForAction(bar->button(QStringLiteral("help")));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(bar->toolbar()->rect().contains(help->geometry())) << help->geometry().x();
+}
+
+// Started without a project, the main window is shown at once while the splash window is still
+// on screen: the splash window stays in front of it.
+TEST_F(Program, TheSplashWindowStaysInFrontOfTheMainWindow)
+{
+    int exitCode = -1;
+    ASSERT_TRUE(SubMain(QStringList{}, exitCode));
+    mainprogram::setEndHandler(nullptr);
+    ASSERT_NE(main(), nullptr);
+    QWidget* splash = shownTopLevel("frmSplash");
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(main()->isVisible());
+    EXPECT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    splash->close();
+}
+
+// The windows show their captions as they are: the program's title is given to the boxes without
+// a title of their own, not as the application's display name, which Qt appends to every caption
+// (" — FQ").
+TEST_F(Program, TheCaptionsAreTheWindowsOwn)
+{
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(forms::programTitle(), QStringLiteral("FQ"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+}
+
 // ---- Pictures under a real X server ---------------------------------------------------------------
 
 // With FQ_SCREENS naming a folder (and a real X server as the display): the windows of this file
@@ -469,6 +613,10 @@ TEST_F(Program, ScreenPictures)
         QApplication::processEvents();
     };
     shoot(QStringLiteral("main-window"));
+    // The table of a section's runs.
+    TreeLevel runs = 2;
+    if (TreeManager::instance()->MoveToNodeById(1, 1, runs, true, true))
+        shoot(QStringLiteral("main-window-table"));
 
     // The observation dialogs, each with its code picker and the help F1 opens over the picker.
     const struct {
@@ -534,6 +682,8 @@ TEST_F(Program, ScreenPictures)
             shoot(QStringLiteral("classification-parameters"));
             d.reject();
         });
+        QApplication::setActiveWindow(w);
+        w->treExplorer->setFocus();
         w->UpdateBewertungMenu();
         w->mnuBewItems[2]->trigger();
     }

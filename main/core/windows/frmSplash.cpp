@@ -29,7 +29,9 @@ QLabel* label(QWidget* parent, const char* name, const QString& family, double p
 }
 } // namespace
 
-frmSplash::frmSplash(QWidget* owner) : QDialog(owner, Qt::SplashScreen | Qt::FramelessWindowHint)
+// Kept in front of the main window, which is shown after it, until it closes.
+frmSplash::frmSplash(QWidget* owner)
+    : QDialog(owner, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setModal(false);

@@ -12,6 +12,7 @@
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "forms/Binding.h"
+#include "forms/Lists.h"
 #include "forms/MsgBox.h"
 #include "forms/Twips.h"
 
@@ -504,8 +505,7 @@ QWidget* frmUHaltung::buildRunTab(Run& run)
     for (QComboBox* list : page->findChildren<QComboBox*>()) {
         if (list == run.cbUtag)
             continue;
-        list->setMinimumContentsLength(0); // else Qt's minimum width counts that many characters only
-        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        forms::showWholeTexts(list);
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);

@@ -29,6 +29,7 @@
 #include "core/util/modUtil.h"
 #include "forms/Binding.h"
 #include "forms/EventPump.h"
+#include "forms/Lists.h"
 #include "forms/MsgBox.h"
 #include "forms/Twips.h"
 
@@ -417,6 +418,12 @@ void frmUSchacht::buildWindow()
     SSTab->addTab(unters, QStringLiteral("Untersuchung"));
 
     // Tab "Bewertung"
+    // The lists of the run are as wide as their longest entry ("Zeitcode (Stunde, Minute,
+    // Sekunde, Bild)"), so that they show their whole texts; the survey-day list keeps its width.
+    for (QComboBox* list : unters->findChildren<QComboBox*>())
+        if (list != cbUtag)
+            forms::showWholeTexts(list);
+
     auto* bew = new QWidget;
     auto* gb = new QGridLayout(bew);
     const auto result = [&](QGridLayout* g, QWidget* parent, int r, const QString& name, const QString& text,

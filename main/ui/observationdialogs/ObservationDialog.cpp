@@ -19,6 +19,7 @@
 #include "com/ComError.h"
 #include "controls/FileSelector.h"
 #include "controls/FqDBNavigation.h"
+#include "forms/Lists.h"
 #include "forms/MsgBox.h"
 #include "forms/Twips.h"
 
@@ -296,6 +297,7 @@ QGroupBox* ObservationDialog::buildContinuousDamage(QWidget* parent)
     dcbStreckenschaden =
         comboField(frame, QStringLiteral("Streckenschaden"), QStringLiteral("dcbStreckenschaden"),
                    QStringLiteral("Streckenschaden"), QStringLiteral("ListItem"), QStringLiteral("Zeichen"));
+    forms::showWholeTexts(dcbStreckenschaden); // "A - Anfang eines Streckenschadens"
     g->addWidget(versionLabel(QStringLiteral("Nummer"), frame, QStringLiteral("lblNummer")), 0, 0);
     g->addWidget(txtStreckenschadenNr, 0, 1);
     g->addWidget(versionLabel(QStringLiteral("Position"), frame, QStringLiteral("lblPosition")), 1, 0);
