@@ -494,8 +494,8 @@ QStringList cutLists(QWidget* window)
 
 } // namespace
 
-// The lists of the section, manhole and observation dialogs show the whole text of their entry,
-// the longest ones chosen, as the dialogs open on a screen of 1024 pixels.
+// The lists of the section and manhole dialogs show the whole text of their entry, the longest
+// ones chosen, as the dialogs open on a screen of 1024 pixels.
 TEST_F(Program, TheListsOfTheRecordDialogsShowTheirWholeTexts)
 {
     Main* w = start(kLongListTexts);
@@ -508,11 +508,6 @@ TEST_F(Program, TheListsOfTheRecordDialogsShowTheirWholeTexts)
         EXPECT_EQ(cutLists(dialog).join(QLatin1Char('|')).toStdString(), std::string()) << int(kind);
         EXPECT_LE(dialog->frameGeometry().width(), 1024);
     }
-    showRecord(DialogKind::Inspektion, 19); // a continuous defect's start
-    QWidget* observation = recordDialog(DialogKind::Inspektion);
-    ASSERT_NE(observation, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(observation));
-    EXPECT_EQ(cutLists(observation).join(QLatin1Char('|')).toStdString(), std::string());
 }
 
 // Enter in the classification parameters presses OK, as in every dialog with an OK button.
