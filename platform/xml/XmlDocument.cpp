@@ -19,7 +19,8 @@ namespace xml {
 namespace {
 
 // The options of every parse: no entity substitution (XML_PARSE_NOENT is never set), no DTD
-// loading or attribute defaults from it, no network. The parser's messages go to the error sink
+// loading or attribute defaults from it, no network. A file that declares entities is refused
+// before it is parsed (declaredEntity). The parser's messages go to the error sink
 // of the parse (ScopedErrorSink), never to the standard error.
 constexpr int kParseOptions = XML_PARSE_NONET;
 
@@ -334,6 +335,8 @@ Document Document::load(const QString& path, const QString& schemaPath)
             LoadError{-1, QStringLiteral("Die Datei '%1' existiert nicht.").arg(path), QString(), 0};
     } else if (std::optional<LoadError> conflict = encodingConflict(path)) {
         doc.m_error = std::move(*conflict);
+    } else if (std::optional<LoadError> entity = declaredEntity(path)) {
+        doc.m_error = std::move(*entity);
     } else {
         const ScopedErrorSink parseErrors(path);
         parsed = xmlCtxtReadFile(ctxt, QFile::encodeName(path).constData(), nullptr, kParseOptions);

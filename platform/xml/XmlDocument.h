@@ -1,7 +1,8 @@
 #pragma once
 // An XML document loaded from a file, read through XPath. Loading never substitutes entities,
-// never loads a DTD or any other outside resource and never touches the network; the parser's
-// own messages go nowhere but into the load error.
+// never loads a DTD or any other outside resource and never touches the network; a file that
+// declares entities is refused (xml::declaredEntity); the parser's own messages go nowhere but into
+// the load error.
 //
 //     xml::Document doc = xml::Document::load(path);
 //     if (!doc.ok()) ... doc.error().reason ...

@@ -6,7 +6,12 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
 #include <libxml/xmlerror.h>
+
+#include <cstring>
 
 namespace xml {
 
@@ -203,6 +208,70 @@ std::optional<LoadError> encodingConflict(const QString& path)
     error.line = 1;
     error.srcText = lineExcerpt(path, 1);
     return error;
+}
+
+namespace {
+
+// The state of the reading of a prolog, reached from the parser context (its _private).
+struct PrologScan {
+    QString path;
+    std::optional<LoadError> refusal;
+
+    static PrologScan& of(void* ctx)
+    {
+        return *static_cast<PrologScan*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+    }
+    // The first declaration of an entity ends the reading with the refusal; nothing is stored.
+    static void entity(void* ctx, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*)
+    {
+        PrologScan& s = of(ctx);
+        if (!s.refusal) {
+            LoadError error;
+            error.code = XML_ERR_ENTITY_LOOP; // the parser's code for entities that expand too far
+            error.reason =
+                QStringLiteral("Die Datei deklariert die Entität '%1'. Eine Datei mit eigenen Entitäten "
+                               "wird nicht gelesen: ihre Verweise könnten sie beim Lesen um ein "
+                               "Vielfaches vergrößern.")
+                    .arg(excerpt(QString::fromUtf8(reinterpret_cast<const char*>(name))));
+            error.line = xmlSAX2GetLineNumber(ctx);
+            error.srcText = lineExcerpt(s.path, error.line, xmlSAX2GetColumnNumber(ctx));
+            s.refusal = std::move(error);
+        }
+        xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+    }
+    // The root element ends the prolog: nothing after it can declare an entity.
+    static void element(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int,
+                        int, const xmlChar**)
+    {
+        xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+    }
+    // The parser's own errors are the load's to report.
+    static void silent(void*, xmlErrorPtr) {}
+};
+
+} // namespace
+
+std::optional<LoadError> declaredEntity(const QString& path)
+{
+    xmlParserCtxtPtr ctxt = xmlCreateFileParserCtxt(QFile::encodeName(path).constData());
+    if (!ctxt)
+        return std::nullopt;
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
+    PrologScan scan;
+    scan.path = path;
+    ctxt->_private = &scan;
+    // Only these events: no tree, no document, no entity stored, no message anywhere.
+    xmlSAXHandlerPtr sax = ctxt->sax;
+    std::memset(sax, 0, sizeof(*sax));
+    sax->initialized = XML_SAX2_MAGIC;
+    sax->entityDecl = &PrologScan::entity;
+    sax->startElementNs = &PrologScan::element;
+    sax->serror = &PrologScan::silent;
+    xmlParseDocument(ctxt);
+    if (ctxt->myDoc) // (none is made without the events that build one)
+        xmlFreeDoc(ctxt->myDoc);
+    xmlFreeParserCtxt(ctxt);
+    return scan.refusal;
 }
 
 // ---- The errors of libxml2 -------------------------------------------------------------------------

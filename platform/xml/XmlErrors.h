@@ -1,12 +1,13 @@
 #pragma once
 // What the loads of XML files share about hostile and broken files: the limits that keep a file
 // from costing unbounded time and memory, the short excerpts that error texts quote instead of
-// whole lines or values, and the refusal of a file whose byte-order mark contradicts the encoding
-// its declaration names.
+// whole lines or values, the refusal of a file whose byte-order mark contradicts the encoding its
+// declaration names, and the refusal of a file that declares entities.
 //
 //     error.srcText = xml::lineExcerpt(path, error.line, column);
 //     error.reason = xml::shortened(message);
 //     if (const std::optional<xml::LoadError> e = xml::encodingConflict(path)) ... refuse ...
+//     if (const std::optional<xml::LoadError> e = xml::declaredEntity(path)) ... refuse ...
 #include "xml/XmlDocument.h"
 
 #include <QString>
@@ -51,5 +52,15 @@ QString shortened(const QString& message);
 // this a fatal error; a parser that believed the declaration would read every character after
 // the mark wrongly. Nothing when the file agrees with itself or cannot be read.
 std::optional<LoadError> encodingConflict(const QString& path);
+
+// Why a file is not read: its document type declares an entity (general or parameter, with its
+// text in the file or outside it). The exchange files never declare one, and the references to a
+// declared entity make the text of a small file as large as they please (one entity of 100 KB
+// referred to 50,000 times is 5 GB), which no limit of a text node catches. Only the file's prolog
+// is read for this, without building anything, and the reading stops at the first declaration or
+// at the root element: the time and memory of the check are those of the prolog. The reason
+// names the entity, the line of its declaration and an excerpt of that line. Nothing when the
+// file declares no entity or its prolog cannot be read (its load then says why).
+std::optional<LoadError> declaredEntity(const QString& path);
 
 } // namespace xml

@@ -16,7 +16,8 @@ namespace xml {
 
 namespace {
 
-constexpr int kParseOptions = XML_PARSE_NONET; // as Document::load: no entities, no DTD, no network
+// as Document::load: no entities (a file that declares one is refused first), no DTD, no network
+constexpr int kParseOptions = XML_PARSE_NONET;
 
 xmlTextReaderPtr readerOf(void* p)
 {
@@ -44,6 +45,10 @@ StreamReader::StreamReader(const QString& path) : m_path(path)
     }
     if (std::optional<LoadError> conflict = encodingConflict(path)) {
         m_error = std::move(*conflict);
+        return;
+    }
+    if (std::optional<LoadError> entity = declaredEntity(path)) {
+        m_error = std::move(*entity);
         return;
     }
     xmlTextReaderPtr r = xmlReaderForFile(QFile::encodeName(path).constData(), nullptr, kParseOptions);
@@ -271,6 +276,10 @@ Document scanDocument(const QString& path, const std::function<bool(const ScanEl
     }
     if (std::optional<LoadError> conflict = encodingConflict(path)) {
         error = std::move(*conflict);
+        return doc;
+    }
+    if (std::optional<LoadError> entity = declaredEntity(path)) {
+        error = std::move(*entity);
         return doc;
     }
     xmlParserCtxtPtr ctxt = xmlCreateFileParserCtxt(QFile::encodeName(path).constData());

@@ -3,7 +3,7 @@
 // and only the element being looked at is expanded into a tree, which XPath and the Node members
 // read as in a loaded Document; moving on frees it. Memory stays that of one element, whatever
 // the size of the file. The parse options are those of Document::load: no entity substitution,
-// no DTD, no network.
+// no DTD, no network, and a file that declares entities is refused.
 //
 //     xml::StreamReader in(path);
 //     in.setNamespace("myns", uri);

@@ -74,9 +74,9 @@ TEST(Validator, AProgramThatCannotStartIsNotAnInvalidFile)
 }
 
 // What the validator says of hostile files: an oversized text node is refused at its limit (the
-// rest of the file is not read), a nesting deeper than the parser takes and a byte-order mark that
-// contradicts the declared encoding each with a German reason, and no finding quotes more than a
-// short piece of the file.
+// rest of the file is not read), a nesting deeper than the parser takes, a byte-order mark that
+// contradicts the declared encoding and a declared entity each with a German reason, and no
+// finding quotes more than a short piece of the file.
 TEST(Validator, HostileFilesAreRefusedWithShortFindings)
 {
     projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
@@ -94,6 +94,11 @@ TEST(Validator, HostileFilesAreRefusedWithShortFindings)
     deep.replace(name, QByteArray("<a>").repeated(100'000) + QByteArray("</a>").repeated(100'000));
     QByteArray marked = "\xEF\xBB\xBF" + text;
     marked.replace("encoding=\"Windows-1252\"", "encoding=\"ISO-8859-1\"");
+    QByteArray entity = text;
+    entity.insert(entity.indexOf("?>") + 2,
+                  "\n<!DOCTYPE Identifikation [<!ENTITY e \"" + QByteArray(4096, 'x') + "\">]>");
+    entity.replace(name, "<Liegenschaftsbezeichnung>" + QByteArray("&e;").repeated(4000) +
+                             "</Liegenschaftsbezeichnung>");
     const struct {
         const char* what;
         QByteArray bytes;
@@ -104,6 +109,9 @@ TEST(Validator, HostileFilesAreRefusedWithShortFindings)
         {"a byte-order mark against the declaration", marked,
          QStringLiteral("Zeile 1, Spalte 0: Die Datei beginnt mit der Byte-Order-Markierung von UTF-8, ihre "
                         "XML-Deklaration nennt aber die Kodierung 'ISO-8859-1'")},
+        {"an entity declared", entity,
+         QStringLiteral("Zeile 2, Spalte 0: Die Datei deklariert die Entität 'e'. Eine Datei mit eigenen "
+                        "Entitäten wird nicht gelesen")},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -2,7 +2,9 @@
 // oversized text node and a deep nesting are refused with a reason and a short excerpt of their
 // line (never the whole line), also where the scan passes over the element that holds them; a
 // UTF-8 or UTF-16 byte-order mark that contradicts the declared encoding is refused, one that
-// agrees is not; and the excerpts of lines and messages themselves. The files are made by the test.
+// agrees is not; a file that declares an entity is refused before its references are read, one
+// whose document type declares none is read; and the excerpts of lines and messages themselves.
+// The files are made by the test.
 #include "TestEnv.h"
 
 #include "xml/XmlDocument.h"
@@ -167,6 +169,59 @@ TEST(HostileFiles, AByteOrderMarkThatContradictsTheDeclaredEncodingIsRefused)
             } else {
                 EXPECT_EQ(r.error.code, 0) << r.error.reason.toStdString();
                 EXPECT_EQ(r.text, QStringLiteral("ä"));
+            }
+        }
+    }
+}
+
+// A file whose document type declares an entity is refused by every way of loading, before any of
+// its references is expanded: the reason names the entity and the line of its declaration, and
+// nothing of the file is read. The flat form (one large entity, referred to many times) expands
+// to 16 MB here (the same form of 100 KB and 50,000 references is 5 GB); the declarations that an
+// exchange file never needs are refused in every form. A document type without entities, and the
+// entities every XML file knows (&amp;, character references), are read as before.
+TEST(HostileFiles, AFileThatDeclaresAnEntityIsRefused)
+{
+    const QByteArray prolog = "<?xml version=\"1.0\"?>\n";
+    const QByteArray refs = QByteArray("&e;").repeated(4000);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* entity; // empty: the file loads and its text is "x&<"
+        int line = 0;
+    } cases[] = {
+        {"one large entity referred to many times",
+         prolog + "<!DOCTYPE r [\n<!ENTITY e \"" + QByteArray(4096, 'x') + "\">\n]>\n<r><a>" + refs +
+             "</a></r>\n",
+         "e", 3},
+        {"nested entities",
+         prolog + "<!DOCTYPE r [<!ENTITY a \"xx\">\n<!ENTITY b \"&a;&a;&a;\">]>\n<r><a>&b;</a></r>", "a", 2},
+        {"an entity of another file",
+         prolog + "<!DOCTYPE r [<!ENTITY e SYSTEM \"keine-solche-datei.txt\">]><r><a>&e;</a></r>", "e", 2},
+        {"a parameter entity",
+         prolog + "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY e 'x'>\"> %p;]><r><a>&e;</a></r>", "p", 2},
+        {"a document type without entities",
+         prolog + "<!DOCTYPE r [<!ELEMENT r ANY>]>\n<!-- <!ENTITY e \"y\"> -->\n<r><a>x&amp;&#60;</a></r>",
+         ""},
+        {"no document type", prolog + "<r><a>x&amp;&#x3C;</a></r>", ""},
+    };
+    for (const auto& c : cases) {
+        const QString path = writeFile(QStringLiteral("entity.xml"), c.bytes);
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(std::string(c.name) + " / " + way.name);
+            const Loaded r = way.load(path);
+            if (*c.entity) {
+                EXPECT_NE(r.error.code, 0);
+                EXPECT_TRUE(r.error.reason.startsWith(
+                    QStringLiteral("Die Datei deklariert die Entität '%1'.").arg(QLatin1String(c.entity))))
+                    << r.error.reason.left(300).toStdString();
+                EXPECT_EQ(r.error.line, c.line);
+                EXPECT_FALSE(r.error.srcText.isEmpty());
+                EXPECT_LE(r.error.srcText.size(), xml::kMaxExcerpt + 6);
+                EXPECT_TRUE(r.text.isEmpty());
+            } else {
+                EXPECT_EQ(r.error.code, 0) << r.error.reason.toStdString();
+                EXPECT_EQ(r.text, QStringLiteral("x&<"));
             }
         }
     }

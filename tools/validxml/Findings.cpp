@@ -236,9 +236,15 @@ Result validate(const QString& xmlPath, const QString& schemaPath)
     result.schemaLoaded = true;
     sink.findings.clear();
     // A file whose byte-order mark contradicts its declared encoding is not read at all.
+    // Nor is one that declares entities, whose references could make it as large as they please.
     if (const std::optional<xml::LoadError> conflict = xml::encodingConflict(xmlPath)) {
         xmlSchemaFree(schema);
         result.findings.append({conflict->line, 0, conflict->reason});
+        return result;
+    }
+    if (const std::optional<xml::LoadError> entity = xml::declaredEntity(xmlPath)) {
+        xmlSchemaFree(schema);
+        result.findings.append({entity->line, 0, entity->reason});
         return result;
     }
     xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(schema);

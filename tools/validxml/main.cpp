@@ -4,7 +4,8 @@
 // is not, 2 when the arguments are wrong and 3 when the schema cannot be read. Every finding goes
 // to the standard output, one line each, "Zeile <line>, Spalte <column>: <text>" in German (the
 // program's import dialogs show these lines to the user); the first line names the file. The file
-// is read as the program reads its exchange files: no entities, no DTD, no network; it is
+// is read as the program reads its exchange files: no entities (a file that declares one is
+// refused), no DTD, no network; it is
 // validated while it is parsed, so that each finding has the place in the file where it was met.
 // Each argument is one path: blanks and quotes inside it are part of the path.
 #include "Findings.h"
