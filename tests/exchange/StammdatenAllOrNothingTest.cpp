@@ -18,20 +18,13 @@
 #include "com/ComError.h"
 #include "forms/Progress.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <cstdio>
 #include <functional>
-#include <unistd.h>
 
 using namespace extest;
 
@@ -55,68 +48,6 @@ QString fixtureWith(const QString& before, const QString& inserted)
     EXPECT_GE(at, 0) << before.toStdString();
     text.insert(at, inserted);
     return writeTemp(QStringLiteral("stamm.xml"), text);
-}
-
-// Lines as one text for the messages of a failed comparison.
-std::string joined(const QStringList& lines)
-{
-    return lines.join(QLatin1Char('\n')).toStdString();
-}
-
-// Every row of every table of the project file but those named, one line each, in the order of
-// the tables' names and of their rows: the file itself, read by SQLite (not through the program).
-QStringList everyRow(const QString& file, const QStringList& except = {})
-{
-    QStringList lines;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-        SQLITE_OK) {
-        ADD_FAILURE() << sqlite3_errmsg(db);
-        sqlite3_close(db);
-        return lines;
-    }
-    const auto rows = [&](const QString& sql, const std::function<void(sqlite3_stmt*)>& row) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-            ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(db);
-        while (st && sqlite3_step(st) == SQLITE_ROW)
-            row(st);
-        sqlite3_finalize(st);
-    };
-    QStringList tables;
-    rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
-                        "ORDER BY name"),
-         [&](sqlite3_stmt* st) {
-             tables.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
-         });
-    for (const QString& table : tables) {
-        if (except.contains(table))
-            continue;
-        rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table), [&](sqlite3_stmt* st) {
-            QStringList values;
-            for (int i = 0; i < sqlite3_column_count(st); ++i)
-                values.append(
-                    sqlite3_column_type(st, i) == SQLITE_NULL
-                        ? QStringLiteral("NULL")
-                        : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
-            lines.append(table + QLatin1Char('|') + values.join(QLatin1Char('|')));
-        });
-    }
-    sqlite3_close(db);
-    return lines;
-}
-
-// SQLite's check of the open project (its connection knows the project's collation).
-QString integrity()
-{
-    sqlite3_stmt* st = nullptr;
-    QString result;
-    if (sqlite3_prepare_v2(catalogue().connFQ()->handle(), "PRAGMA integrity_check", -1, &st, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return result;
 }
 
 // What the shared section recordset holds of the sections of the survey.
@@ -229,21 +160,8 @@ TEST(StammdatenAllOrNothing, DISABLED_ChildImportsUntilKilled)
 {
     const QStringList args = qEnvironmentVariable("FQ_STAMM_CHILD").split(QLatin1Char('|'));
     ASSERT_EQ(args.size(), 3) << "started by AnImportKilledHalfwayLeavesTheProjectAsItWas";
-    // The program's global state and services, as a test project sets them up; then the project.
-    ExchangeProject scope;
-    ASSERT_TRUE(modDBUtil::CloseProjectDb(false, false));
-    QString project = args[0];
-    ASSERT_TRUE(modDBUtil::OpenProjectDb(project, false, false, false));
-    // A cache of a few pages: the changes of the run reach the file itself before it ends.
-    ASSERT_EQ(
-        sqlite3_exec(catalogue().connFQ()->handle(), "PRAGMA cache_size = 2", nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    ScopedSteppingProgress progress(args[2].toInt(), [] {
-        std::printf("halfway %s\n", qPrintable(testenv::tempDir()));
-        std::fflush(stdout);
-        for (;;)
-            ::pause();
-    });
+    const std::unique_ptr<ExchangeProject> scope = openChildProject(args[0]);
+    ScopedSteppingProgress progress(args[2].toInt(), [] { stopHalfway(); });
     IsyBau2006StReader reader;
     reader.Read(args[1], QStringLiteral("STA01"), kKaserne, kU2006, true, false);
     ADD_FAILURE() << "the import ended before it was stopped";
@@ -258,38 +176,11 @@ TEST(StammdatenAllOrNothing, AnImportKilledHalfwayLeavesTheProjectAsItWas)
     const QStringList before = everyRow(file);
     const QDateTime modified = QFileInfo(file).lastModified();
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FQ_STAMM_CHILD"), file + QLatin1Char('|') +
-                                                     writeTemp(QStringLiteral("stamm.xml"), fixtureText()) +
-                                                     QStringLiteral("|15"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=StammdatenAllOrNothing.DISABLED_ChildImportsUntilKilled"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(child.waitForStarted(30000));
-    QString childTemp; // the child's temporary folder, which its kill leaves behind
-    QString output;    // what the child printed before
-    while (childTemp.isEmpty() && child.state() == QProcess::Running) {
-        if (!child.canReadLine() && !child.waitForReadyRead(60000))
-            break;
-        while (child.canReadLine()) {
-            const QString line = QString::fromLocal8Bit(child.readLine()).trimmed();
-            if (line.startsWith(QLatin1String("halfway ")))
-                childTemp = line.mid(8);
-            else
-                output += line + QLatin1Char('\n');
-        }
-    }
-    ASSERT_FALSE(childTemp.isEmpty()) << output.toStdString() << child.readAllStandardError().toStdString();
-    // The child is in the middle of its transaction, with the file changed and its journal beside it.
-    EXPECT_TRUE(QFile::exists(file + QStringLiteral("-journal")));
-    EXPECT_NE(QFileInfo(file).lastModified(), modified);
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(30000));
-    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
-    QDir(childTemp).removeRecursively();
-
+    killHalfway(QStringLiteral("StammdatenAllOrNothing.DISABLED_ChildImportsUntilKilled"),
+                QStringLiteral("FQ_STAMM_CHILD"),
+                file + QLatin1Char('|') + writeTemp(QStringLiteral("stamm.xml"), fixtureText()) +
+                    QStringLiteral("|15"),
+                file, modified);
     ASSERT_TRUE(modDBUtil::OpenProjectDb(file, false, false, false))
         << project.boxes().prompts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(joined(everyRow(file)), joined(before));

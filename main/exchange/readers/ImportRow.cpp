@@ -108,6 +108,12 @@ bool TransactionOpen()
     return conn && conn->inTransaction(); // the connection asks the engine
 }
 
+QString TransactionEndedText()
+{
+    return QStringLiteral(
+        "Die Datenbank hat die Transaktion des Imports beendet; es wurde nichts gespeichert.");
+}
+
 int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check)
 {
     return CheckAfterImport(start, check, {});

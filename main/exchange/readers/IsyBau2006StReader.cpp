@@ -451,8 +451,7 @@ public:
             // Whatever ended the transaction (a row of the error log that a full disk refused)
             // ends the read before anything is saved on its own.
             if (!exchange::TransactionOpen())
-                throw ReadFailed{QStringLiteral("Die Datenbank hat die Transaktion des Imports beendet; es "
-                                                "wurde nichts gespeichert.")};
+                throw ReadFailed{exchange::TransactionEndedText()};
             m_progress->Weiter(1);
         } catch (const std::exception& e) {
             const QString text = isybau::ErrorDescription(e);

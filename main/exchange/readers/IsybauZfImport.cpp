@@ -132,9 +132,16 @@ int32_t IsybauZfImport::Read(const QString& strDatei, const QString& strLiegensc
 {
     m_errors = 0;
     m_datei = strDatei;
-    int32_t result = -1;
+    m_importId = 0;
+    xml::Document doc;
+    int32_t surveyId = 0;
+    const auto unexpected = [&](const std::exception& e) {
+        const QString text = isybau::ErrorDescription(e);
+        const int32_t result = Failed(text);
+        forms::MsgBox(QStringLiteral("Fehler in Read(...)") + kCrLf + text, forms::vbOKOnly);
+        return result;
+    };
     try {
-        xml::Document doc;
         if (!load(strDatei, doc))
             return Failed(m_parseError);
         TabLiegenschaft property;
@@ -150,12 +157,35 @@ int32_t IsybauZfImport::Read(const QString& strDatei, const QString& strLiegensc
                 QStringLiteral("Die Untersuchung '%1' der Liegenschaft '%2' ist nicht vorhanden. Es "
                                "wurde nichts importiert!")
                     .arg(strUntersuchung, strLiegenschaft));
-        const int32_t surveyId = basic::CLng(survey.Value(QStringLiteral("ID")));
-        m_importId = exchange::AddImportRow(strDatei);
+        surveyId = basic::CLng(survey.Value(QStringLiteral("ID")));
+    } catch (const std::exception& e) {
+        return unexpected(e);
+    }
 
+    // The run is one transaction: the films, their objects and offsets and the Import row are
+    // stored together or not at all. The problems it logged outlive a rollback.
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    QVariant lastLog;
+    bool open = false;
+    const auto rollback = [&] {
+        if (!open)
+            return;
+        open = false;
+        try {
+            exchange::RollbackKeepingLog(lastLog);
+        } catch (const std::exception&) {
+            // the read's own failure is the one reported
+        }
+        m_importId = 0; // the row of the reason names no import that is not there
+    };
+    try {
+        lastLog = exchange::LastLogId();
+        conn->beginTrans();
+        open = true;
+        m_importId = exchange::AddImportRow(strDatei);
         const QList<xml::Node> surveys = doc.select(QStringLiteral("//Untersuchung"));
         if (surveys.isEmpty())
-            return Failed(QStringLiteral("Keine Untersuchung gefunden!"));
+            throw ReadFailed{QStringLiteral("Keine Untersuchung gefunden!")};
         int32_t films = 0;
         bool named = false;
         for (const xml::Node& u : surveys) {
@@ -175,14 +205,23 @@ int32_t IsybauZfImport::Read(const QString& strDatei, const QString& strLiegensc
                           .arg(strUntersNameInDatei)
                     : QStringLiteral("Die Datei enthält keine Untersuchung '%1'.").arg(strUntersNameInDatei));
         }
-        result = m_errors;
+        if (!exchange::TransactionOpen())
+            throw ReadFailed{exchange::TransactionEndedText()};
+        conn->commitTrans();
+        open = false;
         modDBUtil::RequeryAllRecordsets();
+        return m_errors;
+    } catch (const ReadFailed& failed) {
+        rollback();
+        if (failed.logged)
+            m_parseError = failed.reason;
+        else
+            Failed(failed.reason);
     } catch (const std::exception& e) {
-        const QString text = isybau::ErrorDescription(e);
-        result = Failed(text);
-        forms::MsgBox(QStringLiteral("Fehler in Read(...)") + kCrLf + text, forms::vbOKOnly);
+        rollback();
+        return unexpected(e);
     }
-    return result;
+    return -1;
 }
 
 int32_t IsybauZfImport::ImportFilmDaten(const QList<xml::Node>& films, int32_t surveyId)
@@ -238,12 +277,18 @@ int32_t IsybauZfImport::ImportFilmDaten(const QList<xml::Node>& films, int32_t s
             if (!offsets.isEmpty())
                 Offsets(offsets, filmId);
         }
+    } catch (const ReadFailed&) {
+        cancelPending(m_film->Recordset());
+        cancelPending(m_filmObjekt->Recordset());
+        throw;
     } catch (const std::exception& e) {
+        // A film that cannot be read or stored ends the whole read (rolled back).
         const QString text = isybau::ErrorDescription(e);
         forms::MsgBox(QStringLiteral("Fehler in ImportFilmDaten(...)") + kCrLf + text, forms::vbOKOnly);
         cancelPending(m_film->Recordset());
         cancelPending(m_filmObjekt->Recordset());
         logProblem(text);
+        throw ReadFailed{text, true};
     }
     return stored;
 }
@@ -272,6 +317,9 @@ void IsybauZfImport::FilmObjekt(const xml::Node& anlage, int32_t filmId, int32_t
         m_filmObjekt->Update();
     } catch (const std::exception& e) {
         cancelPending(m_filmObjekt->Recordset());
+        // A failure that ended the transaction (a full disk) ends the read: nothing more is saved.
+        if (!exchange::TransactionOpen())
+            throw ReadFailed{isybau::ErrorDescription(e)};
         logProblem(QStringLiteral("Filmobjekt '%1': %2").arg(name, isybau::ErrorDescription(e)));
     }
 }
@@ -319,6 +367,8 @@ void IsybauZfImport::Offsets(const QList<xml::Node>& offsets, int32_t filmId)
         }
     } catch (const std::exception& e) {
         cancelPending(m_filmOffset->Recordset());
+        if (!exchange::TransactionOpen())
+            throw ReadFailed{isybau::ErrorDescription(e)};
         for (const int32_t id : added)
             conn->execute(QStringLiteral("DELETE FROM FilmOffsets WHERE Id = ?"), QVariantList{id});
         logProblem(

@@ -8,8 +8,14 @@
 // the file, and only once all of the new ones are stored (a film whose new offsets fail keeps its
 // old ones). Every problem writes one error-log row and counts; a run that imports no film says so
 // in the error log. Read returns the count, -1 when the read fails as a whole (the file does not
-// load or names no survey, the property or the survey is missing, an unexpected error): its reason
-// is then the ParseError and the text of a row of the error log.
+// load or names no survey, the property or the survey is missing, a film that cannot be read or
+// stored, a failure that ends the transaction, an unexpected error): its reason is then the
+// ParseError and the text of a row of the error log.
+//
+// A run is all or nothing: the films, film objects and offsets and the run's row of table Import
+// are written in one transaction, which is committed at the end of a read that did not fail; a read
+// that fails as a whole is rolled back (the rows it logged to FehlerLog are kept), so that it, or a
+// run killed halfway, leaves the project as it was.
 #include "readers/XmlReaderPosition.h"
 
 #include "xml/XmlDocument.h"
@@ -51,6 +57,12 @@ private:
     void FilmObjekt(const xml::Node& anlage, int32_t filmId, int32_t surveyId);
     void Offsets(const QList<xml::Node>& offsets, int32_t filmId);
     void logProblem(const QString& text);
+    // A failure that ends the whole read (rolled back): its reason, which ParseError gives, and
+    // whether a row of the error log names it already.
+    struct ReadFailed {
+        QString reason;
+        bool logged = false;
+    };
     // A read that failed as a whole: the reason as ParseError and in a row of the error log; -1.
     int32_t Failed(const QString& reason);
 
