@@ -58,6 +58,7 @@ bool FixedColumnWriter::open(const QString& path, bool oem, bool fixedPoint)
     m_linesCount = 0;
     m_errorCount = 0;
     m_failed = false;
+    m_systemError = 0;
     m_oem = oem;
     m_fixedPoint = fixedPoint;
     const QByteArray name = QFile::encodeName(path);
@@ -74,9 +75,10 @@ void FixedColumnWriter::flush()
         const ssize_t r = ::write(m_fd, m_out.data() + done, m_out.size() - done);
         if (r < 0 && errno == EINTR)
             continue;
-        if (r <= 0)
+        if (r <= 0) {
             m_failed = true;
-        else
+            m_systemError = r < 0 ? errno : EIO;
+        } else
             done += std::size_t(r);
     }
     m_out.clear();
@@ -87,8 +89,10 @@ bool FixedColumnWriter::close()
     if (m_fd < 0)
         return true;
     flush();
-    if (::close(m_fd) != 0)
+    if (::close(m_fd) != 0 && !m_failed) {
         m_failed = true;
+        m_systemError = errno;
+    }
     m_fd = -1;
     return !m_failed;
 }

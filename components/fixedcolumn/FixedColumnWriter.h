@@ -36,6 +36,9 @@ public:
     // write (a full disk) or close.
     bool close();
     bool isOpen() const { return m_fd >= 0; }
+    // Why the write or close failed: the system's error number (errno; ENOSPC for a full disk);
+    // 0 when nothing failed since open().
+    int systemError() const { return m_systemError; }
 
     void text(int width, QStringView value);
     void integer(int width, int32_t value);
@@ -61,6 +64,7 @@ private:
     bool m_oem = false;
     bool m_fixedPoint = true;
     bool m_failed = false;
+    int m_systemError = 0;
     int32_t m_linesCount = 0;
     int32_t m_errorCount = 0;
     std::string m_out;

@@ -33,16 +33,23 @@
 
 #include "DbLocker.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QMetaMethod>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <sqlite3.h>
+#include <sys/mount.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -180,6 +187,76 @@ TEST_F(CommandsProject, TheExportWorkersReturnTheWritersResult)
     // A property without sections: nothing to export.
     QVariantList none{0, path, QStringLiteral("Fehlt"), QVariantList{kU2003}, 0, false, 0, false, false};
     EXPECT_EQ(com::Dispatch(&exporter).call(QStringLiteral("Isybau96S"), none).toInt(), -1);
+}
+
+// The child's part of the test below: in a mount namespace of its own it puts a file system of
+// 64 KB on the folder the parent names, fills it, and exports the sections of a survey into it.
+TEST(Workers, DISABLED_ChildExportsOntoAFullFileSystem)
+{
+    const QString dir = qEnvironmentVariable("FQ_FULL_DIR");
+    ASSERT_FALSE(dir.isEmpty()) << "started by AnExportToAFullDiskRaisesWhy";
+    ASSERT_EQ(::mount("fq-voll", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=64k"), 0)
+        << std::strerror(errno);
+    {
+        QFile filler(dir + QStringLiteral("/Platzhalter"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    CommandsScope project;
+    importSections();
+    const QString path = dir + QStringLiteral("/x.h");
+    Export exporter;
+    QVariantList args{0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false};
+    QString raised;
+    try {
+        com::Dispatch(&exporter).call(QStringLiteral("Isybau96"), args);
+        ADD_FAILURE() << "the failed export was not raised";
+    } catch (const com::ComError& e) {
+        raised = e.description();
+        EXPECT_EQ(e.source(), QStringLiteral("FQ03.Export"));
+    }
+    const QString why = QStringLiteral("Kann Datei '") + path +
+                        QStringLiteral("' nicht schreiben: Auf dem Datenträger ist kein Platz mehr frei.");
+    EXPECT_EQ(raised, why);
+    EXPECT_FALSE(QFile::exists(path));
+    // the error log says why too
+    EXPECT_EQ(catalogue()
+                  .connFQ()
+                  ->execute(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Fehlerbeschreibung = ?"),
+                            QVariantList{why})
+                  ->value(0)
+                  .toInt(),
+              1);
+}
+
+// An export whose file cannot be written (a full disk: a small file system of a mount namespace
+// of the child's own, so that nothing is mounted outside it) leaves no file and tells its caller
+// why: the worker raises the reason, which the row of the error log names too.
+TEST(Workers, AnExportToAFullDiskRaisesWhy)
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        GTEST_SKIP() << "no unshare to make a mount namespace";
+    const QString dir = testenv::makeTempSubdir(QStringLiteral("voll"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FQ_FULL_DIR"), dir);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(unshare,
+                {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
+                 QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=Workers.DISABLED_ChildExportsOntoAFullFileSystem"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    if (output.startsWith(QLatin1String("unshare:")))
+        GTEST_SKIP() << "no mount namespace here: " << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_TRUE(QDir(dir).isEmpty()) << "the small file system was the child's alone";
 }
 
 // A worker of a closed project is refused with the data layer's error, before any reader is made.
@@ -421,11 +498,8 @@ int onDisk(const QString& file, const QString& sql)
     return value;
 }
 
-// The source of the rows that fill a project's free room in a test of a full disk.
-const char* const kFiller = "Platzhalter";
-
 struct ImportedRows {
-    int imports = 0, sections = 0, log = 0;
+    int imports = 0, sections = 0, manholes = 0, log = 0;
     bool operator==(const ImportedRows&) const = default;
 };
 
@@ -434,22 +508,24 @@ ImportedRows importedRows(const QString& file)
     return {
         onDisk(file, QStringLiteral("SELECT COUNT(*) FROM Import")),
         onDisk(file, QStringLiteral("SELECT COUNT(*) FROM UHaltung")),
+        onDisk(file, QStringLiteral("SELECT COUNT(*) FROM USchacht")),
         onDisk(file, QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Quelle IS NULL OR Quelle <> '") +
-                         QLatin1String(kFiller) + QLatin1Char('\''))};
+                         QLatin1String(projtest::kFiller) + QLatin1Char('\''))};
 }
 
 void PrintTo(const ImportedRows& r, std::ostream* os)
 {
-    *os << "{Import " << r.imports << ", UHaltung " << r.sections << ", FehlerLog " << r.log << "}";
+    *os << "{Import " << r.imports << ", UHaltung " << r.sections << ", USchacht " << r.manholes
+        << ", FehlerLog " << r.log << "}";
 }
 
 } // namespace
 
-// An import whose data are stored is never reported as failed: when the check after it fails (the
-// project's connection gone, a file locked by a reader of another program or a full disk when the
-// check saves), the worker returns the import's own count, the rows of the import are in the file,
-// and the box says what failed with the check.
-TEST(Workers, ACheckThatFailsAfterTheImportLeavesTheImportAndItsCount)
+// When the check after an import fails (the project's connection gone, a file locked by a reader of
+// another program or a full disk when the check saves), the rows of the import stay in the file and
+// the caller learns of both: the worker raises the failure of the check with the note that the
+// imported data are stored, and the box says the same.
+TEST(Workers, ACheckThatFailsAfterTheImportLeavesTheImportAndIsRaised)
 {
     const struct {
         const char* member;
@@ -485,28 +561,7 @@ TEST(Workers, ACheckThatFailsAfterTheImportLeavesTheImportAndItsCount)
              return QStringLiteral("Die Ergebnisse der Prüfung wurden nicht gespeichert: Die Datei '") +
                     file + QStringLiteral("' ist gesperrt");
          }},
-        {"a full disk when the check saves",
-         [](const QString&) {
-             // The file may not grow beyond the pages it has now, as on a disk without room left, and
-             // the room left in the error log's pages is taken by rows of no source.
-             sqlite3* db = catalogue().connFQ()->handle();
-             sqlite3_stmt* pages = nullptr;
-             ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &pages, nullptr), SQLITE_OK);
-             ASSERT_EQ(sqlite3_step(pages), SQLITE_ROW);
-             const QByteArray limit =
-                 "PRAGMA max_page_count = " + QByteArray::number(sqlite3_column_int(pages, 0));
-             sqlite3_finalize(pages);
-             ASSERT_EQ(sqlite3_exec(db, limit.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-             for (int size = 2000; size > 0; size /= 2) {
-                 const QByteArray fill = "INSERT INTO FehlerLog (Nummer, Quelle, Fehlerbeschreibung) VALUES "
-                                         "(0, '" +
-                                         QByteArray(kFiller) + "', substr(hex(zeroblob(" +
-                                         QByteArray::number(size) + ")), 1, 255))";
-                 while (sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
-                 }
-                 ASSERT_EQ(sqlite3_errcode(db), SQLITE_FULL);
-             }
-         },
+        {"a full disk when the check saves", [](const QString&) { projtest::fillProjectFile(); },
          [](const QString& file) {
              return QStringLiteral("Die Prüfung der importierten Daten ist fehlgeschlagen: Die Datei '") +
                     file +
@@ -537,17 +592,22 @@ TEST(Workers, ACheckThatFailsAfterTheImportLeavesTheImportAndItsCount)
             BeforeTheCheck boxes([&] { failure.step(file); });
             Import worker;
             QVariantList args = import.args();
-            int result = -2;
+            QString raised;
             try {
-                result = com::Dispatch(&worker).call(QString::fromLatin1(import.member), args).toInt();
+                com::Dispatch(&worker).call(QString::fromLatin1(import.member), args);
+                ADD_FAILURE() << "the failed check was not raised";
             } catch (const com::ComError& e) {
-                ADD_FAILURE() << "the stored import failed: " << e.description().toStdString();
+                raised = e.description();
+                EXPECT_EQ(e.source(), QStringLiteral("FQ03.Import"));
             }
             if (reader) {
                 EXPECT_TRUE(reader->rollback());
                 reader.reset();
             }
-            EXPECT_EQ(result, own);
+            EXPECT_TRUE(raised.contains(failure.shown(file))) << raised.toStdString();
+            EXPECT_TRUE(raised.endsWith(QStringLiteral("\r\nDie importierten Daten sind gespeichert.")))
+                << raised.toStdString();
+            EXPECT_GT(own, 0) << "the import's own count";
             EXPECT_EQ(importedRows(file), stored);
             const QStringList prompts = boxes.prompts();
             ASSERT_EQ(prompts.size(), 1) << prompts.join(QLatin1Char('|')).toStdString();
@@ -563,54 +623,108 @@ TEST(Workers, ACheckThatFailsAfterTheImportLeavesTheImportAndItsCount)
     }
 }
 
-// An import whose own transaction cannot be committed (a reader of another program holds the file
-// when the import ends) has stored nothing and is never reported as free of problems: the fixed-
-// column workers count the failure, and the file holds no section of the run.
-TEST(Workers, AFixedColumnImportWhoseCommitFailsIsNotReportedAsWithoutProblems)
+namespace {
+
+// A fixed-column file of many objects: the three header lines of the fixture, then the lines of
+// its first object (named first) again and again, each time under a name of its own ("A000",
+// "A001", ...), so that the rows of the import need more room than the pages of a project have
+// free.
+QString manyObjects(const char* fixtureName, const QByteArray& first, int count)
+{
+    QFile in(fixture(QString::fromLatin1(fixtureName)));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    QByteArray text;
+    for (int i = 0; i < 3; ++i)
+        text += lines.at(i) + '\n';
+    for (int n = 0; n < count; ++n) {
+        const QByteArray name = "A" + QByteArray::number(n).rightJustified(3, '0');
+        for (int i = 3; i < lines.size(); ++i) {
+            if (lines.at(i).mid(4, 4) == first)
+                text += lines.at(i).left(4) + name + lines.at(i).mid(8) + '\n';
+        }
+    }
+    const QString path = testenv::makeTempSubdir(QStringLiteral("viele")) + QStringLiteral("/viele.txt");
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    return path;
+}
+
+} // namespace
+
+// A fixed-column import that fails as a whole (its own transaction cannot be committed because a
+// reader of another program holds the file when the import ends, or the disk is full) stores nothing
+// and tells its caller why: the worker raises the failure of the run, the file holds no section and
+// no Import row of the run, and no transaction is left open.
+TEST(Workers, AFixedColumnImportThatFailsStoresNothingAndRaisesWhy)
 {
     const struct {
         const char* member;
         const char* file;
         bool withS; // the S reader takes one argument more
-    } imports[] = {{"Isybau96", "exchange/h96_basic.txt", false},
-                   {"Isybau96S", "exchange/s96_basic.txt", true}};
+        const char* first; // the name of the file's first object
+    } imports[] = {{"Isybau96", "exchange/h96_basic.txt", false, "H001"},
+                   {"Isybau96S", "exchange/s96_basic.txt", true, "S001"}};
+    std::unique_ptr<testenv::DbLocker> reader;
+    const struct {
+        const char* name;
+        std::function<void(const QString& file)> step;
+        const char* reason;
+    } failures[] = {
+        {"a reader of another program when the import ends",
+         [&](const QString& file) {
+             reader = std::make_unique<testenv::DbLocker>(file, testenv::DbLocker::Read);
+             ASSERT_TRUE(reader->locked()) << reader->error().toStdString();
+             catalogue().connFQ()->setBusyTimeout(100);
+         },
+         "' ist gesperrt"},
+        {"a full disk", [](const QString&) { projtest::fillProjectFile(); },
+         "Auf dem Datenträger ist kein Platz mehr frei"},
+    };
     for (const auto& import : imports) {
-        SCOPED_TRACE(import.member);
-        const auto run = [&] {
+        // (300 objects: more than the free room of the pages of a project)
+        const QString file = manyObjects(import.file, import.first, 300);
+        const auto run = [&](QString& raised) {
             forms::MsgBoxRecorder boxes;
             Import worker;
-            QVariantList args{fixture(QString::fromLatin1(import.file)),
-                              QString(),
-                              kU2003,
-                              0,
-                              false,
-                              0,
-                              false,
-                              true,
-                              false};
+            QVariantList args{file, QString(), kU2003, 0, false, 0, false, true, false};
             if (import.withS)
                 args << false;
             try {
                 return com::Dispatch(&worker).call(QString::fromLatin1(import.member), args).toInt();
-            } catch (const com::ComError&) {
+            } catch (const com::ComError& e) {
+                raised = e.description();
+                EXPECT_EQ(e.source(), QStringLiteral("FQ03.Import"));
                 return -1;
             }
         };
         {
             CommandsScope scope;
-            ASSERT_EQ(run(), 0) << "the file imports without problems when nothing holds the project";
+            QString raised;
+            EXPECT_GE(run(raised), 0)
+                << "the file imports when nothing holds the project: " << raised.toStdString();
         }
-        CommandsScope scope;
-        const QString file = scope.m_project->file();
-        const int sections = importedRows(file).sections;
-        testenv::DbLocker reader(file, testenv::DbLocker::Read);
-        ASSERT_TRUE(reader.locked()) << reader.error().toStdString();
-        catalogue().connFQ()->setBusyTimeout(100);
-        const int result = run();
-        EXPECT_TRUE(reader.rollback());
-        EXPECT_NE(result, 0);
-        EXPECT_EQ(importedRows(file).sections, sections);
-        EXPECT_FALSE(catalogue().connFQ()->inTransaction());
+        for (const auto& failure : failures) {
+            SCOPED_TRACE(std::string(import.member) + ", " + failure.name);
+            CommandsScope scope;
+            const QString project = scope.m_project->file();
+            const ImportedRows before = importedRows(project);
+            failure.step(project);
+            QString raised;
+            EXPECT_EQ(run(raised), -1);
+            if (reader) {
+                EXPECT_TRUE(reader->rollback());
+                reader.reset();
+            }
+            EXPECT_TRUE(raised.contains(QString::fromUtf8(failure.reason))) << raised.toStdString();
+            EXPECT_EQ(importedRows(project).sections, before.sections);
+            EXPECT_EQ(importedRows(project).manholes, before.manholes);
+            EXPECT_EQ(importedRows(project).imports, before.imports);
+            EXPECT_FALSE(catalogue().connFQ()->inTransaction());
+            EXPECT_EQ(GlobalVars::instance().mReader, nullptr);
+            EXPECT_EQ(GlobalVars::instance().mSReader, nullptr);
+        }
     }
 }
 

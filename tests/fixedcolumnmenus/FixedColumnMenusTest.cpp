@@ -3,8 +3,9 @@
 // the file box was left, "Editieren" in the error list after a blank line of the file, and the
 // round trip of the sample project: exported through the menu, Datei > Neu, imported through the
 // menu, and the two projects compared table by table over every column the format carries.
-#include "ProjectCompare.h"
+#include "DbLocker.h"
 #include "ModalDialogs.h"
+#include "ProjectCompare.h"
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
 
@@ -28,6 +29,7 @@
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "forms/FileDialogs.h"
+#include "forms/MsgBoxRecorder.h"
 #include "forms/Progress.h"
 
 #include <QApplication>
@@ -49,6 +51,7 @@
 #include <iostream>
 #include <memory>
 #include <ostream>
+#include <utility>
 
 using namespace coretest;
 using Main = mainwindow::frmMain;
@@ -182,6 +185,67 @@ TEST_F(FixedColumnMenus, TheManholeImportWithItsDefaultsKeepsAFaultyManhole)
     EXPECT_EQ(count(QStringLiteral("USchacht")), 2);
     EXPECT_EQ(count(QStringLiteral("Zustand_Schacht")), 2);
     EXPECT_EQ(count(QStringLiteral("Inspektion_Schacht")), 4);
+}
+
+// ---- A check that fails after the import -------------------------------------------------------------
+
+namespace {
+
+// Answers Yes to the question whether to check the imported data, after a step run there (the
+// import is stored then, and the check has not begun); records every other box.
+class BeforeTheCheck : public forms::MsgBoxRecorder {
+public:
+    explicit BeforeTheCheck(std::function<void()> step) : m_step(std::move(step)) {}
+    int answer(const forms::MsgBoxRequest& request) override
+    {
+        if (request.prompt != QStringLiteral("Sollen die importierten Daten jetzt geprüft werden?"))
+            return MsgBoxRecorder::answer(request);
+        if (m_step)
+            std::exchange(m_step, nullptr)();
+        return forms::vbYes;
+    }
+
+private:
+    std::function<void()> m_step;
+};
+
+} // namespace
+
+// The check after a section import through the menu cannot save (another program writes into the
+// project meanwhile): the imported data stay, and the user is told in one box that the check failed
+// and that the imported data are stored, never that the import went without problems.
+TEST_F(FixedColumnMenus, ACheckThatFailsAfterTheImportIsSaidAndTheImportNotCalledFaultless)
+{
+    const QString project = copyTo(templateFile(), QStringLiteral("Gesperrt.fq7"));
+    Main* w = openProject(project);
+    GlobalVars::instance().mEinstellungen->setPruefNachImport(1); // asked first: the other program comes
+    std::unique_ptr<testenv::DbLocker> other;
+    BeforeTheCheck boxes([&] {
+        other = std::make_unique<testenv::DbLocker>(project, testenv::DbLocker::Write,
+                                                    QStringLiteral("UPDATE Variablen SET Wert = Wert"));
+        ASSERT_TRUE(other->locked()) << other->error().toStdString();
+        catalogue().connFQ()->setBusyTimeout(100);
+    });
+    ModalDialogs dialogs([&](QDialog& d) {
+        if (auto* import = as<frmIsybau96Import>(d))
+            fillImport(*import, testenv::fixture(QStringLiteral("exchange/h96_basic.txt")), QString(),
+                       QStringLiteral("U2003"));
+    });
+    w->importItems.value(QStringLiteral("import96H"))->trigger();
+    ASSERT_TRUE(other) << "the check was not asked for";
+    EXPECT_TRUE(other->rollback());
+    ASSERT_EQ(dialogs.captions.size(), 1);
+    const QStringList prompts = boxes.prompts();
+    EXPECT_FALSE(prompts.contains(QStringLiteral("Import fehlerfrei durchgeführt")))
+        << prompts.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(prompts.size(), 1) << prompts.join(QLatin1Char('|')).toStdString(); // (the question aside)
+    EXPECT_TRUE(
+        prompts.at(0).contains(QStringLiteral("Die Prüfung der importierten Daten ist fehlgeschlagen: ")))
+        << prompts.at(0).toStdString();
+    EXPECT_TRUE(prompts.at(0).contains(QStringLiteral("' ist gesperrt"))) << prompts.at(0).toStdString();
+    EXPECT_TRUE(prompts.at(0).contains(QStringLiteral("Die importierten Daten sind gespeichert.")))
+        << prompts.at(0).toStdString();
+    EXPECT_EQ(count(QStringLiteral("UHaltung")), 3);
 }
 
 // ---- The section export keeps the ticks of its surveys ---------------------------------------------

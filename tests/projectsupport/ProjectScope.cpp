@@ -118,6 +118,25 @@ void executeRaw(const char* sql)
     sqlite3_free(message);
 }
 
+void fillProjectFile()
+{
+    sqlite3* db = catalogue().connFQ()->handle();
+    sqlite3_stmt* pages = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &pages, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(pages), SQLITE_ROW);
+    const QByteArray limit = "PRAGMA max_page_count = " + QByteArray::number(sqlite3_column_int(pages, 0));
+    sqlite3_finalize(pages);
+    ASSERT_EQ(sqlite3_exec(db, limit.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int size = 2000; size > 0; size /= 2) {
+        const QByteArray fill = "INSERT INTO FehlerLog (Nummer, Quelle, Fehlerbeschreibung) VALUES (0, '" +
+                                QByteArray(kFiller) + "', substr(hex(zeroblob(" + QByteArray::number(size) +
+                                ")), 1, 255))";
+        while (sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+        }
+        ASSERT_EQ(sqlite3_errcode(db), SQLITE_FULL);
+    }
+}
+
 QVariant scalar(const QString& sql)
 {
     const ado::RecordsetPtr rs = catalogue().connFQ()->execute(sql);

@@ -52,6 +52,10 @@ void execute(const QString& sql);
 // Runs SQL that the data layer does not take (a trigger) on the open project's file, as SQLite
 // reads it; a failure fails the test with SQLite's message.
 void executeRaw(const char* sql);
+// The open project's file as on a disk without room left: it may not grow beyond the pages it has
+// now, and the room left in the pages of the error log is taken by rows of the source kFiller.
+inline const char* const kFiller = "Platzhalter";
+void fillProjectFile();
 // The first value of a query on the open project (Null for no row).
 QVariant scalar(const QString& sql);
 // The rows of FehlerLog as "<Nummer>:<DatensatzID>", in the order they were written.

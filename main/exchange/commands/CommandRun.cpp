@@ -27,8 +27,10 @@ QDateTime RunStart()
     return ErrorLogger::instance().RunStart();
 }
 
-void Report(int result, const QDateTime& start, const QString& success, bool showList)
+void Report(int result, const QDateTime& start, const QString& success, bool showList, bool failed)
 {
+    if (result == 0 && failed)
+        return;
     if (result == 0)
         forms::MsgBox(success, forms::vbOKOnly, QStringLiteral("Info"));
     else if (showList)

@@ -49,18 +49,26 @@ int Export::Worker(File file, int version, int lUnterstagID, const QString& strD
     RequireProject(kSource);
     const mainprogram::LongOperation running(mainprogram::Activity::Export);
     const QStringList names = surveyNames(colUntersuchung);
+    // A run that failed tells its caller why, with its count.
+    const auto checked = [](int result, const FixedColumnExport& writer) {
+        if (!writer.Failure().isEmpty())
+            throw RunFailed(result, kSource, writer.Failure());
+        return result;
+    };
     if (file == File::Section) {
         Isybau96HWriter writer;
         if (version == 2)
             writer.setImportVersion(2);
-        return writer.Writex(QVariant(lUnterstagID), strDatei, strLiegenschaft, names, iTyp, bAuswahl,
-                             lAuswahlID, bLeereFelder, bDatenFehler);
+        return checked(writer.Writex(QVariant(lUnterstagID), strDatei, strLiegenschaft, names, iTyp, bAuswahl,
+                                     lAuswahlID, bLeereFelder, bDatenFehler),
+                       writer);
     }
     Isybau96SWriter writer;
     if (version == 2)
         writer.setImportVersion(2);
-    return writer.WriteS(QVariant(lUnterstagID), strDatei, strLiegenschaft, names, iTyp, bAuswahl, lAuswahlID,
-                         bLeereFelder, bDatenFehler);
+    return checked(writer.WriteS(QVariant(lUnterstagID), strDatei, strLiegenschaft, names, iTyp, bAuswahl,
+                                 lAuswahlID, bLeereFelder, bDatenFehler),
+                   writer);
 }
 
 int Export::DialogRun(File file, int version)
@@ -77,10 +85,14 @@ int Export::DialogRun(File file, int version)
     if (!dialog->mbStartExport)
         return 0;
     const QDateTime start = RunStart();
-    const int result =
-        Worker(file, version, dialog->mlUnterstagID, dialog->mstrDatei, dialog->mstrLiegenschaft,
-               QVariant(dialog->colUntersuchung), dialog->miTyp, dialog->mbAuswahl, dialog->mlAuswahlId,
-               dialog->mbLeereFelder, dialog->mbDatenFehler);
+    int result = 0;
+    try {
+        result = Worker(file, version, dialog->mlUnterstagID, dialog->mstrDatei, dialog->mstrLiegenschaft,
+                        QVariant(dialog->colUntersuchung), dialog->miTyp, dialog->mbAuswahl,
+                        dialog->mlAuswahlId, dialog->mbLeereFelder, dialog->mbDatenFehler);
+    } catch (const RunFailed& failed) {
+        result = failed.result(); // the reason is in the error list
+    }
     Report(result, start, kSuccess, result > 0);
     return result;
 }

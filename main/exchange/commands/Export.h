@@ -8,7 +8,10 @@
 // The report of a dialog member: "Export fehlerfrei durchgeführt" (title "Info") only for the
 // result 0; the error list on the entries logged since the start for a positive result; nothing
 // more for a negative one, whose writer has said why. A cancelled dialog returns 0 and shows
-// nothing. A worker refuses to run without an open project. colUntersuchung: the survey names, as
+// nothing. A worker whose run fails (the file cannot be opened or written, an error ends it) raises
+// the reason to its caller (commands::RunFailed) instead of returning the count; the dialog
+// members take the count and open the error list, which names the reason too. A worker refuses to
+// run without an open project. colUntersuchung: the survey names, as
 // a list (of texts) or one text. A run is a long operation of the program
 // (mainprogram::LongOperation), and every member is refused at once while an operation of another
 // caller runs (mainprogram::RefuseWhileBusy).

@@ -93,7 +93,32 @@ struct FixedColumnValues {
 int failedWith(int result, const QString& reason)
 {
     if (result < 0)
-        throw com::ComError(com::hresult::Fail, kSource, reason.trimmed());
+        throw RunFailed(result, kSource, reason.trimmed());
+    return result;
+}
+
+// A fixed-column import that failed (nothing stored), or an import whose check failed afterwards
+// (its data stored): the failure reaches the caller with the import's count.
+int checked(int result, const QString& failure)
+{
+    if (!failure.isEmpty())
+        throw RunFailed(result, kSource, failure);
+    return result;
+}
+
+// The run of a dialog member: the worker's result, reported. A run that failed gives the result it
+// had; its failure has been shown or is in the error list, and no success message follows it.
+template <class Run> int reported(const QDateTime& start, Run&& run)
+{
+    int result = 0;
+    bool failed = false;
+    try {
+        result = run();
+    } catch (const RunFailed& e) {
+        result = e.result();
+        failed = true;
+    }
+    Report(result, start, kSuccess, true, failed);
     return result;
 }
 
@@ -132,12 +157,7 @@ int Import::IsybauZfDialog()
             const QDateTime start = RunStart();
             QString datei = dialog.DateiName(), liegenschaft = dialog.LiegenName(),
                     untersuchung = dialog.UnterName(), inDatei = dialog.UntersNameInDatei();
-            try {
-                result = IsybauZf(datei, liegenschaft, untersuchung, inDatei);
-            } catch (const com::ComError&) {
-                result = -1; // the reason is in the error list
-            }
-            Report(result, start, kSuccess, true);
+            result = reported(start, [&] { return IsybauZf(datei, liegenschaft, untersuchung, inDatei); });
         }
     }
     services::TreeManager().InitRoot();
@@ -157,13 +177,10 @@ int Import::Isybau2006ZustDialog()
                     liegenschaft = dialog.mstrLiegenschaft, untersuchung = dialog.mstrUntersuchung;
             bool leereFelder = dialog.mbLeereFelder, datenFehler = dialog.mbDatenFehler;
             int typ = dialog.miTyp;
-            try {
-                result = Isybau2006Zust(datei, kollektiv, auftrag, liegenschaft, untersuchung, leereFelder,
-                                        datenFehler, typ);
-            } catch (const com::ComError&) {
-                result = -1; // the reason is in the error list
-            }
-            Report(result, start, kSuccess, true);
+            result = reported(start, [&] {
+                return Isybau2006Zust(datei, kollektiv, auftrag, liegenschaft, untersuchung, leereFelder,
+                                      datenFehler, typ);
+            });
         }
     }
     services::TreeManager().InitRoot();
@@ -184,12 +201,9 @@ int Import::Isybau2006StDialog()
             QString datei = dialog.mstrDatei, kollektiv = dialog.mstrStammKoll,
                     liegenschaft = dialog.mstrLiegenschaft, untersuchung = dialog.mstrUntersuchung;
             bool alleFelder = dialog.miTyp != 0, datenFehler = dialog.mbDatenFehler;
-            try {
-                result = Isybau2006St(datei, kollektiv, liegenschaft, untersuchung, alleFelder, datenFehler);
-            } catch (const com::ComError&) {
-                result = -1; // the reason is in the error list
-            }
-            Report(result, start, kSuccess, true);
+            result = reported(start, [&] {
+                return Isybau2006St(datei, kollektiv, liegenschaft, untersuchung, alleFelder, datenFehler);
+            });
         }
     }
     services::TreeManager().InitRoot();
@@ -211,9 +225,10 @@ int Import::SectionDialog(bool version2)
                 return 0;
             FixedColumnValues v = valuesOf(dialog, dialog.mbASCII);
             const auto worker = version2 ? &Import::Isybau01 : &Import::Isybau96;
-            result = (this->*worker)(v.datei, v.liegenschaft, v.untersuchung, v.typ, v.auswahl, v.auswahlId,
-                                     v.leereFelder, v.datenFehler, v.ascii);
-            Report(result, start, kSuccess, true);
+            result = reported(start, [&] {
+                return (this->*worker)(v.datei, v.liegenschaft, v.untersuchung, v.typ, v.auswahl, v.auswahlId,
+                                       v.leereFelder, v.datenFehler, v.ascii);
+            });
         }
     }
     services::TreeManager().InitRoot();
@@ -235,9 +250,10 @@ int Import::ManholeDialog(bool version2)
                 return 0;
             FixedColumnValues v = valuesOf(dialog, dialog.mbChkAscii);
             const auto worker = version2 ? &Import::Isybau01S : &Import::Isybau96S;
-            result = (this->*worker)(v.datei, v.liegenschaft, v.untersuchung, v.typ, v.auswahl, v.auswahlId,
-                                     v.leereFelder, v.datenFehler, v.vergleich, v.ascii);
-            Report(result, start, kSuccess, true);
+            result = reported(start, [&] {
+                return (this->*worker)(v.datei, v.liegenschaft, v.untersuchung, v.typ, v.auswahl, v.auswahlId,
+                                       v.leereFelder, v.datenFehler, v.vergleich, v.ascii);
+            });
         }
     }
     services::TreeManager().InitRoot();
@@ -273,10 +289,10 @@ int Import::IsyBauKDialog()
         return 0;
     const QDateTime start = RunStart();
     FixedColumnValues v = valuesOf(dialog, dialog.mbChkAscii);
-    const int result = IsybauK(v.datei, v.liegenschaft, v.untersuchung, v.typ, v.auswahl, v.auswahlId,
-                               v.leereFelder, v.datenFehler, v.vergleich, v.ascii);
-    Report(result, start, kSuccess, true);
-    return result;
+    return reported(start, [&] {
+        return IsybauK(v.datei, v.liegenschaft, v.untersuchung, v.typ, v.auswahl, v.auswahlId, v.leereFelder,
+                       v.datenFehler, v.vergleich, v.ascii);
+    });
 }
 
 // ---- Workers ------------------------------------------------------------------------------------
@@ -312,8 +328,9 @@ int Import::Isybau96Worker(int version, QString& strDatei, QString& strLiegensch
     Isybau96HReader& reader = running.start();
     if (version == 2)
         reader.setImportVersion(2);
-    return reader.Read(strDatei, strLiegenschaft, strUntersuchung, iTyp, bAuswahl, lAuswahlID, bLeereFelder,
-                       bDatenFehler, bASCII);
+    const int result = reader.Read(strDatei, strLiegenschaft, strUntersuchung, iTyp, bAuswahl, lAuswahlID,
+                                   bLeereFelder, bDatenFehler, bASCII);
+    return checked(result, reader.Failure());
 }
 
 int Import::Isybau96S(QString& strDatei, QString& strLiegenschaft, QString& strUntersuchung, int& iTyp,
@@ -340,8 +357,9 @@ int Import::Isybau96SWorker(int version, QString& strDatei, QString& strLiegensc
     Isybau96SReader& reader = running.start();
     if (version == 2)
         reader.setImportVersion(2);
-    return reader.Read(strDatei, strLiegenschaft, strUntersuchung, iTyp, bAuswahl, lAuswahlID, bLeereFelder,
-                       bDatenFehler, bVerglSchaechte, bChkAscii);
+    const int result = reader.Read(strDatei, strLiegenschaft, strUntersuchung, iTyp, bAuswahl, lAuswahlID,
+                                   bLeereFelder, bDatenFehler, bVerglSchaechte, bChkAscii);
+    return checked(result, reader.Failure());
 }
 
 int Import::IsybauK(QString& strDatei, QString& strLiegenschaft, QString& strUntersuchung, int& iTyp,
@@ -349,8 +367,10 @@ int Import::IsybauK(QString& strDatei, QString& strLiegenschaft, QString& strUnt
                     bool& bVerglSchaechte, bool& bChkAscii)
 {
     RunningReader<IsybauKReader> running(&GlobalVars::mKReader);
-    return running.start().Read(strDatei, strLiegenschaft, strUntersuchung, iTyp, bAuswahl, lAuswahlID,
-                                bLeereFelder, bDatenFehler, bVerglSchaechte, bChkAscii);
+    IsybauKReader& reader = running.start();
+    const int result = reader.Read(strDatei, strLiegenschaft, strUntersuchung, iTyp, bAuswahl, lAuswahlID,
+                                   bLeereFelder, bDatenFehler, bVerglSchaechte, bChkAscii);
+    return checked(result, reader.Failure());
 }
 
 int Import::Isybau2006St(QString& strDatei, QString& strStamKoll, QString& strLiegenschaft,
@@ -371,5 +391,5 @@ int Import::Isybau2006Zust(QString& strDatei, QString& strStamKoll, QString& str
     IsyBau2006ZustReader& reader = running.start();
     const int result = reader.Read(strDatei, strStamKoll, strAuftrag, strLiegenschaft, strUntersuchung,
                                    bLeereFelder, bDatenFehler, iImpTyp);
-    return failedWith(result, reader.ParseError());
+    return checked(failedWith(result, reader.ParseError()), reader.CheckFailure());
 }

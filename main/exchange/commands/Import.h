@@ -17,9 +17,14 @@
 // (mainprogram::RefuseWhileBusy) while an operation of another caller runs: the import or export
 // of another automation client, or a command of the main window.
 //
-// A read of an XML file (ISYBAU 2006/2013, ZF) that fails as a whole raises a com::ComError with
-// the reader's reason instead of returning -1; the dialog members take it as -1 and open the error
-// list, which holds the reason too.
+// Every failure reaches the caller of a worker as a com::ComError with its reason
+// (commands::RunFailed): a read of an XML file (ISYBAU 2006/2013, ZF) that fails as a whole instead
+// of the result -1, a fixed-column import that fails (nothing is stored then: a full disk, a file
+// another program holds) instead of its count, and a check after an import that fails (the
+// imported data stay stored, and the reason says so) instead of the import's count. The dialog
+// members take the result the run had and open the error list, which holds the reason too; after
+// a failed check they never say "Import fehlerfrei durchgeführt" (the box of the failure has said
+// what happened).
 #include <QObject>
 #include <QString>
 #include <QVariant>

@@ -124,6 +124,9 @@ void FixedColumnImport::OpenDatei(const QString& path, bool oem, const QString& 
         rsImport->update();
         m_importId = id;
     } catch (const com::ComError&) {
+        // (what keeps the project from storing the run, a file opened for reading only say, is
+        // the reason of a run that then fails)
+        m_importRowFailure = RuntimeError::Current().Description;
         try {
             if (rsImport->editMode() != ado::adEditNone)
                 rsImport->cancelUpdate();
@@ -144,11 +147,14 @@ int FixedColumnImport::CheckedRun(const QString& path, bool oem, const QString& 
     std::vector<exchange::WrittenRows> written;
     for (const BulkTable& table : bulk)
         written.emplace_back(table.recordset, table.table, QStringLiteral("ID"), table.parent);
+    m_failure.clear();
+    m_importRowFailure.clear();
+    m_firstDbError.clear();
     OpenDatei(path, oem, QStringLiteral("Liegenschaft"), caption);
     try {
         const RunIds ids = read();
-        const bool ok = RunOk();
-        EndRun(ok);
+        EndRun(RunOk());
+        const bool ok = RunOk(); // (a transaction the engine ended fails the run)
         int32_t result = m_fehler;
         FQStatusBar::instance().Text(QStringLiteral("Prüfung der importierten Daten..."));
         // A run rolled back leaves nothing to check (and its rollback has read the recordsets again).
@@ -165,7 +171,8 @@ int FixedColumnImport::CheckedRun(const QString& path, bool oem, const QString& 
             bool checked = false;
             if (ids.liegenschaft > 0 && ids.untersuchung > 0)
                 result += exchange::CheckAfterImport(
-                    start, [&](Checker& checker) { return check(checker, ids); }, upToDate, &checked);
+                    start, [&](Checker& checker) { return check(checker, ids); }, upToDate, m_failure,
+                    &checked);
             else
                 modDBUtil::RequeryAllRecordsets(upToDate);
             try {
@@ -179,12 +186,14 @@ int FixedColumnImport::CheckedRun(const QString& path, bool oem, const QString& 
         }
         return result;
     } catch (...) {
+        const RuntimeError error = RuntimeError::Current();
         try {
             EndRun(false);
         } catch (...) {
             // the run's own failure is the one reported; a rollback that fails too adds nothing
         }
-        ErrorLogger::instance().ShowError(true);
+        ErrorLogger::instance().ShowError(true, error);
+        Failed(error.Description);
         // The failure itself is a problem of the run: a run whose transaction could not be
         // committed has stored nothing and must never read as one without problems.
         return m_fehler + 1;
@@ -207,6 +216,11 @@ void FixedColumnImport::EndRun(bool ok)
             } else {
                 KeepLogRowsAndRollback();
             }
+        } else if (conn->isOpen()) {
+            // The engine has ended the transaction itself (a full disk, an I/O error): nothing of
+            // the run is stored, and what was written after it is not either.
+            Failed(m_firstDbError.isEmpty() ? exchange::TransactionEndedText() : m_firstDbError);
+            KeepLogRowsAndRollback();
         }
     }
     if (m_input) {
@@ -398,18 +412,51 @@ bool FixedColumnImport::CancelRequested()
 void FixedColumnImport::LogLoopFailure(const QString& reader)
 {
     ++m_fehler;
-    m_failed = true;
     const RuntimeError error = RuntimeError::Current();
-    ErrorLogger::instance().LogImportError(this, nullptr,
-                                           reader + QStringLiteral(".Allgemeiner Fehler (") +
-                                               error.Description + QStringLiteral(")"),
-                                           QStringLiteral("?"));
+    const QString text =
+        reader + QStringLiteral(".Allgemeiner Fehler (") + error.Description + QStringLiteral(")");
+    Failed(text);
+    ErrorLogger::instance().LogImportError(this, nullptr, text, QStringLiteral("?"));
+}
+
+void FixedColumnImport::LogDbFailure()
+{
+    const QString reason = RuntimeError::Current().Description;
+    LogDbProblem();
+    Failed(reason);
+}
+
+void FixedColumnImport::Failed(const QString& reason)
+{
+    m_failed = true;
+    if (m_failure.isEmpty())
+        m_failure = m_importRowFailure.isEmpty() ? reason : m_importRowFailure;
 }
 
 void FixedColumnImport::LogDbProblem()
 {
+    const RuntimeError error = RuntimeError::Current();
     ++m_fehler;
     ErrorLogger::instance().LogDBError();
+    EndIfTransactionEnded(error);
+}
+
+void FixedColumnImport::LogRecordDbProblem()
+{
+    const RuntimeError error = RuntimeError::Current();
+    ++m_fehler;
+    ErrorLogger::instance().LogImportDBError(this);
+    EndIfTransactionEnded(error);
+}
+
+void FixedColumnImport::EndIfTransactionEnded(const RuntimeError& error)
+{
+    if (m_firstDbError.isEmpty())
+        m_firstDbError = error.Description;
+    // A failure that ended the transaction (a full disk) ends the run: what the run wrote after it
+    // would be stored on its own.
+    if (m_transaction && !exchange::TransactionOpen())
+        throw com::ComError(error.Number, m_source, error.Description);
 }
 
 bool FixedColumnImport::IsRecordKey(const QString& text) const

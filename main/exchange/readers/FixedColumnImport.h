@@ -8,12 +8,15 @@
 // run that is cancelled or fails is rolled back whole (the Import row included), so that the
 // project is as it was. The rows the run logged to FehlerLog are kept: they are read before the
 // rollback and written again after it. The shared recordsets are read again after a rollback.
+// Failure() tells the caller why a run failed (not for a cancel), or why the check after a run
+// whose data are stored failed.
 //
 // The clock that dates in a file are checked against is settable (tests fix it).
 
 #include "readers/IdCache.h"
 
 #include "errors/ReaderPosition.h"
+#include "errors/RuntimeError.h"
 
 #include "ado/Recordset.h"
 #include "ado/Statement.h"
@@ -71,6 +74,10 @@ public:
     QString Datei() const override { return m_datei; }
     int FehlerAnzahl() const { return m_fehler; }
     QString strDatei() const { return m_strDatei; }
+    // Why the last run failed as a whole (its first failure), or why the check after it failed
+    // (then with the note that the imported data are stored); empty when neither failed or the
+    // run was cancelled.
+    const QString& Failure() const { return m_failure; }
 
     // The clock of the date checks (basic::Now unless set; an empty one restores it).
     void setClock(Clock clock);
@@ -160,8 +167,9 @@ protected:
     // Opens the file and shows the progress window (first line, caption); raises 0x800403E9 when
     // it cannot be opened. Then the run's transaction and its Import row.
     void OpenDatei(const QString& path, bool oem, const QString& firstLine, const QString& caption);
-    // Ends the run's transaction: committed when ok, else rolled back (FehlerLog rows kept).
-    // Closes the file. Safe to call when nothing was opened.
+    // Ends the run's transaction: committed when ok, else rolled back (FehlerLog rows kept). A
+    // transaction that the engine has ended itself (a full disk) fails the run, with the first
+    // database error it logged as the reason. Closes the file. Safe to call when nothing was opened.
     void EndRun(bool ok);
     bool runOpen() const { return m_transaction; }
 
@@ -180,8 +188,12 @@ protected:
     // ---- Problems --------------------------------------------------------------------------------
     void LogDateiFehler(int number, const std::optional<QVariant>& parameter = std::nullopt);
     void LogReihenfolge(const QString& expected, const QString& found);
-    // A database error of the run (LogDBError), counted.
+    // Inside a catch block: a database error of the run (LogDBError), counted. One that ended the
+    // run's transaction (a full disk) is raised again: the run cannot go on.
     void LogDbProblem();
+    // The same for the error of a record the run writes, logged with the reader's position
+    // (LogImportDBError).
+    void LogRecordDbProblem();
     void Count() { ++m_fehler; }
     // Polls the cancel button of the progress window; a cancel is logged and counted, and the run
     // then ends rolled back.
@@ -189,6 +201,12 @@ protected:
     // Inside a catch block: the unexpected error of a record loop, logged and counted; the run then
     // ends rolled back. reader: the class name the entry begins with.
     void LogLoopFailure(const QString& reader);
+    // Inside a catch block: a database error of a step that the run cannot go on without (the
+    // property, the survey), logged and counted; the run then ends rolled back.
+    void LogDbFailure();
+    // The run fails as a whole (it ends rolled back); its Failure is the first reason, or the error
+    // that refused the run's Import row (a file opened for reading only refuses every row alike).
+    void Failed(const QString& reason);
     // Neither cancelled nor failed.
     bool RunOk() const { return !m_cancelled && !m_failed; }
 
@@ -250,9 +268,14 @@ protected:
     bool m_oem = false;
     bool m_cancelled = false;
     bool m_failed = false;
+    QString m_failure;
+    QString m_importRowFailure; // why the run's Import row could not be written
+    QString m_firstDbError;     // the first database error the run logged
 
 private:
     void KeepLogRowsAndRollback();
+    // Notes the first database error of the run; raises it again when it ended the transaction.
+    void EndIfTransactionEnded(const RuntimeError& error);
 
     com::ObjectPtr m_input;
     fixedcolumn::FixedColumnReader* m_in = nullptr;

@@ -114,14 +114,10 @@ QString TransactionEndedText()
         "Die Datenbank hat die Transaktion des Imports beendet; es wurde nichts gespeichert.");
 }
 
-int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check)
-{
-    return CheckAfterImport(start, check, {});
-}
-
 int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check,
-                         const QList<ado::RecordsetPtr>& upToDate, bool* checked)
+                         const QList<ado::RecordsetPtr>& upToDate, QString& failure, bool* checked)
 {
+    const QString stored = QStringLiteral("\r\nDie importierten Daten sind gespeichert.");
     if (checked)
         *checked = true; // (a failure on the way may have left changes behind)
     try {
@@ -131,14 +127,18 @@ int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<i
         const int32_t found = check(checker);
         if (checked)
             *checked = checker.ImportChecked();
-        return checker.SaveFailure() ? 0 : found;
+        if (const std::optional<RuntimeError>& notSaved = checker.SaveFailure()) {
+            failure = notSaved->Description + stored; // (the checker has shown its box)
+            return 0;
+        }
+        return found;
     } catch (...) {
-        RuntimeError failure = RuntimeError::Current();
-        failure.Description = QStringLiteral("Die Prüfung der importierten Daten ist fehlgeschlagen: ") +
-                              failure.Description +
-                              QStringLiteral("\r\nDie importierten Daten sind gespeichert.");
+        RuntimeError error = RuntimeError::Current();
+        error.Description = QStringLiteral("Die Prüfung der importierten Daten ist fehlgeschlagen: ") +
+                            error.Description + stored;
+        failure = error.Description;
         try {
-            services::ErrorLogger().ShowError(failure, false);
+            services::ErrorLogger().ShowError(error, false);
         } catch (...) {
             // an error box that cannot be shown must not end the import
         }

@@ -35,17 +35,18 @@ bool TransactionOpen();
 QString TransactionEndedText();
 
 // The check after an import whose data are stored (its transaction committed): the shared
-// recordsets are read again (the full names the check logs know the new rows then), and check runs
-// on a checker that knows the counters at the start of the import. Returns the failures the check
-// found and saved. A check that fails on its way (a disk that is full, a project closed under it)
-// or whose findings could not be saved adds nothing: an error that ends it is shown on its own
-// ("Die Prüfung der importierten Daten ist fehlgeschlagen: ...", and that the imported data are
-// stored), one of the saving is shown by the checker; the import's own count and data stay.
-int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check);
-// The same, the recordsets upToDate not read again (they have taken in the rows of the import).
-// checked, when given, tells whether the check looked at the data (and so may have changed them).
+// recordsets are read again but those of upToDate (they have taken in the rows of the import), so
+// that the full names the check logs know the new rows, and check runs on a checker that knows the
+// counters at the start of the import. Returns the failures the check found and saved. A check that
+// fails on its way (a disk that is full, a project closed under it) or whose findings could not be
+// saved adds nothing: an error that ends it is shown on its own ("Die Prüfung der importierten
+// Daten ist fehlgeschlagen: ...", and that the imported data are stored), one of the saving is
+// shown by the checker; the import's own count and data stay. failure then receives what failed
+// and that the imported data are stored, for the caller of the import (it is left as it is when
+// the check did not fail). checked, when given, tells whether the check looked at the data (and
+// so may have changed them).
 int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check,
-                         const QList<ado::RecordsetPtr>& upToDate, bool* checked = nullptr);
+                         const QList<ado::RecordsetPtr>& upToDate, QString& failure, bool* checked = nullptr);
 
 // The rows an import writes into a table with prepared statements of its own (the observations),
 // for the shared recordset over that table to take them in after the commit without reading the

@@ -476,6 +476,7 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
 {
     m_errors = 0;
     m_importId = 0;
+    m_checkFailure.clear();
     m_leereFelder = bLeereFelder;
     m_datei = strDatei;
     m_kennung = strZustKoll;
@@ -566,8 +567,8 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
         open = false;
         m_header = xml::Document();
         m_order = xml::Node();
-        // The import is stored: a check that fails now is reported on its own and leaves the
-        // import's count as it is.
+        // The import is stored: a check that fails now is reported on its own, leaves the import's
+        // count as it is and is told to the caller (CheckFailure).
         const int32_t surveyId = m_untersuchungId;
         const int32_t importId = m_importId;
         QList<ado::RecordsetPtr> upToDate;
@@ -578,7 +579,7 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
                exchange::CheckAfterImport(
                    start,
                    [&](Checker& checker) { return checker.Import(propertyId, surveyId, importId, false); },
-                   upToDate);
+                   upToDate, m_checkFailure);
     } catch (const ReadFailed& failed) {
         rollback(!failed.unreadable);
         if (failed.unreadable)

@@ -147,6 +147,9 @@ public:
 
     // The reason of the last failed PreRead or Read (a Read that returned -1 logs it too).
     QString ParseError() const { return m_parseError; }
+    // Why the check after the last Read failed (the imported data stay stored, and the text says
+    // so); empty when it did not fail, did not run, or the Read failed.
+    QString CheckFailure() const { return m_checkFailure; }
     const QList<std::shared_ptr<Datenkollektiv>>& ZustandKollektion() const { return m_kollektion; }
 
     // 1 for "2006-10", 2 for "2013-02", 0 for any other or a missing version (with a message).
@@ -214,6 +217,7 @@ private:
     int32_t LookUpCodeId(const QString& code, const QString& c1, const QString& c2, bool manhole);
 
     QString m_parseError;
+    QString m_checkFailure;
     QList<std::shared_ptr<Datenkollektiv>> m_kollektion;
 
     int32_t m_errors = 0;

@@ -179,8 +179,7 @@ int32_t Isybau96HReader::ReadLiegenschaft()
         progress().Wert(AktZeile());
     } catch (const com::ComError&) {
         cancelPending(catalogue().rs(QStringLiteral("rsLiegenschaft")));
-        LogDbProblem();
-        m_failed = true;
+        LogDbFailure();
         id = 0;
     }
     return id;
@@ -204,8 +203,7 @@ int32_t Isybau96HReader::ReadUntersuchung(int32_t lLiegenschaftId)
         untersuchung.Recordset()->setFilter(0);
     } catch (const com::ComError&) {
         cancelPending(untersuchung.Recordset());
-        LogDbProblem();
-        m_failed = true;
+        LogDbFailure();
         try {
             untersuchung.Recordset()->setFilter(0);
         } catch (const com::ComError&) {
@@ -533,9 +531,9 @@ void Isybau96HReader::ReadInspektion(int32_t lZustandId, const QString& strName)
         }
         row.write();
     } catch (const com::ComError&) {
-        // The refused observation is dropped; the record loop goes on at the next line.
-        ++m_fehler;
-        ErrorLogger::instance().LogImportDBError(this);
+        // The refused observation is dropped; the record loop goes on at the next line (unless the
+        // failure ended the transaction).
+        LogRecordDbProblem();
     }
 }
 

@@ -159,8 +159,7 @@ int32_t Isybau96SReader::ReadHeader()
         return liegenschaft.Value(QStringLiteral("ID")).toInt();
     } catch (const com::ComError&) {
         cancelPending(liegenschaft.Recordset());
-        LogDbProblem();
-        m_failed = true;
+        LogDbFailure();
         return 0;
     }
 }
@@ -180,8 +179,7 @@ int32_t Isybau96SReader::ReadUntersuchung(int32_t lLiegenschaftId)
         return untersuchung.Value(QStringLiteral("ID")).toInt();
     } catch (const com::ComError&) {
         cancelPending(untersuchung.Recordset());
-        LogDbProblem();
-        m_failed = true;
+        LogDbFailure();
         return 0;
     }
 }
@@ -438,8 +436,7 @@ Isybau96SReader::Observation Isybau96SReader::ReadInspektion(int32_t lZustandId)
         row.write();
         return Observation::Stored;
     } catch (const com::ComError&) {
-        ++m_fehler;
-        ErrorLogger::instance().LogImportDBError(this);
+        LogRecordDbProblem();
         return Observation::Refused;
     }
 }

@@ -1,9 +1,10 @@
 #include "IsybauKReader.h"
 
 #include "codes/RefTabs.h"
-#include "core/windows/FQStatusBar.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/windows/FQStatusBar.h"
 #include "errors/ErrorLogger.h"
+#include "errors/RuntimeError.h"
 #include "records/TabUHaltung.h"
 
 #include "basic/Basic.h"
@@ -63,6 +64,9 @@ int IsybauKReader::Read(const QString& strDateiName, const QString& strLiegensch
     m_compare = bVerglSchaechte;
     FQStatusBar::instance().Arbeite();
     int result = 0;
+    m_failure.clear();
+    m_importRowFailure.clear();
+    m_firstDbError.clear();
     try {
         OpenDatei(strDateiName, bChkAscii, QStringLiteral("Haltung"), QStringLiteral("Isybau K Import"));
         const int32_t untersuchungId = FindUntersuchung(strLiegenschaft, strUntersuchung);
@@ -70,23 +74,22 @@ int IsybauKReader::Read(const QString& strDateiName, const QString& strLiegensch
             // Nothing of the file can be imported: said so, and the run is undone (its Import row
             // included).
             Count();
-            ErrorLogger::instance().LogImportError(
-                this, nullptr,
-                QStringLiteral("Die Untersuchung '") + strUntersuchung +
-                    QStringLiteral("' der Liegenschaft '") + strLiegenschaft +
-                    QStringLiteral("' ist nicht vorhanden. Es wurde nichts importiert!"),
-                QString());
-            m_failed = true;
+            const QString text = QStringLiteral("Die Untersuchung '") + strUntersuchung +
+                                 QStringLiteral("' der Liegenschaft '") + strLiegenschaft +
+                                 QStringLiteral("' ist nicht vorhanden. Es wurde nichts importiert!");
+            ErrorLogger::instance().LogImportError(this, nullptr, text, QString());
+            Failed(text);
         } else {
             m_haltung = std::make_unique<TabUHaltung>();
             m_haltung->setSetNULL(bLeereFelder);
             ReadRecords(untersuchungId);
             m_haltung.reset();
         }
-        const bool ok = RunOk();
-        EndRun(ok);
+        EndRun(RunOk());
+        const bool ok = RunOk(); // (a transaction the engine ended fails the run)
         result = ok ? m_fehler : 1;
     } catch (...) {
+        Failed(RuntimeError::Current().Description);
         ErrorLogger::instance().LogDBError();
         ++m_fehler;
         m_haltung.reset();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
 
 #include <sys/stat.h>
@@ -71,8 +72,11 @@ bool ExportTarget::Commit()
 {
     if (m_temporary.isEmpty())
         return false;
-    if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
+    if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) !=
+        0) {
+        m_commitError = errno;
         return false;
+    }
     m_temporary.clear();
     return true;
 }

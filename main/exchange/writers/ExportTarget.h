@@ -31,8 +31,10 @@ public:
     const QString& WritePath() const { return m_temporary; }
     // Whether the target existed at Create.
     bool TargetExisted() const { return m_existed; }
-    // The temporary file takes the target's place; False (and nothing changed) when it cannot.
+    // The temporary file takes the target's place; False (and nothing changed) when it cannot, with
+    // the system's error number in CommitError.
     bool Commit();
+    int CommitError() const { return m_commitError; }
     // Removes the temporary file; the target stays as it was.
     void Discard();
 
@@ -40,4 +42,5 @@ private:
     QString m_target; // the file replaced: the target, or where it links to
     QString m_temporary;
     bool m_existed = false;
+    int m_commitError = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
+#include "com/SystemError.h"
 #include "fixedcolumn/CFortranOutput.h"
 #include "fixedcolumn/FqUtilCtrl.h"
 #include "forms/MsgBox.h"
@@ -94,6 +95,7 @@ void FixedColumnExport::SurveyDayOnChange(const QString& key, const QVariant& da
 void FixedColumnExport::Begin(const QString& strDateiName, const QString& strLiegenschaft)
 {
     m_fehler = 0;
+    m_failure.clear();
     m_path = strDateiName;
     m_liegenschaft = catalogue().connFQ()->execute(
         QStringLiteral("SELECT * FROM Liegenschaft WHERE Liegenschaft = ? ORDER BY ID"), {strLiegenschaft});
@@ -120,6 +122,8 @@ void FixedColumnExport::Fail()
     ErrorLogger::instance().LogError(error);
     ++m_fehler;
     m_failed = true;
+    if (m_failure.isEmpty())
+        m_failure = error.Description;
 }
 
 void FixedColumnExport::Cancel()
@@ -132,17 +136,20 @@ void FixedColumnExport::Cancel()
 
 int32_t FixedColumnExport::End(bool nothing)
 {
-    const auto cannotWrite = [this] {
-        ErrorLogger::instance().LogError(
-            runtimeError(kErrFile, m_source,
-                         QStringLiteral("Kann Datei '") + m_path + QStringLiteral("' nicht schreiben.")));
+    // systemError: why the file could not be written (errno)
+    const auto cannotWrite = [this](int systemError) {
+        const QString text = QStringLiteral("Kann Datei '") + m_path + QStringLiteral("' nicht schreiben: ") +
+                             com::systemErrorText(systemError) + QLatin1Char('.');
+        ErrorLogger::instance().LogError(runtimeError(kErrFile, m_source, text));
         ++m_fehler;
         m_failed = true;
+        if (m_failure.isEmpty())
+            m_failure = text;
     };
     if (m_output) {
         auto* output = qobject_cast<fixedcolumn::CFortranOutput*>(m_output.get());
         if (output && !output->Close() && !m_failed)
-            cannotWrite();
+            cannotWrite(output->writer().systemError());
         m_out = nullptr;
         m_output.reset();
     }
@@ -150,7 +157,7 @@ int32_t FixedColumnExport::End(bool nothing)
     // was cancelled or found nothing leaves the target as it was (and makes no file).
     if (m_target) {
         if (m_opened && !m_failed && !nothing && !m_target->Commit())
-            cannotWrite();
+            cannotWrite(m_target->CommitError());
         m_target.reset();
     }
     FQStatusBar::instance().Bereit();

@@ -5,8 +5,10 @@
 // caller, the problem count, and the end of a run.
 //
 // A run that cannot open its file, ends in an error or is cancelled logs that as a problem (so its
-// result is above 0 and the export is never reported as faultless). A run writes a file of its own
-// beside the target (ExportTarget.h), which replaces the target only at the end of a run that
+// result is above 0 and the export is never reported as faultless); a file that cannot be written
+// is logged with the reason ("Kann Datei '<path>' nicht schreiben: Auf dem Datenträger ist kein
+// Platz mehr frei."). Failure() tells the reason of a run that failed (not of a cancel). A run writes a file
+// of its own beside the target (ExportTarget.h), which replaces the target only at the end of a run that
 // succeeded and found something to export: a failed, cancelled or empty run leaves an existing
 // target as it was and makes no file.
 
@@ -34,6 +36,9 @@ class FixedColumnExport {
 public:
     int ImportVersion() const { return m_version; }
     void setImportVersion(int version) { m_version = version == 2 ? 2 : 1; }
+    // Why the last run failed (its first failure, as logged); empty when it did not fail or was
+    // cancelled.
+    const QString& Failure() const { return m_failure; }
 
 protected:
     explicit FixedColumnExport(QString source);
@@ -101,6 +106,7 @@ private:
     QString m_path;
     bool m_opened = false;
     bool m_failed = false;
+    QString m_failure;
     std::unique_ptr<forms::ProgressWindow> m_progress;
     bool m_anyDay = false;
     QVariant m_lastDate, m_lastOrt, m_lastFirma;
