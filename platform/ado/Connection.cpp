@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -26,6 +27,23 @@ QString lockedText(const QString& file)
 {
     return QStringLiteral("Die Datei '%1' ist gesperrt: ein anderer Prozess verwendet sie gerade. Bitte "
                           "versuchen Sie es später noch einmal.")
+        .arg(file);
+}
+
+// The description of a write refused on a connection that cannot write: the file is write-protected,
+// or, for a file that may be written in a folder that may not (where neither a lock file of the
+// program nor the engine's journal can be made, so that the file is opened for reading only), the
+// folder is.
+QString readOnlyText(const QString& file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (::access(QFile::encodeName(file).constData(), W_OK) == 0 &&
+        ::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return QStringLiteral(
+                   "Der Ordner '%1' ist schreibgeschützt: Änderungen an der Datei '%2' können nicht "
+                   "gespeichert werden.")
+            .arg(folder, file);
+    return QStringLiteral("Die Datei '%1' ist schreibgeschützt: Änderungen können nicht gespeichert werden.")
         .arg(file);
 }
 
@@ -515,9 +533,7 @@ void ConnectionImpl::raiseEngine(int rc, const QString& source, const QString& c
         } else if ((ext & 0xff) == SQLITE_LOCKED) {
             e.description = QStringLiteral("Die Datenbank ist gesperrt: %1").arg(msg);
         } else if ((ext & 0xff) == SQLITE_READONLY) {
-            e.description = QStringLiteral("Die Datei '%1' ist schreibgeschützt: Änderungen können nicht "
-                                           "gespeichert werden.")
-                                .arg(path);
+            e.description = readOnlyText(path);
         } else if ((rc & 0xff) == SQLITE_ERROR && msg.startsWith(QLatin1String("no such table"))) {
             e.number = err::NoSuchTable;
             e.description = QStringLiteral("Die Eingabetabelle oder -abfrage '%1' wurde nicht gefunden.")

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -445,6 +446,33 @@ TEST(Connection, AWriteProtectedFileIsReadOnlyAndRefusesWrites)
     auto writable = Connection::create();
     writable->open(adotest::makeDatabase(QStringLiteral("beschreibbar")));
     EXPECT_FALSE(writable->isReadOnly());
+}
+
+// A file that may be written in a folder that may not (a program opens it for reading only there,
+// as it can make neither its lock file nor the engine's journal): a write is refused with the
+// folder named as what is write-protected, not the file.
+TEST(Connection, AWriteRefusedInAWriteProtectedFolderNamesTheFolder)
+{
+    if (testenv::rerunUnprivileged())
+        return;
+    const QString path = adotest::makeDatabase(QStringLiteral("ordner"));
+    const QString dir = QFileInfo(path).absolutePath();
+    ASSERT_TRUE(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
+    struct Writable {
+        QString dir;
+        ~Writable() { QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    } writable{dir};
+    auto conn = Connection::create();
+    conn->open(path, Connection::ReadOnly);
+    try {
+        conn->execute(QStringLiteral("DELETE FROM Notiz"));
+        ADD_FAILURE() << "a file in a write-protected folder was written";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("Der Ordner '") + dir +
+                                       QStringLiteral("' ist schreibgeschützt: Änderungen an der Datei '") +
+                                       path + QStringLiteral("' können nicht gespeichert werden."));
+    }
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Notiz")), 4);
 }
 
 // ---- The exclusive lock ----------------------------------------------------------------------------

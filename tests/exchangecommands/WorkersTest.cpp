@@ -728,6 +728,45 @@ TEST(Workers, AFixedColumnImportThatFailsStoresNothingAndRaisesWhy)
     }
 }
 
+// A project that may be written in a folder that may not opens for reading only (no lock file can
+// be made there): an import is refused, and its reason names the folder as what is write-protected,
+// not the file.
+TEST(Workers, AnImportIntoAProjectInAWriteProtectedFolderNamesTheFolder)
+{
+    if (testenv::rerunUnprivileged())
+        return;
+    CommandsScope scope;
+    const QString dir = testenv::makeTempSubdir(QStringLiteral("geschuetzter-ordner"));
+    const QString project = dir + QStringLiteral("/Ordner.fq7");
+    ASSERT_TRUE(modDBUtil::CloseProjectDb(false, false));
+    ASSERT_TRUE(QFile::copy(scope.m_project->file(), project));
+    ASSERT_TRUE(QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
+    struct Writable {
+        QString dir;
+        ~Writable() { QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    } writable{dir};
+    QString path = project;
+    ASSERT_TRUE(modDBUtil::OpenProjectDb(path, false, false, false));
+    ASSERT_TRUE(catalogue().connFQ()->isReadOnly());
+    Import worker;
+    QVariantList args{fixture(QString::fromLatin1(kH96)), QString(), kU2003, 0, false, 0, false, true, false};
+    QString raised;
+    try {
+        com::Dispatch(&worker).call(QStringLiteral("Isybau96"), args);
+        ADD_FAILURE() << "the import into a project opened for reading only was not refused";
+    } catch (const com::ComError& e) {
+        raised = e.description();
+    }
+    EXPECT_TRUE(
+        raised.contains(QStringLiteral("Der Ordner '") + dir + QStringLiteral("' ist schreibgeschützt")))
+        << raised.toStdString();
+    EXPECT_FALSE(
+        raised.contains(QStringLiteral("Die Datei '") + project + QStringLiteral("' ist schreibgeschützt")))
+        << raised.toStdString();
+    EXPECT_EQ(importedRows(project).sections, 0);
+}
+
 // ---- Calls of other callers while a worker runs ---------------------------------------------------------
 
 // While a worker's import pumps events, another caller's calls that would start another operation,

@@ -1,6 +1,7 @@
 // The main window offscreen: the enabling of its commands by the project's content, the recent
 // files, the refusal to close in automation mode and under a long operation, the selection combo,
 // and the table view's count row, header sort and stored column widths.
+#include "DbLocker.h"
 #include "ModalDialogs.h"
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
@@ -486,6 +487,33 @@ TEST_F(MainWindow, TheImportButtonRepeatsTheImportChosenLast)
         }
     }
     EXPECT_TRUE(catalogue().isOpen()); // a cancelled dialog leaves the project as it was
+}
+
+// A project that another program holds locked (the sqlite3 shell in an exclusive transaction, say)
+// cannot be read, and Datei > Öffnen says so: another program holds it, not that it is no project
+// file; the project that was open stays open, and the file is as it was.
+TEST_F(MainWindow, AProjectLockedByAnotherProgramIsSaidToBeLocked)
+{
+    Main* w = openProject(QString::fromUtf8(kPropertyAndSurvey));
+    const QString open = GlobalVars::instance().strMDB;
+    const QString locked = copyTo(templateFile(), QStringLiteral("Gesperrt.fq7"));
+    testenv::DbLocker shell(locked, testenv::DbLocker::Exclusive);
+    ASSERT_TRUE(shell.locked()) << shell.error().toStdString();
+    forms::FileDialogScript dialogs;
+    dialogs.script(locked);
+    program().boxes().clear();
+    w->mnuDateiOeffnen->trigger();
+    EXPECT_TRUE(shell.rollback());
+    ASSERT_EQ(program().boxes().calls().size(), 1)
+        << program().boxes().prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(
+        program().boxes().calls().at(0).prompt,
+        QStringLiteral("Das Projekt '") + locked +
+            QStringLiteral("' ist von einem anderen Programm gesperrt.\r\nEs kann erst geöffnet werden, "
+                           "wenn das andere Programm die Datei freigibt."));
+    EXPECT_EQ(program().boxes().calls().at(0).title, QStringLiteral("FQ-Datenbank öffnen"));
+    EXPECT_TRUE(catalogue().isOpen());
+    EXPECT_EQ(GlobalVars::instance().strMDB, open);
 }
 
 // A file dialog cancelled ends the command without a message and leaves the project open.

@@ -136,9 +136,8 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
                       forms::vbExclamation, QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
         return false;
     }
-    if (!IsProjectFile(strDatei)) {
-        forms::MsgBox(NotAProjectFileMessage(strDatei), forms::vbExclamation,
-                      QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
+    if (const std::optional<QString> refusal = ProjectFileRefusal(strDatei)) {
+        forms::MsgBox(*refusal, forms::vbExclamation, QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
         return false;
     }
 

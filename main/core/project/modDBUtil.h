@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace forms {
 class ProgressWindow;
@@ -27,9 +28,10 @@ namespace modDBUtil {
 // removed from strDatei, and a conversion replaces it with the path of the new file. A file that
 // does not exist is refused with "Die Datei '<path>' existiert nicht." and "Bitte überprüfen Sie Ihre
 // Eingabe." (title "FQ-Datenbank öffnen"); so is a file that is no project file of this system
-// (IsProjectFile) with "'<path>' ist keine Projektdatei von FQ.", and a project that another program
-// has open (its ProjectLock is held there): "Das Projekt '<path>' ist bereits in einem anderen
-// FQ-Programm geöffnet."; the project that is open stays open in these cases. Otherwise the open
+// (IsProjectFile) with "'<path>' ist keine Projektdatei von FQ." (one that another program holds
+// locked with ProjectFileRefusal's text), and a project that another FQ program has open (its
+// ProjectLock is held there): "Das Projekt '<path>' ist bereits in einem anderen FQ-Programm
+// geöffnet."; the project that is open stays open in these cases. Otherwise the open
 // project is closed, the project's lock taken (and what interrupted compactions left beside the file
 // removed), the file opened and upgraded, converted when bConvert, the catalogue bound and opened,
 // and the reference lookups, the explorer tree, the ID counters, the caption, the recent-files list
@@ -67,6 +69,12 @@ QString ReadOnlyNotice(const QString& strDatei, bool bNoLock);
 // cannot be read. A file that a writer which died in the middle of a transaction left with its
 // journal is opened to write, which rolls the journal back (the project as it was before).
 bool IsProjectFile(const QString& path);
+// Why a file cannot be opened as a project, as IsProjectFile finds it: nothing for a project file;
+// for a file that another program holds locked (the sqlite3 shell in an exclusive transaction, say)
+// longer than the busy time-out, "Das Projekt '<path>' ist von einem anderen Programm gesperrt.",
+// a line break and "Es kann erst geöffnet werden, wenn das andere Programm die Datei freigibt.";
+// otherwise NotAProjectFileMessage.
+std::optional<QString> ProjectFileRefusal(const QString& path);
 // The refusal of a file that is no project file: "'<path>' ist keine Projektdatei von FQ."
 QString NotAProjectFileMessage(const QString& path);
 

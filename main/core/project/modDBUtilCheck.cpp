@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <optional>
 
 namespace modDBUtil {
 
@@ -22,11 +23,12 @@ const QStringList kProjectTables = {
 
 } // namespace
 
-bool IsProjectFile(const QString& path)
+std::optional<QString> ProjectFileRefusal(const QString& path)
 {
+    bool locked = false; // another program held the file locked while it was read
     const auto holdsTheTables = [&](ado::Connection::OpenMode mode) {
+        const ado::ConnectionPtr conn = ado::Connection::create();
         try {
-            const ado::ConnectionPtr conn = ado::Connection::create();
             conn->open(path, mode);
             // A table that is missing, or a file that is no database, fails the query.
             for (const QString& table : kProjectTables)
@@ -34,16 +36,30 @@ bool IsProjectFile(const QString& path)
             conn->close();
             return true;
         } catch (const std::exception&) {
-            return false; // not a database (a text file), another database, or one that cannot be read
+            // not a database (a text file), another database, or one that cannot be read
+            for (const ado::Error& e : conn->errors())
+                locked = locked || ado::isLockedError(e);
+            return false;
         }
     };
     if (holdsTheTables(ado::Connection::ReadOnly))
-        return true;
+        return std::nullopt;
     // A writer that died in the middle of a transaction (killed, the machine down) left its journal
     // beside the file: a read-only connection cannot roll it back and reads nothing. A connection
     // that may write rolls it back first, as the open that follows would.
-    return QFile::exists(path + QStringLiteral("-journal")) && QFileInfo(path).isWritable() &&
-           holdsTheTables(ado::Connection::ReadWrite);
+    if (QFile::exists(path + QStringLiteral("-journal")) && QFileInfo(path).isWritable() &&
+        holdsTheTables(ado::Connection::ReadWrite))
+        return std::nullopt;
+    if (locked)
+        return QStringLiteral("Das Projekt '") + path +
+               QStringLiteral("' ist von einem anderen Programm gesperrt.\r\nEs kann erst geöffnet werden, "
+                              "wenn das andere Programm die Datei freigibt.");
+    return NotAProjectFileMessage(path);
+}
+
+bool IsProjectFile(const QString& path)
+{
+    return !ProjectFileRefusal(path);
 }
 
 QString NotAProjectFileMessage(const QString& path)
