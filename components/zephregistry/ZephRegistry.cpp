@@ -109,3 +109,12 @@ bool ZephRegistry::AppUpdateKey(const QString& strKey, const QString& strValueNa
     return m_backend->UpdateKey(hiveHandle(Hive::LocalMachine), fullPath(m_appBasePath, strKey), strValueName,
                                 strValueData);
 }
+
+QString ZephRegistry::TakeUntoldWriteFailure()
+{
+    const QString failure = m_backend->TakeWriteFailure();
+    if (failure.isEmpty() || failure == m_toldFailure)
+        return QString();
+    m_toldFailure = failure;
+    return failure;
+}

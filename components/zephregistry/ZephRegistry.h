@@ -74,6 +74,12 @@ public:
     Q_INVOKABLE bool AppUpdateKey(const QString& strKey, const QString& strValueName,
                                   const QString& strValueData);
 
+    // Why a write of this object failed since the last call (the store's message, which names the
+    // file and the reason), when that failure has not been handed out before: a disk that is full,
+    // or a folder that may not be written, fails every write alike, and its failure is told once.
+    // Empty when no write failed or its failure was handed out already.
+    QString TakeUntoldWriteFailure();
+
 private:
     static QString fullPath(const QString& basePath, const QString& strKey);
 
@@ -82,4 +88,5 @@ private:
     QString m_appBasePath;
     QString m_userBasePath;
     std::shared_ptr<registry::RegistryBackend> m_backend;
+    QString m_toldFailure; // the failure handed out last
 };

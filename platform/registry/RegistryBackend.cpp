@@ -5,12 +5,15 @@
 
 #include <QDebug>
 
+#include <utility>
+
 namespace registry {
 
 namespace {
 
-// Runs a store operation: a damaged file is raised, any other store failure is a False result.
-template <class Fn> bool guarded(Fn&& fn)
+// Runs a store operation: a damaged file is raised, any other store failure is a False result
+// whose message goes to failure (when given and still empty).
+template <class Fn> bool guarded(Fn&& fn, QString* failure = nullptr)
 {
     try {
         return fn();
@@ -18,6 +21,8 @@ template <class Fn> bool guarded(Fn&& fn)
         throw com::ComError(com::hresult::Fail, QString::fromLatin1(RegistryBackend::ProgId), e.message());
     } catch (const StoreError& e) {
         qWarning().noquote() << e.message();
+        if (failure && failure->isEmpty())
+            *failure = e.message();
         return false;
     }
 }
@@ -53,7 +58,7 @@ bool RegistryBackend::DeleteKey(int hKey, const QString& strKey)
     const std::optional<Hive> hive = hiveFromHandle(hKey);
     if (!hive)
         return false;
-    return guarded([&] { return Store::forHive(*hive).deleteKey(strKey); });
+    return guarded([&] { return Store::forHive(*hive).deleteKey(strKey); }, &m_writeFailure);
 }
 
 bool RegistryBackend::UpdateKey(int hKey, const QString& strKey, const QString& strValueName,
@@ -62,10 +67,12 @@ bool RegistryBackend::UpdateKey(int hKey, const QString& strKey, const QString& 
     const std::optional<Hive> hive = hiveFromHandle(hKey);
     if (!hive)
         return false;
-    return guarded([&] {
-        Store::forHive(*hive).setString(strKey, strValueName, strValueData);
-        return true;
-    });
+    return guarded(
+        [&] {
+            Store::forHive(*hive).setString(strKey, strValueName, strValueData);
+            return true;
+        },
+        &m_writeFailure);
 }
 
 bool RegistryBackend::GetNextKeyValue(int hKey, const QString& strKey, QString& strValueName,
@@ -102,6 +109,11 @@ bool RegistryBackend::GetNextKeyValue(int hKey, const QString& strKey, QString& 
     strValueName = v.name;
     strValueData = valueText(v);
     return true;
+}
+
+QString RegistryBackend::TakeWriteFailure()
+{
+    return std::exchange(m_writeFailure, QString());
 }
 
 void registerRegistryBackend()

@@ -5,8 +5,9 @@
 // &H80000001, HKEY_LOCAL_MACHINE &H80000002, as a 32-bit number) and the full key path.
 //
 // Results: True on success, False when the root is none of the two, the key or value is missing,
-// or the file cannot be written (the reason goes to the log). A damaged store file is raised as
-// ComError (E_FAIL, source "FqRegistry.RegistryBackend", the store's message with both paths).
+// or the file cannot be written (the reason goes to the log, and is kept for TakeWriteFailure; the
+// file stays as it was). A damaged store file is raised as ComError (E_FAIL, source
+// "FqRegistry.RegistryBackend", the store's message with both paths).
 
 #include "registry/RegistryStore.h"
 
@@ -52,6 +53,11 @@ public:
     // The text GetNextKeyValue hands out for a value.
     static QString valueText(const Value& value);
 
+    // Why the first write (DeleteKey, UpdateKey) that failed since the last call failed: the store's
+    // message ("Die Registrierungsdatei \"<file>\" kann nicht geschrieben werden: <reason>"); empty
+    // when none failed. The failure is forgotten then.
+    QString TakeWriteFailure();
+
 private:
     struct Enumeration {
         bool active = false;
@@ -61,6 +67,7 @@ private:
         qsizetype next = 0;
     };
     Enumeration m_enum;
+    QString m_writeFailure;
 };
 
 // Registers RegistryBackend in the class table (its class identifier and ProgID).

@@ -1,5 +1,7 @@
 #include "RegistryStore.h"
 
+#include "com/SystemError.h"
+
 #include "RegistryTestHooks.h"
 
 #include <QDateTime>
@@ -35,7 +37,7 @@ const char* const kFormatName = "fq-registry";
 
 QString errnoText(int err)
 {
-    return QString::fromLocal8Bit(std::strerror(err));
+    return com::systemErrorText(err);
 }
 
 // ---- Folders -----------------------------------------------------------------------------------

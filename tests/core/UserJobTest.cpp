@@ -31,6 +31,7 @@
 #include "forms/FileDialogs.h"
 #include "forms/MsgBoxRecorder.h"
 #include "forms/Progress.h"
+#include "registry/RegistryStore.h"
 #include "report/Printers.h"
 #include "report/Report.h"
 #include "report/ReportViewer.h"
@@ -293,6 +294,53 @@ TEST_F(UserJob, TheSettingsReportTabIsEnabledFromTheStart)
     main->mnuOptionenEinstellungen->trigger();
     EXPECT_EQ(steps.pending(), 0);
     EXPECT_TRUE(enabled);
+}
+
+// Settings that cannot be stored (the folder of the user's settings file may not be written): OK
+// in Extras > Einstellungen tells the user that the settings could not be stored and why; the
+// recent-files list and the settings written at the end fail for the same reason and tell nothing
+// more (the user knows). The settings file stays as it was.
+TEST_F(UserJob, SettingsThatCannotBeStoredAreToldOnce)
+{
+    if (testenv::rerunUnprivileged())
+        return;
+    PrivateRegistry::user().setString(userKey(QStringLiteral("Einstellungen")), QStringLiteral("Compact"),
+                                      QStringLiteral("-1"));
+    const QString file = registry::storeFilePath(registry::Hive::CurrentUser);
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray before = stored.readAll();
+    stored.close();
+    const QString dir = QFileInfo(file).absolutePath();
+    ASSERT_TRUE(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
+    struct Writable {
+        QString dir;
+        ~Writable() { QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    } writable{dir};
+    boxes.clear();
+
+    ModalSteps steps;
+    steps.add([](QWidget& w) {
+        auto& d = dynamic_cast<frmEinstellungen&>(w);
+        d.chkCompactProjekt->setChecked(!d.chkCompactProjekt->isChecked());
+        d.cmdOK->click();
+    });
+    main->mnuOptionenEinstellungen->trigger();
+    EXPECT_EQ(steps.pending(), 0);
+    const QString told = QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\r\n");
+    ASSERT_EQ(boxes.calls().size(), 1) << boxes.prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.calls().at(0).prompt.startsWith(told)) << boxes.calls().at(0).prompt.toStdString();
+    EXPECT_TRUE(boxes.calls().at(0).prompt.contains(QStringLiteral("Zugriff verweigert")))
+        << boxes.calls().at(0).prompt.toStdString();
+    EXPECT_EQ(boxes.calls().at(0).title, QStringLiteral("Fehler"));
+
+    // the end writes the recent-files list and the settings again
+    main->cmdBeenden();
+    EndProgram();
+    main = nullptr;
+    EXPECT_EQ(boxes.calls().size(), 1) << boxes.prompts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), before);
 }
 
 // Extras > Einstellungen, tab "Berichte": its date switches enable as the user sets them, and what

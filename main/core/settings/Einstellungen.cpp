@@ -37,6 +37,15 @@ QString errorDescription(const std::exception& e)
 
 } // namespace
 
+void ReportUnsavedSettings(ZephRegistry& registry)
+{
+    const QString failure = registry.TakeUntoldWriteFailure();
+    if (failure.isEmpty())
+        return;
+    forms::MsgBox(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\r\n") + failure,
+                  forms::vbExclamation, QStringLiteral("Fehler"));
+}
+
 Einstellungen::Einstellungen(std::shared_ptr<ZephRegistry> registry) : m_registry(std::move(registry))
 {
     // The first read of the per-user settings: a damaged file is moved aside by this read, so its
@@ -219,5 +228,7 @@ bool Einstellungen::Save()
             ok = false;
         }
     }
+    if (m_registry)
+        ReportUnsavedSettings(*m_registry);
     return ok;
 }

@@ -8,7 +8,7 @@
 //
 // All values lie per user in the key "Einstellungen" below the program key, as text: numbers as
 // decimal text, Booleans as "-1" and "0". The object loads everything when it is made and writes
-// everything back when it ends (and on Save).
+// everything back when it ends (and on Save); settings that cannot be stored are told to the user.
 //
 // Every value starts at its own default; loading replaces each value that is stored and readable
 // and leaves every other at what it holds, so one stored value never switches the defaults of
@@ -35,6 +35,13 @@
 
 class EinstellungenPruefung;
 class ZephRegistry;
+
+// Tells the user, in one box (exclamation, title "Fehler"), that settings could not be stored and
+// why, when a write of the registry object failed since: "Die Einstellungen konnten nicht
+// gespeichert werden.", a line break and the settings store's message. A failure that has been
+// told once (a full disk fails every write alike) is not told again. The settings file stays as it
+// was (the store replaces it only by a complete new one).
+void ReportUnsavedSettings(ZephRegistry& registry);
 
 class Einstellungen {
 public:
@@ -111,7 +118,8 @@ public:
     void setProjektDir(const QString& value) { m_projektDir = value; }
 
     // Writes the eleven values, then the report settings, the section graphic settings and the
-    // check switches. True when every write succeeded (callers need not look at it).
+    // check switches. True when every write succeeded (callers need not look at it). Settings that
+    // could not be stored are told to the user (ReportUnsavedSettings).
     bool Save();
     // Reads every stored value (see above), then the section graphic and the report settings.
     // True when "Projektverzeichnis" was stored or one of the component settings objects reported

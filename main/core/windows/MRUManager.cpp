@@ -1,5 +1,7 @@
 #include "core/windows/MRUManager.h"
 
+#include "core/settings/Einstellungen.h"
+
 #include "core/util/modUtil.h"
 
 #include "zephregistry/ZephRegistry.h"
@@ -84,6 +86,7 @@ void MRUManager::SaveToRegistry() const
         m_registry->UserDeleteKey(RegistryKey);
     for (int i = 1; i <= m_files.size(); ++i)
         m_registry->UserUpdateKey(RegistryKey, written.at(i - 1), m_files.at(i - 1));
+    ReportUnsavedSettings(*m_registry);
 }
 
 void MRUManager::ReadFromRegistry()

@@ -48,6 +48,8 @@ public:
     int Count() const { return int(m_files.size()); }
     QStringList files() const { return m_files; }
 
+    // Writes the list into the registry; a list that could not be stored is told to the user
+    // (ReportUnsavedSettings).
     void SaveToRegistry() const;
     void ReadFromRegistry();
 
