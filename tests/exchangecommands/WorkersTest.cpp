@@ -356,12 +356,27 @@ TEST_F(CommandsProject, TheRunningReaderAndTheGraphicsEventsComeBackOnEveryPath)
 }
 
 // A read of an XML file (ISYBAU 2006/2013, ZF) that fails as a whole tells its caller why: the
-// worker raises the reader's reason, and a row of the error log holds it.
+// worker raises the reader's reason, and a row of the error log holds it. A file of another format
+// is refused with the words of the import dialogs.
 TEST_F(CommandsProject, AnXmlReadThatFailsAsAWholeRaisesItsReason)
 {
     importSections(); // the property and survey that the ZF file's films go into
     const QString missing = testenv::tempDir() + QStringLiteral("/fehlt/nicht-da.xml");
     const QString zf = fixture(QString::fromLatin1(kZf));
+    // A file of the version ISYBAU XML 2017-07, which neither reader reads.
+    const auto version2017 = [](const QString& fixtureFile) {
+        QFile in(fixtureFile);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray text = in.readAll();
+        EXPECT_TRUE(text.contains("<Version>2006-10</Version>"));
+        text.replace("<Version>2006-10</Version>", "<Version>2017-07</Version>");
+        const QString path =
+            testenv::makeTempSubdir(QStringLiteral("isybau2017")) + QStringLiteral("/2017.xml");
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        return path;
+    };
     const QString withoutSurvey =
         testenv::makeTempSubdir(QStringLiteral("zf-leer")) + QStringLiteral("/zf.xml");
     {
@@ -385,6 +400,15 @@ TEST_F(CommandsProject, AnXmlReadThatFailsAsAWholeRaisesItsReason)
          {missing, QStringLiteral("STA01"), kKaserne, kU2003, false, false},
          "Validierung fehlgeschlagen",
          "Validierung fehlgeschlagen"},
+        {"an ISYBAU XML 2017-07 condition-data file", "Isybau2006Zust",
+         zustand2006Args(version2017(zustand2006())), "Das Format der Datei ist unbekannt",
+         "Das Format der Datei ist unbekannt"},
+        {"an ISYBAU XML 2017-07 master-data file",
+         "Isybau2006St",
+         {version2017(fixture(QStringLiteral("isybau2006/stamm_alle.xml"))), QStringLiteral("STA01"),
+          kKaserne, kU2003, false, false},
+         "Das Format der Datei ist unbekannt",
+         "Das Format der Datei ist unbekannt"},
         {"a ZF file that is not there",
          "IsybauZf",
          {missing, kKaserne, kU2003, QStringLiteral("ZF-Sys")},

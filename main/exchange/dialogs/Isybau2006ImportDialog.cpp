@@ -6,6 +6,7 @@
 #include "core/util/modUtil.h"
 #include "core/windows/HtmlHelp.h"
 #include "errors/ErrorLogger.h"
+#include "isybau2006/modIsyXmlUtil.h"
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -224,8 +225,7 @@ void Isybau2006ImportDialog::ReadFile(const QString& path)
             break;
         default:
             txtFormat->clear();
-            forms::MsgBox(QStringLiteral("Das Format der Datei ist unbekannt"), forms::vbCritical, QString(),
-                          this);
+            forms::MsgBox(isybau::kUnknownFormat, forms::vbCritical, QString(), this);
             return;
         }
         QString findings;

@@ -6,6 +6,7 @@
 #include "xml/XmlStream.h"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace isybau {
@@ -86,21 +87,38 @@ QString UndefinedCodeOf(const QVariant& remark)
     return code.trimmed();
 }
 
+namespace {
+
+// The text of the first Version element of the file (of that local name, anywhere); nothing when
+// the file has none or cannot be read up to one (readable then says which).
+std::optional<QString> firstVersion(const QString& strDatei, bool& readable)
+{
+    xml::StreamReader in(strDatei);
+    while (in.nextElement()) {
+        if (in.localName() == QLatin1String("Version"))
+            return in.expand().text();
+    }
+    readable = in.ok();
+    return std::nullopt;
+}
+
+int32_t formatOf(const QString& version)
+{
+    if (version == QLatin1String("2013-02"))
+        return 2;
+    if (version == QLatin1String("2006-10"))
+        return 1;
+    return 0;
+}
+
+} // namespace
+
 int32_t FileFormat(const QString& strDatei)
 {
     try {
-        xml::StreamReader in(strDatei);
-        in.setNamespace(isybau::kPrefix, isybau::kNamespace);
-        while (in.nextElement()) {
-            if (in.localName() == QLatin1String("Version")) {
-                const QString text = in.expand().text();
-                if (text == QLatin1String("2013-02"))
-                    return 2;
-                if (text == QLatin1String("2006-10"))
-                    return 1;
-                return 0;
-            }
-        }
+        bool readable = true;
+        if (const std::optional<QString> version = firstVersion(strDatei, readable))
+            return formatOf(*version);
         forms::MsgBox(
             QStringLiteral("Die Datei verfügt über keine Versioninformationen (2013-02 oder 2006-10)"),
             forms::vbOKOnly);
@@ -110,6 +128,13 @@ int32_t FileFormat(const QString& strDatei)
                       forms::vbOKOnly);
         return 0;
     }
+}
+
+bool UnknownFormat(const QString& strDatei)
+{
+    bool readable = true;
+    const std::optional<QString> version = firstVersion(strDatei, readable);
+    return version ? formatOf(*version) == 0 : readable;
 }
 
 QString UndefinedCodeRemark(const QString& code, const QString& comment, int maxLength)

@@ -34,6 +34,11 @@ QString ParseErrorText(const QString& path, const xml::LoadError& error);
 // 0 for any other version; a file without one, or one that cannot be read, shows a message box and
 // gives 0.
 int32_t FileFormat(const QString& strDatei);
+// Whether a file that can be read is of neither format by that check (another version, or none):
+// the import refuses it as the dialogs do, with kUnknownFormat. False for a file that cannot be read
+// (its load tells why). Shows no message.
+bool UnknownFormat(const QString& strDatei);
+inline const QString kUnknownFormat = QStringLiteral("Das Format der Datei ist unbekannt");
 
 // The inspection method (Inspektionsverfahren) of a run between the project and a file. The files
 // of format 2006-10 carry the project's own codes (table Untersuchungsart, 0 to 5). Those of

@@ -359,6 +359,9 @@ int32_t IsyBau2006StReader::Read(const QString& strDatei, const QString& strStam
         return result;
     };
     try {
+        // A file of another format (ISYBAU XML 2017, say) is refused as the import dialog refuses it.
+        if (isybau::UnknownFormat(strDatei))
+            return Failed(isybau::kUnknownFormat);
         surveyId = FindUntersuchungByNames(strUntersuchung, strLiegenschaft);
         if (!LoadHeader(strDatei, &collectives))
             return Failed(m_parseError);

@@ -491,6 +491,12 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
     m_observationRows.clear();
     m_observationsRead = 0;
     const checks::ImportStart start = checks::ImportStart::capture();
+    // A file of another format (ISYBAU XML 2017, say) is refused as the import dialog refuses it.
+    if (isybau::UnknownFormat(strDatei)) {
+        m_parseError = isybau::kUnknownFormat;
+        LogReason(m_parseError);
+        return -1;
+    }
     xml::StreamReader in(strDatei);
     in.setNamespace(isybau::kPrefix, isybau::kNamespace);
     const bool positioned = StreamHeader(in);
