@@ -31,6 +31,7 @@
 #include "forms/MsgBoxRecorder.h"
 #include "forms/Progress.h"
 
+#include "BeforeTheCheck.h"
 #include "DbLocker.h"
 
 #include <QCoreApplication>
@@ -490,25 +491,7 @@ TEST(Workers, ImportAndExportAreAutomationClasses)
 
 namespace {
 
-const QString kCheckQuestion = QStringLiteral("Sollen die importierten Daten jetzt geprüft werden?");
-
-// Answers Yes to the question whether to check the imported data, after a step run there: the
-// import's own transaction is committed then, and the check has not begun.
-class BeforeTheCheck : public forms::MsgBoxRecorder {
-public:
-    explicit BeforeTheCheck(std::function<void()> step) : m_step(std::move(step)) {}
-    int answer(const forms::MsgBoxRequest& request) override
-    {
-        if (request.prompt != kCheckQuestion)
-            return MsgBoxRecorder::answer(request);
-        if (m_step)
-            std::exchange(m_step, nullptr)();
-        return forms::vbYes;
-    }
-
-private:
-    std::function<void()> m_step;
-};
+using testenv::BeforeTheCheck;
 
 // A value of the project file, read by a connection of its own.
 int onDisk(const QString& file, const QString& sql)

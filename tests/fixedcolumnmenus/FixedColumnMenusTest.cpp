@@ -3,6 +3,7 @@
 // the file box was left, "Editieren" in the error list after a blank line of the file, and the
 // round trip of the sample project: exported through the menu, Datei > Neu, imported through the
 // menu, and the two projects compared table by table over every column the format carries.
+#include "BeforeTheCheck.h"
 #include "DbLocker.h"
 #include "ModalDialogs.h"
 #include "ProjectCompare.h"
@@ -189,27 +190,7 @@ TEST_F(FixedColumnMenus, TheManholeImportWithItsDefaultsKeepsAFaultyManhole)
 
 // ---- A check that fails after the import -------------------------------------------------------------
 
-namespace {
-
-// Answers Yes to the question whether to check the imported data, after a step run there (the
-// import is stored then, and the check has not begun); records every other box.
-class BeforeTheCheck : public forms::MsgBoxRecorder {
-public:
-    explicit BeforeTheCheck(std::function<void()> step) : m_step(std::move(step)) {}
-    int answer(const forms::MsgBoxRequest& request) override
-    {
-        if (request.prompt != QStringLiteral("Sollen die importierten Daten jetzt geprüft werden?"))
-            return MsgBoxRecorder::answer(request);
-        if (m_step)
-            std::exchange(m_step, nullptr)();
-        return forms::vbYes;
-    }
-
-private:
-    std::function<void()> m_step;
-};
-
-} // namespace
+using testenv::BeforeTheCheck;
 
 // The check after a section import through the menu cannot save (another program writes into the
 // project meanwhile): the imported data stay, and the user is told in one box that the check failed

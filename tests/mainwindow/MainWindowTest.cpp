@@ -396,6 +396,7 @@ TEST_F(MainWindow, NeitherTheWindowNorTheProjectCloseUnderALongOperation)
 // does nothing; the project stays open under the import, and the window is usable again after it.
 TEST_F(MainWindow, WhileAnAutomationClientImportsTheWindowRunsNoCommand)
 {
+    checks::installRules(); // the check after the import, as the program has it
     Main* w = openProject(QString());
     QFile in(testenv::fixture(QStringLiteral("isybau2006/zustand.xml")));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
