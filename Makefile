@@ -8,7 +8,7 @@ ASAN    := build-asan-all
 # exchange files, their commands and the dialogs. `make test-sanitize-all` runs all of them.
 SANITIZED := test_basic test_jetsql test_ado \
              test_isybau2006reader test_fixedcolumn test_isybaufiles test_xml test_exchange \
-             test_xmlroundtrip test_exchangecommands test_fixedcolumnmenus \
+             test_xmlroundtrip test_exchangecommands test_exchangebounds test_fixedcolumnmenus \
              test_objectdialogs test_masterdialogs test_observationdialogs test_manholedialog \
              test_graphicdialogs
 # The fuzz targets as libFuzzer programs with AddressSanitizer and UBSan (CMake option FQ_FUZZ, clang).
