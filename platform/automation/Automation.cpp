@@ -46,4 +46,25 @@ QString disconnectedText()
     return QStringLiteral("Das aufgerufene Objekt wurde von den Clients getrennt.");
 }
 
+QString comErrorReplyText(const com::ComError& e)
+{
+    QString source = e.source();
+    source.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return e.description() + QStringLiteral("\n(Fehler %1, Quelle: %2)").arg(e.number()).arg(source);
+}
+
+std::optional<com::ComError> comErrorOfReplyText(const QString& text)
+{
+    static const QRegularExpression trailer(
+        QStringLiteral("\\n\\(Fehler (-?[0-9]+), Quelle: ([^\\n]*)\\)\\z"));
+    const QRegularExpressionMatch m = trailer.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int32_t number = m.captured(1).toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return com::ComError(number, m.captured(2), text.left(m.capturedStart()));
+}
+
 } // namespace automation

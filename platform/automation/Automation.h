@@ -27,13 +27,17 @@
 // text lists as, arrays av, maps a{sv}, objects o ("/" is Nothing); Null, dates and times as the
 // structure (ss) ("null", ""), ("date", "yyyy-MM-dd"), ("datetime", ISO 8601 with milliseconds),
 // ("time", "HH:mm:ss.zzz").
-// A ComError comes back as the D-Bus error de.zeph.FQ.Error.ComError with the arguments
-// (s description, i number, s source).
+// A ComError comes back as the D-Bus error de.zeph.FQ.Error.ComError with one argument, a text
+// (body (s), which gdbus and busctl show): the description, a line break and
+// "(Fehler <number>, Quelle: <source>)" (comErrorReplyText).
+
+#include "com/ComError.h"
 
 #include <QString>
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace automation {
 
@@ -100,5 +104,11 @@ constexpr int32_t UnknownName = int32_t(0x80020006u);
 
 // "Das aufgerufene Objekt wurde von den Clients getrennt."
 QString disconnectedText();
+
+// The text of the reply of a ComError: its description, a line break and "(Fehler <number>,
+// Quelle: <source>)" (line breaks in the source become blanks).
+QString comErrorReplyText(const com::ComError& e);
+// The ComError of such a text; nothing for a text of another form.
+std::optional<com::ComError> comErrorOfReplyText(const QString& text);
 
 } // namespace automation

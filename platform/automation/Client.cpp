@@ -17,6 +17,7 @@
 #include <atomic>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace automation {
 
@@ -131,9 +132,8 @@ struct Session : std::enable_shared_from_this<Session> {
     {
         const QString name = reply.errorName();
         if (name == comErrorName()) {
-            const QVariantList args = reply.arguments();
-            if (args.size() >= 3)
-                return com::ComError(args.at(1).toInt(), args.at(2).toString(), reply.errorMessage());
+            if (std::optional<com::ComError> e = comErrorOfReplyText(reply.errorMessage()))
+                return *e;
             return com::ComError(com::vberr::AutomationError, busName, reply.errorMessage());
         }
         const bool gone = name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||

@@ -464,9 +464,8 @@ struct Server::Impl {
     {
         if (!message.isReplyRequired())
             return;
-        QDBusMessage error = message.createErrorReply(comErrorName(), e.description());
-        error << QVariant::fromValue(qint32(e.number())) << e.source();
-        conn.send(error);
+        // The reply's only argument is its text, so that every client of the bus shows it.
+        conn.send(message.createErrorReply(comErrorName(), comErrorReplyText(e)));
     }
 
     // A message for one of the nodes: served now, or queued behind the running call of its

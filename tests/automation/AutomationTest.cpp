@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <signal.h>
 #include <thread>
 
@@ -112,13 +113,20 @@ QVariant resultOf(const QDBusMessage& reply)
     return reply.arguments().at(0).value<QDBusVariant>().variant();
 }
 
+// The ComError of a reply (its one argument, the text); nothing for anything else.
+std::optional<ComError> comErrorOf(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ErrorMessage || reply.errorName() != automation::comErrorName() ||
+        reply.arguments().size() != 1)
+        return std::nullopt;
+    return automation::comErrorOfReplyText(reply.arguments().at(0).toString());
+}
+
 // The number of a ComError reply; 0 for anything else.
 int32_t comErrorNumber(const QDBusMessage& reply)
 {
-    if (reply.type() != QDBusMessage::ErrorMessage || reply.errorName() != automation::comErrorName() ||
-        reply.arguments().size() != 3)
-        return 0;
-    return reply.arguments().at(1).toInt();
+    const std::optional<ComError> e = comErrorOf(reply);
+    return e ? e->number() : 0;
 }
 
 // The reply (or error) of one call, handed on with the call's index.
@@ -415,6 +423,58 @@ TEST_F(Automation, ARefusedNestedArgumentLeavesNothingBehindInTheServer)
     EXPECT_TRUE(fq.waitForExit(10s));
 }
 
+// The text of a refusal as the bus's own command-line clients show it: gdbus and busctl show an
+// error's text only when it is the reply's one argument.
+TEST_F(Automation, TheTextOfARefusalIsShownByGdbusAndBusctl)
+{
+    Client fq = startServer();
+    Proxy app = fq.createObject(kApp);
+    const QString refused = com::vbErrorText(com::vberr::CannotCreateObject);
+    struct Case {
+        const char* what;
+        QString program;
+        QStringList arguments;
+        QString shown; // in the program's error output
+    };
+    const Case cases[] = {
+        {"gdbus: a class that may not be created",
+         QStringLiteral("gdbus"),
+         {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"), fq.busName(),
+          QStringLiteral("--object-path"), automation::factoryPath(), QStringLiteral("--method"),
+          automation::factoryInterface() + QStringLiteral(".CreateObject"), QStringLiteral("FqTest.Kind")},
+         QStringLiteral("GDBus.Error:de.zeph.FQ.Error.ComError: ") + refused},
+        {"gdbus: an object of another connection",
+         QStringLiteral("gdbus"),
+         {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"), fq.busName(),
+          QStringLiteral("--object-path"), app.path(), QStringLiteral("--method"),
+          automation::dispatchInterface() + QStringLiteral(".Invoke"), QStringLiteral("Addiere"),
+          QStringLiteral("1"), QStringLiteral("[<1>, <2>]")},
+         QStringLiteral("GDBus.Error:de.zeph.FQ.Error.ComError: ") + automation::disconnectedText() +
+             QStringLiteral("\n(Fehler -2147417848, Quelle: ")},
+        {"busctl: a class that may not be created",
+         QStringLiteral("busctl"),
+         {QStringLiteral("--user"), QStringLiteral("call"), fq.busName(), automation::factoryPath(),
+          automation::factoryInterface(), QStringLiteral("CreateObject"), QStringLiteral("s"),
+          QStringLiteral("FqTest.Kind")},
+         QStringLiteral("Call failed: ") + refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess client;
+        client.start(c.program, c.arguments);
+        ASSERT_TRUE(client.waitForFinished(20000));
+        const QString shown = QString::fromUtf8(client.readAllStandardError());
+        EXPECT_NE(client.exitCode(), 0);
+        EXPECT_TRUE(shown.contains(c.shown)) << shown.toStdString();
+    }
+    // The project's own client reads the number, the source and the text.
+    const ComError e = errorOf([&] { fq.createObject(QStringLiteral("FqTest.Kind")); });
+    EXPECT_EQ(e.number(), com::vberr::CannotCreateObject);
+    EXPECT_EQ(e.source(), QStringLiteral("FqTest.Kind"));
+    EXPECT_TRUE(e.description().startsWith(refused)) << e.description().toStdString();
+    EXPECT_FALSE(e.description().contains(QLatin1Char('\n')));
+}
+
 TEST_F(Automation, CreateObjectOnlyOfAllowedClasses)
 {
     Client fq = startServer();
@@ -497,10 +557,10 @@ TEST_F(Automation, OnlyAHolderMayCallAnObject)
             << QVariant::fromValue(QVariantList{1, 2});
     const QDBusMessage reply = QDBusConnection::sessionBus().call(message);
     ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
-    EXPECT_EQ(reply.errorName(), automation::comErrorName());
-    ASSERT_EQ(reply.arguments().size(), 3);
-    EXPECT_EQ(reply.arguments().at(1).toInt(), automation::err::Disconnected);
-    EXPECT_EQ(reply.errorMessage(), automation::disconnectedText());
+    const std::optional<ComError> e = comErrorOf(reply);
+    ASSERT_TRUE(e.has_value()) << reply.errorMessage().toStdString();
+    EXPECT_EQ(e->number(), automation::err::Disconnected);
+    EXPECT_EQ(e->description(), automation::disconnectedText());
     // Arguments of the wrong form are refused by the bus's own error.
     QDBusMessage bad =
         QDBusMessage::createMethodCall(fq.busName(), automation::factoryPath(),

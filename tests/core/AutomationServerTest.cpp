@@ -532,6 +532,14 @@ TEST_F(AutomationServer, TheGdbusExampleOfTheReadmeRuns)
     EXPECT_EQ(sh.exitCode(), 0) << sh.readAllStandardError().toStdString() << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("(<true>, [<'") + project + QStringLiteral("'>])")))
         << out.toStdString();
+    // The error of the call of a member that does not exist: its text, number and source.
+    const QString errors = QString::fromUtf8(sh.readAllStandardError());
+    EXPECT_TRUE(
+        errors.contains(QStringLiteral("Error: GDBus.Error:de.zeph.FQ.Error.ComError: Objekt unterstützt "
+                                       "diese Eigenschaft oder Methode nicht")))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("\n(Fehler 438, Quelle: FQ03.FqApp)")))
+        << errors.toStdString();
     QFile boxes(root + QStringLiteral("/fq-boxes.log"));
     ASSERT_TRUE(boxes.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(boxes.readAll()), QStringLiteral("FQ\thello\t0\n"));
