@@ -69,7 +69,8 @@ test-sanitize-all: sanitize-configure
 	@QT_QPA_PLATFORM=offscreen dbus-run-session -- \
 	    ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
-fuzz: deps
+fuzz:
+	@./scripts/install-deps.sh fuzz
 	@if [ ! -f $(FUZZ)/build.ninja ]; then \
 	    cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFQ_FUZZ=ON; \

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, only those that are missing.
 # Runs apt-get update once, and only when something has to be installed.
+#   install-deps.sh        the packages of the build and the tests
+#   install-deps.sh fuzz   those and the packages of the fuzz build (clang and libFuzzer's runtime)
 set -eu
 
 PACKAGES="cmake ninja-build g++ ccache pkg-config make
@@ -9,6 +11,11 @@ libsqlite3-dev sqlite3 libxml2-dev libxml2-utils
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 dbus dbus-bin libglib2.0-bin fonts-dejavu-core
 qt6-translations-l10n poppler-utils tzdata"
+
+# The fuzz build (make fuzz): Debian 12's clang and its runtime libraries (libFuzzer, the sanitizers).
+if [ "${1:-}" = "fuzz" ]; then
+    PACKAGES="$PACKAGES clang libclang-rt-14-dev"
+fi
 
 missing=""
 for p in $PACKAGES; do

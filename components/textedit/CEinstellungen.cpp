@@ -58,9 +58,10 @@ CEinstellungen::~CEinstellungen()
                                                       {"RechterRand", m_rechterRand},
                                                       {"ObererRand", m_obererRand},
                                                       {"UntererRand", m_untererRand}};
-    for (const auto& [name, margin] : values)
-        ignoringErrors(
-            [&] { m_registry->UserUpdateKey(kKey, QLatin1String(name), QString::number(margin)); });
+    for (const auto& value : values)
+        ignoringErrors([&] {
+            m_registry->UserUpdateKey(kKey, QLatin1String(value.first), QString::number(value.second));
+        });
 }
 
 CGlobalVar& CGlobalVar::instance()
