@@ -13,15 +13,10 @@ namespace {
 
 const QString kSubKey = QStringLiteral("\\Haltungsgrafik");
 
-template <class T, class Fn> bool convert(const QString& text, Fn&& fn, T& target)
-{
-    try {
-        target = fn(text);
-        return true;
-    } catch (const std::exception&) {
-        return false; // an unreadable text keeps the value
-    }
-}
+// The largest stored values that are read: a font size in points, a margin in millimetres (a
+// larger number is taken for a damaged value, and the setting keeps its default).
+constexpr int32_t kLargestFontSize = 1638;
+constexpr double kLargestMargin = 1000;
 
 QFont plainFont(const QString& name, int size)
 {
@@ -126,11 +121,8 @@ bool GrafikEinstellungen::loadFont(const QString& key, QFont& font, int32_t* col
     }
     if (read(key, "Size", text)) {
         found = true;
-        int size = 0;
-        if (convert(
-                text, [](const QString& t) { return int(basic::CInt(t)); }, size) &&
-            size > 0)
-            font.setPointSizeF(size);
+        if (const auto size = settingstext::toWhole(text, 1, kLargestFontSize))
+            font.setPointSizeF(*size);
     }
     struct Flag {
         const char* name;
@@ -147,10 +139,8 @@ bool GrafikEinstellungen::loadFont(const QString& key, QFont& font, int32_t* col
     }
     if (read(key, "Color", text)) {
         found = true;
-        int32_t c = 0;
-        if (colour && convert(
-                          text, [](const QString& t) { return basic::CLng(t); }, c))
-            *colour = c;
+        if (const auto c = settingstext::toColour(text); c && colour)
+            *colour = *c;
     }
     return found;
 }
@@ -223,8 +213,8 @@ bool GrafikEinstellungen::LoadFromRegistry()
         if (!read(m_key, randNames[i], text))
             continue;
         found = true;
-        convert(
-            text, [](const QString& t) { return basic::CDbl(t); }, m_rand[i]);
+        if (const auto mm = settingstext::toNumber(text, 0, kLargestMargin))
+            m_rand[i] = *mm;
     }
 
     const QString grafikKey = m_key + QStringLiteral("\\Grafikbereich");

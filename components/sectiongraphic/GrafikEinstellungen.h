@@ -17,7 +17,8 @@
 // when read; the date as month, day and year ("mm/dd/yyyy" with the regional date separator);
 // field lists as each number followed by a comma.
 //
-// Loading replaces each value that is stored and readable; every other value keeps what it holds
+// Loading replaces each value that is stored, readable and within its range (margins 0 to 1000 mm,
+// font sizes 1 to 1638, colours 0 to &HFFFFFF); every other value keeps what it holds
 // (a new object holds the first-start values: areas not shown, empty field lists, area fonts
 // Arial 10, margins 15, the current date, the graphic area Arial 9 with only the video counter
 // hidden).

@@ -9,6 +9,7 @@
 #include "forms/FileDialogs.h"
 #include "forms/MsgBox.h"
 #include "forms/Placement.h"
+#include "forms/Twips.h"
 #include "report/Printers.h"
 #include "zephregistry/ZephRegistry.h"
 
@@ -399,7 +400,7 @@ void frmHltgGrafik::restorePlacement()
         reg->UserGetKeyValue(kPlacementKey, QString::fromLatin1(name), text);
         bool ok = false;
         const int v = text.trimmed().toInt(&ok);
-        if (ok)
+        if (ok && forms::isWindowTwips(v))
             apply(v);
     };
     read("WindowState", [&](int v) { forms::setWindowStateOf(this, v); });

@@ -1,7 +1,7 @@
 #include "CEinstellungen.h"
 
-#include "basic/Basic.h"
 #include "com/ComError.h"
+#include "zephregistry/SettingsText.h"
 #include "zephregistry/ZephRegistry.h"
 
 #include <exception>
@@ -11,6 +11,10 @@ namespace textedit {
 namespace {
 
 const QString kKey = QStringLiteral("Editor");
+
+// The largest margin read, in twips (some 17 metres): a larger stored number is taken for a
+// damaged value, and the margin keeps its default.
+constexpr int32_t kLargestMargin = 1000000;
 
 // Runs one step with its errors ignored.
 template <class Step> void ignoringErrors(Step step)
@@ -39,13 +43,12 @@ CEinstellungen::CEinstellungen()
                             {"ObererRand", &m_obererRand, DefaultObererRand},
                             {"UntererRand", &m_untererRand, DefaultUntererRand}};
     for (const Value& value : values) {
+        *value.member = value.fallback;
         ignoringErrors([&] {
             QString buffer;
-            if (m_registry && m_registry->UserGetKeyValue(kKey, QLatin1String(value.name), buffer) &&
-                basic::IsNumeric(buffer))
-                *value.member = basic::CLng(buffer);
-            else
-                *value.member = value.fallback;
+            if (m_registry && m_registry->UserGetKeyValue(kKey, QLatin1String(value.name), buffer))
+                *value.member =
+                    settingstext::toWhole(buffer, -kLargestMargin, kLargestMargin).value_or(value.fallback);
         });
     }
 }

@@ -21,8 +21,8 @@ public:
     static constexpr int32_t DefaultObererRand = 1000;
     static constexpr int32_t DefaultUntererRand = 1000;
 
-    // Reads the four margins; a missing value, one that is no number or a registry that cannot be
-    // reached gives the margin's default, a number that does not fit into 32 bits leaves it 0.
+    // Reads the four margins; a missing value, one that is no number or lies beyond 1,000,000
+    // twips either way, or a registry that cannot be reached gives the margin's default.
     CEinstellungen();
     // Writes the four margins back; failures are skipped without a message.
     ~CEinstellungen();

@@ -2,6 +2,7 @@
 
 #include "basic/Basic.h"
 
+#include <cstdint>
 #include <exception>
 
 namespace settingstext {
@@ -44,6 +45,35 @@ std::optional<QList<int16_t>> toList(const QString& text)
         start = comma + 1;
     }
     return list;
+}
+
+std::optional<int32_t> toWhole(const QString& text, int32_t min, int32_t max)
+{
+    try {
+        const int32_t value = basic::CLng(text);
+        if (value >= min && value <= max)
+            return value;
+    } catch (const std::exception&) {
+        // no number, or one beyond a Long
+    }
+    return std::nullopt;
+}
+
+std::optional<double> toNumber(const QString& text, double min, double max)
+{
+    try {
+        const double value = basic::CDbl(text);
+        if (value >= min && value <= max) // never true for NaN
+            return value;
+    } catch (const std::exception&) {
+        // no number
+    }
+    return std::nullopt;
+}
+
+std::optional<int32_t> toColour(const QString& text)
+{
+    return toWhole(text, 0, 0xFFFFFF);
 }
 
 } // namespace settingstext

@@ -6,6 +6,7 @@
 #include "core/windows/BasicMainWindow.h"
 #include "core/util/modUtil.h"
 #include "forms/Placement.h"
+#include "forms/Twips.h"
 #include "zephregistry/ZephRegistry.h"
 
 #include <QApplication>
@@ -404,8 +405,8 @@ void DialogManager::ReadFormSettings(QWidget* dlg)
         }
         bool number = false;
         const double value = text.trimmed().toDouble(&number);
-        if (text.trimmed().isEmpty() || !number)
-            return false; // missing, empty or not a number: skipped
+        if (text.trimmed().isEmpty() || !number || !forms::isWindowTwips(value))
+            return false; // missing, empty, not a number or out of range: skipped
         out = int(value);
         return true;
     };

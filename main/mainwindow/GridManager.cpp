@@ -20,6 +20,7 @@
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "forms/MsgBox.h"
+#include "forms/Twips.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -326,7 +327,7 @@ void GridManager::ReadColumnSettings(int L)
         QString text;
         const std::optional<double> twips =
             reg->UserGetKeyValue(key, QStringLiteral("Width"), text) ? twipsOfText(text) : std::nullopt;
-        if (twips && *twips >= 0) {
+        if (twips && *twips >= 0 && forms::isWindowTwips(*twips)) {
             m_grid->setColumnWidth(c, int(std::lround(*twips / kTwipsPerPixel)));
         } else {
             // no stored width: as wide as caption and values, within reason

@@ -41,6 +41,7 @@
 #include "com/ComError.h"
 #include "forms/FileDialogs.h"
 #include "forms/MsgBox.h"
+#include "forms/Twips.h"
 #include "report/Printers.h"
 #include "shell/Shell.h"
 
@@ -707,7 +708,7 @@ void frmMain::ReadWindowSettings()
     const std::optional<double> twips = reg->UserGetKeyValue(key, QStringLiteral("Left"), left)
                                             ? GridManager::twipsOfText(left)
                                             : std::nullopt;
-    if (twips && *twips > 0) {
+    if (twips && *twips > 0 && forms::isWindowTwips(*twips)) {
         const int px = int(std::lround(*twips / kTwipsPerPixel));
         splitter->setSizes({px, std::max(1, width() - px)});
     }

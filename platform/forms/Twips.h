@@ -19,6 +19,15 @@ constexpr int TwipsPerInch = 1440;
 constexpr int TwipsPerPixel = 15;
 constexpr double TwipsPerCentimetre = 1440.0 / 2.54;
 
+// The largest position or size of a window, in twips: Qt's largest widget size (QWIDGETSIZE_MAX,
+// 2^24 - 1 pixels). A stored placement beyond it either way is taken for a damaged value (the
+// arithmetic of positions and sizes in pixels stays well within int then).
+constexpr int MaxWindowTwips = ((1 << 24) - 1) * TwipsPerPixel;
+constexpr bool isWindowTwips(double twips)
+{
+    return twips >= -MaxWindowTwips && twips <= MaxWindowTwips; // never true for NaN
+}
+
 constexpr int pixelsToTwips(int pixels)
 {
     return pixels * TwipsPerPixel;

@@ -214,6 +214,37 @@ TEST_F(ComponentSettings, GraphicReadsEachStoredValueAlone)
     EXPECT_TRUE(s.AllgemeinAktDatum());
 }
 
+// A settings file is outside input: a margin, a font size or a colour out of its range is read as
+// an unreadable value is, and keeps its default.
+TEST_F(ComponentSettings, GraphicNumbersOutOfRangeKeepTheirDefaults)
+{
+    store(grafikKey(), QStringLiteral("RandLinks"), QStringLiteral("1e10"));
+    store(grafikKey(), QStringLiteral("RandOben"), QStringLiteral("-5"));
+    store(grafikKey(), QStringLiteral("RandRechts"), QStringLiteral("1e309"));
+    store(grafikKey(), QStringLiteral("RandUnten"), QStringLiteral("12,5"));
+    store(grafikKey(QStringLiteral("Kopfzeile\\Font")), QStringLiteral("Size"), QStringLiteral("20000"));
+    store(grafikKey(QStringLiteral("Kopfzeile\\Font")), QStringLiteral("Color"), QStringLiteral("-1"));
+    store(grafikKey(QStringLiteral("Fusszeile\\Font")), QStringLiteral("Size"), QStringLiteral("0"));
+    store(grafikKey(QStringLiteral("Fusszeile\\Font")), QStringLiteral("Color"), QStringLiteral("16777216"));
+    store(grafikKey(QStringLiteral("Datenkopf\\Font")), QStringLiteral("Size"), QStringLiteral("12"));
+    store(grafikKey(QStringLiteral("Datenkopf\\Font")), QStringLiteral("Color"), QStringLiteral("255"));
+    GrafikEinstellungen s;
+    GrafikEinstellungen defaults;
+    s.setRegistryObject(reg.get());
+    s.setRegistryKey(QStringLiteral("Einstellungen"));
+    EXPECT_TRUE(s.LoadFromRegistry());
+    EXPECT_EQ(s.RandLinks(), 15);
+    EXPECT_EQ(s.RandOben(), 15);
+    EXPECT_EQ(s.RandRechts(), 15);
+    EXPECT_EQ(s.RandUnten(), 12.5);
+    EXPECT_EQ(s.KopfFont().pointSizeF(), defaults.KopfFont().pointSizeF());
+    EXPECT_EQ(s.KopfFarbe(), defaults.KopfFarbe());
+    EXPECT_EQ(s.FussFont().pointSizeF(), defaults.FussFont().pointSizeF());
+    EXPECT_EQ(s.FussFarbe(), defaults.FussFarbe());
+    EXPECT_EQ(s.DatenFont().pointSizeF(), 12);
+    EXPECT_EQ(s.DatenFarbe(), 255);
+}
+
 TEST_F(ComponentSettings, ReportValuesAndTheirNames)
 {
     {

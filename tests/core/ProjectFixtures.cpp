@@ -155,8 +155,12 @@ QString scalar(const QString& file, const QString& sql)
 
 // ---- ProgramScope -----------------------------------------------------------------------------
 
-ProgramScope::ProgramScope(bool showMainWindow) : m_boxes(std::make_unique<forms::MsgBoxRecorder>())
+ProgramScope::ProgramScope(bool showMainWindow) : ProgramScope(showMainWindow, [] {}) {}
+
+ProgramScope::ProgramScope(bool showMainWindow, const std::function<void()>& beforeStart)
+    : m_boxes(std::make_unique<forms::MsgBoxRecorder>())
 {
+    beforeStart();
     setCatalogue(nullptr);
     app::setProgramFolder(testenv::programDir());
     installCoreErrorLogHost();

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class BasicMainWindow;
@@ -46,6 +47,9 @@ QString scalar(const QString& file, const QString& sql);
 class ProgramScope {
 public:
     explicit ProgramScope(bool showMainWindow = true);
+    // The same with a step that runs on the private settings before the global state reads them
+    // (storing values the program finds at its start).
+    ProgramScope(bool showMainWindow, const std::function<void()>& beforeStart);
     ~ProgramScope();
     ProgramScope(const ProgramScope&) = delete;
     ProgramScope& operator=(const ProgramScope&) = delete;

@@ -169,6 +169,35 @@ TEST_F(Settings, UnreadableTextKeepsItsDefaultAndTheRestIsRead)
     }
 }
 
+// A settings file is outside input: a number out of its range (a check after an import other than
+// always, ask and never; a colour that is no RGB colour) reads as unreadable and keeps its default.
+TEST_F(Settings, ANumberOutOfRangeKeepsItsDefault)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"PruefNachImport", "7"},
+        {"PruefNachImport", "-1"},
+        {"PruefNachImport", "1e10"},
+        {"Fehler-Hintergrundfarbe", "-1"},
+        {"Fehler-Hintergrundfarbe", "16777216"},
+        {"Fehler-Vordergrundfarbe", "-2147483648"},
+        {"Fehler-Vordergrundfarbe", "32212254720"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " = '" + row.text + "'");
+        coretest::PrivateRegistry fresh;
+        store(QString::fromLatin1(row.name), QString::fromLatin1(row.text));
+        store(QStringLiteral("Projektverzeichnis"), QStringLiteral("/p"));
+        Einstellungen s(reg);
+        Values expected;
+        expected.projektDir = QStringLiteral("/p");
+        EXPECT_EQ(valuesOf(s), expected);
+    }
+}
+
 TEST_F(Settings, OnlyTheProjectFolderStoredStillGivesTheDefaults)
 {
     store(QStringLiteral("Projektverzeichnis"), QStringLiteral("/home/u/Projekte"));

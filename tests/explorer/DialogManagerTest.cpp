@@ -227,3 +227,24 @@ TEST(DialogManager, AMissingOrBadValueIsSkipped)
     EXPECT_EQ(forms::topTwips(&dialog), top);
     EXPECT_EQ(forms::widthTwips(&dialog), width);
 }
+
+// A settings file is outside input: a number beyond any window's position or size (which would not
+// fit the window's whole numbers) is skipped as a bad value is.
+TEST(DialogManager, AValueOutOfRangeIsSkipped)
+{
+    ExplorerProject p;
+    DialogManager& m = DialogManager::instance();
+    const QString key = QStringLiteral("Dialoge\\QDialog");
+    ZephRegistry& reg = *GlobalVars::instance().mRegistry;
+    reg.UserUpdateKey(key, QStringLiteral("WindowState"), QStringLiteral("0"));
+    reg.UserUpdateKey(key, QStringLiteral("Top"), QStringLiteral("1e10"));
+    reg.UserUpdateKey(key, QStringLiteral("Left"), QStringLiteral("-32212254720"));
+    reg.UserUpdateKey(key, QStringLiteral("Height"), QStringLiteral("1e309"));
+    reg.UserUpdateKey(key, QStringLiteral("Width"), QStringLiteral("nan"));
+    QDialog dialog;
+    dialog.resize(200, 100);
+    dialog.move(50, 70);
+    const forms::WindowPlacement before = forms::placementOf(&dialog);
+    m.ReadFormSettings(&dialog);
+    EXPECT_EQ(forms::placementOf(&dialog), before);
+}

@@ -47,6 +47,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSplitter>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -114,6 +115,13 @@ protected:
     Main* start(bool show = true)
     {
         m_program = std::make_unique<ProgramScope>(show);
+        return main();
+    }
+    // Starts the program anew, with values stored in its settings before its start.
+    Main* restart(const std::function<void()>& beforeStart)
+    {
+        m_program.reset();
+        m_program = std::make_unique<ProgramScope>(true, beforeStart);
         return main();
     }
     Main* main() const { return dynamic_cast<Main*>(m_program->main()); }
@@ -855,6 +863,29 @@ TEST_F(MainWindow, ColumnWidthsAreStoredAsPlainDigitsUnderKeysThatKeepTheirBlank
     grid->SetTabelle(3, 10, QStringLiteral("U2003"), false);
     EXPECT_EQ(w->dgdExplorer->columnWidth(name), 1000);
     QLocale::setDefault(locale);
+}
+
+// A settings file is outside input: a stored width of the explorer beside the table and a window
+// placement beyond any window's reach are skipped at the start, as unreadable values are.
+TEST_F(MainWindow, PlacementsOutOfRangeInTheSettingsAreSkippedAtTheStart)
+{
+    const auto store = [](const QString& key, const QString& name, const QString& value) {
+        coretest::PrivateRegistry::user().setString(coretest::userKey(key), name, value);
+    };
+    Main* w = restart([] {});
+    const QList<int> sizes = w->splitter->sizes();
+    const QRect frame = w->frameGeometry();
+    w = restart([&] {
+        store(QStringLiteral("Dialoge\\frmMain\\Image"), QStringLiteral("Left"),
+              QStringLiteral("32212254720"));
+        store(QStringLiteral("Dialoge\\frmMain"), QStringLiteral("WindowState"), QStringLiteral("0"));
+        store(QStringLiteral("Dialoge\\frmMain"), QStringLiteral("Top"), QStringLiteral("1e10"));
+        store(QStringLiteral("Dialoge\\frmMain"), QStringLiteral("Left"), QStringLiteral("-1e10"));
+        store(QStringLiteral("Dialoge\\frmMain"), QStringLiteral("Width"), QStringLiteral("1e10"));
+        store(QStringLiteral("Dialoge\\frmMain"), QStringLiteral("Height"), QStringLiteral("nan"));
+    });
+    EXPECT_EQ(w->splitter->sizes(), sizes);
+    EXPECT_EQ(w->frameGeometry(), frame);
 }
 
 TEST_F(MainWindow, ThePropertyTableAfterTheOpenAndTheCaptionOfAClickedNode)

@@ -13,6 +13,7 @@
 #include "com/ClassTable.h"
 #include "com/Dispatch.h"
 #include "forms/MsgBox.h"
+#include "forms/Placement.h"
 #include "media/MediaPlayer.h"
 #include "zephregistry/ZephRegistry.h"
 
@@ -25,6 +26,8 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -141,6 +144,29 @@ TEST(FqHltgGrafik, ShowDrawsTheCurrentSectionAndFollowsTheRecordset)
     EXPECT_TRUE(
         p.registry->UserGetKeyValue(QStringLiteral("Dialoge\\frmHltgGrafik"), QStringLiteral("On"), state));
     EXPECT_EQ(state, QStringLiteral("1"));
+}
+
+// A settings file is outside input: a stored position beyond any window's reach is skipped as an
+// unreadable one is, and the window opens where it would without it.
+TEST(FqHltgGrafik, AStoredPlacementOutOfRangeIsSkipped)
+{
+    graphictest::SampleProject p;
+    Component c(p);
+    com::Dispatch d(c.object.get());
+    const QString key = QStringLiteral("Dialoge\\frmHltgGrafik");
+    p.registry->UserUpdateKey(key, QStringLiteral("WindowState"), QStringLiteral("0"));
+    p.registry->UserUpdateKey(key, QStringLiteral("Top"), QStringLiteral("2147483647"));
+    p.registry->UserUpdateKey(key, QStringLiteral("Left"), QStringLiteral("-2147483648"));
+    p.registry->UserUpdateKey(key, QStringLiteral("Height"), QStringLiteral("2147483647"));
+    p.rsUHaltung->moveFirst();
+    d.call(QStringLiteral("Show"));
+    hltg::frmHltgGrafik* w = c.grafik->window();
+    ASSERT_NE(w, nullptr);
+    const QRect frame = w->frameGeometry();
+    EXPECT_LT(std::abs(frame.top()), 100000) << frame.top();
+    EXPECT_LT(std::abs(frame.left()), 100000) << frame.left();
+    EXPECT_LT(frame.height(), 100000) << frame.height();
+    d.call(QStringLiteral("DeleteForm"));
 }
 
 TEST(FqHltgGrafik, AFailingRedrawIsShownAndDoesNotReachTheCodeThatMovedTheRecordset)

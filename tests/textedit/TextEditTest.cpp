@@ -773,6 +773,31 @@ TEST(TextEditMargins, DefaultsAreShownAndChangesAreStoredInTwipsUnderTheEditorKe
     EXPECT_EQ(CGlobalVar::instance().Einstellung().LinkerRand(), 1440);
 }
 
+// A settings file is outside input: a stored margin beyond any page (which the arithmetic of the
+// printed page could not hold) keeps the margin's default, a negative one within reach is kept.
+TEST(TextEditMargins, AStoredMarginOutOfRangeKeepsItsDefault)
+{
+    registerTextEdit();
+    {
+        ZephRegistry registry;
+        registry.setUserBaseKey(QStringLiteral("Quorvella"));
+        registry.UserUpdateKey(QStringLiteral("Editor"), QStringLiteral("LinkerRand"),
+                               QStringLiteral("2147483647"));
+        registry.UserUpdateKey(QStringLiteral("Editor"), QStringLiteral("RechterRand"),
+                               QStringLiteral("-2147483648"));
+        registry.UserUpdateKey(QStringLiteral("Editor"), QStringLiteral("ObererRand"),
+                               QStringLiteral("1e10"));
+        registry.UserUpdateKey(QStringLiteral("Editor"), QStringLiteral("UntererRand"),
+                               QStringLiteral("-200"));
+    }
+    CGlobalVar::instance().RefrEinstellung();
+    const CEinstellungen& margins = CGlobalVar::instance().Einstellung();
+    EXPECT_EQ(margins.LinkerRand(), CEinstellungen::DefaultLinkerRand);
+    EXPECT_EQ(margins.RechterRand(), CEinstellungen::DefaultRechterRand);
+    EXPECT_EQ(margins.ObererRand(), CEinstellungen::DefaultObererRand);
+    EXPECT_EQ(margins.UntererRand(), -200);
+}
+
 TEST(TextEditMargins, AFieldThatIsNoNumberStoresNothing)
 {
     registerTextEdit();

@@ -5,6 +5,7 @@
 #include "com/Dispatch.h"
 #include "errors/EinstellungenPruefung.h"
 #include "forms/MsgBox.h"
+#include "zephregistry/SettingsText.h"
 #include "zephregistry/ZephRegistry.h"
 
 #include <exception>
@@ -167,22 +168,29 @@ bool Einstellungen::callBoolean(const com::ObjectPtr& object, const char* member
 bool Einstellungen::Load()
 {
     QString text;
+    // A number outside its range reads as unreadable: the value keeps what it holds.
     if (readText(kDialogPruefung, text))
         tryConvert([&] { setDialogPruefung(basic::CInt(text)); });
-    if (readText(kBGErrColor, text))
-        tryConvert([&] { m_bgErrColor = basic::CLng(text); });
-    else
+    if (readText(kBGErrColor, text)) {
+        if (const auto colour = settingstext::toColour(text))
+            m_bgErrColor = *colour;
+    } else {
         m_bgErrColor = kDefaultBGErrColor;
-    if (readText(kFGErrColor, text))
-        tryConvert([&] { m_fgErrColor = basic::CLng(text); });
-    else
+    }
+    if (readText(kFGErrColor, text)) {
+        if (const auto colour = settingstext::toColour(text))
+            m_fgErrColor = *colour;
+    } else {
         m_fgErrColor = kDefaultFGErrColor;
+    }
     if (readText(kCompact, text))
         tryConvert([&] { setCompact(basic::CBool(text)); });
-    if (readText(kPruefNachImport, text))
-        tryConvert([&] { m_lPruefNachImp = basic::CLng(text); });
-    else
+    if (readText(kPruefNachImport, text)) {
+        if (const auto value = settingstext::toWhole(text, 0, 2))
+            m_lPruefNachImp = *value;
+    } else {
         m_lPruefNachImp = 1;
+    }
     if (readText(kLoeschNachfrage, text))
         tryConvert([&] { setLoeschNachfrage(basic::CBool(text)); });
     if (readText(kLoeschDialog, text))

@@ -10,8 +10,9 @@
 // decimal text, Booleans as "-1" and "0". The object loads everything when it is made and writes
 // everything back when it ends (and on Save); settings that cannot be stored are told to the user.
 //
-// Every value starts at its own default; loading replaces each value that is stored and readable
-// and leaves every other at what it holds, so one stored value never switches the defaults of
+// Every value starts at its own default; loading replaces each value that is stored, readable and
+// within its range (PruefNachImport 0 to 2, the colours 0 to &HFFFFFF) and leaves every other at
+// what it holds, so one stored value never switches the defaults of
 // the others off. Defaults: DialogPruefung 2, Compact True, LoeschNachfrage True, PruefNachImport
 // 1, DialogBGErrColor &HFFFF (yellow), DialogFGErrColor 0 (black), FirstTimeOpen True, the other
 // Booleans False, ProjektDir empty.
