@@ -8,8 +8,55 @@
 #include "ado/Command.h"
 #include "com/Dispatch.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <memory>
+
 namespace {
 const QString kSource = QStringLiteral("FQ03.ITabelle");
+
+// The rows of the views open now, by what they were read with (see rowsKey): the recordset of the
+// view that opened last with them. Entries of views gone are dropped as the table grows.
+class SharedRows {
+public:
+    ado::RecordsetPtr find(const QString& key, const ado::ConnectionPtr& conn) const
+    {
+        const ado::RecordsetPtr rs = m_rows.value(key).lock();
+        return rs && rs->isOpen() && rs->activeConnection() == conn ? rs : nullptr;
+    }
+    void remember(const QString& key, const ado::RecordsetPtr& rs)
+    {
+        if (m_rows.size() >= m_pruneAt) {
+            m_rows.removeIf([](const auto& entry) { return entry.value().expired(); });
+            m_pruneAt = std::max<qsizetype>(64, 2 * m_rows.size());
+        }
+        m_rows.insert(key, rs);
+    }
+
+private:
+    QHash<QString, std::weak_ptr<ado::Recordset>> m_rows;
+    qsizetype m_pruneAt = 64;
+};
+
+SharedRows& sharedRows()
+{
+    static SharedRows rows;
+    return rows;
+}
+
+// What the rows of an open depend on: the query with the values of its parameters and the state of
+// the project as the connection sees it (its content mark).
+QString rowsKey(const ado::Connection& conn, const QString& query, const QVariantList& parameters)
+{
+    const ado::Connection::ContentMark mark = conn.contentMark();
+    QString key =
+        QStringLiteral("%1:%2:%3\x1f").arg(mark.changes).arg(mark.dataVersion).arg(mark.schemaVersion) +
+        query;
+    for (const QVariant& value : parameters)
+        key += QStringLiteral("\x1f%1:").arg(value.typeId()) + value.toString();
+    return key;
+}
 
 // A criteria text comparing a column with a text: the text quoted, its quotes doubled, so that
 // every character of it is part of the value compared.
@@ -38,16 +85,23 @@ com::ObjectPtr ITabelle::Recordset() const
     return std::make_shared<RecordsetSnapshot>(m_rs);
 }
 
+ado::Recordset& ITabelle::rows() const
+{
+    if (m_opened && !m_rs->isOpen())
+        views::raiseProjectClosed(kSource);
+    return *m_rs;
+}
+
 int32_t ITabelle::Id() const
 {
-    if (m_rs->eof())
+    if (rows().eof())
         return 0;
     return com::convertArgument(value(QStringLiteral("Id")), QMetaType::fromType<int>(), kSource).toInt();
 }
 
 QString ITabelle::Name() const
 {
-    if (m_rs->eof())
+    if (rows().eof())
         return QString();
     return com::convertArgument(value(QStringLiteral("Name")), QMetaType::fromType<QString>(), kSource)
         .toString();
@@ -61,15 +115,33 @@ void ITabelle::setQuery(const QString& text, const QVariantList& parameters)
 
 bool ITabelle::OpenRecordset()
 {
+    m_opened = false;
     try {
         if (m_rs->isOpen())
             m_rs->close();
+        const ado::ConnectionPtr conn = catalogue().connFQ();
+        QString key;
+        if (conn && conn->isOpen()) {
+            key = rowsKey(*conn, m_query, m_parameters);
+            if (const ado::RecordsetPtr shared = sharedRows().find(key, conn)) {
+                // the rows another view read at this state of the project, with a cursor of its own
+                m_rs = shared->clone(ado::adLockReadOnly);
+                sharedRows().remember(key, m_rs);
+                m_opened = true;
+                return true;
+            }
+        }
+        // The rows of each open in a recordset of their own: one that others share keeps its rows.
+        m_rs = ado::Recordset::create();
         // The values of the parameters are bound, never written into the statement.
         const ado::CommandPtr command = ado::Command::create(QString(), m_query, ado::adCmdText);
-        command->setActiveConnection(catalogue().connFQ());
+        command->setActiveConnection(conn);
         for (int i = 0; i < m_parameters.size(); ++i)
             command->setParameterValue(i, m_parameters.at(i));
         m_rs->open(command, ado::adOpenStatic, ado::adLockReadOnly);
+        if (!key.isEmpty())
+            sharedRows().remember(key, m_rs);
+        m_opened = true;
         return true;
     } catch (const com::ComError&) {
         views::reportError();
@@ -79,7 +151,7 @@ bool ITabelle::OpenRecordset()
 
 bool ITabelle::MoveFirst()
 {
-    if (m_rs->recordCount() <= 0)
+    if (rows().recordCount() <= 0)
         return false;
     m_rs->moveFirst();
     return true;
@@ -87,13 +159,13 @@ bool ITabelle::MoveFirst()
 
 bool ITabelle::MoveNext()
 {
-    m_rs->moveNext();
+    rows().moveNext();
     return !m_rs->eof();
 }
 
 int ITabelle::Recordcount()
 {
-    return m_rs->recordCount();
+    return rows().recordCount();
 }
 
 bool ITabelle::FindById(int lID)
@@ -108,7 +180,7 @@ bool ITabelle::FindByName(const QString& strName)
 
 bool ITabelle::find(const QString& criteria)
 {
-    if (m_rs->recordCount() <= 0)
+    if (rows().recordCount() <= 0)
         return false;
     m_rs->moveFirst();
     m_rs->find(criteria, 0, ado::adSearchForward);
@@ -117,5 +189,5 @@ bool ITabelle::find(const QString& criteria)
 
 QVariant ITabelle::value(const QString& column) const
 {
-    return m_rs->value(column);
+    return rows().value(column);
 }

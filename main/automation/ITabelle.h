@@ -14,7 +14,13 @@
 // read as number or text (error 94).
 //
 // Each successful OpenRecordset reads a fresh snapshot of the rows; it stands on the first row, or
-// past the end when there is none.
+// past the end when there is none. Views that open the same query with the same values on the
+// same state of the project (nothing written to it between their opens) share the rows: an open
+// takes the rows another view read then, with a cursor of its own, instead of reading them again.
+//
+// The rows go with the project: closing it (or opening another) closes the recordset of every
+// engine, and a member used afterwards fails with ado::err::ObjectClosed and a text that says so,
+// until the next OpenRecordset reads the project open then.
 
 #include "com/ClassTable.h"
 
@@ -45,7 +51,8 @@ public:
     // the rows held, standing on the current row, that no later open or close of the engine
     // changes (a closed snapshot when the engine's recordset is closed).
     com::ObjectPtr Recordset() const;
-    // The engine's own recordset (never replaced; closed until the first successful open).
+    // The engine's recordset (closed until the first successful open; each open puts a recordset
+    // of its own in its place, a copy of another view's cursor when it shares that view's rows).
     const ado::RecordsetPtr& recordset() const { return m_rs; }
 
     // 0 past the last row; else the current row's Id column as a 32-bit whole number.
@@ -77,8 +84,11 @@ public:
 
 private:
     bool find(const QString& criteria);
+    // The recordset, open (ObjectClosed when it is not, saying so when the project's close closed it).
+    ado::Recordset& rows() const;
 
     ado::RecordsetPtr m_rs;
     QString m_query;
     QVariantList m_parameters;
+    bool m_opened = false; // the last open succeeded
 };

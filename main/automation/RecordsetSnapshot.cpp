@@ -1,9 +1,22 @@
 #include "automation/RecordsetSnapshot.h"
 
+#include "automation/ViewErrors.h"
+
 #include "com/Dispatch.h"
 
 namespace {
 const QString kSource = QStringLiteral("ado.Recordset");
+
+// The rows of a snapshot, open: a snapshot never open (or closed by the client) fails as a closed
+// object, one that the close of the project closed says so.
+ado::Recordset& openRows(const ado::RecordsetPtr& rows)
+{
+    if (!rows)
+        ado::raise(ado::err::ObjectClosed, kSource);
+    if (!rows->isOpen())
+        views::raiseProjectClosed(kSource);
+    return *rows;
+}
 
 // The position of a field: a text is its name, anything else a 0-based position.
 int fieldIndex(ado::Recordset& rows, const QVariant& index)
@@ -19,8 +32,8 @@ RecordsetSnapshot::RecordsetSnapshot(const ado::RecordsetPtr& rs, QObject* paren
 {
     if (!rs || !rs->isOpen())
         return;
+    // (on the project's connection, which closes it with the project)
     m_rows = rs->clone(ado::adLockReadOnly);
-    m_rows->setActiveConnection(nullptr); // the copy outlives the project's connection
     if (rs->eof()) {
         if (!m_rows->eof()) {
             m_rows->moveLast();
@@ -38,9 +51,7 @@ RecordsetSnapshot::~RecordsetSnapshot() = default;
 
 const ado::Recordset& RecordsetSnapshot::open() const
 {
-    if (!m_rows || !m_rows->isOpen())
-        ado::raise(ado::err::ObjectClosed, kSource);
-    return *m_rows;
+    return openRows(m_rows);
 }
 
 ado::Recordset& RecordsetSnapshot::open()
@@ -130,16 +141,12 @@ RecordsetSnapshotFields::RecordsetSnapshotFields(ado::RecordsetPtr rows, QObject
 
 int RecordsetSnapshotFields::count() const
 {
-    if (!m_rows->isOpen())
-        ado::raise(ado::err::ObjectClosed, kSource);
-    return m_rows->fields().count();
+    return openRows(m_rows).fields().count();
 }
 
 com::ObjectPtr RecordsetSnapshotFields::Item(const QVariant& index) const
 {
-    if (!m_rows->isOpen())
-        ado::raise(ado::err::ObjectClosed, kSource);
-    return std::make_shared<RecordsetSnapshotField>(m_rows, fieldIndex(*m_rows, index));
+    return std::make_shared<RecordsetSnapshotField>(m_rows, fieldIndex(openRows(m_rows), index));
 }
 
 // ---- Field -----------------------------------------------------------------------------------------
@@ -151,20 +158,20 @@ RecordsetSnapshotField::RecordsetSnapshotField(ado::RecordsetPtr rows, int index
 
 QString RecordsetSnapshotField::name() const
 {
-    return m_rows->field(m_index).name();
+    return openRows(m_rows).field(m_index).name();
 }
 
 QVariant RecordsetSnapshotField::value() const
 {
-    return m_rows->field(m_index).value();
+    return openRows(m_rows).field(m_index).value();
 }
 
 int RecordsetSnapshotField::type() const
 {
-    return int(m_rows->field(m_index).type());
+    return int(openRows(m_rows).field(m_index).type());
 }
 
 int RecordsetSnapshotField::definedSize() const
 {
-    return m_rows->field(m_index).definedSize();
+    return openRows(m_rows).field(m_index).definedSize();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The recordset of an automation view as a client receives it: a snapshot of the view's rows at
 // the moment it was asked for, standing on the view's current row. It is a read-only copy that
-// shares the rows read by the view's last open, without connection: the client moves it without
-// moving the view, and neither a later open of the view nor the close of the project changes it.
+// shares the rows read by the view's last open: the client moves it without moving the view, and a
+// later open of the view does not change it. The rows go with the project: its close closes the
+// snapshot, which then says so (ado::err::ObjectClosed with the text that the project was closed).
 // A view whose recordset is closed gives a closed snapshot: State is 0 and every other member
 // fails with the data layer's error for a closed object (ado::err::ObjectClosed).
 //

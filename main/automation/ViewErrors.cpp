@@ -3,6 +3,7 @@
 #include "core/app/CoreServices.h"
 #include "core/data/ProjectCatalogue.h"
 
+#include "ado/Error.h"
 #include "com/Dispatch.h"
 #include "errors/RuntimeError.h"
 
@@ -25,6 +26,13 @@ void reportError()
 void reportDbError()
 {
     services::ErrorLogger().ShowDBError(RuntimeError::Current(), canLog());
+}
+
+void raiseProjectClosed(const QString& source)
+{
+    ado::raise(ado::err::ObjectClosed, source,
+               QStringLiteral("Das Projekt wurde geschlossen: Die Ansicht muss mit OpenRecordset neu "
+                              "geöffnet werden."));
 }
 
 int wholeNumberOf(const QString& text, const QString& source)

@@ -16,6 +16,10 @@ void reportError();
 // the exception being handled) as the database-error box does.
 void reportDbError();
 
+// Raises ado::err::ObjectClosed of source with the text that the project was closed: the rows of a
+// view (or of its recordset) that the close of the project closed.
+[[noreturn]] void raiseProjectClosed(const QString& source);
+
 // Raises the type-mismatch error (13) of source unless text is a whole number in the range of a
 // 32-bit integer (VB's conversion of a text to Long: German number forms, rounded half to even;
 // out of range raises the overflow error 6).

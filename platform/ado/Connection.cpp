@@ -885,6 +885,21 @@ void Connection::compactInto(const QString& target)
     }
 }
 
+Connection::ContentMark Connection::contentMark() const
+{
+    detail::ConnectionImpl& c = *m_impl;
+    c.requireOpen(kSource);
+    const auto pragma = [&c](const char* name) {
+        const std::optional<QVariant> value = c.stepFirstValue(c.prepare(QString::fromLatin1(name)).get());
+        return value ? value->toLongLong() : 0;
+    };
+    ContentMark mark;
+    mark.changes = sqlite3_total_changes64(c.db());
+    mark.dataVersion = pragma("PRAGMA data_version");
+    mark.schemaVersion = pragma("PRAGMA schema_version");
+    return mark;
+}
+
 bool Connection::holdExclusiveLock(int timeout)
 {
     detail::ConnectionImpl& c = *m_impl;

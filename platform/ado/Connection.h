@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -94,6 +95,18 @@ public:
     // Empties the Errors collection (done by every operation that starts; an error log that has
     // recorded the errors clears them so that they are not recorded twice).
     void clearErrors();
+
+    // A mark of what the queries of the connection see: two marks are equal when no change was
+    // written through the connection, committed by another connection (of this or another
+    // process) or made to the schema between them, so that a query gives the same rows at both.
+    // (A change that was rolled back counts as a change.)
+    struct ContentMark {
+        int64_t changes = 0;       // rows written through the connection since it opened
+        int64_t dataVersion = 0;   // PRAGMA data_version: commits of other connections
+        int64_t schemaVersion = 0; // PRAGMA schema_version
+        bool operator==(const ContentMark&) const = default;
+    };
+    ContentMark contentMark() const;
 
     // Writes a compacted copy of the database into target (which must not exist) and checks the
     // integrity of the copy; throws and removes the copy when the check fails.

@@ -223,6 +223,40 @@ TEST(Connection, CompactsIntoANewCheckedFile)
     conn->rollbackTrans();
 }
 
+// The mark of what the connection's queries see stays while nothing changes, and moves with a change
+// written through the connection (also one rolled back), a commit of another connection and a
+// change of the schema.
+TEST(Connection, TheContentMarkMovesWithEveryChangeAQueryCouldSee)
+{
+    const QString path = adotest::makeDatabase(QStringLiteral("mark"));
+    auto conn = Connection::create();
+    conn->open(path);
+    const Connection::ContentMark first = conn->contentMark();
+    conn->execute(QStringLiteral("SELECT COUNT(*) FROM UHaltung"))->close();
+    EXPECT_EQ(conn->contentMark(), first);
+
+    conn->execute(QStringLiteral("UPDATE UHaltung SET Strasse = 'X' WHERE ID = 100"));
+    const Connection::ContentMark written = conn->contentMark();
+    EXPECT_NE(written, first);
+    conn->beginTrans();
+    conn->execute(QStringLiteral("UPDATE UHaltung SET Strasse = 'Y' WHERE ID = 100"));
+    conn->rollbackTrans();
+    const Connection::ContentMark rolledBack = conn->contentMark();
+    EXPECT_NE(rolledBack, written);
+
+    auto other = Connection::create();
+    other->open(path);
+    other->execute(QStringLiteral("UPDATE UHaltung SET Strasse = 'Z' WHERE ID = 100"));
+    other->close();
+    const Connection::ContentMark committed = conn->contentMark();
+    EXPECT_NE(committed, rolledBack);
+
+    conn->execute(QStringLiteral("ALTER TABLE UHaltung ADD Notiz TEXT"));
+    EXPECT_NE(conn->contentMark(), committed);
+    conn->close();
+    EXPECT_NE(errorOf([&] { conn->contentMark(); }), 0);
+}
+
 TEST(Connection, ClosingClosesItsRecordsetsButNotDisconnectedOnes)
 {
     auto conn = adotest::openFixture(QStringLiteral("close"));

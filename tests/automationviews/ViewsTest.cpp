@@ -438,7 +438,7 @@ TEST(AutomationViews, AFailedOpenIsReportedLoggedAndGivesFalse)
 }
 
 // With no project open every open fails: reported in the error box (nothing can be logged), False;
-// a view opened before the close keeps its rows until its next open.
+// a view opened before the close and its recordset went with the project.
 TEST(AutomationViews, WithoutAProjectAnOpenIsReportedAndGivesFalse)
 {
     ProjectScope project(kFixture);
@@ -458,10 +458,9 @@ TEST(AutomationViews, WithoutAProjectAnOpenIsReportedAndGivesFalse)
         EXPECT_TRUE(project.boxes().calls().at(0).title == QStringLiteral("Fehler") ||
                     project.boxes().calls().at(0).title == QStringLiteral("Datenbankfehler"));
     }
-    // The snapshot taken before the close still holds its rows.
-    EXPECT_EQ(call(snapshot, QStringLiteral("RecordCount")).toInt(), 3);
-    EXPECT_EQ(call(snapshot, QStringLiteral("Collect"), {QStringLiteral("Name")}).toString(),
-              QStringLiteral("H1"));
+    // The snapshot taken before the close was closed with the project.
+    EXPECT_EQ(call(snapshot, QStringLiteral("State")).toInt(), 0);
+    EXPECT_EQ(errorOf([&] { call(snapshot, QStringLiteral("RecordCount")); }), ado::err::ObjectClosed);
     // The view itself was closed with the project's connection; its next open fails.
     EXPECT_FALSE(call(opened, QStringLiteral("OpenRecordset")).toBool());
     EXPECT_EQ(errorOf([&] { call(opened, QStringLiteral("MoveFirst")); }), ado::err::ObjectClosed);
@@ -528,9 +527,12 @@ TEST(AutomationViews, TheRecordsetIsASnapshotAtTheCurrentRow)
     EXPECT_FALSE(call(view, QStringLiteral("MoveNext")).toBool());
     const com::ObjectPtr atEnd = objectOf(call(view, QStringLiteral("Recordset")));
     EXPECT_TRUE(call(atEnd, QStringLiteral("EOF")).toBool());
-    // A snapshot is read-only: it is no way to the database.
+    // A snapshot is read-only: it is no way to change the database (it is on the project's
+    // connection only to be closed with the project).
     auto* typed = qobject_cast<RecordsetSnapshot*>(snapshot.get());
     ASSERT_TRUE(typed);
-    EXPECT_FALSE(typed->rows()->activeConnection());
     EXPECT_EQ(typed->rows()->lockType(), ado::adLockReadOnly);
+    EXPECT_FALSE(typed->rows()->supports(ado::adAddNew));
+    EXPECT_FALSE(typed->rows()->supports(ado::adUpdate));
+    EXPECT_NE(errorOf([&] { typed->rows()->addNew(); }), std::nullopt);
 }
