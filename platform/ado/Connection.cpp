@@ -193,6 +193,11 @@ void ConnectionImpl::open(const QString& file, Connection::OpenMode mode)
         throw com::ComError(e.number, e.source, e.description);
     }
     sqlite3_extended_result_codes(db, 1);
+    // A database file may come from anyone: no statement may damage the file on purpose (the
+    // defensive settings), and what its schema holds (views, triggers, defaults, checks, indexes)
+    // may call only functions that change nothing.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_busy_timeout(db, busyTimeout);
     m_db = db;
     path = file;

@@ -44,6 +44,8 @@ public:
 
     // Opens the database file. A file that does not exist is refused unless mode is ReadWriteCreate.
     // Registers the dialect's collation and functions and switches foreign keys (cascading deletes) on.
+    // The file is opened with SQLite's defensive settings (SQLITE_DBCONFIG_DEFENSIVE on,
+    // SQLITE_DBCONFIG_TRUSTED_SCHEMA off): a file may come from anyone.
     // A file that another process holds locked for longer than the busy time-out is refused as
     // locked.
     void open(const QString& path, OpenMode mode = ReadWrite);

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <utility>
+
 using namespace ado;
 
 using adotest::errorOf;
@@ -40,6 +42,40 @@ TEST(Connection, OpensExistingFilesOnly)
     EXPECT_EQ(conn->connectionString(), QStringLiteral("Data Source=") + path);
     EXPECT_EQ(errorOf([&] { Recordset::create()->open(QStringLiteral("UHaltung"), nullptr); }),
               err::InvalidConnection);
+}
+
+// A database file may come from anyone: its schema cannot be written as a table, and what the
+// schema holds may call only functions that change nothing.
+TEST(Connection, OpensEveryFileWithTheDefensiveSettings)
+{
+    auto conn = adotest::openFixture(QStringLiteral("defensive"));
+    sqlite3* db = conn->handle();
+    const auto run = [db](const char* sql) {
+        char* message = nullptr;
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+        const QString text = QString::fromUtf8(message ? message : "");
+        sqlite3_free(message);
+        return std::make_pair(rc, text);
+    };
+    EXPECT_EQ(run("PRAGMA writable_schema = ON").first, SQLITE_OK); // without effect
+    const auto edit = run("UPDATE sqlite_schema SET sql = 'CREATE TABLE x (y)' WHERE name = 'UHaltung'");
+    EXPECT_NE(edit.first, SQLITE_OK);
+    EXPECT_TRUE(edit.second.contains(QStringLiteral("may not be modified"))) << edit.second.toStdString();
+
+    // A function that is not marked as changing nothing, called by a view: refused as unsafe.
+    const auto mark = [](sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_int(context, 1); };
+    ASSERT_EQ(
+        sqlite3_create_function_v2(db, "zeichen", 0, SQLITE_UTF8, nullptr, mark, nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    EXPECT_EQ(run("SELECT zeichen()").first, SQLITE_OK);
+    ASSERT_EQ(run("CREATE VIEW Gezeichnet AS SELECT zeichen() AS z").first, SQLITE_OK);
+    const auto unsafe = run("SELECT * FROM Gezeichnet");
+    EXPECT_NE(unsafe.first, SQLITE_OK);
+    EXPECT_TRUE(unsafe.second.contains(QStringLiteral("unsafe use of zeichen()")))
+        << unsafe.second.toStdString();
+    // The dialect's functions change nothing: a view may use them.
+    ASSERT_EQ(run("CREATE VIEW Geschrieben AS SELECT jet_amp(1.5, 2) AS t").first, SQLITE_OK);
+    EXPECT_EQ(run("SELECT * FROM Geschrieben").first, SQLITE_OK);
 }
 
 TEST(Connection, ExecuteWithAndWithoutRows)

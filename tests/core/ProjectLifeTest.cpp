@@ -299,6 +299,78 @@ TEST(Open, AFileThatIsNoProjectIsRefusedAndTheOpenProjectStays)
     EXPECT_TRUE(modDBUtil::IsProjectFile(templateFile()));
 }
 
+// A project file may come from anyone, and the database runs what its schema holds. A project
+// with a trigger (one that moves every observation stored by 1,000 m, one that fires at the open's
+// counter repair), a stored query of the program's name with other SQL, a stored query of its own
+// or a virtual table is refused from the main window's open command: the message names what the
+// schema holds, nothing of the file runs or changes, and the open project stays open.
+TEST(Open, AProjectWhoseSchemaHoldsWhatTheTemplateDoesNotMakeIsRefused)
+{
+    ProgramScope program;
+    settings().setCompact(false);
+    BasicMainWindow* main = program.main();
+    forms::FileDialogScript dialogs;
+    const QString project = copyTo(sampleFile(), QStringLiteral("Offen.fq7"));
+    ASSERT_TRUE(open(project));
+    struct Case {
+        const char* name;
+        const char* sql;
+        QStringList named;
+    };
+    const Case cases[] = {
+        {"Verschoben.fq7",
+         "CREATE TABLE Zaehler (n INTEGER); "
+         "CREATE TRIGGER Verschieben AFTER INSERT ON Inspektion BEGIN "
+         "UPDATE Inspektion SET Stationierung = Stationierung + 1000 WHERE ID = NEW.ID; END; "
+         "CREATE TRIGGER beimOeffnen AFTER UPDATE ON TabellenID BEGIN INSERT INTO Zaehler VALUES (1); END;",
+         {QStringLiteral("Trigger 'Verschieben' der Tabelle 'Inspektion'"),
+          QStringLiteral("Trigger 'beimOeffnen' der Tabelle 'TabellenID'")}},
+        {"Abfrage.fq7",
+         "DROP VIEW VideoProtokoll; CREATE VIEW VideoProtokoll AS SELECT UHaltung.UntersuchungID, "
+         "UHaltung.Name, 0 AS TmcStd FROM UHaltung; CREATE VIEW Eigene AS SELECT 1 AS Eins;",
+         {QStringLiteral("Abfrage 'Eigene'"), QStringLiteral("geänderte Abfrage 'VideoProtokoll'")}},
+        {"Virtuell.fq7",
+         "CREATE VIRTUAL TABLE Volltext USING fts5(Text);",
+         {QStringLiteral("virtuelle Tabelle 'Volltext'")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = copyTo(sampleFile(), QString::fromLatin1(c.name));
+        runSql(file, QString::fromLatin1(c.sql));
+        const QByteArray before = fileHash(file);
+        program.boxes().clear();
+        dialogs.script(file);
+        main->cmdOeffnen();
+        ASSERT_EQ(program.boxes().calls().size(), 1)
+            << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(
+            program.boxes().calls().at(0).prompt,
+            QStringLiteral("Das Projekt '") + file +
+                QStringLiteral("' wird nicht geöffnet, denn es enthält Objekte, die nicht von FQ stammen "
+                               "und beim Öffnen oder Bearbeiten ausgeführt würden:\r\n") +
+                c.named.join(QStringLiteral("\r\n")));
+        EXPECT_EQ(program.boxes().calls().at(0).title, QStringLiteral("FQ-Datenbank öffnen"));
+        EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbExclamation);
+        EXPECT_EQ(fileHash(file), before);
+        EXPECT_EQ(GlobalVars::instance().strMDB, project);
+        EXPECT_TRUE(catalogue().isOpen());
+    }
+    // The template, a project the program makes and one to which another program added a table of
+    // its own open as before.
+    const QString target = testenv::makeTempSubdir(QStringLiteral("schema-neu")) + QStringLiteral("/Neu.fq7");
+    program.boxes().clear();
+    dialogs.script(target);
+    main->cmdNeu();
+    EXPECT_EQ(GlobalVars::instance().strMDB, target);
+    const QString withTable = copyTo(sampleFile(), QStringLiteral("Tabelle.fq7"));
+    runSql(withTable, QStringLiteral("CREATE TABLE Notizen (ID INTEGER PRIMARY KEY, Text TEXT); "
+                                     "CREATE INDEX Notizen_Text ON Notizen (Text);"));
+    EXPECT_TRUE(open(withTable));
+    EXPECT_TRUE(open(copyTo(templateFile(), QStringLiteral("ZephFq2000.fq7"))));
+    EXPECT_TRUE(program.boxes().calls().isEmpty())
+        << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST(Close, WithoutProjectResetsTheWindowAndReturnsTrue)
 {
     ProgramScope program;

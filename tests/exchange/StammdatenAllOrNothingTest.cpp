@@ -4,6 +4,7 @@
 // project as it was: every table holds the rows it held before (the error log excepted, which
 // keeps the problems of the failed run), and the shared recordsets hold them too.
 #include "ExchangeTestSupport.h"
+#include "ProjectTriggers.h"
 #include "TestEnv.h"
 
 #include "readers/IsyBau2006StReader.h"
@@ -171,8 +172,10 @@ TEST(StammdatenAllOrNothing, AnImportKilledHalfwayLeavesTheProjectAsItWas)
 {
     ExchangeProject project(kStammRows);
     QString file = project.file();
-    // The project as a closed file, as the child finds it.
+    // The project as a closed file, as the child finds it (without the trigger of the rows, which
+    // the program would refuse to open).
     ASSERT_TRUE(modDBUtil::CloseProjectDb(false, false));
+    testenv::takeTriggers(file);
     const QStringList before = everyRow(file);
     const QDateTime modified = QFileInfo(file).lastModified();
 

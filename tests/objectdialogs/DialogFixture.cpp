@@ -1,5 +1,7 @@
 #include "DialogFixture.h"
 
+#include "ProjectTriggers.h"
+
 #include "objectdialogs/ObjectDialogs.h"
 #include "observationdialogs/ObservationDialogs.h"
 
@@ -11,6 +13,7 @@
 #include "explorer/DialogManager.h"
 #include "mainwindow/frmMain.h"
 
+#include "ado/Connection.h"
 #include "basic/Basic.h"
 #include "forms/Progress.h"
 
@@ -60,7 +63,12 @@ void DialogTest::open(int checkMode)
     GlobalVars::instance().mEinstellungen->setDialogPruefung(int16_t(checkMode));
     QString path = m_file;
     forms::ScopedFakeProgress progress;
+    const QStringList triggers = testenv::takeTriggers(m_file);
     ASSERT_TRUE(modDBUtil::OpenProjectDb(path, false, false, false));
+    if (!triggers.isEmpty()) {
+        testenv::putTriggers(catalogue().connFQ()->handle(), triggers);
+        catalogue().connFQ()->schemaChanged();
+    }
     QApplication::processEvents();
 }
 

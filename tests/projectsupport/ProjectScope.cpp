@@ -1,5 +1,6 @@
 #include "ProjectScope.h"
 
+#include "ProjectTriggers.h"
 #include "TestEnv.h"
 
 #include "core/app/AppInfo.h"
@@ -79,6 +80,7 @@ ProjectScope::ProjectScope(const QString& programFile, const std::function<void(
             runSql(conn->handle(), extraSql);
         conn->close();
     }
+    const QStringList triggers = testenv::takeTriggers(m_file);
 
     setCatalogue(nullptr);
     app::setProgramFolder(testenv::programDir());
@@ -86,6 +88,10 @@ ProjectScope::ProjectScope(const QString& programFile, const std::function<void(
     GlobalVars::instance().Init();
     QString path = m_file;
     EXPECT_TRUE(modDBUtil::OpenProjectDb(path, false, false, false));
+    if (catalogue().isOpen() && !triggers.isEmpty()) {
+        testenv::putTriggers(catalogue().connFQ()->handle(), triggers);
+        catalogue().connFQ()->schemaChanged();
+    }
 }
 
 ProjectScope::~ProjectScope()

@@ -1,7 +1,9 @@
 #pragma once
 // A project open for a test: a copy of the template with the rows of fixture files (SQL under
 // tests/fixtures) and of further statements, opened through the program's open routine with private
-// settings, the global state and a message-box recorder; closed again at the end.
+// settings, the global state and a message-box recorder; closed again at the end. Triggers that the
+// statements make are put in place once the project is open (the program refuses a project whose
+// schema holds triggers of its own): they fire on what the test does, not during the open.
 #include "forms/MsgBoxRecorder.h"
 #include "registry/RegistryStore.h"
 

@@ -30,6 +30,11 @@ struct BuildOptions {
 // Writes the database of `options.output` through a temporary file next to it. Throws BuildError.
 void build(const BuildOptions& options);
 
+// Writes a C++ source that defines TemplateSchemaObjects() (core/project/ProjectSchema.h): the views
+// and triggers of the project file, each with its type, name and SQL as the file's schema holds
+// them. Throws BuildError.
+void writeSchemaListing(const QString& project, const QString& output);
+
 // The steps of a build on an open connection (with UNOCASE registered and foreign keys off while
 // rows load): schema scripts, row files, then the check that every row's parent exists.
 class ProjectBuilder {

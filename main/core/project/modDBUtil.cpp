@@ -11,6 +11,7 @@
 #include "core/util/modUtil.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/project/ProjectLock.h"
+#include "core/project/ProjectSchema.h"
 #include "core/data/TabellenID.h"
 
 #include "errors/ErrorMessage.h"
@@ -138,6 +139,14 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
     }
     if (const std::optional<QString> refusal = ProjectFileRefusal(strDatei)) {
         forms::MsgBox(*refusal, forms::vbExclamation, QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
+        return false;
+    }
+    // The program would run what the schema holds: a project with objects that its template does
+    // not make (a trigger, a changed stored query) is refused, and the open project stays open.
+    const std::optional<QStringList> foreign = ForeignSchemaObjectsOf(strDatei);
+    if (!foreign || !foreign->isEmpty()) {
+        forms::MsgBox(foreign ? ForeignSchemaMessage(strDatei, *foreign) : NotAProjectFileMessage(strDatei),
+                      forms::vbExclamation, QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
         return false;
     }
 
