@@ -1,0 +1,1 @@
+SELECT Count(*) AS Anzahl, Sum(Laenge) AS Summe, First(Name) AS Erste FROM UHaltung GROUP BY UntersuchungID HAVING Count(*) > 1

@@ -1,0 +1,1 @@
+[Datum] >= #05/03/2007# AND Name LIKE '[A-H]?#*' AND Nr <> 3 OR Bemerkung = 'O''Brien'

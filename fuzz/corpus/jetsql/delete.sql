@@ -1,0 +1,1 @@
+DELETE * FROM FehlerLog WHERE Datum < #2006-10-01# OR Nummer IN (SELECT Nummer FROM FehlerLog WHERE ImDateiID = 3)

@@ -1,0 +1,1 @@
+INSERT INTO AuswahlHaltung (AuswahlID, HaltungID) SELECT 7, ID FROM UHaltung WHERE UntersuchungID = @Untersuchung AND Not (Name Is Null)

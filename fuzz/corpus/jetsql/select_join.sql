@@ -1,0 +1,1 @@
+SELECT UHaltung.ID, UHaltung.Name & ' (' & Format([Laenge], '0.00') & ' m)' AS Text, IIf(IsNull(HKlasseA), 0, HKlasseA) AS Klasse FROM UHaltung INNER JOIN Untersuchung ON Untersuchung.ID = UHaltung.UntersuchungID WHERE Untersuchung.VersionsNr = '0196' AND UHaltung.Name LIKE 'H*' ORDER BY UHaltung.Name

@@ -1,0 +1,1 @@
+SELECT DISTINCTROW TOP 5 Inspektion.ID, Mid(Kuerzel.Kuerzel, 2, 1) AS Stelle, Inspektion.Stationierung + 1.5 AS Weiter FROM (Inspektion INNER JOIN Kuerzel ON Kuerzel.ID = Inspektion.KuerzelID) INNER JOIN Zustand ON Zustand.ID = Inspektion.ZustandID WHERE Zustand.UHaltungID = ParHaltungID AND Inspektion.AenderungDatum >= #05/03/2007 10:30:00#

@@ -1,0 +1,1 @@
+SELECT ID, Kuerzel, Langtext, Steuer FROM Kuerzel WHERE Version = @Version UNION ALL SELECT ID, Kuerzel, Langtext, True FROM Kuerzel_Schacht WHERE Version = 1

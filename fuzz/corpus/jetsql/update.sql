@@ -1,0 +1,1 @@
+PARAMETERS ParID Long; UPDATE UHaltung SET Strasse = 'Am ' & Strasse, Laenge = CDbl('12,5'), vorlaufigeHzahl = Null WHERE ID = ParID
