@@ -18,8 +18,11 @@
 #include "support/AllocationCounter.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <functional>
+#include <vector>
 
 using namespace cmdtest;
 
@@ -29,27 +32,41 @@ namespace {
 // own frame, never the text of the references.
 constexpr int64_t kRefusalBytes = 1024 * 1024;
 
-// The fixture with a document type that declares the entity e after its XML declaration, and the
-// references to e as the text of the first element of that name.
-QString withEntity(const QString& fixtureName, const QByteArray& element)
+// A copy of the file (a path) with a document type after its XML declaration, named after the
+// root element: `declarations` its internal subset ("" for a plain one); with an element, the
+// text of its first occurrence becomes 4,000 references to the entity e. Each copy is a file of
+// its own, as the workers are given their files together.
+QString withDocumentType(const QString& source, const QByteArray& declarations,
+                         const QByteArray& element = {})
 {
-    QFile in(fixture(fixtureName));
-    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QFile in(source);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << source.toStdString();
     QByteArray text = in.readAll();
-    const QByteArray root = text.mid(text.indexOf("?>\n") + 3);
-    const qsizetype start = text.indexOf("<" + element + ">");
-    const qsizetype end = text.indexOf("</" + element + ">", start);
-    EXPECT_TRUE(start > 0 && end > start) << element.toStdString();
-    text.replace(start, end - start, "<" + element + ">" + QByteArray("&e;").repeated(4000));
+    if (!element.isEmpty()) {
+        const qsizetype start = text.indexOf("<" + element + ">");
+        const qsizetype end = text.indexOf("</" + element + ">", start);
+        EXPECT_TRUE(start > 0 && end > start) << element.toStdString();
+        text.replace(start, end - start, "<" + element + ">" + QByteArray("&e;").repeated(4000));
+    }
     const qsizetype afterDeclaration = text.indexOf("?>\n") + 3;
-    const QByteArray name = root.mid(root.indexOf('<') + 1).split(' ').first().split('>').first();
-    text.insert(afterDeclaration,
-                "<!DOCTYPE " + name + " [\n<!ENTITY e \"" + QByteArray(4096, 'x') + "\">\n]>\n");
-    const QString path = testenv::makeTempSubdir(QStringLiteral("entity")) + QStringLiteral("/entity.xml");
+    // the root: the first element after the declaration (comments come before it in some fixtures)
+    const QRegularExpressionMatch root = QRegularExpression(QStringLiteral("<([A-Za-z_][\\w.:-]*)"))
+                                             .match(QString::fromUtf8(text), afterDeclaration);
+    EXPECT_TRUE(root.hasMatch()) << source.toStdString();
+    const QByteArray subset = declarations.isEmpty() ? QByteArray() : " [\n" + declarations + "\n]";
+    text.insert(afterDeclaration, "<!DOCTYPE " + root.captured(1).toUtf8() + subset + ">\n");
+    static int n = 0;
+    const QString path = testenv::makeTempSubdir(QStringLiteral("doctype-%1").arg(++n)) + QLatin1Char('/') +
+                         QFileInfo(source).fileName();
     QFile out(path);
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(text);
     return path;
+}
+
+QString withEntity(const QString& source, const QByteArray& element)
+{
+    return withDocumentType(source, "<!ENTITY e \"" + QByteArray(4096, 'x') + "\">", element);
 }
 
 int rows(const QString& table)
@@ -57,42 +74,42 @@ int rows(const QString& table)
     return catalogue().connFQ()->execute(QStringLiteral("SELECT COUNT(*) FROM ") + table)->value(0).toInt();
 }
 
+// The XML import workers with their arguments, the file among them (made by `file` from the
+// fixture's path and the element whose text a hostile file fills).
+struct Worker {
+    const char* member;
+    QVariantList args;
+};
+
+std::vector<Worker> workers(const std::function<QString(const QString&, const QByteArray&)>& file)
+{
+    const QString zf = file(fixture(QString::fromLatin1(kZf)), "Systemname");
+    const QString stamm = file(fixture(QStringLiteral("isybau2006/stamm_alle.xml")), "Kennung");
+    const QString zustand = file(zustand2006(), "Kennung");
+    return {
+        {"Isybau2006Zust", zustand2006Args(zustand)},
+        {"Isybau2006St",
+         {stamm, QStringLiteral("STA01"), QStringLiteral("Kaserne"), QStringLiteral("U2003"), true, false}},
+        {"IsybauZf", {zf, QStringLiteral("Kaserne"), QStringLiteral("U2003"), QStringLiteral("ZF-Sys")}},
+    };
+}
+
 } // namespace
 
 TEST(EntityFiles, EveryXmlImportWorkerRefusesAFileThatDeclaresAnEntity)
 {
-    const struct {
-        const char* member;
-        QString file;
-        std::function<QVariantList(const QString&)> args;
-    } workers[] = {
-        {"Isybau2006Zust", withEntity(QStringLiteral("isybau2006/zustand.xml"), "Kennung"),
-         [](const QString& file) { return zustand2006Args(file); }},
-        {"Isybau2006St", withEntity(QStringLiteral("isybau2006/stamm_alle.xml"), "Kennung"),
-         [](const QString& file) {
-             return QVariantList{
-                 file, QStringLiteral("STA01"), QStringLiteral("Kaserne"), QStringLiteral("U2003"), true,
-                 false};
-         }},
-        {"IsybauZf", withEntity(QString::fromLatin1(kZf), "Systemname"),
-         [](const QString& file) {
-             return QVariantList{file, QStringLiteral("Kaserne"), QStringLiteral("U2003"),
-                                 QStringLiteral("ZF-Sys")};
-         }},
-    };
-    for (const auto& w : workers) {
+    for (Worker& w : workers(withEntity)) {
         SCOPED_TRACE(w.member);
         CommandsScope scope;
         importSections(); // the property and survey that the films and master data go into
         const int imports = rows(QStringLiteral("Import"));
         const int sections = rows(QStringLiteral("UHaltung"));
         Import import;
-        QVariantList args = w.args(w.file);
         QString raised;
         benchmem_reset_peak();
         const int64_t start = benchmem_allocated_bytes();
         try {
-            com::Dispatch(&import).call(QString::fromLatin1(w.member), args);
+            com::Dispatch(&import).call(QString::fromLatin1(w.member), w.args);
         } catch (const com::ComError& e) {
             raised = e.description();
         }
@@ -104,5 +121,27 @@ TEST(EntityFiles, EveryXmlImportWorkerRefusesAFileThatDeclaresAnEntity)
         EXPECT_EQ(rows(QStringLiteral("UHaltung")), sections);
         EXPECT_TRUE(scope.boxes().calls().isEmpty())
             << scope.boxes().prompts().join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// A document type without declarations (a file may carry one that names its root) declares no
+// entity: every worker reads the file as it reads it without one.
+TEST(EntityFiles, EveryXmlImportWorkerReadsAFileWithAPlainDocumentType)
+{
+    for (Worker& w :
+         workers([](const QString&source, const QByteArray&) { return withDocumentType(source, {}); })) {
+        SCOPED_TRACE(w.member);
+        CommandsScope scope;
+        importSections();
+        const int imports = rows(QStringLiteral("Import"));
+        Import import;
+        QString raised;
+        try {
+            com::Dispatch(&import).call(QString::fromLatin1(w.member), w.args);
+        } catch (const com::ComError& e) {
+            raised = e.description();
+        }
+        EXPECT_TRUE(raised.isEmpty()) << raised.left(500).toStdString();
+        EXPECT_EQ(rows(QStringLiteral("Import")), imports + 1);
     }
 }
