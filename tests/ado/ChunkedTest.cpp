@@ -6,7 +6,9 @@
 #include "ado/detail/ChunkPool.h"
 
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -16,6 +18,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using ado::detail::ChunkedBits;
 using ado::detail::ChunkedVector;
@@ -205,9 +211,6 @@ namespace chunkpool = ado::detail::chunkpool;
 
 TEST(ChunkPool, ChunksOfASizeShareSlabsAndASlabGoesWithItsLastChunk)
 {
-    if (!chunkpool::enabled()) {
-        GTEST_SKIP() << "a build with AddressSanitizer gives every chunk on its own";
-    }
     // 128 KiB: a size no store asks for, so that only this test's chunks are of it (16 a slab)
     constexpr size_t kBytes = size_t(1) << 17;
     constexpr size_t kPerSlab = (size_t(1) << 21) / kBytes;
@@ -242,9 +245,6 @@ TEST(ChunkPool, ChunksOfASizeShareSlabsAndASlabGoesWithItsLastChunk)
 
 TEST(ChunkPool, TheSlabsAfterATakenOneArePreparedAheadZeroedAndFew)
 {
-    if (!chunkpool::enabled()) {
-        GTEST_SKIP() << "a build with AddressSanitizer gives every chunk on its own";
-    }
     // 256 KiB: a size no store asks for (8 a slab)
     constexpr size_t kBytes = size_t(1) << 18;
     constexpr size_t kPerSlab = (size_t(1) << 21) / kBytes;
@@ -311,9 +311,122 @@ TEST(ChunkPool, TheChunksOfALargeStoreGoBackWithIt)
             ASSERT_EQ(c[i], i);
             ASSERT_EQ(texts.size(i), longText.size());
         }
-        if (chunkpool::enabled()) {
-            EXPECT_GT(chunkpool::held().chunks, before.chunks + 4) << "the chunks after the first";
-        }
+        EXPECT_GT(chunkpool::held().chunks, before.chunks + 4) << "the chunks after the first";
     }
     EXPECT_EQ(chunkpool::held().chunks, before.chunks);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST(ChunkPool, UnderAddressSanitizerOnlyTheChunksHandedOutMayBeUsed)
+{
+    if (!kAddressSanitizer)
+        GTEST_SKIP() << "a build without AddressSanitizer";
+    // 64 KiB: a size no store asks for (32 a slab)
+    constexpr size_t kBytes = size_t(1) << 16;
+    void* first = chunkpool::take(kBytes);
+    void* second = chunkpool::take(kBytes);
+    const auto poisoned = [](void* p, size_t at) {
+        return __asan_address_is_poisoned(static_cast<char*>(p) + at) != 0;
+    };
+    EXPECT_FALSE(poisoned(second, 0));
+    EXPECT_FALSE(poisoned(second, kBytes - 1));
+    EXPECT_TRUE(poisoned(second, kBytes)) << "the part of the slab not carved yet";
+    chunkpool::give(first);
+    EXPECT_TRUE(poisoned(first, 0)) << "a chunk given back";
+    EXPECT_TRUE(poisoned(first, kBytes - 1));
+    void* again = chunkpool::take(kBytes);
+    EXPECT_EQ(again, first);
+    EXPECT_FALSE(poisoned(again, 0));
+    EXPECT_FALSE(poisoned(again, kBytes - 1));
+    chunkpool::give(again);
+    chunkpool::give(second);
+}
+
+// A helper thread that cannot start (no memory left for it) costs the store nothing: the chunk
+// comes from a slab as it would without the helper, and the next slab taken starts the helper.
+TEST(ChunkPool, AHelperThatCannotStartLeavesTheChunkAndItsSlab)
+{
+    if (chunkpool::held().helper)
+        GTEST_SKIP() << "the helper runs already in this process (cases run one after the other)";
+    // 64 KiB: a size no store asks for (32 a slab)
+    constexpr size_t kBytes = size_t(1) << 16;
+    const chunkpool::Held before = chunkpool::held();
+    chunkpool::testhooks::failNextHelperStart();
+    void* p = nullptr;
+    ASSERT_NO_THROW(p = chunkpool::take(kBytes));
+    EXPECT_FALSE(chunkpool::held().helper);
+    EXPECT_EQ(chunkpool::held().slabs, before.slabs + 1);
+    EXPECT_EQ(chunkpool::held().chunks, before.chunks + 1);
+    std::memset(p, 3, kBytes);
+    chunkpool::give(p);
+    EXPECT_EQ(chunkpool::held().slabs, before.slabs) << "the slab goes with its last chunk";
+    void* q = chunkpool::take(kBytes);
+    EXPECT_TRUE(chunkpool::held().helper);
+    chunkpool::give(q);
+    EXPECT_EQ(chunkpool::held().chunks, before.chunks);
+}
+
+// Children forked while two threads take and give chunks (slabs mapped, spares used and prepared
+// again by the helper) each take a chunk, write it, give it back and end: none finds the pool's
+// lock held for ever. A child that has not ended after its time is taken as hung and killed, so
+// that a hang fails the test instead of blocking it.
+TEST(ChunkPool, ChildrenForkedWhileThePoolWorksTakeAndGiveChunks)
+{
+    // 512 KiB: a size no store asks for (4 a slab)
+    constexpr size_t kBytes = size_t(1) << 19;
+    constexpr int kForks = 200;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 2; ++w) {
+        workers.emplace_back([&stop] {
+            std::vector<void*> chunks;
+            while (!stop.load(std::memory_order_relaxed)) {
+                for (int i = 0; i < 9; ++i)
+                    chunks.push_back(chunkpool::take(kBytes));
+                for (void* p : chunks)
+                    chunkpool::give(p);
+                chunks.clear();
+            }
+        });
+    }
+    int forked = 0;
+    int hung = 0;
+    int failed = 0;
+    for (; forked < kForks && hung == 0 && failed == 0; ++forked) {
+        const pid_t child = fork();
+        if (child == 0) {
+            void* p = chunkpool::take(kBytes);
+            std::memset(p, 7, kBytes);
+            chunkpool::give(p);
+            _exit(0);
+        }
+        if (child < 0) {
+            ++failed;
+            break;
+        }
+        int status = 0;
+        pid_t ended = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ++hung;
+        } else if (ended != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ++failed;
+        }
+    }
+    stop = true;
+    for (std::thread& t : workers)
+        t.join();
+    EXPECT_EQ(hung, 0) << "of " << forked << " children";
+    EXPECT_EQ(failed, 0) << "of " << forked << " children";
 }

@@ -1,6 +1,10 @@
 #include "ado/detail/ChunkPool.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
+
+// (the poisoning macros do nothing in builds without AddressSanitizer)
+#include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <array>
@@ -12,15 +16,8 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define FQ_CHUNKPOOL_PLAIN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FQ_CHUNKPOOL_PLAIN 1
-#endif
-#endif
 
 // Memory mapped outside the allocator is told to an observer of the process's memory where one is
 // linked in (the benchmarks' allocation counter, which counts it with the heap).
@@ -85,6 +82,7 @@ void populate(void* base)
 
 void unmapSlab(void* base)
 {
+    ASAN_UNPOISON_MEMORY_REGION(base, kSlab); // the range may be mapped again for anything
     munmap(base, kSlab);
     if (mappedHook)
         mappedHook(-std::int64_t(kSlab));
@@ -103,9 +101,20 @@ struct Slab {
     bool full() const { return free == nullptr && carved == count(); }
 };
 
+class Pool;
+Pool& pool();
+
 class Pool {
 public:
-    Pool() { m_spares.reserve(kSpares); } // the helper thread never allocates
+    Pool()
+    {
+        m_spares.reserve(kSpares); // the helper thread never allocates
+        // A process forked while another thread holds the lock would find it held for ever in the
+        // child: the fork waits until the lock is free and holds it across, both sides let it go.
+        pthread_atfork([] { pool().m_mutex.lock(); }, [] { pool().m_mutex.unlock(); },
+                       [] { pool().afterForkInChild(); });
+    }
+
     void* take(int cls)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -116,9 +125,11 @@ public:
         void* p = nullptr;
         if (s->free) {
             p = s->free;
+            ASAN_UNPOISON_MEMORY_REGION(p, s->chunk);
             s->free = *static_cast<void**>(p);
         } else {
             p = s->base + s->carved * s->chunk;
+            ASAN_UNPOISON_MEMORY_REGION(p, s->chunk);
             ++s->carved;
         }
         ++s->used;
@@ -140,6 +151,8 @@ public:
         Slab* s = it->second;
         *static_cast<void**>(p) = s->free;
         s->free = p;
+        // a chunk given back is no one's: AddressSanitizer reports any use of it
+        ASAN_POISON_MEMORY_REGION(p, s->chunk);
         --s->used;
         --m_chunks;
         std::vector<Slab*>& open = m_open[std::size_t(s->cls)];
@@ -160,7 +173,13 @@ public:
     Held held()
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        return Held{m_slabs.size(), m_chunks, m_spares.size()};
+        return Held{m_slabs.size(), m_chunks, m_spares.size(), m_helper == Helper::Running};
+    }
+
+    void failNextHelperStart()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_failNextStart = true;
     }
 
 private:
@@ -183,6 +202,7 @@ private:
             return false;
         if (mappedHook)
             mappedHook(std::int64_t(kSlab));
+        ASAN_POISON_MEMORY_REGION(base, kSlab); // chunks not handed out
         s->base = static_cast<char*>(base);
         s->cls = cls;
         s->chunk = std::size_t(1) << (cls + kSmallestShift);
@@ -201,19 +221,32 @@ private:
     // the kernel back their pages, so that the store's first writes to them fault nothing. Clearing
     // fresh pages is much of what filling a large store costs (in a virtual machine most of it), and
     // on another core it overlaps the work of the store. At most kSpares slabs wait at any time.
-    // (m_mutex is held)
+    // Never throws: without the helper, slabs are mapped when they are needed. (m_mutex is held)
     void askForSpares()
     {
+        if (m_helper == Helper::Gone)
+            return;
         m_sparesWanted = true;
-        if (!m_helperStarted) {
+        if (m_helper == Helper::None) {
             try {
+                if (std::exchange(m_failNextStart, false))
+                    throw std::bad_alloc();
                 std::thread([this] { prepareSpares(); }).detach();
-                m_helperStarted = true;
-            } catch (const std::system_error&) {
-                return; // no thread: slabs are mapped when needed, as without the helper
+                m_helper = Helper::Running;
+            } catch (const std::exception&) {
+                return; // no thread or no memory for it now: the next slab taken tries again
             }
         }
         m_wake.notify_one();
+    }
+
+    // Only the forking thread goes on in a child: the helper is not there, and the child does
+    // without one (a forked process should start no threads). A slab the helper was preparing at
+    // the fork stays mapped in the child unused; the spares ready at the fork are the child's.
+    void afterForkInChild()
+    {
+        m_helper = Helper::Gone;
+        m_mutex.unlock();
     }
 
     [[noreturn]] void prepareSpares()
@@ -242,7 +275,8 @@ private:
     std::condition_variable m_wake;
     std::vector<void*> m_spares; // slabs mapped and backed, not yet in use
     bool m_sparesWanted = false;
-    bool m_helperStarted = false;
+    enum class Helper { None, Running, Gone } m_helper = Helper::None; // Gone: in a forked child
+    bool m_failNextStart = false;
     std::unordered_map<std::uintptr_t, Slab*> m_slabs; // by base address
     std::array<std::vector<Slab*>, kClasses> m_open;   // slabs with room, by class
     std::size_t m_chunks = 0;
@@ -255,17 +289,19 @@ Pool& pool()
     return *p;
 }
 
+// Made when the library is loaded, while the process has one thread: a fork in the midst of its
+// making would leave the child waiting for it for ever.
+[[maybe_unused]] Pool& g_madeAtLoad = pool();
+
 } // namespace
 
 void* take(std::size_t bytes)
 {
-#ifndef FQ_CHUNKPOOL_PLAIN
     const int cls = classOf(bytes);
     if (cls >= 0) {
         if (void* p = pool().take(cls))
             return p;
     }
-#endif
     return ::operator new(bytes);
 }
 
@@ -273,29 +309,23 @@ void give(void* p) noexcept
 {
     if (!p)
         return;
-#ifndef FQ_CHUNKPOOL_PLAIN
     if (pool().give(p))
         return;
-#endif
     ::operator delete(p);
-}
-
-bool enabled()
-{
-#ifndef FQ_CHUNKPOOL_PLAIN
-    return true;
-#else
-    return false;
-#endif
 }
 
 Held held()
 {
-#ifndef FQ_CHUNKPOOL_PLAIN
     return pool().held();
-#else
-    return Held{};
-#endif
 }
+
+namespace testhooks {
+
+void failNextHelperStart()
+{
+    pool().failNextHelperStart();
+}
+
+} // namespace testhooks
 
 } // namespace ado::detail::chunkpool

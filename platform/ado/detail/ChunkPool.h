@@ -7,8 +7,9 @@
 // database. The slabs are mappings of their own, outside the allocator; a slab holds chunks of
 // one size and is unmapped when its last chunk comes back. Once a slab is taken, a helper thread
 // maps the next two ahead and has the kernel back their pages, off the thread that fills the
-// store. Every other size, and every size in builds with AddressSanitizer (which checks each
-// allocation on its own), goes to the plain allocator. Safe to call from any thread.
+// store. Every other size goes to the plain allocator. Safe to call from any thread, and in a
+// child forked while other threads used the pool (which goes on there without the helper). Under
+// AddressSanitizer the chunks not handed out are poisoned: a use of a chunk given back is reported.
 
 #include <cstddef>
 
@@ -19,16 +20,19 @@ void* take(std::size_t bytes);
 // Gives back memory that take() gave (null is ignored).
 void give(void* p) noexcept;
 
-// Whether chunks come from slabs (not in builds with AddressSanitizer).
-bool enabled();
-
-// What the pool holds now, for tests: slabs, chunks handed out from them, and slabs prepared ahead
-// that no chunk has been taken from yet.
+// What the pool holds now, for tests: slabs, chunks handed out from them, slabs prepared ahead
+// that no chunk has been taken from yet, and whether the helper thread runs.
 struct Held {
     std::size_t slabs = 0;
     std::size_t chunks = 0;
     std::size_t spares = 0;
+    bool helper = false;
 };
 Held held();
+
+namespace testhooks {
+// Makes the next start of the helper thread fail as when no memory is left for it (std::bad_alloc).
+void failNextHelperStart();
+} // namespace testhooks
 
 } // namespace ado::detail::chunkpool
