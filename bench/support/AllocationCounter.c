@@ -2,11 +2,20 @@
 // exception specifications here.
 #include "AllocationCounter.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under AddressSanitizer the sanitizer owns malloc and its kin, and wrappers in front of them would
-// hand its blocks to glibc: the counts come from the sanitizer's own allocator instead. The highest
-// mark is the most seen by these calls, which serves the tests that run in such a build (the
-// benches' peaks are not measured there).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define FQ_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define FQ_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
+#ifdef FQ_SANITIZER_ALLOCATOR
+// Under AddressSanitizer and ThreadSanitizer the sanitizer owns malloc and its kin, and wrappers in
+// front of them would hand its blocks to glibc (ThreadSanitizer's start-up, which allocates before
+// glibc's allocator is ready, would crash): the counts come from the sanitizer's own allocator
+// instead. The highest mark is the most seen by these calls, which serves the tests that run in
+// such a build (the benches' peaks are not measured there).
 #include <stdatomic.h>
 #include <stddef.h>
 
