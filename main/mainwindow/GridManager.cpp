@@ -325,10 +325,11 @@ void GridManager::ReadColumnSettings(int L)
     for (int c = 0; c < model->columnCount(); ++c) {
         const QString key = columnKey(L, model->headerData(c, Qt::Horizontal).toString());
         QString text;
-        const std::optional<double> twips =
-            reg->UserGetKeyValue(key, QStringLiteral("Width"), text) ? twipsOfText(text) : std::nullopt;
-        if (twips && *twips >= 0 && forms::isWindowTwips(*twips)) {
-            m_grid->setColumnWidth(c, int(std::lround(*twips / kTwipsPerPixel)));
+        // (no stored width reads as a negative one)
+        const double twips =
+            reg->UserGetKeyValue(key, QStringLiteral("Width"), text) ? twipsOfText(text).value_or(-1.0) : -1.0;
+        if (twips >= 0 && forms::isWindowTwips(twips)) {
+            m_grid->setColumnWidth(c, int(std::lround(twips / kTwipsPerPixel)));
         } else {
             // no stored width: as wide as caption and values, within reason
             m_grid->resizeColumnToContents(c);

@@ -705,11 +705,12 @@ void frmMain::ReadWindowSettings()
         return;
     const QString key = RegistryKey() + QStringLiteral("Image");
     QString left;
-    const std::optional<double> twips = reg->UserGetKeyValue(key, QStringLiteral("Left"), left)
-                                            ? GridManager::twipsOfText(left)
-                                            : std::nullopt;
-    if (twips && *twips > 0 && forms::isWindowTwips(*twips)) {
-        const int px = int(std::lround(*twips / kTwipsPerPixel));
+    // (no stored width reads as none)
+    const double twips = reg->UserGetKeyValue(key, QStringLiteral("Left"), left)
+                             ? GridManager::twipsOfText(left).value_or(0.0)
+                             : 0.0;
+    if (twips > 0 && forms::isWindowTwips(twips)) {
+        const int px = int(std::lround(twips / kTwipsPerPixel));
         splitter->setSizes({px, std::max(1, width() - px)});
     }
     DialogManager::instance().ReadFormSettings(this);

@@ -252,11 +252,12 @@ TEST(CheckerWrites, AVerdictChangedInTheFileIsLocatedAsTheRecordsetSavesARow)
         }
         EXPECT_EQ(number, criteria == ado::adCriteriaKey ? 0 : ado::err::RowNotLocated);
         EXPECT_EQ(heldUnlikeFile("rsInspektion", "Inspektion"), "");
-        if (criteria == ado::adCriteriaKey)
+        if (criteria == ado::adCriteriaKey) {
             EXPECT_EQ(
                 projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM Inspektion WHERE DatensatzOK = 0"))
                     .toInt(),
                 0);
+        }
     }
 }
 

@@ -573,9 +573,10 @@ TEST_F(RunCheck, RecordChecksOfARunReadTheRowsWithoutMoving)
             }
             rs->moveFirst();
             expectedLog = logTexts();
-            if (QLatin1String(c.name) == QLatin1String("ISYBAU 96"))
+            if (QLatin1String(c.name) == QLatin1String("ISYBAU 96")) {
                 EXPECT_TRUE(expectedLog.join(QLatin1Char('|')).contains(QStringLiteral("XYZ")))
                     << expectedLog.join(QLatin1Char('|')).toStdString();
+            }
             const ado::RecordsetPtr ok = catalogue().connFQ()->execute(
                 QStringLiteral("SELECT DatensatzOK FROM Inspektion ORDER BY ID"));
             for (; !ok->eof(); ok->moveNext())

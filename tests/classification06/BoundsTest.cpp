@@ -161,9 +161,10 @@ TEST(Isybau06Bounds, TheTopClassOfEveryQuantityRowIsOpen)
         const Matrix06 m =
             LadeMatrix06(DE::instance().connFQ(), QString::fromLatin1(table.name), table.schacht);
         for (const MatrixZeile06& z : m.zeilen) {
-            if (!z.schadenklasse)
+            if (!z.schadenklasse) {
                 EXPECT_GT(GetSchadenklasse(z, std::numeric_limits<double>::max()), 0)
                     << table.name << " " << qPrintable(z.kode) << " " << z.reihenfolge;
+            }
         }
     }
 }

@@ -393,8 +393,9 @@ TEST(Classification96Rules, TheDateWrittenIsThePresentWallClock)
         ASSERT_EQ(at.timeSpec(), Qt::UTC) << "the wall clock, as the date-time columns hold it";
         ASSERT_LE(before.addMSecs(-1), at) << i;
         ASSERT_LE(at, after.addMSecs(1)) << i;
-        if (last.isValid())
+        if (last.isValid()) {
             ASSERT_LE(last, at) << i;
+        }
         last = at;
     }
 }

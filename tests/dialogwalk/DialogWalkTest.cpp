@@ -863,8 +863,9 @@ TEST_F(Walk, TheTreeShowsWhatCanBeExpandedAndLoadsItOnExpanding)
     ASSERT_NE(manholes, nullptr);
     tree->expandItem(manholes);
     QApplication::processEvents();
-    if (manholes->childCount() == 0)
+    if (manholes->childCount() == 0) {
         EXPECT_NE(manholes->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    }
 }
 
 TEST_F(Walk, TheTableFollowsTheTreesArrowKeysWithoutFailedConnections)

@@ -177,8 +177,9 @@ TEST_F(CommandsProject, TheFileNameOfAnExportIsChecked)
             EXPECT_EQ(d.colUntersuchung, QStringList{QStringLiteral("U2003")});
             EXPECT_EQ(d.mstrLiegenschaft, QStringLiteral("Kaserne"));
         }
-        if (c.answer)
+        if (c.answer) {
             EXPECT_EQ(QFileInfo(c.path).dir().exists(), c.folderMade);
+        }
     }
 }
 

@@ -130,10 +130,11 @@ TEST(Commands, NewChildRecordByLevel)
         p.manager->Neu();
         EXPECT_EQ(dialogs.log, c.log);
         EXPECT_EQ(p.boxes().calls().size(), c.message ? 1 : 0);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(p.boxes().calls().at(0).prompt,
                       "Das Element kann nicht angelegt werden, da die Untersuchung keine gültige "
                       "Versions-Nr./Kodierung besitzt!");
+        }
     }
 }
 

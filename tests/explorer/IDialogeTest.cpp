@@ -54,8 +54,9 @@ TEST(IDialoge, EveryIntegralNumberIsAnIdATextIsANameAnythingElseIsRefused)
     for (const Case& c : cases) {
         int32_t id = 0;
         EXPECT_EQ(IDialoge::lookupOf(c.value, &id), c.lookup) << c.name;
-        if (c.lookup == L::ById)
+        if (c.lookup == L::ById) {
             EXPECT_EQ(id, 100) << c.name;
+        }
     }
 }
 

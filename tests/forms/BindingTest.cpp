@@ -208,8 +208,9 @@ TEST(Binding, RefusedValuesAreReportedAndNeverCut)
         EXPECT_FALSE(form.set.writeBack());
         ASSERT_EQ(boxes.calls().size(), 1);
         EXPECT_EQ(boxes.calls().at(0).title, QStringLiteral("Fehler"));
-        if (!c.prompt.isEmpty())
+        if (!c.prompt.isEmpty()) {
             EXPECT_EQ(boxes.calls().at(0).prompt, c.prompt);
+        }
         EXPECT_EQ(rs->value(field), before);
         EXPECT_EQ(edit->text(), c.typed);
     }

@@ -273,8 +273,9 @@ TEST_F(SectionObservation, TheContinuousDamageEntryWithoutSignEmptiesSignAndNumb
         dlg->dcbStreckenschaden->setCurrentIndex(index);
         emit dlg->dcbStreckenschaden->activated(index);
         EXPECT_EQ(basic::IsNull(current("Streckenschaden")), c.sign == nullptr);
-        if (c.sign)
+        if (c.sign) {
             EXPECT_EQ(current("Streckenschaden").toString(), QString::fromLatin1(c.sign));
+        }
         EXPECT_EQ(basic::IsNull(current("StreckenschadenNr")), c.number == nullptr);
     }
 }

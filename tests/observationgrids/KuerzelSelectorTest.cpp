@@ -142,8 +142,9 @@ TEST_F(KuerzelSelector, TypedCodes)
         EXPECT_EQ(p->Kuerzel(), c.box);
         EXPECT_EQ(p->txtLangtext->text(), c.langtext);
         EXPECT_EQ(p->txtLangtext->palette().color(QPalette::Text) == QColor(255, 0, 0), c.red);
-        if (c.id != "131") // "RL" typed on the way showed its id, which an unknown code keeps
+        if (c.id != "131") { // "RL" typed on the way showed its id, which an unknown code keeps
             EXPECT_EQ(p->txtId->text(), c.id);
+        }
         EXPECT_EQ(chain(*p), c.chain);
         EXPECT_EQ(p->SSTab1->currentIndex(), 0);
         p->hide();

@@ -155,11 +155,13 @@ TEST_F(ManholeGrid, TypedValuesAndTheirChecks)
         boxes().clear();
         EXPECT_EQ(edit(c.id, c.col, c.typed), c.taken);
         EXPECT_EQ(boxes().prompts(), c.prompts);
-        if (!c.prompts.isEmpty())
+        if (!c.prompts.isEmpty()) {
             EXPECT_EQ(boxes().calls().last().title, c.title);
+        }
         const QVariant after = model().cell(rowOf(c.id), c.col);
-        if (!c.taken)
+        if (!c.taken) {
             EXPECT_EQ(after, before);
+        }
     }
 }
 

@@ -244,8 +244,9 @@ TEST_F(SectionGrid, TypedCodes)
         EXPECT_EQ(model.cell(row, column(*m_grid, "Kürzel")).toString(), c.code);
         EXPECT_EQ(model.cell(row, column(*m_grid, "KuerzelID")).toString(), c.kuerzelId);
         EXPECT_EQ(model.cell(row, column(*m_grid, "Dim1")).toString(), c.dim1);
-        if (!c.prompts.isEmpty())
+        if (!c.prompts.isEmpty()) {
             EXPECT_EQ(boxes().calls().last().title, QStringLiteral("Fehler"));
+        }
     }
     m_grid->UpdateInspektionTabelle();
     EXPECT_EQ(value(QStringLiteral("SELECT KuerzelID FROM Inspektion WHERE ID = 900")),

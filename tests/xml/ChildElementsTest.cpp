@@ -78,8 +78,9 @@ TEST(ChildElements, FindWhatChildFinds)
         const xml::Node expected = root.child(QString::fromLatin1(path));
         const xml::Node found = root.child(xml::ChildPath(QString::fromLatin1(path)));
         ASSERT_EQ(found.isNull(), expected.isNull());
-        if (!found.isNull())
+        if (!found.isNull()) {
             EXPECT_EQ(found.text(), expected.text());
+        }
     }
     const xml::ChildElements none(xml::Node(), childNames);
     EXPECT_TRUE(none[0].isNull());

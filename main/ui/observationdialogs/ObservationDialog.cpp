@@ -61,11 +61,6 @@ private:
     bool& m_flag;
 };
 
-QString numberMessage()
-{
-    return QStringLiteral("Bitte geben Sie eine Zahl ein oder lassen Sie das Feld leer!");
-}
-
 } // namespace
 
 void ObservationDialog::setCodePicker(CodePicker picker)
