@@ -48,9 +48,10 @@ struct Project {
     projectgen::Counts counts;
 };
 
-const Project& project()
+// Where the project lies; a project generated for this run only is removed at its end.
+const Project& place()
 {
-    static Project p = [] {
+    static const Project p = [] {
         Project pr;
         // FQ_BENCH_PROJECT names a file to keep between runs (generated when missing)
         pr.keep = qEnvironmentVariableIsSet("FQ_BENCH_PROJECT");
@@ -59,6 +60,15 @@ const Project& project()
                     : QDir(QDir::tempPath())
                           .filePath(
                               QStringLiteral("fq_bench_ado_%1.fq7").arg(QCoreApplication::applicationPid()));
+        return pr;
+    }();
+    return p;
+}
+
+const Project& project()
+{
+    static Project p = [] {
+        Project pr = place();
         if (pr.keep && QFile::exists(pr.path)) {
             pr.counts = projectgen::countsOf(pr.path);
             return pr;
@@ -495,7 +505,7 @@ double layerInsertOnce(const ado::ConnectionPtr& conn, long& faults, double* cpu
     for (int i = 0; i < kBulk; ++i) {
         rs->addNew();
         rs->setValue(QStringLiteral("ID"), id++);
-        rs->setValue(QStringLiteral("ZustandID"), 1 + i % 20000);
+        rs->setValue(QStringLiteral("ZustandID"), 1 + i % project().counts.runs);
         rs->setValue(QStringLiteral("KuerzelID"), 1 + i % 300);
         rs->setValue(QStringLiteral("Stationierung"), i * 0.5);
         rs->setValue(QStringLiteral("TmcStd"), 0);
@@ -549,7 +559,7 @@ struct BareInsert {
         benchsupport::ProfilerWindow profiled;
         for (int i = 0; i < kBulk; ++i) {
             sqlite3_bind_int(st, 1, id++);
-            sqlite3_bind_int(st, 2, 1 + i % 20000);
+            sqlite3_bind_int(st, 2, 1 + i % project().counts.runs);
             sqlite3_bind_int(st, 3, 1 + i % 300);
             sqlite3_bind_double(st, 4, i * 0.5);
             sqlite3_bind_int(st, 5, 0);
@@ -826,15 +836,23 @@ BENCHMARK(MemoryHeldObservations_Layer)->Unit(benchmark::kMillisecond)->Iteratio
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    project();
-    benchmark::Initialize(&argc, argv);
+    // A failure (an error of the data layer, say) ends the run here, and the generated project
+    // goes with it as after a run without one.
+    int rc = 0;
+    try {
+        project();
+        benchmark::Initialize(&argc, argv);
 #ifdef FQ_BENCH_MEMORY
-    benchmark::RunSpecifiedBenchmarks(std::string("^Memory"));
+        benchmark::RunSpecifiedBenchmarks(std::string("^Memory"));
 #else
-    benchmark::RunSpecifiedBenchmarks();
+        benchmark::RunSpecifiedBenchmarks();
 #endif
-    benchmark::Shutdown();
-    if (!project().keep)
-        QFile::remove(project().path);
-    return 0;
+        benchmark::Shutdown();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_ado: %s\n", e.what());
+        rc = 1;
+    }
+    if (!place().keep)
+        QFile::remove(place().path);
+    return rc;
 }
