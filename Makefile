@@ -1,5 +1,5 @@
 # Two commands for a new machine:
-#   make run    installs what is missing, builds, starts the program on the sample project
+#   make run    installs what is missing, builds, starts the program on the user's sample project
 #   make test   installs what is missing, builds, runs all tests headless
 BUILD   := build
 # The whole program built with AddressSanitizer and UBSan (CMake option FQ_SANITIZE_ALL).
@@ -14,7 +14,8 @@ SANITIZED := test_basic test_jetsql test_ado \
 # The fuzz targets as libFuzzer programs with AddressSanitizer and UBSan (CMake option FQ_FUZZ, clang).
 FUZZ    := build-fuzz
 JOBS    ?= $(shell nproc)
-SAMPLE  := $(BUILD)/bin/Beispiel/Beispiel.fq7
+# The program `make run` starts.
+FQ_PROGRAM := ./$(BUILD)/bin/fq
 
 # The zones the tests of dates and times (ctest label "dates") run in besides the machine's own:
 # one with daylight saving time in the northern summer, one south of the equator whose daylight
@@ -36,8 +37,13 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The program opens the user's own copy of the sample project, which its first start makes in the
+# user's documents folder (XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents), never the copy
+# in the program folder that the build makes.
 run: build
-	@if [ -f $(SAMPLE) ]; then ./$(BUILD)/bin/fq "$(SAMPLE)"; else ./$(BUILD)/bin/fq; fi
+	@docs=$$(dirs="$${XDG_CONFIG_HOME:-$$HOME/.config}/user-dirs.dirs"; \
+	         [ -f "$$dirs" ] && . "$$dirs"; echo "$${XDG_DOCUMENTS_DIR:-$$HOME/Documents}"); \
+	 $(FQ_PROGRAM) "$$docs/FQ 7.3/Beispiel/Beispiel.fq7"
 
 test: build
 	@QT_QPA_PLATFORM=offscreen dbus-run-session -- \
@@ -77,8 +83,12 @@ fuzz:
 	fi
 	@cmake --build $(FUZZ) -j $(JOBS)
 
+# The benchmark programs of build/bench/, one after the other (its sub-folders are CMake's own);
+# a program that fails fails the target, after the others ran.
 bench: build
-	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done; true
+	@status=0; for b in $(BUILD)/bench/*; do \
+	    if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b" || status=1; fi; \
+	done; exit $$status
 
 clean:
 	@rm -rf $(BUILD) $(ASAN) build-asan $(FUZZ)
