@@ -5,8 +5,9 @@ BUILD   := build
 # The whole program built with AddressSanitizer and UBSan (CMake option FQ_SANITIZE_ALL).
 ASAN    := build-asan-all
 # The test programs that `make test` runs there: the data layer, the readers and writers of the
-# exchange files, their commands and the dialogs. `make test-sanitize-all` runs all of them.
-SANITIZED := test_basic test_jetsql test_ado \
+# exchange files, their commands and the dialogs, and the benches' allocation counter (which takes
+# its counts from the sanitizer there). `make test-sanitize-all` runs all of them.
+SANITIZED := test_basic test_jetsql test_ado test_benchmem \
              test_isybau2006reader test_fixedcolumn test_isybaufiles test_xml test_exchange \
              test_xmlroundtrip test_exchangecommands test_exchangebounds test_fixedcolumnmenus \
              test_objectdialogs test_masterdialogs test_observationdialogs test_manholedialog \
