@@ -1,5 +1,31 @@
 # Build helpers shared by every folder.
 
+# The precompiled headers of PrecompiledHeaders.cmake for a target: the tests' with TESTS, else the
+# others'. A target without C++ sources takes none.
+function(fq_use_precompiled_headers target)
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  if(TARGET fq_pch AND sources)
+    if(ARG_TESTS)
+      target_precompile_headers(${target} REUSE_FROM fq_pch_tests)
+    else()
+      target_precompile_headers(${target} REUSE_FROM fq_pch)
+    endif()
+  endif()
+endfunction()
+
+# Marks a target as the code of tests (test programs, their support libraries, the fuzz targets'
+# replays): optimised less than the program (-O1 instead of -O2: it compiles in two thirds of the
+# time, and what the tests measure, the program's libraries, keeps its optimisation), with the
+# tests' precompiled headers.
+function(fq_test_code target)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+  fq_use_precompiled_headers(${target} TESTS)
+endfunction()
+
 # Adds every immediate sub-folder of the current folder that has a CMakeLists.txt, in name order,
 # except the folders named as arguments. Folders are discovered (also at build time), so a new
 # library never needs an edit of its parent's list.
@@ -29,6 +55,7 @@ function(fq_add_library name)
   get_filename_component(parent "${CMAKE_CURRENT_SOURCE_DIR}" DIRECTORY)
   target_include_directories(${name} PUBLIC "${parent}" PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  fq_use_precompiled_headers(${name})
 endfunction()
 
 # fq_add_gtest(<name> SOURCES ... LIBS ... [DATES <gtest filter>])
@@ -40,6 +67,7 @@ function(fq_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   target_link_libraries(${name} PRIVATE fq_testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
+  fq_test_code(${name})
   if(FQ_SANITIZE)
     # The sanitized data layer runs each program once, all its cases in one process (one start-up of
     # the instrumented program instead of one per case); the first finding ends it with an error.
@@ -91,4 +119,5 @@ function(fq_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  fq_use_precompiled_headers(${name})
 endfunction()

@@ -58,10 +58,12 @@ const int kSections = qEnvironmentVariableIsSet("FQ_BENCH_OBSERVATIONS")
 constexpr int kPerSection = 20;
 const char* const kCodes[] = {"HA", "ANE", "AND", "PL", "ANF", "EH"};
 
-std::string pad(std::string s, std::size_t w)
+// s cut or filled with blanks to w characters.
+std::string pad(const std::string& s, std::size_t w)
 {
-    s.resize(w, ' ');
-    return s;
+    std::string padded = s.substr(0, w);
+    padded.append(w - padded.size(), ' ');
+    return padded;
 }
 
 std::string right(const std::string& s, std::size_t w)

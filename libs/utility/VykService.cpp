@@ -199,8 +199,8 @@ void CVykService::runConsole(int argc, char** argv)
 {
     std::printf("Debugging %s.\n", m_displayName.c_str());
     g_console = 1;
-    const StopSignals signals(SIGINT, SIGQUIT);
-    if (!signals.installed()) {
+    const StopSignals stopHandler(SIGINT, SIGQUIT);
+    if (!stopHandler.installed()) {
         const int error = errno;
         std::printf("Error %d in SetConsoleCtrlHandler %s.\n", error, GetLastErrorText(m_errorText, 256));
     }
@@ -213,7 +213,7 @@ void CVykService::runConsole(int argc, char** argv)
 void CVykService::RunService(int argc, char** argv)
 {
     g_console = 0;
-    const StopSignals signals(SIGTERM, SIGINT);
+    const StopSignals stopHandler(SIGTERM, SIGINT);
     m_status.serviceType = 0x10;
     m_status.serviceSpecificExitCode = 0;
     if (ReportStatusToSCMgr(StartPending, 0, 3000))

@@ -118,7 +118,9 @@ TEST(ZephCsvInput, TypedTargets)
 
 TEST(ZephCsvInput, OverlongNumberFieldIsNoNumber)
 {
-    CZephCsvInput in(writeFile("long.csv", std::string(5000, '1') + ",2\n").c_str(), 0, 0);
+    std::string line(5000, '1');
+    line += ",2\n";
+    CZephCsvInput in(writeFile("long.csv", line).c_str(), 0, 0);
     double a = 0;
     EXPECT_EQ(thrownNumber([&] { in >> a; }), 2);
     in >> a;
