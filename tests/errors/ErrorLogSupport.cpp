@@ -182,7 +182,7 @@ void RecordingEditTarget::ShowAuswahl(int32_t lId)
 QImage saveScreenshot(QWidget* window, const QString& name)
 {
     const QImage shot = window->grab().toImage();
-    const QString dir = testenv::programDir() + QStringLiteral("/../tests/screenshots");
+    const QString dir = testenv::screenshotsDir();
     QDir().mkpath(dir);
     shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     return shot;

@@ -35,7 +35,7 @@ TEST(Smoke, MainWindowShowsCaptionAndReadyText)
     // The screenshot is kept beside the test programs for a look by eye.
     const QImage shot = window->grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    const QString dir = testenv::programDir() + QStringLiteral("/../tests/screenshots");
+    const QString dir = testenv::screenshotsDir();
     QDir().mkpath(dir);
     EXPECT_TRUE(shot.save(dir + QStringLiteral("/start-window.png")));
     setFrmMain(nullptr);

@@ -30,6 +30,9 @@ extern char** environ;
 #ifndef FQ_PROGRAM_DIR
 #define FQ_PROGRAM_DIR ""
 #endif
+#ifndef FQ_TEST_SAMPLE
+#define FQ_TEST_SAMPLE ""
+#endif
 
 namespace testenv {
 
@@ -78,9 +81,41 @@ QString fixture(const QString& relativePath)
     return QDir(QStringLiteral(FQ_TEST_FIXTURES)).filePath(relativePath);
 }
 
+namespace {
+// The build's program folder, or the one FQ_TEST_PROGRAM_DIR names.
+QString buildProgramDir()
+{
+    const QString named = qEnvironmentVariable("FQ_TEST_PROGRAM_DIR");
+    return named.isEmpty() ? QStringLiteral(FQ_PROGRAM_DIR) : named;
+}
+} // namespace
+
 QString programDir()
 {
-    return QStringLiteral(FQ_PROGRAM_DIR);
+    static const QString dir = [] {
+        const QString view = makeTempSubdir(QStringLiteral("program"));
+        const QDir program(buildProgramDir());
+        const QFileInfoList entries =
+            program.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QFileInfo& entry : entries) {
+            if (entry.fileName() != QLatin1String("Beispiel"))
+                QFile::link(entry.absoluteFilePath(), QDir(view).filePath(entry.fileName()));
+        }
+        const QString sample = QStringLiteral(FQ_TEST_SAMPLE);
+        if (QFileInfo::exists(sample)) {
+            QDir(view).mkpath(QStringLiteral("Beispiel"));
+            const QString copy = QDir(view).filePath(QStringLiteral("Beispiel/Beispiel.fq7"));
+            QFile::copy(sample, copy);
+            QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        return view;
+    }();
+    return dir;
+}
+
+QString screenshotsDir()
+{
+    return QDir(QStringLiteral(FQ_PROGRAM_DIR)).filePath(QStringLiteral("../tests/screenshots"));
 }
 
 ScopedTimeZone::ScopedTimeZone(const char* zone)

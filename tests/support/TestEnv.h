@@ -25,8 +25,14 @@ QString makeTempSubdir(const QString& name);
 // Path of a file below tests/fixtures.
 QString fixture(const QString& relativePath);
 
-// The program folder of the build (build/bin).
+// The program folder as the tests see it: a folder of this process that links every entry of the
+// build's program folder (build/bin, or the folder FQ_TEST_PROGRAM_DIR names) except the sample
+// project, which is a copy of the tests' own (FQ_TEST_SAMPLE, made by the build from the source
+// data). The program folder's sample is the user's: what is done to it changes no test.
 QString programDir();
+
+// The folder where tests keep pictures of windows for a look by eye (build/tests/screenshots).
+QString screenshotsDir();
 
 // Sets the process's time zone (the TZ variable, e.g. "Europe/Berlin") for its lifetime and
 // restores the previous one on every path.
