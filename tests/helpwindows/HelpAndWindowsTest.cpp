@@ -295,8 +295,9 @@ TEST_P(F1InEveryWindow, OpensTheWindowsOwnPage)
     }
     ASSERT_TRUE(seen);
     EXPECT_EQ(f1, contextPage(c.context));
-    if (!button.isEmpty())
+    if (!button.isEmpty()) {
         EXPECT_EQ(f1, button);
+    }
     EXPECT_FALSE(boxes.prompts().join(QLatin1Char('|')).contains(QStringLiteral("fehlt")))
         << boxes.prompts().join(QLatin1Char('|')).toStdString();
 }
@@ -432,8 +433,9 @@ TEST_F(Program, EveryWindowFitsTheScreenBelowTheMainMenu)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     const auto fits = [&](QWidget* window, const char* name) {
         SCOPED_TRACE(name);
-        if (window)
+        if (window) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        }
         QApplication::processEvents();
         EXPECT_EQ(outsideFreeArea(window, w), std::string());
     };

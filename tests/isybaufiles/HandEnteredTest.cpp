@@ -201,8 +201,9 @@ TEST_P(SectionEnteredByHand, KeepsWhatWasEnteredThroughThreeReimports)
         // counted, and the section left as it was.
         const bool refused = c.sameDirection || reimport > 1;
         EXPECT_EQ(loggedByLastImport(124), refused ? 1 : 0) << logDump();
-        if (refused)
+        if (refused) {
             EXPECT_GE(result, 1);
+        }
         if (c.sameDirection) {
             EXPECT_EQ(count(sectionRuns), 1);
             EXPECT_EQ(rowText(QStringLiteral("SELECT Strasse FROM UHaltung WHERE ID = ") + section),
