@@ -499,7 +499,8 @@ void ErrorLogger::LogISY96BewertungError(int32_t iErrNumber, int32_t lDatensatzI
 
 void ErrorLogger::LogXmlDateiError(int32_t iErrNumber, QObject* reader, const std::optional<QString>& nodName,
                                    const QString& strName, const QString& strTyp,
-                                   const std::optional<QVariant>& vParameter)
+                                   const std::optional<QVariant>& vParameter,
+                                   const std::optional<QString>& strWert)
 {
     const ErrorType msg = lookup(iErrNumber, vParameter);
     const ReaderAccess position(reader);
@@ -512,8 +513,10 @@ void ErrorLogger::LogXmlDateiError(int32_t iErrNumber, QObject* reader, const st
     const QString tabelle = ErrorMessage::instance().TabName(msg.TabNr);
     Row row(log());
     row.set("Nummer", msg.Number);
-    row.set("Fehlerbeschreibung", msg.Description + QStringLiteral(" (") + strTyp + QStringLiteral("=") +
-                                      strName + QStringLiteral(")"));
+    QString beschreibung = msg.Description + QStringLiteral(" (") + strTyp + QStringLiteral("=") + strName;
+    if (strWert)
+        beschreibung += QStringLiteral(", Wert=") + *strWert;
+    row.set("Fehlerbeschreibung", beschreibung + QStringLiteral(")"));
     row.set("Tabellenname", tabelle);
     row.set("HelpContext", msg.HelpContext);
     row.set("ImDateiID", importId);

@@ -88,10 +88,12 @@ public:
                        const std::optional<QVariant>& vParameter = std::nullopt);
     // A problem of an XML import: the catalogue text with " (" strTyp "=" strName ")", the XML
     // position "Datei/Tag: " file "  " element name as Quelle (the file alone without an element),
-    // line and column -1.
+    // line and column -1. With strWert (the value the file held, as read) the parenthesis ends in
+    // ", Wert=" strWert, as a fixed-column row shows its field's content.
     void LogXmlDateiError(int32_t iErrNumber, QObject* reader, const std::optional<QString>& nodName,
                           const QString& strName, const QString& strTyp,
-                          const std::optional<QVariant>& vParameter = std::nullopt);
+                          const std::optional<QVariant>& vParameter = std::nullopt,
+                          const std::optional<QString>& strWert = std::nullopt);
     // A catalogue problem at the reader's current position in a fixed-column file.
     void LogCheckDateiError(int32_t iErrNumber, QObject* reader,
                             const std::optional<QVariant>& vParameter = std::nullopt);

@@ -206,6 +206,21 @@ TEST(ErrorLogger, XmlErrorWithAndWithoutElement)
     EXPECT_EQ(rows[1].value("ImZeile").toInt(), -1);
 }
 
+// A value the reader refuses is named after the object, as the file held it (blanks kept).
+TEST(ErrorLogger, XmlErrorNamesTheValueTheFileHeld)
+{
+    FixtureProject project(QStringLiteral("xmlwert"));
+    FakeReader reader;
+    reader.datei = QStringLiteral("/daten/Zustand.xml");
+    const QVariant material(QVariantList{QStringLiteral("Material")});
+    logger().LogXmlDateiError(1305, &reader, QStringLiteral("Kante"), QStringLiteral("H1"),
+                              QStringLiteral("Haltung"), material, QStringLiteral("QQQ "));
+    const QList<QVariantMap> rows = project.logRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(textOf(rows[0], "Fehlerbeschreibung"),
+              catalogueText(1305, material) + QStringLiteral(" (Haltung=H1, Wert=QQQ )"));
+}
+
 TEST(ErrorLogger, EveryTextIsShortenedToItsColumn)
 {
     // A long text never aborts the run that logs it: each column gets the text shortened to its

@@ -323,7 +323,7 @@ TEST(StammdatenReader, AMaterialCodeTheListLacksIsReported)
         EXPECT_EQ(result, allFields ? 2 : 1);
         EXPECT_EQ(value("SELECT Fehlerbeschreibung FROM FehlerLog WHERE Nummer = 1305"),
                   QVariant(QStringLiteral("Fehler: Der Wert in Feld Material ist nicht in der Referenzliste "
-                                          "vorhanden! (Haltung/Leitung=H1)")));
+                                          "vorhanden! (Haltung/Leitung=H1, Wert=QQQ)")));
         EXPECT_EQ(value("SELECT MaterialID FROM UHaltung WHERE ID = 100"), QVariant(2));
         EXPECT_EQ(value("SELECT MaterialID FROM UHaltung WHERE ID = 101"),
                   value("SELECT ID FROM Art_Material WHERE Kuerzel = 'B'"));

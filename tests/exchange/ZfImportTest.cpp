@@ -107,6 +107,12 @@ TEST(ZfImport, TwoFilmsWithObjectsAndOffsetsAndTheSameCountsAgain)
     }
     EXPECT_EQ(fehlerNummern(), (QList<int>{1305, 1305}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Film WHERE ImportID IS NOT NULL"), 2);
+    // the row names the object and the kind the file held
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Fehlerbeschreibung FROM FehlerLog WHERE ID = (SELECT MIN(ID) FROM "
+                                    "FehlerLog WHERE Nummer = 1305)"))
+                  .toString(),
+              QStringLiteral("Fehler: Der Wert in Feld AbwassertechnischeAnlage/Typ ist nicht in der "
+                             "Referenzliste vorhanden! (unbekannt=H1, Wert=5)"));
 }
 
 TEST(ZfImport, ANamespacedFileHasNoSurvey)

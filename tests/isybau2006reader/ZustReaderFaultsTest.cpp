@@ -371,6 +371,50 @@ TEST(ZustReaderFaults, NoLiningIsTakenForSectionsAsForManholes)
     }
 }
 
+// Every value the reader refuses as outside its list (1305) is named in its row as the file held it,
+// after the object: a list rule, a code looked up in a reference list, the profile, the inspection
+// method, a supplementary code, a Boolean of the format.
+TEST(ZustReaderFaults, ARefusedValueIsNamedInItsRow)
+{
+    const struct {
+        const char* from;
+        const char* to;
+        const char* label;
+        const char* row; // the end of the row's text
+    } cases[] = {
+        {"<Material>B</Material>", "<Material>QQQ</Material>", "Material", "(Haltung/Leitung=H10, Wert=QQQ)"},
+        {"<Material>B</Material>", "<Material>B</Material><Profilart>77</Profilart>", "Profilart",
+         "(Haltung/Leitung=H10, Wert=77)"},
+        {"<Material>B</Material>", "<Material>B</Material><ArtAuskleidung>12</ArtAuskleidung>", "ArtAuskleidung",
+         "(Haltung/Leitung=H10, Wert=12)"},
+        {"<Inspektionsdatum>2024-05-03</Inspektionsdatum>\n          <Rohrleitung>",
+         "<Inspektionsdatum>2024-05-03</Inspektionsdatum><Inspektionsverfahren>7</Inspektionsverfahren>"
+         "<Rohrleitung>",
+         "Inspektionsverfahren", "(Haltung/Leitung=H10, Wert=7)"},
+        {"<Knoten>\n            <Inspektionsdaten>",
+         "<Knoten><KGrunddaten><Innenschutz>QQQ</Innenschutz></KGrunddaten><Inspektionsdaten>", "Innenschutz",
+         "(Schacht=S10, Wert=QQQ)"},
+        {"<Filmname>film1.mpg</Filmname>", "<Filmname>film1.mpg</Filmname><FilmpfadIstAbsolut>ja</FilmpfadIstAbsolut>",
+         "FilmpfadIstAbsolut", "(Film=film1.mpg, Wert=ja)"},
+        // in the fixture as it stands
+        {"", "", "Streckenschaden", ", Wert=Q)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Project project;
+        QList<QPair<QString, QString>> replace;
+        if (*c.from)
+            replace.append({QString::fromUtf8(c.from), QString::fromUtf8(c.to)});
+        ASSERT_GE(import(fixture(QStringLiteral("2006-10"), replace), QStringLiteral("Mai")), 0);
+        const QString rows = QStringLiteral("FehlerLog WHERE Nummer = 1305 AND Fehlerbeschreibung LIKE '%Feld ") +
+                             QLatin1String(c.label) + QStringLiteral(" %'");
+        ASSERT_EQ(count(rows), 1);
+        EXPECT_TRUE(text(QStringLiteral("SELECT Fehlerbeschreibung FROM ") + rows)
+                        .endsWith(QString::fromUtf8(c.row)))
+            << text(QStringLiteral("SELECT Fehlerbeschreibung FROM ") + rows).toStdString();
+    }
+}
+
 // A read that fails as a whole says why: ParseError holds the reason, and a row of the error log
 // names it (the rows the read wrote otherwise are rolled back).
 TEST(ZustReaderFaults, AFailedReadNamesItsReasonInTheErrorLog)

@@ -213,11 +213,12 @@ IsyBau2006StReader::IsyBau2006StReader() = default;
 IsyBau2006StReader::~IsyBau2006StReader() = default;
 
 void IsyBau2006StReader::LogXmlError(int32_t number, const xml::Node& node, const QString& typ,
-                                     const QString& value, const QVariant& parameters)
+                                     const QString& value, const QVariant& parameters,
+                                     const std::optional<QString>& wert)
 {
     ErrorLogger::instance().LogXmlDateiError(
         number, this, node.isNull() ? std::optional<QString>() : std::optional(node.name()), value, typ,
-        parameters);
+        parameters, wert);
     ++m_errors;
 }
 
@@ -652,7 +653,7 @@ void IsyBau2006StReader::Apply(const std::vector<stamm::CompiledRule>& rules, co
                 const QVariant id = gRefMaterial().Id(element.text());
                 // A code the list lacks is reported, as the condition-data reader reports it.
                 if (basic::IsNull(id) && !element.text().trimmed().isEmpty())
-                    LogXmlError(1305, element, t.typ, t.name, rule.label);
+                    LogXmlError(1305, element, t.typ, t.name, rule.label, element.text());
                 else
                     SetRefValue(t, rule.column, id, element, rule.label);
             }
@@ -731,7 +732,7 @@ void IsyBau2006StReader::SetListValue(Target& t, const QString& column, const xm
     const std::optional<int32_t> rounded = basic::ToLong(number);
     const int value = rounded.value_or(0);
     if (!rounded || !list.contains(value)) {
-        LogXmlError(1305, element, t.typ, t.name, label);
+        LogXmlError(1305, element, t.typ, t.name, label, element.text());
         return;
     }
     const QVariant stored = t.value(column);

@@ -138,8 +138,9 @@ private:
     void SetListValue(Target& t, const QString& column, const xml::Node& element, const QString& label,
                       const QList<int>& list);
     int32_t GetProfilartId(const QString& code, const xml::Node& element, const QString& name);
+    // wert: the value the file held, for the problems of a value the reader refuses (1305).
     void LogXmlError(int32_t number, const xml::Node& node, const QString& typ, const QString& value,
-                     const QVariant& parameters);
+                     const QVariant& parameters, const std::optional<QString>& wert = std::nullopt);
 
     QString m_parseError;
     QList<std::shared_ptr<Datenkollektiv>> m_stammKollektion;

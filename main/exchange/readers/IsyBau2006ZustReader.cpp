@@ -262,20 +262,22 @@ IsyBau2006ZustReader::IsyBau2006ZustReader() = default;
 IsyBau2006ZustReader::~IsyBau2006ZustReader() = default;
 
 void IsyBau2006ZustReader::LogXmlError(int32_t number, const QString& nodeName, const QString& typ,
-                                       const QString& name, const QVariant& parameters)
+                                       const QString& name, const QVariant& parameters,
+                                       const std::optional<QString>& value)
 {
     WriteObservations(); // the failures of rows read before are logged before this problem
     ErrorLogger::instance().LogXmlDateiError(
         number, this, nodeName.isEmpty() ? std::optional<QString>() : std::optional(nodeName), name, typ,
-        parameters.isValid() ? std::optional(parameters) : std::nullopt);
+        parameters.isValid() ? std::optional(parameters) : std::nullopt, value);
     ++m_errors;
 }
 
 void IsyBau2006ZustReader::LogXmlError(int32_t number, const xml::Node& node, const QString& typ,
-                                       const QString& name, const QVariant& parameters)
+                                       const QString& name, const QVariant& parameters,
+                                       const std::optional<QString>& value)
 {
     LogXmlError(number, node.isNull() ? QString() : isybau::kPrefix + QLatin1Char(':') + node.name(), typ,
-                name, parameters);
+                name, parameters, value);
 }
 
 void IsyBau2006ZustReader::LogReason(const QString& reason)
@@ -950,7 +952,7 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
                     const QString column = QString::fromLatin1(columns[i]);
                     t.value(column, lookups[i].second->Id(text));
                     if (basic::IsNull(m_haltung->Value(column)))
-                        LogXmlError(1305, grund, kHaltung, name, QString::fromLatin1(lookups[i].first));
+                        LogXmlError(1305, grund, kHaltung, name, QString::fromLatin1(lookups[i].first), text);
                 }
             }
             Apply(zustand::SectionRatingRules(), inspektion, t);
@@ -986,7 +988,7 @@ QVariant IsyBau2006ZustReader::GetProfilartId(const QString& text, const QString
                 return rs->value(QStringLiteral("Id"));
         }
     }
-    LogXmlError(1305, grunddaten, kHaltung, name, QStringLiteral("Profilart"));
+    LogXmlError(1305, grunddaten, kHaltung, name, QStringLiteral("Profilart"), text);
     return QVariant();
 }
 
@@ -1051,7 +1053,7 @@ void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
             if (!innenschutz.isEmpty()) {
                 t.value(QStringLiteral("InnenschutzID"), gRefInnenschutz().Id(innenschutz));
                 if (basic::IsNull(m_schacht->Value(QStringLiteral("InnenschutzID"))))
-                    LogXmlError(1305, grund, kSchacht, name, QStringLiteral("Innenschutz"));
+                    LogXmlError(1305, grund, kSchacht, name, QStringLiteral("Innenschutz"), innenschutz);
             }
             Apply(zustand::ManholeBasicRules(), grund, t);
         }
@@ -1299,14 +1301,14 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
             if (supplements[i].second->FindKuerzel(text) || keepUnknown)
                 row[supplements[i].first] = text;
             if (!supplements[i].second->FindKuerzel(text))
-                LogXmlError(1305, obs, kind, name, column);
+                LogXmlError(1305, obs, kind, name, column, text);
         }
         const QString verbindung = textOf(children[eVerbindung]);
         if (!verbindung.isEmpty()) {
             if (const std::optional<bool> b = xmlBoolean(verbindung))
                 row[cVerbindung] = *b;
             else
-                LogXmlError(1305, obs, kind, name, QStringLiteral("Verbindung"));
+                LogXmlError(1305, obs, kind, name, QStringLiteral("Verbindung"), verbindung);
         }
         // The kind of position (ArtPosition: 1 time code, 2 frame, 3 video counter) is kept with it,
         // so that an export writes the position in the element it came from.
@@ -1404,7 +1406,8 @@ void IsyBau2006ZustReader::ReadFilm(const xml::Node& film)
             if (const std::optional<bool> b = xmlBoolean(absolut))
                 t.value(QStringLiteral("FilmpfadIstAbsolut"), *b);
             else
-                LogXmlError(1305, film, QStringLiteral("Film"), name, QStringLiteral("FilmpfadIstAbsolut"));
+                LogXmlError(1305, film, QStringLiteral("Film"), name, QStringLiteral("FilmpfadIstAbsolut"),
+                            absolut);
         }
         const std::pair<const char*, const char*> frames[] = {
             {"Frame/fps", "FrameFps"}, {"Frame/Start", "FrameStart"}, {"Frame/Ende", "FrameEnde"}};
@@ -1562,7 +1565,7 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
                 return;
             }
         }
-        LogXmlError(1305, element, t.typ, t.name, rule.label);
+        LogXmlError(1305, element, t.typ, t.name, rule.label, text);
         return;
     }
     case Take::AsIs:
@@ -1615,7 +1618,7 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
         if (!basic::IsNull(method) && m_methods.contains(basic::CLng(method)))
             t.setField(rule.column, slot, basic::CLng(method));
         else
-            LogXmlError(1305, element, t.typ, t.name, rule.label);
+            LogXmlError(1305, element, t.typ, t.name, rule.label, text);
         return;
     }
     }

@@ -208,10 +208,13 @@ private:
     void Apply(const zustand::CompiledRules& rules, const xml::ChildElements& children, Target& t);
     // Applies one rule; slot is the position of its column in the target's row (-1: none).
     void Apply(const zustand::FieldRule& rule, const xml::Node& element, Target& t, int slot = -1);
+    // value: the value the file held, for the problems of a value the reader refuses (1305).
     void LogXmlError(int32_t number, const xml::Node& node, const QString& typ, const QString& name,
-                     const QVariant& parameters = QVariant());
+                     const QVariant& parameters = QVariant(),
+                     const std::optional<QString>& value = std::nullopt);
     void LogXmlError(int32_t number, const QString& nodeName, const QString& typ, const QString& name,
-                     const QVariant& parameters = QVariant());
+                     const QVariant& parameters = QVariant(),
+                     const std::optional<QString>& value = std::nullopt);
     int32_t CodeId(const QString& code, const QString& c1, const QString& c2, bool manhole);
     // The id the code catalogue of the file's coding system gives a code and its characterisations.
     int32_t LookUpCodeId(const QString& code, const QString& c1, const QString& c2, bool manhole);

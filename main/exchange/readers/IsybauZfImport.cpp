@@ -266,7 +266,7 @@ int32_t IsybauZfImport::ImportFilmDaten(const QList<xml::Node>& films, int32_t s
                     typ != QLatin1String("4")) {
                     ErrorLogger::instance().LogXmlDateiError(
                         1305, this, anlage.name(), textOf(anlage, QStringLiteral("Name")),
-                        QStringLiteral("unbekannt"), QStringLiteral("AbwassertechnischeAnlage/Typ"));
+                        QStringLiteral("unbekannt"), QStringLiteral("AbwassertechnischeAnlage/Typ"), typ);
                     ++m_errors;
                 }
                 const int32_t kind = modUtil::AnlagenTypFromText(typ);
