@@ -9,10 +9,13 @@
 #include "writers/Isybau2006Writer.h"
 
 #include "core/app/GlobalVars.h"
+#include "core/data/ProjectCatalogue.h"
 #include "core/settings/Einstellungen.h"
 
 #include "records/TabUHaltung.h"
 
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
 #include "basic/Basic.h"
 #include "forms/Progress.h"
 
@@ -360,4 +363,68 @@ TEST(Isybau2006Writer, AnImportedFileGoesOutWithItsOwnCodesAndComments)
     if (published.isEmpty())
         GTEST_SKIP() << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
     EXPECT_EQ(schemaError(first, published), QString());
+}
+
+// A drainage kind or profile of the program's lists that the reference lists of the format do not
+// know (the drainage kind KD, the profile 99 "sonstiges / unbekannt") is left out of a 2013-02
+// export and logged with the section, the field and the value (914, counted in the result), so that
+// the file stays valid against the published schemas; the row of no drainage kind ("--") is left out
+// without a word. A 2006-10 export writes the codes of the program's lists as before.
+TEST(Isybau2006Writer, CodesTheFormatDoesNotKnowAreLeftOutAndLogged)
+{
+    const struct {
+        const char* kanal;
+        int format;
+        int32_t result;
+        QStringList kanalart;
+        QStringList profilart;
+        QStringList rows;
+    } cases[] = {
+        {"KD", 2, 2, {}, {},
+         {QStringLiteral("Fehler: Im Feld Profilart der Haltung/Leitung 'H40' hat der Wert '99' keinen Kode der "
+                         "Referenzliste des Formats und wurde nicht exportiert!"),
+          QStringLiteral("Fehler: Im Feld Kanalart der Haltung/Leitung 'H40' hat der Wert 'KD' keinen Kode der "
+                         "Referenzliste des Formats und wurde nicht exportiert!")}},
+        {"--", 2, 1, {}, {},
+         {QStringLiteral("Fehler: Im Feld Profilart der Haltung/Leitung 'H40' hat der Wert '99' keinen Kode der "
+                         "Referenzliste des Formats und wurde nicht exportiert!")}},
+        {"KD", 1, 0, {QStringLiteral("KD")}, {QStringLiteral("99")}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kanal) + (c.format == 2 ? " 2013-02" : " 2006-10"));
+        ExchangeProject project;
+        GlobalVars::instance().mEinstellungen->setPruefNachImport(2); // no check after the import
+        forms::ScopedFakeProgress progress;
+        IsyBau2006ZustReader reader;
+        ASSERT_EQ(reader.Read(testenv::fixture(QStringLiteral("isybau2006/zustand_kommentare.xml")),
+                              QStringLiteral("ZUS01"), QStringLiteral("Oktober"), QStringLiteral("Depot Ost"),
+                              QStringLiteral("Oktober"), false, false, fqNewOrUpdate),
+                  4);
+        projtest::execute(QStringLiteral("UPDATE UHaltung SET KanalartID = (SELECT ID FROM Art_Kanal WHERE Kuerzel "
+                                         "= '%1'), ProfilartID = (SELECT ID FROM Art_Profil WHERE IsybauID = 99) "
+                                         "WHERE Name = 'H40'")
+                              .arg(QLatin1String(c.kanal)));
+        projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
+        const QString path = tempFile(QStringLiteral("export.xml"));
+        Isybau2006Writer writer;
+        EXPECT_EQ(writer.Writex(path, QStringLiteral("Depot Ost"), {QStringLiteral("Oktober")}, 0, false, 0, c.format),
+                  c.result);
+        EXPECT_EQ(elementTexts(path, QStringLiteral("Kanalart")), c.kanalart);
+        EXPECT_EQ(elementTexts(path, QStringLiteral("Profilart")), c.profilart);
+        QStringList rows;
+        for (const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+                 QStringLiteral("SELECT Nummer, DatensatzID, Fehlerbeschreibung FROM FehlerLog ORDER BY ID"));
+             !rs->eof(); rs->moveNext()) {
+            EXPECT_EQ(rs->value(0).toInt(), 914);
+            EXPECT_EQ(rs->value(1), projtest::scalar(QStringLiteral("SELECT ID FROM UHaltung WHERE Name = 'H40'")));
+            rows << rs->value(2).toString();
+        }
+        EXPECT_EQ(rows, c.rows);
+        if (c.format == 2) {
+            EXPECT_EQ(schemaError(path), QString());
+            const QString published = testenv::publishedIsybauSchema();
+            if (!published.isEmpty())
+                EXPECT_EQ(schemaError(path, published), QString());
+        }
+    }
 }

@@ -100,6 +100,7 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
     m_version = lFormat == 1 ? QStringLiteral("2006-10") : QStringLiteral("2013-02");
     m_kodierung = 0;
     m_failed = false;
+    m_leftOut = 0;
     const QString fail = QStringLiteral("Fehler beim erstellen der Datei!") + kCrLf;
 
     // What the document names must exist before anything is written.
@@ -151,7 +152,7 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
         guarded(QStringLiteral("Fehler in WriteDatenkollektive!") + kCrLf, [&] { WriteDatenkollektive(); });
     });
 
-    int32_t result = m_failed ? -1 : 0;
+    int32_t result = m_failed ? -1 : m_leftOut;
     // A document without a single inspected section or manhole is no export: an existing file of
     // that name stays as it was, and none is made.
     if (!m_failed && m_runs == 0) {

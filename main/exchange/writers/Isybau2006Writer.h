@@ -48,7 +48,9 @@ public:
     Isybau2006Writer(const Isybau2006Writer&) = delete;
     Isybau2006Writer& operator=(const Isybau2006Writer&) = delete;
 
-    // Writes the file. 0 when the whole document was written; -1 when the property or a survey is
+    // Writes the file. 0 when the whole document was written; the count of the values left out (a
+    // drainage kind or profile of the program's lists that the reference list of the 2013-02 format
+    // does not know, each logged with 914) when only they were; -1 when the property or a survey is
     // not found, the survey list is empty, the file cannot be made, or any part failed (each failure
     // is shown in a message box; the file then holds a well-formed document of what was written).
     // A document without any section or manhole run is not written: the message "Die
@@ -103,6 +105,10 @@ private:
     void WriteCode(const QVariant& codeId, const QVariant& remark, bool manhole, QVariant& mainCode,
                    QVariant& char1);
     QString Bewertungsverfahren() const;
+    // The code of a section's drainage kind (Kanalart) or profile (Profilart) as the file takes it:
+    // in a 2013-02 document a code that the format's reference list does not know is left out
+    // (Null) and logged (914, counted); the row of no drainage kind ("--") is left out alone.
+    QVariant PublishedCode(const char* field, const QVariant& code);
     // Positions the survey table on the n-th survey of the list (from 1); False when not found.
     bool findSurvey(int32_t n);
 
@@ -131,4 +137,5 @@ private:
     int32_t m_kodierung = 0;
     bool m_failed = false;
     int32_t m_runs = 0; // the section and manhole runs written
+    int32_t m_leftOut = 0; // the values left out for want of a code of the format
 };

@@ -12,6 +12,7 @@
 #include "codes/KuerzelTab01.h"
 #include "codes/KuerzelTab06.h"
 #include "codes/RefTabs.h"
+#include "errors/ErrorLogger.h"
 
 #include "basic/Basic.h"
 
@@ -40,6 +41,34 @@ bool isCode(const QVariant& mainCode, const QVariant& char1, const char* main, c
 }
 
 } // namespace
+
+QVariant Isybau2006Writer::PublishedCode(const char* field, const QVariant& code)
+{
+    if (m_format == 1 || basic::IsNull(code))
+        return code;
+    const QString text = basic::CStr(code);
+    const bool profile = qstrcmp(field, "Profilart") == 0;
+    if (profile) {
+        bool whole = false;
+        const int number = text.toInt(&whole);
+        if (whole && number >= 0 && number <= 13)
+            return code;
+    } else {
+        static const QStringList kKanalart = {QStringLiteral("KR"), QStringLiteral("KS"), QStringLiteral("KM"),
+                                              QStringLiteral("KW"), QStringLiteral("DR"), QStringLiteral("DS"),
+                                              QStringLiteral("DM"), QStringLiteral("GR"), QStringLiteral("GS"),
+                                              QStringLiteral("GM"), QStringLiteral("GW")};
+        if (kKanalart.contains(text))
+            return code;
+        if (text == QLatin1String("--"))
+            return QVariant();
+    }
+    ErrorLogger::instance().LogCheckError(
+        914, basic::CLng(m_haltung.Value(QStringLiteral("ID"))),
+        QVariant(QVariantList{QString::fromLatin1(field), basic::CStr(m_haltung.Value(QStringLiteral("Name"))), text}));
+    ++m_leftOut;
+    return QVariant();
+}
 
 QString Isybau2006Writer::Bewertungsverfahren() const
 {
@@ -90,13 +119,13 @@ void Isybau2006Writer::WriteHaltZustand(int32_t n)
         var("Profilbreite", h(QStringLiteral("Profilbreite")), 4, 3);
         const QVariant profilart = h(QStringLiteral("ProfilartId"));
         if (!basic::IsNull(profilart))
-            var("Profilart", GetIsybauID(profilart), 5, 3);
+            var("Profilart", PublishedCode("Profilart", GetIsybauID(profilart)), 5, 3);
         var("HerkunftMaterial", h(QStringLiteral("HerkunftMaterialId")), 1, 3);
         var("Material", gRefMaterial().GetKuerzel(h(QStringLiteral("MaterialID"))), 4, 3);
         var("Innenschutz", gRefInnenschutz().GetKuerzel(h(QStringLiteral("InnenschutzID"))), 7, 3);
         var("Regeleinzelrohrlaenge", h(QStringLiteral("RegEinzRohrLaenge")), 4, 2);
         var("ArtAuskleidung", h(QStringLiteral("AuskleidungId")), 1, 3);
-        var("Kanalart", gRefKanal().GetKuerzel(h(QStringLiteral("KanalartID"))), 2, 3);
+        var("Kanalart", PublishedCode("Kanalart", gRefKanal().GetKuerzel(h(QStringLiteral("KanalartID")))), 2, 3);
         m_xml.WriteEndTag(QStringLiteral("RGrunddaten"));
 
         const ado::RecordsetPtr observations = m_inspektion.Recordset();
