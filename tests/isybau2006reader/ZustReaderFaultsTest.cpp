@@ -295,9 +295,9 @@ TEST(ZustReaderFaults, ASectionWithoutItsInspectionDirectionIsReported)
         << projtest::fehlerLog().join(QLatin1Char(' ')).toStdString();
 }
 
-// The inspection method: a 2006-10 file carries the project's codes (the zoom camera 5 and another
-// method 6 included); a 2013-02 file the four of its own format, translated (its 3, another method,
-// is the project's 6).
+// The inspection method: a file of either format carries the four published codes, translated (its
+// 2, from the manhole, is the project's zoom camera 5, its 3, another method, the project's 6); a
+// 2006-10 file may also hold the project's 4, 5 and 6, which earlier exports of this program wrote.
 TEST(ZustReaderFaults, TheInspectionMethodOfEachFormat)
 {
     const struct {
@@ -309,6 +309,8 @@ TEST(ZustReaderFaults, TheInspectionMethodOfEachFormat)
     } cases[] = {
         {"2006-10", "2", "5", "5", 0},    {"2006-10", "2", "4", "4", 0},    {"2006-10", "2", "0", "0", 0},
         {"2006-10", "2", "6", "6", 0},    {"2006-10", "2", "7", "NULL", 2},
+        // the published codes hold for 2006-10 too: 2 from the manhole, 3 another method
+        {"2006-10", "2", "2", "5", 0},    {"2006-10", "2", "3", "6", 0},    {"2006-10", "2", "1", "1", 0},
         {"2013-02", "7", "2", "5", 0},    {"2013-02", "7", "1", "1", 0},
         {"2013-02", "7", "3", "6", 0},    {"2013-02", "7", "5", "NULL", 2},
     };

@@ -243,15 +243,14 @@ std::vector<Table> tables(int format)
                        "T.TmcSec IS NOT "
                        "NULL OR T.TmcVollHalb IS NOT NULL) THEN 1 ELSE T.ArtPosition END");
     const QList<Skipped> run = skip({QStringLiteral("Uhrzeit")}, timeOfDay);
-    const QList<Skipped> run2013 =
-        format == 2
-            ? skip({QStringLiteral("UnterArt")},
-                   QStringLiteral("2013-02 knows four inspection methods: the project's TV methods "
-                                  "come back as TV inspection (0), those from the manhole as the zoom "
-                                  "camera (5); compared in those classes")) +
-                  skip({QStringLiteral("Temperatur")},
-                       QStringLiteral("2013-02 holds whole degrees: compared to half a degree"))
-            : QList<Skipped>();
+    const QList<Skipped> runInFile =
+        skip({QStringLiteral("UnterArt")},
+             QStringLiteral("the format knows four inspection methods: the project's TV methods "
+                            "come back as TV inspection (0), those from the manhole as the zoom "
+                            "camera (5); compared in those classes")) +
+        (format == 2 ? skip({QStringLiteral("Temperatur")},
+                            QStringLiteral("2013-02 holds whole degrees: compared to half a degree"))
+                     : QList<Skipped>());
     const QString methodClass =
         QStringLiteral("CASE T.UnterArt WHEN 2 THEN 0 WHEN 3 THEN 0 WHEN 4 THEN 5 ELSE T.UnterArt END");
     const QString sectionKey = surveyOf("UntersuchungID") + QStringLiteral(" || '/' || T.Name");
@@ -291,7 +290,7 @@ std::vector<Table> tables(int format)
              skip({QStringLiteral("ID"), QStringLiteral("UHaltungID"), QStringLiteral("UntersuchungstagID")},
                   kKeys) +
              skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK")}, kImport) + run +
-             run2013},
+             runInFile},
         {.name = QStringLiteral("Zustand"), .key = runKey, .columns = {QStringLiteral("time(T.Uhrzeit)")}},
         {.name = QStringLiteral("Inspektion"),
          .key = kRunKey,
@@ -316,7 +315,7 @@ std::vector<Table> tables(int format)
              skip({QStringLiteral("ID"), QStringLiteral("USchachtID"), QStringLiteral("UntersuchungstagID")},
                   kKeys) +
              skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK")}, kImport) + run +
-             run2013},
+             runInFile},
         {.name = QStringLiteral("Zustand_Schacht"),
          .key = kManholeKey,
          .columns = {QStringLiteral("time(T.Uhrzeit)")}},
@@ -344,13 +343,15 @@ std::vector<Table> tables(int format)
          .key = kFilmKey,
          .skipped = skip({QStringLiteral("ID"), QStringLiteral("FilmId")}, kKeys)},
     };
+    for (const auto& [table, key] : {std::pair{QStringLiteral("Zustand"), runKey},
+                                     std::pair{QStringLiteral("Zustand_Schacht"), kManholeKey}})
+        t.push_back({.name = table, .key = key, .columns = {methodClass}});
     if (format == 2) {
         t.push_back({.name = QStringLiteral("Untersuchung"),
                      .key = QStringLiteral("T.Name"),
                      .columns = {QStringLiteral("CASE WHEN T.Kodierung = 2 THEN 7 ELSE T.Kodierung END")}});
         for (const auto& [table, key] : {std::pair{QStringLiteral("Zustand"), runKey},
                                          std::pair{QStringLiteral("Zustand_Schacht"), kManholeKey}}) {
-            t.push_back({.name = table, .key = key, .columns = {methodClass}});
             t.push_back(
                 {.name = table, .key = key, .columns = {QStringLiteral("T.Temperatur")}, .tolerance = 0.5});
         }

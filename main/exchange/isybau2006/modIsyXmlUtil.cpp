@@ -36,7 +36,8 @@ QString ParseErrorText(const QString& path, const xml::LoadError& error)
 
 QVariant InspektionsverfahrenToFormat(const QVariant& unterArt, int32_t format)
 {
-    if (basic::IsNull(unterArt) || format != 2)
+    (void)format; // the same codes in both formats
+    if (basic::IsNull(unterArt))
         return unterArt;
     switch (basic::CLng(unterArt)) {
     case 0:
@@ -57,8 +58,6 @@ QVariant InspektionsverfahrenToFormat(const QVariant& unterArt, int32_t format)
 
 QVariant InspektionsverfahrenFromFormat(int32_t code, int32_t format)
 {
-    if (format != 2)
-        return code;
     switch (code) {
     case 0:
     case 1:
@@ -67,6 +66,11 @@ QVariant InspektionsverfahrenFromFormat(int32_t code, int32_t format)
         return 5;
     case 3:
         return 6;
+    case 4:
+    case 5:
+    case 6:
+        // the project's own methods, as the earlier exports of this program wrote them in 2006-10
+        return format == 1 ? QVariant(code) : QVariant();
     default:
         return QVariant();
     }

@@ -41,13 +41,13 @@ bool UnknownFormat(const QString& strDatei);
 inline const QString kUnknownFormat = QStringLiteral("Das Format der Datei ist unbekannt");
 
 // The inspection method (Inspektionsverfahren) of a run between the project and a file. The files
-// of format 2006-10 carry the project's own codes (table Untersuchungsart, 0 to 5). Those of
-// format 2013-02 know four: 0 TV inspection, 1 walk-through, 2 only from the manhole or the
+// of both formats know four: 0 TV inspection, 1 walk-through, 2 only from the manhole or the
 // inspection opening, 3 another method; the project's TV methods (2 push camera, 3 satellite
 // camera) are written as 0, its methods from the manhole (4 sewer mirror, 5 manhole zoom camera)
-// as 2, and a 2 of such a file is read as the zoom camera 5; another method is 6 in the project
-// and 3 in such a file. Any other code of such a file has no code of the project (nothing).
-// format: 1 for "2006-10", 2 for "2013-02".
+// as 2, and a 2 of a file is read as the zoom camera 5; another method is 6 in the project and 3
+// in a file. A file of 2006-10 may also hold 4, 5 or 6, which this program's earlier exports wrote
+// for the project's own methods: they are read as those. Any other code has no code of the
+// project (nothing). format: 1 for "2006-10", 2 for "2013-02".
 QVariant InspektionsverfahrenToFormat(const QVariant& unterArt, int32_t format);
 QVariant InspektionsverfahrenFromFormat(int32_t code, int32_t format);
 
