@@ -486,7 +486,17 @@ QStringList cutLists(QWidget* window)
             option.editable = list->isEditable();
             const QRect field =
                 list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
-            if (list->fontMetrics().horizontalAdvance(list->currentText()) > field.width())
+            // The part of the field that its parents show (a list wider than its frame is cut by it).
+            int left = field.left();
+            int right = field.right();
+            for (QWidget* parent = list->parentWidget(); parent && parent != window; parent = parent->parentWidget()) {
+                if (parent->inherits("QScrollArea") || parent->objectName() == QLatin1String("qt_scrollarea_viewport"))
+                    break; // the body of the window scrolls up and down only
+                const int x = list->mapFrom(parent, QPoint(0, 0)).x();
+                left = std::max(left, x);
+                right = std::min(right, x + parent->width() - 1);
+            }
+            if (list->fontMetrics().horizontalAdvance(list->currentText()) > right - left + 1)
                 cut << list->objectName() + QStringLiteral(": ") + list->currentText();
         }
     }
@@ -496,19 +506,29 @@ QStringList cutLists(QWidget* window)
 
 } // namespace
 
-// The lists of the section and manhole dialogs show the whole text of their entry, the longest
-// ones chosen, as the dialogs open on a screen of 1024 pixels.
+// The lists of the section, manhole and observation dialogs show the whole text of their entry,
+// the longest ones chosen, as the dialogs open on a screen of 1024 pixels and in the dialog made
+// as narrow as it can be made, whenever the lists' entries arrive.
 TEST_F(Program, TheListsOfTheRecordDialogsShowTheirWholeTexts)
 {
     Main* w = start(kLongListTexts);
     ASSERT_NE(w, nullptr);
     w->showMaximized();
-    for (DialogKind kind : {DialogKind::UHaltung, DialogKind::USchacht}) {
-        QDialog* dialog = openDialog(kind);
+    const auto showsWholeTexts = [](QWidget* dialog, DialogKind kind) {
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
         EXPECT_EQ(cutLists(dialog).join(QLatin1Char('|')).toStdString(), std::string()) << int(kind);
         EXPECT_LE(dialog->frameGeometry().width(), 1024);
+        dialog->resize(dialog->minimumSizeHint().width(), dialog->height());
+        QApplication::processEvents();
+        EXPECT_EQ(cutLists(dialog).join(QLatin1Char('|')).toStdString(), std::string()) << int(kind) << " narrowed";
+    };
+    for (DialogKind kind : {DialogKind::UHaltung, DialogKind::USchacht})
+        showsWholeTexts(openDialog(kind), kind);
+    // The observations at the start of a continuous defect ("A - Anfang eines Streckenschadens").
+    for (DialogKind kind : {DialogKind::Inspektion, DialogKind::InspektionSchacht}) {
+        showRecord(kind, kind == DialogKind::Inspektion ? 19 : 10);
+        showsWholeTexts(recordDialog(kind), kind);
     }
 }
 

@@ -217,6 +217,10 @@ QLineEdit* ObservationDialog::finishCodeTab(QGridLayout* grid, int row, int colu
     grid->setRowStretch(row + 1, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(column, 2);
+    // The lists of the tab are as wide as their longest entry ("A - Anfang eines
+    // Streckenschadens"), so that they show their whole texts.
+    for (QComboBox* list : page->findChildren<QComboBox*>())
+        forms::showWholeTexts(list);
     return remark;
 }
 
@@ -292,7 +296,6 @@ QGroupBox* ObservationDialog::buildContinuousDamage(QWidget* parent)
     dcbStreckenschaden =
         comboField(frame, QStringLiteral("Streckenschaden"), QStringLiteral("dcbStreckenschaden"),
                    QStringLiteral("Streckenschaden"), QStringLiteral("ListItem"), QStringLiteral("Zeichen"));
-    forms::showWholeTexts(dcbStreckenschaden); // "A - Anfang eines Streckenschadens"
     g->addWidget(versionLabel(QStringLiteral("Nummer"), frame, QStringLiteral("lblNummer")), 0, 0);
     g->addWidget(txtStreckenschadenNr, 0, 1);
     g->addWidget(versionLabel(QStringLiteral("Position"), frame, QStringLiteral("lblPosition")), 1, 0);
