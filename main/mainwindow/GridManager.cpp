@@ -28,10 +28,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QSet>
-#include <QTimer>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -44,7 +45,6 @@
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
-constexpr int kMaxDefaultWidth = 300; // pixels
 
 struct LevelEntry {
     const char* recordset;
@@ -130,6 +130,11 @@ GridManager::GridManager(QTableView* grid, QLabel* caption, QObject* parent)
         m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_grid->horizontalHeader()->setSectionsClickable(true);
         connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &GridManager::HeadClick);
+        connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+            if (!m_sizing && validLevel(m_level) && m_grid->model())
+                m_widthsByHand.insert(
+                    columnKey(m_level, m_grid->model()->headerData(column, Qt::Horizontal).toString()));
+        });
     }
     buildMenu();
 }
@@ -235,6 +240,7 @@ void GridManager::BindTable(const ado::RecordsetPtr& rs, int L, int32_t P)
 {
     if (!m_grid)
         return;
+    const QScopedValueRollback sizing(m_sizing, true);
     try {
         if (L == 2) {
             bindCountTable(P);
@@ -329,11 +335,18 @@ void GridManager::ReadColumnSettings(int L)
         const double twips =
             reg->UserGetKeyValue(key, QStringLiteral("Width"), text) ? twipsOfText(text).value_or(-1.0) : -1.0;
         if (twips >= 0 && forms::isWindowTwips(twips)) {
-            m_grid->setColumnWidth(c, int(std::lround(twips / kTwipsPerPixel)));
+            // The stored width, or as wide as caption and values where they need more and the
+            // user did not set the width by hand, so that every cell shows its whole text.
+            int width = int(std::lround(twips / kTwipsPerPixel));
+            if (!m_widthsByHand.contains(key)) {
+                const QAbstractItemView* view = m_grid;
+                width = std::max(
+                    {width, view->sizeHintForColumn(c), m_grid->horizontalHeader()->sectionSizeHint(c)});
+            }
+            m_grid->setColumnWidth(c, width);
         } else {
-            // no stored width: as wide as caption and values, within reason
+            // no stored width: as wide as caption and values, so that every cell shows its whole text
             m_grid->resizeColumnToContents(c);
-            m_grid->setColumnWidth(c, std::min(m_grid->columnWidth(c), kMaxDefaultWidth));
         }
         text.clear();
         if (reg->UserGetKeyValue(key, QStringLiteral("Visible"), text) && !text.isEmpty())

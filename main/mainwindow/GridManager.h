@@ -24,6 +24,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -143,4 +144,8 @@ private:
     int32_t m_parentId = 0;
     QString m_parentName;
     bool m_refreshDue = false;
+    // The columns (their registry keys) whose width the user set by hand in this run; the other
+    // columns are made as wide as their texts need when their table is shown.
+    QSet<QString> m_widthsByHand;
+    bool m_sizing = false; // the table sets its widths itself
 };

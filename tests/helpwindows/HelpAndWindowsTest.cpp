@@ -19,6 +19,7 @@
 #include "explorer/DialogManager.h"
 #include "explorer/TreeManager.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/GridManager.h"
 #include "reports/CFQReport.h"
 #include "reports/frmBerichte.h"
 #include "reports/frmReport.h"
@@ -43,9 +44,10 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QToolBar>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -529,6 +531,89 @@ TEST_F(Program, TheListsOfTheRecordDialogsShowTheirWholeTexts)
     for (DialogKind kind : {DialogKind::Inspektion, DialogKind::InspektionSchacht}) {
         showRecord(kind, kind == DialogKind::Inspektion ? 19 : 10);
         showsWholeTexts(recordDialog(kind), kind);
+    }
+}
+
+namespace {
+
+// The cells of a grid whose text is cut ("caption=text"), in its visible columns.
+QStringList cutCells(QTableView* view)
+{
+    QStringList cut;
+    QAbstractItemModel* model = view->model();
+    if (!model)
+        return cut;
+    // The item views leave this margin on either side of a cell's text.
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (view->isColumnHidden(c))
+            continue;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString text = model->index(r, c).data().toString();
+            if (view->fontMetrics().horizontalAdvance(text) + margin > view->columnWidth(c))
+                cut << model->headerData(c, Qt::Horizontal).toString() + QLatin1Char('=') + text;
+        }
+    }
+    return cut;
+}
+
+} // namespace
+
+// The cells of the grids show their whole texts: the table view of every node a user clicks in
+// the tree, and the observation grids on the run tabs of the section and manhole dialogs.
+TEST_F(Program, TheCellsOfTheGridsShowTheirWholeTexts)
+{
+    Main* w = start(kLongListTexts);
+    ASSERT_NE(w, nullptr);
+    w->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTreeWidget* tree = w->treExplorer;
+    ASSERT_GE(tree->topLevelItemCount(), 1);
+    const auto click = [tree](QTreeWidgetItem* node) {
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+        tree->expandItem(node);
+        QApplication::processEvents();
+    };
+    QList<QTreeWidgetItem*> nodes{tree->topLevelItem(0)};
+    QTreeWidgetItem* sections = nullptr; // the first node that shows a table of sections
+    int clicked = 0;
+    while (!nodes.isEmpty()) {
+        QTreeWidgetItem* node = nodes.takeFirst();
+        click(node);
+        if (!sections && w->Grid()->Level() == 3)
+            sections = node;
+        ++clicked;
+        EXPECT_EQ(cutCells(w->dgdExplorer).join(QLatin1Char('|')).toStdString(), std::string())
+            << node->text(0).toStdString();
+        for (int i = 0; i < node->childCount(); ++i)
+            nodes << node->child(i);
+    }
+    EXPECT_GT(clicked, 10);
+    // A column the user made narrower by hand keeps that width when its table comes back.
+    ASSERT_NE(sections, nullptr);
+    click(sections);
+    w->dgdExplorer->setColumnWidth(2, 40);
+    click(tree->topLevelItem(0));
+    click(sections);
+    EXPECT_EQ(w->dgdExplorer->columnWidth(2), 40);
+    for (DialogKind kind : {DialogKind::UHaltung, DialogKind::USchacht}) {
+        for (int id : {1, 5}) {
+            showRecord(kind, id);
+            QWidget* dialog = recordDialog(kind);
+            ASSERT_NE(dialog, nullptr);
+            auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"));
+            ASSERT_NE(tabs, nullptr);
+            for (int tab = 1; tab < tabs->count(); ++tab) {
+                tabs->setCurrentIndex(tab);
+                QApplication::processEvents();
+                for (QTableView* grid : dialog->findChildren<QTableView*>())
+                    if (grid->isVisible())
+                        EXPECT_EQ(cutCells(grid).join(QLatin1Char('|')).toStdString(), std::string())
+                            << dialog->objectName().toStdString() << " " << id << " tab " << tab;
+            }
+            dialog->close();
+        }
     }
 }
 

@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace obsgrid {
@@ -162,17 +164,30 @@ GridCore::GridCore(QWidget* parent, GridLayout layout)
                         }
                     });
             });
+    // A loaded run: the columns have their laid-out widths, or more where their caption or a
+    // cell's text needs more (a remark, a long code), so that every cell shows its whole text.
     connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
         QHeaderView* header = m_view->horizontalHeader();
+        const QAbstractItemView* view = m_view;
         for (int c = 0; c < m_model.columnCount(); ++c) {
             m_view->setColumnHidden(c, c < 3);
             if (c >= 3 && c < m_layout.widths.size())
-                m_view->setColumnWidth(c, std::max(forms::twipsToPixels(m_layout.widths[c]),
-                                                   header->fontMetrics().horizontalAdvance(
-                                                       m_model.headerData(c, Qt::Horizontal).toString()) +
-                                                       16));
+                m_view->setColumnWidth(c, std::max({forms::twipsToPixels(m_layout.widths[c]),
+                                                    header->fontMetrics().horizontalAdvance(
+                                                        m_model.headerData(c, Qt::Horizontal).toString()) +
+                                                        16,
+                                                    view->sizeHintForColumn(c)}));
         }
     });
+    // A text entered or taken from a picker that is longer than its column widens the column.
+    connect(&m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                const QAbstractItemView* view = m_view;
+                for (int c = std::max(topLeft.column(), 3); c <= bottomRight.column(); ++c)
+                    if (!m_view->isColumnHidden(c))
+                        m_view->setColumnWidth(c,
+                                               std::max(m_view->columnWidth(c), view->sizeHintForColumn(c)));
+            });
 }
 
 GridCore::~GridCore()
