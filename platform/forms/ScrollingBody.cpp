@@ -11,7 +11,7 @@ namespace {
 
 class Body : public QScrollArea {
 public:
-    using QScrollArea::QScrollArea;
+    Body(QWidget* parent, LeastHeight least) : QScrollArea(parent), m_least(least) {}
 
     // The body's sizes change as its lists are filled (its layout is asked to lay it out again):
     // the window's layout asks for the new sizes, as it would without the scroll area between.
@@ -32,17 +32,23 @@ public:
             return QScrollArea::minimumSizeHint();
         // As wide as the body can be; as low as the body can be where the screen has room for it
         // (it does not scroll then), else as low as three quarters of the screen's free height.
+        // A tab page: as low as a few lines.
         const QSize least = widget()->minimumSizeHint();
-        const int room = screen() ? screen()->availableGeometry().height() * 3 / 4 : least.height();
+        const int room = m_least == LeastHeight::FewLines ? 6 * fontMetrics().height()
+                         : screen()                       ? screen()->availableGeometry().height() * 3 / 4
+                                                          : least.height();
         return {least.width() + verticalScrollBar()->sizeHint().width(), std::min(least.height(), room)};
     }
+
+private:
+    LeastHeight m_least;
 };
 
 } // namespace
 
-QWidget* scrollingBody(QWidget* body, QWidget* parent)
+QWidget* scrollingBody(QWidget* body, QWidget* parent, LeastHeight least)
 {
-    auto* area = new Body(parent);
+    auto* area = new Body(parent, least);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

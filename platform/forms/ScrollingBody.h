@@ -9,7 +9,13 @@ class QWidget;
 
 namespace forms {
 
+// How low the scroll area can be made.
+enum class LeastHeight {
+    ScreenRoom, // the body's least height where the screen has room for it, else 3/4 of the screen
+    FewLines,   // a few lines (a tab page, whose tab control is as low as its lowest other pages allow)
+};
+
 // Puts body into a new scroll area on parent, which takes the body's place in a layout.
-QWidget* scrollingBody(QWidget* body, QWidget* parent);
+QWidget* scrollingBody(QWidget* body, QWidget* parent, LeastHeight least = LeastHeight::ScreenRoom);
 
 } // namespace forms

@@ -466,6 +466,29 @@ TEST_F(Program, EveryWindowFitsTheScreenBelowTheMainMenu)
     fits(shownTopLevel("hltg::frmHltgGrafik"), "section graphic");
 }
 
+// On a screen of 768 pixels with a panel of 32 pixels and title bars of 30, the record dialogs
+// can be made low enough to fit below the main window's menu bar, without their lists or tabs
+// being made narrower than they ask to be.
+TEST_F(Program, TheRecordDialogsFitAScreenOf768PixelsWithTitleBarAndPanel)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    w->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QWidget* bar = w->menuBar();
+    const int room = 768 - 32 - bar->mapToGlobal(QPoint(0, bar->height())).y() - 30;
+    for (DialogKind kind : {DialogKind::UHaltung, DialogKind::USchacht, DialogKind::Inspektion,
+                            DialogKind::InspektionSchacht}) {
+        QDialog* dialog = openDialog(kind);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_LE(dialog->minimumSizeHint().height(), room) << dialog->objectName().toStdString();
+        // The tabs keep the width they ask for.
+        if (auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("SSTab")))
+            EXPECT_GE(tabs->width(), tabs->minimumSizeHint().width()) << dialog->objectName().toStdString();
+    }
+}
+
 // ---- Texts, keys and captions ---------------------------------------------------------------------
 
 namespace {
@@ -747,12 +770,12 @@ TEST_F(Program, ScreenPictures)
         QApplication::processEvents();
     }
 
-    // The section dialog on its run tabs, the manhole dialog on each tab.
+    // The section dialog and the manhole dialog on each tab.
     DialogManager::instance().Show(DialogKind::UHaltung, 2, true);
     QApplication::processEvents();
     QDialog* section = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(DialogKind::UHaltung));
     ASSERT_NE(section, nullptr);
-    for (int tab = 1; tab < 3; ++tab) {
+    for (int tab = 0; tab < 4; ++tab) {
         section->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(tab);
         shoot(QStringLiteral("section-dialog-tab%1").arg(tab));
     }

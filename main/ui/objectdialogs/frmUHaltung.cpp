@@ -14,6 +14,7 @@
 #include "forms/Binding.h"
 #include "forms/Lists.h"
 #include "forms/MsgBox.h"
+#include "forms/ScrollingBody.h"
 #include "forms/Twips.h"
 
 #include <QCheckBox>
@@ -188,10 +189,15 @@ void frmUHaltung::buildWindow()
 
     SSTab = new QTabWidget(this);
     SSTab->setObjectName(QStringLiteral("SSTab"));
-    SSTab->addTab(buildStammdaten(), QStringLiteral("Stammdaten"));
+    // The master-data and classification tabs, taller than the run tabs, scroll on a screen too
+    // low for them (768 pixels with a title bar and a panel); the run tabs keep their whole height.
+    const auto scrolling = [this](QWidget* page) {
+        return forms::scrollingBody(page, SSTab, forms::LeastHeight::FewLines);
+    };
+    SSTab->addTab(scrolling(buildStammdaten()), QStringLiteral("Stammdaten"));
     SSTab->addTab(buildRunTab(mRuns[0]), QStringLiteral("Untersuchung von Oben"));
     SSTab->addTab(buildRunTab(mRuns[1]), QStringLiteral("Untersuchung von Unten"));
-    SSTab->addTab(buildBewertung(), QStringLiteral("Bewertung"));
+    SSTab->addTab(scrolling(buildBewertung()), QStringLiteral("Bewertung"));
     layout->addWidget(SSTab, 1);
 
     mnuPopupGrid = new QMenu(QStringLiteral("PopupGrid"), this);
