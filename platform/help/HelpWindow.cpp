@@ -5,10 +5,12 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -16,6 +18,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace help {
 
@@ -70,6 +74,10 @@ HelpWindow::HelpWindow(HelpFile file, QWidget* parent)
         parents.append(it);
     }
     m_contents->expandAll();
+    // The titles keep their whole texts: the column is as wide as the longest, and the pane of the
+    // tabs below is made as wide as the column needs.
+    m_contents->header()->setStretchLastSection(false);
+    m_contents->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     connect(m_contents, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* it) { showUrl(it->data(0, UrlRole).toUrl()); });
     connect(m_contents, &QTreeWidget::itemClicked, this,
@@ -124,7 +132,11 @@ HelpWindow::HelpWindow(HelpFile file, QWidget* parent)
     splitter->addWidget(m_tabs);
     splitter->addWidget(m_browser);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 640});
+    const QAbstractItemView* tree = m_contents;
+    const int titles = tree->sizeHintForColumn(0) + 2 * m_contents->frameWidth() +
+                       m_contents->verticalScrollBar()->sizeHint().width() +
+                       style()->pixelMetric(QStyle::PM_TabBarBaseOverlap) + 16; // the tab's frame
+    splitter->setSizes({std::max(260, titles), 640});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

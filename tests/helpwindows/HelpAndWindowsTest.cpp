@@ -49,6 +49,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -473,6 +474,9 @@ TEST_F(Program, TheRecordDialogsFitAScreenOf768PixelsWithTitleBarAndPanel)
 {
     Main* w = start();
     ASSERT_NE(w, nullptr);
+    // The observation dialogs scroll only on a screen too low for them.
+    if (w->screen()->geometry().height() > 768)
+        GTEST_SKIP() << "a screen of 768 pixels is needed";
     w->showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     const QWidget* bar = w->menuBar();
@@ -638,6 +642,35 @@ TEST_F(Program, TheCellsOfTheGridsShowTheirWholeTexts)
             dialog->close();
         }
     }
+}
+
+// The help window that F1 opens from a code picker shows the whole titles of its contents.
+TEST_F(Program, TheHelpWindowShowsTheWholeTitlesOfItsContents)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    w->showMaximized();
+    QWidget* helpWindow = nullptr;
+    QStringList cut;
+    onModal([&] { picker(DialogKind::Inspektion, 19)(w); },
+            [&](QDialog& d) {
+                pressF1(&d);
+                helpWindow = help::windowOf(app::HelpFile());
+                if (helpWindow) {
+                    QTest::qWaitForWindowExposed(helpWindow);
+                    auto* tree = helpWindow->findChild<QTreeWidget*>();
+                    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                        const QRect r = tree->visualItemRect(*it);
+                        const int needed = tree->fontMetrics().horizontalAdvance((*it)->text(0));
+                        if (r.left() + needed > tree->viewport()->width() || r.width() < needed)
+                            cut << (*it)->text(0);
+                    }
+                }
+                help::closeAll();
+                d.reject();
+            });
+    ASSERT_NE(helpWindow, nullptr);
+    EXPECT_EQ(cut.join(QLatin1Char('|')).toStdString(), std::string());
 }
 
 // Enter in the classification parameters presses OK, as in every dialog with an OK button.
