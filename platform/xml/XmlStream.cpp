@@ -12,6 +12,8 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
+
 namespace xml {
 
 namespace {
@@ -75,17 +77,33 @@ void StreamReader::setNamespace(const QString& prefix, const QString& uri)
 void StreamReader::fail(const QString& fallback)
 {
     m_end = true;
+    m_onElement = false;
     if (m_error.code == 0)
         m_error = LoadError{-1, fallback, QString(), 0};
 }
 
 bool StreamReader::nextElement()
 {
+    return step(-1);
+}
+
+bool StreamReader::nextElementBelow(int depth)
+{
+    return step(depth);
+}
+
+bool StreamReader::step(int within)
+{
     if (!m_reader || m_end || !ok())
         return false;
+    xmlTextReaderPtr r = readerOf(m_reader);
+    // An empty element (<a/>) has nothing below it and no end of its own to stop at.
+    if (within >= 0 && m_onElement && xmlTextReaderDepth(r) == within && xmlTextReaderIsEmptyElement(r) == 1)
+        return false;
     for (;;) {
-        int rc = m_pending ? 1 : xmlTextReaderRead(readerOf(m_reader));
+        int rc = m_pending ? 1 : xmlTextReaderRead(r);
         m_pending = 0;
+        m_onElement = false;
         if (rc < 0 || !ok()) {
             fail(QStringLiteral("Die Datei ist kein gültiges XML"));
             return false;
@@ -94,8 +112,53 @@ bool StreamReader::nextElement()
             m_end = true;
             return false;
         }
-        if (xmlTextReaderNodeType(readerOf(m_reader)) == XML_READER_TYPE_ELEMENT)
-            return true;
+        const int type = xmlTextReaderNodeType(r);
+        const int depth = xmlTextReaderDepth(r);
+        if (within >= 0 && type == XML_READER_TYPE_END_ELEMENT && depth == within)
+            return false;
+        if (type != XML_READER_TYPE_ELEMENT)
+            continue;
+        if (within >= 0 && depth <= within) {
+            m_pending = 1; // beyond the element: the next nextElement returns this one
+            return false;
+        }
+        // The first child of the element before (the position grows by a step) or the next
+        // element of a parent met before (the position is cut back to it and counts on).
+        if (size_t(depth) < m_position.size()) {
+            m_position.resize(size_t(depth) + 1);
+            ++m_position.back();
+        } else {
+            m_position.resize(size_t(depth) + 1, 0);
+        }
+        m_onElement = true;
+        return true;
+    }
+}
+
+bool StreamReader::moveTo(const std::vector<int>& position)
+{
+    if (position.empty())
+        return false;
+    for (;;) {
+        if (m_onElement) {
+            const size_t n = std::min(m_position.size(), position.size());
+            size_t i = 0;
+            while (i < n && m_position[i] == position[i])
+                ++i;
+            if (i == n) {
+                if (m_position.size() == position.size())
+                    return true;
+                if (m_position.size() > position.size())
+                    return false; // below it: its start is passed
+                // an ancestor of it: read on into it
+            } else if (m_position[i] > position[i]) {
+                return false; // after it
+            } else {
+                skipSubtree(); // before it
+            }
+        }
+        if (!nextElement())
+            return false;
     }
 }
 
@@ -127,6 +190,7 @@ void StreamReader::skipSubtree()
 {
     if (!m_reader || m_end)
         return;
+    m_onElement = false;
     const int rc = xmlTextReaderNext(readerOf(m_reader));
     if (rc < 0 || !ok())
         fail(QStringLiteral("Die Datei ist kein gültiges XML"));

@@ -12,6 +12,9 @@
 //     }
 //     if (!in.ok()) ... in.error() ...
 //
+// A second reader of the same file can find an element the first one has met again by its
+// position (moveTo), for a part of the file to be read twice.
+//
 // DocumentBuilder makes a small document of copies of expanded elements (the parts of a file that
 // its reader needs at hand while it streams the rest).
 #include "xml/XmlDocument.h"
@@ -19,6 +22,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace xml {
 
@@ -36,6 +40,10 @@ public:
 
     // Moves to the start of the next element; false at the end of the file or after an error.
     bool nextElement();
+    // Moves to the start of the next element below the element at that depth (the current one
+    // or one of its ancestors); false at the end of that element, which the reader then stands on
+    // (the next nextElement goes on after it), as well as at the end of the file or after an error.
+    bool nextElementBelow(int depth);
     // The depth of the current element (0 for the root) and its local name.
     int depth() const;
     QString localName() const;
@@ -53,8 +61,19 @@ public:
     // The bytes of the file the parser has taken in so far (for a progress by the file's size).
     qint64 bytesConsumed() const;
 
+    // Where the current element lies in the file: for each of its ancestors from the root and for
+    // itself, its place among the elements of its parent (0 for the first). Two readers of the same
+    // file give each element the same position, so that a second reader finds an element again.
+    const std::vector<int>& position() const { return m_position; }
+    // Moves on to the element at that position (one the reader has not passed yet) and stands on
+    // its start; false when it does not reach it (the file has no such element after the current
+    // one, or ends or fails first).
+    bool moveTo(const std::vector<int>& position);
+
 private:
     void fail(const QString& fallback);
+    // nextElement (within -1) and nextElementBelow (within the depth).
+    bool step(int within);
     friend struct StreamErrors;
 
     void* m_reader = nullptr;
@@ -63,6 +82,8 @@ private:
     QString m_path;
     int m_pending = 0; // 1: skipSubtree has moved onto the next node already; 0: read on
     bool m_end = false;
+    std::vector<int> m_position; // of the element last moved to
+    bool m_onElement = false;    // the reader stands on the start of that element
 };
 
 // A first pass over a large file that builds the tree of the parts a reader keeps and nothing of
