@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,13 +24,18 @@ const char* const kXml = R"(<?xml version="1.0" encoding="UTF-8"?>
   </Liste>
 </r>)";
 
-QString write()
+QString writeText(const QString& name, const QByteArray& text)
 {
-    const QString path = testenv::makeTempSubdir(QStringLiteral("streamcopy")) + QStringLiteral("/t.xml");
+    const QString path = testenv::makeTempSubdir(QStringLiteral("streamcopy")) + QLatin1Char('/') + name;
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kXml);
+    f.write(text);
     return path;
+}
+
+QString write()
+{
+    return writeText(QStringLiteral("t.xml"), kXml);
 }
 
 } // namespace
@@ -79,4 +86,106 @@ TEST(StreamCopy, ContainersAreCopiedWithoutTheirChildren)
                                      QStringLiteral("Eintrag:2")}));
     EXPECT_EQ(doc.select(QStringLiteral("//b:Fremd")).size(), 1);
     EXPECT_TRUE(doc.select(QStringLiteral("//a:Viel")).isEmpty());
+}
+
+namespace {
+
+// Every element's name and position as a first reader meets it with nextElement.
+struct Met {
+    QString name;
+    std::vector<int> position;
+};
+
+std::vector<Met> everyElement(const QString& path)
+{
+    std::vector<Met> met;
+    xml::StreamReader in(path);
+    while (in.nextElement())
+        met.push_back({in.localName(), in.position()});
+    EXPECT_TRUE(in.ok());
+    return met;
+}
+
+} // namespace
+
+// Positions count the elements of each parent, whatever is passed over on the way: a second
+// reader that skips whole elements finds each element again by it.
+TEST(StreamCopy, ASecondReaderFindsAnElementAgainByItsPosition)
+{
+    const QString path = writeText(
+        QStringLiteral("positions.xml"),
+        "<?xml version=\"1.0\"?>\n<r><a><x/><y>1</y></a><!-- c --><b/><c><d><e>2</e></d><f/><g>3</g></c></r>");
+    const std::vector<Met> met = everyElement(path);
+    ASSERT_EQ(met.size(), 10u);
+    EXPECT_EQ(met[0].position, (std::vector<int>{0}));
+    EXPECT_EQ(met[3].name, QStringLiteral("y"));
+    EXPECT_EQ(met[3].position, (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(met[4].name, QStringLiteral("b"));
+    EXPECT_EQ(met[4].position, (std::vector<int>{0, 1}));
+    EXPECT_EQ(met[9].name, QStringLiteral("g"));
+    EXPECT_EQ(met[9].position, (std::vector<int>{0, 2, 2}));
+    // one second reader moved on from element to element, each a fresh reader moved to one
+    xml::StreamReader second(path);
+    for (const Met& m : met) {
+        SCOPED_TRACE(m.name.toStdString());
+        ASSERT_TRUE(second.moveTo(m.position));
+        EXPECT_EQ(second.localName(), m.name);
+        xml::StreamReader fresh(path);
+        ASSERT_TRUE(fresh.moveTo(m.position));
+        EXPECT_EQ(fresh.localName(), m.name);
+    }
+    // an element passed already, or one the file does not have, is not reached
+    EXPECT_FALSE(second.moveTo(met[3].position));
+    xml::StreamReader fresh(path);
+    EXPECT_FALSE(fresh.moveTo(std::vector<int>{0, 3}));
+    EXPECT_TRUE(fresh.ok());
+}
+
+// The elements below one element, empty ones among them, and the reading on after it.
+TEST(StreamCopy, TheElementsBelowOneElementEndWithIt)
+{
+    const QString path = writeText(QStringLiteral("below.xml"),
+                                   "<?xml version=\"1.0\"?>\n<r><c><d><e>2</e></d><f/><leer/><g>3</g></c><h/>"
+                                   "<leer/><i/></r>");
+    xml::StreamReader in(path);
+    ASSERT_TRUE(in.moveTo(std::vector<int>{0, 0}));
+    const int depth = in.depth();
+    QStringList below;
+    while (in.nextElementBelow(depth)) {
+        below.append(in.localName());
+        if (in.localName() == QLatin1String("leer"))
+            EXPECT_FALSE(in.nextElementBelow(in.depth())); // nothing below an empty element
+        else
+            in.skipSubtree();
+    }
+    EXPECT_EQ(below, (QStringList{QStringLiteral("d"), QStringLiteral("f"), QStringLiteral("leer"),
+                                  QStringLiteral("g")}));
+    ASSERT_TRUE(in.nextElement());
+    EXPECT_EQ(in.localName(), QStringLiteral("h"));
+    ASSERT_TRUE(in.nextElement());
+    EXPECT_EQ(in.localName(), QStringLiteral("leer"));
+    EXPECT_FALSE(in.nextElementBelow(in.depth()));
+    ASSERT_TRUE(in.nextElement());
+    EXPECT_EQ(in.localName(), QStringLiteral("i"));
+    EXPECT_EQ(in.position(), (std::vector<int>{0, 3}));
+    EXPECT_FALSE(in.nextElement());
+    EXPECT_TRUE(in.ok());
+}
+
+// A second reader refuses what the first one refuses: a file that declares an entity, and one that
+// is not well formed before the element it looks for.
+TEST(StreamCopy, ASecondReaderRefusesAFileThatDeclaresAnEntityOrIsBroken)
+{
+    const QString entity = writeText(QStringLiteral("entity.xml"),
+                                     "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY e \"xxxxxxxx\">]>\n"
+                                     "<r><a>&e;&e;</a><b/></r>");
+    xml::StreamReader in(entity);
+    EXPECT_FALSE(in.moveTo(std::vector<int>{0, 1}));
+    EXPECT_FALSE(in.ok());
+    EXPECT_TRUE(in.error().reason.contains(QStringLiteral("Entität 'e'"))) << in.error().reason.toStdString();
+    const QString broken =
+        writeText(QStringLiteral("broken.xml"), "<?xml version=\"1.0\"?>\n<r><a><x></y></a><b/></r>");
+    xml::StreamReader second(broken);
+    EXPECT_FALSE(second.moveTo(std::vector<int>{0, 1}));
+    EXPECT_FALSE(second.ok());
 }
