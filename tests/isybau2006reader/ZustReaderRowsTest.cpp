@@ -26,7 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,6 +176,62 @@ QString importFile(const Import& import)
     return path;
 }
 
+// The imports one after another into a new project, each file read by a reader that copies kept
+// observations of a run with their object (its own number when not given) and reads the rest from
+// its second stream: their results, boxes and rows, with the paths of the files given their place.
+QStringList importedLines(const std::vector<Import>& imports, const std::vector<QString>& paths,
+                          std::optional<int32_t> kept = std::nullopt)
+{
+    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
+    GlobalVars::instance().mEinstellungen->setPruefNachImport(2);
+    QStringList lines;
+    QStringList files;
+    for (size_t i = 0; i < imports.size(); ++i) {
+        const Import& import = imports[i];
+        files.append(paths[i]);
+        IsyBau2006ZustReader reader;
+        if (kept)
+            reader.setObservationsKept(*kept);
+        const int32_t result = reader.Read(
+            paths[i], QStringLiteral("ZK1"), QStringLiteral("Mai"), QString::fromUtf8(import.property),
+            QString::fromUtf8(import.survey), import.emptyFields, false, import.mode);
+        lines.append(
+            QStringLiteral("Read|%1|%2|%3").arg(result).arg(reader.Fehler()).arg(reader.ParseError()));
+        expectObservationsHeldAsRead();
+    }
+    for (const QString& prompt : project.boxes().prompts())
+        lines.append(QStringLiteral("MsgBox|") +
+                     QString(prompt).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    lines += rows(files);
+    for (QString& line : lines)
+        for (qsizetype f = 0; f < files.size(); ++f)
+            line.replace(files[f], QStringLiteral("<Datei%1>").arg(f + 1));
+    return lines;
+}
+
+std::vector<QString> importFiles(const std::vector<Import>& imports)
+{
+    std::vector<QString> paths;
+    for (const Import& import : imports) {
+        paths.push_back(importFile(import));
+        EXPECT_FALSE(paths.back().isEmpty()) << import.fixture;
+    }
+    return paths;
+}
+
+// The first difference of two imports' lines, or nothing.
+std::string firstDifference(const QStringList& got, const QStringList& expected)
+{
+    for (qsizetype i = 0; i < std::max(got.size(), expected.size()); ++i) {
+        const QString a = i < got.size() ? got[i] : QStringLiteral("(none)");
+        const QString b = i < expected.size() ? expected[i] : QStringLiteral("(none)");
+        if (a != b)
+            return "line " + std::to_string(i + 1) + ": " + a.left(400).toStdString() + "\n instead of " +
+                   b.left(400).toStdString();
+    }
+    return std::string();
+}
+
 class ZustReaderRows : public ::testing::TestWithParam<RowsCase> {};
 
 } // namespace
@@ -296,32 +355,197 @@ TEST(ZustReaderValues, TimecodesByHandAsByPattern)
 TEST_P(ZustReaderRows, WritesAndReportsWhatTheRecordedImportDid)
 {
     const RowsCase& c = GetParam();
-    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
-    GlobalVars::instance().mEinstellungen->setPruefNachImport(2);
-    QStringList lines;
-    QStringList files;
-    for (const Import& import : c.imports) {
-        const QString path = importFile(import);
-        ASSERT_FALSE(path.isEmpty()) << import.fixture;
-        files.append(path);
-        IsyBau2006ZustReader reader;
-        const int32_t result = reader.Read(
-            path, QStringLiteral("ZK1"), QStringLiteral("Mai"), QString::fromUtf8(import.property),
-            QString::fromUtf8(import.survey), import.emptyFields, false, import.mode);
-        lines.append(
-            QStringLiteral("Read|%1|%2|%3").arg(result).arg(reader.Fehler()).arg(reader.ParseError()));
-        expectObservationsHeldAsRead();
-    }
-    for (const QString& prompt : project.boxes().prompts())
-        lines.append(QStringLiteral("MsgBox|") +
-                     QString(prompt).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    lines += rows(files);
-
+    const std::vector<QString> paths = importFiles(c.imports);
     testenv::compareWithRecording(
-        testenv::fixture(QStringLiteral("isybau2006/rows/%1.txt").arg(QLatin1String(c.name))), lines);
+        testenv::fixture(QStringLiteral("isybau2006/rows/%1.txt").arg(QLatin1String(c.name))),
+        importedLines(c.imports, paths));
+}
+
+// Observations read from the second stream (every one, or all but the first of each run) give
+// the rows and reports of those copied with their object.
+TEST_P(ZustReaderRows, ObservationsOfTheSecondStreamAsThoseCopiedWithTheirObject)
+{
+    const RowsCase& c = GetParam();
+    const std::vector<QString> paths = importFiles(c.imports);
+    const QStringList copied = importedLines(c.imports, paths);
+    for (const int32_t kept : {0, 1}) {
+        SCOPED_TRACE(kept);
+        const QStringList streamed = importedLines(c.imports, paths, kept);
+        EXPECT_EQ(streamed.size(), copied.size());
+        EXPECT_EQ(firstDifference(streamed, copied), std::string());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ZustReaderRows, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<RowsCase>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+// Variants of the fixture with every value for the reading of a run's observations from the
+// second stream: the text of the variant is made by replace from the fixture's text.
+struct StreamCase {
+    const char* name;
+    std::function<QString(QString)> replace;
+};
+
+// The first match of the pattern (with "." matching line ends) replaced by to ("\\1" and so on).
+QString replaceFirst(const QString& text, const char* pattern, const QString& to)
+{
+    const QRegularExpression re(QString::fromUtf8(pattern), QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(text);
+    EXPECT_TRUE(m.hasMatch()) << pattern;
+    if (!m.hasMatch())
+        return text;
+    QString replacement = to;
+    for (int i = m.lastCapturedIndex(); i >= 1; --i)
+        replacement.replace(QStringLiteral("\\%1").arg(i), m.captured(i));
+    return text.left(m.capturedStart()) + replacement + text.mid(m.capturedEnd());
+}
+
+// Observations of a section, with a problem in every hundredth one.
+QString manyObservations(int n)
+{
+    QString text;
+    for (int i = 0; i < n; ++i)
+        text += QStringLiteral("<RZustand><InspektionsKode>%1</InspektionsKode><Charakterisierung1>A"
+                               "</Charakterisierung1><Station>%2</Station><Kommentar>Nr. %3</Kommentar>"
+                               "</RZustand>\n")
+                    .arg(i % 100 == 99 ? QStringLiteral("QQQ") : QStringLiteral("BAB"))
+                    .arg(i % 100 == 42 ? QStringLiteral("x") : QString::number(i * 0.5))
+                    .arg(i);
+    return text;
+}
+
+const StreamCase kStreamCases[] = {
+    {"fixture", [](QString t) { return t; }},
+    // the ratings of the section and the manhole after their observations, as the schema orders them
+    {"ratingsafter",
+     [](QString t) {
+         for (int i = 0; i < 3; ++i)
+             t = replaceFirst(t, "(<Bewertung>(?:(?!<Inspektionsdaten>).)*</Bewertung>)(\\s*)(<Inspektionsdaten>.*?</Inspektionsdaten>)",
+                              "\\3\\2<!--after-->\\1");
+         EXPECT_EQ(t.count(QStringLiteral("<!--after-->")), 3);
+         return t;
+     }},
+    // later elements of the names read below the object, which are never read, and other elements
+    // among the observations
+    {"repeated",
+     [](QString t) {
+         t = replaceFirst(t, "(</Inspektionsdaten>)",
+                          "\\1<Inspektionsdaten><RZustand><InspektionsKode>BAB</InspektionsKode>"
+                          "<Station>9</Station></RZustand></Inspektionsdaten>");
+         t = replaceFirst(t, "(</Rohrleitung>)",
+                          "\\1<Rohrleitung><Inspektionsrichtung>U</Inspektionsrichtung><Inspektionsdaten>"
+                          "<RZustand><InspektionsKode>BAC</InspektionsKode></RZustand></Inspektionsdaten>"
+                          "</Rohrleitung><Knoten><Inspektionsdaten><KZustand><InspektionsKode>DAB"
+                          "</InspektionsKode></KZustand></Inspektionsdaten></Knoten>");
+         t = replaceFirst(t, "(</OptischeInspektion>)",
+                          "\\1<OptischeInspektion><Auftragskennung>1</Auftragskennung><Rohrleitung>"
+                          "<Inspektionsrichtung>O</Inspektionsrichtung><Inspektionsdaten><RZustand>"
+                          "<InspektionsKode>BAD</InspektionsKode></RZustand></Inspektionsdaten></Rohrleitung>"
+                          "</OptischeInspektion>");
+         t = replaceFirst(t, "(<Inspektionsdaten>\\s*<RZustand>)",
+                          "<Inspektionsdaten><Notiz>n</Notiz><KZustand><InspektionsKode>DAB</InspektionsKode>"
+                          "</KZustand><RZustand>");
+         return t;
+     }},
+    // an empty object, an empty container and a run without observations
+    {"empty",
+     [](QString t) {
+         return replaceFirst(
+             t, "(<InspizierteAbwassertechnischeAnlage>)",
+             "<InspizierteAbwassertechnischeAnlage/><InspizierteAbwassertechnischeAnlage><Objektbezeichnung>H90"
+             "</Objektbezeichnung><Anlagentyp>1</Anlagentyp><OptischeInspektion><Auftragskennung>1"
+             "</Auftragskennung><Rohrleitung><Inspektionsrichtung>O</Inspektionsrichtung><Inspektionsdaten/>"
+             "</Rohrleitung></OptischeInspektion></InspizierteAbwassertechnischeAnlage>"
+             "<InspizierteAbwassertechnischeAnlage><Objektbezeichnung>H91</Objektbezeichnung><Anlagentyp>1"
+             "</Anlagentyp><OptischeInspektion><Auftragskennung>1</Auftragskennung><Rohrleitung>"
+             "<Inspektionsrichtung>U</Inspektionsrichtung></Rohrleitung></OptischeInspektion>"
+             "</InspizierteAbwassertechnischeAnlage>\\1");
+     }},
+    // a file that is no well-formed XML within the observations of a run, and just after an object
+    {"brokenwithin", [](QString t) { return replaceFirst(t, "<Station>4</Station>", "<Station>4</Statio>"); }},
+    {"brokenafter",
+     [](QString t) {
+         return replaceFirst(t, "(</InspizierteAbwassertechnischeAnlage>)", "\\1<Kaputt></Heil>");
+     }},
+    // a run of 2,500 more observations, beyond the number a reader copies with the object
+    {"many",
+     [](QString t) {
+         const QString many = manyObservations(2500);
+         return replaceFirst(t, "(<Inspektionsdaten>\\s*<RZustand>)", QStringLiteral("<Inspektionsdaten>") + many + QStringLiteral("<RZustand>"));
+     }},
+};
+
+// The fixture's text changed by replace, written to a file of its own.
+QString variantFile(const char* name, const std::function<QString(QString)>& replace)
+{
+    QFile in(testenv::fixture(QStringLiteral("isybau2006/zustand_alle.xml")));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    const QString text = replace(QString::fromUtf8(in.readAll()));
+    const QString path = testenv::makeTempSubdir(QStringLiteral("streamed-") + QLatin1String(name)) +
+                         QStringLiteral("/zustand.xml");
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+    return path;
+}
+
+class ZustReaderStreamed : public ::testing::TestWithParam<StreamCase> {};
+
+} // namespace
+
+// Whatever the number of observations copied with their object (none, two, the reader's own and
+// every one), an import writes and reports the same.
+TEST_P(ZustReaderStreamed, AsManyObservationsCopiedAsWanted)
+{
+    const StreamCase& c = GetParam();
+    const QString path = variantFile(c.name, c.replace);
+    const std::vector<Import> imports = {{"zustand_alle.xml"}};
+    const QStringList all = importedLines(imports, {path}, std::numeric_limits<int32_t>::max());
+    ASSERT_FALSE(all.isEmpty());
+    for (const std::optional<int32_t> kept : {std::optional<int32_t>(0), std::optional<int32_t>(2),
+                                               std::optional<int32_t>()}) {
+        SCOPED_TRACE(kept ? std::to_string(*kept) : std::string("the reader's own number"));
+        const QStringList got = importedLines(imports, {path}, kept);
+        EXPECT_EQ(got.size(), all.size());
+        EXPECT_EQ(firstDifference(got, all), std::string());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, ZustReaderStreamed, ::testing::ValuesIn(kStreamCases),
+                         [](const ::testing::TestParamInfo<StreamCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A file that declares an entity is refused before anything is written, also where the
+// observations of a run would be read from the second stream.
+TEST(ZustReaderStreamedRefusal, AFileThatDeclaresAnEntityIsRefused)
+{
+    const QString path = variantFile("entity", [](QString t) {
+        t = replaceFirst(t, "(<\\?xml[^>]*>)", "\\1\n<!DOCTYPE Identifikation [<!ENTITY viel \"Nr. 1\">]>");
+        return replaceFirst(t, "(<Inspektionsdaten>\\s*<RZustand>)",
+                            QStringLiteral("<Inspektionsdaten>") + manyObservations(2500) +
+                                QStringLiteral("<RZustand><InspektionsKode>BAB</InspektionsKode><Kommentar>&viel;"
+                                               "</Kommentar></RZustand><RZustand>"));
+    });
+    // the rows of the project but those of the error log, which keeps the reason
+    const auto stored = [](const QStringList& lines) {
+        QStringList kept;
+        for (const QString& line : lines)
+            if (!line.startsWith(QStringLiteral("Read|")) && !line.startsWith(QStringLiteral("FehlerLog|")))
+                kept.append(line);
+        return kept;
+    };
+    const QStringList untouched = stored(importedLines({}, {}));
+    for (const int32_t kept : {0, 2, 1000}) {
+        SCOPED_TRACE(kept);
+        const QStringList lines = importedLines({{"zustand_alle.xml"}}, {path}, kept);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Read|-1|"))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("Entität 'viel'"))) << lines[0].toStdString();
+        EXPECT_EQ(firstDifference(stored(lines), untouched), std::string());
+    }
+}

@@ -68,6 +68,8 @@ constexpr int32_t kSlotInspektion = 5;
 constexpr int32_t kSlotInspektionSchacht = 9;
 // The length of an observation's remark (Bemerkung).
 constexpr qsizetype kRemarkLength = 255;
+// The observations of a run read before they are written together, at most (WriteObservations).
+constexpr qsizetype kObservationsWrittenTogether = 1000;
 
 // The element paths read for every object, split once.
 const xml::ChildPath kPathAuftragskennung(QStringLiteral("OptischeInspektion/Auftragskennung"));
@@ -492,6 +494,9 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
     m_observationInsert[1].reset();
     m_observationRows.clear();
     m_observationsRead = 0;
+    m_restOf[0].clear();
+    m_restOf[1].clear();
+    m_rest.reset();
     const checks::ImportStart start = checks::ImportStart::capture();
     // A file of another format (ISYBAU XML 2017, say) is refused as the import dialog refuses it.
     if (isybau::UnknownFormat(strDatei)) {
@@ -844,7 +849,9 @@ void IsyBau2006ZustReader::ReadObjects(xml::StreamReader& in, bool positioned)
                 matching = in.expand().text() == m_kennung;
             } else if (depth == 3 && matching &&
                        name == QLatin1String("InspizierteAbwassertechnischeAnlage")) {
-                ReadObject(in.expand());
+                const xml::Document object = CopyObject(in);
+                if (in.ok())
+                    ReadObject(object.root());
                 m_progress->Wert(readKiB());
                 forms::DoEvents();
             } else if (depth == 3 && matching && name == QLatin1String("Filme")) {
@@ -863,6 +870,7 @@ void IsyBau2006ZustReader::ReadObjects(xml::StreamReader& in, bool positioned)
     FQStatusBar::instance().Bereit();
     m_observationInsert[0].reset();
     m_observationInsert[1].reset();
+    m_rest.reset();
     m_progress.reset();
     m_filmOffset.reset();
     m_filmObjekt.reset();
@@ -872,6 +880,50 @@ void IsyBau2006ZustReader::ReadObjects(xml::StreamReader& in, bool positioned)
     m_zustand.reset();
     m_schacht.reset();
     m_haltung.reset();
+}
+
+xml::Document IsyBau2006ZustReader::CopyObject(xml::StreamReader& in)
+{
+    m_restOf[0].clear();
+    m_restOf[1].clear();
+    xml::DocumentBuilder builder(in.localName(), in.namespaceUri());
+    CopyBelow(in, builder, builder.root(), 0, false);
+    return builder.take();
+}
+
+void IsyBau2006ZustReader::CopyBelow(xml::StreamReader& in, xml::DocumentBuilder& builder,
+                                     const xml::Node& parent, int level, bool manhole)
+{
+    // Only the elements the reader reads the observations from are gone into (the first of their
+    // names, as Node::child finds them); every other element is copied whole.
+    const int depth = in.depth();
+    const std::vector<int> position = level == 3 ? in.position() : std::vector<int>();
+    bool inspection = false, pipe = false, node = false, data = false; // met already
+    int32_t elements = 0;
+    while (in.nextElementBelow(depth)) {
+        if (level == 3 && elements++ >= m_observationsKept) {
+            if (m_restOf[manhole].empty())
+                m_restOf[manhole] = position;
+            in.skipSubtree();
+            continue;
+        }
+        const QString name = in.localName();
+        int below = -1; // the level of the element gone into
+        if (level == 0 && !inspection && name == QLatin1String("OptischeInspektion"))
+            below = 1, inspection = true;
+        else if (level == 1 && !pipe && name == QLatin1String("Rohrleitung"))
+            below = 2, pipe = true, manhole = false;
+        else if (level == 1 && !node && name == QLatin1String("Knoten"))
+            below = 2, node = true, manhole = true;
+        else if (level == 2 && !data && name == QLatin1String("Inspektionsdaten"))
+            below = 3, data = true;
+        if (below >= 0) {
+            CopyBelow(in, builder, builder.appendShallowCopy(parent, in.current()), below, manhole);
+        } else {
+            builder.appendCopy(parent, in.expand());
+            in.skipSubtree();
+        }
+    }
 }
 
 void IsyBau2006ZustReader::ReadObject(const xml::Node& anlage)
@@ -1174,10 +1226,49 @@ void IsyBau2006ZustReader::ReadObservations(int32_t runId, const QString& name, 
     WriteObservations();
     m_observationsOfManhole = manhole;
     m_observationsOf = name;
-    for (const xml::Node& obs : container.children())
+    for (const xml::Node& obs : container.children()) {
         if (obs.name() == element)
             ReadObservation(runId, name, obs, manhole);
+        if (m_observationsRead >= kObservationsWrittenTogether)
+            WriteObservations();
+    }
+    if (!m_restOf[manhole].empty())
+        ReadRestOfObservations(runId, name, manhole);
     WriteObservations();
+}
+
+void IsyBau2006ZustReader::ReadRestOfObservations(int32_t runId, const QString& name, bool manhole)
+{
+    const std::vector<int> position = std::exchange(m_restOf[manhole], std::vector<int>());
+    if (!m_rest) {
+        m_rest = std::make_unique<xml::StreamReader>(m_datei);
+        m_rest->setNamespace(isybau::kPrefix, isybau::kNamespace);
+    }
+    xml::StreamReader& in = *m_rest;
+    // The objects come one after another: the second stream only ever reads on.
+    if (!in.moveTo(position)) {
+        // a file that has changed since its first stream read the object
+        const xml::LoadError changed{-1, QStringLiteral("Die Datei wurde beim Lesen geändert."), QString(), 0};
+        throw ReadFailed{isybau::ParseErrorText(m_datei, in.ok() ? changed : in.error()), false, true};
+    }
+    {
+        const QString element = manhole ? QStringLiteral("KZustand") : QStringLiteral("RZustand");
+        const int depth = in.depth();
+        int32_t elements = 0;
+        while (in.nextElementBelow(depth)) {
+            if (elements++ >= m_observationsKept && in.localName() == element) {
+                const xml::Node obs = in.expand();
+                if (obs.isNull())
+                    break;
+                ReadObservation(runId, name, obs, manhole);
+                if (m_observationsRead >= kObservationsWrittenTogether)
+                    WriteObservations();
+            }
+            in.skipSubtree();
+        }
+    }
+    if (!in.ok())
+        throw ReadFailed{isybau::ParseErrorText(m_datei, in.error()), false, true};
 }
 
 void IsyBau2006ZustReader::WriteObservations()

@@ -4,10 +4,14 @@
 // its survey days, the sections and manholes with their runs, observations, classification
 // results and films.
 //
-// The file is read as a stream, once: the small parts the import needs at hand (administrative
+// The file is read as a stream: the small parts the import needs at hand (administrative
 // data, the register of collectives, the orders), which come before the inspected objects, are
 // kept in a document of their own; then one inspected object or one film list at a time is
-// expanded. A file that proves not to be well formed on the way ends the read as if nothing had
+// expanded, an object into a copy that holds at most the first 1,000 observations of each of its
+// runs: the rest of a longer run is read one observation at a time from a second stream of the
+// file, when the object's own data (which the schema puts partly after the observations) are
+// written. Memory thus stays that of one object of ordinary size, however many observations one
+// run holds. A file that proves not to be well formed on the way ends the read as if nothing had
 // been read: the rows written are rolled back, and the error log keeps only the reason. The element paths, columns, lengths and value lists of every record are the tables below
 // (zustand::), which the tests read too.
 //
@@ -29,6 +33,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -52,6 +57,7 @@ namespace forms {
 class ProgressWindow;
 }
 namespace xml {
+class DocumentBuilder;
 class StreamReader;
 }
 
@@ -167,6 +173,9 @@ public:
 
     // The reader's problem count so far.
     int32_t Fehler() const { return m_errors; }
+    // How many observations of a run an object's copy keeps (ReadObjects); the rest of them are
+    // read one by one from a second stream of the file. Not below 0.
+    void setObservationsKept(int32_t kept) { m_observationsKept = std::max<int32_t>(kept, 0); }
 
 private:
     struct Target;
@@ -191,6 +200,13 @@ private:
     // Reads the objects and films of the chosen collective; positioned: the stream stands on the
     // first of them (StreamHeader).
     void ReadObjects(xml::StreamReader& in, bool positioned);
+    // The inspected object the stream stands on, copied with everything below it but the
+    // observations of its runs after the first m_observationsKept elements of their containers:
+    // the positions of those containers are kept in m_restOf; the stream stands on the end of the
+    // object afterwards. level: 0 the object, 1 its inspection, 2 a run, 3 its observations.
+    xml::Document CopyObject(xml::StreamReader& in);
+    void CopyBelow(xml::StreamReader& in, xml::DocumentBuilder& builder, const xml::Node& parent, int level,
+                   bool manhole);
     void ReadObject(const xml::Node& anlage);
     void ReadHaltung(const xml::Node& anlage, int32_t anlagenTyp);
     void ReadHaltungZustand(int32_t haltungId, const xml::Node& inspektion, const QString& name);
@@ -198,6 +214,8 @@ private:
     void ReadSchachtZustand(int32_t schachtId, const xml::Node& inspektion, const QString& name);
     void ReadObservations(int32_t runId, const QString& name, const xml::Node& inspektion, bool manhole);
     void ReadObservation(int32_t runId, const QString& name, const xml::Node& obs, bool manhole);
+    // The observations of the run left out of the object's copy, read from the second stream.
+    void ReadRestOfObservations(int32_t runId, const QString& name, bool manhole);
     void ReadFilme(const xml::Node& filme);
     void ReadFilm(const xml::Node& film);
     QVariant GetProfilartId(const QString& text, const QString& name, const xml::Node& grunddaten);
@@ -236,6 +254,13 @@ private:
     xml::Node m_order;      // the chosen order in m_header
     int32_t m_objects = 0;  // objects of the chosen collective (PreRead)
 
+    int32_t m_observationsKept = 1000;
+    // The positions of the containers of the observations of the object's section run (0) and
+    // manhole run (1) whose observations the copy of the object does not hold all of (empty: it
+    // holds them all), and the second stream they are read from.
+    std::vector<int> m_restOf[2];
+    std::unique_ptr<xml::StreamReader> m_rest;
+
     std::unique_ptr<TabUHaltung> m_haltung;
     std::unique_ptr<TabUSchacht> m_schacht;
     std::unique_ptr<TabZustand> m_zustand;
@@ -249,7 +274,8 @@ private:
     QHash<QString, int32_t> m_codes;                        // code lookups of this read
     std::unordered_map<uint64_t, int32_t> m_packedCodes;    // those of short codes, by a packed key
     QString m_codeKey;                                      // the key of the code looked up last
-    // The observations of a run are read first and written together after (WriteObservations):
+    // The observations of a run are read first and written together after (WriteObservations), at
+    // most 1,000 at a time:
     // the engine's inserts, one after another, keep its code and pages at hand in the processor's
     // caches, as the reading of the rows keeps its own. A problem logged meanwhile writes the rows
     // read before it first, so that the log keeps the order of the file.
