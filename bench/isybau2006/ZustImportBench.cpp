@@ -30,6 +30,7 @@
 #include "support/PairedRounds.h"
 #include "support/ProfilerWindow.h"
 #include "support/ProjectGenerator.h"
+#include "support/ResidentMemory.h"
 
 #include <QApplication>
 #include <QFile>
@@ -58,7 +59,8 @@ const int kSections = qEnvironmentVariableIsSet("FQ_BENCH_OBSERVATIONS")
 constexpr int kPerSection = 20;
 const char* const kCodes[] = {"BAA-A", "BAA-B", "BAC-A", "BAC-B", "BAD-A", "BAD-C"};
 
-void writeFile(const QString& path)
+// The file of sections sections with perSection observations each.
+void writeFile(const QString& path, int sections = kSections, int perSection = kPerSection)
 {
     std::ofstream out(path.toStdString(), std::ios::binary);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -74,7 +76,7 @@ void writeFile(const QString& path)
            "Auftragskennung>"
            "<Kodiersystem>2</Kodiersystem><Auftragnehmer>Kanal-TV "
            "GmbH</Auftragnehmer></Auftrag></Auftraege>\n";
-    for (int s = 0; s < kSections; ++s) {
+    for (int s = 0; s < sections; ++s) {
         const std::string name = "H" + std::to_string(100000 + s);
         out << "<InspizierteAbwassertechnischeAnlage>\n<Objektbezeichnung>" << name
             << "</Objektbezeichnung>\n<Anlagentyp>1</Anlagentyp>\n"
@@ -87,7 +89,7 @@ void writeFile(const QString& path)
             << "<RGrunddaten><KnotenZulauf>S" << s << "</KnotenZulauf><KnotenAblauf>S" << s + 1
             << "</KnotenAblauf><Profilhoehe>300</Profilhoehe><Material>B</Material></RGrunddaten>\n"
             << "<Inspektionsdaten>\n";
-        for (int o = 0; o < kPerSection; ++o) {
+        for (int o = 0; o < perSection; ++o) {
             const std::string code = kCodes[o % 6];
             out << "<RZustand>\n<InspektionsKode>" << code.substr(0, 3)
                 << "</InspektionsKode>\n<Charakterisierung1>" << code.substr(4) << "</Charakterisierung1>\n"
@@ -208,19 +210,25 @@ xmlNodePtr child(xmlNodePtr node, const char* name)
     return nullptr;
 }
 
+// The bare parse: the file read by libxml2's reader, its observations counted.
+int parsedObservations(const QString& path)
+{
+    int observations = 0;
+    xmlTextReaderPtr r = xmlReaderForFile(path.toUtf8().constData(), nullptr, XML_PARSE_NONET);
+    while (xmlTextReaderRead(r) == 1)
+        if (xmlTextReaderNodeType(r) == XML_READER_TYPE_ELEMENT &&
+            xmlStrEqual(xmlTextReaderConstLocalName(r), BAD_CAST "RZustand"))
+            ++observations;
+    xmlFreeTextReader(r);
+    return observations;
+}
+
 void BM_ZustImport_BareParse(benchmark::State& state)
 {
     Setup& s = setup();
     benchmem_reset_peak();
     for (auto _ : state) {
-        int observations = 0;
-        xmlTextReaderPtr r = xmlReaderForFile(s.file.toUtf8().constData(), nullptr, XML_PARSE_NONET);
-        while (xmlTextReaderRead(r) == 1)
-            if (xmlTextReaderNodeType(r) == XML_READER_TYPE_ELEMENT &&
-                xmlStrEqual(xmlTextReaderConstLocalName(r), BAD_CAST "RZustand"))
-                ++observations;
-        xmlFreeTextReader(r);
-        if (observations != kSections * kPerSection)
+        if (parsedObservations(s.file) != kSections * kPerSection)
             state.SkipWithError("not every observation was read");
     }
     report(state, benchmem_peak_bytes());
@@ -517,6 +525,119 @@ void BM_ZustImport_Ratio(benchmark::State& state)
 }
 BENCHMARK(BM_ZustImport_Ratio)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// One section with a million observations (FQ_BENCH_LARGE_OBSERVATIONS sets another number), some
+// 550 MB: the peak memory of its import must not grow with the observations of the one object. The
+// file is removed from its folder as soon as it is written and read through the descriptor that
+// keeps it open (/proc/self/fd), so that it leaves the disk with the process whatever ends it; the
+// project of each import is removed right after it.
+const int kLargeObservations = qEnvironmentVariableIsSet("FQ_BENCH_LARGE_OBSERVATIONS")
+                                   ? qEnvironmentVariableIntValue("FQ_BENCH_LARGE_OBSERVATIONS")
+                                   : 1000000;
+
+struct LargeFile {
+    QTemporaryDir dir;
+    QFile file;
+    QString path; // the open file's descriptor
+
+    LargeFile()
+    {
+        const QString written = dir.filePath(QStringLiteral("einehaltung.xml"));
+        writeFile(written, 1, kLargeObservations);
+        file.setFileName(written);
+        if (file.open(QIODevice::ReadOnly))
+            path = QStringLiteral("/proc/self/fd/%1").arg(file.handle());
+        QFile::remove(written);
+    }
+};
+
+std::unique_ptr<LargeFile> g_large;
+
+LargeFile& largeFile()
+{
+    setup(); // the program's settings and folders
+    if (!g_large)
+        g_large = std::make_unique<LargeFile>();
+    return *g_large;
+}
+
+void reportLarge(benchmark::State& state, int64_t peak, long residentPeakKb)
+{
+    state.counters["observations/s"] =
+        benchmark::Counter(double(kLargeObservations), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_heap_MB"] = double(peak) / (1024.0 * 1024.0);
+    state.counters["resident_peak_MB"] = double(residentPeakKb) / 1024.0;
+    state.counters["file_MB"] = double(largeFile().file.size()) / (1024.0 * 1024.0);
+}
+
+void BM_OneSection_BareParse(benchmark::State& state)
+{
+    LargeFile& f = largeFile();
+    if (f.path.isEmpty()) {
+        state.SkipWithError("the file cannot be written");
+        return;
+    }
+    residentmemory::resetPeak();
+    benchmem_reset_peak();
+    for (auto _ : state) {
+        if (parsedObservations(f.path) != kLargeObservations)
+            state.SkipWithError("not every observation was read");
+    }
+    reportLarge(state, benchmem_peak_bytes(), residentmemory::peakKb());
+}
+BENCHMARK(BM_OneSection_BareParse)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The reader into an empty project; import_heap_MB is its peak above the heap held before.
+void BM_OneSection_Reader(benchmark::State& state)
+{
+    LargeFile& f = largeFile();
+    if (f.path.isEmpty()) {
+        state.SkipWithError("the file cannot be written");
+        return;
+    }
+    int64_t peak = 0, importPeak = 0;
+    long residentPeak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString path = setup().freshProject("einehaltung.fq7");
+        if (!modDBUtil::OpenProjectDb(path, false, false, false)) {
+            state.SkipWithError("the project cannot be opened");
+            return;
+        }
+        const int64_t held = benchmem_allocated_bytes();
+        residentmemory::resetPeak();
+        benchmem_reset_peak();
+        state.ResumeTiming();
+        int result = 0;
+        {
+            const benchsupport::ProfilerWindow profiled;
+            IsyBau2006ZustReader reader;
+            result = reader.Read(f.path, QStringLiteral("ZK"), QStringLiteral("A"), QStringLiteral("Kaserne"),
+                                 QStringLiteral("U"), false, false, 0);
+        }
+        state.PauseTiming();
+        peak = std::max(peak, benchmem_peak_bytes());
+        importPeak = std::max(importPeak, benchmem_peak_bytes() - held);
+        residentPeak = std::max(residentPeak, residentmemory::peakKb());
+        const int observations = catalogue()
+                                     .connFQ()
+                                     ->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion"))
+                                     ->value(0)
+                                     .toInt();
+        modDBUtil::CloseProjectDb(false, false);
+        QFile::remove(path);
+        if (observations != kLargeObservations || result != 0) {
+            std::fprintf(stderr, "%d observations imported, result %d\n", observations, result);
+            state.SkipWithError("the import did not read every observation without problems");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    reportLarge(state, peak, residentPeak);
+    state.counters["import_heap_MB"] = double(importPeak) / (1024.0 * 1024.0);
+    g_large.reset(); // the file leaves the disk
+}
+BENCHMARK(BM_OneSection_Reader)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 // The nine full-name views as the checker requeries them (RequeryFullNames(0)) on the project of
 // one import (200,000 observation names), beside their bare twin in the same run: the same
 // statements, translated once, stepped by SQLite with the id and the name of each row read.
@@ -598,6 +719,7 @@ int main(int argc, char** argv)
     if (g_readerSeconds > 0)
         std::printf("the observations read by the first use of their shared recordset afterwards: %.2f s\n",
                     g_firstUseSeconds);
+    g_large.reset();
     g_setup.reset();
     return 0;
 }
