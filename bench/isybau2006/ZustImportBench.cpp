@@ -10,7 +10,10 @@
 // is that of BM_ZustImport_Ratio: the median of rounds that run the two by turns, so that a change
 // of the machine's speed between the two benchmarks does not show as a ratio. Two more figures
 // measure the nine full-name views on the project of one import: RequeryFullNames(0), as the
-// checker calls it, with the rows read, beside the same statements stepped by bare SQLite.
+// checker calls it, with the rows read, beside the same statements stepped by bare SQLite. Two
+// more measure one section with a million observations (some 525 MB): the peak heap and the
+// peak resident memory of its import, which must stay below 200 MB however many observations
+// one object holds (the run fails above), beside the bare parse of the same file.
 
 #include "core/app/AppInfo.h"
 #include "core/app/CoreServices.h"
@@ -634,6 +637,8 @@ void BM_OneSection_Reader(benchmark::State& state)
     }
     reportLarge(state, peak, residentPeak);
     state.counters["import_heap_MB"] = double(importPeak) / (1024.0 * 1024.0);
+    if (residentPeak > 200 * 1024)
+        state.SkipWithError("the import's resident memory rose above 200 MB");
     g_large.reset(); // the file leaves the disk
 }
 BENCHMARK(BM_OneSection_Reader)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
