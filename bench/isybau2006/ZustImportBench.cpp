@@ -637,8 +637,12 @@ void BM_OneSection_Reader(benchmark::State& state)
     }
     reportLarge(state, peak, residentPeak);
     state.counters["import_heap_MB"] = double(importPeak) / (1024.0 * 1024.0);
-    if (residentPeak > 200 * 1024)
-        state.SkipWithError("the import's resident memory rose above 200 MB");
+    if (residentPeak > 200 * 1024) {
+        const std::string message = "the import's resident memory rose above 200 MB, to " +
+                                    std::to_string(residentPeak / 1024) + " MB (heap " +
+                                    std::to_string(peak / (1024 * 1024)) + " MB)";
+        state.SkipWithError(message.c_str());
+    }
     g_large.reset(); // the file leaves the disk
 }
 BENCHMARK(BM_OneSection_Reader)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
