@@ -429,8 +429,9 @@ TEST(Isybau2006Writer, CodesTheFormatDoesNotKnowAreLeftOutAndLogged)
         if (c.format == 2) {
             EXPECT_EQ(schemaError(path), QString());
             const QString published = testenv::publishedIsybauSchema();
-            if (!published.isEmpty())
+            if (!published.isEmpty()) {
                 EXPECT_EQ(schemaError(path, published), QString());
+            }
         }
     }
 }
