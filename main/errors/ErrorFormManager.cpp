@@ -152,13 +152,9 @@ void ErrorFormManager::deleteRemembered()
     try {
         const ado::RecordsetPtr& rs = ErrorLogger::instance().rsFehlerLog();
         if (mbSetDelete && rs && rs->isOpen() && rs->recordCount() >= 1 && !mvBookmarks.isEmpty()) {
-            // The rows of the group, one after the other (the data layer deletes the current row
-            // only).
+            // The rows of the group at once, in one transaction.
             rs->setFilter(mvBookmarks);
-            while (!rs->eof()) {
-                rs->deleteRecord(ado::adAffectCurrent);
-                rs->moveNext();
-            }
+            rs->deleteRecord(ado::adAffectGroup);
         }
     } catch (...) {
         // deleting the remembered rows is best effort

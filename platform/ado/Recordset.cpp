@@ -761,6 +761,43 @@ void RecordsetImpl::updateRows(const std::vector<Recordset::RowChange>& rows)
     }
 }
 
+void RecordsetImpl::deleteGroup()
+{
+    requireUpdatable();
+    if (edit == adEditAdd)
+        raise(err::IllegalOperation, kSource,
+              QStringLiteral(
+                  "Ein neuer, noch nicht gespeicherter Datensatz kann nicht gelöscht werden; verwerfen "
+                  "Sie ihn mit CancelUpdate."));
+    if (!view.filtered())
+        raise(err::IllegalOperation, kSource,
+              QStringLiteral("Eine Gruppe von Datensätzen wird durch einen Filter bestimmt."));
+    std::vector<int> rows(static_cast<size_t>(count()));
+    for (int p = 0; p < count(); ++p)
+        rows[size_t(p)] = physAt(p);
+    if (!willChangeRecord(adRsnDelete))
+        raise(err::Cancelled, kSource);
+    if (connected()) {
+        const ConnectionPtr connection = conn; // a handler may close the recordset or the connection
+        BatchTransaction batch(detail::implOf(*connection));
+        try {
+            for (int row : rows)
+                writer.remove(row);
+            batch.commit();
+        } catch (const com::ComError& e) {
+            recordChangeFailed(adRsnDelete, Error{e.number(), e.source(), e.description()});
+            throw;
+        }
+    }
+    edit = adEditNone;
+    resetEdit();
+    for (int row : rows)
+        store->markDeleted(row);
+    view.rebuild();
+    setPos(0);
+    recordChangeComplete(adRsnDelete);
+}
+
 inline __attribute__((always_inline)) void RecordsetImpl::setField(int col, const QVariant& v)
 {
     requireUpdatable();
@@ -1793,6 +1830,10 @@ void Recordset::deleteRecord(AffectEnum affect)
 try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
+    if (affect == adAffectGroup) {
+        d.deleteGroup();
+        return;
+    }
     if (affect != adAffectCurrent)
         raise(err::FeatureNotAvailable, kSource,
               QStringLiteral("Es kann nur der aktuelle Datensatz gelöscht werden."));

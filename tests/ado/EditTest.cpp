@@ -850,3 +850,58 @@ TEST(Edit, AddRowsThatFailHalfWayKeepTheRowsWritten)
     rs->requery();
     EXPECT_EQ(rs->recordCount(), before + written);
 }
+
+namespace {
+int countCommit(void* commits)
+{
+    ++*static_cast<int*>(commits);
+    return 0;
+}
+} // namespace
+
+// Delete of a group: every row under the filter (criteria or bookmarks) goes in one transaction,
+// with one pair of record events; a row the database no longer holds takes the whole group back.
+TEST(Edit, DeleteOfAGroupDeletesTheFilteredRowsInOneTransaction)
+{
+    auto conn = adotest::openFixture(QStringLiteral("delete-group"));
+    auto rs = openTable(conn, QStringLiteral("Inspektion"));
+    int commits = 0;
+    sqlite3_commit_hook(conn->handle(), countCommit, &commits);
+    QStringList events;
+    rs->onWillChangeRecord(nullptr, [&](EventReasonEnum r, int, EventStatusEnum&, Recordset*) {
+        events << QStringLiteral("will %1").arg(r);
+    });
+    rs->onRecordChangeComplete(nullptr, [&](EventReasonEnum r, int, const Error*, EventStatusEnum&, Recordset*) {
+        events << QStringLiteral("complete %1").arg(r);
+    });
+
+    EXPECT_EQ(errorOf([&] { rs->deleteRecord(adAffectGroup); }), err::IllegalOperation)
+        << "without a filter there is no group";
+    EXPECT_EQ(commits, 0);
+
+    rs->setFilter(QStringLiteral("ZustandID = 1000"));
+    rs->deleteRecord(adAffectGroup);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("will %1").arg(adRsnDelete),
+                                   QStringLiteral("complete %1").arg(adRsnDelete)}));
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"), QStringLiteral("ZustandID = 1000")), 0);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion")), 3);
+    EXPECT_EQ(rs->filter().toString(), QStringLiteral("ZustandID = 1000"));
+    EXPECT_TRUE(rs->eof());
+    EXPECT_EQ(rs->recordCount(), 0);
+    rs->setFilter(0);
+    EXPECT_EQ(adotest::column(*rs), (QList<int>{5004, 5005, 5006}));
+
+    // by bookmarks, one of whose rows another connection deleted: nothing of the group goes
+    rs->moveFirst();
+    QVariantList marks{rs->bookmark()};
+    rs->moveLast();
+    marks << rs->bookmark();
+    conn->execute(QStringLiteral("DELETE FROM Inspektion WHERE ID = 5006"));
+    commits = 0;
+    rs->setFilter(marks);
+    EXPECT_EQ(errorOf([&] { rs->deleteRecord(adAffectGroup); }), err::RowNotLocated);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"), QStringLiteral("ID = 5004")), 1);
+    EXPECT_EQ(rs->recordCount(), 2);
+    sqlite3_commit_hook(conn->handle(), nullptr, nullptr);
+}

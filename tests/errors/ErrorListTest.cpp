@@ -27,6 +27,8 @@
 
 #include <functional>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 using errtest::FakeReader;
@@ -202,6 +204,38 @@ TEST_F(ErrorList, TransientRowsAreDeletedButNeverTheRowsOfAnImport)
     manager().DeleteForm();
     EXPECT_EQ(form(), nullptr);
     EXPECT_EQ(project.logCount(), 2);
+}
+
+namespace {
+int countCommit(void* commits)
+{
+    ++*static_cast<int*>(commits);
+    return 0;
+}
+} // namespace
+
+// The transient rows of a run go as one group when the list closes: one commit for all of them,
+// not one per row; the row of an import stays.
+TEST_F(ErrorList, TransientRowsAreDeletedInOneTransaction)
+{
+    FixtureProject project(QStringLiteral("transient-group"));
+    RecordingHost host;
+    FakeReader reader;
+    project.addImport(5, QStringLiteral("/daten/H0815.txt"));
+    const QDateTime start = logger().RunStart();
+    for (int i = 0; i < 40; ++i)
+        logger().LogCheckError(201, 17);
+    logger().LogCheckDateiError(113, &reader);
+    manager().ShowAfter(start, true);
+    EXPECT_EQ(manager().Bookmarks().size(), 40);
+
+    int commits = 0;
+    sqlite3_commit_hook(project.conn->handle(), countCommit, &commits);
+    form()->close();
+    sqlite3_commit_hook(project.conn->handle(), nullptr, nullptr);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(project.logCount(QStringLiteral("Nummer = 201")), 0);
+    EXPECT_EQ(project.logCount(QStringLiteral("Nummer = 113")), 1);
 }
 
 TEST_F(ErrorList, EditOpensTheRecordDialogOfTheRow)

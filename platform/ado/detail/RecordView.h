@@ -91,6 +91,8 @@ public:
     }
     const QVariant& filterValue() const { return m_filterValue; }
     const Criteria* criteria() const { return m_criteria.get(); }
+    // Whether a filter (criteria or bookmarks) narrows the rows.
+    bool filtered() const { return m_criteria != nullptr || m_bookmarkFiltered; }
     void setFilter(std::shared_ptr<const Criteria> criteria, std::vector<uint32_t> marks, bool byMarks,
                    const QVariant& value);
 

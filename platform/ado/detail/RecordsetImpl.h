@@ -224,6 +224,7 @@ public:
     AppendForms rowForms; // of the row being added
     void appendWritten(const QString& jet, const QVariantList& vals);
     void updateRows(const std::vector<Recordset::RowChange>& rows);
+    void deleteGroup(); // Delete with adAffectGroup
     // What the rows of the store held before a batch of updateRows changed them, so that a batch
     // that fails is taken back in memory as the database takes it back: the cells written (with
     // the stored forms of their dates) and the rows added, by this recordset while the batch runs.
