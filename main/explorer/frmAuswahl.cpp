@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -406,17 +407,19 @@ void frmAuswahl::cmdHaltungsauswahl_Click()
                 }
             }
         } back{sections, (!sections->bof() && !sections->eof()) ? sections->bookmark() : QVariant()};
+        // The versions of all surveys at once; each section takes its survey's (none for a
+        // section without survey).
+        QHash<int32_t, QVariant> versions;
+        const ado::RecordsetPtr surveys = readOnly(QStringLiteral("SELECT ID, VersionsNr FROM Untersuchung"));
+        for (; !surveys->eof(); surveys->moveNext())
+            versions.insert(surveys->value(QStringLiteral("ID")).toInt(), surveys->value(QStringLiteral("VersionsNr")));
         QList<int32_t> ids;
         QVariant first;
         bool mixed = false;
         for (sections->moveFirst(); !sections->eof(); sections->moveNext()) {
             const int32_t id = sections->value(QStringLiteral("ID")).toInt();
-            const ado::RecordsetPtr v = readOnly(
-                QStringLiteral(
-                    "SELECT UHaltung.ID, Untersuchung.VersionsNr FROM Untersuchung INNER JOIN UHaltung ON ") +
-                QStringLiteral("Untersuchung.ID = UHaltung.UntersuchungID WHERE UHaltung.ID = ") +
-                QString::number(id));
-            const QVariant version = v->eof() ? QVariant() : v->value(QStringLiteral("VersionsNr"));
+            const QVariant survey = sections->value(QStringLiteral("UntersuchungID"));
+            const QVariant version = basic::IsNull(survey) ? QVariant() : versions.value(survey.toInt());
             if (ids.isEmpty())
                 first = version;
             else if (version != first) {
@@ -439,8 +442,7 @@ void frmAuswahl::cmdHaltungsauswahl_Click()
             return;
         }
         TabAuswahl tab;
-        for (sections->moveFirst(); !sections->eof(); sections->moveNext())
-            tab.AddHaltung(currentId(), sections->value(QStringLiteral("ID")).toInt());
+        tab.AddHaltungen(currentId(), ids, first);
     }
     SetHaltungList();
 }

@@ -7,8 +7,11 @@
 #include "errors/ErrorLogger.h"
 #include "errors/RuntimeError.h"
 
+#include "ado/Statement.h"
 #include "basic/Basic.h"
 #include "forms/MsgBox.h"
+
+#include <QSet>
 
 namespace {
 
@@ -164,6 +167,60 @@ int16_t TabAuswahl::AddHaltung(int32_t lAuswahlID, int32_t lHaltungId)
     members.update();
     m_typ = typ;
     return 0;
+}
+
+int16_t TabAuswahl::AddHaltungen(int32_t lAuswahlID, const QList<int32_t>& ids, const QVariant& version)
+{
+    if (!GetHaltungRecordset(lAuswahlID))
+        return 1;
+    QSet<int32_t> members;
+    ado::Recordset& rs = *m_members;
+    if (!(rs.bof() && rs.eof())) {
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QVariant haltung = rs.value(QStringLiteral("HaltungID"));
+            if (!basic::IsNull(haltung))
+                members.insert(basic::CLng(haltung));
+        }
+    }
+    int16_t sum = 0;
+    int refused = 0;
+    QList<int32_t> added;
+    int32_t typ = m_typ;
+    for (int32_t id : ids) {
+        if (members.contains(id)) {
+            sum = static_cast<int16_t>(sum + 1);
+            continue;
+        }
+        if (typ != 0 && !matches(typ, version)) {
+            ++refused;
+            continue;
+        }
+        if (typ == 0)
+            typ = typOf(version);
+        members.insert(id);
+        added << id;
+    }
+    if (!added.isEmpty()) {
+        const ado::ConnectionPtr conn = catalogue().connFQ();
+        const ado::StatementPtr insert =
+            ado::prepare(conn, QStringLiteral("INSERT INTO AuswahlHaltung (AuswahlID, HaltungID) VALUES (?, ?)"));
+        conn->beginTrans();
+        try {
+            for (int32_t id : added)
+                insert->execute({lAuswahlID, id});
+            conn->commitTrans();
+        } catch (...) {
+            if (conn->inTransaction())
+                conn->rollbackTrans();
+            throw;
+        }
+        m_typ = typ;
+        m_members->requery();
+    }
+    for (int i = 0; i < refused; ++i)
+        refuse(QStringLiteral(
+            "Sie können einer Auswahl des Typs (0601, 0196 oder 2006) keine Haltung/Leitung des anderen Typs zufügen"));
+    return sum;
 }
 
 int16_t TabAuswahl::AddZustand(int32_t lAuswahlID, int32_t lZustandId)

@@ -12,7 +12,9 @@
 
 #include "ado/Recordset.h"
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 
@@ -39,6 +41,13 @@ public:
     // with "Sie können einer Auswahl des Typs (0601, 0196 oder 2006) keine Haltung/Leitung des
     // anderen Typs zufügen" (title "Fehler").
     int16_t AddHaltung(int32_t lAuswahlID, int32_t lHaltungId);
+    // AddHaltung for many sections whose surveys share one VersionsNr (version), with the same
+    // results: sections already in the selection are skipped, a section of another version than
+    // the selection's is refused with AddHaltung's message, and the first section added to a
+    // selection without type fixes it. The rows are written in one transaction, without a query
+    // per section; the refusals are shown after it. The sum of the AddHaltung results; 1 when the
+    // selection cannot be opened.
+    int16_t AddHaltungen(int32_t lAuswahlID, const QList<int32_t>& ids, const QVariant& version);
     // Adds the section of an inspection run (found in the shared rsZustand within its filter): 1
     // when the selection cannot be opened or the run is not found, else AddHaltung's result (0 after
     // a refusal "Sie können einer Auswahl dieses Typs (0601, 0196 oder 2006) keine Haltung/Leitung

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 using extest::ExplorerProject;
@@ -111,6 +113,49 @@ TEST(Selection, InsertingTheFilteredSectionsAddsNoDuplicates)
     EXPECT_EQ(projtest::scalar("SELECT COUNT(*) FROM AuswahlHaltung WHERE AuswahlID = 700").toInt(), 3);
     EXPECT_EQ(w.form.lblAnzahl->text(), "Anzahl: 3");
     EXPECT_TRUE(services::Grafik().DoMoveEvents());
+}
+
+namespace {
+int countCommit(void* commits)
+{
+    ++*static_cast<int*>(commits);
+    return 0;
+}
+
+int countSelect(unsigned, void* selects, void* statement, void*)
+{
+    if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).trimmed().toUpper().startsWith("SELECT"))
+        ++*static_cast<int*>(selects);
+    return 0;
+}
+} // namespace
+
+// Many filtered sections go into the selection in one transaction, with a few queries for all of
+// them rather than queries per section; the sections already there are skipped.
+TEST(Selection, InsertingManySectionsIsOneTransaction)
+{
+    ExplorerProject p(QString::fromLatin1(kSelections) +
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+                      "INSERT INTO UHaltung (ID, UntersuchungID, Name, Anlagentyp) "
+                      "SELECT 2000 + i, 10, 'M' || i, 1 FROM n;");
+    const ado::RecordsetPtr sections = DE::instance().recordset(QStringLiteral("rsUHaltung"));
+    sections->setFilter(QStringLiteral("UntersuchungID=10"));
+    const int filtered = sections->recordCount();
+    ASSERT_GT(filtered, 60);
+    Window w(700);
+    sqlite3* db = DE::instance().connFQ()->handle();
+    int commits = 0;
+    int selects = 0;
+    sqlite3_commit_hook(db, countCommit, &commits);
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, countSelect, &selects);
+    w.form.cmdHaltungsauswahl_Click();
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    sqlite3_commit_hook(db, nullptr, nullptr);
+    EXPECT_EQ(commits, 1);
+    EXPECT_LT(selects, 12);
+    EXPECT_EQ(p.boxes().calls().size(), 0);
+    EXPECT_EQ(projtest::scalar("SELECT COUNT(*) FROM AuswahlHaltung WHERE AuswahlID = 700").toInt(), filtered);
+    EXPECT_EQ(w.form.lblAnzahl->text(), QStringLiteral("Anzahl: %1").arg(filtered));
 }
 
 TEST(Selection, ANameMustNotBeEmptyAndLosesItsBlanks)
