@@ -22,6 +22,7 @@
 #include "core/app/GlobalVars.h"
 #include "core/app/MainProgram.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/windows/frmProgress.h"
 #include "core/project/modDBUtil.h"
 #include "core/util/modUtil.h"
 #include "core/windows/MRUManager.h"
@@ -1076,3 +1077,74 @@ TEST_F(MainWindow, DISABLED_PicturesOfTheSampleProject)
 }
 
 } // namespace
+
+namespace {
+
+// What the check's section window saw: the rows it showed, the row at which the test pressed
+// "Abbrechen" and the row at which the press reached the window.
+struct CancelScript {
+    int cancelAt = 0;
+    int rows = 0;
+    int rowsAtPress = -1;
+};
+
+// The real progress window with a clock that runs kRowMs on per row shown, as if every section
+// took that long to check.
+class SteppedProgress : public frmProgress {
+public:
+    static constexpr int64_t kRowMs = 20;
+
+    SteppedProgress(QWidget* owner, CancelScript& script) : frmProgress(owner), m_script(script) {}
+    void Init(const QString& text1, const QString& text2, int32_t max, int32_t min, const QString& titel) override
+    {
+        m_sections = text1 == QLatin1String("Haltung / Leitung");
+        if (m_sections)
+            QObject::connect(dialog()->Abbrechen, &QPushButton::clicked, dialog(),
+                             [this] { m_script.rowsAtPress = m_script.rows; });
+        frmProgress::Init(text1, text2, max, min, titel);
+    }
+    void SetMeldung2(const QVariant& text) override
+    {
+        ++m_shown;
+        if (m_sections && ++m_script.rows == m_script.cancelAt) {
+            QPushButton* button = dialog()->Abbrechen;
+            QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+        }
+        frmProgress::SetMeldung2(text);
+    }
+
+protected:
+    int64_t clockMs() const override { return m_shown * kRowMs; }
+
+private:
+    CancelScript& m_script;
+    bool m_sections = false;
+    int64_t m_shown = 0;
+};
+
+} // namespace
+
+// Daten > Prüfung over many sections, "Abbrechen" pressed while the sections are checked: the press
+// reaches the window within a second of the window's clock, although the window lets events run
+// only now and then, and the check ends at the next section.
+TEST_F(MainWindow, CancelStopsALongCheckWithinASecond)
+{
+    Main* w = openProject(QString::fromLatin1(kPropertyAndSurvey) +
+                          QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                         "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp) "
+                                         "SELECT i, 10, 'H' || i, 1 FROM n;"));
+    checks::installRules();
+    CancelScript script;
+    script.cancelAt = 30;
+    const forms::ProgressFactory previous = forms::setProgressFactory(
+        [&script](QWidget* owner) -> std::unique_ptr<forms::ProgressWindow> {
+            return std::make_unique<SteppedProgress>(owner, script);
+        });
+    w->mnuDatenPruefungAll->trigger();
+    QApplication::processEvents();
+    forms::setProgressFactory(previous);
+    ASSERT_GE(script.rowsAtPress, script.cancelAt) << "the press never reached the window";
+    EXPECT_LE(script.rowsAtPress - script.cancelAt, int(1000 / SteppedProgress::kRowMs));
+    EXPECT_LE(script.rows - script.rowsAtPress, 1);
+    EXPECT_LT(script.rows, 400);
+}

@@ -56,6 +56,7 @@ ProgressDialog::ProgressDialog(QWidget* owner)
 
 frmProgress::frmProgress(QWidget* owner) : m_owner(owner), m_dialog(new ProgressDialog(owner))
 {
+    m_clock.start();
     // A new window starts not cancelled; the button only records the wish, the window stays open.
     QObject::connect(m_dialog->Abbrechen, &QPushButton::clicked, m_dialog, [this] { m_cancelled = true; });
 }
@@ -71,6 +72,8 @@ void frmProgress::Init(const QString& text1, const QString& text2, int32_t max, 
     m_min = min;
     m_max = max;
     m_value = 0;
+    m_lastPaint = -1;
+    m_lastEvents = -1;
     const int64_t range = int64_t(max) - int64_t(min);
     int32_t barMin = 0;
     int32_t barMax = 0;
@@ -122,7 +125,8 @@ void frmProgress::SetMeldung(const QString& text)
         return;
     if (!text.isEmpty())
         m_dialog->Meldung->setText(text);
-    m_dialog->repaint();
+    if (due(m_lastPaint))
+        m_dialog->repaint();
 }
 
 void frmProgress::SetMeldung2(const QVariant& text)
@@ -130,10 +134,26 @@ void frmProgress::SetMeldung2(const QVariant& text)
     if (m_dialog) {
         if (text.metaType().id() == QMetaType::QString)
             m_dialog->Meldung2->setText(text.toString());
-        m_dialog->repaint();
+        if (due(m_lastPaint))
+            m_dialog->repaint();
     }
     // The point where a long loop lets window events run, the cancel button included.
-    forms::DoEvents();
+    if (due(m_lastEvents))
+        forms::DoEvents();
+}
+
+int64_t frmProgress::clockMs() const
+{
+    return m_clock.elapsed();
+}
+
+bool frmProgress::due(int64_t& last)
+{
+    const int64_t now = clockMs();
+    if (last >= 0 && now - last < kRefreshInterval)
+        return false;
+    last = now;
+    return true;
 }
 
 void frmProgress::DisableCancelButton(bool disable)
@@ -146,6 +166,8 @@ void frmProgress::Show()
 {
     if (!m_dialog)
         return;
+    m_lastPaint = -1;
+    m_lastEvents = -1;
     forms::centerOnParent(m_dialog, m_owner);
     m_dialog->show();
     m_dialog->raise();

@@ -4,6 +4,11 @@
 // shows it modeless (usually with the main window as owner), drives it with Wert, Weiter,
 // SetMeldung and SetMeldung2, polls Abbruch and closes it at the end.
 //
+// The texts and the bar take every value at once; the window is repainted, and SetMeldung2 lets
+// pending events run (the cancel button included), at most every kRefreshInterval milliseconds,
+// so a loop over many rows does not spend its time drawing. The first call after Init or Show
+// repaints and lets events run in any case.
+//
 // A range of 65534 or more is scaled onto a bar of 0 to 65534; smaller ranges run from the minimum
 // to the maximum. installProgressWindow() makes this window the one forms::createProgressWindow
 // hands out.
@@ -11,6 +16,7 @@
 #include "forms/Progress.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <cstdint>
@@ -62,7 +68,21 @@ public:
     bool scaled() const { return m_scaled; }
     double factor() const { return m_factor; }
 
+    // The longest time between two repaints, and between two runs of pending events, in ms.
+    static constexpr int64_t kRefreshInterval = 50;
+
+protected:
+    // Milliseconds on a steady clock (a test gives its own clock).
+    virtual int64_t clockMs() const;
+
 private:
+    // Whether the last time stamped in last lies kRefreshInterval or more back (or there is
+    // none); when so, the time is stamped anew.
+    bool due(int64_t& last);
+
+    QElapsedTimer m_clock;
+    int64_t m_lastPaint = -1;
+    int64_t m_lastEvents = -1;
     QPointer<QWidget> m_owner;
     QPointer<ProgressDialog> m_dialog;
     int32_t m_min = 0;
