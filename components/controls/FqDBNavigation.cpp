@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace controls {
@@ -482,12 +483,27 @@ void FqDBNavigation::ShowPosition()
                    QString::number(r.recordCount());
         if (!noFilter(r.filter()))
             text += QStringLiteral(" (gefiltert)");
-        mTxtNummer->setText(text);
+        setPositionText(text);
     } catch (...) {
         const RunError e = RunError::fromCurrentException();
-        mTxtNummer->setText(QStringLiteral("Fehler (") + QString::number(e.number) + QStringLiteral(")"));
+        setPositionText(QStringLiteral("Fehler (") + QString::number(e.number) + QStringLiteral(")"));
         mErrorManager.Show(e);
     }
+}
+
+void FqDBNavigation::setPositionText(const QString& text)
+{
+    // The field grows beyond its width of 1500 twips when the text needs it ("1234/5000
+    // (gefiltert)"), so that no part of the text is cut off; it goes back when the text is shorter.
+    const int inset = forms::twipsToPixels(10);
+    const QMargins margins = mTxtNummer->textMargins();
+    const int needed = mTxtNummer->fontMetrics().horizontalAdvance(text) + margins.left() + margins.right() +
+                       2 * inset + kPositionPadding;
+    const int width = std::max(forms::twipsToPixels(1500), needed);
+    if (mPlaceholder->minimumWidth() != width)
+        mPlaceholder->setFixedWidth(width);
+    mTxtNummer->setText(text);
+    mTxtNummer->setCursorPosition(0);
 }
 
 // ---- Actions ---------------------------------------------------------------------------------

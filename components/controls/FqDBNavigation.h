@@ -232,6 +232,10 @@ private:
     void setVisibility(const char* key, bool visible);
     void ApplyButtonCaptions();
     void PlacePositionField();
+    // Shows text in the position field, widened as far as the text needs.
+    void setPositionText(const QString& text);
+    // The position field's own margins around its text (pixels).
+    static constexpr int kPositionPadding = 8;
     void onButton(QAction* action);
     ado::Recordset& rs() const;
     void RefreshRecord();

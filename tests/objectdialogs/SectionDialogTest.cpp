@@ -9,6 +9,8 @@
 #include "codes/KuerzelTab06.h"
 #include "controls/FqBoolSmiley.h"
 #include "controls/FqDBNavigation.h"
+#include "controls/frmNavFilter.h"
+#include "controls/frmNavSort.h"
 #include "core/app/GlobalVars.h"
 #include "core/settings/Einstellungen.h"
 #include "errors/ErrorFormManager.h"
@@ -17,12 +19,16 @@
 
 #include "forms/MsgBox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using namespace objdlgtest;
 
@@ -359,4 +365,90 @@ TEST_F(SectionDialog, DeletingASectionChecksTheNextOneWithoutLoggingIt)
     EXPECT_EQ(rs("rsUHaltung")->value(QStringLiteral("ID")).toInt(), 101);
     EXPECT_FALSE(dlg->fqboolDatensatzOK->Value());
     EXPECT_EQ(int(loggedNumbers().size()), before);
+}
+
+namespace {
+
+// 200 sections H1001 to H1200 with one run each, the even ones in survey 10, the odd ones in 11.
+const char* const kManySections = R"sql(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)
+INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, SchachtUnten, Laenge)
+SELECT 1000 + i, CASE WHEN i % 2 = 0 THEN 10 ELSE 11 END, 'H' || (1000 + i), 1, 'S1', 'S2', 30 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)
+INSERT INTO Zustand (ID, UHaltungID, InspRichtung) SELECT 5000 + i, 1000 + i, 'U' FROM n;
+)sql";
+
+// Runs script on the next modal dialog of class T while the caller opens it.
+template <class T> void whenShown(std::function<void(T*)> script)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, script] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        script(dialog);
+    });
+    timer->start(5);
+}
+
+} // namespace
+
+// Filtered, then sorted through the navigation bar's dialogs: the bar counts the positions in the
+// new order, its moves follow it, and the position field shows its whole text ("100/100
+// (gefiltert)" on the last record, not cut off on the left).
+TEST_F(DialogTest, TheNavigationBarOfAFilteredAndSortedSectionDialog)
+{
+    openProject(QString::fromLatin1(kSurveys) + kManySections, 1);
+    frmUHaltung* dlg = showSection(1002);
+    ASSERT_NE(dlg, nullptr);
+    auto* nav = dlg->findChild<controls::FqDBNavigation*>();
+    ASSERT_NE(nav, nullptr);
+    auto* field = nav->findChild<QLineEdit*>(QStringLiteral("txtNummer"));
+    ASSERT_NE(field, nullptr);
+    const auto click = [nav](const char* key) {
+        nav->button(QString::fromLatin1(key))->trigger();
+        QApplication::processEvents();
+    };
+    const auto shown = [field] {
+        return field->fontMetrics().horizontalAdvance(field->text()) + 4 <= field->width();
+    };
+
+    whenShown<controls::frmNavFilter>([](controls::frmNavFilter* f) {
+        f->txtFilter->setText(QStringLiteral("UntersuchungID = 10"));
+        f->cmdSetzen->click();
+    });
+    click("filter");
+    EXPECT_EQ(nav->positionText(), QStringLiteral("1/100 (gefiltert)"));
+    for (int i = 0; i < 5; ++i)
+        click("next");
+    EXPECT_EQ(dlg->txtName->text(), QStringLiteral("H1012"));
+
+    whenShown<controls::frmNavSort>([](controls::frmNavSort* f) {
+        f->txtSort->setText(QStringLiteral("[Name] DESC"));
+        f->cmdSetzen->click();
+    });
+    click("sort");
+    // the record stays, at its place in the new order
+    EXPECT_EQ(dlg->txtName->text(), QStringLiteral("H1012"));
+    EXPECT_EQ(nav->positionText(), QStringLiteral("95/100 (gefiltert)"));
+
+    struct Step {
+        const char* key;
+        const char* position;
+        const char* name;
+    };
+    const Step steps[] = {
+        {"last", "100/100 (gefiltert)", "H1002"}, {"next", "100/100 (gefiltert)", "H1002"},
+        {"prev", "99/100 (gefiltert)", "H1004"},  {"first", "1/100 (gefiltert)", "H1200"},
+        {"next", "2/100 (gefiltert)", "H1198"},   {"prev", "1/100 (gefiltert)", "H1200"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.key);
+        click(s.key);
+        EXPECT_EQ(nav->positionText(), QString::fromLatin1(s.position));
+        EXPECT_EQ(dlg->txtName->text(), QString::fromLatin1(s.name));
+        EXPECT_TRUE(shown()) << field->text().toStdString() << " in " << field->width() << " pixels";
+    }
 }
