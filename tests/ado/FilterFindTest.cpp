@@ -265,6 +265,22 @@ TEST(Filter, SortAndComparisonsOfTextsAgreeWithTheDatabase)
             EXPECT_EQ(column(*rs, QStringLiteral("Zahl")), column(*where, QStringLiteral("Zahl"))) << op;
         }
     }
+    // Every text again, and once more with a long tail, and Null: texts many rows share, in
+    // either direction, beside a second key.
+    for (const QString& w : words) {
+        conn->execute(QStringLiteral("INSERT INTO Notiz (Text, Zahl) VALUES (@t, @n)"), {w, ++n});
+        conn->execute(QStringLiteral("INSERT INTO Notiz (Text, Zahl) VALUES (@t, @n)"),
+                      {w + QStringLiteral(" mit einem langen Ende"), ++n});
+    }
+    conn->execute(QStringLiteral("INSERT INTO Notiz (Text, Zahl) VALUES (NULL, @n)"), {++n});
+    rs->requery();
+    rs->setFilter(0);
+    for (const char* order : {"Text DESC, Zahl", "Text, Zahl DESC", "Text DESC, Zahl DESC"}) {
+        SCOPED_TRACE(order);
+        rs->setSort(QString::fromLatin1(order));
+        auto sql = conn->execute(QStringLiteral("SELECT * FROM Notiz ORDER BY ") + QString::fromLatin1(order));
+        EXPECT_EQ(column(*rs, QStringLiteral("Zahl")), column(*sql, QStringLiteral("Zahl")));
+    }
 }
 
 // Find keeps the criteria it parsed with the rows: the same text on rows of another column layout,

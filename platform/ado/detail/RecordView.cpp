@@ -3,8 +3,14 @@
 #include "ado/Error.h"
 #include "jetsql/JetSql.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <functional>
 #include <numeric>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace ado::detail {
 
@@ -296,12 +302,67 @@ bool sortPlainNumbers(const RowStore& store, const std::vector<SortKey>& sortKey
 
 } // namespace
 
+// The ranks of the texts of a column in the rows v (the cells not marked in null): texts equal in
+// the collation UNOCASE, the order of ORDER BY, get the same rank, so that rows sort by their
+// ranks as they sort by their texts. Each distinct text is read and compared once, however many
+// rows hold it (the findings of one record all name it).
+void rankTexts(const RowStore& store, int col, const std::vector<int32_t>& v, const std::vector<uint8_t>& null,
+               std::vector<int64_t>& rank)
+{
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, int32_t, Hash, std::equal_to<>> byBytes;
+    QHash<QString, int32_t> byText; // values of other kinds, as texts
+    std::vector<QString> texts;
+    std::vector<int32_t> distinct(v.size(), 0);
+    const bool textColumn = store.columns[size_t(col)].storage == Storage::Text;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (null[i])
+            continue;
+        const int r = v[i];
+        if (textColumn && !store.hasOdd(r, col)) {
+            distinct[i] = store.readBytes(r, col, [&](const char* s, size_t n) {
+                const std::string_view bytes(s, n);
+                auto it = byBytes.find(bytes);
+                if (it == byBytes.end()) {
+                    it = byBytes.emplace(std::string(bytes), int32_t(texts.size())).first;
+                    texts.push_back(QString::fromUtf8(s, qsizetype(n)));
+                }
+                return it->second;
+            });
+        } else {
+            const QString text = store.value(r, col).toString();
+            auto it = byText.constFind(text);
+            if (it == byText.constEnd()) {
+                it = byText.insert(text, int32_t(texts.size()));
+                texts.push_back(text);
+            }
+            distinct[i] = *it;
+        }
+    }
+    std::vector<int32_t> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&texts](int32_t a, int32_t b) { return jetsql::compareText(texts[size_t(a)], texts[size_t(b)]) < 0; });
+    std::vector<int64_t> rankOf(texts.size(), 0);
+    for (size_t j = 1; j < order.size(); ++j)
+        rankOf[size_t(order[j])] =
+            rankOf[size_t(order[j - 1])] +
+            (jetsql::compareText(texts[size_t(order[j - 1])], texts[size_t(order[j])]) == 0 ? 0 : 1);
+    rank.resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        rank[i] = null[i] ? 0 : rankOf[size_t(distinct[i])];
+}
+
 void sortRows(const RowStore& store, const std::vector<SortKey>& sortKeys, std::vector<int32_t>& v)
 {
     if (sortPlainNumbers(store, sortKeys, v))
         return;
     // Numbers are held as their column holds them: whole numbers as 64-bit integers (a double holds
     // only 53 bits of them), doubles as doubles, a column with both as numbers compared exactly.
+    // A text key sorts by the ranks of its texts (rankTexts), as whole numbers.
     enum Kind { Real, Text, Whole, Mixed };
     struct KeyData {
         bool desc;
@@ -309,7 +370,6 @@ void sortRows(const RowStore& store, const std::vector<SortKey>& sortKeys, std::
         std::vector<double> num;
         std::vector<int64_t> whole;
         std::vector<Number> mixed;
-        std::vector<QString> text;
         std::vector<uint8_t> null;
     };
     std::vector<KeyData> keys;
@@ -340,7 +400,6 @@ void sortRows(const RowStore& store, const std::vector<SortKey>& sortKeys, std::
             k.mixed.resize(n);
             break;
         case Text:
-            k.text.resize(n);
             break;
         }
         // the number of a cell that holds no odd value
@@ -360,9 +419,6 @@ void sortRows(const RowStore& store, const std::vector<SortKey>& sortKeys, std::
             }
             switch (k.kind) {
             case Text:
-                k.text[i] = m.storage == Storage::Text && !store.hasOdd(r, col)
-                                ? store.textAt(r, col)
-                                : store.value(r, col).toString();
                 break;
             case Real:
                 k.num[i] = store.doubleAt(r, col);
@@ -380,6 +436,10 @@ void sortRows(const RowStore& store, const std::vector<SortKey>& sortKeys, std::
                 }
                 break;
             }
+        }
+        if (k.kind == Text) {
+            rankTexts(store, col, v, k.null, k.whole);
+            k.kind = Whole;
         }
         keys.push_back(std::move(k));
     }
@@ -401,10 +461,6 @@ void sortRows(const RowStore& store, const std::vector<SortKey>& sortKeys, std::
                 c = compareNumbers(k.mixed[size_t(a)], k.mixed[size_t(b)]);
                 if (c == 2)
                     c = 0;
-            } else {
-                // the order of the collation UNOCASE, so that Sort and ORDER BY agree
-                c = jetsql::compareText(k.text[size_t(a)], k.text[size_t(b)]);
-                c = c < 0 ? -1 : (c > 0 ? 1 : 0);
             }
             if (c != 0)
                 return k.desc ? c > 0 : c < 0;
