@@ -2,8 +2,8 @@
 // observations each, about 54 MB) into an empty project: IsyBau2006ZustReader::Read through the
 // program's open project, without the check after the import, beside its bare twins in the same
 // run: the bare libxml2 stream parse of the file, and the stream parse with the same rows inserted
-// by prepared SQLite statements in one transaction (codes looked up in a hash map), the lower bound
-// of an import. Each figure reports observations per second and the peak heap of its run (the
+// by prepared SQLite statements in one transaction (one pass of the stream reader without a tree,
+// codes looked up in a hash map), the lower bound of an import. Each figure reports observations per second and the peak heap of its run (the
 // allocation counter); a whole-file DOM of the file would hold some 380 MB. At the end the run
 // prints the reader's time as a multiple of the bare parse with inserts, and the time the shared
 // recordset of the observations takes afterwards to read them when first needed. The ratio to go by
@@ -45,6 +45,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -192,27 +193,6 @@ void report(benchmark::State& state, int64_t peak)
     state.counters["file_MB"] = double(QFileInfo(setup().file).size()) / (1024.0 * 1024.0);
 }
 
-// The text of the child element of that local name (expanded subtree), empty when missing.
-std::string childText(xmlNodePtr node, const char* name)
-{
-    for (xmlNodePtr c = node ? node->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST name)) {
-            xmlChar* t = xmlNodeGetContent(c);
-            std::string s = t ? reinterpret_cast<const char*>(t) : "";
-            xmlFree(t);
-            return s;
-        }
-    return std::string();
-}
-
-xmlNodePtr child(xmlNodePtr node, const char* name)
-{
-    for (xmlNodePtr c = node ? node->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST name))
-            return c;
-    return nullptr;
-}
-
 // The bare parse: the file read by libxml2's reader, its observations counted.
 int parsedObservations(const QString& path)
 {
@@ -285,71 +265,130 @@ double bareInsertOnce(const Setup& s, const QString& path, std::string& failure,
     };
     std::unordered_map<std::string, int> days;
     int sectionId = 0, obsId = 0;
+    // One pass of the stream reader, no tree: the texts of the elements named below are kept in
+    // slots (a section's, and each observation's, in the observations of the section) and the rows
+    // are inserted when the section ends.
+    enum { ObjBez, Strasse, Ortsteil, Zulauf, Ablauf, Profilhoehe, Datum, Richtung, Laenge, Video, Untersucher, kSec };
+    static const char* const kSecNames[kSec] = {
+        "Objektbezeichnung", "Strassenname",        "Ortsteilname",      "KnotenZulauf",
+        "KnotenAblauf",      "Profilhoehe",         "Inspektionsdatum",  "Inspektionsrichtung",
+        "Inspektionslaenge", "Videoablagereferenz", "NameUntersucher"};
+    enum { Kode, Char1, Timecode, Station, Q1, Q2, Strecke, Medium, Foto, Von, Bis, SKe, SZe, kObs };
+    static const char* const kObsNames[kObs] = {
+        "InspektionsKode",           "Charakterisierung1", "Timecode",           "Station",
+        "Quantifizierung1Numerisch", "Quantifizierung2Numerisch", "Streckenschaden", "FotoSpeichermedium",
+        "Fotodatei",                 "PositionVon",        "PositionBis",        "MaxSKeAuto",
+        "MaxSZeAuto"};
+    const auto slotOf = [](const char* const* names, int count, const xmlChar* name) {
+        for (int i = 0; i < count; ++i)
+            if (xmlStrEqual(name, BAD_CAST names[i]))
+                return i;
+        return -1;
+    };
+    std::string sec[kSec];
+    std::vector<std::array<std::string, kObs>> observationsOfSection;
+    size_t observationCount = 0;
+    std::string* slot = nullptr;
+    int obsDepth = -1; // the depth of the observation elements, inside the observations element
+    bool inSection = false;
     xmlTextReaderPtr r = xmlReaderForFile(s.file.toUtf8().constData(), nullptr, XML_PARSE_NONET);
-    int rc = xmlTextReaderRead(r);
-    while (rc == 1) {
-        if (xmlTextReaderNodeType(r) == XML_READER_TYPE_ELEMENT && xmlTextReaderDepth(r) == 3 &&
-            xmlStrEqual(xmlTextReaderConstLocalName(r), BAD_CAST "InspizierteAbwassertechnischeAnlage")) {
-            xmlNodePtr a = xmlTextReaderExpand(r);
-            xmlNodePtr insp = child(a, "OptischeInspektion");
-            xmlNodePtr rohr = child(insp, "Rohrleitung");
-            xmlNodePtr grund = child(rohr, "RGrunddaten");
-            xmlNodePtr lage = child(a, "Lage");
-            const std::string date = childText(insp, "Inspektionsdatum");
-            auto d = days.find(date);
-            if (d == days.end()) {
-                d = days.emplace(date, int(days.size()) + 1).first;
-                sqlite3_bind_int(day, 1, d->second);
-                text(day, 2, date);
-                step(day);
-            }
-            sqlite3_bind_int(section, 1, ++sectionId);
-            text(section, 2, childText(a, "Objektbezeichnung"));
-            text(section, 3, childText(lage, "Strassenname"));
-            text(section, 4, childText(lage, "Ortsteilname"));
-            text(section, 5, childText(grund, "KnotenZulauf"));
-            text(section, 6, childText(grund, "KnotenAblauf"));
-            sqlite3_bind_double(section, 7, std::stod(childText(grund, "Profilhoehe")));
-            step(section);
-            sqlite3_bind_int(run, 1, sectionId);
-            sqlite3_bind_int(run, 2, sectionId);
-            sqlite3_bind_int(run, 3, d->second);
-            text(run, 4, childText(rohr, "Inspektionsrichtung"));
-            sqlite3_bind_double(run, 5, std::stod(childText(rohr, "Inspektionslaenge")));
-            text(run, 6, childText(insp, "Videoablagereferenz"));
-            text(run, 7, childText(insp, "NameUntersucher"));
-            step(run);
-            for (xmlNodePtr o = child(rohr, "Inspektionsdaten")->children; o; o = o->next) {
-                if (o->type != XML_ELEMENT_NODE)
-                    continue;
-                const std::string code =
-                    childText(o, "InspektionsKode") + "-" + childText(o, "Charakterisierung1");
-                const auto c = codes.find(code);
-                const std::string tc = childText(o, "Timecode");
-                xmlNodePtr k = child(o, "Klassifizierung");
-                sqlite3_bind_int(obs, 1, ++obsId);
-                sqlite3_bind_int(obs, 2, sectionId);
-                sqlite3_bind_int(obs, 3, c == codes.end() ? 31001 : c->second);
-                sqlite3_bind_double(obs, 4, std::stod(childText(o, "Station")));
-                sqlite3_bind_int(obs, 5, std::stoi(tc.substr(0, 2)));
-                sqlite3_bind_int(obs, 6, std::stoi(tc.substr(2, 2)));
-                sqlite3_bind_int(obs, 7, std::stoi(tc.substr(4, 2)));
-                sqlite3_bind_int(obs, 8, std::stoi(tc.substr(6, 2)));
-                sqlite3_bind_double(obs, 9, std::stod(childText(o, "Quantifizierung1Numerisch")));
-                sqlite3_bind_double(obs, 10, std::stod(childText(o, "Quantifizierung2Numerisch")));
-                text(obs, 11, childText(o, "Streckenschaden"));
-                text(obs, 12, childText(o, "FotoSpeichermedium"));
-                text(obs, 13, childText(o, "Fotodatei"));
-                sqlite3_bind_double(obs, 14, std::stod(childText(o, "PositionVon")));
-                sqlite3_bind_double(obs, 15, std::stod(childText(o, "PositionBis")));
-                sqlite3_bind_double(obs, 16, std::stod(childText(k, "MaxSKeAuto")));
-                sqlite3_bind_double(obs, 17, std::stod(childText(k, "MaxSZeAuto")));
-                step(obs);
-            }
-            rc = xmlTextReaderNext(r);
+    while (xmlTextReaderRead(r) == 1) {
+        const int type = xmlTextReaderNodeType(r);
+        if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA) {
+            if (slot)
+                slot->assign(reinterpret_cast<const char*>(xmlTextReaderConstValue(r)));
             continue;
         }
-        rc = xmlTextReaderRead(r);
+        const int depth = xmlTextReaderDepth(r);
+        if (type == XML_READER_TYPE_ELEMENT) {
+            const xmlChar* name = xmlTextReaderConstLocalName(r);
+            slot = nullptr;
+            if (!inSection) {
+                if (depth == 3 && xmlStrEqual(name, BAD_CAST "InspizierteAbwassertechnischeAnlage")) {
+                    inSection = true;
+                    for (std::string& f : sec)
+                        f.clear();
+                    observationCount = 0;
+                    obsDepth = -1;
+                }
+                continue;
+            }
+            if (obsDepth < 0 && xmlStrEqual(name, BAD_CAST "Inspektionsdaten")) {
+                obsDepth = depth + 1;
+            } else if (obsDepth >= 0 && depth == obsDepth) {
+                if (observationsOfSection.size() <= observationCount)
+                    observationsOfSection.emplace_back();
+                for (std::string& f : observationsOfSection[observationCount])
+                    f.clear();
+                ++observationCount;
+            } else if (obsDepth >= 0 && depth > obsDepth) {
+                const int i = slotOf(kObsNames, kObs, name);
+                if (i >= 0)
+                    slot = &observationsOfSection[observationCount - 1][size_t(i)];
+            } else {
+                const int i = slotOf(kSecNames, kSec, name);
+                if (i >= 0 && sec[i].empty())
+                    slot = &sec[i];
+            }
+            if (xmlTextReaderIsEmptyElement(r))
+                slot = nullptr;
+            continue;
+        }
+        if (type != XML_READER_TYPE_END_ELEMENT)
+            continue;
+        slot = nullptr;
+        if (!inSection || depth != 3)
+            continue;
+        inSection = false;
+        auto d = days.find(sec[Datum]);
+        if (d == days.end()) {
+            d = days.emplace(sec[Datum], int(days.size()) + 1).first;
+            sqlite3_bind_int(day, 1, d->second);
+            text(day, 2, sec[Datum]);
+            step(day);
+        }
+        sqlite3_bind_int(section, 1, ++sectionId);
+        text(section, 2, sec[ObjBez]);
+        text(section, 3, sec[Strasse]);
+        text(section, 4, sec[Ortsteil]);
+        text(section, 5, sec[Zulauf]);
+        text(section, 6, sec[Ablauf]);
+        sqlite3_bind_double(section, 7, std::stod(sec[Profilhoehe]));
+        step(section);
+        sqlite3_bind_int(run, 1, sectionId);
+        sqlite3_bind_int(run, 2, sectionId);
+        sqlite3_bind_int(run, 3, d->second);
+        text(run, 4, sec[Richtung]);
+        sqlite3_bind_double(run, 5, std::stod(sec[Laenge]));
+        text(run, 6, sec[Video]);
+        text(run, 7, sec[Untersucher]);
+        step(run);
+        std::string code;
+        for (size_t k = 0; k < observationCount; ++k) {
+            const std::array<std::string, kObs>& o = observationsOfSection[k];
+            code.assign(o[Kode]).append("-").append(o[Char1]);
+            const auto c = codes.find(code);
+            const std::string& tc = o[Timecode];
+            const auto two = [&tc](size_t at) { return (tc[at] - '0') * 10 + (tc[at + 1] - '0'); };
+            sqlite3_bind_int(obs, 1, ++obsId);
+            sqlite3_bind_int(obs, 2, sectionId);
+            sqlite3_bind_int(obs, 3, c == codes.end() ? 31001 : c->second);
+            sqlite3_bind_double(obs, 4, std::stod(o[Station]));
+            sqlite3_bind_int(obs, 5, two(0));
+            sqlite3_bind_int(obs, 6, two(2));
+            sqlite3_bind_int(obs, 7, two(4));
+            sqlite3_bind_int(obs, 8, two(6));
+            sqlite3_bind_double(obs, 9, std::stod(o[Q1]));
+            sqlite3_bind_double(obs, 10, std::stod(o[Q2]));
+            text(obs, 11, o[Strecke]);
+            text(obs, 12, o[Medium]);
+            text(obs, 13, o[Foto]);
+            sqlite3_bind_double(obs, 14, std::stod(o[Von]));
+            sqlite3_bind_double(obs, 15, std::stod(o[Bis]));
+            sqlite3_bind_double(obs, 16, std::stod(o[SKe]));
+            sqlite3_bind_double(obs, 17, std::stod(o[SZe]));
+            step(obs);
+        }
     }
     xmlFreeTextReader(r);
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK && failure.empty())
