@@ -488,8 +488,9 @@ TEST_F(Program, TheRecordDialogsFitAScreenOf768PixelsWithTitleBarAndPanel)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
         EXPECT_LE(dialog->minimumSizeHint().height(), room) << dialog->objectName().toStdString();
         // The tabs keep the width they ask for.
-        if (auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("SSTab")))
+        if (auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"))) {
             EXPECT_GE(tabs->width(), tabs->minimumSizeHint().width()) << dialog->objectName().toStdString();
+        }
     }
 }
 
@@ -634,10 +635,12 @@ TEST_F(Program, TheCellsOfTheGridsShowTheirWholeTexts)
             for (int tab = 1; tab < tabs->count(); ++tab) {
                 tabs->setCurrentIndex(tab);
                 QApplication::processEvents();
-                for (QTableView* grid : dialog->findChildren<QTableView*>())
-                    if (grid->isVisible())
+                for (QTableView* grid : dialog->findChildren<QTableView*>()) {
+                    if (grid->isVisible()) {
                         EXPECT_EQ(cutCells(grid).join(QLatin1Char('|')).toStdString(), std::string())
                             << dialog->objectName().toStdString() << " " << id << " tab " << tab;
+                    }
+                }
             }
             dialog->close();
         }
@@ -657,7 +660,7 @@ TEST_F(Program, TheHelpWindowShowsTheWholeTitlesOfItsContents)
                 pressF1(&d);
                 helpWindow = help::windowOf(app::HelpFile());
                 if (helpWindow) {
-                    QTest::qWaitForWindowExposed(helpWindow);
+                    EXPECT_TRUE(QTest::qWaitForWindowExposed(helpWindow));
                     auto* tree = helpWindow->findChild<QTreeWidget*>();
                     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
                         const QRect r = tree->visualItemRect(*it);
