@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -99,6 +100,18 @@ private:
         QWidget* window = m_window;
         if (m_handle)
             m_handle->removeEventFilter(this);
+        // On X11 the first exposure may come before the window manager has framed the window:
+        // its frame then reads as no larger than its client area (or as a pixel at the origin),
+        // and a window kept below the main menu by it would end with its title bar over the
+        // menu. The correction waits for the frame a little while; where none comes (a window
+        // manager without decorations), the window is placed as it is.
+        if (window && window->isVisible() && m_framePolls < kFramePolls &&
+            QGuiApplication::platformName() == QLatin1String("xcb") &&
+            extraOf(window).height() <= 0) {
+            ++m_framePolls;
+            QTimer::singleShot(kFramePollMs, this, [this] { correct(); });
+            return;
+        }
         if (window) {
             window->removeEventFilter(this);
             const QVariant left = window->property(kOuterLeft);
@@ -127,9 +140,13 @@ private:
         deleteLater();
     }
 
+    static constexpr int kFramePolls = 40;
+    static constexpr int kFramePollMs = 25;
+
     QPointer<QWidget> m_window;
     QPointer<QWindow> m_handle;
     bool m_watching = false;
+    int m_framePolls = 0;
 };
 
 // A window not exposed yet is placed again once it is (its frame unknown until then).

@@ -439,7 +439,9 @@ TEST_F(Program, EveryWindowFitsTheScreenBelowTheMainMenu)
         if (window) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         }
-        QApplication::processEvents();
+        // (under a window manager the window may be placed again once it is framed: as the user
+        // sees it a moment after it opens)
+        (void)QTest::qWaitFor([&] { return outsideFreeArea(window, w).empty(); }, 2000);
         EXPECT_EQ(outsideFreeArea(window, w), std::string());
     };
     for (DialogKind kind : {DialogKind::UHaltung, DialogKind::USchacht, DialogKind::Inspektion,
