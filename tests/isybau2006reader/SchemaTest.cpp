@@ -224,7 +224,8 @@ TEST(ShippedSchemas, AcceptEveryFixtureAReaderImports)
             << fixture.toStdString() << "\n"
             << findings.toStdString();
     }
-    for (const char* name : {"zustand.xml", "zustand_alle.xml", "stamm_alle.xml", "stamm_zustand_2013.xml"})
+    for (const char* name :
+         {"zustand.xml", "zustand_alle.xml", "stamm_alle.xml", "stamm_zustand_2013.xml", "codes.xml"})
         EXPECT_TRUE(imported.contains(QLatin1String(name))) << name << " is imported by no reader";
 }
 
