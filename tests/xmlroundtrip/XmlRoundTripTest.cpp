@@ -12,6 +12,7 @@
 #include "TestEnv.h"
 
 #include "dialogs/frmIsybau2006Export.h"
+#include "dialogs/frmIsybau2006StammImport.h"
 #include "dialogs/frmIsybau2006ZustandImport.h"
 #include "mainwindow/frmMain.h"
 
@@ -20,6 +21,9 @@
 #include "core/project/modDBUtil.h"
 #include "graphicdialogs/GraphicDialogs.h"
 
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "basic/Basic.h"
 #include "forms/FileDialogs.h"
 #include "forms/MsgBox.h"
 #include "forms/Progress.h"
@@ -28,11 +32,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -126,11 +132,12 @@ protected:
     ProgramScope& program() { return *m_program; }
 
     // Datei > Export > ISYBAU 2006/2013 Zustandsdaten of one survey into the file.
-    void exportSurvey(Main* w, const QString& survey, const QString& file, int format)
+    void exportSurvey(Main* w, const QString& survey, const QString& file, int format,
+                      const QString& property = kProperty)
     {
         DialogDriver driver({on<frmIsybau2006Export>([&](frmIsybau2006Export& d) {
             d.Datei->setText(file);
-            d.Liegenschaft->setEditText(kProperty);
+            d.Liegenschaft->setEditText(property);
             d.Untersuchung->setCurrentIndex(d.Untersuchung->findText(survey));
             d.cmdFormat->setCurrentIndex(format - 1);
             d.OKButton->click();
@@ -156,6 +163,35 @@ protected:
         program().boxes().script({forms::vbNo}); // no check after the import
         w->importItems.value(QStringLiteral("import2006Zu"))->trigger();
         EXPECT_EQ(driver.seen.size(), 1);
+    }
+
+    // Datei > Import > ISYBAU 2006/2013 Stammdaten of the file: its first collective into the
+    // sections and manholes of the property and survey.
+    void importMasterFile(Main* w, const QString& file, const QString& property, const QString& survey)
+    {
+        DialogDriver driver({on<frmIsybau2006StammImport>([&](frmIsybau2006StammImport& d) {
+            d.Datei->setText(file);
+            d.ReadFile(file);
+            if (d.cmbStammkollektive->count() > 0)
+                choose(d.cmbStammkollektive, 0);
+            d.Liegenschaft->setEditText(property);
+            d.Untersuchung->setEditText(survey);
+            d.OKButton->click();
+        })});
+        program().boxes().script({forms::vbNo}); // no check after the import
+        w->importItems.value(QStringLiteral("import2006St"))->trigger();
+        EXPECT_EQ(driver.seen.size(), 1);
+    }
+
+    // Datei > Neu: a new project of the template in the file.
+    void newProject(Main* w, const QString& file)
+    {
+        forms::FileDialogScript dialogs;
+        dialogs.script(file);
+        DialogDriver driver({}); // the project header dialog of a new project: closed
+        w->mnuDateiNeu->trigger();
+        EXPECT_TRUE(catalogue().connectionString().contains(QFileInfo(file).fileName()))
+            << catalogue().connectionString().toStdString();
     }
 
     // The whole round trip in one format; the file of the new project.
@@ -402,4 +438,98 @@ TEST_F(RoundTrip, Isybau2013ThroughTheMenusBringsBackEveryColumnTheFormatCarries
     ASSERT_EQ(files.size(), kSurveys.size());
     for (int i = 0; i < files.size(); ++i)
         EXPECT_EQ(xmllint(published, files.at(i)), QString()) << kSurveys.at(i).toStdString();
+}
+
+namespace {
+
+// The rows of the error log of the open project, one text each.
+QStringList logRows()
+{
+    QStringList rows;
+    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT Nummer, Fehlerbeschreibung FROM FehlerLog ORDER BY ID"));
+    for (; !rs->eof(); rs->moveNext())
+        rows << rs->value(0).toString() + QStringLiteral(": ") + rs->value(1).toString();
+    return rows;
+}
+
+// A file's bytes with the export's day masked: the lines of Erstellungsdatum and
+// Bearbeitungsstand, which carry the day of the export.
+QByteArray withoutExportDay(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    QByteArray bytes = f.readAll();
+    static const QRegularExpression day(QStringLiteral("<(Erstellungsdatum|Bearbeitungsstand)>[^<]*</"));
+    return QString::fromLatin1(bytes).replace(day, QStringLiteral("<\\1>(Tag des Exports)</")).toLatin1();
+}
+
+} // namespace
+
+// The fixture that holds a section or manhole for every code of every published list the readers
+// map, imported through Datei > Import (condition and master data) into a new project: nothing is
+// refused or logged. Exported through Datei > Export as 2013-02, the file passes the shipped and the
+// published schemas; imported into another new project, every column the format carries comes back;
+// that project's export is the first one's byte for byte, but for the day of the export.
+TEST_F(RoundTrip, EveryPublishedCodeThroughTheMenusComesBackAndASecondExportIsTheSame)
+{
+    const QString property = QStringLiteral("Kaserne Ost");
+    const QString survey = QStringLiteral("Juni");
+    const QString fixture = testenv::fixture(QStringLiteral("isybau2006/codes.xml"));
+    const QString folder = testenv::makeTempSubdir(QStringLiteral("xml-codes"));
+    const QString first = QDir(folder).filePath(QStringLiteral("Codes.fq7"));
+    const QString second = QDir(folder).filePath(QStringLiteral("Zurueck.fq7"));
+    const QString firstExport = QDir(folder).filePath(QStringLiteral("codes1.xml"));
+    const QString secondExport = QDir(folder).filePath(QStringLiteral("codes2.xml"));
+
+    Main* w = open(copyTo(sampleFile(), QStringLiteral("Beispiel.fq7")));
+    newProject(w, first);
+    {
+        forms::ScopedFakeProgress progress;
+        importFile(w, fixture);
+        importMasterFile(w, fixture, property, survey);
+    }
+    EXPECT_EQ(logRows(), QStringList()) << "nothing of the fixture is refused or dropped";
+    EXPECT_EQ(basic::CLng(catalogue().connFQ()->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion"))->value(0)) +
+                  basic::CLng(catalogue()
+                                  .connFQ()
+                                  ->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion_Schacht"))
+                                  ->value(0)),
+              428)
+        << "an observation of every object";
+    EXPECT_TRUE(program().boxes().prompts().contains(QStringLiteral("Import fehlerfrei durchgeführt")))
+        << program().boxes().prompts().join(QLatin1Char('|')).toStdString();
+    {
+        forms::ScopedFakeProgress progress;
+        exportSurvey(w, survey, firstExport, 2, property);
+    }
+    newProject(w, second);
+    {
+        forms::ScopedFakeProgress progress;
+        importFile(w, firstExport);
+    }
+    EXPECT_EQ(logRows(), QStringList()) << "nothing of the export is refused or dropped";
+    {
+        forms::ScopedFakeProgress progress;
+        exportSurvey(w, survey, secondExport, 2, property);
+    }
+    modDBUtil::CloseProjectDb(false, false);
+
+    // The sample's round trip writes its observations in the order it read them; the fixture's are
+    // in the order of its lists, the export's in the order of the names.
+    std::vector<Table> compared = tables(2);
+    for (Table& t : compared)
+        if (t.name == QLatin1String("Inspektion") && t.columns.isEmpty())
+            t.skipped += skip({QStringLiteral("AutoID")},
+                              QStringLiteral("numbered by the database in the order the observations are "
+                                             "written: the export writes the sections by their names"));
+    EXPECT_TRUE(projcompare::sameTables(first, second, compared));
+    EXPECT_EQ(withoutExportDay(secondExport), withoutExportDay(firstExport));
+
+    EXPECT_EQ(xmllint(testenv::programDir() + QStringLiteral("/Schema/1302-metadaten.xsd"), firstExport),
+              QString());
+    const QString published = testenv::publishedIsybauSchema();
+    if (published.isEmpty())
+        GTEST_SKIP() << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
+    EXPECT_EQ(xmllint(published, firstExport), QString());
 }
