@@ -268,11 +268,17 @@ TEST_F(CommandsProject, TheWorkersTakeEveryPublishedCode)
 {
     const QString path = fixture(QStringLiteral("isybau2006/codes.xml"));
     Import import;
-    QVariantList zustand{path,  QStringLiteral("ZUS01"), QStringLiteral("Juni"), QStringLiteral("Kaserne Ost"),
-                         QStringLiteral("Juni"), false, false, 0};
+    QVariantList zustand{path,
+                         QStringLiteral("ZUS01"),
+                         QStringLiteral("Juni"),
+                         QStringLiteral("Kaserne Ost"),
+                         QStringLiteral("Juni"),
+                         false,
+                         false,
+                         0};
     EXPECT_EQ(com::Dispatch(&import).call(QStringLiteral("Isybau2006Zust"), zustand).toInt(), 0);
-    QVariantList stamm{path, QStringLiteral("STA01"), QStringLiteral("Kaserne Ost"), QStringLiteral("Juni"),
-                       false, false};
+    QVariantList stamm{
+        path, QStringLiteral("STA01"), QStringLiteral("Kaserne Ost"), QStringLiteral("Juni"), false, false};
     EXPECT_EQ(com::Dispatch(&import).call(QStringLiteral("Isybau2006St"), stamm).toInt(), 0);
     EXPECT_EQ(logRows(), 0);
     const auto count = [](const char* sql) { return projtest::scalar(QString::fromLatin1(sql)).toInt(); };
@@ -285,12 +291,15 @@ TEST_F(CommandsProject, TheWorkersTakeEveryPublishedCode)
     EXPECT_EQ(count("SELECT COUNT(*) FROM USchacht"), manholes);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Inspektion"), sections);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Inspektion_Schacht"), manholes);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM UHaltung WHERE Name LIKE 'HM-Abwasserart-%' AND MediumID IS NOT NULL"),
-              int(text.count("<Objektbezeichnung>HM-Abwasserart-")) / 2);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM UHaltung WHERE Name LIKE 'HM-Material-%' AND MaterialID IS NOT NULL"),
-              int(text.count("<Objektbezeichnung>HM-Material-")) / 2);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM USchacht WHERE Name LIKE 'SM-Bodenart-%' AND UntergrundID IS NOT NULL"),
-              int(text.count("<Objektbezeichnung>SM-Bodenart-")) / 2);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM UHaltung WHERE Name LIKE 'HM-Abwasserart-%' AND MediumID IS NOT NULL"),
+        int(text.count("<Objektbezeichnung>HM-Abwasserart-")) / 2);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM UHaltung WHERE Name LIKE 'HM-Material-%' AND MaterialID IS NOT NULL"),
+        int(text.count("<Objektbezeichnung>HM-Material-")) / 2);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM USchacht WHERE Name LIKE 'SM-Bodenart-%' AND UntergrundID IS NOT NULL"),
+        int(text.count("<Objektbezeichnung>SM-Bodenart-")) / 2);
 }
 
 // A worker of a closed project is refused with the data layer's error, before any reader is made.

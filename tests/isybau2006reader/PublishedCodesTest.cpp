@@ -23,7 +23,6 @@
 #include "xml/XmlDocument.h"
 
 #include <QDir>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -76,10 +75,10 @@ QStringList codes(std::initializer_list<const char*> list)
     return out;
 }
 
-const QStringList kMaterial = codes({"AZ",  "B",   "BS",  "CNS", "EIS", "FZ",  "GFK", "GG",  "GGG",
-                                     "KST", "MA",  "OB",  "P",   "PC",  "PCC", "PE",  "PEHD", "PH",
-                                     "PHB", "PP",  "PVC", "PVCU", "SFB", "SPB", "SB",  "ST",  "STZ",
-                                     "SZB", "W",   "ZG",  "MIX", "BOD", "RAS", "PFL"});
+const QStringList kMaterial =
+    codes({"AZ", "B",  "BS",  "CNS", "EIS",  "FZ", "GFK", "GG",  "GGG", "KST",  "MA",  "OB",
+           "P",  "PC", "PCC", "PE",  "PEHD", "PH", "PHB", "PP",  "PVC", "PVCU", "SFB", "SPB",
+           "SB", "ST", "STZ", "SZB", "W",    "ZG", "MIX", "BOD", "RAS", "PFL"});
 const QStringList kInnenschutz = codes({"AIR", "AIS", "AIW", "AIBITR", "AIBITS", "AIBITW", "AIKHR", "AIKHS",
                                         "AIKHW", "KKIR", "KKIS", "NV", "KKIW", "ZMR", "ZMS", "ZMW"});
 const QStringList kKanalart = codes({"KR", "KS", "KM", "KW", "DR", "DS", "DM", "GR", "GS", "GM", "GW"});
@@ -101,25 +100,33 @@ struct CodeList {
 const QList<CodeList>& conditionLists()
 {
     static const QList<CodeList> lists = {
-        {"Material", Place::SectionBasic, kMaterial, "SELECT COUNT(*) FROM Art_Material WHERE Kuerzel = '%1'"},
+        {"Material", Place::SectionBasic, kMaterial,
+         "SELECT COUNT(*) FROM Art_Material WHERE Kuerzel = '%1'"},
         {"Innenschutz", Place::SectionBasic, kInnenschutz,
          "SELECT COUNT(*) FROM Art_Innenschutz WHERE Kuerzel = '%1'"},
         {"Innenschutz", Place::ManholeBasic, kInnenschutz,
          "SELECT COUNT(*) FROM Art_Innenschutz WHERE Kuerzel = '%1'"},
         {"Kanalart", Place::SectionBasic, kKanalart, "SELECT COUNT(*) FROM Art_Kanal WHERE Kuerzel = '%1'"},
-        {"Profilart", Place::SectionBasic, numbers(0, 13), "SELECT COUNT(*) FROM Art_Profil WHERE IsybauID = %1"},
-        {"ArtAuskleidung", Place::SectionBasic, numbers(0, 9), "SELECT COUNT(*) FROM Art_Auskleidung WHERE Id = %1"},
-        {"ArtAuskleidung", Place::ManholeBasic, numbers(0, 9), "SELECT COUNT(*) FROM Art_Auskleidung WHERE Id = %1"},
+        {"Profilart", Place::SectionBasic, numbers(0, 13),
+         "SELECT COUNT(*) FROM Art_Profil WHERE IsybauID = %1"},
+        {"ArtAuskleidung", Place::SectionBasic, numbers(0, 9),
+         "SELECT COUNT(*) FROM Art_Auskleidung WHERE Id = %1"},
+        {"ArtAuskleidung", Place::ManholeBasic, numbers(0, 9),
+         "SELECT COUNT(*) FROM Art_Auskleidung WHERE Id = %1"},
         {"HerkunftProfilmasse", Place::SectionBasic, numbers(1, 4),
          "SELECT COUNT(*) FROM Art_HerkunftProfil WHERE Id = %1"},
         {"HerkunftMaterial", Place::SectionBasic, numbers(1, 3),
          "SELECT COUNT(*) FROM Art_HerkunftMaterial WHERE Id = %1"},
-        {"KnotenZulaufTyp", Place::SectionBasic, numbers(0, 2), "SELECT COUNT(*) FROM Art_KnotenTyp WHERE Id = %1"},
-        {"KnotenAblaufTyp", Place::SectionBasic, numbers(0, 2), "SELECT COUNT(*) FROM Art_KnotenTyp WHERE Id = %1"},
+        {"KnotenZulaufTyp", Place::SectionBasic, numbers(0, 2),
+         "SELECT COUNT(*) FROM Art_KnotenTyp WHERE Id = %1"},
+        {"KnotenAblaufTyp", Place::SectionBasic, numbers(0, 2),
+         "SELECT COUNT(*) FROM Art_KnotenTyp WHERE Id = %1"},
         {"Wetter", Place::SectionRun, numbers(1, 3), "SELECT COUNT(*) FROM Art_Wetter WHERE Id = %1"},
         {"Wetter", Place::ManholeRun, numbers(1, 3), "SELECT COUNT(*) FROM Art_Wetter WHERE Id = %1"},
-        {"Wasserhaltung", Place::SectionRun, numbers(1, 6), "SELECT COUNT(*) FROM Art_Wasserhaltung WHERE Id = %1"},
-        {"Wasserhaltung", Place::ManholeRun, numbers(1, 6), "SELECT COUNT(*) FROM Art_Wasserhaltung WHERE Id = %1"},
+        {"Wasserhaltung", Place::SectionRun, numbers(1, 6),
+         "SELECT COUNT(*) FROM Art_Wasserhaltung WHERE Id = %1"},
+        {"Wasserhaltung", Place::ManholeRun, numbers(1, 6),
+         "SELECT COUNT(*) FROM Art_Wasserhaltung WHERE Id = %1"},
         {"VideoSpeichermedium", Place::SectionRun, numbers(1, 6),
          "SELECT COUNT(*) FROM Art_VideoSpeichermedium WHERE Id = %1"},
         {"VideoSpeichermedium", Place::ManholeRun, numbers(1, 6),
@@ -129,7 +136,8 @@ const QList<CodeList>& conditionLists()
         {"Inspektionsrichtung", Place::SectionPipe, codes({"O", "U"}), nullptr},
         {"BezugspunktLage", Place::SectionPipe, numbers(1, 4),
          "SELECT COUNT(*) FROM Art_BezugspunktLage WHERE Id = %1"},
-        {"Inspektionsart", Place::SectionPipe, numbers(0, 3), "SELECT COUNT(*) FROM Art_Inspektionsart WHERE Id = %1"},
+        {"Inspektionsart", Place::SectionPipe, numbers(0, 3),
+         "SELECT COUNT(*) FROM Art_Inspektionsart WHERE Id = %1"},
         {"ArtVideoreferenz", Place::SectionPipe, numbers(1, 5),
          "SELECT COUNT(*) FROM Art_VideoAblReferenz WHERE Id = %1"},
         {"ArtVideoreferenz", Place::ManholeNode, numbers(1, 5),
@@ -183,8 +191,8 @@ int32_t importCondition(const QString& path)
 {
     forms::ScopedFakeProgress progress;
     IsyBau2006ZustReader reader;
-    return reader.Read(path, QStringLiteral("ZUS01"), QStringLiteral("Juni"), kProperty, kSurvey, false, false,
-                       fqNewOrUpdate);
+    return reader.Read(path, QStringLiteral("ZUS01"), QStringLiteral("Juni"), kProperty, kSurvey, false,
+                       false, fqNewOrUpdate);
 }
 
 int32_t importMaster(const QString& path)
@@ -199,28 +207,16 @@ QString text(const QVariant& v)
     return basic::IsNull(v) ? QStringLiteral("NULL") : basic::CStr(v);
 }
 
-// xmllint --schema: empty when the file is valid, else xmllint's report.
-QString xmllint(const QString& schema, const QString& file)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("xmllint"),
-            {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"), schema, file});
-    if (!p.waitForFinished(60000))
-        return QStringLiteral("xmllint did not end");
-    const QString out = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString() : out;
-}
-
 // The rows of the error log, one text each.
 QStringList logRows()
 {
     QStringList rows;
     const int n = basic::CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog")));
     for (int i = 0; i < n; ++i)
-        rows << text(scalar(QStringLiteral("SELECT Nummer || ': ' || COALESCE(Fehlerbeschreibung, '') FROM FehlerLog "
-                                           "ORDER BY ID LIMIT 1 OFFSET %1")
-                                .arg(i)));
+        rows << text(
+            scalar(QStringLiteral("SELECT Nummer || ': ' || COALESCE(Fehlerbeschreibung, '') FROM FehlerLog "
+                                  "ORDER BY ID LIMIT 1 OFFSET %1")
+                       .arg(i)));
     return rows;
 }
 
@@ -255,24 +251,26 @@ QString exportProject()
 // and so does the shipped schema of the exports.
 TEST(PublishedCodes, TheFixtureIsValid)
 {
-    EXPECT_EQ(xmllint(testenv::programDir() + QStringLiteral("/Schema/1302-metadaten.xsd"), fixtureFile()),
+    EXPECT_EQ(testenv::xmllintFindings(testenv::programDir() + QStringLiteral("/Schema/1302-metadaten.xsd"),
+                                       fixtureFile()),
               QString());
     const QString published = testenv::publishedIsybauSchema();
     if (published.isEmpty())
         GTEST_SKIP() << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
-    EXPECT_EQ(xmllint(published, fixtureFile()), QString());
+    EXPECT_EQ(testenv::xmllintFindings(published, fixtureFile()), QString());
 }
 
 TEST(PublishedCodes, EveryCodeOfTheConditionDataComesBackInTheExport)
 {
     Project project;
     ASSERT_EQ(importCondition(fixtureFile()), 0)
-        << logRows().join(QLatin1Char('\n')).toStdString() << project.boxes().prompts().join(QLatin1Char('|')).toStdString();
+        << logRows().join(QLatin1Char('\n')).toStdString()
+        << project.boxes().prompts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(logRows(), QStringList()) << "no value of the fixture is refused or dropped";
     const QString exported = exportProject();
     const QString published = testenv::publishedIsybauSchema();
     if (!published.isEmpty()) {
-        EXPECT_EQ(xmllint(published, exported), QString());
+        EXPECT_EQ(testenv::xmllintFindings(published, exported), QString());
     }
     const QHash<QString, QString> values = exportedValues(exported);
     for (const CodeList& list : conditionLists()) {
@@ -306,10 +304,11 @@ TEST(PublishedCodes, EveryCodeOfTheMasterDataIsStored)
 {
     const MasterList lists[] = {
         {"Abwasserart", numbers(0, 9, {7}), "MediumID", "SELECT ID FROM Art_Medium WHERE ID = %1", true},
-        {"Wasserschutzzone", numbers(0, 7), "SchutzzoneID", "SELECT ID FROM Art_Schutzzone WHERE ID = %1", true},
-        {"Bodenart", numbers(0, 4), "UntergrundID", "SELECT ID FROM Art_Untergrund WHERE ID = %1", true},
-        {"GWabstand", numbers(0, 3), "GrundwasserstandID", "SELECT ID FROM Art_Grundwasserstand WHERE ID = %1",
+        {"Wasserschutzzone", numbers(0, 7), "SchutzzoneID", "SELECT ID FROM Art_Schutzzone WHERE ID = %1",
          true},
+        {"Bodenart", numbers(0, 4), "UntergrundID", "SELECT ID FROM Art_Untergrund WHERE ID = %1", true},
+        {"GWabstand", numbers(0, 3), "GrundwasserstandID",
+         "SELECT ID FROM Art_Grundwasserstand WHERE ID = %1", true},
         {"Entwaesserungsart", kKanalart, "KanalartID", "SELECT Kuerzel FROM Art_Kanal WHERE ID = %1", true},
         {"Material", kMaterial, "MaterialID", "SELECT Kuerzel FROM Art_Material WHERE ID = %1", false},
         {"Profilart", numbers(0, 13), "ProfilartID", "SELECT IsybauID FROM Art_Profil WHERE ID = %1", false},
@@ -326,8 +325,9 @@ TEST(PublishedCodes, EveryCodeOfTheMasterDataIsStored)
                 continue;
             for (const QString& code : list.codes) {
                 const QString name = objectOf(manhole ? "SM" : "HM", list.element, code);
-                const QVariant stored = scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Name = '%3'")
-                                                   .arg(QLatin1String(list.column), QLatin1String(table), name));
+                const QVariant stored =
+                    scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Name = '%3'")
+                               .arg(QLatin1String(list.column), QLatin1String(table), name));
                 ASSERT_FALSE(basic::IsNull(stored)) << name.toStdString() << " stores its code";
                 EXPECT_EQ(text(scalar(QString::fromLatin1(list.code).arg(text(stored)))).toStdString(),
                           code.toStdString())

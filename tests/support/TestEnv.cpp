@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -261,6 +262,18 @@ QString publishedIsybauSchema()
     const QString folder = sharedReference(QStringLiteral("isybau-xml-2013-02"));
     const QString schema = QDir(folder).filePath(QStringLiteral("1302-metadaten.xsd"));
     return !folder.isEmpty() && QFileInfo::exists(schema) ? schema : QString();
+}
+
+QString xmllintFindings(const QString& schema, const QString& file)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("xmllint"),
+            {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"), schema, file});
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("xmllint did not end");
+    const QString out = QString::fromUtf8(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString() : out;
 }
 
 } // namespace testenv

@@ -79,5 +79,7 @@ QString sharedReferenceMissing(const QString& name);
 // The metadata schema of the published ISYBAU XML format 2013-02 in the shared reference material
 // (isybau-xml-2013-02/1302-metadaten.xsd); empty when it is not at hand.
 QString publishedIsybauSchema();
+// What `xmllint --schema schema file` finds: empty when the file is valid, else all of its report.
+QString xmllintFindings(const QString& schema, const QString& file);
 
 } // namespace testenv

@@ -36,7 +36,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -395,19 +394,6 @@ std::vector<Table> tables(int format)
     return t;
 }
 
-// xmllint --schema: empty when the file is valid, else xmllint's report.
-QString xmllint(const QString& schema, const QString& file)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("xmllint"),
-            {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"), schema, file});
-    if (!p.waitForFinished(60000))
-        return QStringLiteral("xmllint did not end");
-    const QString out = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString() : out;
-}
-
 } // namespace
 
 TEST_F(RoundTrip, Isybau2006ThroughTheMenusBringsBackEveryColumnTheFormatCarries)
@@ -430,14 +416,16 @@ TEST_F(RoundTrip, Isybau2013ThroughTheMenusBringsBackEveryColumnTheFormatCarries
     // Every survey's export passes the shipped schema of its version and the published schemas of
     // the format.
     for (const QString& file : files)
-        EXPECT_EQ(xmllint(testenv::programDir() + QStringLiteral("/Schema/1302-metadaten.xsd"), file),
+        EXPECT_EQ(testenv::xmllintFindings(
+                      testenv::programDir() + QStringLiteral("/Schema/1302-metadaten.xsd"), file),
                   QString());
     const QString published = testenv::publishedIsybauSchema();
     if (published.isEmpty())
         GTEST_SKIP() << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
     ASSERT_EQ(files.size(), kSurveys.size());
     for (int i = 0; i < files.size(); ++i)
-        EXPECT_EQ(xmllint(published, files.at(i)), QString()) << kSurveys.at(i).toStdString();
+        EXPECT_EQ(testenv::xmllintFindings(published, files.at(i)), QString())
+            << kSurveys.at(i).toStdString();
 }
 
 namespace {
@@ -490,12 +478,14 @@ TEST_F(RoundTrip, EveryPublishedCodeThroughTheMenusComesBackAndASecondExportIsTh
         importMasterFile(w, fixture, property, survey);
     }
     EXPECT_EQ(logRows(), QStringList()) << "nothing of the fixture is refused or dropped";
-    EXPECT_EQ(basic::CLng(catalogue().connFQ()->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion"))->value(0)) +
-                  basic::CLng(catalogue()
-                                  .connFQ()
-                                  ->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion_Schacht"))
-                                  ->value(0)),
-              428)
+    EXPECT_EQ(
+        basic::CLng(
+            catalogue().connFQ()->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion"))->value(0)) +
+            basic::CLng(catalogue()
+                            .connFQ()
+                            ->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion_Schacht"))
+                            ->value(0)),
+        428)
         << "an observation of every object";
     EXPECT_TRUE(program().boxes().prompts().contains(QStringLiteral("Import fehlerfrei durchgeführt")))
         << program().boxes().prompts().join(QLatin1Char('|')).toStdString();
@@ -526,10 +516,11 @@ TEST_F(RoundTrip, EveryPublishedCodeThroughTheMenusComesBackAndASecondExportIsTh
     EXPECT_TRUE(projcompare::sameTables(first, second, compared));
     EXPECT_EQ(withoutExportDay(secondExport), withoutExportDay(firstExport));
 
-    EXPECT_EQ(xmllint(testenv::programDir() + QStringLiteral("/Schema/1302-metadaten.xsd"), firstExport),
+    EXPECT_EQ(testenv::xmllintFindings(testenv::programDir() + QStringLiteral("/Schema/1302-metadaten.xsd"),
+                                       firstExport),
               QString());
     const QString published = testenv::publishedIsybauSchema();
     if (published.isEmpty())
         GTEST_SKIP() << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
-    EXPECT_EQ(xmllint(published, firstExport), QString());
+    EXPECT_EQ(testenv::xmllintFindings(published, firstExport), QString());
 }
