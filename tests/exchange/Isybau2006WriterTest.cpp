@@ -371,6 +371,31 @@ TEST(Isybau2006Writer, AnImportedFileGoesOutWithItsOwnCodesAndComments)
     EXPECT_EQ(schemaError(first, published), QString());
 }
 
+// The profile's height and width are whole millimetres in 2013-02, as the published schemas have
+// them: a height or width with decimals (as the check completes one from the other by the
+// proportion of the profile) is written rounded to the millimetre, halves to the even one; 2006-10
+// keeps the decimals.
+TEST(Isybau2006Writer, The2013ProfileIsInWholeMillimetres)
+{
+    ExchangeProject project(
+        QStringLiteral("UPDATE UHaltung SET Profilhoehe = 499.5, Profilbreite = 333.3, KnotenZulaufTypId = 0, "
+                       "KnotenAblaufTypId = 0 WHERE ID = 100;"));
+    const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 2);
+    ASSERT_EQ(e.result, 0) << e.boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("Profilhoehe")), QStringList{QStringLiteral("500")});
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("Profilbreite")), QStringList{QStringLiteral("333")});
+    const Export d = exportSurvey(project, {QStringLiteral("U2006")}, 1);
+    EXPECT_EQ(elementTexts(d.path, QStringLiteral("Profilhoehe")), QStringList{QStringLiteral("499.5")});
+    EXPECT_EQ(elementTexts(d.path, QStringLiteral("Profilbreite")), QStringList{QStringLiteral("333.3")});
+    const QString published = testenv::publishedIsybauSchema();
+    if (published.isEmpty())
+        GTEST_SKIP() << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
+    const QString findings = testenv::xmllintFindings(published, e.path);
+    EXPECT_FALSE(findings.contains(QStringLiteral("Profilhoehe")) ||
+                 findings.contains(QStringLiteral("Profilbreite")))
+        << findings.toStdString();
+}
+
 // A drainage kind or profile of the program's lists that the reference lists of the format do not
 // know (the drainage kind KD, the profile 99 "sonstiges / unbekannt") is left out of a 2013-02
 // export and logged with the section, the field and the value (914, counted in the result), so that

@@ -115,8 +115,10 @@ void Isybau2006Writer::WriteHaltZustand(int32_t n)
         m_xml.WriteStringVal(QStringLiteral("KnotenAblauf"), required(h(QStringLiteral("SchachtUnten"))), 30);
         var("KnotenAblaufTyp", h(QStringLiteral("KnotenAblaufTypId")), 1, 3);
         var("HerkunftProfilmasse", h(QStringLiteral("HerkunftProfilId")), 1, 3);
-        var("Profilhoehe", h(QStringLiteral("Profilhoehe")), 4, 3);
-        var("Profilbreite", h(QStringLiteral("Profilbreite")), 4, 3);
+        // The 2013-02 format holds the profile in whole millimetres.
+        const int profileDecimals = m_format == 2 ? 0 : 3;
+        var("Profilhoehe", h(QStringLiteral("Profilhoehe")), 4, profileDecimals);
+        var("Profilbreite", h(QStringLiteral("Profilbreite")), 4, profileDecimals);
         const QVariant profilart = h(QStringLiteral("ProfilartId"));
         if (!basic::IsNull(profilart))
             var("Profilart", PublishedCode("Profilart", GetIsybauID(profilart)), 5, 3);
