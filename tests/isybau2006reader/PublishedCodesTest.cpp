@@ -23,6 +23,8 @@
 #include "xml/XmlDocument.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +238,18 @@ QHash<QString, QString> exportedValues(const QString& path)
     return values;
 }
 
+// The texts of every element of that name in the file.
+QStringList elementTexts(const QString& path, const QString& name)
+{
+    xml::Document doc = xml::Document::load(path);
+    EXPECT_TRUE(doc.ok()) << path.toStdString();
+    doc.setNamespace(isybau::kPrefix, isybau::kNamespace);
+    QStringList texts;
+    for (const xml::Node& n : doc.select(QStringLiteral("//myns:") + name))
+        texts << n.text();
+    return texts;
+}
+
 QString exportProject()
 {
     const QString path = testenv::makeTempSubdir(QStringLiteral("codes-export")) + QStringLiteral("/e.xml");
@@ -286,6 +300,56 @@ TEST(PublishedCodes, EveryCodeOfTheConditionDataComesBackInTheExport)
             EXPECT_EQ(values.value(name + QLatin1Char('/') + QLatin1String(list.element)).toStdString(),
                       code.toStdString())
                 << name.toStdString() << " writes the code it was read with";
+        }
+    }
+}
+
+// The lists of the property's administration and of the order, which a file holds once: each
+// code in a copy of the fixture (with its first object only) is stored as a row of the project's
+// list and written back by the 2013-02 export.
+TEST(PublishedCodes, EveryCodeOfThePropertyAndTheOrderComesBackInTheExport)
+{
+    const struct {
+        const char* element;
+        QStringList codes;
+        const char* stored; // the stored value's row in the project's list
+    } lists[] = {
+        {"Zustaendigkeit", numbers(1, 5),
+         "SELECT A.Id FROM Liegenschaft L JOIN Art_Zustaendigkeit A ON A.Id = L.Nutzer_2006"},
+        {"Abwasserbeseitigungspflicht", numbers(1, 2),
+         "SELECT A.Id FROM Liegenschaft L JOIN Art_AbwBesPflicht A ON A.Id = L.AbwBesPflicht"},
+        {"Auftragsart", numbers(1, 3), "SELECT A.Id FROM Untersuchung U JOIN Art_Auftragsart A ON A.Id = U.Auftragsart"},
+        {"Inspektionszweck", numbers(1, 8),
+         "SELECT A.Id FROM Untersuchung U JOIN Art_Inspektionszweck A ON A.Id = U.Inspektionszweck"},
+    };
+    QFile f(fixtureFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString frame = QString::fromUtf8(f.readAll());
+    const QRegularExpression object(QStringLiteral("<InspizierteAbwassertechnischeAnlage>.*?"
+                                                   "</InspizierteAbwassertechnischeAnlage>\n"),
+                                    QRegularExpression::DotMatchesEverythingOption);
+    const qsizetype first = frame.indexOf(object);
+    const QRegularExpressionMatch firstObject = object.match(frame);
+    ASSERT_TRUE(firstObject.hasMatch());
+    frame = frame.left(first) + firstObject.captured(0) + frame.mid(first).remove(object);
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.element);
+        const QRegularExpression element(QStringLiteral("<%1>[^<]*</%1>").arg(QLatin1String(list.element)));
+        ASSERT_EQ(frame.count(element), 1);
+        for (const QString& code : list.codes) {
+            SCOPED_TRACE(code.toStdString());
+            Project project;
+            const QString path = testenv::makeTempSubdir(QStringLiteral("frame")) + QStringLiteral("/f.xml");
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(QString(frame)
+                          .replace(element, QStringLiteral("<%1>%2</%1>").arg(QLatin1String(list.element), code))
+                          .toUtf8());
+            out.close();
+            ASSERT_EQ(importCondition(path), 0) << logRows().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(logRows(), QStringList());
+            EXPECT_EQ(text(scalar(QString::fromLatin1(list.stored))), code) << "the stored value names its row";
+            EXPECT_EQ(elementTexts(exportProject(), QLatin1String(list.element)), QStringList{code});
         }
     }
 }
