@@ -285,7 +285,8 @@ TEST_F(CommandsProject, TheWorkersTakeEveryPublishedCode)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
-    const int sections = int(text.count("<Anlagentyp>1</Anlagentyp>"));
+    const int sections =
+        int(text.count("<Anlagentyp>1</Anlagentyp>") + text.count("<Anlagentyp>2</Anlagentyp>"));
     const int manholes = int(text.count("<Anlagentyp>3</Anlagentyp>"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM UHaltung"), sections);
     EXPECT_EQ(count("SELECT COUNT(*) FROM USchacht"), manholes);

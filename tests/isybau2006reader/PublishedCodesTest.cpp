@@ -42,6 +42,7 @@ public:
 
 // Where an object of the file holds the element of a list.
 enum class Place {
+    Section,            // the section itself
     SectionRun,         // OptischeInspektion of a section
     SectionPipe,        // its Rohrleitung
     SectionBasic,       // its RGrunddaten
@@ -102,6 +103,7 @@ struct CodeList {
 const QList<CodeList>& conditionLists()
 {
     static const QList<CodeList> lists = {
+        {"Anlagentyp", Place::Section, numbers(1, 2), "SELECT COUNT(*) FROM Art_Anlagentyp WHERE Id = %1"},
         {"Material", Place::SectionBasic, kMaterial,
          "SELECT COUNT(*) FROM Art_Material WHERE Kuerzel = '%1'"},
         {"Innenschutz", Place::SectionBasic, kInnenschutz,

@@ -485,7 +485,7 @@ TEST_F(RoundTrip, EveryPublishedCodeThroughTheMenusComesBackAndASecondExportIsTh
                             .connFQ()
                             ->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion_Schacht"))
                             ->value(0)),
-        428)
+        430)
         << "an observation of every object";
     EXPECT_TRUE(program().boxes().prompts().contains(QStringLiteral("Import fehlerfrei durchgeführt")))
         << program().boxes().prompts().join(QLatin1Char('|')).toStdString();
