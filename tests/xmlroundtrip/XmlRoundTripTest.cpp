@@ -478,15 +478,15 @@ TEST_F(RoundTrip, EveryPublishedCodeThroughTheMenusComesBackAndASecondExportIsTh
         importMasterFile(w, fixture, property, survey);
     }
     EXPECT_EQ(logRows(), QStringList()) << "nothing of the fixture is refused or dropped";
-    EXPECT_EQ(
-        basic::CLng(
-            catalogue().connFQ()->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion"))->value(0)) +
-            basic::CLng(catalogue()
-                            .connFQ()
-                            ->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion_Schacht"))
-                            ->value(0)),
-        430)
+    const auto count = [](const char* sql) {
+        return basic::CLng(catalogue().connFQ()->execute(QString::fromLatin1(sql))->value(0));
+    };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Inspektion") + count("SELECT COUNT(*) FROM Inspektion_Schacht"), 430)
         << "an observation of every object";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM UHaltung WHERE MediumID IS NOT NULL") +
+                  count("SELECT COUNT(*) FROM USchacht WHERE MediumID IS NOT NULL"),
+              18)
+        << "the master data of the nine media, of sections and of manholes";
     EXPECT_TRUE(program().boxes().prompts().contains(QStringLiteral("Import fehlerfrei durchgeführt")))
         << program().boxes().prompts().join(QLatin1Char('|')).toStdString();
     {
