@@ -143,7 +143,7 @@ TEST(Isybau2006Writer, OnlyTheZCodesWriteTheRenovationElements)
     // Manholes: DAK-Z (800), DAK-A (801), DCB-Z (802).
     EXPECT_EQ(elementTexts(e.path, QStringLiteral("DAKZustandSanierung")), QStringList{QStringLiteral("DA")});
     EXPECT_TRUE(elementTexts(e.path, QStringLiteral("DALZustandSanierung")).isEmpty());
-    EXPECT_EQ(elementTexts(e.path, QStringLiteral("KVerfahrenSanierung")), QStringList{QStringLiteral("K")});
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("KVerfahrenSanierung")), QStringList{QStringLiteral("G")});
     EXPECT_EQ(elementTexts(e.path, QStringLiteral("QZustandSanierung")),
               (QStringList{QStringLiteral("Q1"), QStringLiteral("Q3"), QStringLiteral("Q4")}));
     EXPECT_EQ(elementTexts(e.path, QStringLiteral("InspektionsKode")).mid(0, 4),
@@ -458,5 +458,57 @@ TEST(Isybau2006Writer, CodesTheFormatDoesNotKnowAreLeftOutAndLogged)
                 EXPECT_EQ(schemaError(path, published), QString());
             }
         }
+    }
+}
+
+// The repair method of a manhole (DCB with Z) that the format's list does not hold (it ends at G,
+// besides Z; the program reads H and I from earlier files) is left out of a 2013-02 export and
+// logged with the observation, the manhole and the value (915, counted in the result); a 2006-10
+// export writes it as before.
+TEST(Isybau2006Writer, ARepairMethodTheFormatDoesNotKnowIsLeftOutAndLogged)
+{
+    const struct {
+        const char* method;
+        int format;
+        QStringList written;
+        bool logged;
+    } cases[] = {
+        {"A", 2, {QStringLiteral("A")}, false},
+        {"Z", 2, {QStringLiteral("Z")}, false},
+        {"H", 2, {}, true},
+        {"I", 2, {}, true},
+        {"K", 2, {}, true},
+        {"H", 1, {QStringLiteral("H")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + (c.format == 2 ? " 2013-02" : " 2006-10"));
+        ExchangeProject project;
+        projtest::execute(QStringLiteral("UPDATE Inspektion_Schacht SET KVerfahrenSanierung = '%1' WHERE ID = 802")
+                              .arg(QLatin1String(c.method)));
+        projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
+        const Export e = exportSurvey(project, {QStringLiteral("U2006")}, c.format);
+        EXPECT_EQ(elementTexts(e.path, QStringLiteral("KVerfahrenSanierung")), c.written);
+        QStringList rows;
+        for (const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+                 QStringLiteral("SELECT DatensatzID, Fehlerbeschreibung FROM FehlerLog WHERE Nummer = 915"));
+             !rs->eof(); rs->moveNext()) {
+            EXPECT_EQ(rs->value(0).toInt(), 802);
+            rows << rs->value(1).toString();
+        }
+        const QString manhole =
+            projtest::scalar(QStringLiteral("SELECT s.Name FROM USchacht s JOIN Zustand_Schacht z ON z.USchachtID = "
+                                            "s.ID JOIN Inspektion_Schacht i ON i.Zustand_SchachtID = z.ID "
+                                            "WHERE i.ID = 802"))
+                .toString();
+        const QStringList expected =
+            c.logged ? QStringList{QStringLiteral("Fehler: Im Feld KVerfahrenSanierung des Schachts '%1' hat der Wert "
+                                                  "'%2' keinen Kode der Referenzliste des Formats und wurde nicht "
+                                                  "exportiert!")
+                                       .arg(manhole, QLatin1String(c.method))}
+                     : QStringList{};
+        EXPECT_EQ(rows, expected);
+        const int32_t others = projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 914"))
+                                   .toInt();
+        EXPECT_EQ(e.result, others + (c.logged ? 1 : 0));
     }
 }

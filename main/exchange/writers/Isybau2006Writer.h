@@ -109,6 +109,10 @@ private:
     // in a 2013-02 document a code that the format's reference list does not know is left out
     // (Null) and logged (914, counted); the row of no drainage kind ("--") is left out alone.
     QVariant PublishedCode(const char* field, const QVariant& code);
+    // The repair method of the current manhole observation as the file takes it: in a 2013-02
+    // document a method that the format's list does not hold (it ends at G, besides Z; the program
+    // reads H and I from earlier files) is left out (Null) and logged (915, counted).
+    QVariant PublishedRepairMethod(const QVariant& method);
     // Positions the survey table on the n-th survey of the list (from 1); False when not found.
     bool findSurvey(int32_t n);
 

@@ -70,6 +70,24 @@ QVariant Isybau2006Writer::PublishedCode(const char* field, const QVariant& code
     return QVariant();
 }
 
+QVariant Isybau2006Writer::PublishedRepairMethod(const QVariant& method)
+{
+    if (m_format == 1 || basic::IsNull(method))
+        return method;
+    static const QStringList kPublished = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                           QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F"),
+                                           QStringLiteral("G"), QStringLiteral("Z")};
+    const QString text = basic::CStr(method);
+    if (kPublished.contains(text))
+        return method;
+    ErrorLogger::instance().LogCheckError(
+        915, basic::CLng(m_inspektionSchacht.Value(QStringLiteral("ID"))),
+        QVariant(QVariantList{QStringLiteral("KVerfahrenSanierung"), basic::CStr(m_schacht.Value(QStringLiteral("Name"))),
+                              text}));
+    ++m_leftOut;
+    return QVariant();
+}
+
 QString Isybau2006Writer::Bewertungsverfahren() const
 {
     switch (m_kodierung) {
@@ -329,7 +347,7 @@ void Isybau2006Writer::WriteInspZustSchacht()
             if (dakz || dalz)
                 var("QZustandSanierung", i(QStringLiteral("QZustandSanierung")), 4, 3);
             if (isCode(mainCode, char1, "DCB", "Z"))
-                var("KVerfahrenSanierung", i(QStringLiteral("KVerfahrenSanierung")), -1, 3);
+                var("KVerfahrenSanierung", PublishedRepairMethod(i(QStringLiteral("KVerfahrenSanierung"))), -1, 3);
         }
         var("Fotodatei", i(QStringLiteral("BildDatei")), 255, 3);
         var("FotoSpeichermedium", i(QStringLiteral("BildMedium")), -1, 3);
