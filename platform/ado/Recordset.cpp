@@ -781,8 +781,7 @@ void RecordsetImpl::deleteGroup()
         const ConnectionPtr connection = conn; // a handler may close the recordset or the connection
         BatchTransaction batch(detail::implOf(*connection));
         try {
-            for (int row : rows)
-                writer.remove(row);
+            writer.removeMany(rows);
             batch.commit();
         } catch (const com::ComError& e) {
             recordChangeFailed(adRsnDelete, Error{e.number(), e.source(), e.description()});

@@ -299,7 +299,8 @@ public:
     void updateBatch(); // saves a pending edit (the layer writes every saved row at once)
     // adAffectCurrent deletes the current row. adAffectGroup deletes every row under the filter
     // (refused without one) as a group: in one transaction of its own (or a savepoint of the
-    // transaction open), with WillChangeRecord and RecordChangeComplete (adRsnDelete) raised once;
+    // transaction open), the rows of a key of one column located many to a statement by their
+    // keys, with WillChangeRecord and RecordChangeComplete (adRsnDelete) raised once;
     // a database error takes back the whole group. A pending edit is dropped, as the delete of the
     // current row drops it. The filter stays; the cursor stands where the filter leaves it (at EOF
     // when no row is left).

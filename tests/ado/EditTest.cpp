@@ -2,6 +2,7 @@
 // recordsets, key violations and the "Update Criteria".
 #include "AdoTestSupport.h"
 
+#include "ado/detail/RecordsetImpl.h"
 #include "ado/Recordset.h"
 #include "jetsql/JetSql.h"
 
@@ -904,4 +905,158 @@ TEST(Edit, DeleteOfAGroupDeletesTheFilteredRowsInOneTransaction)
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion"), QStringLiteral("ID = 5004")), 1);
     EXPECT_EQ(rs->recordCount(), 2);
     sqlite3_commit_hook(conn->handle(), nullptr, nullptr);
+}
+
+namespace {
+
+// Runs SQL in the engine's own dialect on the connection (tables and triggers of a test).
+void engine(const ado::ConnectionPtr& conn, const QString& sql)
+{
+    char* message = nullptr;
+    const int rc = sqlite3_exec(conn->handle(), sql.toUtf8().constData(), nullptr, nullptr, &message);
+    ASSERT_EQ(rc, SQLITE_OK) << (message ? message : "");
+}
+
+// Rows of a table of findings: IDs 1 to 1,600 (texts that sort against the IDs), those whose ID is
+// not a multiple of 8 in group 1 (1,400 rows, more than two statements' worth of keys), the others
+// in group 2.
+ado::ConnectionPtr findingsTable(const QString& name)
+{
+    auto conn = adotest::openFixture(name);
+    engine(conn, QStringLiteral(
+        "CREATE TABLE Befund (ID INTEGER PRIMARY KEY, Gruppe INTEGER, Text TEXT); "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1600) "
+        "INSERT INTO Befund (ID, Gruppe, Text) SELECT i, CASE WHEN i % 8 = 0 THEN 2 ELSE 1 END, "
+        "printf('T%04d', 1600 - i) FROM n"));
+    return conn;
+}
+
+int countDeletes(unsigned, void* deletes, void* statement, void*)
+{
+    if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).startsWith("DELETE"))
+        ++*static_cast<int*>(deletes);
+    return 0;
+}
+
+QString viewFault(Recordset& rs)
+{
+    rs.recordCount(); // takes in what clones changed
+    return ado::detail::implOf(rs).view.check(rs.editMode() == adEditAdd);
+}
+
+} // namespace
+
+// The rows of a group are located by their keys, many to a statement, not one statement per row;
+// the sorted recordset and a clone of it stand on valid rows afterwards, and the rows outside the
+// group stay as they were.
+TEST(Edit, DeleteOfAGroupLocatesItsRowsByTheirKeysManyToAStatement)
+{
+    auto conn = findingsTable(QStringLiteral("delete-group-keys"));
+    auto rs = openTable(conn, QStringLiteral("Befund"));
+    rs->setSort(QStringLiteral("Text"));
+    const RecordsetPtr clone = rs->clone();
+    clone->setFilter(QStringLiteral("ID = 16"));
+    const QVariant kept = clone->bookmark();
+    clone->setFilter(0);
+    clone->setBookmark(kept);
+    rs->setFilter(QStringLiteral("Gruppe = 1"));
+    ASSERT_EQ(rs->recordCount(), 1400);
+    QVariantList marks;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        marks << rs->bookmark();
+    rs->setFilter(marks);
+
+    int deletes = 0;
+    sqlite3_trace_v2(conn->handle(), SQLITE_TRACE_STMT, countDeletes, &deletes);
+    rs->deleteRecord(adAffectGroup);
+    sqlite3_trace_v2(conn->handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(deletes, 3) << "1,400 keys, 500 to a statement";
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Befund"), QStringLiteral("Gruppe = 1")), 0);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Befund"),
+                                 QStringLiteral("Gruppe = 2 AND ID % 8 = 0 AND Text = printf('T%04d', 1600 - ID)")),
+              200);
+    EXPECT_EQ(viewFault(*rs), QString());
+    EXPECT_TRUE(rs->eof());
+    EXPECT_EQ(rs->recordCount(), 0);
+    EXPECT_EQ(rs->sort(), QStringLiteral("Text"));
+    rs->setFilter(0);
+    EXPECT_EQ(rs->recordCount(), 200);
+    const QList<int> ids = adotest::column(*rs);
+    EXPECT_EQ(ids.size(), 200);
+    EXPECT_EQ(ids.value(0), 1600);
+    EXPECT_EQ(ids.value(199), 8);
+    EXPECT_EQ(viewFault(*clone), QString());
+    EXPECT_EQ(clone->recordCount(), 200);
+    EXPECT_EQ(clone->value(QStringLiteral("ID")).toInt(), 16) << "the clone keeps its row";
+}
+
+// Keys that one bound list cannot match (two columns, a text key holding Null) still locate each
+// row of the group, and only the rows of the group.
+TEST(Edit, DeleteOfAGroupDeletesByEveryKindOfKey)
+{
+    struct Case {
+        const char* table;
+        const char* create;
+        const char* rows;
+        int groupRows;
+        int otherRows;
+    };
+    const Case cases[] = {
+        {"Zahl", "CREATE TABLE Zahl (ID INTEGER PRIMARY KEY, Gruppe INTEGER)",
+         "INSERT INTO Zahl SELECT i, i % 2 FROM n", 600, 600},
+        {"Paar", "CREATE TABLE Paar (A INTEGER, B INTEGER, Gruppe INTEGER, PRIMARY KEY (A, B))",
+         "INSERT INTO Paar SELECT i / 10, i % 10, i % 2 FROM n", 600, 600},
+        {"Wort", "CREATE TABLE Wort (K TEXT PRIMARY KEY, Gruppe INTEGER)",
+         "INSERT INTO Wort SELECT CASE WHEN i = 1 THEN NULL ELSE 'k' || i END, i % 2 FROM n", 600, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        auto conn = adotest::openFixture(QStringLiteral("delete-group-") + QLatin1String(c.table));
+        engine(conn, QLatin1String(c.create) +
+                         QStringLiteral("; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) ") +
+                         QLatin1String(c.rows));
+        auto rs = openTable(conn, QLatin1String(c.table));
+        rs->setFilter(QStringLiteral("Gruppe = 1"));
+        ASSERT_EQ(rs->recordCount(), c.groupRows);
+        rs->deleteRecord(adAffectGroup);
+        EXPECT_EQ(adotest::countRows(conn, QLatin1String(c.table), QStringLiteral("Gruppe = 1")), 0);
+        EXPECT_EQ(adotest::countRows(conn, QLatin1String(c.table)), c.otherRows);
+        rs->setFilter(0);
+        EXPECT_EQ(rs->recordCount(), c.otherRows);
+        EXPECT_EQ(viewFault(*rs), QString());
+    }
+}
+
+// A delete of a group that a handler cancels, or that the database refuses part way (a trigger on
+// a row of the last statement's keys), leaves every row of the group in the table and in the
+// recordset.
+TEST(Edit, ACancelledOrFailedDeleteOfAGroupLeavesEveryRow)
+{
+    auto conn = findingsTable(QStringLiteral("delete-group-fails"));
+    engine(conn, QStringLiteral("CREATE TRIGGER Befund_gesperrt BEFORE DELETE ON Befund WHEN OLD.ID = 1599 "
+                                 "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
+    auto rs = openTable(conn, QStringLiteral("Befund"));
+    rs->setSort(QStringLiteral("Text"));
+    rs->setFilter(QStringLiteral("Gruppe = 1"));
+    bool cancel = true;
+    QList<bool> failed;
+    rs->onWillChangeRecord(nullptr, [&](EventReasonEnum, int, EventStatusEnum& st, Recordset*) {
+        if (cancel)
+            st = adStatusCancel;
+    });
+    rs->onRecordChangeComplete(nullptr, [&](EventReasonEnum, int, const Error* e, EventStatusEnum&, Recordset*) {
+        failed << (e != nullptr);
+    });
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "refused by the database");
+        cancel = cancelled;
+        EXPECT_NE(errorOf([&] { rs->deleteRecord(adAffectGroup); }), 0);
+        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Befund"), QStringLiteral("Gruppe = 1")), 1400);
+        EXPECT_EQ(rs->recordCount(), 1400);
+        EXPECT_EQ(viewFault(*rs), QString());
+        EXPECT_FALSE(conn->inTransaction());
+    }
+    EXPECT_EQ(failed, QList<bool>{true}) << "only the refused delete reached the database";
+    rs->moveFirst();
+    EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), 1599);
 }

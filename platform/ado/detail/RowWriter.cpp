@@ -898,6 +898,62 @@ void RowWriter::remove(int row)
     sp.release();
 }
 
+void RowWriter::removeMany(const std::vector<int>& rows)
+{
+    ConnectionImpl& ci = *m_conn;
+    ci.clearErrors();
+    const int t = targetTable();
+    const BaseTable& bt = m_store->tables[size_t(t)];
+    const int key = bt.keyComplete && bt.keyColumns.size() == 1 ? bt.keyColumns.front() : -1;
+    // A key of several columns (or none), a Boolean key or a row without a key value: the rows are
+    // located one by one.
+    if (key < 0 || m_store->columns[size_t(key)].type == adBoolean) {
+        for (int row : rows)
+            remove(row);
+        return;
+    }
+    std::vector<int> keyed;
+    keyed.reserve(rows.size());
+    for (int row : rows) {
+        if (m_store->isNull(row, key))
+            remove(row);
+        else
+            keyed.push_back(row);
+    }
+    // The keys of a chunk in one statement: a full chunk and the rest each prepare one text.
+    const auto statementFor = [&](size_t n) {
+        QStringList marks;
+        for (size_t k = 0; k < n; ++k)
+            marks << QStringLiteral("?");
+        return ci.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
+                              .arg(quoted(bt.name), quoted(m_store->columns[size_t(key)].baseColumn),
+                                   marks.join(QLatin1Char(','))));
+    };
+    StatementLease full;
+    for (size_t r = 0; r < keyed.size();) {
+        const size_t n = std::min(kKeysPerDelete, keyed.size() - r);
+        StatementLease rest;
+        if (n == kKeysPerDelete && !full)
+            full = statementFor(n);
+        else if (n < kKeysPerDelete)
+            rest = statementFor(n);
+        sqlite3_stmt* st = n == kKeysPerDelete ? full.get() : rest.get();
+        const ResetOnlyGuard reset{st}; // every parameter is bound below
+        for (size_t k = 0; k < n; ++k)
+            bindOriginal(st, int(k) + 1, *m_store, m_forms, keyed[r + k], key);
+        const size_t changes = size_t(ci.stepDone(st));
+        // each key locates one row: a key found no more means a row gone from the table
+        if (changes < n) {
+            Error e{err::RowNotLocated, kSource, errorText(err::RowNotLocated)};
+            ci.errors().append(e);
+            raise(e.number, e.source, e.description);
+        }
+        if (changes > n)
+            insufficientKey();
+        r += n;
+    }
+}
+
 void RowWriter::refresh(int phys, bool markMissing)
 {
     if (!m_conn || phys < 0)

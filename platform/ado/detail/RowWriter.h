@@ -216,6 +216,12 @@ public:
     void update(int row, const EditBuffer& edit);
     // Deletes row from its table.
     void remove(int row);
+    // Deletes the rows from their table: by a key of one column, with one DELETE for the keys of
+    // up to kKeysPerDelete rows (bound, never written into the text); otherwise one by one, as
+    // remove does. Raises, as remove does, when a row is no longer in the table; what was deleted
+    // before stays for the caller's transaction to take back.
+    void removeMany(const std::vector<int>& rows);
+    static constexpr size_t kKeysPerDelete = 500;
     // Re-reads row from the tables that have a key; with markMissing a row no longer found is
     // marked as deleted in the database.
     void refresh(int row, bool markMissing);
