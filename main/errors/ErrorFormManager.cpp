@@ -7,6 +7,7 @@
 #include "com/ComError.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -152,6 +153,18 @@ void ErrorFormManager::deleteRemembered()
     try {
         const ado::RecordsetPtr& rs = ErrorLogger::instance().rsFehlerLog();
         if (mbSetDelete && rs && rs->isOpen() && rs->recordCount() >= 1 && !mvBookmarks.isEmpty()) {
+            // The rows that go are not put in the order of the sort: it is set aside while the filter
+            // takes them and set again once they are gone (on the rows left, should the delete fail).
+            const QString sort = rs->sort();
+            if (!sort.isEmpty())
+                rs->setSort(QString());
+            const auto restoreSort = qScopeGuard([&rs, &sort] {
+                try {
+                    if (!sort.isEmpty())
+                        rs->setSort(sort);
+                } catch (...) {
+                }
+            });
             // The rows of the group at once, in one transaction.
             rs->setFilter(mvBookmarks);
             rs->deleteRecord(ado::adAffectGroup);

@@ -238,6 +238,118 @@ TEST_F(ErrorList, TransientRowsAreDeletedInOneTransaction)
     EXPECT_EQ(project.logCount(QStringLiteral("Nummer = 113")), 1);
 }
 
+namespace {
+int countDeletes(unsigned, void* deletes, void* statement, void*)
+{
+    if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).startsWith("DELETE"))
+        ++*static_cast<int*>(deletes);
+    return 0;
+}
+
+// The numbers of the rows of a recordset from the first on, walked through a clone in its order.
+QList<int> numbersInOrder(const ado::RecordsetPtr& rs)
+{
+    const ado::RecordsetPtr clone = rs->clone(ado::adLockReadOnly);
+    clone->setSort(rs->sort());
+    clone->setFilter(rs->filter());
+    QList<int> numbers;
+    if (clone->recordCount() > 0)
+        for (clone->moveFirst(); !clone->eof(); clone->moveNext())
+            numbers.append(clone->value(QStringLiteral("Nummer")).toInt());
+    return numbers;
+}
+} // namespace
+
+// The list of a long run, sorted by the user, closes: its transient rows go with a few statements,
+// not put in the order of the sort first; the rows of an earlier run and of an import stay, the
+// log keeps its sort and a clone of it keeps its row.
+TEST_F(ErrorList, TheTransientRowsOfASortedListGoWithAFewStatements)
+{
+    FixtureProject project(QStringLiteral("transient-sorted"));
+    RecordingHost host;
+    FakeReader reader;
+    project.addImport(5, QStringLiteral("/daten/H0815.txt"));
+    logger().RunStart();
+    for (int n : {206, 201, 207})
+        logger().LogCheckError(n, 30);
+    const QDateTime start = logger().RunStart();
+    {
+        ErrorLogger::Batch batch;
+        for (int i = 0; i < 600; ++i)
+            logger().LogCheckError(i % 2 ? 206 : 208, 17);
+    }
+    logger().LogCheckDateiError(113, &reader);
+    manager().ShowAfter(start, true);
+    EXPECT_EQ(manager().Bookmarks().size(), 600);
+    onSortDialog([](controls::frmNavSort* dlg) {
+        dlg->txtSort->setText(QStringLiteral("[Nummer] DESC"));
+        dlg->cmdSetzen->click();
+    });
+    form()->Navigator->ButtonClick(QStringLiteral("sort"));
+    ASSERT_EQ(form()->rsFehler->sort(), QStringLiteral("[Nummer] DESC"));
+
+    const ado::RecordsetPtr log = project.rsFehlerLog;
+    const ado::RecordsetPtr other = log->clone();
+    other->setFilter(QStringLiteral("Nummer = 207"));
+    const QVariant kept = other->bookmark();
+    other->setFilter(0);
+    other->setBookmark(kept);
+    // the sort the log has while its filter is the group of rows to delete
+    QStringList sortsOfTheGroup;
+    ado::EventConnection moves = log->onMoveComplete(
+        nullptr, [&](ado::EventReasonEnum, const ado::Error*, ado::EventStatusEnum&, ado::Recordset* rs) {
+            if (rs->filter().typeId() == QMetaType::QVariantList)
+                sortsOfTheGroup << rs->sort();
+        });
+    int deletes = 0;
+    sqlite3_trace_v2(project.conn->handle(), SQLITE_TRACE_STMT, countDeletes, &deletes);
+    form()->close();
+    sqlite3_trace_v2(project.conn->handle(), 0, nullptr, nullptr);
+    moves.disconnect();
+
+    EXPECT_EQ(deletes, 2) << "600 rows, 500 to a statement";
+    EXPECT_EQ(sortsOfTheGroup, QStringList{QString()}) << "rows that go are not sorted";
+    EXPECT_EQ(project.logCount(QStringLiteral("Nummer = 208 OR (Nummer = 206 AND DatensatzID = 17)")), 0);
+    EXPECT_EQ(project.logCount(), 4);
+    EXPECT_EQ(log->sort(), QStringLiteral("[Nummer] DESC"));
+    EXPECT_TRUE(log->eof());
+    EXPECT_EQ(log->recordCount(), 0) << "the filter stays on the group";
+    log->setFilter(0);
+    EXPECT_EQ(numbersInOrder(log), (QList<int>{207, 206, 201, 113}));
+    EXPECT_EQ(other->recordCount(), 4);
+    EXPECT_EQ(other->value(QStringLiteral("Nummer")).toInt(), 207) << "the clone keeps its row";
+}
+
+// A row of the group that is gone from the table when the list closes: the delete is refused as a
+// whole, so that no row of the group goes and the log keeps its sort over them all.
+TEST_F(ErrorList, AGroupThatCannotGoWhollyStaysWhole)
+{
+    FixtureProject project(QStringLiteral("transient-refused"));
+    RecordingHost host;
+    const QDateTime start = logger().RunStart();
+    {
+        ErrorLogger::Batch batch;
+        for (int i = 0; i < 600; ++i)
+            logger().LogCheckError(i % 2 ? 206 : 208, 17);
+    }
+    manager().ShowAfter(start, true);
+    form()->rsFehler->setSort(QStringLiteral("[Nummer] DESC"));
+    const int gone = project.logRows().value(550).value(QStringLiteral("ID")).toInt();
+    project.conn->execute(QStringLiteral("DELETE FROM FehlerLog WHERE ID = %1").arg(gone));
+    form()->close();
+
+    EXPECT_EQ(project.logCount(), 599);
+    const ado::RecordsetPtr log = project.rsFehlerLog;
+    EXPECT_EQ(log->sort(), QStringLiteral("[Nummer] DESC"));
+    log->setFilter(0);
+    const QList<int> numbers = numbersInOrder(log);
+    ASSERT_EQ(numbers.size(), 600) << "the log has not seen the row gone";
+    EXPECT_EQ(numbers.first(), 208);
+    EXPECT_EQ(numbers.last(), 206);
+    log->requery();
+    EXPECT_EQ(log->recordCount(), 599);
+}
+
 TEST_F(ErrorList, EditOpensTheRecordDialogOfTheRow)
 {
     FixtureProject project(QStringLiteral("editrecord"));
