@@ -10,8 +10,11 @@
 //  - the selection window's "aktuelle Haltungs-/Leitungs-Auswahl einfügen" of the 1,000 sections of
 //    two surveys of one version (the section table filtered to them) into an empty selection;
 //  - the table view of the sections of one survey (the command of level 3 requeried for it).
+// BM_ErrorListClose runs the error list alone (sorted by "Quelle", then closed, beside the bare
+// delete) at 50,000 and 250,000 findings on a project of 20,000 observations.
 // Each round prints its figures; the last line gives the medians. FQ_BENCH_ROUNDS sets the number
-// of rounds (3 unless set); FQ_BENCH_DIR names a folder to keep the generated projects in.
+// of rounds (3 unless set, 5 for BM_ErrorListClose); FQ_BENCH_DIR names a folder to keep the
+// generated projects in.
 
 #include "checks/Checker.h"
 #include "checks/Rules.h"
@@ -154,6 +157,56 @@ void closeErrorLists()
     QApplication::processEvents();
 }
 
+struct ErrorListSteps {
+    double sortQuelle = 0, closeList = 0, closeBare = 0;
+};
+
+// The error list of a run of findings rows: shown with its rows to be deleted, sorted by "Quelle"
+// through its recordset, then closed, which deletes its rows; and the bare twin of the close, the
+// same rows again deleted by SQLite in one statement and one transaction. listFirst: the close of
+// the list runs before its twin.
+ErrorListSteps errorListSteps(int findings, bool listFirst)
+{
+    ErrorListSteps r;
+    const QDateTime start = ErrorLogger::instance().RunStart();
+    const QString stamp = QDateTime::currentDateTime().addSecs(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    const QString insert =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO FehlerLog (Nummer, Quelle, DatensatzID, Fehlerbeschreibung, Tabellenname, Datum) "
+                       "SELECT 201, 'Kaserne ' || (i % 7) || '/U' || (i % 40) || '/H' || (i / 3), i / 3, "
+                       "'Befund ' || i, 'Inspektion', '%2' FROM n")
+            .arg(findings)
+            .arg(stamp);
+    const auto bare = [&] {
+        exec(insert);
+        r.closeBare = seconds([&stamp] {
+            exec(QStringLiteral("BEGIN; DELETE FROM FehlerLog WHERE Nummer = 201 AND Datum = '%1'; COMMIT").arg(stamp));
+        });
+    };
+    if (!listFirst)
+        bare();
+    exec(insert);
+    ErrorFormManager::instance().ShowAfter(start, true);
+    QApplication::processEvents();
+    frmErrorLog* list = ErrorFormManager::instance().ErrForm();
+    if (!list) {
+        std::fprintf(stderr, "the error list did not open\n");
+        std::exit(1);
+    }
+    r.sortQuelle = seconds([list] { list->rsFehler->setSort(QStringLiteral("[Quelle] ASC")); });
+    r.closeList = seconds([list] {
+        list->close();
+        QApplication::processEvents();
+    });
+    const int left = scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 201 AND Datum = '%1'").arg(stamp)).toInt();
+    if (left != 0)
+        std::fprintf(stderr, "%d findings were left after the error list closed\n", left);
+    if (listFirst)
+        bare();
+    DE::instance().recordset(QStringLiteral("rsFehlerLog"))->requery();
+    return r;
+}
+
 struct Round {
     double checkWindow = 0, checkHeadless = 0, sortQuelle = 0, closeList = 0, closeBare = 0, selection = 0, table = 0;
     int selectionSections = 0;
@@ -177,38 +230,10 @@ Round round(Program& program)
     closeErrorLists();
 
     // 250,000 findings of a run: the list sorted by "Quelle", then closed
-    const QDateTime start = ErrorLogger::instance().RunStart();
-    const QString stamp = QDateTime::currentDateTime().addSecs(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    const QString findings =
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                       "INSERT INTO FehlerLog (Nummer, Quelle, DatensatzID, Fehlerbeschreibung, Tabellenname, Datum) "
-                       "SELECT 201, 'Kaserne ' || (i % 7) || '/U' || (i % 40) || '/H' || (i / 3), i / 3, "
-                       "'Befund ' || i, 'Inspektion', '%2' FROM n")
-            .arg(kFindings)
-            .arg(stamp);
-    exec(findings);
-    ErrorFormManager::instance().ShowAfter(start, true);
-    QApplication::processEvents();
-    frmErrorLog* list = ErrorFormManager::instance().ErrForm();
-    if (!list) {
-        std::fprintf(stderr, "the error list did not open\n");
-        std::exit(1);
-    }
-    r.sortQuelle = seconds([list] { list->rsFehler->setSort(QStringLiteral("[Quelle] ASC")); });
-    r.closeList = seconds([list] {
-        list->close();
-        QApplication::processEvents();
-    });
-    const int left = scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 201 AND Datum = '%1'").arg(stamp)).toInt();
-    if (left != 0)
-        std::fprintf(stderr, "%d findings were left after the error list closed\n", left);
-    // the bare twin of the close: the same rows again, deleted by SQLite in one statement and
-    // one transaction
-    exec(findings);
-    r.closeBare = seconds([&stamp] {
-        exec(QStringLiteral("BEGIN; DELETE FROM FehlerLog WHERE Nummer = 201 AND Datum = '%1'; COMMIT").arg(stamp));
-    });
-    DE::instance().recordset(QStringLiteral("rsFehlerLog"))->requery();
+    const ErrorListSteps list = errorListSteps(kFindings, true);
+    r.sortQuelle = list.sortQuelle;
+    r.closeList = list.closeList;
+    r.closeBare = list.closeBare;
 
     // 1,000 sections of one version into an empty selection
     exec(QStringLiteral("DELETE FROM AuswahlHaltung WHERE AuswahlID = 9001; DELETE FROM Auswahl WHERE ID = 9001; "
@@ -301,6 +326,51 @@ void sizes(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->Iterations(benchsupport::roundsWanted(3))->UseRealTime();
 }
 BENCHMARK(BM_WindowSteps)->Apply(sizes);
+
+// The error list alone at a number of findings, on a small project: its close beside the bare
+// delete of the same rows, the two taking turns to go first.
+void BM_ErrorListClose(benchmark::State& state)
+{
+    const int findings = int(state.range(0));
+    const QString generated = benchproject::realisticProject(
+        QStringLiteral("windows_realistic_20k.fq7"), projectgen::sizeOf(20000, projectgen::Variant::Realistic));
+    const QString path = benchproject::scratch().filePath(QStringLiteral("errorlist_run.fq7"));
+    QFile::remove(path);
+    QFile::copy(generated, path);
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    benchsupport::PairedRounds rounds;
+    std::vector<double> sortQuelle, closeList, closeBare;
+    {
+        Program program(path);
+        for (auto _ : state) {
+            const ErrorListSteps r = errorListSteps(findings, rounds.layerFirst());
+            rounds.add(r.closeList, r.closeBare);
+            sortQuelle.push_back(r.sortQuelle);
+            closeList.push_back(r.closeList);
+            closeBare.push_back(r.closeBare);
+            std::printf("error list of %d findings: sorted by Quelle %.3f s, closed %.3f s (bare SQLite delete of "
+                        "the same rows %.3f s)\n",
+                        findings, r.sortQuelle, r.closeList, r.closeBare);
+            std::fflush(stdout);
+        }
+    }
+    const double list = median(closeList), bare = median(closeBare);
+    std::printf("error list of %d findings, medians of %zu rounds: sort by Quelle %.3f s; closed %.3f s, bare delete "
+                "%.3f s, ratio %.2fx (%.2fx-%.2fx)\n",
+                findings, rounds.size(), median(sortQuelle), list, bare, rounds.median(), rounds.lowest(),
+                rounds.highest());
+    std::fflush(stdout);
+    state.counters["close_s"] = list;
+    state.counters["bare_s"] = bare;
+    QFile::remove(path);
+}
+BENCHMARK(BM_ErrorListClose)
+    ->ArgNames({"findings"})
+    ->Arg(50000)
+    ->Arg(250000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::roundsWanted(5))
+    ->UseRealTime();
 
 } // namespace
 
