@@ -58,17 +58,24 @@ frmErrorLog* form()
     return manager().ErrForm();
 }
 
+// The values of a field of the rows of a recordset, in its order (walked through a clone).
+QList<int> valuesInOrder(const ado::RecordsetPtr& rs, const QString& field)
+{
+    QList<int> values;
+    const ado::RecordsetPtr clone = rs->clone(ado::adLockReadOnly);
+    clone->setSort(rs->sort());
+    clone->setFilter(rs->filter());
+    if (clone->recordCount() == 0)
+        return values;
+    for (clone->moveFirst(); !clone->eof(); clone->moveNext())
+        values.append(clone->value(field).toInt());
+    return values;
+}
+
 // The IDs of the rows the list shows, in its order.
 QList<int> shownIds()
 {
-    QList<int> ids;
-    const ado::RecordsetPtr clone = form()->rsFehler->clone(ado::adLockReadOnly);
-    clone->setFilter(form()->rsFehler->filter());
-    if (clone->recordCount() == 0)
-        return ids;
-    for (clone->moveFirst(); !clone->eof(); clone->moveNext())
-        ids.append(clone->value(QStringLiteral("ID")).toInt());
-    return ids;
+    return valuesInOrder(form()->rsFehler, QStringLiteral("ID"));
 }
 
 // The control of row index, scrolled into view.
@@ -245,19 +252,6 @@ int countDeletes(unsigned, void* deletes, void* statement, void*)
         ++*static_cast<int*>(deletes);
     return 0;
 }
-
-// The numbers of the rows of a recordset from the first on, walked through a clone in its order.
-QList<int> numbersInOrder(const ado::RecordsetPtr& rs)
-{
-    const ado::RecordsetPtr clone = rs->clone(ado::adLockReadOnly);
-    clone->setSort(rs->sort());
-    clone->setFilter(rs->filter());
-    QList<int> numbers;
-    if (clone->recordCount() > 0)
-        for (clone->moveFirst(); !clone->eof(); clone->moveNext())
-            numbers.append(clone->value(QStringLiteral("Nummer")).toInt());
-    return numbers;
-}
 } // namespace
 
 // The list of a long run, sorted by the user, closes: its transient rows go with a few statements,
@@ -315,7 +309,7 @@ TEST_F(ErrorList, TheTransientRowsOfASortedListGoWithAFewStatements)
     EXPECT_TRUE(log->eof());
     EXPECT_EQ(log->recordCount(), 0) << "the filter stays on the group";
     log->setFilter(0);
-    EXPECT_EQ(numbersInOrder(log), (QList<int>{207, 206, 201, 113}));
+    EXPECT_EQ(valuesInOrder(log, QStringLiteral("Nummer")), (QList<int>{207, 206, 201, 113}));
     EXPECT_EQ(other->recordCount(), 4);
     EXPECT_EQ(other->value(QStringLiteral("Nummer")).toInt(), 207) << "the clone keeps its row";
 }
@@ -342,7 +336,7 @@ TEST_F(ErrorList, AGroupThatCannotGoWhollyStaysWhole)
     const ado::RecordsetPtr log = project.rsFehlerLog;
     EXPECT_EQ(log->sort(), QStringLiteral("[Nummer] DESC"));
     log->setFilter(0);
-    const QList<int> numbers = numbersInOrder(log);
+    const QList<int> numbers = valuesInOrder(log, QStringLiteral("Nummer"));
     ASSERT_EQ(numbers.size(), 600) << "the log has not seen the row gone";
     EXPECT_EQ(numbers.first(), 208);
     EXPECT_EQ(numbers.last(), 206);
