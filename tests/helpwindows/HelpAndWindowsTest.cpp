@@ -75,8 +75,17 @@ const bool smallScreen = [] {
 
 // The longest texts of the lists of runs and observations, chosen in the sample's rows.
 const QString kLongListTexts =
-    QStringLiteral("UPDATE Zustand SET ArtVideoAblReferenz = 1;"
-                   "UPDATE Zustand_Schacht SET ArtVideoAblReferenz = 1, BezugspunktVertikal = 1;");
+    QStringLiteral("UPDATE Zustand SET ArtVideoAblReferenz = 4, BezugspunktLage = 2, WasserhaltungId = 5, "
+                   "  VideoSpeicherMediumId = 6, WetterId = 3;"
+                   "UPDATE Zustand_Schacht SET ArtVideoAblReferenz = 4, BezugspunktVertikal = 1, "
+                   "  BezugspunktHorizontal = 1, WasserhaltungId = 5, VideoSpeicherMediumId = 6, WetterId = 3;"
+                   "UPDATE UHaltung SET KanalartID = 2, InnenschutzID = 21, MaterialID = 5, ProfilartID = 15, "
+                   "  MediumID = 3, SchutzzoneID = 0, GrundwasserstandID = 0, HerkunftProfilId = 3, "
+                   "  AuskleidungId = 1;"
+                   "UPDATE USchacht SET KanalartID = 2, InnenschutzID = 21, MediumID = 3, SchutzzoneID = 0, "
+                   "  GrundwasserstandID = 0, AuskleidungId = 1;"
+                   "UPDATE Inspektion SET GrundAbbruch = 'AV', BAKZustandSanierung = 'F', BALZustandSanierung = 'L';"
+                   "UPDATE Inspektion_Schacht SET DAKZustandSanierung = 'D', DALZustandSanierung = 'B';");
 
 // The program started by its start routine on a copy of the sample project, ended as Datei >
 // Beenden ends it.

@@ -347,7 +347,6 @@ QWidget* frmUHaltung::buildStammdaten()
     field(coloured(QStringLiteral("Einzelrohrlänge"), "lblRegEinzRohrLength"),
           withUnit(txtRegEinzRohrLength, QStringLiteral("m")), 0);
     field(label(QStringLiteral("Länge (Stamm)"), page), withUnit(txtLaenge, QStringLiteral("m")), 0);
-    field(label(QStringLiteral("Entwässerungsart"), page), dcbKanalart, 0);
     heading(QStringLiteral("Allgemein"), 0);
     ++row;
     field(label(QStringLiteral("Importdatei"), page), txtImportDatei, 0);
@@ -371,6 +370,9 @@ QWidget* frmUHaltung::buildStammdaten()
     field(coloured(QStringLiteral("Auskleidung"), "lblAuskleidung"), cdbArtAuskleidung, 2);
     heading(QStringLiteral("Umwelt"), 2);
     ++row;
+    // The drainage kinds have the longest texts of the tab (up to 63 characters): beside the other
+    // long lists of this column, so that the tab fits a screen of 1024 pixels with every list whole.
+    field(label(QStringLiteral("Entwässerungsart"), page), dcbKanalart, 2);
     field(label(QStringLiteral("Abwasserart"), page), cdbMedium, 2);
     field(label(QStringLiteral("Schutzzone"), page), cdbSchutzzone, 2);
     field(label(QStringLiteral("Grundwasserabst."), page), cdbGrundwasserstand, 2);
@@ -378,6 +380,9 @@ QWidget* frmUHaltung::buildStammdaten()
     grid->setRowStretch(std::max(leftRows, row), 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    // The lists are as wide as their longest entry, so that they show their whole texts.
+    for (QComboBox* list : page->findChildren<QComboBox*>())
+        forms::showWholeTexts(list);
     return page;
 }
 
@@ -471,29 +476,33 @@ QWidget* frmUHaltung::buildRunTab(Run& run)
     field(coloured(QStringLiteral("Inspektionsart"), "lblInspektionsart"), run.dcbInspektionsart, 2);
     ++row;
     field(coloured(QStringLiteral("Untersucher"), "lblUntersucher"), run.txtUntersucher, 0);
-    field(coloured(QStringLiteral("Bezugspunkt Lage"), "lblBezugsPunktLage"), run.dcbBezugsPunktlage, 2);
-    ++row;
-    field(coloured(QStringLiteral("Uhrzeit"), "lblUhrzeit"), run.txtUhrzeit, 0);
     field(label(QStringLiteral("Name Videodatenträger"), page), run.txtVKassetteNr, 2);
     ++row;
-    field(coloured(QStringLiteral("Wetter"), "lblWetter"), run.dbcWetter, 0);
+    field(coloured(QStringLiteral("Uhrzeit"), "lblUhrzeit"), run.txtUhrzeit, 0);
     field(coloured(QStringLiteral("Videospeichermedium"), "lblVidSpeicherMedium"), run.dbcVidSpeicherMedium,
           2);
     ++row;
-    field(coloured(QStringLiteral("Temperatur"), "lblTemperatur"),
-          withUnit(run.txtTemperatur, QStringLiteral("° C")), 0);
+    field(coloured(QStringLiteral("Wetter"), "lblWetter"), run.dbcWetter, 0);
     field(coloured(QStringLiteral("Art Videoreferenz"), "lblArtVideoreferenz"), run.dcbArtVideoReferenz, 2);
     ++row;
-    field(coloured(QStringLiteral("Wasserhaltung"), "lblWasserhaltung"), run.dbcWasserHaltung, 0);
     auto* film = new QWidget(page);
     auto* filmLayout = new QHBoxLayout(film);
     filmLayout->setContentsMargins(0, 0, 0, 0);
     filmLayout->addWidget(run.txtFilm, 1);
     filmLayout->addWidget(run.cmdVideoDaten);
+    field(coloured(QStringLiteral("Temperatur"), "lblTemperatur"),
+          withUnit(run.txtTemperatur, QStringLiteral("° C")), 0);
     field(label(QStringLiteral("Film"), page), film, 2);
     ++row;
-    field(label(QStringLiteral("Letzte Änderung"), page), run.txtAenderungDatum, 0);
+    field(coloured(QStringLiteral("Wasserhaltung"), "lblWasserhaltung"), run.dbcWasserHaltung, 0);
     grid->addWidget(run.chkReinigung, row, 2, 1, 2);
+    ++row;
+    field(label(QStringLiteral("Letzte Änderung"), page), run.txtAenderungDatum, 0);
+    ++row;
+    // The reference point's texts are the longest of the run (up to 91 characters): its list takes
+    // the width of the tab, which the two columns could not give it on a screen of 1024 pixels.
+    grid->addWidget(coloured(QStringLiteral("Bezugspunkt Lage"), "lblBezugsPunktLage"), row, 0);
+    grid->addWidget(run.dcbBezugsPunktlage, row, 1, 1, 5);
     ++row;
     grid->addWidget(label(QStringLiteral("Bemerkung"), page), row, 0, Qt::AlignTop);
     grid->addWidget(run.txtBemerkung, row, 1, 1, 5);

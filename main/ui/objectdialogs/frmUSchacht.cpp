@@ -302,18 +302,24 @@ void frmUSchacht::buildWindow()
     ++row;
     field(2, QStringLiteral("lblOrtsTeilKey"), QStringLiteral("Ortsteilschlüssel"), txtOrtsteilschluessel);
     ++row;
+    // The lists with the longest texts (drainage kind, inner protection, waste water: up to 63
+    // characters) stand in the left column, so that the tab fits a screen of 1024 pixels with
+    // every list whole.
     heading(QStringLiteral("Material"), 0);
-    heading(QStringLiteral("Umwelt"), 2);
     ++row;
     field(0, QStringLiteral("lblInnenschutz"), QStringLiteral("Innenschutz"), cdbInnenschutz);
-    field(2, QStringLiteral("lblMedium"), QStringLiteral("Abwasserart"), cdbMedium);
     ++row;
     field(0, QStringLiteral("lblAuskleidung"), QStringLiteral("Auskleidung"), cdbArtAuskleidung);
-    field(2, QStringLiteral("lblSchutzzone"), QStringLiteral("Schutzzone"), cdbSchutzzone);
     ++row;
-    field(2, QStringLiteral("lblGrundwasserstand"), QStringLiteral("Grundwasserabst."), cdbGrundwasserstand);
+    heading(QStringLiteral("Umwelt"), 0);
     ++row;
-    field(2, QStringLiteral("lblUntergrund"), QStringLiteral("Untergrund"), cdbUntergrund);
+    field(0, QStringLiteral("lblMedium"), QStringLiteral("Abwasserart"), cdbMedium);
+    ++row;
+    field(0, QStringLiteral("lblSchutzzone"), QStringLiteral("Schutzzone"), cdbSchutzzone);
+    ++row;
+    field(0, QStringLiteral("lblGrundwasserstand"), QStringLiteral("Grundwasserabst."), cdbGrundwasserstand);
+    ++row;
+    field(0, QStringLiteral("lblUntergrund"), QStringLiteral("Untergrund"), cdbUntergrund);
     ++row;
     field(0, QStringLiteral("lblImportDatei"), QStringLiteral("Importdatei"), txtImportDatei);
     field(2, QStringLiteral("lblImportDatum"), QStringLiteral("Importdatum"), txtImportDatum);
@@ -323,6 +329,8 @@ void frmUSchacht::buildWindow()
     gs->setRowStretch(row, 1);
     gs->setColumnStretch(1, 1);
     gs->setColumnStretch(3, 1);
+    for (QComboBox* list : stamm->findChildren<QComboBox*>())
+        forms::showWholeTexts(list);
     SSTab->addTab(stamm, QStringLiteral("Stammdaten"));
 
     // Tab "Untersuchung"

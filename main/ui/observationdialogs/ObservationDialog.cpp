@@ -192,6 +192,15 @@ QComboBox* ObservationDialog::listRow(QGridLayout* grid, int& row, int span, con
     return box;
 }
 
+QComboBox* ObservationDialog::wideListRow(QWidget* page, const QString& caption, const QString& labelName,
+                                          const QString& field, const QString& name, const QString& rowSource,
+                                          const QString& listField, const QString& boundColumn)
+{
+    QComboBox* box = comboField(page, field, name, rowSource, listField, boundColumn);
+    m_wideLists.append({versionLabel(caption, page, labelName), box});
+    return box;
+}
+
 QCheckBox* ObservationDialog::verbindungBox(QWidget* parent)
 {
     auto* box = new QCheckBox(QStringLiteral("Verbindung"), parent);
@@ -209,6 +218,13 @@ QLineEdit* ObservationDialog::finishCodeTab(QGridLayout* grid, int row, int colu
     right->addWidget(buildContinuousDamage(page), 1, 0);
     right->addWidget(buildPhotoFrame(page), 2, 0);
     grid->addLayout(right, 0, column, row, 1);
+    // The findings of rehabilitated objects have texts of up to 80 characters, more than a column
+    // beside the frames can show on a screen of 1024 pixels.
+    for (const auto& [caption, list] : m_wideLists) {
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(list, row, 1, 1, column);
+        ++row;
+    }
     grid->addWidget(buildTimecodeFrame(page), row, 0, 1, column + 1);
     ++row;
     QLineEdit* remark = textField(page, QStringLiteral("Bemerkung"), QStringLiteral("txtBemerkung"));

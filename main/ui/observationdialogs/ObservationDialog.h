@@ -145,10 +145,16 @@ protected:
     QComboBox* listRow(QGridLayout* grid, int& row, int span, const QString& caption,
                        const QString& labelName, const QString& field, const QString& name,
                        const QString& rowSource, const QString& listField, const QString& boundColumn);
+    // A row of the code tab for a list with long texts: finishCodeTab places it below the frames,
+    // over the width of the tab.
+    QComboBox* wideListRow(QWidget* page, const QString& caption, const QString& labelName,
+                           const QString& field, const QString& name, const QString& rowSource,
+                           const QString& listField, const QString& boundColumn);
     // The check box "Verbindung", its caption coloured by the version.
     QCheckBox* verbindungBox(QWidget* parent);
-    // The frames of the code tab in its column `column` beside the rows above `row`, the time code
-    // below them and the remark last; returns the remark's box.
+    // The frames of the code tab in its column `column` beside the rows above `row`, the rows of
+    // the lists with long texts below them, then the time code and the remark last; returns the
+    // remark's box.
     QLineEdit* finishCodeTab(QGridLayout* grid, int row, int column);
     // The tabs "Kode/Kürzel" (page) and "Klassifizierung 2006" with their help contexts.
     void addTabs(QWidget* page, int helpCode, int helpClassification);
@@ -200,6 +206,7 @@ private:
     int32_t versionOf(const QString& sql, const QVariant& id, bool& found) const;
 
     QList<QWidget*> m_versionLabels;
+    QList<std::pair<QLabel*, QComboBox*>> m_wideLists; // rows of wideListRow, placed by finishCodeTab
     QList<Supplement> m_supplements;
     QString m_codeList;
     QRect m_pictureRect;

@@ -140,14 +140,14 @@ frmInspektion::frmInspektion(QWidget* owner) : ObservationRecordDialog(params(),
         listRow(g, row, 3, QStringLiteral("Grund Abbr."), QStringLiteral("lblGrundAbbruch"),
                 QStringLiteral("GrundAbbruch"), QStringLiteral("dcbGrundAbbruch"),
                 QStringLiteral("ArtGrundAbbruch"), QStringLiteral("Bezeichnung"), QStringLiteral("Wert"));
-    dcbErgBAKZ =
-        listRow(g, row, 3, QStringLiteral("Ergänz. BAKZ"), QStringLiteral("lblErgBAKZ"),
-                QStringLiteral("BAKZustandSanierung"), QStringLiteral("dcbErgBAKZ"),
-                QStringLiteral("ArtFeststellungBAKZ"), QStringLiteral("Langtext"), QStringLiteral("Kuerzel"));
-    dcbErgBALZ =
-        listRow(g, row, 3, QStringLiteral("Ergänz. BALZ"), QStringLiteral("lblErgBALZ"),
-                QStringLiteral("BALZustandSanierung"), QStringLiteral("dcbErgBALZ"),
-                QStringLiteral("ArtFeststellungBALZ"), QStringLiteral("Langtext"), QStringLiteral("Kuerzel"));
+    dcbErgBAKZ = wideListRow(page, QStringLiteral("Ergänz. BAKZ"), QStringLiteral("lblErgBAKZ"),
+                             QStringLiteral("BAKZustandSanierung"), QStringLiteral("dcbErgBAKZ"),
+                             QStringLiteral("ArtFeststellungBAKZ"), QStringLiteral("Langtext"),
+                             QStringLiteral("Kuerzel"));
+    dcbErgBALZ = wideListRow(page, QStringLiteral("Ergänz. BALZ"), QStringLiteral("lblErgBALZ"),
+                             QStringLiteral("BALZustandSanierung"), QStringLiteral("dcbErgBALZ"),
+                             QStringLiteral("ArtFeststellungBALZ"), QStringLiteral("Langtext"),
+                             QStringLiteral("Kuerzel"));
     txtQuantifBAKL = numberBox(page, QStringLiteral("QZustandSanierung"), QStringLiteral("txtQuantifBAKL"));
     lblDimQZustSan = new QLabel(page);
     lblDimQZustSan->setObjectName(QStringLiteral("lblDimQZustSan"));

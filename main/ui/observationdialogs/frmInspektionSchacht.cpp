@@ -138,14 +138,14 @@ frmInspektionSchacht::frmInspektionSchacht(QWidget* owner) : ObservationRecordDi
         listRow(g, row, 2, QStringLiteral("Schachtbereich"), QStringLiteral("lblSchachtbereich"),
                 QStringLiteral("Schachtbereich"), QStringLiteral("dcbSchachtBereich"),
                 QStringLiteral("ArtSchachtbereich"), QStringLiteral("Bezeichnung"), QStringLiteral("Wert"));
-    dcbErgDAKZ =
-        listRow(g, row, 2, QStringLiteral("Ergänz. DAKZ"), QStringLiteral("lblErgDAKZ"),
-                QStringLiteral("DAKZustandSanierung"), QStringLiteral("dcbErgDAKZ"),
-                QStringLiteral("ArtFeststellungDAKZ"), QStringLiteral("Langtext"), QStringLiteral("Kuerzel"));
-    dcbErgDALZ =
-        listRow(g, row, 2, QStringLiteral("Ergänz. DALZ"), QStringLiteral("lblErgDALZ"),
-                QStringLiteral("DALZustandSanierung"), QStringLiteral("dcbErgDALZ"),
-                QStringLiteral("ArtFeststellungDALZ"), QStringLiteral("Langtext"), QStringLiteral("Kuerzel"));
+    dcbErgDAKZ = wideListRow(page, QStringLiteral("Ergänz. DAKZ"), QStringLiteral("lblErgDAKZ"),
+                             QStringLiteral("DAKZustandSanierung"), QStringLiteral("dcbErgDAKZ"),
+                             QStringLiteral("ArtFeststellungDAKZ"), QStringLiteral("Langtext"),
+                             QStringLiteral("Kuerzel"));
+    dcbErgDALZ = wideListRow(page, QStringLiteral("Ergänz. DALZ"), QStringLiteral("lblErgDALZ"),
+                             QStringLiteral("DALZustandSanierung"), QStringLiteral("dcbErgDALZ"),
+                             QStringLiteral("ArtFeststellungDALZ"), QStringLiteral("Langtext"),
+                             QStringLiteral("Kuerzel"));
     txtQuantifDAKL = textField(page, QStringLiteral("QZustandSanierung"), QStringLiteral("txtQuantifDAKL"));
     txtQuantifDAKL->setAlignment(Qt::AlignRight);
     lblDimQZustSan = new QLabel(page);
