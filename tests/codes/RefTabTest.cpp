@@ -64,11 +64,12 @@ TEST(RefTabs, LookupsOfCodeIdAndText)
         const char* text;
     };
     const Case cases[] = {
-        {gRefKanal, QStringLiteral("KM"), 1, "Mischwasserkanal"},
-        {gRefKanal, QStringLiteral("km"), 1, "Mischwasserkanal"}, // compared as the database compares texts
+        {gRefKanal, QStringLiteral("KM"), 1, "Freispiegelabfluss im geschlossenen Profil, Mischwassersystem"},
+        {gRefKanal, QStringLiteral("km"), 1, "Freispiegelabfluss im geschlossenen Profil, Mischwassersystem"}, // compared as the database compares texts
         {gRefMaterial, QStringLiteral("B"), 2, "Beton"},
-        {gRefInnenschutz, QStringLiteral("ZMR"), 22, "Zementmörtel, ganzer Innenraum"},
-        {gRefMedium, QStringLiteral("3 - wassergefährdend (aggressiv)"), 3, "3 - wassergefährdend (aggressiv)"},
+        {gRefInnenschutz, QStringLiteral("ZMR"), 22, "Zementmörtelauskleidung im gesamten Innenraum"},
+        {gRefMedium, QStringLiteral("3 - Abwasser mit wassergefährdenden Stoffen"), 3,
+         "3 - Abwasser mit wassergefährdenden Stoffen"},
         {gRefSchutzzone, QStringLiteral("keine Angabe"), -1, "keine Angabe"},
         {gRefProfil, QStringLiteral("Kreisprofil"), 1, "Kreisprofil"},
         {gRefAuskleidung, QStringLiteral("Schlauchrelining"), 6, "Schlauchrelining"}, // column "Id"
@@ -93,7 +94,7 @@ TEST(RefTabs, LookupsOfCodeIdAndText)
     EXPECT_FALSE(gRefKanal().Id(QVariant()).isValid());
     EXPECT_FALSE(gRefKanal().GetKuerzel(QVariant()).isValid());
     // the readers' use: a code read from a file given as the id
-    EXPECT_EQ(gRefMedium().GetKuerzel(QStringLiteral("9")).toString(), QStringLiteral("9 - keine Angabe"));
+    EXPECT_EQ(gRefMedium().GetKuerzel(QStringLiteral("9")).toString(), QStringLiteral("9 - keine Angaben"));
     EXPECT_FALSE(gRefMedium().GetKuerzel(QStringLiteral("7")).isValid());
     EXPECT_FALSE(gRefSchutzzone().GetKuerzel(QStringLiteral("A")).isValid());
     EXPECT_TRUE(gRefSchutzzone().Recordset()->eof());
@@ -136,7 +137,7 @@ TEST(RefTabs, WalkOfAListAsTheParameterDialogDoes)
         ids << ref.GetId();
     }
     EXPECT_EQ(texts.size(), rs->recordCount() - 1);
-    EXPECT_EQ(texts.first(), QStringLiteral("keine Wasserschutzzone"));
+    EXPECT_EQ(texts.first(), QStringLiteral("außerhalb einer Wasserschutzzone"));
     EXPECT_EQ(ids.first(), 0);
     EXPECT_EQ(ref.GetBezeichnung(), QString()); // at the end
     EXPECT_EQ(ref.GetId(), 0);

@@ -102,7 +102,7 @@ TEST(TemplateRows, ListsOfAllowedValuesThatTheProgramReliesOn)
     EXPECT_EQ(rules[4][1].toString(), "Arbeitshilfen Abwasser (ISYBAU 2013)");
 
     EXPECT_EQ(db.rows("SELECT Id, Bezeichnung FROM Art_Anlagentyp ORDER BY Id"),
-              QList<QVariantList>({{1, "Haltung"}, {2, "Leitung"}}));
+              QList<QVariantList>({{1, "Haltung"}, {2, "Anschlussleitung"}}));
 }
 
 TEST(SampleProject, OnePropertyWithASurveyOfEachVersion)

@@ -337,6 +337,43 @@ TEST(Upgrade, TheRowsOfAUserInTheListsStay)
         << "the template's rows take this version's codes";
 }
 
+// The texts of an old file's lists: a row that still holds the earlier template's text takes the
+// published meaning of its code (cut to the column where the file's column is narrower), while a
+// row whose text or other value a user changed keeps its text.
+TEST(Upgrade, AnOldFilesListsTakeThePublishedTexts)
+{
+    const QString path = oldProject(QStringLiteral("texts.fq7"));
+    {
+        ProjectDb db(path);
+        ASSERT_EQ(db.exec("UPDATE Art_Wasserhaltung SET Bezeichnung = 'eigene Sperre' WHERE Id = 2;"
+                          "UPDATE Art_Schutzzone SET Punkte = 15 WHERE ID = 1;"),
+                  "");
+    }
+    upgrade(path, QStringLiteral("7.3.0"));
+    ProjectDb db(path, true);
+    const struct {
+        const char* row;
+        const char* text;
+    } cases[] = {
+        {"SELECT Bezeichnung FROM Art_Anlagentyp WHERE Id = 2", "Anschlussleitung"},
+        {"SELECT Bezeichnung FROM Art_Wasserhaltung WHERE Id = 1", "keine Maßnahme getroffen"},
+        {"SELECT Bezeichnung FROM Art_Kodiersystem WHERE ID = 8", "DIN EN 13508-2:2011: ohne nationale Festlegungen"},
+        {"SELECT Bezeichnung FROM Art_Kanal WHERE Kuerzel = 'KM'",
+         "Freispiegelabfluss im geschlossenen Profil, Mischwassersystem"},
+        {"SELECT Medium || '|' || Medium2 FROM Art_Medium WHERE ID = 3",
+         "3 - Abwasser mit wassergefährdenden Stoffen|Abwasser mit wassergefährdenden Stoffen"},
+        {"SELECT Langtext FROM Art_FeststellungBALZ WHERE Kuerzel = 'M'", "Auflösung Sanierungswerkstoff"},
+        {"SELECT Name FROM Art_Profil WHERE ID = 2", "Eiprofil (H/B=3/2)"},
+        {"SELECT Name FROM Art_Profil WHERE IsybauID = 10", "U-förmig (kreisförmige Sohle und flache Decke mit"},
+        // rows of a user
+        {"SELECT Bezeichnung FROM Art_Wasserhaltung WHERE Id = 2", "eigene Sperre"},
+        {"SELECT Schutzzone || '|' || CAST(Punkte AS INTEGER) FROM Art_Schutzzone WHERE ID = 1",
+         "Wasserschutzzone I|15"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db.value(c.row).toString(), QString::fromUtf8(c.text)) << c.row;
+}
+
 TEST(Upgrade, RunningTwiceLeavesTheFileAsRunningOnce)
 {
     for (const bool old : {true, false}) {

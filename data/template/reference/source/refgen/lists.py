@@ -6,6 +6,15 @@ from .out import Table, b
 T, F = True, False
 
 
+# The width of Art_Profil.Name: the longer published names are cut to it (older project files
+# have the column of this width, and the data layer refuses a longer text).
+PROFIL_NAME = 50
+
+
+def _cut(text, width):
+    return text[:width].rstrip()
+
+
 def art_profil():
     t = Table("Art_Profil", ["ID", "Name", "IsybauID", "HzuB", "FQHID", "96", "2006"])
     # IsybauID: the profile numbers of the published list. ID 1 circle, 2 egg, 3 mouth are fixed: the
@@ -13,19 +22,22 @@ def art_profil():
     # The earlier template's ID 10 (circle with a dry-weather channel) is no published profile.
     rows = [
         (1, "Kreisprofil", 0, 1.0, 1, T, T),
-        (2, "Eiprofil (H:B = 3:2)", 1, 1.5, 2, T, T),
-        (3, "Maulprofil (H:B = 1,66:2)", 2, 0.83, 3, T, T),
+        (2, "Eiprofil (H/B=3/2)", 1, 1.5, 2, T, T),
+        (3, "Maulprofil (H/B = 1,66/2)", 2, 0.83, 3, T, T),
         (4, "Rechteckprofil (geschlossen)", 3, None, 4, T, T),
         (5, "Rechteckprofil (offen)", 5, None, 5, T, T),
         (6, "Trapezprofil", 8, None, 6, T, T),
         (7, "Doppeltrapezprofil", 9, None, 7, T, T),
-        (8, "U-Profil", 10, None, 8, F, T),
-        (9, "Bogenprofil", 11, None, 9, F, T),
+        (8, _cut("U-förmig (kreisförmige Sohle und flache Decke mit parallelen Wänden)", PROFIL_NAME),
+         10, None, 8, F, T),
+        (9, _cut("Bogenförmig (kreisförmiger Scheitel und flache Sohle mit parallelen Wänden)", PROFIL_NAME),
+         11, None, 9, F, T),
         (11, "sonstiges / unbekanntes Profil", 99, None, 0, T, T),
         (12, "Kreisprofil (doppelwandig)", 4, 1.0, 1, F, T),
-        (13, "Eiprofil (H:B ungleich 3:2)", 6, None, 2, F, T),
-        (14, "Maulprofil (H:B ungleich 1,66:2)", 7, None, 3, F, T),
-        (15, "Ovalprofil", 12, None, 10, F, T),
+        (13, "Eiprofil (H/B ungleich 3/2)", 6, None, 2, F, T),
+        (14, "Maulprofil (H/B ungleich 1,66/2)", 7, None, 3, F, T),
+        (15, _cut("oval (Sohle und Scheitel kreisförmig mit gleichem Durchmesser und parallele Wände)",
+              PROFIL_NAME), 12, None, 10, F, T),
         (16, "andere Profilart", 13, None, 0, F, T),
     ]
     for r in rows:
@@ -38,23 +50,23 @@ def art_profil():
 KANAL = [
     # ID, Kuerzel, Bezeichnung, Bezeichnung2, 96, 2006, P2006D, P2006S, P2006B
     (0, "--", "keine Angabe", "keine Angabe", F, F, 0, 0, 0),
-    (1, "KM", "Mischwasserkanal", "Mischwasser", T, T, 30, 0, 20),
-    (2, "KS", "Schmutzwasserkanal", "Schmutzwasser", T, T, 30, 0, 20),
-    (3, "KR", "Regenwasserkanal", "Regenwasser", T, T, 0, 0, 10),
-    (4, "DM", "Mischwasserdruckleitung", "Mischwasser", T, T, 30, 0, 20),
-    (5, "DS", "Schmutzwasserdruckleitung", "Schmutzwasser", T, T, 30, 0, 20),
-    (6, "DR", "Regenwasserdruckleitung", "Regenwasser", T, T, 0, 0, 10),
+    (1, "KM", "Freispiegelabfluss im geschlossenen Profil, Mischwassersystem", "Mischwasser", T, T, 30, 0, 20),
+    (2, "KS", "Freispiegelabfluss im geschlossenen Profil, Schmutzwassersystem", "Schmutzwasser", T, T, 30, 0, 20),
+    (3, "KR", "Freispiegelabfluss im geschlossenen Profil, Regenwassersystem", "Regenwasser", T, T, 0, 0, 10),
+    (4, "DM", "Druckabfluss, Mischwassersystem", "Mischwasser", T, T, 30, 0, 20),
+    (5, "DS", "Druckabfluss, Schmutzwassersystem", "Schmutzwasser", T, T, 30, 0, 20),
+    (6, "DR", "Druckabfluss, Regenwassersystem", "Regenwasser", T, T, 0, 0, 10),
     (7, "KD", "Dränleitung (Drainage)", "Regenwasser", F, T, 0, 0, 0),
     (8, "KG", "offener Graben / Gerinne", "Regenwasser", F, T, 0, 0, 10),
     (9, "KI", "Industrieabwasserkanal (Prozessabwasser)", "Schmutzwasser", F, T, 50, 0, 20),
     (10, "KE", "Mischwasserentlastungskanal", "Mischwasser", F, T, 30, 0, 20),
     (11, "KV", "Regenwasserversickerungsleitung", "Regenwasser", F, T, 0, 0, 0),
     # the further codes of the published list; the classifiers give them no group
-    (12, "KW", "Fließgewässer, geschlossen", "Fließgewässer", F, T, 0, 0, 10),
-    (13, "GR", "Regenwasser, offenes Profil", "Regenwasser", F, T, 0, 0, 10),
-    (14, "GS", "Schmutzwasser, offenes Profil", "Schmutzwasser", F, T, 30, 0, 20),
-    (15, "GM", "Mischwasser, offenes Profil", "Mischwasser", F, T, 30, 0, 20),
-    (16, "GW", "Fließgewässer, offen", "Fließgewässer", F, T, 0, 0, 10),
+    (12, "KW", "Freispiegelabfluss im geschlossenen Profil, Fließgewässer", "Fließgewässer", F, T, 0, 0, 10),
+    (13, "GR", "Abfluss im offenen Profil, Regenwassersystem", "Regenwasser", F, T, 0, 0, 10),
+    (14, "GS", "Abfluss im offenen Profil, Schmutzwassersystem", "Schmutzwasser", F, T, 30, 0, 20),
+    (15, "GM", "Abfluss im offenen Profil, Mischwassersystem", "Mischwasser", F, T, 30, 0, 20),
+    (16, "GW", "Abfluss im offenen Profil, Fließgewässer", "Fließgewässer", F, T, 0, 0, 10),
 ]
 
 KANAL_GRUPPE = {1: "MW", 4: "MW", 10: "MW", 2: "SW", 5: "SW", 9: "SW", 3: "RW", 6: "RW", 7: "RW", 8: "RW",
@@ -87,7 +99,7 @@ MATERIAL = [
     ("OB", "Ortbeton", 1, T, T),
     ("P", "Porosit", 1, F, T),
     ("PC", "Polymerbeton", 1, F, T),
-    ("PCC", "Polymermodifizierter Zementbeton (PCC)", 1, F, T),
+    ("PCC", "Polymermodifizierter Zementbeton", 1, F, T),
     ("PE", "Polyethylen", 2, T, T),
     ("PEHD", "Polyethylen hoher Dichte", 2, T, T),
     ("PH", "Polyesterharz", 2, T, T),
@@ -123,22 +135,22 @@ def art_innenschutz():
     # the code closest to its earlier meaning (a synthetic-resin coating), the others follow from 11.
     t = Table("Art_Innenschutz", ["ID", "Kuerzel", "Beschreibung"])
     rows = [
-        (4, "AIKHR", "Kunstharz, ganzer Innenraum"),
-        (11, "AIR", "Anstrich, ganzer Innenraum"),
-        (12, "AIS", "Anstrich, Sohle"),
-        (13, "AIW", "Anstrich, Wandung"),
-        (14, "AIBITR", "Bitumen, ganzer Innenraum"),
-        (15, "AIBITS", "Bitumen, Sohle"),
-        (16, "AIBITW", "Bitumen, Wandung"),
-        (17, "AIKHS", "Kunstharz, Sohle"),
-        (18, "AIKHW", "Kunstharz, Wandung"),
-        (19, "KKIR", "Kanalklinker, ganzer Innenraum"),
-        (20, "KKIS", "Kanalklinker, Sohle"),
-        (21, "KKIW", "Kanalklinker, Wandung"),
-        (22, "ZMR", "Zementmörtel, ganzer Innenraum"),
-        (23, "ZMS", "Zementmörtel, Sohle"),
-        (24, "ZMW", "Zementmörtel, Wandung"),
-        (25, "NV", "nicht vorhanden"),
+        (4, "AIKHR", "Kunstharzbeschichtung im gesamten Innenraum"),
+        (11, "AIR", "Anstrich oder Beschichtung im gesamten Innenraum"),
+        (12, "AIS", "Anstrich oder Beschichtung im Bereich der Sohle"),
+        (13, "AIW", "Anstrich oder Beschichtung im Bereich der Wandung"),
+        (14, "AIBITR", "Bitumenanstrich im gesamten Innenraum"),
+        (15, "AIBITS", "Bitumenanstrich im Bereich der Sohle"),
+        (16, "AIBITW", "Bitumenanstrich im Bereich der Wandung"),
+        (17, "AIKHS", "Kunstharzbeschichtung im Bereich der Sohle"),
+        (18, "AIKHW", "Kunstharzbeschichtung im Bereich der Wandung"),
+        (19, "KKIR", "Auskleidung mit Kanalklinkern im gesamten Innenraum"),
+        (20, "KKIS", "Auskleidung mit Kanalklinkern im Bereich der Sohle"),
+        (21, "KKIW", "Auskleidung mit Kanalklinkern im Bereich der Wandung"),
+        (22, "ZMR", "Zementmörtelauskleidung im gesamten Innenraum"),
+        (23, "ZMS", "Zementmörtelauskleidung im Bereich der Sohle"),
+        (24, "ZMW", "Zementmörtelauskleidung im Bereich der Wandung"),
+        (25, "NV", "Nicht vorhanden"),
     ]
     for r in rows:
         t.add(*r)
@@ -154,13 +166,13 @@ def art_medium():
     rows = [
         (0, "0 - häuslich", "häuslich", 2, T, T, 0, 0, 0),
         (1, "1 - gewerblich", "gewerblich", 3, T, T, 0, 0, 0),
-        (2, "2 - industriell (Sonderabwässer)", "industriell", 4, T, T, 0, 0, 0),
-        (3, "3 - wassergefährdend (aggressiv)", "aggressiv", 5, T, T, 150, 150, 150),
+        (2, "2 - industriell (hier Sonderabwässer)", "industriell (hier Sonderabwässer)", 4, T, T, 0, 0, 0),
+        (3, "3 - Abwasser mit wassergefährdenden Stoffen", "Abwasser mit wassergefährdenden Stoffen", 5, T, T, 150, 150, 150),
         (4, "4 - Dränagewasser", "Dränagewasser", 6, T, T, 0, 0, 0),
         (5, "5 - Regenwasser", "Regenwasser", 7, T, T, 0, 0, 0),
         (6, "6 - thermisch belastet", "thermisch belastet", 8, T, T, 0, 0, 0),
-        (8, "8 - sonstiges", "sonstiges", 9, T, T, 0, 0, 0),
-        (9, "9 - keine Angabe", "keine Angabe", 1, T, T, 0, 0, 0),
+        (8, "8 - Sonstige", "Sonstige", 9, T, T, 0, 0, 0),
+        (9, "9 - keine Angaben", "keine Angaben", 1, T, T, 0, 0, 0),
     ]
     for r in rows:
         t.add(r[0], r[1], r[2], r[3], b(r[4]), b(r[5]), r[6], r[7], r[8])
@@ -175,14 +187,14 @@ def art_schutzzone():
     # (assumed): zone I 60, II 40, IIIA and a drinking-water area without zone 20, IIIB 10.
     rows = [
         (-1, "keine Angabe", 0, F, F, 0, 0, 0),
-        (0, "keine Wasserschutzzone", 0, T, T, 0, 0, 0),
-        (1, "Wasserschutzzone IIIB", 10, T, T, 10, 0, 0),
-        (2, "Wasserschutzzone IIIA", 20, T, T, 20, 0, 0),
-        (3, "Wasserschutzzone II", 40, T, T, 40, 0, 0),
+        (0, "außerhalb einer Wasserschutzzone", 0, T, T, 0, 0, 0),
+        (1, "Schutzzone IIIb", 10, T, T, 10, 0, 0),
+        (2, "Schutzzone IIIa", 20, T, T, 20, 0, 0),
+        (3, "Schutzzone II", 40, T, T, 40, 0, 0),
         (4, "Trinkwasserschutzgebiet", 20, T, T, 20, 0, 0),
-        (5, "Heilquellenschutzgebiet", 20, F, T, 20, 0, 0),
-        (6, "Wasserschutzzone I", 60, T, T, 60, 0, 0),
-        (7, "sonstiges Schutzgebiet", 10, T, T, 10, 0, 0),
+        (5, "Thermal-/Heilquellenschutzgebiet", 20, F, T, 20, 0, 0),
+        (6, "Schutzzone I", 60, T, T, 60, 0, 0),
+        (7, "sonstige", 10, T, T, 10, 0, 0),
     ]
     for r in rows:
         t.add(r[0], r[1], r[2], b(r[3]), b(r[4]), r[5], r[6], r[7])
@@ -200,7 +212,7 @@ def art_untergrund():
         (1, "Feinsand, lehmiger Sand", 20, 20, 20, 0),
         (2, "sandiger Lehm, Löss", 10, 10, 10, 0),
         (3, "Lehm, Ton", 0, 0, 10, 0),
-        (4, "sonstige Bodenart (z. B. Fels)", 10, 10, 0, 0),
+        (4, "Sonstige", 10, 10, 0, 0),
     ]
     for r in rows:
         t.add(*r)
@@ -213,10 +225,10 @@ def art_grundwasserstand():
     # groundwater 30 (stability 20), in the fluctuation zone 20 (10), above it and others 0.
     rows = [
         (-1, "keine Angabe", 0, 0, 0, 0),
-        (0, "Rohr oberhalb des Grundwassers", 0, 0, 0, 0),
-        (1, "Rohr in der Wechselzone", 20, 20, 10, 0),
-        (2, "Rohr im Grundwasser", 30, 30, 20, 0),
-        (3, "sonstige Lage zum Grundwasser", 0, 0, 0, 0),
+        (0, "Gerinne oberhalb des Grundwasserleiters", 0, 0, 0, 0),
+        (1, "Gerinne in der Wechselzone", 20, 20, 10, 0),
+        (2, "Gerinne im Grundwasserleiter", 30, 30, 20, 0),
+        (3, "Sonstige", 0, 0, 0, 0),
     ]
     for r in rows:
         t.add(*r)
@@ -250,7 +262,7 @@ def art_herkunft_profil():
     return _id_text("Art_HerkunftProfil", [
         (1, "aus Plänen"),
         (2, "aus Stammdaten"),
-        (3, "am Knoten gemessen (Bandmaß)"),
+        (3, "Gemessen am Knoten (z.B. mit Bandmaß)"),
         (4, "Querschnittsvermessung"),
     ])
 
@@ -258,35 +270,36 @@ def art_herkunft_profil():
 def art_auskleidung():
     # The kinds of lining of an inspected object (0 none).
     return _id_text("Art_Auskleidung", [
-        (0, "nicht vorhanden"),
-        (1, "werkseitige Auskleidung"),
+        (0, "Nicht vorhanden"),
+        (1, "Auskleidung werksmäßig eingebracht"),
         (2, "Spritzauskleidung"),
         (3, "Vor-Ort-Auskleidung"),
         (4, "abschnittsweise Auskleidung"),
-        (5, "Auskleidung mit Einzelrohren"),
+        (5, "Auskleidung mittels einzelner Rohre"),
         (6, "Schlauchrelining"),
-        (7, "Auskleidung mit Endlosrohren"),
-        (8, "Close-Fit-Auskleidung"),
+        (7, "Auskleidung mittels Endlosrohren"),
+        (8, "Close-Fit Auskleidung"),
         (9, "Wickelrohrrelining"),
     ])
 
 
 def art_anlagentyp():
-    return _id_text("Art_Anlagentyp", [(1, "Haltung"), (2, "Leitung")])
+    return _id_text("Art_Anlagentyp", [(1, "Haltung"), (2, "Anschlussleitung")])
 
 
 def art_kodiersystem():
     # Key: the coding-system number (Untersuchung.Kodierung); Kuerzel: the survey version
     # (Untersuchung.VersionsNr) that the coding system gives, which the survey dialog stores.
     t = Table("Art_Kodiersystem", ["ID", "Kuerzel", "Bezeichnung"])
-    for r in [(1, "2006", "DIN-EN 13508-2:2003/ohne Nat. Festl."),
-              (2, "2006", "DIN-EN 13508-2:2003/Nat. Festl. DWA M149-2"),
-              (3, "2006", "DIN-EN 13508-2:2003/andere Nat. Festl."),
-              (4, "0601", "ISYBAU 2001"), (5, "0196", "ISYBAU 1996"), (6, None, "Sonstige"),
-              (7, "2006", "DIN-EN 13508-2:2003/Nat. Festl. AA"),
-              (8, "2006", "DIN-EN 13508-2:2011/ohne Nat. Festl."),
-              (9, "2006", "DIN-EN 13508-2:2011/Nat. Festl. DWA M149-2"),
-              (10, "2006", "DIN-EN 13508-2:2011/Nat. Festl. AA")]:
+    for r in [(1, "2006", "DIN EN 13508-2:2003: ohne nationale Festlegungen"),
+              (2, "2006", "DIN EN 13508-2:2003: Nationale Festlegung DWA M 149-2"),
+              (3, "2006", "DIN EN 13508-2:2003: andere nationale Festlegungen (Bemerkung erforderlich)"),
+              (4, "0601", "ISYBAU 2001"), (5, "0196", "ISYBAU 1996"),
+              (6, None, "anderes Kodiersystem (Bemerkung erforderlich)"),
+              (7, "2006", "DIN EN 13508-2:2003: Nationale Festlegung Arbeitshilfen Abwasser"),
+              (8, "2006", "DIN EN 13508-2:2011: ohne nationale Festlegungen"),
+              (9, "2006", "DIN EN 13508-2:2011: Nationale Festlegung DWA M 149-2"),
+              (10, "2006", "DIN EN 13508-2:2011: Nationale Festlegung Arbeitshilfen Abwasser")]:
         t.add(*r)
     return t
 
@@ -295,7 +308,7 @@ def art_regelwerk():
     return _id_text("Art_Regelwerk", [
         (1, "Arbeitshilfen Abwasser (ISYBAU 1996/2001)"),
         (2, "Arbeitshilfen Abwasser (ISYBAU 2006)"),
-        (3, "Sonstige Festlegungen"),
+        (3, "sonstige Festlegungen"),
         (4, "keine Angaben"),
         (5, "Arbeitshilfen Abwasser (ISYBAU 2013)"),
     ])
@@ -312,12 +325,12 @@ def art_auftragsart():
 def art_inspektionszweck():
     return _id_text("Art_Inspektionszweck", [
         (1, "Ersterfassung"),
-        (2, "turnusmäßige Inspektion"),
+        (2, "Turnusmäßige Inspektion"),
         (3, "Abnahme"),
         (4, "Ende der Gewährleistung"),
         (5, "Nachuntersuchung"),
-        (6, "vor Sanierung"),
-        (7, "nach Sanierung"),
+        (6, "Vor Sanierung"),
+        (7, "Nach Sanierung"),
         (8, "TV-Überwachung bei Dichtheitsprüfung"),
     ])
 
@@ -354,23 +367,23 @@ def art_wetter():
 
 def art_wasserhaltung():
     return _id_text("Art_Wasserhaltung", [
-        (1, "keine Maßnahme"),
-        (2, "Zufluss oben abgesperrt"),
-        (3, "Zufluss oben teilw. gesperrt"),
+        (1, "keine Maßnahme getroffen"),
+        (2, "Zufluss von oberhalb abgesperrt"),
+        (3, "Zufluss von oberhalb teilweise abgesperrt"),
         (4, "Seitenzuläufe abgesperrt"),
-        (5, "Rückstau unten abgesperrt"),
-        (6, "andere Maßnahme"),
+        (5, "Zufluss von unterhalb (Rückstau) abgesperrt"),
+        (6, "andere Maßnahme getroffen"),
     ])
 
 
 def art_videospeichermedium():
     return _id_text("Art_VideoSpeichermedium", [
         (1, "VHS-Videoband"),
-        (2, "S-VHS-Videoband"),
+        (2, "SVHS-Videoband"),
         (3, "CD-ROM"),
-        (4, "DVD"),
-        (5, "MO-Disk (magnetooptisch)"),
-        (6, "sonstiger Datenträger"),
+        (4, "Digital Versatile Disk"),
+        (5, "Magneto Optical Disk"),
+        (6, "sonst. Wechseldatenträger"),
     ])
 
 
@@ -386,36 +399,36 @@ def art_inspektionsart():
 
 def art_bezugspunktlage():
     return _id_text("Art_BezugspunktLage", [
-        (1, "Mitte Startschacht/Inspektionsöffnung"),
-        (2, "Wandinnenseite am Anfangsknoten"),
-        (3, "Scheitel Haltungsende im Anfangsknoten"),
-        (4, "Mitte zw. Zu- und Ablauf (im Gerinne)"),
+        (1, "Mittelpunkt des Startschachtes oder der Inspektionsöffnung"),
+        (2, "Innenseite der Wand am Anfangsknoten (Schacht, Bauwerk, Inspektionsöffnung, Auslass, etc.)"),
+        (3, "Scheitel des Haltungsendes innerhalb des Anfangsknotens"),
+        (4, "Mittelpunkt zwischen der ankommenden und abgehenden Leitung, gemessen entlang des Gerinnes"),
     ])
 
 
 def art_bezugspunkthorizontal():
     return _id_text("Art_BezugspunktHorizontal", [
-        (1, "tiefstes Ablaufrohr, 12 Uhr"),
-        (2, "tiefstes Ablaufrohr, 6 Uhr"),
+        (1, "niedrigstes abgehendes Rohr bei 12 Uhr"),
+        (2, "niedrigstes abgehendes Rohr bei 6 Uhr"),
     ])
 
 
 def art_bezugspunktvertikal():
     return _id_text("Art_BezugspunktVertikal", [
-        (1, "Sohle tiefstes Rohr"),
+        (1, "Sohllage der tiefsten angeschlossenen Rohrleitung"),
         (2, "Oberkante der Abdeckung"),
-        (3, "nationaler Bezugspunkt"),
-        (4, "lokaler Bezugspunkt"),
+        (3, "Nationaler Bezugspunkt"),
+        (4, "Lokaler Bezugspunkt"),
     ])
 
 
 def art_videoablreferenz():
     # 1 a time code in hours, minutes, seconds and frames; 2 and 3 a single counter in TmcStd.
     return _id_text("Art_VideoAblReferenz", [
-        (1, "Zeitcode (Stunde, Minute, Sekunde, Bild)"),
-        (2, "Bildnummer (Bildzähler)"),
+        (1, "Timecode"),
+        (2, "Framenummern"),
         (3, "Videozählerstand"),
-        (4, "keine Videoreferenz vorhanden"),
+        (4, "Keine Videoreferenz vorhanden"),
         (5, "Bildparameter"),
     ], text_col="Bezeichnug")
 
