@@ -324,3 +324,18 @@ TEST_F(SectionObservation, ThePickerGetsTheVersionAndItsChoiceBecomesTheCode)
     EXPECT_FALSE(dlg->labLangtext->text().isEmpty());
     EXPECT_TRUE(dlg->cmdNumZusatz1Sel->isEnabled());
 }
+
+// The findings of rehabilitated sections stand over the width of the tab below the photo: Tab
+// reaches them after the photo's zoom button and goes on to the time code.
+TEST_F(SectionObservation, TabReachesTheFindingsAfterThePhotoAndBeforeTheTimeCode)
+{
+    open();
+    frmInspektion* dlg = show(902);
+    ASSERT_NE(dlg, nullptr);
+    QList<QWidget*> chain;
+    QWidget* w = dlg->cmdBild;
+    for (int i = 0; i < 200 && chain.size() < 4; ++i, w = w->nextInFocusChain())
+        if (w == dlg->cmdBild || w == dlg->dcbErgBAKZ || w == dlg->dcbErgBALZ || w == dlg->txtTmc[0])
+            chain << w;
+    EXPECT_EQ(chain, QList<QWidget*>({dlg->cmdBild, dlg->dcbErgBAKZ, dlg->dcbErgBALZ, dlg->txtTmc[0]}));
+}

@@ -373,6 +373,7 @@ QWidget* frmUHaltung::buildStammdaten()
     // The drainage kinds have the longest texts of the tab (up to 63 characters): beside the other
     // long lists of this column, so that the tab fits a screen of 1024 pixels with every list whole.
     field(label(QStringLiteral("Entwässerungsart"), page), dcbKanalart, 2);
+    QWidget::setTabOrder(cdbArtAuskleidung, dcbKanalart);
     field(label(QStringLiteral("Abwasserart"), page), cdbMedium, 2);
     field(label(QStringLiteral("Schutzzone"), page), cdbSchutzzone, 2);
     field(label(QStringLiteral("Grundwasserabst."), page), cdbGrundwasserstand, 2);
@@ -503,6 +504,7 @@ QWidget* frmUHaltung::buildRunTab(Run& run)
     // the width of the tab, which the two columns could not give it on a screen of 1024 pixels.
     grid->addWidget(coloured(QStringLiteral("Bezugspunkt Lage"), "lblBezugsPunktLage"), row, 0);
     grid->addWidget(run.dcbBezugsPunktlage, row, 1, 1, 5);
+    QWidget::setTabOrder(run.dcbArtVideoReferenz, run.dcbBezugsPunktlage);
     ++row;
     grid->addWidget(label(QStringLiteral("Bemerkung"), page), row, 0, Qt::AlignTop);
     grid->addWidget(run.txtBemerkung, row, 1, 1, 5);

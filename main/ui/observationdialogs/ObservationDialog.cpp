@@ -216,14 +216,20 @@ QLineEdit* ObservationDialog::finishCodeTab(QGridLayout* grid, int row, int colu
     auto* right = new QGridLayout;
     right->addWidget(buildPositionFrame(page), 0, 0);
     right->addWidget(buildContinuousDamage(page), 1, 0);
-    right->addWidget(buildPhotoFrame(page), 2, 0);
+    QGroupBox* photo = buildPhotoFrame(page);
+    right->addWidget(photo, 2, 0);
     grid->addLayout(right, 0, column, row, 1);
     // The findings of rehabilitated objects have texts of up to 80 characters, more than a column
-    // beside the frames can show on a screen of 1024 pixels.
+    // beside the frames can show on a screen of 1024 pixels. Tab reaches them after the photo.
+    QWidget* before = photo;
+    while (photo->isAncestorOf(before->nextInFocusChain()))
+        before = before->nextInFocusChain();
     for (const auto& [caption, list] : m_wideLists) {
         grid->addWidget(caption, row, 0);
         grid->addWidget(list, row, 1, 1, column);
         ++row;
+        QWidget::setTabOrder(before, list);
+        before = list;
     }
     grid->addWidget(buildTimecodeFrame(page), row, 0, 1, column + 1);
     ++row;
