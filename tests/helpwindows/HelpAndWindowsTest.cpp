@@ -85,7 +85,9 @@ const QString kLongListTexts =
                    "UPDATE USchacht SET KanalartID = 2, InnenschutzID = 21, MediumID = 3, SchutzzoneID = 0, "
                    "  GrundwasserstandID = 0, AuskleidungId = 1;"
                    "UPDATE Inspektion SET GrundAbbruch = 'AV', BAKZustandSanierung = 'F', BALZustandSanierung = 'L';"
-                   "UPDATE Inspektion_Schacht SET DAKZustandSanierung = 'D', DALZustandSanierung = 'B';");
+                   "UPDATE Inspektion_Schacht SET DAKZustandSanierung = 'D', DALZustandSanierung = 'B';"
+                   "UPDATE Untersuchung SET Auftragsart = 3, Inspektionszweck = 8, Regelwerk = 1;"
+                   "UPDATE Liegenschaft SET Nutzer_2006 = 1, AbwBesPflicht = 1;");
 
 // The program started by its start routine on a copy of the sample project, ended as Datei >
 // Beenden ends it.
@@ -547,9 +549,9 @@ QStringList cutLists(QWidget* window)
 
 } // namespace
 
-// The lists of the section, manhole and observation dialogs show the whole text of their entry,
-// the longest ones chosen, as the dialogs open on a screen of 1024 pixels and in the dialog made
-// as narrow as it can be made, whenever the lists' entries arrive.
+// The lists of the section, manhole, survey, property and observation dialogs show the whole text
+// of their entry, the longest ones chosen, as the dialogs open on a screen of 1024 pixels and in
+// the dialog made as narrow as it can be made, whenever the lists' entries arrive.
 TEST_F(Program, TheListsOfTheRecordDialogsShowTheirWholeTexts)
 {
     Main* w = start(kLongListTexts);
@@ -564,7 +566,8 @@ TEST_F(Program, TheListsOfTheRecordDialogsShowTheirWholeTexts)
         QApplication::processEvents();
         EXPECT_EQ(cutLists(dialog).join(QLatin1Char('|')).toStdString(), std::string()) << int(kind) << " narrowed";
     };
-    for (DialogKind kind : {DialogKind::UHaltung, DialogKind::USchacht})
+    for (DialogKind kind : {DialogKind::UHaltung, DialogKind::USchacht, DialogKind::Untersuchung,
+                            DialogKind::Liegenschaft})
         showsWholeTexts(openDialog(kind), kind);
     // The observations at the start of a continuous defect ("A - Anfang eines Streckenschadens").
     for (DialogKind kind : {DialogKind::Inspektion, DialogKind::InspektionSchacht}) {

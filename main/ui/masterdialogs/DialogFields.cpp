@@ -1,5 +1,7 @@
 #include "masterdialogs/DialogFields.h"
 
+#include "forms/Lists.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -41,6 +43,8 @@ QComboBox* comboField(QWidget* parent, const QString& field, const QString& name
     combo->setProperty("RowSource", rowSource);
     combo->setProperty("ListField", listField);
     combo->setProperty("BoundColumn", boundColumn);
+    // as wide as its longest entry, also when the entries come after the dialog was first shown
+    forms::showWholeTexts(combo);
     return combo;
 }
 

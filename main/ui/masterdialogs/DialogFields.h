@@ -17,7 +17,8 @@ namespace masterdialogs {
 
 QLineEdit* textField(QWidget* parent, const QString& field, const QString& name);
 QPlainTextEdit* memoField(QWidget* parent, const QString& field, const QString& name);
-// The list: rows of the command rowSource, showing listField and storing boundColumn.
+// The list: rows of the command rowSource, showing listField and storing boundColumn; as wide as
+// its longest entry (forms::showWholeTexts).
 QComboBox* comboField(QWidget* parent, const QString& field, const QString& name, const QString& rowSource,
                       const QString& listField, const QString& boundColumn);
 QDateEdit* dateField(QWidget* parent, const QString& field, const QString& name);
