@@ -248,6 +248,11 @@ const QList<ListCase>& cases()
          "Streckenschaden", texts({"C"}), {},
          "C (a change of a continuous defect) belongs to DIN EN 13508-2:2011 only, whose files the "
          "condition-data reader refuses (1321)"},
+        {"KuerzelInfo, position 6, the markers of a whole length",
+         "SELECT Zeichen, Beschreibung FROM KuerzelInfo WHERE Stelle = 6 AND Zeichen IN ('G', 'R')", "zustandsdaten",
+         "Streckenschaden", texts({"A", "B", "C", "E"}), {},
+         "the rows of a begin or an end name the versions whose codes use them, in place of the published "
+         "meaning; C as above"},
     };
     return list;
 }
