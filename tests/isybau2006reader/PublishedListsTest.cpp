@@ -140,6 +140,7 @@ struct ListCase {
     QStringList kept = {};    // codes of the project's list that the published list does not know
     const char* why = "";
     const char* form = "%2"; // the text of a row: %1 the code, %2 its published meaning
+    const char* dropped = ""; // the end of a published meaning that the rows leave out (see why)
 };
 
 // The plain typos of the published meanings, each as it is published and as the lists hold it; the
@@ -252,7 +253,10 @@ const QList<ListCase>& cases()
          "SELECT Zeichen, Beschreibung FROM KuerzelInfo WHERE Stelle = 6 AND Zeichen IN ('G', 'R')", "zustandsdaten",
          "Streckenschaden", texts({"A", "B", "C", "E"}), {},
          "the rows of a begin or an end name the versions whose codes use them, in place of the published "
-         "meaning; C as above"},
+         "meaning; C as above; G and R leave out the published note of the coding systems, which the "
+         "markers of the ISYBAU 96 and 2001 codes need not repeat (and which would widen the observation "
+         "dialogs' list beyond a screen of 1024 pixels)",
+         "%2", " (nicht für DIN EN 13508-2)"},
     };
     return list;
 }
@@ -310,9 +314,12 @@ TEST_F(PublishedListsTest, TheProjectsListsHoldThePublishedMeanings)
             const QString code = basic::CStr(rs->value(0));
             if (!meanings.contains(code))
                 continue;
+            QString meaning = mended(meanings.value(code), &used);
+            if (*c.dropped && meaning.endsWith(QString::fromUtf8(c.dropped)))
+                meaning.chop(QString::fromUtf8(c.dropped).size());
             QString expected = QString::fromLatin1(c.form)
                                    .replace(QLatin1String("%1"), code)
-                                   .replace(QLatin1String("%2"), mended(meanings.value(code), &used));
+                                   .replace(QLatin1String("%2"), meaning);
             if (width > 0 && expected.size() > width) {
                 expected = expected.left(width).trimmed();
                 cut << QStringLiteral("%1 %2").arg(QLatin1String(c.list), code);

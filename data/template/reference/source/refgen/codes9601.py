@@ -215,8 +215,8 @@ STRECKE = [
     ("A", "Anfang eines Streckenschadens"),
     ("E", "Ende eines Streckenschadens (ISYBAU 96 und 2001)"),
     ("B", "Ende eines Streckenschadens (ISYBAU 2006)"),
-    ("G", "Schaden über die gesamte Länge eines Objektes (nicht für DIN EN 13508-2)"),
-    ("R", "Schaden über die Baulänge eines Rohres (nicht für DIN EN 13508-2)"),
+    ("G", "Schaden über die gesamte Länge eines Objektes"),
+    ("R", "Schaden über die Baulänge eines Rohres"),
 ]
 
 # Lower-case letters (position 7): defects of renovated sections; their meaning does not depend on
