@@ -158,6 +158,58 @@ TEST(Progress, WeiterCountsOnFromTheLastValue)
     EXPECT_EQ(p.dialog()->prgBar->value(), 45);
 }
 
+namespace {
+
+// The progress window on a clock that stands still: after the first call nothing is due.
+class StoppedClockProgress : public frmProgress {
+public:
+    using frmProgress::frmProgress;
+
+protected:
+    int64_t clockMs() const override { return 0; }
+};
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+// A loop over more rows than the bar has pixels, as the check and the classification run one: the
+// bar does not repaint itself for each step, only when the window repaints or lets events run
+// (here once, the clock standing still); its value is true at every step and its end is drawn
+// once events run.
+TEST(Progress, TheBarIsNotRepaintedForEveryStep)
+{
+    BasicMainWindow main;
+    main.show();
+    StoppedClockProgress p(&main);
+    p.Init(QStringLiteral("Haltung / Leitung"), QString(), 2000, 0, QStringLiteral("Prüfung"));
+    p.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.dialog()));
+    QApplication::processEvents();
+    PaintCounter counter;
+    p.dialog()->prgBar->installEventFilter(&counter);
+    for (int row = 1; row <= 2000; ++row) {
+        p.SetMeldung2(QStringLiteral("H %1").arg(row));
+        p.Weiter(1);
+        ASSERT_EQ(p.dialog()->prgBar->value(), row);
+    }
+    EXPECT_LE(counter.paints, 2);
+    const int beforeEvents = counter.paints;
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, beforeEvents); // the last position is drawn
+    p.dialog()->prgBar->removeEventFilter(&counter);
+}
+
 TEST(Progress, MessagesKeepTheirTextWhenNoneIsGiven)
 {
     frmProgress p;

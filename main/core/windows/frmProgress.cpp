@@ -111,7 +111,13 @@ void frmProgress::Wert(int32_t value)
     QProgressBar* bar = m_dialog->prgBar;
     if (position < double(bar->minimum()) || position > double(bar->maximum()))
         return;
+    // The bar repaints itself at once whenever a step moves its filled part by a pixel, which a
+    // loop over more rows than the bar is wide does at nearly every row. Held back for the change,
+    // the bar is only marked for the window's next repaint or the next run of pending events,
+    // which come at most every kRefreshInterval; its value is true at once all the same.
+    bar->setUpdatesEnabled(false);
     bar->setValue(int(position));
+    bar->setUpdatesEnabled(true);
 }
 
 void frmProgress::Weiter(int32_t increment)

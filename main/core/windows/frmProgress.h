@@ -6,7 +6,8 @@
 //
 // The texts and the bar take every value at once; the window is repainted, and SetMeldung2 lets
 // pending events run (the cancel button included), at most every kRefreshInterval milliseconds,
-// so a loop over many rows does not spend its time drawing. The first call after Init or Show
+// so a loop over many rows does not spend its time drawing (the bar does not repaint itself for
+// each step either). The first call after Init or Show
 // repaints and lets events run in any case.
 //
 // A range of 65534 or more is scaled onto a bar of 0 to 65534; smaller ranges run from the minimum
