@@ -3,24 +3,34 @@
 // section observations (and 1,000,000 with FQ_BENCH_LARGE set):
 //  - the check of the whole project from the menu Daten > Prüfung, beside the headless check
 //    (Checker::Projekt with a progress window that shows nothing) in the same round, and their
-//    ratio;
+//    ratio; both repeat a check made before the rounds (not timed), which wrote every verdict;
 //  - the error list of 250,000 findings of a run (ErrorFormManager::ShowAfter with bSetDelete):
 //    sorted by "Quelle" through its recordset, then closed, which deletes its rows as one group,
 //    beside the bare twin of the close (the same rows deleted by one SQLite statement);
 //  - the selection window's "aktuelle Haltungs-/Leitungs-Auswahl einfügen" of the 1,000 sections of
 //    two surveys of one version (the section table filtered to them) into an empty selection;
-//  - the table view of the sections of one survey (the command of level 3 requeried for it).
+//  - the table view of the sections of one survey (the command of level 3 requeried for it);
+//  - the classification from the windows, the parameters confirmed as shown and the error list it
+//    opens included: a survey of ISYBAU 2006 chosen in the tree, Daten > Bewertung > Untersuchung
+//    (the classifiers of every version, as the tree runs them); and all the surveys of the first
+//    property selected in the table view, the same menu item (the classifiers of ISYBAU 96 and
+//    2001 over each survey). Beside each its headless twin: the same classifiers over the same
+//    records with progress windows that show nothing and no error list. Each of the two sides runs
+//    on a fresh copy of the generated project, so that both classify its records for the first
+//    time; which side goes first changes every round.
 // BM_ErrorListClose runs the error list alone (sorted by "Quelle", then closed, beside the bare
 // delete) at 50,000 and 250,000 findings on a project of 20,000 observations.
-// Each round prints its figures; the last line gives the medians. FQ_BENCH_ROUNDS sets the number
+// Each round prints its figures; the last lines give the medians. FQ_BENCH_ROUNDS sets the number
 // of rounds (3 unless set, 5 for BM_ErrorListClose); FQ_BENCH_DIR names a folder to keep the
 // generated projects in.
 
 #include "checks/Checker.h"
 #include "checks/Rules.h"
+#include "classification96/BewerterRegistry.h"
 #include "core/app/AppInfo.h"
 #include "core/app/CoreServices.h"
 #include "core/app/GlobalVars.h"
+#include "core/app/GrafikManager.h"
 #include "core/app/MainProgram.h"
 #include "core/data/DE.h"
 #include "core/data/ProjectCatalogue.h"
@@ -30,8 +40,11 @@
 #include "errors/ErrorFormManager.h"
 #include "errors/ErrorLogger.h"
 #include "errors/frmErrorLog.h"
+#include "explorer/ExplorerServices.h"
 #include "explorer/frmAuswahl.h"
+#include "explorer/TreeManager.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/GridManager.h"
 
 #include "ado/Command.h"
 #include "ado/Connection.h"
@@ -45,11 +58,16 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QStringList>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -96,7 +114,8 @@ QVariant scalar(const QString& sql)
 {
     sqlite3_stmt* st = nullptr;
     QVariant value;
-    if (sqlite3_prepare_v2(catalogue().connFQ()->handle(), sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(catalogue().connFQ()->handle(), sql.toUtf8().constData(), -1, &st, nullptr) ==
+            SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW)
         value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
@@ -114,6 +133,10 @@ public:
         setCatalogue(nullptr);
         app::setProgramFolder(QFileInfo(projectgen::templatePath()).absolutePath());
         installCoreErrorLogHost();
+        // the record dialogs, the classifier runs of ISYBAU 2006 and the section graphic's
+        // manager, as the start routine installs them
+        installExplorerServices();
+        services::setGrafik(std::make_shared<GrafikManager>());
         GlobalVars::instance().Init();
         mainprogram::setMainWindowFactory([]() -> BasicMainWindow* { return new mainwindow::frmMain(); });
         BasicMainWindow* w = mainprogram::createMainWindow();
@@ -132,6 +155,18 @@ public:
         }
         QApplication::processEvents();
     }
+    // Closes the open project and opens the one at path.
+    void reopen(const QString& path)
+    {
+        modDBUtil::CloseProjectDb(false, false);
+        QString file = path;
+        forms::ScopedFakeProgress quiet;
+        if (!modDBUtil::OpenProjectDb(file, false, false, false)) {
+            std::fprintf(stderr, "the project %s cannot be opened\n", qPrintable(path));
+            std::exit(1);
+        }
+        QApplication::processEvents();
+    }
     ~Program()
     {
         if (catalogue().isOpen())
@@ -142,7 +177,10 @@ public:
         setCatalogue(nullptr);
         GlobalVars::Terminate();
     }
-    mainwindow::frmMain* main() const { return dynamic_cast<mainwindow::frmMain*>(mainprogram::mainWindow()); }
+    mainwindow::frmMain* main() const
+    {
+        return dynamic_cast<mainwindow::frmMain*>(mainprogram::mainWindow());
+    }
 
 private:
     registry::DirectoryOverride m_settings;
@@ -208,11 +246,182 @@ ErrorListSteps errorListSteps(int findings, bool listFirst)
 }
 
 struct Round {
-    double checkWindow = 0, checkHeadless = 0, sortQuelle = 0, closeList = 0, closeBare = 0, selection = 0, table = 0;
+    double checkWindow = 0, checkHeadless = 0, sortQuelle = 0, closeList = 0, closeBare = 0, selection = 0,
+           table = 0;
     int selectionSections = 0;
+    // the classification of a survey of ISYBAU 2006 from the tree and of the surveys of a property
+    // from the table view, each beside its headless twin
+    double treeWindow = 0, treeHeadless = 0, gridWindow = 0, gridHeadless = 0;
+    qint64 observations06 = 0, observationsGrid = 0; // section and manhole observations classified
+    int gridSurveys = 0;
 };
 
-Round round(Program& program)
+// While it lives, the classification parameters are confirmed with OK whenever they are shown.
+class ConfirmParameters {
+public:
+    ConfirmParameters()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() ||
+                dialog->objectName() != QLatin1String("frmBewertungsParameter"))
+                return;
+            if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("cmdOK")))
+                ok->click();
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+using bewertung::ClassifierSlot;
+
+// The headless twin of a classification from the windows: the classifiers of the kinds, given the
+// parameters of the dialog confirmed as shown (not timed), run one after the other over the ids of
+// the tree level with progress windows that show nothing; the error list is not opened.
+double headlessClassification(const std::vector<ClassifierSlot>& kinds, int level, const QList<int>& ids,
+                              bool byId, int version)
+{
+    std::vector<std::unique_ptr<bewertung::ClassifierRun>> runs;
+    for (const ClassifierSlot kind : kinds)
+        runs.push_back(bewertung::makeClassifierRun(kind));
+    {
+        ConfirmParameters confirm;
+        if (!runs.front()->ParameterDialog(true, version)) {
+            std::fprintf(stderr, "the classification parameters were not confirmed\n");
+            std::exit(1);
+        }
+    }
+    const Isy96BewertungsParamter parameter = runs.front()->Parameter();
+    for (const auto& run : runs)
+        run->setParameter(parameter);
+    forms::ScopedFakeProgress quiet;
+    return seconds([&] {
+        // the table view runs every classifier on one id before the next id; the tree has one id
+        if (byId) {
+            for (const int id : ids)
+                for (const auto& run : runs)
+                    run->BewerteByNode(int16_t(level), id, -1);
+        } else {
+            for (const auto& run : runs)
+                for (const int id : ids)
+                    run->BewerteByNode(int16_t(level), id, -1);
+        }
+    });
+}
+
+struct Classified {
+    int survey06 = 0;   // the survey of ISYBAU 2006 classified from the tree
+    int property06 = 0; // its property
+    int property = 0;   // the property whose surveys are classified from the table view
+    QList<int> surveys; // of that property
+    int version = 0;    // of the first of them, as the table view asks the dialog for
+    qint64 observations06 = 0, observationsGrid = 0;
+};
+
+Classified classifiedScope()
+{
+    Classified c;
+    c.survey06 =
+        scalar(QStringLiteral("SELECT ID FROM Untersuchung WHERE VersionsNr = '2006' ORDER BY ID LIMIT 1"))
+            .toInt();
+    c.property06 =
+        scalar(QStringLiteral("SELECT LiegenID FROM Untersuchung WHERE ID = %1").arg(c.survey06)).toInt();
+    c.property = scalar(QStringLiteral("SELECT MIN(ID) FROM Liegenschaft")).toInt();
+    for (const QString& id :
+         scalar(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM Untersuchung "
+                               "WHERE LiegenID = %1 ORDER BY ID)")
+                    .arg(c.property))
+             .toString()
+             .split(QLatin1Char(','), Qt::SkipEmptyParts))
+        c.surveys << id.toInt();
+    c.version = GridManager::GetVersionFromLevel(1, c.surveys.value(0));
+    const QString observations = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM Inspektion i JOIN Zustand z ON z.ID = i.ZustandID JOIN UHaltung h ON "
+        "h.ID = z.UHaltungID JOIN Untersuchung u ON u.ID = h.UntersuchungID WHERE %1) + (SELECT COUNT(*) "
+        "FROM "
+        "Inspektion_Schacht i JOIN Zustand_Schacht z ON z.ID = i.Zustand_SchachtID JOIN USchacht s ON s.ID = "
+        "z.USchachtID JOIN Untersuchung u ON u.ID = s.UntersuchungID WHERE %1)");
+    c.observations06 = scalar(observations.arg(QStringLiteral("u.ID = %1").arg(c.survey06))).toLongLong();
+    c.observationsGrid =
+        scalar(observations.arg(
+                   QStringLiteral("u.LiegenID = %1 AND u.VersionsNr IN ('0196', '0601')").arg(c.property)))
+            .toLongLong();
+    return c;
+}
+
+// The classification from the windows on the open project, both as a user starts it: the survey
+// of ISYBAU 2006 chosen in the tree, Daten > Bewertung > Untersuchung; then the property chosen
+// in the tree, all its surveys selected in the table view, Daten > Bewertung > Untersuchung. The
+// parameters are confirmed as shown; the error list the run opens is part of the step.
+void classifyFromTheWindows(Program& program, const Classified& c, double& tree, double& grid)
+{
+    mainwindow::frmMain* w = program.main();
+    ConfirmParameters confirm;
+    TreeLevel level = 1;
+    if (!TreeManager::instance()->MoveToNodeById(c.survey06, c.property06, level, true, true)) {
+        std::fprintf(stderr, "the survey %d is not in the tree\n", c.survey06);
+        std::exit(1);
+    }
+    QApplication::setActiveWindow(w);
+    w->treExplorer->setFocus();
+    QApplication::processEvents();
+    w->UpdateBewertungMenu();
+    if (!w->mnuBewItems[2]->isEnabled()) {
+        std::fprintf(stderr, "Daten > Bewertung > Untersuchung is not enabled for the tree\n");
+        std::exit(1);
+    }
+    tree = seconds([w] {
+        w->mnuBewItems[2]->trigger();
+        QApplication::processEvents();
+    });
+    closeErrorLists();
+
+    level = 0;
+    if (!TreeManager::instance()->MoveToNodeById(c.property, 0, level, true, true)) {
+        std::fprintf(stderr, "the property %d is not in the tree\n", c.property);
+        std::exit(1);
+    }
+    QApplication::processEvents();
+    QApplication::setActiveWindow(w);
+    w->dgdExplorer->setFocus();
+    w->dgdExplorer->selectAll();
+    QApplication::processEvents();
+    if (w->Grid()->Level() != 1 ||
+        w->dgdExplorer->selectionModel()->selectedRows().size() != c.surveys.size()) {
+        std::fprintf(stderr, "the table view does not show the %lld surveys of property %d selected\n",
+                     static_cast<long long>(c.surveys.size()), c.property);
+        std::exit(1);
+    }
+    w->UpdateBewertungMenu();
+    if (!w->mnuBewItems[2]->isEnabled()) {
+        std::fprintf(stderr, "Daten > Bewertung > Untersuchung is not enabled for the table view\n");
+        std::exit(1);
+    }
+    grid = seconds([w] {
+        w->mnuBewItems[2]->trigger();
+        QApplication::processEvents();
+    });
+    closeErrorLists();
+}
+
+// The headless twins of classifyFromTheWindows on the open project: the same classifiers over the
+// same records.
+void classifyHeadless(const Classified& c, double& tree, double& grid)
+{
+    tree = headlessClassification({ClassifierSlot::Haltung96, ClassifierSlot::Haltung01,
+                                   ClassifierSlot::Schacht96, ClassifierSlot::Schacht01,
+                                   ClassifierSlot::Haltung06, ClassifierSlot::Schacht06},
+                                  1, {c.survey06}, false, 3);
+    grid = headlessClassification({ClassifierSlot::Haltung96, ClassifierSlot::Schacht96,
+                                   ClassifierSlot::Haltung01, ClassifierSlot::Schacht01},
+                                  1, c.surveys, true, c.version);
+}
+
+Round round(Program& program, const QString& checkPath, const QString& generated, bool windowsFirst)
 {
     Round r;
     // the check, headless and from the menu
@@ -236,19 +445,23 @@ Round round(Program& program)
     r.closeBare = list.closeBare;
 
     // 1,000 sections of one version into an empty selection
-    exec(QStringLiteral("DELETE FROM AuswahlHaltung WHERE AuswahlID = 9001; DELETE FROM Auswahl WHERE ID = 9001; "
-                        "INSERT INTO Auswahl (ID, Name) VALUES (9001, 'Bench')"));
+    exec(QStringLiteral(
+        "DELETE FROM AuswahlHaltung WHERE AuswahlID = 9001; DELETE FROM Auswahl WHERE ID = 9001; "
+        "INSERT INTO Auswahl (ID, Name) VALUES (9001, 'Bench')"));
     DE::instance().recordset(QStringLiteral("rsAuswahl"))->requery();
     // the sections of the first two surveys of the first survey's version (500 sections a survey)
-    const QString version = scalar(QStringLiteral("SELECT VersionsNr FROM Untersuchung ORDER BY ID LIMIT 1")).toString();
+    const QString version =
+        scalar(QStringLiteral("SELECT VersionsNr FROM Untersuchung ORDER BY ID LIMIT 1")).toString();
     const QString surveys =
-        scalar(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM Untersuchung WHERE VersionsNr = '%1' "
-                              "ORDER BY ID LIMIT 2)")
+        scalar(QStringLiteral(
+                   "SELECT group_concat(ID) FROM (SELECT ID FROM Untersuchung WHERE VersionsNr = '%1' "
+                   "ORDER BY ID LIMIT 2)")
                    .arg(version))
             .toString();
     const QStringList two = surveys.split(QLatin1Char(','));
     const ado::RecordsetPtr sections = DE::instance().recordset(QStringLiteral("rsUHaltung"));
-    sections->setFilter(QStringLiteral("UntersuchungID = %1 OR UntersuchungID = %2").arg(two.value(0), two.value(1)));
+    sections->setFilter(
+        QStringLiteral("UntersuchungID = %1 OR UntersuchungID = %2").arg(two.value(0), two.value(1)));
     const int filtered = sections->recordCount();
     {
         frmAuswahl window;
@@ -259,7 +472,8 @@ Round round(Program& program)
         window.close();
     }
     sections->setFilter(0);
-    const int inserted = scalar(QStringLiteral("SELECT COUNT(*) FROM AuswahlHaltung WHERE AuswahlID = 9001")).toInt();
+    const int inserted =
+        scalar(QStringLiteral("SELECT COUNT(*) FROM AuswahlHaltung WHERE AuswahlID = 9001")).toInt();
     if (inserted != filtered)
         std::fprintf(stderr, "the selection holds %d sections of %d filtered\n", inserted, filtered);
     r.selectionSections = filtered;
@@ -272,6 +486,27 @@ Round round(Program& program)
         grid->requery();
         grid->moveLast();
     });
+
+    // the classification from the windows and its headless twin, each on a fresh copy of the
+    // generated project (the first classification of its records); which goes first changes every
+    // round
+    const QString fresh = benchproject::scratch().filePath(QStringLiteral("windows_classify.fq7"));
+    for (int turn = 0; turn < 2; ++turn) {
+        QFile::remove(fresh);
+        QFile::copy(generated, fresh);
+        QFile(fresh).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        program.reopen(fresh);
+        const Classified c = classifiedScope();
+        r.observations06 = c.observations06;
+        r.observationsGrid = c.observationsGrid;
+        r.gridSurveys = int(c.surveys.size());
+        if ((turn == 0) == windowsFirst)
+            classifyFromTheWindows(program, c, r.treeWindow, r.gridWindow);
+        else
+            classifyHeadless(c, r.treeHeadless, r.gridHeadless);
+    }
+    program.reopen(checkPath);
+    QFile::remove(fresh);
     return r;
 }
 
@@ -279,17 +514,31 @@ void BM_WindowSteps(benchmark::State& state)
 {
     const int thousands = int(state.range(0));
     const QString name = QStringLiteral("windows_realistic_%1k.fq7").arg(thousands);
-    const QString generated =
-        benchproject::realisticProject(name, projectgen::sizeOf(thousands * 1000, projectgen::Variant::Realistic));
+    const QString generated = benchproject::realisticProject(
+        name, projectgen::sizeOf(thousands * 1000, projectgen::Variant::Realistic));
     const QString path = benchproject::scratch().filePath(QStringLiteral("windows_run.fq7"));
     QFile::remove(path);
     QFile::copy(generated, path);
     QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     std::vector<double> window, headless, ratio, sortQuelle, closeList, closeBare, selection, table;
+    std::vector<double> treeWindow, treeHeadless, treeRatio, gridWindow, gridHeadless, gridRatio;
     {
         Program program(path);
+        {
+            // the first check writes the verdict of every record; every round compares repeats
+            forms::ScopedFakeProgress quiet;
+            Checker().Projekt();
+        }
+        bool windowsFirst = true;
         for (auto _ : state) {
-            const Round r = round(program);
+            const Round r = round(program, path, generated, windowsFirst);
+            windowsFirst = !windowsFirst;
+            treeWindow.push_back(r.treeWindow);
+            treeHeadless.push_back(r.treeHeadless);
+            treeRatio.push_back(r.treeWindow / r.treeHeadless);
+            gridWindow.push_back(r.gridWindow);
+            gridHeadless.push_back(r.gridHeadless);
+            gridRatio.push_back(r.gridWindow / r.gridHeadless);
             window.push_back(r.checkWindow);
             headless.push_back(r.checkHeadless);
             ratio.push_back(r.checkWindow / r.checkHeadless);
@@ -298,19 +547,34 @@ void BM_WindowSteps(benchmark::State& state)
             closeBare.push_back(r.closeBare);
             selection.push_back(r.selection);
             table.push_back(r.table);
-            std::printf("windows %dk round: check from the menu %.3f s, headless %.3f s (%.2fx); error list "
-                        "of %d findings sorted by Quelle %.3f s, closed %.3f s (bare SQLite delete of the same rows "
-                        "%.3f s); %d sections into a selection %.3f s; table view of one survey %.3f s\n",
-                        thousands, r.checkWindow, r.checkHeadless, r.checkWindow / r.checkHeadless, kFindings,
-                        r.sortQuelle, r.closeList, r.closeBare, r.selectionSections, r.selection, r.table);
+            std::printf(
+                "windows %dk round: check from the menu %.3f s, headless %.3f s (%.2fx); error list "
+                "of %d findings sorted by Quelle %.3f s, closed %.3f s (bare SQLite delete of the same rows "
+                "%.3f s); %d sections into a selection %.3f s; table view of one survey %.3f s\n",
+                thousands, r.checkWindow, r.checkHeadless, r.checkWindow / r.checkHeadless, kFindings,
+                r.sortQuelle, r.closeList, r.closeBare, r.selectionSections, r.selection, r.table);
+            std::printf(
+                "windows %dk round: classification of a survey of ISYBAU 2006 from the tree (%lld "
+                "observations) %.3f s, headless %.3f s (%.2fx); of the %d surveys of a property from the "
+                "table view (%lld observations of ISYBAU 96 and 2001) %.3f s, headless %.3f s (%.2fx)\n",
+                thousands, static_cast<long long>(r.observations06), r.treeWindow, r.treeHeadless,
+                r.treeWindow / r.treeHeadless, r.gridSurveys, static_cast<long long>(r.observationsGrid),
+                r.gridWindow, r.gridHeadless, r.gridWindow / r.gridHeadless);
             std::fflush(stdout);
         }
     }
-    std::printf("windows %dk medians of %zu rounds: check from the menu %.3f s, headless %.3f s, ratio %.2fx; "
-                "sort by Quelle %.3f s; closing the error list %.3f s (bare delete %.3f s); selection insert %.3f s; "
-                "table view of one survey %.3f s\n",
-                thousands, window.size(), median(window), median(headless), median(ratio), median(sortQuelle),
-                median(closeList), median(closeBare), median(selection), median(table));
+    std::printf(
+        "windows %dk medians of %zu rounds: check from the menu %.3f s, headless %.3f s, ratio %.2fx; "
+        "sort by Quelle %.3f s; closing the error list %.3f s (bare delete %.3f s); selection insert %.3f s; "
+        "table view of one survey %.3f s\n",
+        thousands, window.size(), median(window), median(headless), median(ratio), median(sortQuelle),
+        median(closeList), median(closeBare), median(selection), median(table));
+    std::printf(
+        "windows %dk medians of %zu rounds: classification of a survey of ISYBAU 2006 from the tree %.3f s, "
+        "headless %.3f s, ratio %.2fx; of the surveys of a property from the table view %.3f s, headless "
+        "%.3f s, ratio %.2fx\n",
+        thousands, treeWindow.size(), median(treeWindow), median(treeHeadless), median(treeRatio),
+        median(gridWindow), median(gridHeadless), median(gridRatio));
     std::fflush(stdout);
     state.counters["check_window_s"] = median(window);
     state.counters["check_headless_s"] = median(headless);
