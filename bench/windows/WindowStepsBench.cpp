@@ -10,14 +10,14 @@
 //  - the selection window's "aktuelle Haltungs-/Leitungs-Auswahl einfügen" of the 1,000 sections of
 //    two surveys of one version (the section table filtered to them) into an empty selection;
 //  - the table view of the sections of one survey (the command of level 3 requeried for it);
-//  - the classification from the windows, the parameters confirmed as shown and the error list it
-//    opens included: a survey of ISYBAU 2006 chosen in the tree, Daten > Bewertung > Untersuchung
-//    (the classifiers of every version, as the tree runs them); and all the surveys of the first
-//    property selected in the table view, the same menu item (the classifiers of ISYBAU 96 and
-//    2001 over each survey). Beside each its headless twin: the same classifiers over the same
-//    records with progress windows that show nothing and no error list. Each of the two sides runs
-//    on a fresh copy of the generated project, so that both classify its records for the first
-//    time; which side goes first changes every round.
+//  - the classification from the windows, from the press of OK in the parameters (confirmed as
+//    shown) to the end of the command, the error list it opens included: a survey of ISYBAU 2006 chosen in
+//    the tree, Daten > Bewertung > Untersuchung (the classifiers of every version, as the tree runs them);
+//    and all the surveys of the first property selected in the table view, the same menu item (the
+//    classifiers of ISYBAU 96 and 2001 over each survey). Beside each its headless twin: the same classifiers
+//    over the same records with progress windows that show nothing and no error list. Each of the two sides
+//    runs on a fresh copy of the generated project, so that both classify its records for the first time;
+//    which side goes first changes every round.
 // BM_ErrorListClose runs the error list alone (sorted by "Quelle", then closed, beside the bare
 // delete) at 50,000 and 250,000 findings on a project of 20,000 observations.
 // Each round prints its figures; the last lines give the medians. FQ_BENCH_ROUNDS sets the number
@@ -71,6 +71,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -256,25 +257,38 @@ struct Round {
     int gridSurveys = 0;
 };
 
-// While it lives, the classification parameters are confirmed with OK whenever they are shown.
+// While it lives, the classification parameters are confirmed with OK whenever they are shown;
+// secondsSinceOk() gives the time since the last press (the user's time in the dialog is not the
+// program's).
 class ConfirmParameters {
 public:
     ConfirmParameters()
     {
         m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible() ||
                 dialog->objectName() != QLatin1String("frmBewertungsParameter"))
                 return;
-            if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("cmdOK")))
+            if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))) {
+                m_pressed.start();
                 ok->click();
+            }
         });
         m_timer.start();
+    }
+    double secondsSinceOk() const
+    {
+        if (!m_pressed.isValid()) {
+            std::fprintf(stderr, "the classification parameters were not shown\n");
+            std::exit(1);
+        }
+        return double(m_pressed.nsecsElapsed()) / 1e9;
     }
 
 private:
     QTimer m_timer;
+    QElapsedTimer m_pressed;
 };
 
 using bewertung::ClassifierSlot;
@@ -356,7 +370,8 @@ Classified classifiedScope()
 // The classification from the windows on the open project, both as a user starts it: the survey
 // of ISYBAU 2006 chosen in the tree, Daten > Bewertung > Untersuchung; then the property chosen
 // in the tree, all its surveys selected in the table view, Daten > Bewertung > Untersuchung. The
-// parameters are confirmed as shown; the error list the run opens is part of the step.
+// parameters are confirmed as shown; each step is timed from the press of OK to the end of the
+// command, the error list the run opens included.
 void classifyFromTheWindows(Program& program, const Classified& c, double& tree, double& grid)
 {
     mainwindow::frmMain* w = program.main();
@@ -374,10 +389,9 @@ void classifyFromTheWindows(Program& program, const Classified& c, double& tree,
         std::fprintf(stderr, "Daten > Bewertung > Untersuchung is not enabled for the tree\n");
         std::exit(1);
     }
-    tree = seconds([w] {
-        w->mnuBewItems[2]->trigger();
-        QApplication::processEvents();
-    });
+    w->mnuBewItems[2]->trigger();
+    QApplication::processEvents();
+    tree = confirm.secondsSinceOk();
     closeErrorLists();
 
     level = 0;
@@ -401,10 +415,9 @@ void classifyFromTheWindows(Program& program, const Classified& c, double& tree,
         std::fprintf(stderr, "Daten > Bewertung > Untersuchung is not enabled for the table view\n");
         std::exit(1);
     }
-    grid = seconds([w] {
-        w->mnuBewItems[2]->trigger();
-        QApplication::processEvents();
-    });
+    w->mnuBewItems[2]->trigger();
+    QApplication::processEvents();
+    grid = confirm.secondsSinceOk();
     closeErrorLists();
 }
 
@@ -495,15 +508,46 @@ Round round(Program& program, const QString& checkPath, const QString& generated
         QFile::remove(fresh);
         QFile::copy(generated, fresh);
         QFile(fresh).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ::sync(); // the copy on disk, so that neither side's first commit waits for it
         program.reopen(fresh);
+        // the rows of the shared recordsets read, as the program reads them between the events
+        // after the open: a classification started a while after the open
+        while (DE::instance().readPendingRows(1000)) {
+        }
+        // the names of the observations, which the check before marked to be read again when
+        // first asked (the mark outlives the reopen), read now for both sides alike
+        modDBUtil::GetFullInspektionstextName(0);
+        modDBUtil::GetFullInspektionsText_SchachtName(0);
         const Classified c = classifiedScope();
         r.observations06 = c.observations06;
         r.observationsGrid = c.observationsGrid;
         r.gridSurveys = int(c.surveys.size());
-        if ((turn == 0) == windowsFirst)
+        const bool windows = (turn == 0) == windowsFirst;
+        if (windows)
             classifyFromTheWindows(program, c, r.treeWindow, r.gridWindow);
         else
             classifyHeadless(c, r.treeHeadless, r.gridHeadless);
+        // both sides classify every section of the survey and of the property's surveys of
+        // ISYBAU 96 and 2001
+        const QString classified =
+            scalar(QStringLiteral("SELECT COUNT(*) FROM UHaltung h JOIN Untersuchung u ON "
+                                  "u.ID = h.UntersuchungID WHERE h.BewertDatum IS NOT NULL "
+                                  "AND (u.ID = %1 OR (u.LiegenID = %2 AND u.VersionsNr IN "
+                                  "('0196', '0601')))")
+                       .arg(c.survey06)
+                       .arg(c.property))
+                .toString();
+        const QString sections =
+            scalar(QStringLiteral("SELECT COUNT(*) FROM UHaltung h JOIN Untersuchung u ON "
+                                  "u.ID = h.UntersuchungID WHERE u.ID = %1 OR (u.LiegenID = %2 "
+                                  "AND u.VersionsNr IN ('0196', '0601'))")
+                       .arg(c.survey06)
+                       .arg(c.property))
+                .toString();
+        if (classified != sections)
+            std::fprintf(stderr, "%s: %s of %s sections classified\n",
+                         windows ? "from the windows" : "headless", qPrintable(classified),
+                         qPrintable(sections));
     }
     program.reopen(checkPath);
     QFile::remove(fresh);
