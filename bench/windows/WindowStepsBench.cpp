@@ -3,7 +3,8 @@
 // section observations (and 1,000,000 with FQ_BENCH_LARGE set):
 //  - the check of the whole project from the menu Daten > Prüfung, beside the headless check
 //    (Checker::Projekt with a progress window that shows nothing) in the same round, and their
-//    ratio; both repeat a check made before the rounds (not timed), which wrote every verdict;
+//    ratio; both repeat a check made before the rounds (not timed), which wrote every verdict,
+//    and which goes first changes every round;
 //  - the error list of 250,000 findings of a run (ErrorFormManager::ShowAfter with bSetDelete):
 //    sorted by "Quelle" through its recordset, then closed, which deletes its rows as one group,
 //    beside the bare twin of the close (the same rows deleted by one SQLite statement);
@@ -167,6 +168,18 @@ public:
             std::exit(1);
         }
         QApplication::processEvents();
+        settle();
+    }
+    // The rows of the shared recordsets read, as the program reads them between the events after
+    // the open, and the names of the observations, which a check marks to be read again when first
+    // asked (the mark outlives a reopen): a step started a while after the open, whichever side of
+    // it goes first.
+    static void settle()
+    {
+        while (DE::instance().readPendingRows(1000)) {
+        }
+        modDBUtil::GetFullInspektionstextName(0);
+        modDBUtil::GetFullInspektionsText_SchachtName(0);
     }
     ~Program()
     {
@@ -437,19 +450,22 @@ void classifyHeadless(const Classified& c, double& tree, double& grid)
 Round round(Program& program, const QString& checkPath, const QString& generated, bool windowsFirst)
 {
     Round r;
-    // the check, headless and from the menu
-    {
-        forms::ScopedFakeProgress quiet;
-        r.checkHeadless = seconds([] {
-            Checker checker;
-            checker.Projekt();
-        });
+    // the check, headless and from the menu; which goes first changes every round
+    for (int turn = 0; turn < 2; ++turn) {
+        if ((turn == 0) == windowsFirst) {
+            r.checkWindow = seconds([&program] {
+                program.main()->mnuDatenPruefungAll->trigger();
+                QApplication::processEvents();
+            });
+            closeErrorLists();
+        } else {
+            forms::ScopedFakeProgress quiet;
+            r.checkHeadless = seconds([] {
+                Checker checker;
+                checker.Projekt();
+            });
+        }
     }
-    r.checkWindow = seconds([&program] {
-        program.main()->mnuDatenPruefungAll->trigger();
-        QApplication::processEvents();
-    });
-    closeErrorLists();
 
     // 250,000 findings of a run: the list sorted by "Quelle", then closed
     const ErrorListSteps list = errorListSteps(kFindings, true);
@@ -510,14 +526,6 @@ Round round(Program& program, const QString& checkPath, const QString& generated
         QFile(fresh).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         ::sync(); // the copy on disk, so that neither side's first commit waits for it
         program.reopen(fresh);
-        // the rows of the shared recordsets read, as the program reads them between the events
-        // after the open: a classification started a while after the open
-        while (DE::instance().readPendingRows(1000)) {
-        }
-        // the names of the observations, which the check before marked to be read again when
-        // first asked (the mark outlives the reopen), read now for both sides alike
-        modDBUtil::GetFullInspektionstextName(0);
-        modDBUtil::GetFullInspektionsText_SchachtName(0);
         const Classified c = classifiedScope();
         r.observations06 = c.observations06;
         r.observationsGrid = c.observationsGrid;
@@ -573,6 +581,7 @@ void BM_WindowSteps(benchmark::State& state)
             forms::ScopedFakeProgress quiet;
             Checker().Projekt();
         }
+        Program::settle();
         bool windowsFirst = true;
         for (auto _ : state) {
             const Round r = round(program, path, generated, windowsFirst);
