@@ -5,6 +5,11 @@
 #include "core/data/DE.h"
 #include "TestEnv.h"
 
+#include "ado/Connection.h"
+#include "jetsql/JetSql.h"
+
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 using namespace projectfiles;
@@ -326,4 +331,42 @@ TEST_F(DataEnvironment, SurveyNodesNameTheirVersion)
                                   "U6 ", "U7 (unbek. Version)", "U8 (01/96)"}));
     rs->moveFirst();
     EXPECT_EQ(rs->value(QStringLiteral("ParentID")).toInt(), 1);
+}
+
+// The table view's commands of the sections, pipes and manholes of one survey find the survey's
+// rows by their indexes and read no survey table whole: one survey's table costs what the survey
+// holds, whatever the size of the project.
+TEST_F(DataEnvironment, TheTableViewOfASurveyReadsNoSurveyTableWhole)
+{
+    const QString path = copyToTemp(samplePath(), QStringLiteral("plan.fq7"));
+    DE::instance().openConnection(path);
+    sqlite3* db = DE::instance().connFQ()->handle();
+    const jetsql::SchemaNames names = jetsql::SchemaNames::fromDatabase(db);
+    const QStringList surveyTables = {
+        QStringLiteral("UHaltung"), QStringLiteral("Zustand"),         QStringLiteral("Inspektion"),
+        QStringLiteral("USchacht"), QStringLiteral("Zustand_Schacht"), QStringLiteral("Inspektion_Schacht")};
+    for (const char* name : {"GridUHaltung", "GridLeitung", "GridUSchacht"}) {
+        SCOPED_TRACE(name);
+        const DECommand* command = DE::commandByName(QString::fromUtf8(name));
+        ASSERT_NE(command, nullptr);
+        const QString sql = jetsql::translate(command->text, names).sql;
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(
+            sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData(), -1, &st, nullptr),
+            SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_bind_int(st, 1, 1);
+        QStringList plan;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+        ASSERT_FALSE(plan.isEmpty());
+        for (const QString& step : plan) {
+            EXPECT_FALSE(step.startsWith(QStringLiteral("MATERIALIZE"))) << step.toStdString();
+            for (const QString& table : surveyTables)
+                EXPECT_FALSE(step.startsWith(QStringLiteral("SCAN ") + table + QLatin1Char(' ')) ||
+                             step == QStringLiteral("SCAN ") + table)
+                    << step.toStdString();
+        }
+    }
 }
