@@ -92,6 +92,22 @@ double seconds(const std::function<void()>& step)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// The wall-clock and processor seconds of a step (the processor's, the steadier on a shared
+// machine, of every thread of the program).
+struct Spent {
+    double wall = 0;
+    double cpu = 0;
+};
+
+Spent spent(const std::function<void()>& step)
+{
+    const double cpu0 = benchproject::cpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    step();
+    return {double(t.nsecsElapsed()) / 1e9, benchproject::cpuSeconds() - cpu0};
+}
+
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -99,6 +115,33 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
+
+// The rounds of a step from the windows beside its headless twin.
+struct Sides {
+    std::vector<double> window, headless, ratio, windowCpu, headlessCpu, ratioCpu;
+    void add(const Spent& w, const Spent& h)
+    {
+        window.push_back(w.wall);
+        headless.push_back(h.wall);
+        ratio.push_back(w.wall / h.wall);
+        windowCpu.push_back(w.cpu);
+        headlessCpu.push_back(h.cpu);
+        ratioCpu.push_back(w.cpu / h.cpu);
+    }
+    static QString line(const Spent& w, const Spent& h)
+    {
+        return QString::asprintf("%.3f s, headless %.3f s (%.2fx; processor %.3f s against %.3f s, %.2fx)",
+                                 w.wall, h.wall, w.wall / h.wall, w.cpu, h.cpu, w.cpu / h.cpu);
+    }
+    QString medians() const
+    {
+        return QString::asprintf(
+            "%.3f s, headless %.3f s, ratio %.2fx (processor %.3f s against %.3f s, ratio "
+            "%.2fx)",
+            median(window), median(headless), median(ratio), median(windowCpu), median(headlessCpu),
+            median(ratioCpu));
+    }
+};
 
 void exec(const QString& sql)
 {
@@ -260,18 +303,18 @@ ErrorListSteps errorListSteps(int findings, bool listFirst)
 }
 
 struct Round {
-    double checkWindow = 0, checkHeadless = 0, sortQuelle = 0, closeList = 0, closeBare = 0, selection = 0,
-           table = 0;
+    Spent checkWindow, checkHeadless;
+    double sortQuelle = 0, closeList = 0, closeBare = 0, selection = 0, table = 0;
     int selectionSections = 0;
     // the classification of a survey of ISYBAU 2006 from the tree and of the surveys of a property
     // from the table view, each beside its headless twin
-    double treeWindow = 0, treeHeadless = 0, gridWindow = 0, gridHeadless = 0;
+    Spent treeWindow, treeHeadless, gridWindow, gridHeadless;
     qint64 observations06 = 0, observationsGrid = 0; // section and manhole observations classified
     int gridSurveys = 0;
 };
 
 // While it lives, the classification parameters are confirmed with OK whenever they are shown;
-// secondsSinceOk() gives the time since the last press (the user's time in the dialog is not the
+// sinceOk() gives the time since the last press (the user's time in the dialog is not the
 // program's).
 class ConfirmParameters {
 public:
@@ -285,23 +328,25 @@ public:
                 return;
             if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))) {
                 m_pressed.start();
+                m_cpuAtPress = benchproject::cpuSeconds();
                 ok->click();
             }
         });
         m_timer.start();
     }
-    double secondsSinceOk() const
+    Spent sinceOk() const
     {
         if (!m_pressed.isValid()) {
             std::fprintf(stderr, "the classification parameters were not shown\n");
             std::exit(1);
         }
-        return double(m_pressed.nsecsElapsed()) / 1e9;
+        return {double(m_pressed.nsecsElapsed()) / 1e9, benchproject::cpuSeconds() - m_cpuAtPress};
     }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_pressed;
+    double m_cpuAtPress = 0;
 };
 
 using bewertung::ClassifierSlot;
@@ -309,8 +354,8 @@ using bewertung::ClassifierSlot;
 // The headless twin of a classification from the windows: the classifiers of the kinds, given the
 // parameters of the dialog confirmed as shown (not timed), run one after the other over the ids of
 // the tree level with progress windows that show nothing; the error list is not opened.
-double headlessClassification(const std::vector<ClassifierSlot>& kinds, int level, const QList<int>& ids,
-                              bool byId, int version)
+Spent headlessClassification(const std::vector<ClassifierSlot>& kinds, int level, const QList<int>& ids,
+                             bool byId, int version)
 {
     std::vector<std::unique_ptr<bewertung::ClassifierRun>> runs;
     for (const ClassifierSlot kind : kinds)
@@ -326,7 +371,7 @@ double headlessClassification(const std::vector<ClassifierSlot>& kinds, int leve
     for (const auto& run : runs)
         run->setParameter(parameter);
     forms::ScopedFakeProgress quiet;
-    return seconds([&] {
+    return spent([&] {
         // the table view runs every classifier on one id before the next id; the tree has one id
         if (byId) {
             for (const int id : ids)
@@ -385,7 +430,7 @@ Classified classifiedScope()
 // in the tree, all its surveys selected in the table view, Daten > Bewertung > Untersuchung. The
 // parameters are confirmed as shown; each step is timed from the press of OK to the end of the
 // command, the error list the run opens included.
-void classifyFromTheWindows(Program& program, const Classified& c, double& tree, double& grid)
+void classifyFromTheWindows(Program& program, const Classified& c, Spent& tree, Spent& grid)
 {
     mainwindow::frmMain* w = program.main();
     ConfirmParameters confirm;
@@ -404,7 +449,7 @@ void classifyFromTheWindows(Program& program, const Classified& c, double& tree,
     }
     w->mnuBewItems[2]->trigger();
     QApplication::processEvents();
-    tree = confirm.secondsSinceOk();
+    tree = confirm.sinceOk();
     closeErrorLists();
 
     level = 0;
@@ -430,13 +475,13 @@ void classifyFromTheWindows(Program& program, const Classified& c, double& tree,
     }
     w->mnuBewItems[2]->trigger();
     QApplication::processEvents();
-    grid = confirm.secondsSinceOk();
+    grid = confirm.sinceOk();
     closeErrorLists();
 }
 
 // The headless twins of classifyFromTheWindows on the open project: the same classifiers over the
 // same records.
-void classifyHeadless(const Classified& c, double& tree, double& grid)
+void classifyHeadless(const Classified& c, Spent& tree, Spent& grid)
 {
     tree = headlessClassification({ClassifierSlot::Haltung96, ClassifierSlot::Haltung01,
                                    ClassifierSlot::Schacht96, ClassifierSlot::Schacht01,
@@ -453,14 +498,14 @@ Round round(Program& program, const QString& checkPath, const QString& generated
     // the check, headless and from the menu; which goes first changes every round
     for (int turn = 0; turn < 2; ++turn) {
         if ((turn == 0) == windowsFirst) {
-            r.checkWindow = seconds([&program] {
+            r.checkWindow = spent([&program] {
                 program.main()->mnuDatenPruefungAll->trigger();
                 QApplication::processEvents();
             });
             closeErrorLists();
         } else {
             forms::ScopedFakeProgress quiet;
-            r.checkHeadless = seconds([] {
+            r.checkHeadless = spent([] {
                 Checker checker;
                 checker.Projekt();
             });
@@ -572,8 +617,8 @@ void BM_WindowSteps(benchmark::State& state)
     QFile::remove(path);
     QFile::copy(generated, path);
     QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    std::vector<double> window, headless, ratio, sortQuelle, closeList, closeBare, selection, table;
-    std::vector<double> treeWindow, treeHeadless, treeRatio, gridWindow, gridHeadless, gridRatio;
+    std::vector<double> sortQuelle, closeList, closeBare, selection, table;
+    Sides check, tree, grid;
     {
         Program program(path);
         {
@@ -586,51 +631,43 @@ void BM_WindowSteps(benchmark::State& state)
         for (auto _ : state) {
             const Round r = round(program, path, generated, windowsFirst);
             windowsFirst = !windowsFirst;
-            treeWindow.push_back(r.treeWindow);
-            treeHeadless.push_back(r.treeHeadless);
-            treeRatio.push_back(r.treeWindow / r.treeHeadless);
-            gridWindow.push_back(r.gridWindow);
-            gridHeadless.push_back(r.gridHeadless);
-            gridRatio.push_back(r.gridWindow / r.gridHeadless);
-            window.push_back(r.checkWindow);
-            headless.push_back(r.checkHeadless);
-            ratio.push_back(r.checkWindow / r.checkHeadless);
+            check.add(r.checkWindow, r.checkHeadless);
+            tree.add(r.treeWindow, r.treeHeadless);
+            grid.add(r.gridWindow, r.gridHeadless);
             sortQuelle.push_back(r.sortQuelle);
             closeList.push_back(r.closeList);
             closeBare.push_back(r.closeBare);
             selection.push_back(r.selection);
             table.push_back(r.table);
             std::printf(
-                "windows %dk round: check from the menu %.3f s, headless %.3f s (%.2fx); error list "
-                "of %d findings sorted by Quelle %.3f s, closed %.3f s (bare SQLite delete of the same rows "
-                "%.3f s); %d sections into a selection %.3f s; table view of one survey %.3f s\n",
-                thousands, r.checkWindow, r.checkHeadless, r.checkWindow / r.checkHeadless, kFindings,
-                r.sortQuelle, r.closeList, r.closeBare, r.selectionSections, r.selection, r.table);
-            std::printf(
-                "windows %dk round: classification of a survey of ISYBAU 2006 from the tree (%lld "
-                "observations) %.3f s, headless %.3f s (%.2fx); of the %d surveys of a property from the "
-                "table view (%lld observations of ISYBAU 96 and 2001) %.3f s, headless %.3f s (%.2fx)\n",
-                thousands, static_cast<long long>(r.observations06), r.treeWindow, r.treeHeadless,
-                r.treeWindow / r.treeHeadless, r.gridSurveys, static_cast<long long>(r.observationsGrid),
-                r.gridWindow, r.gridHeadless, r.gridWindow / r.gridHeadless);
+                "windows %dk round: check from the menu %s; error list of %d findings sorted by Quelle "
+                "%.3f s, closed %.3f s (bare SQLite delete of the same rows %.3f s); %d sections into a "
+                "selection %.3f s; table view of one survey %.3f s\n",
+                thousands, qPrintable(Sides::line(r.checkWindow, r.checkHeadless)), kFindings, r.sortQuelle,
+                r.closeList, r.closeBare, r.selectionSections, r.selection, r.table);
+            std::printf("windows %dk round: classification of a survey of ISYBAU 2006 from the tree (%lld "
+                        "observations) %s; of the %d surveys of a property from the table view (%lld "
+                        "observations of ISYBAU 96 and 2001) %s\n",
+                        thousands, static_cast<long long>(r.observations06),
+                        qPrintable(Sides::line(r.treeWindow, r.treeHeadless)), r.gridSurveys,
+                        static_cast<long long>(r.observationsGrid),
+                        qPrintable(Sides::line(r.gridWindow, r.gridHeadless)));
             std::fflush(stdout);
         }
     }
     std::printf(
-        "windows %dk medians of %zu rounds: check from the menu %.3f s, headless %.3f s, ratio %.2fx; "
-        "sort by Quelle %.3f s; closing the error list %.3f s (bare delete %.3f s); selection insert %.3f s; "
-        "table view of one survey %.3f s\n",
-        thousands, window.size(), median(window), median(headless), median(ratio), median(sortQuelle),
-        median(closeList), median(closeBare), median(selection), median(table));
+        "windows %dk medians of %zu rounds: check from the menu %s; sort by Quelle %.3f s; closing the "
+        "error list %.3f s (bare delete %.3f s); selection insert %.3f s; table view of one survey "
+        "%.3f s\n",
+        thousands, sortQuelle.size(), qPrintable(check.medians()), median(sortQuelle), median(closeList),
+        median(closeBare), median(selection), median(table));
     std::printf(
-        "windows %dk medians of %zu rounds: classification of a survey of ISYBAU 2006 from the tree %.3f s, "
-        "headless %.3f s, ratio %.2fx; of the surveys of a property from the table view %.3f s, headless "
-        "%.3f s, ratio %.2fx\n",
-        thousands, treeWindow.size(), median(treeWindow), median(treeHeadless), median(treeRatio),
-        median(gridWindow), median(gridHeadless), median(gridRatio));
+        "windows %dk medians of %zu rounds: classification of a survey of ISYBAU 2006 from the tree %s; "
+        "of the surveys of a property from the table view %s\n",
+        thousands, sortQuelle.size(), qPrintable(tree.medians()), qPrintable(grid.medians()));
     std::fflush(stdout);
-    state.counters["check_window_s"] = median(window);
-    state.counters["check_headless_s"] = median(headless);
+    state.counters["check_window_s"] = median(check.window);
+    state.counters["check_headless_s"] = median(check.headless);
     QFile::remove(path);
 }
 
