@@ -190,27 +190,13 @@ public:
         w->show();
         installProgressWindow();
         checks::installRules();
-        QString file = path;
-        {
-            forms::ScopedFakeProgress quiet;
-            if (!modDBUtil::OpenProjectDb(file, false, false, false)) {
-                std::fprintf(stderr, "the project %s cannot be opened\n", qPrintable(path));
-                std::exit(1);
-            }
-        }
-        QApplication::processEvents();
+        open(path);
     }
     // Closes the open project and opens the one at path.
     void reopen(const QString& path)
     {
         modDBUtil::CloseProjectDb(false, false);
-        QString file = path;
-        forms::ScopedFakeProgress quiet;
-        if (!modDBUtil::OpenProjectDb(file, false, false, false)) {
-            std::fprintf(stderr, "the project %s cannot be opened\n", qPrintable(path));
-            std::exit(1);
-        }
-        QApplication::processEvents();
+        open(path);
         settle();
     }
     // The rows of the shared recordsets read, as the program reads them between the events after
@@ -240,6 +226,19 @@ public:
     }
 
 private:
+    static void open(const QString& path)
+    {
+        QString file = path;
+        {
+            forms::ScopedFakeProgress quiet;
+            if (!modDBUtil::OpenProjectDb(file, false, false, false)) {
+                std::fprintf(stderr, "the project %s cannot be opened\n", qPrintable(path));
+                std::exit(1);
+            }
+        }
+        QApplication::processEvents();
+    }
+
     registry::DirectoryOverride m_settings;
     forms::MsgBoxRecorder m_boxes;
 };
@@ -425,6 +424,22 @@ Classified classifiedScope()
     return c;
 }
 
+// Daten > Bewertung > Untersuchung for what has the focus (where: its name), timed from the press
+// of OK in the parameters to the end of the command; the error list it opened is closed after.
+Spent classifyByTheMenu(mainwindow::frmMain* w, const ConfirmParameters& confirm, const char* where)
+{
+    w->UpdateBewertungMenu();
+    if (!w->mnuBewItems[2]->isEnabled()) {
+        std::fprintf(stderr, "Daten > Bewertung > Untersuchung is not enabled for %s\n", where);
+        std::exit(1);
+    }
+    w->mnuBewItems[2]->trigger();
+    QApplication::processEvents();
+    const Spent spent = confirm.sinceOk();
+    closeErrorLists();
+    return spent;
+}
+
 // The classification from the windows on the open project, both as a user starts it: the survey
 // of ISYBAU 2006 chosen in the tree, Daten > Bewertung > Untersuchung; then the property chosen
 // in the tree, all its surveys selected in the table view, Daten > Bewertung > Untersuchung. The
@@ -442,15 +457,7 @@ void classifyFromTheWindows(Program& program, const Classified& c, Spent& tree, 
     QApplication::setActiveWindow(w);
     w->treExplorer->setFocus();
     QApplication::processEvents();
-    w->UpdateBewertungMenu();
-    if (!w->mnuBewItems[2]->isEnabled()) {
-        std::fprintf(stderr, "Daten > Bewertung > Untersuchung is not enabled for the tree\n");
-        std::exit(1);
-    }
-    w->mnuBewItems[2]->trigger();
-    QApplication::processEvents();
-    tree = confirm.sinceOk();
-    closeErrorLists();
+    tree = classifyByTheMenu(w, confirm, "the tree");
 
     level = 0;
     if (!TreeManager::instance()->MoveToNodeById(c.property, 0, level, true, true)) {
@@ -468,15 +475,7 @@ void classifyFromTheWindows(Program& program, const Classified& c, Spent& tree, 
                      static_cast<long long>(c.surveys.size()), c.property);
         std::exit(1);
     }
-    w->UpdateBewertungMenu();
-    if (!w->mnuBewItems[2]->isEnabled()) {
-        std::fprintf(stderr, "Daten > Bewertung > Untersuchung is not enabled for the table view\n");
-        std::exit(1);
-    }
-    w->mnuBewItems[2]->trigger();
-    QApplication::processEvents();
-    grid = confirm.sinceOk();
-    closeErrorLists();
+    grid = classifyByTheMenu(w, confirm, "the table view");
 }
 
 // The headless twins of classifyFromTheWindows on the open project: the same classifiers over the
