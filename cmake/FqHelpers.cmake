@@ -17,11 +17,22 @@ endfunction()
 
 # Marks a target as the code of tests (test programs, their support libraries, the fuzz targets'
 # replays): optimised less than the program (-O1 instead of -O2: it compiles in two thirds of the
-# time, and what the tests measure, the program's libraries, keeps its optimisation), with the
-# tests' precompiled headers.
+# time, and what the tests measure, the program's libraries, keeps its optimisation) and with the
+# line tables only as debug information (-g1: a failing test's stack trace names files and lines;
+# the descriptions of variables cost a good part of compiling and linking the tests; a Debug build
+# has all of it), with the tests' precompiled headers. Its files are compiled a few at a time as one
+# translation unit (a unity build): most of what a test file costs is what every file of the
+# program instantiates anew (GoogleTest's and Qt's templates), which is then compiled once per batch.
 function(fq_test_code target)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${target} PRIVATE -O1)
+    target_compile_options(${target} PRIVATE -O1 -g1)
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${FQ_UNITY_BUILD_TESTS}
+                        UNITY_BUILD_BATCH_SIZE ${FQ_UNITY_BATCH_SIZE})
+  if(FQ_UNITY_BUILD_TESTS)
+    # A file included into a unity unit counts as a header for GCC, which then warns of every test
+    # fixture of an anonymous namespace (a class of the test's own file) as a base of its tests.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   fq_use_precompiled_headers(${target} TESTS)
 endfunction()

@@ -41,5 +41,5 @@ add_library(fq_pch_tests OBJECT "${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cp
 target_link_libraries(fq_pch_tests PRIVATE Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
 target_precompile_headers(fq_pch_tests PRIVATE ${fq_pch_headers} <QTest> <gtest/gtest.h>)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-  target_compile_options(fq_pch_tests PRIVATE -O1) # as the code of the tests (fq_test_code)
+  target_compile_options(fq_pch_tests PRIVATE -O1 -g1) # as the code of the tests (fq_test_code)
 endif()

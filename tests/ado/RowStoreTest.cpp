@@ -53,7 +53,7 @@ ColumnMeta columnOf(const char* decl)
     return m;
 }
 
-struct Loaded {
+struct LoadedValue {
     const char* decl;
     const char* literal; // as SQL writes it
     const char* shown;   // the value read back
@@ -63,7 +63,7 @@ struct Loaded {
 // Whole numbers at the limits of 8, 16 and 32 bits in one column, so that the column widens while
 // it loads and the earlier rows must keep their values; texts about the length a cell holds
 // itself; values of another type than the column's.
-const Loaded kLoaded[] = {
+const LoadedValue kLoaded[] = {
     {"INTEGER", "0", "int:0", false},
     {"INTEGER", "-1", "int:-1", false},
     {"INTEGER", "127", "int:127", false},
@@ -131,7 +131,7 @@ struct LoadedStores {
         sqlite3* db = nullptr;
         sqlite3_open(":memory:", &db);
         std::map<QByteArray, QByteArray> tables;
-        for (const Loaded& c : kLoaded) {
+        for (const LoadedValue& c : kLoaded) {
             QByteArray& name = tables[c.decl];
             if (name.isEmpty()) {
                 name = "t" + QByteArray::number(int(tables.size()));
@@ -153,7 +153,7 @@ struct LoadedStores {
             sqlite3_finalize(st);
         }
         sqlite3_close(db);
-        for (const Loaded& c : kLoaded)
+        for (const LoadedValue& c : kLoaded)
             where.emplace_back(&stores[c.decl], rowsSoFar[c.decl]++);
     }
 };
@@ -164,7 +164,7 @@ TEST(RowStore, ValuesLoadedFromTheDatabaseReadBackWithTheirTypes)
 {
     LoadedStores loaded;
     for (size_t k = 0; k < std::size(kLoaded); ++k) {
-        const Loaded& c = kLoaded[k];
+        const LoadedValue& c = kLoaded[k];
         const auto [store, row] = loaded.where[k];
         EXPECT_EQ(shown(store->value(row, 0)), QString::fromUtf8(c.shown)) << c.decl << " " << c.literal;
         EXPECT_EQ(store->isNull(row, 0), QByteArray(c.shown) == "Null") << c.decl << " " << c.literal;
@@ -176,7 +176,7 @@ TEST(RowStore, RawAccessorsAgreeWithTheValuesAtTheLimits)
 {
     LoadedStores loaded;
     for (size_t k = 0; k < std::size(kLoaded); ++k) {
-        const Loaded& c = kLoaded[k];
+        const LoadedValue& c = kLoaded[k];
         const auto [store, row] = loaded.where[k];
         if (store->isNull(row, 0) || store->hasOdd(row, 0))
             continue;

@@ -43,7 +43,7 @@ struct Case {
     QList<int> ids;
 };
 
-const Case kCases[] = {
+const Case kWholeNumberCases[] = {
     {"B = 9223372036854775807", {1}},
     {"B = 9007199254740993", {3}},
     {"B = 9007199254740992", {2}},
@@ -77,7 +77,7 @@ TEST(WholeNumbers, FiltersAndFindsCompareThemAsWholeNumbers)
         if (indexed)
             for (int i = 0; i < rs->fields().count(); ++i)
                 rs->field(i).setDynamicProperty(QStringLiteral("Optimize"), true);
-        for (const Case& c : kCases) {
+        for (const Case& c : kWholeNumberCases) {
             SCOPED_TRACE(std::string(c.criteria) + (indexed ? " indexed" : ""));
             const QString criteria = QString::fromUtf8(c.criteria);
             rs->setFilter(criteria);

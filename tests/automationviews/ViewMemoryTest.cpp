@@ -28,7 +28,7 @@ const QString kSections = QStringLiteral(
     "INSERT INTO UHaltung (ID, UntersuchungID, Name, SchachtOben, SchachtUnten, HKlasseA, endgultigeHzahl) "
     "SELECT 1000 + i, 5, 'Haltung ' || i, 'S' || i, 'S' || (i + 1), i % 5, i / 7.0 FROM n;");
 
-const QStringList kFixture{QStringLiteral("automationviews/views.sql")};
+const QStringList kMemoryFixture{QStringLiteral("automationviews/views.sql")};
 
 com::ObjectPtr newSectionView()
 {
@@ -37,7 +37,7 @@ com::ObjectPtr newSectionView()
     return com::Dispatch(daten).call(QStringLiteral("Haltung")).value<com::ObjectPtr>();
 }
 
-QVariant call(const com::ObjectPtr& view, const QString& member, std::initializer_list<QVariant> args = {})
+QVariant callMember(const com::ObjectPtr& view, const QString& member, std::initializer_list<QVariant> args = {})
 {
     return com::Dispatch(view).call(member, args);
 }
@@ -48,7 +48,7 @@ std::vector<com::ObjectPtr> openViews(int count)
     std::vector<com::ObjectPtr> views;
     for (int i = 0; i < count; ++i) {
         views.push_back(newSectionView());
-        EXPECT_TRUE(call(views.back(), QStringLiteral("OpenRecordset"), {5}).toBool());
+        EXPECT_TRUE(callMember(views.back(), QStringLiteral("OpenRecordset"), {5}).toBool());
     }
     return views;
 }
@@ -57,7 +57,7 @@ std::vector<com::ObjectPtr> openViews(int count)
 
 TEST(AutomationViewMemory, ViewsOfOneSurveyShareTheirRowsAndTheCloseFreesThem)
 {
-    ProjectScope project(kFixture, kSections);
+    ProjectScope project(kMemoryFixture, kSections);
     // What a view of its own holds: ten views, each opened after a change of the project, so that
     // each reads its rows anew.
     std::vector<com::ObjectPtr> views;
@@ -69,7 +69,7 @@ TEST(AutomationViewMemory, ViewsOfOneSurveyShareTheirRowsAndTheCloseFreesThem)
     }
     const int64_t one = (benchmem_allocated_bytes() - before) / 10;
     ASSERT_GT(one, 100 * 1024) << "the rows of one view";
-    EXPECT_EQ(call(views.front(), QStringLiteral("Recordcount")).toInt(), 5003);
+    EXPECT_EQ(callMember(views.front(), QStringLiteral("Recordcount")).toInt(), 5003);
 
     // Forty views opened on one state of the project hold less than one view of its own.
     before = benchmem_allocated_bytes();
@@ -77,24 +77,24 @@ TEST(AutomationViewMemory, ViewsOfOneSurveyShareTheirRowsAndTheCloseFreesThem)
     const int64_t forty = benchmem_allocated_bytes() - before;
     EXPECT_LT(forty, one) << "one view: " << one << " bytes, forty views: " << forty << " bytes";
     // Each keeps its own position.
-    ASSERT_TRUE(call(shared.at(3), QStringLiteral("MoveNext")).toBool());
-    EXPECT_NE(call(shared.at(3), QStringLiteral("Id")).toInt(),
-              call(shared.at(4), QStringLiteral("Id")).toInt());
-    EXPECT_EQ(call(shared.at(4), QStringLiteral("Id")).toInt(),
-              call(views.back(), QStringLiteral("Id")).toInt());
+    ASSERT_TRUE(callMember(shared.at(3), QStringLiteral("MoveNext")).toBool());
+    EXPECT_NE(callMember(shared.at(3), QStringLiteral("Id")).toInt(),
+              callMember(shared.at(4), QStringLiteral("Id")).toInt());
+    EXPECT_EQ(callMember(shared.at(4), QStringLiteral("Id")).toInt(),
+              callMember(views.back(), QStringLiteral("Id")).toInt());
     views.insert(views.end(), shared.begin(), shared.end());
 
     // A change of the project is seen by the next open, not by the views opened before.
     projtest::execute(QStringLiteral("DELETE FROM UHaltung WHERE ID = 1001"));
     const com::ObjectPtr after = newSectionView();
-    ASSERT_TRUE(call(after, QStringLiteral("OpenRecordset"), {5}).toBool());
-    EXPECT_EQ(call(after, QStringLiteral("Recordcount")).toInt(), 5002);
-    EXPECT_EQ(call(views.back(), QStringLiteral("Recordcount")).toInt(), 5003);
+    ASSERT_TRUE(callMember(after, QStringLiteral("OpenRecordset"), {5}).toBool());
+    EXPECT_EQ(callMember(after, QStringLiteral("Recordcount")).toInt(), 5002);
+    EXPECT_EQ(callMember(views.back(), QStringLiteral("Recordcount")).toInt(), 5003);
     views.push_back(after);
     // The client holds the recordset of each view too.
     std::vector<com::ObjectPtr> snapshots;
     for (const com::ObjectPtr& view : views)
-        snapshots.push_back(call(view, QStringLiteral("Recordset")).value<com::ObjectPtr>());
+        snapshots.push_back(callMember(view, QStringLiteral("Recordset")).value<com::ObjectPtr>());
 
     // The close frees the rows of every view and of their recordsets: what the 52 views and their
     // recordsets hold afterwards (what their release frees) is less than the rows of one view. A
@@ -102,7 +102,7 @@ TEST(AutomationViewMemory, ViewsOfOneSurveyShareTheirRowsAndTheCloseFreesThem)
     ASSERT_TRUE(modDBUtil::CloseProjectDb(false, false));
     for (const com::ObjectPtr& object : {views.front(), views.back(), snapshots.front(), snapshots.back()}) {
         try {
-            call(object, QStringLiteral("MoveFirst"));
+            callMember(object, QStringLiteral("MoveFirst"));
             ADD_FAILURE() << "no error";
         } catch (const com::ComError& e) {
             EXPECT_EQ(e.number(), ado::err::ObjectClosed);

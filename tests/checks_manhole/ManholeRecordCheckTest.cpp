@@ -17,7 +17,7 @@ using namespace manholetest;
 
 namespace {
 
-const QVariant Null;
+const QVariant kRecordNull;
 
 struct Case {
     const char* name;
@@ -59,7 +59,7 @@ void runTable(int version, const QVariant& artVideo, const std::vector<Case>& ca
 TEST(ManholeRecordCheck, Isybau96)
 {
     const QString longName = QStringLiteral("ABCDEFGHI.JPG");
-    runTable(1, Null,
+    runTable(1, kRecordNull,
              {
                  {"SA with supplement", code(2, {{"NumZusatz", 3.0}}), {}},
                  {"SA without supplement", code(2), {242}},
@@ -68,7 +68,7 @@ TEST(ManholeRecordCheck, Isybau96)
                  {"photo medium XXX", code(3, {{"BildMedium", "XXX"}}), {289}},
                  {"photo medium DVD", code(3, {{"BildMedium", "DVD"}}), {289}},
                  {"file name of 13", code(3, {{"BildDatei", longName}}), {912}},
-                 {"no position (not checked)", code(3, {{"Stationierung", Null}}), {}},
+                 {"no position (not checked)", code(3, {{"Stationierung", kRecordNull}}), {}},
                  {"no code", {}, {239}},
                  {"undefined code", code(1), {240}},
                  {"code 0", code(0), {240}},
@@ -77,7 +77,7 @@ TEST(ManholeRecordCheck, Isybau96)
 
 TEST(ManholeRecordCheck, Isybau2001)
 {
-    runTable(2, Null,
+    runTable(2, kRecordNull,
              {
                  {"SA complete", code(243, {{"NumZusatz", 2.0}, {"TextzusatzID", 1}}), {}},
                  {"SA without supplements", code(243), {242, 243}},
@@ -93,7 +93,7 @@ TEST(ManholeRecordCheck, Isybau2001)
                  {"SWM value with list", code(252, {{"NumZusatz", 5.0}, {"TextzusatzID", 1}}), {}},
                  {"photo medium DVD", code(244, {{"BildMedium", "DVD"}}), {289}},
                  {"file name of 13", code(244, {{"BildDatei", "ABCDEFGHI.JPG"}}), {912}},
-                 {"no position (not checked)", code(244, {{"Stationierung", Null}}), {}},
+                 {"no position (not checked)", code(244, {{"Stationierung", kRecordNull}}), {}},
                  {"no code: reported missing", {}, {239}},
                  {"undefined code", code(100), {240}},
              });
@@ -101,7 +101,7 @@ TEST(ManholeRecordCheck, Isybau2001)
 
 TEST(ManholeRecordCheck, Isybau2006)
 {
-    const QVariantMap noTimecode{{"TmcSec", Null}, {"Schachtbereich", Null}, {"Stationierung", Null}};
+    const QVariantMap noTimecode{{"TmcSec", kRecordNull}, {"Schachtbereich", kRecordNull}, {"Stationierung", kRecordNull}};
     runTable(
         3, 1,
         {
@@ -142,11 +142,11 @@ TEST(ManholeRecordCheck, Isybau2006)
 
 TEST(ManholeRecordCheck, OtherVersionRunsTheIsybau96ListOnThe2006Catalogue)
 {
-    runTable(0, Null,
+    runTable(0, kRecordNull,
              {
                  {"2006 code without its supplement", code(302), {242}},
                  {"96 code unknown to the 2006 catalogue", code(2, {{"NumZusatz", 3.0}}), {241}},
-                 {"no position (not checked)", code(304, {{"Stationierung", Null}}), {}},
+                 {"no position (not checked)", code(304, {{"Stationierung", kRecordNull}}), {}},
                  {"DVD is no medium of the list", code(304, {{"BildMedium", "DVD"}}), {289}},
              });
 }

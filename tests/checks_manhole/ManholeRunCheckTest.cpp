@@ -16,7 +16,6 @@ using namespace manholetest;
 
 namespace {
 
-const QVariant Null;
 constexpr int DDB = 568, DDC = 569, DAA_A = 302, DCO = 566;
 
 QVariantMap obs(int codeId, QVariantMap more = {})

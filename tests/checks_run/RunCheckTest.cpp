@@ -26,14 +26,14 @@ using projtest::ProjectScope;
 
 namespace {
 
-constexpr int kNoTime = -1;
+constexpr int kNoRunTime = -1;
 
 // One observation: code text of the run's version (nullptr: no code), station (nullopt: Null),
 // time code in seconds (-1: Null), continuous-defect mark and number, remark.
-struct Obs {
+struct RunObs {
     const char* code = nullptr;
     std::optional<double> station = 0.0;
-    int seconds = kNoTime;
+    int seconds = kNoRunTime;
     const char* mark = nullptr;
     const char* number = nullptr;
     const char* remark = nullptr;
@@ -46,21 +46,21 @@ QString sqlText(const char* text)
 
 // The INSERT statements of a run's observations; the code ids come from the code catalogue of the
 // version.
-QString observationsSql(int run, int version, const std::vector<Obs>& list)
+QString observationsSql(int run, int version, const std::vector<RunObs>& list)
 {
     static int nextId = 1000;
     QString sql;
-    for (const Obs& o : list) {
+    for (const RunObs& o : list) {
         const QString code =
             o.code ? QStringLiteral("(SELECT ID FROM Kuerzel WHERE Version = %1 AND Kuerzel = '%2')")
                          .arg(version)
                          .arg(QString::fromLatin1(o.code))
                    : QStringLiteral("NULL");
         const QString station = o.station ? QString::number(*o.station, 'g', 17) : QStringLiteral("NULL");
-        const QString std = o.seconds == kNoTime ? QStringLiteral("NULL") : QString::number(o.seconds / 3600);
+        const QString std = o.seconds == kNoRunTime ? QStringLiteral("NULL") : QString::number(o.seconds / 3600);
         const QString min =
-            o.seconds == kNoTime ? QStringLiteral("NULL") : QString::number((o.seconds / 60) % 60);
-        const QString sec = o.seconds == kNoTime ? QStringLiteral("NULL") : QString::number(o.seconds % 60);
+            o.seconds == kNoRunTime ? QStringLiteral("NULL") : QString::number((o.seconds / 60) % 60);
+        const QString sec = o.seconds == kNoRunTime ? QStringLiteral("NULL") : QString::number(o.seconds % 60);
         sql +=
             QStringLiteral("INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung, TmcStd, TmcMin, "
                            "TmcSec, Streckenschaden, StreckenschadenNr, Bemerkung) VALUES "
@@ -136,21 +136,21 @@ public:
 struct RunCase {
     const char* name;
     int version;
-    std::vector<Obs> obs;
+    std::vector<RunObs> obs;
     QStringList logged; // "<number>:<record id>"
     int run = 101;
-    std::vector<Obs> other = {}; // observations of the section's second run (202 for run 201)
+    std::vector<RunObs> other = {}; // observations of the section's second run (202 for run 201)
     const char* unterLaenge = nullptr;
 };
 
 // The run HA at 0 (10 s), PA at 0, EH at 30 m, HL last, with EH and HL at ehSeconds.
-std::vector<Obs> issueRun(int ehSeconds)
+std::vector<RunObs> issueRun(int ehSeconds)
 {
     return {{"HA", 0.0, 10}, {"PA", 0.0, 10}, {"EH", 30.0, ehSeconds}, {"HL", 30.0, ehSeconds}};
 }
 
 // A complete ISYBAU 96/2001 run of 30 m at 15.0 cm/s.
-std::vector<Obs> completeRun()
+std::vector<RunObs> completeRun()
 {
     return {{"HA", 0.0, 10},   {"PA", 0.0, 10},   {"LK", 12.0, 90},
             {"PE", 30.0, 210}, {"EH", 30.0, 210}, {"HL", 30.0, 210}};
@@ -206,8 +206,8 @@ TEST_F(RunCheck, TableOfRuns)
          1,
          {{"HA"},
           {"PA"},
-          {"LK", 3.0, kNoTime, "A", "1"},
-          {"LK", 5.0, kNoTime, "E", "2"},
+          {"LK", 3.0, kNoRunTime, "A", "1"},
+          {"LK", 5.0, kNoRunTime, "E", "2"},
           {"PE", 30.0},
           {"EH", 30.0},
           {"HL", 30.0}},
@@ -269,7 +269,7 @@ TEST_F(RunCheck, SwitchesOfTheRunRules)
     struct SwitchCase {
         const char* name;
         int version;
-        std::vector<Obs> obs;
+        std::vector<RunObs> obs;
         std::vector<int> off;
         QStringList logged;
     };
@@ -330,15 +330,15 @@ TEST_F(RunCheck, RecordChecksAreCountedAndAlwaysLogged)
     struct RecordCase {
         const char* name;
         int version;
-        std::vector<Obs> obs;
+        std::vector<RunObs> obs;
         bool log;
         int result;
         QStringList logged;
         bool ok;
     };
-    std::vector<Obs> faulty = completeRun();
+    std::vector<RunObs> faulty = completeRun();
     faulty[2].remark = "fehler";
-    std::vector<Obs> faultyAndShort = faulty;
+    std::vector<RunObs> faultyAndShort = faulty;
     faultyAndShort[1].code = "LK"; // no PA
     const std::vector<RecordCase> cases = {
         {"one faulty record, run passes", 1, faulty, true, 1, {"213:1003"}, false},
@@ -371,7 +371,7 @@ TEST_F(RunCheck, RecordChecksAreCountedAndAlwaysLogged)
 
 TEST_F(RunCheck, CountsSaturateInsteadOfWrapping)
 {
-    std::vector<Obs> obs = completeRun();
+    std::vector<RunObs> obs = completeRun();
     obs[1].remark = "fehler";
     obs[2].remark = "fehler";
     auto rules = std::make_shared<FakeRecordRules>();
@@ -395,7 +395,7 @@ TEST_F(RunCheck, TotalOfAllRunsSaturates)
 
 TEST_F(RunCheck, CheckTabelleChecksEveryRunWithObservations)
 {
-    std::vector<Obs> faulty = completeRun();
+    std::vector<RunObs> faulty = completeRun();
     faulty[2].remark = "fehler";
     ProjectScope scope(kFixture, observationsSql(101, 1, issueRun(210)) +
                                      observationsSql(201, 1, completeRun()) +
@@ -538,16 +538,16 @@ TEST_F(RunCheck, RecordChecksOfARunReadTheRowsWithoutMoving)
     struct Case {
         const char* name;
         int version;
-        std::vector<Obs> obs;
+        std::vector<RunObs> obs;
     };
-    std::vector<Obs> faulty96 = completeRun();
+    std::vector<RunObs> faulty96 = completeRun();
     faulty96[2].station = std::nullopt; // no position
     faulty96[3].code = nullptr;         // no code, the reader's text of it in the remark
     faulty96[3].remark = "Nicht definiertes Kürzel: XYZ";
-    std::vector<Obs> faulty01 = completeRun();
-    faulty01[2] = {"LK", 12.0, kNoTime, "R", "1"}; // a continuous defect without time code
-    std::vector<Obs> run06 = issueRun(kNoTime);
-    const std::vector<Obs> more06 = issueRun(20);
+    std::vector<RunObs> faulty01 = completeRun();
+    faulty01[2] = {"LK", 12.0, kNoRunTime, "R", "1"}; // a continuous defect without time code
+    std::vector<RunObs> run06 = issueRun(kNoRunTime);
+    const std::vector<RunObs> more06 = issueRun(20);
     run06.insert(run06.end(), more06.begin(), more06.end());
     const std::vector<Case> cases = {
         {"ISYBAU 96", 1, faulty96},

@@ -8,16 +8,6 @@ using namespace obstest;
 
 namespace {
 
-QVariant v(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-std::pair<QString, QVariant> code(const char* kuerzel)
-{
-    return {QStringLiteral("Kuerzel"), v(kuerzel)};
-}
-
 // The rules run on observations in memory: no project is opened.
 class SectionCodes06Rules : public ::testing::Test {};
 

@@ -8,18 +8,9 @@ using namespace obstest;
 
 namespace {
 
-QVariant v(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 const std::pair<QString, QVariant> kAN01{QStringLiteral("Kuerzel"), QStringLiteral("AN")};
 const std::pair<QString, QVariant> kBAKB{QStringLiteral("Kuerzel"), QStringLiteral("BAK-B")};
 const std::pair<QString, QVariant> kHA{QStringLiteral("Kuerzel"), QStringLiteral("HA")};
-const std::pair<QString, QVariant> kStd{QStringLiteral("TmcStd"), 1};
-const std::pair<QString, QVariant> kMin{QStringLiteral("TmcMin"), 2};
-const std::pair<QString, QVariant> kSec{QStringLiteral("TmcSec"), 3};
-const std::pair<QString, QVariant> kVollHalb{QStringLiteral("TmcVollHalb"), 0};
 
 // The rules run on observations in memory: no project is opened.
 class SectionMediaRules : public ::testing::Test {};

@@ -33,6 +33,22 @@ inline constexpr int32_t kSection01 = 20;
 // the catalogue of the version the observation is added for.
 using Cols = std::vector<std::pair<QString, QVariant>>;
 
+// A text value of a column, and the code of an observation as its pseudo column.
+inline QVariant v(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+inline std::pair<QString, QVariant> code(const char* kuerzel)
+{
+    return {QStringLiteral("Kuerzel"), v(kuerzel)};
+}
+
+// The four parts of a time code.
+inline const std::pair<QString, QVariant> kStd{QStringLiteral("TmcStd"), 1};
+inline const std::pair<QString, QVariant> kMin{QStringLiteral("TmcMin"), 2};
+inline const std::pair<QString, QVariant> kSec{QStringLiteral("TmcSec"), 3};
+inline const std::pair<QString, QVariant> kVollHalb{QStringLiteral("TmcVollHalb"), 0};
+
 // The run of a version's observations when a case names none.
 int32_t defaultRun(int32_t version);
 

@@ -15,21 +15,7 @@ using namespace obstest;
 
 namespace {
 
-QVariant v(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-std::pair<QString, QVariant> code(const char* kuerzel)
-{
-    return {QStringLiteral("Kuerzel"), v(kuerzel)};
-}
-
 const std::pair<QString, QVariant> kStation{QStringLiteral("Stationierung"), 3.0};
-const std::pair<QString, QVariant> kStd{QStringLiteral("TmcStd"), 1};
-const std::pair<QString, QVariant> kMin{QStringLiteral("TmcMin"), 2};
-const std::pair<QString, QVariant> kSec{QStringLiteral("TmcSec"), 3};
-const std::pair<QString, QVariant> kVollHalb{QStringLiteral("TmcVollHalb"), 0};
 const std::pair<QString, QVariant> kLongFile{QStringLiteral("BildDatei"), QStringLiteral("abcdefghi.jpg")};
 
 FehlerArray reused()

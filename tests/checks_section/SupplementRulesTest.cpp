@@ -10,11 +10,6 @@ using namespace obstest;
 
 namespace {
 
-QVariant v(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 // The single rules run on observations in memory; the main code of an ISYBAU 2006 id is read from
 // the program's catalogue.
 class SectionSupplementRules : public ::testing::Test {};

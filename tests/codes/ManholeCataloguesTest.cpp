@@ -27,13 +27,13 @@ struct ManholeRow {
     bool bemerkung;            // 2001 only
 };
 
-const ManholeRow kRows96[] = {
+const ManholeRow kManholeRows96[] = {
     {"SA", 2, "Schachtabdeckung schadhaft", true, true, "mm", true, false, "", false},
     {"SWV", 13, "Schachtwand: Versatz der Schachtringe", true, true, "mm", false, true, "", false},
     {"SOB", 22, "Schacht ohne Befund", true, false, "", false, false, "", false},
     {"????", 1, "Nicht definiertes Kürzel", false, false, "", false, false, "", false},
 };
-const ManholeRow kRows01[] = {
+const ManholeRow kManholeRows01[] = {
     {"SA", 243, "Schachtabdeckung schadhaft", true, true, "Schlüssel", true, false,
      "Bei Schlüssel 9 ist eine Beschreibung erforderlich", false},
     {"SO", 266, "Sonstiger Befund (siehe Bemerkung)", false, false, "", false, false,
@@ -80,7 +80,7 @@ template <class Tab> void checkCommonMembers(const ManholeRow& r, int foreignId)
     EXPECT_EQ(tab.GetKuerzel(foreignId), QString());
 }
 
-template <class Tab> void checkNotFound()
+template <class Tab> void checkManholeNotFound()
 {
     Tab tab;
     EXPECT_FALSE(tab.FindKuerzel(QStringLiteral("S'Q")));
@@ -111,20 +111,20 @@ template <class Tab> void checkNotFound()
 TEST(ManholeCatalogues, KuerzelSchachtTabMembers)
 {
     CodesProject p;
-    for (const ManholeRow& r : kRows96)
+    for (const ManholeRow& r : kManholeRows96)
         checkCommonMembers<KuerzelSchachtTab>(r, 243);
-    checkNotFound<KuerzelSchachtTab>();
+    checkManholeNotFound<KuerzelSchachtTab>();
 }
 
 TEST(ManholeCatalogues, KuerzelSchacht01TabMembers)
 {
     CodesProject p;
-    for (const ManholeRow& r : kRows01)
+    for (const ManholeRow& r : kManholeRows01)
         checkCommonMembers<KuerzelSchacht01Tab>(r, 2);
-    checkNotFound<KuerzelSchacht01Tab>();
+    checkManholeNotFound<KuerzelSchacht01Tab>();
 
     KuerzelSchacht01Tab tab;
-    for (const ManholeRow& r : kRows01) {
+    for (const ManholeRow& r : kManholeRows01) {
         SCOPED_TRACE(r.code);
         EXPECT_EQ(tab.BemerkungRequ(r.id), r.bemerkung);
         EXPECT_EQ(tab.GetBemerkungById(r.id), QString::fromUtf8(r.textBemerkung));

@@ -38,7 +38,7 @@ using errtest::RecordingHost;
 
 namespace {
 
-ErrorLogger& logger()
+ErrorLogger& listLogger()
 {
     return ErrorLogger::instance();
 }
@@ -138,11 +138,11 @@ TEST_F(ErrorList, ShowsTheRowsOfOneRun)
     FixtureProject project(QStringLiteral("onerun"));
     RecordingHost host;
     // An earlier run, then a run that starts within the same millisecond as the first ended.
-    const QDateTime t1 = logger().RunStart();
-    logger().LogCheckError(201, 17);
-    logger().LogCheckError(206, 30);
-    const QDateTime t2 = logger().RunStart();
-    logger().LogCheckError(207, 30);
+    const QDateTime t1 = listLogger().RunStart();
+    listLogger().LogCheckError(201, 17);
+    listLogger().LogCheckError(206, 30);
+    const QDateTime t2 = listLogger().RunStart();
+    listLogger().LogCheckError(207, 30);
     const QList<QVariantMap> rows = project.logRows();
     ASSERT_EQ(rows.size(), 3);
 
@@ -180,10 +180,10 @@ TEST_F(ErrorList, TransientRowsAreDeletedButNeverTheRowsOfAnImport)
     project.addImport(5, QStringLiteral("/daten/H0815.txt"));
 
     // A check run of a record dialog; an import row is logged while it is shown.
-    const QDateTime t1 = logger().RunStart();
-    logger().LogCheckError(201, 17);
-    logger().LogCheckDateiError(113, &reader);
-    logger().LogCheckError(206, 30);
+    const QDateTime t1 = listLogger().RunStart();
+    listLogger().LogCheckError(201, 17);
+    listLogger().LogCheckDateiError(113, &reader);
+    listLogger().LogCheckError(206, 30);
     manager().ShowAfter(t1, true);
     EXPECT_EQ(form()->DataRepeater->rowCount(), 3);
     EXPECT_TRUE(manager().SetDelete());
@@ -191,8 +191,8 @@ TEST_F(ErrorList, TransientRowsAreDeletedButNeverTheRowsOfAnImport)
 
     // The second run in a row: the rows of the first go, the import row stays, the second run's
     // row is shown.
-    const QDateTime t2 = logger().RunStart();
-    logger().LogCheckError(207, 30);
+    const QDateTime t2 = listLogger().RunStart();
+    listLogger().LogCheckError(207, 30);
     manager().ShowAfter(t2, true);
     EXPECT_EQ(project.logCount(QStringLiteral("Nummer IN (201, 206)")), 0);
     EXPECT_EQ(project.logCount(QStringLiteral("Nummer = 113")), 1);
@@ -205,8 +205,8 @@ TEST_F(ErrorList, TransientRowsAreDeletedButNeverTheRowsOfAnImport)
     EXPECT_EQ(project.logCount(), 1);
 
     // Rows shown without bSetDelete stay; DeleteForm closes the list.
-    const QDateTime t3 = logger().RunStart();
-    logger().LogCheckError(208, 30);
+    const QDateTime t3 = listLogger().RunStart();
+    listLogger().LogCheckError(208, 30);
     manager().ShowAfter(t3, false);
     manager().DeleteForm();
     EXPECT_EQ(form(), nullptr);
@@ -229,10 +229,10 @@ TEST_F(ErrorList, TransientRowsAreDeletedInOneTransaction)
     RecordingHost host;
     FakeReader reader;
     project.addImport(5, QStringLiteral("/daten/H0815.txt"));
-    const QDateTime start = logger().RunStart();
+    const QDateTime start = listLogger().RunStart();
     for (int i = 0; i < 40; ++i)
-        logger().LogCheckError(201, 17);
-    logger().LogCheckDateiError(113, &reader);
+        listLogger().LogCheckError(201, 17);
+    listLogger().LogCheckDateiError(113, &reader);
     manager().ShowAfter(start, true);
     EXPECT_EQ(manager().Bookmarks().size(), 40);
 
@@ -349,7 +349,7 @@ TEST_F(ErrorList, EditOpensTheRecordDialogOfTheRow)
     FixtureProject project(QStringLiteral("editrecord"));
     RecordingHost host;
     RecordingEditTarget target;
-    logger().LogCheckError(206, 30);
+    listLogger().LogCheckError(206, 30);
     manager().ShowFilter(0, false);
 
     clickButton(rowControl(0), "cmdEdit");
@@ -421,11 +421,11 @@ TEST_F(ErrorList, EditOpensTheFileOfAnImportAtLineAndColumn)
     project.addImport(5, file);
     FakeReader reader;
     reader.datei = file;
-    logger().LogCheckDateiError(113, &reader); // line 7, column 12
+    listLogger().LogCheckDateiError(113, &reader); // line 7, column 12
     reader.zeile = 15;
     reader.spalte = 3;
     reader.feld = QStringLiteral("Material");
-    logger().LogCheckDateiError(113, &reader);
+    listLogger().LogCheckDateiError(113, &reader);
     manager().ShowFilter(0, false);
 
     clickButton(rowControl(0), "cmdEdit");
@@ -502,7 +502,7 @@ TEST_F(ErrorList, HelpOfARow)
 {
     FixtureProject project(QStringLiteral("rowhelp"));
     RecordingHost host;
-    logger().LogCheckError(201, 17);
+    listLogger().LogCheckError(201, 17);
     project.addLogRow({{QStringLiteral("Nummer"), 5},
                        {QStringLiteral("HelpContext"), 0},
                        {QStringLiteral("Datum"), QDateTime::currentDateTime()}});
@@ -524,8 +524,8 @@ TEST_F(ErrorList, DatabaseErrorsCannotBeOpened)
     RecordingHost host;
     ado::testhooks::appendError(*project.conn, ado::Error(ado::err::Fail, QStringLiteral("Engine"),
                                                           QStringLiteral("Kaputt"), QString(), 0));
-    logger().LogDBError();
-    logger().LogCheckError(206, 30);
+    listLogger().LogDBError();
+    listLogger().LogCheckError(206, 30);
     manager().ShowFilter(0, false);
     const auto editButton = [](int row) {
         return rowControl(row)->findChild<QPushButton*>(QStringLiteral("cmdEdit"));
@@ -579,7 +579,7 @@ TEST_F(ErrorList, NavigationBarDeletesTheCurrentRowAndShowsAllAfterTheFilter)
     FixtureProject project(QStringLiteral("navdelete"));
     RecordingHost host;
     for (int n : {201, 206, 207})
-        logger().LogCheckError(n, n == 201 ? 17 : 30);
+        listLogger().LogCheckError(n, n == 201 ? 17 : 30);
     manager().ShowFilter(0, false);
     ado::testhooks::appendError(*project.conn,
                                 ado::Error(ado::err::Fail, QStringLiteral("Engine"), QStringLiteral("alt")));
@@ -600,7 +600,7 @@ TEST_F(ErrorList, NavigationBarDeletesTheCurrentRowAndShowsAllAfterTheFilter)
     EXPECT_EQ(form()->DataRepeater->rowCount(), 1);
 
     // A filter removed shows every row again, from the first.
-    logger().LogCheckError(208, 30);
+    listLogger().LogCheckError(208, 30);
     form()->rsFehler->requery();
     form()->rsFehler->setFilter(QStringLiteral("Nummer = 208"));
     EXPECT_EQ(form()->DataRepeater->rowCount(), 1);
@@ -617,7 +617,7 @@ TEST_F(ErrorList, TheRowsFollowANewSortAtOnce)
     FixtureProject project(QStringLiteral("sort"));
     RecordingHost host;
     for (int n : {201, 206, 207})
-        logger().LogCheckError(n, n == 201 ? 17 : 30);
+        listLogger().LogCheckError(n, n == 201 ? 17 : 30);
     manager().ShowFilter(0, false);
     EXPECT_EQ(shownNumbers(), (QStringList{"201", "206", "207"}));
 
@@ -646,9 +646,9 @@ TEST_F(ErrorList, AfterADeleteTheBarShowsThePositionOfTheNextRow)
 {
     FixtureProject project(QStringLiteral("navposition"));
     RecordingHost host;
-    const QDateTime run = logger().RunStart();
+    const QDateTime run = listLogger().RunStart();
     for (int n : {201, 206, 207, 208})
-        logger().LogCheckError(n, 30);
+        listLogger().LogCheckError(n, 30);
     manager().ShowAfter(run, false);
     controls::FqDBNavigation* bar = form()->Navigator;
     form()->rsFehler->moveFirst();
@@ -678,7 +678,7 @@ TEST_F(ErrorList, ARowControlThatCannotBeMadeIsReported)
     RecordingHost host;
     forms::MsgBoxRecorder boxes;
     for (int n : {201, 206})
-        logger().LogCheckError(n, 30);
+        listLogger().LogCheckError(n, 30);
     RowRepeater repeater;
     repeater.resize(400, 300);
     repeater.setRepeatedControl(QStringLiteral("FqControls.Gibtsnicht"));
@@ -701,9 +701,9 @@ TEST_F(ErrorList, Screenshot)
     RecordingHost host;
     FakeReader reader;
     project.addImport(5, QStringLiteral("/daten/isybau/H0815.txt"));
-    logger().LogCheckError(201, 17);
-    logger().LogCheckDateiError(113, &reader);
-    logger().LogCheckError(206, 30);
+    listLogger().LogCheckError(201, 17);
+    listLogger().LogCheckDateiError(113, &reader);
+    listLogger().LogCheckError(206, 30);
     manager().ShowFilter(0, false);
     form()->rsFehler->moveFirst();
     form()->rsFehler->moveNext();

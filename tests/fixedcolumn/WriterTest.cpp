@@ -14,7 +14,7 @@ using fctest::readFile;
 
 namespace {
 
-struct FieldCase {
+struct WriterFieldCase {
     const char* name;
     bool fixedPoint;
     std::function<void(Output&)> write;
@@ -22,9 +22,9 @@ struct FieldCase {
     int errors;
 };
 
-const QVariant Null;
+const QVariant kNull;
 
-const FieldCase kCases[] = {
+const WriterFieldCase kWriterCases[] = {
     {"A fits", true, [](Output& o) { o.A(5, QStringLiteral("Hallo")); }, "Hallo", 0},
     {"A filled up", true, [](Output& o) { o.A(5, QStringLiteral("Hal")); }, "Hal  ", 0},
     {"A too long", true, [](Output& o) { o.A(5, QStringLiteral("HalloWelt")); }, "*****", 1},
@@ -39,7 +39,7 @@ const FieldCase kCases[] = {
     {"F fixed no decimals", true, [](Output& o) { o.F(4, 0, 12.0); }, "  12", 0},
     {"F fixed too long", true, [](Output& o) { o.F(6, 2, 1234.5); }, "******", 1},
     {"X", true, [](Output& o) { o.X(3); }, "   ", 0},
-    {"V Null", true, [](Output& o) { o.V(4, 0, Null); }, "    ", 0},
+    {"V Null", true, [](Output& o) { o.V(4, 0, kNull); }, "    ", 0},
     {"V Long", true, [](Output& o) { o.V(4, 2, 17); }, "  17", 0},
     {"V Integer", true, [](Output& o) { o.V(4, 2, QVariant::fromValue(short(-3))); }, "  -3", 0},
     {"V Double", true, [](Output& o) { o.V(6, 2, 1.5); }, "  1.50", 0},
@@ -72,18 +72,18 @@ const FieldCase kCases[] = {
     {"F digits hundred in three", false, [](Output& o) { o.F(3, 1, 100.0); }, "***", 1},
 };
 
-void PrintTo(const FieldCase& c, std::ostream* os)
+void PrintTo(const WriterFieldCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class WriterField : public ::testing::TestWithParam<FieldCase> {};
+class WriterField : public ::testing::TestWithParam<WriterFieldCase> {};
 
 } // namespace
 
 TEST_P(WriterField, WritesTheWidthAndCountsWhatDoesNotFit)
 {
-    const FieldCase& c = GetParam();
+    const WriterFieldCase& c = GetParam();
     const QString path = fctest::newPath();
     Output out;
     ASSERT_TRUE(out.Open(path, false, c.fixedPoint));
@@ -95,7 +95,7 @@ TEST_P(WriterField, WritesTheWidthAndCountsWhatDoesNotFit)
     EXPECT_EQ(readFile(path), " " + c.expected + "|");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WriterField, ::testing::ValuesIn(kCases), fctest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, WriterField, ::testing::ValuesIn(kWriterCases), fctest::CaseName());
 
 TEST(Writer, ThreeLinesEndWithCrLf)
 {

@@ -24,7 +24,7 @@ using graphicdialogs::frmFilmOffset;
 
 namespace {
 
-const QStringList kFixture = {QStringLiteral("graphicdialogs/project.sql")};
+const QStringList kFilmFixture = {QStringLiteral("graphicdialogs/project.sql")};
 
 // The film dialogs of these tests play nothing.
 class FilmDialogTest : public ::testing::Test {
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(FilmDialogTest, ShowByIdOpensTheFilmWithItsOffsetsAndTheRunsOfItsSurvey)
 {
-    projtest::ProjectScope project(kFixture);
+    projtest::ProjectScope project(kFilmFixture);
     frmVideo dialog;
     dialog.ShowFilmById(500, 0, QString(), false);
     EXPECT_TRUE(dialog.isVisible());
@@ -82,7 +82,7 @@ TEST_F(FilmDialogTest, ShowByIdOpensTheFilmWithItsOffsetsAndTheRunsOfItsSurvey)
 
 TEST_F(FilmDialogTest, ShowByIdOfAMissingFilmSaysSo)
 {
-    projtest::ProjectScope project(kFixture);
+    projtest::ProjectScope project(kFilmFixture);
     frmVideo dialog;
     dialog.ShowFilmById(77, 0, QString(), false);
     ASSERT_EQ(project.boxes().calls().size(), 1);
@@ -98,7 +98,7 @@ TEST_F(FilmDialogTest, ShowByIdOfAMissingFilmSaysSo)
 // as the run (203).
 TEST_F(FilmDialogTest, AFilmCreatedForARunTakesTheSurveyOfTheRun)
 {
-    projtest::ProjectScope project(kFixture);
+    projtest::ProjectScope project(kFilmFixture);
     frmVideo dialog;
     dialog.ShowFilmById(999, 203, QString(), true);
     const ado::RecordsetPtr rs = catalogue().rs(QStringLiteral("rsFilm"));
@@ -108,7 +108,7 @@ TEST_F(FilmDialogTest, AFilmCreatedForARunTakesTheSurveyOfTheRun)
 
 TEST_F(FilmDialogTest, AssigningTheSameRunTwiceKeepsOneRowAndSaysTheEntryExists)
 {
-    projtest::ProjectScope project(kFixture);
+    projtest::ProjectScope project(kFilmFixture);
     frmVideo dialog;
     dialog.ShowFilmById(500, 0, QString(), false);
     choose(dialog.cmbInspObjekte, QStringLiteral("H1 (O)"));
@@ -129,7 +129,7 @@ TEST_F(FilmDialogTest, AssigningTheSameRunTwiceKeepsOneRowAndSaysTheEntryExists)
 // assigned as well (reading name and direction back from the text would look for "H3" and "a").
 TEST_F(FilmDialogTest, ARunIsAssignedByTheIdsItsEntryCarriesNotByItsText)
 {
-    projtest::ProjectScope project(kFixture);
+    projtest::ProjectScope project(kFilmFixture);
     frmVideo dialog;
     dialog.ShowFilmById(500, 0, QString(), false);
     choose(dialog.cmbInspObjekte, QStringLiteral("H3 (alt) (U)"));
@@ -151,7 +151,7 @@ TEST_F(FilmDialogTest, ARunIsAssignedByTheIdsItsEntryCarriesNotByItsText)
 
 TEST_F(FilmDialogTest, TheSurveyOfAFilmWithAssignedObjectsStays)
 {
-    projtest::ProjectScope project(kFixture);
+    projtest::ProjectScope project(kFilmFixture);
     frmVideo dialog;
     dialog.ShowFilmById(500, 0, QString(), false);
     choose(dialog.cmbInspObjekte, QStringLiteral("H2 (O)"));
@@ -168,7 +168,7 @@ TEST_F(FilmDialogTest, TheSurveyOfAFilmWithAssignedObjectsStays)
 
 TEST_F(FilmDialogTest, TypeAheadChoosesTheLastMatchingEntryAndIgnoresBackspace)
 {
-    projtest::ProjectScope project(kFixture, QStringLiteral("DELETE FROM Zustand WHERE ID = 203;"));
+    projtest::ProjectScope project(kFilmFixture, QStringLiteral("DELETE FROM Zustand WHERE ID = 203;"));
     frmVideo dialog;
     dialog.ShowFilmById(500, 0, QString(), false);
     dialog.cmbInspObjekte->setEditText(QStringLiteral("h"));
@@ -182,7 +182,7 @@ TEST_F(FilmDialogTest, TypeAheadChoosesTheLastMatchingEntryAndIgnoresBackspace)
 
 TEST_F(FilmDialogTest, OffsetPairsAreAddedEditedAndDeletedThroughTheOffsetDialog)
 {
-    projtest::ProjectScope project(kFixture);
+    projtest::ProjectScope project(kFilmFixture);
     frmVideo dialog;
     dialog.ShowFilmById(500, 0, QString(), false);
     QStringList starts;
@@ -214,7 +214,7 @@ TEST_F(FilmDialogTest, OffsetPairsAreAddedEditedAndDeletedThroughTheOffsetDialog
 TEST_F(FilmDialogTest, ShowCurrentWithoutFilmsMakesAnUnnamedOneAndWithoutSurveysRefuses)
 {
     {
-        projtest::ProjectScope project(kFixture, QStringLiteral("DELETE FROM Film;"));
+        projtest::ProjectScope project(kFilmFixture, QStringLiteral("DELETE FROM Film;"));
         frmVideo dialog;
         EXPECT_TRUE(dialog.ShowCurrent());
         EXPECT_EQ(dialog.txtFilmname->text(), QStringLiteral("unbenannt"));
@@ -266,7 +266,7 @@ TEST(FilmOffsetDialog, OkTakesWholeNumbersHalvesToEvenAndRefusesTextsThatAreNoNu
 
 TEST_F(FilmDialogTest, TheDialogManagerOpensTheRegisteredFilmDialogByIdAndAsTheCurrentRow)
 {
-    projtest::ProjectScope project(kFixture);
+    projtest::ProjectScope project(kFilmFixture);
     graphicdialogs::registerGraphicDialogs();
     DialogManager& manager = DialogManager::instance();
     // The section dialog's film button: the film of the run, with the run's id.
@@ -293,7 +293,7 @@ TEST_F(FilmDialogTest, TheDialogManagerOpensTheRegisteredFilmDialogByIdAndAsTheC
 // again, so an offset another window added meanwhile shows.
 TEST_F(FilmDialogTest, ALaterActivationReadsTheCurrentFilmAgain)
 {
-    projtest::ProjectScope project(kFixture);
+    projtest::ProjectScope project(kFilmFixture);
     frmVideo dialog;
     dialog.ShowFilmById(500, 0, QString(), false);
     dialog.Form_Activate();
@@ -315,7 +315,7 @@ TEST_F(FilmDialogTest, ALaterActivationReadsTheCurrentFilmAgain)
 // than a move is handled once and then no longer reported; moves still are.
 TEST_F(FilmDialogTest, AfterALaterActivationOnlyMovesKeepBeingReported)
 {
-    projtest::ProjectScope project(kFixture);
+    projtest::ProjectScope project(kFilmFixture);
     frmVideo dialog;
     dialog.ShowFilmById(500, 0, QString(), false);
     dialog.Form_Activate();

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QStringList kFixture = {QStringLiteral("graphicdialogs/project.sql")};
+const QStringList kGrafikFixture = {QStringLiteral("graphicdialogs/project.sql")};
 
 // A graphic that draws nothing: it counts what it is asked and prints pages as the component does,
 // announcing each page and stopping before the next one once the host set the cancel flag.
@@ -126,7 +126,7 @@ TEST_F(GrafikManagerTest, ClickedTextsOpenTheObservationOrTheSectionDialog)
 
 TEST_F(GrafikManagerTest, WithoutAPrinterShowSaysSoAndTheWindowCountsAsClosed)
 {
-    projtest::ProjectScope project(kFixture);
+    projtest::ProjectScope project(kGrafikFixture);
     m_manager.Init(nullptr, catalogue().rs(QStringLiteral("rsUHaltung")),
                    catalogue().rs(QStringLiteral("rsInspektion")), nullptr, QString(), QString(), 2334, 2334);
     m_fake->printerMissing = true;
@@ -142,7 +142,7 @@ TEST_F(GrafikManagerTest, WithoutAPrinterShowSaysSoAndTheWindowCountsAsClosed)
 
 TEST_F(GrafikManagerTest, ShowShowsOnceThenRedrawsOrSwitchesTheMoveEventsOnUntilTheWindowUnloads)
 {
-    projtest::ProjectScope project(kFixture);
+    projtest::ProjectScope project(kGrafikFixture);
     m_manager.Init(nullptr, catalogue().rs(QStringLiteral("rsUHaltung")),
                    catalogue().rs(QStringLiteral("rsInspektion")), nullptr, QString(), QString(), 2334, 2334);
     EXPECT_FALSE(m_manager.Visible());

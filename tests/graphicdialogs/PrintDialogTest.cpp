@@ -20,7 +20,7 @@ using graphicdialogs::frmHaltungsgrafikDrucken;
 
 namespace {
 
-const QStringList kFixture = {QStringLiteral("graphicdialogs/project.sql")};
+const QStringList kPrintFixture = {QStringLiteral("graphicdialogs/project.sql")};
 
 // The print jobs asked for.
 class PrintLog : public MinimalGrafik {
@@ -46,7 +46,7 @@ Counts countsOf(const frmHaltungsgrafikDrucken& d)
 
 TEST(PrintDialog, WithoutAFilterAllSectionsAreChosenAndTheFirstSelectionIsCounted)
 {
-    projtest::ProjectScope project(kFixture);
+    projtest::ProjectScope project(kPrintFixture);
     frmHaltungsgrafikDrucken dialog;
     const Counts c = countsOf(dialog);
     EXPECT_EQ(c.alle, QStringLiteral("5"));
@@ -63,7 +63,7 @@ TEST(PrintDialog, WithoutAFilterAllSectionsAreChosenAndTheFirstSelectionIsCounte
 
 TEST(PrintDialog, AFilterIsChosenAndCountedAndTheFilterAndRowStayAsTheyWere)
 {
-    projtest::ProjectScope project(kFixture);
+    projtest::ProjectScope project(kPrintFixture);
     const ado::RecordsetPtr rs = catalogue().rs(QStringLiteral("rsUHaltung"));
     rs->setFilter(QStringLiteral("UntersuchungID = 11"));
     rs->moveLast();
@@ -81,7 +81,7 @@ TEST(PrintDialog, AFilterIsChosenAndCountedAndTheFilterAndRowStayAsTheyWere)
 
 TEST(PrintDialog, ChoosingAnotherSelectionCountsItAndOkPrintsTheChosenOne)
 {
-    projtest::ProjectScope project(kFixture);
+    projtest::ProjectScope project(kPrintFixture);
     auto log = std::make_shared<PrintLog>();
     const std::shared_ptr<GrafikService> previous = services::setGrafik(log);
     {
@@ -108,7 +108,7 @@ TEST(PrintDialog, ChoosingAnotherSelectionCountsItAndOkPrintsTheChosenOne)
 
 TEST(PrintDialog, AProjectWithoutSelectionsOffersNone)
 {
-    projtest::ProjectScope project(kFixture, QStringLiteral("DELETE FROM Auswahl;"));
+    projtest::ProjectScope project(kPrintFixture, QStringLiteral("DELETE FROM Auswahl;"));
     frmHaltungsgrafikDrucken dialog;
     EXPECT_FALSE(dialog.optAuswahl->isEnabled());
     EXPECT_EQ(dialog.lblAnzahlAuswahl->text(), QStringLiteral("0"));

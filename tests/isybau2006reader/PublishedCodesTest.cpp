@@ -32,9 +32,9 @@ using projtest::scalar;
 
 namespace {
 
-class Project : public projtest::ProjectScope {
+class PublishedProject : public projtest::ProjectScope {
 public:
-    Project() : projtest::ProjectScope(QStringList())
+    PublishedProject() : projtest::ProjectScope(QStringList())
     {
         GlobalVars::instance().mEinstellungen->setPruefNachImport(2); // no check after the import
     }
@@ -206,7 +206,7 @@ int32_t importMaster(const QString& path)
     return reader.Read(path, QStringLiteral("STA01"), kProperty, kSurvey, false, false);
 }
 
-QString text(const QVariant& v)
+QString cellText(const QVariant& v)
 {
     return basic::IsNull(v) ? QStringLiteral("NULL") : basic::CStr(v);
 }
@@ -217,7 +217,7 @@ QStringList logRows()
     QStringList rows;
     const int n = basic::CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog")));
     for (int i = 0; i < n; ++i)
-        rows << text(
+        rows << cellText(
             scalar(QStringLiteral("SELECT Nummer || ': ' || COALESCE(Fehlerbeschreibung, '') FROM FehlerLog "
                                   "ORDER BY ID LIMIT 1 OFFSET %1")
                        .arg(i)));
@@ -278,7 +278,7 @@ TEST(PublishedCodes, TheFixtureIsValid)
 
 TEST(PublishedCodes, EveryCodeOfTheConditionDataComesBackInTheExport)
 {
-    Project project;
+    PublishedProject project;
     ASSERT_EQ(importCondition(fixtureFile()), 0)
         << logRows().join(QLatin1Char('\n')).toStdString()
         << project.boxes().prompts().join(QLatin1Char('|')).toStdString();
@@ -340,7 +340,7 @@ TEST(PublishedCodes, EveryCodeOfThePropertyAndTheOrderComesBackInTheExport)
         ASSERT_EQ(frame.count(element), 1);
         for (const QString& code : list.codes) {
             SCOPED_TRACE(code.toStdString());
-            Project project;
+            PublishedProject project;
             const QString path = testenv::makeTempSubdir(QStringLiteral("frame")) + QStringLiteral("/f.xml");
             QFile out(path);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -350,7 +350,7 @@ TEST(PublishedCodes, EveryCodeOfThePropertyAndTheOrderComesBackInTheExport)
             out.close();
             ASSERT_EQ(importCondition(path), 0) << logRows().join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(logRows(), QStringList());
-            EXPECT_EQ(text(scalar(QString::fromLatin1(list.stored))), code) << "the stored value names its row";
+            EXPECT_EQ(cellText(scalar(QString::fromLatin1(list.stored))), code) << "the stored value names its row";
             EXPECT_EQ(elementTexts(exportProject(), QLatin1String(list.element)), QStringList{code});
         }
     }
@@ -379,7 +379,7 @@ TEST(PublishedCodes, EveryCodeOfTheMasterDataIsStored)
         {"Material", kMaterial, "MaterialID", "SELECT Kuerzel FROM Art_Material WHERE ID = %1", false},
         {"Profilart", numbers(0, 13), "ProfilartID", "SELECT IsybauID FROM Art_Profil WHERE ID = %1", false},
     };
-    Project project;
+    PublishedProject project;
     ASSERT_EQ(importCondition(fixtureFile()), 0);
     EXPECT_EQ(importMaster(fixtureFile()), 0) << logRows().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(logRows(), QStringList()) << "nothing is logged";
@@ -395,7 +395,7 @@ TEST(PublishedCodes, EveryCodeOfTheMasterDataIsStored)
                     scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Name = '%3'")
                                .arg(QLatin1String(list.column), QLatin1String(table), name));
                 ASSERT_FALSE(basic::IsNull(stored)) << name.toStdString() << " stores its code";
-                EXPECT_EQ(text(scalar(QString::fromLatin1(list.code).arg(text(stored)))).toStdString(),
+                EXPECT_EQ(cellText(scalar(QString::fromLatin1(list.code).arg(cellText(stored)))).toStdString(),
                           code.toStdString())
                     << name.toStdString() << ": the stored value names the row of the code";
             }

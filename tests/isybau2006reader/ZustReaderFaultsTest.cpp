@@ -33,9 +33,9 @@ using projtest::scalar;
 
 namespace {
 
-class Project : public projtest::ProjectScope {
+class FaultsProject : public projtest::ProjectScope {
 public:
-    Project() : projtest::ProjectScope({QStringLiteral("exchange/project.sql")})
+    FaultsProject() : projtest::ProjectScope({QStringLiteral("exchange/project.sql")})
     {
         GlobalVars::instance().mEinstellungen->setPruefNachImport(2); // no check after the import
     }
@@ -78,7 +78,7 @@ QString text(const QString& sql)
     return basic::IsNull(v) ? QStringLiteral("NULL") : v.toString();
 }
 
-int count(const QString& sql)
+int rowCount(const QString& sql)
 {
     return basic::CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM ") + sql));
 }
@@ -92,7 +92,7 @@ const QString kFirstManholeObservation = QStringLiteral("<VertikaleLage>1.75</Ve
 // format as the project's Boolean.
 TEST(ZustReaderFaults, ValuesKeepTheFormOfTheirColumn)
 {
-    Project project;
+    FaultsProject project;
     const QString path = fixture(
         QStringLiteral("2006-10"),
         {{kFirstObservation,
@@ -149,7 +149,7 @@ TEST(ZustReaderFaults, ValuesKeepTheFormOfTheirColumn)
 // element and read again into the same four columns.
 TEST(ZustReaderFaults, PositionsComeBackInTheElementTheyCameFrom)
 {
-    Project project;
+    FaultsProject project;
     const QString path =
         fixture(QStringLiteral("2006-10"),
                 {{QStringLiteral("<Station>1.5</Station><Timecode>00:01:02</Timecode>"),
@@ -232,7 +232,7 @@ TEST(ZustReaderFaults, AnUndefinedCodeComesBackThroughExportAndImport)
          QStringLiteral("<Timecode>1234</Timecode><Kommentar>erster Kommentar</Kommentar></RZustand>")}};
     for (const int32_t format : {1, 2}) {
         SCOPED_TRACE(format);
-        Project project;
+        FaultsProject project;
         ASSERT_GE(import(fixture(format == 2 ? QStringLiteral("2013-02") : QStringLiteral("2006-10"), comment,
                                  format == 2 ? QStringLiteral("7") : QStringLiteral("2")),
                          QStringLiteral("Mai")),
@@ -261,7 +261,7 @@ TEST(ZustReaderFaults, AnUndefinedCodeComesBackThroughExportAndImport)
 // remark: what fits is kept, and the cut is reported (1302 on Kommentar) beside the code (1306).
 TEST(ZustReaderFaults, AnUndefinedCodesCommentThatIsCutIsReported)
 {
-    Project project;
+    FaultsProject project;
     const QString comment = QString(240, QLatin1Char('k'));
     const int32_t result = import(fixture(QStringLiteral("2006-10"),
                                           {{QStringLiteral("<Kommentar>Notiz</Kommentar>"),
@@ -270,7 +270,7 @@ TEST(ZustReaderFaults, AnUndefinedCodesCommentThatIsCutIsReported)
     ASSERT_GE(result, 0);
     EXPECT_EQ(text(QStringLiteral("SELECT Bemerkung FROM Inspektion_Schacht WHERE Kuerzel_SchachtID = 301")),
               (QStringLiteral("Nicht definiertes Kürzel: QQQ; ") + comment).left(255));
-    EXPECT_EQ(count(QStringLiteral("FehlerLog WHERE Nummer = 1302 AND Fehlerbeschreibung = 'Fehler: Der Wert in "
+    EXPECT_EQ(rowCount(QStringLiteral("FehlerLog WHERE Nummer = 1302 AND Fehlerbeschreibung = 'Fehler: Der Wert in "
                                    "Feld Kommentar ist zu groß! (Schacht=S10)'")),
               1)
         << projtest::fehlerLog().join(QLatin1Char(' ')).toStdString();
@@ -280,16 +280,16 @@ TEST(ZustReaderFaults, AnUndefinedCodesCommentThatIsCutIsReported)
 // and is reported (1303 on Inspektionsrichtung); the file's other objects are read.
 TEST(ZustReaderFaults, ASectionWithoutItsInspectionDirectionIsReported)
 {
-    Project project;
+    FaultsProject project;
     ASSERT_GE(import(fixture(QStringLiteral("2006-10"),
                              {{QStringLiteral("            <Inspektionsrichtung>O</Inspektionsrichtung>\n"),
                                QString()}}),
                      QStringLiteral("Mai")),
               0);
     const QString survey = QStringLiteral("(SELECT ID FROM Untersuchung WHERE Name = 'Mai')");
-    EXPECT_EQ(count(QStringLiteral("UHaltung WHERE UntersuchungID = ") + survey), 0);
-    EXPECT_EQ(count(QStringLiteral("USchacht WHERE UntersuchungID = ") + survey), 1);
-    EXPECT_EQ(count(QStringLiteral("FehlerLog WHERE Nummer = 1303 AND Fehlerbeschreibung = 'Fehler: Der Wert in "
+    EXPECT_EQ(rowCount(QStringLiteral("UHaltung WHERE UntersuchungID = ") + survey), 0);
+    EXPECT_EQ(rowCount(QStringLiteral("USchacht WHERE UntersuchungID = ") + survey), 1);
+    EXPECT_EQ(rowCount(QStringLiteral("FehlerLog WHERE Nummer = 1303 AND Fehlerbeschreibung = 'Fehler: Der Wert in "
                                    "Feld Inspektionsrichtung muss vorhanden sein! (Haltung/Leitung=H10)'")),
               1)
         << projtest::fehlerLog().join(QLatin1Char(' ')).toStdString();
@@ -316,7 +316,7 @@ TEST(ZustReaderFaults, TheInspectionMethodOfEachFormat)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.inFile);
-        Project project;
+        FaultsProject project;
         const QString method =
             QStringLiteral("<Inspektionsverfahren>%1</Inspektionsverfahren>").arg(QLatin1String(c.inFile));
         const QString path = fixture(
@@ -340,7 +340,7 @@ TEST(ZustReaderFaults, TheInspectionMethodOfEachFormat)
                                 "USchacht WHERE UntersuchungID = ") +
                  survey + QStringLiteral(")")),
             QLatin1String(c.stored));
-        EXPECT_EQ(count(QStringLiteral("FehlerLog WHERE Nummer = 1305 AND Fehlerbeschreibung LIKE "
+        EXPECT_EQ(rowCount(QStringLiteral("FehlerLog WHERE Nummer = 1305 AND Fehlerbeschreibung LIKE "
                                        "'%Inspektionsverfahren%'")),
                   c.reports);
     }
@@ -351,7 +351,7 @@ TEST(ZustReaderFaults, NoLiningIsTakenForSectionsAsForManholes)
 {
     for (const char* version : {"2006-10", "2013-02"}) {
         SCOPED_TRACE(version);
-        Project project;
+        FaultsProject project;
         const QString path = fixture(
             QLatin1String(version),
             {{QStringLiteral("<Material>B</Material>"),
@@ -368,7 +368,7 @@ TEST(ZustReaderFaults, NoLiningIsTakenForSectionsAsForManholes)
         EXPECT_EQ(text(QStringLiteral("SELECT AuskleidungId FROM USchacht WHERE Name = 'S10' AND UntersuchungID = ") +
                        survey),
                   QStringLiteral("0"));
-        EXPECT_EQ(count(QStringLiteral("FehlerLog WHERE Nummer = 1305 AND Fehlerbeschreibung LIKE '%ArtAuskleidung%'")),
+        EXPECT_EQ(rowCount(QStringLiteral("FehlerLog WHERE Nummer = 1305 AND Fehlerbeschreibung LIKE '%ArtAuskleidung%'")),
                   0);
     }
 }
@@ -403,14 +403,14 @@ TEST(ZustReaderFaults, ARefusedValueIsNamedInItsRow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        Project project;
+        FaultsProject project;
         QList<QPair<QString, QString>> replace;
         if (*c.from)
             replace.append({QString::fromUtf8(c.from), QString::fromUtf8(c.to)});
         ASSERT_GE(import(fixture(QStringLiteral("2006-10"), replace), QStringLiteral("Mai")), 0);
         const QString rows = QStringLiteral("FehlerLog WHERE Nummer = 1305 AND Fehlerbeschreibung LIKE '%Feld ") +
                              QLatin1String(c.label) + QStringLiteral(" %'");
-        ASSERT_EQ(count(rows), 1);
+        ASSERT_EQ(rowCount(rows), 1);
         EXPECT_TRUE(text(QStringLiteral("SELECT Fehlerbeschreibung FROM ") + rows)
                         .endsWith(QString::fromUtf8(c.row)))
             << text(QStringLiteral("SELECT Fehlerbeschreibung FROM ") + rows).toStdString();
@@ -440,7 +440,7 @@ TEST(ZustReaderFaults, AFailedReadNamesItsReasonInTheErrorLog)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Project project;
+        FaultsProject project;
         const QString path = fixture(QStringLiteral("2006-10"), c.replace, QLatin1String(c.kodiersystem));
         forms::ScopedFakeProgress progress;
         IsyBau2006ZustReader reader;
@@ -459,7 +459,7 @@ TEST(ZustReaderFaults, AFailedReadNamesItsReasonInTheErrorLog)
                                                  QStringLiteral("%")})
                           ->value(0)),
                   1);
-        EXPECT_EQ(count(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
+        EXPECT_EQ(rowCount(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
     }
 }
 
@@ -470,7 +470,7 @@ TEST(ZustReaderFaults, AFileBrokenAfterItsObjectsLeavesOnlyTheReason)
 {
     for (const bool late : {true, false}) {
         SCOPED_TRACE(late ? "broken at the end" : "broken before the objects");
-        Project project;
+        FaultsProject project;
         const QString path =
             fixture(QStringLiteral("2006-10"),
                     {late ? QPair{QStringLiteral("</Datenkollektive>"), QStringLiteral("</Datenkollektiv>")}
@@ -478,23 +478,23 @@ TEST(ZustReaderFaults, AFileBrokenAfterItsObjectsLeavesOnlyTheReason)
         const QList<const char*> tables = {"Import", "UHaltung", "Zustand", "Inspektion", "USchacht", "Film"};
         QList<int> before;
         for (const char* table : tables)
-            before.append(count(QString::fromLatin1(table)));
-        const int logged = count(QStringLiteral("FehlerLog"));
+            before.append(rowCount(QString::fromLatin1(table)));
+        const int logged = rowCount(QStringLiteral("FehlerLog"));
         EXPECT_EQ(import(path, QStringLiteral("Mai")), -1);
-        EXPECT_EQ(count(QStringLiteral("FehlerLog")), logged + 1);
-        EXPECT_EQ(count(QStringLiteral("FehlerLog WHERE Fehlerbeschreibung LIKE '%Validierung fehlgeschlagen%' "
+        EXPECT_EQ(rowCount(QStringLiteral("FehlerLog")), logged + 1);
+        EXPECT_EQ(rowCount(QStringLiteral("FehlerLog WHERE Fehlerbeschreibung LIKE '%Validierung fehlgeschlagen%' "
                                        "AND ImDateiID = 0")),
                   1);
         for (qsizetype i = 0; i < tables.size(); ++i)
-            EXPECT_EQ(count(QString::fromLatin1(tables[i])), before[i]) << tables[i];
-        EXPECT_EQ(count(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
+            EXPECT_EQ(rowCount(QString::fromLatin1(tables[i])), before[i]) << tables[i];
+        EXPECT_EQ(rowCount(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
     }
 }
 
 // A film that shows a section in both directions keeps both of its objects.
 TEST(ZustReaderFaults, AFilmObjectOfEachDirectionOfASection)
 {
-    Project project;
+    FaultsProject project;
     const QString oneDirection = QStringLiteral(
         "<FilmObjekt><Objektbezeichnung>H10</Objektbezeichnung><Typ>1</Typ><Inspektionsrichtung>O</"
         "Inspektionsrichtung></FilmObjekt>");
@@ -542,7 +542,7 @@ void prepend(const QString& path, const QByteArray& bytes)
 // of its element, logged as one that is no number; the rest of its object is read.
 TEST(ZustReaderFaults, NumbersBeyondTheRangeOfTheirColumnAreBadValues)
 {
-    Project project;
+    FaultsProject project;
     const QString path =
         fixture(QStringLiteral("2006-10"),
                 {{QStringLiteral("<MaxSKeAuto>3</MaxSKeAuto>"), QStringLiteral("<MaxSKeAuto>99999999999</MaxSKeAuto>")},
@@ -551,7 +551,7 @@ TEST(ZustReaderFaults, NumbersBeyondTheRangeOfTheirColumnAreBadValues)
                  {QStringLiteral("<TcFrameNr>0</TcFrameNr>"), QStringLiteral("<TcFrameNr>-99999999999</TcFrameNr>")}});
     ASSERT_GE(import(path, QStringLiteral("Mai")), 0);
     EXPECT_EQ(logged(1301, QStringLiteral("MaxSKeAuto")), 1);
-    EXPECT_EQ(count(QStringLiteral("Inspektion WHERE Schadensklasse IS NOT NULL AND ZustandID IN (SELECT Z.ID "
+    EXPECT_EQ(rowCount(QStringLiteral("Inspektion WHERE Schadensklasse IS NOT NULL AND ZustandID IN (SELECT Z.ID "
                                    "FROM Zustand Z JOIN UHaltung H ON H.ID = Z.UHaltungID JOIN Untersuchung U ON "
                                    "U.ID = H.UntersuchungID WHERE U.Name = 'Mai')")),
               0);
@@ -560,7 +560,7 @@ TEST(ZustReaderFaults, NumbersBeyondTheRangeOfTheirColumnAreBadValues)
     EXPECT_EQ(text(QStringLiteral("SELECT FrameStart FROM Film WHERE FilmName = 'film1.mpg'")), QStringLiteral("NULL"));
     EXPECT_EQ(text(QStringLiteral("SELECT FrameEnde FROM Film WHERE FilmName = 'film1.mpg'")), QStringLiteral("900"));
     EXPECT_EQ(logged(1, QStringLiteral("Die Bildnummer '-99999999999' liegt außerhalb des Bereichs")), 1);
-    EXPECT_EQ(count(QStringLiteral("FilmOffsets O JOIN Film F ON F.Id = O.FilmId WHERE F.FilmName = 'film1.mpg'")), 0);
+    EXPECT_EQ(rowCount(QStringLiteral("FilmOffsets O JOIN Film F ON F.Id = O.FilmId WHERE F.FilmName = 'film1.mpg'")), 0);
 }
 
 // An observation that the database refuses is left out and logged with its section; the other
@@ -568,7 +568,7 @@ TEST(ZustReaderFaults, NumbersBeyondTheRangeOfTheirColumnAreBadValues)
 TEST(ZustReaderFaults, AnObservationTheDatabaseRefusesIsLeftOutAlone)
 {
     const auto observations = [](const char* where) {
-        return count(QStringLiteral("Inspektion WHERE ") + QLatin1String(where) +
+        return rowCount(QStringLiteral("Inspektion WHERE ") + QLatin1String(where) +
                      QStringLiteral(" AND ZustandID IN (SELECT Z.ID FROM Zustand Z JOIN UHaltung H ON H.ID = "
                                     "Z.UHaltungID JOIN Untersuchung U ON U.ID = H.UntersuchungID WHERE U.Name = "
                                     "'Mai')"));
@@ -576,23 +576,23 @@ TEST(ZustReaderFaults, AnObservationTheDatabaseRefusesIsLeftOutAlone)
     int32_t problems = 0;
     int written = 0;
     {
-        Project project;
+        FaultsProject project;
         problems = import(fixture(QStringLiteral("2006-10"), {}), QStringLiteral("Mai"));
         ASSERT_GE(problems, 0);
         written = observations("1 = 1");
         ASSERT_EQ(observations("Stationierung = 4.25"), 1);
     }
-    Project project;
+    FaultsProject project;
     projtest::executeRaw("CREATE TRIGGER refuse BEFORE INSERT ON Inspektion WHEN NEW.Stationierung = 4.25 "
                          "BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END");
     EXPECT_EQ(import(fixture(QStringLiteral("2006-10"), {}), QStringLiteral("Mai")), problems + 1);
     EXPECT_EQ(observations("1 = 1"), written - 1);
     EXPECT_EQ(observations("Stationierung = 4.25"), 0);
     EXPECT_EQ(observations("Stationierung IN (1.5, 5)"), 2);
-    EXPECT_EQ(count(QStringLiteral("FehlerLog WHERE Nummer = 1 AND Fehlerbeschreibung LIKE '%abgelehnt%' AND "
+    EXPECT_EQ(rowCount(QStringLiteral("FehlerLog WHERE Nummer = 1 AND Fehlerbeschreibung LIKE '%abgelehnt%' AND "
                                    "Fehlerbeschreibung LIKE '%(Inspektionstext=%' AND Quelle LIKE '%RZustand'")),
               1);
-    EXPECT_GT(count(QStringLiteral("Inspektion_Schacht")), 0);
+    EXPECT_GT(rowCount(QStringLiteral("Inspektion_Schacht")), 0);
 }
 
 // An oversized text node, deep in an object or in the part the list of collectives reads, and a
@@ -618,7 +618,7 @@ TEST(ZustReaderFaults, AnOversizedOrTooDeepFileIsRefusedWithAShortReason)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Project project;
+        FaultsProject project;
         const QString path = fixture(QStringLiteral("2006-10"), {c.replace});
         IsyBau2006ZustReader list;
         EXPECT_EQ(list.PreRead(path, QString(), false), -1);
@@ -633,7 +633,7 @@ TEST(ZustReaderFaults, AnOversizedOrTooDeepFileIsRefusedWithAShortReason)
             EXPECT_LT(error.size(), path.size() + xml::kMaxExcerpt + 400)
                 << error.left(300).toStdString();
         }
-        EXPECT_EQ(count(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
+        EXPECT_EQ(rowCount(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
         EXPECT_LT(basic::CLng(scalar(QStringLiteral("SELECT MAX(LEN(Fehlerbeschreibung) + LEN(Quelle)) FROM "
                                                     "FehlerLog"))),
                   600);
@@ -644,7 +644,7 @@ TEST(ZustReaderFaults, AnOversizedOrTooDeepFileIsRefusedWithAShortReason)
 // reader that believed the declaration would read "KÃ¶ln"), by the list and by the import.
 TEST(ZustReaderFaults, AByteOrderMarkAgainstTheDeclaredEncodingIsRefused)
 {
-    Project project;
+    FaultsProject project;
     const QString path = fixture(QStringLiteral("2006-10"),
                                  {{QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"ISO-8859-1\"")}});
     prepend(path, "\xEF\xBB\xBF");
@@ -659,15 +659,15 @@ TEST(ZustReaderFaults, AByteOrderMarkAgainstTheDeclaredEncodingIsRefused)
         EXPECT_TRUE(error.contains(QStringLiteral("Byte-Order-Markierung von UTF-8, ihre XML-Deklaration nennt "
                                                   "aber die Kodierung 'ISO-8859-1'")))
             << error.toStdString();
-    EXPECT_EQ(count(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
-    EXPECT_EQ(count(QStringLiteral("Liegenschaft WHERE Ort LIKE 'K%ln' AND Ort <> 'Köln'")), 0);
+    EXPECT_EQ(rowCount(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
+    EXPECT_EQ(rowCount(QStringLiteral("Liegenschaft WHERE Ort LIKE 'K%ln' AND Ort <> 'Köln'")), 0);
 }
 
 // The refusal of an observation is logged in the order of the file: after the problems of the
 // observation's own elements, before those of the observation after it in the same run.
 TEST(ZustReaderFaults, TheRefusalOfAnObservationIsLoggedInTheOrderOfTheFile)
 {
-    Project project;
+    FaultsProject project;
     projtest::executeRaw("CREATE TRIGGER refuse BEFORE INSERT ON Inspektion WHEN NEW.Stationierung = 4.25 "
                          "BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END");
     ASSERT_GE(import(fixture(QStringLiteral("2006-10"), {}), QStringLiteral("Mai")), 0);
@@ -706,16 +706,16 @@ TEST(ZustReaderFaults, ALogThatFailsOnARefusalEndsTheRead)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Project project;
+        FaultsProject project;
         projtest::executeRaw("CREATE TRIGGER refuse BEFORE INSERT ON Inspektion WHEN NEW.Stationierung = 4.25 "
                              "BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END");
         projtest::executeRaw("CREATE TRIGGER nolog BEFORE INSERT ON FehlerLog WHEN NEW.Fehlerbeschreibung "
                              "LIKE '%Datenbankfehler: abgelehnt%' BEGIN SELECT RAISE(ABORT, 'logfehler'); END");
-        const int observations = count(QStringLiteral("Inspektion"));
+        const int observations = rowCount(QStringLiteral("Inspektion"));
         const int32_t nextId = TabellenID::instance().entry(kObservationSlot).NextId;
         EXPECT_EQ(import(fixture(QStringLiteral("2006-10"), c.replace), QStringLiteral("Mai")), -1);
-        EXPECT_EQ(count(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
-        EXPECT_EQ(count(QStringLiteral("Inspektion")), observations);
+        EXPECT_EQ(rowCount(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
+        EXPECT_EQ(rowCount(QStringLiteral("Inspektion")), observations);
         EXPECT_EQ(logged(1, QStringLiteral("logfehler")), 1);
         EXPECT_EQ(logged(1301, QStringLiteral("Timecode")), 0);
         // the three observations up to the refused one
@@ -747,18 +747,18 @@ TEST(ZustReaderFaults, AnObservationLeftOutHalfwayLeavesNothingToTheNext)
     };
     QString expected;
     {
-        Project project;
+        FaultsProject project;
         ASSERT_GE(import(fixture(QStringLiteral("2006-10"), replace), QStringLiteral("Mai")), 0);
-        ASSERT_EQ(count(QStringLiteral("Inspektion WHERE Stationierung = 4.25 AND PositionVon = 3")), 1);
+        ASSERT_EQ(rowCount(QStringLiteral("Inspektion WHERE Stationierung = 4.25 AND PositionVon = 3")), 1);
         expected = rowAtFive();
     }
-    Project project;
+    FaultsProject project;
     projtest::executeRaw("CREATE TRIGGER nolog BEFORE INSERT ON FehlerLog WHEN NEW.Nummer = 1305 AND "
                          "NEW.Fehlerbeschreibung LIKE '%BAKZustandSanierung%' "
                          "BEGIN SELECT RAISE(ABORT, 'logfehler'); END");
     ASSERT_GE(import(fixture(QStringLiteral("2006-10"), replace), QStringLiteral("Mai")), 0);
-    EXPECT_EQ(count(QStringLiteral("Inspektion WHERE Stationierung = 4.25")), 0);
+    EXPECT_EQ(rowCount(QStringLiteral("Inspektion WHERE Stationierung = 4.25")), 0);
     EXPECT_EQ(logged(1, QStringLiteral("logfehler")), 1);
     EXPECT_EQ(rowAtFive(), expected);
-    EXPECT_EQ(count(QStringLiteral("Inspektion WHERE PositionVon = 3")), 0);
+    EXPECT_EQ(rowCount(QStringLiteral("Inspektion WHERE PositionVon = 3")), 0);
 }

@@ -13,7 +13,7 @@ namespace {
 
 using namespace isytest;
 
-const QString kBasic = QStringLiteral("exchange/s96_basic.txt");
+const QString kManholeBasic = QStringLiteral("exchange/s96_basic.txt");
 
 struct SplitCase {
     const char* field;
@@ -86,7 +86,7 @@ protected:
 
 TEST_F(ManholeFile, ABasicFileFillsAnEmptyProject)
 {
-    EXPECT_EQ(importFile(testenv::fixture(kBasic)), 0);
+    EXPECT_EQ(importFile(testenv::fixture(kManholeBasic)), 0);
     EXPECT_EQ(logTexts(), QStringList{}) << logDump();
     EXPECT_EQ(count(QStringLiteral("USchacht")), 2);
     EXPECT_EQ(count(QStringLiteral("Zustand_Schacht")), 2);
@@ -98,13 +98,13 @@ TEST_F(ManholeFile, ABasicFileFillsAnEmptyProject)
 
 TEST_F(ManholeFile, TheExportOfAnImportIsTheFile)
 {
-    ASSERT_EQ(importFile(testenv::fixture(kBasic)), 0);
+    ASSERT_EQ(importFile(testenv::fixture(kManholeBasic)), 0);
     const QString path = exportPath(QStringLiteral("manholes"));
     Isybau96SWriter writer;
     EXPECT_EQ(writer.WriteS(QVariant(), path, QStringLiteral("Kaserne"), {QStringLiteral("U2003")}, 0, false,
                             0, false, false),
               0);
-    EXPECT_EQ(bytesOf(path), bytesOf(testenv::fixture(kBasic)));
+    EXPECT_EQ(bytesOf(path), bytesOf(testenv::fixture(kManholeBasic)));
 }
 
 // Observations of codes the catalogue lacks go out with the codes of the file they came from (the
@@ -112,7 +112,7 @@ TEST_F(ManholeFile, TheExportOfAnImportIsTheFile)
 // "????": a re-import gives the same placeholder rows with the same remarks and additions.
 TEST_F(ManholeFile, UndefinedCodesGoOutWithTheCodesOfTheirFile)
 {
-    QByteArray bytes = bytesOf(testenv::fixture(kBasic));
+    QByteArray bytes = bytesOf(testenv::fixture(kManholeBasic));
     bytes.replace("S001       SAK ", "S001       ZZZ ").replace("S002       SA121", "S002       ZZ5 1");
     // the first one with a remark of its own, which stays behind the note
     bytes.replace("S001       ZZZ             ", "S001       ZZZ  Deckel lose");
@@ -172,7 +172,7 @@ TEST_F(ManholeFile, AnUndefinedCodeGoesOutWithTheRemarkOfItsFile)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(remarks[i]);
         // the code in columns 16-19, no text addition, the remark from column 21
-        QString path = variant(kBasic, "S001       SAK " + QByteArray(60, ' '),
+        QString path = variant(kManholeBasic, "S001       SAK " + QByteArray(60, ' '),
                                "S001       ZZZ  " + QByteArray(remarks[i]).leftJustified(59, ' '));
         // Import, export, import the export into another survey, export that one.
         QByteArray exports[2];
@@ -214,7 +214,7 @@ class ManholeOverflow : public ManholeFile, public ::testing::WithParamInterface
 TEST_P(ManholeOverflow, AValueThatDoesNotFitItsColumnsIsReported)
 {
     const OverflowCase& c = GetParam();
-    ASSERT_EQ(importFile(testenv::fixture(kBasic)), 0);
+    ASSERT_EQ(importFile(testenv::fixture(kManholeBasic)), 0);
     const int32_t id = scalar(QStringLiteral("SELECT ID FROM Inspektion_Schacht WHERE Bemerkung = "
                                              "'Deckel gebrochen'"))
                            .toInt();
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 // imported without a lining.
 TEST_F(ManholeFile, ALiningCodeTheListLacksIsReported)
 {
-    EXPECT_EQ(importFile(variant(kBasic, "SI 2S001      ZMR    23", "SI 2S001      QQQ    23")), 1);
+    EXPECT_EQ(importFile(variant(kManholeBasic, "SI 2S001      ZMR    23", "SI 2S001      QQQ    23")), 1);
     EXPECT_EQ(logTexts(), QStringList{QStringLiteral("Fehler: Der Wert in Feld Innenschutz ist nicht in der "
                                                      "Referenzliste vorhanden! (Feld=QQQ    )")});
     EXPECT_EQ(logPositions(), QStringList{QStringLiteral("1305 4:21")});
@@ -291,10 +291,10 @@ class ManholeModes : public ManholeFile, public ::testing::WithParamInterface<Ma
 
 TEST_P(ManholeModes, ASecondImportFollowsTheMode)
 {
-    ASSERT_EQ(importFile(testenv::fixture(kBasic)), 0);
+    ASSERT_EQ(importFile(testenv::fixture(kManholeBasic)), 0);
     const int firstRun = scalar(QStringLiteral("SELECT MAX(ID) FROM Zustand_Schacht")).toInt();
     const ManholeModeCase& c = GetParam();
-    EXPECT_EQ(importFile(testenv::fixture(kBasic), false, true, c.mode), 0);
+    EXPECT_EQ(importFile(testenv::fixture(kManholeBasic), false, true, c.mode), 0);
     EXPECT_EQ(logTexts(), QStringList{}) << logDump();
     EXPECT_EQ(count(QStringLiteral("Import")), 2);
     EXPECT_EQ(count(QStringLiteral("Liegenschaft")), 1);
@@ -321,12 +321,12 @@ class HandEnteredManhole : public ManholeFile, public ::testing::WithParamInterf
 
 TEST_P(HandEnteredManhole, KeepsItsRunsOnAReimport)
 {
-    ASSERT_EQ(importFile(testenv::fixture(kBasic)), 0);
+    ASSERT_EQ(importFile(testenv::fixture(kManholeBasic)), 0);
     const int firstRun = scalar(QStringLiteral("SELECT MAX(ID) FROM Zustand_Schacht")).toInt();
     projtest::execute(QStringLiteral("UPDATE USchacht SET ImportID = NULL WHERE Name = 'S001'"));
     catalogue().rs(QStringLiteral("rsUSchacht"))->requery();
     const ManholeModeCase& c = GetParam();
-    EXPECT_EQ(importFile(testenv::fixture(kBasic), false, true, c.mode), 0) << logDump();
+    EXPECT_EQ(importFile(testenv::fixture(kManholeBasic), false, true, c.mode), 0) << logDump();
     EXPECT_EQ(count(QStringLiteral("USchacht")), c.manholes);
     EXPECT_EQ(count(QStringLiteral("Zustand_Schacht")), c.runs);
     EXPECT_EQ(count(QStringLiteral("Inspektion_Schacht")), c.observations);
@@ -346,10 +346,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, HandEnteredManhole,
 
 TEST_F(ManholeFile, AnUpdateOnlyImportOfAMissingManholeLogsIt)
 {
-    ASSERT_EQ(importFile(testenv::fixture(kBasic)), 0);
+    ASSERT_EQ(importFile(testenv::fixture(kManholeBasic)), 0);
     projtest::execute(QStringLiteral("DELETE FROM USchacht WHERE Name = 'S002'"));
     catalogue().rs(QStringLiteral("rsUSchacht"))->requery();
-    EXPECT_GT(importFile(testenv::fixture(kBasic), false, true, fqUpdate), 0);
+    EXPECT_GT(importFile(testenv::fixture(kManholeBasic), false, true, fqUpdate), 0);
     EXPECT_EQ(logTexts().value(0),
               QStringLiteral("Kann Schacht 'S002' nicht aktualisieren, da nicht vorhanden."))
         << logDump();
@@ -370,7 +370,7 @@ class ManholeTwice : public ManholeFile, public ::testing::WithParamInterface<Tw
 TEST_P(ManholeTwice, TheModeDecidesTheSecondOccurrence)
 {
     const TwiceCase& c = GetParam();
-    importFile(variant(kBasic, "S002", "S001"), false, true, c.mode);
+    importFile(variant(kManholeBasic, "S002", "S001"), false, true, c.mode);
     EXPECT_EQ(logPositions().join(QLatin1Char(',')), QString::fromLatin1(c.log)) << logDump();
     EXPECT_EQ(count(QStringLiteral("USchacht")), c.manholes);
 }
@@ -392,8 +392,8 @@ class EmptyFields : public ManholeFile, public ::testing::WithParamInterface<Emp
 
 TEST_P(EmptyFields, TheHeaderFollowsTheEmptyFieldsFlag)
 {
-    ASSERT_EQ(importFile(testenv::fixture(kBasic)), 0);
-    importFile(variant(kBasic, "AZ-12          Bund", "               Bund"), GetParam().leereFelder);
+    ASSERT_EQ(importFile(testenv::fixture(kManholeBasic)), 0);
+    importFile(variant(kManholeBasic, "AZ-12          Bund", "               Bund"), GetParam().leereFelder);
     EXPECT_EQ(rowText(QStringLiteral("SELECT Aktenzeichen FROM Liegenschaft")),
               QString::fromLatin1(GetParam().aktenzeichen));
 }
@@ -415,7 +415,7 @@ class FaultyData : public ManholeFile, public ::testing::WithParamInterface<Faul
 
 TEST_P(FaultyData, TheFlagKeepsFaultyManholes)
 {
-    EXPECT_GT(importFile(variant(kBasic, "SI 2S001      ZMR    23", "SI 2S001      ZMR    29"), false,
+    EXPECT_GT(importFile(variant(kManholeBasic, "SI 2S001      ZMR    23", "SI 2S001      ZMR    29"), false,
                          GetParam().datenFehler),
               0);
     EXPECT_EQ(count(QStringLiteral("USchacht")), GetParam().manholes) << logDump();
@@ -442,7 +442,7 @@ class SelectionExport : public ManholeFile, public ::testing::WithParamInterface
 
 TEST_P(SelectionExport, CountsTheManholesItCannotWrite)
 {
-    ASSERT_EQ(importFile(testenv::fixture(kBasic)), 0);
+    ASSERT_EQ(importFile(testenv::fixture(kManholeBasic)), 0);
     const SelectionCase& c = GetParam();
     projtest::execute(QStringLiteral("INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, "
                                      "SchachtUnten) SELECT 9001, ID, 'H1', 1, '%1', '%2' FROM Untersuchung")
@@ -490,7 +490,7 @@ protected:
 
 TEST_F(RefusingManholeProject, TheReaderGoesOnAtTheNextLineAfterARefusedObservation)
 {
-    EXPECT_EQ(importFile(testenv::fixture(kBasic)), 1);
+    EXPECT_EQ(importFile(testenv::fixture(kManholeBasic)), 1);
     // The three other observations are stored, those of the manhole S002 among them; nothing else
     // is logged.
     EXPECT_EQ(count(QStringLiteral("Inspektion_Schacht")), 3);

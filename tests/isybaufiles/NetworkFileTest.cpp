@@ -11,9 +11,9 @@ namespace {
 
 using namespace isytest;
 
-const QString kBasic = QStringLiteral("exchange/k96_basic.txt");
-const QString kChanged = QStringLiteral("exchange/k96_changed.txt");
-const QString kFaulty = QStringLiteral("exchange/k96_faulty.txt");
+const QString kNetworkBasic = QStringLiteral("exchange/k96_basic.txt");
+const QString kNetworkChanged = QStringLiteral("exchange/k96_changed.txt");
+const QString kNetworkFaulty = QStringLiteral("exchange/k96_faulty.txt");
 
 // The columns a network file writes, of one section.
 QString masterData(const char* section)
@@ -57,7 +57,7 @@ protected:
 TEST_F(NetworkFile, ABasicFileFillsTheSectionsOfTheSurvey)
 {
     // The one entry: the notice that H001's empty profile width was filled.
-    EXPECT_EQ(import(kBasic), 1);
+    EXPECT_EQ(import(kNetworkBasic), 1);
     EXPECT_EQ(logPositions(), QStringList{QStringLiteral("135 4:72")}) << logDump();
     EXPECT_EQ(logTexts(),
               QStringList{QStringLiteral("Hinweis: Der Wert für das Feld 'Profilbreite' der Haltung "
@@ -72,7 +72,7 @@ TEST_F(NetworkFile, ABasicFileFillsTheSectionsOfTheSurvey)
 }
 
 // A second import of a copy in which H001 has the width 250, no length and the sewer kind KR.
-struct ModeCase {
+struct NetworkModeCase {
     const char* name;
     int mode;
     bool leereFelder;
@@ -80,14 +80,14 @@ struct ModeCase {
     const char* log;
 };
 
-class Modes : public NetworkFile, public ::testing::WithParamInterface<ModeCase> {};
+class Modes : public NetworkFile, public ::testing::WithParamInterface<NetworkModeCase> {};
 
 TEST_P(Modes, ASecondImportFollowsTheMode)
 {
-    ASSERT_EQ(import(kBasic), 1);
+    ASSERT_EQ(import(kNetworkBasic), 1);
     projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
-    const ModeCase& c = GetParam();
-    import(kChanged, c.mode, c.leereFelder);
+    const NetworkModeCase& c = GetParam();
+    import(kNetworkChanged, c.mode, c.leereFelder);
     EXPECT_EQ(masterData("H001"), QString::fromLatin1(c.h001));
     EXPECT_EQ(logPositions().join(QLatin1Char(',')), QString::fromLatin1(c.log)) << logDump();
     EXPECT_EQ(masterData("H002"), QStringLiteral("2|300|200|30|1|1|1|Nebenweg|1|1|1"));
@@ -98,11 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Fill-empty mode keeps every stored value: the blank length empties no stored length,
         // even where blank fields may write Null.
-        ModeCase{"FillEmpty", 0, true, "1|300|300|45.5|2|0|2|Hauptstrasse|0|2|1", ""},
-        ModeCase{"FillEmptyNoNull", 0, false, "1|300|300|45.5|2|0|2|Hauptstrasse|0|2|1", ""},
+        NetworkModeCase{"FillEmpty", 0, true, "1|300|300|45.5|2|0|2|Hauptstrasse|0|2|1", ""},
+        NetworkModeCase{"FillEmptyNoNull", 0, false, "1|300|300|45.5|2|0|2|Hauptstrasse|0|2|1", ""},
         // Overwrite mode takes the file's values; a blank one only with the empty-fields flag.
-        ModeCase{"Overwrite", 1, false, "1|300|250|45.5|3|0|2|Hauptstrasse|0|2|1", "135 4:72"},
-        ModeCase{"OverwriteWithNull", 1, true, "1|300|250|-|3|0|2|Hauptstrasse|0|2|1", "135 4:72"}),
+        NetworkModeCase{"Overwrite", 1, false, "1|300|250|45.5|3|0|2|Hauptstrasse|0|2|1", "135 4:72"},
+        NetworkModeCase{"OverwriteWithNull", 1, true, "1|300|250|-|3|0|2|Hauptstrasse|0|2|1", "135 4:72"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NetworkFile, AFaultyCopyLogsEachFaultWithItsPosition)
@@ -114,7 +114,7 @@ TEST_F(NetworkFile, AFaultyCopyLogsEachFaultWithItsPosition)
     // third "K " and a line number 3, passed over.
     const QStringList expected = {"102 2:2", "109 3:2",  "141 4:34", "135 4:72", "116 4:80", "142 5:17",
                                   "112 6:2", "140 7:14", "120 8:0",  "123 8:14", "140 8:14", "109 9:2"};
-    EXPECT_EQ(import(kFaulty, 0, true, true), expected.size());
+    EXPECT_EQ(import(kNetworkFaulty, 0, true, true), expected.size());
     EXPECT_EQ(logPositions(), expected) << logDump();
     // The section H001 is written all the same, its stored upper manhole kept.
     EXPECT_EQ(rowText(QStringLiteral("SELECT SchachtOben, Profilbreite, KanalartID, MediumID FROM UHaltung "
@@ -125,7 +125,7 @@ TEST_F(NetworkFile, AFaultyCopyLogsEachFaultWithItsPosition)
 
 TEST_F(NetworkFile, ASurveyThatIsNotFoundIsReportedAsNothingImported)
 {
-    EXPECT_EQ(import(kBasic, 0, true, false, QStringLiteral("U2099")), 1);
+    EXPECT_EQ(import(kNetworkBasic, 0, true, false, QStringLiteral("U2099")), 1);
     EXPECT_EQ(logTexts(),
               QStringList{QStringLiteral("Die Untersuchung 'U2099' der Liegenschaft 'Kaserne' ist "
                                          "nicht vorhanden. Es wurde nichts importiert!")});
@@ -147,7 +147,7 @@ TEST_F(NetworkFile, AFailedSaveUndoesTheRun)
 {
     executeRaw("CREATE TRIGGER refuse BEFORE UPDATE ON UHaltung WHEN NEW.Strasse = 'Nebenweg' AND "
                "NEW.KanalartID IS NOT NULL BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    EXPECT_EQ(import(kBasic), 1);
+    EXPECT_EQ(import(kNetworkBasic), 1);
     EXPECT_EQ(count(QStringLiteral("Import")), 1);
     EXPECT_EQ(masterData("H001"), QStringLiteral("1|300|-|-|-|-|2|Hauptstrasse|-|-|-"));
     EXPECT_FALSE(logTexts().isEmpty());
@@ -166,7 +166,7 @@ class PropertyName : public NetworkFile, public ::testing::WithParamInterface<Na
 TEST_P(PropertyName, TheFirstLineNamesTheProperty)
 {
     const NameCase& c = GetParam();
-    const QString path = variant(kBasic, c.from, c.to);
+    const QString path = variant(kNetworkBasic, c.from, c.to);
     const int before = int(m_project.boxes().calls().size());
     IsybauKReader reader;
     EXPECT_EQ(reader.GetLiegenschaft(path), QString::fromLatin1(c.property));

@@ -16,11 +16,6 @@
 
 namespace {
 
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 struct AssignmentCase {
     const char* title;
     const char* jet; // run on a table T holding the rows (1, NULL, NULL) and (2, NULL, NULL)

@@ -7,11 +7,6 @@
 
 namespace {
 
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 int sign(int x)
 {
     return (x > 0) - (x < 0);

@@ -21,11 +21,6 @@ struct DialectCase {
     bool sqliteCheck = false; // the check is plain SQLite SQL
 };
 
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 QStringList r(std::initializer_list<const char*> rows)
 {
     QStringList out;

@@ -50,14 +50,14 @@ ShellRun runShell(const QString& file, const QStringList& statements, bool loadE
     return run;
 }
 
-QString sampleCopy()
+QString programSampleCopy()
 {
     return copyOfProjectFile(testenv::programDir() + QStringLiteral("/Beispiel/Beispiel.fq7"));
 }
 
 TEST(Extension, TheShellWithoutItLacksTheCollation)
 {
-    const ShellRun run = runShell(sampleCopy(), {QStringLiteral("SELECT count(*) FROM Liegenschaft")}, false);
+    const ShellRun run = runShell(programSampleCopy(), {QStringLiteral("SELECT count(*) FROM Liegenschaft")}, false);
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("no such collation sequence: UNOCASE")))
         << run.errors.toStdString();
@@ -65,7 +65,7 @@ TEST(Extension, TheShellWithoutItLacksTheCollation)
 
 TEST(Extension, TheShellChecksCountsAndOrdersAsTheProgram)
 {
-    const QString file = sampleCopy();
+    const QString file = programSampleCopy();
     const ShellRun run =
         runShell(file,
                  {QStringLiteral("PRAGMA integrity_check"), QStringLiteral("SELECT count(*) FROM Kuerzel"),
@@ -93,7 +93,7 @@ TEST(Extension, TheShellChecksCountsAndOrdersAsTheProgram)
 TEST(Extension, TheDialectsFunctionsInTheShell)
 {
     const ShellRun run =
-        runShell(sampleCopy(),
+        runShell(programSampleCopy(),
                  {QStringLiteral("SELECT jet_mid('Straße', 4, 2), jet_cstr(2.5), 'Ä' = 'ä' COLLATE "
                                  "UNOCASE, jet_hex(255)")},
                  true);
@@ -105,7 +105,7 @@ TEST(Extension, TheDialectsFunctionsInTheShell)
 // double-quoted word is a name, never a text (the shell's own reading shown beside).
 TEST(Extension, TheShellTakesTheDialectsLikeAndNoDoubleQuotedTexts)
 {
-    const QString file = sampleCopy();
+    const QString file = programSampleCopy();
     const QString like =
         QStringLiteral("SELECT 'abc' LIKE 'a*', 'a#' LIKE 'a#', 'a1' LIKE 'a#', 'Ä' LIKE 'ä', "
                        "'a*' LIKE 'a[*]'");

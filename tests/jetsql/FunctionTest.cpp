@@ -20,7 +20,7 @@ struct FunctionCase {
 };
 
 // clang-format off
-const FunctionCase kFunctions[] = {
+const FunctionCase kFunctionCases[] = {
     // ---- Operators --------------------------------------------------------------------------------
     {"&", "SELECT 'a' & 1 & Null & 2.5 & #05/03/2007#", "a12,505.03.2007"},
     {"+", "SELECT 1 + '2,5', 'a' + 'b', ? + 1", "3.5|ab|NULL"},
@@ -174,8 +174,8 @@ std::unique_ptr<JetSqlDb> Functions::s_db;
 
 TEST_F(Functions, EveryFunctionGivesItsVbValue)
 {
-    for (size_t i = 0; i < std::size(kFunctions); ++i) {
-        const FunctionCase& c = kFunctions[i];
+    for (size_t i = 0; i < std::size(kFunctionCases); ++i) {
+        const FunctionCase& c = kFunctionCases[i];
         SCOPED_TRACE(testName(c, i).toStdString());
         jetsql::Translation t;
         try {
@@ -196,7 +196,7 @@ TEST_F(Functions, TheTableReachesEveryRegisteredFunction)
 {
     QSet<QString> called;
     static const QRegularExpression call(QStringLiteral(R"(\b(jet_[a-z_]+)\()"));
-    for (const FunctionCase& c : kFunctions) {
+    for (const FunctionCase& c : kFunctionCases) {
         const QString sql = s_db->translate(QString::fromUtf8(c.jet)).sql;
         for (auto m = call.globalMatch(sql); m.hasNext();)
             called.insert(m.next().captured(1));

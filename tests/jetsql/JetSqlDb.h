@@ -10,6 +10,12 @@
 
 #include <sqlite3.h>
 
+// A text of the tests' UTF-8 source as a QString.
+inline QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
 // A copy of a project file in the test's temporary folder, writable; its path.
 QString copyOfProjectFile(const QString& projectFile);
 

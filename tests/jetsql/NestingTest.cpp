@@ -13,11 +13,6 @@
 
 namespace {
 
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 // n terms made by term(i) (i from 1), joined by op.
 QString chain(int n, const QString& op, const std::function<QString(int)>& term)
 {
@@ -40,7 +35,7 @@ struct NestingCase {
     const char* error = nullptr; // part of the translation error
 };
 
-const NestingCase kCases[] = {
+const NestingCase kNestingCases[] = {
     {"OrChainOfTenThousandTerms",
      [] {
          return u("SELECT ID FROM UHaltung WHERE ") +
@@ -165,7 +160,7 @@ TEST_P(Nesting, TranslatesAndRunsOrIsRefused)
     EXPECT_EQ(db.sqlRows(t.sql).join('\n').toStdString(), c.expected.join('\n').toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Jet, Nesting, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Jet, Nesting, ::testing::ValuesIn(kNestingCases),
                          [](const ::testing::TestParamInfo<NestingCase>& info) {
                              return std::string(info.param.title);
                          });
@@ -225,7 +220,7 @@ TEST(NestingOnASmallStack, IsRefusedOrTranslatedNeverOverflowingIt)
         });
         return outcome;
     };
-    for (const NestingCase& c : kCases) {
+    for (const NestingCase& c : kNestingCases) {
         if (c.error == nullptr && !QByteArray(c.title).contains("Chain"))
             continue; // the nesting just below the limit: kDeepForASmallStack
         SCOPED_TRACE(c.title);

@@ -6,11 +6,6 @@
 
 namespace {
 
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 class Translate : public ::testing::Test {
 protected:
     JetSqlDb db;

@@ -21,7 +21,7 @@ const char* const kFunctions =
     "DateDiff('h', #2024-03-30 23:00:00#, D), D + 0, Hour(#%1#), DateAdd('h', 1, #%1#), DateSerial(Year(D), "
     "Month(D), Day(D)) FROM T";
 
-const DateFunctionCase kCases[] = {
+const DateFunctionCase kDateCases[] = {
     {"SpringGap", "Europe/Berlin", "2024-03-31 02:30:00",
      "2|30|31.03.2024 02:30:00|31.03.2024 02:30:00|2024-03-31 02:30:00|2024-03-31 03:30:00|"
      "2024-03-31 03:00:00|2024-04-01 02:30:00|120|3|2024-03-31 02:30:00|2|2024-03-31 03:30:00|2024-03-31 "
@@ -76,5 +76,5 @@ TEST_P(DateFunctions, GiveTheWallClockResult)
               "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(DaylightSaving, DateFunctions, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(DaylightSaving, DateFunctions, ::testing::ValuesIn(kDateCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -39,14 +39,14 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
 
 namespace {
 
-const QStringList kFixture = {QStringLiteral("manholedialog/project.sql")};
+const QStringList kManholeFixture = {QStringLiteral("manholedialog/project.sql")};
 
 class ManholeDialog : public ::testing::Test {
 protected:
     explicit ManholeDialog(const QString& extraSql = QString()) : m_extra(extraSql) {}
     void SetUp() override
     {
-        scope = std::make_unique<projtest::ProjectScope>(kFixture, m_extra);
+        scope = std::make_unique<projtest::ProjectScope>(kManholeFixture, m_extra);
         registerFqControls();
         checks::installRules();
         setMode(1);

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QStringList kFixture = {QStringLiteral("manholedialog/project.sql")};
+const QStringList kLocatorFixture = {QStringLiteral("manholedialog/project.sql")};
 
 ado::RecordsetPtr rs(const char* name)
 {
@@ -53,7 +53,7 @@ TEST(SchachtLocator, FindsTheManholeOfEachKindOfId)
         {"run", 501, 2, 401, 501},
         {"observation", 800, 3, 400, 500},
     };
-    projtest::ProjectScope scope(kFixture);
+    projtest::ProjectScope scope(kLocatorFixture);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(schachtlocator::MoveToSchacht(c.id, c.typ), c.result);
@@ -87,7 +87,7 @@ TEST(SchachtLocator, FailuresReportMinusOneAndRestorePositions)
         // reported as found
         {"run without manhole", 503, 2, {}},
     };
-    projtest::ProjectScope scope(kFixture);
+    projtest::ProjectScope scope(kLocatorFixture);
     const ado::RecordsetPtr schacht = rs("rsUSchacht");
     const ado::RecordsetPtr zustand = rs("rsZustandSchacht");
     const ado::RecordsetPtr inspektion = rs("rsInspektionSchacht");
@@ -107,7 +107,7 @@ TEST(SchachtLocator, FailuresReportMinusOneAndRestorePositions)
 
 TEST(SchachtLocator, AFilterThatHidesTheManhole)
 {
-    projtest::ProjectScope scope(kFixture);
+    projtest::ProjectScope scope(kLocatorFixture);
     const ado::RecordsetPtr schacht = rs("rsUSchacht");
     const QString question = QStringLiteral("Das anzuzueigende Objekt ist vorhanden aber durch "
                                             "Filterkriterien ausgeschlossen.\r\nSoll der Filter "

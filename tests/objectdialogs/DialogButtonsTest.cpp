@@ -38,7 +38,7 @@ namespace {
 
 // Section 100 (ISYBAU 96) with run U 500 (weather 1, one observation) on film 40; section 101
 // (ISYBAU 2001) with run U 501 and no film.
-const char* const kSections = R"sql(
+const char* const kButtonSections = R"sql(
 INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, SchachtUnten, Laenge) VALUES
     (100, 10, 'H100', 1, 'S1', 'S2', 30), (101, 11, 'H101', 1, 'S1', 'S2', 30);
 INSERT INTO Zustand (ID, UHaltungID, InspRichtung, WetterId) VALUES (500, 100, 'U', 1), (501, 101, 'U', NULL);
@@ -47,7 +47,7 @@ INSERT INTO Film (Id, UntersuchungID, FilmName) VALUES (40, 10, 'Band 1');
 INSERT INTO FilmObjekt (Id, FilmId, UHaltungID, Name, Typ, InspRichtung) VALUES (1, 40, 100, 'H100', 1, 'U');
 )sql";
 
-frmUHaltung* showSection(int id)
+frmUHaltung* showButtonSection(int id)
 {
     DialogManager::instance().Show(DialogKind::UHaltung, id, true, QString(), QStringLiteral("UHaltung"));
     return dynamic_cast<frmUHaltung*>(DialogManager::instance().Form(DialogKind::UHaltung));
@@ -135,15 +135,15 @@ TEST_F(SectionButtons, TheFilmButtonOpensTheFilmDialogOnTheRunsFilm)
     QList<FilmCall> calls;
     DialogManager::registerFactory(
         DialogKind::Film, [&calls](QWidget*) -> RecordDialog* { return new FakeFilmDialog(&calls); });
-    openProject(QString::fromLatin1(kSurveys) + kSections, 0);
-    frmUHaltung* dlg = showSection(100);
+    openProject(QString::fromLatin1(kSurveys) + kButtonSections, 0);
+    frmUHaltung* dlg = showButtonSection(100);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->unten().txtFilm->text(), QStringLiteral("Band 1"));
     ASSERT_TRUE(dlg->unten().cmdVideoDaten->isEnabled());
     dlg->unten().cmdVideoDaten->click();
     EXPECT_EQ(calls, (QList<FilmCall>{{40, 500, false}}));
     // A run without a film: the button is off, and a click would open nothing.
-    showSection(101);
+    showButtonSection(101);
     EXPECT_TRUE(dlg->unten().txtFilm->text().isEmpty());
     EXPECT_FALSE(dlg->unten().cmdVideoDaten->isEnabled());
     emit dlg->unten().cmdVideoDaten->clicked();
@@ -166,8 +166,8 @@ TEST_F(SectionButtons, TheClassifyButtonRunsTheClassifierOfTheSectionsVersionOnI
     ClassifierCalls calls;
     bewertung::registerClassifierRun(bewertung::ClassifierSlot::Haltung96,
                                      [&calls] { return std::make_unique<FakeClassifier>(&calls); });
-    openProject(QString::fromLatin1(kSurveys) + kSections, 0);
-    frmUHaltung* dlg = showSection(100);
+    openProject(QString::fromLatin1(kSurveys) + kButtonSections, 0);
+    frmUHaltung* dlg = showButtonSection(100);
     ASSERT_NE(dlg, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,10 +188,10 @@ TEST_F(SectionButtons, TheClassifyButtonRunsTheClassifierOfTheSectionsVersionOnI
 
 TEST_F(SectionButtons, TheGraphicButtonShowsTheGraphicOfTheCurrentSection)
 {
-    openProject(QString::fromLatin1(kSurveys) + kSections, 0);
+    openProject(QString::fromLatin1(kSurveys) + kButtonSections, 0);
     auto grafik = std::make_shared<CountingGrafik>();
     services::setGrafik(grafik);
-    frmUHaltung* dlg = showSection(100);
+    frmUHaltung* dlg = showButtonSection(100);
     ASSERT_NE(dlg, nullptr);
     dlg->btnGrafik->click();
     EXPECT_EQ(grafik->shown, (QList<QPair<int32_t, bool>>{{0, false}}));
@@ -203,8 +203,8 @@ TEST_F(SectionButtons, TheGraphicButtonShowsTheGraphicOfTheCurrentSection)
 // except the fields that stay (the survey, the kind of pipe).
 TEST_F(SectionButtons, TheDeleteKeyInALookupEmptiesItsFieldUnlessItIsProtected)
 {
-    openProject(QString::fromLatin1(kSurveys) + kSections, 0);
-    frmUHaltung* dlg = showSection(100);
+    openProject(QString::fromLatin1(kSurveys) + kButtonSections, 0);
+    frmUHaltung* dlg = showButtonSection(100);
     ASSERT_NE(dlg, nullptr);
     const struct {
         const char* name;
@@ -240,7 +240,7 @@ TEST_F(SectionButtons, TheDeleteKeyInALookupEmptiesItsFieldUnlessItIsProtected)
 // window goes: an observation stored meanwhile is there when the handler has run.
 TEST_F(SectionButtons, TheCloseHandlerReloadsTheObservationsOfTheRunInTheExplorer)
 {
-    openProject(QString::fromLatin1(kSurveys) + kSections, 0);
+    openProject(QString::fromLatin1(kSurveys) + kButtonSections, 0);
     TreeManager* tree = TreeManager::instance();
     ASSERT_NE(tree, nullptr);
     for (const char* key : {"a1", "b10", "c10H", "d500"}) {
@@ -249,7 +249,7 @@ TEST_F(SectionButtons, TheCloseHandlerReloadsTheObservationsOfTheRunInTheExplore
         tree->ExpandNode(node, false, false);
     }
     ASSERT_EQ(nodeOf(QStringLiteral("d500"))->childCount(), 1);
-    frmUHaltung* dlg = showSection(100);
+    frmUHaltung* dlg = showButtonSection(100);
     ASSERT_NE(dlg, nullptr);
     catalogue().connFQ()->execute(QStringLiteral(
         "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) VALUES (901, 500, 11, 12.5)"));

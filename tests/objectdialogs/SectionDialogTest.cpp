@@ -55,7 +55,7 @@ UPDATE TabellenID SET NextId = 200 WHERE ID = 3;
 UPDATE TabellenID SET NextId = 10 WHERE ID = 2;
 )sql";
 
-frmUHaltung* dialog()
+frmUHaltung* sectionDialog()
 {
     return dynamic_cast<frmUHaltung*>(DialogManager::instance().Form(DialogKind::UHaltung));
 }
@@ -63,7 +63,7 @@ frmUHaltung* dialog()
 frmUHaltung* showSection(int id)
 {
     DialogManager::instance().Show(DialogKind::UHaltung, id, true, QString(), QStringLiteral("UHaltung"));
-    return dialog();
+    return sectionDialog();
 }
 
 QStringList itemTexts(const QComboBox* box)
@@ -95,7 +95,7 @@ TEST_F(SectionDialog, TheDialogManagerShowsTheSectionOfARunAndOfASectionId)
 {
     openProject(QString::fromLatin1(kSurveys) + kSections, 1);
     DialogManager::instance().Show(DialogKind::UHaltung, 501, true, QString(), QStringLiteral("Zustand"));
-    frmUHaltung* dlg = dialog();
+    frmUHaltung* dlg = sectionDialog();
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(dlg->txtName->text(), QStringLiteral("H101"));
@@ -344,7 +344,7 @@ TEST_F(SectionDialog, ShowByIdWithARunAndAFieldSelectsTheRunsTabAndFocusesTheFie
     openProject(QString::fromLatin1(kSurveys) + kSections, 0);
     DialogManager::instance().Show(DialogKind::UHaltung, 501, true, QStringLiteral("UnterLaenge"),
                                    QStringLiteral("Zustand"));
-    frmUHaltung* dlg = dialog();
+    frmUHaltung* dlg = sectionDialog();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->SSTab->currentIndex(), 2);
     EXPECT_EQ(dlg->focusWidget(), dlg->unten().txtUnterLaenge);

@@ -37,11 +37,6 @@ using namespace rectest;
 
 namespace {
 
-int currentId(const ado::RecordsetPtr& rs)
-{
-    return basic::CLng(rs->value(QStringLiteral("Id")));
-}
-
 // The error of an update-only import of a missing record, or an empty one when none was raised.
 com::ComError addNewError(const std::function<void()>& addNew)
 {

@@ -23,11 +23,6 @@ using namespace rectest;
 
 namespace {
 
-int currentId(const ado::RecordsetPtr& rs)
-{
-    return basic::CLng(rs->value(QStringLiteral("Id")));
-}
-
 // A number or Null, for comparing what the database holds.
 QString text(const QVariant& v)
 {

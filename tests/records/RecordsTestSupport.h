@@ -7,6 +7,7 @@
 #include "errors/ReaderPosition.h"
 
 #include "ado/Recordset.h"
+#include "basic/Basic.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,12 @@ namespace rectest {
 
 // The fixture of the record class tests (tests/fixtures/records/project.sql).
 inline const QStringList kFixture = {QStringLiteral("records/project.sql")};
+
+// The Id of a recordset's current row.
+inline int currentId(const ado::RecordsetPtr& rs)
+{
+    return basic::CLng(rs->value(QStringLiteral("Id")));
+}
 
 // A project open on the fixture (and on further statements run after it).
 class RecordsProject : public projtest::ProjectScope {

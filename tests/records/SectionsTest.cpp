@@ -29,11 +29,6 @@ using namespace rectest;
 
 namespace {
 
-int currentId(const ado::RecordsetPtr& rs)
-{
-    return basic::CLng(rs->value(QStringLiteral("Id")));
-}
-
 using Columns = QList<std::pair<const char*, QVariant>>;
 
 void write(const ado::RecordsetPtr& rs, const Columns& columns)

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const kXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const kCopyXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <r xmlns="urn:a" xmlns:b="urn:b">
   <Kopf><Name>Köln</Name></Kopf>
   <Liste art="2">
@@ -35,7 +35,7 @@ QString writeText(const QString& name, const QByteArray& text)
 
 QString write()
 {
-    return writeText(QStringLiteral("t.xml"), kXml);
+    return writeText(QStringLiteral("t.xml"), kCopyXml);
 }
 
 } // namespace
