@@ -7,6 +7,11 @@ function(fq_use_precompiled_headers target)
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   if(TARGET fq_pch AND sources)
+    # The moc output of a target is compiled without the header: loading it costs two seconds a
+    # unit, and most programs' moc unit is empty (their classes are moc'ed with their files or
+    # they have none), while a full one includes what its headers need.
+    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     if(ARG_TESTS)
       target_precompile_headers(${target} REUSE_FROM fq_pch_tests)
     else()
