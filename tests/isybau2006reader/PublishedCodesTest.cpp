@@ -183,7 +183,7 @@ QString objectOf(const char* prefix, const char* element, const QString& code)
     return QStringLiteral("%1-%2-%3").arg(QLatin1String(prefix), QLatin1String(element), code);
 }
 
-QString fixtureFile()
+QString codesFixture()
 {
     return testenv::fixture(QStringLiteral("isybau2006/codes.xml"));
 }
@@ -191,7 +191,7 @@ QString fixtureFile()
 const QString kProperty = QStringLiteral("Kaserne Ost");
 const QString kSurvey = QStringLiteral("Juni");
 
-int32_t importCondition(const QString& path)
+int32_t importCodesCondition(const QString& path)
 {
     forms::ScopedFakeProgress progress;
     IsyBau2006ZustReader reader;
@@ -199,7 +199,7 @@ int32_t importCondition(const QString& path)
                        false, fqNewOrUpdate);
 }
 
-int32_t importMaster(const QString& path)
+int32_t importCodesMaster(const QString& path)
 {
     forms::ScopedFakeProgress progress;
     IsyBau2006StReader reader;
@@ -268,18 +268,18 @@ QString exportProject()
 TEST(PublishedCodes, TheFixtureIsValid)
 {
     EXPECT_EQ(testenv::xmllintFindings(testenv::programDir() + QStringLiteral("/Schema/1302-metadaten.xsd"),
-                                       fixtureFile()),
+                                       codesFixture()),
               QString());
     const QString published = testenv::publishedIsybauSchema();
     if (published.isEmpty())
         GTEST_SKIP() << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
-    EXPECT_EQ(testenv::xmllintFindings(published, fixtureFile()), QString());
+    EXPECT_EQ(testenv::xmllintFindings(published, codesFixture()), QString());
 }
 
 TEST(PublishedCodes, EveryCodeOfTheConditionDataComesBackInTheExport)
 {
     PublishedProject project;
-    ASSERT_EQ(importCondition(fixtureFile()), 0)
+    ASSERT_EQ(importCodesCondition(codesFixture()), 0)
         << logRows().join(QLatin1Char('\n')).toStdString()
         << project.boxes().prompts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(logRows(), QStringList()) << "no value of the fixture is refused or dropped";
@@ -324,7 +324,7 @@ TEST(PublishedCodes, EveryCodeOfThePropertyAndTheOrderComesBackInTheExport)
         {"Inspektionszweck", numbers(1, 8),
          "SELECT A.Id FROM Untersuchung U JOIN Art_Inspektionszweck A ON A.Id = U.Inspektionszweck"},
     };
-    QFile f(fixtureFile());
+    QFile f(codesFixture());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QString frame = QString::fromUtf8(f.readAll());
     const QRegularExpression object(QStringLiteral("<InspizierteAbwassertechnischeAnlage>.*?"
@@ -348,7 +348,7 @@ TEST(PublishedCodes, EveryCodeOfThePropertyAndTheOrderComesBackInTheExport)
                           .replace(element, QStringLiteral("<%1>%2</%1>").arg(QLatin1String(list.element), code))
                           .toUtf8());
             out.close();
-            ASSERT_EQ(importCondition(path), 0) << logRows().join(QLatin1Char('\n')).toStdString();
+            ASSERT_EQ(importCodesCondition(path), 0) << logRows().join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(logRows(), QStringList());
             EXPECT_EQ(cellText(scalar(QString::fromLatin1(list.stored))), code) << "the stored value names its row";
             EXPECT_EQ(elementTexts(exportProject(), QLatin1String(list.element)), QStringList{code});
@@ -380,8 +380,8 @@ TEST(PublishedCodes, EveryCodeOfTheMasterDataIsStored)
         {"Profilart", numbers(0, 13), "ProfilartID", "SELECT IsybauID FROM Art_Profil WHERE ID = %1", false},
     };
     PublishedProject project;
-    ASSERT_EQ(importCondition(fixtureFile()), 0);
-    EXPECT_EQ(importMaster(fixtureFile()), 0) << logRows().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(importCodesCondition(codesFixture()), 0);
+    EXPECT_EQ(importCodesMaster(codesFixture()), 0) << logRows().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(logRows(), QStringList()) << "nothing is logged";
     for (const MasterList& list : lists) {
         SCOPED_TRACE(list.element);
