@@ -37,7 +37,7 @@ function(fq_test_code target)
   if(FQ_UNITY_BUILD_TESTS)
     # A file included into a unity unit counts as a header for GCC, which then warns of every test
     # fixture of an anonymous namespace (a class of the test's own file) as a base of its tests.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   fq_use_precompiled_headers(${target} TESTS)
 endfunction()
@@ -71,6 +71,13 @@ function(fq_add_library name)
   get_filename_component(parent "${CMAKE_CURRENT_SOURCE_DIR}" DIRECTORY)
   target_include_directories(${name} PUBLIC "${parent}" PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${FQ_UNITY_BUILD_LIBRARIES}
+                        UNITY_BUILD_BATCH_SIZE ${FQ_UNITY_BATCH_SIZE})
+  if(FQ_UNITY_BUILD_LIBRARIES)
+    # As for the tests (fq_test_code): a class of a library's own file that holds a type of the
+    # file's anonymous namespace is no fault in a file included into a unity unit.
+    target_compile_options(${name} PRIVATE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
+  endif()
   fq_use_precompiled_headers(${name})
 endfunction()
 

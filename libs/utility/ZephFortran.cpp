@@ -12,7 +12,7 @@
 
 namespace {
 
-locale_t cLocale()
+locale_t cLocaleZephFortran()
 {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
     return c;
@@ -22,7 +22,7 @@ locale_t cLocale()
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...)
 {
-    const locale_t previous = uselocale(cLocale());
+    const locale_t previous = uselocale(cLocaleZephFortran());
     va_list args;
     va_start(args, fmt);
     va_list copy;
@@ -141,7 +141,7 @@ int CZephFortranInput::ReadFortran(double* value, int width, int decimals)
     }
     const std::size_t minus = text.find('-');
     const char* start = text.c_str() + (minus == std::string::npos ? 0 : minus);
-    *value = strtod_l(start, nullptr, cLocale());
+    *value = strtod_l(start, nullptr, cLocaleZephFortran());
     return 0;
 }
 

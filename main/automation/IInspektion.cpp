@@ -1,7 +1,7 @@
 #include "automation/IInspektion.h"
 
 namespace {
-const QString kQuery = QStringLiteral(
+const QString kInspektionQuery = QStringLiteral(
     "SELECT Inspektion.ID, Zustand.UHaltungID AS ParentID, Inspektion.KuerzelID, Kuerzel.Kuerzel AS Name, "
     "Inspektion.Stationierung, Inspektion.Schadensklasse, Zustand.InspRichtung, "
     "Kuerzel.Steuer AS Steuerkuerzel, Kuerzel.GruppeID, Inspektion.TmcStd, Inspektion.TmcMin, "
@@ -15,7 +15,7 @@ const QString kParentCondition = QStringLiteral(
     "Inspektion.PositionVon, Inspektion.KuerzelID");
 } // namespace
 
-IInspektion::IInspektion() : NamedView(kQuery, kQuery + kParentCondition) {}
+IInspektion::IInspektion() : NamedView(kInspektionQuery, kInspektionQuery + kParentCondition) {}
 
 int IInspektion::positionOf(const QString& column) const
 {

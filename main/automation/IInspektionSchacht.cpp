@@ -1,7 +1,7 @@
 #include "automation/IInspektionSchacht.h"
 
 namespace {
-const QString kQuery =
+const QString kInspektionSchachtQuery =
     QStringLiteral("SELECT Inspektion_Schacht.ID, Zustand_Schacht.USchachtID AS ParentID, "
                    "Inspektion_Schacht.Kuerzel_SchachtID AS KuerzelID, Kuerzel_Schacht.Kuerzel AS Name, "
                    "Inspektion_Schacht.TextzusatzID AS Textzusatz, Inspektion_Schacht.Schadensklasse, "
@@ -12,6 +12,6 @@ const QString kQuery =
 } // namespace
 
 IInspektionSchacht::IInspektionSchacht()
-    : NamedView(kQuery, kQuery + QStringLiteral(" WHERE Zustand_Schacht.USchachtID = @ParentId"))
+    : NamedView(kInspektionSchachtQuery, kInspektionSchachtQuery + QStringLiteral(" WHERE Zustand_Schacht.USchachtID = @ParentId"))
 {
 }

@@ -2,8 +2,8 @@
 
 namespace {
 // Without the version the query cannot be opened: only OpenRecordset gives it.
-const QString kQuery =
+const QString kKuerzelQuery =
     QStringLiteral("SELECT ID, Kuerzel, Langtext, Steuer FROM Kuerzel WHERE Version = @Version");
 } // namespace
 
-IKuerzel::IKuerzel() : CodeView(kQuery) {}
+IKuerzel::IKuerzel() : CodeView(kKuerzelQuery) {}

@@ -1,14 +1,14 @@
 #include "automation/IKuerzelInfo.h"
 
 namespace {
-const QString kQuery = QStringLiteral("SELECT Zeichen, Beschreibung FROM KuerzelInfo WHERE Stelle = 1");
+const QString kKuerzelInfoQuery = QStringLiteral("SELECT Zeichen, Beschreibung FROM KuerzelInfo WHERE Stelle = 1");
 } // namespace
 
-IKuerzelInfo::IKuerzelInfo() : AutomationView(kQuery, QString()) {}
+IKuerzelInfo::IKuerzelInfo() : AutomationView(kKuerzelInfoQuery, QString()) {}
 
 bool IKuerzelInfo::OpenRecordset(int lParentID)
 {
     if (lParentID != 0)
-        Tabelle().setQuery(kQuery);
+        Tabelle().setQuery(kKuerzelInfoQuery);
     return Tabelle().OpenRecordset();
 }

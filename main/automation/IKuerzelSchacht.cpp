@@ -2,8 +2,8 @@
 
 namespace {
 // Without the version the query cannot be opened: only OpenRecordset gives it.
-const QString kQuery =
+const QString kKuerzelSchachtQuery =
     QStringLiteral("SELECT ID, Kuerzel, Langtext FROM Kuerzel_Schacht WHERE Version = @Version");
 } // namespace
 
-IKuerzelSchacht::IKuerzelSchacht() : CodeView(kQuery) {}
+IKuerzelSchacht::IKuerzelSchacht() : CodeView(kKuerzelSchachtQuery) {}

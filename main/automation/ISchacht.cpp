@@ -4,13 +4,13 @@
 #include "automation/ViewErrors.h"
 
 namespace {
-const QString kQuery = QStringLiteral(
+const QString kSchachtQuery = QStringLiteral(
     "SELECT ID, UntersuchungID AS ParentID, Name, SKlasseA AS SchachtklasseA, SKlasseM AS SchachtklasseM, "
     "endgultigeSzahl AS Schachtzahl, maxSchadenID AS MaxSchaden FROM USchacht");
 } // namespace
 
 ISchacht::ISchacht()
-    : ObservationParentView(kQuery, kQuery + QStringLiteral(" WHERE UntersuchungID = @ParentId"))
+    : ObservationParentView(kSchachtQuery, kSchachtQuery + QStringLiteral(" WHERE UntersuchungID = @ParentId"))
 {
 }
 

@@ -3,10 +3,10 @@
 #include "checks/CheckerVersion.h"
 
 namespace {
-const QString kQuery = QStringLiteral("SELECT ID, LiegenID AS ParentID, Name, VersionsNr FROM Untersuchung");
+const QString kUntersuchungQuery = QStringLiteral("SELECT ID, LiegenID AS ParentID, Name, VersionsNr FROM Untersuchung");
 } // namespace
 
-IUntersuchung::IUntersuchung() : NamedView(kQuery, kQuery + QStringLiteral(" WHERE LiegenID = @ParentId")) {}
+IUntersuchung::IUntersuchung() : NamedView(kUntersuchungQuery, kUntersuchungQuery + QStringLiteral(" WHERE LiegenID = @ParentId")) {}
 
 int IUntersuchung::Version() const
 {

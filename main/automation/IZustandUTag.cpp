@@ -2,11 +2,11 @@
 
 namespace {
 // Without the survey the query cannot be opened: only OpenRecordset gives it.
-const QString kQuery = QStringLiteral(
+const QString kZustandUTagQuery = QStringLiteral(
     "SELECT DISTINCT Zustand.ID AS ZustandId, Zustand.UntersuchungstagID, Zustand.UHaltungID, "
     "Zustand.InspRichtung, Zustand.BezugspunktLage, Untersuchungstag.UntersuchungID "
     "FROM Zustand INNER JOIN Untersuchungstag ON Zustand.UntersuchungstagID = Untersuchungstag.ID "
     "WHERE Untersuchungstag.UntersuchungID = @UntersuchungId");
 } // namespace
 
-IZustandUTag::IZustandUTag() : AutomationView(kQuery, kQuery) {}
+IZustandUTag::IZustandUTag() : AutomationView(kZustandUTagQuery, kZustandUTagQuery) {}

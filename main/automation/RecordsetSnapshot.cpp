@@ -5,16 +5,16 @@
 #include "com/Dispatch.h"
 
 namespace {
-const QString kSource = QStringLiteral("ado.Recordset");
+const QString kRecordsetSnapshotSource = QStringLiteral("ado.Recordset");
 
 // The rows of a snapshot, open: a snapshot never open (or closed by the client) fails as a closed
 // object, one that the close of the project closed says so.
 ado::Recordset& openRows(const ado::RecordsetPtr& rows)
 {
     if (!rows)
-        ado::raise(ado::err::ObjectClosed, kSource);
+        ado::raise(ado::err::ObjectClosed, kRecordsetSnapshotSource);
     if (!rows->isOpen())
-        views::raiseProjectClosed(kSource);
+        views::raiseProjectClosed(kRecordsetSnapshotSource);
     return *rows;
 }
 
@@ -23,7 +23,7 @@ int fieldIndex(ado::Recordset& rows, const QVariant& index)
 {
     if (index.typeId() == QMetaType::QString)
         return rows.fields().item(index.toString()).index();
-    const int position = com::convertArgument(index, QMetaType::fromType<int>(), kSource).toInt();
+    const int position = com::convertArgument(index, QMetaType::fromType<int>(), kRecordsetSnapshotSource).toInt();
     return rows.fields().item(position).index();
 }
 } // namespace

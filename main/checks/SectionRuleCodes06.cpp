@@ -14,7 +14,7 @@ namespace checks::sectionrecord {
 
 namespace {
 
-const QString kKuerzelID = QStringLiteral("KuerzelID");
+const QString kSectionRuleCodes06KuerzelID = QStringLiteral("KuerzelID");
 
 // The observation carries the code: its KuerzelID equals the code's id (a Null id never does).
 bool hasCode(SectionObservationView& obs, const QVariant& kuerzelId, const QString& code)
@@ -49,7 +49,7 @@ int16_t CheckGrundAbbruch(SectionObservationView& obs)
 {
     if (!obs.switchOn(fqErrBdczOhneGrundAbbruch))
         return 0;
-    if (!hasCode(obs, obs.value(kKuerzelID), QStringLiteral("BDC-Z")))
+    if (!hasCode(obs, obs.value(kSectionRuleCodes06KuerzelID), QStringLiteral("BDC-Z")))
         return 0;
     const QVariant grund = obs.value(QStringLiteral("GrundAbbruch"));
     if (basic::IsNull(grund))
@@ -66,7 +66,7 @@ int16_t CheckGrundAbbruch(SectionObservationView& obs)
 
 int16_t CheckErgBAXZ(SectionObservationView& obs)
 {
-    const QVariant kuerzelId = obs.value(kKuerzelID);
+    const QVariant kuerzelId = obs.value(kSectionRuleCodes06KuerzelID);
     const SupplementLine* line = nullptr;
     if (hasCode(obs, kuerzelId, QStringLiteral("BAK-Z")))
         line = &bakz();
@@ -100,7 +100,7 @@ int16_t CheckBezSanierung(SectionObservationView& obs)
     try {
         if (!obs.switchOn(fqErrBCBZSanierFehlt) || obs.version() != 3)
             return 0;
-        const QVariant kuerzelId = obs.value(kKuerzelID);
+        const QVariant kuerzelId = obs.value(kSectionRuleCodes06KuerzelID);
         if (hasCode(obs, kuerzelId, QStringLiteral("BCB-Z")) &&
             basic::IsNull(obs.value(QStringLiteral("BezSanierung"))))
             return fqErrBCBZSanierFehlt;

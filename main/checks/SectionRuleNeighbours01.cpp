@@ -12,7 +12,7 @@ namespace checks::sectionrecord {
 
 namespace {
 
-const QString kKuerzelID = QStringLiteral("KuerzelID");
+const QString kSectionRuleNeighbours01KuerzelID = QStringLiteral("KuerzelID");
 
 using Position = FollowingObservation::Position;
 
@@ -43,7 +43,7 @@ int16_t CheckKommentarNachKuerzel(SectionObservationView& obs)
     if (!obs.switchOn(fqErrKeinKommentarNachKuerzel))
         return 0;
     try {
-        const QVariant kuerzelId = obs.value(kKuerzelID);
+        const QVariant kuerzelId = obs.value(kSectionRuleNeighbours01KuerzelID);
         if (!basic::IsNull(kuerzelId) && basic::CLng(kuerzelId) == kUndefKuerzel01)
             return 0;
         const int32_t iiId = obs.codeId(QStringLiteral("II"));
@@ -71,7 +71,7 @@ int16_t CheckRissStrSchaden(SectionObservationView& obs)
 {
     if (!obs.switchOn(fqErrRissKeinStrSchaden))
         return 0;
-    const QVariant kuerzelId = obs.value(kKuerzelID);
+    const QVariant kuerzelId = obs.value(kSectionRuleNeighbours01KuerzelID);
     if (!basic::IsNull(kuerzelId) && basic::CLng(kuerzelId) == kUndefKuerzel01)
         return 0;
     if (obs.codeText(kuerzelId).left(2) != QLatin1String("RL"))

@@ -11,7 +11,7 @@ namespace checks::sectionrecord {
 
 namespace {
 
-const QString kKuerzelID = QStringLiteral("KuerzelID");
+const QString kSectionRuleSupplementsKuerzelID = QStringLiteral("KuerzelID");
 
 // The number when its switch is on, else 0.
 int16_t switched(SectionObservationView& obs, int32_t number)
@@ -48,7 +48,7 @@ QString GetKode06(const QVariant& varId)
 
 int16_t CheckNumZusatz(SectionObservationView& obs)
 {
-    const QVariant kuerzelId = obs.value(kKuerzelID);
+    const QVariant kuerzelId = obs.value(kSectionRuleSupplementsKuerzelID);
     if (IsUndefKuerzel(kuerzelId))
         return 0;
     return numZusatz1ByFlag(obs, kuerzelId);
@@ -56,7 +56,7 @@ int16_t CheckNumZusatz(SectionObservationView& obs)
 
 int16_t CheckNumZusatz01(SectionObservationView& obs)
 {
-    const QVariant kuerzelId = obs.value(kKuerzelID);
+    const QVariant kuerzelId = obs.value(kSectionRuleSupplementsKuerzelID);
     if (IsUndefKuerzel(kuerzelId))
         return 0;
     const bool has = given(obs, QStringLiteral("NumZusatz1"));
@@ -73,7 +73,7 @@ int16_t CheckNumZusatz01(SectionObservationView& obs)
 
 int16_t CheckNumZusatz06(SectionObservationView& obs)
 {
-    const QVariant kuerzelId = obs.value(kKuerzelID);
+    const QVariant kuerzelId = obs.value(kSectionRuleSupplementsKuerzelID);
     if (IsUndefKuerzel(kuerzelId))
         return 0;
     const QString kode = obs.mainCode06(kuerzelId);
@@ -90,7 +90,7 @@ int16_t CheckNumZusatz06(SectionObservationView& obs)
 
 int16_t CheckNumZusatz2(SectionObservationView& obs)
 {
-    const QVariant kuerzelId = obs.value(kKuerzelID);
+    const QVariant kuerzelId = obs.value(kSectionRuleSupplementsKuerzelID);
     if (IsUndefKuerzel(kuerzelId))
         return 0;
     const QString kode = obs.mainCode06(kuerzelId);
@@ -105,7 +105,7 @@ int16_t CheckNumZusatz2(SectionObservationView& obs)
 
 int16_t CheckStreckenschaden(SectionObservationView& obs)
 {
-    const QVariant kuerzelId = obs.value(kKuerzelID);
+    const QVariant kuerzelId = obs.value(kSectionRuleSupplementsKuerzelID);
     const QVariant mark = obs.value(QStringLiteral("Streckenschaden"));
     if (IsUndefKuerzel(kuerzelId) || basic::IsNull(mark))
         return 0;

@@ -28,7 +28,7 @@ namespace {
 const QString kTitel = QStringLiteral("ISYBAU 2006 Bewertung");
 const QString kSchachtTitel = QStringLiteral("ISYBAU 2006 Schachtbewertung");
 
-bool isNull(const QVariant& v)
+bool isNullIsybau06Bewerter(const QVariant& v)
 {
     return basic::IsNull(v);
 }
@@ -64,7 +64,7 @@ Spaltenwerte objektReset(const QStringList& spalten, const QString& klasseM, boo
 
 int32_t biegeeigenschaft(const Tabellen06& t, const QVariant& materialId)
 {
-    if (isNull(materialId))
+    if (isNullIsybau06Bewerter(materialId))
         return -1;
     return t.biegeeigenschaft.value(basic::CLng(materialId), -1);
 }
@@ -284,7 +284,7 @@ int32_t Isybau06Bewerter::bewerteHaltung(Zeilen06& z, ZeilenSchreiber& w, const 
     Lauf06 lauf;
     lauf.bZustBeurtAuto = p.bZustBeurtAuto;
     lauf.biege = biegeeigenschaft(m_t, h.materialId);
-    lauf.profilhoehe = isNull(h.profilhoehe) ? 0 : double(basic::CLng(h.profilhoehe));
+    lauf.profilhoehe = isNullIsybau06Bewerter(h.profilhoehe) ? 0 : double(basic::CLng(h.profilhoehe));
     BewerteEinzelschaeden(m_t, lauf, obs, m_manKlassif, m_zaehler);
     MaxSchaden06 max;
     BerechneSchadenszahlen(m_t, p, false, h.einfluss, obs, max, m_zaehler);
@@ -295,7 +295,7 @@ int32_t Isybau06Bewerter::bewerteHaltung(Zeilen06& z, ZeilenSchreiber& w, const 
     if (!p.bNurEinzelschBewert) {
         const Objektzahl06 r = BerechneObjektzahl(objekt, obs, p.bZustBeurtAuto, m_untersuchungAktiv, m_zaehler);
         merge(cols, r.spalten);
-        const bool leitung = !isNull(h.anlagenTyp) && basic::CLng(h.anlagenTyp) == 2;
+        const bool leitung = !isNullIsybau06Bewerter(h.anlagenTyp) && basic::CLng(h.anlagenTyp) == 2;
         m_summen.add(r.laenge, r.endglZahl, leitung, AbwasserartFromKanalart(h.einfluss.kanalartId, p));
         merge(cols, {{QStringLiteral("BewertDatum"), jetzt()}});
     }

@@ -8,7 +8,7 @@
 using namespace codes;
 
 namespace {
-const QString kID = QStringLiteral("ID");
+const QString kKuerzelSchacht06TabID = QStringLiteral("ID");
 
 // Writes the details into the out-arguments of GetZusatz and GetZusatzById.
 void writeDetails(const ManholeCodeDetails& d, QString& strLangtext, bool& bNumZusatz, bool& bNumZusatz2,
@@ -60,7 +60,7 @@ bool KuerzelSchacht06Tab::FindKuerzelA(const QString& strKode) const
 
 int32_t KuerzelSchacht06Tab::IdA(const QString& strKode) const
 {
-    return FindKuerzelA(strKode) ? ColumnLong(rs(), kID) : 0;
+    return FindKuerzelA(strKode) ? ColumnLong(rs(), kKuerzelSchacht06TabID) : 0;
 }
 
 void KuerzelSchacht06Tab::GetKuerzelEx(const QVariant& varId, QVariant& varKode, QVariant& varChar1,
@@ -74,7 +74,7 @@ int32_t KuerzelSchacht06Tab::GetKuerzelId(const QString& strKode, const QString&
 {
     if (strKode.isEmpty() || !FindKuerzel(strKode, strChar1, strChar2))
         return 0;
-    return ColumnLong(rs(), kID);
+    return ColumnLong(rs(), kKuerzelSchacht06TabID);
 }
 
 std::optional<ManholeCodeDetails> KuerzelSchacht06Tab::withSecondAddition(bool found) const

@@ -7,8 +7,8 @@
 using namespace codes;
 
 namespace {
-const QString kKuerzel = QStringLiteral("Kuerzel");
-const QString kID = QStringLiteral("ID");
+const QString kKuerzelSchachtTabCommonKuerzel = QStringLiteral("Kuerzel");
+const QString kKuerzelSchachtTabCommonID = QStringLiteral("ID");
 } // namespace
 
 KuerzelSchachtTabCommon::KuerzelSchachtTabCommon(CatalogueBinding& binding) : m_binding(binding)
@@ -18,24 +18,24 @@ KuerzelSchachtTabCommon::KuerzelSchachtTabCommon(CatalogueBinding& binding) : m_
 
 bool KuerzelSchachtTabCommon::FindKuerzel(const QString& strKuerzel) const
 {
-    return SearchFromFirst(rs(), EqualsText(kKuerzel, strKuerzel));
+    return SearchFromFirst(rs(), EqualsText(kKuerzelSchachtTabCommonKuerzel, strKuerzel));
 }
 
 int32_t KuerzelSchachtTabCommon::Id(const QVariant& varKuerzel) const
 {
     if (basic::IsNull(varKuerzel))
         return 0;
-    return FindKuerzel(ValueText(varKuerzel)) ? ColumnLong(rs(), kID) : 0;
+    return FindKuerzel(ValueText(varKuerzel)) ? ColumnLong(rs(), kKuerzelSchachtTabCommonID) : 0;
 }
 
 bool KuerzelSchachtTabCommon::FindId(int32_t lId) const
 {
-    return SearchFromFirst(rs(), EqualsNumber(kID, lId));
+    return SearchFromFirst(rs(), EqualsNumber(kKuerzelSchachtTabCommonID, lId));
 }
 
 int32_t KuerzelSchachtTabCommon::GetId() const
 {
-    return ColumnLong(rs(), kID);
+    return ColumnLong(rs(), kKuerzelSchachtTabCommonID);
 }
 
 QString KuerzelSchachtTabCommon::GetKuerzel(const QVariant& varId) const
@@ -44,15 +44,15 @@ QString KuerzelSchachtTabCommon::GetKuerzel(const QVariant& varId) const
         return QString();
     if (!FindId(basic::CLng(varId)))
         return QString();
-    return ColumnText(rs(), kKuerzel);
+    return ColumnText(rs(), kKuerzelSchachtTabCommonKuerzel);
 }
 
 ManholeCodeDetails KuerzelSchachtTabCommon::readDetails() const
 {
     const ado::Recordset& r = rs();
     ManholeCodeDetails d;
-    d.id = ColumnLong(r, kID);
-    d.code = ColumnText(r, kKuerzel);
+    d.id = ColumnLong(r, kKuerzelSchachtTabCommonID);
+    d.code = ColumnText(r, kKuerzelSchachtTabCommonKuerzel);
     d.langtext = ColumnText(r, QStringLiteral("Langtext"));
     d.numZusatz = ColumnBool(r, QStringLiteral("NumZusatz"));
     d.textZusatz = ColumnBool(r, QStringLiteral("TextZusatz"));

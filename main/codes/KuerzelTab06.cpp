@@ -6,7 +6,7 @@
 using namespace codes;
 
 namespace {
-const QString kID = QStringLiteral("ID");
+const QString kKuerzelTab06ID = QStringLiteral("ID");
 } // namespace
 
 CatalogueBinding& KuerzelTab06::binding()
@@ -39,12 +39,12 @@ bool KuerzelTab06::FindKuerzelA(const QString& strKode) const
 
 int32_t KuerzelTab06::Id(const QString& strKode, const QString& strChar1, const QString& strChar2) const
 {
-    return FindKuerzel(strKode, strChar1, strChar2) ? ColumnLong(rs(), kID) : 0;
+    return FindKuerzel(strKode, strChar1, strChar2) ? ColumnLong(rs(), kKuerzelTab06ID) : 0;
 }
 
 int32_t KuerzelTab06::IdA(const QString& strKode) const
 {
-    return FindKuerzelA(strKode) ? ColumnLong(rs(), kID) : 0;
+    return FindKuerzelA(strKode) ? ColumnLong(rs(), kKuerzelTab06ID) : 0;
 }
 
 void KuerzelTab06::GetKuerzelEx(const QVariant& varId, QVariant& varKode, QVariant& varChar1,
@@ -58,7 +58,7 @@ int32_t KuerzelTab06::GetKuerzelId(const QString& strKode, const QString& strCha
 {
     if (strKode.isEmpty() || !FindKuerzel(strKode, strChar1, strChar2))
         return UndefinedId;
-    return ColumnLong(rs(), kID);
+    return ColumnLong(rs(), kKuerzelTab06ID);
 }
 
 QString KuerzelTab06::GetZusatzById(int32_t lId, QString& strLangtext, QString& strChar1, QString& strChar2,
@@ -81,7 +81,7 @@ QString KuerzelTab06::GetZusatzById(int32_t lId, QString& strLangtext, QString& 
 
 int32_t KuerzelTab06::GetId() const
 {
-    return ColumnLong(rs(), kID);
+    return ColumnLong(rs(), kKuerzelTab06ID);
 }
 
 int32_t KuerzelTab06::GetZusatz(const QString& strKuerzel, const QString& strChar1, const QString& strChar2,

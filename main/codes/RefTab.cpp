@@ -10,7 +10,7 @@
 using namespace codes;
 
 namespace {
-const QString kID = QStringLiteral("ID");
+const QString kRefTabID = QStringLiteral("ID");
 } // namespace
 
 ado::Recordset& RefTab::rs() const
@@ -27,7 +27,7 @@ QVariant RefTab::Id(const QVariant& varKurz) const
     ado::Recordset& r = rs();
     if (!SearchFromFirst(r, EqualsText(m_kuerzel, ValueText(varKurz))))
         return QVariant();
-    return r.value(kID);
+    return r.value(kRefTabID);
 }
 
 QVariant RefTab::GetKuerzel(const QVariant& varId) const
@@ -40,7 +40,7 @@ QVariant RefTab::GetKuerzel(const QVariant& varId) const
         MoveToEnd(r);
         return QVariant();
     }
-    if (!SearchFromFirst(r, EqualsNumber(kID, *id)))
+    if (!SearchFromFirst(r, EqualsNumber(kRefTabID, *id)))
         return QVariant();
     return r.value(m_kuerzel);
 }
@@ -58,14 +58,14 @@ int32_t RefTab::GetId() const
     const ado::Recordset& r = rs();
     if (r.bof() || r.eof())
         return 0;
-    return ColumnLong(r, kID);
+    return ColumnLong(r, kRefTabID);
 }
 
 int32_t RefTab::GetPunkte(int32_t lId) const
 {
     try {
         ado::Recordset& r = rs();
-        if (!SearchFromFirst(r, EqualsNumber(kID, lId)))
+        if (!SearchFromFirst(r, EqualsNumber(kRefTabID, lId)))
             return -1;
         const QVariant punkte = r.value(QStringLiteral("Punkte"));
         if (basic::IsNull(punkte))

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int32_t kObjectVariableNotSet = 91;
-const QString kSource = QStringLiteral("Fq");
+constexpr int32_t kErrorLoggerObjectVariableNotSet = 91;
+const QString kErrorLoggerSource = QStringLiteral("Fq");
 
 QString text(const char* s)
 {
@@ -36,7 +36,7 @@ QVariant fitted(const QVariant& value, int size)
 
 [[noreturn]] void raiseNoLog()
 {
-    throw com::ComError(kObjectVariableNotSet, kSource,
+    throw com::ComError(kErrorLoggerObjectVariableNotSet, kErrorLoggerSource,
                         QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
 }
 
@@ -453,7 +453,7 @@ void ErrorLogger::keep(const ErrorType& msg, const QString& quelle, int32_t lDat
             const int c = fields.indexOf(text(name));
             if (c < 0)
                 throw com::ComError(
-                    ado::err::ItemNotFound, kSource,
+                    ado::err::ItemNotFound, kErrorLoggerSource,
                     QStringLiteral("Das Feld '%1' fehlt im Fehlerprotokoll.").arg(text(name)));
             m_keptColumns.push_back(c);
             m_keptSizes.push_back(m_rsFehlerLog->field(text(name)).definedSize());

@@ -11,7 +11,7 @@ using errorlog::placeTwips;
 
 namespace {
 
-QLabel* caption(QWidget* parent, const QString& text)
+QLabel* captionDbError(QWidget* parent, const QString& text)
 {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -48,16 +48,16 @@ frmDbError::frmDbError(const ado::ConnectionPtr& connection, const RuntimeError&
     errorlog::useFormFont(this);
     // The right-aligned captions are a little wider and the fields start a little further right,
     // so that the captions fit the fonts of this platform.
-    lblNumber = caption(this, QStringLiteral("Nummer:"));
+    lblNumber = captionDbError(this, QStringLiteral("Nummer:"));
     placeTwips(lblNumber, 0, 0, 1185, 255);
     Number = value(this, "Number");
     placeTwips(Number, 1260, 0, 4515, 255);
-    lblDescription = caption(this, QStringLiteral("Beschreibung:"));
+    lblDescription = captionDbError(this, QStringLiteral("Beschreibung:"));
     placeTwips(lblDescription, 0, 360, 1185, 255);
     Description = value(this, "Description");
     Description->setWordWrap(true);
     placeTwips(Description, 1260, 360, 4515, 1215);
-    lblSource = caption(this, QStringLiteral("Quelle:"));
+    lblSource = captionDbError(this, QStringLiteral("Quelle:"));
     placeTwips(lblSource, 0, 1680, 1185, 255);
     Source = value(this, "Source");
     placeTwips(Source, 1260, 1680, 4515, 255);

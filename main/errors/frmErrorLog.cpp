@@ -18,11 +18,11 @@
 namespace {
 
 constexpr int kNavigatorHeight = 360; // twips
-constexpr int32_t kObjectVariableNotSet = 91;
+constexpr int32_t kErrorLogObjectVariableNotSet = 91;
 
 [[noreturn]] void objectNotSet()
 {
-    throw com::ComError(kObjectVariableNotSet, QStringLiteral("Fq"),
+    throw com::ComError(kErrorLogObjectVariableNotSet, QStringLiteral("Fq"),
                         QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt"));
 }
 

@@ -51,7 +51,7 @@ namespace {
 
 constexpr int ExpandedRole = Qt::UserRole + 3;
 
-std::shared_ptr<TreeManager>& theInstance()
+std::shared_ptr<TreeManager>& theInstanceTreeManager()
 {
     static std::shared_ptr<TreeManager> manager;
     return manager;
@@ -191,12 +191,12 @@ TreeManager::~TreeManager()
 
 TreeManager* TreeManager::instance()
 {
-    return theInstance().get();
+    return theInstanceTreeManager().get();
 }
 
 void TreeManager::setInstance(std::shared_ptr<TreeManager> manager)
 {
-    theInstance() = manager;
+    theInstanceTreeManager() = manager;
     services::setTreeManager(manager);
 }
 

@@ -12,7 +12,7 @@ using namespace records;
 
 namespace {
 
-InspektionSchachtRules& rulesOf(const RecordTraits& traits)
+InspektionSchachtRules& rulesOfInspektionSchacht(const RecordTraits& traits)
 {
     if (InspektionSchachtRules* rules = inspektionSchachtRules())
         return *rules;
@@ -72,24 +72,24 @@ int32_t TabInspektionSchacht::GetUntersuchungId()
 int16_t TabInspektionSchacht::CheckRecord(FehlerArray& iArrFehler, bool bLogRequ, VerdictSink* fqBool,
                                           int32_t fqIBVersion)
 {
-    return rulesOf(m_traits).CheckRecord(*this, iArrFehler, bLogRequ, fqBool, fqIBVersion);
+    return rulesOfInspektionSchacht(m_traits).CheckRecord(*this, iArrFehler, bLogRequ, fqBool, fqIBVersion);
 }
 
 int16_t TabInspektionSchacht::CheckFields(int32_t cFields, const ado::FieldList& Fields, FehlerArray& Fehler,
                                           VerdictSink* fqBool, int32_t fqIBVersion)
 {
-    return rulesOf(m_traits).CheckFields(*this, cFields, Fields, Fehler, fqBool, fqIBVersion);
+    return rulesOfInspektionSchacht(m_traits).CheckFields(*this, cFields, Fields, Fehler, fqBool, fqIBVersion);
 }
 
 int16_t TabInspektionSchacht::CheckByZustand(int32_t lZustandId, bool bLogRequ, VerdictSink* fqBool,
                                              int32_t fqIBVersion, int32_t lPrevErrCount)
 {
-    return rulesOf(m_traits).CheckByZustand(*this, lZustandId, bLogRequ, fqBool, fqIBVersion, lPrevErrCount);
+    return rulesOfInspektionSchacht(m_traits).CheckByZustand(*this, lZustandId, bLogRequ, fqBool, fqIBVersion, lPrevErrCount);
 }
 
 int16_t TabInspektionSchacht::checkTabelle(int32_t fqIBVersion)
 {
-    return rulesOf(m_traits).checkTabelle(*this, fqIBVersion);
+    return rulesOfInspektionSchacht(m_traits).checkTabelle(*this, fqIBVersion);
 }
 
 bool TabInspektionSchacht::PruefStatus(int32_t iErrNr) const

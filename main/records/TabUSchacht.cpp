@@ -13,11 +13,11 @@ using namespace records;
 
 namespace {
 
-const QStringList kKlassenAutomatisch = {
+const QStringList kUSchachtKlassenAutomatisch = {
     QStringLiteral("SklasseA"),        QStringLiteral("SKlasseM"),     QStringLiteral("vorlaufigeSZahl"),
     QStringLiteral("endgultigeSzahl"), QStringLiteral("SummeZpunkte"),
 };
-const QStringList kErgebnisse = {
+const QStringList kUSchachtErgebnisse = {
     QStringLiteral("BewertDatum"),          QStringLiteral("GWStandZpunkte"),     QStringLiteral("UntergrundZpunkte"),
     QStringLiteral("SchutzZoneZpunkte"),    QStringLiteral("MediumZpunkte"),      QStringLiteral("SchadensanzahlZpunkte"),
     QStringLiteral("MaxSchaden"),           QStringLiteral("MaxQuantifizierung"), QStringLiteral("maxSchadenID"),
@@ -36,12 +36,12 @@ void TabUSchacht::SetBewertungNull(bool bSetInspektionstexte, bool bKeepManSKXv,
 {
     ado::Recordset& r = rs();
     if (bAutoBew || bBewLoeschen) {
-        for (const QString& column : kKlassenAutomatisch)
+        for (const QString& column : kUSchachtKlassenAutomatisch)
             r.setValue(column, QVariant());
     } else {
         r.setValue(QStringLiteral("SKlasseM"), QVariant());
     }
-    for (const QString& column : kErgebnisse)
+    for (const QString& column : kUSchachtErgebnisse)
         r.setValue(column, QVariant());
     if (!bSetInspektionstexte)
         return;

@@ -8,7 +8,7 @@
 namespace ado {
 
 namespace {
-const QString kSource = QStringLiteral("ado.Command");
+const QString kCommandSource = QStringLiteral("ado.Command");
 
 QString bareName(const QString& name)
 {
@@ -35,7 +35,7 @@ void Command::setCommandText(const QString& text)
 void Command::refreshParameters()
 {
     if (!m_connection || !m_connection->isOpen())
-        raise(err::InvalidConnection, kSource);
+        raise(err::InvalidConnection, kCommandSource);
     if (m_type == adCmdTable || m_type == adCmdTableDirect) {
         m_parameters.clear(); // a table name takes no parameters
         return;
@@ -68,11 +68,11 @@ void Command::refreshParameters()
 Parameter& Command::parameter(int index)
 {
     if (index < 0)
-        raise(err::ItemNotFound, kSource);
+        raise(err::ItemNotFound, kCommandSource);
     if (index >= m_parameters.size() && m_connection && m_connection->isOpen())
         refreshParameters();
     if (index >= m_parameters.size())
-        raise(err::ItemNotFound, kSource);
+        raise(err::ItemNotFound, kCommandSource);
     return m_parameters[index];
 }
 
@@ -86,13 +86,13 @@ Parameter& Command::parameter(const QString& name)
         if (pass == 0 && m_connection && m_connection->isOpen())
             refreshParameters();
     }
-    raise(err::ItemNotFound, kSource, QStringLiteral("Der Parameter '%1' ist nicht vorhanden.").arg(name));
+    raise(err::ItemNotFound, kCommandSource, QStringLiteral("Der Parameter '%1' ist nicht vorhanden.").arg(name));
 }
 
 void Command::setParameterValue(int index, const QVariant& value)
 {
     if (index < 0)
-        raise(err::ItemNotFound, kSource);
+        raise(err::ItemNotFound, kCommandSource);
     while (m_parameters.size() <= index)
         m_parameters.append(Parameter());
     m_parameters[index].value = value;
@@ -112,7 +112,7 @@ QVariantList Command::boundValues() const
         else if (p.defaultValue.isValid())
             values.append(p.defaultValue);
         else
-            raise(err::ParameterMissing, kSource,
+            raise(err::ParameterMissing, kCommandSource,
                   QStringLiteral("Für den Parameter '%1' wurde kein Wert angegeben.").arg(p.name));
     }
     return values;
@@ -121,7 +121,7 @@ QVariantList Command::boundValues() const
 RecordsetPtr Command::execute(long* recordsAffected)
 {
     if (!m_connection)
-        raise(err::InvalidConnection, kSource);
+        raise(err::InvalidConnection, kCommandSource);
     if (m_parameters.isEmpty() && m_connection->isOpen())
         refreshParameters();
     return m_connection->execute(m_text, boundValues(), recordsAffected, m_type);

@@ -17,7 +17,7 @@ using namespace detail;
 
 namespace {
 
-const QString kSource = QStringLiteral("ado.Recordset");
+const QString kRecordsetSource = QStringLiteral("ado.Recordset");
 const QString kFieldSource = QStringLiteral("ado.Field");
 
 // Hash of a name without regard to case, over its length and at most its first and last four
@@ -178,9 +178,9 @@ void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVa
 {
     refuseInWillEvent(QStringLiteral("geöffnet"));
     if (isOpen)
-        raise(err::ObjectOpen, kSource);
+        raise(err::ObjectOpen, kRecordsetSource);
     if (!c || !c->isOpen())
-        raise(err::InvalidConnection, kSource);
+        raise(err::InvalidConnection, kRecordsetSource);
     ConnectionImpl& ci = detail::implOf(*c);
     ci.clearErrors();
     const int kind = options == adCmdTableDirect ? adCmdTable : (options & 0xff);
@@ -343,9 +343,9 @@ void RecordsetImpl::openDisconnected()
 {
     refuseInWillEvent(QStringLiteral("geöffnet"));
     if (isOpen)
-        raise(err::ObjectOpen, kSource);
+        raise(err::ObjectOpen, kRecordsetSource);
     if (appended.empty())
-        raise(err::InvalidArgument, kSource,
+        raise(err::InvalidArgument, kRecordsetSource,
               QStringLiteral("Das Recordset hat weder eine Quelle noch angefügte Felder."));
     store = std::make_shared<RowStore>();
     forms.reset();
@@ -392,18 +392,18 @@ void RecordsetImpl::close()
 
 void RecordsetImpl::raiseClosed() const
 {
-    raise(err::ObjectClosed, kSource);
+    raise(err::ObjectClosed, kRecordsetSource);
 }
 
 void RecordsetImpl::raiseNotUpdatable() const
 {
-    raise(err::FeatureNotAvailable, kSource);
+    raise(err::FeatureNotAvailable, kRecordsetSource);
 }
 
 void RecordsetImpl::refuseInWillEvent(const QString& what) const
 {
     if (willDepth > 0)
-        raise(err::IllegalOperation, kSource,
+        raise(err::IllegalOperation, kRecordsetSource,
               QStringLiteral("Das Recordset kann nicht %1 werden, während eines seiner Ereignisse WillMove, "
                              "WillChangeField oder WillChangeRecord behandelt wird.")
                   .arg(what));
@@ -412,7 +412,7 @@ void RecordsetImpl::refuseInWillEvent(const QString& what) const
 void RecordsetImpl::requireSameRow(int phys, EditModeEnum mode) const
 {
     if (edit != mode || view.curPhys != phys || view.onDeleted)
-        raise(err::IllegalOperation, kSource,
+        raise(err::IllegalOperation, kRecordsetSource,
               QStringLiteral("Ein Ereignis hat den aktuellen Datensatz gewechselt oder seine Bearbeitung "
                              "beendet; der Vorgang galt dem Datensatz davor."));
 }
@@ -420,9 +420,9 @@ void RecordsetImpl::requireSameRow(int phys, EditModeEnum mode) const
 void RecordsetImpl::requireCurrentRow() const
 {
     if (view.onDeleted)
-        raise(err::DeletedRow, kSource);
+        raise(err::DeletedRow, kRecordsetSource);
     if (view.pos < 0 || view.pos >= count())
-        raise(err::NoCurrentRecord, kSource);
+        raise(err::NoCurrentRecord, kRecordsetSource);
 }
 
 bool RecordsetImpl::atBof() const
@@ -438,7 +438,7 @@ bool RecordsetImpl::atEof() const
 void RecordsetImpl::beginMove(EventReasonEnum reason)
 {
     if (!willMove(reason))
-        raise(err::Cancelled, kSource);
+        raise(err::Cancelled, kRecordsetSource);
     if (edit != adEditNone)
         save();
 }
@@ -504,15 +504,15 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
         if (c < 0 || c >= ncols ||
             std::find(columns.begin(), columns.begin() + std::ptrdiff_t(k), c) !=
                 columns.begin() + std::ptrdiff_t(k))
-            raise(err::InvalidArgument, kSource);
+            raise(err::InvalidArgument, kRecordsetSource);
         requireWritableColumn(c);
     }
     for (const QVariantList& row : rows)
         if (size_t(row.size()) != columns.size())
-            raise(err::InvalidArgument, kSource);
+            raise(err::InvalidArgument, kRecordsetSource);
     beginMove(adRsnMove); // a pending edit is saved first
     if (edit != adEditNone)
-        raise(err::IllegalOperation, kSource);
+        raise(err::IllegalOperation, kRecordsetSource);
     // Rows go to the table and into the store one statement's rows at a time, so that a failing
     // statement leaves the store holding exactly the rows the table got.
     const size_t kSlice = rowsPerInsert(columns.size());
@@ -675,10 +675,10 @@ void RecordsetImpl::updateRows(const std::vector<Recordset::RowChange>& rows)
         const uint32_t id = bookmarkId(r.bookmark);
         const int phys = id ? store->rowOfId(id) : -1;
         if (phys < 0 || !store->isLive(phys) || posOf(phys) < 0)
-            raise(err::BadBookmark, kSource);
+            raise(err::BadBookmark, kRecordsetSource);
         for (const auto& [col, v] : r.values) {
             if (col < 0 || col >= ncols)
-                raise(err::ItemNotFound, kSource);
+                raise(err::ItemNotFound, kRecordsetSource);
             requireWritableColumn(col);
         }
     }
@@ -765,18 +765,18 @@ void RecordsetImpl::deleteGroup()
 {
     requireUpdatable();
     if (edit == adEditAdd)
-        raise(err::IllegalOperation, kSource,
+        raise(err::IllegalOperation, kRecordsetSource,
               QStringLiteral(
                   "Ein neuer, noch nicht gespeicherter Datensatz kann nicht gelöscht werden; verwerfen "
                   "Sie ihn mit CancelUpdate."));
     if (!view.filtered())
-        raise(err::IllegalOperation, kSource,
+        raise(err::IllegalOperation, kRecordsetSource,
               QStringLiteral("Eine Gruppe von Datensätzen wird durch einen Filter bestimmt."));
     std::vector<int> rows(static_cast<size_t>(count()));
     for (int p = 0; p < count(); ++p)
         rows[size_t(p)] = physAt(p);
     if (!willChangeRecord(adRsnDelete))
-        raise(err::Cancelled, kSource);
+        raise(err::Cancelled, kRecordsetSource);
     if (connected()) {
         const ConnectionPtr connection = conn; // a handler may close the recordset or the connection
         BatchTransaction batch(detail::implOf(*connection));
@@ -869,7 +869,7 @@ void RecordsetImpl::save()
     const EditModeEnum mode = edit;
     const int row = view.curPhys;
     if (!willChangeRecord(adRsnUpdate))
-        raise(err::Cancelled, kSource);
+        raise(err::Cancelled, kRecordsetSource);
     if (edit == adEditNone)
         return; // a handler saved or discarded the edit itself
     requireSameRow(row, mode);
@@ -924,7 +924,7 @@ void RecordsetImpl::appendWritten(const QString& jet, const QVariantList& vals)
     refuseInWillEvent(QStringLiteral("ergänzt"));
     requireOpen();
     if (!conn)
-        raise(err::InvalidConnection, kSource);
+        raise(err::InvalidConnection, kRecordsetSource);
     detail::implOf(*conn).clearErrors();
     RowReader reader(detail::implOf(*conn), jet, vals);
     const std::shared_ptr<RowStore> given = reader.store();
@@ -937,10 +937,10 @@ void RecordsetImpl::appendWritten(const QString& jet, const QVariantList& vals)
                a.baseColumn.compare(b.baseColumn, Qt::CaseInsensitive) == 0 && a.type == b.type;
     }
     if (!same)
-        raise(err::InvalidArgument, kSource);
+        raise(err::InvalidArgument, kRecordsetSource);
     beginMove(adRsnMove); // a pending edit is saved first
     if (edit != adEditNone)
-        raise(err::IllegalOperation, kSource);
+        raise(err::IllegalOperation, kRecordsetSource);
     if (!forms) {
         forms = std::make_shared<StoredForms>();
         attachWriter();
@@ -964,17 +964,17 @@ void RecordsetImpl::requery()
 {
     refuseInWillEvent(QStringLiteral("neu abgefragt"));
     if (!conn)
-        raise(err::InvalidConnection, kSource);
+        raise(err::InvalidConnection, kRecordsetSource);
     const auto refuseEdit = [this] {
         if (edit != adEditNone)
             raise(
-                err::IllegalOperation, kSource,
+                err::IllegalOperation, kRecordsetSource,
                 QStringLiteral(
                     "Das Recordset kann nicht neu abgefragt werden, solange ein Datensatz bearbeitet wird."));
     };
     refuseEdit();
     if (!willMove(adRsnRequery))
-        raise(err::Cancelled, kSource);
+        raise(err::Cancelled, kRecordsetSource);
     refuseEdit(); // a handler may have begun one
     if (pendingRows && loadCurrentRows) {
         // no row read yet has been seen: they are read when first needed, as the database holds them
@@ -989,7 +989,7 @@ void RecordsetImpl::requery()
     RowReader reader(detail::implOf(*conn), statement, vals);
     const std::shared_ptr<RowStore> fresh = reader.store();
     if (!fresh)
-        raise(err::IllegalOperation, kSource);
+        raise(err::IllegalOperation, kRecordsetSource);
     // the first row read while the old rows are held: a statement the database refuses, or a
     // database locked by another connection, leaves the recordset as it was
     bool more = reader.step();
@@ -1218,10 +1218,10 @@ void Recordset::open(const QString& source, const ConnectionPtr& connection, Cur
 void Recordset::open(const CommandPtr& command, CursorTypeEnum, LockTypeEnum lockType)
 {
     if (!command)
-        raise(err::InvalidArgument, kSource);
+        raise(err::InvalidArgument, kRecordsetSource);
     ConnectionPtr c = command->activeConnection();
     if (!c || !c->isOpen())
-        raise(err::InvalidConnection, kSource);
+        raise(err::InvalidConnection, kRecordsetSource);
     if (command->parameters().isEmpty())
         command->refreshParameters();
     m_impl->openOn(c, command->commandText(), command->boundValues(), lockType, command->commandType(),
@@ -1240,7 +1240,7 @@ void Recordset::close()
         return;
     d.refuseInWillEvent(QStringLiteral("geschlossen"));
     if (d.edit != adEditNone)
-        raise(err::IllegalOperation, kSource,
+        raise(err::IllegalOperation, kRecordsetSource,
               QStringLiteral("Das Recordset kann nicht geschlossen werden, solange ein Datensatz bearbeitet "
                              "wird; speichern Sie ihn mit Update oder verwerfen Sie ihn mit CancelUpdate."));
     d.close();
@@ -1270,7 +1270,7 @@ void Recordset::setActiveConnection(const ConnectionPtr& connection)
 {
     RecordsetImpl& d = *m_impl;
     if (connection && !connection->isOpen())
-        raise(err::InvalidConnection, kSource);
+        raise(err::InvalidConnection, kRecordsetSource);
     d.conn = connection;
     d.attachWriter();
     if (connection) {
@@ -1330,7 +1330,7 @@ bool Recordset::loadCurrentRows() const
 void Recordset::setLockType(LockTypeEnum lockType)
 {
     if (m_impl->isOpen)
-        raise(err::ObjectOpen, kSource);
+        raise(err::ObjectOpen, kRecordsetSource);
     m_impl->lock = lockType;
 }
 
@@ -1338,7 +1338,7 @@ Field Recordset::field(int index)
 {
     const RecordsetImpl& d = opened(m_impl);
     if (index < 0 || index >= int(d.store->columns.size()))
-        raise(err::ItemNotFound, kSource);
+        raise(err::ItemNotFound, kRecordsetSource);
     return Field(this, index);
 }
 
@@ -1347,7 +1347,7 @@ Field Recordset::field(const QString& name)
     const RecordsetImpl& d = opened(m_impl);
     const int c = d.columnOf(name);
     if (c < 0)
-        raise(err::ItemNotFound, kSource,
+        raise(err::ItemNotFound, kRecordsetSource,
               QStringLiteral("Das Feld '%1' ist im Recordset nicht vorhanden.").arg(name));
     return Field(this, c);
 }
@@ -1356,7 +1356,7 @@ QVariant Recordset::value(int index) const
 {
     const RecordsetImpl& d = live(m_impl);
     if (index < 0 || index >= int(d.store->columns.size()))
-        raise(err::ItemNotFound, kSource);
+        raise(err::ItemNotFound, kRecordsetSource);
     return d.cellValue(index);
 }
 
@@ -1365,7 +1365,7 @@ QVariant Recordset::value(const QString& name) const
     const RecordsetImpl& d = live(m_impl);
     const int c = d.columnOf(name);
     if (c < 0)
-        raise(err::ItemNotFound, kSource,
+        raise(err::ItemNotFound, kRecordsetSource,
               QStringLiteral("Das Feld '%1' ist im Recordset nicht vorhanden.").arg(name));
     return d.cellValue(c);
 }
@@ -1375,7 +1375,7 @@ try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (index < 0 || index >= int(d.store->columns.size()))
-        raise(err::ItemNotFound, kSource);
+        raise(err::ItemNotFound, kRecordsetSource);
     d.setField(index, value);
 } catch (const Superseded&) {
 }
@@ -1386,7 +1386,7 @@ try {
     RecordsetImpl& d = live(m_impl);
     const int c = d.columnOf(name);
     if (c < 0)
-        raise(err::ItemNotFound, kSource,
+        raise(err::ItemNotFound, kRecordsetSource,
               QStringLiteral("Das Feld '%1' ist im Recordset nicht vorhanden.").arg(name));
     d.setField(c, value);
 } catch (const Superseded&) {
@@ -1425,7 +1425,7 @@ try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (d.atEof())
-        raise(err::NoCurrentRecord, kSource);
+        raise(err::NoCurrentRecord, kRecordsetSource);
     d.beginMove(adRsnMoveNext);
     d.moveTo(d.view.onDeleted ? d.view.pos : d.view.pos + 1, adRsnMoveNext);
 } catch (const Superseded&) {
@@ -1436,7 +1436,7 @@ try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (d.atBof())
-        raise(err::NoCurrentRecord, kSource);
+        raise(err::NoCurrentRecord, kRecordsetSource);
     d.beginMove(adRsnMovePrevious);
     d.moveTo(d.view.pos - 1, adRsnMovePrevious);
 } catch (const Superseded&) {
@@ -1455,14 +1455,14 @@ int startPosition(RecordsetImpl& d, const QVariant& start)
         case adBookmarkLast:
             return d.count() - 1;
         default:
-            raise(err::InvalidArgument, kSource);
+            raise(err::InvalidArgument, kRecordsetSource);
         }
     }
     const uint32_t id = bookmarkId(start);
     const int phys = id ? d.store->rowOfId(id) : -1;
     const int p = phys >= 0 && d.store->isLive(phys) ? d.posOf(phys) : -1;
     if (p < 0)
-        raise(err::BadBookmark, kSource);
+        raise(err::BadBookmark, kRecordsetSource);
     return p;
 }
 } // namespace
@@ -1481,14 +1481,14 @@ try {
     }
     if (n == 0) {
         if (d.edit != adEditAdd && !d.hasRow())
-            raise(d.view.onDeleted ? err::DeletedRow : err::NoCurrentRecord, kSource);
+            raise(d.view.onDeleted ? err::DeletedRow : err::NoCurrentRecord, kRecordsetSource);
         d.beginMove(adRsnMove);
         d.writer.refresh(d.view.curPhys, true);
         d.moveComplete(adRsnMove);
         return;
     }
     if ((n > 0 && d.atEof()) || (n < 0 && d.atBof()))
-        raise(err::NoCurrentRecord, kSource);
+        raise(err::NoCurrentRecord, kRecordsetSource);
     d.beginMove(adRsnMove);
     const int cur = d.view.onDeleted && n > 0 ? d.view.pos - 1 : d.view.pos;
     d.moveTo(movedBy(cur, n, d.count()), adRsnMove);
@@ -1514,7 +1514,7 @@ try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
     if (position < 1 || position > d.count())
-        raise(err::InvalidArgument, kSource);
+        raise(err::InvalidArgument, kRecordsetSource);
     d.beginMove(adRsnMove);
     d.moveTo(std::min(position, d.count()) - 1, adRsnMove);
 } catch (const Superseded&) {
@@ -1530,10 +1530,10 @@ QVariant Recordset::bookmark() const
 {
     RecordsetImpl& d = live(m_impl);
     if (d.edit == adEditAdd)
-        raise(err::IllegalOperation, kSource,
+        raise(err::IllegalOperation, kRecordsetSource,
               QStringLiteral("Ein neuer Datensatz hat erst nach dem Speichern ein Lesezeichen."));
     if (!d.view.onDeleted && (d.view.pos < 0 || d.view.pos >= d.count()))
-        raise(err::NoCurrentRecord, kSource);
+        raise(err::NoCurrentRecord, kRecordsetSource);
     return QVariant(double(d.store->rowId(d.view.curPhys)));
 }
 
@@ -1544,11 +1544,11 @@ try {
     const uint32_t id = bookmarkId(bookmark);
     const int phys = id ? d.store->rowOfId(id) : -1;
     if (phys < 0 || !d.store->isLive(phys) || d.posOf(phys) < 0)
-        raise(err::BadBookmark, kSource);
+        raise(err::BadBookmark, kRecordsetSource);
     d.beginMove(adRsnMove);
     const int p = d.posOf(phys);
     if (p < 0)
-        raise(err::BadBookmark, kSource);
+        raise(err::BadBookmark, kRecordsetSource);
     d.moveTo(p, adRsnMove);
 } catch (const Superseded&) {
 }
@@ -1559,7 +1559,7 @@ CompareEnum Recordset::compareBookmarks(const QVariant& a, const QVariant& b) co
     auto posOfMark = [&d](const QVariant& v) {
         const uint32_t id = bookmarkId(v);
         if (!id)
-            raise(err::BadBookmark, kSource);
+            raise(err::BadBookmark, kRecordsetSource);
         const int phys = d.store->rowOfId(id);
         return phys >= 0 ? d.posOf(phys) : -1;
     };
@@ -1595,7 +1595,7 @@ std::vector<SortKey> RecordsetImpl::sortKeys(const QString& sort) const
             part = part.mid(1, part.size() - 2);
         const int c = columnOf(part);
         if (c < 0)
-            raise(err::ItemNotFound, kSource,
+            raise(err::ItemNotFound, kRecordsetSource,
                   QStringLiteral("Das Feld '%1' ist im Recordset nicht vorhanden.").arg(part));
         keys.push_back(SortKey{c, desc});
     }
@@ -1661,17 +1661,17 @@ try {
         for (const QVariant& v : list) {
             const uint32_t bm = bookmarkId(v);
             if (!bm)
-                raise(err::BadBookmark, kSource);
+                raise(err::BadBookmark, kRecordsetSource);
             marks.push_back(bm);
         }
         stored = QVariant(list);
     } else if (filter.canConvert<int>()) {
         const int group = filter.toInt();
         if (group != adFilterNone && group != adFilterFetchedRecords)
-            raise(err::FeatureNotAvailable, kSource,
+            raise(err::FeatureNotAvailable, kRecordsetSource,
                   QStringLiteral("Diese Filterart wird nicht unterstützt."));
     } else {
-        raise(err::InvalidArgument, kSource);
+        raise(err::InvalidArgument, kRecordsetSource);
     }
     d.beginMove(adRsnMove);
     d.view.setFilter(std::move(crit), std::move(marks), byMarks, stored);
@@ -1687,10 +1687,10 @@ try {
     RecordsetImpl& d = live(m_impl);
     const std::shared_ptr<const Criteria> crit = Criteria::parseCached(criteria, *d.store);
     if (!crit->isSingleComparison())
-        raise(err::InvalidArgument, kSource,
+        raise(err::InvalidArgument, kRecordsetSource,
               QStringLiteral("Find erlaubt nur ein Kriterium für ein Feld: \"%1\".").arg(criteria));
     if (!start.isValid() && d.edit != adEditAdd && !d.view.onDeleted && (d.atBof() || d.atEof()))
-        raise(err::NoCurrentRecord, kSource);
+        raise(err::NoCurrentRecord, kRecordsetSource);
     if (start.isValid())
         startPosition(d, start); // a bad start bookmark is refused before anything moves
     d.beginMove(adRsnMove);
@@ -1715,11 +1715,11 @@ try {
     d.requireUpdatable();
     d.beginMove(adRsnMove);
     if (!d.willChangeRecord(adRsnAddNew))
-        raise(err::Cancelled, kSource);
+        raise(err::Cancelled, kRecordsetSource);
     if (d.edit == adEditInProgress)
         d.save(); // a handler changed the row left: saved as the move saved an edit before
     else if (d.edit == adEditAdd)
-        raise(err::IllegalOperation, kSource);
+        raise(err::IllegalOperation, kRecordsetSource);
     d.prevPhys = d.hasRow() ? d.view.curPhys : -1;
     d.prevPos = d.atEof() ? INT_MAX : d.view.pos;
     d.edit = adEditAdd;
@@ -1736,7 +1736,7 @@ void Recordset::addNew(const QStringList& fieldNames, const QVariantList& values
 try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     if (fieldNames.size() != values.size())
-        raise(err::InvalidArgument, kSource);
+        raise(err::InvalidArgument, kRecordsetSource);
     addNew();
     try {
         for (int i = 0; i < fieldNames.size(); ++i)
@@ -1783,7 +1783,7 @@ void Recordset::update(const QStringList& fieldNames, const QVariantList& values
 try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     if (fieldNames.size() != values.size())
-        raise(err::InvalidArgument, kSource);
+        raise(err::InvalidArgument, kRecordsetSource);
     for (int i = 0; i < fieldNames.size(); ++i)
         setValue(fieldNames[i], values[i]);
     update();
@@ -1796,7 +1796,7 @@ try {
     RecordsetImpl& d = live(m_impl);
     if (d.edit == adEditInProgress) {
         if (!d.willChangeRecord(adRsnUndoUpdate))
-            raise(err::Cancelled, kSource);
+            raise(err::Cancelled, kRecordsetSource);
         if (d.edit != adEditInProgress)
             return; // a handler saved or discarded the edit itself
         d.edit = adEditNone;
@@ -1804,7 +1804,7 @@ try {
         d.recordChangeComplete(adRsnUndoUpdate);
     } else if (d.edit == adEditAdd) {
         if (!d.willChangeRecord(adRsnUndoAddNew))
-            raise(err::Cancelled, kSource);
+            raise(err::Cancelled, kRecordsetSource);
         if (d.edit != adEditAdd)
             return; // a handler saved or discarded the new row itself
         d.edit = adEditNone;
@@ -1834,18 +1834,18 @@ try {
         return;
     }
     if (affect != adAffectCurrent)
-        raise(err::FeatureNotAvailable, kSource,
+        raise(err::FeatureNotAvailable, kRecordsetSource,
               QStringLiteral("Es kann nur der aktuelle Datensatz gelöscht werden."));
     d.requireUpdatable();
     if (d.edit == adEditAdd)
-        raise(err::IllegalOperation, kSource,
+        raise(err::IllegalOperation, kRecordsetSource,
               QStringLiteral(
                   "Ein neuer, noch nicht gespeicherter Datensatz kann nicht gelöscht werden; verwerfen "
                   "Sie ihn mit CancelUpdate."));
     d.requireRow();
     const int row = d.view.curPhys;
     if (!d.willChangeRecord(adRsnDelete))
-        raise(err::Cancelled, kSource);
+        raise(err::Cancelled, kRecordsetSource);
     d.requireSameRow(row, d.edit); // (an edit of the row that a handler began goes with the row)
     try {
         if (d.connected())
@@ -1898,11 +1898,11 @@ void Recordset::resync(AffectEnum affect, ResyncEnum)
 {
     RecordsetImpl& d = live(m_impl);
     if (d.edit != adEditNone)
-        raise(err::IllegalOperation, kSource);
+        raise(err::IllegalOperation, kRecordsetSource);
     if (affect == adAffectCurrent) {
         d.requireRow();
         if (!d.connected())
-            raise(err::InvalidConnection, kSource);
+            raise(err::InvalidConnection, kRecordsetSource);
         d.writer.refresh(d.view.curPhys, true);
     } else {
         d.writer.refreshAll(d.statement, d.command ? d.command->boundValues() : d.values);
@@ -1968,7 +1968,7 @@ QVariant Recordset::dynamicProperty(const QString& name) const
     for (const char* k : known)
         if (name.compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
             return QVariant();
-    raise(err::ItemNotFound, kSource, QStringLiteral("Die Eigenschaft '%1' ist nicht vorhanden.").arg(name));
+    raise(err::ItemNotFound, kRecordsetSource, QStringLiteral("Die Eigenschaft '%1' ist nicht vorhanden.").arg(name));
 }
 
 void Recordset::setDynamicProperty(const QString& name, const QVariant& value)
@@ -1978,7 +1978,7 @@ void Recordset::setDynamicProperty(const QString& name, const QVariant& value)
         bool ok = false;
         const int v = value.toInt(&ok);
         if (!ok || v < adCriteriaKey || v > adCriteriaTimeStamp)
-            raise(err::InvalidArgument, kSource);
+            raise(err::InvalidArgument, kRecordsetSource);
         d.writer.updateCriteria = v == adCriteriaTimeStamp ? adCriteriaKey : v;
         return;
     }
@@ -1995,7 +1995,7 @@ void Recordset::setDynamicProperty(const QString& name, const QVariant& value)
             d.otherProperties.insert(name.toCaseFolded(), value);
             return;
         }
-    raise(err::ItemNotFound, kSource, QStringLiteral("Die Eigenschaft '%1' ist nicht vorhanden.").arg(name));
+    raise(err::ItemNotFound, kRecordsetSource, QStringLiteral("Die Eigenschaft '%1' ist nicht vorhanden.").arg(name));
 }
 
 EventConnection Recordset::onWillMove(QObject* context, WillMoveHandler handler)
@@ -2178,7 +2178,7 @@ int Fields::count() const
 Field Fields::item(int index) const
 {
     if (index < 0 || index >= count())
-        raise(err::ItemNotFound, kSource);
+        raise(err::ItemNotFound, kRecordsetSource);
     return Field(m_rs, index);
 }
 
@@ -2186,7 +2186,7 @@ Field Fields::item(const QString& name) const
 {
     const int i = indexOf(name);
     if (i < 0)
-        raise(err::ItemNotFound, kSource,
+        raise(err::ItemNotFound, kRecordsetSource,
               QStringLiteral("Das Feld '%1' ist im Recordset nicht vorhanden.").arg(name));
     return Field(m_rs, i);
 }
@@ -2206,9 +2206,9 @@ void Fields::append(const QString& name, DataTypeEnum type, int definedSize, int
 {
     RecordsetImpl& d = detail::implOf(*m_rs);
     if (d.isOpen)
-        raise(err::ObjectOpen, kSource);
+        raise(err::ObjectOpen, kRecordsetSource);
     if (name.isEmpty() || indexOf(name) >= 0)
-        raise(err::InvalidArgument, kSource,
+        raise(err::InvalidArgument, kRecordsetSource,
               QStringLiteral("Der Feldname '%1' ist leer oder doppelt.").arg(name));
     ColumnMeta m;
     m.name = name;

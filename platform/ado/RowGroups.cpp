@@ -16,7 +16,7 @@ using namespace detail;
 
 namespace {
 
-const QString kSource = QStringLiteral("ado.RowGroups");
+const QString kRowGroupsSource = QStringLiteral("ado.RowGroups");
 
 // The index key that a filter "Key = value" looks up for value in a column of meta's type.
 std::optional<IndexKey> keyFor(const ColumnMeta& meta, const QVariant& v)
@@ -111,7 +111,7 @@ RowGroups::RowGroups(const RecordsetPtr& rs, const QString& keyColumn, const QSt
 {
     RecordsetImpl& d = implOf(*m_rs);
     if (!d.isOpen || !d.store)
-        raise(err::ObjectClosed, kSource);
+        raise(err::ObjectClosed, kRowGroupsSource);
     d.loadPending();
     m_key = column(keyColumn);
     m_sort = std::make_unique<std::vector<SortKey>>(d.sortKeys(sort));
@@ -123,7 +123,7 @@ std::shared_ptr<RowStore> RowGroups::store() const
 {
     RecordsetImpl& d = implOf(*m_rs);
     if (!d.isOpen || !d.store)
-        raise(err::ObjectClosed, kSource);
+        raise(err::ObjectClosed, kRowGroupsSource);
     d.loadPending(); // the rows of an open that reads them on first use
     return d.store;
 }
@@ -132,7 +132,7 @@ int RowGroups::column(const QString& name) const
 {
     const int c = implOf(*m_rs).columnOf(name);
     if (c < 0)
-        raise(err::ItemNotFound, kSource,
+        raise(err::ItemNotFound, kRowGroupsSource,
               QStringLiteral("Das Feld '%1' ist im Recordset nicht vorhanden.").arg(name));
     return c;
 }
@@ -192,7 +192,7 @@ RowGroup RowGroups::rows(const QVariantList& bookmarks) const
     for (const QVariant& v : bookmarks) {
         const uint32_t id = bookmarkId(v);
         if (!id)
-            raise(err::BadBookmark, kSource);
+            raise(err::BadBookmark, kRowGroupsSource);
         const int r = s->rowOfId(id);
         if (r >= 0 && s->isLive(r))
             rows.push_back(r);

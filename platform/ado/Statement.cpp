@@ -11,8 +11,8 @@
 namespace ado {
 
 namespace {
-const QString kSource = QStringLiteral("ado.Connection");
-const QString kEngine = QStringLiteral("Datenbankmodul");
+const QString kStatementSource = QStringLiteral("ado.Connection");
+const QString kStatementEngine = QStringLiteral("Datenbankmodul");
 
 struct ResetOnExit {
     sqlite3_stmt* stmt;
@@ -50,7 +50,7 @@ bool valueFits(const QVariant& v, int fewest)
 StatementPtr prepare(const ConnectionPtr& connection, const QString& statement)
 {
     detail::ConnectionImpl& c = detail::implOf(*connection);
-    c.requireOpen(kSource);
+    c.requireOpen(kStatementSource);
     c.clearErrors();
     const detail::PreparedText& t = c.translateForBinding(statement);
     if (t.boundSql.isEmpty()) {
@@ -125,11 +125,11 @@ long Statement::execute(const QVariant* values, qsizetype count)
 sqlite3_stmt* Statement::bindAll(detail::ConnectionImpl& c, const QVariant* values, qsizetype count)
 {
     if (!c.isOpen() || c.db() != m_db)
-        raise(err::InvalidConnection, kSource);
+        raise(err::InvalidConnection, kStatementSource);
     c.clearErrors();
     const int n = sqlite3_bind_parameter_count(m_stmt);
     if (count < n) {
-        const Error e{err::ParameterMissing, kEngine, errorText(err::ParameterMissing)};
+        const Error e{err::ParameterMissing, kStatementEngine, errorText(err::ParameterMissing)};
         c.errors().append(e);
         throw com::ComError(e.number, e.source, e.description);
     }
@@ -201,7 +201,7 @@ long Statement::run()
         }
     } drop{m_given};
     if (!c.isOpen() || c.db() != m_db)
-        raise(err::InvalidConnection, kSource);
+        raise(err::InvalidConnection, kStatementSource);
     c.clearErrors();
     if (m_given.empty())
         sizeGiven();

@@ -309,7 +309,7 @@ struct DateToken {
     QString text;
 };
 
-QString two(int v)
+QString twoFormat(int v)
 {
     return QString::number(v).rightJustified(2, QLatin1Char('0'));
 }
@@ -436,7 +436,7 @@ QString formatDate(const QDateTime& dt, const QString& picture)
                 if (t.count == 1)
                     out += QString::number(date.day());
                 else if (t.count == 2)
-                    out += two(date.day());
+                    out += twoFormat(date.day());
                 else if (t.count == 3)
                     out += QString::fromUtf8(kDaysShort[weekday]);
                 else if (t.count == 4)
@@ -448,11 +448,11 @@ QString formatDate(const QDateTime& dt, const QString& picture)
                 break;
             case 'm':
                 if (t.minute)
-                    out += t.count == 1 ? QString::number(time.minute()) : two(time.minute());
+                    out += t.count == 1 ? QString::number(time.minute()) : twoFormat(time.minute());
                 else if (t.count == 1)
                     out += QString::number(date.month());
                 else if (t.count == 2)
-                    out += two(date.month());
+                    out += twoFormat(date.month());
                 else if (t.count == 3)
                     out += QString::fromUtf8(kMonthsShort[date.month() - 1]);
                 else
@@ -462,20 +462,20 @@ QString formatDate(const QDateTime& dt, const QString& picture)
                 if (t.count == 1)
                     out += QString::number(date.dayOfYear());
                 else if (t.count == 2)
-                    out += two(date.year() % 100);
+                    out += twoFormat(date.year() % 100);
                 else if (t.count == 3)
-                    out += two(date.year() % 100) + QString::number(date.dayOfYear());
+                    out += twoFormat(date.year() % 100) + QString::number(date.dayOfYear());
                 else
                     out += QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
                 break;
             case 'h':
-                out += t.count == 1 ? QString::number(hour) : two(hour);
+                out += t.count == 1 ? QString::number(hour) : twoFormat(hour);
                 break;
             case 'n':
-                out += t.count == 1 ? QString::number(time.minute()) : two(time.minute());
+                out += t.count == 1 ? QString::number(time.minute()) : twoFormat(time.minute());
                 break;
             case 's':
-                out += t.count == 1 ? QString::number(time.second()) : two(time.second());
+                out += t.count == 1 ? QString::number(time.second()) : twoFormat(time.second());
                 break;
             case 'w':
                 if (t.count == 1) {

@@ -10,7 +10,7 @@ namespace forms {
 
 namespace {
 
-FileDialogHandler*& currentHandler()
+FileDialogHandler*& currentHandlerFileDialogs()
 {
     static FileDialogHandler* handler = nullptr;
     return handler;
@@ -26,7 +26,7 @@ QStringList splitPatterns(const QString& text)
 
 FileDialogResult runDialog(FileDialogKind kind, const FileDialogOptions& options)
 {
-    if (FileDialogHandler* handler = currentHandler())
+    if (FileDialogHandler* handler = currentHandlerFileDialogs())
         return handler->answer(kind, options);
 
     QFileDialog dialog(options.owner ? options.owner : QApplication::activeWindow());
@@ -121,8 +121,8 @@ FileDialogResult ShowFolder(const FileDialogOptions& options)
 
 FileDialogHandler* setFileDialogHandler(FileDialogHandler* handler)
 {
-    FileDialogHandler* previous = currentHandler();
-    currentHandler() = handler;
+    FileDialogHandler* previous = currentHandlerFileDialogs();
+    currentHandlerFileDialogs() = handler;
     return previous;
 }
 

@@ -15,7 +15,7 @@ namespace {
 // text literals write it as char(65535)).
 const QChar kMark(0xFFFF);
 
-QString fold(const QString& s)
+QString foldTranslator(const QString& s)
 {
     return s.toCaseFolded();
 }
@@ -226,14 +226,14 @@ void Translator::declareParameters(const Statement& st)
         p.name = name;
         p.firstPos = pos;
         p.declaredOrder = int(m_params.size());
-        m_paramIndex.insert(fold(name), int(m_params.size()));
+        m_paramIndex.insert(foldTranslator(name), int(m_params.size()));
         m_params.push_back(p);
     }
 }
 
 QString Translator::parameter(const QString& name, int pos)
 {
-    const QString key = fold(name);
+    const QString key = foldTranslator(name);
     int index;
     auto it = m_paramIndex.find(key);
     if (it == m_paramIndex.end()) {
@@ -416,7 +416,7 @@ QString Translator::translateInsert(const Statement& st)
     auto target = [&](const QString& c) {
         ColumnOut t{c};
         if (known) {
-            auto it = table->columns.find(fold(c));
+            auto it = table->columns.find(foldTranslator(c));
             if (it != table->columns.end())
                 t = ColumnOut{it->name, typeOf(it->type), it->size};
         }
@@ -479,7 +479,7 @@ const Translator::SourceInfo* Translator::firstTableSource(const Source& src, co
 {
     requireStack(src.pos);
     if (src.kind == Source::Kind::Table) {
-        const QString key = fold(src.alias.isEmpty() ? src.name : src.alias);
+        const QString key = foldTranslator(src.alias.isEmpty() ? src.name : src.alias);
         for (const SourceInfo& s : scope.sources)
             if (s.key == key)
                 return &s;
@@ -514,7 +514,7 @@ QString Translator::translateUpdate(const Statement& st)
     }
     if (!target) {
         // Unqualified columns: the first table that has the first column, else the first table.
-        const QString first = fold(st.assignments.front().target->text);
+        const QString first = foldTranslator(st.assignments.front().target->text);
         for (const SourceInfo& s : scope.sources) {
             ColumnOut c;
             if (s.isTable && lookupColumn(s, first, c) == Lookup::Found) {
@@ -530,7 +530,7 @@ QString Translator::translateUpdate(const Statement& st)
 
     auto targetColumn = [&](const Expr& t) {
         ColumnOut c;
-        if (lookupColumn(*target, fold(t.text), c) == Lookup::Found)
+        if (lookupColumn(*target, foldTranslator(t.text), c) == Lookup::Found)
             return c;
         return ColumnOut{t.text, Type::Unknown};
     };
@@ -627,7 +627,7 @@ QString Translator::translateAlter(const Statement& st)
     if (st.kind == Statement::Kind::AlterDrop) {
         QString col = st.column.name;
         if (table && table->columnsKnown) {
-            auto it = table->columns.find(fold(col));
+            auto it = table->columns.find(foldTranslator(col));
             if (it != table->columns.end())
                 col = it->name;
         }
@@ -804,14 +804,14 @@ Translator::CoreOut Translator::emitCore(const SelectCore& core, Scope* parent)
                 it.alias = QStringLiteral("Expr%1").arg(exprNumber++);
         }
         if (!it.alias.isEmpty())
-            scope.earlierAliases.insert(fold(it.alias), {o.sql, o.type, o.column, it.alias});
+            scope.earlierAliases.insert(foldTranslator(it.alias), {o.sql, o.type, o.column, it.alias});
         items.push_back(it);
     }
     // Jet names two plain columns of the same name after their tables ("T.ID", "U.ID").
     QHash<QString, int> nameCount;
     for (const Item& it : items)
         if (it.column && it.alias.isEmpty() && !it.columnName.isEmpty())
-            ++nameCount[fold(it.columnName)];
+            ++nameCount[foldTranslator(it.columnName)];
     QStringList itemSql;
     for (Item& it : items) {
         if (it.star) {
@@ -820,7 +820,7 @@ Translator::CoreOut Translator::emitCore(const SelectCore& core, Scope* parent)
         }
         QString name = it.alias;
         if (name.isEmpty() && it.column && !it.qualifier.isEmpty() &&
-            nameCount.value(fold(it.columnName)) > 1)
+            nameCount.value(foldTranslator(it.columnName)) > 1)
             name = it.qualifier + QLatin1Char('.') + it.columnName;
         QString sql = it.sql;
         if (!name.isEmpty())
@@ -831,9 +831,9 @@ Translator::CoreOut Translator::emitCore(const SelectCore& core, Scope* parent)
         const QString resultName = name.isEmpty() ? it.columnName : name;
         out.columns.push_back({resultName, it.type});
         if (!name.isEmpty())
-            scope.aliases.insert(fold(name), {quoteName(name), it.type, true, name});
+            scope.aliases.insert(foldTranslator(name), {quoteName(name), it.type, true, name});
         else if (it.column && !resultName.isEmpty())
-            scope.aliases.insert(fold(resultName), {it.sql, it.type, true, resultName});
+            scope.aliases.insert(foldTranslator(resultName), {it.sql, it.type, true, resultName});
     }
 
     QString sql = QStringLiteral("SELECT ");
@@ -881,13 +881,13 @@ void Translator::collectSources(const Source& src, Scope& scope, Scope* parentFo
         info.table = m_names.table(src.name);
         info.tableName = info.table ? info.table->name : src.name;
         info.qualifier = src.alias.isEmpty() ? info.tableName : src.alias;
-        info.key = fold(info.qualifier);
+        info.key = foldTranslator(info.qualifier);
         if (info.table && info.table->columnsKnown) {
             info.columnsKnown = true;
             for (const QString& name : info.table->columnOrder) {
-                const SchemaNames::Column& c = info.table->columns[fold(name)];
-                info.columns.insert(fold(name), {c.name, typeOf(c.type), c.size});
-                info.order << fold(name);
+                const SchemaNames::Column& c = info.table->columns[foldTranslator(name)];
+                info.columns.insert(foldTranslator(name), {c.name, typeOf(c.type), c.size});
+                info.order << foldTranslator(name);
             }
         }
         for (const SourceInfo& s : scope.sources)
@@ -904,15 +904,15 @@ void Translator::collectSources(const Source& src, Scope& scope, Scope* parentFo
         // (its columns are named alone)
         info.qualifier =
             src.alias.isEmpty() ? QStringLiteral("__derived%1").arg(m_derivedNames.size() + 1) : src.alias;
-        info.key = fold(src.alias);
+        info.key = foldTranslator(src.alias);
         if (src.alias.isEmpty())
             m_derivedNames.insert(&src, info.qualifier);
         info.columnsKnown = derived.columnsKnown;
         for (const ColumnOut& c : derived.columns) {
-            if (c.name.isEmpty() || info.columns.contains(fold(c.name)))
+            if (c.name.isEmpty() || info.columns.contains(foldTranslator(c.name)))
                 continue;
-            info.columns.insert(fold(c.name), c);
-            info.order << fold(c.name);
+            info.columns.insert(foldTranslator(c.name), c);
+            info.order << foldTranslator(c.name);
         }
         m_derived.insert(&src, std::move(derived));
         scope.sources.push_back(std::move(info));
@@ -1011,7 +1011,7 @@ bool Translator::hasParenthesizedJoin(const Source& src)
 
 const Translator::SourceInfo* Translator::findSource(const Scope& scope, const QString& qualifier) const
 {
-    const QString key = fold(qualifier);
+    const QString key = foldTranslator(qualifier);
     for (const Scope* s = &scope; s; s = s->parent)
         for (const SourceInfo& src : s->sources)
             if (src.key == key)
@@ -1230,7 +1230,7 @@ Translator::Out Translator::emitName(const Expr& e, Scope& scope)
     if (!e.qualifier.isEmpty()) {
         const SourceInfo* s = findSource(scope, e.qualifier);
         ColumnOut c;
-        if (s && lookupColumn(*s, fold(e.text), c) == Lookup::Found) {
+        if (s && lookupColumn(*s, foldTranslator(e.text), c) == Lookup::Found) {
             o.sql = quoteName(s->qualifier) + QLatin1Char('.') + quoteName(c.name);
             o.type = c.type;
             o.columnName = c.name;
@@ -1244,7 +1244,7 @@ Translator::Out Translator::emitName(const Expr& e, Scope& scope)
         return o;
     }
 
-    const QString key = fold(e.text);
+    const QString key = foldTranslator(e.text);
     if (scope.clause == Clause::OrderBy) {
         auto it = scope.aliases.find(key);
         if (it != scope.aliases.end()) {

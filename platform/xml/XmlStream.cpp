@@ -19,7 +19,7 @@ namespace xml {
 namespace {
 
 // as Document::load: no entities (a file that declares one is refused first), no DTD, no network
-constexpr int kParseOptions = XML_PARSE_NONET;
+constexpr int kXmlStreamParseOptions = XML_PARSE_NONET;
 
 xmlTextReaderPtr readerOf(void* p)
 {
@@ -53,7 +53,7 @@ StreamReader::StreamReader(const QString& path) : m_path(path)
         m_error = std::move(*entity);
         return;
     }
-    xmlTextReaderPtr r = xmlReaderForFile(QFile::encodeName(path).constData(), nullptr, kParseOptions);
+    xmlTextReaderPtr r = xmlReaderForFile(QFile::encodeName(path).constData(), nullptr, kXmlStreamParseOptions);
     if (!r) {
         m_error = LoadError{-1, QStringLiteral("Die Datei '%1' kann nicht gelesen werden.").arg(path),
                             QString(), 0};
@@ -352,7 +352,7 @@ Document scanDocument(const QString& path, const std::function<bool(const ScanEl
                           QString(), 0};
         return doc;
     }
-    xmlCtxtUseOptions(ctxt, kParseOptions);
+    xmlCtxtUseOptions(ctxt, kXmlStreamParseOptions);
     ScanState state;
     state.skip = &skip;
     state.path = path;

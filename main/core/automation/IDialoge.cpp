@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kSource = QStringLiteral("FQ03.IDialoge");
+const QString kDialogeSource = QStringLiteral("FQ03.IDialoge");
 
 QString quoted(const QString& text)
 {
@@ -54,7 +54,7 @@ IDialoge::~IDialoge()
 
 void IDialoge::setUntersuchungId(int v)
 {
-    mainprogram::RefuseWhileBusy(kSource);
+    mainprogram::RefuseWhileBusy(kDialogeSource);
     m_untersuchungId = v;
     const QVariant filter =
         v != 0 ? QVariant(QStringLiteral("UntersuchungID=") + QString::number(v)) : QVariant(0);
@@ -129,7 +129,7 @@ bool IDialoge::find(const ado::RecordsetPtr& rs, const QVariant& vId)
 
 bool IDialoge::Haltung(const QVariant& vId)
 {
-    mainprogram::RefuseWhileBusy(kSource);
+    mainprogram::RefuseWhileBusy(kDialogeSource);
     const bool found = find(m_rsUHaltung, vId);
     if (found)
         services::DialogManager().Show(DialogKind::UHaltung, -1, true, QString(), QString(), 0);
@@ -138,7 +138,7 @@ bool IDialoge::Haltung(const QVariant& vId)
 
 bool IDialoge::Schacht(const QVariant& vId)
 {
-    mainprogram::RefuseWhileBusy(kSource);
+    mainprogram::RefuseWhileBusy(kDialogeSource);
     const bool found = find(m_rsUSchacht, vId);
     if (found)
         services::DialogManager().Show(DialogKind::USchacht, -1, true, QString(), QString(), 0);
@@ -158,7 +158,7 @@ int IDialoge::SchachtDialog(const QVariant& vId)
 
 bool IDialoge::Haltungsgrafik(const QVariant& vId)
 {
-    mainprogram::RefuseWhileBusy(kSource);
+    mainprogram::RefuseWhileBusy(kDialogeSource);
     const bool found = find(m_rsUHaltung, vId);
     if (found) {
         services::Grafik().Show(0, false);

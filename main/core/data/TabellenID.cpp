@@ -12,12 +12,12 @@
 namespace {
 
 constexpr int32_t kSubscriptOutOfRange = 9;
-const QString kSource = QStringLiteral("TabellenID");
+const QString kTabellenIDSource = QStringLiteral("TabellenID");
 const QString kQuery = QStringLiteral("SELECT * from TabellenID ORDER BY ID");
 
 [[noreturn]] void outOfRange()
 {
-    throw com::ComError(kSubscriptOutOfRange, kSource,
+    throw com::ComError(kSubscriptOutOfRange, kTabellenIDSource,
                         QStringLiteral("Index außerhalb des gültigen Bereichs"));
 }
 
@@ -86,7 +86,7 @@ void TabellenID::Repair()
         if (basic::IsNull(maxId))
             continue;
         if (basic::CDbl(maxId) >= std::numeric_limits<int32_t>::max())
-            throw com::vbError(com::vberr::Overflow, kSource);
+            throw com::vbError(com::vberr::Overflow, kTabellenIDSource);
         const int32_t wanted = basic::CLng(maxId) + 1;
         const QVariant stored = rs.value(QStringLiteral("NextId"));
         if (basic::IsNull(stored) || basic::CLng(stored) < wanted) {
@@ -108,7 +108,7 @@ void TabellenID::Load()
         rs.moveFirst();
     for (int slot = 0; slot < kSlots; ++slot) {
         if (rs.eof())
-            ado::raise(ado::err::NoCurrentRecord, kSource); // fewer than 15 rows
+            ado::raise(ado::err::NoCurrentRecord, kTabellenIDSource); // fewer than 15 rows
         loaded[slot].Id = basic::CLng(rs.value(QStringLiteral("Id")));
         loaded[slot].Name = basic::CStr(rs.value(QStringLiteral("Name")));
         const QVariant next = rs.value(QStringLiteral("NextId"));
@@ -127,7 +127,7 @@ int32_t TabellenID::NextId(int32_t TabId)
         outOfRange();
     Entry& e = m_entries[TabId];
     if (e.NextId == std::numeric_limits<int32_t>::max())
-        throw com::vbError(com::vberr::Overflow, kSource);
+        throw com::vbError(com::vberr::Overflow, kTabellenIDSource);
     return e.NextId++;
 }
 
@@ -153,7 +153,7 @@ void TabellenID::SaveIds()
         rs.moveFirst();
     for (int slot = 0; slot < kSlots; ++slot) {
         if (rs.eof())
-            ado::raise(ado::err::NoCurrentRecord, kSource);
+            ado::raise(ado::err::NoCurrentRecord, kTabellenIDSource);
         // Only counters that changed are written, so the file changes only where it must.
         const QVariant stored = rs.value(QStringLiteral("NextId"));
         if (basic::IsNull(stored) || basic::CLng(stored) != m_entries[slot].NextId) {

@@ -41,7 +41,7 @@ namespace modDBUtil {
 
 namespace {
 
-QWidget* mainWidget()
+QWidget* mainWidgetDBUtilCreate()
 {
     MainWindowHost* main = frmMain();
     return main ? main->mainWidget() : nullptr;
@@ -127,7 +127,7 @@ void reportNotCompacted(const QString& path)
     forms::MsgBox(QStringLiteral("Die Datei '") + path +
                       QStringLiteral("' wurde nicht komprimiert: sie wird noch von einem anderen Programm "
                                      "oder einer anderen Verbindung verwendet."),
-                  forms::vbInformation, QString(), mainWidget());
+                  forms::vbInformation, QString(), mainWidgetDBUtilCreate());
 }
 
 } // namespace
@@ -168,7 +168,7 @@ bool ConfirmOverwrite(const QString& strPath)
     return forms::MsgBox(QStringLiteral("Soll das Projekt '") + strPath +
                              QStringLiteral("' überschrieben werden?"),
                          forms::vbExclamation | forms::vbYesNo, QStringLiteral("Projekt existiert schon"),
-                         mainWidget()) == forms::vbYes;
+                         mainWidgetDBUtilCreate()) == forms::vbYes;
 }
 
 bool CreateProjectDb(const QString& strDatei)
@@ -188,7 +188,7 @@ bool CreateProjectDb(const QString& strDatei)
                     "ob er besteht.")
                     .arg(app::Major())
                     .arg(app::Minor()),
-                forms::vbCritical, QStringLiteral("FEHLER"), mainWidget());
+                forms::vbCritical, QStringLiteral("FEHLER"), mainWidgetDBUtilCreate());
             status.Bereit();
             return false;
         }
@@ -214,7 +214,7 @@ bool CreateProjectDb(const QString& strDatei)
         if (!copyReplacing(templ, strDatei, &error)) {
             forms::MsgBox(QStringLiteral("Die Datei konnte nicht kopiert werden!\r\n"
                                          "Überprüfen Sie ob Sie über genügend Rechte verfügen!"),
-                          forms::vbOKOnly, QString(), mainWidget());
+                          forms::vbOKOnly, QString(), mainWidgetDBUtilCreate());
             status.Bereit();
             return false;
         }
@@ -270,7 +270,7 @@ bool ConvertProjectDb(QString& strDatei, forms::ProgressWindow* progress, bool b
             forms::MsgBox(
                 QStringLiteral("Die Datei '") + newPath +
                     QStringLiteral("' existiert bereits, die Konvertierung kann nicht durchgeführt werden!"),
-                forms::vbCritical, QString(), mainWidget());
+                forms::vbCritical, QString(), mainWidgetDBUtilCreate());
             return false;
         }
         GlobalVars::instance().strMDB = newPath;
@@ -318,7 +318,7 @@ bool CopyProjectTables(const QString& strOldFile, forms::ProgressWindow* progres
                       QStringLiteral("' ist unvollständig. Nicht übertragen wurden:\r\n") +
                       failures.join(QStringLiteral("\r\n")) +
                       QStringLiteral("\r\nDie neue Datei enthält nur die übertragenen Datensätze."),
-                  forms::vbExclamation, QString(), mainWidget());
+                  forms::vbExclamation, QString(), mainWidgetDBUtilCreate());
     return false;
 }
 
@@ -549,7 +549,7 @@ bool CompactProjectDb(const QString& strPath, const QString& strSourceConnection
         forms::MsgBox(QStringLiteral("Die Datei '") + strPath +
                           QStringLiteral("' konnte nicht komprimiert werden.\r\n") + error +
                           QStringLiteral("\r\nDie Datei ist unverändert."),
-                      forms::vbExclamation, QString(), mainWidget());
+                      forms::vbExclamation, QString(), mainWidgetDBUtilCreate());
     }
     return ok;
 }

@@ -22,7 +22,7 @@ namespace modDBUtil {
 
 namespace {
 
-QWidget* mainWidget()
+QWidget* mainWidgetDBUtilRecordsets()
 {
     MainWindowHost* main = frmMain();
     return main ? main->mainWidget() : nullptr;
@@ -450,7 +450,7 @@ bool ObjectExists(int32_t lId, int16_t iTabNr)
         rs->close();
         return found;
     } catch (const com::ComError& e) {
-        forms::MsgBox(e.description(), forms::vbOKOnly, QString(), mainWidget());
+        forms::MsgBox(e.description(), forms::vbOKOnly, QString(), mainWidgetDBUtilRecordsets());
         return false;
     }
 }
@@ -467,7 +467,7 @@ bool showHidden(int16_t tabNr, const ado::RecordsetPtr& searched, int32_t id)
             QStringLiteral(
                 "Das anzuzueigende Objekt ist vorhanden aber durch Filterkriterien ausgeschlossen.\r\n"
                 "Soll der Filter gelöscht werden?"),
-            forms::vbYesNo, QString(), mainWidget());
+            forms::vbYesNo, QString(), mainWidgetDBUtilRecordsets());
         if (answer != forms::vbYes)
             return false;
         catalogue().rs(QStringLiteral("rsZustand"))->setFilter(0);
@@ -475,7 +475,7 @@ bool showHidden(int16_t tabNr, const ado::RecordsetPtr& searched, int32_t id)
         return findFirst(searched, id);
     }
     forms::MsgBox(QStringLiteral("Die Haltung existiert nicht (mehr) im Projekt!"), forms::vbCritical,
-                  QString(), mainWidget());
+                  QString(), mainWidgetDBUtilRecordsets());
     return false;
 }
 
@@ -557,7 +557,7 @@ void RefreshCurrentRecord(const ado::RecordsetPtr& rs)
             rs->move(0);
     } catch (const com::ComError& e) {
         if (e.number() > 0)
-            forms::MsgBox(e.description(), forms::vbOKOnly, QString(), mainWidget());
+            forms::MsgBox(e.description(), forms::vbOKOnly, QString(), mainWidgetDBUtilRecordsets());
     } catch (...) {
         // the refresh of the windows' current row is never worth a failure of the routine that
         // asked for it: anything else than a component error is dropped here

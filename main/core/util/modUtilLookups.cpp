@@ -37,7 +37,7 @@ private:
     ado::RecordsetPtr m_rs;
 };
 
-QWidget* mainWidget()
+QWidget* mainWidgetUtilLookups()
 {
     MainWindowHost* main = frmMain();
     return main ? main->mainWidget() : nullptr;
@@ -100,7 +100,7 @@ int16_t GetVideoVerzeichnis(int32_t untersuchungId, QString& folder)
         Query q(QStringLiteral("SELECT Videoverzeichnis FROM Untersuchung WHERE ID = ?"), {untersuchungId});
         if (q.empty()) {
             forms::MsgBox(QStringLiteral("Untersuchung nicht gefunden!"), forms::vbOKOnly, QString(),
-                          mainWidget());
+                          mainWidgetUtilLookups());
             return -1;
         }
         stored = q.rs().value(QStringLiteral("Videoverzeichnis"));
@@ -139,7 +139,7 @@ QVariant GetFilmId(int32_t haltungId, const QString& richtung)
             return -1;
         if (q.rs().recordCount() > 1)
             forms::MsgBox(QStringLiteral("Das Objekt verfügt über bei mehrere Filme!"), forms::vbInformation,
-                          QStringLiteral("Warnung"), mainWidget());
+                          QStringLiteral("Warnung"), mainWidgetUtilLookups());
         return q.rs().value(QStringLiteral("Id"));
     } catch (...) {
         return -1;

@@ -14,7 +14,7 @@
 
 namespace {
 // Blue-grey &H00A08060& (BGR).
-const QColor kTitleColour(0x60, 0x80, 0xA0);
+const QColor kSplashTitleColour(0x60, 0x80, 0xA0);
 
 QLabel* label(QWidget* parent, const char* name, const QString& family, double points, bool bold)
 {
@@ -55,7 +55,7 @@ frmSplash::frmSplash(QWidget* owner)
 
     lblProductNameX = label(Frame1, "lblProductNameX", QStringLiteral("Arial"), 32.25, true);
     QPalette titlePalette = lblProductNameX->palette();
-    titlePalette.setColor(QPalette::WindowText, kTitleColour);
+    titlePalette.setColor(QPalette::WindowText, kSplashTitleColour);
     lblProductNameX->setPalette(titlePalette);
     lblProductNameX->setText(QStringLiteral("FQ"));
     lblProductNameX->adjustSize();

@@ -27,8 +27,8 @@ using namespace commands;
 
 namespace {
 
-const QString kSource = QStringLiteral("FQ03.Import");
-const QString kSuccess = QStringLiteral("Import fehlerfrei durchgeführt");
+const QString kImportSource = QStringLiteral("FQ03.Import");
+const QString kImportSuccess = QStringLiteral("Import fehlerfrei durchgeführt");
 
 // The reader of a worker while it runs: made and kept in its member of GlobalVars, the record
 // dialogs and the section graphic closed, the graphic's observation events off, the run a long
@@ -40,8 +40,8 @@ template <class R> class RunningReader {
 public:
     explicit RunningReader(com::ObjectPtr GlobalVars::*member) : m_member(member)
     {
-        mainprogram::RefuseWhileBusy(kSource);
-        RequireProject(kSource);
+        mainprogram::RefuseWhileBusy(kImportSource);
+        RequireProject(kImportSource);
         m_operation.emplace(mainprogram::Activity::Import);
         auto reader = std::make_shared<R>();
         m_reader = reader.get();
@@ -93,7 +93,7 @@ struct FixedColumnValues {
 int failedWith(int result, const QString& reason)
 {
     if (result < 0)
-        throw RunFailed(result, kSource, reason.trimmed());
+        throw RunFailed(result, kImportSource, reason.trimmed());
     return result;
 }
 
@@ -102,7 +102,7 @@ int failedWith(int result, const QString& reason)
 int checked(int result, const QString& failure)
 {
     if (!failure.isEmpty())
-        throw RunFailed(result, kSource, failure);
+        throw RunFailed(result, kImportSource, failure);
     return result;
 }
 
@@ -118,7 +118,7 @@ template <class Run> int reported(const QDateTime& start, Run&& run)
         result = e.result();
         failed = true;
     }
-    Report(result, start, kSuccess, true, failed);
+    Report(result, start, kImportSuccess, true, failed);
     return result;
 }
 
@@ -148,7 +148,7 @@ Import::~Import() = default;
 
 int Import::IsybauZfDialog()
 {
-    mainprogram::RefuseWhileBusy(kSource);
+    mainprogram::RefuseWhileBusy(kImportSource);
     int result = 0;
     {
         frmIsybauZfImport dialog;
@@ -166,7 +166,7 @@ int Import::IsybauZfDialog()
 
 int Import::Isybau2006ZustDialog()
 {
-    mainprogram::RefuseWhileBusy(kSource);
+    mainprogram::RefuseWhileBusy(kImportSource);
     int result = 0;
     {
         frmIsybau2006ZustandImport dialog;
@@ -191,7 +191,7 @@ int Import::Isybau2006ZustDialog()
 // aktualisieren"; any entry but the first updates every field.
 int Import::Isybau2006StDialog()
 {
-    mainprogram::RefuseWhileBusy(kSource);
+    mainprogram::RefuseWhileBusy(kImportSource);
     int result = 0;
     {
         frmIsybau2006StammImport dialog;
@@ -212,7 +212,7 @@ int Import::Isybau2006StDialog()
 
 int Import::SectionDialog(bool version2)
 {
-    mainprogram::RefuseWhileBusy(kSource);
+    mainprogram::RefuseWhileBusy(kImportSource);
     int result = 0;
     {
         frmIsybau96Import dialog(version2 ? MainWindow() : nullptr);
@@ -237,7 +237,7 @@ int Import::SectionDialog(bool version2)
 
 int Import::ManholeDialog(bool version2)
 {
-    mainprogram::RefuseWhileBusy(kSource);
+    mainprogram::RefuseWhileBusy(kImportSource);
     int result = 0;
     {
         frmIsybau96SImport dialog(MainWindow());
@@ -282,7 +282,7 @@ int Import::IsyBau01SDialog()
 
 int Import::IsyBauKDialog()
 {
-    mainprogram::RefuseWhileBusy(kSource);
+    mainprogram::RefuseWhileBusy(kImportSource);
     frmIsybauKImport dialog(MainWindow());
     dialog.exec();
     if (!dialog.mbStartImport)

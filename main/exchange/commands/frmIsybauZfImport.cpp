@@ -23,7 +23,7 @@
 using namespace commands;
 
 namespace {
-const QString kNeueUntersuchung = QStringLiteral("<neue Untersuchung>");
+const QString kIsybauZfImportNeueUntersuchung = QStringLiteral("<neue Untersuchung>");
 }
 
 frmIsybauZfImport::frmIsybauZfImport(QWidget* owner) : QDialog(owner)
@@ -39,7 +39,7 @@ frmIsybauZfImport::frmIsybauZfImport(QWidget* owner) : QDialog(owner)
     FileSelect = EllipsisButton(page);
     Liegenschaft = new QComboBox(page);
     Untersuchung = new QComboBox(page);
-    Untersuchung->setPlaceholderText(kNeueUntersuchung);
+    Untersuchung->setPlaceholderText(kIsybauZfImportNeueUntersuchung);
     cmbUntersDatei = new QComboBox(page);
     AddRow(grid, 0, new QLabel(QStringLiteral("Datei"), page), Datei, FileSelect);
     AddRow(grid, 1, new QLabel(QStringLiteral("Liegenschaft"), page), Liegenschaft);

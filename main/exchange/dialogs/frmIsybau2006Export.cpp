@@ -25,11 +25,11 @@
 
 namespace {
 
-// Hourglass while the lists are filled, the default pointer afterwards on every path.
-class Hourglass {
+// Isybau2006ExportHourglass while the lists are filled, the default pointer afterwards on every path.
+class Isybau2006ExportHourglass {
 public:
-    explicit Hourglass(QWidget* w) : m_w(w) { m_w->setCursor(Qt::WaitCursor); }
-    ~Hourglass() { m_w->unsetCursor(); }
+    explicit Isybau2006ExportHourglass(QWidget* w) : m_w(w) { m_w->setCursor(Qt::WaitCursor); }
+    ~Isybau2006ExportHourglass() { m_w->unsetCursor(); }
 
 private:
     QWidget* m_w;
@@ -102,7 +102,7 @@ frmIsybau2006Export::~frmIsybau2006Export() = default;
 void frmIsybau2006Export::Form_Load()
 {
     mbStartExport = false;
-    Hourglass hourglass(this);
+    Isybau2006ExportHourglass hourglass(this);
     m_filling = true;
     try {
         cmdFormat->addItem(QStringLiteral("2006-10"), 1);
@@ -147,7 +147,7 @@ int32_t frmIsybau2006Export::FindLiegenschaftId(const QString& text)
 
 void frmIsybau2006Export::FillUntersuchungen(int32_t lId)
 {
-    Hourglass hourglass(this);
+    Isybau2006ExportHourglass hourglass(this);
     Untersuchung->clear();
     const ado::RecordsetPtr rs = catalogue().recordset(QStringLiteral("rsUntersuchung"));
     try {

@@ -61,7 +61,7 @@ namespace {
 
 using isybau::kCrLf;
 
-const QString kSource = QStringLiteral("IsyBau2006ZustReader");
+const QString kIsyBau2006ZustReaderSource = QStringLiteral("IsyBau2006ZustReader");
 const QString kHaltung = QStringLiteral("Haltung/Leitung");
 const QString kSchacht = QStringLiteral("Schacht");
 constexpr int32_t kSlotInspektion = 5;
@@ -74,7 +74,7 @@ constexpr qsizetype kObservationsWrittenTogether = 1000;
 // The element paths read for every object, split once.
 const xml::ChildPath kPathAuftragskennung(QStringLiteral("OptischeInspektion/Auftragskennung"));
 const xml::ChildPath kPathAnlagentyp(QStringLiteral("Anlagentyp"));
-const xml::ChildPath kPathObjektbezeichnung(QStringLiteral("Objektbezeichnung"));
+const xml::ChildPath kIsyBau2006ZustReaderPathObjektbezeichnung(QStringLiteral("Objektbezeichnung"));
 const xml::ChildPath kPathInspektion(QStringLiteral("OptischeInspektion"));
 const xml::ChildPath kPathRichtung(QStringLiteral("Rohrleitung/Inspektionsrichtung"));
 const xml::ChildPath kPathRGrunddaten(QStringLiteral("Rohrleitung/RGrunddaten"));
@@ -136,7 +136,7 @@ void cancelPending(const ado::RecordsetPtr& rs)
 
 [[noreturn]] void raiseError(const QString& description)
 {
-    throw com::ComError(13, kSource, description);
+    throw com::ComError(13, kIsyBau2006ZustReaderSource, description);
 }
 
 // The statement that writes one observation row with every column the reader fills, and the
@@ -935,7 +935,7 @@ void IsyBau2006ZustReader::ReadObject(const xml::Node& anlage)
     const std::optional<int32_t> typ = wholeNumber(textOf(typNode));
     if (!typ) {
         LogXmlError(1301, typNode.isNull() ? anlage : typNode, kHaltung,
-                    textOf(anlage.child(kPathObjektbezeichnung)), QStringLiteral("Anlagentyp"));
+                    textOf(anlage.child(kIsyBau2006ZustReaderPathObjektbezeichnung)), QStringLiteral("Anlagentyp"));
         return;
     }
     if (*typ == 1 || *typ == 2)
@@ -950,7 +950,7 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
     QString name;
     int32_t id = 0;
     try {
-        const xml::Node nameNode = anlage.child(kPathObjektbezeichnung);
+        const xml::Node nameNode = anlage.child(kIsyBau2006ZustReaderPathObjektbezeichnung);
         if (nameNode.isNull())
             raiseError(QStringLiteral("Das Objekt hat keine Objektbezeichnung."));
         name = nameNode.text();
@@ -1085,7 +1085,7 @@ void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
     QString name;
     int32_t id = 0;
     try {
-        const xml::Node nameNode = anlage.child(kPathObjektbezeichnung);
+        const xml::Node nameNode = anlage.child(kIsyBau2006ZustReaderPathObjektbezeichnung);
         if (nameNode.isNull())
             raiseError(QStringLiteral("Das Objekt hat keine Objektbezeichnung."));
         name = nameNode.text();

@@ -20,12 +20,12 @@
 
 namespace {
 
-const QString kSource = QStringLiteral("FQ61.ISybau96HReader");
+const QString kIsybau96HReaderSource = QStringLiteral("FQ61.ISybau96HReader");
 constexpr int32_t kUndefinedCode96 = 1;
 constexpr int32_t kUndefinedCode01 = 15001;
 // The native error of a run refused for a direction its section has already.
 constexpr int32_t kDuplicateDirection = int32_t(0xF9BBF9BBu);
-constexpr int32_t kSlotInspektion = 5; // the counter of the observations' Id
+constexpr int32_t kIsybau96HReaderSlotInspektion = 5; // the counter of the observations' Id
 
 // The columns of an observation row the reader writes, in this order.
 enum ObservationColumn {
@@ -75,7 +75,7 @@ QString text(const QVariant& v)
 }
 
 // Discards a pending edit of a recordset, ignoring errors.
-void cancelPending(const ado::RecordsetPtr& rs)
+void cancelPendingIsybau96HReader(const ado::RecordsetPtr& rs)
 {
     try {
         if (rs && rs->editMode() != ado::adEditNone)
@@ -87,7 +87,7 @@ void cancelPending(const ado::RecordsetPtr& rs)
 } // namespace
 
 Isybau96HReader::Isybau96HReader()
-    : FixedColumnImport(kSource, {QStringLiteral("H "), QStringLiteral("HI 1"), QStringLiteral("HI 2"),
+    : FixedColumnImport(kIsybau96HReaderSource, {QStringLiteral("H "), QStringLiteral("HI 1"), QStringLiteral("HI 2"),
                                   QStringLiteral("HI 3"), QStringLiteral("HI 4")})
 {
 }
@@ -178,7 +178,7 @@ int32_t Isybau96HReader::ReadLiegenschaft()
         }
         progress().Wert(AktZeile());
     } catch (const com::ComError&) {
-        cancelPending(catalogue().rs(QStringLiteral("rsLiegenschaft")));
+        cancelPendingIsybau96HReader(catalogue().rs(QStringLiteral("rsLiegenschaft")));
         LogDbFailure();
         id = 0;
     }
@@ -202,7 +202,7 @@ int32_t Isybau96HReader::ReadUntersuchung(int32_t lLiegenschaftId)
         id = untersuchung.Value(QStringLiteral("ID")).toInt();
         untersuchung.Recordset()->setFilter(0);
     } catch (const com::ComError&) {
-        cancelPending(untersuchung.Recordset());
+        cancelPendingIsybau96HReader(untersuchung.Recordset());
         LogDbFailure();
         try {
             untersuchung.Recordset()->setFilter(0);
@@ -302,7 +302,7 @@ int32_t Isybau96HReader::ReadUntersuchungstag(int32_t lUntersuchungId)
         }
         return m_tag->Value(QStringLiteral("ID")).toInt();
     } catch (const com::ComError&) {
-        cancelPending(m_tag->Recordset());
+        cancelPendingIsybau96HReader(m_tag->Recordset());
         LogDbProblem();
         return 0;
     }
@@ -354,7 +354,7 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         }
         if (key != QLatin1String("HI 3")) {
             LogDateiFehler(127, strName);
-            cancelPending(m_haltung->Recordset());
+            cancelPendingIsybau96HReader(m_haltung->Recordset());
             return 0;
         }
         if (!secondName.isEmpty() && secondName != strName)
@@ -395,7 +395,7 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         // cannot find anything).
         const bool added = m_haltung->Recordset()->editMode() == ado::adEditAdd;
         if (!added && m_zustand->IstInspRichtungVorhanden(haltungId, richtung)) {
-            cancelPending(m_haltung->Recordset());
+            cancelPendingIsybau96HReader(m_haltung->Recordset());
             LogDateiFehler(124, QVariantList{strName, richtung});
             return 0;
         }
@@ -430,7 +430,7 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
             const ado::Errors& errors = catalogue().connFQ()->errors();
             if (e.number() == int32_t(0x80004005u) && errors.count() == 1 &&
                 errors.item(0).nativeError == kDuplicateDirection) {
-                cancelPending(rsZustand);
+                cancelPendingIsybau96HReader(rsZustand);
                 LogDateiFehler(124, QVariantList{strName, richtung});
                 return 0;
             }
@@ -441,8 +441,8 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         return zustandId;
     } catch (const com::ComError&) {
         LogDbProblem();
-        cancelPending(m_haltung->Recordset());
-        cancelPending(rsZustand);
+        cancelPendingIsybau96HReader(m_haltung->Recordset());
+        cancelPendingIsybau96HReader(rsZustand);
         return 0;
     }
 }
@@ -484,7 +484,7 @@ void Isybau96HReader::ReadInspektion(int32_t lZustandId, const QString& strName)
     BulkRow& row = *m_observations;
     try {
         row.start();
-        m_datensatzId = TabellenID::instance().NextId(kSlotInspektion);
+        m_datensatzId = TabellenID::instance().NextId(kIsybau96HReaderSlotInspektion);
         row.setInt(oId, m_datensatzId);
         row.setInt(oZustandID, lZustandId);
         const QString name = fieldText(10).value_or(QString());

@@ -20,21 +20,21 @@
 
 namespace {
 
-const QString kSource = QStringLiteral("FQ61.ISybau96SReader");
-constexpr int32_t kSlotInspektionSchacht = 9; // the counter of the manhole observations' Id
+const QString kIsybau96SReaderSource = QStringLiteral("FQ61.ISybau96SReader");
+constexpr int32_t kIsybau96SReaderSlotInspektionSchacht = 9; // the counter of the manhole observations' Id
 
 // The columns of a manhole observation row the reader writes, in this order.
-enum ObservationColumn { oId, oZustandSchachtID, oNumZusatz, oKuerzelSchachtID, oTextzusatzID, oBemerkung };
-const QStringList kObservationColumns = {QStringLiteral("ID"),           QStringLiteral("Zustand_SchachtID"),
+enum Isybau96SReaderObservationColumn { mId, mZustandSchachtID, mNumZusatz, mKuerzelSchachtID, mTextzusatzID, mBemerkung };
+const QStringList kIsybau96SReaderObservationColumns = {QStringLiteral("ID"),           QStringLiteral("Zustand_SchachtID"),
                                          QStringLiteral("NumZusatz"),    QStringLiteral("Kuerzel_SchachtID"),
                                          QStringLiteral("TextzusatzID"), QStringLiteral("Bemerkung")};
 
-QString text(const QVariant& v)
+QString textIsybau96SReader(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
 }
 
-void cancelPending(const ado::RecordsetPtr& rs)
+void cancelPendingIsybau96SReader(const ado::RecordsetPtr& rs)
 {
     try {
         if (rs && rs->editMode() == ado::adEditAdd)
@@ -43,7 +43,7 @@ void cancelPending(const ado::RecordsetPtr& rs)
     }
 }
 
-// The number at the start of a text (leading blanks skipped); 0 when it starts with no digit.
+// The number at the start of a textIsybau96SReader (leading blanks skipped); 0 when it starts with no digit.
 int leadingNumber(const QString& t)
 {
     int i = 0;
@@ -58,7 +58,7 @@ int leadingNumber(const QString& t)
 } // namespace
 
 Isybau96SReader::Isybau96SReader()
-    : FixedColumnImport(kSource, {QStringLiteral("S "), QStringLiteral("SI 1"), QStringLiteral("SI 2"),
+    : FixedColumnImport(kIsybau96SReaderSource, {QStringLiteral("S "), QStringLiteral("SI 1"), QStringLiteral("SI 2"),
                                   QStringLiteral("SI 3")})
 {
 }
@@ -68,7 +68,7 @@ Isybau96SReader::~Isybau96SReader() = default;
 Isybau96SReader::CodeField Isybau96SReader::SplitCode(const QVariant& field)
 {
     CodeField result;
-    result.code = text(field);
+    result.code = textIsybau96SReader(field);
     if (result.code.size() <= 2)
         return result;
     if (const int n = leadingNumber(result.code.right(2)); n != 0) {
@@ -135,11 +135,11 @@ int32_t Isybau96SReader::ReadHeader()
         else if (version.toString() != (m_version == 2 ? QLatin1String("0601") : QLatin1String("0196")))
             LogDateiFehler(107);
         Skip(1);
-        const QString fileName = text(FeldATrim(10));
+        const QString fileName = textIsybau96SReader(FeldATrim(10));
         const QString name = m_liegenschaft.isEmpty() ? fileName : m_liegenschaft;
         liegenschaft.AddNew(m_typ, name);
         if (name.isEmpty()) {
-            cancelPending(liegenschaft.Recordset());
+            cancelPendingIsybau96SReader(liegenschaft.Recordset());
             LogDateiFehler(106);
             return 0;
         }
@@ -158,7 +158,7 @@ int32_t Isybau96SReader::ReadHeader()
         progress().Wert(AktZeile());
         return liegenschaft.Value(QStringLiteral("ID")).toInt();
     } catch (const com::ComError&) {
-        cancelPending(liegenschaft.Recordset());
+        cancelPendingIsybau96SReader(liegenschaft.Recordset());
         LogDbFailure();
         return 0;
     }
@@ -178,7 +178,7 @@ int32_t Isybau96SReader::ReadUntersuchung(int32_t lLiegenschaftId)
         untersuchung.Update();
         return untersuchung.Value(QStringLiteral("ID")).toInt();
     } catch (const com::ComError&) {
-        cancelPending(untersuchung.Recordset());
+        cancelPendingIsybau96SReader(untersuchung.Recordset());
         LogDbFailure();
         return 0;
     }
@@ -188,7 +188,7 @@ QString Isybau96SReader::RecordKey()
 {
     QString key;
     while (!AtEnd()) {
-        key = text(FeldATrim(4));
+        key = textIsybau96SReader(FeldATrim(4));
         if (key == QLatin1String("SI 1") || key == QLatin1String("SI 2") || key == QLatin1String("SI 3"))
             return key;
         LogDateiFehler(161);
@@ -203,7 +203,7 @@ void Isybau96SReader::ReadSchaechte(int32_t lUntersuchungId)
     m_schacht = std::make_unique<TabUSchacht>();
     m_zustand = std::make_unique<TabZustandSchacht>();
     // The observations, the bulk of a file, go in through prepared inserts of the reader.
-    m_observations = std::make_unique<BulkRow>(QStringLiteral("Inspektion_Schacht"), kObservationColumns);
+    m_observations = std::make_unique<BulkRow>(QStringLiteral("Inspektion_Schacht"), kIsybau96SReaderObservationColumns);
     m_observations->setNullFlag(m_leereFelder);
     m_tag = std::make_unique<TabUntersuchungstag>();
     m_schacht->setSetNULL(m_leereFelder);
@@ -279,7 +279,7 @@ int32_t Isybau96SReader::ReadUntersuchungstag(int32_t lUntersuchungId)
         m_tag->Update();
         return id;
     } catch (const com::ComError&) {
-        cancelPending(m_tag->Recordset());
+        cancelPendingIsybau96SReader(m_tag->Recordset());
         LogDbProblem();
         return 0;
     }
@@ -293,12 +293,12 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
         if (m_schacht->ParentId() != lUntersuchungId)
             m_schacht->setParentId(lUntersuchungId);
         in().reReadLine();
-        const QString key = text(FeldATrim(4));
+        const QString key = textIsybau96SReader(FeldATrim(4));
         int32_t schachtId = 0;
         bool refused = false;
         if (key == QLatin1String("SI 2")) {
             m_fromSI3 = false;
-            const QString name = text(FeldATrim(10));
+            const QString name = textIsybau96SReader(FeldATrim(10));
             if (m_previous != QLatin1String("1") && m_previous != QLatin1String("3"))
                 LogDateiFehler(109, name);
             m_previous = QStringLiteral("2");
@@ -335,7 +335,7 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
             m_fromSI3 = true;
             fromSI3 = true;
             m_previous = QStringLiteral("3");
-            const QString name = text(FeldATrim(10));
+            const QString name = textIsybau96SReader(FeldATrim(10));
             LogDateiFehler(162, name);
             m_schachtName = name;
             progress().SetMeldung2(name);
@@ -363,8 +363,8 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
         return zustandId;
     } catch (const com::ComError&) {
         LogDbProblem();
-        cancelPending(m_schacht->Recordset());
-        cancelPending(m_zustand->Recordset());
+        cancelPendingIsybau96SReader(m_schacht->Recordset());
+        cancelPendingIsybau96SReader(m_zustand->Recordset());
         if (fromSI3)
             in().reReadLine();
         return 0;
@@ -394,7 +394,7 @@ Isybau96SReader::Observation Isybau96SReader::ReadInspektion(int32_t lZustandId)
         return Observation::Refused;
     }
     m_previous = QStringLiteral("3");
-    const QString name = text(FeldATrim(10));
+    const QString name = textIsybau96SReader(FeldATrim(10));
     if (name != m_schachtName) {
         if (m_fromSI3) {
             in().reReadLine();
@@ -405,34 +405,34 @@ Isybau96SReader::Observation Isybau96SReader::ReadInspektion(int32_t lZustandId)
     BulkRow& row = *m_observations;
     try {
         row.start();
-        m_datensatzId = TabellenID::instance().NextId(kSlotInspektionSchacht);
-        row.set(oId, m_datensatzId);
-        row.set(oZustandSchachtID, lZustandId);
+        m_datensatzId = TabellenID::instance().NextId(kIsybau96SReaderSlotInspektionSchacht);
+        row.set(mId, m_datensatzId);
+        row.set(mZustandSchachtID, lZustandId);
         FeldA(1);
         const CodeField field = SplitCode(FeldATrim(4));
         const QVariant addition = field.addition ? QVariant(*field.addition) : QVariant();
-        row.set(oNumZusatz, addition);
+        row.set(mNumZusatz, addition);
         QVariant id = SchachtKuerzelId(field.code);
         const bool undefined = id.isNull();
         if (undefined) {
-            row.set(oBemerkung, isybau::kUndefinedCodeNote + field.code);
+            row.set(mBemerkung, isybau::kUndefinedCodeNote + field.code);
             id = SchachtKuerzelId(QStringLiteral("????"));
         }
-        row.set(oKuerzelSchachtID, id);
+        row.set(mKuerzelSchachtID, id);
         const QVariant digit = FeldI(1);
         if (field.addition == 1 && field.code == QLatin1String("SWM") && !digit.isNull() &&
             digit.toInt() == 0) {
-            row.set(oTextzusatzID, QVariant());
-            row.set(oNumZusatz, 10);
+            row.set(mTextzusatzID, QVariant());
+            row.set(mNumZusatz, 10);
         } else {
-            row.set(oTextzusatzID, digit);
+            row.set(mTextzusatzID, digit);
         }
         // The remark of an undefined code keeps its note (the checks and the exports read the code
         // there) and the line's remark behind it.
         if (undefined)
-            row.set(oBemerkung, isybau::UndefinedCodeRemark(field.code, text(FeldATrim(60))));
+            row.set(mBemerkung, isybau::UndefinedCodeRemark(field.code, textIsybau96SReader(FeldATrim(60))));
         else if (id.isNull() || (id.toInt() != 1 && id.toInt() != 15001))
-            row.set(oBemerkung, FeldATrim(60));
+            row.set(mBemerkung, FeldATrim(60));
         row.write();
         return Observation::Stored;
     } catch (const com::ComError&) {

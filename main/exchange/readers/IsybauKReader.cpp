@@ -14,14 +14,14 @@
 
 namespace {
 
-const QString kSource = QStringLiteral("FQ61.ISybau96KReader");
+const QString kIsybauKReaderSource = QStringLiteral("FQ61.ISybau96KReader");
 
-QString text(const QVariant& v)
+QString textIsybauKReader(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
 }
 
-// Whether a stored and a read value differ: numbers by value, anything else as text.
+// Whether a stored and a read value differ: numbers by value, anything else as textIsybauKReader.
 bool differ(const QVariant& stored, const QVariant& read)
 {
     bool storedNumber = false;
@@ -37,7 +37,7 @@ bool differ(const QVariant& stored, const QVariant& read)
 QVariant codeAsId(const QVariant& code)
 {
     bool ok = false;
-    const int id = text(code).toInt(&ok);
+    const int id = textIsybauKReader(code).toInt(&ok);
     return ok ? QVariant(id) : QVariant();
 }
 
@@ -45,7 +45,7 @@ QVariant codeAsId(const QVariant& code)
 
 IsybauKReader::IsybauKReader()
     : FixedColumnImport(
-          kSource, {QStringLiteral("K "), QStringLiteral("KH"), QStringLiteral("KS"), QStringLiteral("KT")})
+          kIsybauKReaderSource, {QStringLiteral("K "), QStringLiteral("KH"), QStringLiteral("KS"), QStringLiteral("KT")})
 {
 }
 
@@ -74,11 +74,11 @@ int IsybauKReader::Read(const QString& strDateiName, const QString& strLiegensch
             // Nothing of the file can be imported: said so, and the run is undone (its Import row
             // included).
             Count();
-            const QString text = QStringLiteral("Die Untersuchung '") + strUntersuchung +
+            const QString textIsybauKReader = QStringLiteral("Die Untersuchung '") + strUntersuchung +
                                  QStringLiteral("' der Liegenschaft '") + strLiegenschaft +
                                  QStringLiteral("' ist nicht vorhanden. Es wurde nichts importiert!");
-            ErrorLogger::instance().LogImportError(this, nullptr, text, QString());
-            Failed(text);
+            ErrorLogger::instance().LogImportError(this, nullptr, textIsybauKReader, QString());
+            Failed(textIsybauKReader);
         } else {
             m_haltung = std::make_unique<TabUHaltung>();
             m_haltung->setSetNULL(bLeereFelder);
@@ -175,7 +175,7 @@ void IsybauKReader::CompareManhole(const char* column, const QVariant& name, con
     if (!m_compare)
         return;
     const QVariant stored = m_haltung->Value(QString::fromLatin1(column));
-    if (!stored.isNull() && stored.toString() != text(name))
+    if (!stored.isNull() && stored.toString() != textIsybauKReader(name))
         LogDateiFehler(141, QVariantList{m_section, which});
 }
 
@@ -213,7 +213,7 @@ void IsybauKReader::ReadSectionLine1()
     if (m_state.isEmpty() || m_state == QLatin1String("A"))
         LogDateiFehler(102);
     m_state = QStringLiteral("1");
-    m_section = text(FeldATrim(10));
+    m_section = textIsybauKReader(FeldATrim(10));
     if (!FindSection(m_section))
         return;
     FeldA(10);
@@ -247,7 +247,7 @@ void IsybauKReader::ReadSectionLine2()
         LogDateiFehler(109, m_section);
     }
     m_state = QStringLiteral("2");
-    const QString name = text(FeldATrim(10));
+    const QString name = textIsybauKReader(FeldATrim(10));
     if (name != m_section)
         LogDateiFehler(123, QVariantList{m_section, name});
     if (!FindSection(m_section))

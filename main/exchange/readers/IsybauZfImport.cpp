@@ -57,7 +57,7 @@ QVariant numberOf(const QString& text, const QString& element, bool whole)
     return QVariant(*n);
 }
 
-void cancelPending(const ado::RecordsetPtr& rs)
+void cancelPendingIsybauZfImport(const ado::RecordsetPtr& rs)
 {
     try {
         if (rs && rs->editMode() != ado::adEditNone)
@@ -278,15 +278,15 @@ int32_t IsybauZfImport::ImportFilmDaten(const QList<xml::Node>& films, int32_t s
                 Offsets(offsets, filmId);
         }
     } catch (const ReadFailed&) {
-        cancelPending(m_film->Recordset());
-        cancelPending(m_filmObjekt->Recordset());
+        cancelPendingIsybauZfImport(m_film->Recordset());
+        cancelPendingIsybauZfImport(m_filmObjekt->Recordset());
         throw;
     } catch (const std::exception& e) {
         // A film that cannot be read or stored ends the whole read (rolled back).
         const QString text = isybau::ErrorDescription(e);
         forms::MsgBox(QStringLiteral("Fehler in ImportFilmDaten(...)") + kCrLf + text, forms::vbOKOnly);
-        cancelPending(m_film->Recordset());
-        cancelPending(m_filmObjekt->Recordset());
+        cancelPendingIsybauZfImport(m_film->Recordset());
+        cancelPendingIsybauZfImport(m_filmObjekt->Recordset());
         logProblem(text);
         throw ReadFailed{text, true};
     }
@@ -316,7 +316,7 @@ void IsybauZfImport::FilmObjekt(const xml::Node& anlage, int32_t filmId, int32_t
         m_filmObjekt->setValue(QStringLiteral("InspRichtung"), richtung);
         m_filmObjekt->Update();
     } catch (const std::exception& e) {
-        cancelPending(m_filmObjekt->Recordset());
+        cancelPendingIsybauZfImport(m_filmObjekt->Recordset());
         // A failure that ended the transaction (a full disk) ends the read: nothing more is saved.
         if (!exchange::TransactionOpen())
             throw ReadFailed{isybau::ErrorDescription(e)};
@@ -366,7 +366,7 @@ void IsybauZfImport::Offsets(const QList<xml::Node>& offsets, int32_t filmId)
             added.append(basic::CLng(m_filmOffset->Value(QStringLiteral("ID"))));
         }
     } catch (const std::exception& e) {
-        cancelPending(m_filmOffset->Recordset());
+        cancelPendingIsybauZfImport(m_filmOffset->Recordset());
         if (!exchange::TransactionOpen())
             throw ReadFailed{isybau::ErrorDescription(e)};
         for (const int32_t id : added)

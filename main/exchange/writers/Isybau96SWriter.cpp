@@ -19,9 +19,9 @@
 
 namespace {
 
-const QString kSource = QStringLiteral("FQ61.Isybau96SWriter");
+const QString kIsybau96SWriterSource = QStringLiteral("FQ61.Isybau96SWriter");
 
-QString text(const QVariant& v)
+QString textIsybau96SWriter(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
 }
@@ -37,7 +37,7 @@ const QString kMain = QStringLiteral(
 
 } // namespace
 
-Isybau96SWriter::Isybau96SWriter() : FixedColumnExport(kSource) {}
+Isybau96SWriter::Isybau96SWriter() : FixedColumnExport(kIsybau96SWriterSource) {}
 Isybau96SWriter::~Isybau96SWriter() = default;
 
 Isybau96SWriter::CodeColumns Isybau96SWriter::EncodeCode(const QString& code, bool takesAddition,
@@ -50,7 +50,7 @@ Isybau96SWriter::CodeColumns Isybau96SWriter::EncodeCode(const QString& code, bo
         return c;
     const int n = int(std::nearbyint(numZusatz.toDouble()));
     // An addition of 10 or more ending in 0 that does not fit beside the code: its last digit goes
-    // into the text-addition column, which the import joins to it again (SWM1 and 0 read as 10).
+    // into the textIsybau96SWriter-addition column, which the import joins to it again (SWM1 and 0 read as 10).
     if (code == QLatin1String("SWM") && n == 10 && (textzusatz.isNull() || textzusatz.toInt() == 0)) {
         c.code = code + QStringLiteral("1");
         c.textDigit = 0;
@@ -213,7 +213,7 @@ int32_t Isybau96SWriter::WriteS(const QVariant& /*lUntersuchungstagID*/, const Q
                 }
                 progress.SetMeldung2(main->value(3));
                 progress.Weiter(1);
-                const QString name = text(main->value(3));
+                const QString name = textIsybau96SWriter(main->value(3));
                 if (written.contains(name)) {
                     LogProblem(bAuswahl ? 902 : 903, main->value(2).toInt());
                     continue;

@@ -13,7 +13,7 @@
 
 namespace {
 
-QString text(const QVariant& v)
+QString textMorvaskWriter(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
 }
@@ -43,7 +43,7 @@ void writeSummary(fixedcolumn::FixedColumnWriter& out, const ado::RecordsetPtr& 
             lastDate = date;
             out.text(1, u"A");
             out.blank(2);
-            out.text(12, text(rows->value(ortColumn)));
+            out.text(12, textMorvaskWriter(rows->value(ortColumn)));
             out.blank(1);
             out.text(10, basic::Format(date, QStringLiteral("Short Date")));
             out.newLine();
@@ -98,15 +98,15 @@ int32_t MorvaskHWriter::WriteH(const QVariant&, const QString& strDateiName, con
                 const double density = n == 0 ? 0.0 : length > 0 ? n / length : 99.99;
                 out().text(1, u"H");
                 out().blank(2);
-                out().text(12, text(r->value(2)));
+                out().text(12, textMorvaskWriter(r->value(2)));
                 out().blank(8);
                 out().real(5, 1, hl);
                 out().blank(1);
                 WholeNumber(4, r->value(4).isNull() ? QVariant(0) : r->value(4));
                 out().blank(1);
-                out().text(1, text(r->value(5)));
+                out().text(1, textMorvaskWriter(r->value(5)));
                 out().blank(1);
-                out().text(1, text(r->value(6)));
+                out().text(1, textMorvaskWriter(r->value(6)));
                 out().blank(1);
                 out().real(5, 2, density);
                 out().newLine();
@@ -142,11 +142,11 @@ int32_t MorvaskSWriter::WriteS(const QVariant&, const QString& strDateiName, con
                      [&](const ado::RecordsetPtr& r) {
                          out().text(1, u"S");
                          out().blank(2);
-                         out().text(12, text(r->value(2)));
+                         out().text(12, textMorvaskWriter(r->value(2)));
                          out().blank(1);
-                         out().text(1, text(r->value(4)));
+                         out().text(1, textMorvaskWriter(r->value(4)));
                          out().blank(1);
-                         out().text(1, text(r->value(5)));
+                         out().text(1, textMorvaskWriter(r->value(5)));
                          out().blank(1);
                          WholeNumber(2, r->value(6));
                          out().newLine();

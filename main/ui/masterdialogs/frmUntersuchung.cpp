@@ -28,7 +28,7 @@ using namespace masterdialogs;
 
 namespace {
 
-RecordDialogFrame::Params params()
+RecordDialogFrame::Params paramsUntersuchung()
 {
     RecordDialogFrame::Params p;
     p.kind = DialogKind::Untersuchung;
@@ -53,7 +53,7 @@ RecordDialogFrame::Params params()
 
 } // namespace
 
-frmUntersuchung::frmUntersuchung(QWidget* owner) : TableRecordDialog(params(), owner)
+frmUntersuchung::frmUntersuchung(QWidget* owner) : TableRecordDialog(paramsUntersuchung(), owner)
 {
     policy.checkOnShow = false;
     policy.moveCheckWith2 = true;

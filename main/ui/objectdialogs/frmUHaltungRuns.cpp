@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int16_t kRunLevel = 3;
+constexpr int16_t kUHaltungRunsRunLevel = 3;
 
 TreeManager* tree()
 {
@@ -136,7 +136,7 @@ void frmUHaltung::SetZustandTab(Run& run, int count)
     run.remembered = objdlg::idOf(run.rs->value(QStringLiteral("ID")));
     run.grid->setZustandID(run.remembered);
     if (mbZustandChanged && tree())
-        tree()->RefreshNode(previous, kRunLevel);
+        tree()->RefreshNode(previous, kUHaltungRunsRunLevel);
 }
 
 void frmUHaltung::SelectEnabledTab()
@@ -317,7 +317,7 @@ void frmUHaltung::btnNewDel_Click(Run& run)
             run.rs->update();
             const int32_t id = basic::CLng(run.rs->value(QStringLiteral("ID")));
             if (tree())
-                tree()->InsertNode(mlUntersuchungId, kRunLevel,
+                tree()->InsertNode(mlUntersuchungId, kUHaltungRunsRunLevel,
                                    objdlg::idOf(sectionValue(QStringLiteral("AnlagenTyp"))));
             AddDefaultInspektionen(id);
             if (mRsZustand) {
@@ -333,7 +333,7 @@ void frmUHaltung::btnNewDel_Click(Run& run)
         } else {
             if (modUtil::ConfirmDelete() && objdlg::onRow(run.rs)) {
                 if (tree())
-                    tree()->DeleteNode(basic::CLng(run.rs->value(QStringLiteral("ID"))), kRunLevel);
+                    tree()->DeleteNode(basic::CLng(run.rs->value(QStringLiteral("ID"))), kUHaltungRunsRunLevel);
                 run.rs->deleteRecord(ado::adAffectCurrent);
             }
             LoadZustandObenUnten();

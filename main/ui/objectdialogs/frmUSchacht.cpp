@@ -122,7 +122,7 @@ void addField(QGridLayout* grid, QWidget* tab, int row, int column, const QStrin
     grid->addLayout(h, row, column + 1);
 }
 
-TreeManager* tree()
+TreeManager* treeUSchacht()
 {
     return TreeManager::instance();
 }
@@ -1195,7 +1195,7 @@ void frmUSchacht::onMoveComplete(ado::EventReasonEnum reason)
 
 void frmUSchacht::onRecordChangeComplete(ado::EventReasonEnum reason, ado::Recordset* rs)
 {
-    TreeManager* t = tree();
+    TreeManager* t = treeUSchacht();
     switch (reason) {
     case ado::adRsnAddNew:
         mbNewRecord = true;

@@ -28,7 +28,7 @@
 #include <algorithm>
 
 namespace {
-constexpr auto kKind = DialogKind::Untersuchungstag;
+constexpr auto kUntersuchungstagKind = DialogKind::Untersuchungstag;
 
 QLabel* caption(const QString& text, QWidget* parent, bool bold = false)
 {
@@ -236,7 +236,7 @@ void frmUntersuchungstag::closeEvent(QCloseEvent* event)
     if (!event->isAccepted())
         return;
     // Form_Unload
-    DialogManager::instance().Delete(kKind, false);
+    DialogManager::instance().Delete(kUntersuchungstagKind, false);
     for (ado::EventConnection& c : mConnections)
         c.disconnect();
     mConnections.clear();

@@ -25,11 +25,11 @@ using namespace masterdialogs;
 
 namespace {
 
-const char* const kJoin =
+const char* const kInspektionSchachtJoin =
     "FROM ((Untersuchung INNER JOIN USchacht ON Untersuchung.ID = USchacht.UntersuchungID) "
     "INNER JOIN Zustand_Schacht ON USchacht.ID = Zustand_Schacht.USchachtID) ";
 
-RecordDialogFrame::Params params()
+RecordDialogFrame::Params paramsInspektionSchacht()
 {
     RecordDialogFrame::Params p;
     p.kind = DialogKind::InspektionSchacht;
@@ -68,7 +68,7 @@ RecordDialogFrame::Params params()
     return p;
 }
 
-ObservationDialog::Setup setup()
+ObservationDialog::Setup setupInspektionSchacht()
 {
     ObservationDialog::Setup s;
     s.parentField = QStringLiteral("Zustand_SchachtID");
@@ -77,7 +77,7 @@ ObservationDialog::Setup setup()
     s.ownerRecordset = QStringLiteral("rsUSchacht");
     s.noOwners = QStringLiteral("Es sind noch keine Schächte definiert.");
     s.objectTable = 10;
-    const QString join = QString::fromLatin1(kJoin);
+    const QString join = QString::fromLatin1(kInspektionSchachtJoin);
     const QString observation = QStringLiteral(
         "INNER JOIN Inspektion_Schacht ON Zustand_Schacht.ID = Inspektion_Schacht.Zustand_SchachtID "
         "WHERE Inspektion_Schacht.ID = ?");
@@ -92,7 +92,7 @@ ObservationDialog::Setup setup()
 
 } // namespace
 
-frmInspektionSchacht::frmInspektionSchacht(QWidget* owner) : ObservationRecordDialog(params(), setup(), owner)
+frmInspektionSchacht::frmInspektionSchacht(QWidget* owner) : ObservationRecordDialog(paramsInspektionSchacht(), setupInspektionSchacht(), owner)
 {
     // A sizable window with minimise and maximise buttons; resizing moves no control.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

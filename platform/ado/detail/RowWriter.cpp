@@ -11,7 +11,7 @@ namespace ado::detail {
 
 namespace {
 
-const QString kSource = QStringLiteral("ado.Recordset");
+const QString kRowWriterSource = QStringLiteral("ado.Recordset");
 
 QString quoted(const QString& name)
 {
@@ -22,7 +22,7 @@ QString quoted(const QString& name)
 
 [[noreturn]] void insufficientKey()
 {
-    raise(err::Fail, kSource,
+    raise(err::Fail, kRowWriterSource,
           QStringLiteral(
               "Unzureichende Schlüsselspalteninformationen für das Aktualisieren oder Auffrischen."));
 }
@@ -360,7 +360,7 @@ void EditBuffer::reset(size_t n)
 
 RowReader::RowReader(ConnectionImpl& ci, const QString& jet, const QVariantList& vals) : m_conn(ci)
 {
-    ci.requireOpen(kSource);
+    ci.requireOpen(kRowWriterSource);
     m_lease = ci.prepareJet(jet, vals);
     sqlite3_stmt* st = m_lease.get();
     const int n = sqlite3_column_count(st);
@@ -470,7 +470,7 @@ bool RowReader::step()
     if (rc == SQLITE_ROW)
         return true;
     if (rc != SQLITE_DONE)
-        m_conn.raiseEngine(rc, kSource);
+        m_conn.raiseEngine(rc, kRowWriterSource);
     return false;
 }
 
@@ -549,7 +549,7 @@ int RowWriter::target(const std::vector<uint8_t>* changed) const
         for (size_t t = 0; t < tables.size(); ++t)
             if (tables[t].name.compare(uniqueTable, Qt::CaseInsensitive) == 0)
                 return int(t);
-        raise(err::InvalidArgument, kSource,
+        raise(err::InvalidArgument, kRowWriterSource,
               QStringLiteral("Die Tabelle '%1' gehört nicht zum Recordset.").arg(uniqueTable));
     }
     if (tables.size() == 1)
@@ -563,7 +563,7 @@ int RowWriter::target(const std::vector<uint8_t>* changed) const
             if (t < 0)
                 continue;
             if (found >= 0 && found != t)
-                raise(err::Fail, kSource,
+                raise(err::Fail, kRowWriterSource,
                       QStringLiteral("Die Zeile betrifft mehrere Tabellen; geben Sie mit 'Unique Table' die "
                                      "Tabelle an, in die geschrieben wird."));
             found = t;
@@ -572,7 +572,7 @@ int RowWriter::target(const std::vector<uint8_t>* changed) const
             return found;
     }
     if (tables.empty())
-        raise(err::FeatureNotAvailable, kSource);
+        raise(err::FeatureNotAvailable, kRowWriterSource);
     insufficientKey();
 }
 
@@ -653,7 +653,7 @@ void RowWriter::insert(EditBuffer& edit, const AppendForms* forms)
         }
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE)
-            ci.raiseEngine(rc, kSource);
+            ci.raiseEngine(rc, kRowWriterSource);
     }
     takeGiven(is, sqlite3_last_insert_rowid(ci.db()), edit, m_insertedForms);
 }
@@ -736,7 +736,7 @@ void RowWriter::insertMany(std::vector<EditBuffer>& edits,
                     bindFormOrCell(st, i++, cols[size_t(c)], edits[k].buffer[size_t(c)], forms, k, c);
             const int rc = sqlite3_step(st);
             if (rc != SQLITE_DONE)
-                ci.raiseEngine(rc, kSource);
+                ci.raiseEngine(rc, kRowWriterSource);
         }
         // The rows of one statement are numbered one after another: the counter of the table (or
         // the largest rowid) goes up by one for each row inserted.
@@ -848,7 +848,7 @@ void RowWriter::update(int row, const EditBuffer& edit)
             bindOriginal(st, i++, *m_store, m_forms, row, c);
         const int changes = ci.stepDone(st);
         if (changes == 0) {
-            Error e{err::RowNotLocated, kSource, errorText(err::RowNotLocated)};
+            Error e{err::RowNotLocated, kRowWriterSource, errorText(err::RowNotLocated)};
             ci.errors().append(e);
             raise(e.number, e.source, e.description);
         }
@@ -889,7 +889,7 @@ void RowWriter::remove(int row)
         bindOriginal(lease.get(), int(k) + 1, *m_store, m_forms, row, whereCols[k]);
     const int changes = ci.stepDone(lease.get());
     if (changes == 0) {
-        Error e{err::RowNotLocated, kSource, errorText(err::RowNotLocated)};
+        Error e{err::RowNotLocated, kRowWriterSource, errorText(err::RowNotLocated)};
         ci.errors().append(e);
         raise(e.number, e.source, e.description);
     }
@@ -944,7 +944,7 @@ void RowWriter::removeMany(const std::vector<int>& rows)
         const size_t changes = size_t(ci.stepDone(st));
         // each key locates one row: a key found no more means a row gone from the table
         if (changes < n) {
-            Error e{err::RowNotLocated, kSource, errorText(err::RowNotLocated)};
+            Error e{err::RowNotLocated, kRowWriterSource, errorText(err::RowNotLocated)};
             ci.errors().append(e);
             raise(e.number, e.source, e.description);
         }
@@ -1000,7 +1000,7 @@ void RowWriter::refresh(int phys, bool markMissing)
             if (markMissing && int(t) == primary)
                 store->setDbDeleted(phys, true);
         } else {
-            ci.raiseEngine(rc, kSource);
+            ci.raiseEngine(rc, kRowWriterSource);
         }
     }
 }
@@ -1105,7 +1105,7 @@ std::vector<int> RowWriter::mainKey(const RowStore& s, const QString& uniqueTabl
 void RowWriter::refreshAll(const QString& jet, const QVariantList& vals)
 {
     if (!m_conn)
-        raise(err::InvalidConnection, kSource);
+        raise(err::InvalidConnection, kRowWriterSource);
     const std::vector<int> key = mainKey();
     if (key.empty())
         insufficientKey();
