@@ -20,6 +20,20 @@ function(fq_use_precompiled_headers target)
   endif()
 endfunction()
 
+# Compiles the files of a target FQ_UNITY_BATCH_SIZE at a time as one translation unit (a unity
+# build) when the switch is ON: what most files cost is the headers and templates they share, which
+# are then compiled once per batch. Names local to a file must differ between the files of the target.
+function(fq_unity_build target switch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${switch} UNITY_BUILD_BATCH_SIZE ${FQ_UNITY_BATCH_SIZE})
+  if(switch)
+    # A file included into a unity unit counts as a header for GCC, which then warns of every class
+    # of a named namespace that holds a type of the file's anonymous namespace (a test fixture of
+    # the file as the base of its tests, a private member type).
+    target_compile_options(${target} PRIVATE
+                           $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
 # Marks a target as the code of tests (test programs, their support libraries, the fuzz targets'
 # replays): optimised less than the program (-O1 instead of -O2: it compiles in two thirds of the
 # time, and what the tests measure, the program's libraries, keeps its optimisation) and with the
@@ -32,13 +46,7 @@ function(fq_test_code target)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${target} PRIVATE -O1 -g1)
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${FQ_UNITY_BUILD_TESTS}
-                        UNITY_BUILD_BATCH_SIZE ${FQ_UNITY_BATCH_SIZE})
-  if(FQ_UNITY_BUILD_TESTS)
-    # A file included into a unity unit counts as a header for GCC, which then warns of every test
-    # fixture of an anonymous namespace (a class of the test's own file) as a base of its tests.
-    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  endif()
+  fq_unity_build(${target} ${FQ_UNITY_BUILD_TESTS})
   fq_use_precompiled_headers(${target} TESTS)
 endfunction()
 
@@ -71,13 +79,7 @@ function(fq_add_library name)
   get_filename_component(parent "${CMAKE_CURRENT_SOURCE_DIR}" DIRECTORY)
   target_include_directories(${name} PUBLIC "${parent}" PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${FQ_UNITY_BUILD_LIBRARIES}
-                        UNITY_BUILD_BATCH_SIZE ${FQ_UNITY_BATCH_SIZE})
-  if(FQ_UNITY_BUILD_LIBRARIES)
-    # As for the tests (fq_test_code): a class of a library's own file that holds a type of the
-    # file's anonymous namespace is no fault in a file included into a unity unit.
-    target_compile_options(${name} PRIVATE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
-  endif()
+  fq_unity_build(${name} ${FQ_UNITY_BUILD_LIBRARIES})
   fq_use_precompiled_headers(${name})
 endfunction()
 
