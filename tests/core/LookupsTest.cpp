@@ -270,6 +270,35 @@ TEST_F(OpenSample, RequeryAllRecordsetsLeavesTheObservationNamesToTheirFirstLook
     EXPECT_TRUE(boxes().calls().isEmpty());
 }
 
+// The marks to read the observations' names again end with the project: a project opened anew
+// reads them at first use, without a second read, whichever routine marked them before the close.
+TEST_F(OpenSample, ObservationNamesMarkedBeforeACloseAreReadOnceAfterTheReopen)
+{
+    const QString section = QStringLiteral("rsFullInspektionstextName");
+    const QString manhole = QStringLiteral("rsFullInspektionsText_SchachtName");
+    const struct {
+        const char* name;
+        void (*mark)();
+    } markers[] = {
+        {"RequeryAllRecordsets", [] { RequeryAllRecordsets(); }},
+        {"RequeryFullNamesDeferred (the data check's)", [] { RequeryFullNamesDeferred(0); }},
+    };
+    for (const auto& marker : markers) {
+        SCOPED_TRACE(marker.name);
+        marker.mark();
+        ASSERT_TRUE(CloseProjectDb(false, false));
+        QString file = project;
+        ASSERT_TRUE(OpenProjectDb(file, false, false, false));
+        RequeryWatch watch({section, manhole});
+        const QString sectionName = GetFullInspektionstextName(1);
+        const QString manholeName = GetFullInspektionsText_SchachtName(1);
+        EXPECT_FALSE(sectionName.startsWith(QLatin1Char('<'))) << sectionName.toStdString();
+        EXPECT_FALSE(manholeName.startsWith(QLatin1Char('<'))) << manholeName.toStdString();
+        EXPECT_TRUE(watch.requeried.isEmpty()) << QStringList(watch.requeried.values()).join(u' ').toStdString();
+    }
+    EXPECT_TRUE(boxes().calls().isEmpty());
+}
+
 // ---- Existence ----------------------------------------------------------------------------------------
 
 TEST_F(OpenSample, ObjectExistsByTableNumber)

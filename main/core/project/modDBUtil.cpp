@@ -295,6 +295,7 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
             ErrorMessage::SetEntityNames(nullptr);
             services::ErrorLogger().Detach();
             cat.close();
+            ForgetDeferredNames();
             services::RefTabs().ReleaseRefTabs();
             TabellenID::instance().reset();
         }

@@ -222,6 +222,9 @@ void RequeryAllRecordsets();
 // The same for every open recordset but those given, which are up to date already (an import
 // has let them take in the rows it wrote).
 void RequeryAllRecordsets(const QList<ado::RecordsetPtr>& upToDate);
+// Drops the marks of the observations' full names to be read again: they belong to the project
+// that was open, and the next project's recordsets read their rows fresh at first use.
+void ForgetDeferredNames();
 // Saves the pending edit of the recordset, requeries it (also when it holds no rows) and returns to
 // the row it stood on, found by its key ("ID"; by bookmark when it has no such field). Errors are
 // ignored.

@@ -380,6 +380,11 @@ void RequeryAllRecordsets(const QList<ado::RecordsetPtr>& upToDate)
     }
 }
 
+void ForgetDeferredNames()
+{
+    g_staleNames.clear();
+}
+
 void RequeryRecordset(const ado::RecordsetPtr& rs)
 {
     if (!rs || !rs->isOpen())
