@@ -200,9 +200,8 @@ public:
         settle();
     }
     // The rows of the shared recordsets read, as the program reads them between the events after
-    // the open, and the names of the observations, which a check marks to be read again when first
-    // asked (the mark outlives a reopen): a step started a while after the open, whichever side of
-    // it goes first.
+    // the open, and the names of the observations, which are read when first asked (and again
+    // after a check): a step started a while after the open, whichever side of it goes first.
     static void settle()
     {
         while (DE::instance().readPendingRows(1000)) {
@@ -258,10 +257,13 @@ struct ErrorListSteps {
 // The error list of a run of findings rows: shown with its rows to be deleted, sorted by "Quelle"
 // through its recordset, then closed, which deletes its rows; and the bare twin of the close, the
 // same rows again deleted by SQLite in one statement and one transaction. listFirst: the close of
-// the list runs before its twin.
+// the list runs before its twin. The sort, set on the shared log, is taken back at the end, so
+// that the steps after (the next round's check among them) find the log as it was.
 ErrorListSteps errorListSteps(int findings, bool listFirst)
 {
     ErrorListSteps r;
+    const ado::RecordsetPtr log = DE::instance().recordset(QStringLiteral("rsFehlerLog"));
+    const QString sortBefore = log->sort();
     const QDateTime start = ErrorLogger::instance().RunStart();
     const QString stamp = QDateTime::currentDateTime().addSecs(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     const QString insert =
@@ -297,7 +299,8 @@ ErrorListSteps errorListSteps(int findings, bool listFirst)
         std::fprintf(stderr, "%d findings were left after the error list closed\n", left);
     if (listFirst)
         bare();
-    DE::instance().recordset(QStringLiteral("rsFehlerLog"))->requery();
+    log->setSort(sortBefore);
+    log->requery();
     return r;
 }
 
