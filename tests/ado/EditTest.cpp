@@ -990,6 +990,76 @@ TEST(Edit, DeleteOfAGroupLocatesItsRowsByTheirKeysManyToAStatement)
     EXPECT_EQ(clone->value(QStringLiteral("ID")).toInt(), 16) << "the clone keeps its row";
 }
 
+// A run of whole-number keys without a gap goes by one DELETE of its range, shorter runs and
+// single keys by the bound lists; the range takes exactly the rows of the group (a fraction or a
+// text between its ends stays), and a range that no longer finds every row of its run, or that the
+// database refuses part way, leaves every row of the group in the table and in the recordset.
+TEST(Edit, DeleteOfAGroupTakesARunOfKeysWithoutAGapByItsRange)
+{
+    struct Case {
+        const char* name;
+        const char* create; // the table Lauf, its rows numbered by n(i) from 1 to 3,000
+        const char* after;  // run past the recordset once it is open
+        int deletes;        // statements that delete, when the delete succeeds
+        int kept;           // rows outside the group
+        bool fails;
+    };
+    // group 1: 1 to 2,000 and 2,101 to 2,164 (two ranges), 2,201 to 2,263 (one key short of a range)
+    // and every tenth key from 2,301 on (70 single keys), bound as one list of 133 keys: three
+    // statements for 2,197 keys
+    const char* rowidTable =
+        "CREATE TABLE Lauf (ID INTEGER PRIMARY KEY, Gruppe INTEGER); "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        "INSERT INTO Lauf SELECT i, CASE WHEN i <= 2000 OR i BETWEEN 2101 AND 2164 OR i BETWEEN 2201 AND 2263 "
+        "OR (i > 2300 AND i % 10 = 1) THEN 1 ELSE 2 END FROM n";
+    const Case cases[] = {
+        {"rowid key", rowidTable, "", 3, 803, false},
+        {"a key of another column with a fraction and a text between the ends of the range",
+         "CREATE TABLE Lauf (ID INT PRIMARY KEY, Gruppe INTEGER); "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+         "INSERT INTO Lauf SELECT i, CASE WHEN i <= 1200 THEN 1 ELSE 2 END FROM n; "
+         "INSERT INTO Lauf VALUES (150.5, 2); INSERT INTO Lauf VALUES ('150x', 2)",
+         "", 1, 1802, false},
+        {"a row of a range gone from the table", rowidTable, "DELETE FROM Lauf WHERE ID = 600", 0, 0, true},
+        {"a row of a range refused by the database", rowidTable,
+         "CREATE TRIGGER Lauf_gesperrt BEFORE DELETE ON Lauf WHEN OLD.ID = 2150 "
+         "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END",
+         0, 0, true},
+    };
+    int fixture = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto conn = adotest::openFixture(QStringLiteral("delete-group-range-%1").arg(++fixture));
+        engine(conn, QLatin1String(c.create));
+        auto rs = openTable(conn, QStringLiteral("Lauf"));
+        rs->setFilter(QStringLiteral("Gruppe = 1"));
+        const int group = rs->recordCount();
+        const int others = adotest::countRows(conn, QStringLiteral("Lauf"), QStringLiteral("Gruppe = 2"));
+        if (*c.after)
+            engine(conn, QLatin1String(c.after));
+        const int inTable = adotest::countRows(conn, QStringLiteral("Lauf"), QStringLiteral("Gruppe = 1"));
+        int deletes = 0;
+        sqlite3_trace_v2(conn->handle(), SQLITE_TRACE_STMT, countDeletes, &deletes);
+        const int error = errorOf([&] { rs->deleteRecord(adAffectGroup); });
+        sqlite3_trace_v2(conn->handle(), 0, nullptr, nullptr);
+        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Lauf"), QStringLiteral("Gruppe = 2")), others);
+        EXPECT_EQ(viewFault(*rs), QString());
+        if (c.fails) {
+            EXPECT_NE(error, 0);
+            EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Lauf"), QStringLiteral("Gruppe = 1")),
+                      inTable);
+            EXPECT_EQ(rs->recordCount(), group);
+            continue;
+        }
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(deletes, c.deletes);
+        EXPECT_EQ(others, c.kept);
+        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Lauf"), QStringLiteral("Gruppe = 1")), 0);
+        rs->setFilter(0);
+        EXPECT_EQ(rs->recordCount(), c.kept);
+    }
+}
+
 // Keys that one bound list cannot match (two columns, a text key holding Null) still locate each
 // row of the group, and only the rows of the group.
 TEST(Edit, DeleteOfAGroupDeletesByEveryKindOfKey)

@@ -301,7 +301,7 @@ TEST_F(ErrorList, TheTransientRowsOfASortedListGoWithAFewStatements)
     sqlite3_trace_v2(project.conn->handle(), 0, nullptr, nullptr);
     moves.disconnect();
 
-    EXPECT_EQ(deletes, 2) << "600 rows, 500 to a statement";
+    EXPECT_EQ(deletes, 1) << "600 rows of one run, keys without a gap: one range";
     EXPECT_EQ(sortsOfTheGroup, QStringList{QString()}) << "rows that go are not sorted";
     EXPECT_EQ(project.logCount(QStringLiteral("Nummer = 208 OR (Nummer = 206 AND DatensatzID = 17)")), 0);
     EXPECT_EQ(project.logCount(), 4);

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace ado::detail {
@@ -898,6 +899,18 @@ void RowWriter::remove(int row)
     sp.release();
 }
 
+void RowWriter::located(size_t changes, size_t keys)
+{
+    // each key locates one row: a key found no more means a row gone from the table
+    if (changes < keys) {
+        Error e{err::RowNotLocated, kRowWriterSource, errorText(err::RowNotLocated)};
+        m_conn->errors().append(e);
+        raise(e.number, e.source, e.description);
+    }
+    if (changes > keys)
+        insufficientKey();
+}
+
 void RowWriter::removeMany(const std::vector<int>& rows)
 {
     ConnectionImpl& ci = *m_conn;
@@ -912,13 +925,50 @@ void RowWriter::removeMany(const std::vector<int>& rows)
             remove(row);
         return;
     }
+    const ColumnMeta& keyMeta = m_store->columns[size_t(key)];
+    const bool wholeNumbers = keyMeta.storage == Storage::Int32 || keyMeta.storage == Storage::Int64;
     std::vector<int> keyed;
     keyed.reserve(rows.size());
+    // the whole-number keys held as the database holds them, with their rows
+    std::vector<std::pair<int64_t, int>> numbered;
     for (int row : rows) {
         if (m_store->isNull(row, key))
             remove(row);
+        else if (wholeNumbers && !(m_forms && m_forms->find(row, key)) && !m_store->hasOdd(row, key))
+            numbered.emplace_back(keyMeta.storage == Storage::Int32 ? int64_t(m_store->int32At(row, key))
+                                                                    : m_store->int64At(row, key),
+                                  row);
         else
             keyed.push_back(row);
+    }
+    // A run of keys without a gap names every whole number between its ends: the range locates
+    // exactly its rows (a value of another type in the column, a fraction say, is left out by its
+    // type), one key one row, as the keys one by one would.
+    std::sort(numbered.begin(), numbered.end());
+    StatementLease range;
+    for (size_t first = 0; first < numbered.size();) {
+        size_t last = first;
+        while (last + 1 < numbered.size() && numbered[last].first < INT64_MAX &&
+               numbered[last + 1].first == numbered[last].first + 1)
+            ++last;
+        const size_t n = last - first + 1;
+        if (n < kKeysPerRange) {
+            for (size_t k = first; k <= last; ++k)
+                keyed.push_back(numbered[k].second);
+        } else {
+            if (!range) {
+                const QString column = quoted(keyMeta.baseColumn);
+                range = ci.prepare(
+                    QStringLiteral("DELETE FROM %1 WHERE %2 BETWEEN ?1 AND ?2 AND typeof(%2) = 'integer'")
+                        .arg(quoted(bt.name), column));
+            }
+            sqlite3_stmt* st = range.get();
+            const ResetOnlyGuard reset{st};
+            sqlite3_bind_int64(st, 1, numbered[first].first);
+            sqlite3_bind_int64(st, 2, numbered[last].first);
+            located(size_t(ci.stepDone(st)), n);
+        }
+        first = last + 1;
     }
     // The keys of a chunk in one statement: a full chunk and the rest each prepare one text.
     const auto statementFor = [&](size_t n) {
@@ -941,15 +991,7 @@ void RowWriter::removeMany(const std::vector<int>& rows)
         const ResetOnlyGuard reset{st}; // every parameter is bound below
         for (size_t k = 0; k < n; ++k)
             bindOriginal(st, int(k) + 1, *m_store, m_forms, keyed[r + k], key);
-        const size_t changes = size_t(ci.stepDone(st));
-        // each key locates one row: a key found no more means a row gone from the table
-        if (changes < n) {
-            Error e{err::RowNotLocated, kRowWriterSource, errorText(err::RowNotLocated)};
-            ci.errors().append(e);
-            raise(e.number, e.source, e.description);
-        }
-        if (changes > n)
-            insufficientKey();
+        located(size_t(ci.stepDone(st)), n);
         r += n;
     }
 }

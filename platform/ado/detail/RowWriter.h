@@ -217,11 +217,14 @@ public:
     // Deletes row from its table.
     void remove(int row);
     // Deletes the rows from their table: by a key of one column, with one DELETE for the keys of
-    // up to kKeysPerDelete rows (bound, never written into the text); otherwise one by one, as
-    // remove does. Raises, as remove does, when a row is no longer in the table; what was deleted
-    // before stays for the caller's transaction to take back.
+    // up to kKeysPerDelete rows (bound, never written into the text), and for each run of at least
+    // kKeysPerRange whole-number keys that follow one another without a gap (the rows of one run of
+    // the error log, say), one DELETE of the range between its first and last key; otherwise one by
+    // one, as remove does. Raises, as remove does, when a row is no longer in the table; what was
+    // deleted before stays for the caller's transaction to take back.
     void removeMany(const std::vector<int>& rows);
     static constexpr size_t kKeysPerDelete = 500;
+    static constexpr size_t kKeysPerRange = 64;
     // Re-reads row from the tables that have a key; with markMissing a row no longer found is
     // marked as deleted in the database.
     void refresh(int row, bool markMissing);
@@ -252,6 +255,8 @@ private:
         StatementLease many;
     };
     InsertStatement& insertStatementFor(int table, const EditBuffer& edit);
+    // Raises unless a DELETE of keys rows by their keys changed exactly that many rows.
+    void located(size_t changes, size_t keys);
     // Puts what the database gave a new row (its counter, defaults) into edit; the stored forms of
     // its dates into forms.
     void takeGiven(InsertStatement& is, int64_t rowid, EditBuffer& edit,
