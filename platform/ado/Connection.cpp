@@ -204,10 +204,15 @@ void ConnectionImpl::open(const QString& file, Connection::OpenMode mode)
     // A file that is no database fails here rather than at the first statement.
     char* msg = nullptr;
     // a page cache of 64 MiB holds the tables and indexes a project works on (the default of 2 MiB makes
-    // every insert into an indexed table of 200,000 rows read pages again)
-    if (sqlite3_exec(
-            db, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536; SELECT count(*) FROM sqlite_master;",
-            nullptr, nullptr, &msg) != SQLITE_OK) {
+    // every insert into an indexed table of 200,000 rows read pages again). Pages freed by a delete are
+    // not overwritten with zeros (the engine's own default, which some builds turn on): a delete of many
+    // rows would write every freed page to the file a second time at its commit, and the file is the
+    // same, as safe against a crash as before (the journal holds what it held), and its free pages go
+    // at the next compaction.
+    if (sqlite3_exec(db,
+                     "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536; PRAGMA secure_delete = OFF; "
+                     "SELECT count(*) FROM sqlite_master;",
+                     nullptr, nullptr, &msg) != SQLITE_OK) {
         const QString text = QString::fromUtf8(msg ? msg : "");
         const int code = sqlite3_extended_errcode(db);
         sqlite3_free(msg);

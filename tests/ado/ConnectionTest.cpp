@@ -78,6 +78,30 @@ TEST(Connection, OpensEveryFileWithTheDefensiveSettings)
     EXPECT_EQ(run("SELECT * FROM Geschrieben").first, SQLITE_OK);
 }
 
+// The settings every connection writes with: a rollback journal beside the file and a full sync
+// at each commit (a failed or interrupted write leaves the file as it was), the foreign keys
+// enforced, a page cache of 64 MiB, and freed pages not overwritten with zeros (a delete of many
+// rows would write each of them once more at its commit), whatever the engine's build sets.
+TEST(Connection, OpensEveryFileWithTheSettingsOfItsWrites)
+{
+    auto conn = adotest::openFixture(QStringLiteral("settings"));
+    const auto pragma = [&conn](const char* name) {
+        sqlite3_stmt* st = nullptr;
+        QString value;
+        if (sqlite3_prepare_v2(conn->handle(), (QByteArray("PRAGMA ") + name).constData(), -1, &st,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return value.toStdString();
+    };
+    EXPECT_EQ(pragma("journal_mode"), "delete");
+    EXPECT_EQ(pragma("synchronous"), "2");
+    EXPECT_EQ(pragma("foreign_keys"), "1");
+    EXPECT_EQ(pragma("cache_size"), "-65536");
+    EXPECT_EQ(pragma("secure_delete"), "0");
+}
+
 TEST(Connection, ExecuteWithAndWithoutRows)
 {
     auto conn = adotest::openFixture(QStringLiteral("execute"));
