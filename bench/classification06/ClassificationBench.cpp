@@ -8,6 +8,8 @@
 // Two benchmarks per size, each iteration on a fresh copy of the generated project:
 //  - BM_Classification06First: the first classification, which writes every result;
 //  - BM_Classification06Repeat: the copy classified once (not timed), then again; nothing changes.
+// And BM_Classification06Survey: one survey of the same size classified as the explorer's survey
+// node runs it, in the project of 200,000 and of 1,000,000 observations (see there).
 // Besides the counters of Google Benchmark each prints one line (support/ClassificationRun.h): the
 // observations classified per second (wall-clock and processor time), the heap the process holds
 // with the project open and its highest mark during the run, the time of its bare twin, a bare
@@ -22,15 +24,24 @@
 // removed afterwards.
 
 #include "classification06/Isybau06Bewerter.h"
+#include "classification96/BewerterLauf.h"
+#include "core/data/DE.h"
 
+#include "ado/Connection.h"
+#include "support/BenchProject.h"
 #include "support/ClassificationRun.h"
 #include "support/PairedRounds.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -83,6 +94,107 @@ void sizes(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_Classification06First)->Apply(sizes);
 BENCHMARK(BM_Classification06Repeat)->Apply(sizes);
+
+// A value of the open project's first row of a query.
+qlonglong projectValue(const QString& sql, const QVariantList& parameters = {})
+{
+    const std::optional<QVariant> v = DE::instance().connFQ()->firstValue(sql, parameters);
+    return v ? v->toLongLong() : 0;
+}
+
+// One survey classified as the explorer's survey node runs it: the section and manhole classifiers
+// of every version, each over the survey.
+int64_t classifySurvey(int survey)
+{
+    using namespace bewertung;
+    int64_t findings = 0;
+    for (const Version v : {Version::Isy96, Version::Isy01}) {
+        findings += HaltungsBewerter::create(v)->BewerteByNode(1, survey, -1);
+        findings += SchachtBewerter::create(v)->BewerteByNode(1, survey);
+    }
+    std::unique_ptr<Isybau06Bewerter> sections = Isybau06Bewerter::create();
+    std::unique_ptr<Isybau06SBewerter> manholes = Isybau06SBewerter::create();
+    Isy96BewertungsParamter p;
+    p.bZustBeurtAuto = true;
+    sections->setParameter(p);
+    manholes->setParameter(p);
+    findings += sections->BewerteByNode(1, survey, -1);
+    findings += manholes->BewerteByNode(1, survey);
+    return findings;
+}
+
+// One survey of ISYBAU 2006 (of the same size in every project) classified for the first time, in
+// projects of 200,000 and 1,000,000 section observations: what the survey costs, which should not
+// depend on the size of the project around it. Each iteration opens a fresh copy of the project
+// and classifies its first survey (not timed), which reads the rows of the shared recordsets,
+// then times the classification of its second survey. Prints the survey's observations, the
+// time (wall-clock and processor) and the time per observation, the medians of the rounds
+// (FQ_BENCH_ROUNDS, 3 unless set).
+void BM_Classification06Survey(benchmark::State& state)
+{
+    const int thousands = int(state.range(0));
+    const benchproject::Classification c = classification06(false, thousands);
+    const QString generated = benchproject::realisticProject(c.fileName, c.size);
+    const QString path = benchproject::scratch().filePath(QStringLiteral("bench_classification_survey.fq7"));
+    std::vector<double> wall, cpu;
+    qlonglong observations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        if (!QFile::copy(generated, path)) {
+            state.SkipWithError("the generated project cannot be copied");
+            return;
+        }
+        {
+            benchproject::OpenProject project(path);
+            const QString next = QStringLiteral("SELECT MIN(ID) FROM Untersuchung WHERE ID > ?");
+            const int first = int(projectValue(next, {0}));
+            const int second = int(projectValue(next, {first}));
+            observations =
+                projectValue(QStringLiteral("SELECT COUNT(*) FROM Inspektion i JOIN Zustand z ON z.ID = i.ZustandID "
+                                            "JOIN UHaltung h ON h.ID = z.UHaltungID WHERE h.UntersuchungID = ?"),
+                             {second}) +
+                projectValue(QStringLiteral("SELECT COUNT(*) FROM Inspektion_Schacht i JOIN Zustand_Schacht z ON "
+                                            "z.ID = i.Zustand_SchachtID JOIN USchacht s ON s.ID = z.USchachtID "
+                                            "WHERE s.UntersuchungID = ?"),
+                             {second});
+            classifySurvey(first);
+            state.ResumeTiming();
+            QElapsedTimer timer;
+            timer.start();
+            const double cpu0 = benchproject::cpuSeconds();
+            {
+                benchsupport::ProfilerWindow profiled;
+                benchmark::DoNotOptimize(classifySurvey(second));
+            }
+            cpu.push_back(benchproject::cpuSeconds() - cpu0);
+            wall.push_back(double(timer.nsecsElapsed()) / 1e9);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+        std::printf("ISYBAU 2006 survey in %dk round: %lld observations %.3f s (processor %.3f s)\n", thousands,
+                    observations, wall.back(), cpu.back());
+    }
+    QFile::remove(path);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double w = median(wall), p = median(cpu);
+    std::printf("ISYBAU 2006 survey in %dk, medians of %zu rounds: %lld observations %.3f s (processor %.3f s), "
+                "%.2f us per observation (processor %.2f us)\n",
+                thousands, wall.size(), observations, w, p, w * 1e6 / double(std::max<qlonglong>(observations, 1)),
+                p * 1e6 / double(std::max<qlonglong>(observations, 1)));
+    std::fflush(stdout);
+    state.counters["survey_s"] = w;
+}
+BENCHMARK(BM_Classification06Survey)
+    ->ArgNames({"kobs"})
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::roundsWanted(3))
+    ->UseRealTime();
 
 } // namespace
 

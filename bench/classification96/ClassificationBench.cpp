@@ -1,6 +1,7 @@
 // The classification by ISYBAU 96 and 2001 of a whole large generated project, realistic variant
 // (10,000 sections with 20,000 runs and 200,000 observations, 3,000 manholes with 30,000
-// observations, a third of the surveys each of ISYBAU 96, 2001 and 2006; bench/support), as the
+// observations, and five times as many, a third of the surveys each of ISYBAU 96, 2001 and 2006;
+// bench/support), as the
 // explorer's project node runs it: the section and manhole classifiers of both versions one after
 // the other, opened through the program's open routine.
 //
@@ -14,9 +15,10 @@
 // then the lines of the write twin and of the rounds. FQ_BENCH_ROUNDS sets the number of rounds
 // (iterations; 2 unless set).
 //
-// FQ_BENCH_DIR names a folder to keep the generated project in between runs
-// (classification_mixed_200k.fq7, generated when missing; the runs classify copies of it, so it
-// stays unclassified); otherwise it is generated into the temporary folder and removed afterwards.
+// FQ_BENCH_DIR names a folder to keep the generated projects in between runs
+// (classification_mixed_<size>.fq7, generated when missing; the runs classify copies of them, so
+// they stay unclassified); otherwise they are generated into the temporary folder and removed
+// afterwards.
 
 #include "classification96/BewerterLauf.h"
 
@@ -31,14 +33,14 @@
 
 namespace {
 
-benchproject::Classification classification96()
+benchproject::Classification classification96(int thousands)
 {
     return {"ISYBAU 96 and 2001",
             "ISYBAU 96 and 2001",
             {QStringLiteral("0196"), QStringLiteral("0601")},
-            QStringLiteral("classification_mixed_200k.fq7"),
-            projectgen::sizeOf(200000, projectgen::Variant::Realistic),
-            200,
+            QStringLiteral("classification_mixed_%1k.fq7").arg(thousands),
+            projectgen::sizeOf(thousands * 1000, projectgen::Variant::Realistic),
+            thousands,
             [] {
                 using namespace bewertung;
                 int64_t findings = 0;
@@ -54,20 +56,21 @@ benchproject::Classification classification96()
 
 void BM_Classification96First(benchmark::State& state)
 {
-    benchproject::measureClassification(state, classification96(), false);
+    benchproject::measureClassification(state, classification96(int(state.range(0))), false);
 }
 void BM_Classification96Repeat(benchmark::State& state)
 {
-    benchproject::measureClassification(state, classification96(), true);
+    benchproject::measureClassification(state, classification96(int(state.range(0))), true);
 }
-BENCHMARK(BM_Classification96First)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(benchsupport::roundsWanted(2))
-    ->UseRealTime();
-BENCHMARK(BM_Classification96Repeat)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(benchsupport::roundsWanted(2))
-    ->UseRealTime();
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"kobs"});
+    b->Arg(200);
+    b->Arg(1000);
+    b->Unit(benchmark::kMillisecond)->Iterations(benchsupport::roundsWanted(2))->UseRealTime();
+}
+BENCHMARK(BM_Classification96First)->Apply(sizes);
+BENCHMARK(BM_Classification96Repeat)->Apply(sizes);
 
 } // namespace
 
