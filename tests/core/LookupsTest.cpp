@@ -156,6 +156,26 @@ TEST_F(OpenSample, NameMapsAnswerAsTheSearchDoes)
     EXPECT_EQ(GetFullName(names, 9), QStringLiteral("<NICHT gefunden: ID=9>"));
 }
 
+// A lookup within a FullNameMaps scope reads the rows of its id, not every row of the recordset:
+// naming a few records costs as much in a large project as in a small one.
+TEST_F(OpenSample, NameMapsReadTheRowsOfTheIdAlone)
+{
+    const ado::RecordsetPtr names = ado::Recordset::create();
+    names->fields().append(QStringLiteral("ID"), ado::adInteger);
+    names->fields().append(QStringLiteral("FullName"), ado::adVarWChar, 255);
+    names->open();
+    for (int id = 1; id <= 1000; ++id)
+        names->addNew({QStringLiteral("ID"), QStringLiteral("FullName")},
+                      {id, QStringLiteral("Name %1").arg(id)});
+    const FullNameMaps maps;
+    const int64_t before = FullNameMapRowsRead();
+    EXPECT_EQ(GetFullName(names, 500), QStringLiteral("Name 500"));
+    EXPECT_EQ(GetFullName(names, 500), QStringLiteral("Name 500"));
+    EXPECT_EQ(GetFullName(names, 7), QStringLiteral("Name 7"));
+    EXPECT_EQ(GetFullName(names, 1001), QStringLiteral("<NICHT gefunden: ID=1001>"));
+    EXPECT_EQ(FullNameMapRowsRead() - before, 2); // 500 (asked twice, read once) and 7
+}
+
 TEST_F(OpenSample, RequeryFullNamesByLevel)
 {
     struct Case {

@@ -184,12 +184,13 @@ QString GetFullSchachtName(int32_t lId);
 QString GetFullZustand_SchachtName(int32_t lId);
 QString GetFullInspektionsText_SchachtName(int32_t lId);
 
-// For its lifetime, GetFullName answers from maps of id to name, one per full-name recordset,
-// made once from the rows the recordset holds on its first lookup (read through a grouped row
-// view: the shared recordset neither moves nor raises events); a recordset under a filter is
-// searched as before. For a walk over the whole project that
-// names many records while the names do not change (the data checker); the maps are dropped at the
-// end of the scope. One scope at a time.
+// For its lifetime, GetFullName answers through the equality index of the ID column that the data
+// layer keeps with the rows of each full-name recordset (read through a grouped row view: the
+// shared recordset neither moves nor raises events), so that a lookup reads the rows of its id
+// alone, however many rows the recordset holds; a recordset under a filter is searched as before.
+// For a walk that names many records while the names do not change (the data checker, the
+// classification runs, which name the records of one survey as cheaply in a large project as in a
+// small one). One scope at a time.
 class FullNameMaps {
 public:
     FullNameMaps();
@@ -197,6 +198,9 @@ public:
     FullNameMaps(const FullNameMaps&) = delete;
     FullNameMaps& operator=(const FullNameMaps&) = delete;
 };
+// The rows of full-name recordsets that lookups within FullNameMaps scopes have read since the
+// program started (for tests: what a lookup costs).
+int64_t FullNameMapRowsRead();
 
 // The names of the open project for the error catalogue (ErrorMessage::SetEntityNames).
 class ProjectEntityNames : public EntityNames {

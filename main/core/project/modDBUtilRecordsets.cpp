@@ -12,8 +12,6 @@
 #include "com/ErrorTraps.h"
 #include "forms/MsgBox.h"
 
-#include <QHash>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,22 +41,22 @@ bool findFirst(const ado::RecordsetPtr& rs, int32_t id)
     return !rs->eof();
 }
 
-// The maps of an active FullNameMaps scope, by recordset: the position of the row of each id (the
-// first one, as a search from the first row finds it) among the rows the recordset holds, read
-// through a grouped row view (the shared recordset neither moves nor is cloned); the name of a row
-// is read when it is asked for, the names are not copied.
+// The lookups of an active FullNameMaps scope, by recordset: the rows of an id (the first one in
+// the recordset's order, as a search from the first row finds it) through the equality index of
+// the ID column, which the data layer keeps with the rows (the shared recordset neither moves nor
+// is cloned). A lookup reads the rows of its id alone, so that a run over one survey does not pay
+// for every row of the project's names.
 struct NameMap {
     std::weak_ptr<ado::Recordset> recordset;
     std::unique_ptr<ado::RowGroups> groups;
-    ado::RowGroup rows;
     int nameColumn = -1;
-    QHash<int32_t, int32_t> positions;
     // The name asked for last: the findings of one record come one after another.
     std::optional<int32_t> lastId;
     std::optional<QString> lastName;
 };
 bool g_mapsActive = false;
 std::vector<NameMap> g_maps;
+int64_t g_rowsRead = 0;
 // The catalogue's recordsets of the members named while a scope is active (looked up by name once).
 struct MemberRecordset {
     const char* member;
@@ -74,33 +72,23 @@ NameMap& nameMapOf(const ado::RecordsetPtr& rs)
     NameMap map;
     map.recordset = rs;
     map.groups = std::make_unique<ado::RowGroups>(rs, QStringLiteral("ID"), rs->sort());
-    const int idColumn = map.groups->keyColumn();
     map.nameColumn = map.groups->column(QStringLiteral("FullName"));
-    map.rows = map.groups->all();
-    map.positions.reserve(qsizetype(map.rows.size()));
-    for (size_t i = 0; i < map.rows.size(); ++i) {
-        const ado::RowView row = map.rows[i];
-        if (row.isNull(idColumn))
-            continue;
-        const int32_t key = row.int32(idColumn);
-        if (!map.positions.contains(key))
-            map.positions.insert(key, int32_t(i));
-    }
     g_maps.push_back(std::move(map));
     return g_maps.back();
 }
 
-// The name of id from the map; nothing when the map has no such id.
+// The name of id; nothing when the recordset has no such id.
 std::optional<QString> nameFromMap(NameMap& map, int32_t id)
 {
     if (map.lastId == id)
         return map.lastName;
     map.lastId = id;
     map.lastName.reset();
-    const auto it = map.positions.constFind(id);
-    if (it == map.positions.constEnd())
+    const ado::RowGroup rows = map.groups->of(int64_t(id));
+    if (rows.empty())
         return std::nullopt;
-    const ado::RowView row = map.rows[size_t(it.value())];
+    const ado::RowView row = rows.front();
+    ++g_rowsRead;
     map.lastName =
         row.isNull(map.nameColumn) ? QStringLiteral("<NULL>") : basic::CStr(row.value(map.nameColumn));
     return map.lastName;
@@ -209,6 +197,11 @@ QString GetFullName(const ado::RecordsetPtr& rs, int32_t lId)
     } catch (...) {
         return failed();
     }
+}
+
+int64_t FullNameMapRowsRead()
+{
+    return g_rowsRead;
 }
 
 FullNameMaps::FullNameMaps()
