@@ -26,6 +26,7 @@
 #include "classification06/Isybau06Bewerter.h"
 #include "classification96/BewerterLauf.h"
 #include "core/data/DE.h"
+#include "core/project/modDBUtil.h"
 
 #include "ado/Connection.h"
 #include "support/BenchProject.h"
@@ -126,13 +127,15 @@ int64_t classifySurvey(int survey)
 // One survey of ISYBAU 2006 (of the same size in every project) classified for the first time, in
 // projects of 200,000 and 1,000,000 section observations: what the survey costs, which should not
 // depend on the size of the project around it. Each iteration opens a fresh copy of the project
-// and classifies its first survey (not timed), which reads the rows of the shared recordsets,
-// then times the classification of its second survey. Prints the survey's observations, the
-// time (wall-clock and processor) and the time per observation, the medians of the rounds
-// (FQ_BENCH_ROUNDS, 3 unless set).
+// and reads the rows of the shared recordsets and the observations' names, as the program reads
+// them between the events after the open (after 0: the first classification after the open), or
+// classifies its first survey (after 1, not timed), then times the classification of its second
+// survey. Prints the survey's observations, the time (wall-clock and processor) and the time per
+// observation, the medians of the rounds (FQ_BENCH_ROUNDS, 3 unless set).
 void BM_Classification06Survey(benchmark::State& state)
 {
     const int thousands = int(state.range(0));
+    const bool afterAnother = state.range(1) != 0;
     const benchproject::Classification c = classification06(false, thousands);
     const QString generated = benchproject::realisticProject(c.fileName, c.size);
     const QString path = benchproject::scratch().filePath(QStringLiteral("bench_classification_survey.fq7"));
@@ -151,14 +154,23 @@ void BM_Classification06Survey(benchmark::State& state)
             const int first = int(projectValue(next, {0}));
             const int second = int(projectValue(next, {first}));
             observations =
-                projectValue(QStringLiteral("SELECT COUNT(*) FROM Inspektion i JOIN Zustand z ON z.ID = i.ZustandID "
-                                            "JOIN UHaltung h ON h.ID = z.UHaltungID WHERE h.UntersuchungID = ?"),
-                             {second}) +
-                projectValue(QStringLiteral("SELECT COUNT(*) FROM Inspektion_Schacht i JOIN Zustand_Schacht z ON "
-                                            "z.ID = i.Zustand_SchachtID JOIN USchacht s ON s.ID = z.USchachtID "
-                                            "WHERE s.UntersuchungID = ?"),
-                             {second});
-            classifySurvey(first);
+                projectValue(
+                    QStringLiteral("SELECT COUNT(*) FROM Inspektion i JOIN Zustand z ON z.ID = i.ZustandID "
+                                   "JOIN UHaltung h ON h.ID = z.UHaltungID WHERE h.UntersuchungID = ?"),
+                    {second}) +
+                projectValue(
+                    QStringLiteral("SELECT COUNT(*) FROM Inspektion_Schacht i JOIN Zustand_Schacht z ON "
+                                   "z.ID = i.Zustand_SchachtID JOIN USchacht s ON s.ID = z.USchachtID "
+                                   "WHERE s.UntersuchungID = ?"),
+                    {second});
+            if (afterAnother) {
+                classifySurvey(first);
+            } else {
+                while (DE::instance().readPendingRows(1000)) {
+                }
+                modDBUtil::GetFullInspektionstextName(0);
+                modDBUtil::GetFullInspektionsText_SchachtName(0);
+            }
             state.ResumeTiming();
             QElapsedTimer timer;
             timer.start();
@@ -172,8 +184,8 @@ void BM_Classification06Survey(benchmark::State& state)
             state.PauseTiming();
         }
         state.ResumeTiming();
-        std::printf("ISYBAU 2006 survey in %dk round: %lld observations %.3f s (processor %.3f s)\n", thousands,
-                    observations, wall.back(), cpu.back());
+        std::printf("ISYBAU 2006 survey in %dk%s round: %lld observations %.3f s (processor %.3f s)\n",
+                    thousands, afterAnother ? " after another" : "", observations, wall.back(), cpu.back());
     }
     QFile::remove(path);
     const auto median = [](std::vector<double> v) {
@@ -181,17 +193,21 @@ void BM_Classification06Survey(benchmark::State& state)
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
     const double w = median(wall), p = median(cpu);
-    std::printf("ISYBAU 2006 survey in %dk, medians of %zu rounds: %lld observations %.3f s (processor %.3f s), "
-                "%.2f us per observation (processor %.2f us)\n",
-                thousands, wall.size(), observations, w, p, w * 1e6 / double(std::max<qlonglong>(observations, 1)),
-                p * 1e6 / double(std::max<qlonglong>(observations, 1)));
+    std::printf(
+        "ISYBAU 2006 survey in %dk%s, medians of %zu rounds: %lld observations %.3f s (processor %.3f s), "
+        "%.2f us per observation (processor %.2f us)\n",
+        thousands, afterAnother ? " after another" : "", wall.size(), observations, w, p,
+        w * 1e6 / double(std::max<qlonglong>(observations, 1)),
+        p * 1e6 / double(std::max<qlonglong>(observations, 1)));
     std::fflush(stdout);
     state.counters["survey_s"] = w;
 }
 BENCHMARK(BM_Classification06Survey)
-    ->ArgNames({"kobs"})
-    ->Arg(200)
-    ->Arg(1000)
+    ->ArgNames({"kobs", "after"})
+    ->Args({200, 0})
+    ->Args({1000, 0})
+    ->Args({200, 1})
+    ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchsupport::roundsWanted(3))
     ->UseRealTime();
