@@ -25,26 +25,35 @@
 
 #include "classification06/Isybau06Bewerter.h"
 #include "classification96/BewerterLauf.h"
-#include "core/data/DE.h"
-#include "core/project/modDBUtil.h"
 
-#include "ado/Connection.h"
 #include "support/BenchProject.h"
 #include "support/ClassificationRun.h"
 #include "support/PairedRounds.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 namespace {
+
+// The ISYBAU 2006 section and then manhole classifier over the explorer node (level, id), the
+// classes by the rules.
+int64_t classify06(int16_t level, int32_t id)
+{
+    std::unique_ptr<Isybau06Bewerter> sections = Isybau06Bewerter::create();
+    std::unique_ptr<Isybau06SBewerter> manholes = Isybau06SBewerter::create();
+    Isy96BewertungsParamter p;
+    p.bZustBeurtAuto = true;
+    sections->setParameter(p);
+    manholes->setParameter(p);
+    int64_t findings = sections->BewerteByNode(level, id, -1);
+    findings += manholes->BewerteByNode(level, id);
+    return findings;
+}
 
 // mixed: a third of the surveys each of ISYBAU 96, 2001 and 2006 (as the ISYBAU 96 and 2001
 // benchmark has them); otherwise every survey of ISYBAU 2006.
@@ -59,17 +68,7 @@ benchproject::Classification classification06(bool mixed, int thousands)
                   : QStringLiteral("classification06_%1k.fq7").arg(thousands),
             size,
             thousands,
-            [] {
-                std::unique_ptr<Isybau06Bewerter> sections = Isybau06Bewerter::create();
-                std::unique_ptr<Isybau06SBewerter> manholes = Isybau06SBewerter::create();
-                Isy96BewertungsParamter p;
-                p.bZustBeurtAuto = true;
-                sections->setParameter(p);
-                manholes->setParameter(p);
-                int64_t findings = sections->BewerteByNode(-1, 0, -1);
-                findings += manholes->BewerteByNode(-1, 0);
-                return findings;
-            }};
+            [] { return classify06(-1, 0); }};
 }
 
 void BM_Classification06First(benchmark::State& state)
@@ -96,13 +95,6 @@ void sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Classification06First)->Apply(sizes);
 BENCHMARK(BM_Classification06Repeat)->Apply(sizes);
 
-// A value of the open project's first row of a query.
-qlonglong projectValue(const QString& sql, const QVariantList& parameters = {})
-{
-    const std::optional<QVariant> v = DE::instance().connFQ()->firstValue(sql, parameters);
-    return v ? v->toLongLong() : 0;
-}
-
 // One survey classified as the explorer's survey node runs it: the section and manhole classifiers
 // of every version, each over the survey.
 int64_t classifySurvey(int survey)
@@ -113,15 +105,7 @@ int64_t classifySurvey(int survey)
         findings += HaltungsBewerter::create(v)->BewerteByNode(1, survey, -1);
         findings += SchachtBewerter::create(v)->BewerteByNode(1, survey);
     }
-    std::unique_ptr<Isybau06Bewerter> sections = Isybau06Bewerter::create();
-    std::unique_ptr<Isybau06SBewerter> manholes = Isybau06SBewerter::create();
-    Isy96BewertungsParamter p;
-    p.bZustBeurtAuto = true;
-    sections->setParameter(p);
-    manholes->setParameter(p);
-    findings += sections->BewerteByNode(1, survey, -1);
-    findings += manholes->BewerteByNode(1, survey);
-    return findings;
+    return findings + classify06(1, survey);
 }
 
 // One survey of ISYBAU 2006 (of the same size in every project) classified for the first time, in
@@ -139,7 +123,8 @@ void BM_Classification06Survey(benchmark::State& state)
     const benchproject::Classification c = classification06(false, thousands);
     const QString generated = benchproject::realisticProject(c.fileName, c.size);
     const QString path = benchproject::scratch().filePath(QStringLiteral("bench_classification_survey.fq7"));
-    std::vector<double> wall, cpu;
+    using benchproject::projectValue;
+    benchproject::TimedRounds rounds;
     qlonglong observations = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -163,40 +148,25 @@ void BM_Classification06Survey(benchmark::State& state)
                                    "z.ID = i.Zustand_SchachtID JOIN USchacht s ON s.ID = z.USchachtID "
                                    "WHERE s.UntersuchungID = ?"),
                     {second});
-            if (afterAnother) {
+            if (afterAnother)
                 classifySurvey(first);
-            } else {
-                while (DE::instance().readPendingRows(1000)) {
-                }
-                modDBUtil::GetFullInspektionstextName(0);
-                modDBUtil::GetFullInspektionsText_SchachtName(0);
-            }
+            else
+                benchproject::readRowsAsAfterTheOpen();
             state.ResumeTiming();
-            QElapsedTimer timer;
-            timer.start();
-            const double cpu0 = benchproject::cpuSeconds();
-            {
-                benchsupport::ProfilerWindow profiled;
-                benchmark::DoNotOptimize(classifySurvey(second));
-            }
-            cpu.push_back(benchproject::cpuSeconds() - cpu0);
-            wall.push_back(double(timer.nsecsElapsed()) / 1e9);
+            rounds.time([second] { benchmark::DoNotOptimize(classifySurvey(second)); });
             state.PauseTiming();
         }
         state.ResumeTiming();
         std::printf("ISYBAU 2006 survey in %dk%s round: %lld observations %.3f s (processor %.3f s)\n",
-                    thousands, afterAnother ? " after another" : "", observations, wall.back(), cpu.back());
+                    thousands, afterAnother ? " after another" : "", observations, rounds.wall.back(),
+                    rounds.cpu.back());
     }
     QFile::remove(path);
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    const double w = median(wall), p = median(cpu);
+    const double w = rounds.medianWall(), p = rounds.medianCpu();
     std::printf(
         "ISYBAU 2006 survey in %dk%s, medians of %zu rounds: %lld observations %.3f s (processor %.3f s), "
         "%.2f us per observation (processor %.2f us)\n",
-        thousands, afterAnother ? " after another" : "", wall.size(), observations, w, p,
+        thousands, afterAnother ? " after another" : "", rounds.wall.size(), observations, w, p,
         w * 1e6 / double(std::max<qlonglong>(observations, 1)),
         p * 1e6 / double(std::max<qlonglong>(observations, 1)));
     std::fflush(stdout);

@@ -21,16 +21,12 @@
 // afterwards.
 
 #include "classification96/BewerterLauf.h"
-#include "core/data/DE.h"
-#include "core/project/modDBUtil.h"
 
-#include "ado/Connection.h"
 #include "support/BenchProject.h"
 #include "support/ClassificationRun.h"
 #include "support/PairedRounds.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -81,13 +77,6 @@ void sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Classification96First)->Apply(sizes);
 BENCHMARK(BM_Classification96Repeat)->Apply(sizes);
 
-// A value of the open project's first row of a query.
-qlonglong projectValue(const QString& sql, const QVariantList& parameters = {})
-{
-    const std::optional<QVariant> v = DE::instance().connFQ()->firstValue(sql, parameters);
-    return v ? v->toLongLong() : 0;
-}
-
 // The surveys of the first property classified as the table view classifies the surveys selected
 // in it: for each survey, the section and manhole classifiers of ISYBAU 96 and 2001 one after the
 // other, each over that survey. The surveys have the same size in every project, the property
@@ -105,7 +94,8 @@ void BM_Classification96Property(benchmark::State& state)
     const QString generated = benchproject::realisticProject(c.fileName, c.size);
     const QString path =
         benchproject::scratch().filePath(QStringLiteral("bench_classification_property.fq7"));
-    std::vector<double> wall, cpu;
+    using benchproject::projectValue;
+    benchproject::TimedRounds rounds;
     qlonglong observations = 0;
     int surveys = 0;
     const auto classify = [](const std::vector<int>& ids) {
@@ -126,10 +116,7 @@ void BM_Classification96Property(benchmark::State& state)
         }
         {
             benchproject::OpenProject project(path);
-            while (DE::instance().readPendingRows(1000)) {
-            }
-            modDBUtil::GetFullInspektionstextName(0);
-            modDBUtil::GetFullInspektionsText_SchachtName(0);
+            benchproject::readRowsAsAfterTheOpen();
             const int property = int(projectValue(QStringLiteral("SELECT MIN(ID) FROM Liegenschaft")));
             const int other = int(
                 projectValue(QStringLiteral("SELECT MIN(ID) FROM Liegenschaft WHERE ID > ?"), {property}));
@@ -163,34 +150,22 @@ void BM_Classification96Property(benchmark::State& state)
                                                  "VersionsNr IN ('0196', '0601')"),
                                   {other}))});
             state.ResumeTiming();
-            QElapsedTimer timer;
-            timer.start();
-            const double cpu0 = benchproject::cpuSeconds();
-            {
-                benchsupport::ProfilerWindow profiled;
-                benchmark::DoNotOptimize(classify(ids));
-            }
-            cpu.push_back(benchproject::cpuSeconds() - cpu0);
-            wall.push_back(double(timer.nsecsElapsed()) / 1e9);
+            rounds.time([&] { benchmark::DoNotOptimize(classify(ids)); });
             state.PauseTiming();
         }
         state.ResumeTiming();
         std::printf(
             "ISYBAU 96 and 2001 property in %dk round: %d surveys, %lld observations %.3f s (processor %.3f "
             "s)\n",
-            thousands, surveys, observations, wall.back(), cpu.back());
+            thousands, surveys, observations, rounds.wall.back(), rounds.cpu.back());
     }
     QFile::remove(path);
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    const double w = median(wall), p = median(cpu);
+    const double w = rounds.medianWall(), p = rounds.medianCpu();
     const double n = double(std::max<qlonglong>(observations, 1));
     std::printf(
         "ISYBAU 96 and 2001 property in %dk, medians of %zu rounds: %d surveys, %lld observations %.3f s "
         "(processor %.3f s), %.2f us per observation (processor %.2f us)\n",
-        thousands, wall.size(), surveys, observations, w, p, w * 1e6 / n, p * 1e6 / n);
+        thousands, rounds.wall.size(), surveys, observations, w, p, w * 1e6 / n, p * 1e6 / n);
     std::fflush(stdout);
     state.counters["property_s"] = w;
 }

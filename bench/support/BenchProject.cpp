@@ -2,15 +2,18 @@
 
 #include "support/BareOpen.h"
 #include "support/PairedRounds.h"
+#include "support/ProfilerWindow.h"
 #include "support/ProjectGenerator.h"
 
 #include "core/app/AppInfo.h"
 #include "core/app/CoreServices.h"
 #include "core/app/GlobalVars.h"
+#include "core/data/DE.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/data/TabellenID.h"
 #include "core/project/modDBUtil.h"
 
+#include "ado/Connection.h"
 #include "forms/MsgBoxRecorder.h"
 #include "forms/Progress.h"
 #include "registry/RegistryStore.h"
@@ -24,11 +27,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -419,6 +424,51 @@ void printRounds(const QString& what, double observations, const benchsupport::P
                 qPrintable(what), againstRead.size(), run.low, run.high, observations / run.high,
                 observations / run.low, againstRead.median(), againstRead.lowest(), againstRead.highest(),
                 againstReadWrite.median(), againstReadWrite.lowest(), againstReadWrite.highest());
+}
+
+qlonglong projectValue(const QString& sql, const QVariantList& parameters)
+{
+    const std::optional<QVariant> v = DE::instance().connFQ()->firstValue(sql, parameters);
+    return v ? v->toLongLong() : 0;
+}
+
+void readRowsAsAfterTheOpen()
+{
+    while (DE::instance().readPendingRows(1000)) {
+    }
+    modDBUtil::GetFullInspektionstextName(0);
+    modDBUtil::GetFullInspektionsText_SchachtName(0);
+}
+
+void TimedRounds::time(const std::function<void()>& step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu0 = cpuSeconds();
+    {
+        benchsupport::ProfilerWindow profiled;
+        step();
+    }
+    cpu.push_back(cpuSeconds() - cpu0);
+    wall.push_back(double(timer.nsecsElapsed()) / 1e9);
+}
+
+namespace {
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+} // namespace
+
+double TimedRounds::medianWall() const
+{
+    return medianOf(wall);
+}
+
+double TimedRounds::medianCpu() const
+{
+    return medianOf(cpu);
 }
 
 OpenProject::OpenProject(const QString& path)

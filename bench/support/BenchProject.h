@@ -6,10 +6,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantList>
 
 #include <cstdint>
-
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace projectgen {
 struct Size;
@@ -69,6 +71,23 @@ BareWrite bareWrite(const QString& original, const QString& changed, const QStri
 // seconds and those of the bare read and write together.
 void printRounds(const QString& what, double observations, const benchsupport::PairedRounds& againstRead,
                  const benchsupport::PairedRounds& againstReadWrite);
+
+// The first column of the first row of a query on the open project, with its parameters bound
+// (0 when it gives no row or Null).
+qlonglong projectValue(const QString& sql, const QVariantList& parameters = {});
+
+// Reads the rows of the shared recordsets of the open project and the observations' names, as the
+// program reads them between the events after the open: a step started a while after the open.
+void readRowsAsAfterTheOpen();
+
+// Timed runs of a step, one a round: wall-clock and processor seconds, each run within a profiler
+// window (ProfilerWindow.h).
+struct TimedRounds {
+    std::vector<double> wall, cpu;
+    void time(const std::function<void()>& step);
+    double medianWall() const;
+    double medianCpu() const;
+};
 
 // The project at path, open through the program's open routine until the object ends; the settings
 // live in the scratch folder. A project that cannot be opened ends the program.
