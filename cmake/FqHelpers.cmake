@@ -1,5 +1,36 @@
 # Build helpers shared by every folder.
 
+# Sets <result> to TRUE when a header that the moc of <target> reads declares a meta-object class:
+# a header among the target's sources, or one beside a source file of the same name, which AUTOMOC
+# also reads. The moc output of such headers goes into the target's unit mocs_compilation.cpp.
+function(fq_has_moc_headers target sources result)
+  get_target_property(all ${target} SOURCES)
+  set(headers "")
+  foreach(file IN LISTS all)
+    if(file MATCHES "\\.h$")
+      list(APPEND headers "${file}")
+    endif()
+  endforeach()
+  foreach(file IN LISTS sources)
+    string(REGEX REPLACE "\\.cpp$" ".h" header "${file}")
+    list(APPEND headers "${header}")
+  endforeach()
+  list(REMOVE_DUPLICATES headers)
+  foreach(header IN LISTS headers)
+    if(NOT IS_ABSOLUTE "${header}")
+      set(header "${CMAKE_CURRENT_SOURCE_DIR}/${header}")
+    endif()
+    if(EXISTS "${header}")
+      file(STRINGS "${header}" declared REGEX "^[ \t]*(Q_OBJECT|Q_GADGET|Q_NAMESPACE)" LIMIT_COUNT 1)
+      if(declared)
+        set(${result} TRUE PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set(${result} FALSE PARENT_SCOPE)
+endfunction()
+
 # The precompiled headers of PrecompiledHeaders.cmake for a target: the tests' with TESTS, else the
 # others'. A target without C++ sources takes none.
 function(fq_use_precompiled_headers target)
@@ -7,11 +38,14 @@ function(fq_use_precompiled_headers target)
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   if(TARGET fq_pch AND sources)
-    # The moc output of a target is compiled without the header: loading it costs two seconds a
-    # unit, and most programs' moc unit is empty (their classes are moc'ed with their files or
-    # they have none), while a full one includes what its headers need.
-    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
-                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    # The moc output of a target's headers is one unit of its own. Where no header of the target
+    # declares a meta-object class, that unit is empty and is compiled without the precompiled
+    # header, whose loading alone costs two seconds; a full one takes it, which halves its cost.
+    fq_has_moc_headers(${target} "${sources}" moc_headers)
+    if(NOT moc_headers)
+      set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
     if(ARG_TESTS)
       target_precompile_headers(${target} REUSE_FROM fq_pch_tests)
     else()
