@@ -73,13 +73,15 @@ endfunction()
 # time, and what the tests measure, the program's libraries, keeps its optimisation) and with the
 # line tables only as debug information (-g1: a failing test's stack trace names files and lines;
 # the descriptions of variables cost a good part of compiling and linking the tests; a Debug build
-# has all of it), with the tests' precompiled headers. Its files are compiled a few at a time as one
+# has all of it), with the tests' precompiled headers, and with AddressSanitizer only in the
+# sanitized build of the whole program (FQ_TEST_CODE_SANITIZE_OPTIONS). Its files are compiled a few at a time as one
 # translation unit (a unity build): most of what a test file costs is what every file of the
 # program instantiates anew (GoogleTest's and Qt's templates), which is then compiled once per batch.
 function(fq_test_code target)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${target} PRIVATE -O1 -g1)
   endif()
+  target_compile_options(${target} PRIVATE ${FQ_TEST_CODE_SANITIZE_OPTIONS})
   fq_unity_build(${target} ${FQ_UNITY_BUILD_TESTS})
   fq_use_precompiled_headers(${target} TESTS)
 endfunction()

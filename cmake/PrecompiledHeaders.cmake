@@ -43,3 +43,4 @@ target_precompile_headers(fq_pch_tests PRIVATE ${fq_pch_headers} <QTest> <gtest/
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   target_compile_options(fq_pch_tests PRIVATE -O1 -g1) # as the code of the tests (fq_test_code)
 endif()
+target_compile_options(fq_pch_tests PRIVATE ${FQ_TEST_CODE_SANITIZE_OPTIONS})
