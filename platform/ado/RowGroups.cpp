@@ -147,6 +147,18 @@ RowGroup RowGroups::make(std::vector<int32_t> rows) const
 
 RowGroup RowGroups::found(const std::shared_ptr<RowStore>& s, const IndexKey& key) const
 {
+    // Rows held in the order of the key (a statement ordered by it) are found by a binary search:
+    // a lookup then costs by its own rows, not by building an index of every row held.
+    if (key.kind == IndexKey::Int) {
+        if (const std::optional<std::pair<int, int>> range = s->ascendingRange(m_key, key.i)) {
+            std::vector<int32_t> rows;
+            rows.reserve(size_t(range->second - range->first));
+            for (int r = range->first; r < range->second; ++r)
+                if (s->isLive(r))
+                    rows.push_back(r);
+            return make(std::move(rows));
+        }
+    }
     const std::span<const int32_t> found = s->index(m_key).find(key);
     std::vector<int32_t> rows;
     rows.reserve(found.size());

@@ -17,8 +17,10 @@
 // - of(key) gives the live rows whose key column equals key, as a filter "Key = value" on a clone
 //   of the recordset sorted by the sort given would show them: found through the data layer's
 //   equality index of the key column (built on first use, shared with the recordset's filters and
-//   finds), in the order of the sort (a stable sort of the group alone, so rows that compare equal
-//   keep their order in the rows held), in the order of the rows held when the sort is empty.
+//   finds), or, where the rows held ascend in a key column of whole numbers (a recordset read
+//   ordered by its key), by a binary search that builds no index; in the order of the sort (a
+//   stable sort of the group alone, so rows that compare equal keep their order in the rows held),
+//   in the order of the rows held when the sort is empty.
 //   of(QVariant()) gives the rows whose key is Null. all() gives every live row in that order, and
 //   rows(bookmarks) the rows of a list of bookmarks.
 // - Each call of of(), all() or rows() takes the rows as they are at that moment (a group costs by
@@ -167,5 +169,9 @@ private:
     int m_key = -1;
     std::unique_ptr<std::vector<detail::SortKey>> m_sort;
 };
+
+// The rows that the data layer has put into the equality indexes of its recordsets' columns as it
+// built them, since the program started (for tests: what a lookup costs).
+int64_t rowsIndexed();
 
 } // namespace ado

@@ -324,6 +324,47 @@ constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// The first element out of ascending order and the first Null, as one element at a time finds them,
+// across chunks, in a first chunk allocated in part, in chunks never written and in each width.
+TEST(NarrowInts, TheFirstDescentAndTheFirstSetBitAreWhatAWalkFinds)
+{
+    const size_t chunk = NarrowInts::kChunkElements;
+    struct Case {
+        size_t n;        // elements written, ascending
+        int32_t scale;   // the width: values i * scale / 64
+        size_t drop;     // an element written one below the one before it (n: none)
+        size_t from, to; // the range searched
+    };
+    const std::vector<Case> cases = {
+        {10, 1, 10, 1, 10},
+        {10, 1, 4, 1, 10},
+        {10, 1, 4, 5, 10},
+        {3 * chunk + 5, 64, 2 * chunk + 1, 1, 3 * chunk + 5},
+        {3 * chunk + 5, 64, chunk, chunk - 3, chunk + 2},
+        {3 * chunk + 5, 30000, 3 * chunk + 5, 1, 5 * chunk},
+        {20, 1, 20, 1, 3 * chunk},
+        {2 * chunk, 100000, chunk + 7, chunk, 2 * chunk},
+    };
+    for (const Case& c : cases) {
+        NarrowInts v;
+        ChunkedBits nulls;
+        for (size_t i = 0; i < c.n; ++i) {
+            v.set(i, int32_t(int64_t(i) * c.scale / 64) + 1 - (i == c.drop ? 2 * c.scale : 0));
+            if (i != c.drop)
+                nulls.set(i, false);
+        }
+        size_t descent = c.to, set = c.to;
+        for (size_t i = c.from; i < c.to && descent == c.to; ++i)
+            if (v[i] < v[i - 1])
+                descent = i;
+        for (size_t i = c.from; i < c.to && set == c.to; ++i)
+            if (nulls[i])
+                set = i;
+        EXPECT_EQ(v.firstDescent(c.from, c.to), descent) << c.n << " " << c.drop << " " << c.from;
+        EXPECT_EQ(nulls.firstSet(c.from, c.to), set) << c.n << " " << c.drop << " " << c.from;
+    }
+}
+
 TEST(ChunkPool, UnderAddressSanitizerOnlyTheChunksHandedOutMayBeUsed)
 {
     if (!kAddressSanitizer)

@@ -288,6 +288,50 @@ TEST_F(RowGroupsTest, AWholeNumberFindsTextKeysAsAFilterDoes)
               cloneIds(sections, QStringLiteral("Name"), QStringLiteral("7"), QString()));
 }
 
+TEST_F(RowGroupsTest, RowsHeldInTheOrderOfTheKeyAreFoundWithoutAnIndex)
+{
+    // the observations are held in the order of their run
+    const RowGroups groups(rs, QStringLiteral("ZustandID"), QStringLiteral("Stationierung DESC"));
+    const int id = groups.column(QStringLiteral("ID"));
+    const int64_t before = rowsIndexed();
+    EXPECT_EQ(ids(groups.of(1000), id), (QList<int>{5003, 5002, 5001}));
+    EXPECT_EQ(ids(groups.of(1002), id), (QList<int>{5006}));
+    EXPECT_EQ(ids(groups.of(QVariant(1001.0)), id), (QList<int>{5005, 5004}));
+    EXPECT_EQ(ids(groups.of(999), id), QList<int>());
+    EXPECT_EQ(ids(groups.of(1003), id), QList<int>());
+    EXPECT_EQ(ids(groups.of(int64_t(1) << 40), id), QList<int>());
+    EXPECT_EQ(rowsIndexed(), before);
+
+    // a deleted row is left out; a key changed within the order keeps the search
+    RecordsetPtr writer = rs->clone();
+    writer->setFilter(QStringLiteral("ID = 5005"));
+    writer->deleteRecord();
+    writer->setFilter(QStringLiteral("ID = 5004"));
+    writer->setValue(QStringLiteral("ZustandID"), 1000);
+    writer->update();
+    const int64_t kept = rowsIndexed();
+    EXPECT_EQ(ids(groups.of(1000), id), (QList<int>{5003, 5002, 5001, 5004}));
+    EXPECT_EQ(ids(groups.of(1001), id), QList<int>());
+    EXPECT_EQ(ids(groups.of(1002), id), (QList<int>{5006}));
+    EXPECT_EQ(rowsIndexed(), kept);
+
+    // a key changed out of the order, and a row added out of it, are found through the index
+    writer->setFilter(QStringLiteral("ID = 5001"));
+    writer->setValue(QStringLiteral("ZustandID"), 1002);
+    writer->update();
+    writer->addNew(
+        QStringList{QStringLiteral("ID"), QStringLiteral("ZustandID"), QStringLiteral("Stationierung")},
+        QVariantList{5007, 1001, 1.0});
+    const int64_t unordered = rowsIndexed();
+    EXPECT_EQ(ids(groups.of(1000), id), (QList<int>{5003, 5002, 5004}));
+    EXPECT_EQ(ids(groups.of(1001), id), (QList<int>{5007}));
+    EXPECT_EQ(ids(groups.of(1002), id), (QList<int>{5006, 5001}));
+    EXPECT_GT(rowsIndexed(), unordered);
+    for (const int key : {1000, 1001, 1002})
+        EXPECT_EQ(ids(groups.of(key), id), cloneIds(rs, QStringLiteral("ZustandID"), QString::number(key),
+                                                    QStringLiteral("Stationierung DESC")));
+}
+
 TEST_F(RowGroupsTest, UnknownColumnsAndClosedRecordsetsRaise)
 {
     EXPECT_EQ(errorOf([&] { RowGroups g(rs, QStringLiteral("Fehlt")); }), err::ItemNotFound);

@@ -93,6 +93,29 @@ public:
     }
     // The elements up to which memory is allocated: every element from here on reads as the fill.
     size_t extent() const { return m_chunks.size() <= 1 ? m_first : m_chunks.size() << kShift; }
+    // The first element of [from, to) that is below the element before it (from > 0), to when the
+    // elements ascend from from - 1 up to to; read chunk by chunk.
+    size_t firstDescent(size_t from, size_t to) const
+    {
+        T before = (*this)[from - 1];
+        for (size_t i = from; i < to;) {
+            const size_t k = i >> kShift;
+            const size_t end = std::min(to, (k + 1) << kShift);
+            const T* c = k < m_chunks.size() ? m_chunks[k].get() : nullptr;
+            const size_t held = c ? (k == 0 ? std::min(end, m_first) : end) : i;
+            for (; i < held; ++i) {
+                if (c[i & kMask] < before)
+                    return i;
+                before = c[i & kMask];
+            }
+            for (; i < end; ++i) { // elements never written read as the fill
+                if (m_fill < before)
+                    return i;
+                before = m_fill;
+            }
+        }
+        return to;
+    }
 
 private:
     static constexpr size_t kFirstMin = 16;
@@ -146,6 +169,16 @@ public:
     }
     void reserve(size_t n) { m_words.reserve((n + 63) >> 6); }
     void clear() { m_words.clear(); }
+    // The first element of [from, to) that is set, to when none is; read a word at a time.
+    size_t firstSet(size_t from, size_t to) const
+    {
+        for (size_t i = from; i < to; i = ((i >> 6) + 1) << 6) {
+            const uint64_t bits = m_words[i >> 6] >> (i & 63);
+            if (bits)
+                return std::min(to, i + size_t(std::countr_zero(bits)));
+        }
+        return to;
+    }
 
 private:
     ChunkedVector<uint64_t> m_words{~uint64_t(0)};
@@ -188,6 +221,18 @@ public:
     }
     // Bytes an element takes now.
     int width() const { return m_width; }
+    // As ChunkedVector::firstDescent.
+    size_t firstDescent(size_t from, size_t to) const
+    {
+        switch (m_width) {
+        case 1:
+            return m_i8.firstDescent(from, to);
+        case 2:
+            return m_i16.firstDescent(from, to);
+        default:
+            return m_i32.firstDescent(from, to);
+        }
+    }
     void reserve(size_t n)
     {
         m_i8.reserve(n);

@@ -291,6 +291,7 @@ void RowStore::setColumns(std::vector<ColumnMeta> cols)
     m_indexes.resize(columns.size());
     m_indexed.clear();
     m_wanted.assign(columns.size(), 0);
+    m_ascendingTo.assign(columns.size(), 0);
 }
 
 void RowStore::reserve(int rows)
@@ -568,6 +569,10 @@ bool RowStore::writeCell(ColumnData& c, int col, size_t r, const QVariant& v)
 template <class Write> void RowStore::changeCell(int row, int col, Write&& write)
 {
     ColumnData& c = m_cols[size_t(col)];
+    // the order of the column is checked again from this row on
+    int& ascending = m_ascendingTo[size_t(col)];
+    if (ascending > row)
+        ascending = row;
     const bool indexed = m_indexes[size_t(col)] != nullptr && isLive(row);
     IndexKey oldKey;
     if (indexed)
@@ -748,7 +753,8 @@ int RowStore::appendRow(const std::vector<Cell>& values, std::span<const int> se
                     putText(d, r, u, n);
                     continue;
                 }
-            } else if (int64_t packed = 0; s == Storage::Date && forms && forms->findDate(formsRow, c, packed)) {
+            } else if (int64_t packed = 0;
+                       s == Storage::Date && forms && forms->findDate(formsRow, c, packed)) {
                 // the date as writeCell would pack it, packed once for the INSERT and the store
                 d.null.set(r, false);
                 d.wide.set(r, uint64_t(packed));
@@ -813,6 +819,49 @@ void RowStore::indexInsert(int col, int row, const IndexKey& k)
     m_indexes[size_t(col)]->insert(k, row);
 }
 
+std::optional<std::pair<int, int>> RowStore::ascendingRange(int col, int64_t key)
+{
+    const ColumnMeta& m = columns[size_t(col)];
+    const ColumnData& c = m_cols[size_t(col)];
+    int& ascending = m_ascendingTo[size_t(col)];
+    if (m.storage != Storage::Int32 || m.type == adBoolean || !c.odd.empty() || ascending < 0)
+        return std::nullopt;
+    const int n = rowCount();
+    if (ascending < n) {
+        const size_t from = size_t(ascending), to = size_t(n);
+        if (c.null.firstSet(from, to) != to || c.ints.firstDescent(std::max<size_t>(from, 1), to) != to) {
+            ascending = -1;
+            return std::nullopt;
+        }
+        ascending = n;
+    }
+    if (key < INT32_MIN || key > INT32_MAX)
+        return std::pair<int, int>(0, 0);
+    const auto below = [&](int r, int64_t k) { return int64_t(c.ints[size_t(r)]) < k; };
+    int lo = 0, hi = n;
+    while (lo < hi) { // the first row not below key
+        const int mid = lo + (hi - lo) / 2;
+        if (below(mid, key))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const int first = lo;
+    hi = n;
+    while (lo < hi) { // the first row above key
+        const int mid = lo + (hi - lo) / 2;
+        if (below(mid, key + 1))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return std::pair<int, int>(first, lo);
+}
+
+namespace {
+int64_t g_rowStoreRowsIndexed = 0; // rows put into equality indexes as they are built
+} // namespace
+
 const EqIndex& RowStore::index(int col)
 {
     auto& slot = m_indexes[size_t(col)];
@@ -820,6 +869,7 @@ const EqIndex& RowStore::index(int col)
         slot = std::make_unique<EqIndex>();
         m_indexed.push_back(col);
         const int n = rowCount();
+        g_rowStoreRowsIndexed += n;
         for (int r = 0; r < n; ++r)
             if (isLive(r))
                 slot->insert(keyOf(r, col), r);
@@ -1012,3 +1062,12 @@ void RowStore::refreshFromStatement(int row, void* stmtPtr, const std::vector<in
 }
 
 } // namespace ado::detail
+
+namespace ado {
+
+int64_t rowsIndexed()
+{
+    return detail::g_rowStoreRowsIndexed;
+}
+
+} // namespace ado

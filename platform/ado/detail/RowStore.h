@@ -275,6 +275,13 @@ public:
         return hasIndex(col) || (size_t(col) < m_wanted.size() && m_wanted[size_t(col)]);
     }
     IndexKey keyOf(int row, int col) const;
+    // The rows [first, last) whose cell of col holds the whole number key, found by a binary search
+    // when the cells of the column ascend over the physical rows, as the rows of a statement ordered
+    // by that column are read: a column of whole numbers (not Boolean) with no Null and no odd value.
+    // nullopt when the column is not so ordered. The order is checked by one pass over the column's
+    // numbers up to the rows held, which later calls extend over rows appended since, and which a
+    // change of a cell of the column makes again from that row on; rows read are not indexed.
+    std::optional<std::pair<int, int>> ascendingRange(int col, int64_t key);
 
     // The first invariant of the row bookkeeping broken (live count, counter of live rows, row ids),
     // "" when all hold (for tests and debugging; walks every row).
@@ -314,6 +321,9 @@ private:
     std::vector<std::unique_ptr<EqIndex>> m_indexes;
     std::vector<int> m_indexed;    // the columns that have an index
     std::vector<uint8_t> m_wanted; // per column: an index was asked for (wantIndex)
+    // Per column: the rows from the first whose cells were found to ascend (ascendingRange), -1 when
+    // a row was found out of order.
+    std::vector<int> m_ascendingTo;
 };
 
 } // namespace ado::detail
