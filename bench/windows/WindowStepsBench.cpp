@@ -20,7 +20,8 @@
 //    runs on a fresh copy of the generated project, so that both classify its records for the first time;
 //    which side goes first changes every round.
 // BM_ErrorListClose runs the error list alone (sorted by "Quelle", then closed, beside the bare
-// delete) at 50,000 and 250,000 findings on a project of 20,000 observations.
+// delete) at 50,000, 250,000 and 2,350,000 findings on a project of 20,000 observations; the
+// findings nearly all name a source of their own: the most distinct texts a sort by "Quelle" meets.
 // Each round prints its figures; the last lines give the medians. FQ_BENCH_ROUNDS sets the number
 // of rounds (3 unless set, 5 for BM_ErrorListClose); FQ_BENCH_DIR names a folder to keep the
 // generated projects in.
@@ -724,6 +725,7 @@ BENCHMARK(BM_ErrorListClose)
     ->ArgNames({"findings"})
     ->Arg(50000)
     ->Arg(250000)
+    ->Arg(2350000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchsupport::roundsWanted(5))
     ->UseRealTime();

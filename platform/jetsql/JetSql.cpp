@@ -459,6 +459,27 @@ int compareTextUtf8(const char* a, int lengthA, const char* b, int lengthB)
     return fold::compareUtf8(a, lengthA, b, lengthB);
 }
 
+bool baseLetterKeyUtf8(const char* text, int length, int& pos, uint64_t& key)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text) + pos;
+    const auto* end = reinterpret_cast<const unsigned char*>(text) + length;
+    uint64_t k = 0;
+    for (int i = 0; i < 8; ++i) {
+        k <<= 8;
+        if (p == end)
+            continue;
+        const char32_t weight = fold::primary(fold::nextUtf8(p, end));
+        if (weight >= 0xFF) {
+            key = ((k | 0xFF) << (8 * (7 - i)));
+            return false;
+        }
+        k |= weight;
+    }
+    pos = int(p - reinterpret_cast<const unsigned char*>(text));
+    key = k;
+    return true;
+}
+
 bool likeMatch(QStringView text, QStringView pattern)
 {
     return LikeMatcher::compile(pattern).match(text);

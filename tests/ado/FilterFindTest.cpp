@@ -4,6 +4,7 @@
 #include "ado/Recordset.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace ado;
 using adotest::column;
@@ -245,7 +246,9 @@ TEST(Filter, SortAndComparisonsOfTextsAgreeWithTheDatabase)
     const QStringList words{QStringLiteral("Straße"), QStringLiteral("Strasse"), QStringLiteral("strasse"),
                             QStringLiteral("Stra"),   QStringLiteral("Ärger"),   QStringLiteral("arg"),
                             QStringLiteral("Zaun"),   QStringLiteral("zaun"),    QStringLiteral("Öl"),
-                            QStringLiteral("Oz"),     QStringLiteral("sr"),      QStringLiteral("ß")};
+                            QStringLiteral("Oz"),     QStringLiteral("sr"),      QStringLiteral("ß"),
+                            // eight and nine bytes: just beyond what a cell of the rows holds itself
+                            QStringLiteral("Straßen"), QStringLiteral("strassen"), QStringLiteral("Strassen1")};
     int n = 0;
     for (const QString& w : words)
         conn->execute(QStringLiteral("INSERT INTO Notiz (Text, Zahl) VALUES (@t, @n)"), {w, ++n});
@@ -280,6 +283,61 @@ TEST(Filter, SortAndComparisonsOfTextsAgreeWithTheDatabase)
         rs->setSort(QString::fromLatin1(order));
         auto sql = conn->execute(QStringLiteral("SELECT * FROM Notiz ORDER BY ") + QString::fromLatin1(order));
         EXPECT_EQ(column(*rs, QStringLiteral("Zahl")), column(*sql, QStringLiteral("Zahl")));
+    }
+}
+
+// Thousands of distinct texts, most of them alike over long beginnings (a source path, a name, a
+// text past 256 letters), with umlauts, case and letters beyond Latin-1 at varying places, texts
+// many rows share, the empty text and Null: sorted in either direction as the database sorts them.
+TEST(Filter, ManyTextsAlikeOverLongBeginningsSortAsTheDatabaseSortsThem)
+{
+    auto conn = adotest::openFixture(QStringLiteral("alike"));
+    ASSERT_EQ(sqlite3_exec(conn->handle(), "CREATE TABLE Lang (Text TEXT COLLATE UNOCASE, Zahl INTEGER)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    conn->schemaChanged();
+    const QStringList beginnings{QStringLiteral("C:\\Projekte\\Kanalnetz\\Import\\Haltungen_"),
+                                 QStringLiteral("Kaserne "),
+                                 QStringLiteral("KASERNE "),
+                                 QStringLiteral("Kläranlage Süd "),
+                                 QStringLiteral("Klaranlage Sud "),
+                                 QStringLiteral("Σχέδιο "),
+                                 QStringLiteral("Straße "),
+                                 QStringLiteral("Strasse "),
+                                 QString(300, QLatin1Char('x')),
+                                 QString()};
+    const QStringList middles{QStringLiteral("Nord"),  QStringLiteral("nörd"),  QStringLiteral("NORD"),
+                              QStringLiteral("Ölweg"), QStringLiteral("olweg"), QStringLiteral("Ёлка"),
+                              QStringLiteral("12"),    QStringLiteral("1")};
+    int n = 0;
+    conn->beginTrans();
+    for (const QString& b : beginnings)
+        for (const QString& m : middles)
+            for (int i = 0; i < 40; ++i) {
+                const QString text = b + m + QStringLiteral("/U%1/H%2").arg(i % 7).arg(i / 3);
+                conn->execute(QStringLiteral("INSERT INTO Lang (Text, Zahl) VALUES (@t, @n)"), {text, ++n});
+                if (i % 9 == 0) // a text that more rows hold
+                    conn->execute(QStringLiteral("INSERT INTO Lang (Text, Zahl) VALUES (@t, @n)"),
+                                  {text, ++n});
+            }
+    conn->execute(QStringLiteral("INSERT INTO Lang (Text, Zahl) VALUES ('', @n)"), {++n});
+    conn->execute(QStringLiteral("INSERT INTO Lang (Text, Zahl) VALUES (NULL, @n)"), {++n});
+    conn->commitTrans();
+    auto rs = Recordset::create();
+    rs->open(QStringLiteral("Lang"), conn);
+    ASSERT_GT(rs->recordCount(), 3000);
+    // the sort, and the same order in SQL: equal texts stay in the order of their rows (by Zahl)
+    const std::pair<const char*, const char*> orders[] = {{"Text", "Text, Zahl"},
+                                                          {"Text DESC", "Text DESC, Zahl"},
+                                                          {"Text, Zahl", "Text, Zahl"},
+                                                          {"Text DESC, Zahl", "Text DESC, Zahl"},
+                                                          {"Text, Zahl DESC", "Text, Zahl DESC"}};
+    for (const auto& [sort, sql] : orders) {
+        SCOPED_TRACE(sort);
+        rs->setSort(QString::fromLatin1(sort));
+        auto ordered =
+            conn->execute(QStringLiteral("SELECT * FROM Lang ORDER BY ") + QString::fromLatin1(sql));
+        EXPECT_EQ(column(*rs, QStringLiteral("Zahl")), column(*ordered, QStringLiteral("Zahl")));
     }
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 int sign(int x)
@@ -53,6 +56,76 @@ TEST(Collation, OrdersWithoutRegardToCase)
             o.expected)
             << "UTF-8: " << o.a << " / " << o.b;
     }
+}
+
+// Keys of eight base letters, each read on from where the one before ended, order two texts as the
+// comparison does at the first key they differ in. A letter beyond Latin-1 or a malformed byte cuts
+// a key short, after every letter a byte holds; the texts then agree up to it.
+TEST(Collation, KeysOfBaseLettersOrderAsTheComparisonWhereTheyDiffer)
+{
+    std::vector<QByteArray> texts;
+    for (const Order& o : kOrders) {
+        texts.push_back(u(o.a).toUtf8());
+        texts.push_back(u(o.b).toUtf8());
+    }
+    for (const char* t : {"Kaserne 3/U12/H4567", "kaserne 3/u12/h45678", "Kaserne 3/U1", "Kläranlage Süd 12",
+                          "KLARANLAGE SUD 1", "Straße 12345678", "Strasse 12345678", "Öl", "Ölweg Σ",
+                          "Ölweg ÿ", "ÿÿÿÿÿÿÿÿÿ", "Ölweg", "Ölweg Z", "abcdefghΣ", "abcdefgh"})
+        texts.push_back(u(t).toUtf8());
+    texts.push_back(QByteArray("a\0b", 3));
+    texts.push_back(QByteArray("a\0", 2));
+    texts.push_back(QByteArray("ab\xC3", 3)); // a lead byte without its continuation
+    struct Keys {
+        std::vector<uint64_t> keys;
+        bool cut = false;
+    };
+    const auto keysOf = [](const QByteArray& t) {
+        Keys k;
+        int pos = 0;
+        do {
+            uint64_t key = 0;
+            k.cut = !jetsql::baseLetterKeyUtf8(t.constData(), int(t.size()), pos, key);
+            k.keys.push_back(key);
+        } while (!k.cut && pos < t.size());
+        return k;
+    };
+    int differ = 0;
+    for (const QByteArray& a : texts) {
+        for (const QByteArray& b : texts) {
+            const Keys ka = keysOf(a), kb = keysOf(b);
+            for (size_t i = 0; i < std::max(ka.keys.size(), kb.keys.size()); ++i) {
+                // past its last key a whole text has ended
+                const uint64_t x = i < ka.keys.size() ? ka.keys[i] : 0,
+                               y = i < kb.keys.size() ? kb.keys[i] : 0;
+                if (x != y) {
+                    ++differ;
+                    EXPECT_EQ(sign(jetsql::compareTextUtf8(a.constData(), int(a.size()), b.constData(),
+                                                           int(b.size()))),
+                              x < y ? -1 : 1)
+                        << a.toHex().constData() << " / " << b.toHex().constData() << " at key " << i;
+                    break;
+                }
+                if (i + 1 == ka.keys.size() && ka.cut)
+                    break; // both cut short here: only the comparison in full orders them
+            }
+        }
+    }
+    EXPECT_GT(differ, 1000);
+
+    int pos = 0;
+    uint64_t key = 0;
+    const QByteArray umlauts = u("ÄÖÜäöüßé9").toUtf8();
+    EXPECT_TRUE(jetsql::baseLetterKeyUtf8(umlauts.constData(), int(umlauts.size()), pos, key));
+    EXPECT_EQ(pos, 16) << "eight letters of two bytes each";
+    EXPECT_EQ(key, 0x616F75616F757365u) << "aouaouse";
+    EXPECT_TRUE(jetsql::baseLetterKeyUtf8(umlauts.constData(), int(umlauts.size()), pos, key));
+    EXPECT_EQ(pos, umlauts.size());
+    EXPECT_EQ(key, 0x3900000000000000u) << "9, then the end";
+    const QByteArray greek = u("abΣc").toUtf8();
+    pos = 0;
+    EXPECT_FALSE(jetsql::baseLetterKeyUtf8(greek.constData(), int(greek.size()), pos, key));
+    EXPECT_EQ(key, 0x6162FF0000000000u) << "cut short at the sigma";
+    EXPECT_EQ(pos, 0);
 }
 
 TEST(Collation, MalformedUtf8IsOrderedNotCrashed)

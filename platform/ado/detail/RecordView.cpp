@@ -3,14 +3,12 @@
 #include "ado/Error.h"
 #include "jetsql/JetSql.h"
 
-#include <QHash>
-
 #include <algorithm>
+#include <cstring>
+#include <deque>
 #include <functional>
 #include <numeric>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace ado::detail {
 
@@ -300,61 +298,162 @@ bool sortPlainNumbers(const RowStore& store, const std::vector<SortKey>& sortKey
     return true;
 }
 
-} // namespace
+// A distinct text of a sort: its UTF-8 bytes where they are held, or up to 8 of them in the entry.
+struct SortText {
+    const char* data; // nullptr: the bytes are in `bytes`
+    uint64_t key = 0; // base letters from the last pos (sortTexts)
+    uint32_t size;
+    int32_t id;         // in the order first met
+    int32_t pos = 0;    // the bytes whose base letters the texts of its group share
+    bool whole = true;  // the key holds every letter it stands for
+    bool fresh = false; // differs from the text before it in the order
+    char bytes[8];
+    std::string_view view() const
+    {
+        return data ? std::string_view(data, size) : std::string_view(bytes, size);
+    }
+};
+static_assert(PackedTexts::kInline <= sizeof(SortText::bytes),
+              "a text the store holds in its cell is copied: its bytes are not where the store keeps them");
+
+int compareTexts(const SortText& a, const SortText& b)
+{
+    const std::string_view x = a.view(), y = b.view();
+    return jetsql::compareTextUtf8(x.data(), int(x.size()), y.data(), int(y.size()));
+}
+
+void sortInFull(SortText* b, SortText* e)
+{
+    std::sort(b, e, [](const SortText& x, const SortText& y) { return compareTexts(x, y) < 0; });
+}
+
+// Sorts texts [b, e) that agree in their base letters before each one's pos: by the keys of their
+// next eight base letters, then each group of equal keys by the eight after. Each text's bytes are
+// read once for every eight letters, not at every comparison, where millions of texts compared
+// in full wait on memory at every step. A group of texts whose keys stop at a letter beyond
+// Latin-1, whose texts have all ended (equal letters, which only the comparison in full orders),
+// which is small or deep is sorted by the comparison in full. Marks as fresh the first text of
+// each group of equal keys.
+void sortTexts(SortText* b, SortText* e, int depth = 0)
+{
+    constexpr ptrdiff_t kFew = 16;
+    constexpr int kDeepest = 32; // 256 letters, beyond the longest text of a usual column
+    bool left = false;
+    for (SortText* t = b; t != e; ++t)
+        left = left || uint32_t(t->pos) < t->size;
+    if (e - b <= kFew || depth >= kDeepest || !left) {
+        sortInFull(b, e);
+        return;
+    }
+    for (SortText* t = b; t != e; ++t) {
+        const std::string_view v = t->view();
+        t->whole = jetsql::baseLetterKeyUtf8(v.data(), int(v.size()), t->pos, t->key);
+    }
+    std::sort(b, e, [](const SortText& x, const SortText& y) { return x.key < y.key; });
+    for (SortText* run = b; run != e;) {
+        SortText* next = run + 1;
+        while (next != e && next->key == run->key)
+            ++next;
+        // equal keys are whole or cut short alike: a cut key ends in 0xFF, which no whole key holds
+        if (run->whole)
+            sortTexts(run, next, depth + 1);
+        else
+            sortInFull(run, next);
+        run->fresh = true; // its key, or one of a group around it, sets it apart from the text before
+        run = next;
+    }
+}
 
 // The ranks of the texts of a column in the rows v (the cells not marked in null): texts equal in
 // the collation UNOCASE, the order of ORDER BY, get the same rank, so that rows sort by their
 // ranks as they sort by their texts. Each distinct text is read and compared once, however many
-// rows hold it (the findings of one record all name it).
-void rankTexts(const RowStore& store, int col, const std::vector<int32_t>& v, const std::vector<uint8_t>& null,
-               std::vector<int64_t>& rank)
+// rows hold it (the findings of one record all name it), as UTF-8, as the database compares it.
+// The texts longer than a cell are compared where the store holds them, which does not change
+// during the sort, so that no text is copied: for millions of distinct texts the copies would
+// cost more time and memory than the comparisons.
+// Returns the number of ranks.
+size_t rankTexts(const RowStore& store, int col, const std::vector<int32_t>& v,
+                 const std::vector<uint8_t>& null, std::vector<int64_t>& rank)
 {
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    const size_t n = v.size();
+    std::vector<SortText> texts;
+    std::deque<QByteArray> others; // values of other kinds, as texts
+    // the distinct texts by their bytes: open addressing, at most half full
+    size_t capacity = 16;
+    while (capacity < 2 * n)
+        capacity <<= 1;
+    std::vector<int32_t> buckets(capacity, -1);
+    const auto idOf = [&](const char* s, size_t size, bool held) {
+        const std::string_view t(s, size);
+        size_t h = std::hash<std::string_view>{}(t) & (capacity - 1);
+        for (; buckets[h] >= 0; h = (h + 1) & (capacity - 1))
+            if (texts[size_t(buckets[h])].view() == t)
+                return buckets[h];
+        SortText e{};
+        e.size = uint32_t(size);
+        e.id = int32_t(texts.size());
+        if (size <= sizeof e.bytes) {
+            if (size)
+                std::memcpy(e.bytes, s, size);
+        } else if (held) {
+            e.data = s;
+        } else {
+            e.data = others.emplace_back(s, qsizetype(size)).constData();
+        }
+        buckets[h] = int32_t(texts.size());
+        texts.push_back(e);
+        return buckets[h];
     };
-    std::unordered_map<std::string, int32_t, Hash, std::equal_to<>> byBytes;
-    QHash<QString, int32_t> byText; // values of other kinds, as texts
-    std::vector<QString> texts;
-    std::vector<int32_t> distinct(v.size(), 0);
+    std::vector<int32_t> distinct(n, 0);
     const bool textColumn = store.columns[size_t(col)].storage == Storage::Text;
-    for (size_t i = 0; i < v.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         if (null[i])
             continue;
         const int r = v[i];
         if (textColumn && !store.hasOdd(r, col)) {
-            distinct[i] = store.readBytes(r, col, [&](const char* s, size_t n) {
-                const std::string_view bytes(s, n);
-                auto it = byBytes.find(bytes);
-                if (it == byBytes.end()) {
-                    it = byBytes.emplace(std::string(bytes), int32_t(texts.size())).first;
-                    texts.push_back(QString::fromUtf8(s, qsizetype(n)));
-                }
-                return it->second;
-            });
+            // a text longer than a cell is passed where the store holds it
+            distinct[i] =
+                store.readBytes(r, col, [&](const char* s, size_t size) { return idOf(s, size, true); });
         } else {
-            const QString text = store.value(r, col).toString();
-            auto it = byText.constFind(text);
-            if (it == byText.constEnd()) {
-                it = byText.insert(text, int32_t(texts.size()));
-                texts.push_back(text);
-            }
-            distinct[i] = *it;
+            const QByteArray text = store.value(r, col).toString().toUtf8();
+            distinct[i] = idOf(text.constData(), size_t(text.size()), false);
         }
     }
-    std::vector<int32_t> order(texts.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&texts](int32_t a, int32_t b) { return jetsql::compareText(texts[size_t(a)], texts[size_t(b)]) < 0; });
+    buckets = {};
+    sortTexts(texts.data(), texts.data() + texts.size());
     std::vector<int64_t> rankOf(texts.size(), 0);
-    for (size_t j = 1; j < order.size(); ++j)
-        rankOf[size_t(order[j])] =
-            rankOf[size_t(order[j - 1])] +
-            (jetsql::compareText(texts[size_t(order[j - 1])], texts[size_t(order[j])]) == 0 ? 0 : 1);
-    rank.resize(v.size());
-    for (size_t i = 0; i < v.size(); ++i)
+    for (size_t j = 1; j < texts.size(); ++j)
+        rankOf[size_t(texts[j].id)] = rankOf[size_t(texts[j - 1].id)] +
+                                      (texts[j].fresh || compareTexts(texts[j - 1], texts[j]) != 0 ? 1 : 0);
+    rank.resize(n);
+    for (size_t i = 0; i < n; ++i)
         rank[i] = null[i] ? 0 : rankOf[size_t(distinct[i])];
+    return texts.empty() ? 0 : size_t(rankOf[size_t(texts.back().id)]) + 1;
 }
+
+// Sorts v by one key of ranks below `ranks` (Null first, or last when descending), equal ranks in
+// their order in v: by counting, in two passes over the rows.
+void sortByRanks(std::vector<int32_t>& v, const std::vector<int64_t>& rank, const std::vector<uint8_t>& null,
+                 size_t ranks, bool descending)
+{
+    const size_t n = v.size();
+    // bucket 0 holds Null, bucket r + 1 rank r
+    const auto bucket = [&](size_t i) {
+        const size_t b = null[i] ? 0 : size_t(rank[i]) + 1;
+        return descending ? ranks - b : b;
+    };
+    std::vector<size_t> start(ranks + 2, 0);
+    for (size_t i = 0; i < n; ++i)
+        ++start[bucket(i) + 1];
+    for (size_t b = 1; b < start.size(); ++b)
+        start[b] += start[b - 1];
+    std::vector<int32_t> out(n);
+    for (size_t i = 0; i < n; ++i)
+        out[start[bucket(i)]++] = v[i];
+    v.swap(out);
+}
+
+} // namespace
 
 void sortRows(const RowStore& store, const std::vector<SortKey>& sortKeys, std::vector<int32_t>& v)
 {
@@ -438,7 +537,11 @@ void sortRows(const RowStore& store, const std::vector<SortKey>& sortKeys, std::
             }
         }
         if (k.kind == Text) {
-            rankTexts(store, col, v, k.null, k.whole);
+            const size_t ranks = rankTexts(store, col, v, k.null, k.whole);
+            if (sortKeys.size() == 1) {
+                sortByRanks(v, k.whole, k.null, ranks, k.desc);
+                return;
+            }
             k.kind = Whole;
         }
         keys.push_back(std::move(k));
