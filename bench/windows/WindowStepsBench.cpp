@@ -253,14 +253,16 @@ void closeErrorLists()
 
 struct ErrorListSteps {
     double sortQuelle = 0, closeList = 0, closeBare = 0;
+    double closeBareByKeys = -1; // when asked for
 };
 
 // The error list of a run of findings rows: shown with its rows to be deleted, sorted by "Quelle"
 // through its recordset, then closed, which deletes its rows; and the bare twin of the close, the
 // same rows again deleted by SQLite in one statement and one transaction. listFirst: the close of
-// the list runs before its twin. The sort, set on the shared log, is taken back at the end, so
+// the list runs before its twin. byKeys: a second twin deletes the same rows again by their keys, as
+// the close does (a range of IDs), where the first one finds them through the index of their date. The sort, set on the shared log, is taken back at the end, so
 // that the steps after (the next round's check among them) find the log as it was.
-ErrorListSteps errorListSteps(int findings, bool listFirst)
+ErrorListSteps errorListSteps(int findings, bool listFirst, bool byKeys = false)
 {
     ErrorListSteps r;
     const ado::RecordsetPtr log = DE::instance().recordset(QStringLiteral("rsFehlerLog"));
@@ -300,6 +302,17 @@ ErrorListSteps errorListSteps(int findings, bool listFirst)
         std::fprintf(stderr, "%d findings were left after the error list closed\n", left);
     if (listFirst)
         bare();
+    if (byKeys) {
+        exec(insert);
+        const QString range =
+            QStringLiteral("SELECT min(ID) || ' AND ' || max(ID) FROM FehlerLog WHERE Nummer = 201 AND Datum = '%1'")
+                .arg(stamp);
+        const QString between = scalar(range).toString();
+        r.closeBareByKeys = seconds([&between] {
+            exec(QStringLiteral("BEGIN; DELETE FROM FehlerLog WHERE ID BETWEEN %1 AND typeof(ID) = 'integer'; COMMIT")
+                     .arg(between));
+        });
+    }
     log->setSort(sortBefore);
     log->requery();
     return r;
@@ -696,29 +709,31 @@ void BM_ErrorListClose(benchmark::State& state)
     QFile::copy(generated, path);
     QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     benchsupport::PairedRounds rounds;
-    std::vector<double> sortQuelle, closeList, closeBare;
+    std::vector<double> sortQuelle, closeList, closeBare, closeByKeys;
     {
         Program program(path);
         for (auto _ : state) {
-            const ErrorListSteps r = errorListSteps(findings, rounds.layerFirst());
+            const ErrorListSteps r = errorListSteps(findings, rounds.layerFirst(), true);
             rounds.add(r.closeList, r.closeBare);
             sortQuelle.push_back(r.sortQuelle);
             closeList.push_back(r.closeList);
             closeBare.push_back(r.closeBare);
+            closeByKeys.push_back(r.closeBareByKeys);
             std::printf("error list of %d findings: sorted by Quelle %.3f s, closed %.3f s (bare SQLite delete of "
-                        "the same rows %.3f s)\n",
-                        findings, r.sortQuelle, r.closeList, r.closeBare);
+                        "the same rows %.3f s, by their keys %.3f s)\n",
+                        findings, r.sortQuelle, r.closeList, r.closeBare, r.closeBareByKeys);
             std::fflush(stdout);
         }
     }
     const double list = median(closeList), bare = median(closeBare);
     std::printf("error list of %d findings, medians of %zu rounds: sort by Quelle %.3f s; closed %.3f s, bare delete "
-                "%.3f s, ratio %.2fx (%.2fx-%.2fx)\n",
+                "%.3f s, ratio %.2fx (%.2fx-%.2fx); bare delete by the keys %.3f s\n",
                 findings, rounds.size(), median(sortQuelle), list, bare, rounds.median(), rounds.lowest(),
-                rounds.highest());
+                rounds.highest(), median(closeByKeys));
     std::fflush(stdout);
     state.counters["close_s"] = list;
     state.counters["bare_s"] = bare;
+    state.counters["bare_keys_s"] = median(closeByKeys);
     QFile::remove(path);
 }
 BENCHMARK(BM_ErrorListClose)
