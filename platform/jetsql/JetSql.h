@@ -216,9 +216,9 @@ int compareTextUtf8(const char* a, int lengthA, const char* b, int lengthB);
 // The base letters (the first level of that order) of the next eight characters of UTF-8 text from
 // byte pos, one byte each, the first in the highest byte, 0 past the end; pos moves past them.
 // Texts whose base letters agree before their keys are ordered as their keys, where the keys
-// differ. A base letter beyond what a byte holds (a letter beyond Latin-1, a malformed byte) ends
-// the key as 0xFF, after every other letter, and makes the result false: texts whose keys agree
-// then are ordered by the comparison in full alone, and pos is left as it was.
+// differ. A base letter of 0xFF or above (a letter beyond Latin-1, a malformed byte) ends the key
+// as 0xFF, after every other letter, and makes the result false: texts whose keys agree then are
+// ordered by the comparison in full alone, and pos is left as it was.
 bool baseLetterKeyUtf8(const char* text, int length, int& pos, uint64_t& key);
 
 // LIKE of the dialect (see above), without regard to case. Throws TranslateError for a pattern with
