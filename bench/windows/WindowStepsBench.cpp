@@ -259,9 +259,10 @@ struct ErrorListSteps {
 // The error list of a run of findings rows: shown with its rows to be deleted, sorted by "Quelle"
 // through its recordset, then closed, which deletes its rows; and the bare twin of the close, the
 // same rows again deleted by SQLite in one statement and one transaction. listFirst: the close of
-// the list runs before its twin. byKeys: a second twin deletes the same rows again by their keys, as
-// the close does (a range of IDs), where the first one finds them through the index of their date. The sort, set on the shared log, is taken back at the end, so
-// that the steps after (the next round's check among them) find the log as it was.
+// the list runs before its twin. byKeys: a second twin, after both, deletes the same rows again by
+// their keys, as the close does (a range of IDs), where the first one finds them through the index
+// of their date. The sort, set on the shared log, is taken back at the end, so that the steps
+// after (the next round's check among them) find the log as it was.
 ErrorListSteps errorListSteps(int findings, bool listFirst, bool byKeys = false)
 {
     ErrorListSteps r;
