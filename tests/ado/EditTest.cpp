@@ -1097,6 +1097,146 @@ TEST(Edit, DeleteOfAGroupDeletesByEveryKindOfKey)
     }
 }
 
+namespace {
+
+// The text of one value that the engine gives for a query, "" for none.
+QByteArray engineText(const ado::ConnectionPtr& conn, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(conn->handle(), sql, -1, &st, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(conn->handle());
+        return {};
+    }
+    QByteArray v;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
+        v = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return v;
+}
+
+// Counts the traced statements that empty a table (a DELETE without a condition).
+int countEmptying(unsigned, void* emptied, void* statement, void*)
+{
+    const QByteArray sql(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+    if (sql.startsWith("DELETE") && !sql.contains("WHERE"))
+        ++*static_cast<int*>(emptied);
+    return 0;
+}
+
+} // namespace
+
+// A group that holds most of a large table keyed by its rowid goes by emptying the table and
+// writing back the rows it keeps: those come back as they were, every value of its type, with
+// their keys and the table's indexes, and the next new row takes the key after the highest one
+// ever given. Where an emptied table would reach beyond its rows (a trigger on its deletes or
+// inserts, a foreign key to it) or the key is no rowid, or where the table keeps too many rows, the
+// group goes by its ranges; a row of the group gone from the table leaves every row in it.
+TEST(Edit, DeleteOfMostOfALargeTableWritesBackExactlyTheRowsItKeeps)
+{
+    struct Case {
+        const char* name;
+        const char* key; // the declaration of the key column
+        int rows;        // rows of the table; the group is 1 to firstRun and the last 2,000
+        int firstRun;
+        const char* extra; // run before the recordset opens
+        const char* after; // run once it is open
+        bool empties;      // the table is emptied and its kept rows written back
+        bool fails;
+    };
+    const Case cases[] = {
+        {"a rowid key", "ID INTEGER PRIMARY KEY AUTOINCREMENT", 30000, 25000, "", "", true, false},
+        {"a key that is no rowid", "ID INT PRIMARY KEY", 30000, 25000, "", "", false, false},
+        {"more rows kept than half of those that go", "ID INTEGER PRIMARY KEY AUTOINCREMENT", 40000, 22000,
+         "", "", false, false},
+        {"a trigger on the deletes", "ID INTEGER PRIMARY KEY AUTOINCREMENT", 30000, 25000,
+         "CREATE TABLE Weg (ID INTEGER); "
+         "CREATE TRIGGER Lauf_weg AFTER DELETE ON Lauf BEGIN INSERT INTO Weg VALUES (OLD.ID); END",
+         "", false, false},
+        {"a trigger that refuses new rows", "ID INTEGER PRIMARY KEY AUTOINCREMENT", 30000, 25000,
+         "CREATE TEMP TRIGGER Lauf_neu BEFORE INSERT ON Lauf BEGIN SELECT RAISE(IGNORE); END", "", false,
+         false},
+        {"a foreign key that deletes its rows with the table's", "ID INTEGER PRIMARY KEY AUTOINCREMENT",
+         30000, 25000,
+         "CREATE TABLE Anhang (Nr INTEGER PRIMARY KEY, LaufID INTEGER REFERENCES Lauf (ID) ON DELETE "
+         "CASCADE); "
+         "INSERT INTO Anhang (LaufID) VALUES (1), (25001), (27999), (29999)",
+         "", false, false},
+        {"a row of the group gone from the table", "ID INTEGER PRIMARY KEY AUTOINCREMENT", 30000, 25000, "",
+         "DELETE FROM Lauf WHERE ID = 29500", false, true},
+    };
+    // the rows kept hold every kind of value: a text of digits in a column of numbers, a fraction
+    // that is a whole number, Null, texts with umlauts, bytes
+    const char* snapshot = "SELECT count(*) || '#' || group_concat(ID || typeof(Zahl) || quote(Zahl) || "
+                           "quote(Wert) || quote(Text) "
+                           "|| quote(Daten), ';') FROM (SELECT * FROM Lauf WHERE Gruppe = 2 ORDER BY ID)";
+    int fixture = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto conn = adotest::openFixture(QStringLiteral("delete-most-%1").arg(++fixture));
+        engine(
+            conn,
+            QStringLiteral(
+                "CREATE TABLE Lauf (%1, Gruppe INTEGER, Zahl NUMERIC, Wert REAL, Text TEXT COLLATE NOCASE, "
+                "Daten BLOB); CREATE INDEX Lauf_Text ON Lauf (Text); CREATE INDEX Lauf_Gruppe ON Lauf "
+                "(Gruppe); "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                "INSERT INTO Lauf SELECT i, CASE WHEN i <= %3 OR i > %2 - 2000 THEN 1 "
+                "ELSE 2 END, CASE i % 4 WHEN 0 THEN '007' WHEN 1 THEN 2.0 WHEN 2 THEN NULL ELSE i END, "
+                "i / 4.0, 'Größe ' || i, CAST(printf('%08d', i) AS BLOB) FROM n")
+                .arg(QLatin1String(c.key))
+                .arg(c.rows)
+                .arg(c.firstRun));
+        if (*c.extra)
+            engine(conn, QLatin1String(c.extra));
+        const QByteArray before = engineText(conn, snapshot);
+        const int kept = c.rows - c.firstRun - 2000;
+        ASSERT_TRUE(before.startsWith(QByteArray::number(kept) + '#'));
+        auto rs = openTable(conn, QStringLiteral("Lauf"));
+        rs->setFilter(QStringLiteral("Gruppe = 1"));
+        ASSERT_EQ(rs->recordCount(), c.firstRun + 2000);
+        if (*c.after)
+            engine(conn, QLatin1String(c.after));
+        const int inTable = adotest::countRows(conn, QStringLiteral("Lauf"), QStringLiteral("Gruppe = 1"));
+
+        int emptied = 0;
+        sqlite3_trace_v2(conn->handle(), SQLITE_TRACE_STMT, countEmptying, &emptied);
+        const int error = errorOf([&] { rs->deleteRecord(adAffectGroup); });
+        sqlite3_trace_v2(conn->handle(), 0, nullptr, nullptr);
+        EXPECT_EQ(emptied, c.empties ? 1 : 0);
+        EXPECT_EQ(engineText(conn, snapshot), before);
+        EXPECT_EQ(engineText(conn, "PRAGMA integrity_check"), QByteArray("ok"));
+        EXPECT_EQ(engineText(conn, "SELECT count(*) FROM sqlite_temp_schema WHERE type = 'table'"),
+                  QByteArray("0"));
+        EXPECT_FALSE(conn->inTransaction());
+        EXPECT_EQ(viewFault(*rs), QString());
+        if (c.fails) {
+            EXPECT_EQ(error, err::RowNotLocated);
+            EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Lauf"), QStringLiteral("Gruppe = 1")),
+                      inTable);
+            EXPECT_EQ(rs->recordCount(), c.firstRun + 2000);
+            continue;
+        }
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Lauf")), kept);
+        if (QByteArray(c.extra).contains("Weg")) {
+            EXPECT_EQ(engineText(conn, "SELECT count(*) || '/' || max(ID) FROM Weg"),
+                      QByteArray::number(c.firstRun + 2000) + '/' + QByteArray::number(c.rows))
+                << "the trigger saw the rows of the group go, and only those";
+        }
+        if (QByteArray(c.extra).contains("Anhang")) {
+            EXPECT_EQ(engineText(conn, "SELECT group_concat(LaufID) FROM Anhang"), QByteArray("25001,27999"));
+        }
+        rs->setFilter(0);
+        EXPECT_EQ(rs->recordCount(), kept);
+        if (QByteArray(c.key).contains("AUTOINCREMENT") && !QByteArray(c.extra).contains("RAISE")) {
+            rs->addNew();
+            rs->setValue(QStringLiteral("Gruppe"), 3);
+            rs->update();
+            EXPECT_EQ(rs->value(QStringLiteral("ID")).toInt(), c.rows + 1);
+        }
+    }
+}
+
 // A delete of a group that a handler cancels, or that the database refuses part way (a trigger on
 // a row of the last statement's keys), leaves every row of the group in the table and in the
 // recordset.

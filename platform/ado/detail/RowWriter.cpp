@@ -911,6 +911,127 @@ void RowWriter::located(size_t changes, size_t keys)
         insufficientKey();
 }
 
+namespace {
+
+// A run of whole-number keys without a gap, and the rows of the group it holds.
+struct KeyRun {
+    int64_t low, high;
+    size_t rows;
+};
+
+// From how many rows of runs a delete may empty the table and write back the rows it keeps.
+constexpr size_t kRowsToRefill = 20000;
+
+// Whether the rows of the table may be deleted by emptying it and writing back the rows kept: its
+// key is its rowid (the rows written back keep their keys), no trigger sees its rows deleted or
+// written, no foreign key leads to it or from it (an action of a key would reach the rows written
+// back too), and no column is generated or hidden (each stored value goes back to its column).
+bool mayRefill(ConnectionImpl& ci, const QString& table, const QString& key)
+{
+    StatementLease lease = ci.prepare(QStringLiteral(
+        "SELECT EXISTS (SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE "
+        "AND sql NOT LIKE 'CREATE VIRTUAL%') "
+        "AND (SELECT count(*) FROM pragma_table_info(?1) WHERE pk > 0) = 1 "
+        "AND EXISTS (SELECT 1 FROM pragma_table_info(?1) WHERE pk = 1 AND name = ?2 COLLATE NOCASE "
+        "AND upper(type) = 'INTEGER') "
+        "AND NOT EXISTS (SELECT 1 FROM pragma_index_list(?1) WHERE origin = 'pk') "
+        "AND NOT EXISTS (SELECT 1 FROM pragma_table_xinfo(?1) WHERE hidden <> 0) "
+        "AND NOT EXISTS (SELECT 1 FROM pragma_foreign_key_list(?1)) "
+        "AND NOT EXISTS (SELECT 1 FROM sqlite_schema s, pragma_foreign_key_list(s.name) f "
+        "WHERE s.type = 'table' AND f.\"table\" = ?1 COLLATE NOCASE) "
+        "AND NOT EXISTS (SELECT 1 FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE "
+        "NOCASE) "
+        "AND NOT EXISTS (SELECT 1 FROM sqlite_temp_schema WHERE type = 'trigger' AND tbl_name = ?1 "
+        "COLLATE NOCASE)"));
+    sqlite3_stmt* st = lease.get();
+    const ResetOnlyGuard reset{st};
+    const QByteArray t = table.toUtf8(), k = key.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+    const std::optional<QVariant> v = ci.stepFirstValue(st);
+    return v && v->toLongLong() == 1;
+}
+
+int64_t countFound(ConnectionImpl& ci, const QString& sql)
+{
+    StatementLease lease = ci.prepare(sql);
+    sqlite3_stmt* st = lease.get();
+    const ResetOnlyGuard reset{st};
+    const std::optional<QVariant> v = ci.stepFirstValue(st);
+    return v ? v->toLongLong() : -1;
+}
+
+// Deletes the rows of the runs, where they are most of the table's, by emptying the table and
+// writing back the rows outside them: SQLite empties a whole table without visiting its rows,
+// where a delete by keys costs about what writing a row back costs, per row. True when the rows
+// are deleted; false, with the table as it was, where the table does not allow it, where it keeps
+// more than half as many rows as go, where a run no longer finds every row of its own (the delete
+// by the ranges then reports it), or where any statement fails.
+bool removeByRefill(ConnectionImpl& ci, const QString& table, const QString& key,
+                    const std::vector<KeyRun>& runs)
+{
+    size_t going = 0;
+    for (const KeyRun& r : runs)
+        going += r.rows;
+    if (going < kRowsToRefill)
+        return false;
+    const QString t = quoted(table), k = quoted(key);
+    const QString kept = QStringLiteral("temp.\"ado refill kept\"");
+    const auto exec = [&ci](const QString& sql) {
+        StatementLease lease = ci.prepare(sql);
+        ci.stepDone(lease.get());
+    };
+    bool open = false;
+    try {
+        if (!mayRefill(ci, table, key))
+            return false;
+        const int64_t all = countFound(ci, QStringLiteral("SELECT count(*) FROM %1").arg(t));
+        if (all < int64_t(going) || all - int64_t(going) > int64_t(going / 2))
+            return false;
+        exec(QStringLiteral("SAVEPOINT ado_refill"));
+        open = true;
+        exec(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2 WHERE 0").arg(kept, t));
+        // the rows before the first run, between the runs and after the last
+        StatementLease copy = ci.prepare(
+            QStringLiteral("INSERT INTO %1 SELECT * FROM %2 WHERE %3 BETWEEN ?1 AND ?2").arg(kept, t, k));
+        const auto keep = [&ci, &copy](int64_t low, int64_t high) {
+            if (low > high)
+                return;
+            const ResetOnlyGuard reset{copy.get()};
+            sqlite3_bind_int64(copy.get(), 1, low);
+            sqlite3_bind_int64(copy.get(), 2, high);
+            ci.stepDone(copy.get());
+        };
+        if (runs.front().low > INT64_MIN)
+            keep(INT64_MIN, runs.front().low - 1);
+        for (size_t i = 1; i < runs.size(); ++i)
+            if (runs[i - 1].high < runs[i].low)
+                keep(runs[i - 1].high + 1, runs[i].low - 1);
+        if (runs.back().high < INT64_MAX)
+            keep(runs.back().high + 1, INT64_MAX);
+        // Each key names at most one row, so the runs hold every row of theirs exactly when the rows
+        // outside them are as many as the table's less the group's.
+        const int64_t keeping = countFound(ci, QStringLiteral("SELECT count(*) FROM %1").arg(kept));
+        if (keeping != all - int64_t(going)) {
+            exec(QStringLiteral("ROLLBACK TO ado_refill"));
+            exec(QStringLiteral("RELEASE ado_refill"));
+            return false;
+        }
+        exec(QStringLiteral("DELETE FROM %1").arg(t));
+        exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(t, kept));
+        exec(QStringLiteral("DROP TABLE %1").arg(kept));
+        exec(QStringLiteral("RELEASE ado_refill"));
+        return true;
+    } catch (const com::ComError&) {
+        if (open)
+            sqlite3_exec(ci.db(), "ROLLBACK TO ado_refill; RELEASE ado_refill", nullptr, nullptr, nullptr);
+        ci.clearErrors();
+        return false;
+    }
+}
+
+} // namespace
+
 void RowWriter::removeMany(const std::vector<int>& rows)
 {
     ConnectionImpl& ci = *m_conn;
@@ -945,7 +1066,7 @@ void RowWriter::removeMany(const std::vector<int>& rows)
     // exactly its rows (a value of another type in the column, a fraction say, is left out by its
     // type), one key one row, as the keys one by one would.
     std::sort(numbered.begin(), numbered.end());
-    StatementLease range;
+    std::vector<KeyRun> runs;
     for (size_t first = 0; first < numbered.size();) {
         size_t last = first;
         while (last + 1 < numbered.size() && numbered[last].first < INT64_MAX &&
@@ -956,17 +1077,7 @@ void RowWriter::removeMany(const std::vector<int>& rows)
             for (size_t k = first; k <= last; ++k)
                 keyed.push_back(numbered[k].second);
         } else {
-            if (!range) {
-                const QString column = quoted(keyMeta.baseColumn);
-                range = ci.prepare(
-                    QStringLiteral("DELETE FROM %1 WHERE %2 BETWEEN ?1 AND ?2 AND typeof(%2) = 'integer'")
-                        .arg(quoted(bt.name), column));
-            }
-            sqlite3_stmt* st = range.get();
-            const ResetOnlyGuard reset{st};
-            sqlite3_bind_int64(st, 1, numbered[first].first);
-            sqlite3_bind_int64(st, 2, numbered[last].first);
-            located(size_t(ci.stepDone(st)), n);
+            runs.push_back({numbered[first].first, numbered[last].first, n});
         }
         first = last + 1;
     }
@@ -993,6 +1104,18 @@ void RowWriter::removeMany(const std::vector<int>& rows)
             bindOriginal(st, int(k) + 1, *m_store, m_forms, keyed[r + k], key);
         located(size_t(ci.stepDone(st)), n);
         r += n;
+    }
+    if (runs.empty() || removeByRefill(ci, bt.name, keyMeta.baseColumn, runs))
+        return;
+    StatementLease range =
+        ci.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 BETWEEN ?1 AND ?2 AND typeof(%2) = 'integer'")
+                       .arg(quoted(bt.name), quoted(keyMeta.baseColumn)));
+    sqlite3_stmt* st = range.get();
+    for (const KeyRun& run : runs) {
+        const ResetOnlyGuard reset{st};
+        sqlite3_bind_int64(st, 1, run.low);
+        sqlite3_bind_int64(st, 2, run.high);
+        located(size_t(ci.stepDone(st)), run.rows);
     }
 }
 

@@ -220,7 +220,9 @@ public:
     // up to kKeysPerDelete rows (bound, never written into the text), and for each run of at least
     // kKeysPerRange whole-number keys that follow one another without a gap (the rows of one run of
     // the error log, say), one DELETE of the range between its first and last key; otherwise one by
-    // one, as remove does. Raises, as remove does, when a row is no longer in the table; what was
+    // one, as remove does. Where the runs hold most of the rows of a table keyed by its rowid (the
+    // rows of a large run of the error log, say), the table is emptied and the rows outside the runs
+    // are written back. Raises, as remove does, when a row is no longer in the table; what was
     // deleted before stays for the caller's transaction to take back.
     void removeMany(const std::vector<int>& rows);
     static constexpr size_t kKeysPerDelete = 500;
