@@ -253,15 +253,16 @@ void closeErrorLists()
 
 struct ErrorListSteps {
     double sortQuelle = 0, closeList = 0, closeBare = 0;
-    double closeBareByKeys = -1; // when asked for
+    double closeBareByKeys = -1, closeBareEmptied = -1; // when asked for
 };
 
 // The error list of a run of findings rows: shown with its rows to be deleted, sorted by "Quelle"
 // through its recordset, then closed, which deletes its rows; and the bare twin of the close, the
 // same rows again deleted by SQLite in one statement and one transaction. listFirst: the close of
-// the list runs before its twin. byKeys: a second twin, after both, deletes the same rows again by
-// their keys, as the close does (a range of IDs), where the first one finds them through the index
-// of their date. The sort, set on the shared log, is taken back at the end, so that the steps
+// the list runs before its twin. byKeys: two more twins, after both, delete the same rows again:
+// by their keys (a range of IDs), where the first one finds them through the index of their date,
+// and by emptying the log and writing back the rows it keeps, as the close does where its rows
+// are most of the log's. The sort, set on the shared log, is taken back at the end, so that the steps
 // after (the next round's check among them) find the log as it was.
 ErrorListSteps errorListSteps(int findings, bool listFirst, bool byKeys = false)
 {
@@ -312,6 +313,25 @@ ErrorListSteps errorListSteps(int findings, bool listFirst, bool byKeys = false)
         r.closeBareByKeys = seconds([&between] {
             exec(QStringLiteral("BEGIN; DELETE FROM FehlerLog WHERE ID BETWEEN %1 AND typeof(ID) = 'integer'; COMMIT")
                      .arg(between));
+        });
+        exec(insert);
+        const QString low =
+            scalar(QStringLiteral("SELECT min(ID) FROM FehlerLog WHERE Nummer = 201 AND Datum = '%1'")
+                       .arg(stamp))
+                .toString();
+        const QString high =
+            scalar(QStringLiteral("SELECT max(ID) FROM FehlerLog WHERE Nummer = 201 AND Datum = '%1'")
+                       .arg(stamp))
+                .toString();
+        // the rows of the shared recordsets read first: a table cannot be dropped while a read is open
+        while (DE::instance().readPendingRows(1000)) {
+        }
+        r.closeBareEmptied = seconds([&low, &high] {
+            exec(QStringLiteral(
+                     "BEGIN; CREATE TEMP TABLE kept AS SELECT * FROM FehlerLog WHERE ID < %1 OR ID > %2; "
+                     "DELETE FROM FehlerLog; INSERT INTO FehlerLog SELECT * FROM temp.kept; "
+                     "DROP TABLE temp.kept; COMMIT")
+                     .arg(low, high));
         });
     }
     log->setSort(sortBefore);
@@ -710,7 +730,7 @@ void BM_ErrorListClose(benchmark::State& state)
     QFile::copy(generated, path);
     QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     benchsupport::PairedRounds rounds;
-    std::vector<double> sortQuelle, closeList, closeBare, closeByKeys;
+    std::vector<double> sortQuelle, closeList, closeBare, closeByKeys, closeEmptied;
     {
         Program program(path);
         for (auto _ : state) {
@@ -720,21 +740,26 @@ void BM_ErrorListClose(benchmark::State& state)
             closeList.push_back(r.closeList);
             closeBare.push_back(r.closeBare);
             closeByKeys.push_back(r.closeBareByKeys);
-            std::printf("error list of %d findings: sorted by Quelle %.3f s, closed %.3f s (bare SQLite delete of "
-                        "the same rows %.3f s, by their keys %.3f s)\n",
-                        findings, r.sortQuelle, r.closeList, r.closeBare, r.closeBareByKeys);
+            closeEmptied.push_back(r.closeBareEmptied);
+            std::printf(
+                "error list of %d findings: sorted by Quelle %.3f s, closed %.3f s (bare SQLite delete of "
+                "the same rows %.3f s, by their keys %.3f s, by emptying the log %.3f s)\n",
+                findings, r.sortQuelle, r.closeList, r.closeBare, r.closeBareByKeys, r.closeBareEmptied);
             std::fflush(stdout);
         }
     }
     const double list = median(closeList), bare = median(closeBare);
-    std::printf("error list of %d findings, medians of %zu rounds: sort by Quelle %.3f s; closed %.3f s, bare delete "
-                "%.3f s, ratio %.2fx (%.2fx-%.2fx); bare delete by the keys %.3f s\n",
-                findings, rounds.size(), median(sortQuelle), list, bare, rounds.median(), rounds.lowest(),
-                rounds.highest(), median(closeByKeys));
+    std::printf(
+        "error list of %d findings, medians of %zu rounds: sort by Quelle %.3f s; closed %.3f s, bare delete "
+        "%.3f s, ratio %.2fx (%.2fx-%.2fx); bare delete by the keys %.3f s; bare emptying %.3f s, ratio "
+        "%.2fx\n",
+        findings, rounds.size(), median(sortQuelle), list, bare, rounds.median(), rounds.lowest(),
+        rounds.highest(), median(closeByKeys), median(closeEmptied), list / median(closeEmptied));
     std::fflush(stdout);
     state.counters["close_s"] = list;
     state.counters["bare_s"] = bare;
     state.counters["bare_keys_s"] = median(closeByKeys);
+    state.counters["bare_emptied_s"] = median(closeEmptied);
     QFile::remove(path);
 }
 BENCHMARK(BM_ErrorListClose)
