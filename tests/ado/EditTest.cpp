@@ -1142,6 +1142,7 @@ TEST(Edit, DeleteOfMostOfALargeTableWritesBackExactlyTheRowsItKeeps)
         const char* after; // run once it is open
         bool empties;      // the table is emptied and its kept rows written back
         bool fails;
+        bool reading = false; // a read of another table is open meanwhile, and goes on after
     };
     const Case cases[] = {
         {"a rowid key", "ID INTEGER PRIMARY KEY AUTOINCREMENT", 30000, 25000, "", "", true, false},
@@ -1163,6 +1164,8 @@ TEST(Edit, DeleteOfMostOfALargeTableWritesBackExactlyTheRowsItKeeps)
          "", false, false},
         {"a row of the group gone from the table", "ID INTEGER PRIMARY KEY AUTOINCREMENT", 30000, 25000, "",
          "DELETE FROM Lauf WHERE ID = 29500", false, true},
+        {"a read of another table open", "ID INTEGER PRIMARY KEY AUTOINCREMENT", 30000, 25000,
+         "CREATE TABLE Leser (N INTEGER); INSERT INTO Leser VALUES (1), (2), (3)", "", false, false, true},
     };
     // the rows kept hold every kind of value: a text of digits in a column of numbers, a fraction
     // that is a whole number, Null, texts with umlauts, bytes
@@ -1198,10 +1201,25 @@ TEST(Edit, DeleteOfMostOfALargeTableWritesBackExactlyTheRowsItKeeps)
             engine(conn, QLatin1String(c.after));
         const int inTable = adotest::countRows(conn, QStringLiteral("Lauf"), QStringLiteral("Gruppe = 1"));
 
+        sqlite3_stmt* reader = nullptr;
+        if (c.reading) {
+            ASSERT_EQ(sqlite3_prepare_v2(conn->handle(), "SELECT N FROM Leser", -1, &reader, nullptr),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(reader), SQLITE_ROW);
+        }
         int emptied = 0;
         sqlite3_trace_v2(conn->handle(), SQLITE_TRACE_STMT, countEmptying, &emptied);
         const int error = errorOf([&] { rs->deleteRecord(adAffectGroup); });
         sqlite3_trace_v2(conn->handle(), 0, nullptr, nullptr);
+        if (reader) {
+            QList<int> rest;
+            int rc;
+            while ((rc = sqlite3_step(reader)) == SQLITE_ROW)
+                rest << sqlite3_column_int(reader, 0);
+            EXPECT_EQ(rc, SQLITE_DONE) << sqlite3_errstr(rc);
+            EXPECT_EQ(rest, (QList<int>{2, 3}));
+            sqlite3_finalize(reader);
+        }
         EXPECT_EQ(emptied, c.empties ? 1 : 0);
         EXPECT_EQ(engineText(conn, snapshot), before);
         EXPECT_EQ(engineText(conn, "PRAGMA integrity_check"), QByteArray("ok"));

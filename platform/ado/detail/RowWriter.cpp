@@ -952,6 +952,16 @@ bool mayRefill(ConnectionImpl& ci, const QString& table, const QString& key)
     return v && v->toLongLong() == 1;
 }
 
+// Whether a statement of the connection is still reading (a cursor walking its rows): a table cannot
+// be dropped then, and taking back a savepoint that created one would end that read too.
+bool statementReading(sqlite3* db)
+{
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        if (sqlite3_stmt_busy(st))
+            return true;
+    return false;
+}
+
 int64_t countFound(ConnectionImpl& ci, const QString& sql)
 {
     StatementLease lease = ci.prepare(sql);
@@ -964,16 +974,17 @@ int64_t countFound(ConnectionImpl& ci, const QString& sql)
 // Deletes the rows of the runs, where they are most of the table's, by emptying the table and
 // writing back the rows outside them: SQLite empties a whole table without visiting its rows,
 // where a delete by keys costs about what writing a row back costs, per row. True when the rows
-// are deleted; false, with the table as it was, where the table does not allow it, where it keeps
-// more than half as many rows as go, where a run no longer finds every row of its own (the delete
-// by the ranges then reports it), or where any statement fails.
+// are deleted; false, with the table as it was, where the table does not allow it, where a read
+// of the connection is open, where the table keeps more than half as many rows as go, where a
+// run no longer finds every row of its own (the delete by the ranges then reports it), or where
+// any statement fails.
 bool removeByRefill(ConnectionImpl& ci, const QString& table, const QString& key,
                     const std::vector<KeyRun>& runs)
 {
     size_t going = 0;
     for (const KeyRun& r : runs)
         going += r.rows;
-    if (going < kRowsToRefill)
+    if (going < kRowsToRefill || statementReading(ci.db()))
         return false;
     const QString t = quoted(table), k = quoted(key);
     const QString kept = QStringLiteral("temp.\"ado refill kept\"");
