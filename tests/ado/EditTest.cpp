@@ -1129,8 +1129,9 @@ int countEmptying(unsigned, void* emptied, void* statement, void*)
 // writing back the rows it keeps: those come back as they were, every value of its type, with
 // their keys and the table's indexes, and the next new row takes the key after the highest one
 // ever given. Where an emptied table would reach beyond its rows (a trigger on its deletes or
-// inserts, a foreign key to it) or the key is no rowid, or where the table keeps too many rows, the
-// group goes by its ranges; a row of the group gone from the table leaves every row in it.
+// inserts, a foreign key to it), where the key is no rowid, where the table keeps too many rows or
+// where another read of the connection is open (it goes on undisturbed), the group goes by its
+// ranges; a row of the group gone from the table leaves every row in it.
 TEST(Edit, DeleteOfMostOfALargeTableWritesBackExactlyTheRowsItKeeps)
 {
     struct Case {
