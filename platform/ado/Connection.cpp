@@ -827,6 +827,58 @@ void Connection::rollbackTrans()
     c.stepDone(lease.get());
 }
 
+namespace {
+// The statement of a savepoint command with a checked name (a name is never quoted into SQL as it
+// comes).
+QString savepointStatement(const char* command, const QString& name)
+{
+    const bool plain = !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+               (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
+    });
+    if (!plain)
+        raise(err::InvalidArgument, kSource, QStringLiteral("Ungültiger Name eines Sicherungspunkts: '%1'").arg(name));
+    return QLatin1String(command) + name;
+}
+} // namespace
+
+void Connection::savepoint(const QString& name)
+{
+    detail::ConnectionImpl& c = *m_impl;
+    c.requireOpen(kSource);
+    if (!c.transactionOpen())
+        raise(err::NoTransaction, kSource);
+    c.clearErrors();
+    auto lease = c.prepare(savepointStatement("SAVEPOINT ", name));
+    c.stepDone(lease.get());
+}
+
+void Connection::releaseSavepoint(const QString& name)
+{
+    detail::ConnectionImpl& c = *m_impl;
+    c.requireOpen(kSource);
+    if (!c.transactionOpen())
+        raise(err::NoTransaction, kSource);
+    c.clearErrors();
+    auto lease = c.prepare(savepointStatement("RELEASE ", name));
+    c.stepDone(lease.get());
+}
+
+void Connection::rollbackToSavepoint(const QString& name)
+{
+    detail::ConnectionImpl& c = *m_impl;
+    c.requireOpen(kSource);
+    if (!c.transactionOpen())
+        raise(err::NoTransaction, kSource);
+    c.clearErrors();
+    {
+        auto lease = c.prepare(savepointStatement("ROLLBACK TO ", name));
+        c.stepDone(lease.get());
+    }
+    auto lease = c.prepare(savepointStatement("RELEASE ", name));
+    c.stepDone(lease.get());
+}
+
 bool detail::ConnectionImpl::transactionOpen()
 {
     if (inTransaction && m_db && sqlite3_get_autocommit(m_db))

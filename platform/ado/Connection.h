@@ -92,6 +92,14 @@ public:
     void rollbackTrans();
     bool inTransaction() const;
 
+    // A part of the open transaction that can be undone alone: savepoint marks its start,
+    // releaseSavepoint keeps what it did (within the transaction, which still commits or rolls back
+    // as a whole), and rollbackToSavepoint undoes it and releases it. Refused without an open
+    // transaction; name is a plain identifier (letters, digits and '_').
+    void savepoint(const QString& name);
+    void releaseSavepoint(const QString& name);
+    void rollbackToSavepoint(const QString& name);
+
     // The errors of the last failed operation on this connection.
     const Errors& errors() const;
     // Empties the Errors collection (done by every operation that starts; an error log that has

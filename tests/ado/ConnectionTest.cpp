@@ -235,6 +235,35 @@ TEST(Connection, TransactionsCommitRollBackAndRefuseNesting)
     EXPECT_EQ(errorOf([&] { conn->rollbackTrans(); }), err::NoTransaction);
 }
 
+// A savepoint undoes a part of a transaction alone: what came before it and what is released stays
+// in the transaction, which commits whole; savepoints need a transaction and a plain name.
+TEST(Connection, ASavepointUndoesAPartOfATransaction)
+{
+    auto conn = adotest::openFixture(QStringLiteral("savepoint"));
+    const auto insert = [&](const char* text) {
+        conn->execute(QStringLiteral("INSERT INTO Notiz (Text) VALUES (?)"), {QString::fromLatin1(text)});
+    };
+    EXPECT_EQ(errorOf([&] { conn->savepoint(QStringLiteral("teil")); }), err::NoTransaction);
+    conn->beginTrans();
+    insert("vorher");
+    conn->savepoint(QStringLiteral("teil"));
+    insert("verworfen");
+    conn->rollbackToSavepoint(QStringLiteral("teil"));
+    EXPECT_TRUE(conn->inTransaction());
+    conn->savepoint(QStringLiteral("teil"));
+    insert("behalten");
+    conn->releaseSavepoint(QStringLiteral("teil"));
+    EXPECT_NE(errorOf([&] { conn->releaseSavepoint(QStringLiteral("teil")); }), 0)
+        << "a released savepoint is gone";
+    for (const char* name : {"", "teil; DROP TABLE Notiz", "teil'", "-"})
+        EXPECT_EQ(errorOf([&] { conn->savepoint(QString::fromLatin1(name)); }), err::InvalidArgument) << name;
+    conn->commitTrans();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Notiz"), QStringLiteral("Text = 'vorher'")), 1);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Notiz"), QStringLiteral("Text = 'behalten'")), 1);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Notiz"), QStringLiteral("Text = 'verworfen'")), 0);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Notiz")), 6);
+}
+
 // A statement that makes the engine roll the transaction back (here a trigger; also a full disk or
 // an I/O error) ends it: the connection says so, a new one can begin, and the later statements are
 // not taken for part of the ended one.
