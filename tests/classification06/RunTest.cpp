@@ -68,18 +68,18 @@ TEST_F(Classification06Run, ASurveyNodeClassifiesItsSectionsAndWritesTheProperty
     EXPECT_EQ(obs(70011, "SKDvAuto").toInt(), 3);
     EXPECT_EQ(obs(70011, "SKSvAuto").toInt(), 3);
     EXPECT_TRUE(obs(70011, "SKBvAuto").isNull());
-    // tightness: 200 + 30 (combined water) + 10 (rock)
+    // tightness: 200 + 30 (combined water) + 15 (another soil)
     EXPECT_EQ(obs(70011, "SZDvAuto").toInt(), 200);
-    EXPECT_EQ(obs(70011, "SZDeAuto").toInt(), 240);
+    EXPECT_EQ(obs(70011, "SZDeAuto").toInt(), 245);
     EXPECT_EQ(obs(70011, "SKDeAuto").toInt(), 3);
-    EXPECT_EQ(obs(70011, "Schadenszahl").toInt(), 240);
+    EXPECT_EQ(obs(70011, "Schadenszahl").toInt(), 245);
     // BAJ-A, 25 mm on a profile of 300: the band up to 400
     EXPECT_EQ(obs(70012, "SKDvAuto").toInt(), 2);
     EXPECT_EQ(obs(70012, "SKSvAuto").toInt(), 1);
-    // the largest damage: the pipe break BAC-A (tightness 4: 300 + 40)
+    // the largest damage: the pipe break BAC-A (tightness 4: 300 + 45)
     EXPECT_EQ(section(700, "MaxSchaden").toString(), QStringLiteral("BAC-A"));
     EXPECT_EQ(section(700, "maxSchadenID").toInt(), 70014);
-    EXPECT_DOUBLE_EQ(section(700, "vorlaufigeHzahl").toDouble(), 340);
+    EXPECT_DOUBLE_EQ(section(700, "vorlaufigeHzahl").toDouble(), 345);
     EXPECT_EQ(section(700, "HklasseA").toInt(), 4);
     EXPECT_EQ(property(1, "AnzahlHaltungen").toInt(), 1);
     EXPECT_EQ(property(1, "BewUntersuchung").toString(), QStringLiteral("U06 (automatisch)"));

@@ -1,5 +1,6 @@
 // The upgrades at every open: each step on a file of an earlier version, and the whole run twice
 // leaving the file as once.
+#include "DbLocker.h"
 #include "ProjectDb.h"
 
 #include "ProjectBuilder.h"
@@ -8,6 +9,7 @@
 #include "core/project/Upgrades.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -82,13 +84,14 @@ QStringList earlierLists()
     return tables;
 }
 
-// Gives the lists of allowed values the rows of the earlier template.
-void loadEarlierLists(ProjectDb& db)
+// Gives the lists of allowed values the rows of an earlier template: "earlier" the template of
+// 7.3.0, "earlier-assumed-points" the later one whose published codes carried assumed points.
+void loadEarlierLists(ProjectDb& db, const QString& earlier = QStringLiteral("earlier"))
 {
-    for (const QString& table : earlierLists()) {
-        ASSERT_EQ(db.exec(QStringLiteral("DELETE FROM %1").arg(quoted(table))), "");
-        projectbuilder::ProjectBuilder(db.handle())
-            .loadRowFile(templateSource() + QStringLiteral("/earlier/%1.csv").arg(table), false);
+    const QDir folder(templateSource() + QLatin1Char('/') + earlier);
+    for (const QString& file : folder.entryList({QStringLiteral("*.csv")})) {
+        ASSERT_EQ(db.exec(QStringLiteral("DELETE FROM %1").arg(quoted(file.chopped(4)))), "");
+        projectbuilder::ProjectBuilder(db.handle()).loadRowFile(folder.filePath(file), false);
     }
 }
 
@@ -404,7 +407,7 @@ TEST(Upgrade, TheTemplateIsUpToDate)
     EXPECT_EQ(dump(path), before);
 }
 
-TEST(Upgrade, AFailingStepEndsSilentlyButAMissingMediumTableReachesTheCaller)
+TEST(Upgrade, AFailingStepEndsSilentlyButAMissingMediumTableEndsTheWholeUpgrade)
 {
     {
         const QString path = oldProject(QStringLiteral("nomatrix.fq7"));
@@ -424,14 +427,225 @@ TEST(Upgrade, AFailingStepEndsSilentlyButAMissingMediumTableReachesTheCaller)
             ProjectDb db(path);
             ASSERT_EQ(db.exec("DROP TABLE Art_Medium;"), "");
         }
+        const QStringList before = dump(path);
         auto conn = ado::Connection::create();
         conn->open(path);
         EXPECT_THROW(UpgradeProjectDb(conn, QStringLiteral("7.3.0")), com::ComError);
+        EXPECT_FALSE(conn->inTransaction());
+        conn->close();
+        EXPECT_EQ(dump(path), before) << "the steps before it are undone with it";
+    }
+}
+
+// The surcharge points of ISYBAU 2006 in the lists of an older file: a row that still holds the
+// values of the template of 7.3.0, or of the later one with the published codes and assumed points,
+// takes the published points; a row a user changed keeps its own.
+TEST(Upgrade, AnOldFilesListsTakeThePublishedPoints)
+{
+    const QStringList lists = {QStringLiteral("Art_Kanal"), QStringLiteral("Art_Medium"),
+                               QStringLiteral("Art_Schutzzone"), QStringLiteral("Art_Untergrund"),
+                               QStringLiteral("Art_Grundwasserstand")};
+    for (const char* earlier : {"earlier", "earlier-assumed-points"}) {
+        SCOPED_TRACE(earlier);
+        const QString path = copyToTemp(templatePath(), QStringLiteral("points.fq7"));
+        {
+            ProjectDb db(path);
+            loadEarlierLists(db, QString::fromLatin1(earlier));
+            // a user's own points for the rain-water sewer
+            ASSERT_EQ(db.exec("UPDATE Art_Kanal SET P2006D = 5 WHERE ID = 3;"), "");
+        }
+        upgrade(path, QStringLiteral("7.3.0"));
+        ProjectDb db(path, true);
+        ProjectDb fresh(templatePath(), true);
+        for (const QString& table : lists) {
+            SCOPED_TRACE(table.toStdString());
+            const QString points =
+                QStringLiteral("SELECT ID, P2006D, P2006S, P2006B FROM %1 WHERE ID IN (SELECT ID FROM %1) "
+                               "AND NOT (%2) ORDER BY ID")
+                    .arg(table, table == QLatin1String("Art_Kanal") ? QStringLiteral("ID = 3")
+                                                                    : QStringLiteral("False"));
+            EXPECT_EQ(rowSet(db, points), rowSet(fresh, points));
+        }
+        EXPECT_EQ(db.value("SELECT P2006D FROM Art_Kanal WHERE ID = 3").toInt(), 5) << "the user's row stays";
+        EXPECT_EQ(db.value("SELECT P2006D FROM Art_Schutzzone WHERE ID = 3").toInt(), 250);
+        EXPECT_EQ(db.value("SELECT P2006D FROM Art_Kanal WHERE ID = 6").toInt(), -30);
+    }
+}
+
+// The ids of the protection zones, soils, groundwater positions, linings and media of the template
+// of 7.3.0 mean what other ids mean in the published lists. A section or manhole entered by hand
+// keeps the meaning it was given, and with it its points; one imported from a file holds the
+// file's published code and keeps it.
+TEST(Upgrade, RecordsEnteredByHandKeepTheMeaningOfTheirValues)
+{
+    const struct {
+        const char* list;
+        const char* column; // of UHaltung and USchacht
+        const char* text;   // the text column of the list
+        int id;             // of the template of 7.3.0
+        const char* byHand; // the text and the tightness points a record entered by hand shows
+        const char* imported;
+    } cases[] = {
+        {"Art_Schutzzone", "SchutzzoneID", "Schutzzone", -1, "keine Angabe|0", "keine Angabe|0"},
+        {"Art_Schutzzone", "SchutzzoneID", "Schutzzone", 0, "außerhalb einer Wasserschutzzone|0",
+         "außerhalb einer Wasserschutzzone|0"},
+        {"Art_Schutzzone", "SchutzzoneID", "Schutzzone", 1, "Schutzzone I|400", "Schutzzone IIIb|20"},
+        {"Art_Schutzzone", "SchutzzoneID", "Schutzzone", 2, "Schutzzone II|250", "Schutzzone IIIa|40"},
+        {"Art_Schutzzone", "SchutzzoneID", "Schutzzone", 3, "Schutzzone IIIa|40", "Schutzzone II|250"},
+        {"Art_Schutzzone", "SchutzzoneID", "Schutzzone", 4, "Schutzzone IIIb|20", "Trinkwasserschutzgebiet|40"},
+        {"Art_Schutzzone", "SchutzzoneID", "Schutzzone", 5, "Thermal-/Heilquellenschutzgebiet|40",
+         "Thermal-/Heilquellenschutzgebiet|40"},
+        {"Art_Untergrund", "UntergrundID", "Untergrund", 1, "Sonstige|15", "Feinsand, lehmiger Sand|15"},
+        {"Art_Untergrund", "UntergrundID", "Untergrund", 2, "Sand, Kies|30", "sandiger Lehm, Löss|15"},
+        {"Art_Untergrund", "UntergrundID", "Untergrund", 3, "Lehm, Ton|0", "Lehm, Ton|0"},
+        {"Art_Untergrund", "UntergrundID", "Untergrund", 4, "Sonstige|15", "Sonstige|15"},
+        {"Art_Grundwasserstand", "GrundwasserstandID", "Grundwasserstand", 1,
+         "Gerinne oberhalb des Grundwasserleiters|0", "Gerinne in der Wechselzone|10"},
+        {"Art_Grundwasserstand", "GrundwasserstandID", "Grundwasserstand", 2, "Gerinne in der Wechselzone|10",
+         "Gerinne im Grundwasserleiter|10"},
+        {"Art_Grundwasserstand", "GrundwasserstandID", "Grundwasserstand", 3, "Gerinne im Grundwasserleiter|10",
+         "Sonstige|10"},
+        {"Art_Medium", "MediumID", "Medium", 3, "3 - Abwasser mit wassergefährdenden Stoffen|150",
+         "3 - Abwasser mit wassergefährdenden Stoffen|150"},
+        {"Art_Medium", "MediumID", "Medium", 4, "5 - Regenwasser|0", "4 - Dränagewasser|0"},
+        {"Art_Auskleidung", "AuskleidungId", "Bezeichnung", 1, "Nicht vorhanden", "Auskleidung werksmäßig eingebracht"},
+        {"Art_Auskleidung", "AuskleidungId", "Bezeichnung", 2, "Schlauchrelining", "Spritzauskleidung"},
+        {"Art_Auskleidung", "AuskleidungId", "Bezeichnung", 3, "Close-Fit Auskleidung", "Vor-Ort-Auskleidung"},
+        {"Art_Auskleidung", "AuskleidungId", "Bezeichnung", 4, "Wickelrohrrelining", "abschnittsweise Auskleidung"},
+        {"Art_Auskleidung", "AuskleidungId", "Bezeichnung", 5, "Auskleidung mittels einzelner Rohre",
+         "Auskleidung mittels einzelner Rohre"},
+        {"Art_Auskleidung", "AuskleidungId", "Bezeichnung", 6, "Beschichtung", "Schlauchrelining"},
+        {"Art_Auskleidung", "AuskleidungId", "Bezeichnung", 7, "Montageverfahren (Auskleidung mit Platten/Schalen)",
+         "Auskleidung mittels Endlosrohren"},
+        {"Art_Auskleidung", "AuskleidungId", "Bezeichnung", 8, "sonstige Auskleidung", "Close-Fit Auskleidung"},
+    };
+    const QString path = oldProject(QStringLiteral("meanings.fq7"));
+    {
+        ProjectDb db(path);
+        // one section and one manhole entered by hand and one of each imported, for every case
+        QString sql;
+        int n = 0;
+        for (const auto& c : cases) {
+            for (const char* importId : {"NULL", "1"}) {
+                ++n;
+                sql += QStringLiteral("INSERT INTO UHaltung (ID, UntersuchungID, Name, ImportID, %1) "
+                                      "VALUES (%2, 3, 'H%2', %3, %4);"
+                                      "INSERT INTO USchacht (ID, UntersuchungID, Name, ImportID, %1) "
+                                      "VALUES (%2, 3, 'S%2', %3, %4);")
+                           .arg(QLatin1String(c.column))
+                           .arg(n)
+                           .arg(QLatin1String(importId))
+                           .arg(c.id);
+            }
+        }
+        ASSERT_EQ(db.exec(sql), "");
+    }
+    upgrade(path, QStringLiteral("7.3.0"));
+    ProjectDb db(path, true);
+    int n = 0;
+    for (const auto& c : cases) {
+        for (const bool byHand : {true, false}) {
+            ++n;
+            for (const char* records : {"UHaltung", "USchacht"}) {
+                const QString points = QString::fromLatin1(c.list) == QLatin1String("Art_Auskleidung")
+                                           ? QString()
+                                           : QStringLiteral(" || '|' || CAST(a.P2006D AS INTEGER)");
+                const QString shown =
+                    db.value(QStringLiteral("SELECT a.%1%2 FROM %3 r JOIN %4 a ON a.ID = r.%5 WHERE r.ID = %6")
+                                 .arg(QLatin1String(c.text), points, QLatin1String(records),
+                                      QLatin1String(c.list), QLatin1String(c.column))
+                                 .arg(n))
+                        .toString();
+                EXPECT_EQ(shown, QString::fromUtf8(byHand ? c.byHand : c.imported))
+                    << records << " " << c.column << " " << c.id << (byHand ? " entered by hand" : " imported");
+            }
+        }
+    }
+    // the meanings without a published counterpart keep rows of their own, above the published codes
+    EXPECT_EQ(db.value("SELECT group_concat(Id || ':' || Bezeichnung, '; ') FROM "
+                       "(SELECT * FROM Art_Auskleidung WHERE Id > 9 ORDER BY Id)")
+                  .toString(),
+              QStringLiteral("10:Beschichtung; 11:Montageverfahren (Auskleidung mit Platten/Schalen); "
+                             "12:sonstige Auskleidung"));
+}
+
+// A meaning without a published counterpart gets no row of its own when no record entered by hand
+// holds it, and a file opened again changes nothing more.
+TEST(Upgrade, AMeaningThatNoRecordHoldsKeepsNoRowOfItsOwn)
+{
+    const QString path = oldProject(QStringLiteral("unheld.fq7"));
+    {
+        ProjectDb db(path);
+        ASSERT_EQ(db.exec("INSERT INTO UHaltung (ID, UntersuchungID, Name, AuskleidungId) VALUES (1, 3, 'H1', 8);"
+                          "INSERT INTO USchacht (ID, UntersuchungID, Name, AuskleidungId, ImportID) "
+                          "VALUES (1, 3, 'S1', 6, 4);"),
+                  "");
+    }
+    upgrade(path, QStringLiteral("7.3.0"));
+    const QStringList once = dump(path);
+    {
+        ProjectDb db(path, true);
+        EXPECT_EQ(db.value("SELECT group_concat(Id) FROM Art_Auskleidung WHERE Id > 9").toString(), "10");
+        EXPECT_EQ(db.value("SELECT AuskleidungId FROM UHaltung WHERE ID = 1").toInt(), 10);
+        EXPECT_EQ(db.value("SELECT AuskleidungId FROM USchacht WHERE ID = 1").toInt(), 6);
+    }
+    upgrade(path, QStringLiteral("7.3.0"));
+    EXPECT_EQ(dump(path), once);
+}
+
+// The upgrade is one transaction: beside another program that reads the file it cannot commit
+// (the commit waits for the readers up to one busy time-out), and beside one that writes it cannot
+// begin; either way it is refused with the reason, leaves no transaction open and the file as it
+// was; once the other program has let go it runs whole.
+TEST(Upgrade, BesideAnotherProgramItIsRefusedWholeWithinOneBusyTimeOut)
+{
+    for (const auto mode : {testenv::DbLocker::Read, testenv::DbLocker::Write}) {
+        SCOPED_TRACE(mode == testenv::DbLocker::Read ? "reader" : "writer");
+        const QString path = oldProject(QStringLiteral("beside.fq7"));
+        const QStringList before = dump(path);
+        auto conn = ado::Connection::create();
+        conn->open(path);
+        conn->setBusyTimeout(1000);
+        {
+            testenv::DbLocker other(path, mode);
+            ASSERT_TRUE(other.locked()) << other.error().toStdString();
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                UpgradeProjectDb(conn, QStringLiteral("7.3.0"));
+                ADD_FAILURE() << "the upgrade was not refused";
+            } catch (const com::ComError& e) {
+                EXPECT_TRUE(e.description().contains(QStringLiteral("ist gesperrt"))) << e.description().toStdString();
+            }
+            // one busy time-out, not one for each list of allowed values
+            EXPECT_LT(clock.elapsed(), 3 * conn->busyTimeout());
+            EXPECT_FALSE(conn->inTransaction());
+        }
+        EXPECT_EQ(dump(path), before);
+        UpgradeProjectDb(conn, QStringLiteral("7.3.0"));
+        EXPECT_FALSE(conn->inTransaction());
         conn->close();
         ProjectDb db(path, true);
-        EXPECT_EQ(db.value("SELECT COUNT(*) FROM Untersuchung WHERE Kodierung IS NULL").toInt(), 0)
-            << "the steps before it ran";
+        EXPECT_EQ(db.value("SELECT COUNT(*) FROM Art_Medium WHERE ID = 0").toInt(), 1);
+        EXPECT_EQ(db.value("SELECT Schutzzone FROM Art_Schutzzone WHERE ID = 6").toString(), "Schutzzone I");
     }
+}
+
+// An up-to-date file writes nothing, so that it opens beside a reader.
+TEST(Upgrade, AnUpToDateFileIsUpgradedBesideAReader)
+{
+    const QString path = copyToTemp(samplePath(), QStringLiteral("reader.fq7"));
+    upgrade(path, QStringLiteral("7.3.0"));
+    const QStringList before = dump(path);
+    testenv::DbLocker reader(path, testenv::DbLocker::Read);
+    ASSERT_TRUE(reader.locked()) << reader.error().toStdString();
+    auto conn = ado::Connection::create();
+    conn->open(path);
+    EXPECT_NO_THROW(UpgradeProjectDb(conn, QStringLiteral("7.3.0")));
+    EXPECT_FALSE(conn->inTransaction());
+    conn->close();
+    EXPECT_TRUE(reader.commit());
+    EXPECT_EQ(dump(path), before);
 }
 
 TEST(Upgrade, AnUpgradedOldFileOpensEveryRecordset)

@@ -3,6 +3,7 @@
 
 #include "core/data/DE.h"
 
+#include "ado/Error.h"
 #include "ado/Recordset.h"
 #include "CsvReader.h"
 
@@ -11,6 +12,8 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <exception>
@@ -26,31 +29,50 @@ ado::RecordsetPtr openOwn(const ado::ConnectionPtr& conn, const QString& stateme
     return rs;
 }
 
-// Runs a step; an error ends it silently (its recordsets close as they go out of scope).
-template <class Step> void trapped(Step&& step)
+// Whether the failure the connection reports ends the whole upgrade instead of one step: the engine
+// ended the transaction by itself (a full disk, an I/O error), another connection holds the file
+// locked, or the file or the memory failed. A step that only finds its table or column missing, or
+// a file it may not write, ends alone.
+bool endsTheUpgrade(const ado::ConnectionPtr& conn)
 {
+    if (!conn->inTransaction())
+        return true;
+    for (const ado::Error& e : conn->errors()) {
+        switch (e.nativeError & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_IOERR:
+        case SQLITE_CORRUPT:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_NOTADB:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// The name of the savepoint of a step within the upgrade's transaction.
+const QString kStep = QStringLiteral("fq_upgrade_step");
+
+// Runs a step within the upgrade's transaction: it is kept whole or undone whole. An error that
+// belongs to the step (a missing table, a refused write) undoes it silently and the next one runs;
+// one that ends the upgrade (see endsTheUpgrade) reaches the caller.
+template <class Step> void trapped(const ado::ConnectionPtr& conn, Step&& step)
+{
+    conn->savepoint(kStep);
     try {
         step();
     } catch (const std::exception&) {
-        // the step is left; the next one runs
-    }
-}
-
-// Runs work in a transaction of its own when none is open, so that it is done whole or not at all.
-template <class Work> void whole(const ado::ConnectionPtr& conn, Work&& work)
-{
-    if (conn->inTransaction()) {
-        work();
+        if (endsTheUpgrade(conn))
+            throw;
+        conn->rollbackToSavepoint(kStep);
         return;
     }
-    conn->beginTrans();
-    try {
-        work();
-    } catch (...) {
-        conn->rollbackTrans();
-        throw;
-    }
-    conn->commitTrans();
+    conn->releaseSavepoint(kStep);
 }
 
 bool isText(const QVariant& v, const QString& text)
@@ -146,16 +168,14 @@ void copySupplements(const ado::ConnectionPtr& conn, const QString& family)
     if (target->recordCount() > 0)
         return;
     auto source = openOwn(conn, QStringLiteral("SELECT * FROM [Info-NumZusatz] WHERE Kuerzel like 'VC%'"));
-    whole(conn, [&] {
-        while (!source->eof()) {
-            target->addNew();
-            target->setValue(QStringLiteral("Id"), source->value(QStringLiteral("Id")));
-            target->setValue(QStringLiteral("Text"), source->value(QStringLiteral("Text")));
-            target->setValue(QStringLiteral("Kuerzel"), family);
-            target->update();
-            source->moveNext();
-        }
-    });
+    while (!source->eof()) {
+        target->addNew();
+        target->setValue(QStringLiteral("Id"), source->value(QStringLiteral("Id")));
+        target->setValue(QStringLiteral("Text"), source->value(QStringLiteral("Text")));
+        target->setValue(QStringLiteral("Kuerzel"), family);
+        target->update();
+        source->moveNext();
+    }
 }
 
 // 10. "R" from position 7 to 6. The statement finds "r" as well (texts compare without regard to
@@ -202,7 +222,7 @@ void ensureInfo(const ado::ConnectionPtr& conn, const QString& zeichen, int stel
 void ensureMedium0(const ado::ConnectionPtr& conn)
 {
     auto rs = openOwn(conn, QStringLiteral("SELECT * FROM Art_Medium Where ID=0"));
-    trapped([&] {
+    trapped(conn, [&] {
         if (rs->recordCount() > 0)
             return;
         rs->addNew();
@@ -220,12 +240,19 @@ void ensureMedium0(const ado::ConnectionPtr& conn)
 }
 
 // 13. The lists of allowed values. The program carries the rows of those lists that this version's
-// template gives otherwise than the earlier one did (":/lists/current/<table>.csv"), and the earlier
-// template's rows of the same tables (":/lists/earlier/<table>.csv"). A row of the current list
-// whose key (the first column) the file lacks is added, unless a row of the file holds its code
-// already (the column that the exchange maps, see listCode); a row of the file that is the earlier
-// template's row as it was (every column holds the earlier value) takes the current values. Any
-// other row (one a user may have made or changed) stays as it is.
+// template gives otherwise than an earlier template did (":/lists/current/<table>.csv"), and the rows
+// each earlier template gave them (":/lists/<earlier>/<table>.csv": "earlier" the template of 7.3.0,
+// "earlier-assumed-points" the template whose published codes still carried assumed surcharge
+// points). A row of the current list whose key (the first column) the file lacks is added, unless a
+// row of the file holds its code already (the column that the exchange maps, see listCode); a row of
+// the file that is an earlier template's row as it was (every column holds that template's value)
+// takes the current values. Any other row (one a user may have made or changed) stays as it is.
+//
+// Where a row of the template of 7.3.0 takes the values of a row of another meaning (in the lists
+// whose ids became the published codes), the sections and manholes entered by hand (ImportID Null)
+// that hold its id take the id of the row of the same meaning, so that what a user picked keeps its
+// meaning and its points; a meaning that the current list lacks keeps a row of its own in the file,
+// under a new id. Imported records hold the published codes of their file and stay.
 
 // The column whose value must stay unique in a list: the code the exchange maps the rows by.
 QString listCode(const QString& table)
@@ -308,11 +335,60 @@ QString keyText(const QVariant& v)
     return v.isValid() ? QString::number(v.toLongLong()) : QString();
 }
 
+// The earlier templates whose rows the program carries, the template of 7.3.0 first.
+const QString kFirstTemplate = QStringLiteral("earlier");
+
+QStringList earlierTemplates()
+{
+    QStringList names = QDir(QStringLiteral(":/lists")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    names.removeAll(QStringLiteral("current"));
+    names.removeAll(kFirstTemplate);
+    names.prepend(kFirstTemplate);
+    return names;
+}
+
+// Where the ids of the template of 7.3.0 mean what another id means now: the column of UHaltung and
+// USchacht that holds the list's id, and for each moved id the id of the same meaning (none: the
+// current list has no row of that meaning, which then keeps a row of its own).
+struct MovedMeanings {
+    QString column;
+    QList<QPair<qlonglong, std::optional<qlonglong>>> moved;
+};
+
+const QHash<QString, MovedMeanings>& movedMeanings()
+{
+    static const std::optional<qlonglong> own;
+    static const QHash<QString, MovedMeanings> moved = {
+        // zone I, zone II, zone III / IIIA, zone IIIB
+        {QStringLiteral("Art_Schutzzone"), {QStringLiteral("SchutzzoneID"), {{1, 6}, {2, 3}, {3, 2}, {4, 1}}}},
+        // rock: another soil; non-cohesive soil (gravel, sand): sand, gravel (cohesive soil and fill keep
+        // their ids: loam, clay and another soil)
+        {QStringLiteral("Art_Untergrund"), {QStringLiteral("UntergrundID"), {{1, 4}, {2, 0}}}},
+        // above the groundwater, in its fluctuation zone, in the groundwater
+        {QStringLiteral("Art_Grundwasserstand"), {QStringLiteral("GrundwasserstandID"), {{1, 0}, {2, 1}, {3, 2}}}},
+        // none, hose liner, close-fit pipe string, spiral-wound pipe; a coating, an assembly of
+        // panels or shells and another lining have no published kind of lining
+        {QStringLiteral("Art_Auskleidung"),
+         {QStringLiteral("AuskleidungId"), {{1, 0}, {2, 6}, {3, 8}, {4, 9}, {6, own}, {7, own}, {8, own}}}},
+        // precipitation water: rain water
+        {QStringLiteral("Art_Medium"), {QStringLiteral("MediumID"), {{4, 5}}}},
+    };
+    return moved;
+}
+
+// The tables of the records that hold the ids of the lists.
+const QStringList kRecordTables = {QStringLiteral("UHaltung"), QStringLiteral("USchacht")};
+
 void upgradeList(const ado::ConnectionPtr& conn, const QString& table)
 {
     const ListFile list = readList(QStringLiteral(":/lists/current/%1.csv").arg(table));
     const QHash<QString, ListRow>& current = list.rows;
-    const QHash<QString, ListRow> earlier = readList(QStringLiteral(":/lists/earlier/%1.csv").arg(table)).rows;
+    QList<QPair<QString, QHash<QString, ListRow>>> earlier; // by template, the template of 7.3.0 first
+    for (const QString& name : earlierTemplates()) {
+        const QString resource = QStringLiteral(":/lists/%1/%2.csv").arg(name, table);
+        if (QFile::exists(resource))
+            earlier.append({name, readList(resource).rows});
+    }
     auto rs = openOwn(conn, QStringLiteral("SELECT * FROM [%1]").arg(table));
     QStringList columns; // the columns of the list that the file has
     for (const QString& c : list.header)
@@ -324,44 +400,106 @@ void upgradeList(const ado::ConnectionPtr& conn, const QString& table)
     const auto value = [&](const ListRow& row, const QString& column) {
         return typedValue(row.value(column.toCaseFolded()), type(column));
     };
+    const auto rowHolds = [&](const ListRow& row) {
+        return std::all_of(columns.begin(), columns.end(),
+                           [&](const QString& c) { return holds(rs->value(c), value(row, c)); });
+    };
     QSet<QString> keys;
     QSet<QString> codes;
-    whole(conn, [&] {
-        for (; !rs->eof(); rs->moveNext()) {
-            const QString k = keyText(rs->value(key));
-            keys.insert(k);
-            if (current.contains(k) && earlier.contains(k)) {
-                QStringList changed;
+    QSet<QString> firstRewritten; // keys whose row of the template of 7.3.0 took the current values
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString k = keyText(rs->value(key));
+        keys.insert(k);
+        if (current.contains(k) && !rowHolds(current[k])) {
+            for (const auto& [name, rows] : earlier) {
+                if (!rows.contains(k) || !rowHolds(rows[k]))
+                    continue;
+                if (name == kFirstTemplate)
+                    firstRewritten.insert(k);
                 for (const QString& c : columns)
-                    if (!holds(value(current[k], c), value(earlier[k], c)))
-                        changed << c;
-                const bool asEarlier = std::all_of(columns.begin(), columns.end(), [&](const QString& c) {
-                    return holds(rs->value(c), value(earlier[k], c));
-                });
-                if (!changed.isEmpty() && asEarlier) {
-                    for (const QString& c : changed)
+                    if (!holds(rs->value(c), value(current[k], c)))
                         rs->setValue(c, value(current[k], c));
-                    rs->update();
-                }
+                rs->update();
+                break;
             }
-            if (!code.isEmpty())
-                codes.insert(rs->value(code).toString().toCaseFolded());
         }
-        QStringList added;
-        for (auto it = current.begin(); it != current.end(); ++it)
-            if (!keys.contains(it.key()) &&
-                (code.isEmpty() || !codes.contains(value(it.value(), code).toString().toCaseFolded())))
-                added << it.key();
-        std::sort(added.begin(), added.end(), [](const QString& a, const QString& b) {
-            return a.toLongLong() < b.toLongLong();
-        });
-        for (const QString& k : added) {
-            rs->addNew();
-            for (const QString& c : columns)
-                rs->setValue(c, value(current[k], c));
-            rs->update();
-        }
+        if (!code.isEmpty())
+            codes.insert(rs->value(code).toString().toCaseFolded());
+    }
+    QStringList added;
+    for (auto it = current.begin(); it != current.end(); ++it)
+        if (!keys.contains(it.key()) &&
+            (code.isEmpty() || !codes.contains(value(it.value(), code).toString().toCaseFolded())))
+            added << it.key();
+    std::sort(added.begin(), added.end(), [](const QString& a, const QString& b) {
+        return a.toLongLong() < b.toLongLong();
     });
+    for (const QString& k : added) {
+        rs->addNew();
+        for (const QString& c : columns)
+            rs->setValue(c, value(current[k], c));
+        rs->update();
+        keys.insert(k);
+    }
+
+    // The records entered by hand keep the meaning of the ids they hold.
+    const auto moved = movedMeanings().constFind(table);
+    if (moved == movedMeanings().constEnd() || firstRewritten.isEmpty())
+        return;
+    const QHash<QString, ListRow>& first = earlier.first().second;
+    // the rows of the file that hold the current values now (a target a user changed is not used)
+    QSet<QString> asCurrent;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        const QString k = keyText(rs->value(key));
+        if (current.contains(k) && rowHolds(current[k]))
+            asCurrent.insert(k);
+    }
+    qlonglong nextOwn = 0; // the id above every id of the file and of the current list
+    for (const QString& k : keys)
+        nextOwn = std::max(nextOwn, k.toLongLong() + 1);
+    for (auto it = current.begin(); it != current.end(); ++it)
+        nextOwn = std::max(nextOwn, it.key().toLongLong() + 1);
+    const QString& column = moved->column;
+    const auto heldByHand = [&](qlonglong id) {
+        qlonglong count = 0;
+        for (const QString& records : kRecordTables)
+            count += conn->firstValue(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE ImportID Is Null AND [%2] = ?")
+                                          .arg(records, column),
+                                      {id})
+                         .value_or(QVariant(0))
+                         .toLongLong();
+        return count > 0;
+    };
+    QList<QPair<qlonglong, qlonglong>> mapping;
+    for (const auto& [from, to] : moved->moved) {
+        const QString k = QString::number(from);
+        if (!firstRewritten.contains(k))
+            continue;
+        if (to && asCurrent.contains(QString::number(*to))) {
+            mapping.append({from, *to});
+            continue;
+        }
+        if (!heldByHand(from))
+            continue;
+        // the meaning keeps a row of its own: the earlier template's row under a new id
+        const qlonglong id = nextOwn++;
+        rs->addNew();
+        for (const QString& c : columns)
+            rs->setValue(c, c == key ? QVariant(id) : value(first[k], c));
+        rs->update();
+        mapping.append({from, id});
+    }
+    if (mapping.isEmpty())
+        return;
+    QString choice = QStringLiteral("[%1]").arg(column);
+    QStringList ids;
+    for (auto m = mapping.crbegin(); m != mapping.crend(); ++m) {
+        choice = QStringLiteral("IIf([%1] = %2, %3, %4)").arg(column).arg(m->first).arg(m->second).arg(choice);
+        ids << QString::number(m->first);
+    }
+    for (const QString& records : kRecordTables)
+        conn->execute(QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE ImportID Is Null AND [%2] IN (%4)")
+                          .arg(records, column, choice, ids.join(QStringLiteral(", "))));
 }
 
 // Every list whose rows the program carries.
@@ -369,7 +507,7 @@ void upgradeLists(const ado::ConnectionPtr& conn)
 {
     for (const QString& file : QDir(QStringLiteral(":/lists/current")).entryList(QDir::Files, QDir::Name)) {
         const QString table = file.chopped(4);
-        trapped([&] { upgradeList(conn, table); });
+        trapped(conn, [&] { upgradeList(conn, table); });
     }
 }
 
@@ -392,6 +530,62 @@ std::optional<QList<qlonglong>> versionParts(const QString& text)
         parts.append(n);
     }
     return parts;
+}
+
+// The steps, in order (see Upgrades.h).
+void upgradeSteps(const ado::ConnectionPtr& conn, const QString& programVersion)
+{
+    trapped(conn, [&] { upgradeVersion(conn, programVersion); });
+    trapped(conn, [&] { addKodierung(conn); });
+    trapped(conn, [&] { fillKodierung(conn); });
+    trapped(conn, [&] {
+        setAll(conn,
+               QStringLiteral(
+                   "SELECT * FROM Kuerzel WHERE Version = 1 and Bewertbar = true and Kuerzel LIKE 'SO-%'"),
+               {QStringLiteral("Bewertbar")}, {false});
+    });
+    trapped(conn, [&] {
+        setAll(conn,
+               QStringLiteral("SELECT * FROM IsyBau01BewertungsMatrix WHERE Reihenfolge = 1180 AND Stelle1 = "
+                              "'S' AND Stelle2 = 'N'"),
+               {QStringLiteral("Reihenfolge")}, {1220});
+    });
+    trapped(conn, [&] {
+        setAll(
+            conn,
+            QStringLiteral(
+                "SELECT * FROM Kuerzel WHERE Kuerzel like 'C%' AND Version = 2 AND NumZusatz1 = false"),
+            {QStringLiteral("NumZusatz1"), QStringLiteral("DimNumZusatz1"), QStringLiteral("DimNumZusatz2")},
+            {true, QStringLiteral("Kennwert"), QStringLiteral("Kennwert")});
+    });
+    trapped(conn, [&] { limits850(conn); });
+    trapped(conn, [&] { copySupplements(conn, QStringLiteral("VA")); });
+    trapped(conn, [&] { copySupplements(conn, QStringLiteral("V-")); });
+    trapped(conn, [&] { moveR(conn); });
+    static const struct {
+        const char* zeichen;
+        int stelle;
+        const char* text;
+    } info[] = {
+        {"A", 4, "Längs, Axial"},
+        {"P", 4, "Spiralförmig"},
+        {"Q", 4, "Quer, Radial"},
+        {"u", 7, "Übergangsbereich nicht fachgerecht ausgeführt"},
+        {"v", 7, "Verbindung nicht fachgerecht ausgeführt"},
+        {"b", 7, "Anbindung an Schächte/Bauwerke nicht fachgerecht ausgeführt"},
+        {"e", 7, "Einbeulung"},
+        {"a", 7, "Ausbeulung"},
+        {"f", 7, "Falte"},
+        {"r", 7, "Ablösung vom Altrohr"},
+        {"m", 7, "Materialauflösung"},
+        {"s", 7, "Anschluss, Seitenzulauf nicht fachgerecht ausgeführt"},
+    };
+    for (const auto& row : info)
+        trapped(conn, [&] {
+            ensureInfo(conn, QString::fromLatin1(row.zeichen), row.stelle, QString::fromUtf8(row.text));
+        });
+    ensureMedium0(conn);
+    upgradeLists(conn);
 }
 
 } // namespace
@@ -419,55 +613,32 @@ void UpgradeProjectDb(const QString& programVersion)
 
 void UpgradeProjectDb(const ado::ConnectionPtr& conn, const QString& programVersion)
 {
-    trapped([&] { upgradeVersion(conn, programVersion); });
-    trapped([&] { addKodierung(conn); });
-    trapped([&] { fillKodierung(conn); });
-    trapped([&] {
-        setAll(conn,
-               QStringLiteral(
-                   "SELECT * FROM Kuerzel WHERE Version = 1 and Bewertbar = true and Kuerzel LIKE 'SO-%'"),
-               {QStringLiteral("Bewertbar")}, {false});
-    });
-    trapped([&] {
-        setAll(conn,
-               QStringLiteral("SELECT * FROM IsyBau01BewertungsMatrix WHERE Reihenfolge = 1180 AND Stelle1 = "
-                              "'S' AND Stelle2 = 'N'"),
-               {QStringLiteral("Reihenfolge")}, {1220});
-    });
-    trapped([&] {
-        setAll(
-            conn,
-            QStringLiteral(
-                "SELECT * FROM Kuerzel WHERE Kuerzel like 'C%' AND Version = 2 AND NumZusatz1 = false"),
-            {QStringLiteral("NumZusatz1"), QStringLiteral("DimNumZusatz1"), QStringLiteral("DimNumZusatz2")},
-            {true, QStringLiteral("Kennwert"), QStringLiteral("Kennwert")});
-    });
-    trapped([&] { limits850(conn); });
-    trapped([&] { copySupplements(conn, QStringLiteral("VA")); });
-    trapped([&] { copySupplements(conn, QStringLiteral("V-")); });
-    trapped([&] { moveR(conn); });
-    static const struct {
-        const char* zeichen;
-        int stelle;
-        const char* text;
-    } info[] = {
-        {"A", 4, "Längs, Axial"},
-        {"P", 4, "Spiralförmig"},
-        {"Q", 4, "Quer, Radial"},
-        {"u", 7, "Übergangsbereich nicht fachgerecht ausgeführt"},
-        {"v", 7, "Verbindung nicht fachgerecht ausgeführt"},
-        {"b", 7, "Anbindung an Schächte/Bauwerke nicht fachgerecht ausgeführt"},
-        {"e", 7, "Einbeulung"},
-        {"a", 7, "Ausbeulung"},
-        {"f", 7, "Falte"},
-        {"r", 7, "Ablösung vom Altrohr"},
-        {"m", 7, "Materialauflösung"},
-        {"s", 7, "Anschluss, Seitenzulauf nicht fachgerecht ausgeführt"},
-    };
-    for (const auto& row : info)
-        trapped([&] {
-            ensureInfo(conn, QString::fromLatin1(row.zeichen), row.stelle, QString::fromUtf8(row.text));
-        });
-    ensureMedium0(conn);
-    upgradeLists(conn);
+    // The whole upgrade is one transaction: it is in the file whole or not at all, and a file that
+    // another connection holds locked is refused within one busy time-out (at the begin, or at the
+    // commit, which waits for the readers of other connections).
+    if (conn->inTransaction())
+        ado::raise(ado::err::IllegalOperation, QStringLiteral("UpgradeProjectDb"),
+                   QStringLiteral("Die Projektdatei kann nicht aktualisiert werden, solange eine Transaktion "
+                                  "geöffnet ist."));
+    conn->beginTrans();
+    try {
+        const ado::Connection::ContentMark before = conn->contentMark();
+        upgradeSteps(conn, programVersion);
+        const ado::Connection::ContentMark after = conn->contentMark();
+        // A file that needed nothing is left by a rollback: a commit would wait for the readers of
+        // other connections even when there is nothing to write.
+        if (after.changes == before.changes && after.schemaVersion == before.schemaVersion)
+            conn->rollbackTrans();
+        else
+            conn->commitTrans();
+    } catch (...) {
+        if (conn->inTransaction()) {
+            try {
+                conn->rollbackTrans();
+            } catch (const std::exception&) {
+                // the failure that ended the upgrade is the one to report
+            }
+        }
+        throw;
+    }
 }

@@ -47,26 +47,36 @@ def art_profil():
 
 # Drainage kinds. The classifiers group the ids: 1, 4, 10 combined water (MW); 2, 5, 9 foul water
 # (SW); 3, 6, 7, 8, 11 rain water (RW). ID 0 is the "no value" row that the parameter dialog skips.
+# Surcharge points of ISYBAU 2006 (tightness, stability, operational safety), as the published
+# assessment gives them for the drainage system: a canalised watercourse -50 / none / 0, rain water
+# -30 / none / 0, foul and combined water +30 / none / +40 ("none": the factor does not count for the
+# goal, 0). The kinds without a published code take the points of their system: KD (drain) and KV
+# (infiltration) rain water, KG (open ditch) rain water as the classifiers group it, KI (industrial
+# process water) foul water, KE (combined-sewer overflow) combined water.
+RW = (-30, 0, 0)
+SW = (30, 0, 40)
+MW = (30, 0, 40)
+FG = (-50, 0, 0)
 KANAL = [
-    # ID, Kuerzel, Bezeichnung, Bezeichnung2, 96, 2006, P2006D, P2006S, P2006B
-    (0, "--", "keine Angabe", "keine Angabe", F, F, 0, 0, 0),
-    (1, "KM", "Freispiegelabfluss im geschlossenen Profil, Mischwassersystem", "Mischwasser", T, T, 30, 0, 20),
-    (2, "KS", "Freispiegelabfluss im geschlossenen Profil, Schmutzwassersystem", "Schmutzwasser", T, T, 30, 0, 20),
-    (3, "KR", "Freispiegelabfluss im geschlossenen Profil, Regenwassersystem", "Regenwasser", T, T, 0, 0, 10),
-    (4, "DM", "Druckabfluss, Mischwassersystem", "Mischwasser", T, T, 30, 0, 20),
-    (5, "DS", "Druckabfluss, Schmutzwassersystem", "Schmutzwasser", T, T, 30, 0, 20),
-    (6, "DR", "Druckabfluss, Regenwassersystem", "Regenwasser", T, T, 0, 0, 10),
-    (7, "KD", "Dränleitung (Drainage)", "Regenwasser", F, T, 0, 0, 0),
-    (8, "KG", "offener Graben / Gerinne", "Regenwasser", F, T, 0, 0, 10),
-    (9, "KI", "Industrieabwasserkanal (Prozessabwasser)", "Schmutzwasser", F, T, 50, 0, 20),
-    (10, "KE", "Mischwasserentlastungskanal", "Mischwasser", F, T, 30, 0, 20),
-    (11, "KV", "Regenwasserversickerungsleitung", "Regenwasser", F, T, 0, 0, 0),
+    # ID, Kuerzel, Bezeichnung, Bezeichnung2, 96, 2006, (P2006D, P2006S, P2006B)
+    (0, "--", "keine Angabe", "keine Angabe", F, F, (0, 0, 0)),
+    (1, "KM", "Freispiegelabfluss im geschlossenen Profil, Mischwassersystem", "Mischwasser", T, T, MW),
+    (2, "KS", "Freispiegelabfluss im geschlossenen Profil, Schmutzwassersystem", "Schmutzwasser", T, T, SW),
+    (3, "KR", "Freispiegelabfluss im geschlossenen Profil, Regenwassersystem", "Regenwasser", T, T, RW),
+    (4, "DM", "Druckabfluss, Mischwassersystem", "Mischwasser", T, T, MW),
+    (5, "DS", "Druckabfluss, Schmutzwassersystem", "Schmutzwasser", T, T, SW),
+    (6, "DR", "Druckabfluss, Regenwassersystem", "Regenwasser", T, T, RW),
+    (7, "KD", "Dränleitung (Drainage)", "Regenwasser", F, T, RW),
+    (8, "KG", "offener Graben / Gerinne", "Regenwasser", F, T, RW),
+    (9, "KI", "Industrieabwasserkanal (Prozessabwasser)", "Schmutzwasser", F, T, SW),
+    (10, "KE", "Mischwasserentlastungskanal", "Mischwasser", F, T, MW),
+    (11, "KV", "Regenwasserversickerungsleitung", "Regenwasser", F, T, RW),
     # the further codes of the published list; the classifiers give them no group
-    (12, "KW", "Freispiegelabfluss im geschlossenen Profil, Fließgewässer", "Fließgewässer", F, T, 0, 0, 10),
-    (13, "GR", "Abfluss im offenen Profil, Regenwassersystem", "Regenwasser", F, T, 0, 0, 10),
-    (14, "GS", "Abfluss im offenen Profil, Schmutzwassersystem", "Schmutzwasser", F, T, 30, 0, 20),
-    (15, "GM", "Abfluss im offenen Profil, Mischwassersystem", "Mischwasser", F, T, 30, 0, 20),
-    (16, "GW", "Abfluss im offenen Profil, Fließgewässer", "Fließgewässer", F, T, 0, 0, 10),
+    (12, "KW", "Freispiegelabfluss im geschlossenen Profil, Fließgewässer", "Fließgewässer", F, T, FG),
+    (13, "GR", "Abfluss im offenen Profil, Regenwassersystem", "Regenwasser", F, T, RW),
+    (14, "GS", "Abfluss im offenen Profil, Schmutzwassersystem", "Schmutzwasser", F, T, SW),
+    (15, "GM", "Abfluss im offenen Profil, Mischwassersystem", "Mischwasser", F, T, MW),
+    (16, "GW", "Abfluss im offenen Profil, Fließgewässer", "Fließgewässer", F, T, FG),
 ]
 
 KANAL_GRUPPE = {1: "MW", 4: "MW", 10: "MW", 2: "SW", 5: "SW", 9: "SW", 3: "RW", 6: "RW", 7: "RW", 8: "RW",
@@ -77,7 +87,7 @@ def art_kanal():
     t = Table("Art_Kanal", ["ID", "Kuerzel", "Bezeichnung", "Bezeichnung2", "96", "2006",
                             "P2006D", "P2006S", "P2006B"])
     for r in KANAL:
-        t.add(r[0], r[1], r[2], r[3], b(r[4]), b(r[5]), r[6], r[7], r[8])
+        t.add(r[0], r[1], r[2], r[3], b(r[4]), b(r[5]), *r[6])
     return t
 
 
@@ -161,13 +171,14 @@ def art_medium():
     t = Table("Art_Medium", ["ID", "Medium", "Medium2", "Reihenfolge", "96", "2006",
                              "P2006D", "P2006S", "P2006B"])
     # ID = the waste-water code of the published list (the master-data reader stores the code as
-    # the id). ID 0 exactly as the upgrade ensures it; ID 3 is the aggressive medium (150 points); ID 9
-    # the value that the ISYBAU 96/2001 classifiers take as "no value".
+    # the id). ID 0 exactly as the upgrade ensures it; ID 3 is the medium with water-endangering
+    # substances (150 points in both classifications; ISYBAU 2006 counts them for tightness only, as the
+    # published assessment does); ID 9 the value that the ISYBAU 96/2001 classifiers take as "no value".
     rows = [
         (0, "0 - häuslich", "häuslich", 2, T, T, 0, 0, 0),
         (1, "1 - gewerblich", "gewerblich", 3, T, T, 0, 0, 0),
         (2, "2 - industriell (hier Sonderabwässer)", "industriell (hier Sonderabwässer)", 4, T, T, 0, 0, 0),
-        (3, "3 - Abwasser mit wassergefährdenden Stoffen", "Abwasser mit wassergefährdenden Stoffen", 5, T, T, 150, 150, 150),
+        (3, "3 - Abwasser mit wassergefährdenden Stoffen", "Abwasser mit wassergefährdenden Stoffen", 5, T, T, 150, 0, 0),
         (4, "4 - Dränagewasser", "Dränagewasser", 6, T, T, 0, 0, 0),
         (5, "5 - Regenwasser", "Regenwasser", 7, T, T, 0, 0, 0),
         (6, "6 - thermisch belastet", "thermisch belastet", 8, T, T, 0, 0, 0),
@@ -183,18 +194,23 @@ def art_schutzzone():
     t = Table("Art_Schutzzone", ["ID", "Schutzzone", "Punkte", "96_01", "2006",
                                  "P2006D", "P2006S", "P2006B"])
     # ID = the code of the published list (the master-data reader stores the code as the id); ID -1
-    # is the "no value" row of the ISYBAU 96/2001 classifiers (the parameter dialog skips it). Points
-    # (assumed): zone I 60, II 40, IIIA and a drinking-water area without zone 20, IIIB 10.
+    # is the "no value" row of the ISYBAU 96/2001 classifiers (the parameter dialog skips it).
+    # Punkte (ISYBAU 96/2001, assumed): zone I 60, II 40, IIIA and a drinking-water area without zone
+    # 20, IIIB 10. P2006D (ISYBAU 2006, tightness only) as the published assessment gives them:
+    # outside a zone 0, IIIb 20, IIIa 40, II 250, I 400. The areas without a zone of the published
+    # table take the points of the zone they stand for: a drinking-water or a spa protection area of
+    # no named zone those of its zone III (IIIa), another protected area those of the least zone
+    # (IIIb).
     rows = [
         (-1, "keine Angabe", 0, F, F, 0, 0, 0),
         (0, "außerhalb einer Wasserschutzzone", 0, T, T, 0, 0, 0),
-        (1, "Schutzzone IIIb", 10, T, T, 10, 0, 0),
-        (2, "Schutzzone IIIa", 20, T, T, 20, 0, 0),
-        (3, "Schutzzone II", 40, T, T, 40, 0, 0),
-        (4, "Trinkwasserschutzgebiet", 20, T, T, 20, 0, 0),
-        (5, "Thermal-/Heilquellenschutzgebiet", 20, F, T, 20, 0, 0),
-        (6, "Schutzzone I", 60, T, T, 60, 0, 0),
-        (7, "sonstige", 10, T, T, 10, 0, 0),
+        (1, "Schutzzone IIIb", 10, T, T, 20, 0, 0),
+        (2, "Schutzzone IIIa", 20, T, T, 40, 0, 0),
+        (3, "Schutzzone II", 40, T, T, 250, 0, 0),
+        (4, "Trinkwasserschutzgebiet", 20, T, T, 40, 0, 0),
+        (5, "Thermal-/Heilquellenschutzgebiet", 20, F, T, 40, 0, 0),
+        (6, "Schutzzone I", 60, T, T, 400, 0, 0),
+        (7, "sonstige", 10, T, T, 20, 0, 0),
     ]
     for r in rows:
         t.add(r[0], r[1], r[2], b(r[3]), b(r[4]), r[5], r[6], r[7])
@@ -203,16 +219,20 @@ def art_schutzzone():
 
 def art_untergrund():
     t = Table("Art_Untergrund", ["ID", "Untergrund", "Punkte", "P2006D", "P2006S", "P2006B"])
-    # ID = the soil code of the published list; -1 the missing value. Points (assumed): non-cohesive
-    # soil 20, mixed soil 10, cohesive soil 0 (10 for stability), another soil (rock among them) 10
-    # (0 for stability).
+    # ID = the soil code of the published list; -1 the missing value. Punkte (ISYBAU 96/2001,
+    # assumed): non-cohesive soil 20, mixed soil 10, cohesive soil 0, another soil 10. P2006D/P2006S
+    # (ISYBAU 2006, tightness / stability) as the published assessment gives them: medium and coarse
+    # sand, gravel 30 / 0; sandy loam, loess, loamy sand, fine sand 15 / 20; loam, clay 0 / 40.
+    # Another soil (rock, fill, changing soils), which the published table does not name, takes the
+    # points of its middle row, 15 / 20: they neither lower a class as the sands do for stability nor
+    # as clay does for tightness.
     rows = [
         (-1, "keine Angabe", 0, 0, 0, 0),
-        (0, "Sand, Kies", 20, 20, 20, 0),
-        (1, "Feinsand, lehmiger Sand", 20, 20, 20, 0),
-        (2, "sandiger Lehm, Löss", 10, 10, 10, 0),
-        (3, "Lehm, Ton", 0, 0, 10, 0),
-        (4, "Sonstige", 10, 10, 0, 0),
+        (0, "Sand, Kies", 20, 30, 0, 0),
+        (1, "Feinsand, lehmiger Sand", 20, 15, 20, 0),
+        (2, "sandiger Lehm, Löss", 10, 15, 20, 0),
+        (3, "Lehm, Ton", 0, 0, 40, 0),
+        (4, "Sonstige", 10, 15, 20, 0),
     ]
     for r in rows:
         t.add(*r)
@@ -221,14 +241,18 @@ def art_untergrund():
 
 def art_grundwasserstand():
     t = Table("Art_Grundwasserstand", ["ID", "Grundwasserstand", "Punkte", "P2006D", "P2006S", "P2006B"])
-    # ID = the groundwater code of the published list; -1 the missing value. Points (assumed): in the
-    # groundwater 30 (stability 20), in the fluctuation zone 20 (10), above it and others 0.
+    # ID = the groundwater code of the published list; -1 the missing value. Punkte (ISYBAU 96/2001,
+    # assumed): in the groundwater 30, in the fluctuation zone 20, above it and others 0. P2006D/P2006S
+    # (ISYBAU 2006, tightness / stability) as the published assessment gives them: above the aquifer
+    # 0 / 0, in the fluctuation zone 10 / 10, in the aquifer 10 / 10. Another position, which the
+    # published table does not name, takes 10 / 10: the points of every position that meets the
+    # groundwater, since only a channel above the aquifer is free of them.
     rows = [
         (-1, "keine Angabe", 0, 0, 0, 0),
         (0, "Gerinne oberhalb des Grundwasserleiters", 0, 0, 0, 0),
-        (1, "Gerinne in der Wechselzone", 20, 20, 10, 0),
-        (2, "Gerinne im Grundwasserleiter", 30, 30, 20, 0),
-        (3, "Sonstige", 0, 0, 0, 0),
+        (1, "Gerinne in der Wechselzone", 20, 10, 10, 0),
+        (2, "Gerinne im Grundwasserleiter", 30, 10, 10, 0),
+        (3, "Sonstige", 0, 10, 10, 0),
     ]
     for r in rows:
         t.add(*r)
