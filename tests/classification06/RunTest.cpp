@@ -312,3 +312,57 @@ TEST(Classification06Sample, TheSurveyOf2006ClassifiesEveryRatedCodeFromTheMatri
     EXPECT_FALSE(
         projtest::scalar(QStringLiteral("SELECT SystemzahlS FROM Liegenschaft WHERE ID = 1")).isNull());
 }
+
+// The surcharge points of the template's lists in a whole run: a protection zone II lifts a
+// class-3 leak to class 5, a rain-water sewer lowers it to class 2, and the points of a canalised
+// watercourse take a number below the floor of 10, which then holds; a manhole takes the same
+// points.
+TEST(Classification06Points, TheSurchargesOfTheListsSetTheFinalClasses)
+{
+    const struct {
+        const char* name;
+        const char* sql;    // the influence factors of section 700 and manhole 710
+        bool automatisch;   // else the manual mode
+        int observation;    // of the section
+        const char* number; // column of the final tightness number
+        int szDe;
+        int skDe;
+    } cases[] = {
+        // BAB-B-A, 3 mm, tightness 3: 200 + 30 (combined water) + 250 (zone II) + 0 (clay)
+        {"zone II", "UPDATE UHaltung SET SchutzzoneID = 3, UntergrundID = 3 WHERE ID = 700", true, 70011,
+         "SZDeAuto", 480, 5},
+        // 200 - 30 (rain water)
+        {"rain water", "UPDATE UHaltung SET KanalartID = 3, UntergrundID = 3 WHERE ID = 700", true, 70011,
+         "SZDeAuto", 170, 2},
+        // the manual class 1: 10 - 50 (canalised watercourse) = -40, raised to 10
+        {"watercourse", "UPDATE UHaltung SET KanalartID = 12, UntergrundID = 3 WHERE ID = 700;"
+                        "UPDATE Inspektion SET SKDvManu = 1 WHERE ID = 70012",
+         false, 70012, "SZDeManu", 10, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        projtest::ProjectScope project{{QStringLiteral("classification06/project.sql")},
+                                       QString::fromLatin1(c.sql) +
+                                           QStringLiteral(";UPDATE USchacht SET KanalartID = 3, SchutzzoneID = 3, "
+                                                          "UntergrundID = 3 WHERE ID = 710")};
+        forms::ScopedFakeProgress progress;
+        std::unique_ptr<Isybau06Bewerter> b = Isybau06Bewerter::create();
+        std::unique_ptr<Isybau06SBewerter> s = Isybau06SBewerter::create();
+        ASSERT_TRUE(b && s);
+        Isy96BewertungsParamter p;
+        p.bZustBeurtAuto = c.automatisch;
+        b->setParameter(p);
+        s->setParameter(p);
+        b->BewerteByNode(1, 30, -1);
+        s->BewerteByNode(1, 30);
+        EXPECT_EQ(obs(c.observation, c.number).toInt(), c.szDe);
+        EXPECT_EQ(obs(c.observation, c.automatisch ? "SKDeAuto" : "SKDeManu").toInt(), c.skDe);
+        if (c.automatisch) {
+            // the manhole in a rain-water sewer of zone II on clay: -30 + 250
+            const QVariant vorlaeufig = value(QStringLiteral("SELECT SZDvAuto FROM Inspektion_Schacht WHERE ID = 71011"));
+            ASSERT_FALSE(vorlaeufig.isNull());
+            EXPECT_EQ(value(QStringLiteral("SELECT SZDeAuto FROM Inspektion_Schacht WHERE ID = 71011")).toInt(),
+                      vorlaeufig.toInt() + 220);
+        }
+    }
+}
