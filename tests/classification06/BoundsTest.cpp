@@ -6,6 +6,8 @@
 
 #include "classification06/Bewertung06Tabellen.h"
 
+#include "BasisGrenzen.h"
+
 #include "core/data/DE.h"
 
 #include "ProjectScope.h"
@@ -76,21 +78,6 @@ std::map<int, Bounds> basis(const QString& file)
     return rows;
 }
 
-// The class the basis rule gives a quantity: the highest class whose lower bound the quantity
-// reaches (or passes, for a strict bound); 0 below every bound.
-int basisKlasse(const Bounds& b, double q)
-{
-    int klasse = 0;
-    for (int k = 0; k < 5; ++k) {
-        const QString& v = b[size_t(k)];
-        if (v.isEmpty())
-            continue;
-        if (v == QLatin1String("-inf") || (v.startsWith(u'>') ? q > v.mid(1).toDouble() : q >= v.toDouble()))
-            klasse = k + 1;
-    }
-    return klasse;
-}
-
 struct Table {
     const char* name;
     bool schacht;
@@ -139,7 +126,7 @@ TEST(Isybau06Bounds, EveryBoundOfTheSixMatricesMatchesTheBasis)
                 const double x = (bound.startsWith(u'>') ? bound.mid(1) : bound).toDouble();
                 const double eps = 1e-6 * std::max(1.0, std::abs(x));
                 for (const double q : {x - eps, x, x + eps}) {
-                    int expected = basisKlasse(rule->second, q);
+                    int expected = basistest::klasseNachUntergrenzen(rule->second, q);
                     if (expected == 0 && note.contains(QLatin1String(kKeineKlasse)))
                         expected = 1; // documented: the class under the lowest one
                     EXPECT_EQ(GetSchadenklasse(z, q), expected)
