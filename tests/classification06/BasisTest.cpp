@@ -4,9 +4,8 @@
 // flexible, a rigid and no material, every manhole area and none, the profile heights at and 1 mm
 // beside every band bound of the rules and the quantities at, just below and just above every class
 // bound, the class the classification writes for each protection goal equals the class the rules
-// give. The differences data/template/README.md documents are listed below with their reasons, and
-// apart from them those it does not document, which wait for a decision on the template; any other
-// difference fails. About 280,000 goals, one project and one load of the matrices.
+// give. The differences data/template/README.md documents are listed below with their reasons; any
+// other difference fails. About 280,000 goals, one project and one load of the matrices.
 
 #include "classification06/Bewertung06Tabellen.h"
 
@@ -354,16 +353,6 @@ const std::vector<Abweichung>& dokumentiert()
          [](const Fall& f) {
              return ist(f, true, "DBH", {B}) && !f.b.bereich.isEmpty() && nurSystem(f) && f.system == 2;
          }},
-    };
-    return liste;
-}
-
-// Differences that data/template/README.md does not document: the catalogue, the rules and the
-// row search do not fit each other here, and the classification gives a class where the rules
-// give none. Left to a decision on the template; each is listed with what the classification does.
-const std::vector<Abweichung>& offen()
-{
-    static const std::vector<Abweichung> liste = {
         {"BAL-Z: the basis rules of BAL Z ask for a second characterisation A to D, the catalogue's BAL-Z "
          "takes none; the search for a code with one characterisation does not read Char2, so the matrix "
          "rows "
@@ -410,7 +399,6 @@ struct Vergleich {
     int faelle = 0;
     int klassen = 0; // cases in which both give the same class
     std::vector<int> dokumentiertTreffer = std::vector<int>(dokumentiert().size(), 0);
-    std::vector<int> offenTreffer = std::vector<int>(offen().size(), 0);
     std::vector<Fall> unerklaert;
     QStringList mehrdeutig; // cases to which more than one rule applies
     std::set<const BasisRegel*> erreicht;
@@ -438,7 +426,7 @@ void vergleiche(Vergleich& v, Fall f)
         v.klassen += f.system.has_value();
         return;
     }
-    if (!erklaert(dokumentiert(), v.dokumentiertTreffer, f) && !erklaert(offen(), v.offenTreffer, f))
+    if (!erklaert(dokumentiert(), v.dokumentiertTreffer, f))
         v.unerklaert.push_back(std::move(f));
 }
 
@@ -587,10 +575,8 @@ TEST(Isybau06Basis, ThePreliminaryClassOfEveryCodeIsTheClassOfItsRule)
     EXPECT_TRUE(v.unerklaert.empty()) << v.unerklaert.size() << " of " << v.faelle << " goals differ";
     for (size_t i = 0; i < dokumentiert().size(); ++i)
         EXPECT_GT(v.dokumentiertTreffer[i], 0) << "no longer met: " << dokumentiert()[i].grund;
-    for (size_t i = 0; i < offen().size(); ++i)
-        EXPECT_GT(v.offenTreffer[i], 0) << "no longer met: " << offen()[i].grund;
     // Every rule that rates is the rule of some case, but those of BAL Z: they ask for a second
-    // characterisation that the catalogue's BAL-Z does not take (the first open difference).
+    // characterisation that the catalogue's BAL-Z does not take (see the deviations above).
     for (const bool schacht : {false, true}) {
         for (const BasisRegel& g : basisDer(schacht).regeln) {
             if (g.fest == QLatin1String("-"))

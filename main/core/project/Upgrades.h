@@ -24,13 +24,20 @@
 //  11. KuerzelInfo: the rows A, P, Q at 4 and u, v, b, e, a, f, r, m, s at 7 carry their texts
 //      (added when missing, the text replaced when different); characters compare exactly.
 //  12. Art_Medium: the row 0 "0 - häuslich" is added when missing.
-//  13. The lists of allowed values whose rows this version's template gives otherwise than the
-//      template of 7.3.0 did (data/template/earlier, carried as resources with this template's rows
-//      of the same lists): a row whose id the file lacks is added unless the file holds its code
-//      already; a row that is still the earlier template's row takes this template's values; any
-//      other row stays.
-// Steps 1 to 11 and each list of step 13 end silently on an error (the next one runs). Step 12 lets
-// an error of its first query (no table Art_Medium) reach the caller; later errors end it silently.
+//  13. The lists of allowed values whose rows this version's template gives otherwise than an
+//      earlier template did (data/template/earlier, the template of 7.3.0, and
+//      data/template/earlier-*, carried as resources with this template's rows of the same lists):
+//      a row whose id the file lacks is added unless the file holds its code already; a row that is
+//      still an earlier template's row takes this template's values; any other row stays. Where an
+//      id of the template of 7.3.0 took another meaning, the sections and manholes entered by hand
+//      take the id of their meaning.
+// The upgrade is one transaction, each step in a savepoint of its own. Steps 1 to 11 and each list
+// of step 13 end silently on an error of their own (the step is undone, the next one runs). Step 12
+// lets an error of its first query (no table Art_Medium) reach the caller; later errors end it
+// silently. An error that ends the transaction or says that the file is locked, full or damaged, a
+// commit that finds the file locked, and step 12's first query undo the whole upgrade and reach the
+// caller; the connection then has no transaction open. A file that needed nothing is left by a
+// rollback, so that it opens beside a reader.
 
 #include "ado/Connection.h"
 
@@ -41,7 +48,7 @@
 // Runs the upgrades on connFQ of the data environment. programVersion: the program's own version,
 // major, minor and revision joined by "." ("7.3.0").
 void UpgradeProjectDb(const QString& programVersion);
-// Runs the upgrades on an open connection.
+// Runs the upgrades on an open connection, which must have no transaction open.
 void UpgradeProjectDb(const ado::ConnectionPtr& connection, const QString& programVersion);
 
 // Compares two version texts component by component as whole numbers (a missing component counts
