@@ -8,6 +8,11 @@
 //    splash window closed at once): the time from the end of the splash window to the first idle
 //    of the event loop with the main window shown and the explorer tree filled, for the project and
 //    for an empty project (the template).
+//  - OpenProject_Older: the open of the same project as an older file would be, with the lists of
+//    allowed values of the template of 7.3.0 and every section and manhole entered by hand holding
+//    an id whose meaning moved: the upgrade takes the published rows and points and gives each
+//    record the id of its meaning, in the one transaction of the upgrade; beside the open of the
+//    up-to-date project and the bare read.
 //  - OpenProject_Ratio: the open with every row read and the bare read by turns, the median of
 //    the rounds' ratios: the ratio to go by on a machine whose speed changes between benchmarks.
 //    Both are profiler windows (support/ProfilerWindow.h).
@@ -26,6 +31,7 @@
 #include "core/windows/BasicMainWindow.h"
 #include "core/windows/frmSplash.h"
 
+#include "ProjectBuilder.h"
 #include "jetsql/JetSql.h"
 #include "registry/RegistryStore.h"
 #include "support/BareStep.h"
@@ -235,6 +241,64 @@ void OpenProject_Layer(benchmark::State& state)
     std::fflush(stdout);
 }
 BENCHMARK(OpenProject_Layer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A copy of the project as a file of the template of 7.3.0 would be, every section and manhole
+// entered by hand with a protection zone, soil, groundwater position, lining and medium whose id
+// moved.
+QString olderCopy()
+{
+    const QString path = scratch().filePath(QStringLiteral("older.fq7"));
+    QFile::remove(path);
+    QFile::copy(project().path, path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    jetsql::registerFunctions(db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const char* list : {"Art_Schutzzone", "Art_Untergrund", "Art_Grundwasserstand", "Art_Auskleidung", "Art_Medium"}) {
+        sqlite3_exec(db, QByteArray("DELETE FROM ").append(list).constData(), nullptr, nullptr, nullptr);
+        projectbuilder::ProjectBuilder(db).loadRowFile(QStringLiteral(":/lists/earlier/%1.csv").arg(QLatin1String(list)),
+                                                       false);
+    }
+    for (const char* records : {"UHaltung", "USchacht"})
+        sqlite3_exec(db,
+                     QByteArray("UPDATE ")
+                         .append(records)
+                         .append(" SET ImportID = NULL, SchutzzoneID = 1 + ID % 4, UntergrundID = 1 + ID % 2, "
+                                 "GrundwasserstandID = 1 + ID % 3, AuskleidungId = 1 + ID % 8, MediumID = 4")
+                         .constData(),
+                     nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    return path;
+}
+
+void OpenProject_Older(benchmark::State& state)
+{
+    double best = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = olderCopy();
+        malloc_trim(0);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        auto open = std::make_unique<benchproject::OpenProject>(path);
+        const double s = double(timer.nsecsElapsed()) / 1e9;
+        state.PauseTiming();
+        open.reset();
+        state.ResumeTiming();
+        best = best == 0 ? s : std::min(best, s);
+    }
+    state.counters["ratio to bare"] = ratioToBare(best);
+    std::printf("open of an older project (every section and manhole given the id of its meaning): %d "
+                "observations, %.3f s (best of %lld), %.2fx the open of the up-to-date project, %.2fx the "
+                "bare read\n",
+                project().counts.observations, best, static_cast<long long>(state.iterations()),
+                g_layer > 0 ? best / g_layer : 0, ratioToBare(best));
+    std::fflush(stdout);
+}
+BENCHMARK(OpenProject_Older)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The ratio of the open with every row read to the bare read, from rounds that run the two by
 // turns (which goes first changes every round), so that both meet the machine in the same state;
