@@ -174,6 +174,13 @@ function(fq_add_gtest name)
   endif()
 endfunction()
 
+# fq_test_environment(<test>...): the environment of tests that ctest runs as commands of their own
+# (not the cases of fq_add_gtest), and of the programs they start: headless, and in the sanitized
+# builds the sanitizers' options and leak suppressions, as every case of a test program has them.
+function(fq_test_environment)
+  set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${FQ_SANITIZER_ENVIRONMENT}")
+endfunction()
+
 # fq_add_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program under build/bench.
 function(fq_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
