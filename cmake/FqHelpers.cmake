@@ -129,6 +129,8 @@ function(fq_add_gtest name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   target_link_libraries(${name} PRIVATE fq_testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
   fq_test_code(${name})
+  # every test program, for the check of the names its cases are listed by (tests/CMakeLists.txt)
+  set_property(GLOBAL APPEND PROPERTY FQ_GTEST_PROGRAMS ${name})
   if(FQ_SANITIZE)
     # The sanitized data layer runs each program once, all its cases in one process (one start-up of
     # the instrumented program instead of one per case); the first finding ends it with an error.
