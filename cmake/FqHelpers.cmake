@@ -129,6 +129,8 @@ function(fq_add_gtest name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   target_link_libraries(${name} PRIVATE fq_testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
   fq_test_code(${name})
+  # every test program, for the check of the names its cases are listed by (tests/CMakeLists.txt)
+  set_property(GLOBAL APPEND PROPERTY FQ_GTEST_PROGRAMS ${name})
   if(FQ_SANITIZE)
     # The sanitized data layer runs each program once, all its cases in one process (one start-up of
     # the instrumented program instead of one per case); the first finding ends it with an error.
@@ -172,6 +174,13 @@ function(fq_add_gtest name)
       DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   endif()
+endfunction()
+
+# fq_test_environment(<test>...): the environment of tests that ctest runs as commands of their own
+# (not the cases of fq_add_gtest), and of the programs they start: headless, and in the sanitized
+# builds the sanitizers' options and leak suppressions, as every case of a test program has them.
+function(fq_test_environment)
+  set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${FQ_SANITIZER_ENVIRONMENT}")
 endfunction()
 
 # fq_add_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program under build/bench.

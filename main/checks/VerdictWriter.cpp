@@ -79,8 +79,6 @@ QString rowidColumnOf(const ado::ConnectionPtr& conn, const QString& table)
     return rowid;
 }
 
-} // namespace
-
 // The verdicts a batch keeps for one recordset.
 struct Target {
     struct Pending {
@@ -295,8 +293,6 @@ struct Target {
         }
     }
 };
-
-namespace {
 
 struct BatchState {
     int depth = 0;

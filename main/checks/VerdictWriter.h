@@ -38,8 +38,6 @@ private:
     ado::RecordsetPtr m_shared;
     int m_ok;
     ado::RecordsetPtr m_clone;
-    struct Target* m_target = nullptr; // of the active batch, found at the first write
-    bool m_looked = false;
 };
 
 // The batch of the verdicts of one check. Batches nest; the outermost one writes at its end (a

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -209,11 +210,36 @@ TEST(PackedTexts, ATextLongerThanACellCanTellKeepsItsLength)
 
 namespace chunkpool = ado::detail::chunkpool;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A slab holds as many chunks as fit, and under AddressSanitizer fewer: a gap follows each.
+TEST(ChunkPool, ASlabHoldsTheChunksThatFitWithTheirGaps)
+{
+    for (const size_t bytes : {size_t(1) << 12, size_t(1) << 16, size_t(1) << 20}) {
+        const size_t fit = (size_t(1) << 21) / bytes;
+        if (kAddressSanitizer) {
+            EXPECT_LT(chunkpool::chunksPerSlab(bytes), fit) << bytes;
+            EXPECT_GE(chunkpool::chunksPerSlab(bytes), 1u) << bytes;
+        } else {
+            EXPECT_EQ(chunkpool::chunksPerSlab(bytes), fit) << bytes;
+        }
+    }
+    EXPECT_EQ(chunkpool::chunksPerSlab(3000), 0u) << "a size of the plain allocator";
+    EXPECT_EQ(chunkpool::chunksPerSlab(size_t(2) << 20), 0u) << "a size of the plain allocator";
+}
+
 TEST(ChunkPool, ChunksOfASizeShareSlabsAndASlabGoesWithItsLastChunk)
 {
-    // 128 KiB: a size no store asks for, so that only this test's chunks are of it (16 a slab)
+    // 128 KiB: a size no store asks for, so that only this test's chunks are of it (16 a slab, 15
+    // under AddressSanitizer)
     constexpr size_t kBytes = size_t(1) << 17;
-    constexpr size_t kPerSlab = (size_t(1) << 21) / kBytes;
+    const size_t kPerSlab = chunkpool::chunksPerSlab(kBytes);
     const chunkpool::Held before = chunkpool::held();
     std::vector<void*> chunks;
     for (size_t i = 0; i < kPerSlab + 1; ++i) {
@@ -245,9 +271,9 @@ TEST(ChunkPool, ChunksOfASizeShareSlabsAndASlabGoesWithItsLastChunk)
 
 TEST(ChunkPool, TheSlabsAfterATakenOneArePreparedAheadZeroedAndFew)
 {
-    // 256 KiB: a size no store asks for (8 a slab)
+    // 256 KiB: a size no store asks for (8 a slab, 7 under AddressSanitizer)
     constexpr size_t kBytes = size_t(1) << 18;
-    constexpr size_t kPerSlab = (size_t(1) << 21) / kBytes;
+    const size_t kPerSlab = chunkpool::chunksPerSlab(kBytes);
     const chunkpool::Held before = chunkpool::held();
     std::vector<void*> chunks{chunkpool::take(kBytes)};
     // the helper prepares the spares on its own thread
@@ -255,10 +281,12 @@ TEST(ChunkPool, TheSlabsAfterATakenOneArePreparedAheadZeroedAndFew)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(chunkpool::held().spares, 2u) << "two slabs are prepared once a slab is taken";
     // the slabs after the first come from the spares: fresh memory that reads as zeros, each chunk
-    // its own
+    // its own, aligned to its size (under AddressSanitizer, after the gap of the one before it, as
+    // take() promises)
+    const size_t alignment = kAddressSanitizer ? alignof(std::max_align_t) : kBytes;
     for (size_t i = 1; i < 4 * kPerSlab; ++i) {
         auto* p = static_cast<unsigned char*>(chunkpool::take(kBytes));
-        ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % kBytes, 0u);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % alignment, 0u);
         for (size_t at = 0; at < kBytes; at += 512)
             ASSERT_EQ(p[at], 0) << "chunk " << i << ", byte " << at;
         std::memset(p, int(i & 0xff), kBytes);
@@ -315,14 +343,6 @@ TEST(ChunkPool, TheChunksOfALargeStoreGoBackWithIt)
     }
     EXPECT_EQ(chunkpool::held().chunks, before.chunks);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // The first element out of ascending order and the first Null, as one element at a time finds them,
 // across chunks, in a first chunk allocated in part, in chunks never written and in each width.
@@ -388,6 +408,32 @@ TEST(ChunkPool, UnderAddressSanitizerOnlyTheChunksHandedOutMayBeUsed)
     EXPECT_FALSE(poisoned(again, kBytes - 1));
     chunkpool::give(again);
     chunkpool::give(second);
+}
+
+// In the sanitized build a poisoned gap follows each chunk of a slab: a write past the end of a
+// chunk is reported where the next chunk of the slab is in use, at the first byte past the end and
+// at the last byte before the next chunk. (The write runs in a child, a fresh start of this program
+// for the one case.)
+TEST(ChunkPoolDeathTest, UnderAddressSanitizerAWritePastAChunkIntoTheNextIsReported)
+{
+    if (!kAddressSanitizer)
+        GTEST_SKIP() << "a build without AddressSanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // 64 KiB: a size no store asks for
+    constexpr size_t kBytes = size_t(1) << 16;
+    auto* first = static_cast<char*>(chunkpool::take(kBytes));
+    auto* second = static_cast<char*>(chunkpool::take(kBytes));
+    ASSERT_GE(second, first + kBytes) << "the chunks of a slab are carved one after the other";
+    ASSERT_LT(second, first + 2 * kBytes) << "the second chunk is the one after the first";
+    std::memset(first, 1, kBytes);
+    std::memset(second, 2, kBytes);
+    EXPECT_DEATH(static_cast<volatile char*>(first)[kBytes] = 3, "use-after-poison")
+        << "the first byte past the chunk";
+    EXPECT_DEATH(static_cast<volatile char*>(second)[-1] = 3, "use-after-poison")
+        << "the last byte before the next chunk";
+    EXPECT_EQ(second[0], 2);
+    chunkpool::give(second);
+    chunkpool::give(first);
 }
 
 // A helper thread that cannot start (no memory left for it) costs the store nothing: the chunk

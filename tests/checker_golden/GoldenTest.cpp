@@ -119,6 +119,12 @@ QString goldenFile(const char* name)
     return testenv::fixture(QStringLiteral("checker_golden/%1.txt").arg(QLatin1String(name)));
 }
 
+// How a case shows in the test list: by its name, the same in every run (not by the struct's bytes).
+void PrintTo(const GoldenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CheckerGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 } // namespace

@@ -259,6 +259,11 @@ struct QuitCase {
     bool ends;
 };
 
+void PrintTo(const QuitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class QuitWithPendingEdit : public Walk, public ::testing::WithParamInterface<QuitCase> {};
 
 TEST_P(QuitWithPendingEdit, AsksAndKeepsTheEditUnlessToldOtherwise)
@@ -611,6 +616,11 @@ struct SizeCase {
     const char* form;
     bool mainMaximized; // the main window maximized, as users keep it: no shown window has a frame
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StoredSize : public Walk, public ::testing::WithParamInterface<SizeCase> {};
 

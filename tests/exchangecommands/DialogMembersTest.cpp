@@ -34,6 +34,12 @@ struct CancelCase {
     int treeRebuilds;
 };
 
+// How a case shows in the test list: as the member called and whether it imports or exports.
+void PrintTo(const CancelCase& c, std::ostream* os)
+{
+    *os << (c.import ? "Import." : "Export.") << c.member;
+}
+
 class CancelledDialog : public CommandsProject, public ::testing::WithParamInterface<CancelCase> {};
 
 } // namespace

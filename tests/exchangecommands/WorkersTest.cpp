@@ -119,6 +119,11 @@ const WorkerCase kWorkerCases[] = {
      [](const QString& p) { return zustand2006Args(p); }, [] { return zustand2006(); }},
 };
 
+void PrintTo(const WorkerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class WorkerCount : public ::testing::TestWithParam<WorkerCase> {};
 
 } // namespace

@@ -526,6 +526,11 @@ struct RoundTrip {
     const char* survey;
 };
 
+void PrintTo(const RoundTrip& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FixedColumnRoundTrip : public FixedColumnMenus, public ::testing::WithParamInterface<RoundTrip> {};
 
 TEST_P(FixedColumnRoundTrip, TheSampleComesBackThroughTheMenus)

@@ -232,6 +232,11 @@ std::string firstDifference(const QStringList& got, const QStringList& expected)
     return std::string();
 }
 
+void PrintTo(const RowsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ZustReaderRows : public ::testing::TestWithParam<RowsCase> {};
 
 } // namespace
@@ -491,6 +496,11 @@ QString variantFile(const char* name, const std::function<QString(QString)>& rep
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(text.toUtf8());
     return path;
+}
+
+void PrintTo(const StreamCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
 class ZustReaderStreamed : public ::testing::TestWithParam<StreamCase> {};

@@ -19,6 +19,12 @@ struct NamingCase {
     const char* quelle; // what the check's row names
 };
 
+// How a case shows in the test list: by its name, the same in every run (not by the struct's bytes).
+void PrintTo(const NamingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CheckAfterImport : public IsybauProject, public ::testing::WithParamInterface<NamingCase> {};
 
 TEST_P(CheckAfterImport, NamesTheRecordOfEveryFinding)

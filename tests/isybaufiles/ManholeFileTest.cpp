@@ -21,6 +21,12 @@ struct SplitCase {
     int addition; // -1: none
 };
 
+// How a case shows in the test list: by its field, the same in every run (not by the struct's bytes).
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.field;
+}
+
 class CodeSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(CodeSplit, TheNumericAdditionComesOffTheCode)
@@ -45,6 +51,12 @@ struct EncodeCase {
     const char* columns;
     int digit; // < 0: blank
 };
+
+// How a case shows in the test list: by its name, the same in every run (not by the struct's bytes).
+void PrintTo(const EncodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CodeColumns : public ::testing::TestWithParam<EncodeCase> {};
 
@@ -209,6 +221,11 @@ struct OverflowCase {
     const char* value;
 };
 
+void PrintTo(const OverflowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ManholeOverflow : public ManholeFile, public ::testing::WithParamInterface<OverflowCase> {};
 
 TEST_P(ManholeOverflow, AValueThatDoesNotFitItsColumnsIsReported)
@@ -286,6 +303,11 @@ struct ManholeModeCase {
     int runs;
     int observations;
 };
+
+void PrintTo(const ManholeModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ManholeModes : public ManholeFile, public ::testing::WithParamInterface<ManholeModeCase> {};
 
@@ -365,6 +387,11 @@ struct TwiceCase {
     const char* log;
 };
 
+void PrintTo(const TwiceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ManholeTwice : public ManholeFile, public ::testing::WithParamInterface<TwiceCase> {};
 
 TEST_P(ManholeTwice, TheModeDecidesTheSecondOccurrence)
@@ -388,6 +415,11 @@ struct EmptyFieldsCase {
     const char* aktenzeichen;
 };
 
+void PrintTo(const EmptyFieldsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class EmptyFields : public ManholeFile, public ::testing::WithParamInterface<EmptyFieldsCase> {};
 
 TEST_P(EmptyFields, TheHeaderFollowsTheEmptyFieldsFlag)
@@ -410,6 +442,11 @@ struct FaultyDataCase {
     bool datenFehler;
     int manholes;
 };
+
+void PrintTo(const FaultyDataCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FaultyData : public ManholeFile, public ::testing::WithParamInterface<FaultyDataCase> {};
 
@@ -437,6 +474,11 @@ struct SelectionCase {
     const char* log; // the FehlerLog rows, "<Nummer>:<DatensatzID>"
     const char* written;
 };
+
+void PrintTo(const SelectionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SelectionExport : public ManholeFile, public ::testing::WithParamInterface<SelectionCase> {};
 

@@ -80,6 +80,12 @@ struct NetworkModeCase {
     const char* log;
 };
 
+// How a case shows in the test list: by its name, the same in every run (not by the struct's bytes).
+void PrintTo(const NetworkModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Modes : public NetworkFile, public ::testing::WithParamInterface<NetworkModeCase> {};
 
 TEST_P(Modes, ASecondImportFollowsTheMode)
@@ -160,6 +166,11 @@ struct NameCase {
     const char* property;
     int boxes;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PropertyName : public NetworkFile, public ::testing::WithParamInterface<NameCase> {};
 

@@ -222,6 +222,12 @@ struct ModeCase {
     bool runsReplaced;
 };
 
+// How a case shows in the test list: by its name, the same in every run (not by the struct's bytes).
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ImportModes : public SectionFile, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(ImportModes, ASecondImportFollowsTheMode)
@@ -278,6 +284,11 @@ struct SecondBlockCase {
     const char* log;
     int runs;
 };
+
+void PrintTo(const SecondBlockCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SecondBlock : public SectionFile, public ::testing::WithParamInterface<SecondBlockCase> {};
 

@@ -22,6 +22,12 @@ struct SharedCase {
     bool keepFaulty;  // false: the check deletes the records it finds faulty
 };
 
+// How a case shows in the test list: by its name, the same in every run (not by the struct's bytes).
+void PrintTo(const SharedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SharedRecordsets : public IsybauProject, public ::testing::WithParamInterface<SharedCase> {
 protected:
     int import(const QString& survey)

@@ -218,6 +218,12 @@ std::vector<EnablingCase> enablingCases()
     };
 }
 
+// How a case shows in the test list: by its name, the same in every run (not by the struct's bytes).
+void PrintTo(const EnablingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Enabling : public MainWindow, public ::testing::WithParamInterface<EnablingCase> {};
 
 TEST_P(Enabling, FollowsTheProjectsContent)

@@ -420,6 +420,13 @@ struct KindCase {
     QStringList rows; // texts the report's PDF holds
 };
 
+// How a case shows in the test list: by its kind and survey, the same in every run (not by the
+// struct's bytes).
+void PrintTo(const KindCase& c, std::ostream* os)
+{
+    *os << "kind " << c.kind << ", " << c.survey << (c.lines ? ", lines" : "");
+}
+
 class EveryKind : public Reports, public ::testing::WithParamInterface<KindCase> {};
 
 TEST_P(EveryKind, RendersItsTitleAndRowsIntoPdf)

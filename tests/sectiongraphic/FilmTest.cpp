@@ -20,6 +20,12 @@ struct TimeCase {
     int32_t tcSeconds, filmSeconds, filmFrame, frameRate;
 };
 
+// How a case shows in the test list: by its name, the same in every run (not by the struct's bytes).
+void PrintTo(const TimeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FilmTimes : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(FilmTimes, ObservationTimeInTheFilm)

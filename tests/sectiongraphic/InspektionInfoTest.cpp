@@ -55,6 +55,12 @@ struct PositionCase {
     int32_t fontOut;
 };
 
+// How a case shows in the test list: by its name, the same in every run (not by the struct's bytes).
+void PrintTo(const PositionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TextPositions : public ::testing::TestWithParam<PositionCase> {};
 
 TEST_P(TextPositions, MarksAndTextRows)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 const QString kBase = QStringLiteral("Einstellungen\\Haltungsgrafik");
@@ -15,6 +18,13 @@ struct SizeCase {
     const char* stored;
     double expected;
 };
+
+// How a case shows in the test list: by the text stored, the same in every run (not by the
+// struct's bytes).
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << '"' << c.stored << '"';
+}
 
 class GraphicSettingsSize : public ::testing::TestWithParam<SizeCase> {};
 
@@ -34,7 +44,13 @@ TEST_P(GraphicSettingsSize, FontSizesReadAsWholeNumbersHalvesToEven)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GraphicSettingsSize,
                          ::testing::Values(SizeCase{"8,5", 8}, SizeCase{"9,75", 10}, SizeCase{"9,5", 10},
-                                           SizeCase{"12", 12}));
+                                           SizeCase{"12", 12}),
+                         // "Stored9_75" for "9,75"
+                         [](const ::testing::TestParamInfo<SizeCase>& info) {
+                             std::string name = std::string("Stored") + info.param.stored;
+                             std::replace(name.begin(), name.end(), ',', '_');
+                             return name;
+                         });
 
 TEST(GraphicSettings, RoundTripThroughTheRegistry)
 {

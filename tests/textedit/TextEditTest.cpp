@@ -160,6 +160,13 @@ struct RowCase {
     int spalteAfter;
 };
 
+// How a case shows in the test list: by its row and column, the same in every run (not by the
+// struct's bytes).
+void PrintTo(const RowCase& c, std::ostream* os)
+{
+    *os << "row " << c.zeile << ", column " << c.spalte;
+}
+
 class FindRowTable : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(FindRowTable, PutsTheCaretAndSelectsTheNextCharacter)
@@ -197,6 +204,11 @@ struct StatusCase {
     QString row;
     QString column;
 };
+
+void PrintTo(const StatusCase& c, std::ostream* os)
+{
+    *os << "row " << c.zeile << ", column " << c.spalte;
+}
 
 class StatusBarTable : public ::testing::TestWithParam<StatusCase> {};
 
@@ -342,6 +354,12 @@ struct CloseCase {
     bool closed;
 };
 
+// How a case shows in the test list: by its name, the same in every run (not by the struct's bytes).
+void PrintTo(const CloseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CloseTable : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(CloseTable, ClosingWithEditsAsksYesNoCancelAndStaysOpenUnlessDone)
@@ -388,6 +406,11 @@ struct AskCase {
     bool result;
     bool savedAfter;
 };
+
+void PrintTo(const AskCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AskSaveTable : public ::testing::TestWithParam<AskCase> {};
 
@@ -444,6 +467,11 @@ struct FindCase {
     bool upwards;
     int found; // -1: "Suchtext nicht gefunden!"
 };
+
+void PrintTo(const FindCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FindTable : public ::testing::TestWithParam<FindCase> {};
 
@@ -502,6 +530,14 @@ struct PageCase {
     QString selection;
 };
 
+// How a case shows in the test list: its text and page as escaped strings (the text holds form
+// feeds).
+void PrintTo(const PageCase& c, std::ostream* os)
+{
+    *os << "text " << ::testing::PrintToString(c.text.toStdString()) << ", page "
+        << ::testing::PrintToString(c.page.toStdString());
+}
+
 class GoToPageTable : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(GoToPageTable, SelectsThePage)
@@ -548,6 +584,11 @@ struct FontCase {
     QString fileName;
     double pointSize; // 0: the normal font
 };
+
+void PrintTo(const FontCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SmallFontTable : public ::testing::TestWithParam<FontCase> {};
 
@@ -645,6 +686,17 @@ TEST(TextEditPrint, TheOlderBuildSkipsBlankPagesAndLabelsNone)
     print(*window, [](dlgPrint* dialog) { dialog->OKButton->click(); });
     EXPECT_EQ(pdf.pages(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
 }
+
+namespace textedit {
+
+// How a build shows in the test list: by its name (not by the enum's bytes); GoogleTest looks for
+// the printer in the namespace of the type.
+void PrintTo(Build build, std::ostream* os)
+{
+    *os << (isZeph(build) ? "Zeph" : "Fq");
+}
+
+} // namespace textedit
 
 class ClosedPrintDialog : public ::testing::TestWithParam<Build> {};
 

@@ -34,6 +34,22 @@ constexpr int kSmallestShift = 12;                  // 4 KiB
 constexpr int kLargestShift = 20;                   // 1 MiB
 constexpr int kClasses = kLargestShift - kSmallestShift + 1;
 
+// Under AddressSanitizer a poisoned gap follows each chunk of a slab, so that a write past the end
+// of a chunk is reported instead of landing unseen in the next one, which may be in use. Its size is
+// the largest red zone the sanitizer leaves after a block of its own heap; a slab then holds fewer
+// chunks (one of the largest size). The chunks stay aligned for any whole number or double.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kGap = 2048;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t kGap = 2048;
+#else
+constexpr std::size_t kGap = 0;
+#endif
+#else
+constexpr std::size_t kGap = 0;
+#endif
+
 // The size class of a chunk size; -1 for a size the slabs do not hold.
 int classOf(std::size_t bytes)
 {
@@ -97,7 +113,8 @@ struct Slab {
     void* free = nullptr;   // chunks given back, each holding the next one's address
     bool open = false;      // in its class's list of slabs with room
 
-    std::size_t count() const { return kSlab / chunk; }
+    std::size_t count() const { return kSlab / (chunk + kGap); }
+    char* at(std::size_t index) const { return base + index * (chunk + kGap); }
     bool full() const { return free == nullptr && carved == count(); }
 };
 
@@ -128,7 +145,7 @@ public:
             ASAN_UNPOISON_MEMORY_REGION(p, s->chunk);
             s->free = *static_cast<void**>(p);
         } else {
-            p = s->base + s->carved * s->chunk;
+            p = s->at(s->carved);
             ASAN_UNPOISON_MEMORY_REGION(p, s->chunk);
             ++s->carved;
         }
@@ -202,7 +219,7 @@ private:
             return false;
         if (mappedHook)
             mappedHook(std::int64_t(kSlab));
-        ASAN_POISON_MEMORY_REGION(base, kSlab); // chunks not handed out
+        ASAN_POISON_MEMORY_REGION(base, kSlab); // chunks not handed out, and the gaps after chunks
         s->base = static_cast<char*>(base);
         s->cls = cls;
         s->chunk = std::size_t(1) << (cls + kSmallestShift);
@@ -317,6 +334,11 @@ void give(void* p) noexcept
 Held held()
 {
     return pool().held();
+}
+
+std::size_t chunksPerSlab(std::size_t bytes)
+{
+    return classOf(bytes) < 0 ? 0 : kSlab / (bytes + kGap);
 }
 
 namespace testhooks {

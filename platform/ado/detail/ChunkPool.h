@@ -9,7 +9,8 @@
 // maps the next two ahead and has the kernel back their pages, off the thread that fills the
 // store. Every other size goes to the plain allocator. Safe to call from any thread, and in a
 // child forked while other threads used the pool (which goes on there without the helper). Under
-// AddressSanitizer the chunks not handed out are poisoned: a use of a chunk given back is reported.
+// AddressSanitizer the chunks not handed out are poisoned: a use of a chunk given back is reported;
+// and a poisoned gap follows each chunk of a slab, so that a write past its end is reported too.
 
 #include <cstddef>
 
@@ -29,6 +30,9 @@ struct Held {
     bool helper = false;
 };
 Held held();
+// How many chunks of a size one slab holds (fewer under AddressSanitizer, with the gaps); 0 for a
+// size that goes to the plain allocator.
+std::size_t chunksPerSlab(std::size_t bytes);
 
 namespace testhooks {
 // Makes the next start of the helper thread fail as when no memory is left for it (std::bad_alloc).
