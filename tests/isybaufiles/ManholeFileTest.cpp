@@ -303,7 +303,8 @@ TEST_P(ManholeModes, ASecondImportFollowsTheMode)
     EXPECT_EQ(count(QStringLiteral("USchacht")), c.manholes);
     EXPECT_EQ(count(QStringLiteral("Zustand_Schacht")), c.runs);
     EXPECT_EQ(count(QStringLiteral("Inspektion_Schacht")), c.observations);
-    // A manhole found again loses its earlier runs; a new one keeps them beside its own.
+    // A manhole found again loses its earlier runs; adding only new records passes over the
+    // manholes the survey holds, which keep theirs.
     const int oldRuns =
         scalar(QStringLiteral("SELECT COUNT(*) FROM Zustand_Schacht WHERE ID <= %1").arg(firstRun)).toInt();
     EXPECT_EQ(oldRuns, c.mode == fqNew ? 2 : 0);
@@ -311,7 +312,7 @@ TEST_P(ManholeModes, ASecondImportFollowsTheMode)
 
 INSTANTIATE_TEST_SUITE_P(Modes, ManholeModes,
                          ::testing::Values(ManholeModeCase{"NewOrUpdate", fqNewOrUpdate, 2, 2, 4},
-                                           ManholeModeCase{"New", fqNew, 4, 4, 8},
+                                           ManholeModeCase{"New", fqNew, 2, 2, 4},
                                            ManholeModeCase{"Update", fqUpdate, 2, 2, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -356,8 +357,8 @@ TEST_F(ManholeFile, AnUpdateOnlyImportOfAMissingManholeLogsIt)
     EXPECT_EQ(count(QStringLiteral("USchacht")), 1);
 }
 
-// A file that holds the manhole S001 twice: refused the second time where a manhole is found by its
-// name, added once more where every manhole is new.
+// A file that holds the manhole S001 twice: refused the second time in every mode (adding only new
+// records finds it as well, and never adds a second manhole of the name).
 struct TwiceCase {
     const char* name;
     int mode;
@@ -377,7 +378,7 @@ TEST_P(ManholeTwice, TheModeDecidesTheSecondOccurrence)
 
 INSTANTIATE_TEST_SUITE_P(Modes, ManholeTwice,
                          ::testing::Values(TwiceCase{"NewOrUpdate", fqNewOrUpdate, 1, "148 8:14"},
-                                           TwiceCase{"New", fqNew, 2, ""}),
+                                           TwiceCase{"New", fqNew, 1, "148 8:14"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A second import of a copy without the file reference: the stored one stays unless blank fields

@@ -1093,7 +1093,9 @@ void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
             LogXmlError(1307, nameNode, kSchacht, name);
             return;
         }
-        m_schacht->AddNew(m_typ, name, m_importId);
+        // Adding only new records passes over a manhole the survey holds, as a section.
+        if (!m_schacht->AddNew(m_typ, name, m_importId))
+            return;
         const ado::RecordsetPtr rs = m_schacht->Recordset();
         Target t{kSchacht, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
                  [&](const QString& c, const QVariant& v) { m_schacht->setValue(c, v); }};

@@ -304,11 +304,9 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
             m_previous = QStringLiteral("2");
             m_schachtName = name;
             progress().SetMeldung2(name);
-            m_schacht->AddNew(m_typ, name, m_importId);
-            if (m_schacht->mbSchonMalImport) {
-                LogDateiFehler(148, name);
+            refused = !TakeSchacht(name);
+            if (refused) {
                 m_previous = QStringLiteral("3");
-                refused = true;
             } else {
                 schachtId = m_schacht->Value(QStringLiteral("ID")).toInt();
                 // A manhole entered by hand never takes an import's id: it keeps its runs.
@@ -339,11 +337,8 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
             LogDateiFehler(162, name);
             m_schachtName = name;
             progress().SetMeldung2(name);
-            m_schacht->AddNew(m_typ, name, m_importId);
-            if (m_schacht->mbSchonMalImport) {
-                LogDateiFehler(148, name);
-                refused = true;
-            } else {
+            refused = !TakeSchacht(name);
+            if (!refused) {
                 schachtId = m_schacht->Value(QStringLiteral("ID")).toInt();
                 if (!m_schacht->EnteredByHand())
                     m_schacht->setValue(QStringLiteral("ImportID"), m_importId);
@@ -369,6 +364,17 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
             in().reReadLine();
         return 0;
     }
+}
+
+bool Isybau96SReader::TakeSchacht(const QString& name)
+{
+    const bool toWrite = m_schacht->AddNew(m_typ, name, m_importId);
+    if (m_schacht->mbSchonMalImport) {
+        LogDateiFehler(148, name);
+        return false;
+    }
+    // Adding only new records passes over a manhole the survey holds (as a section).
+    return toWrite;
 }
 
 QVariant Isybau96SReader::SchachtKuerzelId(const QString& code)
