@@ -79,7 +79,7 @@ bool TabUSchacht::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
     }
     if (found) {
         // The runs that another import wrote are replaced; a manhole that no import wrote (entered
-        // by hand: no ImportID) keeps its runs, and the file's run is added beside them.
+        // by hand: no ImportID) keeps its runs (the readers refuse the file's run once it holds one).
         mbSchonMalImport =
             ReplaceRunsOfOtherImport(lImportID, QStringLiteral("DeleteZustandSchacht"),
                                      QStringLiteral("rsZustandSchacht")) == ImportWriter::ThisImport;
@@ -89,6 +89,20 @@ bool TabUSchacht::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
         RaiseNotFound(strName);
     StartNewRow();
     return true;
+}
+
+bool TabUSchacht::HoldsRun() const
+{
+    const ado::RecordsetPtr runs = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT ID FROM Zustand_Schacht WHERE USchachtID = ParSchachtID"),
+        QVariantList{basic::CLng(Value(QStringLiteral("Id")))});
+    return !(runs->bof() && runs->eof());
+}
+
+QString TabUSchacht::RunRefusedText(const QString& strName)
+{
+    return QStringLiteral("Der von Hand erfasste Schacht '") + strName +
+           QStringLiteral("' hat schon eine Inspektion; die Inspektion der Datei wurde nicht importiert.");
 }
 
 int16_t TabUSchacht::CheckName()

@@ -54,6 +54,11 @@ public:
     bool AddNew(int32_t iTyp, const QString& strName, int32_t lImportID);
     // Whether the manhole that AddNew found was entered by hand (its ImportID is Null).
     using RecordFrame::EnteredByHand;
+    // Whether the current manhole holds a run (a row of Zustand_Schacht).
+    bool HoldsRun() const;
+    // The reason a manhole entered by hand that holds a run refuses the run of a file: what the
+    // user entered survives every re-import, and a second copy of the file's run is never added.
+    static QString RunRefusedText(const QString& strName);
 
     // ---- Checks ------------------------------------------------------------------------------------
     int16_t CheckName();     // 249 empty; 263 longer than 10 (ISYBAU 96 and 2001)

@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ManholeModes,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A manhole that no import wrote (entered by hand: its ImportID is Null) keeps its run when a file
-// names it again; the file's run is added beside it.
+// names it again; the file's run is refused, with its reason, and counted.
 class HandEnteredManhole : public ManholeFile, public ::testing::WithParamInterface<ManholeModeCase> {};
 
 TEST_P(HandEnteredManhole, KeepsItsRunsOnAReimport)
@@ -327,7 +327,11 @@ TEST_P(HandEnteredManhole, KeepsItsRunsOnAReimport)
     projtest::execute(QStringLiteral("UPDATE USchacht SET ImportID = NULL WHERE Name = 'S001'"));
     catalogue().rs(QStringLiteral("rsUSchacht"))->requery();
     const ManholeModeCase& c = GetParam();
-    EXPECT_EQ(importFile(testenv::fixture(kManholeBasic), false, true, c.mode), 0) << logDump();
+    EXPECT_EQ(importFile(testenv::fixture(kManholeBasic), false, true, c.mode), 1) << logDump();
+    EXPECT_EQ(logTexts(), QStringList{QStringLiteral("Der Datensatz konnte nicht zugefügt werden! Der von Hand "
+                                                     "erfasste Schacht 'S001' hat schon eine Inspektion; die "
+                                                     "Inspektion der Datei wurde nicht importiert. (Feld=S001      )")})
+        << logDump();
     EXPECT_EQ(count(QStringLiteral("USchacht")), c.manholes);
     EXPECT_EQ(count(QStringLiteral("Zustand_Schacht")), c.runs);
     EXPECT_EQ(count(QStringLiteral("Inspektion_Schacht")), c.observations);
@@ -341,8 +345,8 @@ TEST_P(HandEnteredManhole, KeepsItsRunsOnAReimport)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HandEnteredManhole,
-                         ::testing::Values(ManholeModeCase{"NewOrUpdate", fqNewOrUpdate, 2, 3, 7},
-                                           ManholeModeCase{"Update", fqUpdate, 2, 3, 7}),
+                         ::testing::Values(ManholeModeCase{"NewOrUpdate", fqNewOrUpdate, 2, 2, 4},
+                                           ManholeModeCase{"Update", fqUpdate, 2, 2, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ManholeFile, AnUpdateOnlyImportOfAMissingManholeLogsIt)

@@ -10,6 +10,7 @@
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorMessage.h"
 #include "records/TabLiegenschaft.h"
+#include "records/TabUntersuchungstag.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
@@ -553,11 +554,22 @@ FixedColumnImport::SurveyDay FixedColumnImport::ReadSurveyDay()
     day.date = basic::wallClock(date);
     day.ort = FeldATrim(30);
     day.firma = FeldATrim(36);
+    day.placeGiven = !day.ort.isNull();
     if (day.ort.isNull())
         day.ort = QStringLiteral(" ");
     if (day.firma.isNull())
         day.firma = QStringLiteral(" ");
     return day;
+}
+
+void FixedColumnImport::WritePlace(TabUntersuchungstag& tag, const SurveyDay& day, bool leereFelder)
+{
+    if (!day.placeGiven && !leereFelder && tag.Recordset()->editMode() != ado::adEditAdd) {
+        const QVariant stored = tag.Value(QStringLiteral("Ort"));
+        if (!basic::IsNull(stored) && !stored.toString().trimmed().isEmpty())
+            return;
+    }
+    tag.setValue(QStringLiteral("Ort"), day.ort);
 }
 
 QVariant FixedColumnImport::ProfileId(const QVariant& code, const QString& section)

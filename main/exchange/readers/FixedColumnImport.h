@@ -40,6 +40,7 @@ namespace fixedcolumn {
 class FixedColumnReader;
 }
 class TabLiegenschaft;
+class TabUntersuchungstag;
 class Checker;
 
 class FixedColumnImport : public QObject, public ReaderPosition {
@@ -239,8 +240,14 @@ protected:
         QDateTime date;
         QVariant ort;
         QVariant firma;
+        bool placeGiven = false; // the place field is not blank
     };
     SurveyDay ReadSurveyDay();
+    // Writes the place of the record into the survey day the record found or added (the current
+    // row of its recordset). A blank place field leaves the place of a day that holds one, unless
+    // blank fields are to overwrite stored values (leereFelder): a re-import never blanks a place
+    // the user entered that the file does not carry.
+    static void WritePlace(TabUntersuchungstag& tag, const SurveyDay& day, bool leereFelder);
     // The Art_Profil ID of an ISYBAU profile code of a section's line: a blank code logs 133 and
     // takes 99 ("no data"), a code the table does not hold logs 132 and gives the ID of 99 (0 when
     // that is missing too). The table is read once per reader.

@@ -273,7 +273,7 @@ int32_t Isybau96SReader::ReadUntersuchungstag(int32_t lUntersuchungId)
         m_tag->AddNew(m_typ, day.firma, day.date);
         m_tag->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
         m_tag->setValue(QStringLiteral("UtagDatum"), day.date);
-        m_tag->setValue(QStringLiteral("Ort"), day.ort);
+        WritePlace(*m_tag, day, m_leereFelder);
         m_tag->setValue(QStringLiteral("Firma"), day.firma);
         const int32_t id = m_tag->Value(QStringLiteral("ID")).toInt();
         m_tag->Update();
@@ -309,25 +309,31 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
                 m_previous = QStringLiteral("3");
             } else {
                 schachtId = m_schacht->Value(QStringLiteral("ID")).toInt();
-                // A manhole entered by hand never takes an import's id: it keeps its runs.
-                if (!m_schacht->EnteredByHand())
-                    m_schacht->setValue(QStringLiteral("ImportID"), m_importId);
-                m_schacht->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
-                m_schacht->setValue(QStringLiteral("Name"), name);
                 const QVariant lining = FeldATrim(7);
+                QVariant liningId;
                 if (!lining.isNull()) {
                     const int32_t id = CachedId(m_linings, lining.toString(), [](const QString& c) {
                         const QVariant v = gRefInnenschutz().Id(c);
                         return v.isNull() ? 0 : v.toInt();
                     });
                     if (id > 0)
-                        m_schacht->setValue(QStringLiteral("InnenschutzID"), id);
+                        liningId = id;
                     else // a code the list lacks is reported with its field
                         LogDateiFehler(1305, QStringLiteral("Innenschutz"));
                 }
-                m_schacht->setValue(QStringLiteral("SKlasseA"), FeldI(1));
-                m_schacht->setValue(QStringLiteral("SKlasseM"), FeldI(1));
-                m_schacht->Update();
+                const QVariant klasseA = FeldI(1);
+                const QVariant klasseM = FeldI(1);
+                // A manhole entered by hand keeps its own columns: only the file's run is added.
+                if (!m_schacht->EnteredByHand()) {
+                    m_schacht->setValue(QStringLiteral("ImportID"), m_importId);
+                    m_schacht->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
+                    m_schacht->setValue(QStringLiteral("Name"), name);
+                    if (!liningId.isNull())
+                        m_schacht->setValue(QStringLiteral("InnenschutzID"), liningId);
+                    m_schacht->setValue(QStringLiteral("SKlasseA"), klasseA);
+                    m_schacht->setValue(QStringLiteral("SKlasseM"), klasseM);
+                    m_schacht->Update();
+                }
             }
         } else {
             m_fromSI3 = true;
@@ -340,11 +346,12 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
             refused = !TakeSchacht(name);
             if (!refused) {
                 schachtId = m_schacht->Value(QStringLiteral("ID")).toInt();
-                if (!m_schacht->EnteredByHand())
+                if (!m_schacht->EnteredByHand()) {
                     m_schacht->setValue(QStringLiteral("ImportID"), m_importId);
-                m_schacht->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
-                m_schacht->setValue(QStringLiteral("Name"), name);
-                m_schacht->Update();
+                    m_schacht->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
+                    m_schacht->setValue(QStringLiteral("Name"), name);
+                    m_schacht->Update();
+                }
             }
             in().reReadLine();
         }
@@ -374,7 +381,15 @@ bool Isybau96SReader::TakeSchacht(const QString& name)
         return false;
     }
     // Adding only new records passes over a manhole the survey holds (as a section).
-    return toWrite;
+    if (!toWrite)
+        return false;
+    // A manhole entered by hand that holds a run keeps it as the only one: the file's run is
+    // refused, as a section refuses the run of a direction it has a run of.
+    if (m_schacht->EnteredByHand() && m_schacht->HoldsRun()) {
+        LogDateiFehler(1, TabUSchacht::RunRefusedText(name));
+        return false;
+    }
+    return true;
 }
 
 QVariant Isybau96SReader::SchachtKuerzelId(const QString& code)
