@@ -108,6 +108,7 @@ int Isybau96HReader::Read(const QString& strDateiName, const QString& strLiegens
     return CheckedRun(
         strDateiName, bASCII,
         m_version == 2 ? QStringLiteral("Isybau '01 H Import") : QStringLiteral("Isybau '96 H Import"),
+        QStringLiteral("Haltungsdatei"),
         [this] {
             RunIds ids;
             ids.liegenschaft = ReadLiegenschaft();

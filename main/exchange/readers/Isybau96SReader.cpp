@@ -93,6 +93,7 @@ int Isybau96SReader::Read(const QString& strDateiName, const QString& strLiegens
     return CheckedRun(
         strDateiName, bChkAscii,
         m_version == 2 ? QStringLiteral("Isybau '01 S Import") : QStringLiteral("Isybau '96 S Import"),
+        QStringLiteral("Schachtdatei"),
         [this] {
             RunIds ids;
             ids.liegenschaft = ReadHeader();
