@@ -517,6 +517,44 @@ TEST(Counters, TooFewRowsFailTheOpen)
               QStringLiteral("7"));
 }
 
+// An ID larger than the counters' 32 bits (another program wrote it) fails the open, and the message
+// names the table and the ID, not only the overflow.
+TEST(Counters, AnIdTooLargeForTheCounterFailsTheOpenNamingTableAndId)
+{
+    ProgramScope program;
+    const QString project = copyTo(sampleFile(), QStringLiteral("Gross.fq7"));
+    runSql(project, QStringLiteral("INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp) SELECT "
+                                   "9223372036854775807, MIN(ID), 'Gross', 1 FROM Untersuchung;"));
+    EXPECT_FALSE(open(project));
+    ASSERT_EQ(program.boxes().calls().size(), 1);
+    const QString prompt = program.boxes().calls().at(0).prompt;
+    EXPECT_TRUE(
+        prompt.contains(QStringLiteral("Überlauf: Die Tabelle 'UHaltung' hat die ID 9223372036854775807, "
+                                       "der Zähler ihrer IDs reicht nur bis 2147483647.")))
+        << prompt.toStdString();
+}
+
+// The counter of a table at the largest 32-bit number hands out no further ID, and says whose
+// counter it is.
+TEST(Counters, ACounterAtItsEndNamesItsTable)
+{
+    ProgramScope program;
+    const QString project = copyTo(sampleFile(), QStringLiteral("Ende.fq7"));
+    runSql(project, QStringLiteral("UPDATE TabellenID SET NextId = 2147483647 WHERE ID = 3;"));
+    ASSERT_TRUE(open(project));
+    try {
+        TabellenID::instance().NextId(3);
+        ADD_FAILURE() << "no error";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.number(), 6);
+        EXPECT_EQ(e.source(), QStringLiteral("TabellenID"));
+        EXPECT_EQ(
+            e.description(),
+            QStringLiteral("Überlauf: Der Zähler der IDs der Tabelle 'UHaltung' steht bei 2147483647 und "
+                           "gibt keine weitere ID."));
+    }
+}
+
 TEST(Counters, RepairAsksOnlyTheKnownTablesWhateverTheFileNames)
 {
     ProgramScope program;
