@@ -1,5 +1,7 @@
 #include "automation/ITabelle.h"
 
+#include "basic/Basic.h"
+
 #include "automation/RecordsetSnapshot.h"
 #include "automation/ViewErrors.h"
 
@@ -99,7 +101,17 @@ int32_t ITabelle::Id() const
     return com::convertArgument(value(QStringLiteral("Id")), QMetaType::fromType<int>(), kSource).toInt();
 }
 
-QString ITabelle::Name() const
+QVariant ITabelle::Name() const
+{
+    if (rows().eof())
+        return QString();
+    const QVariant name = value(QStringLiteral("Name"));
+    if (basic::IsNull(name))
+        return QVariant();
+    return com::convertArgument(name, QMetaType::fromType<QString>(), kSource).toString();
+}
+
+QString ITabelle::NameText() const
 {
     if (rows().eof())
         return QString();
