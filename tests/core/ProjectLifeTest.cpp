@@ -316,6 +316,7 @@ TEST(Open, AProjectWhoseSchemaHoldsWhatTheTemplateDoesNotMakeIsRefused)
         const char* name;
         const char* sql;
         QStringList named;
+        bool rawSchema = false; // the statements write the schema table itself
     };
     const Case cases[] = {
         {"Verschoben.fq7",
@@ -332,11 +333,26 @@ TEST(Open, AProjectWhoseSchemaHoldsWhatTheTemplateDoesNotMakeIsRefused)
         {"Virtuell.fq7",
          "CREATE VIRTUAL TABLE Volltext USING fts5(Text);",
          {QStringLiteral("virtuelle Tabelle 'Volltext'")}},
+        // A virtual table whose stored statement does not begin with the words SQLite writes.
+        {"Versteckt.fq7",
+         "PRAGMA writable_schema = ON; INSERT INTO sqlite_schema (type, name, tbl_name, rootpage, sql) "
+         "VALUES "
+         "('table', 'Versteckt', 'Versteckt', 0, 'CREATE /**/ VIRTUAL TABLE Versteckt USING fts5(Text)');",
+         {QStringLiteral("virtuelle Tabelle 'Versteckt'")},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = copyTo(sampleFile(), QString::fromLatin1(c.name));
-        runSql(file, QString::fromLatin1(c.sql));
+        if (c.rawSchema) {
+            // (the data layer's connections refuse to write the schema table)
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_close(db);
+        } else {
+            runSql(file, QString::fromLatin1(c.sql));
+        }
         const QByteArray before = fileHash(file);
         program.boxes().clear();
         dialogs.script(file);
