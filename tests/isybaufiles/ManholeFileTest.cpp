@@ -5,6 +5,8 @@
 // import cannot keep and the export cannot write.
 #include "IsybauFilesSupport.h"
 
+#include "forms/Progress.h"
+
 #include "readers/Isybau96SReader.h"
 #include "records/RecordFrame.h"
 #include "writers/Isybau96SWriter.h"
@@ -83,6 +85,17 @@ protected:
                            false, false);
     }
 };
+
+TEST_F(ManholeFile, ACancelledImportLeavesTheProjectAsItWas)
+{
+    forms::ScopedFakeProgress cancel(2); // at the second manhole
+    EXPECT_EQ(importFile(testenv::fixture(kManholeBasic)), 1);
+    for (const char* table : {"Import", "Liegenschaft", "Untersuchung", "Untersuchungstag", "USchacht",
+                              "Zustand_Schacht", "Inspektion_Schacht"})
+        EXPECT_EQ(count(QString::fromLatin1(table)), 0) << table;
+    EXPECT_EQ(logTexts(), QStringList{QStringLiteral("Abbruch des Imports durch Benutzer")}) << logDump();
+    EXPECT_EQ(catalogue().rs(QStringLiteral("rsUSchacht"))->recordCount(), 0);
+}
 
 TEST_F(ManholeFile, ABasicFileFillsAnEmptyProject)
 {
