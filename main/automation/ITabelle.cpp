@@ -1,13 +1,12 @@
 #include "automation/ITabelle.h"
 
-#include "basic/Basic.h"
-
 #include "automation/RecordsetSnapshot.h"
 #include "automation/ViewErrors.h"
 
 #include "core/data/ProjectCatalogue.h"
 
 #include "ado/Command.h"
+#include "basic/Basic.h"
 #include "com/Dispatch.h"
 
 #include <QHash>
