@@ -68,7 +68,8 @@ QString conditionFile(const QString& version, const QString& codingSystem)
     QString text = QString::fromUtf8(f.readAll());
     const QList<QPair<QString, QString>> replace = {
         {QStringLiteral("%KODIERSYSTEM%"), codingSystem},
-        {QStringLiteral("<Version>2006-10</Version>"), QStringLiteral("<Version>") + version + QStringLiteral("</Version>")},
+        {QStringLiteral("<Version>2006-10</Version>"),
+         QStringLiteral("<Version>") + version + QStringLiteral("</Version>")},
         {QStringLiteral("<Inspektionsort>Köln</Inspektionsort>"), QString()},
         {QStringLiteral("<Objektbezeichnung>S10</Objektbezeichnung>\n        <Anlagentyp>3</Anlagentyp>"),
          QStringLiteral("<Objektbezeichnung>S10</Objektbezeichnung>\n        <Anlagentyp>3</Anlagentyp>"
@@ -195,8 +196,8 @@ int loggedByLastImport(int number)
 QString totals()
 {
     QStringList counts;
-    for (const char* table : {"Untersuchungstag", "UHaltung", "Zustand", "Inspektion", "USchacht", "Zustand_Schacht",
-                              "Inspektion_Schacht"})
+    for (const char* table : {"Untersuchungstag", "UHaltung", "Zustand", "Inspektion", "USchacht",
+                              "Zustand_Schacht", "Inspektion_Schacht"})
         counts.append(QStringLiteral("%1=%2").arg(QLatin1String(table)).arg(count(QLatin1String(table))));
     return counts.join(QLatin1Char(' '));
 }
@@ -206,21 +207,23 @@ const QString kOwnPlace = QStringLiteral("Ort von Hand");
 
 QString dayOf(const QString& runTable, const QString& run)
 {
-    return rowText(QStringLiteral("SELECT Untersuchungstag.ID, UntersuchungID, Firma, UtagDatum, Ort FROM "
-                                  "Untersuchungstag INNER JOIN %1 ON %1.UntersuchungstagID = Untersuchungstag.ID "
-                                  "WHERE %1.ID = %2")
-                       .arg(runTable, run));
+    return rowText(
+        QStringLiteral("SELECT Untersuchungstag.ID, UntersuchungID, Firma, UtagDatum, Ort FROM "
+                       "Untersuchungstag INNER JOIN %1 ON %1.UntersuchungstagID = Untersuchungstag.ID "
+                       "WHERE %1.ID = %2")
+            .arg(runTable, run));
 }
 
 class SectionEnteredByHand : public IsybauProject, public ::testing::WithParamInterface<HandCase> {};
 class ManholeEnteredByHand : public IsybauProject, public ::testing::WithParamInterface<HandCase> {};
 
-const QString kSectionColumns = QStringLiteral(
-    "Name, UntersuchungID, AnlagenTyp, Strasse, StrasseKey, Ortsteil, SchachtOben, SchachtUnten, ProfilartID, "
-    "Profilhoehe, Profilbreite, MaterialID, InnenschutzID, ImportID");
-const QString kManholeColumns =
-    QStringLiteral("Name, UntersuchungID, Strasse, StrasseKey, Ortsteil, InnenschutzID, AuskleidungId, SKlasseM, "
-                   "ImportID");
+const QString kSectionColumns =
+    QStringLiteral("Name, UntersuchungID, AnlagenTyp, Strasse, StrasseKey, Ortsteil, SchachtOben, "
+                   "SchachtUnten, ProfilartID, "
+                   "Profilhoehe, Profilbreite, MaterialID, InnenschutzID, ImportID");
+const QString kManholeColumns = QStringLiteral(
+    "Name, UntersuchungID, Strasse, StrasseKey, Ortsteil, InnenschutzID, AuskleidungId, SKlasseM, "
+    "ImportID");
 
 } // namespace
 
@@ -239,9 +242,10 @@ TEST_P(SectionEnteredByHand, KeepsWhatWasEnteredThroughThreeReimports)
 
     // The section as a user enters it: no import's, its own street, manholes and profile, its run
     // upward unless the file's direction, with a remark, on a survey day of its own place.
-    projtest::execute(QStringLiteral("UPDATE UHaltung SET ImportID = NULL, Strasse = 'Von Hand', SchachtOben = "
-                                     "'SO1', SchachtUnten = 'SU1', Profilhoehe = 777, MaterialID = NULL WHERE ID = ") +
-                      section);
+    projtest::execute(
+        QStringLiteral("UPDATE UHaltung SET ImportID = NULL, Strasse = 'Von Hand', SchachtOben = "
+                       "'SO1', SchachtUnten = 'SU1', Profilhoehe = 777, MaterialID = NULL WHERE ID = ") +
+        section);
     const QString ownDirection = c.sameDirection ? QStringLiteral("O") : QStringLiteral("U");
     projtest::execute(QStringLiteral("UPDATE Zustand SET InspRichtung = '%1', Bemerkung = 'Eigene' WHERE ID = %2")
                           .arg(ownDirection, ownRun));
@@ -249,7 +253,8 @@ TEST_P(SectionEnteredByHand, KeepsWhatWasEnteredThroughThreeReimports)
                                      "UntersuchungstagID FROM Zustand WHERE ID = %2)")
                           .arg(kOwnPlace, ownRun));
     modDBUtil::RequeryAllRecordsets();
-    const QString columns = QStringLiteral("SELECT %1 FROM UHaltung WHERE ID = %2").arg(kSectionColumns, section);
+    const QString columns =
+        QStringLiteral("SELECT %1 FROM UHaltung WHERE ID = %2").arg(kSectionColumns, section);
     const QString entered = rowText(columns);
     const QString day = dayOf(QStringLiteral("Zustand"), ownRun);
     ASSERT_TRUE(day.endsWith(kOwnPlace)) << day.toStdString();
@@ -285,7 +290,8 @@ TEST_P(SectionEnteredByHand, KeepsWhatWasEnteredThroughThreeReimports)
         if (fileRunAdded) {
             // The file's run of the other direction is added once, with the file's observations.
             const QString fileRun =
-                scalar(QStringLiteral("SELECT ID FROM Zustand WHERE InspRichtung = 'O' AND UHaltungID = ") + section)
+                scalar(QStringLiteral("SELECT ID FROM Zustand WHERE InspRichtung = 'O' AND UHaltungID = ") +
+                       section)
                     .toString();
             EXPECT_EQ(count(QStringLiteral("Inspektion WHERE ZustandID = ") + fileRun), observations);
         }
@@ -324,9 +330,10 @@ TEST_P(ManholeEnteredByHand, KeepsWhatWasEnteredThroughThreeReimports)
 
     // The manhole as a user enters it: no import's, its own street, lining and manual class, and
     // its run with a remark, on a survey day of its own place; or without a run.
-    projtest::execute(QStringLiteral("UPDATE USchacht SET ImportID = NULL, Strasse = 'Von Hand', InnenschutzID = "
-                                     "NULL, SKlasseM = 1 WHERE ID = ") +
-                      manhole);
+    projtest::execute(
+        QStringLiteral("UPDATE USchacht SET ImportID = NULL, Strasse = 'Von Hand', InnenschutzID = "
+                       "NULL, SKlasseM = 1 WHERE ID = ") +
+        manhole);
     projtest::execute(QStringLiteral("UPDATE Zustand_Schacht SET Bemerkung = 'Eigene' WHERE ID = ") + ownRun);
     projtest::execute(QStringLiteral("UPDATE Untersuchungstag SET Ort = '%1' WHERE ID = (SELECT "
                                      "UntersuchungstagID FROM Zustand_Schacht WHERE ID = %2)")
@@ -334,12 +341,13 @@ TEST_P(ManholeEnteredByHand, KeepsWhatWasEnteredThroughThreeReimports)
     if (!c.ownRun)
         projtest::execute(QStringLiteral("DELETE FROM Zustand_Schacht WHERE ID = ") + ownRun);
     modDBUtil::RequeryAllRecordsets();
-    const QString columns = QStringLiteral("SELECT %1 FROM USchacht WHERE ID = %2").arg(kManholeColumns, manhole);
+    const QString columns =
+        QStringLiteral("SELECT %1 FROM USchacht WHERE ID = %2").arg(kManholeColumns, manhole);
     const QString entered = rowText(columns);
     const QString dayId = day.section(QLatin1Char('|'), 0, 0);
-    const QString ownDay =
-        rowText(QStringLiteral("SELECT ID, UntersuchungID, Firma, UtagDatum, Ort FROM Untersuchungstag WHERE ID = ") +
-                dayId);
+    const QString ownDay = rowText(
+        QStringLiteral("SELECT ID, UntersuchungID, Firma, UtagDatum, Ort FROM Untersuchungstag WHERE ID = ") +
+        dayId);
     ASSERT_TRUE(ownDay.endsWith(kOwnPlace)) << ownDay.toStdString();
 
     const QString manholeRuns = QStringLiteral("Zustand_Schacht WHERE USchachtID = ") + manhole;
@@ -353,15 +361,17 @@ TEST_P(ManholeEnteredByHand, KeepsWhatWasEnteredThroughThreeReimports)
         // survey day.
         EXPECT_EQ(rowText(columns), entered);
         if (c.ownRun) {
-            EXPECT_EQ(rowText(QStringLiteral("SELECT USchachtID, Bemerkung FROM Zustand_Schacht WHERE ID = ") +
-                              ownRun),
-                      manhole + QStringLiteral("|Eigene"));
+            EXPECT_EQ(
+                rowText(QStringLiteral("SELECT USchachtID, Bemerkung FROM Zustand_Schacht WHERE ID = ") +
+                        ownRun),
+                manhole + QStringLiteral("|Eigene"));
             EXPECT_EQ(count(ownObservations), observations);
         }
-        EXPECT_EQ(rowText(QStringLiteral("SELECT ID, UntersuchungID, Firma, UtagDatum, Ort FROM Untersuchungstag "
-                                         "WHERE ID = ") +
-                          dayId),
-                  ownDay);
+        EXPECT_EQ(
+            rowText(QStringLiteral("SELECT ID, UntersuchungID, Firma, UtagDatum, Ort FROM Untersuchungstag "
+                                   "WHERE ID = ") +
+                    dayId),
+            ownDay);
         EXPECT_EQ(count(QStringLiteral("USchacht WHERE Name = '%1'").arg(file.name)), 1);
 
         // Once the manhole holds a run, the file's run is refused: logged and counted. Importing
@@ -371,12 +381,13 @@ TEST_P(ManholeEnteredByHand, KeepsWhatWasEnteredThroughThreeReimports)
         EXPECT_EQ(loggedByLastImport(1), refused ? 1 : 0) << logDump();
         if (refused) {
             EXPECT_GE(result, 1);
-            EXPECT_TRUE(scalar(QStringLiteral("SELECT Fehlerbeschreibung FROM FehlerLog WHERE Nummer = 1 AND "
-                                              "ImDateiID = (SELECT MAX(Id) FROM Import)"))
-                            .toString()
-                            .contains(QStringLiteral("Der von Hand erfasste Schacht '%1' hat schon eine "
-                                                     "Inspektion; die Inspektion der Datei wurde nicht importiert.")
-                                          .arg(file.name)))
+            EXPECT_TRUE(
+                scalar(QStringLiteral("SELECT Fehlerbeschreibung FROM FehlerLog WHERE Nummer = 1 AND "
+                                      "ImDateiID = (SELECT MAX(Id) FROM Import)"))
+                    .toString()
+                    .contains(QStringLiteral("Der von Hand erfasste Schacht '%1' hat schon eine "
+                                             "Inspektion; die Inspektion der Datei wurde nicht importiert.")
+                                  .arg(file.name)))
                 << logDump();
         }
         EXPECT_EQ(count(manholeRuns), c.ownRun || c.mode != fqNew ? 1 : 0);

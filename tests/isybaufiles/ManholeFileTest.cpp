@@ -341,9 +341,10 @@ TEST_P(HandEnteredManhole, KeepsItsRunsOnAReimport)
     catalogue().rs(QStringLiteral("rsUSchacht"))->requery();
     const ManholeModeCase& c = GetParam();
     EXPECT_EQ(importFile(testenv::fixture(kManholeBasic), false, true, c.mode), 1) << logDump();
-    EXPECT_EQ(logTexts(), QStringList{QStringLiteral("Der Datensatz konnte nicht zugefügt werden! Der von Hand "
-                                                     "erfasste Schacht 'S001' hat schon eine Inspektion; die "
-                                                     "Inspektion der Datei wurde nicht importiert. (Feld=S001      )")})
+    EXPECT_EQ(logTexts(),
+              QStringList{QStringLiteral("Der Datensatz konnte nicht zugefügt werden! Der von Hand "
+                                         "erfasste Schacht 'S001' hat schon eine Inspektion; die "
+                                         "Inspektion der Datei wurde nicht importiert. (Feld=S001      )")})
         << logDump();
     EXPECT_EQ(count(QStringLiteral("USchacht")), c.manholes);
     EXPECT_EQ(count(QStringLiteral("Zustand_Schacht")), c.runs);

@@ -788,7 +788,8 @@ QVariant IsyBau2006ZustReader::ReadUntersuchungstag(const xml::Node& inspektion,
         // file: a day that this read did not write keeps the place it holds (one the user entered,
         // say), and only a day without a place takes it.
         bool keepPlace = false;
-        if (ort.isEmpty() && written == m_days.constEnd() && m_tag->Recordset()->editMode() != ado::adEditAdd) {
+        if (ort.isEmpty() && written == m_days.constEnd() &&
+            m_tag->Recordset()->editMode() != ado::adEditAdd) {
             const QVariant stored = m_tag->Value(QStringLiteral("Ort"));
             keepPlace = !basic::IsNull(stored) && !stored.toString().trimmed().isEmpty();
         }
