@@ -100,7 +100,7 @@ void writeFile(const QString& path)
         out << "HI 3" << pad(name, 10) << pad("S" + std::to_string(s), 10)
             << pad("S" + std::to_string(s + 1), 10) << std::string(4, ' ') << " 0"
             << " 300"
-            << "    " << pad("B", 4) << pad("ZM", 7) << " 0 O " << fixed(40.0, 2, 6) << ' ' << "K01"
+            << "    " << pad("B", 4) << pad("ZMR", 7) << " 0 O " << fixed(40.0, 2, 6) << ' ' << "K01"
             << "  "
             << " 2"
             << " 3"

@@ -190,14 +190,21 @@ bool FixedColumnReader::open(const QString& path, bool oem, bool check)
     m_checkFieldWidth = -1;
     m_linesCount = -1;
     m_eof = false;
+    m_openError = 0;
     const QByteArray name = QFile::encodeName(path);
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        m_openError = EINVAL;
         return false;
+    }
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        m_openError = errno;
         return false;
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        m_openError = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
         ::close(fd);
         return false;
     }

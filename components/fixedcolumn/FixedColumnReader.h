@@ -54,8 +54,12 @@ public:
     FixedColumnReader& operator=(const FixedColumnReader&) = delete;
 
     // Opens the file read-only (a file already open is closed first). False when it cannot be
-    // opened or is no regular file; the reader then has no file.
+    // opened or is no regular file; the reader then has no file, and openError() says why.
     bool open(const QString& path, bool oem, bool check);
+    // Why the last open failed: the system's error number (ENOENT, EACCES ...), EISDIR for a
+    // folder, ENODEV for another path that is no regular file, EINVAL for an empty path; 0 after
+    // an open that succeeded.
+    int openError() const { return m_openError; }
     void close();
     bool isOpen() const { return m_fd >= 0; }
 
@@ -129,6 +133,7 @@ private:
     int16_t m_column = 0;
     int32_t m_linesCount = -1;
     int32_t m_lastError = 0;
+    int m_openError = 0;
     int32_t m_checkStatus = 0;
     bool m_eof = false;
     std::string_view m_field; // the last field taken, blank-filled to its width

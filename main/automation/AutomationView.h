@@ -65,14 +65,14 @@ class NamedView : public AutomationView {
     Q_OBJECT
     Q_PROPERTY(com::ObjectPtr Recordset READ Recordset)
     Q_PROPERTY(int Id READ Id)
-    Q_PROPERTY(QString Name READ Name)
+    Q_PROPERTY(QVariant Name READ Name)
 
 public:
     ~NamedView() override;
 
     com::ObjectPtr Recordset() const { return Tabelle().Recordset(); }
     int Id() const { return Tabelle().Id(); }
-    QString Name() const { return Tabelle().Name(); }
+    QVariant Name() const { return Tabelle().Name(); }
     Q_INVOKABLE bool MoveFirst() { return afterPositioning(firstRow()); }
     Q_INVOKABLE bool MoveNext() { return afterPositioning(Tabelle().MoveNext()); }
     Q_INVOKABLE int Recordcount() { return Tabelle().Recordcount(); }

@@ -31,7 +31,7 @@ public:
     int PositionVon() const { return positionOf(QStringLiteral("PositionVon")); }
     int PositionBis() const { return positionOf(QStringLiteral("PositionBis")); }
     // The code (the engine's Name).
-    QString Kuerzel() const { return Tabelle().Name(); }
+    QString Kuerzel() const { return Tabelle().NameText(); }
     QVariant Stationierung() const { return variantColumn(QStringLiteral("Stationierung")); }
     QVariant Schadensklasse() const { return variantColumn(QStringLiteral("Schadensklasse")); }
     QVariant InspRichtung() const { return variantColumn(QStringLiteral("InspRichtung")); }

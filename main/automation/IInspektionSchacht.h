@@ -23,7 +23,7 @@ public:
     IInspektionSchacht();
 
     int KuerzelID() const { return wholeColumn(QStringLiteral("KuerzelID")); }
-    QString Kuerzel() const { return Tabelle().Name(); }
+    QString Kuerzel() const { return Tabelle().NameText(); }
     QVariant Textzusatz() const { return variantColumn(QStringLiteral("Textzusatz")); }
     QVariant Schadensklasse() const { return variantColumn(QStringLiteral("Schadensklasse")); }
     QVariant NumZusatz() const { return variantColumn(QStringLiteral("NumZusatz")); }

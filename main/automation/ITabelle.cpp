@@ -6,6 +6,7 @@
 #include "core/data/ProjectCatalogue.h"
 
 #include "ado/Command.h"
+#include "basic/Basic.h"
 #include "com/Dispatch.h"
 
 #include <QHash>
@@ -99,7 +100,17 @@ int32_t ITabelle::Id() const
     return com::convertArgument(value(QStringLiteral("Id")), QMetaType::fromType<int>(), kSource).toInt();
 }
 
-QString ITabelle::Name() const
+QVariant ITabelle::Name() const
+{
+    if (rows().eof())
+        return QString();
+    const QVariant name = value(QStringLiteral("Name"));
+    if (basic::IsNull(name))
+        return QVariant();
+    return com::convertArgument(name, QMetaType::fromType<QString>(), kSource).toString();
+}
+
+QString ITabelle::NameText() const
 {
     if (rows().eof())
         return QString();

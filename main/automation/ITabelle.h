@@ -40,7 +40,7 @@ class ITabelle : public QObject {
     Q_CLASSINFO("ProgId", "FQ03.ITabelle")
     Q_PROPERTY(com::ObjectPtr Recordset READ Recordset)
     Q_PROPERTY(int Id READ Id)
-    Q_PROPERTY(QString Name READ Name)
+    Q_PROPERTY(QVariant Name READ Name)
 
 public:
     explicit ITabelle(QObject* parent = nullptr);
@@ -57,8 +57,11 @@ public:
 
     // 0 past the last row; else the current row's Id column as a 32-bit whole number.
     int32_t Id() const;
-    // "" past the last row; else the current row's Name column as text.
-    QString Name() const;
+    // "" past the last row; else the current row's Name column as text, or Null when it holds Null
+    // (a section without a name: a client reads it and walks on).
+    QVariant Name() const;
+    // The same as text, Null failing as a text getter does (error 94).
+    QString NameText() const;
 
     // Stores the query text and the values of its parameters (by position); the recordset is not
     // touched until the next OpenRecordset.

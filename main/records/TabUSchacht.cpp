@@ -62,25 +62,47 @@ void TabUSchacht::SetBewertungNull(bool bSetInspektionstexte, bool bKeepManSKXv,
     }
 }
 
-void TabUSchacht::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID)
+bool TabUSchacht::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID)
 {
     mbSchonMalImport = false;
     DiscardPendingNew();
+    // Every mode of the program looks the name up, adding only new records too: a manhole the
+    // survey holds is never added a second time, as a section is not.
     bool found = false;
-    if (iTyp == fqNewOrUpdate || iTyp == fqUpdate)
+    if (iTyp == fqNewOrUpdate || iTyp == fqUpdate || iTyp == fqNew)
         found = FindByName(strName);
     NoteFoundRow(found);
+    if (found && iTyp == fqNew) {
+        const QVariant stored = Value(QStringLiteral("ImportID"));
+        mbSchonMalImport = !basic::IsNull(stored) && basic::CLng(stored) == lImportID;
+        return false;
+    }
     if (found) {
         // The runs that another import wrote are replaced; a manhole that no import wrote (entered
-        // by hand: no ImportID) keeps its runs, and the file's run is added beside them.
+        // by hand: no ImportID) keeps its runs (the readers refuse the file's run once it holds one).
         mbSchonMalImport =
             ReplaceRunsOfOtherImport(lImportID, QStringLiteral("DeleteZustandSchacht"),
                                      QStringLiteral("rsZustandSchacht")) == ImportWriter::ThisImport;
-        return;
+        return true;
     }
     if (iTyp == fqUpdate)
         RaiseNotFound(strName);
     StartNewRow();
+    return true;
+}
+
+bool TabUSchacht::HoldsRun() const
+{
+    const ado::RecordsetPtr runs = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT ID FROM Zustand_Schacht WHERE USchachtID = ParSchachtID"),
+        QVariantList{basic::CLng(Value(QStringLiteral("Id")))});
+    return !(runs->bof() && runs->eof());
+}
+
+QString TabUSchacht::RunRefusedText(const QString& strName)
+{
+    return QStringLiteral("Der von Hand erfasste Schacht '") + strName +
+           QStringLiteral("' hat schon eine Inspektion; die Inspektion der Datei wurde nicht importiert.");
 }
 
 int16_t TabUSchacht::CheckName()

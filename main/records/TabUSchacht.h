@@ -42,17 +42,23 @@ public:
     // BewertDatum, the points and the maxima; with bSetInspektionstexte also the results of every
     // observation of the manhole's runs. Not saved.
     void SetBewertungNull(bool bSetInspektionstexte, bool bKeepManSKXv, bool bAutoBew, bool bBewLoeschen);
-    // Positions on the manhole an import writes. fqNewOrUpdate and fqUpdate look the name up; a
+    // Positions on the manhole an import writes; False when there is nothing to write: fqNew finds
+    // a manhole of that name (the survey holds it already: nothing is added, and mbSchonMalImport
+    // tells whether this import delivered it). fqNewOrUpdate and fqUpdate look the name up; a
     // manhole found keeps its runs and sets mbSchonMalImport when its ImportID equals lImportID,
     // keeps them when its ImportID is Null (no import wrote it), else its runs are deleted (and
-    // rsZustandSchacht read again). fqUpdate
-    // without the manhole raises 0x80040201 "Kann Schacht '…' nicht aktualisieren, da nicht
-    // vorhanden." (source
-    // "<product>.TabUSchacht"). Otherwise (and always for fqNew and values outside 0 to 2) a new row
-    // with only its Id (slot 7).
-    void AddNew(int32_t iTyp, const QString& strName, int32_t lImportID);
+    // rsZustandSchacht read again). fqUpdate without the manhole raises 0x80040201 "Kann Schacht
+    // '…' nicht aktualisieren, da nicht vorhanden." (source "<product>.TabUSchacht"). Otherwise
+    // (and always for values outside 0 to 2, which never search) a new row with only its Id
+    // (slot 7).
+    bool AddNew(int32_t iTyp, const QString& strName, int32_t lImportID);
     // Whether the manhole that AddNew found was entered by hand (its ImportID is Null).
     using RecordFrame::EnteredByHand;
+    // Whether the current manhole holds a run (a row of Zustand_Schacht).
+    bool HoldsRun() const;
+    // The reason a manhole entered by hand that holds a run refuses the run of a file: what the
+    // user entered survives every re-import, and a second copy of the file's run is never added.
+    static QString RunRefusedText(const QString& strName);
 
     // ---- Checks ------------------------------------------------------------------------------------
     int16_t CheckName();     // 249 empty; 263 longer than 10 (ISYBAU 96 and 2001)

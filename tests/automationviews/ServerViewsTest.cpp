@@ -28,8 +28,8 @@ using viewtest::errorOf;
 
 namespace {
 
-// A copy of the template with the rows of the views' fixture.
-QString testProject()
+// A copy of the template with the rows of the views' fixture, and then the statements of extraSql.
+QString testProject(const QByteArray& extraSql = QByteArray())
 {
     static int counter = 0;
     const QString dir = testenv::makeTempSubdir(QStringLiteral("server-views-%1").arg(++counter));
@@ -41,7 +41,9 @@ QString testProject()
     const ado::ConnectionPtr conn = ado::Connection::create();
     conn->open(file);
     char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(conn->handle(), sql.readAll().constData(), nullptr, nullptr, &message), SQLITE_OK)
+    EXPECT_EQ(
+        sqlite3_exec(conn->handle(), (sql.readAll() + extraSql).constData(), nullptr, nullptr, &message),
+        SQLITE_OK)
         << (message ? message : "");
     sqlite3_free(message);
     conn->close();
@@ -148,6 +150,34 @@ TEST_F(ServerViews, AClientWalksTheSectionsOfASurveyWithTheirObservations)
     app.release();
     ASSERT_TRUE(fq.waitForExit(15s));
     EXPECT_EQ(fq.exitCode(), 0);
+}
+
+// A section whose name is Null: the client reads Null for its Name and walks on past it.
+TEST_F(ServerViews, AClientWalksPastASectionWithoutName)
+{
+    MessageLog log;
+    const QString project = testProject("UPDATE UHaltung SET Name = NULL WHERE ID = 13;");
+    Client fq = startFq();
+    Proxy app = fq.createObject(QStringLiteral("FQ03.FqApp"));
+    ASSERT_TRUE(app.call(QStringLiteral("OpenDatabase"), {project}).toBool());
+    {
+        Proxy haltung = app.getObject(QStringLiteral("Daten")).getObject(QStringLiteral("Haltung"));
+        ASSERT_TRUE(haltung.call(QStringLiteral("OpenRecordset"), {5}).toBool());
+        QStringList names;
+        for (bool row = haltung.call(QStringLiteral("MoveFirst")).toBool(); row;
+             row = haltung.call(QStringLiteral("MoveNext")).toBool()) {
+            const QVariant name = haltung.get(QStringLiteral("Name"));
+            names.append(QString::number(haltung.get(QStringLiteral("Id")).toInt()) + QLatin1Char('=') +
+                         (name.isValid() ? name.toString() : QStringLiteral("<Null>")));
+        }
+        names.sort();
+        EXPECT_EQ(names, (QStringList{QStringLiteral("12=H1"), QStringLiteral("13=<Null>"),
+                                      QStringLiteral("14=H3")}));
+    }
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(app.call(QStringLiteral("CloseDatabase")).toBool());
+    app.release();
+    ASSERT_TRUE(fq.waitForExit(15s));
 }
 
 // With no project open an open gives False, shows no window (the call returns) and is recorded in

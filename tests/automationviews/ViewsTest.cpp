@@ -128,6 +128,37 @@ TEST(AutomationViews, AnEmptyViewHasNoRowsToMoveToOrFind)
     EXPECT_FALSE(call(view, QStringLiteral("FindByName"), {QStringLiteral("H1")}).toBool());
 }
 
+// A row whose name is Null gives Null for Name, through the view and through its engine, so that a
+// client walks past it to the rows behind it.
+TEST(AutomationViews, ANameThatIsNullIsNull)
+{
+    ProjectScope project(kFixture, QStringLiteral("UPDATE UHaltung SET Name = NULL WHERE ID = 13;"));
+    const com::ObjectPtr view = newView(QStringLiteral("Haltung"));
+    ASSERT_TRUE(call(view, QStringLiteral("OpenRecordset"), {5}).toBool());
+    QList<int> ids;
+    for (bool row = call(view, QStringLiteral("MoveFirst")).toBool(); row;
+         row = call(view, QStringLiteral("MoveNext")).toBool()) {
+        const int id = call(view, QStringLiteral("Id")).toInt();
+        ids.append(id);
+        const QVariant name = call(view, QStringLiteral("Name"));
+        if (id == 13) {
+            EXPECT_FALSE(name.isValid()) << name.toString().toStdString(); // Null
+        } else {
+            EXPECT_FALSE(name.toString().isEmpty()) << id;
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (QList<int>{12, 13, 14}));
+    IHaltung engineView;
+    ITabelle& engine = engineView.Tabelle();
+    engine.setQuery(QStringLiteral("SELECT ID, Name FROM UHaltung WHERE ID = 13"));
+    ASSERT_TRUE(engine.OpenRecordset());
+    EXPECT_FALSE(QVariant(engine.Name()).isValid());
+    // Past the last row: "" as before.
+    ASSERT_FALSE(engine.MoveNext());
+    EXPECT_EQ(QVariant(engine.Name()), QVariant(QString()));
+}
+
 TEST(AutomationViews, PastTheLastRowIdIsZeroAndAFurtherMoveFails)
 {
     ProjectScope project(kFixture);

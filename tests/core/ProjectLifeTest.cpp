@@ -316,6 +316,7 @@ TEST(Open, AProjectWhoseSchemaHoldsWhatTheTemplateDoesNotMakeIsRefused)
         const char* name;
         const char* sql;
         QStringList named;
+        bool rawSchema = false; // the statements write the schema table itself
     };
     const Case cases[] = {
         {"Verschoben.fq7",
@@ -332,11 +333,26 @@ TEST(Open, AProjectWhoseSchemaHoldsWhatTheTemplateDoesNotMakeIsRefused)
         {"Virtuell.fq7",
          "CREATE VIRTUAL TABLE Volltext USING fts5(Text);",
          {QStringLiteral("virtuelle Tabelle 'Volltext'")}},
+        // A virtual table whose stored statement does not begin with the words SQLite writes.
+        {"Versteckt.fq7",
+         "PRAGMA writable_schema = ON; INSERT INTO sqlite_schema (type, name, tbl_name, rootpage, sql) "
+         "VALUES "
+         "('table', 'Versteckt', 'Versteckt', 0, 'CREATE /**/ VIRTUAL TABLE Versteckt USING fts5(Text)');",
+         {QStringLiteral("virtuelle Tabelle 'Versteckt'")},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = copyTo(sampleFile(), QString::fromLatin1(c.name));
-        runSql(file, QString::fromLatin1(c.sql));
+        if (c.rawSchema) {
+            // (the data layer's connections refuse to write the schema table)
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_close(db);
+        } else {
+            runSql(file, QString::fromLatin1(c.sql));
+        }
         const QByteArray before = fileHash(file);
         program.boxes().clear();
         dialogs.script(file);
@@ -515,6 +531,44 @@ TEST(Counters, TooFewRowsFailTheOpen)
     // The counters of the file were not written by the failed open's close.
     EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
               QStringLiteral("7"));
+}
+
+// An ID larger than the counters' 32 bits (another program wrote it) fails the open, and the message
+// names the table and the ID, not only the overflow.
+TEST(Counters, AnIdTooLargeForTheCounterFailsTheOpenNamingTableAndId)
+{
+    ProgramScope program;
+    const QString project = copyTo(sampleFile(), QStringLiteral("Gross.fq7"));
+    runSql(project, QStringLiteral("INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp) SELECT "
+                                   "9223372036854775807, MIN(ID), 'Gross', 1 FROM Untersuchung;"));
+    EXPECT_FALSE(open(project));
+    ASSERT_EQ(program.boxes().calls().size(), 1);
+    const QString prompt = program.boxes().calls().at(0).prompt;
+    EXPECT_TRUE(
+        prompt.contains(QStringLiteral("Überlauf: Die Tabelle 'UHaltung' hat die ID 9223372036854775807, "
+                                       "der Zähler ihrer IDs reicht nur bis 2147483647.")))
+        << prompt.toStdString();
+}
+
+// The counter of a table at the largest 32-bit number hands out no further ID, and says whose
+// counter it is.
+TEST(Counters, ACounterAtItsEndNamesItsTable)
+{
+    ProgramScope program;
+    const QString project = copyTo(sampleFile(), QStringLiteral("Ende.fq7"));
+    runSql(project, QStringLiteral("UPDATE TabellenID SET NextId = 2147483647 WHERE ID = 3;"));
+    ASSERT_TRUE(open(project));
+    try {
+        TabellenID::instance().NextId(3);
+        ADD_FAILURE() << "no error";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.number(), 6);
+        EXPECT_EQ(e.source(), QStringLiteral("TabellenID"));
+        EXPECT_EQ(
+            e.description(),
+            QStringLiteral("Überlauf: Der Zähler der IDs der Tabelle 'UHaltung' steht bei 2147483647 und "
+                           "gibt keine weitere ID."));
+    }
 }
 
 TEST(Counters, RepairAsksOnlyTheKnownTablesWhateverTheFileNames)

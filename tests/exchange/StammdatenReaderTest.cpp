@@ -88,9 +88,17 @@ TEST(StammdatenReader, FormatAndCollectives)
     EXPECT_EQ(reader.GetFormat(stammdaten(QStringLiteral("2013-02"))), 2);
     EXPECT_EQ(reader.GetFormat(stammdaten(QStringLiteral("1999"))), 0);
     EXPECT_TRUE(project.boxes().calls().isEmpty());
-    EXPECT_EQ(reader.GetFormat(tempFile(QStringLiteral("fehlt.xml"))), 0);
+    // A file that cannot be read is told with the reason of the load, not as one without version.
+    const QString missing = tempFile(QStringLiteral("fehlt.xml"));
+    EXPECT_EQ(reader.GetFormat(missing), -1);
     ASSERT_EQ(project.boxes().calls().size(), 1);
-    EXPECT_EQ(project.boxes().calls().at(0).prompt,
+    EXPECT_TRUE(project.boxes().calls().at(0).prompt.contains(QStringLiteral("Die Datei '") + missing +
+                                                              QStringLiteral("' existiert nicht.")))
+        << project.boxes().calls().at(0).prompt.toStdString();
+    const QString noVersion = writeTemp(QStringLiteral("ohne.xml"), QStringLiteral("<Identifikation/>"));
+    EXPECT_EQ(reader.GetFormat(noVersion), 0);
+    ASSERT_EQ(project.boxes().calls().size(), 2);
+    EXPECT_EQ(project.boxes().calls().at(1).prompt,
               QStringLiteral("Die Datei verfügt über keine Versioninformationen (2013-02 oder 2006-10)"));
 
     ASSERT_EQ(reader.PreRead(stammdaten(), QString(), false), 0);

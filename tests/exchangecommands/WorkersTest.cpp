@@ -178,6 +178,55 @@ TEST_F(CommandsProject, AZfImportIntoASurveyThatIsNotThereRaisesItsReason)
     EXPECT_EQ(GlobalVars::instance().mZfReader, nullptr);
 }
 
+// A section or manhole import worker given a file it cannot read raises why: a file of another
+// kind (nothing written), a path of no file or of a folder (the system's sentence and the reason).
+TEST_F(CommandsProject, AFixedColumnImportOfAFileItCannotReadRaisesWhy)
+{
+    const QString folder = testenv::makeTempSubdir(QStringLiteral("ordner"));
+    const struct {
+        const char* member;
+        QString file;
+        QString reason;
+    } cases[] = {
+        {"Isybau96", fixture(QStringLiteral("isybau2006/zustand.xml")),
+         QStringLiteral("Die Datei ist keine ISYBAU-Haltungsdatei: ihre erste Zeile beginnt nicht mit der "
+                        "Kennung 'H ' des Kopfsatzes. Es wurde nichts importiert!")},
+        {"Isybau01S", fixture(QString::fromLatin1(kH96)),
+         QStringLiteral("Die Datei ist keine ISYBAU-Schachtdatei: ihre erste Zeile beginnt nicht mit der "
+                        "Kennung 'S ' des Kopfsatzes. Es wurde nichts importiert!")},
+        {"Isybau96S", QStringLiteral("/nicht/vorhanden.s"),
+         QStringLiteral(
+             "Kann Datei '/nicht/vorhanden.s' nicht öffnen: Die Datei oder der Ordner existiert nicht.")},
+        {"Isybau01", folder,
+         QStringLiteral("Kann Datei '") + folder +
+             QStringLiteral("' nicht öffnen: Der Pfad ist ein Ordner.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        Import import;
+        QVariantList args{c.file, kKaserne, kU2003, 0, false, 0, false, true, false};
+        if (QByteArray(c.member).endsWith('S'))
+            args << false;
+        QString raised;
+        try {
+            com::Dispatch(&import).call(QString::fromLatin1(c.member), args);
+            ADD_FAILURE() << "no error";
+        } catch (const com::ComError& e) {
+            raised = e.description();
+        }
+        EXPECT_EQ(raised, c.reason);
+        EXPECT_EQ(
+            catalogue().connFQ()->execute(QStringLiteral("SELECT COUNT(*) FROM Import"))->value(0).toInt(),
+            0);
+        EXPECT_EQ(catalogue()
+                      .connFQ()
+                      ->execute(QStringLiteral("SELECT COUNT(*) FROM Liegenschaft"))
+                      ->value(0)
+                      .toInt(),
+                  0);
+    }
+}
+
 TEST_F(CommandsProject, TheExportWorkersReturnTheWritersResult)
 {
     importSections();

@@ -152,6 +152,7 @@ protected:
     // asking (the user's setting).
     Main* openProject(const QString& file)
     {
+        m_program.reset(); // (a program started before ends first)
         m_program = std::make_unique<ProgramScope>(true);
         GlobalVars::instance().mEinstellungen->setPruefNachImport(0);
         QString path = file;
@@ -186,6 +187,58 @@ TEST_F(FixedColumnMenus, TheManholeImportWithItsDefaultsKeepsAFaultyManhole)
     EXPECT_EQ(count(QStringLiteral("USchacht")), 2);
     EXPECT_EQ(count(QStringLiteral("Zustand_Schacht")), 2);
     EXPECT_EQ(count(QStringLiteral("Inspektion_Schacht")), 4);
+}
+
+// ---- A file of another kind -------------------------------------------------------------------------
+
+// A user picks an XML file, a DWA-M 150 file or the file of the other kind in the section or manhole
+// import, names the property and the survey and presses OK: the import is refused with one row of
+// the error list that says why, and nothing is written (no property named after the dialog, no
+// survey, no row of Import).
+TEST_F(FixedColumnMenus, AFileOfAnotherKindIsRefusedWithItsReasonAndWritesNothing)
+{
+    const struct {
+        const char* item;
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"import96H", "isybau2006/zustand.xml",
+         "Die Datei ist keine ISYBAU-Haltungsdatei: ihre erste Zeile beginnt nicht mit der Kennung 'H ' des "
+         "Kopfsatzes. Es wurde nichts importiert!"},
+        {"import01H", "exchange/m150_basic.xml",
+         "Die Datei ist keine ISYBAU-Haltungsdatei: ihre erste Zeile beginnt nicht mit der Kennung 'H ' des "
+         "Kopfsatzes. Es wurde nichts importiert!"},
+        {"import96S", "exchange/h96_basic.txt",
+         "Die Datei ist keine ISYBAU-Schachtdatei: ihre erste Zeile beginnt nicht mit der Kennung 'S ' des "
+         "Kopfsatzes. Es wurde nichts importiert!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        Main* w = openProject(copyTo(templateFile(), QStringLiteral("Fremd.fq7")));
+        ModalDialogs dialogs([&](QDialog& d) {
+            if (auto* import = as<frmIsybau96Import>(d))
+                fillImport(*import, testenv::fixture(QString::fromLatin1(c.file)), QStringLiteral("Kaserne"),
+                           QStringLiteral("U2003"));
+        });
+        w->importItems.value(QString::fromLatin1(c.item))->trigger();
+        ASSERT_EQ(dialogs.captions.size(), 1);
+        const QStringList prompts = program().boxes().prompts();
+        EXPECT_FALSE(prompts.contains(QStringLiteral("Import fehlerfrei durchgeführt")))
+            << prompts.join(QLatin1Char('|')).toStdString();
+        for (const char* table : {"Import", "Liegenschaft", "Untersuchung", "UHaltung", "USchacht"})
+            EXPECT_EQ(count(QString::fromLatin1(table)), 0) << table;
+        const ado::RecordsetPtr log =
+            catalogue().connFQ()->execute(QStringLiteral("SELECT Fehlerbeschreibung FROM FehlerLog"));
+        QStringList rows;
+        for (; !log->eof(); log->moveNext())
+            rows.append(log->value(0).toString());
+        EXPECT_EQ(rows, QStringList{QString::fromUtf8(c.reason)});
+        // The error list shows it.
+        frmErrorLog* list = ErrorFormManager::instance().ErrForm();
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->isVisible());
+        picture(list, QStringLiteral("Fehlerliste-%1.png").arg(QString::fromLatin1(c.item)));
+    }
 }
 
 // ---- A check that fails after the import -------------------------------------------------------------

@@ -5,6 +5,8 @@
 // import cannot keep and the export cannot write.
 #include "IsybauFilesSupport.h"
 
+#include "forms/Progress.h"
+
 #include "readers/Isybau96SReader.h"
 #include "records/RecordFrame.h"
 #include "writers/Isybau96SWriter.h"
@@ -95,6 +97,17 @@ protected:
                            false, false);
     }
 };
+
+TEST_F(ManholeFile, ACancelledImportLeavesTheProjectAsItWas)
+{
+    forms::ScopedFakeProgress cancel(2); // at the second manhole
+    EXPECT_EQ(importFile(testenv::fixture(kManholeBasic)), 1);
+    for (const char* table : {"Import", "Liegenschaft", "Untersuchung", "Untersuchungstag", "USchacht",
+                              "Zustand_Schacht", "Inspektion_Schacht"})
+        EXPECT_EQ(count(QString::fromLatin1(table)), 0) << table;
+    EXPECT_EQ(logTexts(), QStringList{QStringLiteral("Abbruch des Imports durch Benutzer")}) << logDump();
+    EXPECT_EQ(catalogue().rs(QStringLiteral("rsUSchacht"))->recordCount(), 0);
+}
 
 TEST_F(ManholeFile, ABasicFileFillsAnEmptyProject)
 {
@@ -325,7 +338,8 @@ TEST_P(ManholeModes, ASecondImportFollowsTheMode)
     EXPECT_EQ(count(QStringLiteral("USchacht")), c.manholes);
     EXPECT_EQ(count(QStringLiteral("Zustand_Schacht")), c.runs);
     EXPECT_EQ(count(QStringLiteral("Inspektion_Schacht")), c.observations);
-    // A manhole found again loses its earlier runs; a new one keeps them beside its own.
+    // A manhole found again loses its earlier runs; adding only new records passes over the
+    // manholes the survey holds, which keep theirs.
     const int oldRuns =
         scalar(QStringLiteral("SELECT COUNT(*) FROM Zustand_Schacht WHERE ID <= %1").arg(firstRun)).toInt();
     EXPECT_EQ(oldRuns, c.mode == fqNew ? 2 : 0);
@@ -333,12 +347,12 @@ TEST_P(ManholeModes, ASecondImportFollowsTheMode)
 
 INSTANTIATE_TEST_SUITE_P(Modes, ManholeModes,
                          ::testing::Values(ManholeModeCase{"NewOrUpdate", fqNewOrUpdate, 2, 2, 4},
-                                           ManholeModeCase{"New", fqNew, 4, 4, 8},
+                                           ManholeModeCase{"New", fqNew, 2, 2, 4},
                                            ManholeModeCase{"Update", fqUpdate, 2, 2, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A manhole that no import wrote (entered by hand: its ImportID is Null) keeps its run when a file
-// names it again; the file's run is added beside it.
+// names it again; the file's run is refused, with its reason, and counted.
 class HandEnteredManhole : public ManholeFile, public ::testing::WithParamInterface<ManholeModeCase> {};
 
 TEST_P(HandEnteredManhole, KeepsItsRunsOnAReimport)
@@ -348,7 +362,12 @@ TEST_P(HandEnteredManhole, KeepsItsRunsOnAReimport)
     projtest::execute(QStringLiteral("UPDATE USchacht SET ImportID = NULL WHERE Name = 'S001'"));
     catalogue().rs(QStringLiteral("rsUSchacht"))->requery();
     const ManholeModeCase& c = GetParam();
-    EXPECT_EQ(importFile(testenv::fixture(kManholeBasic), false, true, c.mode), 0) << logDump();
+    EXPECT_EQ(importFile(testenv::fixture(kManholeBasic), false, true, c.mode), 1) << logDump();
+    EXPECT_EQ(logTexts(),
+              QStringList{QStringLiteral("Der Datensatz konnte nicht zugefügt werden! Der von Hand "
+                                         "erfasste Schacht 'S001' hat schon eine Inspektion; die "
+                                         "Inspektion der Datei wurde nicht importiert. (Feld=S001      )")})
+        << logDump();
     EXPECT_EQ(count(QStringLiteral("USchacht")), c.manholes);
     EXPECT_EQ(count(QStringLiteral("Zustand_Schacht")), c.runs);
     EXPECT_EQ(count(QStringLiteral("Inspektion_Schacht")), c.observations);
@@ -362,8 +381,8 @@ TEST_P(HandEnteredManhole, KeepsItsRunsOnAReimport)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HandEnteredManhole,
-                         ::testing::Values(ManholeModeCase{"NewOrUpdate", fqNewOrUpdate, 2, 3, 7},
-                                           ManholeModeCase{"Update", fqUpdate, 2, 3, 7}),
+                         ::testing::Values(ManholeModeCase{"NewOrUpdate", fqNewOrUpdate, 2, 2, 4},
+                                           ManholeModeCase{"Update", fqUpdate, 2, 2, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ManholeFile, AnUpdateOnlyImportOfAMissingManholeLogsIt)
@@ -378,8 +397,8 @@ TEST_F(ManholeFile, AnUpdateOnlyImportOfAMissingManholeLogsIt)
     EXPECT_EQ(count(QStringLiteral("USchacht")), 1);
 }
 
-// A file that holds the manhole S001 twice: refused the second time where a manhole is found by its
-// name, added once more where every manhole is new.
+// A file that holds the manhole S001 twice: refused the second time in every mode (adding only new
+// records finds it as well, and never adds a second manhole of the name).
 struct TwiceCase {
     const char* name;
     int mode;
@@ -404,7 +423,7 @@ TEST_P(ManholeTwice, TheModeDecidesTheSecondOccurrence)
 
 INSTANTIATE_TEST_SUITE_P(Modes, ManholeTwice,
                          ::testing::Values(TwiceCase{"NewOrUpdate", fqNewOrUpdate, 1, "148 8:14"},
-                                           TwiceCase{"New", fqNew, 2, ""}),
+                                           TwiceCase{"New", fqNew, 1, "148 8:14"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A second import of a copy without the file reference: the stored one stays unless blank fields

@@ -143,7 +143,10 @@ TEST_F(NetworkFile, ASurveyThatIsNotFoundIsReportedAsNothingImported)
 TEST_F(NetworkFile, AFileThatCannotBeOpenedIsAFailedRun)
 {
     EXPECT_EQ(importFile(QStringLiteral("/nicht/vorhanden.k")), 1);
-    EXPECT_EQ(logTexts(), QStringList{QStringLiteral("Kann Datei '/nicht/vorhanden.k' nicht öffnen.")})
+    EXPECT_EQ(
+        logTexts(),
+        QStringList{QStringLiteral(
+            "Kann Datei '/nicht/vorhanden.k' nicht öffnen: Die Datei oder der Ordner existiert nicht.")})
         << logDump();
     EXPECT_EQ(count(QStringLiteral("Import")), 1);
 }

@@ -198,7 +198,8 @@ TEST_F(SectionFile, AFileThatCannotBeOpenedWritesNothing)
         FAIL() << "no error";
     } catch (const com::ComError& e) {
         EXPECT_EQ(e.number(), int32_t(0x800403E9u));
-        EXPECT_EQ(e.description(), QStringLiteral("Kann Datei '/nicht/vorhanden.txt' nicht öffnen."));
+        EXPECT_EQ(e.description(), QStringLiteral("Kann Datei '/nicht/vorhanden.txt' nicht öffnen: Die Datei "
+                                                  "oder der Ordner existiert nicht."));
     }
     EXPECT_EQ(count(QStringLiteral("Import")), 0);
 }

@@ -116,16 +116,27 @@ TEST(RecordsManholes, AddNewByImportMode)
     TabUSchacht manhole;
     manhole.setParentId(10);
     const int32_t next = TabellenID::instance().entry(7).NextId;
-    manhole.AddNew(fqNew, QStringLiteral("S2"), 5); // never searched: a second S2
+    // Adding only new records finds a manhole the survey holds and adds no second one: nothing to
+    // write, the manhole found current with its runs, and the flag tells whether this import
+    // delivered it.
+    EXPECT_FALSE(manhole.AddNew(fqNew, QStringLiteral("S2"), 5));
+    EXPECT_TRUE(manhole.mbSchonMalImport);
+    EXPECT_EQ(basic::CLng(manhole.Id()), 401);
+    EXPECT_EQ(manhole.Recordset()->editMode(), ado::adEditNone);
+    EXPECT_FALSE(manhole.AddNew(fqNew, QStringLiteral("S2"), 6));
+    EXPECT_FALSE(manhole.mbSchonMalImport);
+    EXPECT_EQ(count(QStringLiteral("Zustand_Schacht"), QStringLiteral("USchachtID = 401")), 1);
+    // A name the survey lacks: a new row.
+    EXPECT_TRUE(manhole.AddNew(fqNew, QStringLiteral("S3"), 5));
     EXPECT_FALSE(manhole.mbSchonMalImport);
     EXPECT_EQ(basic::CLng(manhole.Id()), next);
-    manhole.setValue(QStringLiteral("Name"), QStringLiteral("S2"));
+    manhole.setValue(QStringLiteral("Name"), QStringLiteral("S3"));
     manhole.setValue(QStringLiteral("UntersuchungID"), 10);
     manhole.Update();
-    EXPECT_EQ(count(QStringLiteral("USchacht"), QStringLiteral("Name = 'S2'")), 2);
-    EXPECT_EQ(count(QStringLiteral("Zustand_Schacht"), QStringLiteral("USchachtID = 401")), 1);
+    EXPECT_EQ(count(QStringLiteral("USchacht"), QStringLiteral("Name = 'S2'")), 1);
+    EXPECT_EQ(count(QStringLiteral("USchacht"), QStringLiteral("Name = 'S3'")), 1);
 
-    manhole.AddNew(7, QStringLiteral("S1"), 0); // outside 0 to 2: a new row too
+    EXPECT_TRUE(manhole.AddNew(7, QStringLiteral("S1"), 0)); // outside 0 to 2: never searched, a new row
     EXPECT_EQ(manhole.Recordset()->editMode(), ado::adEditAdd);
     manhole.Recordset()->cancelUpdate();
 

@@ -86,7 +86,11 @@ void TabellenID::Repair()
         if (basic::IsNull(maxId))
             continue;
         if (basic::CDbl(maxId) >= std::numeric_limits<int32_t>::max())
-            throw com::vbError(com::vberr::Overflow, kTabellenIDSource);
+            throw com::ComError(com::vberr::Overflow, kTabellenIDSource,
+                                com::vbErrorText(com::vberr::Overflow) + QStringLiteral(": Die Tabelle '") +
+                                    SlotTable(slot) + QStringLiteral("' hat die ID ") + basic::CStr(maxId) +
+                                    QStringLiteral(", der Zähler ihrer IDs reicht nur bis ") +
+                                    QString::number(std::numeric_limits<int32_t>::max()) + QLatin1Char('.'));
         const int32_t wanted = basic::CLng(maxId) + 1;
         const QVariant stored = rs.value(QStringLiteral("NextId"));
         if (basic::IsNull(stored) || basic::CLng(stored) < wanted) {
@@ -127,7 +131,11 @@ int32_t TabellenID::NextId(int32_t TabId)
         outOfRange();
     Entry& e = m_entries[TabId];
     if (e.NextId == std::numeric_limits<int32_t>::max())
-        throw com::vbError(com::vberr::Overflow, kTabellenIDSource);
+        throw com::ComError(com::vberr::Overflow, kTabellenIDSource,
+                            com::vbErrorText(com::vberr::Overflow) +
+                                QStringLiteral(": Der Zähler der IDs der Tabelle '") + SlotTable(TabId) +
+                                QStringLiteral("' steht bei ") + QString::number(e.NextId) +
+                                QStringLiteral(" und gibt keine weitere ID."));
     return e.NextId++;
 }
 

@@ -4,7 +4,8 @@
 // counter repair at every open, every import), a stored query (view) gives the rows that the
 // reports and the table view show. So a project is opened only when its schema holds no trigger and
 // no stored query other than those of the program's own template, each with the template's SQL,
-// and no virtual table (whose module would run code of its own). Tables and indexes hold data and
+// and no virtual table (whose module would run code of its own; the engine says which tables are
+// virtual, whatever the text of their stored statement). Tables and indexes hold data and
 // run nothing (the data layer opens every file with SQLite's defensive settings, which keep the
 // functions of the schema to those that change nothing): a project of the previous version, or one
 // to which another program added a table, opens as before. The upgrades at every open add a column

@@ -223,6 +223,9 @@ void Isybau2006ImportDialog::ReadFile(const QString& path)
             schema = QStringLiteral("1302-metadaten.xsd");
             txtFormat->setText(QStringLiteral("2013-02"));
             break;
+        case -1: // refused, with its reason said
+            txtFormat->clear();
+            return;
         default:
             txtFormat->clear();
             forms::MsgBox(isybau::kUnknownFormat, forms::vbCritical, QString(), this);

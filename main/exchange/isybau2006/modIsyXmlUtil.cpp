@@ -94,8 +94,8 @@ QString UndefinedCodeOf(const QVariant& remark)
 namespace {
 
 // The text of the first Version element of the file (of that local name, anywhere); nothing when
-// the file has none or cannot be read up to one (readable then says which).
-std::optional<QString> firstVersion(const QString& strDatei, bool& readable)
+// the file has none or cannot be read up to one (readable then says which, and error why).
+std::optional<QString> firstVersion(const QString& strDatei, bool& readable, xml::LoadError* error = nullptr)
 {
     xml::StreamReader in(strDatei);
     while (in.nextElement()) {
@@ -103,6 +103,8 @@ std::optional<QString> firstVersion(const QString& strDatei, bool& readable)
             return in.expand().text();
     }
     readable = in.ok();
+    if (error)
+        *error = in.error();
     return std::nullopt;
 }
 
@@ -121,8 +123,15 @@ int32_t FileFormat(const QString& strDatei)
 {
     try {
         bool readable = true;
-        if (const std::optional<QString> version = firstVersion(strDatei, readable))
+        xml::LoadError error;
+        if (const std::optional<QString> version = firstVersion(strDatei, readable, &error))
             return formatOf(*version);
+        // A file the parser refuses (one that declares an entity, one that is no XML) is told with
+        // the refusal's own reason, as a failed pre-read is.
+        if (!readable) {
+            forms::MsgBox(ParseErrorText(strDatei, error), forms::vbOKOnly);
+            return -1;
+        }
         forms::MsgBox(
             QStringLiteral("Die Datei verfügt über keine Versioninformationen (2013-02 oder 2006-10)"),
             forms::vbOKOnly);

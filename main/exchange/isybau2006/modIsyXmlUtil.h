@@ -31,8 +31,9 @@ xml::Document LoadIsybauDocument(const QString& path, const QString& schemaPath 
 QString ParseErrorText(const QString& path, const xml::LoadError& error);
 
 // The format of an ISYBAU XML file by its first Version element: 1 for "2006-10", 2 for "2013-02",
-// 0 for any other version; a file without one, or one that cannot be read, shows a message box and
-// gives 0.
+// 0 for any other version; a file without one shows a message box and gives 0. A file that cannot
+// be read up to one (the parser refuses it: it declares an entity, it is no XML) shows the
+// refusal (ParseErrorText) and gives -1.
 int32_t FileFormat(const QString& strDatei);
 // Whether a file that can be read is of neither format by that check (another version, or none):
 // the import refuses it as the dialogs do, with kUnknownFormat. False for a file that cannot be read

@@ -10,15 +10,18 @@
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorMessage.h"
 #include "records/TabLiegenschaft.h"
+#include "records/TabUntersuchungstag.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
+#include "com/SystemError.h"
 #include "fixedcolumn/CFortranInput.h"
 #include "fixedcolumn/FqUtilCtrl.h"
 #include "forms/MsgBox.h"
 
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -38,6 +41,28 @@ constexpr std::array<std::pair<int32_t, int>, 7> kFieldChecks = {{
     {0x20, 116},
     {0x40, 120},
 }};
+
+// Why a path could not be opened for reading, from the line reader's error number: the system's
+// text, or that of the line reader's own numbers (a path of no regular file, no path).
+QString openReason(int error)
+{
+    switch (error) {
+    case ENODEV:
+        return QStringLiteral("Der Pfad ist keine gewöhnliche Datei");
+    case EINVAL:
+        return QStringLiteral("Es ist keine Datei angegeben");
+    default:
+        return com::systemErrorText(error);
+    }
+}
+
+// The error of a path that cannot be opened: the system's sentence and the reason.
+com::ComError openFailure(const QString& source, const QString& path, int error)
+{
+    return com::ComError(kErrOpen, source,
+                         QStringLiteral("Kann Datei '") + path + QStringLiteral("' nicht öffnen: ") +
+                             openReason(error) + QLatin1Char('.'));
+}
 
 // The property row's fields of the second header line: column and width.
 struct HeaderField {
@@ -93,6 +118,13 @@ QDateTime FixedColumnImport::now() const
 void FixedColumnImport::OpenDatei(const QString& path, bool oem, const QString& firstLine,
                                   const QString& caption)
 {
+    OpenFile(path, oem, firstLine, caption);
+    BeginRun();
+}
+
+void FixedColumnImport::OpenFile(const QString& path, bool oem, const QString& firstLine,
+                                 const QString& caption)
+{
     m_datei = path;
     m_oem = oem;
     FQStatusBar::instance().Text(QStringLiteral("Importiere '") + path + QStringLiteral("'"));
@@ -100,15 +132,18 @@ void FixedColumnImport::OpenDatei(const QString& path, bool oem, const QString& 
     m_input = com::CreateObject(kFortranInput);
     auto* input = qobject_cast<fixedcolumn::CFortranInput*>(m_input.get());
     if (!input || !input->Open(path, oem, true)) {
+        const int error = input ? input->reader().openError() : EINVAL;
         m_input.reset();
-        throw com::ComError(kErrOpen, m_source,
-                            QStringLiteral("Kann Datei '") + path + QStringLiteral("' nicht öffnen."));
+        throw openFailure(m_source, path, error);
     }
     m_in = &input->reader();
     m_progress->Init(firstLine, QString(), m_in->linesCount(), 0, caption);
     m_progress->Show();
     m_strDatei = path;
+}
 
+void FixedColumnImport::BeginRun()
+{
     // The run's transaction holds everything the run writes, the Import row first.
     const ado::ConnectionPtr conn = catalogue().connFQ();
     m_lastLogId = exchange::LastLogId();
@@ -119,7 +154,7 @@ void FixedColumnImport::OpenDatei(const QString& path, bool oem, const QString& 
         rsImport->addNew();
         const int32_t id = TabellenID::instance().NextId(6);
         rsImport->setValue(QStringLiteral("ID"), id);
-        rsImport->setValue(QStringLiteral("Datei"), path);
+        rsImport->setValue(QStringLiteral("Datei"), m_datei);
         rsImport->setValue(QStringLiteral("Datum"), now());
         rsImport->update();
         m_importId = id;
@@ -137,8 +172,36 @@ void FixedColumnImport::OpenDatei(const QString& path, bool oem, const QString& 
     }
 }
 
+bool FixedColumnImport::FirstLineIsHeader()
+{
+    m_in->rewind();
+    const bool header = m_in->text(2) == m_keys.first();
+    m_in->rewind();
+    return header;
+}
+
+int FixedColumnImport::RefuseFileOfAnotherKind(const QString& fileKind)
+{
+    // (the row carries the position of the line read, the first one)
+    m_in->rewind();
+    m_in->text(2);
+    const QString reason = QStringLiteral("Die Datei ist keine ISYBAU-") + fileKind +
+                           QStringLiteral(": ihre erste Zeile beginnt nicht mit der Kennung '") +
+                           m_keys.first() + QStringLiteral("' des Kopfsatzes. Es wurde nichts importiert!");
+    Count();
+    ErrorLogger::instance().LogImportError(this, nullptr, reason, QString());
+    Failed(reason);
+    EndRun(false);
+    try {
+        catalogue().rs(QStringLiteral("rsFehlerLog"))->requery();
+    } catch (const com::ComError&) {
+        // a project gone meanwhile shows nothing more of the run
+    }
+    return m_fehler;
+}
+
 int FixedColumnImport::CheckedRun(const QString& path, bool oem, const QString& caption,
-                                  const std::function<RunIds()>& read,
+                                  const QString& fileKind, const std::function<RunIds()>& read,
                                   const std::function<int32_t(Checker&, const RunIds&)>& check,
                                   AfterCheck afterCheck, const QList<BulkTable>& bulk)
 {
@@ -150,7 +213,11 @@ int FixedColumnImport::CheckedRun(const QString& path, bool oem, const QString& 
     m_failure.clear();
     m_importRowFailure.clear();
     m_firstDbError.clear();
-    OpenDatei(path, oem, QStringLiteral("Liegenschaft"), caption);
+    OpenFile(path, oem, QStringLiteral("Liegenschaft"), caption);
+    // A file of another kind is refused before anything is written.
+    if (!FirstLineIsHeader())
+        return RefuseFileOfAnotherKind(fileKind);
+    BeginRun();
     try {
         const RunIds ids = read();
         EndRun(RunOk());
@@ -553,11 +620,22 @@ FixedColumnImport::SurveyDay FixedColumnImport::ReadSurveyDay()
     day.date = basic::wallClock(date);
     day.ort = FeldATrim(30);
     day.firma = FeldATrim(36);
+    day.placeGiven = !day.ort.isNull();
     if (day.ort.isNull())
         day.ort = QStringLiteral(" ");
     if (day.firma.isNull())
         day.firma = QStringLiteral(" ");
     return day;
+}
+
+void FixedColumnImport::WritePlace(TabUntersuchungstag& tag, const SurveyDay& day, bool leereFelder)
+{
+    if (!day.placeGiven && !leereFelder && tag.Recordset()->editMode() != ado::adEditAdd) {
+        const QVariant stored = tag.Value(QStringLiteral("Ort"));
+        if (!basic::IsNull(stored) && !stored.toString().trimmed().isEmpty())
+            return;
+    }
+    tag.setValue(QStringLiteral("Ort"), day.ort);
 }
 
 QVariant FixedColumnImport::ProfileId(const QVariant& code, const QString& section)
@@ -598,8 +676,7 @@ QString FixedColumnImport::PropertyNameOfFile(const QString& path, bool oem, con
         object = com::CreateObject(kFortranInput);
         auto* input = qobject_cast<fixedcolumn::CFortranInput*>(object.get());
         if (!input || !input->Open(path, oem, true))
-            throw com::ComError(kErrOpen, m_source,
-                                QStringLiteral("Kann Datei '") + path + QStringLiteral("' nicht öffnen."));
+            throw openFailure(m_source, path, input ? input->reader().openError() : EINVAL);
         fixedcolumn::FixedColumnReader& r = input->reader();
         if (r.text(2) != key) {
             forms::MsgBox(ErrorMessage::instance().GetErrorMsg(101).Description,

@@ -40,6 +40,7 @@ namespace fixedcolumn {
 class FixedColumnReader;
 }
 class TabLiegenschaft;
+class TabUntersuchungstag;
 class Checker;
 
 class FixedColumnImport : public QObject, public ReaderPosition {
@@ -161,12 +162,21 @@ protected:
     // unexpected error is shown, the run rolled back and the problem count returned.
     // bulk: the tables whose rows read writes through BulkRows; their shared recordsets take the
     // rows in after the commit and are left out of both requeries.
-    int CheckedRun(const QString& path, bool oem, const QString& caption, const std::function<RunIds()>& read,
+    // A file whose first line does not begin with the first record key (the header of the kind:
+    // "H ", "S ") is refused before the run's transaction: one row of the error log with the reason
+    // ("Die Datei ist keine ISYBAU-<fileKind>: ..."), the run failed with that reason, nothing
+    // written; the result is 1.
+    int CheckedRun(const QString& path, bool oem, const QString& caption, const QString& fileKind,
+                   const std::function<RunIds()>& read,
                    const std::function<int32_t(Checker&, const RunIds&)>& check, AfterCheck afterCheck,
                    const QList<BulkTable>& bulk = {});
     // Opens the file and shows the progress window (first line, caption); raises 0x800403E9 when
-    // it cannot be opened. Then the run's transaction and its Import row.
+    // it cannot be opened, with the system's sentence "Kann Datei '<path>' nicht öffnen." and the
+    // reason (no file there, a folder ...). Then the run's transaction and its Import row
+    // (BeginRun).
     void OpenDatei(const QString& path, bool oem, const QString& firstLine, const QString& caption);
+    void OpenFile(const QString& path, bool oem, const QString& firstLine, const QString& caption);
+    void BeginRun();
     // Ends the run's transaction: committed when ok, else rolled back (FehlerLog rows kept). A
     // transaction that the engine has ended itself (a full disk) fails the run, with the first
     // database error it logged as the reason. Closes the file. Safe to call when nothing was opened.
@@ -239,8 +249,14 @@ protected:
         QDateTime date;
         QVariant ort;
         QVariant firma;
+        bool placeGiven = false; // the place field is not blank
     };
     SurveyDay ReadSurveyDay();
+    // Writes the place of the record into the survey day the record found or added (the current
+    // row of its recordset). A blank place field leaves the place of a day that holds one, unless
+    // blank fields are to overwrite stored values (leereFelder): a re-import never blanks a place
+    // the user entered that the file does not carry.
+    static void WritePlace(TabUntersuchungstag& tag, const SurveyDay& day, bool leereFelder);
     // The Art_Profil ID of an ISYBAU profile code of a section's line: a blank code logs 133 and
     // takes 99 ("no data"), a code the table does not hold logs 132 and gives the ID of 99 (0 when
     // that is missing too). The table is read once per reader.
@@ -273,6 +289,10 @@ protected:
     QString m_firstDbError;     // the first database error the run logged
 
 private:
+    // Whether the file's first line begins with the header key of the kind (m_keys' first).
+    bool FirstLineIsHeader();
+    // The refusal of a file of another kind (see CheckedRun).
+    int RefuseFileOfAnotherKind(const QString& fileKind);
     void KeepLogRowsAndRollback();
     // Notes the first database error of the run; raises it again when it ended the transaction.
     void EndIfTransactionEnded(const RuntimeError& error);

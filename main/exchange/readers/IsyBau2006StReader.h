@@ -85,7 +85,8 @@ public:
     QString ParseError() const { return m_parseError; }
     const QList<std::shared_ptr<Datenkollektiv>>& StammKollektion() const { return m_stammKollektion; }
 
-    // 2 for "2013-02", 1 for "2006-10", 0 otherwise (with a message when the file has no version).
+    // 2 for "2013-02", 1 for "2006-10", 0 otherwise (with a message when the file has no version),
+    // -1 for a file the parser refuses (with its reason).
     int32_t GetFormat(const QString& strDatei);
     // Lists the master-data collectives (Kollektivart 1) in StammKollektion; 0, or -1 with
     // ParseError. With bValidate the file is validated against the schema strSchema of the

@@ -784,9 +784,17 @@ QVariant IsyBau2006ZustReader::ReadUntersuchungstag(const xml::Node& inspektion,
         m_tag->AddNew(fqNewOrUpdate, company, day);
         m_tag->setValue(QStringLiteral("UntersuchungId"), m_untersuchungId);
         m_tag->setValue(QStringLiteral("UtagDatum"), day);
-        m_tag->setValue(QStringLiteral("Ort"), defaultPlace);
-        if (!ort.isEmpty())
-            m_tag->setValue(QStringLiteral("Ort"), ort);
+        // The order's place replaces the day's. Without one the default place is no value of the
+        // file: a day that this read did not write keeps the place it holds (one the user entered,
+        // say), and only a day without a place takes it.
+        bool keepPlace = false;
+        if (ort.isEmpty() && written == m_days.constEnd() &&
+            m_tag->Recordset()->editMode() != ado::adEditAdd) {
+            const QVariant stored = m_tag->Value(QStringLiteral("Ort"));
+            keepPlace = !basic::IsNull(stored) && !stored.toString().trimmed().isEmpty();
+        }
+        if (!keepPlace)
+            m_tag->setValue(QStringLiteral("Ort"), place);
         m_tag->setValue(QStringLiteral("Firma"), company);
         m_tag->Update();
         const QVariant id = m_tag->Value(QStringLiteral("Id"));
@@ -977,8 +985,12 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
         }
         const ado::RecordsetPtr rs = m_haltung->Recordset();
         // An existing section is overwritten with the file's values in every mode (adding only new
-        // records adds its run in a new direction below).
-        {
+        // records adds its run in a new direction below); one entered by hand keeps its own
+        // columns and only gets the file's run (its classification results, which the run makes
+        // out of date, were reset when it was found).
+        if (m_haltung->EnteredByHand()) {
+            m_haltung->Update();
+        } else {
             Target t{kHaltung, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
                      [&](const QString& c, const QVariant& v) { m_haltung->setValue(c, v); }};
             t.value(QStringLiteral("Name"), name);
@@ -1010,9 +1022,7 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
             Apply(zustand::SectionRatingRules(), inspektion, t);
             t.value(QStringLiteral("AenderungDatum"), basic::Now());
             t.value(QStringLiteral("UntersuchungId"), m_untersuchungId);
-            // A section entered by hand never takes an import's id: the next import keeps its runs.
-            if (!m_haltung->EnteredByHand())
-                t.value(QStringLiteral("ImportID"), m_importId);
+            t.value(QStringLiteral("ImportID"), m_importId);
             m_haltung->Update();
         }
         id = basic::CLng(m_haltung->Value(QStringLiteral("Id")));
@@ -1093,29 +1103,38 @@ void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
             LogXmlError(1307, nameNode, kSchacht, name);
             return;
         }
-        m_schacht->AddNew(m_typ, name, m_importId);
-        const ado::RecordsetPtr rs = m_schacht->Recordset();
-        Target t{kSchacht, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
-                 [&](const QString& c, const QVariant& v) { m_schacht->setValue(c, v); }};
-        t.value(QStringLiteral("Name"), name);
-        Apply(zustand::ManholeRules(), anlage, t);
-        const xml::Node grund = inspektion.child(kPathKGrunddaten);
-        if (!grund.isNull()) {
-            const QString innenschutz = textOf(grund.child(kPathInnenschutz));
-            if (!innenschutz.isEmpty()) {
-                t.value(QStringLiteral("InnenschutzID"), gRefInnenschutz().Id(innenschutz));
-                if (basic::IsNull(m_schacht->Value(QStringLiteral("InnenschutzID"))))
-                    LogXmlError(1305, grund, kSchacht, name, QStringLiteral("Innenschutz"), innenschutz);
-            }
-            Apply(zustand::ManholeBasicRules(), grund, t);
+        // Adding only new records passes over a manhole the survey holds, as a section.
+        if (!m_schacht->AddNew(m_typ, name, m_importId))
+            return;
+        // A manhole entered by hand keeps what the user entered: while it holds a run the file's
+        // run is refused, as a section refuses the run of a direction it has a run of; else it
+        // gets the file's run and keeps its own columns.
+        if (m_schacht->EnteredByHand() && m_schacht->HoldsRun()) {
+            LogXmlError(1, anlage, kSchacht, name, TabUSchacht::RunRefusedText(name));
+            return;
         }
-        Apply(zustand::ManholeRatingRules(), inspektion, t);
-        t.value(QStringLiteral("AenderungDatum"), basic::Now());
-        t.value(QStringLiteral("UntersuchungId"), m_untersuchungId);
-        // A manhole entered by hand never takes an import's id: it keeps its runs.
-        if (!m_schacht->EnteredByHand())
+        if (!m_schacht->EnteredByHand()) {
+            const ado::RecordsetPtr rs = m_schacht->Recordset();
+            Target t{kSchacht, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
+                     [&](const QString& c, const QVariant& v) { m_schacht->setValue(c, v); }};
+            t.value(QStringLiteral("Name"), name);
+            Apply(zustand::ManholeRules(), anlage, t);
+            const xml::Node grund = inspektion.child(kPathKGrunddaten);
+            if (!grund.isNull()) {
+                const QString innenschutz = textOf(grund.child(kPathInnenschutz));
+                if (!innenschutz.isEmpty()) {
+                    t.value(QStringLiteral("InnenschutzID"), gRefInnenschutz().Id(innenschutz));
+                    if (basic::IsNull(m_schacht->Value(QStringLiteral("InnenschutzID"))))
+                        LogXmlError(1305, grund, kSchacht, name, QStringLiteral("Innenschutz"), innenschutz);
+                }
+                Apply(zustand::ManholeBasicRules(), grund, t);
+            }
+            Apply(zustand::ManholeRatingRules(), inspektion, t);
+            t.value(QStringLiteral("AenderungDatum"), basic::Now());
+            t.value(QStringLiteral("UntersuchungId"), m_untersuchungId);
             t.value(QStringLiteral("ImportID"), m_importId);
-        m_schacht->Update();
+            m_schacht->Update();
+        }
         id = basic::CLng(m_schacht->Value(QStringLiteral("Id")));
     } catch (const std::exception& e) {
         cancelPending(m_schacht->Recordset());

@@ -158,7 +158,8 @@ public:
     QString CheckFailure() const { return m_checkFailure; }
     const QList<std::shared_ptr<Datenkollektiv>>& ZustandKollektion() const { return m_kollektion; }
 
-    // 1 for "2006-10", 2 for "2013-02", 0 for any other or a missing version (with a message).
+    // 1 for "2006-10", 2 for "2013-02", 0 for any other or a missing version (with a message), -1
+    // for a file the parser refuses (with its reason).
     int32_t GetFormat(const QString& strDatei);
     // Lists the condition-data collectives (Kollektivart 2) and their orders in ZustandKollektion;
     // 0, or -1 with ParseError. With bValidate the file is checked against the schema strSchema of

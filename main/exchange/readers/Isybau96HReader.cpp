@@ -108,6 +108,7 @@ int Isybau96HReader::Read(const QString& strDateiName, const QString& strLiegens
     return CheckedRun(
         strDateiName, bASCII,
         m_version == 2 ? QStringLiteral("Isybau '01 H Import") : QStringLiteral("Isybau '96 H Import"),
+        QStringLiteral("Haltungsdatei"),
         [this] {
             RunIds ids;
             ids.liegenschaft = ReadLiegenschaft();
@@ -296,7 +297,7 @@ int32_t Isybau96HReader::ReadUntersuchungstag(int32_t lUntersuchungId)
         if (m_tag->AddNew(m_typ, day.firma, day.date)) {
             m_tag->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
             m_tag->setValue(QStringLiteral("UtagDatum"), day.date);
-            m_tag->setValue(QStringLiteral("Ort"), day.ort);
+            WritePlace(*m_tag, day, m_leereFelder);
             m_tag->setValue(QStringLiteral("Firma"), day.firma);
             m_tag->Update();
         }
@@ -332,18 +333,24 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         else
             taken = m_haltung->AddNew(m_typ, strName, m_importId, QString());
         QString secondName = strName;
+        // A section entered by hand keeps its own columns: it only gets the file's run (its
+        // classification results, which the run makes out of date, were reset when it was found).
+        const bool own = taken && !m_haltung->EnteredByHand();
+        const auto write = [&](const QString& column, const QVariant& value) {
+            if (own)
+                m_haltung->setValue(column, value);
+        };
         if (taken) {
             haltungId = m_haltung->Value(QStringLiteral("ID")).toInt();
-            m_haltung->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
-            m_haltung->setValue(QStringLiteral("Name"), strName);
+            write(QStringLiteral("UntersuchungID"), lUntersuchungId);
+            write(QStringLiteral("Name"), strName);
             // The blocks of a section file are sections between two manholes.
-            m_haltung->setValue(QStringLiteral("AnlagenTyp"), 1);
+            write(QStringLiteral("AnlagenTyp"), 1);
         }
         if (key == QLatin1String("HI 2")) {
             Skip(5);
             const QVariant strasse = FeldATrim(30);
-            if (taken)
-                m_haltung->setValue(QStringLiteral("Strasse"), strasse);
+            write(QStringLiteral("Strasse"), strasse);
             NextRecord();
             key = text(FeldATrim(4));
             secondName = text(FeldATrim(10));
@@ -359,17 +366,18 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         }
         if (!secondName.isEmpty() && secondName != strName)
             LogDateiFehler(123, QVariantList{strName, secondName});
-        m_haltung->setValue(QStringLiteral("SchachtOben"), FeldATrim(10));
-        m_haltung->setValue(QStringLiteral("SchachtUnten"), FeldATrim(10));
+        write(QStringLiteral("SchachtOben"), FeldATrim(10));
+        write(QStringLiteral("SchachtUnten"), FeldATrim(10));
         Skip(4);
         const QVariant profilCode = FeldI(2);
-        m_haltung->setValue(QStringLiteral("ProfilartID"), ProfileId(profilCode, strName));
-        m_haltung->setValue(QStringLiteral("Profilhoehe"), FeldI(4));
-        m_haltung->setValue(QStringLiteral("Profilbreite"), FeldI(4));
+        write(QStringLiteral("ProfilartID"), ProfileId(profilCode, strName));
+        write(QStringLiteral("Profilhoehe"), FeldI(4));
+        write(QStringLiteral("Profilbreite"), FeldI(4));
         const QVariant material = FeldATrim(4);
         if (!material.isNull()) {
-            m_haltung->setValue(QStringLiteral("MaterialID"), MaterialId(material.toString()));
-            if (m_haltung->Value(QStringLiteral("MaterialID")).isNull())
+            const QVariant materialId = MaterialId(material.toString());
+            write(QStringLiteral("MaterialID"), materialId);
+            if ((own ? m_haltung->Value(QStringLiteral("MaterialID")) : materialId).isNull())
                 LogDateiFehler(137, material);
         }
         const QVariant lining = FeldATrim(7);
@@ -377,10 +385,9 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         // A lining code the list lacks is reported with its field, as the XML readers report it.
         if (!lining.isNull() && liningId.isNull())
             LogDateiFehler(1305, QStringLiteral("Innenschutz"));
-        m_haltung->setValue(QStringLiteral("InnenschutzID"), liningId);
-        // A section entered by hand never takes an import's id: the next import keeps its runs too.
-        if (!m_haltung->EnteredByHand())
-            m_haltung->setValue(QStringLiteral("ImportID"), m_importId);
+        write(QStringLiteral("InnenschutzID"), liningId);
+        // (a section entered by hand never takes an import's id: the next import keeps its runs too)
+        write(QStringLiteral("ImportID"), m_importId);
 
         // The inspection run.
         Skip(1);
@@ -419,9 +426,9 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         Skip(1);
         m_zustand->setValue(QStringLiteral("VKassetteNr"), FeldATrim(3));
         Skip(3);
-        m_haltung->setValue(QStringLiteral("HKlasseA"), FeldI(1));
+        write(QStringLiteral("HKlasseA"), FeldI(1));
         Skip(1);
-        m_haltung->setValue(QStringLiteral("HKlasseM"), FeldI(1));
+        write(QStringLiteral("HKlasseM"), FeldI(1));
         m_haltung->Update();
         m_zustand->setValue(QStringLiteral("UHaltungID"), haltungId);
         try {

@@ -93,6 +93,7 @@ int Isybau96SReader::Read(const QString& strDateiName, const QString& strLiegens
     return CheckedRun(
         strDateiName, bChkAscii,
         m_version == 2 ? QStringLiteral("Isybau '01 S Import") : QStringLiteral("Isybau '96 S Import"),
+        QStringLiteral("Schachtdatei"),
         [this] {
             RunIds ids;
             ids.liegenschaft = ReadHeader();
@@ -273,7 +274,7 @@ int32_t Isybau96SReader::ReadUntersuchungstag(int32_t lUntersuchungId)
         m_tag->AddNew(m_typ, day.firma, day.date);
         m_tag->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
         m_tag->setValue(QStringLiteral("UtagDatum"), day.date);
-        m_tag->setValue(QStringLiteral("Ort"), day.ort);
+        WritePlace(*m_tag, day, m_leereFelder);
         m_tag->setValue(QStringLiteral("Firma"), day.firma);
         const int32_t id = m_tag->Value(QStringLiteral("ID")).toInt();
         m_tag->Update();
@@ -304,32 +305,36 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
             m_previous = QStringLiteral("2");
             m_schachtName = name;
             progress().SetMeldung2(name);
-            m_schacht->AddNew(m_typ, name, m_importId);
-            if (m_schacht->mbSchonMalImport) {
-                LogDateiFehler(148, name);
+            refused = !TakeSchacht(name);
+            if (refused) {
                 m_previous = QStringLiteral("3");
-                refused = true;
             } else {
                 schachtId = m_schacht->Value(QStringLiteral("ID")).toInt();
-                // A manhole entered by hand never takes an import's id: it keeps its runs.
-                if (!m_schacht->EnteredByHand())
-                    m_schacht->setValue(QStringLiteral("ImportID"), m_importId);
-                m_schacht->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
-                m_schacht->setValue(QStringLiteral("Name"), name);
                 const QVariant lining = FeldATrim(7);
+                QVariant liningId;
                 if (!lining.isNull()) {
                     const int32_t id = CachedId(m_linings, lining.toString(), [](const QString& c) {
                         const QVariant v = gRefInnenschutz().Id(c);
                         return v.isNull() ? 0 : v.toInt();
                     });
                     if (id > 0)
-                        m_schacht->setValue(QStringLiteral("InnenschutzID"), id);
+                        liningId = id;
                     else // a code the list lacks is reported with its field
                         LogDateiFehler(1305, QStringLiteral("Innenschutz"));
                 }
-                m_schacht->setValue(QStringLiteral("SKlasseA"), FeldI(1));
-                m_schacht->setValue(QStringLiteral("SKlasseM"), FeldI(1));
-                m_schacht->Update();
+                const QVariant klasseA = FeldI(1);
+                const QVariant klasseM = FeldI(1);
+                // A manhole entered by hand keeps its own columns: only the file's run is added.
+                if (!m_schacht->EnteredByHand()) {
+                    m_schacht->setValue(QStringLiteral("ImportID"), m_importId);
+                    m_schacht->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
+                    m_schacht->setValue(QStringLiteral("Name"), name);
+                    if (!liningId.isNull())
+                        m_schacht->setValue(QStringLiteral("InnenschutzID"), liningId);
+                    m_schacht->setValue(QStringLiteral("SKlasseA"), klasseA);
+                    m_schacht->setValue(QStringLiteral("SKlasseM"), klasseM);
+                    m_schacht->Update();
+                }
             }
         } else {
             m_fromSI3 = true;
@@ -339,17 +344,15 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
             LogDateiFehler(162, name);
             m_schachtName = name;
             progress().SetMeldung2(name);
-            m_schacht->AddNew(m_typ, name, m_importId);
-            if (m_schacht->mbSchonMalImport) {
-                LogDateiFehler(148, name);
-                refused = true;
-            } else {
+            refused = !TakeSchacht(name);
+            if (!refused) {
                 schachtId = m_schacht->Value(QStringLiteral("ID")).toInt();
-                if (!m_schacht->EnteredByHand())
+                if (!m_schacht->EnteredByHand()) {
                     m_schacht->setValue(QStringLiteral("ImportID"), m_importId);
-                m_schacht->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
-                m_schacht->setValue(QStringLiteral("Name"), name);
-                m_schacht->Update();
+                    m_schacht->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
+                    m_schacht->setValue(QStringLiteral("Name"), name);
+                    m_schacht->Update();
+                }
             }
             in().reReadLine();
         }
@@ -369,6 +372,25 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
             in().reReadLine();
         return 0;
     }
+}
+
+bool Isybau96SReader::TakeSchacht(const QString& name)
+{
+    const bool toWrite = m_schacht->AddNew(m_typ, name, m_importId);
+    if (m_schacht->mbSchonMalImport) {
+        LogDateiFehler(148, name);
+        return false;
+    }
+    // Adding only new records passes over a manhole the survey holds (as a section).
+    if (!toWrite)
+        return false;
+    // A manhole entered by hand that holds a run keeps it as the only one: the file's run is
+    // refused, as a section refuses the run of a direction it has a run of.
+    if (m_schacht->EnteredByHand() && m_schacht->HoldsRun()) {
+        LogDateiFehler(1, TabUSchacht::RunRefusedText(name));
+        return false;
+    }
+    return true;
 }
 
 QVariant Isybau96SReader::SchachtKuerzelId(const QString& code)

@@ -50,6 +50,10 @@ private:
     QString RecordKey();
     int32_t ReadUntersuchungstag(int32_t lUntersuchungId);
     int32_t ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuchungstagId);
+    // Positions on the manhole of a record (TabUSchacht.AddNew); False when its run is not read:
+    // a manhole the same import delivered (148), one the survey holds while only new records are
+    // added, or one entered by hand that holds a run (logged with its reason).
+    bool TakeSchacht(const QString& name);
     enum class Observation { Stored, Refused, NextManhole };
     Observation ReadInspektion(int32_t lZustandId);
     void NextLineChecked();
