@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -69,6 +70,11 @@ struct AnotherKindCase {
     std::function<QString()> file;
     const QString* reason;
 };
+
+void PrintTo(const AnotherKindCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FileOfAnotherKind : public IsybauProject, public ::testing::WithParamInterface<AnotherKindCase> {};
 class PathToOpen : public IsybauProject {};
