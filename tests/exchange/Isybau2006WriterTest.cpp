@@ -193,16 +193,21 @@ TEST(Isybau2006Writer, AFailedRunIsClosedAndTheExportFails)
     EXPECT_EQ(elementTexts(e.path, QStringLiteral("Filmname")), QStringList{QStringLiteral("Film 1")});
 }
 
+// An export into a folder that does not exist fails, makes no file and says why.
 TEST(Isybau2006Writer, AFolderThatDoesNotExist)
 {
     ExchangeProject project;
     forms::ScopedFakeProgress progress;
     Isybau2006Writer writer;
-    const QString path = tempFile(QStringLiteral("x")) + QStringLiteral("/fehlt/export.xml");
+    const QString folder = tempFile(QStringLiteral("x")) + QStringLiteral("/fehlt");
+    const QString path = folder + QStringLiteral("/export.xml");
     EXPECT_EQ(writer.Writex(path, QStringLiteral("Kaserne Nord"), {QStringLiteral("U2006")}, 0, false, 0, 1),
               -1);
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_TRUE(project.boxes().calls().isEmpty());
+    EXPECT_EQ(project.boxes().prompts(),
+              QStringList{QStringLiteral("Fehler beim erstellen der Datei!\r\nKann Datei '") + path +
+                          QStringLiteral("' nicht öffnen: Der Ordner '") + folder +
+                          QStringLiteral("' existiert nicht.")});
 }
 
 TEST(Isybau2006Writer, TheSharedRecordsetsComeBack)

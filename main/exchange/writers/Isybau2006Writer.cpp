@@ -135,8 +135,10 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
 
     const bool existed = QFileInfo::exists(strDatei);
     m_runs = 0;
-    if (!m_xml.OpenFile(strDatei))
+    if (!m_xml.OpenFile(strDatei)) {
+        forms::MsgBox(fail + CannotOpenText(strDatei, m_xml.OpenFailure()), forms::vbOKOnly);
         return -1;
+    }
 
     m_progress = forms::createProgressWindow(mainprogram::mainWindow());
     progress(QStringLiteral("Schreiben einer ISYBAU XML Datei"),
