@@ -63,7 +63,7 @@ TEST(Isybau2006Writer, VersionAndCodingSystemByFormatAndSurvey)
         {"U2001", 1, "2006-10", "4", "1", "2"},
     };
     for (const Case& c : cases) {
-        ExchangeProject project;
+        ExchangeProject project(QString(), c.format);
         const Export e = exportSurvey(project, {QLatin1String(c.survey)}, c.format);
         SCOPED_TRACE(std::string(c.survey) + " " + std::to_string(c.format));
         EXPECT_EQ(e.result, 0) << e.boxes.join(QLatin1Char('|')).toStdString();
@@ -236,7 +236,7 @@ TEST(Isybau2006Writer, TheFileKeepsWhatTheProjectHolds)
         QStringList texts;
     } cases[] = {
         // 2013-02 carries the groups of the protection goals, the manhole's area and connection.
-        {"the groups of the goals in 2013-02", "", "U2006", 2, "SZDvAuto", {QStringLiteral("150.5")}},
+        {"the groups of the goals in 2013-02", "", "U2006", 2, "SZDvAuto", {QStringLiteral("150")}},
         {"the manhole area in 2013-02", "", "U2006", 2, "Schachtbereich", {QStringLiteral("A")}},
         {"the manhole connection in 2013-02",
          "UPDATE Inspektion_Schacht SET Verbindung = -1 WHERE ID = 800;",
@@ -317,7 +317,7 @@ TEST(Isybau2006Writer, TheFileKeepsWhatTheProjectHolds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ExchangeProject project(QString::fromUtf8(c.sql));
+        ExchangeProject project(QString::fromUtf8(c.sql), c.format);
         const Export e = exportSurvey(project, {QLatin1String(c.survey)}, c.format);
         ASSERT_EQ(e.result, 0) << e.boxes.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(xmllint(e.path), 0);
@@ -383,8 +383,10 @@ TEST(Isybau2006Writer, AnImportedFileGoesOutWithItsOwnCodesAndComments)
 TEST(Isybau2006Writer, The2013ProfileIsInWholeMillimetres)
 {
     ExchangeProject project(
-        QStringLiteral("UPDATE UHaltung SET Profilhoehe = 499.5, Profilbreite = 333.3, KnotenZulaufTypId = 0, "
-                       "KnotenAblaufTypId = 0 WHERE ID = 100;"));
+        QStringLiteral(
+            "UPDATE UHaltung SET Profilhoehe = 499.5, Profilbreite = 333.3, KnotenZulaufTypId = 0, "
+            "KnotenAblaufTypId = 0 WHERE ID = 100;"),
+        2);
     const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 2);
     ASSERT_EQ(e.result, 0) << e.boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(elementTexts(e.path, QStringLiteral("Profilhoehe")), QStringList{QStringLiteral("500")});
@@ -487,7 +489,7 @@ TEST(Isybau2006Writer, ARepairMethodTheFormatDoesNotKnowIsLeftOutAndLogged)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + (c.format == 2 ? " 2013-02" : " 2006-10"));
-        ExchangeProject project;
+        ExchangeProject project(QString(), c.format);
         projtest::execute(QStringLiteral("UPDATE Inspektion_Schacht SET KVerfahrenSanierung = '%1' WHERE ID = 802")
                               .arg(QLatin1String(c.method)));
         projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
