@@ -12,7 +12,7 @@
 #include "TestEnv.h"
 
 #include "isybau2006/Datenkollektiv.h"
-#include "dialogs/XmlValidation.h"
+#include "isybau2006/XmlValidation.h"
 #include "readers/IsyBau2006StReader.h"
 #include "readers/IsyBau2006ZustReader.h"
 #include "writers/Isybau2006Writer.h"
