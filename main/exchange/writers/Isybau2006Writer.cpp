@@ -154,14 +154,20 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
              QStringLiteral("Die Datei wird geöffnet ..."), 1);
     m_progress->Show();
 
-    guarded(fail, [&] {
-        m_xml.WriteBeginOfFile();
-        m_xml.WriteStringVal(QStringLiteral("Version"), m_version, -1);
-        progress(QStringLiteral("Schreiben einer ISYBAU XML Datei"),
-                 QStringLiteral("Die Admindaten werden geschrieben ..."), 1);
-        WriteAdmindaten();
-        guarded(QStringLiteral("Fehler in WriteDatenkollektive!") + kCrLf, [&] { WriteDatenkollektive(); });
-    });
+    {
+        // What the walk logs is written together, a few thousand rows at a time.
+        ErrorLogger::Batch rows;
+        guarded(fail, [&] {
+            m_xml.WriteBeginOfFile();
+            m_xml.WriteStringVal(QStringLiteral("Version"), m_version, -1);
+            progress(QStringLiteral("Schreiben einer ISYBAU XML Datei"),
+                     QStringLiteral("Die Admindaten werden geschrieben ..."), 1);
+            WriteAdmindaten();
+            guarded(QStringLiteral("Fehler in WriteDatenkollektive!") + kCrLf,
+                    [&] { WriteDatenkollektive(); });
+        });
+        guarded(fail, [&] { rows.flush(); });
+    }
 
     int32_t result = m_failed ? -1 : m_problems;
     // A document without a single inspected section or manhole is no export: an existing file of
