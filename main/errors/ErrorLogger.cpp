@@ -527,6 +527,22 @@ void ErrorLogger::LogXmlDateiError(int32_t iErrNumber, QObject* reader, const st
     row.store();
 }
 
+void ErrorLogger::LogFileError(int32_t iErrNumber, const QString& datei, int32_t zeile, int32_t spalte,
+                               const std::optional<QVariant>& vParameter)
+{
+    const ErrorType msg = lookup(iErrNumber, vParameter);
+    Row row(log());
+    row.set("Nummer", msg.Number);
+    row.set("Fehlerbeschreibung", msg.Description);
+    row.set("Tabellenname", ErrorMessage::instance().TabName(msg.TabNr));
+    row.set("HelpContext", msg.HelpContext);
+    row.set("Quelle", FilePosition(datei, spalte, zeile));
+    row.set("ImZeile", zeile);
+    row.set("ImSpalte", spalte);
+    row.set("Datum", LogTime());
+    row.store();
+}
+
 void ErrorLogger::LogCheckDateiError(int32_t iErrNumber, QObject* reader,
                                      const std::optional<QVariant>& vParameter)
 {

@@ -97,6 +97,11 @@ public:
     // A catalogue problem at the reader's current position in a fixed-column file.
     void LogCheckDateiError(int32_t iErrNumber, QObject* reader,
                             const std::optional<QVariant>& vParameter = std::nullopt);
+    // A catalogue problem at a place of a file that no reader reads (a file an export wrote): the
+    // catalogue text, the table of the row's TabNr, the file position as Quelle (FilePosition) and
+    // the line and column (0 when unknown).
+    void LogFileError(int32_t iErrNumber, const QString& datei, int32_t zeile, int32_t spalte,
+                      const std::optional<QVariant>& vParameter = std::nullopt);
     // A classification problem for record lDatensatzId: as LogCheckError, the text after "Bewertung:".
     void LogISY96BewertungError(int32_t iErrNumber, int32_t lDatensatzId,
                                 const std::optional<QVariant>& vParameter = std::nullopt);

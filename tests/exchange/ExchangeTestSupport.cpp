@@ -75,8 +75,15 @@ QString schemaError(const QString& path, const QString& schema)
     if (!doc.ok())
         return doc.error().reason;
     xml::LoadError error;
-    if (doc.validate(schema.isEmpty() ? testenv::programDir() + QStringLiteral("/Schema/isybau-xml.xsd") : schema,
-                     error))
+    QString against = schema;
+    if (against.isEmpty()) {
+        const QList<xml::Node> version = doc.select(QStringLiteral("/*/*[local-name()='Version']"));
+        against =
+            testenv::programDir() + (!version.isEmpty() && version.first().text() == QLatin1String("2013-02")
+                                         ? QStringLiteral("/Schema/1302-export.xsd")
+                                         : QStringLiteral("/Schema/0610-export.xsd"));
+    }
+    if (doc.validate(against, error))
         return QString();
     return QStringLiteral("%1 (Zeile %2: %3)").arg(error.reason).arg(error.line).arg(error.srcText);
 }

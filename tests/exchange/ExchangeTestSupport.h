@@ -20,10 +20,15 @@ inline void PrintTo(const QString& text, std::ostream* os)
 namespace extest {
 
 inline const QStringList kFixture = {QStringLiteral("exchange/project.sql")};
+// The fixture with the values that the format 2013-02 needs for its surveys U2006 and U2001.
+inline const QStringList kFixture2013 = {QStringLiteral("exchange/project.sql"),
+                                         QStringLiteral("exchange/project-2013.sql")};
 
+// The fixture project; with format 2 the fixture as the format 2013-02 needs it.
 class ExchangeProject : public projtest::ProjectScope {
 public:
-    explicit ExchangeProject(const QString& extraSql = QString()) : projtest::ProjectScope(kFixture, extraSql)
+    explicit ExchangeProject(const QString& extraSql = QString(), int format = 1)
+        : projtest::ProjectScope(format == 2 ? kFixture2013 : kFixture, extraSql)
     {
     }
 };
@@ -68,8 +73,8 @@ QByteArray readBytes(const QString& path);
 QString readText(const QString& path);
 // The exit code of `xmllint --noout <path>` (-2 when xmllint cannot be started).
 int xmllint(const QString& path);
-// Empty when the file is valid against the schema (by default the program's schema of the ISYBAU
-// files), else the reason.
+// Empty when the file is valid against the schema (by default the program's schema of the exports
+// of the file's version, Schema/0610-export.xsd or Schema/1302-export.xsd), else the reason.
 QString schemaError(const QString& path, const QString& schema = QString());
 // The texts of every element of that local name, in document order (namespace ignored).
 QStringList elementTexts(const QString& path, const QString& name);

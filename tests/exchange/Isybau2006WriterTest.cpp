@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace extest;
 
 namespace {
@@ -63,7 +65,7 @@ TEST(Isybau2006Writer, VersionAndCodingSystemByFormatAndSurvey)
         {"U2001", 1, "2006-10", "4", "1", "2"},
     };
     for (const Case& c : cases) {
-        ExchangeProject project;
+        ExchangeProject project(QString(), c.format);
         const Export e = exportSurvey(project, {QLatin1String(c.survey)}, c.format);
         SCOPED_TRACE(std::string(c.survey) + " " + std::to_string(c.format));
         EXPECT_EQ(e.result, 0) << e.boxes.join(QLatin1Char('|')).toStdString();
@@ -193,16 +195,21 @@ TEST(Isybau2006Writer, AFailedRunIsClosedAndTheExportFails)
     EXPECT_EQ(elementTexts(e.path, QStringLiteral("Filmname")), QStringList{QStringLiteral("Film 1")});
 }
 
+// An export into a folder that does not exist fails, makes no file and says why.
 TEST(Isybau2006Writer, AFolderThatDoesNotExist)
 {
     ExchangeProject project;
     forms::ScopedFakeProgress progress;
     Isybau2006Writer writer;
-    const QString path = tempFile(QStringLiteral("x")) + QStringLiteral("/fehlt/export.xml");
+    const QString folder = tempFile(QStringLiteral("x")) + QStringLiteral("/fehlt");
+    const QString path = folder + QStringLiteral("/export.xml");
     EXPECT_EQ(writer.Writex(path, QStringLiteral("Kaserne Nord"), {QStringLiteral("U2006")}, 0, false, 0, 1),
               -1);
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_TRUE(project.boxes().calls().isEmpty());
+    EXPECT_EQ(project.boxes().prompts(),
+              QStringList{QStringLiteral("Fehler beim erstellen der Datei!\r\nKann Datei '") + path +
+                          QStringLiteral("' nicht öffnen: Der Ordner '") + folder +
+                          QStringLiteral("' existiert nicht.")});
 }
 
 TEST(Isybau2006Writer, TheSharedRecordsetsComeBack)
@@ -231,7 +238,7 @@ TEST(Isybau2006Writer, TheFileKeepsWhatTheProjectHolds)
         QStringList texts;
     } cases[] = {
         // 2013-02 carries the groups of the protection goals, the manhole's area and connection.
-        {"the groups of the goals in 2013-02", "", "U2006", 2, "SZDvAuto", {QStringLiteral("150.5")}},
+        {"the groups of the goals in 2013-02", "", "U2006", 2, "SZDvAuto", {QStringLiteral("150")}},
         {"the manhole area in 2013-02", "", "U2006", 2, "Schachtbereich", {QStringLiteral("A")}},
         {"the manhole connection in 2013-02",
          "UPDATE Inspektion_Schacht SET Verbindung = -1 WHERE ID = 800;",
@@ -312,7 +319,7 @@ TEST(Isybau2006Writer, TheFileKeepsWhatTheProjectHolds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ExchangeProject project(QString::fromUtf8(c.sql));
+        ExchangeProject project(QString::fromUtf8(c.sql), c.format);
         const Export e = exportSurvey(project, {QLatin1String(c.survey)}, c.format);
         ASSERT_EQ(e.result, 0) << e.boxes.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(xmllint(e.path), 0);
@@ -378,8 +385,10 @@ TEST(Isybau2006Writer, AnImportedFileGoesOutWithItsOwnCodesAndComments)
 TEST(Isybau2006Writer, The2013ProfileIsInWholeMillimetres)
 {
     ExchangeProject project(
-        QStringLiteral("UPDATE UHaltung SET Profilhoehe = 499.5, Profilbreite = 333.3, KnotenZulaufTypId = 0, "
-                       "KnotenAblaufTypId = 0 WHERE ID = 100;"));
+        QStringLiteral(
+            "UPDATE UHaltung SET Profilhoehe = 499.5, Profilbreite = 333.3, KnotenZulaufTypId = 0, "
+            "KnotenAblaufTypId = 0 WHERE ID = 100;"),
+        2);
     const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 2);
     ASSERT_EQ(e.result, 0) << e.boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(elementTexts(e.path, QStringLiteral("Profilhoehe")), QStringList{QStringLiteral("500")});
@@ -482,7 +491,7 @@ TEST(Isybau2006Writer, ARepairMethodTheFormatDoesNotKnowIsLeftOutAndLogged)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + (c.format == 2 ? " 2013-02" : " 2006-10"));
-        ExchangeProject project;
+        ExchangeProject project(QString(), c.format);
         projtest::execute(QStringLiteral("UPDATE Inspektion_Schacht SET KVerfahrenSanierung = '%1' WHERE ID = 802")
                               .arg(QLatin1String(c.method)));
         projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
@@ -511,4 +520,172 @@ TEST(Isybau2006Writer, ARepairMethodTheFormatDoesNotKnowIsLeftOutAndLogged)
                                    .toInt();
         EXPECT_EQ(e.result, others + (c.logged ? 1 : 0));
     }
+}
+
+namespace {
+
+const QString kRemark152 = QStringLiteral(
+    "Nach dem Hochwasser im Februar: alle Haltungen des Nordhofs befahren, die Schächte von innen "
+    "besichtigt, Wurzeleinwuchs und Ablagerungen vor Ort notiert");
+
+// A survey of "Kaserne Nord" entered by hand, as the dialogs store it: a remark of 152 characters,
+// no kind of order, a section whose observations have no position in the video, a manhole with one
+// observation.
+QString handEntered()
+{
+    const QStringList sql = {
+        QStringLiteral("INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr, Bemerkung) "
+                       "VALUES (13, 1, 'Hand', '2006', '%1')")
+            .arg(kRemark152),
+        QStringLiteral("INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Firma) "
+                       "VALUES (21, 13, '2026-03-02 00:00:00', 'Eigenbetrieb')"),
+        QStringLiteral("INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, "
+                       "SchachtUnten, KnotenZulaufTypId, KnotenAblaufTypId) "
+                       "VALUES (140, 13, 'H10', 1, 'S10', 'S11', 0, 0)"),
+        QStringLiteral("INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID, InspRichtung) "
+                       "VALUES (240, 140, 21, 'U')"),
+        QStringLiteral("INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) "
+                       "VALUES (340, 240, 31114, 0)"),
+        QStringLiteral("INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) "
+                       "VALUES (341, 240, 31160, 12.5)"),
+        QStringLiteral("INSERT INTO USchacht (ID, UntersuchungID, Name) VALUES (440, 13, 'S10')"),
+        QStringLiteral("INSERT INTO Zustand_Schacht (ID, USchachtID, UntersuchungstagID) "
+                       "VALUES (540, 440, 21)"),
+        QStringLiteral("INSERT INTO Inspektion_Schacht (ID, Zustand_SchachtID, Kuerzel_SchachtID, "
+                       "Stationierung) VALUES (840, 540, 530, 0.5)"),
+    };
+    return sql.join(QStringLiteral(";\n")) + QLatin1Char(';');
+}
+
+// The rows of the error log: number, table, record and text, one line each.
+QStringList logRows()
+{
+    QStringList rows;
+    for (const ado::RecordsetPtr rs = catalogue().connFQ()->execute(QStringLiteral(
+             "SELECT Nummer, Tabellenname, DatensatzID, Fehlerbeschreibung FROM FehlerLog ORDER BY ID"));
+         !rs->eof(); rs->moveNext())
+        rows << QStringLiteral("%1 %2 %3: %4")
+                    .arg(rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
+                         rs->value(3).toString());
+    return rows;
+}
+
+} // namespace
+
+// The hand-entered survey exported as 2013-02: the remark is cut to the 100 characters of
+// Beschreibung and the cut is logged; the order's kind and the position of each section
+// observation, which the format requires and the project does not hold, are logged with their
+// records; the check of the file against the shipped schema of 2013-02 finds what is missing and
+// logs it with its place in the file; the result counts every row, so the export is not reported as
+// faultless. The published schemas find nothing but what is logged as missing. As 2006-10, which
+// files carry without the order's kind and without positions, only the cut is logged, and the file
+// passes the shipped schema of its version.
+TEST(Isybau2006Writer, AHandEnteredSurveyIsCutToThePublishedLengthsAndWhatItLacksIsLogged)
+{
+    ASSERT_EQ(kRemark152.size(), 152);
+    const QString cut = QStringLiteral(
+        "916 Untersuchung 13: Fehler: Der Text im Feld Bemerkung der Untersuchung 'Hand' ist länger als "
+        "die 100 Zeichen des Elements Beschreibung und wurde gekürzt exportiert!");
+    const QString missing =
+        QStringLiteral("916 %1 %2: Fehler: Im Feld %3 %4 fehlt der Wert, den das Element %5 "
+                       "im Format %6 verlangt; die Datei entspricht nicht dem Format!");
+    for (const int format : {2, 1}) {
+        SCOPED_TRACE(format == 2 ? "2013-02" : "2006-10");
+        ExchangeProject project(handEntered(), format);
+        projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
+        const Export e = exportSurvey(project, {QStringLiteral("Hand")}, format);
+        EXPECT_TRUE(e.boxes.isEmpty()) << e.boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(elementTexts(e.path, QStringLiteral("Beschreibung")), QStringList{kRemark152.left(100)});
+        EXPECT_EQ(elementTexts(e.path, QStringLiteral("Kommentar")).value(1), kRemark152)
+            << "the comment of the collective, which has no limit, keeps the whole remark";
+        const QStringList rows = logRows();
+        EXPECT_EQ(e.result, rows.size()) << rows.join(QLatin1Char('\n')).toStdString();
+        const QString schema =
+            testenv::programDir() + (format == 2 ? QStringLiteral("/Schema/1302-export.xsd")
+                                                 : QStringLiteral("/Schema/0610-export.xsd"));
+        if (format == 1) {
+            EXPECT_EQ(rows, QStringList{cut});
+            EXPECT_EQ(testenv::xmllintFindings(schema, e.path), QString());
+            continue;
+        }
+        ASSERT_GE(rows.size(), 4) << rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(
+            rows.mid(0, 4),
+            (QStringList{
+                cut,
+                missing.arg(QStringLiteral("Untersuchung"), QStringLiteral("13"),
+                            QStringLiteral("Auftragsart"), QStringLiteral("der Untersuchung 'Hand'"),
+                            QStringLiteral("Auftragsart"), QStringLiteral("2013-02")),
+                missing.arg(QStringLiteral("Inspektion"), QStringLiteral("340"), QStringLiteral("TmcStd"),
+                            QStringLiteral("der Zustandsbeobachtung bei Station 0 der Haltung/Leitung 'H10'"),
+                            QStringLiteral("Timecode, Frame oder Videozaehler"), QStringLiteral("2013-02")),
+                missing.arg(
+                    QStringLiteral("Inspektion"), QStringLiteral("341"), QStringLiteral("TmcStd"),
+                    QStringLiteral("der Zustandsbeobachtung bei Station 12,5 der Haltung/Leitung 'H10'"),
+                    QStringLiteral("Timecode, Frame oder Videozaehler"), QStringLiteral("2013-02"))}));
+        // The check of the file: what the format misses, with the place in the file.
+        const QStringList checked = rows.mid(4);
+        EXPECT_EQ(checked.size(), 2) << checked.join(QLatin1Char('\n')).toStdString();
+        for (const QString& row : checked)
+            EXPECT_TRUE(row.startsWith(QStringLiteral("916 ")) &&
+                        row.contains(QStringLiteral(
+                            "Die Datei entspricht nicht dem Schema 1302-export.xsd ihres Formats")))
+                << row.toStdString();
+        EXPECT_TRUE(std::any_of(checked.begin(), checked.end(), [](const QString& r) {
+            return r.contains(QStringLiteral("'Auftragsart'"));
+        })) << checked.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(std::any_of(checked.begin(), checked.end(), [](const QString& r) {
+            return r.contains(QStringLiteral("'Timecode'")) &&
+                   r.contains(QStringLiteral("(an 2 Stellen der Datei)"));
+        })) << checked.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(projtest::scalar(
+                      QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 916 AND Quelle LIKE "
+                                     "'Datei: %' AND ImZeile > 0"))
+                      .toInt(),
+                  2)
+            << "each finding names its place in the file";
+        const QString published = testenv::publishedIsybauSchema();
+        if (published.isEmpty())
+            GTEST_SKIP()
+                << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
+        QStringList findings =
+            testenv::xmllintFindings(published, e.path).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        findings.removeIf([](const QString& l) { return l.endsWith(QStringLiteral("fails to validate")); });
+        EXPECT_EQ(findings.size(), 3) << findings.join(QLatin1Char('\n')).toStdString();
+        for (const QString& f : findings)
+            EXPECT_TRUE(f.contains(QStringLiteral("}Auftragsart")) || f.contains(QStringLiteral("}Timecode")))
+                << f.toStdString();
+    }
+}
+
+// A 2013-02 export of values that the format's lists or digits do not hold and that the writer
+// writes as the project has them (a user number of six digits, a video counter of six digits,
+// assessment numbers with decimals, renovation states of two letters): the check of the file
+// against the shipped schema of 2013-02 logs each finding once, with its place in the file and the
+// count of places, and the export is not faultless. With the values the format needs, the export of
+// the same survey is faultless and the check logs nothing.
+TEST(Isybau2006Writer, WhatTheSchemaOfTheFormatRefusesIsLoggedWithItsPlaceInTheFile)
+{
+    {
+        ExchangeProject project;
+        projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
+        const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 2);
+        const QStringList rows = logRows();
+        EXPECT_GT(e.result, 0);
+        EXPECT_EQ(e.result, rows.size()) << rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const QString& r) {
+            return r.startsWith(QStringLiteral("916 ")) && r.contains(QStringLiteral("'Zustaendigkeit'")) &&
+                   r.contains(QStringLiteral("123456"));
+        })) << rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(projtest::scalar(
+                      QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 916 AND "
+                                     "Fehlerbeschreibung LIKE '%Schema%' AND "
+                                     "(ImZeile IS NULL OR ImZeile <= 0 OR Quelle NOT LIKE 'Datei: %')"))
+                      .toInt(),
+                  0);
+    }
+    ExchangeProject valid(QString(), 2);
+    projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
+    const Export e = exportSurvey(valid, {QStringLiteral("U2006")}, 2);
+    EXPECT_EQ(e.result, 0) << logRows().join(QLatin1Char('\n')).toStdString();
 }

@@ -108,7 +108,7 @@ TEST(StammdatenReader, FormatAndCollectives)
     EXPECT_EQ(reader.StammKollektion().at(0)->Kommentar(), QStringLiteral("Stamm"));
 
     IsyBau2006StReader validating;
-    EXPECT_EQ(validating.PreRead(stammdaten(), QStringLiteral("isybau-xml.xsd"), true), 0)
+    EXPECT_EQ(validating.PreRead(stammdaten(), QStringLiteral("0610-metadaten.xsd"), true), 0)
         << validating.ParseError().toStdString();
     IsyBau2006StReader twice;
     const QString two = writeTemp(QStringLiteral("two.xml"),

@@ -125,6 +125,18 @@ QString fixtureVariant(const QString& fixture, const QString& name,
     return path;
 }
 
+// Ticks the survey of that name in the list of an export dialog; False (and a failure) when the
+// list does not hold it once.
+bool tickSurvey(frmIsybau96Export& d, const QString& survey)
+{
+    const QList<QListWidgetItem*> items = d.Untersuchung->findItems(survey, Qt::MatchExactly);
+    EXPECT_EQ(items.size(), 1) << survey.toStdString();
+    if (items.size() != 1)
+        return false;
+    items.front()->setCheckState(Qt::Checked);
+    return true;
+}
+
 int count(const QString& table)
 {
     const ado::RecordsetPtr rs =
@@ -291,14 +303,10 @@ TEST_F(FixedColumnMenus, TheSectionExportKeepsTheTickedSurveyWhenTheFileBoxIsLef
     Main* w = openProject(copyTo(sampleFile(), QStringLiteral("Beispiel.fq7")));
     const QString file = QDir(testenv::makeTempSubdir(QStringLiteral("export"))).filePath(QStringLiteral("S.h"));
     ModalDialogs dialogs([&](QDialog& dialog) {
-        auto* found = as<frmIsybau96Export>(dialog);
-        if (!found)
+        frmIsybau96Export* found = as<frmIsybau96Export>(dialog);
+        if (!found || !tickSurvey(*found, QStringLiteral("Untersuchung 1996")))
             return;
         frmIsybau96Export& d = *found;
-        const QList<QListWidgetItem*> items = d.Untersuchung->findItems(QStringLiteral("Untersuchung 1996"),
-                                                                         Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1);
-        items.front()->setCheckState(Qt::Checked);
         d.Datei->setFocus();
         QTest::keyClicks(d.Datei, file);
         leave(d.Datei);
@@ -311,6 +319,47 @@ TEST_F(FixedColumnMenus, TheSectionExportKeepsTheTickedSurveyWhenTheFileBoxIsLef
     EXPECT_FALSE(program().boxes().prompts().contains(
         QStringLiteral("Wählen Sie bitte mindestens einen Eintrag aus der Liste!")));
     EXPECT_TRUE(bytesOf(file).contains("HI 2S001"));
+}
+
+// ---- An export into a write-protected folder -----------------------------------------------------
+
+// A user exports the section file into a folder that may not be written: the error list opens, and
+// its row says why the file could not be opened; nothing is left in the folder.
+TEST_F(FixedColumnMenus, AnExportIntoAWriteProtectedFolderSaysWhyInTheErrorList)
+{
+    if (testenv::rerunUnprivileged())
+        return;
+    Main* w = openProject(copyTo(sampleFile(), QStringLiteral("Beispiel.fq7")));
+    const QString folder = testenv::makeTempSubdir(QStringLiteral("geschuetzt"));
+    const QString file = QDir(folder).filePath(QStringLiteral("S.h"));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    struct Writable {
+        QString dir;
+        ~Writable() { QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    } writable{folder};
+    ModalDialogs dialogs([&](QDialog& dialog) {
+        frmIsybau96Export* found = as<frmIsybau96Export>(dialog);
+        if (!found || !tickSurvey(*found, QStringLiteral("Untersuchung 1996")))
+            return;
+        frmIsybau96Export& d = *found;
+        d.Datei->setText(file);
+        d.OKButton->click();
+    });
+    w->exportItems.value(QStringLiteral("export96H"))->trigger();
+    ASSERT_EQ(dialogs.captions.size(), 1);
+    EXPECT_FALSE(program().boxes().prompts().contains(QStringLiteral("Export fehlerfrei durchgeführt")));
+    ASSERT_NE(ErrorFormManager::instance().ErrForm(), nullptr) << "the error list did not open";
+    const ado::RecordsetPtr rows =
+        catalogue().connFQ()->execute(QStringLiteral("SELECT Fehlerbeschreibung FROM FehlerLog ORDER BY ID"));
+    QStringList texts;
+    for (; !rows->eof(); rows->moveNext())
+        texts << rows->value(0).toString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Kann Datei '") + file +
+                               QStringLiteral("' nicht öffnen: Der Ordner '") + folder +
+                               QStringLiteral("' ist schreibgeschützt.")))
+        << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    ErrorFormManager::instance().DeleteForm();
 }
 
 // ---- "Editieren" in the error list after a blank line ------------------------------------------------

@@ -146,7 +146,9 @@ TEST(ZustandImportDialog, ListsTheFileAndHandsOverTheChoice)
 
 TEST(ZustandImportDialog, APathTypedAfterThePreReadIsReadAgain)
 {
-    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
+    // The exchange fixture with the values the format 2013-02 needs (the second file is of 2013-02).
+    projtest::ProjectScope project(
+        {QStringLiteral("exchange/project.sql"), QStringLiteral("exchange/project-2013.sql")});
     frmIsybau2006ZustandImport dialog;
     dialog.ReadFile(written(QStringLiteral("d2"), 1));
     dialog.Datei->setText(written(QStringLiteral("d2"), 1));

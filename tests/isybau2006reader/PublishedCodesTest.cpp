@@ -214,14 +214,7 @@ QString cellText(const QVariant& v)
 // The rows of the error log, one text each.
 QStringList logRows()
 {
-    QStringList rows;
-    const int n = basic::CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog")));
-    for (int i = 0; i < n; ++i)
-        rows << cellText(
-            scalar(QStringLiteral("SELECT Nummer || ': ' || COALESCE(Fehlerbeschreibung, '') FROM FehlerLog "
-                                  "ORDER BY ID LIMIT 1 OFFSET %1")
-                       .arg(i)));
-    return rows;
+    return projtest::fehlerTexte();
 }
 
 // The text of the element below each object of an export, by the object's name and the element.
@@ -257,7 +250,8 @@ QString exportProject()
     const QString path = testenv::makeTempSubdir(QStringLiteral("codes-export")) + QStringLiteral("/e.xml");
     forms::ScopedFakeProgress progress;
     Isybau2006Writer writer;
-    EXPECT_EQ(writer.Writex(path, kProperty, {kSurvey}, 0, false, 0, 2), 0);
+    EXPECT_EQ(writer.Writex(path, kProperty, {kSurvey}, 0, false, 0, 2), 0)
+        << logRows().join(QLatin1Char('\n')).toStdString();
     return path;
 }
 
@@ -334,6 +328,9 @@ TEST(PublishedCodes, EveryCodeOfThePropertyAndTheOrderComesBackInTheExport)
     const QRegularExpressionMatch firstObject = object.match(frame);
     ASSERT_TRUE(firstObject.hasMatch());
     frame = frame.left(first) + firstObject.captured(0) + frame.mid(first).remove(object);
+    // The film shows objects the copy no longer holds: the format knows no film without its objects.
+    frame.remove(QRegularExpression(QStringLiteral("<Filme>.*</Filme>\n"),
+                                    QRegularExpression::DotMatchesEverythingOption));
     for (const auto& list : lists) {
         SCOPED_TRACE(list.element);
         const QRegularExpression element(QStringLiteral("<%1>[^<]*</%1>").arg(QLatin1String(list.element)));

@@ -11,8 +11,8 @@
 #include "ProjectScope.h"
 #include "TestEnv.h"
 
-#include "dialogs/XmlValidation.h"
 #include "isybau2006/Datenkollektiv.h"
+#include "isybau2006/XmlValidation.h"
 #include "readers/IsyBau2006StReader.h"
 #include "readers/IsyBau2006ZustReader.h"
 #include "writers/Isybau2006Writer.h"
@@ -60,15 +60,41 @@ QString variant(const QString& name, const QList<QPair<QString, QString>>& repla
     return path;
 }
 
+// The export of the survey U2006 of the exchange fixture in the format (1: 2006-10, 2: 2013-02;
+// the fixture then has the values that format needs), as a new file.
 QString exported(int32_t format)
 {
     const QString path =
         testenv::makeTempSubdir(QStringLiteral("own%1").arg(format)) + QStringLiteral("/u.xml");
+    QStringList fixtures{QStringLiteral("exchange/project.sql")};
+    if (format == 2)
+        fixtures << QStringLiteral("exchange/project-2013.sql");
+    projtest::ProjectScope project(fixtures);
     forms::ScopedFakeProgress progress;
     Isybau2006Writer writer;
     EXPECT_EQ(
         writer.Writex(path, QStringLiteral("Kaserne Nord"), {QStringLiteral("U2006")}, 0, false, 0, format),
         0);
+    return path;
+}
+
+// A copy of a file with replacements (each must apply), as a new file.
+QString changed(const QString& file, const QList<QPair<QString, QString>>& replace)
+{
+    static int n = 0;
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    QString text = QString::fromLatin1(f.readAll());
+    for (const auto& [from, to] : replace) {
+        const QRegularExpression pattern(from);
+        EXPECT_TRUE(text.contains(pattern)) << from.toStdString();
+        text.replace(pattern, to);
+    }
+    const QString path =
+        testenv::makeTempSubdir(QStringLiteral("changed%1").arg(++n)) + QStringLiteral("/u.xml");
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text.toLatin1());
     return path;
 }
 
@@ -81,6 +107,7 @@ const QString kNoClassification = QStringLiteral("<Klassifizierung>(.|\\n)*?</Kl
 
 TEST(ShippedSchemas, AcceptTheFilesOfTheFormatAsTheyCome)
 {
+    const QString own2006 = exported(1), own2013 = exported(2); // the system's own exports
     projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
     const struct {
         const char* what;
@@ -98,8 +125,8 @@ TEST(ShippedSchemas, AcceptTheFilesOfTheFormatAsTheyCome)
          variant(QStringLiteral("zustand_alle.xml"), {{kNoClassification, QString()}}), "2006-10"},
         {"master and condition data with comments", variant(QStringLiteral("stamm_zustand_2013.xml"), {}),
          "2013-02"},
-        {"the system's own export of 2006-10", exported(1), "2006-10"},
-        {"the system's own export of 2013-02", exported(2), "2013-02"},
+        {"the system's own export of 2006-10", own2006, "2006-10"},
+        {"the system's own export of 2013-02", own2013, "2013-02"},
     };
     for (const auto& c : cases) {
         QString findings;
@@ -236,8 +263,8 @@ TEST(ShippedSchemas, AcceptEveryFixtureThePublishedSchemasAccept)
     const QString published = testenv::sharedReference(QStringLiteral("isybau-xml-2013-02"));
     if (published.isEmpty())
         GTEST_SKIP() << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
-    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
     QStringList files = {exported(1), exported(2)};
+    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
     QDirIterator it(testenv::fixture(QString()), {QStringLiteral("*.xml")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
@@ -268,4 +295,128 @@ TEST(ShippedSchemas, AcceptEveryFixtureThePublishedSchemasAccept)
     }
     EXPECT_GE(accepted, 1)
         << "the published schemas accept at least the fixture of master and condition data";
+}
+
+namespace {
+
+const QString k152 = QString(152, QLatin1Char('x'));
+const QString k31 = QString(31, QLatin1Char('H'));
+
+// A change of the system's own export, as a user's data may bring it about, and whether the
+// published schemas and the shipped export schema of the version refuse the file it gives.
+struct ExportChange {
+    const char* what;
+    QList<QPair<QString, QString>> replace;
+    const char* element; // the element the finding names
+    // What the shipped schema of 2006-10 does with it (the export of 2006-10 may not hold what is
+    // changed).
+    enum { Refused, Kept, NotInFile } in2006;
+};
+
+const ExportChange kExportChanges[] = {
+    {"a description of 152 characters",
+     {{QStringLiteral("<Beschreibung>[^<]*</Beschreibung>"),
+       QStringLiteral("<Beschreibung>") + k152 + QStringLiteral("</Beschreibung>")}},
+     "Beschreibung",
+     ExportChange::Refused},
+    {"a name of 31 characters",
+     {{QStringLiteral("<Objektbezeichnung>H1</Objektbezeichnung>"),
+       QStringLiteral("<Objektbezeichnung>") + k31 + QStringLiteral("</Objektbezeichnung>")}},
+     "Objektbezeichnung",
+     ExportChange::Refused},
+    {"a section observation without a position in the video",
+     {{QStringLiteral("<(Timecode|Frame|Videozaehler)>[^<]*</(Timecode|Frame|Videozaehler)>"), QString()}},
+     "InspektionsKode",
+     ExportChange::Kept},
+    {"an order without its kind",
+     {{QStringLiteral("<Auftragsart>[^<]*</Auftragsart>"), QString()}},
+     "Auftragsart",
+     ExportChange::Kept},
+    {"a property without its number",
+     {{QStringLiteral("<Liegenschaftsnummer>[^<]*</Liegenschaftsnummer>"), QString()}},
+     "Liegenschaftsnummer",
+     ExportChange::Kept},
+    {"a section without its node types",
+     {{QStringLiteral("<KnotenZulaufTyp>[^<]*</KnotenZulaufTyp>"), QString()}},
+     "KnotenZulaufTyp",
+     ExportChange::NotInFile},
+    {"a run without its direction",
+     {{QStringLiteral(
+           "(<Rohrleitungstyp>[^<]*</Rohrleitungstyp>\\s*)<Inspektionsrichtung>[^<]*</Inspektionsrichtung>"),
+       QStringLiteral("\\1")}},
+     "Inspektionsrichtung",
+     ExportChange::Kept},
+    {"a film without its storage reference",
+     {{QStringLiteral("(<Film>(.|\\n)*)<Videoablagereferenz>[^<]*</Videoablagereferenz>"),
+       QStringLiteral("\\1")}},
+     "Videoablagereferenz",
+     ExportChange::NotInFile},
+    {"a drainage kind of the program's list",
+     {{QStringLiteral("<Kanalart>KM</Kanalart>"), QStringLiteral("<Kanalart>KD</Kanalart>")}},
+     "Kanalart",
+     ExportChange::Kept},
+    {"a temperature with decimals",
+     {{QStringLiteral("<Temperatur>8</Temperatur>"), QStringLiteral("<Temperatur>7.5</Temperatur>")}},
+     "Temperatur",
+     ExportChange::NotInFile},
+    {"a manhole observation without its code",
+     {{QStringLiteral("(<KZustand>\\s*<VertikaleLage>[^<]*</VertikaleLage>\\s*)<InspektionsKode>[^<]*</"
+                      "InspektionsKode>"),
+       QStringLiteral("\\1<InspektionsKode></InspektionsKode>")}},
+     "InspektionsKode",
+     ExportChange::Kept},
+    {"a video counter of six digits",
+     {{QStringLiteral("<Videozaehler>[^<]*</Videozaehler>"),
+       QStringLiteral("<Videozaehler>123456</Videozaehler>")}},
+     "Videozaehler",
+     ExportChange::Kept},
+    {"a film object of no inspected object",
+     {{QStringLiteral("(<FilmObjekt>\\s*<Objektbezeichnung>)H1<"), QStringLiteral("\\1H9<")}},
+     "FilmObjekt",
+     ExportChange::Kept},
+};
+
+} // namespace
+
+// The shipped schemas of the exports are as strict as the published schemas on what the export
+// writes: a change of the export that the published schemas refuse (a text longer than its element,
+// an element they require left out, a value outside their lists, a film object without its inspected
+// object), the shipped export schema of 2013-02 refuses too, naming the element. The shipped export
+// schema of 2006-10 refuses the lengths the format has in both versions, and keeps what files of
+// 2006-10 carry: observations without a position in the video, orders without their kind, sections
+// without node types, the codes of the program's lists.
+TEST(ShippedSchemas, TheExportSchemasAreAsStrictAsThePublishedOnesOnWhatTheExportWrites)
+{
+    const QString schema2013 = testenv::programDir() + QStringLiteral("/Schema/1302-export.xsd");
+    const QString schema2006 = testenv::programDir() + QStringLiteral("/Schema/0610-export.xsd");
+    const QString published = testenv::publishedIsybauSchema();
+    const QString own2013 = exported(2), own2006 = exported(1);
+    EXPECT_EQ(testenv::xmllintFindings(schema2013, own2013), QString());
+    EXPECT_EQ(testenv::xmllintFindings(schema2006, own2006), QString());
+    if (!published.isEmpty()) {
+        EXPECT_EQ(testenv::xmllintFindings(published, own2013), QString());
+    }
+    for (const ExportChange& c : kExportChanges) {
+        SCOPED_TRACE(c.what);
+        const QString file2013 = changed(own2013, c.replace);
+        const QString findings = testenv::xmllintFindings(schema2013, file2013);
+        EXPECT_TRUE(findings.contains(QStringLiteral("}%1").arg(QLatin1String(c.element))))
+            << findings.toStdString();
+        if (!published.isEmpty()) {
+            EXPECT_NE(testenv::xmllintFindings(published, file2013), QString());
+        }
+        if (c.in2006 == ExportChange::NotInFile)
+            continue;
+        const QString findings2006 = testenv::xmllintFindings(schema2006, changed(own2006, c.replace));
+        if (c.in2006 == ExportChange::Refused) {
+            EXPECT_TRUE(findings2006.contains(QStringLiteral("}%1").arg(QLatin1String(c.element))))
+                << findings2006.toStdString();
+        } else {
+            EXPECT_EQ(findings2006, QString());
+        }
+    }
+    if (published.isEmpty())
+        GTEST_SKIP() << "the shipped export schemas were checked; the comparison with the published schemas "
+                        "was skipped: "
+                     << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
 }

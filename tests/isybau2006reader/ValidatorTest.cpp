@@ -4,7 +4,7 @@
 #include "ProjectScope.h"
 #include "TestEnv.h"
 
-#include "dialogs/XmlValidation.h"
+#include "isybau2006/XmlValidation.h"
 #include "writers/Isybau2006Writer.h"
 #include "xml/XmlErrors.h"
 
@@ -31,7 +31,9 @@ QString writerOutput(const QString& folder, const QString& name, int32_t format)
 
 TEST(Validator, AcceptsTheWritersOutputAndRejectsBrokenFiles)
 {
-    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
+    // The exchange fixture with the values the format 2013-02 needs.
+    projtest::ProjectScope project(
+        {QStringLiteral("exchange/project.sql"), QStringLiteral("exchange/project-2013.sql")});
     const QString file2006 = writerOutput(QStringLiteral("v1"), QStringLiteral("a.xml"), 1);
     const QString file2013 = writerOutput(QStringLiteral("v2"), QStringLiteral("a.xml"), 2);
     EXPECT_EQ(exchange::ValidateXmlFile(file2006, QStringLiteral("0610-metadaten.xsd")),

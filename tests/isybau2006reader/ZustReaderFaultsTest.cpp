@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 using projtest::scalar;
@@ -186,7 +188,8 @@ TEST(ZustReaderFaults, PositionsComeBackInTheElementTheyCameFrom)
         forms::ScopedFakeProgress progress;
         Isybau2006Writer writer;
         ASSERT_EQ(
-            writer.Writex(file, QStringLiteral("Kaserne West"), {QStringLiteral("Mai")}, 0, false, 0, 1), 0);
+            writer.Writex(file, QStringLiteral("Kaserne West"), {QStringLiteral("Mai")}, 0, false, 0, 1), 0)
+            << projtest::fehlerTexte().join(QLatin1Char('\n')).toStdString();
     }
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -243,9 +246,19 @@ TEST(ZustReaderFaults, AnUndefinedCodeComesBackThroughExportAndImport)
         {
             forms::ScopedFakeProgress progress;
             Isybau2006Writer writer;
-            ASSERT_EQ(writer.Writex(file, QStringLiteral("Kaserne West"), {QStringLiteral("Mai")}, 0, false, 0,
-                                    format),
-                      0);
+            const int before = rowCount(QStringLiteral("FehlerLog"));
+            // The fixture is a file of 2006-10: as 2013-02 it lacks what that format requires (the
+            // order's kind, node types, positions, frame data), each logged and counted; nothing of the
+            // observations of the undefined codes is missing.
+            const int32_t result = writer.Writex(file, QStringLiteral("Kaserne West"),
+                                                 {QStringLiteral("Mai")}, 0, false, 0, format);
+            const QStringList logged = projtest::fehlerTexte().mid(before);
+            EXPECT_EQ(result, format == 1 ? 0 : logged.size())
+                << logged.join(QLatin1Char('\n')).toStdString();
+            EXPECT_FALSE(std::any_of(logged.begin(), logged.end(), [](const QString& row) {
+                return row.contains(QStringLiteral("Feld KuerzelID")) ||
+                       row.contains(QStringLiteral("Feld Kuerzel_SchachtID"));
+            })) << logged.join(QLatin1Char('\n')).toStdString();
         }
         forms::ScopedFakeProgress progress;
         IsyBau2006ZustReader reader;

@@ -161,6 +161,16 @@ QStringList fehlerLog()
     return rows;
 }
 
+QStringList fehlerTexte()
+{
+    QStringList rows;
+    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT Nummer, Fehlerbeschreibung FROM FehlerLog ORDER BY ID"));
+    for (; !rs->eof(); rs->moveNext())
+        rows.append(rs->value(0).toString() + QStringLiteral(": ") + rs->value(1).toString());
+    return rows;
+}
+
 QList<int> fehlerNummern()
 {
     QList<int> numbers;

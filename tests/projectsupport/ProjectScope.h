@@ -62,6 +62,8 @@ void fillProjectFile();
 QVariant scalar(const QString& sql);
 // The rows of FehlerLog as "<Nummer>:<DatensatzID>", in the order they were written.
 QStringList fehlerLog();
+// The rows of FehlerLog as "<Nummer>: <Fehlerbeschreibung>", in the order they were written.
+QStringList fehlerTexte();
 // The numbers of the rows of FehlerLog, in the order they were written.
 QList<int> fehlerNummern();
 

@@ -16,9 +16,11 @@
 #include "dialogs/frmIsybau2006ZustandImport.h"
 #include "mainwindow/frmMain.h"
 
+#include "controls/FqControls.h"
 #include "core/app/MainProgram.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/project/modDBUtil.h"
+#include "errors/ErrorFormManager.h"
 #include "graphicdialogs/GraphicDialogs.h"
 
 #include "ado/Connection.h"
@@ -27,6 +29,7 @@
 #include "forms/FileDialogs.h"
 #include "forms/MsgBox.h"
 #include "forms/Progress.h"
+#include "xml/XmlDocument.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -112,6 +116,7 @@ protected:
     {
         m_factory = mainprogram::setMainWindowFactory([]() -> BasicMainWindow* { return new Main(); });
         graphicdialogs::registerGraphicDialogs();
+        registerFqControls(); // the rows of the error list
     }
     void TearDown() override
     {
@@ -413,12 +418,16 @@ TEST_F(RoundTrip, Isybau2013ThroughTheMenusBringsBackEveryColumnTheFormatCarries
     std::cout << projcompare::skippedColumns(tables(2)).join(QLatin1Char('\n')).toStdString() << std::endl;
     EXPECT_TRUE(projcompare::sameTables(sample, imported, tables(2)));
 
-    // Every survey's export passes the shipped schema of its version and the published schemas of
-    // the format.
-    for (const QString& file : files)
+    // Every survey's export passes the shipped schemas of its version (of the import and of the
+    // export) and the published schemas of the format.
+    for (const QString& file : files) {
         EXPECT_EQ(testenv::xmllintFindings(
                       testenv::programDir() + QStringLiteral("/Schema/1302-metadaten.xsd"), file),
                   QString());
+        EXPECT_EQ(
+            testenv::xmllintFindings(testenv::programDir() + QStringLiteral("/Schema/1302-export.xsd"), file),
+            QString());
+    }
     const QString published = testenv::publishedIsybauSchema();
     if (published.isEmpty())
         GTEST_SKIP() << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
@@ -469,6 +478,7 @@ TEST_F(RoundTrip, EveryPublishedCodeThroughTheMenusComesBackAndASecondExportIsTh
     const QString second = QDir(folder).filePath(QStringLiteral("Zurueck.fq7"));
     const QString firstExport = QDir(folder).filePath(QStringLiteral("codes1.xml"));
     const QString secondExport = QDir(folder).filePath(QStringLiteral("codes2.xml"));
+    const QString export2006 = QDir(folder).filePath(QStringLiteral("codes2006.xml"));
 
     Main* w = open(copyTo(sampleFile(), QStringLiteral("Beispiel.fq7")));
     newProject(w, first);
@@ -491,8 +501,21 @@ TEST_F(RoundTrip, EveryPublishedCodeThroughTheMenusComesBackAndASecondExportIsTh
         << program().boxes().prompts().join(QLatin1Char('|')).toStdString();
     {
         forms::ScopedFakeProgress progress;
+        program().boxes().clear();
         exportSurvey(w, survey, firstExport, 2, property);
+        EXPECT_TRUE(program().boxes().prompts().contains(QStringLiteral("Export fehlerfrei durchgeführt")))
+            << program().boxes().prompts().join(QLatin1Char('|')).toStdString() << "\n"
+            << logRows().join(QLatin1Char('\n')).toStdString();
+        // As 2006-10 too: a file of its version, faultless.
+        program().boxes().clear();
+        exportSurvey(w, survey, export2006, 1, property);
+        EXPECT_TRUE(program().boxes().prompts().contains(QStringLiteral("Export fehlerfrei durchgeführt")))
+            << program().boxes().prompts().join(QLatin1Char('|')).toStdString() << "\n"
+            << logRows().join(QLatin1Char('\n')).toStdString();
     }
+    EXPECT_EQ(testenv::xmllintFindings(testenv::programDir() + QStringLiteral("/Schema/0610-export.xsd"),
+                                       export2006),
+              QString());
     newProject(w, second);
     {
         forms::ScopedFakeProgress progress;
@@ -519,8 +542,154 @@ TEST_F(RoundTrip, EveryPublishedCodeThroughTheMenusComesBackAndASecondExportIsTh
     EXPECT_EQ(testenv::xmllintFindings(testenv::programDir() + QStringLiteral("/Schema/1302-metadaten.xsd"),
                                        firstExport),
               QString());
+    EXPECT_EQ(testenv::xmllintFindings(testenv::programDir() + QStringLiteral("/Schema/1302-export.xsd"),
+                                       firstExport),
+              QString());
     const QString published = testenv::publishedIsybauSchema();
     if (published.isEmpty())
         GTEST_SKIP() << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
     EXPECT_EQ(testenv::xmllintFindings(published, firstExport), QString());
+}
+
+namespace {
+
+// A remark of 152 characters.
+const QString kLongRemark = QStringLiteral(
+    "Nach dem Hochwasser im Februar: alle Haltungen des Nordhofs befahren, die Schächte von innen "
+    "besichtigt, Wurzeleinwuchs und Ablagerungen vor Ort notiert");
+
+// A survey of the sample's property entered by hand, as the dialogs store it: its remark of 152
+// characters, no kind of order, a section whose two observations have no position in the video,
+// a manhole with one observation.
+void enterByHand()
+{
+    const QStringList sql = {
+        QStringLiteral("INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr, Bemerkung) SELECT 90, ID, "
+                       "'Handaufnahme', '2006', '%1' FROM Liegenschaft WHERE Liegenschaft = '%2'")
+            .arg(kLongRemark, kProperty),
+        QStringLiteral("INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Firma) VALUES (90, 90, "
+                       "'2026-03-02 00:00:00', 'Eigenbetrieb')"),
+        QStringLiteral(
+            "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, SchachtUnten, "
+            "KnotenZulaufTypId, KnotenAblaufTypId) VALUES (90, 90, 'H90', 1, 'S90', 'S91', 0, 0)"),
+        QStringLiteral("INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID, InspRichtung) VALUES (90, "
+                       "90, 90, 'U')"),
+        QStringLiteral(
+            "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) VALUES (900, 90, 31114, 0)"),
+        QStringLiteral(
+            "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) VALUES (901, 90, 31114, 12.5)"),
+        QStringLiteral("INSERT INTO USchacht (ID, UntersuchungID, Name) VALUES (90, 90, 'S90')"),
+        QStringLiteral(
+            "INSERT INTO Zustand_Schacht (ID, USchachtID, UntersuchungstagID) VALUES (90, 90, 90)"),
+        QStringLiteral(
+            "INSERT INTO Inspektion_Schacht (ID, Zustand_SchachtID, Kuerzel_SchachtID, Stationierung) "
+            "VALUES (900, 90, 530, 0.5)"),
+    };
+    for (const QString& s : sql)
+        catalogue().connFQ()->execute(s);
+    modDBUtil::RequeryAllRecordsets();
+}
+
+} // namespace
+
+// A survey entered by hand, exported through Datei > Export in both formats: the remark goes into
+// Beschreibung cut to its 100 characters; as 2013-02 the order's kind and the position of each
+// section observation are missing, which the format requires. The user is never told the export
+// went without faults: the error list opens on the cut, on each value the file lacks (with its
+// record) and on what the check of the file against its schema found (with its place in the
+// file). The file passes the published schemas but for the values listed as missing; as 2006-10,
+// which files carry without those values, it passes the shipped schema of its version and only the
+// cut is listed.
+TEST_F(RoundTrip, AHandEnteredSurveyThroughTheMenusListsWhatTheFileLacksInsteadOfFaultless)
+{
+    Main* w = open(copyTo(sampleFile(), QStringLiteral("Beispiel.fq7")));
+    enterByHand();
+    const QString folder = testenv::makeTempSubdir(QStringLiteral("xml-hand"));
+    for (const int format : {2, 1}) {
+        SCOPED_TRACE(format == 2 ? "2013-02" : "2006-10");
+        const QString file = QDir(folder).filePath(QStringLiteral("hand%1.xml").arg(format));
+        catalogue().connFQ()->execute(QStringLiteral("DELETE FROM FehlerLog"));
+        program().boxes().clear();
+        {
+            forms::ScopedFakeProgress progress;
+            exportSurvey(w, QStringLiteral("Handaufnahme"), file, format);
+        }
+        const QStringList prompts = program().boxes().prompts();
+        EXPECT_FALSE(prompts.contains(QStringLiteral("Export fehlerfrei durchgeführt")))
+            << prompts.join(QLatin1Char('|')).toStdString();
+        EXPECT_NE(ErrorFormManager::instance().ErrForm(), nullptr) << "the error list is open";
+        ErrorFormManager::instance().DeleteForm();
+        const QStringList rows = logRows();
+        const auto listed = [&](const QString& text) {
+            return std::any_of(rows.begin(), rows.end(), [&](const QString& r) { return r.contains(text); });
+        };
+        EXPECT_TRUE(
+            listed(QStringLiteral("916: Fehler: Der Text im Feld Bemerkung der Untersuchung 'Handaufnahme' "
+                                  "ist länger als die 100 Zeichen des Elements Beschreibung und wurde "
+                                  "gekürzt exportiert!")))
+            << rows.join(QLatin1Char('\n')).toStdString();
+        xml::Document doc = xml::Document::load(file);
+        ASSERT_TRUE(doc.ok());
+        EXPECT_EQ(doc.first(QStringLiteral("//*[local-name()='Beschreibung']")).text(),
+                  kLongRemark.left(100));
+        if (format == 1) {
+            EXPECT_EQ(rows.size(), 1) << rows.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(testenv::xmllintFindings(
+                          testenv::programDir() + QStringLiteral("/Schema/0610-export.xsd"), file),
+                      QString());
+            continue;
+        }
+        EXPECT_TRUE(
+            listed(QStringLiteral("Im Feld Auftragsart der Untersuchung 'Handaufnahme' fehlt der Wert")))
+            << rows.join(QLatin1Char('\n')).toStdString();
+        for (const char* station : {"0", "12,5"})
+            EXPECT_TRUE(listed(QStringLiteral("Im Feld TmcStd der Zustandsbeobachtung bei Station %1 der "
+                                              "Haltung/Leitung 'H90' fehlt der Wert")
+                                   .arg(QLatin1String(station))))
+                << rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(
+            listed(QStringLiteral("Die Datei entspricht nicht dem Schema 1302-export.xsd ihres Formats")))
+            << rows.join(QLatin1Char('\n')).toStdString();
+        const QString published = testenv::publishedIsybauSchema();
+        if (published.isEmpty())
+            continue;
+        QStringList findings =
+            testenv::xmllintFindings(published, file).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        findings.removeIf([](const QString& l) { return l.endsWith(QStringLiteral("fails to validate")); });
+        EXPECT_EQ(findings.size(), 3) << findings.join(QLatin1Char('\n')).toStdString();
+        for (const QString& f : findings)
+            EXPECT_TRUE(f.contains(QStringLiteral("}Auftragsart")) || f.contains(QStringLiteral("}Timecode")))
+                << f.toStdString();
+    }
+}
+
+// An export through Datei > Export into a folder that may not be written says why, and leaves no
+// file there.
+TEST_F(RoundTrip, AnExportIntoAWriteProtectedFolderSaysWhy)
+{
+    if (testenv::rerunUnprivileged())
+        return;
+    Main* w = open(copyTo(sampleFile(), QStringLiteral("Beispiel.fq7")));
+    const QString folder = testenv::makeTempSubdir(QStringLiteral("xml-geschuetzt"));
+    const QString file = QDir(folder).filePath(QStringLiteral("u.xml"));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    struct Writable {
+        QString dir;
+        ~Writable() { QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    } writable{folder};
+    DialogDriver driver({on<frmIsybau2006Export>([&](frmIsybau2006Export& d) {
+        d.Datei->setText(file);
+        d.Liegenschaft->setEditText(kProperty);
+        d.Untersuchung->setCurrentIndex(d.Untersuchung->findText(kSurveys.at(2)));
+        d.cmdFormat->setCurrentIndex(1);
+        d.OKButton->click();
+    })});
+    program().boxes().clear();
+    w->exportItems.value(QStringLiteral("export2006"))->trigger();
+    EXPECT_EQ(driver.seen.size(), 1);
+    EXPECT_EQ(program().boxes().prompts(),
+              QStringList{QStringLiteral("Fehler beim erstellen der Datei!\r\nKann Datei '") + file +
+                          QStringLiteral("' nicht öffnen: Der Ordner '") + folder +
+                          QStringLiteral("' ist schreibgeschützt.")});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }

@@ -1,6 +1,6 @@
 #include "dialogs/Isybau2006ImportDialog.h"
 
-#include "dialogs/XmlValidation.h"
+#include "isybau2006/XmlValidation.h"
 
 #include "core/data/ProjectCatalogue.h"
 #include "core/util/modUtil.h"

@@ -1,14 +1,18 @@
 #pragma once
 // The file an export writes. The export writes a hidden temporary file beside the target
-// (".<name>.XXXXXX" in the target's folder), which takes the target's place in one step when the
-// export keeps what it wrote (Commit); an export that writes nothing, fails or is cancelled
+// (".<name>.XXXXXX.teil" in the target's folder), which takes the target's place in one step when
+// the export keeps what it wrote (Commit); an export that writes nothing, fails or is cancelled
 // discards it (Discard, or the end of the object), so that an existing target stays as it was and
 // no empty file is made.
+//
+// While the export runs it holds a lock on its temporary file. An export that was killed leaves
+// its file behind, unlocked: Create removes such files of the same target (those no running
+// export holds and that were not written in the last seconds), so that they do not pile up.
 //
 // The new file has the permissions of the target it replaces (a new one those a new file gets). A
 // target that is a symbolic link is written where the link points. A target that may not be
 // written (the file is write-protected, or is a folder), and a folder where no temporary file can
-// be made, fail Create, as opening the target for writing would.
+// be made, fail Create, as opening the target for writing would; FailureReason says why.
 
 #include <QString>
 
@@ -18,6 +22,10 @@
 // existed), on a further line, "Die Datei '<keptFile>' bleibt unverändert."
 QString NothingToExportText(const QString& keptFile);
 
+// The message of an export whose file cannot be made: "Kann Datei '<path>' nicht öffnen: " and the
+// reason (without a reason: "Kann Datei '<path>' nicht öffnen.").
+QString CannotOpenText(const QString& path, const QString& reason);
+
 class ExportTarget {
 public:
     explicit ExportTarget(const QString& target);
@@ -25,8 +33,13 @@ public:
     ExportTarget(const ExportTarget&) = delete;
     ExportTarget& operator=(const ExportTarget&) = delete;
 
-    // Makes the temporary file (empty); False when the target cannot be written.
+    // Makes the temporary file (empty); False when the target cannot be written, with the reason
+    // in FailureReason.
     bool Create();
+    // Why Create failed: "Der Ordner '<folder>' ist schreibgeschützt", "Der Ordner '<folder>'
+    // existiert nicht", "Die Datei ist schreibgeschützt", "Der Pfad ist ein Ordner", or the text of
+    // the system's error; empty after a Create that succeeded.
+    const QString& FailureReason() const { return m_reason; }
     // The file the export writes into: the temporary file (empty before Create).
     const QString& WritePath() const { return m_temporary; }
     // Whether the target existed at Create.
@@ -39,8 +52,14 @@ public:
     void Discard();
 
 private:
+    // Removes the temporary files of this target that killed exports left.
+    void RemoveStale() const;
+    void Unlock();
+
     QString m_target; // the file replaced: the target, or where it links to
     QString m_temporary;
+    QString m_reason;
+    int m_lock = -1; // the descriptor that holds the lock on the temporary file
     bool m_existed = false;
     int m_commitError = 0;
 };

@@ -106,11 +106,12 @@ void FixedColumnExport::Begin(const QString& strDateiName, const QString& strLie
     // The run writes a file of its own beside the target, which replaces the target only when the
     // run has written something and succeeded.
     m_target = std::make_unique<ExportTarget>(strDateiName);
-    if (!output || strDateiName.isEmpty() || !m_target->Create() ||
-        !output->Open(m_target->WritePath(), false, true))
-        throw com::ComError(kErrFile, m_source,
-                            QStringLiteral("Kann Datei '") + strDateiName +
-                                QStringLiteral("' nicht öffnen."));
+    if (!output || strDateiName.isEmpty())
+        throw com::ComError(kErrFile, m_source, CannotOpenText(strDateiName, QString()));
+    if (!m_target->Create())
+        throw com::ComError(kErrFile, m_source, CannotOpenText(strDateiName, m_target->FailureReason()));
+    if (!output->Open(m_target->WritePath(), false, true))
+        throw com::ComError(kErrFile, m_source, CannotOpenText(strDateiName, QString()));
     m_opened = true;
     m_out = &output->writer();
     FQStatusBar::instance().Text(QStringLiteral("Exportiere '") + strDateiName + QStringLiteral("'"));

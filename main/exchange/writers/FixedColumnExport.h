@@ -61,7 +61,8 @@ protected:
                            const QVariant& firma);
 
     // Looks the property up by name and opens the run's file (ANSI, fixed decimals); throws a
-    // com::ComError ("Kann Datei '<path>' nicht öffnen.") when the target cannot be written.
+    // com::ComError ("Kann Datei '<path>' nicht öffnen: " and the reason, CannotOpenText) when the
+    // target cannot be written.
     void Begin(const QString& strDateiName, const QString& strLiegenschaft);
     // Closes the run's file, which then replaces the target unless the run failed or found nothing;
     // a file that could not be completed or put in place is logged as the failure of the run. The

@@ -75,15 +75,20 @@ bool IsyXMLFile::OpenFile(const QString& strDatei)
     m_file.reset();
     m_target.reset();
     m_open.clear();
+    m_openFailure.clear();
     m_dateiName = strDatei;
     if (strDatei.isEmpty())
         return false;
     auto target = std::make_unique<ExportTarget>(strDatei);
-    if (!target->Create())
+    if (!target->Create()) {
+        m_openFailure = target->FailureReason();
         return false;
+    }
     auto file = std::make_unique<QFile>(target->WritePath());
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_openFailure = file->errorString();
         return false;
+    }
     m_file = std::move(file);
     m_target = std::move(target);
     return true;
@@ -186,9 +191,11 @@ void IsyXMLFile::writeLeaf(const QString& strTag, const QString& text)
               QLatin1Char('>'));
 }
 
-void IsyXMLFile::WriteStringVal(const QString& strTag, const QString& strVal, int iMaxLen)
+bool IsyXMLFile::WriteStringVal(const QString& strTag, const QString& strVal, int iMaxLen)
 {
-    writeLeaf(strTag, iMaxLen >= 0 ? strVal.left(iMaxLen) : strVal);
+    const bool cut = iMaxLen >= 0 && strVal.size() > iMaxLen;
+    writeLeaf(strTag, cut ? strVal.left(iMaxLen) : strVal);
+    return cut;
 }
 
 QString IsyXMLFile::NumberText(double dblVal, int iDecimals)
@@ -214,22 +221,22 @@ void IsyXMLFile::WriteDblVal(const QString& strTag, double dblVal, int /*iMaxDig
     writeLeaf(strTag, NumberText(dblVal, iDecimals));
 }
 
-void IsyXMLFile::WriteVarValEx(const QString& strTag, const QVariant& varVal, bool bWriteEmpty, int iMax,
+bool IsyXMLFile::WriteVarValEx(const QString& strTag, const QVariant& varVal, bool bWriteEmpty, int iMax,
                                int iDecimals)
 {
     if (basic::IsNull(varVal)) {
         if (bWriteEmpty)
             writeLeaf(strTag, QString());
-        return;
+        return false;
     }
     switch (varVal.typeId()) {
     case QMetaType::Bool:
         writeLeaf(strTag, varVal.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
-        return;
+        return false;
     case QMetaType::Double:
     case QMetaType::Float:
         WriteDblVal(strTag, varVal.toDouble(), iMax, iDecimals);
-        return;
+        return false;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
@@ -242,20 +249,18 @@ void IsyXMLFile::WriteVarValEx(const QString& strTag, const QVariant& varVal, bo
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
         writeLeaf(strTag, QString::number(varVal.toLongLong())); // a number is never cut
-        return;
+        return false;
     case QMetaType::QString:
-        WriteStringVal(strTag, varVal.toString(), iMax);
-        return;
+        return WriteStringVal(strTag, varVal.toString(), iMax);
     default:
         break;
     }
     if (isDate(varVal)) {
         WriteDate(strTag, varVal, bWriteEmpty);
-        return;
+        return false;
     }
     const QString text = basic::CStr(varVal);
-    if (!text.isEmpty())
-        WriteStringVal(strTag, text, iMax);
+    return !text.isEmpty() && WriteStringVal(strTag, text, iMax);
 }
 
 void IsyXMLFile::WriteDate(const QString& strTag, const QVariant& varVal, bool bWriteEmpty)

@@ -17,7 +17,8 @@
 // the target's place when the file is closed; DiscardFile drops it instead, and the target stays as
 // it was.
 //
-// Failures: OpenFile returns False when the file cannot be made; a write that fails (a full disk)
+// Failures: OpenFile returns False when the file cannot be made (OpenFailure says why); a write
+// that fails (a full disk)
 // throws com::ComError to the caller, and so does a close whose file cannot be completed or put in
 // the target's place (the target then stays as it was).
 #include <QFile>
@@ -38,8 +39,10 @@ public:
     IsyXMLFile& operator=(const IsyXMLFile&) = delete;
 
     // Creates the file (which replaces one of that name when it is closed); depth 0. False on any
-    // failure.
+    // failure, with the reason in OpenFailure ("Der Ordner '<folder>' ist schreibgeschützt", ...;
+    // ExportTarget::FailureReason).
     bool OpenFile(const QString& strDatei);
+    const QString& OpenFailure() const { return m_openFailure; }
     // Closes the file, which takes the target's place (nothing when none is open), and empties
     // DateiName.
     void CloseFile();
@@ -54,12 +57,13 @@ public:
     void WriteEndOfFile();
     void WriteBeginTag(const QString& strTag);
     void WriteEndTag(const QString& strTag);
-    // A text leaf, cut to iMaxLen characters (negative: whole).
-    void WriteStringVal(const QString& strTag, const QString& strVal, int iMaxLen);
+    // A text leaf, cut to iMaxLen characters (negative: whole). True when the text was longer and
+    // was cut.
+    bool WriteStringVal(const QString& strTag, const QString& strVal, int iMaxLen);
     // A leaf by the value's type: Null writes nothing (an empty element with bWriteEmpty); a
     // Boolean 1 or 0; a number by WriteDblVal (whole numbers as their digits); a text cut to
-    // iMax; any other value as its text cut to iMax.
-    void WriteVarValEx(const QString& strTag, const QVariant& varVal, bool bWriteEmpty, int iMax,
+    // iMax; any other value as its text cut to iMax. True when a text was cut.
+    bool WriteVarValEx(const QString& strTag, const QVariant& varVal, bool bWriteEmpty, int iMax,
                        int iDecimals);
     // "yyyy-mm-dd" of a date; Null as WriteVarValEx.
     void WriteDate(const QString& strTag, const QVariant& varVal, bool bWriteEmpty);
@@ -90,5 +94,6 @@ private:
     std::unique_ptr<QFile> m_file;
     std::unique_ptr<ExportTarget> m_target;
     QString m_dateiName;
+    QString m_openFailure;
     QStringList m_open; // the open elements, the root first
 };

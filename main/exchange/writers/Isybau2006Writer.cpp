@@ -3,13 +3,15 @@
 #include "writers/ExportTarget.h"
 
 #include "isybau2006/modIsyXmlUtil.h"
+#include "isybau2006/XmlValidation.h"
 
 #include "codes/RefTabs.h"
-#include "core/windows/BasicMainWindow.h"
 #include "core/app/MainProgram.h"
+#include "core/data/ProjectCatalogue.h"
 #include "core/project/modDBUtil.h"
 #include "core/util/modUtil.h"
-#include "core/data/ProjectCatalogue.h"
+#include "core/windows/BasicMainWindow.h"
+#include "errors/ErrorLogger.h"
 
 #include "ado/Connection.h"
 #include "basic/Basic.h"
@@ -18,12 +20,18 @@
 #include "forms/MsgBox.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 
 #include <exception>
 
 namespace {
 
 using isybau::kCrLf;
+
+// The catalogue number of what the file does not hold as the project has it ("Fehler: " and the
+// text the writer makes): a text cut, a value missing, a finding of the check, a check not made.
+constexpr int32_t kErrNichtImFormat = 916;
 
 } // namespace
 
@@ -100,7 +108,8 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
     m_version = lFormat == 1 ? QStringLiteral("2006-10") : QStringLiteral("2013-02");
     m_kodierung = 0;
     m_failed = false;
-    m_leftOut = 0;
+    m_problems = 0;
+    m_logged.clear();
     const QString fail = QStringLiteral("Fehler beim erstellen der Datei!") + kCrLf;
 
     // What the document names must exist before anything is written.
@@ -135,24 +144,32 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
 
     const bool existed = QFileInfo::exists(strDatei);
     m_runs = 0;
-    if (!m_xml.OpenFile(strDatei))
+    if (!m_xml.OpenFile(strDatei)) {
+        forms::MsgBox(fail + CannotOpenText(strDatei, m_xml.OpenFailure()), forms::vbOKOnly);
         return -1;
+    }
 
     m_progress = forms::createProgressWindow(mainprogram::mainWindow());
     progress(QStringLiteral("Schreiben einer ISYBAU XML Datei"),
              QStringLiteral("Die Datei wird geöffnet ..."), 1);
     m_progress->Show();
 
-    guarded(fail, [&] {
-        m_xml.WriteBeginOfFile();
-        m_xml.WriteStringVal(QStringLiteral("Version"), m_version, -1);
-        progress(QStringLiteral("Schreiben einer ISYBAU XML Datei"),
-                 QStringLiteral("Die Admindaten werden geschrieben ..."), 1);
-        WriteAdmindaten();
-        guarded(QStringLiteral("Fehler in WriteDatenkollektive!") + kCrLf, [&] { WriteDatenkollektive(); });
-    });
+    {
+        // What the walk logs is written together, a few thousand rows at a time.
+        ErrorLogger::Batch rows;
+        guarded(fail, [&] {
+            m_xml.WriteBeginOfFile();
+            m_xml.WriteStringVal(QStringLiteral("Version"), m_version, -1);
+            progress(QStringLiteral("Schreiben einer ISYBAU XML Datei"),
+                     QStringLiteral("Die Admindaten werden geschrieben ..."), 1);
+            WriteAdmindaten();
+            guarded(QStringLiteral("Fehler in WriteDatenkollektive!") + kCrLf,
+                    [&] { WriteDatenkollektive(); });
+        });
+        guarded(fail, [&] { rows.flush(); });
+    }
 
-    int32_t result = m_failed ? -1 : m_leftOut;
+    int32_t result = m_failed ? -1 : m_problems;
     // A document without a single inspected section or manhole is no export: an existing file of
     // that name stays as it was, and none is made.
     if (!m_failed && m_runs == 0) {
@@ -179,8 +196,138 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
             // already reported
         }
     }
+    // The file is a file of its format only when the schema of its version says so.
+    if (result >= 0)
+        result += CheckFile();
     m_progress->Hide();
     return result;
+}
+
+QString Isybau2006Writer::SchemaOf(int32_t lFormat)
+{
+    return lFormat == 1 ? QStringLiteral("0610-export.xsd") : QStringLiteral("1302-export.xsd");
+}
+
+int32_t Isybau2006Writer::CheckFile()
+{
+    if (m_progress)
+        m_progress->SetMeldung2(QStringLiteral("Die Datei wird geprüft ..."));
+    QString findings;
+    const QString schema = SchemaOf(m_format);
+    const exchange::XmlValidation checked = exchange::ValidateXmlFile(m_datei, schema, &findings);
+    if (checked == exchange::XmlValidation::Valid)
+        return 0;
+    if (checked == exchange::XmlValidation::NotStarted) {
+        ErrorLogger::instance().LogFileError(
+            kErrNichtImFormat, m_datei, 0, 0,
+            QStringLiteral("Die Datei wurde nicht gegen das Schema %1 ihres Formats geprüft: %2")
+                .arg(schema, exchange::ValidatorNotStartedText()));
+        return 1;
+    }
+    // The findings, "Zeile <line>, Spalte <column>: <text>" each: one row for each text, with its
+    // first place and the count of its places (a value missing in every observation is one row).
+    static const QRegularExpression place(QStringLiteral("^Zeile (\\d+), Spalte (\\d+): (.*)$"));
+    struct Finding {
+        int line = 0;
+        int column = 0;
+        int count = 0;
+    };
+    QStringList texts;
+    QHash<QString, Finding> found;
+    const QStringList lines = findings.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& l : lines) {
+        const QRegularExpressionMatch m = place.match(l.trimmed());
+        if (!m.hasMatch())
+            continue; // the line that names the file and the schema
+        const QString text = m.captured(3);
+        Finding& f = found[text];
+        if (f.count++ == 0) {
+            f.line = m.captured(1).toInt();
+            f.column = m.captured(2).toInt();
+            texts << text;
+        }
+    }
+    if (texts.isEmpty()) // refused without a finding of its own: the validator's words
+        texts << (lines.isEmpty() ? QStringLiteral("Das Prüfprogramm hat keinen Grund genannt.")
+                                  : lines.last().trimmed());
+    for (const QString& text : texts) {
+        const Finding f = found.value(text);
+        const QString where =
+            f.count > 1 ? QStringLiteral(" (an %1 Stellen der Datei)").arg(f.count) : QString();
+        ErrorLogger::instance().LogFileError(
+            kErrNichtImFormat, m_datei, f.line, f.column,
+            QStringLiteral("Die Datei entspricht nicht dem Schema %1 ihres Formats: %2")
+                .arg(schema, text + where));
+    }
+    return int32_t(texts.size());
+}
+
+void Isybau2006Writer::LogOnce(const QString& kind, const Origin& origin, const QString& field,
+                               const QString& text)
+{
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
+                            .arg(kind)
+                            .arg(int(origin.tab))
+                            .arg(origin.id)
+                            .arg(origin.what, field);
+    if (!m_logged.insert(key).second)
+        return;
+    ErrorLogger::instance().LogCheckError(kErrNichtImFormat, origin.tab, origin.id, QVariant(text));
+    ++m_problems;
+}
+
+void Isybau2006Writer::Text(const Origin& origin, const QString& field, const QString& tag,
+                            const QVariant& value, int max, int decimals, bool writeEmpty)
+{
+    if (m_xml.WriteVarValEx(tag, value, writeEmpty, max, decimals))
+        LogOnce(
+            QStringLiteral("gekürzt"), origin, field,
+            QStringLiteral("Der Text im Feld %1 %2 ist länger als die %3 Zeichen des Elements %4 und wurde "
+                           "gekürzt exportiert!")
+                .arg(field, origin.what)
+                .arg(max)
+                .arg(tag));
+}
+
+bool Isybau2006Writer::Present(const Origin& origin, const QString& field, const QString& element,
+                               const QVariant& value)
+{
+    if (!basic::IsNull(value))
+        return true;
+    if (m_format != 1)
+        LogOnce(QStringLiteral("fehlt"), origin, field,
+                QStringLiteral(
+                    "Im Feld %1 %2 fehlt der Wert, den das Element %3 im Format %4 verlangt; die Datei "
+                    "entspricht nicht dem Format!")
+                    .arg(field, origin.what, element, m_version));
+    return false;
+}
+
+Isybau2006Writer::Origin Isybau2006Writer::PropertyOrigin() const
+{
+    return {TabNr::Liegenschaft, m_propertyId,
+            QStringLiteral("der Liegenschaft '%1'").arg(m_liegenschaftName)};
+}
+
+Isybau2006Writer::Origin Isybau2006Writer::SurveyOrigin() const
+{
+    return {TabNr::Untersuchung, basic::CLng(m_untersuchung.Value(QStringLiteral("ID"))),
+            QStringLiteral("der Untersuchung '%1'")
+                .arg(basic::CStr(basic::Nz(m_untersuchung.Value(QStringLiteral("Name")), QString())))};
+}
+
+Isybau2006Writer::Origin Isybau2006Writer::SectionOrigin() const
+{
+    return {TabNr::UHaltung, basic::CLng(m_haltung.Value(QStringLiteral("ID"))),
+            QStringLiteral("der Haltung/Leitung '%1'")
+                .arg(basic::CStr(basic::Nz(m_haltung.Value(QStringLiteral("Name")), QString())))};
+}
+
+Isybau2006Writer::Origin Isybau2006Writer::ManholeOrigin() const
+{
+    return {TabNr::USchacht, basic::CLng(m_schacht.Value(QStringLiteral("ID"))),
+            QStringLiteral("des Schachts '%1'")
+                .arg(basic::CStr(basic::Nz(m_schacht.Value(QStringLiteral("Name")), QString())))};
 }
 
 bool Isybau2006Writer::findSurvey(int32_t n)
@@ -199,13 +346,15 @@ void Isybau2006Writer::WriteAdmindaten()
         const char* field;
         int max;
     };
-    static const Leaf liegenschaft[] = {{"Liegenschaftsnummer", "LiegenschaftNr", 20},
-                                        {"Objektnummer", "LKennummer", 4},
-                                        {"Liegenschaftsbezeichnung", "Liegenschaft", 40},
-                                        {"Liegenschaftsstrasse", "Strasse", 40},
-                                        {"LiegenschaftsPLZ", "PLZ", 5},
-                                        {"Liegenschaftsort", "Ort", 40},
-                                        {"Liegenschaftsnutzung", "LiegenschaftsNutzung", -1}};
+    // The published format 2013-02 holds a property's name of up to 255 characters.
+    const int nameLength = m_format == 1 ? 40 : 255;
+    const Leaf liegenschaft[] = {{"Liegenschaftsnummer", "LiegenschaftNr", 20},
+                                 {"Objektnummer", "LKennummer", 4},
+                                 {"Liegenschaftsbezeichnung", "Liegenschaft", nameLength},
+                                 {"Liegenschaftsstrasse", "Strasse", 40},
+                                 {"LiegenschaftsPLZ", "PLZ", 5},
+                                 {"Liegenschaftsort", "Ort", 40},
+                                 {"Liegenschaftsnutzung", "LiegenschaftsNutzung", -1}};
     static const Leaf verwaltung[] = {{"Zustaendigkeit", "Nutzer_2006", 5},
                                       {"DienststelleVerwaltend", "DienststelleVerwaltend", 40},
                                       {"DienststelleHausverwaltend", "Bearbeitung", 40},
@@ -216,11 +365,14 @@ void Isybau2006Writer::WriteAdmindaten()
                                       {"Aktenzeichen", "Aktenzeichen", 15},
                                       {"Abwasserbeseitigungspflicht", "AbwBesPflicht", 1},
                                       {"Wasserbehoerde", "Wasserbehoerde", 40}};
+    const Origin property = PropertyOrigin();
     auto leaves = [&](const auto& table) {
         for (const Leaf& leaf : table)
-            m_xml.WriteVarValEx(QLatin1String(leaf.tag), m_liegenschaft.Value(QLatin1String(leaf.field)),
-                                false, leaf.max, 3);
+            Text(property, QLatin1String(leaf.field), QLatin1String(leaf.tag),
+                 m_liegenschaft.Value(QLatin1String(leaf.field)), leaf.max);
     };
+    Present(property, QStringLiteral("LiegenschaftNr"), QStringLiteral("Liegenschaftsnummer"),
+            m_liegenschaft.Value(QStringLiteral("LiegenschaftNr")));
     m_xml.WriteBeginTag(QStringLiteral("Admindaten"));
     m_xml.WriteBeginTag(QStringLiteral("Liegenschaft"));
     leaves(liegenschaft);
@@ -272,7 +424,8 @@ void Isybau2006Writer::WriteDatenkollektive()
 
     m_xml.WriteBeginTag(QStringLiteral("Zustandsdatenkollektiv"));
     m_xml.WriteStringVal(QStringLiteral("Kennung"), QStringLiteral("ZUS01"), -1);
-    m_xml.WriteVarValEx(QStringLiteral("Beschreibung"), bemerkung, false, -1, 3);
+    // The description holds 100 characters (the comment of the collective above the whole remark).
+    Text(SurveyOrigin(), QStringLiteral("Bemerkung"), QStringLiteral("Beschreibung"), bemerkung, 100);
     m_xml.WriteBeginTag(QStringLiteral("Auftraege"));
     for (int32_t n = 1; n <= m_surveys.size(); ++n)
         WriteAuftrag(n);
@@ -288,18 +441,23 @@ void Isybau2006Writer::WriteAuftrag(int32_t n)
     m_xml.WriteBeginTag(QStringLiteral("Auftrag"));
     if (findSurvey(n)) {
         auto v = [&](const char* field) { return m_untersuchung.Value(QLatin1String(field)); };
-        m_xml.WriteStringVal(QStringLiteral("Auftragsbezeichnung"),
-                             basic::Nz(v("Name"), QString()).toString(), 60);
-        m_xml.WriteVarValEx(QStringLiteral("Auftragsnummer"), v("Auftragsnummer"), false, 40, 3);
+        const Origin survey = SurveyOrigin();
+        auto text = [&](const char* tag, const char* field, int max) {
+            Text(survey, QLatin1String(field), QLatin1String(tag), v(field), max);
+        };
+        Text(survey, QStringLiteral("Name"), QStringLiteral("Auftragsbezeichnung"),
+             basic::Nz(v("Name"), QString()), 60);
+        text("Auftragsnummer", "Auftragsnummer", 40);
         m_xml.WriteStringVal(QStringLiteral("Auftragskennung"), QString::number(n), 6);
         m_xml.WriteDate(QStringLiteral("Auftragsdatum"), v("Auftragsdatum"), false);
-        m_xml.WriteVarValEx(QStringLiteral("Auftragsart"), v("Auftragsart"), false, 1, 3);
-        m_xml.WriteVarValEx(QStringLiteral("Inspektionsort"), v("InspektionsOrt"), false, 40, 3);
-        m_xml.WriteVarValEx(QStringLiteral("Inspektionszweck"), v("Inspektionszweck"), false, 8, 3);
+        Present(survey, QStringLiteral("Auftragsart"), QStringLiteral("Auftragsart"), v("Auftragsart"));
+        text("Auftragsart", "Auftragsart", 1);
+        text("Inspektionsort", "InspektionsOrt", 40);
+        text("Inspektionszweck", "Inspektionszweck", 8);
         m_xml.WriteStringVal(QStringLiteral("Kodiersystem"), QString::number(m_kodierung), 6);
-        m_xml.WriteVarValEx(QStringLiteral("Auftragnehmer"), v("Auftragnehmer"), false, 60, 3);
-        m_xml.WriteVarValEx(QStringLiteral("Systemname"), v("Systemname"), false, 40, 3);
-        m_xml.WriteVarValEx(QStringLiteral("Version"), v("Version"), false, 10, 3);
+        text("Auftragnehmer", "Auftragnehmer", 60);
+        text("Systemname", "Systemname", 40);
+        text("Version", "Version", 10);
         m_xml.WriteDate(QStringLiteral("InspektionsdatumEnde"), v("InspektionsdatumEnde"), false);
     }
     m_xml.WriteEndTag(QStringLiteral("Auftrag"));
@@ -374,24 +532,37 @@ void Isybau2006Writer::WriteFilm(int32_t n)
     m_haltung.setParentId(surveyId);
     const ado::RecordsetPtr films = m_film.Recordset();
     progress(QStringLiteral("Die Filmdaten werden geschrieben"), QString(), rowCount(films));
+    const Origin survey = SurveyOrigin();
     eachRow(films, [&] {
         auto v = [&](const char* field) { return m_film.Value(QLatin1String(field)); };
         const int32_t filmId = basic::CLng(v("ID"));
+        // What the file misses of a film is logged with the survey, the film named.
+        const Origin film{survey.tab, survey.id,
+                          QStringLiteral("des Films '%1' %2")
+                              .arg(basic::CStr(basic::Nz(v("FilmName"), QString())), survey.what)};
         m_xml.WriteBeginTag(QStringLiteral("Film"));
-        m_xml.WriteVarValEx(QStringLiteral("Filmname"), v("FilmName"), false, 255, 3);
+        Present(film, QStringLiteral("FilmName"), QStringLiteral("Filmname"), v("FilmName"));
+        Text(film, QStringLiteral("FilmName"), QStringLiteral("Filmname"), v("FilmName"), 255);
         m_xml.WriteStringVal(QStringLiteral("Auftragskennung"), QString::number(n), 6);
-        m_xml.WriteVarValEx(QStringLiteral("Filmpfad"), v("Filmpfad"), false, 255, 3);
+        Text(film, QStringLiteral("Filmpfad"), QStringLiteral("Filmpfad"), v("Filmpfad"), 255);
         const QVariant absolut = v("FilmpfadIstAbsolut");
         m_xml.WriteVarValEx(QStringLiteral("FilmpfadIstAbsolut"),
                             basic::IsNull(absolut) ? QVariant() : QVariant(basic::CLng(absolut) != 0), false,
                             -1, 3);
-        m_xml.WriteVarValEx(QStringLiteral("Videoablagereferenz"), v("Videoablagereferenz"), false, 10, 3);
-        // The frame data of a film, when it has any: the format knows no empty Frame element.
+        Present(film, QStringLiteral("Videoablagereferenz"), QStringLiteral("Videoablagereferenz"),
+                v("Videoablagereferenz"));
+        Text(film, QStringLiteral("Videoablagereferenz"), QStringLiteral("Videoablagereferenz"),
+             v("Videoablagereferenz"), 10);
+        // The frame data of a film, when it has any: the format knows no empty Frame element, and
+        // 2013-02 none without all three values.
         const QVariant fps = v("FrameFps"), start = v("FrameStart"), ende = v("FrameEnde");
         if (!basic::IsNull(fps) || !basic::IsNull(start) || !basic::IsNull(ende)) {
             m_xml.WriteBeginTag(QStringLiteral("Frame"));
+            Present(film, QStringLiteral("FrameFps"), QStringLiteral("fps"), fps);
             m_xml.WriteVarValEx(QStringLiteral("fps"), fps, false, 3, 3);
+            Present(film, QStringLiteral("FrameStart"), QStringLiteral("Start"), start);
             m_xml.WriteVarValEx(QStringLiteral("Start"), start, false, 10, 3);
+            Present(film, QStringLiteral("FrameEnde"), QStringLiteral("Ende"), ende);
             m_xml.WriteVarValEx(QStringLiteral("Ende"), ende, false, 10, 3);
             m_xml.WriteEndTag(QStringLiteral("Frame"));
         }
@@ -402,10 +573,11 @@ void Isybau2006Writer::WriteFilm(int32_t n)
             m_xml.WriteBeginTag(QStringLiteral("Offsets"));
             eachRow(offsets, [&] {
                 m_xml.WriteBeginTag(QStringLiteral("Offset"));
-                m_xml.WriteVarValEx(QStringLiteral("TcFrameNr"),
-                                    m_filmOffset.Value(QStringLiteral("TcFrameNr")), false, 10, 3);
-                m_xml.WriteVarValEx(QStringLiteral("MPEGFrameNr"),
-                                    m_filmOffset.Value(QStringLiteral("MPEGFrameNr")), false, 10, 3);
+                for (const char* field : {"TcFrameNr", "MPEGFrameNr"}) {
+                    const QVariant value = m_filmOffset.Value(QLatin1String(field));
+                    Present(film, QLatin1String(field), QLatin1String(field), value);
+                    m_xml.WriteVarValEx(QLatin1String(field), value, false, 10, 3);
+                }
                 m_xml.WriteEndTag(QStringLiteral("Offset"));
             });
             m_xml.WriteEndTag(QStringLiteral("Offsets"));
@@ -413,19 +585,31 @@ void Isybau2006Writer::WriteFilm(int32_t n)
 
         m_xml.WriteBeginTag(QStringLiteral("FilmObjekte"));
         m_filmObjekt.setParentId(filmId);
+        int32_t objects = 0;
         eachRow(m_filmObjekt.Recordset(), [&] {
             const QVariant sectionId = m_filmObjekt.Value(QStringLiteral("UHaltungID"));
             if (basic::IsNull(sectionId) || !m_haltung.FindById(basic::CLng(sectionId)))
                 return;
+            ++objects;
+            const Origin object{
+                film.tab, film.id,
+                QStringLiteral("des Objekts '%1' %2")
+                    .arg(basic::CStr(basic::Nz(m_haltung.Value(QStringLiteral("Name")), QString())),
+                         film.what)};
             m_xml.WriteBeginTag(QStringLiteral("FilmObjekt"));
-            m_xml.WriteVarValEx(QStringLiteral("Objektbezeichnung"), m_haltung.Value(QStringLiteral("Name")),
-                                false, 30, 3);
+            Text(object, QStringLiteral("Name"), QStringLiteral("Objektbezeichnung"),
+                 m_haltung.Value(QStringLiteral("Name")), 30);
+            Present(object, QStringLiteral("Typ"), QStringLiteral("Typ"),
+                    m_filmObjekt.Value(QStringLiteral("Typ")));
             m_xml.WriteVarValEx(QStringLiteral("Typ"), m_filmObjekt.Value(QStringLiteral("Typ")), false, 1,
                                 3);
             m_xml.WriteVarValEx(QStringLiteral("Inspektionsrichtung"),
                                 m_filmObjekt.Value(QStringLiteral("InspRichtung")), false, 1, 3);
             m_xml.WriteEndTag(QStringLiteral("FilmObjekt"));
         });
+        // The format 2013-02 knows no film that shows no inspected object.
+        if (objects == 0)
+            Present(film, QStringLiteral("FilmObjekt"), QStringLiteral("FilmObjekt"), QVariant());
         m_xml.WriteEndTag(QStringLiteral("FilmObjekte"));
         m_xml.WriteEndTag(QStringLiteral("Film"));
         step();

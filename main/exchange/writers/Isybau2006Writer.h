@@ -10,7 +10,24 @@
 //
 // The document is always well-formed: when writing a run, an observation or a group fails, the
 // failure is shown, the elements open at that moment are closed, the walk goes on with the next run,
-// and the export reports failure (-1). Writex returns 0 only when everything was written.
+// and the export reports failure (-1).
+//
+// What the format cannot take as the project holds it is logged to the error log, each row counted
+// in the result, so that an export is faultless (0) only when the file is a file of its format:
+//  - a text longer than its element is cut to the element's length, the length of the published
+//    format (916, with the record and the field);
+//  - a value that the format 2013-02 requires and the project does not hold is left out (the file is
+//    then no file of the format) and logged once for its record and field (916): the property's
+//    number, the order's kind, a section's kind and node types, a run's direction, an observation's
+//    station, position in the video and code, a film's name, storage reference and objects, an
+//    object's kind, the three frame values of a film that has frame data, the frame numbers of an
+//    offset;
+//  - a drainage kind, profile or repair method of the program's lists that the 2013-02 lists do not
+//    know is left out (914, 915);
+//  - once written, the file is checked against the shipped schema of its version
+//    (Schema/0610-export.xsd, Schema/1302-export.xsd) by the outside validator: each finding is
+//    logged once with its first place in the file and the count of its places (916), a validator
+//    that cannot run is logged too.
 //
 // While the writer lives the shared recordsets of the sections, manholes, runs, observations and
 // films are filtered and moved by it; their sort, filter and position come back when it is
@@ -30,6 +47,7 @@
 #include "records/TabZustand.h"
 #include "records/TabZustandSchacht.h"
 
+#include "errors/ErrorType.h"
 #include "forms/Progress.h"
 
 #include <QDateTime>
@@ -40,6 +58,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 
 class Isybau2006Writer {
 public:
@@ -48,11 +67,11 @@ public:
     Isybau2006Writer(const Isybau2006Writer&) = delete;
     Isybau2006Writer& operator=(const Isybau2006Writer&) = delete;
 
-    // Writes the file. 0 when the whole document was written; the count of the values left out (a
-    // drainage kind or profile of the program's lists that the reference list of the 2013-02 format
-    // does not know, each logged with 914) when only they were; -1 when the property or a survey is
-    // not found, the survey list is empty, the file cannot be made, or any part failed (each failure
-    // is shown in a message box; the file then holds a well-formed document of what was written).
+    // Writes the file. 0 when the whole document was written and its check found nothing; the count
+    // of the rows logged (the values cut, left out or missing, the findings of the check) when only
+    // they were; -1 when the property or a survey is not found, the survey list is empty, the file
+    // cannot be made (the message says why), or any part failed (each failure is shown in a message
+    // box; the file then holds a well-formed document of what was written).
     // A document without any section or manhole run is not written: the message "Die
     // Exportabfrage ergab keine Treffermenge. ..." (NothingToExportText) says so, an existing file
     // stays as it was, and the result is -1. iTyp, bAuswahl and lAuswahlId are accepted and not
@@ -72,7 +91,32 @@ public:
     // Whether the survey has at least one film.
     static bool UntersuchungHatFilmDaten(int32_t lId);
 
+    // The shipped schema of the exports of the format (1: 2006-10, else 2013-02).
+    static QString SchemaOf(int32_t lFormat);
+
 private:
+    // The record a value comes from, as a logged row names it: its table and id, and the words for
+    // it in the row's text ("der Untersuchung 'U1'").
+    struct Origin {
+        TabNr tab = TabNr::Unbekannt;
+        int32_t id = 0;
+        QString what;
+    };
+    // A text (or any value) leaf of a field: cut to max characters, a cut logged (916).
+    void Text(const Origin& origin, const QString& field, const QString& tag, const QVariant& value, int max,
+              int decimals = 3, bool writeEmpty = false);
+    // Whether a value that the format 2013-02 requires is there; in a 2013-02 document a missing one
+    // is logged (916) once for its record and field.
+    bool Present(const Origin& origin, const QString& field, const QString& element, const QVariant& value);
+    // Logs the text (916) for the record, once for each kind of row and field.
+    void LogOnce(const QString& kind, const Origin& origin, const QString& field, const QString& text);
+    // The check of the written file against the shipped schema of its version; the rows it logged.
+    int32_t CheckFile();
+    Origin PropertyOrigin() const;
+    Origin SurveyOrigin() const;
+    Origin SectionOrigin() const;
+    Origin ManholeOrigin() const;
+
     // Runs one part; a failure is shown with the prefix, the elements it opened are closed and the
     // export is marked failed. True when it ran through.
     bool guarded(const QString& prefix, const std::function<void()>& part);
@@ -92,17 +136,21 @@ private:
     // The groups that sections and manholes share: the location, the run's data of the survey
     // (codeMax: the length of the coded values, 2 for sections and 1 for manholes) and the
     // object's assessment (its column names differ).
-    void WriteLage(const std::function<QVariant(const QString&)>& object);
-    void WriteUntersuchung(const std::function<QVariant(const QString&)>& run, int32_t n, int codeMax);
-    void WriteBewertung(const std::function<QVariant(const QString&)>& object, const char* zahlVorlaeufig,
-                        const char* zahlEndgueltig, const char* klasseAutomatisch, const char* klasseManuell);
+    void WriteLage(const std::function<QVariant(const QString&)>& object, const Origin& origin);
+    void WriteUntersuchung(const std::function<QVariant(const QString&)>& run, const Origin& origin,
+                           int32_t n, int codeMax);
+    void WriteBewertung(const std::function<QVariant(const QString&)>& object, const Origin& origin,
+                        const char* zahlVorlaeufig, const char* zahlEndgueltig, const char* klasseAutomatisch,
+                        const char* klasseManuell);
     void WriteKlassifizierung(const std::function<QVariant(const QString&)>& value);
     // The position element (Timecode, Frame, Videozaehler) of the current observation.
-    void WritePosition(const std::function<QVariant(const QString&)>& value);
+    // False when the observation has none (nothing is written).
+    bool WritePosition(const std::function<QVariant(const QString&)>& value);
     // The observation code by the coding system; the main code and first characterisation of a
     // 2006 code come back for the renovation elements. An undefined code (a placeholder id) is the
     // code its remark names.
-    void WriteCode(const QVariant& codeId, const QVariant& remark, bool manhole, QVariant& mainCode,
+    // False when no code was written, or (manholes) an empty one.
+    bool WriteCode(const QVariant& codeId, const QVariant& remark, bool manhole, QVariant& mainCode,
                    QVariant& char1);
     QString Bewertungsverfahren() const;
     // The code of a section's drainage kind (Kanalart) or profile (Profilart) as the file takes it:
@@ -140,6 +188,7 @@ private:
     QString m_version;
     int32_t m_kodierung = 0;
     bool m_failed = false;
-    int32_t m_runs = 0; // the section and manhole runs written
-    int32_t m_leftOut = 0; // the values left out for want of a code of the format
+    int32_t m_runs = 0;         // the section and manhole runs written
+    int32_t m_problems = 0;     // the rows logged for values cut, left out or missing
+    std::set<QString> m_logged; // what was logged: the kind, table, record and field of each row
 };

@@ -16,6 +16,8 @@
 
 #include "basic/Basic.h"
 
+#include <tuple>
+
 namespace {
 
 using isybau::kCrLf;
@@ -38,6 +40,18 @@ bool isCode(const QVariant& mainCode, const QVariant& char1, const char* main, c
 {
     return !basic::IsNull(mainCode) && mainCode.toString() == QLatin1String(main) && !basic::IsNull(char1) &&
            char1.toString() == QLatin1String(characterisation);
+}
+
+// An observation as a logged row names it: "der Zustandsbeobachtung bei Station 12,5 " (the
+// station's shortest decimal text with a comma) or "der Zustandsbeobachtung ohne Station ", then the
+// words for its object.
+QString observationText(const QVariant& station, const QString& object)
+{
+    if (basic::IsNull(station))
+        return QStringLiteral("der Zustandsbeobachtung ohne Station ") + object;
+    return QStringLiteral("der Zustandsbeobachtung bei Station %1 %2")
+        .arg(IsyXMLFile::NumberText(basic::CDbl(station), 2).replace(QLatin1Char('.'), QLatin1Char(',')),
+             object);
 }
 
 } // namespace
@@ -66,7 +80,7 @@ QVariant Isybau2006Writer::PublishedCode(const char* field, const QVariant& code
     ErrorLogger::instance().LogCheckError(
         914, basic::CLng(m_haltung.Value(QStringLiteral("ID"))),
         QVariant(QVariantList{QString::fromLatin1(field), basic::CStr(m_haltung.Value(QStringLiteral("Name"))), text}));
-    ++m_leftOut;
+    ++m_problems;
     return QVariant();
 }
 
@@ -84,7 +98,7 @@ QVariant Isybau2006Writer::PublishedRepairMethod(const QVariant& method)
         915, basic::CLng(m_inspektionSchacht.Value(QStringLiteral("ID"))),
         QVariant(QVariantList{QStringLiteral("KVerfahrenSanierung"), basic::CStr(m_schacht.Value(QStringLiteral("Name"))),
                               text}));
-    ++m_leftOut;
+    ++m_problems;
     return QVariant();
 }
 
@@ -108,29 +122,42 @@ void Isybau2006Writer::WriteHaltZustand(int32_t n)
         auto var = [&](const char* tag, const QVariant& v, int max, int dec, bool empty = false) {
             m_xml.WriteVarValEx(QLatin1String(tag), v, empty, max, dec);
         };
+        const Origin section = SectionOrigin();
+        const Origin run{TabNr::Zustand, basic::CLng(z(QStringLiteral("ID"))),
+                         QStringLiteral("der Inspektion ") + section.what};
         const QVariant anlagenTyp = h(QStringLiteral("AnlagenTyp"));
 
         m_xml.WriteBeginTag(QStringLiteral("InspizierteAbwassertechnischeAnlage"));
-        m_xml.WriteStringVal(QStringLiteral("Objektbezeichnung"), required(h(QStringLiteral("Name"))), 30);
+        Text(section, QStringLiteral("Name"), QStringLiteral("Objektbezeichnung"),
+             required(h(QStringLiteral("Name"))), 30);
+        Present(section, QStringLiteral("AnlagenTyp"), QStringLiteral("Anlagentyp"), anlagenTyp);
         var("Anlagentyp", anlagenTyp, 1, 3, true);
-        WriteLage(h);
+        WriteLage(h, section);
 
         m_xml.WriteBeginTag(QStringLiteral("OptischeInspektion"));
-        WriteUntersuchung(z, n, 2);
+        WriteUntersuchung(z, run, n, 2);
 
         m_xml.WriteBeginTag(QStringLiteral("Rohrleitung"));
         var("Rohrleitungstyp", basic::IsNull(anlagenTyp) ? QVariant() : QVariant(basic::CLng(anlagenTyp) - 1),
             1, 3, true);
-        var("Inspektionsrichtung", z(QStringLiteral("InspRichtung")), 1, 3);
+        const QVariant richtung = z(QStringLiteral("InspRichtung"));
+        Present(run, QStringLiteral("InspRichtung"), QStringLiteral("Inspektionsrichtung"), richtung);
+        Text(run, QStringLiteral("InspRichtung"), QStringLiteral("Inspektionsrichtung"), richtung, 1);
         var("BezugspunktLage", z(QStringLiteral("BezugspunktLage")), 1, 3);
         var("Inspektionslaenge", z(QStringLiteral("UnterLaenge")), 5, 2);
         var("Inspektionsart", z(QStringLiteral("Inspektionsart")), 1, 3);
         var("ArtVideoreferenz", z(QStringLiteral("ArtVideoAblReferenz")), 1, 3);
 
         m_xml.WriteBeginTag(QStringLiteral("RGrunddaten"));
-        m_xml.WriteStringVal(QStringLiteral("KnotenZulauf"), required(h(QStringLiteral("SchachtOben"))), 30);
+        Text(section, QStringLiteral("SchachtOben"), QStringLiteral("KnotenZulauf"),
+             required(h(QStringLiteral("SchachtOben"))), 30);
+        Present(section, QStringLiteral("KnotenZulaufTypId"), QStringLiteral("KnotenZulaufTyp"),
+                h(QStringLiteral("KnotenZulaufTypId")));
         var("KnotenZulaufTyp", h(QStringLiteral("KnotenZulaufTypId")), 1, 3);
-        m_xml.WriteStringVal(QStringLiteral("KnotenAblauf"), required(h(QStringLiteral("SchachtUnten"))), 30);
+        Text(section, QStringLiteral("SchachtUnten"), QStringLiteral("KnotenAblauf"),
+             required(h(QStringLiteral("SchachtUnten"))), 30);
+        Present(section, QStringLiteral("KnotenAblaufTypId"), QStringLiteral("KnotenAblaufTyp"),
+                h(QStringLiteral("KnotenAblaufTypId")));
         var("KnotenAblaufTyp", h(QStringLiteral("KnotenAblaufTypId")), 1, 3);
         var("HerkunftProfilmasse", h(QStringLiteral("HerkunftProfilId")), 1, 3);
         // The 2013-02 format holds the profile in whole millimetres.
@@ -141,11 +168,14 @@ void Isybau2006Writer::WriteHaltZustand(int32_t n)
         if (!basic::IsNull(profilart))
             var("Profilart", PublishedCode("Profilart", GetIsybauID(profilart)), 5, 3);
         var("HerkunftMaterial", h(QStringLiteral("HerkunftMaterialId")), 1, 3);
-        var("Material", gRefMaterial().GetKuerzel(h(QStringLiteral("MaterialID"))), 4, 3);
-        var("Innenschutz", gRefInnenschutz().GetKuerzel(h(QStringLiteral("InnenschutzID"))), 7, 3);
+        Text(section, QStringLiteral("MaterialID"), QStringLiteral("Material"),
+             gRefMaterial().GetKuerzel(h(QStringLiteral("MaterialID"))), 4);
+        Text(section, QStringLiteral("InnenschutzID"), QStringLiteral("Innenschutz"),
+             gRefInnenschutz().GetKuerzel(h(QStringLiteral("InnenschutzID"))), 7);
         var("Regeleinzelrohrlaenge", h(QStringLiteral("RegEinzRohrLaenge")), 4, 2);
         var("ArtAuskleidung", h(QStringLiteral("AuskleidungId")), 1, 3);
-        var("Kanalart", PublishedCode("Kanalart", gRefKanal().GetKuerzel(h(QStringLiteral("KanalartID")))), 2, 3);
+        Text(section, QStringLiteral("KanalartID"), QStringLiteral("Kanalart"),
+             PublishedCode("Kanalart", gRefKanal().GetKuerzel(h(QStringLiteral("KanalartID")))), 2);
         m_xml.WriteEndTag(QStringLiteral("RGrunddaten"));
 
         const ado::RecordsetPtr observations = m_inspektion.Recordset();
@@ -155,29 +185,27 @@ void Isybau2006Writer::WriteHaltZustand(int32_t n)
             m_xml.WriteEndTag(QStringLiteral("Inspektionsdaten"));
         }
 
-        WriteBewertung(h, "vorlaufigeHzahl", "endgultigeHzahl", "HklasseA", "HKlasseM");
+        WriteBewertung(h, section, "vorlaufigeHzahl", "endgultigeHzahl", "HklasseA", "HKlasseM");
         m_xml.WriteEndTag(QStringLiteral("Rohrleitung"));
         m_xml.WriteEndTag(QStringLiteral("OptischeInspektion"));
         m_xml.WriteEndTag(QStringLiteral("InspizierteAbwassertechnischeAnlage"));
     });
 }
 
-void Isybau2006Writer::WriteLage(const Value& object)
+void Isybau2006Writer::WriteLage(const Value& object, const Origin& origin)
 {
     m_xml.WriteBeginTag(QStringLiteral("Lage"));
-    m_xml.WriteVarValEx(QStringLiteral("Strassenschluessel"), object(QStringLiteral("StrasseKey")), false, 5,
-                        3);
-    m_xml.WriteVarValEx(QStringLiteral("Strassenname"), object(QStringLiteral("Strasse")), false, 40, 3);
-    m_xml.WriteVarValEx(QStringLiteral("Ortsteilschluessel"), object(QStringLiteral("OrtsteilKey")), false, 5,
-                        3);
-    m_xml.WriteVarValEx(QStringLiteral("Ortsteilname"), object(QStringLiteral("Ortsteil")), false, 40, 3);
+    for (const auto& [tag, field, max] :
+         {std::tuple{"Strassenschluessel", "StrasseKey", 5}, std::tuple{"Strassenname", "Strasse", 40},
+          std::tuple{"Ortsteilschluessel", "OrtsteilKey", 5}, std::tuple{"Ortsteilname", "Ortsteil", 40}})
+        Text(origin, QLatin1String(field), QLatin1String(tag), object(QLatin1String(field)), max);
     m_xml.WriteEndTag(QStringLiteral("Lage"));
 }
 
-void Isybau2006Writer::WriteUntersuchung(const Value& run, int32_t n, int codeMax)
+void Isybau2006Writer::WriteUntersuchung(const Value& run, const Origin& origin, int32_t n, int codeMax)
 {
     auto var = [&](const char* tag, const char* field, int max) {
-        m_xml.WriteVarValEx(QLatin1String(tag), run(QLatin1String(field)), false, max, 3);
+        Text(origin, QLatin1String(field), QLatin1String(tag), run(QLatin1String(field)), max);
     };
     m_xml.WriteStringVal(QStringLiteral("Auftragskennung"), QString::number(n), 6);
     m_xml.WriteDate(QStringLiteral("Inspektionsdatum"),
@@ -199,12 +227,12 @@ void Isybau2006Writer::WriteUntersuchung(const Value& run, int32_t n, int codeMa
     var("Bemerkung", "Bemerkung", -1);
 }
 
-void Isybau2006Writer::WriteBewertung(const Value& object, const char* zahlVorlaeufig,
+void Isybau2006Writer::WriteBewertung(const Value& object, const Origin& origin, const char* zahlVorlaeufig,
                                       const char* zahlEndgueltig, const char* klasseAutomatisch,
                                       const char* klasseManuell)
 {
     auto var = [&](const char* tag, const char* field, int max, int dec) {
-        m_xml.WriteVarValEx(QLatin1String(tag), object(QLatin1String(field)), false, max, dec);
+        Text(origin, QLatin1String(field), QLatin1String(tag), object(QLatin1String(field)), max, dec);
     };
     m_xml.WriteBeginTag(QStringLiteral("Bewertung"));
     m_xml.WriteStringVal(QStringLiteral("Bewertungsverfahren"), Bewertungsverfahren(), 1);
@@ -223,46 +251,61 @@ void Isybau2006Writer::WriteInspZustHalt()
 {
     const ado::RecordsetPtr rs = m_inspektion.Recordset();
     const Value i = [&](const QString& f) { return m_inspektion.Value(f); };
-    auto var = [&](const char* tag, const QVariant& v, int max, int dec) {
-        m_xml.WriteVarValEx(QLatin1String(tag), v, false, max, dec);
+    const QString section = SectionOrigin().what;
+    Origin observation;
+    // A field of the observation, cut to its element's length (logged).
+    auto var = [&](const char* tag, const char* field, int max, int dec) {
+        Text(observation, QLatin1String(field), QLatin1String(tag), i(QLatin1String(field)), max, dec);
     };
     for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        const QVariant station = i(QStringLiteral("Stationierung"));
+        observation = {TabNr::Inspektion, basic::CLng(i(QStringLiteral("ID"))),
+                       observationText(station, section)};
         m_xml.WriteBeginTag(QStringLiteral("RZustand"));
-        var("Station", i(QStringLiteral("Stationierung")), 5, 2); // the two decimals the format holds
-        WritePosition(i);
+        Present(observation, QStringLiteral("Stationierung"), QStringLiteral("Station"), station);
+        var("Station", "Stationierung", 5, 2); // the two decimals the format holds
+        if (!WritePosition(i))
+            Present(observation, QStringLiteral("TmcStd"),
+                    QStringLiteral("Timecode, Frame oder Videozaehler"), QVariant());
         QVariant mainCode, char1;
-        WriteCode(i(QStringLiteral("KuerzelID")), i(QStringLiteral("Bemerkung")), false, mainCode, char1);
+        if (!WriteCode(i(QStringLiteral("KuerzelID")), i(QStringLiteral("Bemerkung")), false, mainCode,
+                       char1))
+            Present(observation, QStringLiteral("KuerzelID"), QStringLiteral("InspektionsKode"), QVariant());
         const bool codes06 = m_kodierung == 2 || m_kodierung == 7;
         if (codes06)
-            var("Verbindung", asBool(i(QStringLiteral("Verbindung"))), -1, 3);
-        var("Quantifizierung1Numerisch", i(QStringLiteral("NumZusatz1")), 6, 2);
-        var("Quantifizierung1Text", i(QStringLiteral("TextZusatz1")), 30, 3);
-        var("Quantifizierung2Numerisch", i(QStringLiteral("NumZusatz2")), 6, 2);
-        var("Quantifizierung2Text", i(QStringLiteral("TextZusatz2")), 30, 3);
-        var("Streckenschaden", i(QStringLiteral("Streckenschaden")), 1, 3);
-        var("StreckenschadenLfdNr", i(QStringLiteral("StreckenschadenNr")), 2, 3);
-        var("PositionVon", i(QStringLiteral("PositionVon")), 2, 3);
-        var("PositionBis", i(QStringLiteral("PositionBis")), 2, 3);
-        var("GrundAbbruch", i(QStringLiteral("GrundAbbruch")), 2, 3);
+            m_xml.WriteVarValEx(QStringLiteral("Verbindung"), asBool(i(QStringLiteral("Verbindung"))), false,
+                                -1, 3);
+        var("Quantifizierung1Numerisch", "NumZusatz1", 6, 2);
+        var("Quantifizierung1Text", "TextZusatz1", 30, 3);
+        var("Quantifizierung2Numerisch", "NumZusatz2", 6, 2);
+        var("Quantifizierung2Text", "TextZusatz2", 30, 3);
+        var("Streckenschaden", "Streckenschaden", 1, 3);
+        var("StreckenschadenLfdNr", "StreckenschadenNr", 2, 3);
+        var("PositionVon", "PositionVon", 2, 3);
+        var("PositionBis", "PositionBis", 2, 3);
+        var("GrundAbbruch", "GrundAbbruch", 2, 3);
         if (codes06) {
             const QVariant bez = i(QStringLiteral("BezSanierung"));
             if (!basic::IsNull(bez))
-                m_xml.WriteStringVal(QStringLiteral("BezeichnungSanierung"), basic::CStr(bez), 5);
+                Text(observation, QStringLiteral("BezSanierung"), QStringLiteral("BezeichnungSanierung"),
+                     basic::CStr(bez), 5);
             const bool bakz = isCode(mainCode, char1, "BAK", "Z");
             const bool balz = isCode(mainCode, char1, "BAL", "Z");
             if (bakz)
-                var("BAKZustandSanierung", i(QStringLiteral("BAKZustandSanierung")), 1, 3);
+                var("BAKZustandSanierung", "BAKZustandSanierung", 1, 3);
             else if (balz)
-                var("BALZustandSanierung", i(QStringLiteral("BALZustandSanierung")), 1, 3);
+                var("BALZustandSanierung", "BALZustandSanierung", 1, 3);
             if (bakz || balz)
-                var("QZustandSanierung", i(QStringLiteral("QZustandSanierung")), 4, 3);
+                var("QZustandSanierung", "QZustandSanierung", 4, 3);
             if (isCode(mainCode, char1, "BCB", "Z"))
-                var("RVerfahrenSanierung", i(QStringLiteral("RVerfahrenSanierung")), 1, 3);
+                var("RVerfahrenSanierung", "RVerfahrenSanierung", 1, 3);
         }
-        var("Fotodatei", i(QStringLiteral("BildDatei")), 255, 3);
-        var("FotoSpeichermedium", i(QStringLiteral("BildMedium")), 5, 3);
-        var("Fotonummer", i(QStringLiteral("BildNummer")), 20, 3);
-        var("Kommentar", isybau::FileComment(i(QStringLiteral("KuerzelID")), i(QStringLiteral("Bemerkung")), false),
+        var("Fotodatei", "BildDatei", 255, 3);
+        var("FotoSpeichermedium", "BildMedium", 5, 3);
+        var("Fotonummer", "BildNummer", 20, 3);
+        m_xml.WriteVarValEx(
+            QStringLiteral("Kommentar"),
+            isybau::FileComment(i(QStringLiteral("KuerzelID")), i(QStringLiteral("Bemerkung")), false), false,
             -1, 3);
         WriteKlassifizierung(i);
         m_xml.WriteEndTag(QStringLiteral("RZustand"));
@@ -277,20 +320,25 @@ void Isybau2006Writer::WriteSchachtZustand(int32_t n)
         auto var = [&](const char* tag, const QVariant& v, int max, int dec, bool empty = false) {
             m_xml.WriteVarValEx(QLatin1String(tag), v, empty, max, dec);
         };
+        const Origin manhole = ManholeOrigin();
+        const Origin run{TabNr::Zustand_Schacht, basic::CLng(z(QStringLiteral("ID"))),
+                         QStringLiteral("der Inspektion ") + manhole.what};
         m_xml.WriteBeginTag(QStringLiteral("InspizierteAbwassertechnischeAnlage"));
-        m_xml.WriteStringVal(QStringLiteral("Objektbezeichnung"), required(s(QStringLiteral("Name"))), 30);
+        Text(manhole, QStringLiteral("Name"), QStringLiteral("Objektbezeichnung"),
+             required(s(QStringLiteral("Name"))), 30);
         var("Anlagentyp", 3, 1, 3, true);
-        WriteLage(s);
+        WriteLage(s, manhole);
 
         m_xml.WriteBeginTag(QStringLiteral("OptischeInspektion"));
-        WriteUntersuchung(z, n, 1);
+        WriteUntersuchung(z, run, n, 1);
 
         m_xml.WriteBeginTag(QStringLiteral("Knoten"));
         var("BezugspunktVertikal", z(QStringLiteral("BezugspunktVertikal")), 1, 3);
         var("BezugspunktHorizontal", z(QStringLiteral("BezugspunktHorizontal")), 1, 3);
         var("ArtVideoreferenz", z(QStringLiteral("ArtVideoAblReferenz")), 1, 3);
         m_xml.WriteBeginTag(QStringLiteral("KGrunddaten"));
-        var("Innenschutz", gRefInnenschutz().GetKuerzel(s(QStringLiteral("InnenschutzID"))), 7, 3);
+        Text(manhole, QStringLiteral("InnenschutzID"), QStringLiteral("Innenschutz"),
+             gRefInnenschutz().GetKuerzel(s(QStringLiteral("InnenschutzID"))), 7);
         var("ArtAuskleidung", s(QStringLiteral("AuskleidungId")), 1, 3);
         m_xml.WriteEndTag(QStringLiteral("KGrunddaten"));
 
@@ -301,7 +349,7 @@ void Isybau2006Writer::WriteSchachtZustand(int32_t n)
             m_xml.WriteEndTag(QStringLiteral("Inspektionsdaten"));
         }
 
-        WriteBewertung(s, "vorlaufigeSZahl", "endgultigeSzahl", "SklasseA", "SKlasseM");
+        WriteBewertung(s, manhole, "vorlaufigeSZahl", "endgultigeSzahl", "SklasseA", "SKlasseM");
         m_xml.WriteEndTag(QStringLiteral("Knoten"));
         m_xml.WriteEndTag(QStringLiteral("OptischeInspektion"));
         m_xml.WriteEndTag(QStringLiteral("InspizierteAbwassertechnischeAnlage"));
@@ -312,55 +360,66 @@ void Isybau2006Writer::WriteInspZustSchacht()
 {
     const ado::RecordsetPtr rs = m_inspektionSchacht.Recordset();
     const Value i = [&](const QString& f) { return m_inspektionSchacht.Value(f); };
-    auto var = [&](const char* tag, const QVariant& v, int max, int dec) {
-        m_xml.WriteVarValEx(QLatin1String(tag), v, false, max, dec);
+    const QString manhole = ManholeOrigin().what;
+    Origin observation;
+    // A field of the observation, cut to its element's length (logged).
+    auto var = [&](const char* tag, const char* field, int max, int dec) {
+        Text(observation, QLatin1String(field), QLatin1String(tag), i(QLatin1String(field)), max, dec);
     };
     for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        observation = {TabNr::Inspektion_Schacht, basic::CLng(i(QStringLiteral("ID"))),
+                       observationText(i(QStringLiteral("Stationierung")), manhole)};
         m_xml.WriteBeginTag(QStringLiteral("KZustand"));
-        var("VertikaleLage", i(QStringLiteral("Stationierung")), 6, 2);
+        var("VertikaleLage", "Stationierung", 6, 2);
         WritePosition(i);
         QVariant mainCode, char1;
-        WriteCode(i(QStringLiteral("Kuerzel_SchachtID")), i(QStringLiteral("Bemerkung")), true, mainCode,
-                  char1);
+        if (!WriteCode(i(QStringLiteral("Kuerzel_SchachtID")), i(QStringLiteral("Bemerkung")), true, mainCode,
+                       char1))
+            Present(observation, QStringLiteral("Kuerzel_SchachtID"), QStringLiteral("InspektionsKode"),
+                    QVariant());
         // Both formats carry a manhole observation's connection and area.
         const bool codes06 = m_kodierung == 2 || m_kodierung == 7;
         if (codes06)
-            var("Verbindung", asBool(i(QStringLiteral("Verbindung"))), -1, 3);
-        var("Quantifizierung1Numerisch", i(QStringLiteral("NumZusatz")), 6, 2);
-        var("Quantifizierung1Text", i(QStringLiteral("TextZusatz1")), 30, 3);
-        var("Quantifizierung2Numerisch", i(QStringLiteral("TextzusatzID")), 6, 2);
-        var("Quantifizierung2Text", i(QStringLiteral("TextZusatz2")), 30, 3);
-        var("Streckenschaden", i(QStringLiteral("Streckenschaden")), -1, 3);
-        var("StreckenschadenLfdNr", i(QStringLiteral("StreckenschadenNr")), 2, 3);
+            m_xml.WriteVarValEx(QStringLiteral("Verbindung"), asBool(i(QStringLiteral("Verbindung"))), false,
+                                -1, 3);
+        var("Quantifizierung1Numerisch", "NumZusatz", 6, 2);
+        var("Quantifizierung1Text", "TextZusatz1", 30, 3);
+        var("Quantifizierung2Numerisch", "TextzusatzID", 6, 2);
+        var("Quantifizierung2Text", "TextZusatz2", 30, 3);
+        var("Streckenschaden", "Streckenschaden", -1, 3);
+        var("StreckenschadenLfdNr", "StreckenschadenNr", 2, 3);
         if (codes06)
-            var("Schachtbereich", i(QStringLiteral("Schachtbereich")), 1, 3);
-        var("PositionVon", i(QStringLiteral("PositionVon")), 2, 3);
-        var("PositionBis", i(QStringLiteral("PositionBis")), 2, 3);
+            var("Schachtbereich", "Schachtbereich", 1, 3);
+        var("PositionVon", "PositionVon", 2, 3);
+        var("PositionBis", "PositionBis", 2, 3);
         if (codes06) {
-            var("BezeichnungSanierung", i(QStringLiteral("BezSanierung")), 5, 3);
+            var("BezeichnungSanierung", "BezSanierung", 5, 3);
             const bool dakz = isCode(mainCode, char1, "DAK", "Z");
             const bool dalz = isCode(mainCode, char1, "DAL", "Z");
             if (dakz)
-                var("DAKZustandSanierung", i(QStringLiteral("DAKZustandSanierung")), 2, 3);
+                var("DAKZustandSanierung", "DAKZustandSanierung", 2, 3);
             if (dalz)
-                var("DALZustandSanierung", i(QStringLiteral("DALZustandSanierung")), 2, 3);
+                var("DALZustandSanierung", "DALZustandSanierung", 2, 3);
             if (dakz || dalz)
-                var("QZustandSanierung", i(QStringLiteral("QZustandSanierung")), 4, 3);
+                var("QZustandSanierung", "QZustandSanierung", 4, 3);
             if (isCode(mainCode, char1, "DCB", "Z"))
-                var("KVerfahrenSanierung", PublishedRepairMethod(i(QStringLiteral("KVerfahrenSanierung"))), -1, 3);
+                m_xml.WriteVarValEx(QStringLiteral("KVerfahrenSanierung"),
+                                    PublishedRepairMethod(i(QStringLiteral("KVerfahrenSanierung"))), false,
+                                    -1, 3);
         }
-        var("Fotodatei", i(QStringLiteral("BildDatei")), 255, 3);
-        var("FotoSpeichermedium", i(QStringLiteral("BildMedium")), -1, 3);
-        var("Fotonummer", i(QStringLiteral("BildNummer")), 20, 3);
-        var("Kommentar",
-            isybau::FileComment(i(QStringLiteral("Kuerzel_SchachtID")), i(QStringLiteral("Bemerkung")), true), -1,
-            3);
+        var("Fotodatei", "BildDatei", 255, 3);
+        var("FotoSpeichermedium", "BildMedium", -1, 3);
+        var("Fotonummer", "BildNummer", 20, 3);
+        m_xml.WriteVarValEx(
+            QStringLiteral("Kommentar"),
+            isybau::FileComment(i(QStringLiteral("Kuerzel_SchachtID")), i(QStringLiteral("Bemerkung")), true),
+            false, -1, 3);
         WriteKlassifizierung(i);
         m_xml.WriteEndTag(QStringLiteral("KZustand"));
     }
 }
 
-void Isybau2006Writer::WritePosition(const Value& value)
+bool Isybau2006Writer::WritePosition(const Value& value)
 {
     const QVariant art = value(QStringLiteral("ArtPosition"));
     const QVariant std = value(QStringLiteral("TmcStd"));
@@ -368,29 +427,31 @@ void Isybau2006Writer::WritePosition(const Value& value)
     const QVariant sec = value(QStringLiteral("TmcSec"));
     const QVariant frames = value(QStringLiteral("TmcVollHalb"));
     const QString timecode = modIsyXmlUtil::FormatTimecode(std, min, sec, frames);
+    const bool partsNull = basic::IsNull(min) && basic::IsNull(sec) && basic::IsNull(frames);
     if (basic::IsNull(art)) {
-        if (basic::IsNull(min) && basic::IsNull(sec) && basic::IsNull(frames))
+        if (partsNull) {
             m_xml.WriteVarValEx(QStringLiteral("Timecode"), std, false, 8, 0);
-        else
-            m_xml.WriteVarValEx(QStringLiteral("Timecode"), timecode, false, 8, 0);
-        return;
+            return !basic::IsNull(std);
+        }
+        m_xml.WriteVarValEx(QStringLiteral("Timecode"), timecode, false, 8, 0);
+        return true;
     }
     switch (basic::CLng(art)) {
     case 1:
         m_xml.WriteVarValEx(QStringLiteral("Timecode"), timecode, false, 8, 0);
-        break;
+        return true;
     case 2:
         m_xml.WriteVarValEx(QStringLiteral("Frame"), std, false, 10, 0);
-        break;
+        return !basic::IsNull(std);
     case 3:
         m_xml.WriteVarValEx(QStringLiteral("Videozaehler"), std, false, 5, 0);
-        break;
+        return !basic::IsNull(std);
     default:
-        break;
+        return false;
     }
 }
 
-void Isybau2006Writer::WriteCode(const QVariant& codeId, const QVariant& remark, bool manhole,
+bool Isybau2006Writer::WriteCode(const QVariant& codeId, const QVariant& remark, bool manhole,
                                  QVariant& mainCode, QVariant& char1)
 {
     mainCode = QVariant();
@@ -409,7 +470,7 @@ void Isybau2006Writer::WriteCode(const QVariant& codeId, const QVariant& remark,
         m_xml.WriteVarValEx(QStringLiteral("InspektionsKode"), mainCode, false, 10, 3);
         m_xml.WriteVarValEx(QStringLiteral("Charakterisierung1"), char1, false, 10, 3);
         m_xml.WriteVarValEx(QStringLiteral("Charakterisierung2"), char2, false, 10, 3);
-        return;
+        return !basic::IsNull(mainCode) && !(manhole && basic::CStr(mainCode).isEmpty());
     }
     QString code = undefined;
     if (code.isEmpty() && m_kodierung == 4)
@@ -417,6 +478,8 @@ void Isybau2006Writer::WriteCode(const QVariant& codeId, const QVariant& remark,
     else if (code.isEmpty())
         code = manhole ? KuerzelSchachtTab().GetKuerzel(codeId) : KuerzelTab().GetKuerzel(codeId);
     m_xml.WriteVarValEx(QStringLiteral("InspektionsKode"), code, false, 10, 3);
+    // An unknown code is written empty, which the format takes of a section's observation only.
+    return !(manhole && code.isEmpty());
 }
 
 void Isybau2006Writer::WriteKlassifizierung(const Value& value)
