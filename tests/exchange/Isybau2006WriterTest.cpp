@@ -522,6 +522,42 @@ TEST(Isybau2006Writer, ARepairMethodTheFormatDoesNotKnowIsLeftOutAndLogged)
     }
 }
 
+// A lining that an older project keeps under an id of its own (a kind the format's list does not
+// hold) is left out of the export of either format and logged with its section or manhole (916),
+// while a lining of the list is written as it is.
+TEST(Isybau2006Writer, ALiningTheFormatDoesNotKnowIsLeftOutAndLogged)
+{
+    for (const int format : {1, 2}) {
+        SCOPED_TRACE(format == 2 ? "2013-02" : "2006-10");
+        ExchangeProject project(QStringLiteral("INSERT INTO Art_Auskleidung (Id, Bezeichnung) VALUES (10, "
+                                               "'sonstige Auskleidung');"
+                                               "UPDATE UHaltung SET AuskleidungId = 10 WHERE UntersuchungID = 10;"
+                                               "UPDATE USchacht SET AuskleidungId = 6 WHERE UntersuchungID = 10;"),
+                                format);
+        projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
+        const Export e = exportSurvey(project, {QStringLiteral("U2006")}, format);
+        const int sections =
+            projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM UHaltung WHERE UntersuchungID = 10")).toInt();
+        const int manholes =
+            projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM USchacht WHERE UntersuchungID = 10")).toInt();
+        ASSERT_GT(sections, 0);
+        ASSERT_GT(manholes, 0);
+        EXPECT_EQ(elementTexts(e.path, QStringLiteral("ArtAuskleidung")), QStringList(manholes, QStringLiteral("6")));
+        QStringList rows;
+        for (const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+                 QStringLiteral("SELECT Fehlerbeschreibung FROM FehlerLog WHERE Nummer = 916 AND Fehlerbeschreibung "
+                                "LIKE '%Auskleidung%'"));
+             !rs->eof(); rs->moveNext())
+            rows << rs->value(0).toString();
+        ASSERT_EQ(rows.size(), sections);
+        EXPECT_TRUE(rows.first().startsWith(QStringLiteral("Fehler: Die Auskleidung 'sonstige Auskleidung' der "
+                                                           "Haltung/Leitung '")))
+            << rows.first().toStdString();
+        EXPECT_TRUE(rows.first().endsWith(
+            QStringLiteral("hat keinen Kode der Referenzliste des Formats und wurde nicht exportiert!")));
+    }
+}
+
 namespace {
 
 const QString kRemark152 = QStringLiteral(

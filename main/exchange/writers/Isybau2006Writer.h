@@ -108,6 +108,10 @@ private:
     // Whether a value that the format 2013-02 requires is there; in a 2013-02 document a missing one
     // is logged (916) once for its record and field.
     bool Present(const Origin& origin, const QString& field, const QString& element, const QVariant& value);
+    // The lining of a section or manhole as the format's list holds it (0 to 9, in both formats): a
+    // row of the project's list beyond them (an older project keeps such rows for linings the list
+    // has no kind for) is left out and logged (916).
+    QVariant PublishedLining(const Origin& origin, const QVariant& id);
     // Logs the text (916) for the record, once for each kind of row and field.
     void LogOnce(const QString& kind, const Origin& origin, const QString& field, const QString& text);
     // The check of the written file against the shipped schema of its version; the rows it logged.

@@ -84,6 +84,21 @@ QVariant Isybau2006Writer::PublishedCode(const char* field, const QVariant& code
     return QVariant();
 }
 
+QVariant Isybau2006Writer::PublishedLining(const Origin& origin, const QVariant& id)
+{
+    if (basic::IsNull(id))
+        return id;
+    bool whole = false;
+    const qlonglong number = basic::CStr(id).toLongLong(&whole);
+    if (whole && number >= 0 && number <= 9)
+        return id;
+    LogOnce(QStringLiteral("ohne Kode"), origin, QStringLiteral("AuskleidungId"),
+            QStringLiteral("Die Auskleidung '%1' %2 hat keinen Kode der Referenzliste des Formats und wurde "
+                           "nicht exportiert!")
+                .arg(basic::CStr(gRefAuskleidung().GetKuerzel(id)), origin.what));
+    return QVariant();
+}
+
 QVariant Isybau2006Writer::PublishedRepairMethod(const QVariant& method)
 {
     if (m_format == 1 || basic::IsNull(method))
@@ -173,7 +188,7 @@ void Isybau2006Writer::WriteHaltZustand(int32_t n)
         Text(section, QStringLiteral("InnenschutzID"), QStringLiteral("Innenschutz"),
              gRefInnenschutz().GetKuerzel(h(QStringLiteral("InnenschutzID"))), 7);
         var("Regeleinzelrohrlaenge", h(QStringLiteral("RegEinzRohrLaenge")), 4, 2);
-        var("ArtAuskleidung", h(QStringLiteral("AuskleidungId")), 1, 3);
+        var("ArtAuskleidung", PublishedLining(section, h(QStringLiteral("AuskleidungId"))), 1, 3);
         Text(section, QStringLiteral("KanalartID"), QStringLiteral("Kanalart"),
              PublishedCode("Kanalart", gRefKanal().GetKuerzel(h(QStringLiteral("KanalartID")))), 2);
         m_xml.WriteEndTag(QStringLiteral("RGrunddaten"));
@@ -339,7 +354,7 @@ void Isybau2006Writer::WriteSchachtZustand(int32_t n)
         m_xml.WriteBeginTag(QStringLiteral("KGrunddaten"));
         Text(manhole, QStringLiteral("InnenschutzID"), QStringLiteral("Innenschutz"),
              gRefInnenschutz().GetKuerzel(s(QStringLiteral("InnenschutzID"))), 7);
-        var("ArtAuskleidung", s(QStringLiteral("AuskleidungId")), 1, 3);
+        var("ArtAuskleidung", PublishedLining(manhole, s(QStringLiteral("AuskleidungId"))), 1, 3);
         m_xml.WriteEndTag(QStringLiteral("KGrunddaten"));
 
         const ado::RecordsetPtr observations = m_inspektionSchacht.Recordset();
