@@ -13,15 +13,23 @@
 // checker calls it, with the rows read, beside the same statements stepped by bare SQLite. Two
 // more measure one section with a million observations (some 525 MB): the peak heap and the
 // peak resident memory of its import, which must stay below 200 MB however many observations
-// one object holds (the run fails above), beside the bare parse of the same file.
+// one object holds (the run fails above), beside the bare parse of the same file. Last, the import
+// as the program shows it, with its own progress window over its main window, at 200,000 and
+// 1,000,000 observations beside the bare parse with inserts of the same files
+// (BM_ZustImport_ShownProgress).
 
 #include "core/app/AppInfo.h"
 #include "core/app/CoreServices.h"
 #include "core/app/GlobalVars.h"
+#include "core/app/GrafikManager.h"
+#include "core/app/MainProgram.h"
 #include "core/data/DE.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/project/modDBUtil.h"
 #include "core/settings/Einstellungen.h"
+#include "core/windows/frmProgress.h"
+#include "explorer/ExplorerServices.h"
+#include "mainwindow/frmMain.h"
 #include "readers/IsyBau2006ZustReader.h"
 
 #include "forms/MsgBoxRecorder.h"
@@ -49,6 +57,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -218,9 +228,10 @@ void BM_ZustImport_BareParse(benchmark::State& state)
 }
 BENCHMARK(BM_ZustImport_BareParse)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-// One bare parse of the file with the same rows inserted into the project at path: its seconds;
-// the first failure of an insert and the observations inserted go to failure and observations.
-double bareInsertOnce(const Setup& s, const QString& path, std::string& failure, int& observations)
+// One bare parse of the file xmlFile with the same rows inserted into the project at path: its
+// seconds; the first failure of an insert and the observations inserted go to failure and
+// observations.
+double bareInsertOfFile(const QString& xmlFile, const QString& path, std::string& failure, int& observations)
 {
     const auto started = std::chrono::steady_clock::now();
     const benchsupport::ProfilerWindow profiled;
@@ -291,7 +302,7 @@ double bareInsertOnce(const Setup& s, const QString& path, std::string& failure,
     std::string* slot = nullptr;
     int obsDepth = -1; // the depth of the observation elements, inside the observations element
     bool inSection = false;
-    xmlTextReaderPtr r = xmlReaderForFile(s.file.toUtf8().constData(), nullptr, XML_PARSE_NONET);
+    xmlTextReaderPtr r = xmlReaderForFile(xmlFile.toUtf8().constData(), nullptr, XML_PARSE_NONET);
     while (xmlTextReaderRead(r) == 1) {
         const int type = xmlTextReaderNodeType(r);
         if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA) {
@@ -398,6 +409,12 @@ double bareInsertOnce(const Setup& s, const QString& path, std::string& failure,
     sqlite3_close_v2(db);
     observations = obsId;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+// The same of the setup's file.
+double bareInsertOnce(const Setup& s, const QString& path, std::string& failure, int& observations)
+{
+    return bareInsertOfFile(s.file, path, failure, observations);
 }
 
 void BM_ZustImport_BareParseAndInsert(benchmark::State& state)
@@ -750,6 +767,147 @@ void BM_FullNames_Requery(benchmark::State& state)
     modDBUtil::CloseProjectDb(false, false);
 }
 BENCHMARK(BM_FullNames_Requery)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// ---- The import with the program's progress window shown ---------------------------------------
+// The reader as the import command runs it in the program: its progress window is the program's
+// own (frmProgress, drawn offscreen), shown over the program's main window, which is loaded and
+// shown; the rows of the shared recordsets are read after the open, as the program reads them
+// between the events before a user starts an import. Beside it in the same rounds (which goes
+// first changes every round; FQ_BENCH_ROUNDS rounds, 3 unless set) the bare parse with inserts of
+// the same file. At 200,000 and 1,000,000 observations (sections of 20); the second size also
+// prints the seconds per observation of each side over those of the first size, which stay near 1
+// for an import that grows linearly with its file.
+
+// The program's main window and its progress window for every one asked for while it lives.
+class ShownProgram {
+public:
+    ShownProgram()
+    {
+        installExplorerServices();
+        services::setGrafik(std::make_shared<GrafikManager>());
+        m_factory = mainprogram::setMainWindowFactory([]() -> BasicMainWindow* { return new mainwindow::frmMain(); });
+        BasicMainWindow* w = mainprogram::createMainWindow();
+        w->setDBIsOpen(false);
+        w->Load();
+        w->show();
+        QApplication::processEvents();
+        m_progress = forms::setProgressFactory(
+            [](QWidget* owner) -> std::unique_ptr<forms::ProgressWindow> { return std::make_unique<frmProgress>(owner); });
+    }
+    ~ShownProgram()
+    {
+        forms::setProgressFactory(m_progress);
+        if (catalogue().isOpen())
+            modDBUtil::CloseProjectDb(false, false);
+        mainprogram::unloadMainWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mainprogram::setMainWindowFactory(m_factory);
+        services::setGrafik(nullptr);
+    }
+    ShownProgram(const ShownProgram&) = delete;
+    ShownProgram& operator=(const ShownProgram&) = delete;
+
+private:
+    std::function<BasicMainWindow*()> m_factory;
+    forms::ProgressFactory m_progress;
+};
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t middle = v.size() / 2;
+    return v.size() % 2 == 1 ? v[middle] : (v[middle - 1] + v[middle]) / 2;
+}
+
+// The median seconds per observation of each side, by the size of the file.
+struct ShownFigures {
+    double reader = 0;
+    double bare = 0;
+};
+std::map<int, ShownFigures> g_shownFigures;
+
+void BM_ZustImport_ShownProgress(benchmark::State& state)
+{
+    Setup& s = setup();
+    const int observations = int(state.range(0));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("angezeigt.xml"));
+    writeFile(file, observations / kPerSection, kPerSection);
+    const int wanted = benchsupport::roundsWanted(3);
+    benchsupport::PairedRounds rounds;
+    std::vector<double> readerSeconds, bareSeconds;
+    const BenchmemPause uncounted;
+    ShownProgram program;
+    for (auto _ : state) {
+        for (int round = 0; round < wanted; ++round) {
+            const bool readerFirst = rounds.layerFirst();
+            double bare = 0, reader = 0;
+            std::string failure;
+            int bareObservations = 0;
+            const auto runBare = [&] {
+                bare = bareInsertOfFile(file, s.freshProject("angezeigt-bare.fq7"), failure, bareObservations);
+            };
+            if (!readerFirst)
+                runBare();
+            QString path = s.freshProject("angezeigt.fq7");
+            if (!modDBUtil::OpenProjectDb(path, false, false, false)) {
+                state.SkipWithError("the project cannot be opened");
+                return;
+            }
+            while (DE::instance().readPendingRows(1000)) {
+            }
+            QApplication::processEvents();
+            const auto started = std::chrono::steady_clock::now();
+            int result = 0;
+            {
+                const benchsupport::ProfilerWindow profiled;
+                IsyBau2006ZustReader r;
+                result = r.Read(file, QStringLiteral("ZK"), QStringLiteral("A"), QStringLiteral("Kaserne"),
+                                QStringLiteral("U"), false, false, 0);
+            }
+            reader = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const int imported = catalogue()
+                                     .connFQ()
+                                     ->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion"))
+                                     ->value(0)
+                                     .toInt();
+            modDBUtil::CloseProjectDb(false, false);
+            if (readerFirst)
+                runBare();
+            if (result != 0 || imported != observations || !failure.empty() || bareObservations != observations) {
+                std::fprintf(stderr, "reader %d (result %d), bare %d of %d observations %s\n", imported, result,
+                             bareObservations, observations, failure.c_str());
+                state.SkipWithError("an import did not write every row");
+                return;
+            }
+            rounds.add(reader, bare);
+            readerSeconds.push_back(reader);
+            bareSeconds.push_back(bare);
+        }
+    }
+    ShownFigures& figures = g_shownFigures[observations];
+    figures.reader = medianOf(readerSeconds) / observations;
+    figures.bare = medianOf(bareSeconds) / observations;
+    std::printf("condition file of %d observations, progress window shown, %zu rounds: reader %.2f-%.2f s, bare "
+                "parse + insert %.2f-%.2f s, ratio %.2fx (median; %.2fx-%.2fx; goal 1.7x at most)\n",
+                observations, rounds.size(), rounds.layers().low, rounds.layers().high, rounds.bares().low,
+                rounds.bares().high, rounds.median(), rounds.lowest(), rounds.highest());
+    if (g_shownFigures.size() > 1 && g_shownFigures.begin()->first != observations) {
+        const auto& [smaller, first] = *g_shownFigures.begin();
+        std::printf("seconds per observation at %d over those at %d observations: reader %.2f, bare parse + "
+                    "insert %.2f (linear within 10 %%: 1.10 at most)\n",
+                    observations, smaller, figures.reader / first.reader, figures.bare / first.bare);
+    }
+    std::fflush(stdout);
+    state.counters["ratio"] = rounds.median();
+    state.counters["observations/s"] = benchmark::Counter(double(observations) / medianOf(readerSeconds));
+}
+BENCHMARK(BM_ZustImport_ShownProgress)
+    ->Arg(200000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "LibXmlErrors.h"
 #include "xml/XmlErrors.h"
+#include "xml/XmlInput.h"
 
 #include <QFile>
 
@@ -13,6 +14,7 @@
 #include <libxml/xpathInternals.h>
 
 #include <cstring>
+#include <optional>
 
 namespace xml {
 
@@ -38,9 +40,12 @@ QString fromXml(const xmlChar* text)
 struct ErrorSink {
     LoadError error;
     QString path;
+    const GuardedInput* input = nullptr; // of the parse, whose refusal ends what the sink takes
     static void handler(void* user, xmlErrorPtr e)
     {
         auto* sink = static_cast<ErrorSink*>(user);
+        if (sink->input && sink->input->refused())
+            return; // (what the parser says of an input that the watch ended is not the reason)
         if (sink->error.code == 0 && e && e->level >= XML_ERR_ERROR)
             sink->error = loadErrorOf(e, sink->path, QStringLiteral("Ungültiges Dokument"));
     }
@@ -49,9 +54,10 @@ struct ErrorSink {
 // Collects the first error of the parses of its lifetime (libxml2 keeps the handler per thread).
 class ScopedErrorSink {
 public:
-    explicit ScopedErrorSink(const QString& path)
+    explicit ScopedErrorSink(const QString& path, const GuardedInput* input = nullptr)
     {
         m_sink.path = path;
+        m_sink.input = input;
         xmlSetStructuredErrorFunc(&m_sink, &ErrorSink::handler);
     }
     ~ScopedErrorSink() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
@@ -324,6 +330,8 @@ Document& Document::operator=(Document&& other) noexcept
 Document Document::load(const QString& path, const QString& schemaPath)
 {
     Document doc;
+    // The input of the parse outlives the parser context, which keeps it until it is freed.
+    std::optional<GuardedInput> input;
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) {
         doc.m_error = LoadError{-1, QStringLiteral("Kein Speicher für den XML-Parser"), QString(), 0};
@@ -338,12 +346,20 @@ Document Document::load(const QString& path, const QString& schemaPath)
     } else if (std::optional<LoadError> entity = declaredEntity(path)) {
         doc.m_error = std::move(*entity);
     } else {
-        const ScopedErrorSink parseErrors(path);
-        parsed = xmlCtxtReadFile(ctxt, QFile::encodeName(path).constData(), nullptr, kParseOptions);
-        if (!parsed || !ctxt->wellFormed) {
+        input.emplace(path);
+        const ScopedErrorSink parseErrors(path, &*input);
+        const bool opened = input->isOpen();
+        if (opened)
+            parsed = xmlCtxtReadIO(ctxt, &GuardedInput::read, &GuardedInput::close, &*input,
+                                   input->url().constData(), nullptr, kParseOptions);
+        if (!opened) {
+            doc.m_error = LoadError{-1, QStringLiteral("Die Datei '%1' kann nicht gelesen werden.").arg(path),
+                                    QString(), 0};
+        } else if (!parsed || !ctxt->wellFormed || input->refused()) {
             doc.m_error = parseErrors.first().code ? parseErrors.first()
+                          : input->refused()       ? input->refusal()
                                                    : loadErrorOf(xmlCtxtGetLastError(ctxt), path,
-                                                             QStringLiteral("Die Datei ist kein XML"));
+                                                                 QStringLiteral("Die Datei ist kein XML"));
             if (parsed)
                 xmlFreeDoc(parsed);
             parsed = nullptr;

@@ -1,6 +1,7 @@
 #include "xml/XmlErrors.h"
 
 #include "LibXmlErrors.h"
+#include "xml/XmlInput.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -253,7 +254,12 @@ struct PrologScan {
 
 std::optional<LoadError> declaredEntity(const QString& path)
 {
-    xmlParserCtxtPtr ctxt = xmlCreateFileParserCtxt(QFile::encodeName(path).constData());
+    // (the root's start tag is read before the reading stops: its attributes are watched too)
+    GuardedInput input(path);
+    xmlParserCtxtPtr ctxt = input.isOpen() ? xmlCreateIOParserCtxt(nullptr, nullptr, &GuardedInput::read,
+                                                                   &GuardedInput::close, &input,
+                                                                   XML_CHAR_ENCODING_NONE)
+                                           : nullptr;
     if (!ctxt)
         return std::nullopt;
     xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);

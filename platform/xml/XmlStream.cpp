@@ -2,6 +2,7 @@
 
 #include "LibXmlErrors.h"
 #include "xml/XmlErrors.h"
+#include "xml/XmlInput.h"
 
 #include <QFile>
 
@@ -9,6 +10,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/SAX2.h>
 #include <libxml/tree.h>
+#include <libxml/uri.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
 
@@ -32,7 +34,8 @@ struct StreamErrors {
     static void handler(void* self, xmlErrorPtr e)
     {
         auto* in = static_cast<StreamReader*>(self);
-        if (in->m_error.code != 0 || !e || e->level < XML_ERR_ERROR)
+        // (what the parser says of an input that the watch ended is not the reason)
+        if (in->m_error.code != 0 || !e || e->level < XML_ERR_ERROR || in->m_input->refused())
             return;
         in->m_error = loadErrorOf(e, in->m_path, QString());
     }
@@ -53,7 +56,11 @@ StreamReader::StreamReader(const QString& path) : m_path(path)
         m_error = std::move(*entity);
         return;
     }
-    xmlTextReaderPtr r = xmlReaderForFile(QFile::encodeName(path).constData(), nullptr, kXmlStreamParseOptions);
+    m_input = std::make_unique<GuardedInput>(path);
+    xmlTextReaderPtr r = m_input->isOpen() ? xmlReaderForIO(&GuardedInput::read, &GuardedInput::close, m_input.get(),
+                                                            m_input->url().constData(), nullptr,
+                                                            kXmlStreamParseOptions)
+                                           : nullptr;
     if (!r) {
         m_error = LoadError{-1, QStringLiteral("Die Datei '%1' kann nicht gelesen werden.").arg(path),
                             QString(), 0};
@@ -78,8 +85,19 @@ void StreamReader::fail(const QString& fallback)
 {
     m_end = true;
     m_onElement = false;
-    if (m_error.code == 0)
+    if (m_error.code == 0 && !refused())
         m_error = LoadError{-1, fallback, QString(), 0};
+}
+
+bool StreamReader::refused()
+{
+    if (!m_input || !m_input->refused())
+        return false;
+    if (m_error.code == 0)
+        m_error = m_input->refusal();
+    m_end = true;
+    m_onElement = false;
+    return true;
 }
 
 bool StreamReader::nextElement()
@@ -110,6 +128,7 @@ bool StreamReader::step(int within)
         }
         if (rc == 0) {
             m_end = true;
+            refused();
             return false;
         }
         const int type = xmlTextReaderNodeType(r);
@@ -192,12 +211,14 @@ void StreamReader::skipSubtree()
         return;
     m_onElement = false;
     const int rc = xmlTextReaderNext(readerOf(m_reader));
-    if (rc < 0 || !ok())
+    if (rc < 0 || !ok()) {
         fail(QStringLiteral("Die Datei ist kein gültiges XML"));
-    else if (rc == 0)
+    } else if (rc == 0) {
         m_end = true;
-    else
+        refused();
+    } else {
         m_pending = 1;
+    }
 }
 
 QString StreamReader::namespaceUri() const
@@ -228,6 +249,7 @@ qint64 StreamReader::bytesConsumed() const
 // build the tree need the context as their own data.
 struct ScanState {
     const std::function<bool(const ScanElement&)>* skip = nullptr;
+    const GuardedInput* input = nullptr;
     QString path;
     LoadError error;
     Document view;   // not owned: the nodes handed to skip
@@ -323,7 +345,8 @@ struct ScanState {
     static void failed(void* ctx, xmlErrorPtr e)
     {
         ScanState& s = of(ctx);
-        if (s.error.code != 0 || !e || e->level < XML_ERR_ERROR)
+        // (what the parser says of an input that the watch ended is not the reason)
+        if (s.error.code != 0 || !e || e->level < XML_ERR_ERROR || s.input->refused())
             return;
         s.error = loadErrorOf(e, s.path, QString());
     }
@@ -346,15 +369,24 @@ Document scanDocument(const QString& path, const std::function<bool(const ScanEl
         error = std::move(*entity);
         return doc;
     }
-    xmlParserCtxtPtr ctxt = xmlCreateFileParserCtxt(QFile::encodeName(path).constData());
+    GuardedInput input(path);
+    xmlParserCtxtPtr ctxt = input.isOpen() ? xmlCreateIOParserCtxt(nullptr, nullptr, &GuardedInput::read,
+                                                                   &GuardedInput::close, &input,
+                                                                   XML_CHAR_ENCODING_NONE)
+                                           : nullptr;
     if (!ctxt) {
         error = LoadError{-1, QStringLiteral("Die Datei '%1' kann nicht gelesen werden.").arg(path),
                           QString(), 0};
         return doc;
     }
+    // The file's name, as a parse of the file by its name has it (the document's URL).
+    if (ctxt->input && !ctxt->input->filename)
+        ctxt->input->filename = reinterpret_cast<char*>(
+            xmlCanonicPath(reinterpret_cast<const xmlChar*>(input.url().constData())));
     xmlCtxtUseOptions(ctxt, kXmlStreamParseOptions);
     ScanState state;
     state.skip = &skip;
+    state.input = &input;
     state.path = path;
     state.view.m_owned = false;
     ctxt->_private = &state;
@@ -373,15 +405,15 @@ Document scanDocument(const QString& path, const std::function<bool(const ScanEl
     const int rc = xmlParseDocument(ctxt);
     xmlDocPtr parsed = ctxt->myDoc;
     ctxt->myDoc = nullptr;
-    const bool wellFormed = rc == 0 && ctxt->wellFormed && state.error.code == 0;
+    const bool wellFormed = rc == 0 && ctxt->wellFormed && state.error.code == 0 && !input.refused();
     xmlFreeParserCtxt(ctxt);
     state.view.m_doc = nullptr;
     if (!wellFormed) {
         if (parsed)
             xmlFreeDoc(parsed);
-        error = state.error.code != 0
-                    ? state.error
-                    : LoadError{-1, QStringLiteral("Die Datei ist kein gültiges XML"), QString(), 0};
+        error = state.error.code != 0 ? state.error
+                : input.refused()     ? input.refusal()
+                                      : LoadError{-1, QStringLiteral("Die Datei ist kein gültiges XML"), QString(), 0};
         return doc;
     }
     doc.m_doc = parsed;

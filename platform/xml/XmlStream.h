@@ -22,9 +22,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace xml {
+
+class GuardedInput;
 
 class StreamReader {
 public:
@@ -72,10 +75,13 @@ public:
 
 private:
     void fail(const QString& fallback);
+    // Whether the input refused the file; its reason is then the reader's error.
+    bool refused();
     // nextElement (within -1) and nextElementBelow (within the depth).
     bool step(int within);
     friend struct StreamErrors;
 
+    std::unique_ptr<GuardedInput> m_input; // outlives the parser, which closes it when freed
     void* m_reader = nullptr;
     Document m_view; // the stream's document, not owned: XPath on expanded elements
     LoadError m_error;

@@ -3,7 +3,9 @@
 // references cannot make a small file expand on the heap. The entity here is 4 KB, referred to
 // 4,000 times from a text every worker reads early (16 MB of text; the same form of 100 KB and
 // 50,000 references is 5 GB): the bytes the worker takes on the heap stay below a few megabytes,
-// counted by the allocation counter this program is linked with, and nothing is written.
+// counted by the allocation counter this program is linked with, and nothing is written. So with
+// an element of 100,000 attributes, which the parser took in whole, attribute by attribute, at a
+// cost by the square of their number, before any worker could look at it.
 #include "CommandsTestSupport.h"
 
 #include "commands/Import.h"
@@ -69,6 +71,27 @@ QString withEntity(const QString& source, const QByteArray& element)
     return withDocumentType(source, "<!ENTITY e \"" + QByteArray(4096, 'x') + "\">", element);
 }
 
+// A copy of the file (a path) whose first start tag of the element carries 100,000 attributes.
+QString withManyAttributes(const QString& source, const QByteArray& element)
+{
+    QFile in(source);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << source.toStdString();
+    QByteArray text = in.readAll();
+    const qsizetype start = text.indexOf("<" + element + ">");
+    EXPECT_GT(start, 0) << element.toStdString();
+    QByteArray attributes;
+    for (int i = 0; i < 100'000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"x\"";
+    text.insert(start + 1 + element.size(), attributes);
+    static int n = 0;
+    const QString path = testenv::makeTempSubdir(QStringLiteral("attributes-%1").arg(++n)) + QLatin1Char('/') +
+                         QFileInfo(source).fileName();
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    return path;
+}
+
 int rows(const QString& table)
 {
     return catalogue().connFQ()->execute(QStringLiteral("SELECT COUNT(*) FROM ") + table)->value(0).toInt();
@@ -94,11 +117,12 @@ std::vector<Worker> workers(const std::function<QString(const QString&, const QB
     };
 }
 
-} // namespace
-
-TEST(EntityFiles, EveryXmlImportWorkerRefusesAFileThatDeclaresAnEntity)
+// Every worker refuses the file that `file` makes for it with a reason that holds `reason`, takes
+// less than kRefusalBytes on the heap and writes nothing.
+void expectEveryWorkerRefuses(const std::function<QString(const QString&, const QByteArray&)>& file,
+                              const QString& reason)
 {
-    for (Worker& w : workers(withEntity)) {
+    for (Worker& w : workers(file)) {
         SCOPED_TRACE(w.member);
         CommandsScope scope;
         importSections(); // the property and survey that the films and master data go into
@@ -114,14 +138,20 @@ TEST(EntityFiles, EveryXmlImportWorkerRefusesAFileThatDeclaresAnEntity)
             raised = e.description();
         }
         const int64_t taken = benchmem_peak_bytes() - start;
-        EXPECT_TRUE(raised.contains(QStringLiteral("Die Datei deklariert die Entität 'e'.")))
-            << raised.left(500).toStdString();
+        EXPECT_TRUE(raised.contains(reason)) << raised.left(500).toStdString();
         EXPECT_LT(taken, kRefusalBytes) << taken / 1024 << " KB";
         EXPECT_EQ(rows(QStringLiteral("Import")), imports);
         EXPECT_EQ(rows(QStringLiteral("UHaltung")), sections);
         EXPECT_TRUE(scope.boxes().calls().isEmpty())
             << scope.boxes().prompts().join(QLatin1Char('|')).toStdString();
     }
+}
+
+} // namespace
+
+TEST(EntityFiles, EveryXmlImportWorkerRefusesAFileThatDeclaresAnEntity)
+{
+    expectEveryWorkerRefuses(withEntity, QStringLiteral("Die Datei deklariert die Entität 'e'."));
 }
 
 // A document type without declarations (a file may carry one that names its root) declares no
@@ -144,4 +174,14 @@ TEST(EntityFiles, EveryXmlImportWorkerReadsAFileWithAPlainDocumentType)
         EXPECT_TRUE(raised.isEmpty()) << raised.left(500).toStdString();
         EXPECT_EQ(rows(QStringLiteral("Import")), imports + 1);
     }
+}
+
+// The element of too many attributes is the Kennung of a collective (the Systemname of a survey in
+// the ZF file): every worker refuses the file with the reason that names it, takes hardly anything
+// on the heap (the parser never holds the attributes) and writes nothing.
+TEST(EntityFiles, EveryXmlImportWorkerRefusesAnElementOfTooManyAttributes)
+{
+    expectEveryWorkerRefuses(withManyAttributes,
+                             QStringLiteral("hat mehr als 1000 Attribute; Elemente mit so vielen Attributen werden "
+                                            "nicht gelesen."));
 }

@@ -77,8 +77,9 @@ TEST(Validator, AProgramThatCannotStartIsNotAnInvalidFile)
 
 // What the validator says of hostile files: an oversized text node is refused at its limit (the
 // rest of the file is not read), a nesting deeper than the parser takes, a byte-order mark that
-// contradicts the declared encoding and a declared entity each with a German reason, and no
-// finding quotes more than a short piece of the file.
+// contradicts the declared encoding, a declared entity and an element of 100,000 attributes (whose
+// parse took time by the square of their number; none of them is looked at) each with a German
+// reason, and no finding quotes more than a short piece of the file.
 TEST(Validator, HostileFilesAreRefusedWithShortFindings)
 {
     projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
@@ -101,6 +102,11 @@ TEST(Validator, HostileFilesAreRefusedWithShortFindings)
                   "\n<!DOCTYPE Identifikation [<!ENTITY e \"" + QByteArray(4096, 'x') + "\">]>");
     entity.replace(name, "<Liegenschaftsbezeichnung>" + QByteArray("&e;").repeated(4000) +
                              "</Liegenschaftsbezeichnung>");
+    QByteArray attributes = text;
+    QByteArray many;
+    for (int i = 0; i < 100'000; ++i)
+        many += " a" + QByteArray::number(i) + "=\"x\"";
+    attributes.replace(name, "<Liegenschaftsbezeichnung" + many + ">Kaserne Nord</Liegenschaftsbezeichnung>");
     const struct {
         const char* what;
         QByteArray bytes;
@@ -114,6 +120,9 @@ TEST(Validator, HostileFilesAreRefusedWithShortFindings)
         {"an entity declared", entity,
          QStringLiteral("Zeile 2, Spalte 0: Die Datei deklariert die Entität 'e'. Eine Datei mit eigenen "
                         "Entitäten wird nicht gelesen")},
+        {"an element of 100,000 attributes", attributes,
+         QStringLiteral(": Das Element 'Liegenschaftsbezeichnung' hat mehr als 1000 Attribute; Elemente mit so "
+                        "vielen Attributen werden nicht gelesen.")},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 // Hostile files through every way of loading (Document::load, StreamReader, scanDocument): an
-// oversized text node and a deep nesting are refused with a reason and a short excerpt of their
-// line (never the whole line), also where the scan passes over the element that holds them; a
+// oversized text node, a deep nesting and an element of too many attributes are refused with a
+// reason and a short excerpt of their line (never the whole line), also where the scan passes over
+// the element that holds them; a
 // UTF-8 or UTF-16 byte-order mark that contradicts the declared encoding is refused, one that
 // agrees is not; a file that declares an entity is refused before its references are read, one
 // whose document type declares none is read; and the excerpts of lines and messages themselves.
@@ -9,6 +10,7 @@
 
 #include "xml/XmlDocument.h"
 #include "xml/XmlErrors.h"
+#include "xml/XmlInput.h"
 #include "xml/XmlStream.h"
 
 #include <QFile>
@@ -51,6 +53,7 @@ QByteArray deepNesting(int depth)
 struct Loaded {
     xml::LoadError error;
     QString text; // the text of the first element named "a", where the load succeeded
+    qint64 consumed = -1; // the bytes of the file the parser took in (the stream reader says)
 };
 
 Loaded byDocument(const QString& path)
@@ -70,6 +73,7 @@ Loaded byStream(const QString& path)
         if (in.localName() == QLatin1String("a") && r.text.isEmpty())
             r.text = in.expand().text();
     r.error = in.error();
+    r.consumed = in.bytesConsumed();
     return r;
 }
 
@@ -225,6 +229,89 @@ TEST(HostileFiles, AFileThatDeclaresAnEntityIsRefused)
             }
         }
     }
+}
+
+namespace {
+
+// A file with an element b of that many attributes on line 3, inside the root on line 2; the
+// element a below b holds the text "x".
+QByteArray manyAttributes(int attributes)
+{
+    QByteArray b = "<?xml version=\"1.0\"?>\n<r>\n<b";
+    b.reserve(b.size() + qsizetype(attributes) * 14 + 32);
+    for (int i = 0; i < attributes; ++i)
+        b += " a" + QByteArray::number(i).rightJustified(6, '0') + "=\"x\"";
+    b += "><a>x</a></b>\n</r>\n";
+    return b;
+}
+
+// The text of UTF-8 bytes as UTF-16LE with its byte-order mark.
+QByteArray asUtf16(const QByteArray& utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray out = "\xFF\xFE";
+    out.reserve(2 + text.size() * 2);
+    for (const QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+} // namespace
+
+// libxml2 compares each attribute of an element with every one before it and appends each to the
+// list of those it holds by walking the list from its start: an element of 100,000 attributes held
+// each of these loads for a quarter of a minute and more, by the square of their number. Every way
+// of loading refuses it at the attribute past the limit, with a reason that names the element and
+// an excerpt of its line, also in a file of UTF-16; the stream reader shows that the parser took
+// in a small part of the element before it stopped.
+TEST(HostileFiles, AnElementOfTooManyAttributesIsRefusedBeforeTheParserTakesThemIn)
+{
+    const QByteArray utf8 = manyAttributes(100'000);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {{"UTF-8", utf8}, {"UTF-16", asUtf16(utf8)}};
+    for (const auto& f : files) {
+        const QString path = writeFile(QStringLiteral("attributes.xml"), f.bytes);
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(std::string(f.name) + " / " + way.name);
+            const Loaded r = way.load(path);
+            expectRefusedWithExcerpt(r, 3, xml::manyAttributesReason(QStringLiteral("b")));
+            EXPECT_TRUE(r.text.isEmpty());
+            if (r.consumed >= 0) {
+                EXPECT_LT(r.consumed, f.bytes.size() / 10);
+            }
+        }
+    }
+}
+
+// What the limit leaves alone: an element of as many attributes as a load accepts, and '=' signs
+// (and quotes and '>') outside start tags, in the text, comments, CDATA sections, processing
+// instructions and the document type's internal subset, or inside quoted values: none of them
+// counts as an attribute.
+TEST(HostileFiles, AttributesUpToTheLimitAndEqualSignsOutsideStartTagsAreRead)
+{
+    const QByteArray signs = QByteArray("=").repeated(5000);
+    QByteArray b = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n<!ELEMENT r ANY>\n<!-- \" ' " + signs +
+                   " -->\n<?pi " + signs + " ?>\n]>\n<r>\n<b";
+    for (int i = 0; i < xml::kMaxAttributes; ++i)
+        b += " a" + QByteArray::number(i).rightJustified(6, '0') + "=\"x\"";
+    b += "/>\n<c v=\"" + QByteArray("a=>").repeated(5000) + "\" w='" + QByteArray("\"=").repeated(2000) +
+         "'/>\n<!-- " + signs + " -->\n<![CDATA[ \" " + signs + " ]]>\n<?pi " + signs + "?>\n<a>x" + signs +
+         "</a>\n</r>\n";
+    const QString path = writeFile(QStringLiteral("attributes-read.xml"), b);
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        const Loaded r = way.load(path);
+        EXPECT_EQ(r.error.code, 0) << r.error.reason.toStdString();
+        EXPECT_EQ(r.text, QStringLiteral("x") + QString::fromLatin1(signs));
+    }
+    const xml::Document doc = xml::Document::load(path);
+    ASSERT_TRUE(doc.ok());
+    const xml::Node element = doc.first(QStringLiteral("//b"));
+    EXPECT_EQ(element.attribute(QStringLiteral("a000999")), std::optional<QString>(QStringLiteral("x")));
 }
 
 TEST(HostileFiles, ALineExcerptIsAShortPieceAroundTheColumn)

@@ -1,6 +1,7 @@
 #include "Findings.h"
 
 #include "xml/XmlErrors.h"
+#include "xml/XmlInput.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
@@ -24,12 +25,16 @@ const QString kIsybauNamespace = QStringLiteral("{http://www.ofd-hannover.la/Ide
 struct Sink {
     QList<Finding> findings;
     bool truncated = false;
+    const xml::GuardedInput* input = nullptr; // of the file validated, once its parse runs
 };
 
 void collect(void* user, xmlErrorPtr e)
 {
     auto* sink = static_cast<Sink*>(user);
     if (!e || e->level < XML_ERR_ERROR)
+        return;
+    // What the parser says of an input that the watch ended is no finding of the file.
+    if (sink->input && sink->input->refused())
         return;
     if (sink->findings.size() >= kMaxFindings) {
         sink->truncated = true;
@@ -267,10 +272,17 @@ Result validate(const QString& xmlPath, const QString& schemaPath)
         events.endElementNs = &TextLimit::end;
         events.comment = &TextLimit::comment;
         int rc = -1;
-        if (xmlParserInputBufferPtr input = xmlParserInputBufferCreateFilename(
-                QFile::encodeName(xmlPath).constData(), XML_CHAR_ENCODING_NONE))
+        // An element with too many attributes ends the input (its parse would take minutes).
+        xml::GuardedInput file(xmlPath);
+        sink.input = &file;
+        if (xmlParserInputBufferPtr input = file.buffer())
             rc = xmlSchemaValidateStream(vctx, input, XML_CHAR_ENCODING_NONE, &events, &limit);
         xmlSetExternalEntityLoader(loader);
+        if (file.refused()) {
+            const xml::LoadError refusal = file.refusal();
+            sink.findings.append({refusal.line, file.watch().column(), refusal.reason});
+        }
+        sink.input = nullptr;
         if (rc != 0 && sink.findings.isEmpty())
             sink.findings.append({0, 0,
                                   rc < 0 ? QStringLiteral("Die Datei kann nicht gelesen werden.")

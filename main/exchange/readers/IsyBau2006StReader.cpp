@@ -457,6 +457,9 @@ public:
             if (!exchange::TransactionOpen())
                 throw ReadFailed{exchange::TransactionEndedText()};
             m_progress->Weiter(1);
+            // The window's own pump, at its bounded rate: the window is drawn and answers while
+            // the run goes on.
+            m_progress->SetMeldung2();
         } catch (const std::exception& e) {
             const QString text = isybau::ErrorDescription(e);
             forms::MsgBox(QStringLiteral("Fehler in ReadAbwTechnAnlagen(...)") + kCrLf + text,

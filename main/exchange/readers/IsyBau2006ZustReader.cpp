@@ -37,7 +37,6 @@
 #include "ado/Statement.h"
 #include "basic/Basic.h"
 #include "com/ComError.h"
-#include "forms/EventPump.h"
 #include "forms/MsgBox.h"
 #include "forms/Progress.h"
 #include "xml/XmlErrors.h"
@@ -861,7 +860,9 @@ void IsyBau2006ZustReader::ReadObjects(xml::StreamReader& in, bool positioned)
                 if (in.ok())
                     ReadObject(object.root());
                 m_progress->Wert(readKiB());
-                forms::DoEvents();
+                // The window's own pump: events run (and the window is repainted) at its bounded
+                // rate, not at every object.
+                m_progress->SetMeldung2();
             } else if (depth == 3 && matching && name == QLatin1String("Filme")) {
                 // The schema puts the films after the objects, so their sections are written.
                 ReadFilme(in.expand());

@@ -10,7 +10,6 @@
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "fixedcolumn/FixedColumnReader.h"
-#include "forms/EventPump.h"
 
 namespace {
 
@@ -151,7 +150,8 @@ void IsybauKReader::ReadRecords(int32_t lUntersuchungId)
         } else if (kind != QLatin1String("KT")) {
             LogDateiFehler(112, kind);
         }
-        forms::DoEvents();
+        // The window's own pump: events run at its bounded rate, not at every line.
+        progress().SetMeldung2();
         in().nextLine();
         // Blank lines passed over on the way to the next line are logged as the field check does.
         CheckFeldStatus();

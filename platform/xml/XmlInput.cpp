@@ -1,0 +1,459 @@
+#include "xml/XmlInput.h"
+
+#include "xml/XmlErrors.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <libxml/xmlerror.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace xml {
+
+namespace {
+
+// The bytes of an element's name that a reason quotes at most.
+constexpr size_t kMaxNameBytes = 200;
+
+void appendUtf8(QByteArray& out, char32_t c)
+{
+    if (c < 0x80) {
+        out.append(char(c));
+    } else if (c < 0x800) {
+        out.append(char(0xC0 | (c >> 6)));
+        out.append(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.append(char(0xE0 | (c >> 12)));
+        out.append(char(0x80 | ((c >> 6) & 0x3F)));
+        out.append(char(0x80 | (c & 0x3F)));
+    } else {
+        out.append(char(0xF0 | (c >> 18)));
+        out.append(char(0x80 | ((c >> 12) & 0x3F)));
+        out.append(char(0x80 | ((c >> 6) & 0x3F)));
+        out.append(char(0x80 | (c & 0x3F)));
+    }
+}
+
+} // namespace
+
+QString manyAttributesReason(const QString& element)
+{
+    return QStringLiteral(
+               "Das Element '%1' hat mehr als %2 Attribute; Elemente mit so vielen Attributen werden "
+               "nicht gelesen.")
+        .arg(excerpt(element))
+        .arg(kMaxAttributes);
+}
+
+// ---- MarkupWatch -----------------------------------------------------------------------------
+
+qsizetype MarkupWatch::feed(const char* bytes, qsizetype length)
+{
+    if (m_refused)
+        return 0;
+    qsizetype from = 0;
+    if (m_mode == Mode::Detect) {
+        // The first four bytes decide, as libxml2 detects an encoding; they hold no markup that
+        // could be refused, so they go on while they are gathered.
+        from = qMin<qsizetype>(length, 4 - m_head.size());
+        m_head.append(bytes, from);
+        if (m_head.size() < 4)
+            return length;
+        const auto b = [this](int k) { return static_cast<unsigned char>(m_head[k]); };
+        if ((b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) == 0x3C) ||
+            (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF))
+            m_mode = Mode::Ucs4BE;
+        else if ((b(0) == 0x3C && b(1) == 0 && b(2) == 0 && b(3) == 0) ||
+                 (b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0))
+            m_mode = Mode::Ucs4LE;
+        else if ((b(0) == 0xFE && b(1) == 0xFF) || (b(0) == 0 && b(1) == 0x3C && b(2) == 0 && b(3) == 0x3F))
+            m_mode = Mode::Utf16BE;
+        else if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0x3C && b(1) == 0 && b(2) == 0x3F && b(3) == 0))
+            m_mode = Mode::Utf16LE;
+        else
+            m_mode = Mode::Bytes;
+        const QByteArray head = std::exchange(m_head, QByteArray());
+        if (m_mode == Mode::Bytes)
+            scan(reinterpret_cast<const unsigned char*>(head.constData()), head.size());
+        else
+            scanWide(head.constData(), head.size());
+    }
+    const qsizetype passed = m_mode == Mode::Bytes
+                                 ? scan(reinterpret_cast<const unsigned char*>(bytes) + from, length - from)
+                                 : scanWide(bytes + from, length - from);
+    return from + passed;
+}
+
+qsizetype MarkupWatch::scanWide(const char* bytes, qsizetype length)
+{
+    const int width = (m_mode == Mode::Utf16LE || m_mode == Mode::Utf16BE) ? 2 : 4;
+    const bool little = m_mode == Mode::Utf16LE || m_mode == Mode::Ucs4LE;
+    m_wide.clear();
+    m_wide.reserve((m_pending.size() + length) / width * 3 + 4);
+    qsizetype i = 0;
+    const auto byteAt = [&](qsizetype k) -> unsigned char {
+        return k < m_pending.size() ? static_cast<unsigned char>(m_pending[k])
+                                    : static_cast<unsigned char>(bytes[k - m_pending.size()]);
+    };
+    const qsizetype total = m_pending.size() + length;
+    for (; i + width <= total; i += width) {
+        char32_t unit = 0;
+        for (int k = 0; k < width; ++k) {
+            const char32_t b = byteAt(i + (little ? width - 1 - k : k));
+            unit = (unit << 8) | b;
+        }
+        if (width == 2 && unit >= 0xD800 && unit < 0xDC00) {
+            m_highSurrogate = unit;
+            continue;
+        }
+        if (width == 2 && unit >= 0xDC00 && unit < 0xE000) {
+            unit = m_highSurrogate ? 0x10000 + ((m_highSurrogate - 0xD800) << 10) + (unit - 0xDC00) : 0xFFFD;
+            m_highSurrogate = 0;
+        } else if (m_highSurrogate) {
+            m_highSurrogate = 0;
+            appendUtf8(m_wide, 0xFFFD);
+        }
+        appendUtf8(m_wide, unit > 0x10FFFF ? char32_t(0xFFFD) : unit);
+    }
+    QByteArray rest;
+    for (qsizetype k = i; k < total; ++k)
+        rest.append(char(byteAt(k)));
+    m_pending = rest;
+    const qsizetype scanned = scan(reinterpret_cast<const unsigned char*>(m_wide.constData()), m_wide.size());
+    // A refused piece of a wide file is held back whole: the parse ends before it all the same.
+    return scanned < m_wide.size() ? 0 : length;
+}
+
+namespace {
+
+// The bytes that end a stretch of each state that is passed over byte by byte.
+struct StopTable {
+    bool name[256] = {};   // the name of a start tag: blanks, '/', '>', '='
+    bool tag[256] = {};    // the attributes of a start tag: quotes, '=', '>'
+    bool subset[256] = {}; // the gaps of the internal subset: '<', ']'
+    constexpr StopTable()
+    {
+        for (const unsigned char c : {' ', '\t', '\r', '\n', '/', '>', '='})
+            name[c] = true;
+        for (const unsigned char c : {'"', '\'', '=', '>'})
+            tag[c] = true;
+        subset[static_cast<unsigned char>('<')] = true;
+        subset[static_cast<unsigned char>(']')] = true;
+    }
+};
+constexpr StopTable kStops;
+
+// The first c from from on, or end. The stretches between markup are mostly short: a few bytes are
+// looked at in place before the library's search takes the rest.
+const unsigned char* find(const unsigned char* from, const unsigned char* end, unsigned char c)
+{
+    const unsigned char* near = from + std::min<qsizetype>(end - from, 24);
+    for (; from < near; ++from)
+        if (*from == c)
+            return from;
+    if (from == end)
+        return end;
+    const void* at = std::memchr(from, c, size_t(end - from));
+    return at ? static_cast<const unsigned char*>(at) : end;
+}
+
+// The line feeds among the bytes, eight at a time: the bytes of each word that equal '\n' become 0,
+// and the top bits of the others are counted off.
+int64_t lineFeeds(const unsigned char* text, qsizetype length)
+{
+    constexpr uint64_t kFeeds = 0x0A0A0A0A0A0A0A0AULL;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr uint64_t kTops = 0x8080808080808080ULL;
+    int64_t lines = 0;
+    qsizetype k = 0;
+    while (length - k >= 8) {
+        // up to 255 words are summed in the bytes of one word before they are added up
+        uint64_t sums = 0;
+        const qsizetype words = std::min<qsizetype>((length - k) / 8, 255);
+        for (qsizetype w = 0; w < words; ++w, k += 8) {
+            uint64_t word;
+            std::memcpy(&word, text + k, 8);
+            const uint64_t x = word ^ kFeeds;
+            const uint64_t nonZero = (((x & kLow7) + kLow7) | x) & kTops;
+            sums += (~nonZero & kTops) >> 7;
+        }
+        // (the eight sums of up to 255 each, added in lanes of 16 bits)
+        const uint64_t pairs = (sums & 0x00FF00FF00FF00FFULL) + ((sums >> 8) & 0x00FF00FF00FF00FFULL);
+        lines += int64_t((pairs * 0x0001000100010001ULL) >> 48);
+    }
+    for (; k < length; ++k)
+        lines += text[k] == '\n';
+    return lines;
+}
+
+} // namespace
+
+void MarkupWatch::account(const unsigned char* text, qsizetype length)
+{
+    const int64_t lines = lineFeeds(text, length);
+    m_line += int(lines);
+    const void* last = lines ? ::memrchr(text, '\n', size_t(length)) : nullptr;
+    m_column = last ? length - (static_cast<const unsigned char*>(last) - text) - 1 : m_column + length;
+}
+
+qsizetype MarkupWatch::scan(const unsigned char* text, qsizetype length)
+{
+    m_nameFrom = nullptr;
+    const qsizetype passed = run(text, length);
+    // The name of a start tag is taken from the bytes only when they go (or at a refusal).
+    if (m_nameFrom) {
+        const unsigned char* to = m_state == State::Name ? text + length : m_nameTo;
+        m_name.append(
+            reinterpret_cast<const char*>(m_nameFrom),
+            std::min(size_t(to - m_nameFrom), kMaxNameBytes - std::min(kMaxNameBytes, m_name.size())));
+        m_nameFrom = nullptr;
+    }
+    // The line and column of the place of a refusal (the '=' that goes no further) are counted
+    // over the bytes once they are known, not byte by byte in the markup.
+    account(text, m_refused ? passed + 1 : length);
+    return passed;
+}
+
+qsizetype MarkupWatch::run(const unsigned char* text, qsizetype length)
+{
+    const unsigned char* p = text;
+    const unsigned char* const end = text + length;
+    while (p < end) {
+        switch (m_state) {
+        case State::Text:
+            p = find(p, end, '<');
+            if (p == end)
+                return length;
+            ++p;
+            m_state = State::Open;
+            break;
+        case State::Subset:
+            while (p < end && !kStops.subset[*p])
+                ++p;
+            if (p == end)
+                return length;
+            if (*p == '<') {
+                m_state = State::Open;
+            } else {
+                m_inSubset = false;
+                m_quote = 0;
+                m_state = State::Decl;
+            }
+            ++p;
+            break;
+        case State::Open: {
+            const unsigned char c = *p++;
+            if (c == '!') {
+                m_state = State::Bang;
+            } else if (c == '?') {
+                m_run = 0;
+                m_state = State::Pi;
+            } else if (m_inSubset) {
+                m_quote = 0;
+                m_state = State::SubsetDecl;
+            } else if (c == '/') {
+                m_state = State::EndTag;
+            } else {
+                m_attributes = 0;
+                m_quote = 0;
+                m_name.clear();
+                m_state = State::Name;
+                --p; // the name's first byte, or what ends it at once
+                m_nameFrom = p;
+            }
+            break;
+        }
+        case State::Bang: {
+            const unsigned char c = *p++;
+            m_run = 0;
+            m_quote = 0;
+            if (c == '-')
+                m_state = State::BangDash;
+            else if (c == '[' && !m_inSubset)
+                m_state = State::CData;
+            else
+                m_state = m_inSubset ? State::SubsetDecl : State::Decl;
+            break;
+        }
+        case State::BangDash:
+            m_state = *p++ == '-' ? State::Comment : (m_inSubset ? State::SubsetDecl : State::Decl);
+            break;
+        case State::Comment: {
+            // up to "-->": a '>' after two '-' at least
+            const unsigned char c = *p++;
+            if (c == '-') {
+                ++m_run;
+            } else {
+                if (c == '>' && m_run >= 2)
+                    m_state = m_inSubset ? State::Subset : State::Text;
+                m_run = 0;
+            }
+            break;
+        }
+        case State::CData: {
+            const unsigned char c = *p++;
+            if (c == ']') {
+                ++m_run;
+            } else {
+                if (c == '>' && m_run >= 2)
+                    m_state = State::Text;
+                m_run = 0;
+            }
+            break;
+        }
+        case State::Pi: {
+            const unsigned char c = *p++;
+            if (c == '>' && m_run)
+                m_state = m_inSubset ? State::Subset : State::Text;
+            m_run = c == '?' ? 1 : 0;
+            break;
+        }
+        case State::Decl:
+        case State::SubsetDecl: {
+            const unsigned char c = *p++;
+            if (m_quote) {
+                if (c == m_quote)
+                    m_quote = 0;
+            } else if (c == '"' || c == '\'') {
+                m_quote = c;
+            } else if (c == '>') {
+                m_state = m_state == State::Decl ? State::Text : State::Subset;
+            } else if (c == '[' && m_state == State::Decl) {
+                m_inSubset = true;
+                m_state = State::Subset;
+            }
+            break;
+        }
+        case State::EndTag:
+            p = find(p, end, '>');
+            if (p == end)
+                return length;
+            ++p;
+            m_state = State::Text;
+            break;
+        case State::Name: {
+            const unsigned char* from = p;
+            while (p < end && !kStops.name[*p])
+                ++p;
+            if (!m_nameFrom) // the name began in an earlier piece
+                m_name.append(
+                    reinterpret_cast<const char*>(from),
+                    std::min(size_t(p - from), kMaxNameBytes - std::min(kMaxNameBytes, m_name.size())));
+            m_nameTo = p;
+            if (p == end)
+                return length;
+            if (*p == '>') {
+                ++p;
+                m_state = State::Text;
+            } else {
+                m_state = State::Tag; // (a '=' right after the name is counted there)
+            }
+            break;
+        }
+        case State::Tag:
+            if (m_quote) {
+                p = find(p, end, m_quote);
+                if (p == end)
+                    return length;
+                ++p;
+                m_quote = 0;
+                break;
+            }
+            while (p < end && !kStops.tag[*p])
+                ++p;
+            if (p == end)
+                return length;
+            if (*p == '=') {
+                if (++m_attributes > kMaxAttributes) {
+                    m_refused = true;
+                    return p - text; // the bytes before this one go on
+                }
+            } else if (*p == '>') {
+                m_state = State::Text;
+            } else {
+                m_quote = *p;
+            }
+            ++p;
+            break;
+        }
+    }
+    return length;
+}
+
+// ---- GuardedInput ----------------------------------------------------------------------------
+
+GuardedInput::GuardedInput(const QString& path) : m_path(path), m_url(QFile::encodeName(path))
+{
+    // Only a file of the file system, opened by its absolute path: libxml2's input of a name
+    // would take one that looks like a web address from the network.
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return;
+    xmlParserInputBufferPtr own = xmlParserInputBufferCreateFilename(
+        QFile::encodeName(info.absoluteFilePath()).constData(), XML_CHAR_ENCODING_NONE);
+    if (!own)
+        return;
+    // Its reading of the file is taken over; the empty buffer goes.
+    m_context = own->context;
+    m_read = own->readcallback;
+    m_close = own->closecallback;
+    own->context = nullptr;
+    own->readcallback = nullptr;
+    own->closecallback = nullptr;
+    xmlFreeParserInputBuffer(own);
+}
+
+GuardedInput::~GuardedInput()
+{
+    close(this);
+}
+
+xmlParserInputBufferPtr GuardedInput::buffer()
+{
+    if (!isOpen())
+        return nullptr;
+    return xmlParserInputBufferCreateIO(&GuardedInput::read, &GuardedInput::close, this,
+                                        XML_CHAR_ENCODING_NONE);
+}
+
+int GuardedInput::read(void* input, char* buffer, int length)
+{
+    auto* in = static_cast<GuardedInput*>(input);
+    if (!in->m_read)
+        return -1;
+    // After a refusal the input ends: the parser reports an unfinished document, which the
+    // caller replaces by the refusal.
+    if (in->m_watch.refused())
+        return 0;
+    const int n = in->m_read(in->m_context, buffer, length);
+    if (n <= 0)
+        return n;
+    return int(in->m_watch.feed(buffer, n));
+}
+
+int GuardedInput::close(void* input)
+{
+    auto* in = static_cast<GuardedInput*>(input);
+    int rc = 0;
+    if (in->m_close && in->m_context)
+        rc = in->m_close(in->m_context);
+    in->m_context = nullptr;
+    in->m_read = nullptr;
+    in->m_close = nullptr;
+    return rc;
+}
+
+LoadError GuardedInput::refusal() const
+{
+    LoadError error;
+    error.code = XML_ERR_USER_STOP;
+    error.reason = manyAttributesReason(m_watch.element());
+    error.line = m_watch.line();
+    error.srcText = lineExcerpt(m_path, error.line, m_watch.column());
+    return error;
+}
+
+} // namespace xml

@@ -1,0 +1,138 @@
+#pragma once
+// The bytes of an XML file as every parse of this library and the validator take them in: the
+// file opened as libxml2 opens files (plain or compressed), its bytes watched on their way to the
+// parser. A start tag with more than kMaxAttributes attributes (namespace declarations included)
+// ends the input at the attribute past the limit, with a German reason: libxml2 compares each
+// attribute of an element with every one before it and appends each to a list it walks from its
+// start, so that its time grows with the square of their number (one element of 100,000
+// attributes held each parse of it for a quarter of a minute). The watch reads the markup, not the
+// whole grammar: it tells start tags, end tags, comments, CDATA sections, processing instructions
+// and the document type (with its internal subset) apart, and counts the attributes of a start tag
+// by the '=' signs outside its quoted values. It costs one pass over the bytes as they come; a
+// file of UTF-16 or UCS-4 is read by its characters, any other encoding by its bytes (the
+// characters of markup are those of ASCII there).
+//
+//     xml::GuardedInput input(path);
+//     xmlTextReaderPtr r = xmlReaderForIO(&xml::GuardedInput::read, &xml::GuardedInput::close,
+//                                         &input, url, nullptr, options);
+//     ... parse ...
+//     if (input.refused()) error = input.refusal();
+//
+// The input must outlive the parse (libxml2 calls close when it frees its buffer). For the
+// sources of this library and the validator, which use libxml2's types themselves.
+#include "xml/XmlDocument.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <libxml/xmlIO.h>
+
+#include <cstdint>
+#include <string>
+
+namespace xml {
+
+// The most attributes (namespace declarations included) of one element that a load accepts. The
+// exchange files carry a handful at most.
+constexpr int kMaxAttributes = 1000;
+
+// The reason given for an element with more than kMaxAttributes attributes.
+QString manyAttributesReason(const QString& element);
+
+// The watch of the markup, fed the file's bytes in order (for tests, and for the input below).
+class MarkupWatch {
+public:
+    // The first bytes decide how the rest is read (UTF-16 and UCS-4 by their byte-order mark or by
+    // their "<?" as libxml2 detects them); feed them in any pieces.
+    // Returns how many of the bytes given may go on to the parser: all of them, or those before the
+    // '=' of the attribute past the limit (then refused() is true and every later feed gives 0).
+    qsizetype feed(const char* bytes, qsizetype length);
+    bool refused() const { return m_refused; }
+    // Where the refusal was met: the line (from 1) and column (from 1, in bytes of UTF-8) of the
+    // '=' past the limit, and the element's name.
+    int line() const { return m_line; }
+    int column() const { return int(m_column); }
+    QString element() const { return QString::fromUtf8(m_name.data(), qsizetype(m_name.size())); }
+
+private:
+    enum class Mode : uint8_t { Detect, Bytes, Utf16LE, Utf16BE, Ucs4LE, Ucs4BE };
+    enum class State : uint8_t {
+        Text,       // character data, up to the next '<'
+        Open,       // after '<'
+        Bang,       // after "<!"
+        BangDash,   // after "<!-"
+        Comment,    // inside "<!--", up to "-->"
+        CData,      // inside "<![", up to "]]>"
+        Pi,         // inside "<?", up to "?>"
+        Decl,       // a declaration ("<!DOCTYPE ..."), quoted literals passed over; '[' opens its subset
+        Subset,     // the internal subset of the document type, up to its ']'
+        SubsetDecl, // a markup declaration of the subset, quoted literals passed over, up to '>'
+        EndTag,     // up to '>'
+        Name,       // the name of a start tag
+        Tag,        // the rest of a start tag: its attributes, up to '>'
+    };
+
+    // Runs the markup over characters as UTF-8 (ASCII is all the markup needs) and counts their
+    // lines; the count of them that may go on, as feed gives it.
+    qsizetype scan(const unsigned char* text, qsizetype length);
+    // The markup alone.
+    qsizetype run(const unsigned char* text, qsizetype length);
+    // Counts the lines and the column over characters run through.
+    void account(const unsigned char* text, qsizetype length);
+    // The characters of a file of UTF-16 or UCS-4 as UTF-8 for scan; the raw bytes that may go on.
+    qsizetype scanWide(const char* bytes, qsizetype length);
+
+    Mode m_mode = Mode::Detect;
+    State m_state = State::Text;
+    bool m_inSubset = false; // a comment or processing instruction returns into the subset
+    unsigned char m_quote = 0;
+    int m_run = 0;        // of '-' (comment), ']' (CDATA) or '?' (instruction) just before
+    int m_attributes = 0; // of the start tag being read
+    std::string m_name;   // of the start tag being read (its first bytes)
+    // Where the name lies in the bytes being run through, while it is not taken into m_name.
+    const unsigned char* m_nameFrom = nullptr;
+    const unsigned char* m_nameTo = nullptr;
+    bool m_refused = false;
+    int m_line = 1;
+    int64_t m_column = 0; // bytes of the current line up to the last one accounted for
+    QByteArray m_head;    // the first bytes while the mode is not known
+    QByteArray m_pending; // the bytes of a wide character begun at the end of the last feed
+    char32_t m_highSurrogate = 0;
+    QByteArray m_wide; // the characters of a wide file as UTF-8
+};
+
+// The input of one parse: libxml2's own input of the file, watched. The callbacks take the input
+// as their context.
+class GuardedInput {
+public:
+    explicit GuardedInput(const QString& path);
+    ~GuardedInput();
+    GuardedInput(const GuardedInput&) = delete;
+    GuardedInput& operator=(const GuardedInput&) = delete;
+
+    // False when the file cannot be opened, and once the parse has closed it.
+    bool isOpen() const { return m_read != nullptr; }
+    // A buffer for a parse that takes one (libxml2 frees it, and closes the input then); nullptr
+    // when the file cannot be opened.
+    xmlParserInputBufferPtr buffer();
+    // The path as libxml2 names the file (its errors and the document's URL).
+    const QByteArray& url() const { return m_url; }
+
+    static int read(void* input, char* buffer, int length);
+    static int close(void* input);
+
+    bool refused() const { return m_watch.refused(); }
+    // The reason of the refusal with its line and an excerpt of the line (refused() only).
+    LoadError refusal() const;
+    const MarkupWatch& watch() const { return m_watch; }
+
+private:
+    QString m_path;
+    QByteArray m_url;
+    void* m_context = nullptr;
+    xmlInputReadCallback m_read = nullptr;
+    xmlInputCloseCallback m_close = nullptr;
+    MarkupWatch m_watch;
+};
+
+} // namespace xml
