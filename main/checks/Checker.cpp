@@ -15,6 +15,7 @@
 #include "core/app/MainWindowHost.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/data/RecordsetStatusSaver.h"
+#include "core/data/RunTransaction.h"
 #include "core/project/modDBUtil.h"
 #include "core/settings/Einstellungen.h"
 #include "errors/ErrorLogger.h"
@@ -110,8 +111,9 @@ public:
 };
 
 // Holds the saves of one check (verdicts, log rows, deletions) in one transaction of the project
-// connection, so that each save does not wait for the disk on its own. Nothing changes for a caller
-// that holds a transaction already. What was written is committed on every path: a database error
+// connection, so that each save does not wait for the disk on its own. (An entry point that finds a
+// transaction open, which it did not begin, is refused before: Checker::refused.) What was written
+// is committed on every path: a database error
 // that ends the check leaves the log rows and verdicts written before it, as a check without the
 // transaction would; the error then reaches the caller.
 //
@@ -507,8 +509,15 @@ int32_t Checker::CheckInspektionenSchacht(const Scope& scope)
 
 // ---- The entry points -----------------------------------------------------------------------------
 
+bool Checker::refused()
+{
+    return runtransaction::RefuseInForeignTransaction(QStringLiteral("Prüfung"), m_refusalShown);
+}
+
 int32_t Checker::Projekt()
 {
+    if (refused())
+        return 0;
     services::ErrorLogger().PurgeErrorLog();
     DetachedDialogs detached;
     // The names of the observations are read for those the check names (ObservationNames), their
@@ -533,6 +542,8 @@ int32_t Checker::Projekt()
 
 int32_t Checker::CheckByNode(int16_t iLevel, int32_t lId, const QVariant& iNextLevel)
 {
+    if (refused())
+        return 0;
     if (iLevel == -1)
         return Projekt();
     const codes::CodeIdScope codeIds;
@@ -592,6 +603,8 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
         GlobalVars::instance().mEinstellungen ? GlobalVars::instance().mEinstellungen->PruefNachImport() : 0;
     if (pruefen == 2)
         return 0;
+    if (refused())
+        return 0;
     if (pruefen == 1 && forms::MsgBox(QStringLiteral("Sollen die importierten Daten jetzt geprüft werden?"),
                                       forms::vbYesNo, QStringLiteral("Frage")) == forms::vbNo)
         return 0;
@@ -647,6 +660,8 @@ int32_t Checker::checkImport(int32_t lLiegenschaftID, int32_t lUntersuchungId, i
 int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_t lImportID,
                                bool bDeleteNotOk)
 {
+    if (refused())
+        return 0;
     const codes::CodeIdScope codeIds;
     const checks::CheckSwitchScope switches;
     const checks::GroupCacheScope groups;

@@ -30,8 +30,10 @@
 // Deleting a row leaves the walk on the row that followed it, which is checked next.
 //
 // The saves of one entry point (verdicts, log rows, deletions) are held in one transaction of the
-// project connection, committed at its end on every path, unless the caller holds a transaction
-// already. The verdicts of observations that change are written together at the end of the entry
+// project connection, committed at its end on every path. An entry point that finds the connection
+// in a transaction it did not begin (left open by another routine) joins none: it checks and writes
+// nothing, returns 0 and says so in a message box (once for the instance; RunTransaction.h).
+// The verdicts of observations that change are written together at the end of the entry
 // point (and before a row is deleted), in ranges of rows (checks::VerdictBatch, VerdictWriter.h);
 // the check switches are read once and the rows of the runs grouped once per entry point. The commit waits up
 // to the connection's busy time-out for readers of other connections; one that still fails is rolled back and
@@ -156,6 +158,8 @@ private:
     bool mayDelete(checks::CheckTable table, int32_t lId, int32_t failures);
     // The import scope of Import and ImportSchacht (ownership of rows, the kept list).
     void beginImport(int32_t lImportID);
+    // Whether the entry point is refused: the connection holds a transaction it did not begin.
+    bool refused();
 
     bool mbAbbruch = false;
     std::optional<checks::ImportStart> m_importStart;
@@ -163,4 +167,5 @@ private:
     QList<checks::KeptRecord> m_kept;
     int m_deletions = 0; // rows deleted since the start of the last Import or ImportSchacht
     std::optional<RuntimeError> m_saveFailure;
+    bool m_refusalShown = false; // an entry point of this instance was refused with the message
 };

@@ -183,25 +183,27 @@ int32_t Isybau06Bewerter::Liegenschaft(int32_t lID)
 {
     StatusText status(kStatusHaltung);
     Scope scope(m_zeilen);
+    if (scope.abgelehnt())
+        return 0;
     const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
     const int32_t count =
         JeLiegenschaft(rows, kTitel, [this](int32_t id) { return Untersuchung(id, true, false, -1); });
-    scope.fertig();
-    return count;
+    return scope.fertig(count);
 }
 
 int32_t Isybau06Bewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetBewertung, int32_t atAnlTyp)
 {
     StatusText status(kStatusHaltung);
     Scope scope(m_zeilen);
+    if (scope.abgelehnt())
+        return 0;
     UntersuchungAktiv aktiv(m_untersuchungAktiv);
     // Every survey-scope evaluation sums its own sections only.
     m_summen.clear();
     const std::vector<UntersuchungZeile> rows = scope.q().untersuchungen(lID, bIsParentId);
     int32_t count = 0;
     if (rows.empty()) {
-        scope.fertig();
-        return 0;
+        return scope.fertig(0);
     }
     const int32_t liegenId = rows.front().liegenId;
     const QString name = rows.front().name;
@@ -216,19 +218,19 @@ int32_t Isybau06Bewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetB
                                  s.emplace_back(QStringLiteral("AenderungDatum"), jetzt());
                              return s;
                          });
-    scope.fertig();
-    return count;
+    return scope.fertig(count);
 }
 
 int32_t Isybau06Bewerter::Haltung(const QVariant& arrBook, int32_t lID, bool bIsParentId, int32_t atAnlTyp)
 {
     StatusText status(kStatusHaltung);
     Scope scope(m_zeilen);
+    if (scope.abgelehnt())
+        return 0;
     const bool liste = arrBook.typeId() == QMetaType::QVariantList;
     const QVariantList bookmarks = liste ? arrBook.toList() : QVariantList();
     if (lID == 0 && liste && bookmarks.isEmpty()) {
-        scope.fertig();
-        return 0;
+        return scope.fertig(0);
     }
     Zeilen06& z = zeilen06(scope);
     const std::vector<Haltung06> rows = z.haltungen06(bookmarks, lID, bIsParentId, atAnlTyp);
@@ -252,8 +254,7 @@ int32_t Isybau06Bewerter::Haltung(const QVariant& arrBook, int32_t lID, bool bIs
                 bewerteHaltung(z, scope.w(), h);
         }
     }
-    scope.fertig();
-    return m_zaehler.anzahl - before;
+    return scope.fertig(m_zaehler.anzahl - before);
 }
 
 void Isybau06Bewerter::loescheHaltung(Zeilen06& z, ZeilenSchreiber& w, const Haltung06& h)
@@ -309,6 +310,8 @@ int32_t Isybau06Bewerter::bewerteZustand(int32_t zustandId)
     int32_t haltung = 0;
     {
         Scope scope(m_zeilen);
+        if (scope.abgelehnt())
+            return 0;
         haltung = zeilen06(scope).haltungDesZustands(zustandId);
         scope.fertig();
     }
@@ -320,6 +323,8 @@ int32_t Isybau06Bewerter::Auswahl(int32_t lID)
     StatusText status(kStatusHaltung);
     DialogeGeloest dialoge;
     Scope scope(m_zeilen);
+    if (scope.abgelehnt())
+        return 0;
     // The selection is searched from the first row, wherever the selection recordset stands.
     const QVariant bm = scope.q().finde(Tabelle::Auswahl, lID);
     if (!bm.isValid()) {
@@ -334,8 +339,7 @@ int32_t Isybau06Bewerter::Auswahl(int32_t lID)
     if (!bms.isEmpty())
         count = Haltung(QVariant(bms), 0, false, -1);
     scope.w().aendern(Tabelle::Auswahl, bm, m_summen.spalten(false, true));
-    scope.fertig();
-    return count;
+    return scope.fertig(count);
 }
 
 bool Isybau06Bewerter::ParameterDialog(bool bSchacht, int32_t lIsyVersion)
@@ -378,23 +382,25 @@ int32_t Isybau06SBewerter::Liegenschaft(int32_t lID)
 {
     StatusText status(kStatusSchacht);
     Scope scope(m_zeilen);
+    if (scope.abgelehnt())
+        return 0;
     const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
     const int32_t count =
         JeLiegenschaft(rows, kSchachtTitel, [this](int32_t id) { return Untersuchung(id, true, false); });
-    scope.fertig();
-    return count;
+    return scope.fertig(count);
 }
 
 int32_t Isybau06SBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetBewertung)
 {
     StatusText status(kStatusSchacht);
     Scope scope(m_zeilen);
+    if (scope.abgelehnt())
+        return 0;
     // Every survey-scope evaluation sums its own manholes only.
     m_summen.clear();
     const std::vector<UntersuchungZeile> rows = scope.q().untersuchungen(lID, bIsParentId);
     if (rows.empty()) {
-        scope.fertig();
-        return 0;
+        return scope.fertig(0);
     }
     int32_t count = 0;
     const int32_t liegenId = rows.front().liegenId;
@@ -406,14 +412,15 @@ int32_t Isybau06SBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSet
                              m_summen.bewUntersuchung = untersuchungsName(name, m_parameter);
                              return m_summen.spalten(m_parameter.bBewertungsLoeschen);
                          });
-    scope.fertig();
-    return count;
+    return scope.fertig(count);
 }
 
 int32_t Isybau06SBewerter::Schacht(int32_t lID, bool bIsParentId, int32_t lIsyVersion)
 {
     StatusText status(kStatusSchacht);
     Scope scope(m_zeilen);
+    if (scope.abgelehnt())
+        return 0;
     Zeilen06& z = zeilen06(scope);
     const std::vector<Schacht06> rows = z.schaechte06(lID, bIsParentId);
     const int32_t before = m_zaehler.anzahl;
@@ -431,8 +438,7 @@ int32_t Isybau06SBewerter::Schacht(int32_t lID, bool bIsParentId, int32_t lIsyVe
                 bewerteSchacht(z, scope.w(), s);
         }
     }
-    scope.fertig();
-    return m_zaehler.anzahl - before;
+    return scope.fertig(m_zaehler.anzahl - before);
 }
 
 void Isybau06SBewerter::loescheSchacht(Zeilen06& z, ZeilenSchreiber& w, const Schacht06& s)

@@ -137,23 +137,25 @@ int32_t HaltungsBewerter::BewerteByNode(int16_t iLevel, int32_t lID, int32_t atA
 int32_t HaltungsBewerter::Liegenschaft(int32_t lID)
 {
     Scope scope(m_zeilen);
+    if (scope.abgelehnt())
+        return 0;
     const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
     const int32_t count = JeLiegenschaft(rows, m_profil.titel,
                                          [this](int32_t id) { return Untersuchung(id, true, false, -1); });
-    scope.fertig();
-    return count;
+    return scope.fertig(count);
 }
 
 int32_t HaltungsBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetBewertung, int32_t atAnlTyp)
 {
     Scope scope(m_zeilen);
+    if (scope.abgelehnt())
+        return 0;
     // Every survey-scope evaluation sums its own sections only.
     m_summen.clear(true);
     const std::vector<UntersuchungZeile> rows = scope.q().untersuchungen(lID, bIsParentId);
     int32_t count = 0;
     if (rows.empty()) {
-        scope.fertig();
-        return 0;
+        return scope.fertig(0);
     }
     if (m_profil.fehler1000 && basic::IsNull(rows.front().versionsNr)) {
         m_sink->log(1000, rows.front().id);
@@ -173,18 +175,18 @@ int32_t HaltungsBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetB
                                  s.emplace_back(QStringLiteral("AenderungDatum"), jetzt());
                              return s;
                          });
-    scope.fertig();
-    return count;
+    return scope.fertig(count);
 }
 
 int32_t HaltungsBewerter::Haltung(const QVariant& arrBook, int32_t lID, bool bIsParentId, int32_t atAnlTyp)
 {
     Scope scope(m_zeilen);
+    if (scope.abgelehnt())
+        return 0;
     const QVariantList bookmarks =
         arrBook.typeId() == QMetaType::QVariantList ? arrBook.toList() : QVariantList();
     if (lID == 0 && arrBook.typeId() == QMetaType::QVariantList && bookmarks.isEmpty()) {
-        scope.fertig();
-        return 0;
+        return scope.fertig(0);
     }
     const std::vector<HaltungZeile> rows = scope.q().haltungen(bookmarks, lID, bIsParentId, atAnlTyp);
     int32_t count = 0;
@@ -206,8 +208,7 @@ int32_t HaltungsBewerter::Haltung(const QVariant& arrBook, int32_t lID, bool bIs
                 count += bewerteHaltung(h);
         }
     }
-    scope.fertig();
-    return count;
+    return scope.fertig(count);
 }
 
 void HaltungsBewerter::loescheHaltung(const HaltungZeile& h)
@@ -281,6 +282,8 @@ int32_t HaltungsBewerter::Auswahl(int32_t lID)
 {
     DialogeGeloest dialoge;
     Scope scope(m_zeilen);
+    if (scope.abgelehnt())
+        return 0;
     // The selection is searched from the first row, wherever the selection recordset stands.
     const QVariant bm = scope.q().finde(Tabelle::Auswahl, lID);
     if (!bm.isValid()) {
@@ -296,8 +299,7 @@ int32_t HaltungsBewerter::Auswahl(int32_t lID)
     scope.w().aendern(
         Tabelle::Auswahl, bm,
         m_summen.spalten(m_t.endglHZahl, m_parameter.bBewertungsLoeschen, m_profil.nameOhneLaenge));
-    scope.fertig();
-    return count;
+    return scope.fertig(count);
 }
 
 bool HaltungsBewerter::ParameterDialog(bool bSchacht, int32_t lIsyVersion)
@@ -354,8 +356,12 @@ int32_t SchachtBewerter::uebertrageEinflussgroessen(int16_t iIdTyp, int32_t lID)
     m_parameter.EinflussgroessenUebertragen = false;
     if (!uebertragen().insert({iIdTyp, lID}).second)
         return 0; // another classifier of this command has transferred this scope
-    if (m_zeilen.eigene)
+    // what the run collected goes first; the transfer writes the manholes into the run's
+    // transaction, which a run rolled back takes with it
+    if (m_zeilen.eigene) {
         m_zeilen.eigene->schreiben();
+        m_zeilen.eigene->geaendert(QStringLiteral("rsUSchacht"));
+    }
     TabUSchacht schacht;
     return schacht.GetEinflussgroessen(iIdTyp, lID, true, true);
 }
@@ -373,25 +379,27 @@ int32_t SchachtBewerter::BewerteByNode(int16_t iLevel, int32_t lID)
 int32_t SchachtBewerter::Liegenschaft(int32_t lID)
 {
     Scope scope(m_zeilen);
+    if (scope.abgelehnt())
+        return 0;
     int32_t count = uebertrageEinflussgroessen(1, lID);
     m_summen.clear(true);
     const std::vector<LiegenschaftZeile> rows = scope.q().liegenschaften(lID);
     count +=
         JeLiegenschaft(rows, m_profil.titel, [this](int32_t id) { return Untersuchung(id, true, false); });
-    scope.fertig();
-    return count;
+    return scope.fertig(count);
 }
 
 int32_t SchachtBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetBewertung)
 {
     Scope scope(m_zeilen);
+    if (scope.abgelehnt())
+        return 0;
     int32_t count = uebertrageEinflussgroessen(2, lID);
     // Every survey-scope evaluation sums its own manholes only.
     m_summen.clear(true);
     const std::vector<UntersuchungZeile> rows = scope.q().untersuchungen(lID, bIsParentId);
     if (rows.empty()) {
-        scope.fertig();
-        return count;
+        return scope.fertig(count);
     }
     const int32_t liegenId = rows.front().liegenId;
     const QString name = rows.front().name;
@@ -407,13 +415,14 @@ int32_t SchachtBewerter::Untersuchung(int32_t lID, bool bIsParentId, bool bSetBe
                                  s.emplace_back(QStringLiteral("AenderungDatum"), jetzt());
                              return s;
                          });
-    scope.fertig();
-    return count;
+    return scope.fertig(count);
 }
 
 int32_t SchachtBewerter::Schacht(int32_t lID, bool bIsParentId, int32_t isyVersion)
 {
     Scope scope(m_zeilen);
+    if (scope.abgelehnt())
+        return 0;
     int32_t count = uebertrageEinflussgroessen(3, lID);
     const std::vector<SchachtZeile> rows = scope.q().schaechte(lID, bIsParentId);
     if (!rows.empty()) {
@@ -431,8 +440,7 @@ int32_t SchachtBewerter::Schacht(int32_t lID, bool bIsParentId, int32_t isyVersi
                 count += bewerteSchacht(s);
         }
     }
-    scope.fertig();
-    return count;
+    return scope.fertig(count);
 }
 
 void SchachtBewerter::loescheSchacht(const SchachtZeile& s)

@@ -1,8 +1,10 @@
 #include "classification96/BewertungsZeilen.h"
 
 #include "core/data/DE.h"
+#include "core/data/RunTransaction.h"
 
 #include "basic/Basic.h"
+#include "com/ComError.h"
 
 #include <algorithm>
 #include <array>
@@ -75,9 +77,10 @@ int GemeinsameZeilen::Clone::col(const QString& name)
 
 GemeinsameZeilen::GemeinsameZeilen()
 {
-    // The rows written and the error-log rows of a run are committed batch by batch.
+    // Everything the run writes, its error-log rows with it, is held in one transaction of its own.
     const ado::ConnectionPtr& conn = DE::instance().connFQ();
-    if (conn && conn->isOpen() && !conn->inTransaction()) {
+    if (conn && conn->isOpen()) {
+        m_changesBefore = conn->contentMark().changes;
         conn->beginTrans();
         m_ownTransaction = true;
     }
@@ -85,33 +88,68 @@ GemeinsameZeilen::GemeinsameZeilen()
 
 GemeinsameZeilen::~GemeinsameZeilen()
 {
+    // A run that did not complete leaves the classes of before.
+    if (m_ownTransaction)
+        verwerfen();
+}
+
+void GemeinsameZeilen::verwerfen()
+{
+    m_pending.clear();
+    m_logRows.discard();
     for (Clone& c : m_writers) {
         try {
             if (c.rs->editMode() != ado::adEditNone)
                 c.rs->cancelUpdate();
         } catch (...) {
-            // a destructor lets nothing out; the clone's pending row goes with the clone
+            // the clone's pending row goes with the clone
         }
     }
-    try {
-        m_logRows.flush();
-    } catch (...) {
-        // the log cannot be written: its rows go with the run
-    }
-    // What was written stays written, also when an error ended the run: the rows held in memory
-    // show it already.
+    if (!m_ownTransaction)
+        return;
+    m_ownTransaction = false;
     const ado::ConnectionPtr& conn = DE::instance().connFQ();
-    if (m_ownTransaction && conn && conn->inTransaction()) {
+    bool wrote = false;
+    try {
+        if (!conn || !conn->isOpen())
+            return;
+        wrote = conn->contentMark().changes != m_changesBefore;
+        if (conn->inTransaction())
+            conn->rollbackTrans();
+    } catch (...) {
+        // the connection is gone: nothing is left to end
+    }
+    if (!wrote)
+        return;
+    // The rows held in memory show what the run wrote: the recordsets are read again, without the
+    // clones and row groups made over them.
+    QStringList changed = m_geaendert;
+    for (auto it = m_writers.cbegin(); it != m_writers.cend(); ++it)
+        changed.append(recordsetOf(Tabelle(it.key())));
+    changed.append(QStringLiteral("rsFehlerLog"));
+    changed.removeDuplicates();
+    m_writers.clear();
+    m_gruppen.clear();
+    for (const QString& name : changed) {
         try {
-            conn->commitTrans();
+            modDBUtil::RequeryRecordset(DE::instance().recordset(name));
         } catch (...) {
-            try {
-                conn->rollbackTrans();
-            } catch (...) {
-                // the connection is gone: nothing is left to end
-            }
+            // a recordset that cannot be read again shows what it held; the next open reads the file
         }
     }
+}
+
+void GemeinsameZeilen::geaendert(const QString& recordset)
+{
+    m_geaendert.append(recordset);
+}
+
+void GemeinsameZeilen::pruefeTransaktion() const
+{
+    const ado::ConnectionPtr& conn = DE::instance().connFQ();
+    if (m_ownTransaction && conn && conn->isOpen() && !conn->inTransaction())
+        throw com::ComError(com::hresult::Fail, QStringLiteral("Bewertung"),
+                            runtransaction::TransactionEndedMessage(QStringLiteral("Bewertung")));
 }
 
 GemeinsameZeilen::Clone& GemeinsameZeilen::writer(Tabelle t)
@@ -346,26 +384,40 @@ void GemeinsameZeilen::aendern(Tabelle t, const QVariant& bookmark, Spaltenwerte
     if (m_pending.capacity() < kBatch)
         m_pending.reserve(kBatch);
     m_pending.push_back(std::move(p));
-    if (m_pending.size() >= kBatch) {
+    if (m_pending.size() >= kBatch)
         schreibeBatch();
-        if (m_seitCommit >= kCommit)
-            commit();
-    }
 }
 
 void GemeinsameZeilen::schreiben()
 {
     schreibeBatch();
-    commit();
+    pruefeTransaktion();
+    m_logRows.flush();
+}
+
+void GemeinsameZeilen::festschreiben()
+{
+    try {
+        schreiben();
+        const ado::ConnectionPtr& conn = DE::instance().connFQ();
+        if (m_ownTransaction) {
+            pruefeTransaktion();
+            conn->commitTrans();
+            m_ownTransaction = false;
+        }
+    } catch (...) {
+        verwerfen();
+        throw;
+    }
 }
 
 void GemeinsameZeilen::schreibeBatch()
 {
     if (m_pending.empty())
         return;
+    pruefeTransaktion();
     std::vector<Pending> batch;
     batch.swap(m_pending);
-    m_seitCommit += batch.size();
     // The rows go to the data layer one table at a time, each table's rows in the order they were
     // collected, in one call per table. The observations come before the objects they belong to,
     // and those before the properties and selections: a row holding a class of an object that was
@@ -406,7 +458,7 @@ void GemeinsameZeilen::schreibeBatch()
         }
     } catch (...) {
         // The call that failed wrote none of its rows (the data layer takes the batch back); the
-        // rows of the calls before it stay written.
+        // rows of the calls before it are in the run's transaction, which the run rolls back.
         for (Clone& c : m_writers) {
             try {
                 if (c.rs->editMode() != ado::adEditNone)
@@ -416,17 +468,6 @@ void GemeinsameZeilen::schreibeBatch()
             }
         }
         throw;
-    }
-}
-
-void GemeinsameZeilen::commit()
-{
-    m_logRows.flush();
-    m_seitCommit = 0;
-    const ado::ConnectionPtr& conn = DE::instance().connFQ();
-    if (m_ownTransaction && conn->inTransaction()) {
-        conn->commitTrans();
-        conn->beginTrans();
     }
 }
 

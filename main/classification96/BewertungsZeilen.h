@@ -5,9 +5,12 @@
 // the shared recordsets' sort, filter and current row are never touched and no recordset is moved,
 // filtered or cloned per section, run or observation.
 // Results are collected and written in batches through the data layer's prepared statements, so
-// the rows held in memory stay the rows of the file; the run's writes and its error-log rows are
-// committed in transactions of its own (when the caller has none open), every kCommit rows and
-// when the run ends.
+// the rows held in memory stay the rows of the file. A run is all or nothing: its writes and its
+// error-log rows are held in one transaction of its own, begun when its rows are made and
+// committed when it completes (festschreiben); a run that fails, is cancelled or ends otherwise is
+// rolled back (verwerfen), and the shared recordsets it changed are read again, so that the file
+// and the windows keep the classes of before. A process killed in the middle of a run leaves them
+// too: the next open rolls the transaction back.
 //
 // ZeilenQuelle is the small interface the run frame reads through, so the run can move onto a
 // shared whole-project walk without touching the rules.
@@ -22,6 +25,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
@@ -103,7 +107,11 @@ public:
 // The ISYBAU 2006 classifiers read further columns through a derived class (gruppen()).
 class GemeinsameZeilen : public ZeilenQuelle, public ZeilenSchreiber {
 public:
+    // Begins the run's transaction on the open project connection; one that is open already is
+    // another routine's, and the data layer's refusal to begin a second one is raised (the run
+    // frame refuses such a run before, with a message: LaufHilfen.h).
     GemeinsameZeilen();
+    // A run whose transaction is still open (not committed) is rolled back (verwerfen).
     ~GemeinsameZeilen() override;
 
     std::vector<LiegenschaftZeile> liegenschaften(int32_t lID) override;
@@ -121,15 +129,21 @@ public:
     QVariantList haltungBookmarks(const std::vector<int32_t>& ids) override;
 
     void aendern(Tabelle t, const QVariant& bookmark, Spaltenwerte werte) override;
-    // Writes what is pending and commits the run's own transaction.
+    // Writes what is pending, the kept error-log rows with it, into the run's transaction.
     void schreiben() override;
+    // Writes what is pending and commits the run's transaction: the run is stored. A commit that
+    // fails (another program reading the file beyond the busy time-out, a full disk) is rolled back
+    // as verwerfen does, and its error raised.
+    void festschreiben();
+    // Rolls the run back: nothing pending is written, the run's transaction is rolled back, and the
+    // shared recordsets it changed are read again (their filters, sorts and current rows kept).
+    void verwerfen();
+    // Notes a shared recordset (by its name in the data environment) that a step of the run changes
+    // besides the rows written through aendern, so that verwerfen reads it again.
+    void geaendert(const QString& recordset);
 
     // The number of rows collected before a batch is written.
     static constexpr size_t kBatch = 2000;
-    // The rows written before the run's own transaction is committed between batches: each commit
-    // waits for the disk, and the pages that two transactions both change (the tables' upper pages,
-    // the pages of the sections and of the error log) are journalled and written once in each.
-    static constexpr size_t kCommit = 50 * kBatch;
 
 protected:
     // The rows of a shared recordset (by its name in the data environment) grouped by one of its
@@ -182,7 +196,9 @@ private:
     Clone& writer(Tabelle t);
     std::map<QString, std::unique_ptr<ado::RowGroups>> m_gruppen;
     void schreibeBatch();
-    void commit();
+    // Raises TransactionEndedMessage when the engine has ended the run's transaction by itself:
+    // what the run writes then would be stored row by row, without the rows before.
+    void pruefeTransaktion() const;
     QHash<int, Clone> m_writers;
     QHash<int32_t, int32_t> m_versions;
     bool m_versionsRead = false;
@@ -193,7 +209,10 @@ private:
     };
     std::vector<Pending> m_pending;
     bool m_ownTransaction = false;
-    size_t m_seitCommit = 0; // rows written since the last commit
+    // The rows the connection had written when the run began (a run that wrote nothing needs no
+    // recordset read again), and the recordsets its steps changed besides its writers.
+    int64_t m_changesBefore = 0;
+    QStringList m_geaendert;
     // The run's error-log rows name their records from maps of the name recordsets' rows, made once
     // per run, instead of a search of a name recordset per row.
     modDBUtil::FullNameMaps m_namen;

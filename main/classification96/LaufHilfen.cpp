@@ -3,6 +3,7 @@
 #include "classification96/frmBewertungsParameter.h"
 
 #include "core/app/MainWindowHost.h"
+#include "core/data/RunTransaction.h"
 #include "records/Bewertungsspalten.h"
 
 #include "forms/MsgBox.h"
@@ -10,7 +11,31 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 namespace bewertung {
+
+namespace {
+
+// The rows of the run that runs now (its outermost member's): its progress windows tell it a cancel.
+LaufZeilen* g_laufenderLauf = nullptr;
+// The classifiers that live (one LaufZeilen each), and whether a refused run has been said so since
+// the first of them was made.
+int g_lebendeBewerter = 0;
+bool g_ablehnungGesagt = false;
+
+} // namespace
+
+LaufZeilen::LaufZeilen()
+{
+    ++g_lebendeBewerter;
+}
+
+LaufZeilen::~LaufZeilen()
+{
+    if (--g_lebendeBewerter == 0)
+        g_ablehnungGesagt = false;
+}
 
 Fortschritt::Fortschritt(const QString& text1, int32_t max, const QString& titel)
 {
@@ -31,7 +56,12 @@ Fortschritt::~Fortschritt()
 
 bool Fortschritt::abbruch() const
 {
-    return m_window->Abbruch();
+    if (g_laufenderLauf && g_laufenderLauf->abgebrochen)
+        return true;
+    const bool cancelled = m_window->Abbruch();
+    if (cancelled && g_laufenderLauf)
+        g_laufenderLauf->abgebrochen = true;
+    return cancelled;
 }
 
 void Fortschritt::zeile(const QString& name)
@@ -63,22 +93,52 @@ DialogeGeloest::~DialogeGeloest()
 
 Scope::Scope(LaufZeilen& z) : m_z(z)
 {
-    if (m_z.tiefe++ == 0 && !m_z.quelle) {
-        m_z.eigene = m_z.neu ? m_z.neu() : std::make_unique<GemeinsameZeilen>();
-        m_owned = true;
+    if (m_z.tiefe++ != 0)
+        return;
+    m_z.abgelehnt = false;
+    m_z.abgebrochen = false;
+    try {
+        if (!m_z.quelle) {
+            if (runtransaction::RefuseInForeignTransaction(QStringLiteral("Bewertung"), g_ablehnungGesagt)) {
+                m_z.abgelehnt = true;
+                return;
+            }
+            m_z.eigene = m_z.neu ? m_z.neu() : std::make_unique<GemeinsameZeilen>();
+            m_owned = true;
+        }
+    } catch (...) {
+        --m_z.tiefe; // the member ends here with the error: the next one starts a run of its own
+        throw;
     }
+    m_aussen = std::exchange(g_laufenderLauf, &m_z);
+    m_lauf = true;
 }
 
 Scope::~Scope()
 {
-    if (--m_z.tiefe == 0 && m_owned)
+    if (--m_z.tiefe != 0)
+        return;
+    if (m_lauf)
+        g_laufenderLauf = m_aussen;
+    // a run that was not committed is rolled back with its rows
+    if (m_owned)
         m_z.eigene.reset();
 }
 
-void Scope::fertig()
+int32_t Scope::fertig(int32_t count)
 {
-    if (m_z.tiefe == 1)
-        w().schreiben();
+    if (m_z.tiefe != 1)
+        return count;
+    if (m_z.abgebrochen) {
+        if (m_z.eigene)
+            m_z.eigene->verwerfen();
+        return 0;
+    }
+    if (m_z.schreiber)
+        m_z.schreiber->schreiben();
+    if (m_z.eigene)
+        m_z.eigene->festschreiben();
+    return count;
 }
 
 int32_t JeLiegenschaft(const std::vector<LiegenschaftZeile>& rows, const QString& titel,

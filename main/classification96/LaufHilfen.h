@@ -24,7 +24,8 @@ class ProgressWindow;
 
 namespace bewertung {
 
-// A progress window of one scope loop, closed again on every path.
+// A progress window of one scope loop, closed again on every path. Cancel in any window of a run
+// ends every loop of the run (abbruch is true in each of them from then on).
 class Fortschritt {
 public:
     Fortschritt(const QString& text1, int32_t max, const QString& titel);
@@ -52,32 +53,53 @@ private:
 };
 
 // The rows of a run: made by the outermost entry member, written when it ends (or given by a test).
+// Each classifier holds one; while classifiers live side by side (the classifiers of one command),
+// a run refused for a transaction it did not begin is said so once.
 struct LaufZeilen {
+    LaufZeilen();
+    ~LaufZeilen();
+    LaufZeilen(const LaufZeilen&) = delete;
+    LaufZeilen& operator=(const LaufZeilen&) = delete;
     ZeilenQuelle* quelle = nullptr;
     ZeilenSchreiber* schreiber = nullptr;
     std::unique_ptr<GemeinsameZeilen> eigene;
     // Makes the rows of the outermost member (by default GemeinsameZeilen).
     std::function<std::unique_ptr<GemeinsameZeilen>()> neu;
     int tiefe = 0;
+    // The outermost member was refused: the connection holds a transaction it did not begin.
+    bool abgelehnt = false;
+    // A progress window of the run was cancelled: every loop of the run ends, and the run is
+    // rolled back.
+    bool abgebrochen = false;
 };
 
-// The rows of the outermost entry member: made when it starts, written when it ends.
+// The rows of the outermost entry member: made when it starts, written when it ends. A run is all
+// or nothing: the outermost member's fertig commits it, and a run that ends otherwise (an error
+// ends it, Cancel was pressed in one of its windows) is rolled back, so that the file and the
+// windows keep the classes of before. A run that finds the connection in a transaction it did not
+// begin is refused (abgelehnt) with a message and makes no rows; its member then returns 0.
 class Scope {
 public:
     explicit Scope(LaufZeilen& z);
     ~Scope();
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
+    // Whether the run was refused: the member returns 0 at once.
+    bool abgelehnt() const { return m_z.abgelehnt; }
     ZeilenQuelle& q() { return m_z.quelle ? *m_z.quelle : *m_z.eigene; }
     ZeilenSchreiber& w() { return m_z.schreiber ? *m_z.schreiber : *m_z.eigene; }
     // The rows the scope made (nullptr when a test gave its own).
     GemeinsameZeilen* eigene() { return m_z.eigene.get(); }
-    // Writes what is pending (the outermost member before it returns).
-    void fertig();
+    // The end of the member with its count: the outermost member writes what is pending and
+    // commits the run, or, when the run was cancelled, rolls it back and gives 0. An inner member
+    // gives its count.
+    int32_t fertig(int32_t count = 0);
 
 private:
     LaufZeilen& m_z;
     bool m_owned = false;
+    LaufZeilen* m_aussen = nullptr; // the run that was running before (none but in a nested run)
+    bool m_lauf = false;            // the scope is the outermost member of a run that runs
 };
 
 // The property loop of a walk, in its own progress window ("Liegenschaft"): the counts that je

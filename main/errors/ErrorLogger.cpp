@@ -163,6 +163,11 @@ void ErrorLogger::Batch::flush()
     instance().writeKept();
 }
 
+void ErrorLogger::Batch::discard()
+{
+    instance().m_kept.clear();
+}
+
 void ErrorLogger::writeKept()
 {
     if (m_kept.empty())

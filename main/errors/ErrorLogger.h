@@ -128,6 +128,9 @@ public:
         Batch& operator=(const Batch&) = delete;
         // Writes the rows kept so far.
         void flush();
+        // Drops the rows kept so far, unwritten (a walk whose transaction is rolled back: written
+        // after it, they would be stored without the walk).
+        void discard();
     };
 
     // ---- Runs -------------------------------------------------------------------------------

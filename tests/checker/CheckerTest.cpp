@@ -645,17 +645,6 @@ TEST_F(CheckerTest, ACheckCommitsItsSavesOnEveryPath)
     EXPECT_EQ(projtest::fehlerLog().size(), 12);
 }
 
-TEST_F(CheckerTest, ACallersTransactionIsLeftToTheCaller)
-{
-    const ado::ConnectionPtr conn = catalogue().connFQ();
-    conn->beginTrans();
-    Checker checker;
-    EXPECT_EQ(checker.CheckByNode(4, 801, 0), 2);
-    ASSERT_TRUE(conn->inTransaction());
-    conn->rollbackTrans();
-    EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog")).toInt(), 0);
-}
-
 // What the project file holds, read by a connection of its own.
 QVariant onDisk(const QString& file, const QString& sql)
 {
@@ -679,6 +668,7 @@ QStringList shownVerdicts()
     verdicts.sort();
     return verdicts;
 }
+
 QStringList storedVerdicts(const QString& file)
 {
     QStringList verdicts;
@@ -691,6 +681,35 @@ QStringList storedVerdicts(const QString& file)
     own->close();
     verdicts.sort();
     return verdicts;
+}
+
+// A check started while the connection holds a transaction that another routine began and left
+// open joins none: it is refused with a message (once for the checker), and what that routine then
+// commits holds nothing of the check (neither its log rows nor its verdicts, nor the purge of the
+// log that a check of the project makes first).
+TEST_F(CheckerTest, ACheckInATransactionItDidNotBeginIsRefusedAloudAndWritesNothing)
+{
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    projtest::execute(QStringLiteral("INSERT INTO FehlerLog (Nummer, Quelle) VALUES (1, 'vorher')"));
+    const QStringList verdicts = shownVerdicts();
+    const QString manhole = QStringLiteral("SELECT DatensatzOK FROM USchacht WHERE ID = 801");
+    const QVariant manholeVerdict = onDisk(scope.file(), manhole);
+    conn->beginTrans();
+    Checker checker;
+    EXPECT_EQ(checker.CheckByNode(4, 801, 0), 0);
+    EXPECT_EQ(checker.Projekt(), 0);
+    EXPECT_EQ(checker.CheckByNode(1, 10, 0), 0);
+    EXPECT_EQ(scope.boxes().prompts(),
+              QStringList{QStringLiteral(
+                  "Die Prüfung wird nicht ausgeführt: Auf dem Projekt ist bereits eine Transaktion geöffnet, "
+                  "die nicht von der Prüfung begonnen wurde. Ihre Ergebnisse würden mit deren Änderungen "
+                  "gespeichert oder verworfen. Es wurde nichts geändert.\r\nBitte schließen Sie das Projekt "
+                  "und öffnen Sie es erneut.")});
+    ASSERT_TRUE(conn->inTransaction());
+    conn->commitTrans();
+    EXPECT_EQ(projtest::fehlerLog(), QStringList{QStringLiteral("1:")});
+    EXPECT_EQ(onDisk(scope.file(), manhole), manholeVerdict);
+    EXPECT_EQ(shownVerdicts(), verdicts);
 }
 
 TEST_F(CheckerTest, ACheckWaitsForTheReaderOfAnotherProcessAndSavesEverything)

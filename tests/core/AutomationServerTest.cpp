@@ -290,6 +290,42 @@ TEST(AutomationMode, StandAloneOpenDatabaseAnswersFalseAfterTheMessage)
     EXPECT_TRUE(program.boxes().calls().at(0).title.isEmpty()); // the program's title
 }
 
+// FqApp.CloseDatabase of a project whose connection holds a transaction that a routine left open:
+// stand-alone it answers False after the message; in server mode the message is the call's error,
+// so that the client does not read the close as one that kept its work.
+TEST(AutomationMode, CloseDatabaseOfATransactionLeftOpenSaysSo)
+{
+    const QString discarded = QStringLiteral("' war beim Schließen noch eine Transaktion geöffnet.");
+    for (const bool server : {false, true}) {
+        SCOPED_TRACE(server ? "server mode" : "stand-alone");
+        ProgramScope program;
+        FqApp app;
+        const QString project = copyTo(sampleFile(), QStringLiteral("Offen.fq7"));
+        ASSERT_TRUE(app.OpenDatabase(project));
+        catalogue().connFQ()->beginTrans();
+        catalogue().connFQ()->execute(
+            QStringLiteral("INSERT INTO FehlerLog (Nummer, Quelle) VALUES (7, 'offen')"));
+        if (server) {
+            servermode::installServerMessageHandler();
+            try {
+                app.CloseDatabase();
+                ADD_FAILURE() << "no error";
+            } catch (const com::ComError& e) {
+                EXPECT_TRUE(e.description().contains(discarded)) << e.description().toStdString();
+                EXPECT_EQ(e.source(), QStringLiteral("FQ03.FqApp"));
+            }
+            servermode::removeServerMessageHandler();
+        } else {
+            EXPECT_FALSE(app.CloseDatabase());
+            ASSERT_EQ(program.boxes().prompts().size(), 1);
+            EXPECT_TRUE(program.boxes().prompts().at(0).contains(discarded));
+        }
+        EXPECT_FALSE(catalogue().isOpen());
+        EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Quelle = 'offen'")),
+                  QStringLiteral("0"));
+    }
+}
+
 // ---- Dispatch identifiers ----------------------------------------------------------------------------
 
 namespace {

@@ -491,6 +491,38 @@ TEST(Counters, TwoHandedOutAfterOpenStore123)
               QStringLiteral("123"));
 }
 
+// A transaction that a routine began on the project's connection and left open is rolled back by
+// the close, which says so and reports the close as failed: the file keeps what was last
+// committed, and what the close itself stores (the ID counters) is stored.
+TEST(Close, ATransactionLeftOpenIsRolledBackAndSaidSo)
+{
+    ProgramScope program;
+    settings().setCompact(false);
+    const QString project = projectFrom(QStringLiteral("counters.sql"), QStringLiteral("Offen.fq7"));
+    ASSERT_TRUE(open(project));
+    EXPECT_EQ(TabellenID::instance().NextId(3), 121);
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    conn->beginTrans();
+    conn->execute(QStringLiteral("INSERT INTO FehlerLog (Nummer, Quelle) VALUES (7, 'offen')"));
+    EXPECT_FALSE(CloseProjectDb(true, false));
+    EXPECT_FALSE(catalogue().isOpen());
+    ASSERT_EQ(
+        program.boxes().prompts(),
+        QStringList{QStringLiteral("Im Projekt '") + project +
+                    QStringLiteral("' war beim Schließen noch eine Transaktion geöffnet. Ihre Änderungen "
+                                   "wurden nicht gespeichert, sondern verworfen; das Projekt enthält den "
+                                   "zuletzt gespeicherten Stand.")});
+    EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbExclamation);
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Quelle = 'offen'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+              QStringLiteral("122"));
+    // The next project opens and closes as always.
+    ASSERT_TRUE(open(project));
+    EXPECT_TRUE(CloseProjectDb(true, false));
+    EXPECT_EQ(program.boxes().calls().size(), 1);
+}
+
 TEST(Counters, ErrorsGoToTheCaller)
 {
     ProgramScope program;

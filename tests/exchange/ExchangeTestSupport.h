@@ -1,6 +1,7 @@
 #pragma once
 // What the exchange tests share: the project fixture, files in the test's temporary folder, the
 // lines of a written file, and the validation of a written document by xmllint and the XSD.
+#include "AllOrNothing.h"
 #include "ProjectScope.h"
 
 #include <QDateTime>
@@ -81,25 +82,16 @@ QStringList elementTexts(const QString& path, const QString& name);
 
 // ---- Imports that are all or nothing ----------------------------------------------------------------
 
-// Lines as one text for the messages of a failed comparison.
-std::string joined(const QStringList& lines);
-// Every row of every table of the project file but those named, one line each, in the order of
-// the tables' names and of their rows: the file itself, read by SQLite (not through the program).
-QStringList everyRow(const QString& file, const QStringList& except = {});
+// joined, everyRow, stopHalfway and killHalfway: AllOrNothing.h.
+using testenv::everyRow;
+using testenv::joined;
+using testenv::killHalfway;
+using testenv::stopHalfway;
 // SQLite's check of the open project (its connection knows the project's collation).
 QString integrity();
 // The child's project: the program's global state and services as a test project sets them up, then
 // the project file opened, with a cache of a few pages so that the changes of an import reach the
 // file itself before the import ends.
 std::unique_ptr<ExchangeProject> openChildProject(const QString& file);
-// The child's part of a kill: says on its output that it is halfway, with its temporary folder,
-// and waits there to be killed.
-[[noreturn]] void stopHalfway();
-// Runs the disabled test childTest of this program in a child process with the environment
-// variable set to value, waits until the child is halfway (stopHalfway), checks that the project
-// file has been changed since modified and has its journal beside it (the child is in the middle of
-// its transaction), kills the child and removes the temporary folder it leaves behind.
-void killHalfway(const QString& childTest, const QString& variable, const QString& value, const QString& file,
-                 const QDateTime& modified);
 
 } // namespace extest

@@ -22,13 +22,15 @@
 #include "core/app/GlobalVars.h"
 #include "core/app/MainProgram.h"
 #include "core/data/ProjectCatalogue.h"
-#include "core/windows/frmProgress.h"
 #include "core/project/modDBUtil.h"
 #include "core/util/modUtil.h"
+#include "core/windows/frmProgress.h"
 #include "core/windows/MRUManager.h"
 #include "errors/ErrorLogger.h"
 #include "errors/frmErrorLog.h"
 #include "explorer/DialogManager.h"
+#include "explorer/ExplorerServices.h"
+#include "explorer/TreeManager.h"
 #include "zephregistry/ZephRegistry.h"
 
 #include "ado/Connection.h"
@@ -1153,4 +1155,109 @@ TEST_F(MainWindow, CancelStopsALongCheckWithinASecond)
     EXPECT_LE(script.rowsAtPress - script.cancelAt, int(1000 / SteppedProgress::kRowMs));
     EXPECT_LE(script.rows - script.rowsAtPress, 1);
     EXPECT_LT(script.rows, 400);
+}
+
+namespace {
+
+// While it lives, the classification parameters are confirmed with OK whenever they are shown.
+class ParametersConfirmed {
+public:
+    ParametersConfirmed()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() ||
+                dialog->objectName() != QLatin1String("frmBewertungsParameter"))
+                return;
+            if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))) {
+                ++shown;
+                ok->click();
+            }
+        });
+        m_timer.start();
+    }
+    int shown = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// The survey chosen in the tree, Daten > Bewertung > Untersuchung, the parameters confirmed.
+void classifySurveyFromTheTree(Main* w, int32_t survey, int32_t property)
+{
+    ParametersConfirmed confirm;
+    TreeLevel level = 1;
+    ASSERT_TRUE(TreeManager::instance()->MoveToNodeById(survey, property, level, true, true));
+    QApplication::setActiveWindow(w);
+    w->treExplorer->setFocus();
+    QApplication::processEvents();
+    w->UpdateBewertungMenu();
+    ASSERT_TRUE(w->mnuBewItems[2]->isEnabled());
+    forms::ScopedFakeProgress progress;
+    w->mnuBewItems[2]->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(confirm.shown, 1);
+}
+
+} // namespace
+
+// The survey of ISYBAU 2006 classified from the tree while the project's connection holds a
+// transaction that another routine began and left open (as the upgrade at the open could, kept
+// from its commit by a reader beside the program): the classification is refused with a message
+// and writes nothing; File > Close rolls that transaction back and says so. Opened again, the
+// survey is classified, and after the close the file holds its classes.
+TEST_F(MainWindow, AClassificationInATransactionLeftOpenIsRefusedAndTheCloseSaysSo)
+{
+    const QString file = copyTo(sampleFile(), QStringLiteral("Offen.fq7"));
+    const int32_t survey =
+        scalar(file, QStringLiteral("SELECT MIN(ID) FROM Untersuchung WHERE VersionsNr = '2006'")).toInt();
+    const int32_t property =
+        scalar(file, QStringLiteral("SELECT LiegenID FROM Untersuchung WHERE ID = %1").arg(survey)).toInt();
+    const QString classified =
+        QStringLiteral("SELECT COUNT(*) FROM UHaltung WHERE UntersuchungID = %1 AND BewertDatum IS NOT NULL")
+            .arg(survey);
+    ASSERT_EQ(scalar(file, classified), QStringLiteral("0"));
+    Main* w = start();
+    installExplorerServices(); // the classifiers of ISYBAU 2006, as the start routine installs them
+    QString path = file;
+    {
+        forms::ScopedFakeProgress progress;
+        ASSERT_TRUE(modDBUtil::OpenProjectDb(path, false, false, false));
+    }
+    QApplication::processEvents();
+    catalogue().connFQ()->beginTrans();
+    catalogue().connFQ()->execute(
+        QStringLiteral("INSERT INTO FehlerLog (Nummer, Quelle) VALUES (7, 'offen')"));
+
+    classifySurveyFromTheTree(w, survey, property);
+    ASSERT_EQ(program().boxes().prompts().size(), 1);
+    EXPECT_TRUE(program().boxes().prompts().at(0).startsWith(
+        QStringLiteral("Die Bewertung wird nicht ausgeführt: Auf dem Projekt ist bereits eine Transaktion "
+                       "geöffnet, die nicht von der Bewertung begonnen wurde.")))
+        << program().boxes().prompts().at(0).toStdString();
+
+    w->mnuDateiSchliessen->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(catalogue().isOpen());
+    ASSERT_EQ(program().boxes().prompts().size(), 2);
+    EXPECT_TRUE(program().boxes().prompts().at(1).startsWith(QStringLiteral("Im Projekt '") + file +
+                                                             QStringLiteral("' war beim Schließen noch eine "
+                                                                            "Transaktion geöffnet.")))
+        << program().boxes().prompts().at(1).toStdString();
+    EXPECT_EQ(scalar(file, classified), QStringLiteral("0"));
+    EXPECT_EQ(scalar(file, QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Quelle = 'offen'")),
+              QStringLiteral("0"));
+
+    {
+        forms::ScopedFakeProgress progress;
+        ASSERT_TRUE(modDBUtil::OpenProjectDb(path, false, false, false));
+    }
+    QApplication::processEvents();
+    classifySurveyFromTheTree(w, survey, property);
+    w->mnuDateiSchliessen->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(catalogue().isOpen());
+    EXPECT_EQ(program().boxes().prompts().size(), 2);
+    EXPECT_NE(scalar(file, classified), QStringLiteral("0"));
 }

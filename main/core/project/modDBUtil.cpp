@@ -10,6 +10,7 @@
 #include "core/app/MainWindowHost.h"
 #include "core/util/modUtil.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/data/RunTransaction.h"
 #include "core/project/ProjectLock.h"
 #include "core/project/ProjectSchema.h"
 #include "core/data/TabellenID.h"
@@ -269,6 +270,11 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
     FQStatusBar& status = FQStatusBar::instance();
     try {
         status.Text(QStringLiteral("Schließe Projekt..."));
+        // A transaction left open on the connection, which its routine never ended, is rolled back
+        // and said so: the file keeps what was last committed, what the close stores (the ID
+        // counters, the purge of the error log) is stored, and the close reports the loss.
+        const bool discarded = catalogue().isOpen() && runtransaction::PendingTransactionDiscarded(
+                                                           catalogue().connFQ()->dataSource());
         services::DialogManager().DeleteAll();
         services::AuswahlManager().DeleteForm();
         services::ErrorFormManager().DeleteForm();
@@ -314,7 +320,7 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
             CompactProjectDb(globals.strMDB);
         globals.strMDB.clear();
         projectLock().reset();
-        return true;
+        return !discarded;
     } catch (...) {
         const RuntimeError error = RuntimeError::Current();
         status.Bereit();

@@ -48,10 +48,12 @@ bool OpenAndConvertProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgre
 
 // Closes the windows that show project data, then the open project: clears the explorer tree
 // unless bKeepTree, writes the ID counters back and purges the error log when the settings say so
-// (neither for the template database nor a write-protected file), rolls back a transaction left
-// open, closes the connection, resets the main window, compacts the file when bCompact and the
-// setting Compact are on (never a write-protected file), and lets go of the project's lock. Without
-// an open project it only resets the main window. True unless an error occurred (it is shown).
+// (neither for the template database nor a write-protected file), closes the connection, resets
+// the main window, compacts the file when bCompact and the setting Compact are on (never a
+// write-protected file), and lets go of the project's lock. Without an open project it only resets
+// the main window. True unless an error occurred (it is shown). A transaction left open on the
+// project's connection is rolled back first and said so (title "Fehler"), and the close, which goes
+// on, returns False: what that transaction held is lost.
 // While a long operation runs, or an open or close of another caller, it does nothing and returns
 // False.
 bool CloseProjectDb(bool bCompact, bool bKeepTree);
