@@ -1,0 +1,264 @@
+// The windows as a user types and clicks in them, every step taken from the main window of the
+// started program (its menus, its tree), with key and mouse events where the user uses keys, on a
+// screen of 1600 x 1000 pixels:
+//  - the keys that leave a field (Tab, Backtab, Enter, Esc) leave every field with a key filter;
+//  - pictures of the windows for a look by eye with FQ_SCREENS and a real X server.
+#include "ModalDialogs.h"
+#include "ProjectFixtures.h"
+#include "SplashCloser.h"
+#include "TestEnv.h"
+
+#include "core/app/AppInfo.h"
+#include "core/app/GlobalVars.h"
+#include "core/app/MainProgram.h"
+#include "core/data/ProjectCatalogue.h"
+#include "explorer/DialogManager.h"
+#include "mainwindow/frmMain.h"
+#include "masterdialogs/frmEinstellungen.h"
+#include "masterdialogs/frmProjekt.h"
+
+#include "ado/Connection.h"
+#include "controls/FqDBNavigation.h"
+#include "forms/MsgBoxRecorder.h"
+#include "help/Help.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+// The start routine of the program (main.cpp, built into this test without its entry point).
+bool SubMain(const QStringList& arguments, int& exitCode);
+void EndProgram();
+
+using namespace coretest;
+using Main = mainwindow::frmMain;
+
+// Texts in the messages of failed expectations.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// The windows are tested on a user's large screen: the offscreen platform's screen of 1600 x 1000
+// pixels (set before the application starts); a real display, for pictures, keeps its own.
+const bool largeScreen = [] {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(testenv::fixture(
+                                                                 QStringLiteral("screens/1600x1000.json"))));
+    return true;
+}();
+
+// The program started by its start routine on a copy of the sample project, ended as Datei >
+// Beenden ends it.
+class AtTheWindows : public ::testing::Test {
+public:
+    void SetUp() override { app::setProgramFolder(testenv::programDir()); }
+    void TearDown() override
+    {
+        help::closeAll();
+        if (Main* w = main())
+            w->cmdBeenden();
+        QApplication::processEvents();
+        if (GlobalVars::exists())
+            EndProgram();
+        mainprogram::setCommandLine(QString());
+    }
+    Main* start(const QString& sql = QString())
+    {
+        m_file = copyTo(sampleFile(), QStringLiteral("Eingabe.fq7"));
+        if (!sql.isEmpty())
+            runSql(m_file, sql);
+        SplashCloser closer;
+        int exitCode = -1;
+        EXPECT_TRUE(SubMain(QStringList{m_file}, exitCode));
+        mainprogram::setEndHandler(nullptr);
+        Main* w = main();
+        if (w) {
+            w->showMaximized();
+            activate(w);
+        }
+        return w;
+    }
+    static Main* main() { return dynamic_cast<Main*>(mainprogram::mainWindow()); }
+    static void activate(QWidget* window)
+    {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QApplication::processEvents();
+    }
+    // Opens the record dialog of a kind through the Dialoge menu and makes it the active window.
+    static QDialog* openDialog(DialogKind kind)
+    {
+        main()->mnuDialogeItems[int(kind)]->trigger();
+        QApplication::processEvents();
+        auto* dialog = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(kind));
+        if (dialog)
+            activate(dialog);
+        return dialog;
+    }
+    // One value the open project holds ("" for Null or no row).
+    static QString value(const QString& sql)
+    {
+        const ado::RecordsetPtr rs = catalogue().connFQ()->execute(sql);
+        const QString text = rs->eof() || rs->value(0).isNull() ? QString() : rs->value(0).toString();
+        rs->close();
+        return text;
+    }
+
+    PrivateRegistry m_registry;
+    forms::MsgBoxRecorder boxes;
+    QString m_file;
+};
+
+// ---- Keys as the user presses them ---------------------------------------------------------------
+
+// The control a user's mouse press at a point of a control lands on: the innermost child there.
+QWidget* under(QWidget* control, QPoint at)
+{
+    QWidget* child = control->childAt(at);
+    return child ? child : control;
+}
+
+// A click into a control as a user clicks: where the text ends, or at the given point.
+void clickInto(QWidget* control, std::optional<QPoint> at = std::nullopt)
+{
+    const QPoint point = at.value_or(QPoint(control->width() - 8, control->height() / 2));
+    QWidget* target = under(control, point);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(control, point));
+    QApplication::processEvents();
+}
+
+// Keys at the control that has the focus, as the keyboard delivers them.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key, modifiers);
+    QApplication::processEvents();
+}
+
+void typeKeys(const QString& text)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClicks(focus, text);
+    QApplication::processEvents();
+}
+
+// Shows the tabs of a dialog that hold the control.
+void showTabOf(QWidget* dialog, QWidget* control)
+{
+    for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(control))
+                tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+}
+
+QString focusName()
+{
+    QWidget* w = QApplication::focusWidget();
+    // The line edit inside a combo or spin box stands for its box.
+    while (w && w->objectName().isEmpty() && w->parentWidget())
+        w = w->parentWidget();
+    return w ? w->objectName() : QString();
+}
+
+} // namespace
+
+// Dialoge > Projekt: typed by keys alone, the postal code box takes its digits and Tab leaves it for
+// the place and the boxes after it; Backtab goes back, Enter stores what was typed and Esc leaves
+// the dialog without storing.
+TEST_F(AtTheWindows, TheKeysThatLeaveAFieldLeaveThePostalCodeOfTheProjectDialog)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    QStringList steps;
+    const auto typeProject = [&](QDialog& d, Qt::Key last) {
+        activate(&d);
+        auto* plz = d.findChild<QLineEdit*>(QStringLiteral("txtPLZ"));
+        ASSERT_NE(plz, nullptr);
+        clickInto(plz);
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Backspace);
+        while (!plz->text().isEmpty())
+            press(Qt::Key_Backspace);
+        typeKeys(QStringLiteral("12a34 5"));
+        steps << QStringLiteral("PLZ=") + plz->text();
+        press(Qt::Key_Tab);
+        steps << focusName();
+        typeKeys(QStringLiteral("Neustadt am See"));
+        press(Qt::Key_Backtab);
+        steps << focusName();
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        steps << focusName();
+        typeKeys(QStringLiteral("0711 1234"));
+        press(last);
+        steps << (d.isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
+    };
+    {
+        ModalDialogs modal([&](QDialog& d) { typeProject(d, Qt::Key_Escape); });
+        w->mnuDialogeProjekt->trigger();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(steps.join(QLatin1Char('|')),
+              QStringLiteral("PLZ=12345|txtOrt|txtPLZ|txtTelefon|closed"));
+    EXPECT_NE(value(QStringLiteral("SELECT Wert FROM Variablen WHERE Variable = 'ProjektOrt'")),
+              QStringLiteral("Neustadt am See"));
+    steps.clear();
+    {
+        ModalDialogs modal([&](QDialog& d) { typeProject(d, Qt::Key_Return); });
+        w->mnuDialogeProjekt->trigger();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(steps.join(QLatin1Char('|')),
+              QStringLiteral("PLZ=12345|txtOrt|txtPLZ|txtTelefon|closed"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Wert FROM Variablen WHERE Variable = 'ProjektPLZ'")),
+              QStringLiteral("12345"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Wert FROM Variablen WHERE Variable = 'ProjektOrt'")),
+              QStringLiteral("Neustadt am See"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Wert FROM Variablen WHERE Variable = 'Telefon'")),
+              QStringLiteral("0711 1234"));
+}
+
+// Extras > Einstellungen: the margin boxes of the section graphic, which take digits only, let Tab
+// and Backtab through to the next and the previous box.
+TEST_F(AtTheWindows, TheKeysThatLeaveAFieldLeaveTheMarginBoxesOfTheSettings)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    QStringList steps;
+    {
+        ModalDialogs modal([&](QDialog& d) {
+            activate(&d);
+            auto* settings = dynamic_cast<frmEinstellungen*>(&d);
+            ASSERT_NE(settings, nullptr);
+            showTabOf(&d, settings->txtRandOben);
+            clickInto(settings->txtRandOben);
+            typeKeys(QStringLiteral("1x"));
+            press(Qt::Key_Tab);
+            steps << (settings->txtRandRechts->hasFocus() ? QStringLiteral("Rechts") : focusName());
+            press(Qt::Key_Backtab);
+            steps << (settings->txtRandOben->hasFocus() ? QStringLiteral("Oben") : focusName());
+            d.reject();
+        });
+        w->mnuOptionenEinstellungen->trigger();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(steps.join(QLatin1Char('|')), QStringLiteral("Rechts|Oben"));
+}
