@@ -2,6 +2,7 @@
 // started program (its menus, its tree), with key and mouse events where the user uses keys, on a
 // screen of 1600 x 1000 pixels:
 //  - the keys that leave a field (Tab, Backtab, Enter, Esc) leave every field with a key filter;
+//  - a date typed or pasted whole is taken whole, an impossible date is refused aloud;
 //  - pictures of the windows for a look by eye with FQ_SCREENS and a real X server.
 #include "ModalDialogs.h"
 #include "ProjectFixtures.h"
@@ -261,4 +262,161 @@ TEST_F(AtTheWindows, TheKeysThatLeaveAFieldLeaveTheMarginBoxesOfTheSettings)
         QApplication::processEvents();
     }
     EXPECT_EQ(steps.join(QLatin1Char('|')), QStringLiteral("Rechts|Oben"));
+}
+
+// ---- Dates typed whole -------------------------------------------------------------------------------
+
+namespace {
+
+// How the user puts a date into a date field.
+enum class Entry {
+    SelectAllAndType, // a click into the field, Ctrl+A, the date typed
+    ClearAndType,     // a click into the field, End, the text removed with Backspace, the date typed
+    Paste,            // a click into the field, Ctrl+A, the date pasted with Ctrl+V
+};
+
+struct DateCase {
+    const char* name;
+    DialogKind kind;
+    const char* field; // the date field's control
+    const char* table;
+    const char* column;
+    Entry entry;
+    const char* typed;
+    const char* stored; // dd.MM.yyyy, or nullptr: refused aloud and nothing stored
+};
+
+void PrintTo(const DateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void enterDate(QWidget* field, Entry entry, const QString& text)
+{
+    // A click into the text of the field, before its end.
+    clickInto(field, QPoint(field->width() / 3, field->height() / 2));
+    switch (entry) {
+    case Entry::SelectAllAndType:
+        press(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(text);
+        break;
+    case Entry::ClearAndType:
+        press(Qt::Key_End);
+        for (int i = 0; i < 12; ++i)
+            press(Qt::Key_Backspace);
+        typeKeys(text);
+        break;
+    case Entry::Paste:
+        QGuiApplication::clipboard()->setText(text);
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_V, Qt::ControlModifier);
+        break;
+    }
+}
+
+class DateTypedWhole : public AtTheWindows, public ::testing::WithParamInterface<DateCase> {};
+
+} // namespace
+
+// A date typed or pasted whole into a date field of a record dialog is the date stored once the
+// field is left and the dialog closed with its bar; an impossible date gives one box over the
+// dialog, keeps the focus in the field and stores nothing.
+TEST_P(DateTypedWhole, IsTakenWholeOrRefusedAloud)
+{
+    const DateCase& c = GetParam();
+    ASSERT_NE(start(), nullptr);
+    QDialog* dialog = openDialog(c.kind);
+    ASSERT_NE(dialog, nullptr);
+    if (auto* tabs = dialog->findChild<QTabWidget*>())
+        tabs->setCurrentIndex(0);
+    QWidget* field = dialog->findChild<QWidget*>(QLatin1String(c.field));
+    ASSERT_NE(field, nullptr);
+    const QString idSql = QStringLiteral("SELECT ID FROM %1").arg(QLatin1String(c.table));
+    const QString id = dialog->findChild<QLineEdit*>(QStringLiteral("txtID"))->text();
+    ASSERT_FALSE(id.isEmpty());
+    const QString storedSql = QStringLiteral("SELECT Format(%1, 'dd.mm.yyyy') FROM %2 WHERE ID = %3")
+                                  .arg(QLatin1String(c.column), QLatin1String(c.table), id);
+    const QString before = value(storedSql);
+
+    boxes.clear();
+    enterDate(field, c.entry, QString::fromUtf8(c.typed));
+    press(Qt::Key_Tab);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QString refusal = QStringLiteral("Bitte geben Sie ein gültiges Datum ein oder lassen Sie das Feld leer!");
+    if (!c.stored) {
+        EXPECT_EQ(boxes.prompts(), QStringList{refusal});
+        EXPECT_TRUE(field->isAncestorOf(QApplication::focusWidget()) || field->hasFocus()) << focusName().toStdString();
+        EXPECT_EQ(value(storedSql), before);
+        return;
+    }
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(QLatin1Char('|')).toStdString();
+    auto* bar = dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"));
+    ASSERT_NE(bar, nullptr);
+    bar->button(QStringLiteral("close"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(value(storedSql), QString::fromLatin1(c.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, DateTypedWhole,
+    ::testing::Values(
+        DateCase{"SurveyDaySelectAllAndType", DialogKind::Untersuchungstag, "dtpUtagDatum", "Untersuchungstag",
+                 "UtagDatum", Entry::SelectAllAndType, "02.03.2026", "02.03.2026"},
+        DateCase{"SurveyDayClearAndType", DialogKind::Untersuchungstag, "dtpUtagDatum", "Untersuchungstag",
+                 "UtagDatum", Entry::ClearAndType, "2.3.2026", "02.03.2026"},
+        DateCase{"SurveyDayPaste", DialogKind::Untersuchungstag, "dtpUtagDatum", "Untersuchungstag", "UtagDatum",
+                 Entry::Paste, "17.11.2025", "17.11.2025"},
+        DateCase{"SurveyDayImpossible", DialogKind::Untersuchungstag, "dtpUtagDatum", "Untersuchungstag",
+                 "UtagDatum", Entry::SelectAllAndType, "31.02.2026", nullptr},
+        DateCase{"PropertySelectAllAndType", DialogKind::Liegenschaft, "dtErstDatum", "Liegenschaft", "ErstDatum",
+                 Entry::SelectAllAndType, "02.03.2026", "02.03.2026"},
+        DateCase{"PropertyPaste", DialogKind::Liegenschaft, "dtErstDatum", "Liegenschaft", "ErstDatum",
+                 Entry::Paste, "01.12.2019", "01.12.2019"},
+        DateCase{"PropertyImpossible", DialogKind::Liegenschaft, "dtErstDatum", "Liegenschaft", "ErstDatum",
+                 Entry::ClearAndType, "30.13.2020", nullptr}),
+    [](const ::testing::TestParamInfo<DateCase>& info) { return std::string(info.param.name); });
+
+// Extras > Einstellungen: the date of the section graphic typed whole is the date the settings keep;
+// an impossible date typed there keeps the dialog open at OK and says so.
+TEST_F(AtTheWindows, TheSettingsTakeTheirDateWholeOrRefuseItAloud)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    const auto onSettings = [&](const std::function<void(frmEinstellungen&)>& action) {
+        ModalDialogs modal([&](QDialog& d) {
+            activate(&d);
+            auto* settings = dynamic_cast<frmEinstellungen*>(&d);
+            ASSERT_NE(settings, nullptr);
+            showTabOf(&d, settings->dtpAllgemeinDatum);
+            action(*settings);
+        });
+        w->mnuOptionenEinstellungen->trigger();
+        QApplication::processEvents();
+    };
+    bool stayedOpen = false;
+    QString focusAfterRefusal;
+    onSettings([&](frmEinstellungen& d) {
+        if (d.chkAllgemeinAktDatum->isChecked())
+            d.chkAllgemeinAktDatum->click();
+        ASSERT_TRUE(d.dtpAllgemeinDatum->isEnabled());
+        enterDate(d.dtpAllgemeinDatum, Entry::SelectAllAndType, QStringLiteral("31.02.2026"));
+        d.cmdOK->click();
+        QApplication::processEvents();
+        stayedOpen = d.isVisible();
+        focusAfterRefusal = focusName();
+        enterDate(d.dtpAllgemeinDatum, Entry::SelectAllAndType, QStringLiteral("02.03.2026"));
+        d.cmdOK->click();
+        QApplication::processEvents();
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(focusAfterRefusal, QStringLiteral("dtpAllgemeinDatum"));
+    EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral(
+                                   "Bitte geben Sie ein gültiges Datum ein oder lassen Sie das Feld leer!")});
+    QDate kept;
+    onSettings([&](frmEinstellungen& d) {
+        kept = d.dtpAllgemeinDatum->date();
+        d.reject();
+    });
+    EXPECT_EQ(kept, QDate(2026, 3, 2));
 }

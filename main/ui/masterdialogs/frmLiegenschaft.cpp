@@ -8,7 +8,6 @@
 #include "controls/FqDBNavigation.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QLabel>

@@ -13,12 +13,12 @@
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "forms/Binding.h"
+#include "forms/DateBox.h"
 #include "forms/MsgBox.h"
 #include "forms/Twips.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -81,9 +81,8 @@ void frmUntersuchungstag::buildWindow()
     fqboolDatensatzOk = new controls::FqBoolSmiley(this);
     fqboolDatensatzOk->setObjectName(QStringLiteral("fqboolDatensatzOk"));
     fqboolDatensatzOk->setFixedSize(24, 24);
-    dtpUtagDatum = new QDateTimeEdit(this);
+    dtpUtagDatum = new forms::DateBox(this);
     dtpUtagDatum->setObjectName(QStringLiteral("dtpUtagDatum"));
-    dtpUtagDatum->setCalendarPopup(true);
     txtFirma = new QLineEdit(this);
     txtFirma->setObjectName(QStringLiteral("txtFirma"));
     txtOrt = new QLineEdit(this);

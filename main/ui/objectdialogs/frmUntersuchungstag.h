@@ -14,7 +14,6 @@
 
 #include <QDialog>
 
-class QDateTimeEdit;
 class QLineEdit;
 class QComboBox;
 
@@ -25,6 +24,7 @@ class FqDBNavigation;
 
 namespace forms {
 class BindingSet;
+class DateBox;
 class DataComboBinding;
 } // namespace forms
 
@@ -52,7 +52,7 @@ public:
     QLineEdit* txtID = nullptr;
     QLineEdit* txtAenderungDatum = nullptr;
     controls::FqBoolSmiley* fqboolDatensatzOk = nullptr;
-    QDateTimeEdit* dtpUtagDatum = nullptr;
+    forms::DateBox* dtpUtagDatum = nullptr;
     QLineEdit* txtFirma = nullptr;
     QLineEdit* txtOrt = nullptr;
     controls::FqDBNavigation* Navigator = nullptr;
