@@ -62,6 +62,7 @@ void frmUntersuchungstag::buildWindow()
 {
     setObjectName(QStringLiteral("frmUntersuchungstag"));
     setWindowTitle(QStringLiteral("Untersuchungseinheit"));
+    setProperty("HelpContextID", kHelpContext);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
@@ -108,6 +109,7 @@ void frmUntersuchungstag::buildWindow()
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setButtonCaption(false);
     Navigator->setShowTabelle(true);
+    Navigator->setHelpContextID(kHelpContext);
     layout->addStretch();
     layout->addWidget(Navigator);
     txtAenderungDatum->setMinimumWidth(

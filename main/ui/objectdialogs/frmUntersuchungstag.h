@@ -31,6 +31,9 @@ class DataComboBinding;
 class frmUntersuchungstag : public QDialog, public RecordDialog {
     Q_OBJECT
 public:
+    // The window's help page (F1 and the navigation bar's "?").
+    static constexpr int32_t kHelpContext = 2314;
+
     explicit frmUntersuchungstag(QWidget* owner = nullptr);
     ~frmUntersuchungstag() override;
 
