@@ -509,6 +509,40 @@ TEST_F(Program, TheSectionGraphicAndTheHelpStayAboveTheMainWindow)
     EXPECT_EQ(keptAbove(openDialog(DialogKind::UHaltung), w), std::string());
 }
 
+// The error list stays above the main window, also after "Editieren" of a finding and a click into
+// the tree; the help opened from a report viewer stays above the main window once the viewer has
+// closed.
+TEST_F(Program, TheErrorListAndTheHelpOfAViewerStayAboveTheMainWindow)
+{
+    Main* w = start(QString::fromUtf8(kFinding));
+    ASSERT_NE(w, nullptr);
+    w->showMaximized();
+    w->mnuDatenFehlerAnzeigen->trigger();
+    QApplication::processEvents();
+    QWidget* list = shownTopLevel("frmErrorLog");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(keptAbove(list, w), std::string());
+    QTreeWidget* tree = w->treExplorer;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(keptAbove(shownTopLevel("frmErrorLog"), w), std::string());
+    list->close();
+    QApplication::processEvents();
+
+    reports::frmReport* viewer = openReportViewer(w);
+    ASSERT_NE(viewer, nullptr);
+    pressF1(viewer);
+    QWidget* helpWindow = help::windowOf(app::HelpFile());
+    ASSERT_NE(helpWindow, nullptr);
+    EXPECT_EQ(keptAbove(helpWindow, viewer), std::string());
+    viewer->close();
+    QApplication::processEvents();
+    helpWindow = help::windowOf(app::HelpFile());
+    ASSERT_NE(helpWindow, nullptr);
+    EXPECT_TRUE(helpWindow->isVisible());
+    EXPECT_EQ(keptAbove(helpWindow, w), std::string());
+}
+
 // ---- Windows that fit the screen ----------------------------------------------------------------
 
 namespace {
