@@ -13,6 +13,9 @@
 #include "core/app/GlobalVars.h"
 #include "core/app/MainProgram.h"
 #include "core/data/ProjectCatalogue.h"
+#include "codes/KuerzelSchacht01Tab.h"
+#include "codes/KuerzelSchacht06Tab.h"
+#include "codes/KuerzelSchachtTab.h"
 #include "explorer/DialogManager.h"
 #include "mainwindow/frmMain.h"
 #include "masterdialogs/frmEinstellungen.h"
@@ -27,6 +30,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -420,3 +424,94 @@ TEST_F(AtTheWindows, TheSettingsTakeTheirDateWholeOrRefuseItAloud)
     });
     EXPECT_EQ(kept, QDate(2026, 3, 2));
 }
+
+// ---- Texts of the record shown -----------------------------------------------------------------------
+
+namespace {
+
+struct NewObservationCase {
+    const char* name;
+    DialogKind observations; // the observation dialog
+    int shownFirst;          // the observation it shows before
+    DialogKind run;          // the dialog whose run grid makes the new one
+    int record;              // its record
+    int tab;                 // the tab of the run grid
+};
+
+void PrintTo(const NewObservationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NewObservationTexts : public AtTheWindows, public ::testing::WithParamInterface<NewObservationCase> {};
+
+QAction* actionByText(QWidget* window, const QString& text)
+{
+    for (QAction* a : window->findChildren<QAction*>())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+// "Neuen Inspektionstext im Dialog erstellen..." of a run's observation grid opens the observation
+// dialog on a new observation without a code: it shows no long text and no units, not those of
+// the observation it showed before.
+TEST_P(NewObservationTexts, AreNotThoseOfThePreviousObservation)
+{
+    const NewObservationCase& c = GetParam();
+    ASSERT_NE(start(), nullptr);
+    DialogManager::instance().Show(c.observations, c.shownFirst, true);
+    QApplication::processEvents();
+    QWidget* observation = DialogManager::instance().FormWindow(c.observations);
+    ASSERT_NE(observation, nullptr);
+    auto* langtext = observation->findChild<QLabel*>(QStringLiteral("labLangtext"));
+    ASSERT_NE(langtext, nullptr);
+    const QString shownText = langtext->text();
+    ASSERT_FALSE(shownText.isEmpty());
+    const QString shownId = observation->findChild<QLineEdit*>(QStringLiteral("txtID"))->text();
+
+    DialogManager::instance().Show(c.run, c.record, true);
+    QApplication::processEvents();
+    QWidget* dialog = DialogManager::instance().FormWindow(c.run);
+    ASSERT_NE(dialog, nullptr);
+    activate(dialog);
+    dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(c.tab);
+    QApplication::processEvents();
+    QAction* neu = actionByText(dialog, QStringLiteral("Neuen Inspektionstext im Dialog erstellen..."));
+    ASSERT_NE(neu, nullptr);
+    neu->trigger();
+    QApplication::processEvents();
+    observation = DialogManager::instance().FormWindow(c.observations);
+    ASSERT_NE(observation, nullptr);
+    EXPECT_NE(observation->findChild<QLineEdit*>(QStringLiteral("txtID"))->text(), shownId);
+    // The manhole's new observation has the code "????" of its version, the section's none.
+    QString expected;
+    if (c.observations == DialogKind::InspektionSchacht) {
+        const ado::RecordsetPtr rs = catalogue().recordset(QStringLiteral("rsInspektionSchacht"));
+        const int32_t code = rs->value(QStringLiteral("Kuerzel_SchachtID")).toInt();
+        const QString version =
+            value(QStringLiteral("SELECT Untersuchung.VersionsNr FROM Untersuchung INNER JOIN USchacht ON "
+                                 "Untersuchung.ID = USchacht.UntersuchungID WHERE USchacht.ID = %1")
+                      .arg(c.record));
+        const std::optional<codes::ManholeCodeDetails> d =
+            version == QLatin1String("0196")   ? KuerzelSchachtTab().DetailsById(code)
+            : version == QLatin1String("0601") ? KuerzelSchacht01Tab().DetailsById(code)
+                                               : KuerzelSchacht06Tab().DetailsById(code);
+        ASSERT_TRUE(d.has_value()) << code;
+        expected = d->langtext;
+        ASSERT_NE(expected, shownText);
+    }
+    EXPECT_EQ(observation->findChild<QLabel*>(QStringLiteral("labLangtext"))->text(), expected);
+    for (const char* unit : {"labDimZusatz1", "labDimZusatz2"})
+        if (auto* label = observation->findChild<QLabel*>(QLatin1String(unit)); label && expected.isEmpty()) {
+            EXPECT_EQ(label->text(), QString()) << unit;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, NewObservationTexts,
+    ::testing::Values(NewObservationCase{"Section", DialogKind::Inspektion, 19, DialogKind::UHaltung, 1, 1},
+                      NewObservationCase{"Manhole", DialogKind::InspektionSchacht, 10, DialogKind::USchacht, 1, 1}),
+    [](const ::testing::TestParamInfo<NewObservationCase>& info) { return std::string(info.param.name); });
