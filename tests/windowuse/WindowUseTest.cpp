@@ -17,6 +17,8 @@
 #include "codes/KuerzelSchacht06Tab.h"
 #include "codes/KuerzelSchachtTab.h"
 #include "explorer/DialogManager.h"
+#include "explorer/TreeManager.h"
+#include "mainwindow/GridManager.h"
 #include "mainwindow/frmMain.h"
 #include "masterdialogs/frmEinstellungen.h"
 #include "masterdialogs/frmProjekt.h"
@@ -26,6 +28,7 @@
 #include "forms/MsgBoxRecorder.h"
 #include "help/Help.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -35,7 +38,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -515,3 +520,72 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NewObservationCase{"Section", DialogKind::Inspektion, 19, DialogKind::UHaltung, 1, 1},
                       NewObservationCase{"Manhole", DialogKind::InspektionSchacht, 10, DialogKind::USchacht, 1, 1}),
     [](const ::testing::TestParamInfo<NewObservationCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The cell of a column of the table view in the row of a record id ("" when the row is not shown).
+QString cellShown(Main* w, const QString& column, const QString& id)
+{
+    QAbstractItemModel* model = w->dgdExplorer->model();
+    if (!model)
+        return QString();
+    int col = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == column)
+            col = c;
+    for (int r = 0; r < model->rowCount() && col >= 0; ++r)
+        if (model->index(r, 0).data().toString() == id)
+            return model->index(r, col).data().toString();
+    return QString();
+}
+
+} // namespace
+
+// A run made in the section dialog ("neu/löschen" of a direction without a run) gets its first
+// observations; once the dialog is closed, the table view of the survey's runs counts them.
+TEST_F(AtTheWindows, TheTableViewCountsTheObservationsOfANewRunOnceItsDialogCloses)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    const QString section = value(QStringLiteral(
+        "SELECT TOP 1 UHaltung.ID FROM UHaltung INNER JOIN Untersuchung ON Untersuchung.ID = UHaltung.UntersuchungID "
+        "WHERE UHaltung.Anlagentyp = 1 AND UHaltung.Laenge IS NOT NULL AND NOT "
+        "EXISTS (SELECT * FROM Zustand WHERE Zustand.UHaltungID = UHaltung.ID AND Zustand.InspRichtung = 'O') "
+        "ORDER BY UHaltung.ID"));
+    ASSERT_FALSE(section.isEmpty());
+    const QString survey = value(QStringLiteral("SELECT UntersuchungID FROM UHaltung WHERE ID = ") + section);
+    const QString property = value(QStringLiteral("SELECT LiegenID FROM Untersuchung WHERE ID = ") + survey);
+    // The table of the survey's sections, chosen in the tree.
+    TreeLevel level = 1;
+    QTreeWidgetItem* node = TreeManager::instance()->MoveToNodeById(survey.toInt(), property.toInt(), level, true, true);
+    ASSERT_NE(node, nullptr);
+    QTreeWidget* tree = w->treExplorer;
+    tree->expandItem(node);
+    QApplication::processEvents();
+    ASSERT_GT(node->childCount(), 0);
+    tree->scrollToItem(node->child(0));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node->child(0)).center());
+    QApplication::processEvents();
+    ASSERT_EQ(w->Grid()->Level(), 3);
+
+    DialogManager::instance().Show(DialogKind::UHaltung, section.toInt(), true, QString(), QStringLiteral("UHaltung"));
+    QApplication::processEvents();
+    QWidget* dialog = DialogManager::instance().FormWindow(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    activate(dialog);
+    auto* newRun = dialog->findChild<QPushButton*>(QStringLiteral("btnNewDelO"));
+    ASSERT_NE(newRun, nullptr);
+    ASSERT_TRUE(newRun->isEnabled());
+    newRun->click();
+    QApplication::processEvents();
+    const QString run = value(QStringLiteral("SELECT ID FROM Zustand WHERE InspRichtung = 'O' AND UHaltungID = ") + section);
+    ASSERT_FALSE(run.isEmpty()) << boxes.prompts().join(QLatin1Char('|')).toStdString();
+    const QString observations = value(QStringLiteral("SELECT Count(*) FROM Inspektion WHERE ZustandID = ") + run);
+    ASSERT_NE(observations, QStringLiteral("0"));
+    auto* bar = dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"));
+    ASSERT_NE(bar, nullptr);
+    bar->button(QStringLiteral("close"))->trigger();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(cellShown(w, QStringLiteral("Inspektionstexte"), run), observations);
+}
