@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -44,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -588,4 +590,114 @@ TEST_F(AtTheWindows, TheTableViewCountsTheObservationsOfANewRunOnceItsDialogClos
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(cellShown(w, QStringLiteral("Inspektionstexte"), run), observations);
+}
+
+// ---- The code picker of ISYBAU 96 and 2001 -----------------------------------------------------------
+
+namespace {
+
+// Empty when the box shows its whole text: on its one line, or in the lines it wraps it into.
+QString cutText(QWidget* box)
+{
+    if (!box || !box->isVisible())
+        return QString();
+    QString text;
+    bool cut = false;
+    if (auto* line = qobject_cast<QLineEdit*>(box)) {
+        text = line->text();
+        const QMargins m = line->textMargins();
+        // the frame and the line edit's own margin of 2 pixels on either side
+        const int room = line->contentsRect().width() - m.left() - m.right() - 2 * 2;
+        cut = line->fontMetrics().horizontalAdvance(text) > room;
+    } else if (auto* label = qobject_cast<QLabel*>(box)) {
+        text = label->text();
+        const int room = label->contentsRect().width() - 2 * label->margin() - label->indent();
+        if (label->wordWrap()) {
+            const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room, 10000),
+                                                                   Qt::TextWordWrap | int(label->alignment()), text);
+            cut = needed.height() > label->contentsRect().height() || needed.width() > room;
+        } else {
+            cut = label->fontMetrics().horizontalAdvance(text) > room;
+        }
+    }
+    return cut ? box->objectName() + QStringLiteral(": ") + text : QString();
+}
+
+void clickRow(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    QApplication::processEvents();
+}
+
+// The picker of an observation's code, opened by the code button of its observation dialog.
+void onPicker(DialogKind kind, int observation, const std::function<void(QDialog&)>& action)
+{
+    DialogManager::instance().Show(kind, observation, true);
+    QApplication::processEvents();
+    QWidget* dialog = DialogManager::instance().FormWindow(kind);
+    ASSERT_NE(dialog, nullptr);
+    ModalDialogs modal([&](QDialog& d) {
+        AtTheWindows::activate(&d);
+        action(d);
+        d.reject();
+    });
+    dialog->findChild<QPushButton*>(QStringLiteral("btnSelKuerzel"))->click();
+    QApplication::processEvents();
+    ASSERT_EQ(modal.captions, QStringList{QStringLiteral("Kürzeleingabe")});
+}
+
+} // namespace
+
+// The picker of ISYBAU 96 and 2001 shows the whole meaning of every character its lists offer and
+// the whole long text of the code chosen, and the id of a code chosen from its lists; the code box
+// lets Tab through.
+TEST_F(AtTheWindows, TheCodePickerShowsItsWholeTextsAndTheIdOfTheCodeChosen)
+{
+    ASSERT_NE(start(), nullptr);
+    QStringList cut;
+    QStringList ids;
+    QString tabbedTo;
+    onPicker(DialogKind::Inspektion, 19, [&](QDialog& d) {
+        std::array<QListWidget*, 4> lists{};
+        for (int i = 0; i < 4; ++i) {
+            lists[i] = d.findChild<QListWidget*>(QStringLiteral("lstStelle%1").arg(i));
+            ASSERT_NE(lists[i], nullptr);
+        }
+        auto* code = d.findChild<QLineEdit*>(QStringLiteral("txtKuerzel"));
+        auto* id = d.findChild<QLineEdit*>(QStringLiteral("txtId"));
+        ASSERT_NE(code, nullptr);
+        ASSERT_NE(id, nullptr);
+        const auto look = [&] {
+            for (int i = 0; i < 4; ++i)
+                cut << cutText(d.findChild<QWidget*>(QStringLiteral("txtStelle%1").arg(i)));
+            cut << cutText(d.findChild<QWidget*>(QStringLiteral("txtLangtext")));
+        };
+        // Every first character, and every character of the positions after the first one.
+        for (int r = 0; r < lists[0]->count(); ++r) {
+            clickRow(lists[0], r);
+            look();
+            const QString known = value(QStringLiteral("SELECT ID FROM Kuerzel WHERE Kuerzel = '%1' AND ID < 15000")
+                                            .arg(code->text()));
+            if (!known.isEmpty() && id->text() != known)
+                ids << code->text() + QStringLiteral("=") + id->text();
+            for (int i = 1; i < 4; ++i)
+                for (int s = 0; s < lists[i]->count(); ++s) {
+                    clickRow(lists[i], s);
+                    look();
+                }
+        }
+        code->setFocus(Qt::MouseFocusReason);
+        code->selectAll();
+        typeKeys(QStringLiteral("bab"));
+        press(Qt::Key_Tab);
+        tabbedTo = focusName();
+    });
+    cut.removeAll(QString());
+    cut.removeDuplicates();
+    EXPECT_EQ(cut.join(QLatin1Char('|')), QString());
+    EXPECT_EQ(ids.join(QLatin1Char('|')), QString());
+    EXPECT_NE(tabbedTo, QStringLiteral("txtKuerzel"));
+    EXPECT_FALSE(tabbedTo.isEmpty());
 }
