@@ -22,6 +22,9 @@
 #include "mainwindow/frmMain.h"
 #include "masterdialogs/frmEinstellungen.h"
 #include "masterdialogs/frmProjekt.h"
+#include "reports/CFQReport.h"
+#include "reports/frmBerichte.h"
+#include "reports/frmReport.h"
 
 #include "ado/Connection.h"
 #include "controls/FqDBNavigation.h"
@@ -30,7 +33,16 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QAbstractButton>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMap>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -47,6 +59,7 @@
 
 #include <array>
 #include <functional>
+#include <iostream>
 #include <optional>
 
 // The start routine of the program (main.cpp, built into this test without its entry point).
@@ -78,16 +91,24 @@ const bool largeScreen = [] {
 // Beenden ends it.
 class AtTheWindows : public ::testing::Test {
 public:
-    void SetUp() override { app::setProgramFolder(testenv::programDir()); }
+    void SetUp() override
+    {
+        app::setProgramFolder(testenv::programDir());
+        reports::setDefinitionFolder(testenv::programDir() + QStringLiteral("/reports"));
+    }
     void TearDown() override
     {
         help::closeAll();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<reports::frmReport*>(top) && top->isVisible())
+                top->close();
         if (Main* w = main())
             w->cmdBeenden();
         QApplication::processEvents();
         if (GlobalVars::exists())
             EndProgram();
         mainprogram::setCommandLine(QString());
+        reports::setDefinitionFolder(QString());
     }
     Main* start(const QString& sql = QString())
     {
@@ -700,4 +721,207 @@ TEST_F(AtTheWindows, TheCodePickerShowsItsWholeTextsAndTheIdOfTheCodeChosen)
     EXPECT_EQ(ids.join(QLatin1Char('|')), QString());
     EXPECT_NE(tabbedTo, QStringLiteral("txtKuerzel"));
     EXPECT_FALSE(tabbedTo.isEmpty());
+}
+
+// ---- Windows opened together -------------------------------------------------------------------------
+
+namespace {
+
+// Empty when the window lies within the free area of its screen below the main window's menu bar.
+QString outsideFreeArea(const QWidget* window, Main* w)
+{
+    QRect area = window->screen()->availableGeometry();
+    const QWidget* bar = w->menuBar();
+    area.setTop(bar->mapToGlobal(QPoint(0, bar->height())).y());
+    const QRect frame = window->frameGeometry();
+    if (area.contains(frame))
+        return QString();
+    return QStringLiteral("%1 %2x%3+%4+%5 outside %6x%7+%8+%9")
+        .arg(window->objectName()).arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())
+        .arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
+}
+
+// The windows of the program shown besides the main window.
+QList<QWidget*> shownWindows(Main* w)
+{
+    QList<QWidget*> shown;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != w && top->isVisible() && top->isWindow() && top->windowType() != Qt::Popup &&
+            top->windowType() != Qt::ToolTip)
+            shown << top;
+    return shown;
+}
+
+// Berichte > Daten with two reports of the survey 2006 chosen: two viewers at once.
+void openTwoReports(Main* w)
+{
+    ModalDialogs modal([](QDialog& d) {
+        if (auto* choice = dynamic_cast<reports::frmBerichte*>(&d)) {
+            for (auto [list, text] : {std::pair{choice->cmbLiegenschaft, "Beispiel-Liegenschaft"},
+                                      std::pair{choice->cmbUntersuchung, "Untersuchung 2006"}}) {
+                const int index = list->findText(QString::fromUtf8(text));
+                list->setCurrentIndex(index);
+                emit list->activated(index);
+            }
+            choice->check({11, 13});
+            choice->cmdOK->click();
+        }
+    });
+    w->mnuBerichteAnzeigen->trigger();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// On a fresh settings file, the windows opened one after the other (every record dialog at once
+// through Dialoge > Alle anzeigen, the selection window, the section graphic, two report viewers
+// at once) each lie within the free area below the main menu, and none opens where another one
+// already is: each new one is placed a step further down and to the right.
+TEST_F(AtTheWindows, WindowsOpenedTogetherAreCascadedOnTheFreeArea)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    w->mnuDialogeOpenAll->trigger();
+    QApplication::processEvents();
+    w->mnuDatenAuswahl->trigger();
+    w->mnuBerichteHaltungsgrafik->trigger();
+    QApplication::processEvents();
+    openTwoReports(w);
+    const QList<QWidget*> shown = shownWindows(w);
+    ASSERT_GE(shown.size(), 12);
+    QStringList outside;
+    QStringList together;
+    const auto look = [&] {
+        outside.clear();
+        together.clear();
+        QMap<QString, QStringList> byPosition;
+        for (QWidget* window : shown) {
+            outside << outsideFreeArea(window, w);
+            const QPoint at = window->frameGeometry().topLeft();
+            byPosition[QStringLiteral("%1,%2").arg(at.x()).arg(at.y())] << window->objectName();
+        }
+        outside.removeAll(QString());
+        for (auto it = byPosition.cbegin(); it != byPosition.cend(); ++it)
+            if (it.value().size() > 1)
+                together << it.key() + QLatin1Char('=') + it.value().join(QLatin1Char(','));
+        return outside.isEmpty() && together.isEmpty();
+    };
+    // (under a window manager the windows are placed again once they are framed)
+    (void)QTest::qWaitFor(look, 3000);
+    EXPECT_EQ(outside.join(QLatin1Char('|')), QString());
+    EXPECT_EQ(together.join(QLatin1Char('|')), QString());
+}
+
+// A box that a button of a dialog asks for (the delete question of the survey dialog's bar) opens
+// centred on that dialog, not on the main window that owns both.
+TEST_F(AtTheWindows, ABoxOpensCentredOnTheWindowWhoseButtonAskedForIt)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    QDialog* survey = openDialog(DialogKind::Untersuchung);
+    ASSERT_NE(survey, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(survey));
+    // The dialog away from the middle of the main window.
+    survey->move(w->geometry().topLeft() + QPoint(40, 120));
+    QApplication::processEvents();
+    activate(survey);
+    QPoint boxCentre;
+    QString caption;
+    forms::setMsgBoxHandler(nullptr);
+    const QPoint dialogCentre = survey->frameGeometry().center();
+    QTimer poll;
+    int polls = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        boxCentre = box->frameGeometry().center();
+        caption = box->windowTitle();
+        // (under a window manager the box is placed again once it is framed)
+        if ((boxCentre - dialogCentre).manhattanLength() > 4 && ++polls < 60)
+            return;
+        poll.stop();
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::NoRole)
+                b->click();
+    });
+    poll.start(50);
+    survey->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"))->button(QStringLiteral("delete"))->trigger();
+    QApplication::processEvents();
+    forms::setMsgBoxHandler(&boxes);
+    EXPECT_EQ(caption, QStringLiteral("Löschen"));
+    EXPECT_LE((boxCentre - dialogCentre).manhattanLength(), 4)
+        << boxCentre.x() << "," << boxCentre.y() << " over " << dialogCentre.x() << "," << dialogCentre.y();
+}
+
+// ---- Pictures under a real X server ---------------------------------------------------------------
+
+namespace {
+
+QString frameText(const QWidget* w)
+{
+    const QRect f = w->frameGeometry();
+    return QStringLiteral("%1 %2x%3+%4+%5").arg(w->objectName()).arg(f.width()).arg(f.height()).arg(f.x()).arg(f.y());
+}
+
+} // namespace
+
+// With FQ_SCREENS naming a folder (and a real X server with a window manager as the display): the
+// windows of this file as PNG files in that folder, and their frames on the standard output.
+TEST_F(AtTheWindows, ScreenPictures)
+{
+    const QString folder = qEnvironmentVariable("FQ_SCREENS");
+    if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "FQ_SCREENS and a display are needed";
+    QDir().mkpath(folder);
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(800);
+    const auto shoot = [&](const QString& name) {
+        QTest::qWait(700);
+        QApplication::processEvents();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(folder).filePath(name + QStringLiteral(".png"))));
+        QStringList frames;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                frames << frameText(top);
+        std::cout << name.toStdString() << ": " << frames.join(QStringLiteral(" | ")).toStdString() << std::endl;
+    };
+    shoot(QStringLiteral("main-window"));
+
+    // Two reports of Berichte > Daten at once.
+    openTwoReports(w);
+    shoot(QStringLiteral("two-report-viewers"));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<reports::frmReport*>(top) && top->isVisible())
+            top->close();
+
+    // Every record dialog at once (Dialoge > Alle anzeigen) on a fresh settings file.
+    w->mnuDialogeOpenAll->trigger();
+    QApplication::processEvents();
+    shoot(QStringLiteral("all-dialogs"));
+    w->mnuDatenAuswahl->trigger();
+    w->mnuBerichteHaltungsgrafik->trigger();
+    QApplication::processEvents();
+    shoot(QStringLiteral("all-dialogs-selection-graphic"));
+
+    // A box asked for by a button of a dialog: the delete question of the survey dialog's bar.
+    QWidget* survey = DialogManager::instance().FormWindow(DialogKind::Untersuchung);
+    ASSERT_NE(survey, nullptr);
+    activate(survey);
+    forms::setMsgBoxHandler(nullptr);
+    QTimer::singleShot(1200, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shoot(QStringLiteral("box-over-its-dialog"));
+            box->reject();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QLatin1String("&Nein") || b->text() == QLatin1String("Nein"))
+                    b->click();
+        }
+    });
+    survey->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"))->button(QStringLiteral("delete"))->trigger();
+    QApplication::processEvents();
+    forms::setMsgBoxHandler(&boxes);
+    shoot(QStringLiteral("after-box"));
 }
