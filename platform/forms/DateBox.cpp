@@ -24,6 +24,7 @@ DateBox::DateBox(QWidget* parent) : QLineEdit(parent)
     open->setToolTip(QStringLiteral("Kalender"));
     connect(open, &QAction::triggered, this, &DateBox::showCalendar);
     connect(this, &QLineEdit::textEdited, this, &DateBox::dateEdited);
+    connect(this, &QLineEdit::textEdited, this, [this] { m_refused.clear(); });
 }
 
 DateBox::~DateBox()
@@ -96,9 +97,13 @@ bool DateBox::checkInput()
             clear();
         return true;
     }
-    // The box takes the activation while it is shown: the focus leaving meanwhile asks nothing again.
-    if (m_checking)
+    // The box takes the activation while it is shown: the focus leaving meanwhile asks nothing again;
+    // nor does the window getting the activation back (a record dialog reads its row again then,
+    // which writes what the user changed), until the user changes the text or comes back into
+    // the field.
+    if (m_checking || text() == m_refused)
         return false;
+    m_refused = text();
     m_checking = true;
     MsgBox(refusalText(), vbOKOnly, QString(), window());
     m_checking = false;
@@ -123,6 +128,16 @@ void DateBox::keyPressEvent(QKeyEvent* event)
         checkInput();
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void DateBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    // The user coming back into the field hears of a text that is no date again.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason)
+        m_refused.clear();
 }
 
 void DateBox::focusOutEvent(QFocusEvent* event)

@@ -44,7 +44,7 @@ public:
     bool holdsDateOrNothing() const;
     // The check of the text as the user leaves the field: empty or a date passes (a date is shown
     // again in the display format); any other text gives the box of refusalText() over the window
-    // and false.
+    // and false (the box once for a text, until the user changes it or comes back into the field).
     bool checkInput();
     static QString refusalText();
     // Whether the field checks its text itself when the user leaves it (on unless a binding checks
@@ -66,6 +66,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
@@ -76,6 +77,7 @@ private:
     QTime m_time;
     bool m_checksOnLeave = true;
     bool m_checking = false;
+    QString m_refused; // the text refused last, told once until the user changes it
     QPointer<QWidget> m_popup;
     QPointer<QCalendarWidget> m_calendar;
 };

@@ -24,11 +24,14 @@
 #include "masterdialogs/frmProjekt.h"
 #include "reports/CFQReport.h"
 #include "reports/frmBerichte.h"
+#include "reports/dlgPrint.h"
 #include "reports/frmReport.h"
 
 #include "ado/Connection.h"
 #include "controls/FqDBNavigation.h"
+#include "forms/DateBox.h"
 #include "forms/MsgBoxRecorder.h"
+#include "report/Printers.h"
 #include "help/Help.h"
 
 #include <QAbstractItemModel>
@@ -50,6 +53,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QCalendarWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -379,6 +384,12 @@ TEST_P(DateTypedWhole, IsTakenWholeOrRefusedAloud)
     if (!c.stored) {
         EXPECT_EQ(boxes.prompts(), QStringList{refusal});
         EXPECT_TRUE(field->isAncestorOf(QApplication::focusWidget()) || field->hasFocus()) << focusName().toStdString();
+        EXPECT_EQ(value(storedSql), before);
+        // The user goes to the main window and back (the dialog reads its row again): no second box.
+        activate(main());
+        activate(dialog);
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.prompts(), QStringList{refusal});
         EXPECT_EQ(value(storedSql), before);
         return;
     }
@@ -752,20 +763,25 @@ QList<QWidget*> shownWindows(Main* w)
     return shown;
 }
 
+// The report selection answered: the sample's property, a survey and the reports of the kinds.
+void chooseReports(reports::frmBerichte& choice, const char* survey, const QList<int16_t>& kinds)
+{
+    for (auto [list, text] : {std::pair{choice.cmbLiegenschaft, "Beispiel-Liegenschaft"},
+                              std::pair{choice.cmbUntersuchung, survey}}) {
+        const int index = list->findText(QString::fromUtf8(text));
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+    choice.check(kinds);
+    choice.cmdOK->click();
+}
+
 // Berichte > Daten with two reports of the survey 2006 chosen: two viewers at once.
 void openTwoReports(Main* w)
 {
     ModalDialogs modal([](QDialog& d) {
-        if (auto* choice = dynamic_cast<reports::frmBerichte*>(&d)) {
-            for (auto [list, text] : {std::pair{choice->cmbLiegenschaft, "Beispiel-Liegenschaft"},
-                                      std::pair{choice->cmbUntersuchung, "Untersuchung 2006"}}) {
-                const int index = list->findText(QString::fromUtf8(text));
-                list->setCurrentIndex(index);
-                emit list->activated(index);
-            }
-            choice->check({11, 13});
-            choice->cmdOK->click();
-        }
+        if (auto* choice = dynamic_cast<reports::frmBerichte*>(&d))
+            chooseReports(*choice, "Untersuchung 2006", {11, 13});
     });
     w->mnuBerichteAnzeigen->trigger();
     QApplication::processEvents();
@@ -858,6 +874,25 @@ TEST_F(AtTheWindows, ABoxOpensCentredOnTheWindowWhoseButtonAskedForIt)
 
 namespace {
 
+// The folder FQ_SCREENS names (made when missing); empty without it or without a real display.
+QString picturesFolder()
+{
+    const QString folder = qEnvironmentVariable("FQ_SCREENS");
+    if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return QString();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// The whole screen as <folder>/<name>.png, once the windows have settled.
+void shootScreen(const QString& folder, const QString& name)
+{
+    QTest::qWait(700);
+    QApplication::processEvents();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QDir(folder).filePath(name + QStringLiteral(".png"))));
+}
+
 QString frameText(const QWidget* w)
 {
     const QRect f = w->frameGeometry();
@@ -870,18 +905,14 @@ QString frameText(const QWidget* w)
 // windows of this file as PNG files in that folder, and their frames on the standard output.
 TEST_F(AtTheWindows, ScreenPictures)
 {
-    const QString folder = qEnvironmentVariable("FQ_SCREENS");
-    if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+    const QString folder = picturesFolder();
+    if (folder.isEmpty())
         GTEST_SKIP() << "FQ_SCREENS and a display are needed";
-    QDir().mkpath(folder);
     Main* w = start();
     ASSERT_NE(w, nullptr);
     QTest::qWait(800);
     const auto shoot = [&](const QString& name) {
-        QTest::qWait(700);
-        QApplication::processEvents();
-        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
-            QDir(folder).filePath(name + QStringLiteral(".png"))));
+        shootScreen(folder, name);
         QStringList frames;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible())
@@ -924,4 +955,144 @@ TEST_F(AtTheWindows, ScreenPictures)
     QApplication::processEvents();
     forms::setMsgBoxHandler(&boxes);
     shoot(QStringLiteral("after-box"));
+}
+
+// With FQ_SCREENS and a real X server: the windows mended here, reached from the main window as a
+// user reaches them, as PNG files in that folder.
+TEST_F(AtTheWindows, ScreenPicturesOfTheWindowsAsTheUserTypes)
+{
+    const QString folder = picturesFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "FQ_SCREENS and a display are needed";
+    Main* w = start(QStringLiteral("INSERT INTO FehlerLog (Nummer, Fehlerbeschreibung, Datum) "
+                                   "VALUES (201, 'Datum fehlt', '2024-01-01 10:00:00')"));
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(800);
+    const auto shoot = [&](const QString& name) { shootScreen(folder, name); };
+    const auto pressF1 = [&](QWidget* window, const QString& name) {
+        activate(window);
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_F1);
+        QApplication::processEvents();
+        shoot(name);
+        help::closeAll();
+    };
+    // The real boxes, not the recorder's.
+    forms::setMsgBoxHandler(nullptr);
+
+    const auto onNextBox = [&](const QString& name) {
+        QTimer::singleShot(900, [&, name] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shoot(name);
+                box->buttons().value(0)->click();
+            }
+        });
+    };
+
+    // Dialoge > Projekt, typed into by keys.
+    {
+        ModalDialogs modal([&](QDialog& d) {
+            activate(&d);
+            clickInto(d.findChild<QLineEdit*>(QStringLiteral("txtPLZ")));
+            press(Qt::Key_A, Qt::ControlModifier);
+            typeKeys(QStringLiteral("70173"));
+            press(Qt::Key_Tab);
+            typeKeys(QStringLiteral("Stuttgart"));
+            shoot(QStringLiteral("project-dialog-typed"));
+            d.reject();
+        });
+        w->mnuDialogeProjekt->trigger();
+        QApplication::processEvents();
+    }
+    // The survey-day dialog: the date typed whole, its calendar, an impossible date, its help.
+    QDialog* day = openDialog(DialogKind::Untersuchungstag);
+    ASSERT_NE(day, nullptr);
+    auto* date = day->findChild<forms::DateBox*>(QStringLiteral("dtpUtagDatum"));
+    ASSERT_NE(date, nullptr);
+    enterDate(date, Entry::SelectAllAndType, QStringLiteral("02.03.2026"));
+    shoot(QStringLiteral("survey-day-date-typed"));
+    date->showCalendar();
+    shoot(QStringLiteral("survey-day-calendar"));
+    date->calendar()->window()->hide();
+    enterDate(date, Entry::SelectAllAndType, QStringLiteral("31.02.2026"));
+    onNextBox(QStringLiteral("survey-day-impossible-date"));
+    press(Qt::Key_Tab);
+    QTest::qWait(1800);
+    enterDate(date, Entry::SelectAllAndType, QStringLiteral("02.03.2026"));
+    pressF1(day, QStringLiteral("survey-day-help"));
+    // The help of the selection window, the film dialog and the property dialog's tab "Bewertung".
+    w->mnuDatenAuswahl->trigger();
+    QApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("frmAuswahl") && top->isVisible())
+            pressF1(top, QStringLiteral("selection-window-help"));
+    QDialog* film = openDialog(DialogKind::Film);
+    ASSERT_NE(film, nullptr);
+    pressF1(film, QStringLiteral("film-dialog-help"));
+    QDialog* property = openDialog(DialogKind::Liegenschaft);
+    ASSERT_NE(property, nullptr);
+    auto* tabs = property->findChild<QTabWidget*>(QStringLiteral("sstab"));
+    tabs->setCurrentIndex(1);
+    tabs->tabBar()->setFocus(Qt::MouseFocusReason);
+    pressF1(property, QStringLiteral("property-dialog-rating-tab-help"));
+    DialogManager::instance().DeleteAll();
+    QApplication::processEvents();
+
+    // The error list after a click into the tree.
+    w->mnuDatenFehlerAnzeigen->trigger();
+    QApplication::processEvents();
+    QTest::qWait(500);
+    QTreeWidget* tree = w->treExplorer;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+    shoot(QStringLiteral("error-list-after-a-click-into-the-tree"));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("frmErrorLog") && top->isVisible())
+            top->close();
+
+    // A new observation from a run grid, and the code picker with a code chosen from its lists.
+    DialogManager::instance().Show(DialogKind::Inspektion, 19, true);
+    DialogManager::instance().Show(DialogKind::UHaltung, 1, true, QString(), QStringLiteral("UHaltung"));
+    QApplication::processEvents();
+    QWidget* section = DialogManager::instance().FormWindow(DialogKind::UHaltung);
+    ASSERT_NE(section, nullptr);
+    section->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(1);
+    actionByText(section, QStringLiteral("Neuen Inspektionstext im Dialog erstellen..."))->trigger();
+    QApplication::processEvents();
+    shoot(QStringLiteral("new-observation-from-the-run-grid"));
+    DialogManager::instance().DeleteAll();
+    QApplication::processEvents();
+    onPicker(DialogKind::Inspektion, 19, [&](QDialog& d) {
+        auto* first = d.findChild<QListWidget*>(QStringLiteral("lstStelle0"));
+        for (int r = 0; r < first->count(); ++r)
+            if (first->item(r)->text() == QLatin1String("D"))
+                clickRow(first, r);
+        auto* second = d.findChild<QListWidget*>(QStringLiteral("lstStelle1"));
+        for (int r = 0; r < second->count(); ++r)
+            if (second->item(r)->text() == QLatin1String("E"))
+                clickRow(second, r);
+        shoot(QStringLiteral("code-picker-chosen-from-its-lists"));
+    });
+    DialogManager::instance().DeleteAll();
+    QApplication::processEvents();
+
+    // A report printed into the PDF file of the print set-up, and the box that says where it went.
+    const QString pdf = QDir(testenv::makeTempSubdir(QStringLiteral("bilder"))).filePath(QStringLiteral("Ausgabe.pdf"));
+    report::setChosenPrinter(QString());
+    report::setChosenPdfFile(pdf);
+    {
+        ModalDialogs modal([&](QDialog& d) {
+            if (auto* choice = dynamic_cast<reports::frmBerichte*>(&d)) {
+                chooseReports(*choice, "Untersuchung 1996", {3});
+            } else if (auto* print = dynamic_cast<reports::dlgPrint*>(&d)) {
+                shoot(QStringLiteral("print-dialog-into-the-pdf-of-the-set-up"));
+                print->OKButton->click();
+            } else if (auto* box = qobject_cast<QMessageBox*>(&d)) {
+                shoot(QStringLiteral("pdf-written-box"));
+                box->buttons().value(0)->click();
+            }
+        });
+        w->mnuDateiDruckenBericht->trigger();
+        QApplication::processEvents();
+    }
+    report::forgetChosenPrinter();
+    forms::setMsgBoxHandler(&boxes);
 }
