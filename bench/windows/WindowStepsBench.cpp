@@ -10,7 +10,8 @@
 //    beside the bare twin of the close (the same rows deleted by one SQLite statement);
 //  - the selection window's "aktuelle Haltungs-/Leitungs-Auswahl einfügen" of the 1,000 sections of
 //    two surveys of one version (the section table filtered to them) into an empty selection;
-//  - the table view of the sections of one survey (the command of level 3 requeried for it);
+//  - the table view of the sections of one survey (the command of level 3 requeried for it, as the
+//    section dialog's close reads it again), beside the bare SQLite read of the same statement;
 //  - the classification from the windows, from the press of OK in the parameters (confirmed as
 //    shown) to the end of the command, the error list it opens included: a survey of ISYBAU 2006 chosen in
 //    the tree, Daten > Bewertung > Untersuchung (the classifiers of every version, as the tree runs them);
@@ -54,6 +55,8 @@
 #include "forms/MsgBoxRecorder.h"
 #include "forms/Progress.h"
 #include "registry/RegistryStore.h"
+#include "jetsql/JetSql.h"
+#include "support/BareStep.h"
 #include "support/BenchProject.h"
 #include "support/PairedRounds.h"
 #include "support/ProjectGenerator.h"
@@ -341,7 +344,7 @@ ErrorListSteps errorListSteps(int findings, bool listFirst, bool byKeys = false)
 
 struct Round {
     Spent checkWindow, checkHeadless;
-    double sortQuelle = 0, closeList = 0, closeBare = 0, selection = 0, table = 0;
+    double sortQuelle = 0, closeList = 0, closeBare = 0, selection = 0, table = 0, tableBare = 0;
     int selectionSections = 0;
     // the classification of a survey of ISYBAU 2006 from the tree and of the surveys of a property
     // from the table view, each beside its headless twin
@@ -589,7 +592,9 @@ Round round(Program& program, const QString& checkPath, const QString& generated
         std::fprintf(stderr, "the selection holds %d sections of %d filtered\n", inserted, filtered);
     r.selectionSections = filtered;
 
-    // the table view of the sections of one survey
+    // the table view of the sections of one survey (as it is read again when the section dialog
+    // closes), beside its bare twin: the command's statement, as the data layer gives it to
+    // SQLite, read whole by SQLite alone on the same connection
     const ado::RecordsetPtr grid = DE::instance().recordset(QStringLiteral("rsGridUHaltung"));
     const int survey = scalar(QStringLiteral("SELECT ID FROM Untersuchung ORDER BY ID LIMIT 1")).toInt();
     r.table = seconds([&grid, survey] {
@@ -597,6 +602,21 @@ Round round(Program& program, const QString& checkPath, const QString& generated
         grid->requery();
         grid->moveLast();
     });
+    {
+        sqlite3* db = catalogue().connFQ()->handle();
+        const QByteArray sql =
+            jetsql::translate(DE::commandByName(QStringLiteral("GridUHaltung"))->statement(),
+                              jetsql::SchemaNames::fromDatabase(db))
+                .sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "the table view's statement: %s\n", sqlite3_errmsg(db));
+            std::exit(1);
+        }
+        sqlite3_bind_text(st, 1, QByteArray::number(survey).constData(), -1, SQLITE_TRANSIENT);
+        r.tableBare = seconds([st] { benchmark::DoNotOptimize(benchsupport::stepAndTouch(st)); });
+        sqlite3_finalize(st);
+    }
 
     // the classification from the windows and its headless twin, each on a fresh copy of the
     // generated project (the first classification of its records); which goes first changes every
@@ -654,7 +674,7 @@ void BM_WindowSteps(benchmark::State& state)
     QFile::remove(path);
     QFile::copy(generated, path);
     QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    std::vector<double> sortQuelle, closeList, closeBare, selection, table;
+    std::vector<double> sortQuelle, closeList, closeBare, selection, table, tableBare;
     Sides check, tree, grid;
     {
         Program program(path);
@@ -676,12 +696,13 @@ void BM_WindowSteps(benchmark::State& state)
             closeBare.push_back(r.closeBare);
             selection.push_back(r.selection);
             table.push_back(r.table);
+            tableBare.push_back(r.tableBare);
             std::printf(
                 "windows %dk round: check from the menu %s; error list of %d findings sorted by Quelle "
                 "%.3f s, closed %.3f s (bare SQLite delete of the same rows %.3f s); %d sections into a "
-                "selection %.3f s; table view of one survey %.3f s\n",
+                "selection %.3f s; table view of one survey %.3f s (bare SQLite read of its statement %.3f s)\n",
                 thousands, qPrintable(Sides::line(r.checkWindow, r.checkHeadless)), kFindings, r.sortQuelle,
-                r.closeList, r.closeBare, r.selectionSections, r.selection, r.table);
+                r.closeList, r.closeBare, r.selectionSections, r.selection, r.table, r.tableBare);
             std::printf("windows %dk round: classification of a survey of ISYBAU 2006 from the tree (%lld "
                         "observations) %s; of the %d surveys of a property from the table view (%lld "
                         "observations of ISYBAU 96 and 2001) %s\n",
@@ -695,9 +716,9 @@ void BM_WindowSteps(benchmark::State& state)
     std::printf(
         "windows %dk medians of %zu rounds: check from the menu %s; sort by Quelle %.3f s; closing the "
         "error list %.3f s (bare delete %.3f s); selection insert %.3f s; table view of one survey "
-        "%.3f s\n",
+        "%.3f s (bare read %.3f s)\n",
         thousands, sortQuelle.size(), qPrintable(check.medians()), median(sortQuelle), median(closeList),
-        median(closeBare), median(selection), median(table));
+        median(closeBare), median(selection), median(table), median(tableBare));
     std::printf(
         "windows %dk medians of %zu rounds: classification of a survey of ISYBAU 2006 from the tree %s; "
         "of the surveys of a property from the table view %s\n",

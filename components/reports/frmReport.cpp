@@ -97,9 +97,11 @@ bool frmReport::printWithDialog(QWidget* owner)
     report::Report& r = report();
     dlgPrint dlg;
     const QString printer = r.PrinterName().isEmpty() ? report::defaultPrinterName() : r.PrinterName();
-    // Without a printer the report goes into a PDF file.
+    // Without a printer the report goes into a PDF file: the one of the print set-up when it chose
+    // one, else one asked for.
     const bool toPdf = printer.isEmpty();
-    dlg.lblDrucker->setText(toPdf ? kNoPrinter : printer);
+    const QString chosenPdf = toPdf ? report::chosenPdfFile() : QString();
+    dlg.lblDrucker->setText(!toPdf ? printer : chosenPdf.isEmpty() ? kNoPrinter : report::chosenPdfTarget());
     const QString title = r.text(QStringLiteral("txtReportTitel"));
     dlg.lblReportName->setText(title.trimmed().isEmpty() ? reportTitle : title);
     runModal(dlg, owner);
@@ -113,8 +115,10 @@ bool frmReport::printWithDialog(QWidget* owner)
     }
     request.copies = typedNumber(dlg.txtAnzahl->text());
     request.collate = dlg.chkSortieren->isChecked();
+    if (toPdf && !chosenPdf.isEmpty())
+        return CRViewer->WritePdf(request.fromPage, request.toPage, chosenPdf);
     if (toPdf)
-        return CRViewer->ExportPdf(request.fromPage, request.toPage, report::chosenPdfFile());
+        return CRViewer->ExportPdf(request.fromPage, request.toPage);
     r.PrintOut(request);
     return true;
 }

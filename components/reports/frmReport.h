@@ -48,9 +48,10 @@ public:
     QString helpFile;
 
     // The print dialog over the owner, then the report printed as chosen there; false when the
-    // dialog was cancelled. Without a printer the dialog says so and OK asks for a PDF file into
-    // which the pages chosen are written (the file named in the print set-up proposed; false when
-    // that is cancelled). Errors reach the caller.
+    // dialog was cancelled. The print set-up's choice of a PDF file is named in the dialog and OK
+    // writes the pages chosen into that file; without a printer otherwise the dialog says so and
+    // OK asks for the PDF file (false when that is cancelled). A file written is told. Errors
+    // reach the caller.
     bool printWithDialog(QWidget* owner);
     static inline const QString kNoPrinter =
         QStringLiteral("Kein Drucker installiert: Ausgabe als PDF-Datei");

@@ -271,6 +271,11 @@ bool frmHltgGrafik::ChoosePrintTarget(QWidget* owner)
         if (!m_printerName.isEmpty())
             return true;
     }
+    // The PDF file the set-up chose serves every print of the run.
+    if (!report::chosenPdfFile().isEmpty()) {
+        m_pdfFile = report::chosenPdfFile();
+        return true;
+    }
     forms::FileDialogOptions o;
     o.title = QStringLiteral("Haltungsgrafik drucken");
     o.filter = QStringLiteral("PDF-Dateien (*.pdf)|*.pdf|");
@@ -318,6 +323,9 @@ void frmHltgGrafik::EndPrinting(bool events)
         m_lastPages = m_job->pages();
         m_job->end();
         m_job.reset();
+        // A print into a PDF file says where the file went.
+        if (!m_pdfFile.isEmpty() && m_lastPages > 0)
+            report::TellPdfWritten(m_pdfFile, isVisible() ? this : nullptr);
     }
     if (events)
         emit EndPrintingRaised();

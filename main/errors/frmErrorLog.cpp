@@ -73,7 +73,9 @@ constexpr DialogOfTable kDialogs[] = {
 } // namespace
 
 frmErrorLog::frmErrorLog(QWidget* owner, ado::RecordsetPtr rows)
-    : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    // A tool window of its owner to the window manager, which keeps it above the main window (a
+    // plain window with an owner drops behind it on a click into the owner).
+    : QWidget(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("frmErrorLog"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -415,10 +415,15 @@ void DialogManager::ReadFormSettings(QWidget* dlg)
     // The stored geometry is that of the normal state: applied first, so that a window opened
     // maximised goes back to it when restored.
     int value = 0;
-    if (read("Top", value))
+    bool stored = false;
+    if (read("Top", value)) {
         forms::setTopTwips(dlg, value);
-    if (read("Left", value))
+        stored = true;
+    }
+    if (read("Left", value)) {
         forms::setLeftTwips(dlg, value);
+        stored = true;
+    }
     if (read("Height", value))
         forms::setHeightTwips(dlg, value);
     if (read("Width", value))
@@ -426,8 +431,9 @@ void DialogManager::ReadFormSettings(QWidget* dlg)
     if (hasState && state >= forms::vbNormal && state <= forms::vbMaximized)
         forms::setWindowStateOf(dlg, state);
     // A placement stored on a larger screen, or grown by an earlier version, opens within the
-    // screen's free area.
-    if (forms::windowStateOf(dlg) == forms::vbNormal)
+    // screen's free area; a window without a stored position is placed as it is shown, in the
+    // cascade of the windows that open together (forms::placeNewWindow).
+    if (stored && forms::windowStateOf(dlg) == forms::vbNormal)
         forms::ensureOnVisibleScreen(dlg);
 }
 

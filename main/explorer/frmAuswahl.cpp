@@ -118,6 +118,7 @@ frmAuswahl::~frmAuswahl()
 void frmAuswahl::buildWindow()
 {
     setWindowTitle(QStringLiteral("Auswahl"));
+    setProperty("HelpContextID", kHelpContext);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(forms::twipsToPixels(6600), forms::twipsToPixels(6090));
@@ -199,6 +200,7 @@ void frmAuswahl::buildWindow()
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setButtonCaption(false);
     Navigator->setShowCheck(false);
+    Navigator->setHelpContextID(kHelpContext);
     layout->addWidget(Navigator);
     // The fixed width holds the whole navigation bar, so that no button ("?" last) is hidden
     // behind the bar's extension arrow.

@@ -27,6 +27,9 @@ class FqDBNavigation;
 class frmAuswahl : public QDialog {
     Q_OBJECT
 public:
+    // The window's help page (F1 and the navigation bar's "?").
+    static constexpr int32_t kHelpContext = 2502;
+
     explicit frmAuswahl(QWidget* owner = nullptr);
     ~frmAuswahl() override;
 

@@ -1165,6 +1165,8 @@ void frmMain::ButtonClick(const QString& key)
         cmdOeffnen();
     else if (key == QLatin1String("save"))
         cmdSchliessen();
+    else if (key == QLatin1String("drucken"))
+        runCommand([this] { cmdDruckenBerichte(); });
     else if (key == QLatin1String("import"))
         runCommand([this] {
             static const QStringList known{QStringLiteral("import96H"),   QStringLiteral("import96S"),
@@ -1195,6 +1197,8 @@ void frmMain::ButtonClick(const QString& key)
         runCommand([this] { ClassifySelection(); });
     else if (key == QLatin1String("auswahl"))
         runCommand([this] { cmdAuswahl(); });
+    else if (key == QLatin1String("einstellungen"))
+        runCommand([this] { masterdialogs::showEinstellungen(this); });
     else if (key == QLatin1String("editor"))
         runCommand([this] { cmdEditor(); });
     else if (key == QLatin1String("bericht"))

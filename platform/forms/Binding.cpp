@@ -2,6 +2,7 @@
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
+#include "forms/DateBox.h"
 #include "forms/MsgBox.h"
 
 #include <QCheckBox>
@@ -182,6 +183,18 @@ private:
     QCheckBox* box() const { return static_cast<QCheckBox*>(widget()); }
 };
 
+// The date and time a field holds; invalid for Null and for a value that is no date.
+QDateTime dateOf(const QVariant& value)
+{
+    try {
+        if (!basic::IsNull(value))
+            return basic::CDate(value);
+    } catch (const com::ComError&) {
+        // shown as no date
+    }
+    return QDateTime();
+}
+
 // A date picker shows Null as blank: its minimum stands for Null.
 class DateBinding : public Binding {
 public:
@@ -205,18 +218,44 @@ public:
 protected:
     void display(const QVariant& value) override
     {
-        QDateTime d;
-        try {
-            if (!basic::IsNull(value))
-                d = basic::CDate(value);
-        } catch (const com::ComError&) {
-            d = QDateTime();
-        }
+        const QDateTime d = dateOf(value);
         picker()->setDateTime(d.isValid() ? QDateTime(d.date(), d.time()) : picker()->minimumDateTime());
     }
 
 private:
     QDateTimeEdit* picker() const { return static_cast<QDateTimeEdit*>(widget()); }
+};
+
+// A date field: what the user typed is read whole when it is written; Null is the empty field. A
+// text that is no date is refused by the field (its box) before anything is written, and a date
+// keeps the time of day of the value shown.
+class DateBoxBinding : public Binding {
+public:
+    DateBoxBinding(BindingSet* set, DateBox* box, const QString& field, const QString& format)
+        : Binding(set, box, field, format)
+    {
+        if (!format.isEmpty())
+            box->setDisplayFormat(format);
+        box->setChecksOnLeave(false); // checked here, before it is written
+        QObject::connect(box, &DateBox::dateEdited, box, [this] { userChanged(); });
+        QObject::connect(box, &DateBox::dateChosen, box, [this] { userCommitted(); });
+    }
+    QVariant value() const override
+    {
+        const QDateTime d = box()->dateTime();
+        if (d.isValid())
+            return d;
+        const QString text = box()->text().trimmed();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    bool displayOnly() const override { return box()->isReadOnly(); }
+    bool acceptInput() override { return box()->checkInput(); }
+
+protected:
+    void display(const QVariant& value) override { box()->setDateTime(dateOf(value)); }
+
+private:
+    DateBox* box() const { return static_cast<DateBox*>(widget()); }
 };
 
 class LabelBinding : public Binding {
@@ -384,6 +423,11 @@ Binding* BindingSet::add(QCheckBox* box, const QString& field)
 Binding* BindingSet::add(QDateTimeEdit* picker, const QString& field, const QString& format)
 {
     return keep(std::make_unique<DateBinding>(this, picker, field, format));
+}
+
+Binding* BindingSet::add(DateBox* box, const QString& field, const QString& format)
+{
+    return keep(std::make_unique<DateBoxBinding>(this, box, field, format));
 }
 
 Binding* BindingSet::add(QLabel* label, const QString& field, const QString& format)
@@ -563,6 +607,10 @@ bool BindingSet::commit(Binding& binding)
 {
     if (!binding.changedByUser() || binding.displayOnly())
         return true;
+    // A control that refuses what the user put into it has said so (its box guards itself while
+    // it is shown).
+    if (!binding.acceptInput())
+        return false;
     if (binding.m_validator) {
         // While a validator's box is shown, what the box does to the activation and the focus
         // (the dialog deactivated, activated again) writes nothing and asks nothing a second time.

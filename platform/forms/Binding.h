@@ -19,8 +19,9 @@
 // Controls: QLineEdit (text), QPlainTextEdit (text of several lines), QComboBox (fixed items
 // whose item data is the bound value),
 // QComboBox as data combo (its list read from a row-source recordset: a list field shown, a bound
-// column written), QCheckBox, QDateTimeEdit (date picker; Null shows blank) and QLabel (display
-// only). Each bound control gets the property "DataField" (the field's name), as the dialogs'
+// column written), QCheckBox, DateBox (date field; Null is the empty field, a text that is no date
+// is refused aloud before anything is written), QDateTimeEdit (date picker; Null shows blank) and
+// QLabel (display only). Each bound control gets the property "DataField" (the field's name), as the dialogs'
 // routines find controls by it.
 
 #include "ado/Recordset.h"
@@ -45,6 +46,7 @@ class QWidget;
 namespace forms {
 
 class BindingSet;
+class DateBox;
 
 class Binding {
 public:
@@ -70,6 +72,9 @@ public:
     void show(const QVariant& value);
     // Whether the control only shows its field (a label, a read-only box).
     virtual bool displayOnly() const { return false; }
+    // Whether what the user put into the control can be written at all; a control that refuses
+    // its input says so (a box) and answers false. Asked before the validator.
+    virtual bool acceptInput() { return true; }
 
 protected:
     Binding(BindingSet* set, QWidget* widget, const QString& field, const QString& format);
@@ -131,6 +136,7 @@ public:
     Binding* add(QComboBox* combo, const QString& field); // items carry the bound values as data
     Binding* add(QCheckBox* box, const QString& field);
     Binding* add(QDateTimeEdit* picker, const QString& field, const QString& format = QString());
+    Binding* add(DateBox* box, const QString& field, const QString& format = QString());
     Binding* add(QLabel* label, const QString& field, const QString& format = QString());
     DataComboBinding* addDataCombo(QComboBox* combo, const QString& field, const ado::RecordsetPtr& rows,
                                    const QString& listField, const QString& boundColumn);

@@ -8,7 +8,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
+
+#include "Placement.h"
 
 namespace forms {
 
@@ -126,6 +129,7 @@ public:
         }
         m_escapeAllowed = escapeRes != 0;
         m_default = defaultRes;
+        m_over = windowShowing(this);
     }
 
     // Closes the box as if its time had run out: the result is the default button's.
@@ -144,6 +148,15 @@ public:
     }
 
 protected:
+    // The box takes its size as it is shown: it is centred on the window that shows it with that
+    // size.
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (!event->spontaneous() && m_over && m_over->isVisible())
+            centerOnParent(this, m_over);
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Escape && !m_escapeAllowed) {
@@ -167,6 +180,7 @@ private:
     bool m_escapeAllowed = false;
     bool m_timedOut = false;
     int m_default = vbOK;
+    QPointer<QWidget> m_over;
 };
 
 QWidget* ownerOr(QWidget* owner)

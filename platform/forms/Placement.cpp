@@ -8,20 +8,56 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <limits>
 
 namespace forms {
 
 namespace {
 
+// The outer frame of a window. On X11 the frame the widget keeps can stay as it read it before the
+// window manager had framed the window (a pixel wide) while its native window knows its margins:
+// those are taken where they are known.
+QRect frameOf(const QWidget* window)
+{
+    if (window->isWindow() && window->isVisible()) {
+        if (const QWindow* handle = window->windowHandle()) {
+            const QMargins m = handle->frameMargins();
+            if (!m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0)
+                return window->geometry().marginsAdded(m);
+        }
+    }
+    return window->frameGeometry();
+}
+
+// Moves the outer frame of a window to a point. A framed window is moved by its native window,
+// which knows its margins (see frameOf): the widget's own move reads its position from the frame it
+// keeps, which can be a pixel wide on X11, and would move the client area instead.
+void moveFrame(QWidget* window, QPoint to)
+{
+    if (window->isWindow() && window->isVisible()) {
+        if (QWindow* handle = window->windowHandle()) {
+            const QMargins m = handle->frameMargins();
+            if (!m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 &&
+                frameOf(window) != window->frameGeometry()) {
+                handle->setFramePosition(to);
+                return;
+            }
+        }
+    }
+    window->move(to);
+}
+
 QSize extraOf(const QWidget* window)
 {
-    const QRect frame = window->frameGeometry();
+    const QRect frame = frameOf(window);
     const QRect client = window->geometry();
     return {frame.width() - client.width(), frame.height() - client.height()};
 }
@@ -34,6 +70,13 @@ bool decoratedNormal(const QWidget* w)
            !(w->windowFlags() & Qt::FramelessWindowHint);
 }
 
+// Whether the window manager has not framed the window yet: it is not shown, or shown and not
+// exposed yet.
+bool notFramedYet(const QWidget* window)
+{
+    return !window->isVisible() || !window->windowHandle() || !window->windowHandle()->isExposed();
+}
+
 // The frame's extra width and height over the client area. A window that is not shown has no
 // frame yet (Qt knows it once the window manager has decorated the window): it is given the
 // frame of a shown window of the program, its owner's first, as the window manager decorates
@@ -43,7 +86,7 @@ bool decoratedNormal(const QWidget* w)
 QSize frameExtra(const QWidget* window)
 {
     const QSize own = extraOf(window);
-    if (window->isVisible() || !own.isNull() || !window->isWindow())
+    if (!notFramedYet(window) || !own.isNull() || !window->isWindow())
         return own;
     QList<const QWidget*> candidates;
     if (const QWidget* parent = window->parentWidget())
@@ -129,11 +172,11 @@ private:
                     client.setHeight(std::max(height.toInt() - extra.height(), 0));
                 if (client != window->size())
                     window->resize(client.expandedTo(window->minimumSize()));
-                const QPoint at = window->frameGeometry().topLeft();
+                const QPoint at = frameOf(window).topLeft();
                 const QPoint placed(left.isValid() ? left.toInt() : at.x(),
                                     top.isValid() ? top.toInt() : at.y());
                 if (placed != at)
-                    window->move(placed);
+                    moveFrame(window, placed);
                 keepOnScreen(window);
             }
         }
@@ -164,16 +207,11 @@ void correctWhenExposed(QWidget* window)
         correction->watchHandle();
 }
 
-QRect frameOf(const QWidget* window)
-{
-    return window->frameGeometry();
-}
-
-// Moves the outer frame; a window not shown yet is moved there again once its frame is known.
+// Moves the outer frame; a window not framed yet is moved there again once its frame is known.
 void moveFrameTo(QWidget* window, int x, int y)
 {
-    window->move(x, y);
-    if (window->isWindow() && !window->isVisible()) {
+    moveFrame(window, QPoint(x, y));
+    if (window->isWindow() && notFramedYet(window)) {
         window->setProperty(kOuterLeft, x);
         window->setProperty(kOuterTop, y);
         correctWhenExposed(window);
@@ -363,7 +401,39 @@ void keepOnScreen(QWidget* window)
 
 namespace {
 
-// Keeps each window that is shown within its free area.
+// The step of the cascade: the height of a title bar, as a decorated window of the program has it,
+// else as the style draws one.
+int cascadeStep(const QWidget* window)
+{
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == window || !decoratedNormal(w))
+            continue;
+        const int titleBar = w->geometry().y() - frameOf(w).y();
+        if (titleBar >= 12)
+            return titleBar;
+    }
+    return std::max(20, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 6);
+}
+
+// Whether a shown window of the program (other than the one placed) has its frame's top left corner
+// near a point.
+bool placeTaken(const QWidget* w, const QWidget* placed, QPoint at, int step)
+{
+    if (w == placed || !w->isVisible() || !w->isWindow() || w->isMinimized())
+        return false;
+    const Qt::WindowType type = w->windowType();
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)
+        return false;
+    // the frame's corner, or where it goes once the window is framed
+    const QVariant left = w->property(kOuterLeft);
+    const QVariant top = w->property(kOuterTop);
+    const QPoint there = left.isValid() && top.isValid() ? QPoint(left.toInt(), top.toInt()) : frameOf(w).topLeft();
+    return std::abs(there.x() - at.x()) < step / 2 + 1 && std::abs(there.y() - at.y()) < step / 2 + 1;
+}
+
+// Keeps each window that is shown within its free area; a window shown for the first time that
+// nobody placed is placed first, a box over the window that shows it, any other window in the
+// cascade of the free area.
 class WindowsOnScreen : public QObject {
 public:
     using QObject::QObject;
@@ -374,13 +444,89 @@ public:
         auto* w = static_cast<QWidget*>(watched);
         const Qt::WindowType type = w->windowType();
         if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) &&
-            windowStateOf(w) == vbNormal)
+            windowStateOf(w) == vbNormal) {
+            // (a dialog that Qt centred on its parent counts as not placed: Qt leaves it so)
+            if (!w->testAttribute(Qt::WA_Moved))
+                placeNewWindow(w);
             keepOnScreen(w);
+        }
         return false;
     }
 };
 
 } // namespace
+
+QWidget* windowShowing(const QWidget* box)
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != box && active->isVisible() && !active->isMinimized())
+        return active;
+    QWidget* parent = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+    return parent != box ? parent : nullptr;
+}
+
+void placeNewWindow(QWidget* window)
+{
+    if (!window || !window->isWindow() || windowStateOf(window) != vbNormal)
+        return;
+    if (window->isModal()) {
+        centerOnParent(window, windowShowing(window));
+        return;
+    }
+    const QRect area = freeArea(window);
+    if (area.isEmpty())
+        return;
+    const QSize extra = frameExtra(window);
+    const QSize frame = window->size() + extra;
+    const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint()).boundedTo(window->maximumSize()) + extra;
+    const int step = cascadeStep(window);
+    // The corners of the cascade, from the top left corner of the free area a step down and to the
+    // right each, as far as the window fits from there: a window too wide (or too high) to go
+    // further goes on down (or to the right) alone, and one that could be made smaller is made
+    // smaller by the steps at the most. The first corner where no other window has its corner is
+    // taken; where every one is taken, the one that the fewest windows have.
+    const auto countTaken = [&](QPoint at) {
+        int n = 0;
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w != window && placeTaken(w, window, at, step))
+                ++n;
+        return n;
+    };
+    QPoint chosen = area.topLeft();
+    int fewest = -1;
+    QPoint previous(INT_MIN, INT_MIN);
+    for (int k = 0; k < 1000; ++k) {
+        const int needW = std::max(least.width(), std::min(frame.width(), area.width()) - k * step);
+        const int needH = std::max(least.height(), std::min(frame.height(), area.height()) - k * step);
+        const QPoint at(std::max(area.left(), std::min(area.left() + k * step, area.right() + 1 - needW)),
+                        std::max(area.top(), std::min(area.top() + k * step, area.bottom() + 1 - needH)));
+        if (at == previous)
+            break;
+        previous = at;
+        const int taken = countTaken(at);
+        if (fewest < 0 || taken < fewest) {
+            fewest = taken;
+            chosen = at;
+        }
+        if (taken == 0)
+            break;
+    }
+    const QSize room(area.right() + 1 - chosen.x(), area.bottom() + 1 - chosen.y());
+    if (frame.width() > room.width() || frame.height() > room.height()) {
+        // Smaller, so that it ends where the area ends; a window not framed yet is given that
+        // outer size again once its frame is known (it would else be moved up or left to fit).
+        const QSize outer(std::min(frame.width(), std::max(room.width(), least.width())),
+                          std::min(frame.height(), std::max(room.height(), least.height())));
+        window->resize((outer - extra).expandedTo(window->minimumSize()));
+        if (notFramedYet(window)) {
+            if (outer.width() < frame.width())
+                window->setProperty(kOuterWidth, outer.width());
+            if (outer.height() < frame.height())
+                window->setProperty(kOuterHeight, outer.height());
+        }
+    }
+    moveFrameTo(window, chosen.x(), chosen.y());
+}
 
 void keepWindowsOnScreen()
 {
@@ -412,13 +558,15 @@ void centerOnParent(QWidget* window, QWidget* parent)
         owner = nullptr;
     QRect area;
     if (owner && owner->isVisible()) {
-        area = owner->frameGeometry();
+        area = frameOf(owner);
     } else if (QScreen* s = screenOf(owner ? owner : window)) {
         area = s->availableGeometry();
     } else {
         return;
     }
-    const QRect frame = frameOf(window);
+    // (a window shown and not framed yet is centred with the frame the program's windows have)
+    const QSize frame = window->isVisible() && notFramedYet(window) ? window->size() + frameExtra(window)
+                                                                     : frameOf(window).size();
     moveFrameTo(window, area.x() + (area.width() - frame.width()) / 2,
                 area.y() + (area.height() - frame.height()) / 2);
     keepOnScreen(window);

@@ -72,9 +72,21 @@ void keepOnScreen(QWidget* window);
 
 // From now on every window of the application (a main window, a dialog or a tool window in the
 // normal state) is kept within its free area when it is shown (keepOnScreen), whoever placed or
-// sized it: a window sized for a larger screen, a placement stored on another screen. Installed
-// once by the program.
+// sized it: a window sized for a larger screen, a placement stored on another screen; a window
+// that nobody placed is placed first (placeNewWindow). Installed once by the program.
 void keepWindowsOnScreen();
+
+// The placement of a window shown for the first time that nobody placed (no stored placement, no
+// position of its own): a box (a modal dialog or message box) is centred on the window that shows
+// it, the window the user works in as it opens, whose button asked for it; any other window goes
+// into the cascade of its free area: the first one to the area's top left corner, each next one a
+// title bar's height further down and to the right, where no other window of the program has its
+// corner, made smaller where it would reach past the area. keepWindowsOnScreen places the windows
+// shown with it.
+void placeNewWindow(QWidget* window);
+// The window that shows a box: the window the user works in as it opens, else the box's parent's
+// window (nullptr: none).
+QWidget* windowShowing(const QWidget* box);
 
 // For a restored placement: a window whose frame meets no screen's geometry is moved to the top
 // left corner of the primary screen; then keepOnScreen.

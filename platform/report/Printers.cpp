@@ -1,6 +1,9 @@
 #include "Printers.h"
 
+#include "forms/MsgBox.h"
+
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -75,6 +78,18 @@ QString chosenPdfFile()
 void setChosenPdfFile(const QString& file)
 {
     chosenFile() = file;
+}
+
+QString chosenPdfTarget()
+{
+    const QString file = chosenPdfFile();
+    return file.isEmpty() ? QString() : QStringLiteral("In PDF-Datei drucken: ") + QDir::toNativeSeparators(file);
+}
+
+void TellPdfWritten(const QString& path, QWidget* owner)
+{
+    forms::MsgBox(QStringLiteral("Die PDF-Datei wurde gespeichert:\n") + QDir::toNativeSeparators(path),
+                  forms::vbInformation, QStringLiteral("Info"), owner);
 }
 
 QString defaultPrinterName()

@@ -34,6 +34,14 @@ void forgetChosenPrinter();
 QString chosenPdfFile();
 void setChosenPdfFile(const QString& file);
 
+// The text of a print dialog that prints into the PDF file of the print set-up: "In PDF-Datei drucken: "
+// and the file; empty while the set-up chose no PDF file.
+QString chosenPdfTarget();
+
+// The box after a PDF file was written (a print into a file, an export): "Die PDF-Datei wurde
+// gespeichert:", a line break and the file (title "Info", information icon), over owner.
+void TellPdfWritten(const QString& path, QWidget* owner);
+
 // The printer of a job that names none: the printer chosen in the print set-up while it is
 // installed, else the system's default printer, else the first printer installed; empty when no
 // printer is installed.

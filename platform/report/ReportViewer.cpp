@@ -187,13 +187,21 @@ bool ReportViewer::ExportPdf(int from, int to, const QString& proposal)
     const forms::FileDialogResult chosen = forms::ShowSave(options);
     if (!chosen)
         return false;
+    return WritePdf(from, to, chosen.path);
+}
+
+bool ReportViewer::WritePdf(int from, int to, const QString& path)
+{
+    if (!m_report)
+        return false;
     try {
-        m_report->exportPdf(chosen.path, from, to);
-        return true;
+        m_report->exportPdf(path, from, to);
     } catch (const com::ComError& e) {
         forms::MsgBox(e.description(), forms::vbExclamation, QStringLiteral("Fehler"), this);
         return false;
     }
+    TellPdfWritten(path, window());
+    return true;
 }
 
 void ReportViewer::keyPressEvent(QKeyEvent* event)

@@ -49,6 +49,9 @@ public:
     // reported. False when the user cancelled or the file was not written. The export button runs
     // it for every page.
     bool ExportPdf(int from = 0, int to = 0, const QString& proposal = QString());
+    // Writes the pages from .. to (0: all) into the PDF file named, without asking, and says where
+    // the file went; a failure is shown, and false.
+    bool WritePdf(int from, int to, const QString& path);
 
     QToolButton* exportButton() const { return m_export; }
     QToolButton* printButton() const { return m_print; }

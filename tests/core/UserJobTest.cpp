@@ -458,6 +458,9 @@ TEST_F(UserJob, AReportShowsItsHeaderAndExportsToPdf)
     EXPECT_TRUE(text.contains(QStringLiteral("Beispiel-Liegenschaft"))) << text.toStdString();
     for (const char* row : {"S201", "35,00"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(row))) << row << " in " << text.toStdString();
+    // The export says where the file went.
+    EXPECT_EQ(boxes.prompts(),
+              QStringList{QStringLiteral("Die PDF-Datei wurde gespeichert:\n") + QDir::toNativeSeparators(pdf)});
 }
 
 // Daten > Prüfung, then Berichte > Fehler: the error report's viewer exports to PDF, and the
@@ -523,6 +526,9 @@ TEST_F(UserJob, PrintingWithoutAPrinterOffersAPdf)
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Haltungsstammdaten aus Inspektion"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("S001"))) << text.toStdString();
+    // The print says where the file went.
+    EXPECT_EQ(boxes.prompts(),
+              QStringList{QStringLiteral("Die PDF-Datei wurde gespeichert:\n") + QDir::toNativeSeparators(pdf)});
 }
 
 // Datei > Druckereinrichtung opens the print set-up dialog (what its choice serves:
@@ -580,7 +586,7 @@ QList<forms::FileDialogScript::Request> printSectionGraphics(mainwindow::frmMain
 
 // Datei > Drucken > Haltungsgrafik without a printer asks for the PDF file to print into (the
 // documents folder's "Haltungsgrafik.pdf" proposed): cancelled, nothing is printed and no file is
-// written; chosen, the pages go into that file.
+// written; chosen, the pages go into that file and a box says where.
 TEST_F(UserJob, PrintingTheSectionGraphicWithoutAPrinterAsksForTheFile)
 {
     NoPrinter none;
@@ -622,12 +628,17 @@ TEST_F(UserJob, PrintingTheSectionGraphicWithoutAPrinterAsksForTheFile)
     }
     EXPECT_TRUE(QFile::exists(page));
     EXPECT_FALSE(QFile::exists(proposed));
-    EXPECT_TRUE(boxes.calls().isEmpty()) << boxes.prompts().join(QLatin1Char('|')).toStdString();
+    // Each print said where its file went; the cancelled one said nothing.
+    EXPECT_EQ(boxes.prompts(),
+              (QStringList{QStringLiteral("Die PDF-Datei wurde gespeichert:\n") + QDir::toNativeSeparators(pdf),
+                           QStringLiteral("Die PDF-Datei wurde gespeichert:\n") + QDir::toNativeSeparators(page)}));
 }
 
-// Datei > Druckereinrichtung without a printer, a PDF file named there: the next report print and
-// the next print of the section graphic propose that file when they ask for theirs.
-TEST_F(UserJob, ThePdfFileOfThePrintSetUpIsProposedByTheNextPrints)
+// Datei > Druckereinrichtung without a printer, a PDF file named there: that choice serves the prints
+// of the rest of the run. A report's "Drucken" in its viewer and Datei > Drucken > Datenberichte
+// name the file in their print dialog and print into it without asking again, and so does the
+// print of the section graphic; each print says where the file went.
+TEST_F(UserJob, ThePdfFileOfThePrintSetUpServesTheNextPrints)
 {
     NoPrinter none;
     const QString chosen =
@@ -643,21 +654,53 @@ TEST_F(UserJob, ThePdfFileOfThePrintSetUpIsProposedByTheNextPrints)
         main->mnuDateiDruckenSeiteneinrichtung->trigger();
         EXPECT_EQ(steps.pending(), 0);
     }
+    const QString told = QStringLiteral("Die PDF-Datei wurde gespeichert:\n") + QDir::toNativeSeparators(chosen);
+    QString printer;
+    const auto okInThePrintDialog = [&](QWidget& w) {
+        auto& d = dynamic_cast<reports::dlgPrint&>(w);
+        printer = d.lblDrucker->text();
+        d.OKButton->click();
+    };
+    // The viewer's "Drucken".
+    {
+        ModalSteps steps;
+        steps.add(chooseReport(QStringLiteral("Untersuchung 2006"), 13));
+        main->mnuBerichteAnzeigen->trigger();
+        reports::frmReport* viewer = reports::CFQReport::lastReportWindow();
+        ASSERT_NE(viewer, nullptr);
+        steps.add(okInThePrintDialog);
+        forms::FileDialogScript files;
+        boxes.clear();
+        viewer->CRViewer->printButton()->click();
+        EXPECT_EQ(steps.pending(), 0);
+        EXPECT_EQ(files.requests().size(), 0);
+        EXPECT_EQ(printer, QStringLiteral("In PDF-Datei drucken: ") + QDir::toNativeSeparators(chosen));
+        ASSERT_TRUE(QFile::exists(chosen));
+        EXPECT_TRUE(pdfText(chosen).contains(QStringLiteral("Beispiel-Liegenschaft")));
+        EXPECT_EQ(boxes.prompts(), QStringList{told});
+        viewer->close();
+    }
+    // Datei > Drucken > Datenberichte.
+    QFile::remove(chosen);
     {
         ModalSteps steps;
         steps.add(chooseReport(QStringLiteral("Untersuchung 1996"), 3));
-        steps.add([](QWidget& w) { dynamic_cast<reports::dlgPrint&>(w).OKButton->click(); });
+        steps.add(okInThePrintDialog);
         forms::FileDialogScript files;
-        files.script(chosen);
+        boxes.clear();
         main->mnuDateiDruckenBericht->trigger();
         EXPECT_EQ(steps.pending(), 0);
-        ASSERT_EQ(files.requests().size(), 1);
-        EXPECT_EQ(files.requests().at(0).options.fileName, chosen);
+        EXPECT_EQ(files.requests().size(), 0);
+        EXPECT_TRUE(pdfText(chosen).contains(QStringLiteral("Haltungsstammdaten aus Inspektion")));
+        EXPECT_EQ(boxes.prompts(), QStringList{told});
     }
-    EXPECT_TRUE(QFile::exists(chosen));
+    // Datei > Drucken > Haltungsgrafik.
+    QFile::remove(chosen);
+    boxes.clear();
     const QList<forms::FileDialogScript::Request> asked = printSectionGraphics(main, QString());
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked.at(0).options.fileName, chosen);
+    EXPECT_EQ(asked.size(), 0);
+    EXPECT_TRUE(QFile::exists(chosen));
+    EXPECT_EQ(boxes.prompts(), QStringList{told});
 }
 
 // A section run chosen in the explorer, then Berichte > Haltungsgrafik: the graphic shows that

@@ -39,6 +39,7 @@
 #include "sectiongraphic/frmHltgGrafik.h"
 
 #include "controls/FqDBNavigation.h"
+#include "forms/DateBox.h"
 #include "forms/FileDialogs.h"
 #include "forms/MsgBox.h"
 #include "forms/MsgBoxRecorder.h"
@@ -54,7 +55,6 @@
 #include <QComboBox>
 #include <QTableView>
 #include <QDate>
-#include <QDateTimeEdit>
 #include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
@@ -1156,9 +1156,9 @@ TEST_P(TableAfterStore, TheTableViewShowsWhatTheDialogStored)
 
     QDialog* dialog = openDialog(c.kind);
     ASSERT_NE(dialog, nullptr);
-    if (auto* picker = dialog->findChild<QDateTimeEdit*>(QLatin1String(c.box))) {
-        picker->setFocus(Qt::MouseFocusReason);
-        picker->setDate(QDate(2000, 1, 1));
+    if (auto* date = dialog->findChild<forms::DateBox*>(QLatin1String(c.box))) {
+        ASSERT_NE(type(dialog, c.box, QStringLiteral("01.01.2000")), nullptr);
+        EXPECT_EQ(date->date(), QDate(2000, 1, 1));
     } else {
         ASSERT_NE(type(dialog, c.box, QStringLiteral("Neuer Wert")), nullptr);
     }

@@ -45,6 +45,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableView>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -60,6 +61,12 @@ void EndProgram();
 
 using namespace coretest;
 using Main = mainwindow::frmMain;
+
+// Texts in the messages of failed expectations.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -194,6 +201,7 @@ struct F1Case {
     std::function<void(Main*)> open;               // opens the window from the main window
     std::function<QWidget*()> window = nullptr;    // the window opened (modeless windows)
     std::function<void(QWidget*)> focus = nullptr; // where the user puts the focus first
+    const char* sql = nullptr;                     // what the project holds beyond the sample
 };
 
 void PrintTo(const F1Case& c, std::ostream* os)
@@ -273,6 +281,56 @@ std::function<void(Main*)> exportMenu(const char* key)
     return [key](Main* w) { w->exportItems.value(QLatin1String(key))->trigger(); };
 }
 
+// A finding in the error table, for the commands of the findings.
+constexpr const char* kFinding =
+    "INSERT INTO FehlerLog (Nummer, Fehlerbeschreibung, Datum) VALUES (201, 'Datum fehlt', '2024-01-01 10:00:00')";
+
+// The user's first click in a record dialog: the tab of a tab control chosen, the focus on its tabs.
+std::function<void(QWidget*)> onTab(const char* tabs, int index)
+{
+    return [tabs, index](QWidget* dialog) {
+        auto* control = dialog->findChild<QTabWidget*>(QLatin1String(tabs));
+        ASSERT_NE(control, nullptr) << tabs;
+        control->setCurrentIndex(index);
+        control->tabBar()->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+    };
+}
+std::function<void(QWidget*)> onControl(const char* name)
+{
+    return [name](QWidget* dialog) {
+        auto* control = dialog->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(control, nullptr) << name;
+        control->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+    };
+}
+std::function<void(Main*)> dialogMenu(DialogKind kind)
+{
+    return [kind](Main* w) { w->mnuDialogeItems[int(kind)]->trigger(); };
+}
+std::function<QWidget*()> dialogWindow(DialogKind kind)
+{
+    return [kind] { return recordDialog(kind); };
+}
+std::function<void(Main*)> toolbarButton(const char* key)
+{
+    return [key](Main* w) { w->button(QLatin1String(key))->trigger(); };
+}
+
+// An entry of the tree's context menu on the node of a record (its id, its parent's, its level).
+std::function<void(Main*)> treeEntry(int id, int parent, TreeLevel level, const char* entry)
+{
+    return [id, parent, level, entry](Main* w) {
+        TreeLevel found = level;
+        ASSERT_NE(TreeManager::instance()->MoveToNodeById(id, parent, found, true, true), nullptr);
+        w->treExplorer->setFocus(Qt::MouseFocusReason);
+        QAction* action = TreeManager::instance()->menuEntry(QLatin1String(entry));
+        ASSERT_NE(action, nullptr) << entry;
+        action->trigger();
+    };
+}
+
 class F1InEveryWindow : public Program, public ::testing::WithParamInterface<F1Case> {};
 
 } // namespace
@@ -282,7 +340,7 @@ class F1InEveryWindow : public Program, public ::testing::WithParamInterface<F1C
 TEST_P(F1InEveryWindow, OpensTheWindowsOwnPage)
 {
     const F1Case& c = GetParam();
-    Main* w = start();
+    Main* w = start(c.sql ? QString::fromUtf8(c.sql) : QString());
     ASSERT_NE(w, nullptr);
     QString f1;
     QString button;
@@ -359,7 +417,58 @@ INSTANTIATE_TEST_SUITE_P(
         F1Case{"SectionGraphic", 2334, menu(&Main::mnuBerichteHaltungsgrafik),
                [] { return shownTopLevel("hltg::frmHltgGrafik"); }},
         F1Case{"ErrorList", 2506, menu(&Main::mnuDatenFehlerAnzeigen),
-               [] { return shownTopLevel("frmErrorLog"); }}),
+               [] { return shownTopLevel("frmErrorLog"); }},
+        F1Case{"ErrorListFromTheToolbar", 2506, toolbarButton("fehler"), [] { return shownTopLevel("frmErrorLog"); },
+               nullptr, kFinding},
+        // Every other window the menus, the toolbar and the tree open (the tree's entries open the
+        // record dialogs and the section graphic listed here; the question before the error table
+        // is cleared goes to the message boxes under test, the print set-up is the system's).
+        F1Case{"SurveyDayDialog", 2314, dialogMenu(DialogKind::Untersuchungstag),
+               dialogWindow(DialogKind::Untersuchungstag)},
+        F1Case{"SurveyDayDialogOnItsDate", 2314, dialogMenu(DialogKind::Untersuchungstag),
+               dialogWindow(DialogKind::Untersuchungstag), onControl("dtpUtagDatum")},
+        F1Case{"SelectionWindow", 2502, menu(&Main::mnuDatenAuswahl), [] { return shownTopLevel("frmAuswahl"); }},
+        F1Case{"SelectionWindowFromTheToolbar", 2502, toolbarButton("auswahl"),
+               [] { return shownTopLevel("frmAuswahl"); }, onControl("txtName")},
+        F1Case{"FilmDialog", 2338, dialogMenu(DialogKind::Film), dialogWindow(DialogKind::Film)},
+        F1Case{"PropertyDialogOnItsName", 2306, dialogMenu(DialogKind::Liegenschaft),
+               dialogWindow(DialogKind::Liegenschaft), onControl("txtLiegenschaft")},
+        F1Case{"PropertyDialogGeneralTab", 2308, dialogMenu(DialogKind::Liegenschaft),
+               dialogWindow(DialogKind::Liegenschaft), onTab("sstab", 0)},
+        F1Case{"PropertyDialogRatingTab", 2310, dialogMenu(DialogKind::Liegenschaft),
+               dialogWindow(DialogKind::Liegenschaft), onTab("sstab", 1)},
+        F1Case{"SurveyDialog", 2312, dialogMenu(DialogKind::Untersuchung), dialogWindow(DialogKind::Untersuchung)},
+        F1Case{"SectionDialog", 2316, dialogMenu(DialogKind::UHaltung), dialogWindow(DialogKind::UHaltung),
+               onTab("SSTab", 0)},
+        F1Case{"SectionDialogRunTab", 2318, dialogMenu(DialogKind::UHaltung), dialogWindow(DialogKind::UHaltung),
+               onTab("SSTab", 2)},
+        F1Case{"SectionDialogRatingTab", 2320, dialogMenu(DialogKind::UHaltung), dialogWindow(DialogKind::UHaltung),
+               onTab("SSTab", 3)},
+        F1Case{"ManholeDialogRatingTab", 2328, dialogMenu(DialogKind::USchacht), dialogWindow(DialogKind::USchacht),
+               onTab("SSTab", 2)},
+        F1Case{"ObservationDialogClassificationTab", 2352, [](Main*) { showRecord(DialogKind::Inspektion, 53); },
+               dialogWindow(DialogKind::Inspektion), onTab("SSTab", 1)},
+        F1Case{"ManholeObservationDialog", 2356, [](Main*) { showRecord(DialogKind::InspektionSchacht, 10); },
+               dialogWindow(DialogKind::InspektionSchacht)},
+        F1Case{"ManholeObservationDialogClassificationTab", 2358,
+               [](Main*) { showRecord(DialogKind::InspektionSchacht, 10); },
+               dialogWindow(DialogKind::InspektionSchacht), onTab("SSTab", 1)},
+        F1Case{"ProjectDialog", 2336, menu(&Main::mnuDialogeProjekt)},
+        F1Case{"Settings", 2604, menu(&Main::mnuOptionenEinstellungen)},
+        F1Case{"SettingsFromTheToolbar", 2604, toolbarButton("einstellungen")},
+        F1Case{"PrintSectionGraphics", 2334, menu(&Main::mnuDateiDruckenHaltungsgrafik)},
+        F1Case{"PrintDataReports", 2701, menu(&Main::mnuDateiDruckenBericht)},
+        F1Case{"ErrorReports", 2702, menu(&Main::mnuFehlerAnzeigen), nullptr, nullptr, kFinding},
+        F1Case{"PrintErrorReports", 2702, menu(&Main::mnuDruckenFehlerBericht), nullptr, nullptr, kFinding},
+        F1Case{"PrintFromTheToolbar", 2701, toolbarButton("drucken")},
+        F1Case{"ReportViewer", 2703, [](Main* w) { openReportViewer(w); },
+               [] { return static_cast<QWidget*>(reports::CFQReport::lastReportWindow()); }},
+        F1Case{"Import96S", 2116, importMenu("import96S")}, F1Case{"Import01H", 2115, importMenu("import01H")},
+        F1Case{"Export96S", 2122, exportMenu("export96S")}, F1Case{"Export01H", 2121, exportMenu("export01H")},
+        F1Case{"SectionGraphicFromTheTree", 2334, treeEntry(1, 1, 3, "mnuPopTreeHaltungsgrafik"),
+               [] { return shownTopLevel("hltg::frmHltgGrafik"); }},
+        F1Case{"SurveyDialogFromTheTree", 2312, treeEntry(3, 1, 1, "mnuPopTreeBearbeiten"),
+               dialogWindow(DialogKind::Untersuchung)}),
     [](const ::testing::TestParamInfo<F1Case>& info) { return std::string(info.param.name); });
 
 // ---- Windows that stay above the main window -----------------------------------------------------
@@ -398,6 +507,40 @@ TEST_F(Program, TheSectionGraphicAndTheHelpStayAboveTheMainWindow)
     EXPECT_EQ(keptAbove(help::windowOf(app::HelpFile()), w), std::string());
     // The record dialogs, as before.
     EXPECT_EQ(keptAbove(openDialog(DialogKind::UHaltung), w), std::string());
+}
+
+// The error list stays above the main window, also after "Editieren" of a finding and a click into
+// the tree; the help opened from a report viewer stays above the main window once the viewer has
+// closed.
+TEST_F(Program, TheErrorListAndTheHelpOfAViewerStayAboveTheMainWindow)
+{
+    Main* w = start(QString::fromUtf8(kFinding));
+    ASSERT_NE(w, nullptr);
+    w->showMaximized();
+    w->mnuDatenFehlerAnzeigen->trigger();
+    QApplication::processEvents();
+    QWidget* list = shownTopLevel("frmErrorLog");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(keptAbove(list, w), std::string());
+    QTreeWidget* tree = w->treExplorer;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(keptAbove(shownTopLevel("frmErrorLog"), w), std::string());
+    list->close();
+    QApplication::processEvents();
+
+    reports::frmReport* viewer = openReportViewer(w);
+    ASSERT_NE(viewer, nullptr);
+    pressF1(viewer);
+    QWidget* helpWindow = help::windowOf(app::HelpFile());
+    ASSERT_NE(helpWindow, nullptr);
+    EXPECT_EQ(keptAbove(helpWindow, viewer), std::string());
+    viewer->close();
+    QApplication::processEvents();
+    helpWindow = help::windowOf(app::HelpFile());
+    ASSERT_NE(helpWindow, nullptr);
+    EXPECT_TRUE(helpWindow->isVisible());
+    EXPECT_EQ(keptAbove(helpWindow, w), std::string());
 }
 
 // ---- Windows that fit the screen ----------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "core/data/ProjectCatalogue.h"
 
+#include "ado/Connection.h"
 #include "forms/MsgBox.h"
 
 #include <QCheckBox>
@@ -32,6 +33,16 @@ QStringList entries(const QListWidget* list)
 QString selected(const QListWidget* list)
 {
     return list->currentItem() ? list->currentItem()->text() : QStringLiteral("<none>");
+}
+
+// The id of an ISYBAU 96 code of the catalogue, as text ("" for none).
+QString idOf96(const QString& code)
+{
+    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT ID FROM Kuerzel WHERE Kuerzel = ? AND ID < 15000"), QVariantList{code});
+    const QString id = rs->eof() ? QString() : rs->value(0).toString();
+    rs->close();
+    return id;
 }
 
 // The selections of the four position lists joined by '|'.
@@ -127,14 +138,18 @@ TEST_F(KuerzelSelector, TypedCodes)
     };
     const QList<Case> cases = {
         {"brs", "BRS", "Rohrbruch mit Scherbenbildung", false, "108", "B|R|S|"},
-        {"bx", "BX", "Fehlerhaftes Kürzel (Zeichen:X, Stelle:2)", true, "<id>", "B|R||"},
+        // (an unknown code keeps the id shown before: that of the code the lists made at the load)
+        {"bx", "BX", "Fehlerhaftes Kürzel (Zeichen:X, Stelle:2)", true, "", "B|R||"},
         {"rlx", "RLX", "Fehlerhaftes Kürzel (Zeichen:X, Stelle:3)", true, "131", "R|L||"},
-        {"zx", "ZX", "Fehlerhaftes Kürzel (Zeichen:X, Stelle:2)", true, "<id>", "A|N||"},
+        {"zx", "ZX", "Fehlerhaftes Kürzel (Zeichen:X, Stelle:2)", true, "", "A|N||"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         auto p = picker(1);
         p->show();
+        // The lists made a code at the load: its id is shown.
+        const QString loaded = p->txtId->text();
+        EXPECT_EQ(loaded, idOf96(p->txtKuerzel->text()));
         p->txtKuerzel->setFocus();
         p->txtKuerzel->clear();
         QTest::keyClicks(p->txtKuerzel, c.typed);
@@ -143,7 +158,7 @@ TEST_F(KuerzelSelector, TypedCodes)
         EXPECT_EQ(p->txtLangtext->text(), c.langtext);
         EXPECT_EQ(p->txtLangtext->palette().color(QPalette::Text) == QColor(255, 0, 0), c.red);
         if (c.id != "131") { // "RL" typed on the way showed its id, which an unknown code keeps
-            EXPECT_EQ(p->txtId->text(), c.id);
+            EXPECT_EQ(p->txtId->text(), c.id.isEmpty() ? loaded : c.id);
         }
         EXPECT_EQ(chain(*p), c.chain);
         EXPECT_EQ(p->SSTab1->currentIndex(), 0);

@@ -58,7 +58,7 @@ bool isTextBox(const QWidget* w)
 
 bool isDatePicker(const QWidget* w)
 {
-    return qobject_cast<const QDateTimeEdit*>(w) || (w && w->inherits("DTPicker"));
+    return qobject_cast<const QDateTimeEdit*>(w) || (w && (w->inherits("forms::DateBox") || w->inherits("DTPicker")));
 }
 
 bool isLocked(const QWidget* w)

@@ -135,6 +135,7 @@ frmVideo::frmVideo(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmVideo"));
     setWindowTitle(QStringLiteral("Film"));
+    setProperty("HelpContextID", kHelpContext);
     runOffsetDialog = [](frmFilmOffset& dialog) { dialog.exec(); };
 
     auto* body = new QWidget(this);
@@ -225,6 +226,7 @@ frmVideo::frmVideo(QWidget* owner)
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setButtonCaption(false);
     Navigator->setShowTabelle(true);
+    Navigator->setHelpContextID(kHelpContext);
     Navigator->setHelpContextSearch(1614);
     Navigator->setHelpContextSort(1618);
     Navigator->setHelpContextFilter(1616);

@@ -54,6 +54,8 @@ public:
     static constexpr int kRichtungRole = Qt::UserRole + 2;
     // The role of the record id of an entry of the object and offset lists.
     static constexpr int kIdRole = Qt::UserRole;
+    // The window's help page (F1 and the navigation bar's "?").
+    static constexpr int32_t kHelpContext = 2338;
 
     explicit frmVideo(QWidget* owner = nullptr);
     ~frmVideo() override;

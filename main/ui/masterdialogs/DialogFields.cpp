@@ -3,7 +3,8 @@
 #include "forms/Lists.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "forms/DateBox.h"
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,11 +49,10 @@ QComboBox* comboField(QWidget* parent, const QString& field, const QString& name
     return combo;
 }
 
-QDateEdit* dateField(QWidget* parent, const QString& field, const QString& name)
+forms::DateBox* dateField(QWidget* parent, const QString& field, const QString& name)
 {
-    auto* date = named(new QDateEdit(parent), field, name);
+    auto* date = named(new forms::DateBox(parent), field, name);
     date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    date->setCalendarPopup(true);
     return date;
 }
 

@@ -8,10 +8,13 @@
 class QComboBox;
 class QHBoxLayout;
 class QPushButton;
-class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
+
+namespace forms {
+class DateBox;
+}
 
 namespace masterdialogs {
 
@@ -21,7 +24,7 @@ QPlainTextEdit* memoField(QWidget* parent, const QString& field, const QString& 
 // its longest entry (forms::showWholeTexts).
 QComboBox* comboField(QWidget* parent, const QString& field, const QString& name, const QString& rowSource,
                       const QString& listField, const QString& boundColumn);
-QDateEdit* dateField(QWidget* parent, const QString& field, const QString& name);
+forms::DateBox* dateField(QWidget* parent, const QString& field, const QString& name);
 // Locked, right-aligned, on the button face.
 QLineEdit* resultField(QWidget* parent, const QString& field, bool bold);
 // A text box that shows dates with the picture "dd.mm.yyyy".

@@ -4,6 +4,7 @@
 #include "core/util/modUtil.h"
 
 #include "forms/Binding.h"
+#include "forms/DateBox.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -29,7 +30,9 @@ void FieldBinding::bind(const ado::RecordsetPtr& rs)
             if (field.isEmpty())
                 continue;
             const QString format = w->property("DataFormat").toString();
-            if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            if (auto* date = qobject_cast<forms::DateBox*>(w)) {
+                m_set->add(date, field, format);
+            } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
                 m_set->add(line, field, format);
             } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
                 m_set->add(memo, field);

@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGridLayout>
@@ -367,9 +366,8 @@ QWidget* frmEinstellungen::buildHaltungsgrafik()
     auto* a = new QGridLayout(allgemein);
     chkAllgemeinFarbe = new QCheckBox(QStringLiteral("farbig"), allgemein);
     chkAllgemeinAktDatum = new QCheckBox(QStringLiteral("aktuelles Datum"), allgemein);
-    dtpAllgemeinDatum = new QDateEdit(allgemein);
-    dtpAllgemeinDatum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    dtpAllgemeinDatum->setCalendarPopup(true);
+    dtpAllgemeinDatum = new forms::DateBox(allgemein);
+    dtpAllgemeinDatum->setObjectName(QStringLiteral("dtpAllgemeinDatum"));
     a->addWidget(chkAllgemeinFarbe, 0, 0, 1, 2);
     a->addWidget(chkAllgemeinAktDatum, 1, 0, 1, 2);
     a->addWidget(new QLabel(QStringLiteral("Datum"), allgemein), 2, 0);
@@ -447,9 +445,8 @@ QWidget* frmEinstellungen::buildBerichte()
     chkAnzeigen = new QCheckBox(QStringLiteral("an&zeigen"), datum);
     chkAutomatisch = new QCheckBox(QStringLiteral("&automatisch"), datum);
     chkBenutzerdef = new QCheckBox(QStringLiteral("&benutzerdefiniert"), datum);
-    dtpBenutzerDatum = new QDateEdit(datum);
-    dtpBenutzerDatum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    dtpBenutzerDatum->setCalendarPopup(true);
+    dtpBenutzerDatum = new forms::DateBox(datum);
+    dtpBenutzerDatum->setObjectName(QStringLiteral("dtpBenutzerDatum"));
     for (QWidget* w :
          std::initializer_list<QWidget*>{chkAnzeigen, chkAutomatisch, chkBenutzerdef, dtpBenutzerDatum})
         dv->addWidget(w);
@@ -1005,6 +1002,17 @@ void frmEinstellungen::cmdOK_Click()
 {
     if (!CheckRaender())
         return;
+    // A date field that holds no date keeps the dialog open (its box says so).
+    for (forms::DateBox* date : {dtpAllgemeinDatum, dtpBenutzerDatum}) {
+        if (date->isEnabled() && !date->checkInput()) {
+            for (QTabWidget* tabs : findChildren<QTabWidget*>())
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->widget(i)->isAncestorOf(date))
+                        tabs->setCurrentIndex(i);
+            date->setFocus();
+            return;
+        }
+    }
     SaveEinstellungen();
     accept();
     // An open section graphic shows the settings just saved.

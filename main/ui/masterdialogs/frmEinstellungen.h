@@ -12,9 +12,12 @@
 // the close box leave the objects and the registry as they were.
 //
 // "&OK" is refused while a margin box of the section graphic is empty: a message says so and the
-// box gets the focus. The report tab is disabled while the report component is not part of the
+// box gets the focus; so is it while a date field holds a text that is no date (the field's box
+// says so and it gets the focus). The report tab is disabled while the report component is not part of the
 // program (its class is not in the class table) or its settings object is missing; the section
 // graphic tab while its settings object is missing.
+
+#include "forms/DateBox.h"
 
 #include <QColor>
 #include <QDialog>
@@ -31,7 +34,6 @@ class BerichtEinstellungen;
 class Einstellungen;
 class GrafikEinstellungen;
 class QCheckBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -88,7 +90,7 @@ public:
     QTabWidget* sstabHaltungsgrafik = nullptr;
     QCheckBox* chkAllgemeinFarbe = nullptr;
     QCheckBox* chkAllgemeinAktDatum = nullptr;
-    QDateEdit* dtpAllgemeinDatum = nullptr;
+    forms::DateBox* dtpAllgemeinDatum = nullptr;
     QLineEdit* txtRandLinks = nullptr;
     QLineEdit* txtRandOben = nullptr;
     QLineEdit* txtRandRechts = nullptr;
@@ -115,7 +117,7 @@ public:
     QCheckBox* chkAnzeigen = nullptr;
     QCheckBox* chkAutomatisch = nullptr;
     QCheckBox* chkBenutzerdef = nullptr;
-    QDateEdit* dtpBenutzerDatum = nullptr;
+    forms::DateBox* dtpBenutzerDatum = nullptr;
     QListWidget* lstBerichtsKopf = nullptr;
     // Prüfungen: the list (each entry's data: its key "T<number>") and the filter buttons in the
     // order they stand, with their group values.

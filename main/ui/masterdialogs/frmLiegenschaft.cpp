@@ -8,7 +8,6 @@
 #include "controls/FqDBNavigation.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QLabel>
@@ -86,6 +85,7 @@ frmLiegenschaft::frmLiegenschaft(QWidget* owner) : TableRecordDialog(params(), o
     txtID->setToolTip(QStringLiteral("ID des Datensatzes"));
 
     sstab = new QTabWidget(body());
+    sstab->setObjectName(QStringLiteral("sstab"));
     sstab->addTab(buildAllgemein(), QStringLiteral("Allgemein"));
     sstab->addTab(buildBewertung(), QStringLiteral("Bewertung"));
     sstab->setCurrentIndex(0);

@@ -11,7 +11,6 @@
 
 #include "records/TabLiegenschaft.h"
 
-class QDateEdit;
 class QPlainTextEdit;
 class QTabWidget;
 

@@ -73,6 +73,13 @@ frmProjekt::frmProjekt(QWidget* owner) : QDialog(owner), m_variablen(std::make_u
     txtBemerkung->setTabChangesFocus(true);
     txtAngelegt = locked();
     txtVersion = locked();
+    const std::pair<QWidget*, const char*> names[] = {
+        {txtName, "txtName"},         {txtStrasse, "txtStrasse"},     {txtPLZ, "txtPLZ"},
+        {txtOrt, "txtOrt"},           {txtTelefon, "txtTelefon"},     {txtFax, "txtFax"},
+        {txtEmil, "txtEmil"},         {txtBemerkung, "txtBemerkung"}, {txtAngelegt, "txtAngelegt"},
+        {txtVersion, "txtVersion"}};
+    for (const auto& [box, name] : names)
+        box->setObjectName(QLatin1String(name));
     txtPLZ->setFixedWidth(forms::twipsToPixels(900));
     txtPLZ->setContextMenuPolicy(Qt::NoContextMenu);
     txtPLZ->installEventFilter(this);
@@ -162,12 +169,27 @@ bool frmProjekt::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtPLZ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier)
+        // The box filters the characters typed, not the keys that leave it or command the dialog
+        // (Tab, Backtab, Enter, Esc, which carry a character too) nor those that edit its text.
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
             return false;
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+            if (!key->modifiers().testFlag(Qt::ControlModifier))
+                return false;
+            break;
+        default:
+            break;
+        }
         const QString text = key->text();
         const bool control = key->modifiers().testFlag(Qt::ControlModifier);
         if (!control && text.isEmpty())
-            return false; // keys without a character (arrows, Delete) work as usual
+            return false; // keys without a character (arrows, Home, End, F1) work as usual
         const bool digit =
             !control && text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
         return !digit;

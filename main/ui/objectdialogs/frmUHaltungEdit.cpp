@@ -487,6 +487,9 @@ void frmUHaltung::Navigator_ClickClose(bool& Cancel)
                 runIds << basic::CLng(run->rs->value(QStringLiteral("ID")));
             tree->RefreshRunNodes(runIds);
         }
+        // The table view counts the observations of the runs as stored (a new run's first ones,
+        // those the run grids added or deleted).
+        objdlg::refreshGridLater();
         TransferStatus(false, true, true);
         for (Run* run : handled) {
             run->bindings->setDataSource(nullptr);

@@ -320,6 +320,9 @@ void frmUHaltung::btnNewDel_Click(Run& run)
                 tree()->InsertNode(mlUntersuchungId, kUHaltungRunsRunLevel,
                                    objdlg::idOf(sectionValue(QStringLiteral("AnlagenTyp"))));
             AddDefaultInspektionen(id);
+            // The run's node was inserted before its first observations were: the table view
+            // counts them.
+            objdlg::refreshGridLater();
             if (mRsZustand) {
                 mRsZustand->requery();
                 mRsZustand->setDynamicProperty(QStringLiteral("Update Criteria"), 0);

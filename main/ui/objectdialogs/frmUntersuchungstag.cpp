@@ -13,12 +13,12 @@
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "forms/Binding.h"
+#include "forms/DateBox.h"
 #include "forms/MsgBox.h"
 #include "forms/Twips.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -62,6 +62,7 @@ void frmUntersuchungstag::buildWindow()
 {
     setObjectName(QStringLiteral("frmUntersuchungstag"));
     setWindowTitle(QStringLiteral("Untersuchungseinheit"));
+    setProperty("HelpContextID", kHelpContext);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
@@ -81,9 +82,8 @@ void frmUntersuchungstag::buildWindow()
     fqboolDatensatzOk = new controls::FqBoolSmiley(this);
     fqboolDatensatzOk->setObjectName(QStringLiteral("fqboolDatensatzOk"));
     fqboolDatensatzOk->setFixedSize(24, 24);
-    dtpUtagDatum = new QDateTimeEdit(this);
+    dtpUtagDatum = new forms::DateBox(this);
     dtpUtagDatum->setObjectName(QStringLiteral("dtpUtagDatum"));
-    dtpUtagDatum->setCalendarPopup(true);
     txtFirma = new QLineEdit(this);
     txtFirma->setObjectName(QStringLiteral("txtFirma"));
     txtOrt = new QLineEdit(this);
@@ -109,6 +109,7 @@ void frmUntersuchungstag::buildWindow()
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setButtonCaption(false);
     Navigator->setShowTabelle(true);
+    Navigator->setHelpContextID(kHelpContext);
     layout->addStretch();
     layout->addWidget(Navigator);
     txtAenderungDatum->setMinimumWidth(

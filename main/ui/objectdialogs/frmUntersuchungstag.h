@@ -14,7 +14,6 @@
 
 #include <QDialog>
 
-class QDateTimeEdit;
 class QLineEdit;
 class QComboBox;
 
@@ -25,12 +24,16 @@ class FqDBNavigation;
 
 namespace forms {
 class BindingSet;
+class DateBox;
 class DataComboBinding;
 } // namespace forms
 
 class frmUntersuchungstag : public QDialog, public RecordDialog {
     Q_OBJECT
 public:
+    // The window's help page (F1 and the navigation bar's "?").
+    static constexpr int32_t kHelpContext = 2314;
+
     explicit frmUntersuchungstag(QWidget* owner = nullptr);
     ~frmUntersuchungstag() override;
 
@@ -52,7 +55,7 @@ public:
     QLineEdit* txtID = nullptr;
     QLineEdit* txtAenderungDatum = nullptr;
     controls::FqBoolSmiley* fqboolDatensatzOk = nullptr;
-    QDateTimeEdit* dtpUtagDatum = nullptr;
+    forms::DateBox* dtpUtagDatum = nullptr;
     QLineEdit* txtFirma = nullptr;
     QLineEdit* txtOrt = nullptr;
     controls::FqDBNavigation* Navigator = nullptr;

@@ -924,6 +924,13 @@ void ObservationDialog::setNewRowDefaults()
     setKindDefaults();
     mRs->setValue(QStringLiteral("AenderungDatum"), QDateTime::currentDateTime());
     mRs->setValue(QStringLiteral("DatensatzOK"), false);
+    // The new row shows the texts of its own code (none without one), not those of the row shown
+    // before: the code box's change handling passes over an empty code.
+    const QVariant code = currentValue(m_setup.codeField);
+    if (basic::IsNull(code) || basic::CStr(code).isEmpty())
+        showCodeDetails(0, true, QString(), QString(), QString());
+    else
+        ShowCodeTexts(basic::CLng(code));
     if (mbActivated && txtStationierung)
         txtStationierung->setFocus();
 }

@@ -40,6 +40,60 @@ QLineEdit* lockedBox(QWidget* parent, const QString& name)
     return box;
 }
 
+// A locked box of several lines: a text that is too long for one line wraps into the next ones.
+QLabel* lockedText(QWidget* parent, const QString& name)
+{
+    auto* box = new QLabel(parent);
+    box->setObjectName(name);
+    box->setWordWrap(true);
+    box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    box->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    box->setMargin(2);
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setAutoFillBackground(true);
+    QPalette p = box->palette();
+    p.setColor(QPalette::Window, p.color(QPalette::Button));
+    box->setPalette(p);
+    return box;
+}
+
+// The height of a box of lockedText for the lines given.
+int heightOfLines(const QLabel* box, int lines)
+{
+    return lines * box->fontMetrics().lineSpacing() + 2 * (box->margin() + box->frameWidth()) + 2;
+}
+
+// The width a box of lockedText needs to show each of the texts whole in the lines given (the
+// width of its longest word at least).
+int widthForLines(const QLabel* box, const QStringList& texts, int lines)
+{
+    const QFontMetrics fm = box->fontMetrics();
+    const int extra = 2 * (box->margin() + box->frameWidth()) + 2;
+    int needed = 0;
+    for (const QString& text : texts) {
+        if (text.isEmpty())
+            continue;
+        const auto fits = [&](int width) {
+            return fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height() <=
+                   lines * fm.lineSpacing();
+        };
+        int low = 1;
+        int high = std::max(fm.horizontalAdvance(text), 1);
+        if (high <= needed || fits(needed))
+            continue;
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            if (fits(mid))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        needed = std::max(needed, high);
+    }
+    return needed + extra;
+}
+
 // The rows of a code query, column 0 as text, in query order (Null rows left out when asked).
 QStringList column0(const QString& sql, bool skipNull)
 {
@@ -114,7 +168,7 @@ frmKuerzelSelector::frmKuerzelSelector(QWidget* owner)
         lstStelle[i]->setObjectName(QStringLiteral("lstStelle%1").arg(i));
         lstStelle[i]->setMinimumHeight(forms::twipsToPixels(1500));
         zl->addWidget(lstStelle[i], 1, i);
-        txtStelle[i] = lockedBox(zustand, QStringLiteral("txtStelle%1").arg(i));
+        txtStelle[i] = lockedText(zustand, QStringLiteral("txtStelle%1").arg(i));
         zl->addWidget(txtStelle[i], 2, i);
     }
     lstStelle[3]->setSortingEnabled(true);
@@ -140,7 +194,7 @@ frmKuerzelSelector::frmKuerzelSelector(QWidget* owner)
     fl->addWidget(txtDimNumZusatz1, 2, 1);
     fl->addWidget(txtDimNumZusatz2, 2, 2);
     zl->addWidget(frameInfo, 3, 0, 1, 4);
-    txtLangtext = lockedBox(zustand, QStringLiteral("txtLangtext"));
+    txtLangtext = lockedText(zustand, QStringLiteral("txtLangtext"));
     txtLangtext->setFont(bold);
     zl->addWidget(txtLangtext, 4, 0, 1, 4);
     SSTab1->addTab(zustand, QStringLiteral("Zustandskürzel"));
@@ -176,7 +230,7 @@ frmKuerzelSelector::frmKuerzelSelector(QWidget* owner)
     });
     connect(txtKuerzel, &QLineEdit::textChanged, this, [this] { KuerzelChanged(); });
     txtKuerzel->installEventFilter(this);
-    m_designColour = txtLangtext->palette().color(QPalette::Text);
+    m_designColour = txtLangtext->palette().color(QPalette::WindowText);
 }
 
 frmKuerzelSelector::~frmKuerzelSelector() = default;
@@ -264,9 +318,12 @@ bool frmKuerzelSelector::Load()
     all->close();
     const int need = lstGruppe->minimumWidth() + alleSteuer->sizeHintForColumn(0) + 80;
     delete alleSteuer;
+    fitTextBoxes();
     if (width() < need)
         resize(need, height());
-    m_designColour = txtLangtext->palette().color(QPalette::Text);
+    if (width() < minimumSizeHint().width() || height() < minimumSizeHint().height())
+        resize(size().expandedTo(minimumSizeHint()));
+    m_designColour = txtLangtext->palette().color(QPalette::WindowText);
     if (!m_kuerzel.isEmpty())
         ShowKuerzel(QString());
     else if (lstStelle[0]->count() > 0)
@@ -384,7 +441,6 @@ void frmKuerzelSelector::StelleChosen(int n)
     const QString character = lstStelle[n]->currentItem() ? lstStelle[n]->currentItem()->text() : QString();
     const QString meaning = Beschreibung(character, n + 1);
     txtStelle[n]->setText(meaning);
-    txtStelle[n]->setCursorPosition(0); // the beginning shows; the whole text is the tooltip
     txtStelle[n]->setToolTip(meaning);
     if (m_typing)
         return; // the code box's own handling shows the code's information
@@ -396,6 +452,11 @@ void frmKuerzelSelector::StelleChosen(int n)
         setKuerzelBox(code);
     }
     ShowInfo(txtKuerzel->text());
+    // The id of the code the lists make (none while they make no code of the catalogue).
+    if (const KuerzelTabCommon* catalogue = tab()) {
+        const std::optional<codes::SectionCodeDetails> d = catalogue->Details(basic::UCase(txtKuerzel->text()));
+        txtId->setText(d && d->id > 0 ? QString::number(d->id) : QString());
+    }
 }
 
 void frmKuerzelSelector::setKuerzelBox(const QString& text)
@@ -420,14 +481,38 @@ void frmKuerzelSelector::ShowInfo(const QString& code)
     bool steuer = false;
     int16_t gruppe = 0;
     catalogue->GetZusatz(code, langtext, z1, z2, dim1, dim2, steuer, gruppe);
-    QPalette p = txtLangtext->palette();
-    p.setColor(QPalette::Text, m_designColour);
-    txtLangtext->setPalette(p);
+    setLangtextColour(m_designColour);
     txtLangtext->setText(langtext);
     chkNumZusatz1->setChecked(z1);
     chkNumZusatz2->setChecked(z2);
     txtDimNumZusatz1->setText(dim1);
     txtDimNumZusatz2->setText(dim2);
+}
+
+void frmKuerzelSelector::setLangtextColour(const QColor& colour)
+{
+    QPalette p = txtLangtext->palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::Text, colour);
+    txtLangtext->setPalette(p);
+}
+
+void frmKuerzelSelector::fitTextBoxes()
+{
+    // The meaning of a character in four lines at the most, the long text of a code in two.
+    constexpr int kMeaningLines = 4;
+    constexpr int kLangtextLines = 2;
+    QStringList meanings = column0(QStringLiteral("SELECT Beschreibung FROM KuerzelInfo"), true);
+    meanings << QStringLiteral("<Beschreibung nicht gefunden>");
+    const QStringList langtexts = column0(QStringLiteral("SELECT Langtext FROM Kuerzel WHERE Kuerzel.Steuer=FALSE") +
+                                              m_filter,
+                                          true);
+    for (QLabel* box : txtStelle) {
+        box->setMinimumWidth(widthForLines(box, meanings, kMeaningLines));
+        box->setFixedHeight(heightOfLines(box, kMeaningLines));
+    }
+    txtLangtext->setMinimumWidth(widthForLines(txtLangtext, langtexts, kLangtextLines));
+    txtLangtext->setFixedHeight(heightOfLines(txtLangtext, kLangtextLines));
 }
 
 void frmKuerzelSelector::GruppeChosen()
@@ -500,9 +585,7 @@ void frmKuerzelSelector::KuerzelChanged()
                 selectEqual(list, character);
                 continue;
             }
-            QPalette p = txtLangtext->palette();
-            p.setColor(QPalette::Text, QColor(255, 0, 0));
-            txtLangtext->setPalette(p);
+            setLangtextColour(QColor(255, 0, 0));
             txtLangtext->setText(QStringLiteral("Fehlerhaftes Kürzel (Zeichen:") + character +
                                  QStringLiteral(", Stelle:") + QString::number(i + 1) + QLatin1Char(')'));
         }

@@ -20,6 +20,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -68,8 +69,10 @@ public:
     QPushButton* cmdHilfe = nullptr;
     QTabWidget* SSTab1 = nullptr;
     std::array<QListWidget*, 4> lstStelle{};
-    std::array<QLineEdit*, 4> txtStelle{};
-    QLineEdit* txtLangtext = nullptr;
+    // The meanings of the characters and the long text: locked boxes of several lines that show
+    // the longest text of the catalogue whole.
+    std::array<QLabel*, 4> txtStelle{};
+    QLabel* txtLangtext = nullptr;
     QGroupBox* frameInfo = nullptr;
     QCheckBox* chkNumZusatz1 = nullptr;
     QCheckBox* chkNumZusatz2 = nullptr;
@@ -97,6 +100,10 @@ private:
     void SteuerkuerzelChosen();
     void KuerzelChanged();
     void ShowInfo(const QString& code);
+    // The boxes of the meanings and of the long text as wide and high as the catalogue's longest
+    // texts need to be shown whole.
+    void fitTextBoxes();
+    void setLangtextColour(const QColor& colour);
     void setKuerzelBox(const QString& text);
     QString Beschreibung(const QString& character, int position) const;
     static void selectEqual(QListWidget* list, const QString& text);
