@@ -960,22 +960,51 @@ void RecordsetImpl::appendWritten(const QString& jet, const QVariantList& vals)
     finish();
 }
 
+void RecordsetImpl::refuseRequeryWhileEditing() const
+{
+    if (edit != adEditNone)
+        raise(err::IllegalOperation, kRecordsetSource,
+              QStringLiteral(
+                  "Das Recordset kann nicht neu abgefragt werden, solange ein Datensatz bearbeitet wird."));
+}
+
+void RecordsetImpl::forgetDeleted(const QString& criteria)
+{
+    refuseInWillEvent(QStringLiteral("neu abgefragt"));
+    requireOpen();
+    refuseRequeryWhileEditing();
+    // (a criterion the layer cannot read is refused before anything moves)
+    const std::shared_ptr<const Criteria> crit = Criteria::parseCached(criteria, *store);
+    if (!willMove(adRsnRequery))
+        raise(err::Cancelled, kRecordsetSource);
+    refuseRequeryWhileEditing(); // a handler may have begun one
+    sync();
+    std::vector<int32_t> gone;
+    if (std::optional<std::vector<int32_t>> candidates = crit->candidates(*store)) {
+        for (int32_t row : *candidates)
+            if (store->isLive(row) && crit->matches(*store, row))
+                gone.push_back(row);
+    } else {
+        for (int row = 0; row < store->rowCount(); ++row)
+            if (store->isLive(row) && crit->matches(*store, row))
+                gone.push_back(row);
+    }
+    for (int32_t row : gone)
+        store->markDeleted(row);
+    view.rebuild();
+    setPos(0);
+    moveComplete(adRsnRequery);
+}
+
 void RecordsetImpl::requery()
 {
     refuseInWillEvent(QStringLiteral("neu abgefragt"));
     if (!conn)
         raise(err::InvalidConnection, kRecordsetSource);
-    const auto refuseEdit = [this] {
-        if (edit != adEditNone)
-            raise(
-                err::IllegalOperation, kRecordsetSource,
-                QStringLiteral(
-                    "Das Recordset kann nicht neu abgefragt werden, solange ein Datensatz bearbeitet wird."));
-    };
-    refuseEdit();
+    refuseRequeryWhileEditing();
     if (!willMove(adRsnRequery))
         raise(err::Cancelled, kRecordsetSource);
-    refuseEdit(); // a handler may have begun one
+    refuseRequeryWhileEditing(); // a handler may have begun one
     if (pendingRows && loadCurrentRows) {
         // no row read yet has been seen: they are read when first needed, as the database holds them
         rearmPending(command ? command->boundValues() : values);
@@ -1761,6 +1790,18 @@ void Recordset::appendWritten(const QString& statement, const QVariantList& valu
 try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     live(m_impl).appendWritten(statement, values);
+} catch (const Superseded&) {
+}
+
+void Recordset::forgetDeleted(const QString& criteria)
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
+    RecordsetImpl& d = *m_impl;
+    if (d.isOpen && d.pendingRows && d.loadCurrentRows) {
+        d.requery(); // no row read yet has been seen: all are read when first needed
+        return;
+    }
+    live(m_impl).forgetDeleted(criteria);
 } catch (const Superseded&) {
 }
 

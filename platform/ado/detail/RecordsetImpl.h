@@ -223,6 +223,7 @@ public:
     void noteForm(AppendForms& forms, size_t row, int col, const Cell& cell) const;
     AppendForms rowForms; // of the row being added
     void appendWritten(const QString& jet, const QVariantList& vals);
+    void forgetDeleted(const QString& criteria);
     void updateRows(const std::vector<Recordset::RowChange>& rows);
     void deleteGroup(); // Delete with adAffectGroup
     // What the rows of the store held before a batch of updateRows changed them, so that a batch
@@ -267,6 +268,8 @@ public:
     }
     void save();
     void requery();
+    // Raises, as Requery does, while an edit is pending.
+    void refuseRequeryWhileEditing() const;
     void resetEdit() { pending.reset(store ? store->columns.size() : 0); } // drops the pending values
     bool connected() const { return conn != nullptr; }
 
