@@ -386,10 +386,12 @@ void RecordFrame::RaiseNotFound(const QString& strName) const
 void RecordFrame::NoteFoundRow(bool found)
 {
     m_enteredByHand = found && basic::IsNull(Value(QStringLiteral("ImportID")));
+    m_runsReplaced = false;
 }
 
 RecordFrame::ImportWriter RecordFrame::ReplaceRunsOfOtherImport(int32_t lImportID, const QString& deleteRuns,
-                                                                const QString& runsRs)
+                                                                const QString& runsRs,
+                                                                const QString& runsParentColumn)
 {
     const QVariant stored = Value(QStringLiteral("ImportID"));
     if (basic::IsNull(stored))
@@ -397,10 +399,12 @@ RecordFrame::ImportWriter RecordFrame::ReplaceRunsOfOtherImport(int32_t lImportI
     if (basic::CLng(stored) == lImportID)
         return ImportWriter::ThisImport;
     ProjectCatalogue& cat = catalogue();
+    const int32_t id = basic::CLng(Id());
     const ado::CommandPtr command = cat.command(deleteRuns);
-    command->setParameterValue(QStringLiteral("ParentId"), basic::CLng(Id()));
+    command->setParameterValue(QStringLiteral("ParentId"), id);
     command->execute();
-    cat.rs(runsRs)->requery();
+    cat.rs(runsRs)->forgetDeleted(runsParentColumn + QLatin1Char('=') + QString::number(id));
+    m_runsReplaced = true;
     return ImportWriter::OtherImport;
 }
 

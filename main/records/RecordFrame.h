@@ -161,15 +161,20 @@ protected:
     bool EnteredByHand() const { return m_enteredByHand; }
     // Notes, right after the search of an import's AddNew, whether it found a row entered by hand.
     void NoteFoundRow(bool found);
+    // Whether the last import's AddNew deleted the runs of the row it found (another import wrote
+    // it): the row has no run then, in the file nor in the shared run recordset.
+    bool RunsReplaced() const { return m_runsReplaced; }
     // Who wrote the current section or manhole, by its ImportID, as import lImportID sees it.
     enum class ImportWriter { NoImport, ThisImport, OtherImport };
     // The runs of a section or manhole that import lImportID finds: those of a row that another
     // import wrote are deleted (the catalogue's command deleteRuns, its ParentId the row's Id) and
-    // the shared run recordset runsRs is read again, so that no later save is aimed at a deleted
-    // run. A row that no import wrote (ImportID Null: entered by hand) keeps its runs, and so does
-    // a row of this import. Returns who wrote the row.
-    ImportWriter ReplaceRunsOfOtherImport(int32_t lImportID, const QString& deleteRuns,
-                                          const QString& runsRs);
+    // leave the shared run recordset runsRs, whose rows of the row (runsParentColumn equal to its
+    // Id) it lets go of as a Requery would, so that no later save is aimed at a deleted run; the
+    // runs of the other rows are not read again, which would cost by the runs of the project for
+    // each row found. A row that no import wrote (ImportID Null: entered by hand) keeps its runs,
+    // and so does a row of this import. Returns who wrote the row.
+    ImportWriter ReplaceRunsOfOtherImport(int32_t lImportID, const QString& deleteRuns, const QString& runsRs,
+                                          const QString& runsParentColumn);
     // The verdict of a check: into the status control when given, else into DatensatzOK (saved
     // at once when the traits say so).
     void WriteVerdict(bool ok, VerdictSink* fqBool);
@@ -189,4 +194,5 @@ protected:
     int32_t m_parentId = 0;
     bool m_nullFlag = true;
     bool m_enteredByHand = false;
+    bool m_runsReplaced = false;
 };

@@ -73,9 +73,9 @@ void TabUSchacht::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
     if (found) {
         // The runs that another import wrote are replaced; a manhole that no import wrote (entered
         // by hand: no ImportID) keeps its runs, and the file's run is added beside them.
-        mbSchonMalImport =
-            ReplaceRunsOfOtherImport(lImportID, QStringLiteral("DeleteZustandSchacht"),
-                                     QStringLiteral("rsZustandSchacht")) == ImportWriter::ThisImport;
+        mbSchonMalImport = ReplaceRunsOfOtherImport(lImportID, QStringLiteral("DeleteZustandSchacht"),
+                                                    QStringLiteral("rsZustandSchacht"),
+                                                    QStringLiteral("USchachtID")) == ImportWriter::ThisImport;
         return;
     }
     if (iTyp == fqUpdate)
