@@ -19,6 +19,7 @@
 #include "core/settings/Einstellungen.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorMessage.h"
+#include "records/RecordFrame.h"
 #include "records/TabInspektion.h"
 #include "records/TabInspektionSchacht.h"
 #include "records/TabLiegenschaft.h"
@@ -599,9 +600,12 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
     const checks::CheckSwitchScope switches;
     const checks::GroupCacheScope groups;
     CheckTransaction transaction(m_saveFailure);
+    // the recordsets below the faulty records deleted are read again once, at the end
+    records::ChildRequeryScope childRequeries;
     checks::VerdictBatch verdicts;
     const int32_t total = checkImport(lLiegenschaftID, lUntersuchungId, lImportID, bDeleteNotOk);
     verdicts.flush();
+    childRequeries.flush();
     transaction.commit();
     return total;
 }
@@ -651,6 +655,7 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
     const checks::CheckSwitchScope switches;
     const checks::GroupCacheScope groups;
     CheckTransaction transaction(m_saveFailure);
+    records::ChildRequeryScope childRequeries; // (as in Import)
     checks::VerdictBatch verdicts;
     beginImport(lImportID);
     int32_t total = CheckLiegenschaften({.id = lLiegenschaftID, .deleteNotOk = bDeleteNotOk});
@@ -671,6 +676,7 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
                              .version = version});
     filter.restore();
     verdicts.flush();
+    childRequeries.flush();
     transaction.commit();
     return total;
 }

@@ -75,6 +75,25 @@ private:
     QVariant m_filter;
 };
 
+// While a ChildRequeryScope lives, RecordFrame::RequeryChilds (also at the end of a Delete) notes
+// the class that asks instead of requerying its recordsets below, and the scope requeries them
+// once for each class noted, in the order first asked, when it is flushed or ends: a walk that
+// deletes many rows (the check after an import, which deletes the faulty records) reads the
+// recordsets below once instead of once for each row it deletes. Meanwhile these recordsets still
+// hold the rows that went with the deleted ones (their database rows are gone): the walk reads
+// them under filters of rows that stay. Scopes nest; the outermost one requeries.
+class ChildRequeryScope {
+public:
+    ChildRequeryScope();
+    // Requeries what is noted (an error is dropped: the recordsets are read again by the caller's
+    // handling of the error that ended the walk, or by the next requery).
+    ~ChildRequeryScope();
+    ChildRequeryScope(const ChildRequeryScope&) = delete;
+    ChildRequeryScope& operator=(const ChildRequeryScope&) = delete;
+    // Requeries what is noted now; an error reaches the caller.
+    void flush();
+};
+
 } // namespace records
 
 class RecordFrame {
@@ -121,7 +140,7 @@ protected:
     // row after the last one) and, when the traits say so, requeries the recordsets below.
     bool Delete(int32_t lID);
     // Detaches the dialogs, requeries the recordsets below in the traits' order, attaches the
-    // dialogs again and rebinds their controls.
+    // dialogs again and rebinds their controls (within a records::ChildRequeryScope: at its end).
     void RequeryChilds();
 
     // ---- Pieces for the classes ------------------------------------------------------------------

@@ -109,4 +109,36 @@ TEST_F(ImportCost, AReimportOverTheEarlierImportCostsAFewStatementsAndRowsPerSec
         << "first import " << first.statements << " statements, again " << again.statements;
 }
 
+TEST_F(ImportCost, TheCheckThatDeletesTheFaultySectionsCostsAFewStatementsAndRowsPerSection)
+{
+    GlobalVars::instance().mEinstellungen->setPruefNachImport(0); // check without asking
+    // Only the checks that cannot be switched off run: the faulty sections are those of the file.
+    for (const int number : ErrorMessage::instance().SwitchableChecks())
+        projtest::ProjectScope::setSwitch(number, false);
+    // The file checked with the faulty sections kept, in a survey of its own: the check's own cost.
+    const QString file = sectionFile(kCostSections, 2);
+    const Cost kept = importCounted(file);
+    ASSERT_EQ(kept.result, kCostSections / 2) << logDump();
+    ASSERT_EQ(count(QStringLiteral("UHaltung")), kCostSections);
+    projtest::execute(QStringLiteral("DELETE FROM Liegenschaft"));
+    projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
+    modDBUtil::RequeryAllRecordsets();
+    // The same file with the faulty sections deleted by the check.
+    const Cost deleting = importCounted(file, false);
+    EXPECT_EQ(deleting.result, kCostSections / 2) << logDump();
+    EXPECT_EQ(count(QStringLiteral("UHaltung")), kCostSections / 2);
+    EXPECT_EQ(count(QStringLiteral("Zustand")), kCostSections / 2);
+    EXPECT_EQ(count(QStringLiteral("Inspektion")), kCostSections / 2 * kCostObservations);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM UHaltung WHERE SchachtUnten IS NULL")).toInt(), 0);
+    EXPECT_EQ(catalogue().rs(QStringLiteral("rsZustand"))->recordCount(), kCostSections / 2);
+    EXPECT_EQ(catalogue().rs(QStringLiteral("rsInspektion"))->recordCount(),
+              kCostSections / 2 * kCostObservations);
+    // A delete costs a few statements and rows of its own; the rows of the children of a deleted
+    // section are not read, nor are the recordsets below read again for each.
+    EXPECT_LE(deleting.rows, kept.rows + 4 * kCostSections)
+        << "kept " << kept.rows << " rows, deleting " << deleting.rows;
+    EXPECT_LE(deleting.statements, kept.statements + 8 * kCostSections)
+        << "kept " << kept.statements << " statements, deleting " << deleting.statements;
+}
+
 } // namespace
