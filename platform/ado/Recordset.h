@@ -266,6 +266,13 @@ public:
     // WillMove/MoveComplete (adRsnMove) are raised once. A pending edit is saved first. A database
     // error raises as update does; the rows of the chunks written before stay.
     void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
+    // The same rows written as addRows writes them (the same conversions and INSERTs), but, while
+    // the rows of a recordset of loadOnFirstUse with loadCurrentRows are still to be read, into the
+    // table only: they are read with the others, as the database then holds them, when the rows
+    // are first needed (those read so far, if any, are dropped first), and no event is raised. A
+    // recordset that holds its rows takes them in as addRows does. For rows that a long run writes
+    // and nobody reads meanwhile (the error log of an import), which are then not held in memory.
+    void writeRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
     // Takes in rows that are in the database already, written there by other means (the prepared
     // statements of an import), without reading the rows held again: the Jet statement selects
     // them (with values bound to its parameters) and must give the recordset's columns, the same

@@ -217,7 +217,9 @@ public:
             checkWritableColumn(col);
     }
     void checkWritableColumn(int col) const;
-    void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
+    // hold: the rows join the rows held (else they go to the table only, for a recordset whose rows
+    // are still to be read).
+    void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows, bool hold = true);
     // Keeps the form of a pending text or date of column col as row row of forms, for the INSERT
     // and the store.
     void noteForm(AppendForms& forms, size_t row, int col, const Cell& cell) const;
