@@ -11,6 +11,7 @@
 #include "core/project/modDBUtil.h"
 #include "errors/ErrorMessage.h"
 #include "readers/Isybau96HReader.h"
+#include "readers/Isybau96SReader.h"
 #include "records/RecordFrame.h"
 
 #include <QDir>
@@ -59,6 +60,26 @@ QString sectionFile(int sections, int faultyEvery = 0)
     return path;
 }
 
+// A manhole file of manholes S0001 ... with one run of two observations each, on one survey day.
+QString manholeFile(int manholes)
+{
+    QByteArray bytes = "S 0196 Kaserne   4711                AZ-12          Bund      01.03.2001\r\n"
+                       "S BundeswehrL123      Ing.-Buero     TAM-Nord       StOV      12345Testdaten    \r\n"
+                       "SI 115.05.2003Musterstadt                   Kanal-TV GmbH                       \r\n";
+    for (int m = 1; m <= manholes; ++m) {
+        const QByteArray name = padded("S" + QByteArray::number(m).rightJustified(4, '0'), 10);
+        bytes += "SI 2" + name + " ZMR    23\r\n";
+        bytes += "SI 3" + name + " SA3 2Deckel gebrochen                                            \r\n";
+        bytes += "SI 3" + name + " SAK                                                              \r\n";
+    }
+    const QString path =
+        QDir(testenv::makeTempSubdir(QStringLiteral("cost"))).filePath(QStringLiteral("schaechte.txt"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
 // What the engine did during one import.
 struct Cost {
     int result = 0;
@@ -75,6 +96,20 @@ Cost importCounted(const QString& path, bool keepFaulty = true)
     Cost cost;
     cost.result = reader.Read(path, QString(), QStringLiteral("U2003"), fqNewOrUpdate, false, 0, false,
                               keepFaulty, false);
+    cost.statements = counter.statements();
+    cost.rows = counter.rows();
+    return cost;
+}
+
+// An import of the manhole file into survey U2003 (faulty data kept).
+Cost importManholesCounted(const QString& path)
+{
+    testenv::EngineCounter counter(catalogue().connFQ()->handle());
+    Isybau96SReader reader;
+    reader.setClock(fixedNow);
+    Cost cost;
+    cost.result = reader.Read(path, QString(), QStringLiteral("U2003"), fqNewOrUpdate, false, 0, false, true,
+                              false, false);
     cost.statements = counter.statements();
     cost.rows = counter.rows();
     return cost;
@@ -106,6 +141,29 @@ TEST_F(ImportCost, AReimportOverTheEarlierImportCostsAFewStatementsAndRowsPerSec
     EXPECT_LE(again.rows, first.rows + 4 * kCostSections)
         << "first import " << first.rows << " rows, again " << again.rows;
     EXPECT_LE(again.statements, first.statements + 4 * kCostSections)
+        << "first import " << first.statements << " statements, again " << again.statements;
+}
+
+TEST_F(ImportCost, AManholeReimportOverTheEarlierImportCostsAFewStatementsAndRowsPerManholeMore)
+{
+    const QString file = manholeFile(kCostSections);
+    const Cost first = importManholesCounted(file);
+    const int firstLastRun = scalar(QStringLiteral("SELECT MAX(ID) FROM Zustand_Schacht")).toInt();
+    const QStringList firstLog = logTexts();
+    const Cost again = importManholesCounted(file);
+    EXPECT_EQ(again.result, first.result);
+    EXPECT_EQ(count(QStringLiteral("USchacht")), kCostSections);
+    EXPECT_EQ(count(QStringLiteral("Zustand_Schacht")), kCostSections);
+    EXPECT_EQ(count(QStringLiteral("Inspektion_Schacht")), kCostSections * 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Zustand_Schacht WHERE ID <= %1").arg(firstLastRun))
+                  .toInt(),
+              0);
+    EXPECT_EQ(catalogue().rs(QStringLiteral("rsZustandSchacht"))->recordCount(), kCostSections);
+    // The second import logs what the first logged (the manhole import always checks).
+    EXPECT_EQ(logTexts().mid(firstLog.size()), firstLog);
+    EXPECT_LE(again.rows, first.rows + 4 * kCostSections)
+        << "first import " << first.rows << " rows, again " << again.rows;
+    EXPECT_LE(again.statements, first.statements + 6 * kCostSections)
         << "first import " << first.statements << " statements, again " << again.statements;
 }
 
