@@ -54,8 +54,10 @@ BareRead bareRead(const QString& path, const QStringList& versionsNr);
 // write, through prepared statements in one transaction, with the page cache and foreign keys of
 // the program's connection: rows that follow each other in rowid order and take the same change
 // (the same values in the same columns: the verdict of every row, say) by one UPDATE of their
-// rowid range, rows gone that follow each other by one DELETE of their range, and each new row by
-// an INSERT. Only the writes and the commit are timed: the changes are found first, a few thousand
+// rowid range, rows gone that follow each other by one DELETE of their range, and the single rows
+// that follow each other with a change of the same columns (new values, new rows, rows gone) a
+// couple of hundred to a statement (UPDATE ... FROM VALUES, a multi-row INSERT, DELETE ... IN),
+// in rowid order. Only the writes and the commit are timed: the changes are found first, a few thousand
 // at a time, by reading both files in rowid order. The write twin of a run: what SQLite itself
 // needs at the least to store what the run stored.
 struct BareWrite {
