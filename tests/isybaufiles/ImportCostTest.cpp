@@ -32,6 +32,16 @@ QByteArray padded(const QByteArray& s, int w)
     return p;
 }
 
+// The bytes as a file of that name in a folder of its own.
+QString fileOf(const QByteArray& bytes, const QString& name)
+{
+    const QString path = QDir(testenv::makeTempSubdir(QStringLiteral("cost"))).filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
 // A section file of sections H0001 ... with one run of kCostObservations observations each, on one
 // survey day. faultyEvery > 0: every faultyEvery-th section lacks its downstream manhole (207,
 // which the check after the import reports whatever the switches say).
@@ -52,12 +62,7 @@ QString sectionFile(int sections, int faultyEvery = 0)
             bytes += "HI 4" + name + " 12.30 00000051000DVD  bild002.jpg ANE 3A1 100.00   25.5  1.5  3 9\r\n";
         bytes += "HI 4" + name + " 45.50 00000123000                 EH                             \r\n";
     }
-    const QString path =
-        QDir(testenv::makeTempSubdir(QStringLiteral("cost"))).filePath(QStringLiteral("haltungen.txt"));
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
+    return fileOf(bytes, QStringLiteral("haltungen.txt"));
 }
 
 // A manhole file of manholes S0001 ... with one run of two observations each, on one survey day.
@@ -72,12 +77,7 @@ QString manholeFile(int manholes)
         bytes += "SI 3" + name + " SA3 2Deckel gebrochen                                            \r\n";
         bytes += "SI 3" + name + " SAK                                                              \r\n";
     }
-    const QString path =
-        QDir(testenv::makeTempSubdir(QStringLiteral("cost"))).filePath(QStringLiteral("schaechte.txt"));
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
+    return fileOf(bytes, QStringLiteral("schaechte.txt"));
 }
 
 // What the engine did during one import.
