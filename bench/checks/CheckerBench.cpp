@@ -238,6 +238,7 @@ void measure(benchmark::State& state, Mode mode)
         sum.write.cpu += t.write.cpu;
         sum.write.rows = t.write.rows;
         sum.write.cells = t.write.cells;
+        sum.write.statements = t.write.statements;
         ratioWall += t.check.wall / t.bare.wall;
         ratioCpu += t.check.cpu / t.bare.cpu;
         floorWall += t.check.wall / (t.bare.wall + t.write.wall);
@@ -274,12 +275,12 @@ void measure(benchmark::State& state, Mode mode)
                 sum.check.wall / runs, sum.check.cpu / runs, sum.bare.wall / runs, sum.bare.cpu / runs,
                 ratioWall / runs, ratioCpu / runs);
     std::printf("%s, write twin: the bare SQLite write of what the check changed (%lld rows, %lld "
-                "values) %.3f s (processor %.3f s); the check against the bare read and write together "
-                "%.3f s (processor %.3f s): %.2fx (processor %.2fx)\n",
+                "values, %lld statements) %.3f s (processor %.3f s); the check against the bare read and "
+                "write together %.3f s (processor %.3f s): %.2fx (processor %.2fx)\n",
                 head.constData(), static_cast<long long>(sum.write.rows),
-                static_cast<long long>(sum.write.cells), sum.write.wall / runs, sum.write.cpu / runs,
-                (sum.bare.wall + sum.write.wall) / runs, (sum.bare.cpu + sum.write.cpu) / runs,
-                floorWall / runs, floorCpu / runs);
+                static_cast<long long>(sum.write.cells), static_cast<long long>(sum.write.statements),
+                sum.write.wall / runs, sum.write.cpu / runs, (sum.bare.wall + sum.write.wall) / runs,
+                (sum.bare.cpu + sum.write.cpu) / runs, floorWall / runs, floorCpu / runs);
     benchproject::printRounds(QString::fromUtf8(head), double(observations), againstRead, againstReadWrite);
     std::fflush(stdout);
 }

@@ -25,6 +25,7 @@
 #include "registry/RegistryStore.h"
 #include "support/AllocationCounter.h"
 #include "support/BareOpen.h"
+#include "support/ExchangeFiles.h"
 #include "support/PairedRounds.h"
 #include "support/ProfilerWindow.h"
 #include "support/ProjectGenerator.h"
@@ -56,66 +57,11 @@ const int kSections = qEnvironmentVariableIsSet("FQ_BENCH_OBSERVATIONS")
                           ? qEnvironmentVariableIntValue("FQ_BENCH_OBSERVATIONS") / 20
                           : 10000;
 constexpr int kPerSection = 20;
-const char* const kCodes[] = {"HA", "ANE", "AND", "PL", "ANF", "EH"};
-
-// s cut or filled with blanks to w characters.
-std::string pad(const std::string& s, std::size_t w)
-{
-    std::string padded = s.substr(0, w);
-    padded.append(w - padded.size(), ' ');
-    return padded;
-}
-
-std::string right(const std::string& s, std::size_t w)
-{
-    return std::string(w > s.size() ? w - s.size() : 0, ' ') + s;
-}
-
-std::string fixed(double v, int d, std::size_t w)
-{
-    char b[32];
-    std::snprintf(b, sizeof b, "%.*f", d, v);
-    return right(b, w);
-}
-
 // The section file: one survey day per 500 sections, each section with one run and 20
 // observations.
 void writeFile(const QString& path)
 {
-    std::ofstream out(path.toStdString(), std::ios::binary);
-    out << "H 0196 " << pad("Kaserne", 10) << pad("4711", 10) << std::string(10, ' ') << pad("AZ-12", 15)
-        << pad("Bund", 10) << "01.03.2001\r\n";
-    out << "H " << pad("Nutzer", 10) << pad("L1", 10) << pad("", 15) << pad("", 15) << pad("", 10)
-        << pad("", 5) << pad("", 13) << "\r\n";
-    for (int s = 0; s < kSections; ++s) {
-        if (s % 500 == 0) {
-            // (valid dates for any number of days: the 1st to the 28th of May, then of the months after)
-            const int day = s / 500;
-            char date[16];
-            std::snprintf(date, sizeof date, "%02d.%02d.2003", 1 + day % 28, 5 + (day / 28) % 8);
-            out << "HI 1" << date << pad("Musterstadt", 30) << pad("Kanal-TV GmbH", 36) << "\r\n";
-        }
-        const std::string name = "H" + std::to_string(100000 + s);
-        out << "HI 2" << pad(name, 10) << std::string(5, ' ') << pad("Hauptstrasse", 30) << "\r\n";
-        out << "HI 3" << pad(name, 10) << pad("S" + std::to_string(s), 10)
-            << pad("S" + std::to_string(s + 1), 10) << std::string(4, ' ') << " 0"
-            << " 300"
-            << "    " << pad("B", 4) << pad("ZMR", 7) << " 0 O " << fixed(40.0, 2, 6) << ' ' << "K01"
-            << "  "
-            << " 2"
-            << " 3"
-            << "\r\n";
-        for (int o = 0; o < kPerSection; ++o) {
-            const char* code = o == 0 ? "HA" : o == kPerSection - 1 ? "EH" : kCodes[1 + o % 4];
-            out << "HI 4" << pad(name, 10) << fixed(o * 2.0, 2, 6) << ' ' << "00000"
-                << "01"
-                << "02"
-                << "00" << pad("DVD", 5) << pad("bild.jpg", 12) << pad(code, 4) << "3A " << fixed(1.5, 2, 7)
-                << ' ' << fixed(2.5, 1, 6) << ' ' << fixed(0.5, 1, 4) << ' ' << " 3"
-                << " 9"
-                << "\r\n";
-        }
-    }
+    benchfiles::writeSectionFile(path, {.sections = kSections, .perSection = kPerSection});
 }
 
 // The seconds per iteration of the bare twin and of the reader, and their heap marks.

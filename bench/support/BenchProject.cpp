@@ -204,15 +204,45 @@ bool sameValue(sqlite3_stmt* a, sqlite3_stmt* b, int c)
     }
 }
 
-// The changes of one table found and not yet written: per row its kind, rowid and the columns
-// (of SELECT rowid, *) whose values it writes.
+// Whether two values are the same to the byte (type and content).
+bool sameValues(sqlite3_value* a, sqlite3_value* b)
+{
+    const int type = sqlite3_value_type(a);
+    if (type != sqlite3_value_type(b))
+        return false;
+    switch (type) {
+    case SQLITE_NULL:
+        return true;
+    case SQLITE_INTEGER:
+        return sqlite3_value_int64(a) == sqlite3_value_int64(b);
+    case SQLITE_FLOAT: {
+        const double x = sqlite3_value_double(a);
+        const double y = sqlite3_value_double(b);
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    default: {
+        const void* x = sqlite3_value_blob(a);
+        const int nx = sqlite3_value_bytes(a);
+        const void* y = sqlite3_value_blob(b);
+        const int ny = sqlite3_value_bytes(b);
+        return nx == ny && (nx == 0 || std::memcmp(x, y, size_t(nx)) == 0);
+    }
+    }
+}
+
+// The changes of one table found and not yet written: per write its kind, the rowids it covers
+// and the columns (of SELECT rowid, *) whose values it writes. An update or a delete covers the
+// range of rowids from rowid to lastRowid: rows that follow each other in the table (no row of the
+// table between them that is kept, inserted or changed otherwise) and take the same change.
 struct PendingWrites {
     enum Kind : char { Update = 'U', Insert = 'I', Delete = 'D' };
     struct Row {
         Kind kind;
         int64_t rowid;
+        int64_t lastRowid;
         size_t first; // into columns and values
         size_t count;
+        int64_t rows; // the rows of the table it changes
     };
     std::vector<Row> rows;
     std::vector<int> columns;
@@ -244,50 +274,107 @@ public:
 
     void write(const PendingWrites& p, BareWrite& out)
     {
-        for (const PendingWrites::Row& r : p.rows) {
-            sqlite3_stmt* st = statementFor(r, p);
-            int i = 1;
-            for (size_t k = 0; k < r.count; ++k) {
-                if (r.kind == PendingWrites::Insert && m_rowidAlias && p.columns[r.first + k] == 0)
-                    continue; // the rowid is given through its alias column
-                sqlite3_bind_value(st, i++, p.values[r.first + k]);
+        // The single rows that follow each other with a change of the same columns go in one
+        // statement (in rowid order, as the table holds them); a range goes alone.
+        for (size_t i = 0; i < p.rows.size();) {
+            const PendingWrites::Row& r = p.rows[i];
+            size_t n = 1;
+            if (r.rows == 1) {
+                const size_t most =
+                    std::max<size_t>(1, std::min<size_t>(kGroup, kParameters / (r.count + 1)));
+                while (i + n < p.rows.size() && n < most && sameShape(p, r, p.rows[i + n]))
+                    ++n;
             }
-            if (r.kind != PendingWrites::Insert)
-                sqlite3_bind_int64(st, i, r.rowid);
+            sqlite3_stmt* st = statementFor(r, p, n);
+            int b = 1;
+            for (size_t g = i; g < i + n; ++g) {
+                const PendingWrites::Row& row = p.rows[g];
+                if (row.kind != PendingWrites::Insert && n > 1)
+                    sqlite3_bind_int64(st, b++, row.rowid);
+                for (size_t k = 0; k < row.count; ++k) {
+                    if (row.kind == PendingWrites::Insert && m_rowidAlias && p.columns[row.first + k] == 0)
+                        continue; // the rowid is given through its alias column
+                    sqlite3_bind_value(st, b++, p.values[row.first + k]);
+                }
+                if (row.kind != PendingWrites::Insert && n == 1) {
+                    sqlite3_bind_int64(st, b++, row.rowid);
+                    sqlite3_bind_int64(st, b++, row.lastRowid);
+                }
+                out.rows += row.rows;
+                out.cells += int64_t(row.count) * row.rows;
+            }
             mustSucceed(m_db, sqlite3_step(st), m_table.c_str());
             sqlite3_reset(st);
-            ++out.rows;
-            out.cells += int64_t(r.count);
+            ++out.statements;
+            i += n;
         }
     }
 
 private:
-    sqlite3_stmt* statementFor(const PendingWrites::Row& r, const PendingWrites& p)
+    // Rows a statement writes at the most, and the parameters it may have (the engine's default
+    // bound).
+    static constexpr size_t kGroup = 200;
+    static constexpr size_t kParameters = 32766;
+
+    static bool sameShape(const PendingWrites& p, const PendingWrites::Row& a, const PendingWrites::Row& b)
+    {
+        if (b.kind != a.kind || b.rows != 1 || b.count != a.count)
+            return false;
+        for (size_t k = 0; k < a.count; ++k)
+            if (p.columns[a.first + k] != p.columns[b.first + k])
+                return false;
+        return true;
+    }
+
+    // The statement of n rows of the shape of r: one row (or a range of rowids) by BETWEEN, several
+    // single rows by a list of values (UPDATE ... FROM VALUES, DELETE ... IN, a multi-row INSERT).
+    sqlite3_stmt* statementFor(const PendingWrites::Row& r, const PendingWrites& p, size_t n)
     {
         std::string key(1, char(r.kind));
+        key += std::to_string(n) + ':';
         for (size_t k = 0; k < r.count; ++k)
             key += std::to_string(p.columns[r.first + k]) + ',';
         sqlite3_stmt*& st = m_statements[key];
         if (st)
             return st;
+        const auto marks = [](size_t count) {
+            std::string m = "(";
+            for (size_t k = 0; k < count; ++k)
+                m += k ? ", ?" : "?";
+            return m + ")";
+        };
+        const auto rowsOf = [&](size_t count) {
+            std::string list;
+            for (size_t g = 0; g < n; ++g)
+                list += (g ? ", " : "") + marks(count);
+            return list;
+        };
         std::string sql;
         if (r.kind == PendingWrites::Update) {
             sql = "UPDATE " + m_table + " SET ";
             for (size_t k = 0; k < r.count; ++k)
-                sql += (k ? ", " : "") + m_names[size_t(p.columns[r.first + k])] + " = ?";
-            sql += " WHERE rowid = ?";
+                sql += (k ? ", " : "") + m_names[size_t(p.columns[r.first + k])] +
+                       (n > 1 ? " = v.column" + std::to_string(k + 2) : " = ?");
+            if (n > 1)
+                sql +=
+                    " FROM (VALUES " + rowsOf(r.count + 1) + ") AS v WHERE " + m_table + ".rowid = v.column1";
+            else
+                sql += " WHERE rowid BETWEEN ? AND ?";
         } else if (r.kind == PendingWrites::Insert) {
-            std::string names, params;
+            std::string names;
+            size_t given = 0;
             for (size_t k = 0; k < r.count; ++k) {
                 const int c = p.columns[r.first + k];
                 if (m_rowidAlias && c == 0)
                     continue;
                 names += (names.empty() ? "" : ", ") + m_names[size_t(c)];
-                params += params.empty() ? "?" : ", ?";
+                ++given;
             }
-            sql = "INSERT INTO " + m_table + " (" + names + ") VALUES (" + params + ")";
+            sql = "INSERT INTO " + m_table + " (" + names + ") VALUES " + rowsOf(given);
+        } else if (n > 1) {
+            sql = "DELETE FROM " + m_table + " WHERE rowid IN " + marks(n);
         } else {
-            sql = "DELETE FROM " + m_table + " WHERE rowid = ?";
+            sql = "DELETE FROM " + m_table + " WHERE rowid BETWEEN ? AND ?";
         }
         st = prepared(m_db, sql.c_str(), sql.c_str());
         return st;
@@ -365,13 +452,28 @@ BareWrite bareWrite(const QString& original, const QString& changed, const QStri
         TableWriter writer(out, quoted, names, rowidAlias);
         bool hasA = sqlite3_step(a) == SQLITE_ROW;
         bool hasC = sqlite3_step(c) == SQLITE_ROW;
+        // open: the last write kept may take the next row too (nothing of the table came between)
+        bool open = false;
         const auto keep = [&](PendingWrites::Kind kind, int64_t rowid, sqlite3_stmt* from,
                               const std::vector<int>& cols) {
-            pending.rows.push_back({kind, rowid, pending.columns.size(), cols.size()});
+            if (open && kind != PendingWrites::Insert) {
+                PendingWrites::Row& last = pending.rows.back();
+                bool same = last.kind == kind && last.count == cols.size();
+                for (size_t k = 0; same && k < cols.size(); ++k)
+                    same = pending.columns[last.first + k] == cols[k] &&
+                           sameValues(pending.values[last.first + k], sqlite3_column_value(from, cols[k]));
+                if (same) {
+                    last.lastRowid = rowid;
+                    ++last.rows;
+                    return;
+                }
+            }
+            pending.rows.push_back({kind, rowid, rowid, pending.columns.size(), cols.size(), 1});
             for (int col : cols) {
                 pending.columns.push_back(col);
                 pending.values.push_back(sqlite3_value_dup(sqlite3_column_value(from, col)));
             }
+            open = kind != PendingWrites::Insert;
         };
         std::vector<int> differing, every;
         for (int k = 0; k < n; ++k)
@@ -386,6 +488,8 @@ BareWrite bareWrite(const QString& original, const QString& changed, const QStri
                         differing.push_back(k);
                 if (!differing.empty())
                     keep(PendingWrites::Update, rc, c, differing);
+                else
+                    open = false; // a row kept as it was ends a range
                 hasA = sqlite3_step(a) == SQLITE_ROW;
                 hasC = sqlite3_step(c) == SQLITE_ROW;
             } else if (rc < ra) {
@@ -398,6 +502,7 @@ BareWrite bareWrite(const QString& original, const QString& changed, const QStri
             if (pending.rows.size() >= kChunk || (!hasA && !hasC)) {
                 timed([&] { writer.write(pending, b); });
                 pending.clear();
+                open = false;
             }
         }
         sqlite3_finalize(a);

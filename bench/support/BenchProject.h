@@ -50,17 +50,22 @@ struct BareRead {
 BareRead bareRead(const QString& path, const QStringList& versionsNr);
 
 // A bare SQLite write (C API) of what a run changed in a project: target, a copy of original, is
-// given every change that tells changed (original after the run) from original, row by row by
-// rowid through prepared statements (an UPDATE of the columns that differ, an INSERT of a new row,
-// a DELETE of a row gone), in one transaction, with the page cache and foreign keys of the
-// program's connection. Only the writes and the commit are timed: the changes are found first, a
-// few thousand rows at a time, by reading both files in rowid order. The write twin of a run: what
-// SQLite itself needs to store what the run stored.
+// given every change that tells changed (original after the run) from original, by the least
+// write, through prepared statements in one transaction, with the page cache and foreign keys of
+// the program's connection: rows that follow each other in rowid order and take the same change
+// (the same values in the same columns: the verdict of every row, say) by one UPDATE of their
+// rowid range, rows gone that follow each other by one DELETE of their range, and the single rows
+// that follow each other with a change of the same columns (new values, new rows, rows gone) a
+// couple of hundred to a statement (UPDATE ... FROM VALUES, a multi-row INSERT, DELETE ... IN),
+// in rowid order. Only the writes and the commit are timed: the changes are found first, a few thousand
+// at a time, by reading both files in rowid order. The write twin of a run: what SQLite itself
+// needs at the least to store what the run stored.
 struct BareWrite {
-    double wall = 0;   // seconds
-    double cpu = 0;    // processor seconds
-    int64_t rows = 0;  // rows written (updated, inserted or deleted)
-    int64_t cells = 0; // values written
+    double wall = 0;        // seconds
+    double cpu = 0;         // processor seconds
+    int64_t rows = 0;       // rows written (updated, inserted or deleted)
+    int64_t cells = 0;      // values written
+    int64_t statements = 0; // statements run
 };
 BareWrite bareWrite(const QString& original, const QString& changed, const QString& target);
 

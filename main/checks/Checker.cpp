@@ -20,6 +20,7 @@
 #include "core/settings/Einstellungen.h"
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorMessage.h"
+#include "records/RecordFrame.h"
 #include "records/TabInspektion.h"
 #include "records/TabInspektionSchacht.h"
 #include "records/TabLiegenschaft.h"
@@ -248,20 +249,13 @@ bool Checker::mayDelete(CheckTable table, int32_t lId, int32_t failures)
     if (m_import->MayDelete(table, lId))
         return true;
     m_kept.append(checks::KeptRecord{table, lId, failures});
-    const ado::RecordsetPtr& log = ErrorLogger::instance().rsFehlerLog();
+    ErrorLogger& logger = ErrorLogger::instance();
+    const ado::RecordsetPtr& log = logger.rsFehlerLog();
     if (log && log->isOpen()) {
         const TabNr tabNr = tabNrOf(table);
         ErrorMessage& catalogue = ErrorMessage::instance();
-        log->addNew();
-        log->setValue(QStringLiteral("Nummer"), 0);
-        log->setValue(QStringLiteral("Quelle"),
-                      catalogue.FullEntityName(static_cast<int>(tabNr), lId).left(255));
-        log->setValue(QStringLiteral("DatensatzID"), lId);
-        log->setValue(QStringLiteral("Tabellenname"), catalogue.TabName(tabNr));
-        log->setValue(QStringLiteral("Fehlerbeschreibung"), QString::fromUtf8(checks::kKeptText));
-        log->setValue(QStringLiteral("ImDateiID"), m_import->ImportID());
-        log->setValue(QStringLiteral("Datum"), ErrorLogger::instance().LogTime());
-        log->update();
+        logger.LogNote(catalogue.FullEntityName(static_cast<int>(tabNr), lId).left(255), lId,
+                       catalogue.TabName(tabNr), QString::fromUtf8(checks::kKeptText), m_import->ImportID());
     }
     return false;
 }
@@ -611,10 +605,18 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
     const codes::CodeIdScope codeIds;
     const checks::CheckSwitchScope switches;
     const checks::GroupCacheScope groups;
+    // The observations the check names are read one by one, however many: the names of a run of a
+    // million observations are not read all at once, nor held.
+    checks::ObservationNames observationNames(false);
     CheckTransaction transaction(m_saveFailure);
+    // the recordsets below the faulty records deleted are read again once, at the end
+    records::ChildRequeryScope childRequeries;
     checks::VerdictBatch verdicts;
+    ErrorLogger::Batch logRows; // the findings are written together, in walk order
     const int32_t total = checkImport(lLiegenschaftID, lUntersuchungId, lImportID, bDeleteNotOk);
     verdicts.flush();
+    logRows.flush();
+    childRequeries.flush();
     transaction.commit();
     return total;
 }
@@ -665,8 +667,11 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
     const codes::CodeIdScope codeIds;
     const checks::CheckSwitchScope switches;
     const checks::GroupCacheScope groups;
+    checks::ObservationNames observationNames(false); // (as in Import)
     CheckTransaction transaction(m_saveFailure);
+    records::ChildRequeryScope childRequeries;
     checks::VerdictBatch verdicts;
+    ErrorLogger::Batch logRows;
     beginImport(lImportID);
     int32_t total = CheckLiegenschaften({.id = lLiegenschaftID, .deleteNotOk = bDeleteNotOk});
     if (m_deletions > 0)
@@ -686,6 +691,8 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
                              .version = version});
     filter.restore();
     verdicts.flush();
+    logRows.flush();
+    childRequeries.flush();
     transaction.commit();
     return total;
 }

@@ -11,6 +11,7 @@
 #include "com/ComError.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace checks {
 
@@ -29,7 +30,7 @@ bool unfiltered(const ado::Recordset& rs)
 
 } // namespace
 
-ObservationNames::ObservationNames()
+ObservationNames::ObservationNames(bool budgeted) : m_budgeted(budgeted)
 {
     if (!ErrorMessage::CurrentEntityNames())
         return;
@@ -76,18 +77,22 @@ std::optional<QString> ObservationNames::lookup(Kind& kind, int32_t id)
                 source.chop(1);
             kind.statement =
                 QStringLiteral("SELECT FullName FROM (") + source + QStringLiteral(") AS n WHERE n.ID = ?");
-            // Rows not read yet are counted in their table: the count alone is not worth reading
-            // every name for.
-            const int rows =
-                names->rowsPending()
-                    ? catalogue()
-                          .connFQ()
-                          ->firstValue(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(kind.table),
-                                       {})
-                          .value_or(QVariant(0))
-                          .toInt()
-                    : names->recordCount();
-            kind.budget = std::max(64, rows / 10);
+            if (!m_budgeted) {
+                kind.budget = std::numeric_limits<int>::max();
+            } else {
+                // Rows not read yet are counted in their table: the count alone is not worth reading
+                // every name for.
+                const int rows =
+                    names->rowsPending()
+                        ? catalogue()
+                              .connFQ()
+                              ->firstValue(
+                                  QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(kind.table), {})
+                              .value_or(QVariant(0))
+                              .toInt()
+                        : names->recordCount();
+                kind.budget = std::max(64, rows / 10);
+            }
         }
         if (kind.lookups >= kind.budget) {
             kind.budget = 0; // from now on the recordset is read again and answers

@@ -27,7 +27,10 @@ namespace checks {
 
 class ObservationNames final : public EntityNames {
 public:
-    ObservationNames();
+    // Without a budget (budgeted False) every observation named is read by the statement, however
+    // many are named: what the check holds does not grow with the names it logs (the check after
+    // an import, where one run may hold a million observations).
+    explicit ObservationNames(bool budgeted = true);
     ~ObservationNames() override;
     ObservationNames(const ObservationNames&) = delete;
     ObservationNames& operator=(const ObservationNames&) = delete;
@@ -48,6 +51,7 @@ private:
 
     EntityNames* m_previous = nullptr;
     bool m_installed = false;
+    bool m_budgeted = true;
     std::array<Kind, 2> m_kinds{
         Kind{"rsFullInspektionstextName", "Inspektion", 0, -1, QString(), nullptr},
         Kind{"rsFullInspektionsText_SchachtName", "Inspektion_Schacht", 0, -1, QString(), nullptr}};

@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QList>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr int32_t kErrorLoggerObjectVariableNotSet = 91;
@@ -43,11 +46,14 @@ QVariant fitted(const QVariant& value, int size)
 } // namespace
 
 // One new row of the log: appended when made, cancelled unless stored. Texts are shortened to
-// the length of their column.
+// the length of their column. A row that goes into the table only (ErrorLogger::Unheld) is kept
+// as its values and written when stored.
 class ErrorLogger::Row {
 public:
-    explicit Row(ado::Recordset& rs) : m_rs(rs)
+    explicit Row(ado::Recordset& rs) : m_rs(rs), m_unheld(instance().unheld())
     {
+        if (m_unheld)
+            return;
         m_rs.addNew();
         m_adding = true;
     }
@@ -58,11 +64,29 @@ public:
     void set(const char* column, const QVariant& value)
     {
         const ado::Field field = m_rs.field(text(column));
-        field.setValue(fitted(value, field.definedSize()));
+        QVariant fit = fitted(value, field.definedSize());
+        if (!m_unheld) {
+            field.setValue(fit);
+            return;
+        }
+        // a column set again takes the later value, as a field does
+        const auto it = std::find(m_columns.begin(), m_columns.end(), field.index());
+        if (it != m_columns.end()) {
+            m_values[it - m_columns.begin()] = std::move(fit);
+            return;
+        }
+        m_columns.push_back(field.index());
+        m_values.append(std::move(fit));
     }
 
     void store()
     {
+        if (m_unheld) {
+            m_rs.writeRows(m_columns, {m_values});
+            m_columns.clear();
+            m_values.clear();
+            return;
+        }
         m_rs.update();
         m_adding = false;
     }
@@ -83,6 +107,9 @@ public:
 private:
     ado::Recordset& m_rs;
     bool m_adding = false;
+    bool m_unheld;
+    std::vector<int> m_columns; // of a row to be written into the table only
+    QVariantList m_values;
 };
 
 ErrorLogger& ErrorLogger::instance()
@@ -176,7 +203,42 @@ void ErrorLogger::writeKept()
     rows.swap(m_kept);
     if (!m_rsFehlerLog || !m_rsFehlerLog->isOpen())
         raiseNoLog();
-    m_rsFehlerLog->addRows(m_keptColumns, rows);
+    if (unheld())
+        m_rsFehlerLog->writeRows(m_keptColumns, rows);
+    else
+        m_rsFehlerLog->addRows(m_keptColumns, rows);
+}
+
+// ---- Long runs ----------------------------------------------------------------------------------
+
+ErrorLogger::Unheld::Unheld()
+{
+    ++instance().m_unheldDepth;
+}
+
+ErrorLogger::Unheld::~Unheld()
+{
+    --instance().m_unheldDepth;
+}
+
+bool ErrorLogger::unheld() const
+{
+    return m_unheldDepth > 0 && m_rsFehlerLog && m_rsFehlerLog->isOpen() && m_rsFehlerLog->rowsPending() &&
+           m_rsFehlerLog->loadCurrentRows();
+}
+
+void ErrorLogger::LogNote(const QString& quelle, int32_t lDatensatzId, const QString& tabelle,
+                          const QString& beschreibung, int32_t importId)
+{
+    Row row(log());
+    row.set("Nummer", 0);
+    row.set("Quelle", quelle);
+    row.set("DatensatzID", lDatensatzId);
+    row.set("Tabellenname", tabelle);
+    row.set("Fehlerbeschreibung", beschreibung);
+    row.set("ImDateiID", importId);
+    row.set("Datum", LogTime());
+    row.store();
 }
 
 void ErrorLogger::clearConnectionErrors()

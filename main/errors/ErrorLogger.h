@@ -133,6 +133,27 @@ public:
         void discard();
     };
 
+    // ---- Long runs ----------------------------------------------------------------------------
+    // While an Unheld lives, a row logged while the rows of rsFehlerLog are still to be read (as
+    // after the open or a requery, until something reads them) goes into FehlerLog only, through
+    // the recordset's own conversions and statements (Recordset::writeRows): the recordset reads it
+    // with the others when its rows are first needed. The rows are the same, with the same values,
+    // in the same order (a batch's rows too), but a long run that logs a great many (an import with
+    // the check after it) does not hold them in memory. A log that holds its rows takes the rows in
+    // as before. Scopes nest.
+    class Unheld {
+    public:
+        Unheld();
+        ~Unheld();
+        Unheld(const Unheld&) = delete;
+        Unheld& operator=(const Unheld&) = delete;
+    };
+    // A note about a record: Nummer 0, the record's name as Quelle, its Id, its table, the text and
+    // the import's id, dated now (the checker's note that it kept a faulty record that it may not
+    // delete). Failures reach the caller.
+    void LogNote(const QString& quelle, int32_t lDatensatzId, const QString& tabelle,
+                 const QString& beschreibung, int32_t importId);
+
     // ---- Runs -------------------------------------------------------------------------------
     // The start time of a run that will show its rows through ErrorFormManager::ShowAfter: the
     // current time, but later than the Datum of every row logged so far; rows logged afterwards are
@@ -160,6 +181,10 @@ private:
     void logCheck(int32_t iErrNumber, int16_t tabNr, bool tableGiven, int32_t lDatensatzId,
                   const std::optional<QVariant>& vParameter, const QString& prefix);
 
+    // Whether the rows logged now go into the table only (an Unheld scope, and the log's rows are
+    // still to be read).
+    bool unheld() const;
+    int m_unheldDepth = 0;
     // The rows a batch keeps: the values of m_keptColumns (field positions of rsFehlerLog).
     int m_batchDepth = 0;
     std::vector<QVariantList> m_kept;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace records {
 
@@ -69,6 +70,79 @@ void FilterGuard::restore()
     m_rs = nullptr;
     if (rs)
         rs->setFilter(m_filter);
+}
+
+namespace {
+
+// The classes whose recordsets below a ChildRequeryScope is to requery, in the order first asked.
+int g_childRequeryDepth = 0;
+std::vector<const RecordTraits*> g_childRequeries;
+
+void requeryChildsOf(const RecordTraits& traits)
+{
+    DialogService& dialogs = services::DialogManager();
+    switch (traits.detach) {
+    case DetachKind::All:
+        dialogs.DetachAllRecordsets();
+        break;
+    case DetachKind::One:
+        dialogs.DetachRecordset(traits.detachKind);
+        break;
+    case DetachKind::None:
+        break;
+    }
+    ProjectCatalogue& cat = catalogue();
+    for (const char* name : traits.children)
+        modDBUtil::RequeryRecordset(cat.rs(QString::fromLatin1(name)));
+    switch (traits.detach) {
+    case DetachKind::All:
+        dialogs.AttachAllRecordsets();
+        break;
+    case DetachKind::One:
+        dialogs.AttachRecordset(traits.detachKind);
+        break;
+    case DetachKind::None:
+        break;
+    }
+    switch (traits.rebind) {
+    case RebindKind::ChildControls:
+        dialogs.RebindChildControls(traits.rebindKind);
+        break;
+    case RebindKind::Controls:
+        dialogs.RebindControls(traits.rebindKind);
+        break;
+    case RebindKind::None:
+        break;
+    }
+}
+
+} // namespace
+
+ChildRequeryScope::ChildRequeryScope()
+{
+    ++g_childRequeryDepth;
+}
+
+ChildRequeryScope::~ChildRequeryScope()
+{
+    if (g_childRequeryDepth == 1) {
+        try {
+            flush();
+        } catch (...) {
+            g_childRequeries.clear(); // read again by whoever handles the failure
+        }
+    }
+    --g_childRequeryDepth;
+}
+
+void ChildRequeryScope::flush()
+{
+    if (g_childRequeryDepth > 1)
+        return; // the outermost scope requeries
+    std::vector<const RecordTraits*> noted;
+    noted.swap(g_childRequeries);
+    for (const RecordTraits* traits : noted)
+        requeryChildsOf(*traits);
 }
 
 } // namespace records
@@ -298,40 +372,12 @@ bool RecordFrame::Delete(int32_t lID)
 
 void RecordFrame::RequeryChilds()
 {
-    DialogService& dialogs = services::DialogManager();
-    switch (m_traits.detach) {
-    case DetachKind::All:
-        dialogs.DetachAllRecordsets();
-        break;
-    case DetachKind::One:
-        dialogs.DetachRecordset(m_traits.detachKind);
-        break;
-    case DetachKind::None:
-        break;
+    if (g_childRequeryDepth > 0) {
+        if (std::find(g_childRequeries.begin(), g_childRequeries.end(), &m_traits) == g_childRequeries.end())
+            g_childRequeries.push_back(&m_traits);
+        return;
     }
-    ProjectCatalogue& cat = catalogue();
-    for (const char* name : m_traits.children)
-        modDBUtil::RequeryRecordset(cat.rs(QString::fromLatin1(name)));
-    switch (m_traits.detach) {
-    case DetachKind::All:
-        dialogs.AttachAllRecordsets();
-        break;
-    case DetachKind::One:
-        dialogs.AttachRecordset(m_traits.detachKind);
-        break;
-    case DetachKind::None:
-        break;
-    }
-    switch (m_traits.rebind) {
-    case RebindKind::ChildControls:
-        dialogs.RebindChildControls(m_traits.rebindKind);
-        break;
-    case RebindKind::Controls:
-        dialogs.RebindControls(m_traits.rebindKind);
-        break;
-    case RebindKind::None:
-        break;
-    }
+    requeryChildsOf(m_traits);
 }
 
 void RecordFrame::DiscardPendingNew()
@@ -386,10 +432,12 @@ void RecordFrame::RaiseNotFound(const QString& strName) const
 void RecordFrame::NoteFoundRow(bool found)
 {
     m_enteredByHand = found && basic::IsNull(Value(QStringLiteral("ImportID")));
+    m_runsReplaced = false;
 }
 
 RecordFrame::ImportWriter RecordFrame::ReplaceRunsOfOtherImport(int32_t lImportID, const QString& deleteRuns,
-                                                                const QString& runsRs)
+                                                                const QString& runsRs,
+                                                                const QString& runsParentColumn)
 {
     const QVariant stored = Value(QStringLiteral("ImportID"));
     if (basic::IsNull(stored))
@@ -397,10 +445,12 @@ RecordFrame::ImportWriter RecordFrame::ReplaceRunsOfOtherImport(int32_t lImportI
     if (basic::CLng(stored) == lImportID)
         return ImportWriter::ThisImport;
     ProjectCatalogue& cat = catalogue();
+    const int32_t id = basic::CLng(Id());
     const ado::CommandPtr command = cat.command(deleteRuns);
-    command->setParameterValue(QStringLiteral("ParentId"), basic::CLng(Id()));
+    command->setParameterValue(QStringLiteral("ParentId"), id);
     command->execute();
-    cat.rs(runsRs)->requery();
+    cat.rs(runsRs)->forgetDeleted(runsParentColumn + QLatin1Char('=') + QString::number(id));
+    m_runsReplaced = true;
     return ImportWriter::OtherImport;
 }
 

@@ -75,6 +75,25 @@ private:
     QVariant m_filter;
 };
 
+// While a ChildRequeryScope lives, RecordFrame::RequeryChilds (also at the end of a Delete) notes
+// the class that asks instead of requerying its recordsets below, and the scope requeries them
+// once for each class noted, in the order first asked, when it is flushed or ends: a walk that
+// deletes many rows (the check after an import, which deletes the faulty records) reads the
+// recordsets below once instead of once for each row it deletes. Meanwhile these recordsets still
+// hold the rows that went with the deleted ones (their database rows are gone): the walk reads
+// them under filters of rows that stay. Scopes nest; the outermost one requeries.
+class ChildRequeryScope {
+public:
+    ChildRequeryScope();
+    // Requeries what is noted (an error is dropped: the recordsets are read again by the caller's
+    // handling of the error that ended the walk, or by the next requery).
+    ~ChildRequeryScope();
+    ChildRequeryScope(const ChildRequeryScope&) = delete;
+    ChildRequeryScope& operator=(const ChildRequeryScope&) = delete;
+    // Requeries what is noted now; an error reaches the caller.
+    void flush();
+};
+
 } // namespace records
 
 class RecordFrame {
@@ -121,7 +140,7 @@ protected:
     // row after the last one) and, when the traits say so, requeries the recordsets below.
     bool Delete(int32_t lID);
     // Detaches the dialogs, requeries the recordsets below in the traits' order, attaches the
-    // dialogs again and rebinds their controls.
+    // dialogs again and rebinds their controls (within a records::ChildRequeryScope: at its end).
     void RequeryChilds();
 
     // ---- Pieces for the classes ------------------------------------------------------------------
@@ -161,15 +180,20 @@ protected:
     bool EnteredByHand() const { return m_enteredByHand; }
     // Notes, right after the search of an import's AddNew, whether it found a row entered by hand.
     void NoteFoundRow(bool found);
+    // Whether the last import's AddNew deleted the runs of the row it found (another import wrote
+    // it): the row has no run then, in the file nor in the shared run recordset.
+    bool RunsReplaced() const { return m_runsReplaced; }
     // Who wrote the current section or manhole, by its ImportID, as import lImportID sees it.
     enum class ImportWriter { NoImport, ThisImport, OtherImport };
     // The runs of a section or manhole that import lImportID finds: those of a row that another
     // import wrote are deleted (the catalogue's command deleteRuns, its ParentId the row's Id) and
-    // the shared run recordset runsRs is read again, so that no later save is aimed at a deleted
-    // run. A row that no import wrote (ImportID Null: entered by hand) keeps its runs, and so does
-    // a row of this import. Returns who wrote the row.
-    ImportWriter ReplaceRunsOfOtherImport(int32_t lImportID, const QString& deleteRuns,
-                                          const QString& runsRs);
+    // leave the shared run recordset runsRs, whose rows of the row (runsParentColumn equal to its
+    // Id) it lets go of as a Requery would, so that no later save is aimed at a deleted run; the
+    // runs of the other rows are not read again, which would cost by the runs of the project for
+    // each row found. A row that no import wrote (ImportID Null: entered by hand) keeps its runs,
+    // and so does a row of this import. Returns who wrote the row.
+    ImportWriter ReplaceRunsOfOtherImport(int32_t lImportID, const QString& deleteRuns, const QString& runsRs,
+                                          const QString& runsParentColumn);
     // The verdict of a check: into the status control when given, else into DatensatzOK (saved
     // at once when the traits say so).
     void WriteVerdict(bool ok, VerdictSink* fqBool);
@@ -189,4 +213,5 @@ protected:
     int32_t m_parentId = 0;
     bool m_nullFlag = true;
     bool m_enteredByHand = false;
+    bool m_runsReplaced = false;
 };

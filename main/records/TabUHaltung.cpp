@@ -44,7 +44,8 @@ bool TabUHaltung::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
         // by hand: no ImportID) keeps its runs, and the file's run goes beside them unless one of
         // them has its direction (the readers then refuse the file's run).
         const ImportWriter writer =
-            ReplaceRunsOfOtherImport(lImportID, QStringLiteral("DeleteZustand"), QStringLiteral("rsZustand"));
+            ReplaceRunsOfOtherImport(lImportID, QStringLiteral("DeleteZustand"), QStringLiteral("rsZustand"),
+                                     QStringLiteral("UHaltungID"));
         if (writer == ImportWriter::OtherImport) {
             const ado::RecordsetPtr runs = catalogue().rs(QStringLiteral("rsZustand"));
             runs->setDynamicProperty(QStringLiteral("Update Criteria"), 0);

@@ -41,6 +41,8 @@ public:
     bool AddNew(int32_t iTyp, const QString& strName, int32_t lImportID, const QString& strURichtung);
     // Whether the section that AddNew found was entered by hand (its ImportID is Null).
     using RecordFrame::EnteredByHand;
+    // Whether AddNew deleted the runs of the section it found (another import wrote it).
+    using RecordFrame::RunsReplaced;
     // Whether the current section has a run in that direction.
     bool URichtungExists(const QString& strURichtung);
     // Sets classification results of the current section to Null: with bAutoBew or bBewLoeschen

@@ -80,9 +80,9 @@ bool TabUSchacht::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
     if (found) {
         // The runs that another import wrote are replaced; a manhole that no import wrote (entered
         // by hand: no ImportID) keeps its runs (the readers refuse the file's run once it holds one).
-        mbSchonMalImport =
-            ReplaceRunsOfOtherImport(lImportID, QStringLiteral("DeleteZustandSchacht"),
-                                     QStringLiteral("rsZustandSchacht")) == ImportWriter::ThisImport;
+        mbSchonMalImport = ReplaceRunsOfOtherImport(lImportID, QStringLiteral("DeleteZustandSchacht"),
+                                                    QStringLiteral("rsZustandSchacht"),
+                                                    QStringLiteral("USchachtID")) == ImportWriter::ThisImport;
         return true;
     }
     if (iTyp == fqUpdate)

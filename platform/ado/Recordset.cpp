@@ -493,7 +493,7 @@ void RecordsetImpl::noteForm(AppendForms& forms, size_t row, int col, const Cell
     }
 }
 
-void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows)
+void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows, bool hold)
 {
     requireUpdatable();
     if (rows.empty())
@@ -510,9 +510,11 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
     for (const QVariantList& row : rows)
         if (size_t(row.size()) != columns.size())
             raise(err::InvalidArgument, kRecordsetSource);
-    beginMove(adRsnMove); // a pending edit is saved first
-    if (edit != adEditNone)
-        raise(err::IllegalOperation, kRecordsetSource);
+    if (hold) {
+        beginMove(adRsnMove); // a pending edit is saved first
+        if (edit != adEditNone)
+            raise(err::IllegalOperation, kRecordsetSource);
+    }
     // Rows go to the table and into the store one statement's rows at a time, so that a failing
     // statement leaves the store holding exactly the rows the table got.
     const size_t kSlice = rowsPerInsert(columns.size());
@@ -521,6 +523,8 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
     AppendForms forms; // the texts and dates of a slice as the INSERT and the store take them
     int lastPhys = -1;
     const auto append = [&](size_t n) {
+        if (!hold)
+            return; // the rows are read with the others when first needed
         for (size_t k = 0; k < n; ++k) {
             const int phys = store->appendRow(edits[k].buffer, edits[k].changedCols.span(), &forms, k);
             if (connected())
@@ -960,22 +964,51 @@ void RecordsetImpl::appendWritten(const QString& jet, const QVariantList& vals)
     finish();
 }
 
+void RecordsetImpl::refuseRequeryWhileEditing() const
+{
+    if (edit != adEditNone)
+        raise(err::IllegalOperation, kRecordsetSource,
+              QStringLiteral(
+                  "Das Recordset kann nicht neu abgefragt werden, solange ein Datensatz bearbeitet wird."));
+}
+
+void RecordsetImpl::forgetDeleted(const QString& criteria)
+{
+    refuseInWillEvent(QStringLiteral("neu abgefragt"));
+    requireOpen();
+    refuseRequeryWhileEditing();
+    // (a criterion the layer cannot read is refused before anything moves)
+    const std::shared_ptr<const Criteria> crit = Criteria::parseCached(criteria, *store);
+    if (!willMove(adRsnRequery))
+        raise(err::Cancelled, kRecordsetSource);
+    refuseRequeryWhileEditing(); // a handler may have begun one
+    sync();
+    std::vector<int32_t> gone;
+    if (std::optional<std::vector<int32_t>> candidates = crit->candidates(*store)) {
+        for (int32_t row : *candidates)
+            if (store->isLive(row) && crit->matches(*store, row))
+                gone.push_back(row);
+    } else {
+        for (int row = 0; row < store->rowCount(); ++row)
+            if (store->isLive(row) && crit->matches(*store, row))
+                gone.push_back(row);
+    }
+    for (int32_t row : gone)
+        store->markDeleted(row);
+    view.rebuild();
+    setPos(0);
+    moveComplete(adRsnRequery);
+}
+
 void RecordsetImpl::requery()
 {
     refuseInWillEvent(QStringLiteral("neu abgefragt"));
     if (!conn)
         raise(err::InvalidConnection, kRecordsetSource);
-    const auto refuseEdit = [this] {
-        if (edit != adEditNone)
-            raise(
-                err::IllegalOperation, kRecordsetSource,
-                QStringLiteral(
-                    "Das Recordset kann nicht neu abgefragt werden, solange ein Datensatz bearbeitet wird."));
-    };
-    refuseEdit();
+    refuseRequeryWhileEditing();
     if (!willMove(adRsnRequery))
         raise(err::Cancelled, kRecordsetSource);
-    refuseEdit(); // a handler may have begun one
+    refuseRequeryWhileEditing(); // a handler may have begun one
     if (pendingRows && loadCurrentRows) {
         // no row read yet has been seen: they are read when first needed, as the database holds them
         rearmPending(command ? command->boundValues() : values);
@@ -1757,10 +1790,42 @@ try {
 } catch (const Superseded&) {
 }
 
+void Recordset::writeRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows)
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
+    RecordsetImpl& d = opened(m_impl);
+    if (!(d.pendingRows && d.loadCurrentRows && d.conn)) {
+        live(m_impl).addRows(columns, rows);
+        return;
+    }
+    // Rows read so far are dropped now, not by the INSERT's statement while the rows are written
+    // (which would put another store in the place of the one being written).
+    const std::vector<std::weak_ptr<Recordset>>& begun = pendingRecordsets();
+    if (std::any_of(begun.begin(), begun.end(),
+                    [this](const std::weak_ptr<Recordset>& w) { return w.lock().get() == this; })) {
+        d.rearmPending(d.command ? d.command->boundValues() : d.values);
+        forgetPending(this);
+    }
+    d.addRows(columns, rows, false);
+} catch (const Superseded&) {
+}
+
 void Recordset::appendWritten(const QString& statement, const QVariantList& values)
 try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     live(m_impl).appendWritten(statement, values);
+} catch (const Superseded&) {
+}
+
+void Recordset::forgetDeleted(const QString& criteria)
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
+    RecordsetImpl& d = *m_impl;
+    if (d.isOpen && d.pendingRows && d.loadCurrentRows) {
+        d.requery(); // no row read yet has been seen: all are read when first needed
+        return;
+    }
+    live(m_impl).forgetDeleted(criteria);
 } catch (const Superseded&) {
 }
 

@@ -266,6 +266,13 @@ public:
     // WillMove/MoveComplete (adRsnMove) are raised once. A pending edit is saved first. A database
     // error raises as update does; the rows of the chunks written before stay.
     void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
+    // The same rows written as addRows writes them (the same conversions and INSERTs), but, while
+    // the rows of a recordset of loadOnFirstUse with loadCurrentRows are still to be read, into the
+    // table only: they are read with the others, as the database then holds them, when the rows
+    // are first needed (those read so far, if any, are dropped first), and no event is raised. A
+    // recordset that holds its rows takes them in as addRows does. For rows that a long run writes
+    // and nobody reads meanwhile (the error log of an import), which are then not held in memory.
+    void writeRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
     // Takes in rows that are in the database already, written there by other means (the prepared
     // statements of an import), without reading the rows held again: the Jet statement selects
     // them (with values bound to its parameters) and must give the recordset's columns, the same
@@ -275,6 +282,17 @@ public:
     // WillMove/MoveComplete (adRsnMove) are raised once. A pending edit is saved first. A database
     // error raises as Requery does; the rows read before it stay.
     void appendWritten(const QString& statement, const QVariantList& values = {});
+    // The other way: lets go of rows that have left the database by other means (a statement of
+    // the caller that deleted them), without reading the rows held again: the rows held that meet
+    // the criteria (the grammar of Filter) leave the recordset, the rows of its clones and the
+    // equality indexes, as a Requery would no longer read them; every other row stays as read. It
+    // costs by the rows that leave when an index gives them (a comparison of a column with a
+    // value) and the view has no sort, else by the rows held. As after a Requery: refused while an
+    // edit is pending, the cursor goes to the first row (filter and sort kept), and WillMove and
+    // MoveComplete are raised with adRsnRequery. With loadCurrentRows and rows still to be read,
+    // the rows read so far are dropped and all are read when first needed, as the database then
+    // holds them.
+    void forgetDeleted(const QString& criteria);
     // A change of one row for updateRows: the row's bookmark and the new values by field position.
     struct RowChange {
         QVariant bookmark;

@@ -11,6 +11,7 @@
 #include "core/app/Operations.h"
 #include "dialogs/frmIsybau2006StammImport.h"
 #include "dialogs/frmIsybau2006ZustandImport.h"
+#include "errors/ErrorLogger.h"
 #include "readers/IsyBau2006StReader.h"
 #include "readers/IsyBau2006ZustReader.h"
 #include "readers/Isybau96HReader.h"
@@ -32,10 +33,11 @@ const QString kImportSuccess = QStringLiteral("Import fehlerfrei durchgeführt")
 
 // The reader of a worker while it runs: made and kept in its member of GlobalVars, the record
 // dialogs and the section graphic closed, the graphic's observation events off, the run a long
-// operation of the program. The end clears the member and turns the events on again, on every path
-// out of the worker. A call that arrives while an operation of another caller runs (another
-// client's import, say) is refused before anything is made; the worker keeps a reference to its
-// reader of its own, so that nothing can free the reader while it reads.
+// operation of the program, whose problems and findings go into the error log without being held
+// by its shared recordset while nothing reads its rows (ErrorLogger::Unheld). The end clears the
+// member and turns the events on again, on every path out of the worker. A call that arrives while an
+// operation of another caller runs (another client's import, say) is refused before anything is made; the
+// worker keeps a reference to its reader of its own, so that nothing can free the reader while it reads.
 template <class R> class RunningReader {
 public:
     explicit RunningReader(com::ObjectPtr GlobalVars::*member) : m_member(member)
@@ -75,6 +77,7 @@ public:
 private:
     com::ObjectPtr GlobalVars::*m_member;
     std::optional<mainprogram::LongOperation> m_operation;
+    ErrorLogger::Unheld m_log;
     com::ObjectPtr m_keep;
     R* m_reader = nullptr;
 };

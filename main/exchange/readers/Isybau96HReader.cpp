@@ -397,11 +397,13 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
             LogDateiFehler(1305, QStringLiteral("Unterart"));
         FeldA(1);
         richtung = FeldATrim(1);
-        // A section this block added has no run yet; only a section found can have one in that
-        // direction (the look-up filters the shared run recordset twice, so it is spared where it
-        // cannot find anything).
+        // A section this block added has no run yet, nor has a section found whose runs of another
+        // import were just replaced; only another section found can have one in that direction
+        // (the look-up filters the shared run recordset twice, so it is spared where it cannot find
+        // anything).
         const bool added = m_haltung->Recordset()->editMode() == ado::adEditAdd;
-        if (!added && m_zustand->IstInspRichtungVorhanden(haltungId, richtung)) {
+        if (!added && !m_haltung->RunsReplaced() &&
+            m_zustand->IstInspRichtungVorhanden(haltungId, richtung)) {
             cancelPendingIsybau96HReader(m_haltung->Recordset());
             LogDateiFehler(124, QVariantList{strName, richtung});
             return 0;

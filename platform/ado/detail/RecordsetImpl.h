@@ -217,12 +217,15 @@ public:
             checkWritableColumn(col);
     }
     void checkWritableColumn(int col) const;
-    void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
+    // hold: the rows join the rows held (else they go to the table only, for a recordset whose rows
+    // are still to be read).
+    void addRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows, bool hold = true);
     // Keeps the form of a pending text or date of column col as row row of forms, for the INSERT
     // and the store.
     void noteForm(AppendForms& forms, size_t row, int col, const Cell& cell) const;
     AppendForms rowForms; // of the row being added
     void appendWritten(const QString& jet, const QVariantList& vals);
+    void forgetDeleted(const QString& criteria);
     void updateRows(const std::vector<Recordset::RowChange>& rows);
     void deleteGroup(); // Delete with adAffectGroup
     // What the rows of the store held before a batch of updateRows changed them, so that a batch
@@ -267,6 +270,8 @@ public:
     }
     void save();
     void requery();
+    // Raises, as Requery does, while an edit is pending.
+    void refuseRequeryWhileEditing() const;
     void resetEdit() { pending.reset(store ? store->columns.size() : 0); } // drops the pending values
     bool connected() const { return conn != nullptr; }
 

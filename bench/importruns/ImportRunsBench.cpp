@@ -1,0 +1,613 @@
+// Whole import runs as users start them, at 200,000 and 1,000,000 observations, each beside its
+// twin from the same run:
+//  - BM_Reimport: an ISYBAU 96 section file (20 observations a section) imported into an empty
+//    project, then imported again over that import (a corrected delivery: every section is found,
+//    and its runs are replaced by those of the file), beside the first import of the same round;
+//  - BM_ReimportIntoLarge: the file of 200,000 observations imported into a survey of its own in
+//    the generated project of 1,000,000 observations and again over that import, beside that first
+//    import: the cost of a delivery must not grow with the project it goes into;
+//  - BM_CheckDeletes: the check after the import of a section file whose every section is faulty
+//    (no downstream manhole, reported whatever the switches say), with the faulty data not to be
+//    kept, so that it deletes every section with its runs and observations (Checker::Import, as
+//    the import runs it), beside the bare twin: the same sections deleted from a copy of the file
+//    as the check found it, by bare SQLite (one prepared DELETE per section, the rows below going
+//    with it through the foreign keys, in one transaction);
+//  - BM_WorkerRun: the whole worker run of the import command (Import.Isybau2006Zust and
+//    Import.Isybau96) of one section that holds all the observations, with the check after it,
+//    beside the same run without the check: time and peak resident memory (VmHWM) of each; and
+//    one section of thirty observations with a comment of 9 MB each (XML), whose run's peak
+//    memory is set beside the file's size.
+// Each ratio benchmark prints one line with the median of its rounds (FQ_BENCH_ROUNDS, 3 unless
+// set), and after all of them a line per kind gives the time per observation at 1,000,000 over
+// that at 200,000 (1.00x is linear). FQ_BENCH_SIZES (a list of thousands, "200,1000" unless set)
+// picks the sizes. The projects and files go to the scratch folder (TMPDIR) and are removed at the
+// end; FQ_BENCH_DIR keeps the generated project of 1,000,000 observations between runs. Windows
+// and message boxes are stand-ins that show nothing.
+
+#include "checks/Checker.h"
+#include "checks/CheckerImport.h"
+#include "checks/Rules.h"
+#include "commands/Import.h"
+#include "core/app/GlobalVars.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/project/modDBUtil.h"
+#include "core/settings/Einstellungen.h"
+#include "readers/Isybau96HReader.h"
+
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "jetsql/JetSql.h"
+#include "support/BareOpen.h"
+#include "support/BenchProject.h"
+#include "support/ExchangeFiles.h"
+#include "support/PairedRounds.h"
+#include "support/ProfilerWindow.h"
+#include "support/ProjectGenerator.h"
+#include "support/ResidentMemory.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using benchproject::OpenProject;
+using benchproject::scratch;
+
+constexpr int kPerSection = 20;
+
+// The sizes of the runs in thousands of observations: FQ_BENCH_SIZES, else 200 and 1000.
+std::vector<int> sizes()
+{
+    std::vector<int> list;
+    if (qEnvironmentVariableIsSet("FQ_BENCH_SIZES")) {
+        for (const QString& part : qEnvironmentVariable("FQ_BENCH_SIZES").split(QLatin1Char(',')))
+            if (part.trimmed().toInt() > 0)
+                list.push_back(part.trimmed().toInt());
+    }
+    if (list.empty())
+        list = {200, 1000};
+    return list;
+}
+
+double seconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Wall-clock and processor seconds of a step (a shared machine stretches the first).
+struct Timed {
+    double wall = 0;
+    double cpu = 0;
+};
+
+class Clock {
+public:
+    Clock() : m_cpu(benchproject::cpuSeconds()) { m_timer.start(); }
+    Timed elapsed() const { return {seconds(m_timer), benchproject::cpuSeconds() - m_cpu}; }
+
+private:
+    QElapsedTimer m_timer;
+    double m_cpu;
+};
+
+// A generated file of a kind and size, made on first use and kept for the run.
+QString sectionFile(int thousands, int faultyEvery)
+{
+    static std::map<std::pair<int, int>, QString> made;
+    const auto key = std::make_pair(thousands, faultyEvery);
+    if (const auto it = made.find(key); it != made.end())
+        return it->second;
+    const QString path = scratch().filePath(QStringLiteral("h_%1k_%2.txt").arg(thousands).arg(faultyEvery));
+    benchfiles::writeSectionFile(
+        path,
+        {.sections = thousands * 1000 / kPerSection, .perSection = kPerSection, .faultyEvery = faultyEvery});
+    return made.emplace(key, path).first->second;
+}
+
+// A new empty project (a copy of the template) at name in the scratch folder.
+QString freshProject(const QString& name)
+{
+    const QString path = scratch().filePath(name);
+    QFile::remove(path);
+    QFile::copy(projectgen::templatePath(), path);
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
+void setPruefNachImport(int value)
+{
+    GlobalVars::instance().mEinstellungen->setPruefNachImport(value);
+}
+
+qlonglong projectCount(const QString& sql, const QVariantList& parameters = {})
+{
+    return benchproject::projectValue(sql, parameters);
+}
+
+// One import of a section file by the reader into survey "U" of the open project, timed; its
+// result (the problems) goes to result, its import's id to importId.
+Timed timedImport(const QString& file, bool keepFaulty, int& result, int* importId = nullptr)
+{
+    const Clock clock;
+    {
+        const benchsupport::ProfilerWindow profiled;
+        Isybau96HReader reader;
+        result = reader.Read(file, QString(), QStringLiteral("U"), 0, false, 0, false, keepFaulty, false);
+        if (importId)
+            *importId = reader.ImportID();
+    }
+    return clock.elapsed();
+}
+
+// The median seconds per observation of each kind of run and size (wall-clock and processor), for
+// the lines on linearity.
+std::map<std::string, std::map<int, Timed>> g_perObservation;
+
+void noteLinearity(const std::string& kind, int thousands, const Timed& median)
+{
+    const double observations = double(thousands) * 1000.0;
+    g_perObservation[kind][thousands] = {median.wall / observations, median.cpu / observations};
+}
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    if (v.empty())
+        return 0;
+    const size_t middle = v.size() / 2;
+    return v.size() % 2 == 1 ? v[middle] : (v[middle - 1] + v[middle]) / 2;
+}
+
+// ---- The re-import ---------------------------------------------------------------------------------
+
+// Whether the project holds the file once: its sections, one run each (of the import importId, the
+// runs of the earlier import gone) and its observations.
+bool holdsTheFileOnce(int thousands, int importId, const QString& survey = QStringLiteral("U"))
+{
+    const qlonglong sections = thousands * 1000 / kPerSection;
+    const QString inSurvey =
+        QStringLiteral(" FROM UHaltung INNER JOIN Untersuchung ON UHaltung.UntersuchungID = "
+                       "Untersuchung.ID WHERE Untersuchung.Name = ?");
+    const qlonglong found = projectCount(QStringLiteral("SELECT COUNT(*)") + inSurvey, {survey});
+    const qlonglong ofImport = projectCount(QStringLiteral("SELECT COUNT(*)") + inSurvey +
+                                                QStringLiteral(" AND UHaltung.ImportID = ?"),
+                                            {survey, importId});
+    const qlonglong runs =
+        projectCount(QStringLiteral("SELECT COUNT(*) FROM Zustand WHERE UHaltungID IN (SELECT UHaltung.ID") +
+                         inSurvey + QStringLiteral(")"),
+                     {survey});
+    const qlonglong observations = projectCount(
+        QStringLiteral(
+            "SELECT COUNT(*) FROM Inspektion INNER JOIN Zustand ON Inspektion.ZustandID = Zustand.ID "
+            "WHERE Zustand.UHaltungID IN (SELECT UHaltung.ID") +
+            inSurvey + QStringLiteral(")"),
+        {survey});
+    if (found == sections && ofImport == sections && runs == sections &&
+        observations == sections * kPerSection)
+        return true;
+    std::fprintf(stderr, "%lld sections (%lld of the import), %lld runs, %lld observations\n", found,
+                 ofImport, runs, observations);
+    return false;
+}
+
+// The rounds of the first import and the re-import into the project that base gives (a copy made
+// before each round), the survey "U" of the property of the file.
+void measureReimport(benchmark::State& state, const std::function<QString()>& base, int thousands,
+                     const char* what, const std::string& kind)
+{
+    const QString file = sectionFile(thousands, 0);
+    benchsupport::PairedRounds rounds, processor;
+    std::vector<double> again, againCpu;
+    for (auto _ : state) {
+        for (int round = 0; round < benchsupport::roundsWanted(3); ++round) {
+            const QString path = base();
+            OpenProject open(path);
+            setPruefNachImport(2);
+            int result = 0, importId = 0;
+            const Timed first = timedImport(file, true, result);
+            if (result != 0) {
+                std::fprintf(stderr, "%d problems, the first: %s\n", result,
+                             qPrintable(catalogue()
+                                            .connFQ()
+                                            ->firstValue(QStringLiteral("SELECT Fehlerbeschreibung FROM "
+                                                                        "FehlerLog ORDER BY ID"),
+                                                         {})
+                                            .value_or(QVariant())
+                                            .toString()));
+                state.SkipWithError("the first import found problems");
+                return;
+            }
+            const Timed second = timedImport(file, true, result, &importId);
+            if (result != 0 || !holdsTheFileOnce(thousands, importId)) {
+                state.SkipWithError("the re-import did not leave the file's rows once");
+                return;
+            }
+            rounds.add(second.wall, first.wall);
+            processor.add(second.cpu, first.cpu);
+            again.push_back(second.wall);
+            againCpu.push_back(second.cpu);
+        }
+    }
+    std::printf(
+        "%s: %d observations, %zu rounds: re-import %.2f-%.2f s, first import %.2f-%.2f s, ratio "
+        "%.2fx (median; %.2fx-%.2fx; goal 1.5x at most), processor time %.2fx (median; %.2fx-%.2fx)\n",
+        what, thousands * 1000, rounds.size(), rounds.layers().low, rounds.layers().high, rounds.bares().low,
+        rounds.bares().high, rounds.median(), rounds.lowest(), rounds.highest(), processor.median(),
+        processor.lowest(), processor.highest());
+    std::fflush(stdout);
+    state.counters["ratio"] = rounds.median();
+    if (!kind.empty())
+        noteLinearity(kind, thousands, {medianOf(again), medianOf(againCpu)});
+}
+
+void BM_Reimport(benchmark::State& state)
+{
+    const int thousands = int(state.range(0));
+    measureReimport(
+        state, [] { return freshProject(QStringLiteral("reimport.fq7")); }, thousands,
+        "re-import of a section file over its earlier import, into an empty project", "re-import");
+    QFile::remove(scratch().filePath(QStringLiteral("reimport.fq7")));
+}
+
+// The generated project of 1,000,000 observations (kept in FQ_BENCH_DIR when that is set).
+QString largeProject()
+{
+    static const QString path = benchproject::realisticProject(
+        QStringLiteral("importruns_1000k.fq7"), projectgen::sizeOf(1000000, projectgen::Variant::Realistic));
+    return path;
+}
+
+void BM_ReimportIntoLarge(benchmark::State& state)
+{
+    const int thousands = int(state.range(0));
+    const QString copy = scratch().filePath(QStringLiteral("reimport_large.fq7"));
+    measureReimport(
+        state,
+        [&] {
+            QFile::remove(copy);
+            QFile::copy(largeProject(), copy);
+            QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            return copy;
+        },
+        thousands,
+        "re-import of a section file over its earlier import, into a survey of the project of 1,000,000 "
+        "observations",
+        std::string());
+    QFile::remove(copy);
+}
+
+// ---- The check that deletes --------------------------------------------------------------------------
+
+// The bare twin of the check's deletes: the sections of the import deleted from the file at path,
+// one prepared DELETE each (their runs and observations go with them), in one transaction. Its
+// seconds; the sections it deleted go to deleted.
+Timed bareDelete(const QString& path, int importId, int64_t& deleted)
+{
+    sqlite3* db = benchsupport::openBare(QFile::encodeName(path).constData(), SQLITE_OPEN_READWRITE);
+    jetsql::registerFunctions(db);
+    std::vector<int64_t> ids;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT ID FROM UHaltung WHERE ImportID = ? AND SchachtUnten IS NULL ORDER BY ID",
+                       -1, &select, nullptr);
+    sqlite3_bind_int(select, 1, importId);
+    while (sqlite3_step(select) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(select, 0));
+    sqlite3_finalize(select);
+    const Clock clock;
+    {
+        const benchsupport::ProfilerWindow profiled;
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* remove = nullptr;
+        sqlite3_prepare_v2(db, "DELETE FROM UHaltung WHERE ID = ?", -1, &remove, nullptr);
+        deleted = 0;
+        for (const int64_t id : ids) {
+            sqlite3_bind_int64(remove, 1, id);
+            if (sqlite3_step(remove) == SQLITE_DONE)
+                deleted += sqlite3_changes(db);
+            sqlite3_reset(remove);
+        }
+        sqlite3_finalize(remove);
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            deleted = -1;
+    }
+    const Timed t = clock.elapsed();
+    sqlite3_close_v2(db);
+    return t;
+}
+
+void BM_CheckDeletes(benchmark::State& state)
+{
+    const int thousands = int(state.range(0));
+    const int sections = thousands * 1000 / kPerSection;
+    const QString file = sectionFile(thousands, 1);
+    const QString path = scratch().filePath(QStringLiteral("checkdeletes.fq7"));
+    const QString twin = scratch().filePath(QStringLiteral("checkdeletes_bare.fq7"));
+    benchsupport::PairedRounds rounds, processor;
+    std::vector<double> checks, checksCpu;
+    for (auto _ : state) {
+        for (int round = 0; round < benchsupport::roundsWanted(3); ++round) {
+            freshProject(QStringLiteral("checkdeletes.fq7"));
+            OpenProject open(path);
+            setPruefNachImport(2); // the import without its check, which runs below
+            const checks::ImportStart start = checks::ImportStart::capture();
+            int result = 0, importId = 0;
+            timedImport(file, false, result, &importId);
+            const qlonglong property = projectCount(QStringLiteral("SELECT MAX(ID) FROM Liegenschaft"));
+            const qlonglong survey = projectCount(QStringLiteral("SELECT MAX(ID) FROM Untersuchung"));
+            // The file as the check finds it, for the twin; the recordsets read again, as the import
+            // reads them before its check.
+            QFile::remove(twin);
+            QFile::copy(path, twin);
+            modDBUtil::RequeryAllRecordsets();
+            setPruefNachImport(0); // check without asking
+            int32_t found = 0;
+            const Clock clock;
+            {
+                const benchsupport::ProfilerWindow profiled;
+                Checker checker;
+                checker.setImportStart(start);
+                found = checker.Import(int32_t(property), int32_t(survey), importId, true);
+            }
+            const Timed check = clock.elapsed();
+            const qlonglong left = projectCount(QStringLiteral("SELECT COUNT(*) FROM UHaltung"));
+            const qlonglong observations = projectCount(QStringLiteral("SELECT COUNT(*) FROM Inspektion"));
+            int64_t deleted = 0;
+            const Timed bare = bareDelete(twin, importId, deleted);
+            if (found < sections || left != 0 || observations != 0 || deleted != sections) {
+                std::fprintf(stderr,
+                             "%d findings, %lld sections and %lld observations left, %lld deleted bare\n",
+                             found, left, observations, static_cast<long long>(deleted));
+                state.SkipWithError("the check did not delete every section");
+                return;
+            }
+            rounds.add(check.wall, bare.wall);
+            processor.add(check.cpu, bare.cpu);
+            checks.push_back(check.wall);
+            checksCpu.push_back(check.cpu);
+        }
+    }
+    QFile::remove(path);
+    QFile::remove(twin);
+    std::printf(
+        "check after the import of %d observations in %d sections that are all faulty, deleting them, "
+        "%zu rounds: check %.2f-%.2f s, bare delete of the same sections %.2f-%.2f s, ratio %.2fx (median; "
+        "%.2fx-%.2fx; goal 2x at most), processor time %.2fx (median; %.2fx-%.2fx)\n",
+        thousands * 1000, sections, rounds.size(), rounds.layers().low, rounds.layers().high,
+        rounds.bares().low, rounds.bares().high, rounds.median(), rounds.lowest(), rounds.highest(),
+        processor.median(), processor.lowest(), processor.highest());
+    std::fflush(stdout);
+    state.counters["ratio"] = rounds.median();
+    noteLinearity("check that deletes", thousands, {medianOf(checks), medianOf(checksCpu)});
+}
+
+// ---- The whole worker run ---------------------------------------------------------------------------
+
+enum class WorkerKind { Xml, Fixed };
+
+// The file of one section with all the observations, of a kind (made on first use).
+QString oneSectionFile(WorkerKind kind, int observations, std::size_t commentCharacters = 0)
+{
+    static std::map<std::tuple<int, int, std::size_t>, QString> made;
+    const auto key = std::make_tuple(int(kind), observations, commentCharacters);
+    if (const auto it = made.find(key); it != made.end())
+        return it->second;
+    const QString path =
+        scratch().filePath(QStringLiteral("one_%1_%2_%3.%4")
+                               .arg(int(kind))
+                               .arg(observations)
+                               .arg(commentCharacters)
+                               .arg(kind == WorkerKind::Xml ? QStringLiteral("xml") : QStringLiteral("txt")));
+    if (kind == WorkerKind::Xml)
+        benchfiles::writeConditionFile(
+            path, {.sections = 1, .perSection = observations, .commentCharacters = commentCharacters});
+    else
+        benchfiles::writeSectionFile(path, {.sections = 1, .perSection = observations});
+    return made.emplace(key, path).first->second;
+}
+
+struct WorkerFigures {
+    double seconds = 0;
+    double peakMb = 0; // resident, the whole process
+    int result = 0;
+};
+
+// One worker run of the import command into an empty project, with or without the check after it.
+WorkerFigures workerRun(WorkerKind kind, const QString& file, bool check)
+{
+    const QString path = freshProject(QStringLiteral("worker.fq7"));
+    WorkerFigures f;
+    {
+        OpenProject open(path);
+        setPruefNachImport(check ? 0 : 2);
+        residentmemory::resetPeak();
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            const benchsupport::ProfilerWindow profiled;
+            Import commands;
+            QString datei = file;
+            QString liegenschaft = QStringLiteral("Kaserne");
+            QString untersuchung = QStringLiteral("U");
+            bool leereFelder = false;
+            bool datenFehler = true; // faulty data are kept: the check deletes nothing
+            if (kind == WorkerKind::Xml) {
+                QString kollektiv = QStringLiteral("ZK");
+                QString auftrag = QStringLiteral("A");
+                int typ = 0;
+                f.result = commands.Isybau2006Zust(datei, kollektiv, auftrag, liegenschaft, untersuchung,
+                                                   leereFelder, datenFehler, typ);
+            } else {
+                int typ = 0, auswahlId = 0;
+                bool auswahl = false, ascii = false;
+                f.result = commands.Isybau96(datei, liegenschaft, untersuchung, typ, auswahl, auswahlId,
+                                             leereFelder, datenFehler, ascii);
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the worker run failed: %s\n", e.what());
+            f.result = -1;
+        }
+        f.seconds = seconds(timer);
+        f.peakMb = double(std::max(residentmemory::peakKb(), residentmemory::residentKb())) / 1024.0;
+    }
+    QFile::remove(path);
+    return f;
+}
+
+void measureWorker(benchmark::State& state, WorkerKind kind, const QString& file, int observations,
+                   const char* what)
+{
+    std::vector<double> withCheck, without, peakWith, peakWithout;
+    int findings = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < benchsupport::roundsWanted(3); ++round) {
+            // which goes first changes every round
+            const bool checkFirst = round % 2 == 0;
+            std::optional<WorkerFigures> a, b;
+            if (!checkFirst)
+                b = workerRun(kind, file, false);
+            a = workerRun(kind, file, true);
+            if (checkFirst)
+                b = workerRun(kind, file, false);
+            // (the run without its check finds what the file holds: nothing, but for the comments of
+            // the file of long comments, which are longer than the observation's remark)
+            if (a->result < 0 || b->result < 0 || a->result < b->result) {
+                std::fprintf(stderr, "results %d with the check, %d without\n", a->result, b->result);
+                state.SkipWithError("the worker run failed");
+                return;
+            }
+            findings = a->result;
+            withCheck.push_back(a->seconds);
+            without.push_back(b->seconds);
+            peakWith.push_back(a->peakMb);
+            peakWithout.push_back(b->peakMb);
+        }
+    }
+    const double fileMb = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
+    std::printf("%s: %d observations in one section (file %.0f MB), %zu rounds: with its check %.2f s "
+                "(%d findings), peak resident %.0f MB (goal 250 MB at most); without the check %.2f s, peak "
+                "resident %.0f MB; the check's part %.2fx of the run without it\n",
+                what, observations, fileMb, withCheck.size(), medianOf(withCheck), findings,
+                *std::max_element(peakWith.begin(), peakWith.end()), medianOf(without),
+                *std::max_element(peakWithout.begin(), peakWithout.end()),
+                medianOf(withCheck) / medianOf(without));
+    std::fflush(stdout);
+    state.counters["peak_resident_MB"] = *std::max_element(peakWith.begin(), peakWith.end());
+    state.counters["file_MB"] = fileMb;
+}
+
+void BM_WorkerRun(benchmark::State& state)
+{
+    const auto kind = WorkerKind(state.range(0));
+    const int observations = int(state.range(1)) * 1000;
+    const QString file = oneSectionFile(kind, observations);
+    measureWorker(state, kind, file, observations,
+                  kind == WorkerKind::Xml ? "worker run Import.Isybau2006Zust"
+                                          : "worker run Import.Isybau96");
+    QFile::remove(file);
+}
+
+// Thirty observations with a comment of 9 MB each, in one section of a condition-data file.
+void BM_WorkerRunComments(benchmark::State& state)
+{
+    const QString file = oneSectionFile(WorkerKind::Xml, 30, 9 * 1024 * 1024);
+    measureWorker(state, WorkerKind::Xml, file, 30, "worker run Import.Isybau2006Zust, comments of 9 MB");
+    QFile::remove(file);
+}
+
+void registerAll()
+{
+    for (const int thousands : sizes()) {
+        benchmark::RegisterBenchmark("BM_Reimport", BM_Reimport)
+            ->Arg(thousands)
+            ->ArgName("kobs")
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("BM_ReimportIntoLarge", BM_ReimportIntoLarge)
+        ->Arg(200)
+        ->ArgName("kobs")
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    for (const int thousands : sizes()) {
+        benchmark::RegisterBenchmark("BM_CheckDeletes", BM_CheckDeletes)
+            ->Arg(thousands)
+            ->ArgName("kobs")
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    for (const WorkerKind kind : {WorkerKind::Xml, WorkerKind::Fixed}) {
+        for (const int thousands : sizes()) {
+            benchmark::RegisterBenchmark("BM_WorkerRun", BM_WorkerRun)
+                ->Args({int(kind), thousands})
+                ->ArgNames({"xml", "kobs"})
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
+    benchmark::RegisterBenchmark("BM_WorkerRunComments", BM_WorkerRunComments)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+// A number of observations with its thousands apart: 1,000,000.
+std::string observationsText(int thousands)
+{
+    const std::string digits = std::to_string(int64_t(thousands) * 1000);
+    std::string text;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
+void printLinearity()
+{
+    for (const auto& [kind, bySize] : g_perObservation) {
+        if (bySize.size() < 2)
+            continue;
+        const auto small = bySize.begin();
+        const auto large = std::prev(bySize.end());
+        std::printf("%s, time per observation at %s over that at %s: %.2fx, processor time %.2fx "
+                    "(linear within 10 %%: 0.90x-1.10x)\n",
+                    kind.c_str(), observationsText(large->first).c_str(),
+                    observationsText(small->first).c_str(), large->second.wall / small->second.wall,
+                    large->second.cpu / small->second.cpu);
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    checks::installRules(); // the program's rule sets, for every check of the runs
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printLinearity();
+    return 0;
+}
