@@ -44,55 +44,36 @@ const QString kObservationSort =
     QStringLiteral("Stationierung ASC, TmcStd ASC, TmcMin ASC, TmcSec ASC,TmcVollHalb ASC, KuerzelID ASC");
 
 // The columns the run rules read, found once per recordset and then read by their index.
-struct ObservationColumns {
-    explicit ObservationColumns(ado::Recordset& rs)
-    {
-        const ado::Fields f = rs.fields();
-        // (the names are literals: a run's read builds no text of them)
-        for (const auto& [column, name] : {std::pair{&kuerzelId, QStringLiteral("KuerzelID")},
-                                           {&stationierung, QStringLiteral("Stationierung")},
-                                           {&tmcStd, QStringLiteral("TmcStd")},
-                                           {&tmcMin, QStringLiteral("TmcMin")},
-                                           {&tmcSec, QStringLiteral("TmcSec")},
-                                           {&streckenschaden, QStringLiteral("Streckenschaden")},
-                                           {&streckenschadenNr, QStringLiteral("StreckenschadenNr")}}) {
-            *column = f.indexOf(name);
-            if (*column < 0)
-                (void)rs.value(name); // raises "item not found" as a read by name does
-        }
-    }
-    int kuerzelId, stationierung, tmcStd, tmcMin, tmcSec, streckenschaden, streckenschadenNr;
-};
-
-RunObservation observationOf(const ado::RowView& row, const ObservationColumns& c)
+RunColumns observationColumns(ado::Recordset& rs)
 {
-    RunObservation o;
-    o.kuerzelId = row.value(c.kuerzelId);
-    o.stationierung = row.value(c.stationierung);
-    o.tmcStd = row.value(c.tmcStd);
-    o.tmcMin = row.value(c.tmcMin);
-    o.tmcSec = row.value(c.tmcSec);
-    o.streckenschaden = row.value(c.streckenschaden);
-    o.streckenschadenNr = row.value(c.streckenschadenNr);
-    return o;
+    RunColumns c;
+    const ado::Fields f = rs.fields();
+    // (the names are literals: a run's read builds no text of them)
+    for (const auto& [column, name] : {std::pair{&c.kuerzelId, QStringLiteral("KuerzelID")},
+                                       {&c.stationierung, QStringLiteral("Stationierung")},
+                                       {&c.tmcStd, QStringLiteral("TmcStd")},
+                                       {&c.tmcMin, QStringLiteral("TmcMin")},
+                                       {&c.tmcSec, QStringLiteral("TmcSec")},
+                                       {&c.streckenschaden, QStringLiteral("Streckenschaden")},
+                                       {&c.streckenschadenNr, QStringLiteral("StreckenschadenNr")}}) {
+        *column = f.indexOf(name);
+        if (*column < 0)
+            (void)rs.value(name); // raises "item not found" as a read by name does
+    }
+    return c;
 }
 
 // The observations of a run: the rows of the observation recordset rs with the run's id, in the
-// order of the run rules (kObservationSort), read from the rows rs holds without moving, filtering
-// or cloning it.
-QList<RunObservation> readObservations(const ado::RecordsetPtr& rs, int32_t runId)
+// order of the run rules (kObservationSort), read where they lie, without moving, filtering or
+// cloning the recordset, and without a copy of their values.
+RunObservations readObservations(const ado::RecordsetPtr& rs, int32_t runId)
 {
-    QList<RunObservation> list;
     std::unique_ptr<ado::RowGroups> own;
     const ado::RowGroups& runs = groupsOf(rs, QStringLiteral("ZustandID"), kObservationSort, own);
-    const ado::RowGroup rows = runs.of(runId);
+    ado::RowGroup rows = runs.of(runId);
     if (rows.empty())
-        return list;
-    const ObservationColumns columns(*rs);
-    list.reserve(qsizetype(rows.size()));
-    for (const ado::RowView row : rows)
-        list.append(observationOf(row, columns));
-    return list;
+        return RunObservations();
+    return RunObservations(std::move(rows), observationColumns(*rs));
 }
 
 bool standsOnRun(const ado::Recordset& rs, int32_t lZustandId)
@@ -191,7 +172,7 @@ private:
 // The observation list of a sibling run read last while a SiblingRunScope is active.
 struct SiblingList {
     bool active = false;
-    std::optional<std::pair<int32_t, QList<RunObservation>>> kept;
+    std::optional<std::pair<int32_t, RunObservations>> kept;
 };
 SiblingList g_sibling;
 
@@ -225,7 +206,7 @@ public:
 
     int32_t version() const override { return m_inspektion.IBVersion(); }
     int32_t runId() const override { return m_runId; }
-    const QList<RunObservation>& observations() override { return m_observations; }
+    const RunObservations& observations() override { return m_observations; }
     int32_t codeId(const QString& code) override
     {
         // the few codes the run rules name, remembered for the run without a heap of their own
@@ -278,16 +259,16 @@ public:
     // The observations of a run are the rows the observation recordset holds with its id, which the
     // record rules read too; they are read from those rows without moving the shared recordset or
     // asking the database again.
-    QList<RunObservation> observationsOf(int32_t runId) override
+    RunObservations observationsOf(int32_t runId) override
     {
-        QList<RunObservation> list = readObservationsOf(runId);
+        RunObservations list = readObservationsOf(runId);
         if (g_sibling.active)
             g_sibling.kept.emplace(runId, list);
         return list;
     }
 
 private:
-    QList<RunObservation> readObservationsOf(int32_t runId)
+    RunObservations readObservationsOf(int32_t runId)
     {
         return readObservations(m_inspektion.Recordset(), runId);
     }
@@ -297,7 +278,7 @@ private:
     bool m_runRowCurrent;
     QVariant m_unterLaenge;
     QVariant m_section;
-    QList<RunObservation> m_observations;
+    RunObservations m_observations;
     QVarLengthArray<std::pair<QString, int32_t>, 8> m_ids;
     std::optional<QList<int32_t>> m_sectionRuns;
 };

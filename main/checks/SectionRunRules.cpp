@@ -38,15 +38,14 @@ int indexOfFirst(SectionRunView& run, std::initializer_list<const char*> codes, 
     }
     if (ids.isEmpty())
         return -1;
-    const QList<RunObservation>& list = run.observations();
-    for (int i = from; i < list.size(); ++i) {
-        const QVariant& kuerzelId = list[i].kuerzelId;
-        if (basic::IsNull(kuerzelId))
+    const RunObservations& list = run.observations();
+    for (qsizetype i = from; i < list.size(); ++i) {
+        const std::optional<int32_t> code = list.code(i);
+        if (!code)
             continue;
-        const int32_t code = wholeNumber(kuerzelId);
         for (const int32_t id : ids) {
-            if (code == id)
-                return i;
+            if (*code == id)
+                return int(i);
         }
     }
     return -1;
@@ -63,26 +62,147 @@ int16_t ifOn(SectionRunView& run, int32_t number)
     return run.switchOn(number) ? int16_t(number) : int16_t(0);
 }
 
-bool isText(const QVariant& value, const QString& text)
-{
-    return !basic::IsNull(value) && value.toString() == text;
-}
-
 // The same text without regard to case, as the database compares the text columns.
-bool isTextNoCase(const QVariant& value, const QString& text)
+bool sameNoCase(const QString& value, const QString& text)
 {
-    return !basic::IsNull(value) && value.toString().compare(text, Qt::CaseInsensitive) == 0;
+    return value.compare(text, Qt::CaseInsensitive) == 0;
 }
 
-bool endsWithHLOrIG(SectionRunView& run, const QList<RunObservation>& list)
+// The code id of an observation as the code text is asked for by it (Null: no code).
+QVariant codeValue(const RunObservations& list, qsizetype i)
+{
+    const std::optional<int32_t> code = list.code(i);
+    return code ? QVariant(*code) : QVariant();
+}
+
+bool endsWithHLOrIG(SectionRunView& run, const RunObservations& list)
 {
     if (list.isEmpty())
         return false;
-    const QString code = run.codeText(list.last().kuerzelId);
+    const QString code = run.codeText(codeValue(list, list.size() - 1));
     return code == QLatin1String("HL") || code == QLatin1String("IG");
 }
 
+// An observation that carries a continuous-defect mark and its number (neither Null): the starts
+// and ends the continuous-defect rules pair, read once for a rule, in the run's order.
+struct MarkedObservation {
+    QString mark;
+    QString number;
+};
+
+QList<MarkedObservation> markedObservations(const RunObservations& list)
+{
+    QList<MarkedObservation> marked;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        std::optional<QString> number = list.markNumber(i);
+        if (!number)
+            continue;
+        std::optional<QString> mark = list.mark(i);
+        if (mark)
+            marked.append({std::move(*mark), std::move(*number)});
+    }
+    return marked;
+}
+
 } // namespace
+
+} // namespace checks::sectionrun
+
+namespace checks {
+
+RunObservations::RunObservations(QList<RunObservation> values) : m_values(std::move(values)) {}
+
+RunObservations::RunObservations(ado::RowGroup rows, const RunColumns& columns)
+    : m_rows(std::make_shared<const ado::RowGroup>(std::move(rows))), m_columns(columns)
+{
+}
+
+qsizetype RunObservations::size() const
+{
+    return m_rows ? qsizetype(m_rows->size()) : m_values.size();
+}
+
+std::optional<int32_t> RunObservations::code(qsizetype i) const
+{
+    if (m_rows) {
+        const ado::RowView row = (*m_rows)[size_t(i)];
+        if (row.isNull(m_columns.kuerzelId))
+            return std::nullopt;
+        return row.int32(m_columns.kuerzelId);
+    }
+    const QVariant& v = m_values[i].kuerzelId;
+    if (basic::IsNull(v))
+        return std::nullopt;
+    return wholeNumber(v);
+}
+
+std::optional<double> RunObservations::numberOf(qsizetype i, int column,
+                                                const QVariant RunObservation::*field) const
+{
+    if (m_rows) {
+        const ado::RowView row = (*m_rows)[size_t(i)];
+        if (row.isNull(column))
+            return std::nullopt;
+        return row.number(column);
+    }
+    const QVariant& v = m_values[i].*field;
+    if (basic::IsNull(v))
+        return std::nullopt;
+    return basic::CDbl(v);
+}
+
+std::optional<QString> RunObservations::textOf(qsizetype i, int column,
+                                               const QVariant RunObservation::*field) const
+{
+    if (m_rows) {
+        const ado::RowView row = (*m_rows)[size_t(i)];
+        if (row.isNull(column))
+            return std::nullopt;
+        return row.text(column);
+    }
+    const QVariant& v = m_values[i].*field;
+    if (basic::IsNull(v))
+        return std::nullopt;
+    return v.toString();
+}
+
+std::optional<double> RunObservations::station(qsizetype i) const
+{
+    return numberOf(i, m_columns.stationierung, &RunObservation::stationierung);
+}
+
+int32_t RunObservations::timecodeSeconds(qsizetype i) const
+{
+    // (a Null part gives no time code before any part is converted)
+    double total = 0;
+    if (m_rows) {
+        const ado::RowView row = (*m_rows)[size_t(i)];
+        if (row.isNull(m_columns.tmcStd) || row.isNull(m_columns.tmcMin) || row.isNull(m_columns.tmcSec))
+            return -1;
+        total = row.number(m_columns.tmcStd) * 3600.0 + row.number(m_columns.tmcMin) * 60.0 +
+                row.number(m_columns.tmcSec);
+    } else {
+        const RunObservation& o = m_values[i];
+        if (basic::IsNull(o.tmcStd) || basic::IsNull(o.tmcMin) || basic::IsNull(o.tmcSec))
+            return -1;
+        total = basic::CDbl(o.tmcStd) * 3600.0 + basic::CDbl(o.tmcMin) * 60.0 + basic::CDbl(o.tmcSec);
+    }
+    return basic::CLng(QVariant(basic::Round(total)));
+}
+
+std::optional<QString> RunObservations::mark(qsizetype i) const
+{
+    return textOf(i, m_columns.streckenschaden, &RunObservation::streckenschaden);
+}
+
+std::optional<QString> RunObservations::markNumber(qsizetype i) const
+{
+    return textOf(i, m_columns.streckenschadenNr, &RunObservation::streckenschadenNr);
+}
+
+} // namespace checks
+
+namespace checks::sectionrun {
 
 bool HasCode(const RunObservation& observation, int32_t codeId)
 {
@@ -92,23 +212,18 @@ bool HasCode(const RunObservation& observation, int32_t codeId)
 
 int32_t GetTimecodeSekunden(const RunObservation& observation)
 {
-    if (basic::IsNull(observation.tmcStd) || basic::IsNull(observation.tmcMin) ||
-        basic::IsNull(observation.tmcSec))
-        return -1;
-    const double seconds = basic::CDbl(observation.tmcStd) * 3600.0 + basic::CDbl(observation.tmcMin) * 60.0 +
-                           basic::CDbl(observation.tmcSec);
-    return basic::CLng(QVariant(basic::Round(seconds)));
+    return RunObservations(QList<RunObservation>{observation}).timecodeSeconds(0);
 }
 
 int16_t CheckHA(SectionRunView& run)
 {
-    const QList<RunObservation>& list = run.observations();
-    if (list.isEmpty() || basic::IsNull(list.first().kuerzelId))
+    const RunObservations& list = run.observations();
+    if (list.isEmpty() || !list.code(0))
         return 0;
-    const RunObservation& first = list.first();
     int32_t number = fqErrKuerzelIDNr1;
-    if (run.codeText(first.kuerzelId) == QLatin1String("HA")) {
-        if (!basic::IsNull(first.stationierung) && basic::CDbl(first.stationierung) <= 0.0)
+    if (run.codeText(codeValue(list, 0)) == QLatin1String("HA")) {
+        const std::optional<double> station = list.station(0);
+        if (station && *station <= 0.0)
             return 0;
         number = fqErrStatBeiHA;
     }
@@ -120,8 +235,8 @@ int16_t CheckPA(SectionRunView& run)
     const int at = indexOfFirst(run, {"PA"});
     if (at < 0)
         return ifOn(run, fqErrPAvorh);
-    const QVariant& station = run.observations()[at].stationierung;
-    if (!basic::IsNull(station) && basic::CDbl(station) == 0.0)
+    const std::optional<double> station = run.observations().station(at);
+    if (station && *station == 0.0)
         return 0;
     return ifOn(run, fqErrStatBeiPA);
 }
@@ -224,17 +339,19 @@ int16_t CheckUntersuchungslaenge(SectionRunView& run)
     const QVariant length = run.unterLaenge();
     if (basic::IsNull(length))
         return 0;
-    const QList<RunObservation>& list = run.observations();
+    const RunObservations& list = run.observations();
     const int start = indexOfFirst(run, {"HA"});
-    if (start < 0 || basic::IsNull(list[start].stationierung))
+    const std::optional<double> startStation = start >= 0 ? list.station(start) : std::nullopt;
+    if (!startStation)
         return 0;
     const int end = indexOfFirst(run, {"EH", "IAB", "GE", "GEN"});
-    if (end >= 0 && basic::IsNull(list[end].stationierung))
+    const std::optional<double> endAt = end >= 0 ? list.station(end) : std::optional<double>(0.0);
+    if (!endAt)
         return 0;
-    const double endStation = end >= 0 ? basic::CDbl(list[end].stationierung) : 0.0;
+    const double endStation = *endAt;
     if (endStation == 0.0)
         return 0;
-    const double distance = endStation - basic::CDbl(list[start].stationierung);
+    const double distance = endStation - *startStation;
     return basic::Round(basic::CDbl(length), 2) != basic::Round(distance, 2) ? int16_t(fqErrILaengeOK)
                                                                              : int16_t(0);
 }
@@ -243,21 +360,23 @@ int16_t CheckFahrgeschwindigkeit(SectionRunView& run)
 {
     if (!run.switchOn(fqErrVelOK))
         return 0;
-    const QList<RunObservation>& list = run.observations();
+    const RunObservations& list = run.observations();
     const int start = indexOfFirst(run, {"HA"});
     if (start < 0)
         return 0;
-    const int32_t t0 = GetTimecodeSekunden(list[start]);
-    if (basic::IsNull(list[start].stationierung) || t0 <= 0)
+    const int32_t t0 = list.timecodeSeconds(start);
+    const std::optional<double> startStation = list.station(start);
+    if (!startStation || t0 <= 0)
         return 0;
     const int end = indexOfFirst(run, {"EH", "IAB", "GE", "GEN"});
     if (end < 0)
         return 0;
-    const int32_t t1 = GetTimecodeSekunden(list[end]);
-    if (basic::IsNull(list[end].stationierung) || t1 <= 0)
+    const int32_t t1 = list.timecodeSeconds(end);
+    const std::optional<double> endStation = list.station(end);
+    if (!endStation || t1 <= 0)
         return 0;
-    const double s0 = basic::CDbl(list[start].stationierung);
-    const double s1 = basic::CDbl(list[end].stationierung);
+    const double s0 = *startStation;
+    const double s1 = *endStation;
     const double speed = t1 == t0 ? 0.0 : (s1 - s0) * 100.0 / double(t1 - t0);
     return speed > 15.0 ? int16_t(fqErrVelOK) : int16_t(0);
 }
@@ -266,17 +385,15 @@ int16_t CheckStreckenschadenEnde(SectionRunView& run)
 {
     if (!run.switchOn(fqErrNZ14HL))
         return 0;
-    const QList<RunObservation>& list = run.observations();
-    for (const RunObservation& start : list) {
-        if (!isText(start.streckenschaden, QStringLiteral("A")) || basic::IsNull(start.streckenschadenNr))
+    const QList<MarkedObservation> marked = markedObservations(run.observations());
+    for (const MarkedObservation& start : marked) {
+        if (start.mark != QLatin1String("A"))
             continue;
         // An end of the run with this number; the columns compare as the database compares them
         // (without regard to case), and the end may stand before or after its start.
-        const QString number = start.streckenschadenNr.toString();
         bool found = false;
-        for (const RunObservation& end : list) {
-            if (isTextNoCase(end.streckenschaden, QStringLiteral("E")) &&
-                isTextNoCase(end.streckenschadenNr, number)) {
+        for (const MarkedObservation& end : marked) {
+            if (sameNoCase(end.mark, QStringLiteral("E")) && sameNoCase(end.number, start.number)) {
                 found = true;
                 break;
             }
@@ -291,15 +408,13 @@ int16_t CheckStreckenschadenAnfang(SectionRunView& run)
 {
     if (!run.switchOn(fqErrSchadenFalsch))
         return 0;
-    const QList<RunObservation>& list = run.observations();
-    for (const RunObservation& end : list) {
-        if (!isText(end.streckenschaden, QStringLiteral("E")) || basic::IsNull(end.streckenschadenNr))
+    const QList<MarkedObservation> marked = markedObservations(run.observations());
+    for (const MarkedObservation& end : marked) {
+        if (end.mark != QLatin1String("E"))
             continue;
-        const QString number = end.streckenschadenNr.toString();
         bool found = false;
-        for (const RunObservation& start : list) {
-            if (isText(start.streckenschaden, QStringLiteral("A")) &&
-                isText(start.streckenschadenNr, number)) {
+        for (const MarkedObservation& start : marked) {
+            if (start.mark == QLatin1String("A") && start.number == end.number) {
                 found = true;
                 break;
             }

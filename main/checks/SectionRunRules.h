@@ -10,11 +10,15 @@
 // Every code is looked up in the catalogue of the run's own version: an ISYBAU 2001 run is judged
 // by the 2001 ids of HA, IAB, GEN and the end codes as an ISYBAU 96 run by the 96 ids.
 
+#include "ado/RowGroups.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 namespace checks {
 
@@ -29,6 +33,50 @@ struct RunObservation {
     QVariant streckenschadenNr; // pairs a start with its end
 };
 
+// The positions of the columns the run rules read in the rows of an observation recordset.
+struct RunColumns {
+    int kuerzelId = -1;
+    int stationierung = -1;
+    int tmcStd = -1;
+    int tmcMin = -1;
+    int tmcSec = -1;
+    int streckenschaden = -1;
+    int streckenschadenNr = -1;
+};
+
+// The observations of a run as the run rules read them, in the run's order: either the rows of a
+// group of the observation recordset, read where they lie when a rule asks for a value (typed, and
+// a text only for the continuous-defect columns a rule looks at), so that a run of a million
+// observations is judged without a copy of them; or values given one observation each (a run held
+// in memory, a table test). Copies share what they read.
+class RunObservations {
+public:
+    RunObservations() = default;
+    explicit RunObservations(QList<RunObservation> values);
+    RunObservations(ado::RowGroup rows, const RunColumns& columns);
+
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    // The code id of an observation (KuerzelID as a whole number, as HasCode compares it); nullopt
+    // when Null.
+    std::optional<int32_t> code(qsizetype i) const;
+    // Its station as a number; nullopt when Null.
+    std::optional<double> station(qsizetype i) const;
+    // Its time code in whole seconds, as GetTimecodeSekunden gives it.
+    int32_t timecodeSeconds(qsizetype i) const;
+    // The continuous-defect mark and its number as texts; nullopt when Null.
+    std::optional<QString> mark(qsizetype i) const;
+    std::optional<QString> markNumber(qsizetype i) const;
+
+private:
+    std::optional<double> numberOf(qsizetype i, int column, const QVariant RunObservation::*field) const;
+    std::optional<QString> textOf(qsizetype i, int column, const QVariant RunObservation::*field) const;
+
+    QList<RunObservation> m_values;
+    std::shared_ptr<const ado::RowGroup> m_rows; // null: the values are those of m_values
+    RunColumns m_columns;
+};
+
 // What the run rules read of one run.
 class SectionRunView {
 public:
@@ -39,7 +87,7 @@ public:
     virtual int32_t runId() const = 0;
     // The observations of the run in the order Stationierung, TmcStd, TmcMin, TmcSec, TmcVollHalb,
     // KuerzelID.
-    virtual const QList<RunObservation>& observations() = 0;
+    virtual const RunObservations& observations() = 0;
     // The id of a code text in the catalogue of the run's version; 0 when the catalogue has no such
     // code (such a code matches no observation).
     virtual int32_t codeId(const QString& code) = 0;
@@ -52,7 +100,7 @@ public:
     // The ids of the runs of the run's section, the run itself included.
     virtual QList<int32_t> sectionRuns() = 0;
     // The observations of another run, in the same order as observations().
-    virtual QList<RunObservation> observationsOf(int32_t runId) = 0;
+    virtual RunObservations observationsOf(int32_t runId) = 0;
 };
 
 namespace sectionrun {

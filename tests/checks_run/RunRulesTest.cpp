@@ -69,7 +69,11 @@ public:
 
     int32_t version() const override { return m_version; }
     int32_t runId() const override { return 7; }
-    const QList<RunObservation>& observations() override { return m_obs; }
+    const RunObservations& observations() override
+    {
+        m_view = RunObservations(m_obs);
+        return m_view;
+    }
     int32_t codeId(const QString& code) override { return fakeId(m_version, code); }
     QString codeText(const QVariant& id) override
     {
@@ -94,11 +98,14 @@ public:
             ids.prepend(100 + i); // the checked run is not the first of its section
         return ids;
     }
-    QList<RunObservation> observationsOf(int32_t runId) override
+    RunObservations observationsOf(int32_t runId) override
     {
         EXPECT_NE(runId, 7);
-        return m_other;
+        return RunObservations(m_other);
     }
+
+private:
+    RunObservations m_view;
 };
 
 struct Case {
