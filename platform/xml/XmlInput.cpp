@@ -428,6 +428,8 @@ int GuardedInput::read(void* input, char* buffer, int length)
     // caller replaces by the refusal.
     if (in->m_watch.refused())
         return 0;
+    if (in->m_readLimit > 0 && length > in->m_readLimit)
+        length = in->m_readLimit;
     const int n = in->m_read(in->m_context, buffer, length);
     if (n <= 0)
         return n;

@@ -120,6 +120,8 @@ public:
 
     static int read(void* input, char* buffer, int length);
     static int close(void* input);
+    // Gives the parser at most that many bytes a read (0: as many as it asks for).
+    void setReadLimit(int bytes) { m_readLimit = bytes; }
 
     bool refused() const { return m_watch.refused(); }
     // The reason of the refusal with its line and an excerpt of the line (refused() only).
@@ -132,6 +134,7 @@ private:
     void* m_context = nullptr;
     xmlInputReadCallback m_read = nullptr;
     xmlInputCloseCallback m_close = nullptr;
+    int m_readLimit = 0;
     MarkupWatch m_watch;
 };
 

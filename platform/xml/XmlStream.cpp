@@ -22,6 +22,8 @@ namespace {
 
 // as Document::load: no entities (a file that declares one is refused first), no DTD, no network
 constexpr int kXmlStreamParseOptions = XML_PARSE_NONET;
+// The piece of input libxml2's reader parses at a time (its CHUNK_SIZE).
+constexpr int kReaderPiece = 512;
 
 xmlTextReaderPtr readerOf(void* p)
 {
@@ -57,6 +59,11 @@ StreamReader::StreamReader(const QString& path) : m_path(path)
         return;
     }
     m_input = std::make_unique<GuardedInput>(path);
+    // libxml2's reader parses its input in pieces of 512 bytes and lets go of what it has parsed
+    // only when it stops with no more than one piece unparsed: fed in reads of a piece (instead of
+    // 4,096 bytes), it always does, so that a text of megabytes does not keep the input it came in
+    // held, and the input of the texts after it (the reader's buffer grew with the file).
+    m_input->setReadLimit(kReaderPiece);
     xmlTextReaderPtr r = m_input->isOpen() ? xmlReaderForIO(&GuardedInput::read, &GuardedInput::close, m_input.get(),
                                                             m_input->url().constData(), nullptr,
                                                             kXmlStreamParseOptions)

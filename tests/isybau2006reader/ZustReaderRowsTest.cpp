@@ -180,7 +180,7 @@ QString importFile(const Import& import)
 // observations of a run with their object (its own number when not given) and reads the rest from
 // its second stream: their results, boxes and rows, with the paths of the files given their place.
 QStringList importedLines(const std::vector<Import>& imports, const std::vector<QString>& paths,
-                          std::optional<int32_t> kept = std::nullopt)
+                          std::optional<int32_t> kept = std::nullopt, std::optional<qint64> bytesKept = std::nullopt)
 {
     projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
     GlobalVars::instance().mEinstellungen->setPruefNachImport(2);
@@ -192,6 +192,8 @@ QStringList importedLines(const std::vector<Import>& imports, const std::vector<
         IsyBau2006ZustReader reader;
         if (kept)
             reader.setObservationsKept(*kept);
+        if (bytesKept)
+            reader.setObservationBytesKept(*bytesKept);
         const int32_t result = reader.Read(
             paths[i], QStringLiteral("ZK1"), QStringLiteral("Mai"), QString::fromUtf8(import.property),
             QString::fromUtf8(import.survey), import.emptyFields, false, import.mode);
@@ -508,7 +510,7 @@ class ZustReaderStreamed : public ::testing::TestWithParam<StreamCase> {};
 } // namespace
 
 // Whatever the number of observations copied with their object (none, two, the reader's own and
-// every one), an import writes and reports the same.
+// every one) or the bytes they may take, an import writes and reports the same.
 TEST_P(ZustReaderStreamed, AsManyObservationsCopiedAsWanted)
 {
     const StreamCase& c = GetParam();
@@ -520,6 +522,14 @@ TEST_P(ZustReaderStreamed, AsManyObservationsCopiedAsWanted)
                                                std::optional<int32_t>()}) {
         SCOPED_TRACE(kept ? std::to_string(*kept) : std::string("the reader's own number"));
         const QStringList got = importedLines(imports, {path}, kept);
+        EXPECT_EQ(got.size(), all.size());
+        EXPECT_EQ(firstDifference(got, all), std::string());
+    }
+    // So whatever the bytes of the file the copied observations may take (none, those of the first
+    // observation, of a few), with any number of them.
+    for (const qint64 bytes : {qint64(0), qint64(1), qint64(2000)}) {
+        SCOPED_TRACE(std::to_string(bytes) + " bytes");
+        const QStringList got = importedLines(imports, {path}, std::numeric_limits<int32_t>::max(), bytes);
         EXPECT_EQ(got.size(), all.size());
         EXPECT_EQ(firstDifference(got, all), std::string());
     }

@@ -67,8 +67,11 @@ constexpr int32_t kSlotInspektion = 5;
 constexpr int32_t kSlotInspektionSchacht = 9;
 // The length of an observation's remark (Bemerkung).
 constexpr qsizetype kRemarkLength = 255;
-// The observations of a run read before they are written together, at most (WriteObservations).
+// The observations of a run read before they are written together, at most (WriteObservations),
+// and the bytes their texts may hold before they are written all the same: rows of comments of
+// megabytes are written as they come, not a thousand at a time.
 constexpr qsizetype kObservationsWrittenTogether = 1000;
+constexpr qsizetype kObservationBytesWrittenTogether = 2 * 1024 * 1024;
 
 // The element paths read for every object, split once.
 const xml::ChildPath kPathAuftragskennung(QStringLiteral("OptischeInspektion/Auftragskennung"));
@@ -230,6 +233,16 @@ void clearRow(QVariantList& row)
     for (QVariant& v : row)
         if (v.data_ptr().typeInterface())
             v = QVariant();
+}
+
+// The bytes the texts of an observation's row hold.
+qsizetype textBytes(const QVariantList& row)
+{
+    qsizetype bytes = 0;
+    for (const QVariant& v : row)
+        if (v.typeId() == QMetaType::QString)
+            bytes += static_cast<const QString*>(v.constData())->size() * qsizetype(sizeof(QChar));
+    return bytes;
 }
 
 } // namespace
@@ -493,6 +506,7 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
     m_observationInsert[1].reset();
     m_observationRows.clear();
     m_observationsRead = 0;
+    m_observationBytes = 0;
     m_restOf[0].clear();
     m_restOf[1].clear();
     m_rest.reset();
@@ -909,13 +923,18 @@ void IsyBau2006ZustReader::CopyBelow(xml::StreamReader& in, xml::DocumentBuilder
     const std::vector<int> position = level == 3 ? in.position() : std::vector<int>();
     bool inspection = false, pipe = false, node = false, data = false; // met already
     int32_t elements = 0;
+    qint64 copiedBytes = 0; // of the file, by the observations copied
     while (in.nextElementBelow(depth)) {
-        if (level == 3 && elements++ >= m_observationsKept) {
-            if (m_restOf[manhole].empty())
+        if (level == 3 && (!m_restOf[manhole].empty() || elements >= m_observationsKept ||
+                           copiedBytes >= m_observationBytesKept)) {
+            if (m_restOf[manhole].empty()) {
                 m_restOf[manhole] = position;
+                m_restFrom[manhole] = elements;
+            }
             in.skipSubtree();
             continue;
         }
+        ++elements;
         const QString name = in.localName();
         int below = -1; // the level of the element gone into
         if (level == 0 && !inspection && name == QLatin1String("OptischeInspektion"))
@@ -929,8 +948,11 @@ void IsyBau2006ZustReader::CopyBelow(xml::StreamReader& in, xml::DocumentBuilder
         if (below >= 0) {
             CopyBelow(in, builder, builder.appendShallowCopy(parent, in.current()), below, manhole);
         } else {
+            const qint64 before = level == 3 ? in.bytesConsumed() : 0;
             builder.appendCopy(parent, in.expand());
             in.skipSubtree();
+            if (level == 3)
+                copiedBytes += in.bytesConsumed() - before;
         }
     }
 }
@@ -1249,7 +1271,7 @@ void IsyBau2006ZustReader::ReadObservations(int32_t runId, const QString& name, 
     for (const xml::Node& obs : container.children()) {
         if (obs.name() == element)
             ReadObservation(runId, name, obs, manhole);
-        if (m_observationsRead >= kObservationsWrittenTogether)
+        if (observationsToWrite())
             WriteObservations();
     }
     if (!m_restOf[manhole].empty())
@@ -1260,6 +1282,7 @@ void IsyBau2006ZustReader::ReadObservations(int32_t runId, const QString& name, 
 void IsyBau2006ZustReader::ReadRestOfObservations(int32_t runId, const QString& name, bool manhole)
 {
     const std::vector<int> position = std::exchange(m_restOf[manhole], std::vector<int>());
+    const int32_t copied = m_restFrom[manhole]; // the elements of the container the copy holds
     if (!m_rest) {
         m_rest = std::make_unique<xml::StreamReader>(m_datei);
         m_rest->setNamespace(isybau::kPrefix, isybau::kNamespace);
@@ -1276,12 +1299,12 @@ void IsyBau2006ZustReader::ReadRestOfObservations(int32_t runId, const QString& 
         const int depth = in.depth();
         int32_t elements = 0;
         while (in.nextElementBelow(depth)) {
-            if (elements++ >= m_observationsKept && in.localName() == element) {
+            if (elements++ >= copied && in.localName() == element) {
                 const xml::Node obs = in.expand();
                 if (obs.isNull())
                     break;
                 ReadObservation(runId, name, obs, manhole);
-                if (m_observationsRead >= kObservationsWrittenTogether)
+                if (observationsToWrite())
                     WriteObservations();
             }
             in.skipSubtree();
@@ -1291,12 +1314,18 @@ void IsyBau2006ZustReader::ReadRestOfObservations(int32_t runId, const QString& 
         throw ReadFailed{isybau::ParseErrorText(m_datei, in.error()), false, true};
 }
 
+bool IsyBau2006ZustReader::observationsToWrite() const
+{
+    return m_observationsRead >= kObservationsWrittenTogether || m_observationBytes >= kObservationBytesWrittenTogether;
+}
+
 void IsyBau2006ZustReader::WriteObservations()
 {
     if (m_writingObservations || m_observationsRead == 0)
         return;
     // The rows are taken before they are written: a failure logged below does not write them again.
     const qsizetype n = std::exchange(m_observationsRead, 0);
+    m_observationBytes = 0;
     m_writingObservations = true;
     const struct Done {
         IsyBau2006ZustReader* reader;
@@ -1466,6 +1495,7 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
             m_observationRows.emplace_back();
         m_observationRows[size_t(m_observationsRead++)].swap(values);
         clear.kept = true;
+        m_observationBytes += textBytes(m_observationRows[size_t(m_observationsRead - 1)]);
     } catch (const LateWriteFailed& failed) {
         std::rethrow_exception(failed.failure);
     } catch (const std::exception& e) {

@@ -174,9 +174,12 @@ public:
 
     // The reader's problem count so far.
     int32_t Fehler() const { return m_errors; }
-    // How many observations of a run an object's copy keeps (ReadObjects); the rest of them are
-    // read one by one from a second stream of the file. Not below 0.
+    // How many observations of a run an object's copy keeps (ReadObjects), and how many bytes of
+    // the file they may take: the copy takes no more observations once it holds that many or their
+    // elements have taken that many bytes (an observation of a comment of megabytes is copied alone);
+    // the rest of them are read one by one from a second stream of the file. Not below 0.
     void setObservationsKept(int32_t kept) { m_observationsKept = std::max<int32_t>(kept, 0); }
+    void setObservationBytesKept(qint64 bytes) { m_observationBytesKept = std::max<qint64>(bytes, 0); }
 
 private:
     struct Target;
@@ -256,10 +259,12 @@ private:
     int32_t m_objects = 0;  // objects of the chosen collective (PreRead)
 
     int32_t m_observationsKept = 1000;
+    qint64 m_observationBytesKept = 1024 * 1024;
     // The positions of the containers of the observations of the object's section run (0) and
     // manhole run (1) whose observations the copy of the object does not hold all of (empty: it
     // holds them all), and the second stream they are read from.
     std::vector<int> m_restOf[2];
+    int32_t m_restFrom[2] = {0, 0}; // the elements of such a container that the copy holds
     std::unique_ptr<xml::StreamReader> m_rest;
 
     std::unique_ptr<TabUHaltung> m_haltung;
@@ -283,6 +288,9 @@ private:
     QVariantList m_observationRow;                  // the row of the observation being read
     std::vector<QVariantList> m_observationRows;    // rows read, in the order of the table's columns
     qsizetype m_observationsRead = 0;               // of m_observationRows, not written yet
+    qsizetype m_observationBytes = 0;               // the bytes of their texts
+    // Whether the rows read are to be written now: a thousand of them, or texts of megabytes.
+    bool observationsToWrite() const;
     bool m_observationsOfManhole = false;
     QString m_observationsOf; // the name of their object
     bool m_writingObservations = false;
