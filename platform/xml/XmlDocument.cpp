@@ -197,6 +197,16 @@ Node Node::child(const ChildPath& path) const
     return n ? Node(m_doc, n) : Node();
 }
 
+void Node::release()
+{
+    auto* n = static_cast<xmlNodePtr>(m_node);
+    if (!n || !m_doc || !m_doc->m_owned || n->type == XML_DOCUMENT_NODE)
+        return;
+    xmlUnlinkNode(n);
+    xmlFreeNode(n);
+    m_node = nullptr;
+}
+
 QByteArrayView Node::textUtf8(QByteArray& buffer) const
 {
     auto* n = static_cast<xmlNodePtr>(m_node);

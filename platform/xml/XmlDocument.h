@@ -101,6 +101,12 @@ public:
     // The text content as UTF-8 bytes: a view of the element's own text where it has a single
     // text node, else of a copy put into buffer; valid while the node and the buffer live.
     QByteArrayView textUtf8(QByteArray& buffer) const;
+    // Lets go of the node with everything below it: it leaves its document and is freed, and this
+    // handle is null afterwards (other handles of it or of nodes below it must not be used any
+    // more). A reader of a large document lets go of each part once read, while its nodes are
+    // still at hand in the processor's caches. A node of a stream's document, which its reader
+    // frees, is left as it is.
+    void release();
 
 private:
     friend class Document;

@@ -429,6 +429,15 @@ Document scanDocument(const QString& path, const std::function<bool(const ScanEl
 
 // ---- DocumentBuilder -------------------------------------------------------------------------
 
+namespace {
+int64_t g_elementsCopied = 0;
+} // namespace
+
+int64_t elementsCopied()
+{
+    return g_elementsCopied;
+}
+
 DocumentBuilder::DocumentBuilder(const QString& rootName, const QString& uri)
 {
     xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
@@ -464,8 +473,10 @@ void DocumentBuilder::appendCopy(const Node& parent, const Node& node)
         return;
     xmlNodePtr copy =
         xmlDocCopyNode(static_cast<xmlNodePtr>(node.m_node), static_cast<xmlDocPtr>(m_doc.m_doc), 1);
-    if (copy)
-        xmlAddChild(static_cast<xmlNodePtr>(parent.m_node), copy);
+    if (!copy)
+        return;
+    ++g_elementsCopied;
+    xmlAddChild(static_cast<xmlNodePtr>(parent.m_node), copy);
 }
 
 Node DocumentBuilder::appendShallowCopy(const Node& parent, const Node& node)
@@ -478,6 +489,146 @@ Node DocumentBuilder::appendShallowCopy(const Node& parent, const Node& node)
         return Node();
     xmlAddChild(static_cast<xmlNodePtr>(parent.m_node), copy);
     return Node(&m_doc, copy);
+}
+
+namespace {
+
+// Whether the parser has gone past the end of the element: a later sibling of it or of one of its
+// ancestors exists only once the parser has closed it, and it builds nothing below it any more.
+bool closedByParser(xmlNodePtr element)
+{
+    for (xmlNodePtr n = element; n; n = n->parent)
+        if (n->next)
+            return true;
+    return false;
+}
+
+// The namespace of the document doc that stands for ns in the scope of node: the declaration in
+// scope of the same prefix when it names the same namespace, else one declared on node.
+xmlNsPtr namespaceInScope(xmlDocPtr doc, xmlNodePtr node, xmlNsPtr ns)
+{
+    xmlNsPtr found = xmlSearchNs(doc, node, ns->prefix);
+    if (found && xmlStrEqual(found->href, ns->href))
+        return found;
+    if (!found)
+        if (xmlNsPtr made = xmlNewNs(node, ns->href, ns->prefix))
+            return made;
+    // The prefix names another namespace there: the namespace is declared under a prefix of its own.
+    const QByteArray base = ns->prefix ? QByteArray(reinterpret_cast<const char*>(ns->prefix)) : QByteArrayLiteral("default");
+    for (int i = 1; i < 1000; ++i) {
+        const QByteArray prefix = base + QByteArray::number(i);
+        const auto* p = reinterpret_cast<const xmlChar*>(prefix.constData());
+        if (!xmlSearchNs(doc, node, p))
+            return xmlNewNs(node, ns->href, p);
+    }
+    return nullptr;
+}
+
+// The namespaces of the nodes moved below top (an element of another document than theirs): one
+// declared by a moved element moves with it; one declared outside them is found again in the
+// scope of top, once for all the nodes that use it.
+class MovedNamespaces {
+public:
+    MovedNamespaces(xmlDocPtr doc, xmlNodePtr top) : m_doc(doc), m_top(top) {}
+
+    // The namespace of holder (a moved element, or the element of a moved attribute) in its new place.
+    xmlNsPtr of(xmlNsPtr ns, xmlNodePtr holder)
+    {
+        if (!ns)
+            return nullptr;
+        for (const auto& [from, to] : m_known)
+            if (from == ns)
+                return to;
+        xmlNsPtr to = declaredBelowTop(ns, holder) ? ns : namespaceInScope(m_doc, m_top, ns);
+        m_known.emplace_back(ns, to);
+        return to;
+    }
+
+private:
+    bool declaredBelowTop(xmlNsPtr ns, xmlNodePtr holder) const
+    {
+        for (xmlNodePtr n = holder; n && n != m_top; n = n->parent)
+            for (xmlNsPtr d = n->nsDef; d; d = d->next)
+                if (d == ns)
+                    return true;
+        return false;
+    }
+
+    xmlDocPtr m_doc;
+    xmlNodePtr m_top;
+    std::vector<std::pair<xmlNsPtr, xmlNsPtr>> m_known;
+};
+
+} // namespace
+
+Node DocumentBuilder::appendTaken(const Node& parent, StreamReader& in)
+{
+    const Node expanded = in.expand();
+    auto* element = static_cast<xmlNodePtr>(expanded.m_node);
+    auto* doc = static_cast<xmlDocPtr>(m_doc.m_doc);
+    auto* into = static_cast<xmlNodePtr>(parent.m_node);
+    if (!into || !element || !doc)
+        return Node();
+    xmlDictPtr dict = element->doc ? element->doc->dict : nullptr;
+    if (element->type != XML_ELEMENT_NODE || !dict || (doc->dict && doc->dict != dict) ||
+        !closedByParser(element)) {
+        xmlNodePtr before = into->last;
+        appendCopy(parent, expanded);
+        return into->last != before ? Node(&m_doc, into->last) : Node();
+    }
+    if (!doc->dict) {
+        // The names of the moved nodes are the dictionary's: the document frees them with it.
+        doc->dict = dict;
+        xmlDictReference(dict);
+    }
+    // The element itself stays in the stream, which stands on it: a copy of it without its
+    // children takes them over.
+    xmlNodePtr top = nullptr;
+    if (!element->properties && !element->nsDef) {
+        top = xmlNewDocNode(doc, nullptr, element->name, nullptr);
+        if (top) {
+            top->line = element->line;
+            xmlAddChild(into, top);
+            if (element->ns)
+                xmlSetNs(top, namespaceInScope(doc, top, element->ns));
+        }
+    } else {
+        top = xmlDocCopyNode(element, doc, 2);
+        if (top)
+            xmlAddChild(into, top);
+    }
+    if (!top)
+        return Node();
+    xmlNodePtr first = element->children;
+    top->children = first;
+    top->last = element->last;
+    element->children = nullptr;
+    element->last = nullptr;
+    for (xmlNodePtr c = first; c; c = c->next)
+        c->parent = top;
+    // The moved nodes belong to this document now, and their namespaces to its tree.
+    MovedNamespaces moved(doc, top);
+    xmlNodePtr n = first;
+    while (n) {
+        n->doc = doc;
+        if (n->type == XML_ELEMENT_NODE) {
+            n->ns = moved.of(n->ns, n);
+            for (xmlAttrPtr a = n->properties; a; a = a->next) {
+                a->doc = doc;
+                a->ns = moved.of(a->ns, n);
+                for (xmlNodePtr t = a->children; t; t = t->next)
+                    t->doc = doc;
+            }
+            if (n->children) {
+                n = n->children;
+                continue;
+            }
+        }
+        while (n->parent != top && !n->next)
+            n = n->parent;
+        n = n->next;
+    }
+    return Node(&m_doc, top);
 }
 
 Document DocumentBuilder::take()

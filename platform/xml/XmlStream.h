@@ -21,6 +21,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -90,6 +91,7 @@ private:
     bool m_end = false;
     std::vector<int> m_position; // of the element last moved to
     bool m_onElement = false;    // the reader stands on the start of that element
+    friend class DocumentBuilder;
 };
 
 // A first pass over a large file that builds the tree of the parts a reader keeps and nothing of
@@ -122,6 +124,14 @@ public:
     void appendCopy(const Node& parent, const Node& node);
     // A copy of node without its children (its attributes and namespaces kept) appended to parent.
     Node appendShallowCopy(const Node& parent, const Node& node);
+    // The element the stream in stands on, with everything below it, appended to parent as
+    // appendCopy(parent, in.expand()) appends it, but taken out of the stream instead of copied:
+    // the nodes the parser built are moved into this document (their names stay in the parser's
+    // dictionary, which the document then holds too). The stream stands on the element still, now
+    // without anything below it, and skipSubtree passes it at once. Where the nodes cannot be
+    // moved (the parser has not gone past the element's end, or this document holds nodes of
+    // another parse already), they are copied. A null node (and nothing appended) after an error.
+    Node appendTaken(const Node& parent, StreamReader& in);
     // The document built (with the namespaces set); the builder is empty afterwards.
     Document take();
 
@@ -129,5 +139,9 @@ private:
     Document m_doc;
     void* m_ns = nullptr;
 };
+
+// The elements the builders of this process have copied whole (appendCopy): the work of a reader
+// that keeps parts of a stream, which tests count.
+int64_t elementsCopied();
 
 } // namespace xml

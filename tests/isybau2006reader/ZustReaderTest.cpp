@@ -18,6 +18,7 @@
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "basic/Basic.h"
+#include "xml/XmlStream.h"
 
 #include <QDir>
 #include <QFile>
@@ -487,6 +488,46 @@ TEST(ZustReader, SameSectionTwiceAppendsTheObservationsToItsRun)
         1);
     EXPECT_EQ(count(sectionRows("UntersuchungID = ") + u), 5); // the first object's four and the second's one
     EXPECT_EQ(count(sectionRows("Inspektion.Stationierung = 9 AND UntersuchungID = ") + u), 1);
+}
+
+// Each object is read from the nodes its stream has parsed, taken out of the stream instead of
+// copied: the elements copied whole are those of the file's head, however many objects and
+// observations follow it.
+TEST(ZustReader, ObjectsAreTakenFromTheStreamNotCopied)
+{
+    const QString text = fixtureText();
+    const int from = text.indexOf(QStringLiteral("<InspizierteAbwassertechnischeAnlage>"));
+    const int to = text.indexOf(QStringLiteral("</InspizierteAbwassertechnischeAnlage>"), from) +
+                   int(QStringLiteral("</InspizierteAbwassertechnischeAnlage>").size());
+    // the first section twice more under other names, each with twenty more observations
+    QString more;
+    for (const char* name : {"H12", "H13"}) {
+        QString object = text.mid(from, to - from);
+        object.replace(QStringLiteral("<Objektbezeichnung>H10<"),
+                       QStringLiteral("<Objektbezeichnung>%1<").arg(QLatin1String(name)));
+        QString observations;
+        for (int i = 0; i < 20; ++i)
+            observations += QStringLiteral("<RZustand><InspektionsKode>BAA</InspektionsKode><Charakterisierung1>A"
+                                           "</Charakterisierung1><Station>%1</Station></RZustand>")
+                                .arg(10 + i);
+        object.replace(QStringLiteral("</Inspektionsdaten>"), observations + QStringLiteral("</Inspektionsdaten>"));
+        more += object;
+    }
+    const auto copiedBy = [](const QString& path, int observations) {
+        Project project;
+        const int held = count(QStringLiteral("Inspektion"));
+        const int64_t before = xml::elementsCopied();
+        IsyBau2006ZustReader reader;
+        EXPECT_GE(importInto(reader, path, QStringLiteral("Kaserne West"), QStringLiteral("Mai")), 0);
+        EXPECT_EQ(count(QStringLiteral("Inspektion")) - held, observations);
+        return xml::elementsCopied() - before;
+    };
+    const int64_t fixture = copiedBy(fixtureFile(), 4);
+    const int64_t larger = copiedBy(
+        fixtureFile(QStringLiteral("2"), QStringLiteral("2006-10"), {{QStringLiteral("<Filme>"), more + QStringLiteral("<Filme>")}}),
+        4 + 2 * 24);
+    EXPECT_GT(fixture, 0); // the elements of the head
+    EXPECT_EQ(larger, fixture);
 }
 
 // Codes of one file looked up once and then again from what the read keeps of them: every

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -86,6 +88,114 @@ TEST(StreamCopy, ContainersAreCopiedWithoutTheirChildren)
                                      QStringLiteral("Eintrag:2")}));
     EXPECT_EQ(doc.select(QStringLiteral("//b:Fremd")).size(), 1);
     EXPECT_TRUE(doc.select(QStringLiteral("//a:Viel")).isEmpty());
+}
+
+namespace {
+
+// Elements with namespaces of their own, prefixed names and attributes, mixed text, CDATA, a
+// comment and an empty element.
+const char* const kTakeXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<r xmlns="urn:a" xmlns:b="urn:b">
+  <Kopf><Name>Köln</Name></Kopf>
+  <Liste art="2">
+    <Eintrag b:wert="w" xml:lang="de">1 &amp; <![CDATA[<2>]]><!-- c --> drei</Eintrag>
+    <Gross xmlns:c="urn:c"><c:Viel c:x="y">x</c:Viel><Leer/></Gross>
+    <b:Fremd>f</b:Fremd>
+    <Eigen xmlns="urn:d"><Innen>i</Innen></Eigen>
+    <b:Anders xmlns:b="urn:e"><b:Tief>t</b:Tief></b:Anders>
+    <Eintrag>2</Eintrag>
+  </Liste>
+</r>)";
+
+// The document of the elements below the root and below Liste (a shallow copy), each appended by
+// copy or taken from the stream, and the names the stream met; the stream is gone when it returns.
+xml::Document builtFrom(const QString& path, bool take, QStringList& met)
+{
+    xml::StreamReader in(path);
+    std::optional<xml::DocumentBuilder> builder;
+    xml::Node liste;
+    while (in.nextElement()) {
+        met.append(in.localName());
+        if (in.depth() == 0) {
+            builder.emplace(in.localName(), in.namespaceUri());
+            continue;
+        }
+        if (in.depth() == 1 && in.localName() == QLatin1String("Liste")) {
+            liste = builder->appendShallowCopy(builder->root(), in.current());
+            continue;
+        }
+        const xml::Node parent = in.depth() == 1 ? builder->root() : liste;
+        if (take)
+            EXPECT_FALSE(builder->appendTaken(parent, in).isNull()) << in.localName().toStdString();
+        else
+            builder->appendCopy(parent, in.expand());
+        in.skipSubtree();
+    }
+    EXPECT_TRUE(in.ok());
+    return builder ? builder->take() : xml::Document();
+}
+
+// Every element below n: its name and its text, and those of its children.
+QString dump(const xml::Node& n)
+{
+    QString s = n.name() + QLatin1Char('[') + n.text() + QLatin1Char(']');
+    for (const xml::Node& c : n.children())
+        s += QLatin1Char('(') + dump(c) + QLatin1Char(')');
+    return s;
+}
+
+} // namespace
+
+// An element taken out of the stream is the element a copy gives, with its namespaces, attributes
+// and texts, in a document that outlives the stream; the stream reads on after it as after a copy.
+TEST(StreamCopy, ATakenElementIsWhatACopyGives)
+{
+    const QString path = writeText(QStringLiteral("take.xml"), kTakeXml);
+    QStringList copiedMet, takenMet;
+    xml::Document copied = builtFrom(path, false, copiedMet);
+    const int64_t copies = xml::elementsCopied();
+    xml::Document taken = builtFrom(path, true, takenMet);
+    EXPECT_EQ(xml::elementsCopied(), copies); // nothing copied
+    EXPECT_EQ(takenMet, copiedMet);
+    EXPECT_EQ(takenMet.size(), 9);
+    EXPECT_EQ(dump(taken.root()), dump(copied.root()));
+    EXPECT_TRUE(dump(taken.root()).contains(QStringLiteral("Eintrag[1 & <2> drei]")));
+    for (xml::Document* doc : {&copied, &taken}) {
+        SCOPED_TRACE(doc == &taken ? "taken" : "copied");
+        for (const char* prefix : {"a", "b", "c", "d", "e"})
+            doc->setNamespace(QLatin1String(prefix), QStringLiteral("urn:") + QLatin1String(prefix));
+        const std::pair<const char*, const char*> texts[] = {
+            {"/a:r/a:Kopf/a:Name", "Köln"},
+            {"/a:r/a:Liste/a:Eintrag[@b:wert = 'w'][@xml:lang = 'de']", "1 & <2> drei"},
+            {"/a:r/a:Liste/a:Gross/c:Viel[@c:x = 'y']", "x"},
+            {"/a:r/a:Liste/b:Fremd", "f"},
+            {"/a:r/a:Liste/d:Eigen/d:Innen", "i"},
+            {"/a:r/a:Liste/e:Anders/e:Tief", "t"},
+            {"/a:r/a:Liste/a:Eintrag[2]", "2"},
+        };
+        for (const auto& [xpath, text] : texts)
+            EXPECT_EQ(doc->first(QLatin1String(xpath)).text(), QString::fromUtf8(text)) << xpath;
+        EXPECT_EQ(doc->select(QStringLiteral("//a:Gross/a:Leer")).size(), 1);
+        EXPECT_EQ(doc->first(QStringLiteral("/a:r/a:Liste")).attribute(QStringLiteral("art")),
+                  std::optional(QStringLiteral("2")));
+        EXPECT_TRUE(doc->select(QStringLiteral("//b:Tief")).isEmpty()); // the inner b is urn:e
+    }
+}
+
+// The root, which the parser closes only at the end of the file, is copied, not taken.
+TEST(StreamCopy, AnElementTheParserHasNotClosedIsCopied)
+{
+    const QString path = writeText(QStringLiteral("root.xml"), "<?xml version=\"1.0\"?>\n<r xmlns=\"urn:a\"><a>1</a></r>");
+    xml::StreamReader in(path);
+    ASSERT_TRUE(in.nextElement());
+    xml::DocumentBuilder builder(QStringLiteral("kopie"), QStringLiteral("urn:a"));
+    const int64_t copies = xml::elementsCopied();
+    const xml::Node root = builder.appendTaken(builder.root(), in);
+    EXPECT_EQ(xml::elementsCopied(), copies + 1);
+    EXPECT_EQ(dump(root), QStringLiteral("r[1](a[1])"));
+    in.skipSubtree();
+    EXPECT_FALSE(in.nextElement());
+    EXPECT_TRUE(in.ok());
 }
 
 namespace {

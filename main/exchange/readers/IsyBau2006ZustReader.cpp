@@ -918,7 +918,8 @@ void IsyBau2006ZustReader::CopyBelow(xml::StreamReader& in, xml::DocumentBuilder
                                      const xml::Node& parent, int level, bool manhole)
 {
     // Only the elements the reader reads the observations from are gone into (the first of their
-    // names, as Node::child finds them); every other element is copied whole.
+    // names, as Node::child finds them); every other element is taken whole, its nodes moved out of
+    // the stream into the copy of the object.
     const int depth = in.depth();
     const std::vector<int> position = level == 3 ? in.position() : std::vector<int>();
     bool inspection = false, pipe = false, node = false, data = false; // met already
@@ -949,7 +950,7 @@ void IsyBau2006ZustReader::CopyBelow(xml::StreamReader& in, xml::DocumentBuilder
             CopyBelow(in, builder, builder.appendShallowCopy(parent, in.current()), below, manhole);
         } else {
             const qint64 before = level == 3 ? in.bytesConsumed() : 0;
-            builder.appendCopy(parent, in.expand());
+            builder.appendTaken(parent, in);
             in.skipSubtree();
             if (level == 3)
                 copiedBytes += in.bytesConsumed() - before;
@@ -1268,9 +1269,12 @@ void IsyBau2006ZustReader::ReadObservations(int32_t runId, const QString& name, 
     WriteObservations();
     m_observationsOfManhole = manhole;
     m_observationsOf = name;
-    for (const xml::Node& obs : container.children()) {
+    for (xml::Node obs : container.children()) {
         if (obs.name() == element)
             ReadObservation(runId, name, obs, manhole);
+        // Its row holds what was read: the element leaves the copy of the object while its nodes
+        // are still at hand, instead of with the copy after the whole object.
+        obs.release();
         if (observationsToWrite())
             WriteObservations();
     }
@@ -1327,13 +1331,14 @@ void IsyBau2006ZustReader::WriteObservations()
     const qsizetype n = std::exchange(m_observationsRead, 0);
     m_observationBytes = 0;
     m_writingObservations = true;
-    const struct Done {
+    struct Done {
         IsyBau2006ZustReader* reader;
         qsizetype n;
+        qsizetype cleared = 0; // each row is put back to Null once written, while it is at hand
         ~Done()
         {
             reader->m_writingObservations = false;
-            for (qsizetype i = 0; i < n; ++i)
+            for (qsizetype i = cleared; i < n; ++i)
                 clearRow(reader->m_observationRows[size_t(i)]);
         }
     } done{this, n};
@@ -1364,6 +1369,8 @@ void IsyBau2006ZustReader::WriteObservations()
                 throw;
             }
         }
+        clearRow(r);
+        done.cleared = i + 1;
     }
 }
 
