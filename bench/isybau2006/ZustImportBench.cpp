@@ -38,6 +38,7 @@
 #include "registry/RegistryStore.h"
 #include "support/AllocationCounter.h"
 #include "support/BareOpen.h"
+#include "support/ExchangeFiles.h"
 #include "support/PairedRounds.h"
 #include "support/ProfilerWindow.h"
 #include "support/ProjectGenerator.h"
@@ -56,7 +57,6 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,56 +71,13 @@ const int kSections = qEnvironmentVariableIsSet("FQ_BENCH_OBSERVATIONS")
                           ? qEnvironmentVariableIntValue("FQ_BENCH_OBSERVATIONS") / 20
                           : 10000;
 constexpr int kPerSection = 20;
-const char* const kCodes[] = {"BAA-A", "BAA-B", "BAC-A", "BAC-B", "BAD-A", "BAD-C"};
-
 // The file of sections sections with perSection observations each.
 void writeFile(const QString& path, int sections = kSections, int perSection = kPerSection)
 {
-    std::ofstream out(path.toStdString(), std::ios::binary);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<Identifikation xmlns=\"http://www.ofd-hannover.la/Identifikation\">\n"
-           "<Version>2006-10</Version>\n"
-           "<Admindaten><Liegenschaft><Liegenschaftsnummer>4711</Liegenschaftsnummer>"
-           "<Liegenschaftsbezeichnung>Kaserne</Liegenschaftsbezeichnung></Liegenschaft></Admindaten>\n"
-           "<Datenkollektive><Datenstatus>1</Datenstatus><Erstellungsdatum>2024-05-01</Erstellungsdatum>\n"
-           "<Kennungen><Kollektiv><Kennung>ZK</Kennung><Kollektivart>2</Kollektivart><Regelwerk>2</Regelwerk>"
-           "</Kollektiv></Kennungen>\n"
-           "<Zustandsdatenkollektiv><Kennung>ZK</Kennung>\n"
-           "<Auftraege><Auftrag><Auftragsbezeichnung>A</Auftragsbezeichnung><Auftragskennung>1</"
-           "Auftragskennung>"
-           "<Kodiersystem>2</Kodiersystem><Auftragnehmer>Kanal-TV "
-           "GmbH</Auftragnehmer></Auftrag></Auftraege>\n";
-    for (int s = 0; s < sections; ++s) {
-        const std::string name = "H" + std::to_string(100000 + s);
-        out << "<InspizierteAbwassertechnischeAnlage>\n<Objektbezeichnung>" << name
-            << "</Objektbezeichnung>\n<Anlagentyp>1</Anlagentyp>\n"
-            << "<Lage><Strassenname>Hauptstrasse</Strassenname><Ortsteilname>Mitte</Ortsteilname></Lage>\n"
-            << "<OptischeInspektion>\n<Auftragskennung>1</Auftragskennung>\n<Inspektionsdatum>2024-05-"
-            << (10 + s / 1000 % 20) << "</Inspektionsdatum>\n"
-            << "<NameUntersucher>Meier</NameUntersucher>\n<Videoablagereferenz>K01</Videoablagereferenz>\n"
-            << "<Rohrleitung>\n<Inspektionsrichtung>O</Inspektionsrichtung>\n"
-            << "<Inspektionslaenge>40.00</Inspektionslaenge>\n"
-            << "<RGrunddaten><KnotenZulauf>S" << s << "</KnotenZulauf><KnotenAblauf>S" << s + 1
-            << "</KnotenAblauf><Profilhoehe>300</Profilhoehe><Material>B</Material></RGrunddaten>\n"
-            << "<Inspektionsdaten>\n";
-        for (int o = 0; o < perSection; ++o) {
-            const std::string code = kCodes[o % 6];
-            out << "<RZustand>\n<InspektionsKode>" << code.substr(0, 3)
-                << "</InspektionsKode>\n<Charakterisierung1>" << code.substr(4) << "</Charakterisierung1>\n"
-                << "<Station>" << o * 2 << ".00</Station>\n<Timecode>00010200</Timecode>\n"
-                << "<Quantifizierung1Numerisch>1.5</Quantifizierung1Numerisch>\n"
-                << "<Quantifizierung2Numerisch>2.5</Quantifizierung2Numerisch>\n"
-                << "<Streckenschaden>A</Streckenschaden>\n<FotoSpeichermedium>DVD</FotoSpeichermedium>\n"
-                << "<Fotodatei>bild" << o << ".jpg</Fotodatei>\n<PositionVon>3</PositionVon>\n"
-                << "<PositionBis>9</PositionBis>\n"
-                << "<Klassifizierung><MaxSKeAuto>3</MaxSKeAuto><MaxSZeAuto>2.5</MaxSZeAuto></"
-                   "Klassifizierung>\n"
-                << "</RZustand>\n";
-        }
-        out << "</Inspektionsdaten>\n</Rohrleitung>\n</OptischeInspektion>\n</"
-               "InspizierteAbwassertechnischeAnlage>\n";
-    }
-    out << "</Zustandsdatenkollektiv>\n</Datenkollektive>\n</Identifikation>\n";
+    benchfiles::ConditionFileShape shape;
+    shape.sections = sections;
+    shape.perSection = perSection;
+    benchfiles::writeConditionFile(path, shape);
 }
 
 struct Setup {
