@@ -15,6 +15,7 @@
 #include <libxml/xmlreader.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace xml {
 
@@ -430,12 +431,12 @@ Document scanDocument(const QString& path, const std::function<bool(const ScanEl
 // ---- DocumentBuilder -------------------------------------------------------------------------
 
 namespace {
-int64_t g_elementsCopied = 0;
+std::atomic<int64_t> g_elementsCopied{0}; // builders may run in several threads
 } // namespace
 
 int64_t elementsCopied()
 {
-    return g_elementsCopied;
+    return g_elementsCopied.load(std::memory_order_relaxed);
 }
 
 DocumentBuilder::DocumentBuilder(const QString& rootName, const QString& uri)
@@ -475,7 +476,7 @@ void DocumentBuilder::appendCopy(const Node& parent, const Node& node)
         xmlDocCopyNode(static_cast<xmlNodePtr>(node.m_node), static_cast<xmlDocPtr>(m_doc.m_doc), 1);
     if (!copy)
         return;
-    ++g_elementsCopied;
+    g_elementsCopied.fetch_add(1, std::memory_order_relaxed);
     xmlAddChild(static_cast<xmlNodePtr>(parent.m_node), copy);
 }
 
