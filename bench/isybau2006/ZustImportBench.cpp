@@ -16,7 +16,8 @@
 // one object holds (the run fails above), beside the bare parse of the same file. Last, the import
 // as the program shows it, with its own progress window over its main window, at 200,000 and
 // 1,000,000 observations beside the bare parse with inserts of the same files
-// (BM_ZustImport_ShownProgress).
+// (BM_ZustImport_ShownProgress), and the time the shared recordsets take afterwards to read the
+// imported rows, which the program reads between the events after the import.
 
 #include "core/app/AppInfo.h"
 #include "core/app/CoreServices.h"
@@ -733,7 +734,9 @@ BENCHMARK(BM_FullNames_Requery)->Unit(benchmark::kMillisecond)->Iterations(3)->U
 // first changes every round; FQ_BENCH_ROUNDS rounds, 3 unless set) the bare parse with inserts of
 // the same file. At 200,000 and 1,000,000 observations (sections of 20); the second size also
 // prints the seconds per observation of each side over those of the first size, which stay near 1
-// for an import that grows linearly with its file.
+// for an import that grows linearly with its file. Each round also times the read of the
+// imported rows into the shared recordsets after the import (between the events in the program)
+// and prints it, and the import with it, beside the twin.
 
 // The program's main window and its progress window for every one asked for while it lives.
 class ShownProgram {
@@ -792,7 +795,7 @@ void BM_ZustImport_ShownProgress(benchmark::State& state)
     writeFile(file, observations / kPerSection, kPerSection);
     const int wanted = benchsupport::roundsWanted(3);
     benchsupport::PairedRounds rounds;
-    std::vector<double> readerSeconds, bareSeconds;
+    std::vector<double> readerSeconds, bareSeconds, afterSeconds, withAfter;
     const BenchmemPause uncounted;
     ShownProgram program;
     for (auto _ : state) {
@@ -823,6 +826,13 @@ void BM_ZustImport_ShownProgress(benchmark::State& state)
                                 QStringLiteral("U"), false, false, 0);
             }
             reader = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            // the imported rows the shared recordsets read afterwards, as between the events
+            const auto afterStarted = std::chrono::steady_clock::now();
+            while (DE::instance().readPendingRows(1000)) {
+            }
+            afterSeconds.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - afterStarted).count());
+            withAfter.push_back(reader + afterSeconds.back());
             const int imported = catalogue()
                                      .connFQ()
                                      ->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion"))
@@ -849,6 +859,9 @@ void BM_ZustImport_ShownProgress(benchmark::State& state)
                 "parse + insert %.2f-%.2f s, ratio %.2fx (median; %.2fx-%.2fx; goal 1.7x at most)\n",
                 observations, rounds.size(), rounds.layers().low, rounds.layers().high, rounds.bares().low,
                 rounds.bares().high, rounds.median(), rounds.lowest(), rounds.highest());
+    std::printf("  the imported rows read into the shared recordsets afterwards, between the events: %.2f s "
+                "(median); the import with them %.2fx the bare parse + insert\n",
+                medianOf(afterSeconds), medianOf(withAfter) / medianOf(bareSeconds));
     if (g_shownFigures.size() > 1 && g_shownFigures.begin()->first != observations) {
         const auto& [smaller, first] = *g_shownFigures.begin();
         std::printf("seconds per observation at %d over those at %d observations: reader %.2f, bare parse + "

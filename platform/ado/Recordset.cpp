@@ -236,8 +236,10 @@ void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVa
 void RecordsetImpl::rearmPending(const QVariantList& vals)
 {
     ConnectionImpl& ci = detail::implOf(*conn);
-    // the old reader goes first: its statement is returned and can serve the new one
+    // the old readers go first: their statements are returned and can serve the new one (which
+    // reads the rows written by others with the rest)
     pendingRows.reset();
+    pendingWritten.reset();
     std::unique_ptr<RowReader> reader;
     try {
         reader = std::make_unique<RowReader>(ci, statement, vals);
@@ -266,6 +268,7 @@ void RecordsetImpl::rearmPending(const QVariantList& vals)
 
 void RecordsetImpl::leaveWithoutRows()
 {
+    pendingWritten.reset();
     const std::shared_ptr<RowStore> empty = std::make_shared<RowStore>();
     empty->setColumns(store->columns);
     empty->tables = store->tables;
@@ -279,7 +282,7 @@ void RecordsetImpl::leaveWithoutRows()
 bool RecordsetImpl::loadPending(int maxRows)
 {
     if (!pendingRows)
-        return true;
+        return pendingWritten ? loadWritten(maxRows) : true;
     try {
         if (maxRows > 0) {
             if (!pendingRows->readSome(maxRows))
@@ -299,6 +302,26 @@ bool RecordsetImpl::loadPending(int maxRows)
     view.markSynced();
     setPos(0);
     return true;
+}
+
+bool RecordsetImpl::loadWritten(int maxRows)
+{
+    // the rows join as a clone's rows do: the view takes them in at its sync, under its filter
+    try {
+        for (int n = 0; maxRows <= 0 || n < maxRows; ++n) {
+            if (!pendingWritten->step()) {
+                pendingWritten.reset();
+                view.sync(false);
+                return true;
+            }
+            pendingWritten->appendTo(*store, *forms);
+        }
+    } catch (...) {
+        pendingWritten.reset();
+        view.sync(false);
+        throw;
+    }
+    return false;
 }
 
 std::vector<std::weak_ptr<Recordset>>& pendingRecordsets()
@@ -373,6 +396,7 @@ void RecordsetImpl::close()
         return;
     ++generation;
     pendingRows.reset();
+    pendingWritten.reset();
     writer.attach(nullptr, nullptr);
     edit = adEditNone;
     pending.release();
@@ -923,15 +947,15 @@ void RecordsetImpl::recordChangeFailed(EventReasonEnum reason, const Error& e)
     }
 }
 
-void RecordsetImpl::appendWritten(const QString& jet, const QVariantList& vals)
+std::unique_ptr<RowReader> RecordsetImpl::readerOfWritten(const QString& jet, const QVariantList& vals)
 {
     refuseInWillEvent(QStringLiteral("ergänzt"));
     requireOpen();
     if (!conn)
         raise(err::InvalidConnection, kRecordsetSource);
     detail::implOf(*conn).clearErrors();
-    RowReader reader(detail::implOf(*conn), jet, vals);
-    const std::shared_ptr<RowStore> given = reader.store();
+    auto reader = std::make_unique<RowReader>(detail::implOf(*conn), jet, vals);
+    const std::shared_ptr<RowStore> given = reader->store();
     bool same = given && given->columns.size() == store->columns.size();
     for (size_t c = 0; same && c < store->columns.size(); ++c) {
         const ColumnMeta& a = given->columns[c];
@@ -942,13 +966,20 @@ void RecordsetImpl::appendWritten(const QString& jet, const QVariantList& vals)
     }
     if (!same)
         raise(err::InvalidArgument, kRecordsetSource);
-    beginMove(adRsnMove); // a pending edit is saved first
-    if (edit != adEditNone)
-        raise(err::IllegalOperation, kRecordsetSource);
     if (!forms) {
         forms = std::make_shared<StoredForms>();
         attachWriter();
     }
+    return reader;
+}
+
+void RecordsetImpl::appendWritten(const QString& jet, const QVariantList& vals)
+{
+    const std::unique_ptr<RowReader> written = readerOfWritten(jet, vals);
+    RowReader& reader = *written;
+    beginMove(adRsnMove); // a pending edit is saved first
+    if (edit != adEditNone)
+        raise(err::IllegalOperation, kRecordsetSource);
     // the rows join as a clone's rows do: the view takes them in at its sync, under its filter
     const auto finish = [this] {
         view.sync(false);
@@ -1005,6 +1036,8 @@ void RecordsetImpl::requery()
     refuseInWillEvent(QStringLiteral("neu abgefragt"));
     if (!conn)
         raise(err::InvalidConnection, kRecordsetSource);
+    if (pendingWritten)
+        loadWritten(0); // a requery starts from every row held, as a requery of a clone does
     refuseRequeryWhileEditing();
     if (!willMove(adRsnRequery))
         raise(err::Cancelled, kRecordsetSource);
@@ -1210,7 +1243,7 @@ namespace {
 inline __attribute__((always_inline)) RecordsetImpl& live(const std::unique_ptr<RecordsetImpl>& d)
 {
     d->requireOpen();
-    if (d->pendingRows)
+    if (d->pendingRows || d->pendingWritten)
         d->loadPending();
     d->sync();
     return *d;
@@ -1304,6 +1337,8 @@ void Recordset::setActiveConnection(const ConnectionPtr& connection)
     RecordsetImpl& d = *m_impl;
     if (connection && !connection->isOpen())
         raise(err::InvalidConnection, kRecordsetSource);
+    if (d.isOpen && d.pendingWritten)
+        d.loadPending(); // they are read from the connection they were written on
     d.conn = connection;
     d.attachWriter();
     if (connection) {
@@ -1330,13 +1365,13 @@ bool Recordset::loadOnFirstUse() const
 
 bool Recordset::rowsPending() const
 {
-    return m_impl->isOpen && m_impl->pendingRows != nullptr;
+    return m_impl->isOpen && (m_impl->pendingRows != nullptr || m_impl->pendingWritten != nullptr);
 }
 
 bool Recordset::loadRows(int maxRows)
 {
     RecordsetImpl& d = *m_impl;
-    if (!d.isOpen || !d.pendingRows)
+    if (!d.isOpen || (!d.pendingRows && !d.pendingWritten))
         return true;
     const bool done = d.loadPending(maxRows);
     std::vector<std::weak_ptr<Recordset>>& list = pendingRecordsets();
@@ -1817,6 +1852,23 @@ try {
 } catch (const Superseded&) {
 }
 
+void Recordset::appendWrittenWhenNeeded(const QString& statement, const QVariantList& values)
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
+    RecordsetImpl& d = opened(m_impl);
+    // Someone who sees the rows or their moves (an edit, a clone or a group sharing the rows, a
+    // handler of the events) takes them in at once.
+    if (d.pendingRows || d.pendingWritten || d.edit != adEditNone || !d.conn || d.store.use_count() > 1 ||
+        d.anyLiveSubscription()) {
+        live(m_impl).appendWritten(statement, values);
+        return;
+    }
+    d.pendingWritten = d.readerOfWritten(statement, values);
+    // read before the next statement that changes the database, as the rows of an open are
+    pendingRecordsets().push_back(weak_from_this());
+} catch (const Superseded&) {
+}
+
 void Recordset::forgetDeleted(const QString& criteria)
 try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
@@ -2126,7 +2178,7 @@ const ColumnMeta& metaOf(Recordset* rs, int index)
     if (index < 0 || index >= int(d.store->columns.size()))
         raise(err::ItemNotFound, kFieldSource);
     // an expression column takes its type from its first value
-    if (d.pendingRows && d.store->columns[size_t(index)].typeFromValue)
+    if ((d.pendingRows || d.pendingWritten) && d.store->columns[size_t(index)].typeFromValue)
         d.loadPending();
     return d.store->columns[size_t(index)];
 }

@@ -212,7 +212,8 @@ public:
     // recordsets that stand for the tables themselves, which are read again after every change.
     void setLoadCurrentRows(bool on);
     bool loadCurrentRows() const;
-    // Whether rows of the last open are still to be read.
+    // Whether rows of the last open, or rows written by others (appendWrittenWhenNeeded), are still
+    // to be read.
     bool rowsPending() const;
     // Reads the rows still to be read (at most maxRows of them when maxRows > 0, so that a caller can
     // read them in slices between other work); true when none are left to read.
@@ -282,6 +283,16 @@ public:
     // WillMove/MoveComplete (adRsnMove) are raised once. A pending edit is saved first. A database
     // error raises as Requery does; the rows read before it stay.
     void appendWritten(const QString& statement, const QVariantList& values = {});
+    // The same rows, read when they are first needed instead of at once: the statement is
+    // prepared and its columns checked now (the same errors), its rows join those held as
+    // appendWritten has them join, at the first operation that needs the rows, by loadRows(), or
+    // before any statement that changes the database is prepared on any connection of the
+    // process, so that they are the rows the database holds now. Meanwhile rowsPending() is true.
+    // No event is raised for them; a recordset whose rows or moves someone sees (a pending edit, a
+    // clone or another holder of its rows, a handler of its events) or whose rows of the open are
+    // still to be read takes them in at once, as appendWritten does. For the rows of a long import
+    // that the program reads between the events after it.
+    void appendWrittenWhenNeeded(const QString& statement, const QVariantList& values = {});
     // The other way: lets go of rows that have left the database by other means (a statement of
     // the caller that deleted them), without reading the rows held again: the rows held that meet
     // the criteria (the grammar of Filter) leave the recordset, the rows of its clones and the

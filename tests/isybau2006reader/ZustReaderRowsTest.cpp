@@ -19,6 +19,8 @@
 #include "ado/Recordset.h"
 #include "basic/Basic.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
@@ -568,4 +570,36 @@ TEST(ZustReaderStreamedRefusal, AFileThatDeclaresAnEntityIsRefused)
         EXPECT_TRUE(lines[0].contains(QStringLiteral("Entität 'viel'"))) << lines[0].toStdString();
         EXPECT_EQ(firstDifference(stored(lines), untouched), std::string());
     }
+}
+
+// The observations an import wrote are not read back into the shared recordsets that hold the
+// project's rows before the import returns: they join them between the events after it (or when
+// they are first needed, as the check after an import needs them), and they are then the rows a
+// fresh read gives.
+TEST(ZustReaderShared, TheImportedObservationsJoinTheSharedRecordsetsBetweenTheEventsAfterTheImport)
+{
+    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
+    GlobalVars::instance().mEinstellungen->setPruefNachImport(2);
+    const ado::RecordsetPtr shared = catalogue().recordset(QStringLiteral("rsInspektion"));
+    ASSERT_TRUE(shared && shared->isOpen());
+    // the rows of the open read, as between the events before a user starts an import
+    for (const ado::RecordsetPtr& rs : catalogue().openRecordsets())
+        rs->loadRows();
+    ASSERT_FALSE(shared->rowsPending());
+    const int before = shared->recordCount();
+
+    const QString path = importFile({"zustand_alle.xml"});
+    IsyBau2006ZustReader reader;
+    // (the file's faulty records are logged: the count of them is returned)
+    ASSERT_GE(reader.Read(path, QStringLiteral("ZK1"), QStringLiteral("Mai"), QStringLiteral("Kaserne West"),
+                          QStringLiteral("Mai"), false, false, fqNewOrUpdate),
+              0);
+    EXPECT_TRUE(shared->rowsPending());
+    QElapsedTimer clock;
+    clock.start();
+    while (shared->rowsPending() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(shared->rowsPending());
+    EXPECT_GT(shared->recordCount(), before);
+    expectObservationsHeldAsRead();
 }

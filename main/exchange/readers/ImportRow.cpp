@@ -195,10 +195,13 @@ ado::RecordsetPtr WrittenRows::takeIn() const
             if (m_rows > 0 && !basic::IsNull(m_lastParent)) {
                 statement = head + QStringLiteral("WHERE %1 > ? AND %2 > ? ").arg(m_key, m_parent) +
                             source.mid(head.size());
-                rs->appendWritten(statement, {after, m_lastParent});
+                rs->appendWrittenWhenNeeded(statement, {after, m_lastParent});
             } else {
-                rs->appendWritten(statement, {after});
+                rs->appendWrittenWhenNeeded(statement, {after});
             }
+            // read between the events after the import, as the rows of an open are
+            if (rs->rowsPending())
+                catalogue().readPendingInBackground();
             return rs;
         }
     } catch (const com::ComError&) {

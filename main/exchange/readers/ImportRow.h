@@ -62,7 +62,8 @@ public:
     WrittenRows(const QString& recordset, const QString& table, const QString& key, const QString& parent);
     // After the commit: the shared recordset when it has taken in the import's rows; nullptr when
     // it has not (it is not open, or the rows do not follow it, or taking them in failed): then it
-    // is to be read again.
+    // is to be read again. A recordset nobody watches reads the rows when they are first needed
+    // or between the events after the import (Recordset::appendWrittenWhenNeeded).
     ado::RecordsetPtr takeIn() const;
 
 private:

@@ -98,6 +98,13 @@ public:
     // Reads the pending rows (at most maxRows when > 0); true when none are left. A failure leaves
     // the recordset open without rows and raises.
     bool loadPending(int maxRows = 0);
+    // Rows that other statements wrote into the table, to join the rows held when first needed
+    // (Recordset::appendWrittenWhenNeeded): their reader, prepared and not stepped through yet. Only
+    // while all rows of the open are held (no pendingRows).
+    std::unique_ptr<RowReader> pendingWritten;
+    // Steps through pendingWritten (at most maxRows rows when > 0), the rows joining those held;
+    // true when none are left. The rows read before a failure stay.
+    bool loadWritten(int maxRows);
     QHash<QString, QVariant> otherProperties;
 
     // Field names (case-folded hash, first column of a name wins).
@@ -225,6 +232,9 @@ public:
     void noteForm(AppendForms& forms, size_t row, int col, const Cell& cell) const;
     AppendForms rowForms; // of the row being added
     void appendWritten(const QString& jet, const QVariantList& vals);
+    // The reader of rows written by other means: the statement prepared, its columns checked
+    // against the recordset's (err::InvalidArgument when they differ).
+    std::unique_ptr<RowReader> readerOfWritten(const QString& jet, const QVariantList& vals);
     void forgetDeleted(const QString& criteria);
     void updateRows(const std::vector<Recordset::RowChange>& rows);
     void deleteGroup(); // Delete with adAffectGroup
