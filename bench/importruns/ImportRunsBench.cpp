@@ -19,7 +19,7 @@
 //    memory is set beside the file's size.
 // Each ratio benchmark prints one line with the median of its rounds (FQ_BENCH_ROUNDS, 3 unless
 // set), and after all of them a line per kind gives the time per observation at 1,000,000 over
-// that at 200,000 (1.00x is linear). FQ_BENCH_SIZES (a list of thousands, "200,1000" unless set)
+// that at 200,000 (1.00x is linear), and one for its twin beside it. FQ_BENCH_SIZES (a list of thousands, "200,1000" unless set)
 // picks the sizes. The projects and files go to the scratch folder (TMPDIR) and are removed at the
 // end; FQ_BENCH_DIR keeps the generated project of 1,000,000 observations between runs. Windows
 // and message boxes are stand-ins that show nothing.
@@ -210,7 +210,7 @@ void measureReimport(benchmark::State& state, const std::function<QString()>& ba
 {
     const QString file = sectionFile(thousands, 0);
     benchsupport::PairedRounds rounds, processor;
-    std::vector<double> again, againCpu;
+    std::vector<double> again, againCpu, firsts, firstsCpu;
     for (auto _ : state) {
         for (int round = 0; round < benchsupport::roundsWanted(3); ++round) {
             const QString path = base();
@@ -239,6 +239,8 @@ void measureReimport(benchmark::State& state, const std::function<QString()>& ba
             processor.add(second.cpu, first.cpu);
             again.push_back(second.wall);
             againCpu.push_back(second.cpu);
+            firsts.push_back(first.wall);
+            firstsCpu.push_back(first.cpu);
         }
     }
     std::printf(
@@ -249,8 +251,10 @@ void measureReimport(benchmark::State& state, const std::function<QString()>& ba
         processor.lowest(), processor.highest());
     std::fflush(stdout);
     state.counters["ratio"] = rounds.median();
-    if (!kind.empty())
+    if (!kind.empty()) {
         noteLinearity(kind, thousands, {medianOf(again), medianOf(againCpu)});
+        noteLinearity(kind + ", its twin the first import", thousands, {medianOf(firsts), medianOf(firstsCpu)});
+    }
 }
 
 void BM_Reimport(benchmark::State& state)
@@ -336,7 +340,7 @@ void BM_CheckDeletes(benchmark::State& state)
     const QString path = scratch().filePath(QStringLiteral("checkdeletes.fq7"));
     const QString twin = scratch().filePath(QStringLiteral("checkdeletes_bare.fq7"));
     benchsupport::PairedRounds rounds, processor;
-    std::vector<double> checks, checksCpu;
+    std::vector<double> checks, checksCpu, bares, baresCpu;
     for (auto _ : state) {
         for (int round = 0; round < benchsupport::roundsWanted(3); ++round) {
             freshProject(QStringLiteral("checkdeletes.fq7"));
@@ -377,6 +381,8 @@ void BM_CheckDeletes(benchmark::State& state)
             processor.add(check.cpu, bare.cpu);
             checks.push_back(check.wall);
             checksCpu.push_back(check.cpu);
+            bares.push_back(bare.wall);
+            baresCpu.push_back(bare.cpu);
         }
     }
     QFile::remove(path);
@@ -391,6 +397,8 @@ void BM_CheckDeletes(benchmark::State& state)
     std::fflush(stdout);
     state.counters["ratio"] = rounds.median();
     noteLinearity("check that deletes", thousands, {medianOf(checks), medianOf(checksCpu)});
+    // The twin's own growth: what the database itself takes more per row in a larger file.
+    noteLinearity("check that deletes, its bare twin", thousands, {medianOf(bares), medianOf(baresCpu)});
 }
 
 // ---- The whole worker run ---------------------------------------------------------------------------
