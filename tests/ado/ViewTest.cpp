@@ -6,6 +6,7 @@
 #include "ado/Recordset.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <climits>
 #include <cmath>
@@ -339,4 +340,68 @@ TEST(View, MoveAndFindByCountsAtTheEndsOfTheirRangeReachEofOrBof)
     }
     EXPECT_EQ(errorOf([&] { rs->setAbsolutePosition(INT_MAX); }), err::InvalidArgument);
     EXPECT_EQ(errorOf([&] { rs->setAbsolutePosition(INT_MIN); }), err::InvalidArgument);
+}
+
+// ---- Walks that delete the rows they pass ------------------------------------------------------------
+
+// A walk that deletes the rows it passes, as a check deletes the faulty sections of a survey, under a
+// filtered view with an index on the column every row shares: the view's list of rows and the
+// index's list of the value move a few entries a row deleted, instead of the rows behind each one
+// (which made such a walk take time by the square of its rows). A walk that deletes every other row
+// leaves the rest, in order.
+TEST(View, AWalkThatDeletesTheRowsItPassesMovesFewEntries)
+{
+    constexpr int kRows = 5000;
+    struct Case {
+        const char* what;
+        bool backward;
+        bool everyOther;
+    };
+    int n = 0;
+    for (const Case c : {Case{"forward", false, false}, Case{"backward", true, false},
+                         Case{"every other row, forward", false, true}}) {
+        SCOPED_TRACE(c.what);
+        // the rows written by the engine itself, before the connection opens
+        const QString path = adotest::makeDatabase(QStringLiteral("walkdelete%1").arg(n++));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        const QByteArray rows = QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM UHaltung WHERE UntersuchungID = 30; "
+                                               "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp) WITH "
+                                               "RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                               "SELECT 1000 + i, 30, 'W' || i, 1 FROM n")
+                                    .arg(kRows)
+                                    .toUtf8();
+        ASSERT_EQ(sqlite3_exec(db, rows.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        auto conn = Connection::create();
+        conn->open(path);
+        auto rs = openTable(conn, QStringLiteral("UHaltung"));
+        rs->setFilter(QStringLiteral("UntersuchungID = 30"));
+        ASSERT_EQ(rs->recordCount(), kRows) << "the survey holds the new rows alone";
+        const ado::detail::RecordsetImpl& d = ado::detail::implOf(*rs);
+        const int col = rs->fields().indexOf(QStringLiteral("UntersuchungID"));
+        ASSERT_TRUE(d.store->hasIndex(col)) << "the filter looks its rows up by the index";
+        QList<int> kept;
+        int deleted = 0;
+        c.backward ? rs->moveLast() : rs->moveFirst();
+        for (int k = 0; !(c.backward ? rs->bof() : rs->eof()); ++k) {
+            if (c.everyOther && k % 2 == 1) {
+                kept << rs->value(QStringLiteral("ID")).toInt();
+            } else {
+                rs->deleteRecord();
+                ++deleted;
+            }
+            c.backward ? rs->movePrevious() : rs->moveNext();
+        }
+        EXPECT_EQ(deleted, c.everyOther ? kRows / 2 : kRows);
+        EXPECT_EQ(viewFault(*rs).toStdString(), "");
+        EXPECT_EQ(column(*rs), kept);
+        if (!c.everyOther) {
+            EXPECT_LE(d.view.entriesMoved(), size_t(2 * kRows));
+            EXPECT_LE(d.store->index(col).entriesMoved(), size_t(2 * kRows));
+        }
+        rs->close();
+        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("UntersuchungID = 30")),
+                  kept.size());
+    }
 }

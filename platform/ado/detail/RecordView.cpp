@@ -17,6 +17,7 @@ void RecordView::attach(RowStore* store)
     m_store = store;
     m_identity = true;
     m_rows.clear();
+    m_first = 0;
     m_mapValid = false;
     m_criteria.reset();
     m_bookmarkFilter.clear();
@@ -45,6 +46,7 @@ void RecordView::releaseRows()
 {
     m_store = nullptr;
     std::vector<int32_t>().swap(m_rows);
+    m_first = 0;
     std::vector<uint32_t>().swap(m_stampOf);
     std::vector<int32_t>().swap(m_posOfPhys);
     m_mapValid = false;
@@ -79,9 +81,10 @@ int RecordView::posOf(int phys) const
         return m_store->isLive(phys) ? m_store->livePrefix(phys) : -1;
     // A few rows (a filter on one parent's rows) are searched: the map below costs by the rows of the
     // whole store, which a view of a few rows would pay for on every first lookup.
-    if (m_rows.size() <= kSearchedRows) {
-        const auto it = std::find(m_rows.begin(), m_rows.end(), phys);
-        return it == m_rows.end() ? -1 : int(it - m_rows.begin());
+    const auto shown = m_rows.begin() + std::ptrdiff_t(m_first);
+    if (m_rows.size() - m_first <= kSearchedRows) {
+        const auto it = std::find(shown, m_rows.end(), phys);
+        return it == m_rows.end() ? -1 : int(it - shown);
     }
     if (!m_mapValid) {
         const size_t n = size_t(m_store->rowCount());
@@ -93,14 +96,15 @@ int RecordView::posOf(int phys) const
             std::fill(m_stampOf.begin(), m_stampOf.end(), 0);
             m_stamp = 1;
         }
-        for (size_t i = 0; i < m_rows.size(); ++i) {
+        for (size_t i = m_first; i < m_rows.size(); ++i) {
             m_stampOf[size_t(m_rows[i])] = m_stamp;
             m_posOfPhys[size_t(m_rows[i])] = int32_t(i);
         }
         m_mapValid = true;
     }
-    return size_t(phys) < m_stampOf.size() && m_stampOf[size_t(phys)] == m_stamp ? m_posOfPhys[size_t(phys)]
-                                                                                 : -1;
+    return size_t(phys) < m_stampOf.size() && m_stampOf[size_t(phys)] == m_stamp
+               ? m_posOfPhys[size_t(phys)] - int(m_first)
+               : -1;
 }
 
 void RecordView::markSynced()
@@ -130,6 +134,7 @@ void RecordView::takeInChanges(bool adding)
         if (curPhys >= 0)
             following = m_store->livePrefix(curPhys);
     } else {
+        dropRemovedFront();
         size_t kept = 0;
         int keptBefore = 0;
         for (size_t i = 0; i < m_rows.size(); ++i) {
@@ -180,9 +185,37 @@ void RecordView::appendRow(int phys)
 
 void RecordView::removeAt(int p)
 {
-    if (m_identity || p < 0 || p >= int(m_rows.size()))
+    if (m_identity || p < 0 || p >= count())
         return;
-    m_rows.erase(m_rows.begin() + p);
+    const auto begin = m_rows.begin() + std::ptrdiff_t(m_first);
+    const auto at = begin + p;
+    const size_t after = m_rows.size() - m_first - size_t(p) - 1;
+    if (size_t(p) <= after) {
+        // the rows before it move one on: their positions stay, and so do those of the map when none
+        // moved (the row at the front leaves)
+        if (m_mapValid && size_t(*at) < m_stampOf.size())
+            m_stampOf[size_t(*at)] = 0;
+        if (p > 0)
+            m_mapValid = false;
+        std::move_backward(begin, at, at + 1);
+        ++m_first;
+        m_moved += size_t(p);
+    } else {
+        m_rows.erase(at);
+        m_mapValid = false;
+        m_moved += after;
+    }
+    if (m_first > 16 && m_first * 2 > m_rows.size())
+        dropRemovedFront();
+}
+
+void RecordView::dropRemovedFront()
+{
+    if (m_first == 0)
+        return;
+    m_moved += m_rows.size() - m_first;
+    m_rows.erase(m_rows.begin(), m_rows.begin() + std::ptrdiff_t(m_first));
+    m_first = 0;
     m_mapValid = false;
 }
 
@@ -582,6 +615,7 @@ void RecordView::rebuild()
     if (!filtered && m_sortKeys.empty()) {
         m_identity = true;
         m_rows.clear();
+        m_first = 0;
         m_mapValid = false;
         markSynced();
         return;
@@ -617,6 +651,7 @@ void RecordView::rebuild()
     if (!m_sortKeys.empty())
         sortRows(*m_store, m_sortKeys, v);
     m_rows.swap(v);
+    m_first = 0;
     m_identity = false;
     m_mapValid = false;
     markSynced();
@@ -632,7 +667,9 @@ QString RecordView::check(bool adding) const
             return QStringLiteral("natural order with a list of rows");
     } else {
         std::vector<uint8_t> seen(size_t(n), 0);
-        for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_first > m_rows.size())
+            return QStringLiteral("%1 rows removed from the front of %2").arg(m_first).arg(m_rows.size());
+        for (size_t i = m_first; i < m_rows.size(); ++i) {
             const int r = m_rows[i];
             if (r < 0 || r >= n)
                 return QStringLiteral("row %1 at %2 outside the store").arg(r).arg(i);

@@ -55,8 +55,11 @@ public:
     void releaseRows();
 
     bool identity() const { return m_identity; }
-    int count() const { return m_identity ? m_store->liveCount() : int(m_rows.size()); }
-    int physAt(int pos) const { return m_identity ? m_store->liveSelect(pos) : m_rows[size_t(pos)]; }
+    int count() const { return m_identity ? m_store->liveCount() : int(m_rows.size() - m_first); }
+    int physAt(int pos) const
+    {
+        return m_identity ? m_store->liveSelect(pos) : m_rows[m_first + size_t(pos)];
+    }
     // The view position of a physical row, -1 when the view does not show it.
     int posOf(int phys) const;
 
@@ -73,8 +76,11 @@ public:
     void rebuild();
     // A row added by this recordset joins the view at the end.
     void appendRow(int phys);
-    // The row at view position pos leaves the view (deleted by this recordset).
+    // The row at view position pos leaves the view (deleted by this recordset): the shorter side of
+    // the list moves over it, so that a walk that deletes the rows it passes moves none.
     void removeAt(int pos);
+    // The entries of the list of rows that removals have moved so far (for tests of their cost).
+    size_t entriesMoved() const { return m_moved; }
 
     // The view position of the first row from position from on (forward) or from it back
     // (backward) that meets a single comparison, -1 when there is none; from may lie before the
@@ -112,13 +118,18 @@ public:
 
 private:
     void takeInChanges(bool adding); // sync() when the store changed since the last sync
+    void dropRemovedFront();         // the entries before m_first leave m_rows
 
     // Up to this many rows, posOf searches the view instead of building its map.
     static constexpr size_t kSearchedRows = 64;
 
     RowStore* m_store = nullptr;
     bool m_identity = true;
+    // The rows shown: m_rows[m_first..]; the entries before m_first are rows removed from the front.
+    // The position map holds the index into m_rows, so that it stays valid when m_first moves.
     std::vector<int32_t> m_rows;
+    size_t m_first = 0;
+    size_t m_moved = 0;
     mutable std::vector<uint32_t> m_stampOf;
     mutable std::vector<int32_t> m_posOfPhys;
     mutable uint32_t m_stamp = 0;

@@ -140,8 +140,8 @@ std::span<const int32_t> EqIndex::find(const IndexKey& k) const
         return {};
     if (s.rows >= 0)
         return {&s.rows, 1};
-    const std::vector<int32_t>& list = m_lists[size_t(-s.rows - 1)];
-    return {list.data(), list.size()};
+    const RowList& list = m_lists[size_t(-s.rows - 1)];
+    return {list.rows.data() + list.first, list.size()};
 }
 
 void EqIndex::insert(const IndexKey& k, int32_t row)
@@ -177,15 +177,20 @@ void EqIndex::insert(const IndexKey& k, int32_t row)
             list = m_freeLists.back();
             m_freeLists.pop_back();
         }
-        m_lists[size_t(list)] = {std::min(s.rows, row), std::max(s.rows, row)};
+        m_lists[size_t(list)] = RowList{{std::min(s.rows, row), std::max(s.rows, row)}, 0};
         s.rows = -list - 1;
         return;
     }
-    std::vector<int32_t>& v = m_lists[size_t(-s.rows - 1)];
-    if (v.empty() || v.back() < row)
+    RowList& l = m_lists[size_t(-s.rows - 1)];
+    std::vector<int32_t>& v = l.rows;
+    if (v.back() < row) {
         v.push_back(row);
-    else
-        v.insert(std::lower_bound(v.begin(), v.end(), row), row);
+    } else if (l.first > 0 && row < v[l.first]) {
+        v[--l.first] = row; // into the room that rows removed from the front left
+    } else {
+        const auto at = std::lower_bound(v.begin() + std::ptrdiff_t(l.first), v.end(), row);
+        v.insert(at, row);
+    }
 }
 
 void EqIndex::remove(const IndexKey& k, int32_t row)
@@ -202,16 +207,32 @@ void EqIndex::remove(const IndexKey& k, int32_t row)
         return;
     }
     const int32_t list = -s.rows - 1;
-    std::vector<int32_t>& v = m_lists[size_t(list)];
-    auto pos = std::lower_bound(v.begin(), v.end(), row);
+    RowList& l = m_lists[size_t(list)];
+    std::vector<int32_t>& v = l.rows;
+    const auto begin = v.begin() + std::ptrdiff_t(l.first);
+    const auto pos = std::lower_bound(begin, v.end(), row);
     if (pos == v.end() || *pos != row)
         return;
-    v.erase(pos);
-    if (v.size() == 1) {
+    // the shorter side moves over the row: the rows before it one on, or those after it one back
+    const size_t before = size_t(pos - begin), after = size_t(v.end() - pos) - 1;
+    if (before <= after) {
+        std::move_backward(begin, pos, pos + 1);
+        ++l.first;
+        m_moved += before;
+    } else {
+        v.erase(pos);
+        m_moved += after;
+    }
+    if (l.size() == 1) {
         // one row left: it goes back into the slot
-        s.rows = v.front();
-        std::vector<int32_t>().swap(v);
+        s.rows = v.back();
+        l = RowList{};
         m_freeLists.push_back(list);
+    } else if (l.first > 16 && l.first * 2 > v.size()) {
+        // the room at the front is more than the rows: it goes
+        m_moved += l.size();
+        v.erase(v.begin(), v.begin() + std::ptrdiff_t(l.first));
+        l.first = 0;
     }
 }
 

@@ -70,7 +70,9 @@ IndexKey textKey(const QString& s);
 
 // An equality index of one column: the live rows per value, in ascending physical order. The values
 // are kept in an open hash table of 16-byte slots; a value of one row holds that row in its slot, a
-// value of more rows a list of its own.
+// value of more rows a list of its own. A row leaves its list by moving the shorter side of the
+// list over it, so that rows removed in ascending order (a walk that deletes the rows of a parent)
+// move none.
 class EqIndex {
 public:
     // The rows of a value (empty when none); valid until the index changes.
@@ -79,6 +81,8 @@ public:
     void remove(const IndexKey& k, int32_t row);
     // Values with at least one row.
     size_t valueCount() const { return m_used; }
+    // The entries of the lists that removals have moved so far (for tests of their cost).
+    size_t entriesMoved() const { return m_moved; }
 
 private:
     struct Slot {
@@ -97,8 +101,16 @@ private:
     std::vector<Slot> m_slots; // a power of two of them, or none
     size_t m_used = 0;
     int m_shift = 64; // hashes take the slot from their top bits
-    std::vector<std::vector<int32_t>> m_lists;
+    // The rows of a value of more rows: rows[first..] in ascending order; the entries before first
+    // are rows removed from the front.
+    struct RowList {
+        std::vector<int32_t> rows;
+        size_t first = 0;
+        size_t size() const { return rows.size() - first; }
+    };
+    std::vector<RowList> m_lists;
     std::vector<int32_t> m_freeLists;
+    size_t m_moved = 0;
     std::vector<QString> m_texts; // the case-folded texts of the text keys
     std::vector<uint32_t> m_freeTexts;
 };
