@@ -19,10 +19,10 @@
 //    memory is set beside the file's size.
 // Each ratio benchmark prints one line with the median of its rounds (FQ_BENCH_ROUNDS, 3 unless
 // set), and after all of them a line per kind gives the time per observation at 1,000,000 over
-// that at 200,000 (1.00x is linear), and one for its twin beside it. FQ_BENCH_SIZES (a list of thousands, "200,1000" unless set)
-// picks the sizes. The projects and files go to the scratch folder (TMPDIR) and are removed at the
-// end; FQ_BENCH_DIR keeps the generated project of 1,000,000 observations between runs. Windows
-// and message boxes are stand-ins that show nothing.
+// that at 200,000 (1.00x is linear), and one for its twin beside it. FQ_BENCH_SIZES (a list of
+// thousands, "200,1000" unless set) picks the sizes. The projects and files go to the scratch folder
+// (TMPDIR) and are removed at the end; FQ_BENCH_DIR keeps the generated project of 1,000,000
+// observations between runs. Windows and message boxes are stand-ins that show nothing.
 
 #include "checks/Checker.h"
 #include "checks/CheckerImport.h"
@@ -253,7 +253,8 @@ void measureReimport(benchmark::State& state, const std::function<QString()>& ba
     state.counters["ratio"] = rounds.median();
     if (!kind.empty()) {
         noteLinearity(kind, thousands, {medianOf(again), medianOf(againCpu)});
-        noteLinearity(kind + ", its twin the first import", thousands, {medianOf(firsts), medianOf(firstsCpu)});
+        noteLinearity(kind + ", its twin the first import", thousands,
+                      {medianOf(firsts), medianOf(firstsCpu)});
     }
 }
 

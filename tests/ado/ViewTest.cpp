@@ -365,13 +365,15 @@ TEST(View, AWalkThatDeletesTheRowsItPassesMovesFewEntries)
         const QString path = adotest::makeDatabase(QStringLiteral("walkdelete%1").arg(n++));
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        const QByteArray rows = QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM UHaltung WHERE UntersuchungID = 30; "
-                                               "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp) WITH "
-                                               "RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                               "SELECT 1000 + i, 30, 'W' || i, 1 FROM n")
-                                    .arg(kRows)
-                                    .toUtf8();
-        ASSERT_EQ(sqlite3_exec(db, rows.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        const QByteArray rows =
+            QStringLiteral("PRAGMA foreign_keys = ON; DELETE FROM UHaltung WHERE UntersuchungID = 30; "
+                           "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp) WITH "
+                           "RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "SELECT 1000 + i, 30, 'W' || i, 1 FROM n")
+                .arg(kRows)
+                .toUtf8();
+        ASSERT_EQ(sqlite3_exec(db, rows.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
         sqlite3_close(db);
         auto conn = Connection::create();
         conn->open(path);
