@@ -2,7 +2,9 @@
 // twin from the same run:
 //  - BM_Reimport: an ISYBAU 96 section file (20 observations a section) imported into an empty
 //    project, then imported again over that import (a corrected delivery: every section is found,
-//    and its runs are replaced by those of the file), beside the first import of the same round;
+//    and its runs are replaced by those of the file), beside the first import of the same round,
+//    and beside that first import with the bare delete of its runs by SQLite (one prepared DELETE
+//    a section, on a copy of the file as the re-import finds it), the least a re-import adds;
 //  - BM_ReimportIntoLarge: the file of 200,000 observations imported into a survey of its own in
 //    the generated project of 1,000,000 observations and again over that import, beside that first
 //    import: the cost of a delivery must not grow with the project it goes into;
@@ -52,6 +54,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -171,6 +174,52 @@ double medianOf(std::vector<double> v)
     return v.size() % 2 == 1 ? v[middle] : (v[middle - 1] + v[middle]) / 2;
 }
 
+// A bare delete by SQLite in the file at path: for each section of the import that select gives
+// (bound to the import's id), one prepared statement remove bound to the section's id (the rows
+// below go with it through the foreign keys), in one transaction. Its seconds; the statements that
+// changed rows go to deleted.
+Timed bareDelete(const QString& path, int importId, int64_t& deleted, const char* select, const char* remove)
+{
+    sqlite3* db = benchsupport::openBare(QFile::encodeName(path).constData(), SQLITE_OPEN_READWRITE);
+    jetsql::registerFunctions(db);
+    std::vector<int64_t> ids;
+    sqlite3_stmt* sections = nullptr;
+    sqlite3_prepare_v2(db, select, -1, &sections, nullptr);
+    sqlite3_bind_int(sections, 1, importId);
+    while (sqlite3_step(sections) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(sections, 0));
+    sqlite3_finalize(sections);
+    const Clock clock;
+    {
+        const benchsupport::ProfilerWindow profiled;
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, remove, -1, &statement, nullptr);
+        deleted = 0;
+        for (const int64_t id : ids) {
+            sqlite3_bind_int64(statement, 1, id);
+            if (sqlite3_step(statement) == SQLITE_DONE && sqlite3_changes(db) > 0)
+                ++deleted;
+            sqlite3_reset(statement);
+        }
+        sqlite3_finalize(statement);
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            deleted = -1;
+    }
+    const Timed t = clock.elapsed();
+    sqlite3_close_v2(db);
+    return t;
+}
+
+// The copy at path written through to the disk, so that its writing does not go on beside the
+// step timed next.
+void settle(const QString& path)
+{
+    QFile f(path);
+    if (f.open(QIODevice::ReadWrite))
+        ::fsync(f.handle());
+}
+
 // ---- The re-import ---------------------------------------------------------------------------------
 
 // Whether the project holds the file once: its sections, one run each (of the import importId, the
@@ -209,15 +258,16 @@ void measureReimport(benchmark::State& state, const std::function<QString()>& ba
                      const char* what, const std::string& kind)
 {
     const QString file = sectionFile(thousands, 0);
-    benchsupport::PairedRounds rounds, processor;
-    std::vector<double> again, againCpu, firsts, firstsCpu;
+    const QString twin = scratch().filePath(QStringLiteral("reimport_bare.fq7"));
+    benchsupport::PairedRounds rounds, processor, floors;
+    std::vector<double> again, againCpu, firsts, firstsCpu, bares;
     for (auto _ : state) {
         for (int round = 0; round < benchsupport::roundsWanted(3); ++round) {
             const QString path = base();
             OpenProject open(path);
             setPruefNachImport(2);
-            int result = 0, importId = 0;
-            const Timed first = timedImport(file, true, result);
+            int result = 0, importId = 0, firstId = 0;
+            const Timed first = timedImport(file, true, result, &firstId);
             if (result != 0) {
                 std::fprintf(stderr, "%d problems, the first: %s\n", result,
                              qPrintable(catalogue()
@@ -230,12 +280,25 @@ void measureReimport(benchmark::State& state, const std::function<QString()>& ba
                 state.SkipWithError("the first import found problems");
                 return;
             }
+            // The least a re-import can add to the first: SQLite's own delete of the earlier runs
+            // (and their observations), timed on a copy of the file as the re-import finds it.
+            QFile::remove(twin);
+            QFile::copy(path, twin);
+            settle(twin);
+            int64_t deleted = 0;
+            const Timed bare =
+                bareDelete(twin, firstId, deleted, "SELECT ID FROM UHaltung WHERE ImportID = ? ORDER BY ID",
+                           "DELETE FROM Zustand WHERE UHaltungID = ?");
+            QFile::remove(twin);
             const Timed second = timedImport(file, true, result, &importId);
-            if (result != 0 || !holdsTheFileOnce(thousands, importId)) {
+            if (result != 0 || !holdsTheFileOnce(thousands, importId) ||
+                deleted != thousands * 1000 / kPerSection) {
                 state.SkipWithError("the re-import did not leave the file's rows once");
                 return;
             }
             rounds.add(second.wall, first.wall);
+            floors.add(second.wall, first.wall + bare.wall);
+            bares.push_back(bare.wall);
             processor.add(second.cpu, first.cpu);
             again.push_back(second.wall);
             againCpu.push_back(second.cpu);
@@ -245,10 +308,13 @@ void measureReimport(benchmark::State& state, const std::function<QString()>& ba
     }
     std::printf(
         "%s: %d observations, %zu rounds: re-import %.2f-%.2f s, first import %.2f-%.2f s, ratio "
-        "%.2fx (median; %.2fx-%.2fx; goal 1.5x at most), processor time %.2fx (median; %.2fx-%.2fx)\n",
+        "%.2fx (median; %.2fx-%.2fx; goal 1.5x at most), processor time %.2fx (median; %.2fx-%.2fx); bare "
+        "delete of the earlier runs %.2f s (%.2fx of the first import), the re-import against the first "
+        "import and that delete %.2fx (median; %.2fx-%.2fx)\n",
         what, thousands * 1000, rounds.size(), rounds.layers().low, rounds.layers().high, rounds.bares().low,
         rounds.bares().high, rounds.median(), rounds.lowest(), rounds.highest(), processor.median(),
-        processor.lowest(), processor.highest());
+        processor.lowest(), processor.highest(), medianOf(bares), medianOf(bares) / medianOf(firsts),
+        floors.median(), floors.lowest(), floors.highest());
     std::fflush(stdout);
     state.counters["ratio"] = rounds.median();
     if (!kind.empty()) {
@@ -296,43 +362,6 @@ void BM_ReimportIntoLarge(benchmark::State& state)
 
 // ---- The check that deletes --------------------------------------------------------------------------
 
-// The bare twin of the check's deletes: the sections of the import deleted from the file at path,
-// one prepared DELETE each (their runs and observations go with them), in one transaction. Its
-// seconds; the sections it deleted go to deleted.
-Timed bareDelete(const QString& path, int importId, int64_t& deleted)
-{
-    sqlite3* db = benchsupport::openBare(QFile::encodeName(path).constData(), SQLITE_OPEN_READWRITE);
-    jetsql::registerFunctions(db);
-    std::vector<int64_t> ids;
-    sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT ID FROM UHaltung WHERE ImportID = ? AND SchachtUnten IS NULL ORDER BY ID",
-                       -1, &select, nullptr);
-    sqlite3_bind_int(select, 1, importId);
-    while (sqlite3_step(select) == SQLITE_ROW)
-        ids.push_back(sqlite3_column_int64(select, 0));
-    sqlite3_finalize(select);
-    const Clock clock;
-    {
-        const benchsupport::ProfilerWindow profiled;
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* remove = nullptr;
-        sqlite3_prepare_v2(db, "DELETE FROM UHaltung WHERE ID = ?", -1, &remove, nullptr);
-        deleted = 0;
-        for (const int64_t id : ids) {
-            sqlite3_bind_int64(remove, 1, id);
-            if (sqlite3_step(remove) == SQLITE_DONE)
-                deleted += sqlite3_changes(db);
-            sqlite3_reset(remove);
-        }
-        sqlite3_finalize(remove);
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            deleted = -1;
-    }
-    const Timed t = clock.elapsed();
-    sqlite3_close_v2(db);
-    return t;
-}
-
 void BM_CheckDeletes(benchmark::State& state)
 {
     const int thousands = int(state.range(0));
@@ -356,6 +385,7 @@ void BM_CheckDeletes(benchmark::State& state)
             // reads them before its check.
             QFile::remove(twin);
             QFile::copy(path, twin);
+            settle(twin);
             modDBUtil::RequeryAllRecordsets();
             setPruefNachImport(0); // check without asking
             int32_t found = 0;
@@ -370,7 +400,10 @@ void BM_CheckDeletes(benchmark::State& state)
             const qlonglong left = projectCount(QStringLiteral("SELECT COUNT(*) FROM UHaltung"));
             const qlonglong observations = projectCount(QStringLiteral("SELECT COUNT(*) FROM Inspektion"));
             int64_t deleted = 0;
-            const Timed bare = bareDelete(twin, importId, deleted);
+            const Timed bare =
+                bareDelete(twin, importId, deleted,
+                           "SELECT ID FROM UHaltung WHERE ImportID = ? AND SchachtUnten IS NULL ORDER BY ID",
+                           "DELETE FROM UHaltung WHERE ID = ?");
             if (found < sections || left != 0 || observations != 0 || deleted != sections) {
                 std::fprintf(stderr,
                              "%d findings, %lld sections and %lld observations left, %lld deleted bare\n",

@@ -3,11 +3,11 @@
 
 #include "core/app/DialogService.h"
 
-#include "core/settings/Einstellungen.h"
 #include "core/app/GlobalVars.h"
-#include "core/project/modDBUtil.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/data/TabellenID.h"
+#include "core/project/modDBUtil.h"
+#include "core/settings/Einstellungen.h"
 #include "errors/EinstellungenPruefung.h"
 #include "errors/ErrorLogger.h"
 #include "errors/RuntimeError.h"
@@ -241,7 +241,11 @@ bool RecordFrame::FindByName(const QString& strName)
 {
     if (isEmpty())
         return false;
-    return FindFirst(QString::fromLatin1(m_traits.nameColumn) + QStringLiteral(" = ") + Quoted(strName));
+    // an import looks up one name after another: the comparison is built, not read from a text
+    ado::Recordset& r = rs();
+    r.moveFirst();
+    r.findEqual(QString::fromLatin1(m_traits.nameColumn), strName);
+    return !r.eof();
 }
 
 bool RecordFrame::FindById(int32_t lID)
@@ -449,7 +453,7 @@ RecordFrame::ImportWriter RecordFrame::ReplaceRunsOfOtherImport(int32_t lImportI
     const ado::CommandPtr command = cat.command(deleteRuns);
     command->setParameterValue(QStringLiteral("ParentId"), id);
     command->execute();
-    cat.rs(runsRs)->forgetDeleted(runsParentColumn + QLatin1Char('=') + QString::number(id));
+    cat.rs(runsRs)->forgetDeleted(runsParentColumn, id);
     m_runsReplaced = true;
     return ImportWriter::OtherImport;
 }

@@ -1003,13 +1003,13 @@ void RecordsetImpl::refuseRequeryWhileEditing() const
                   "Das Recordset kann nicht neu abgefragt werden, solange ein Datensatz bearbeitet wird."));
 }
 
-void RecordsetImpl::forgetDeleted(const QString& criteria)
+void RecordsetImpl::forgetDeleted(const std::function<std::shared_ptr<const Criteria>()>& read)
 {
     refuseInWillEvent(QStringLiteral("neu abgefragt"));
     requireOpen();
     refuseRequeryWhileEditing();
     // (a criterion the layer cannot read is refused before anything moves)
-    const std::shared_ptr<const Criteria> crit = Criteria::parseCached(criteria, *store);
+    const std::shared_ptr<const Criteria> crit = read();
     if (!willMove(adRsnRequery))
         raise(err::Cancelled, kRecordsetSource);
     refuseRequeryWhileEditing(); // a handler may have begun one
@@ -1748,15 +1748,15 @@ try {
 } catch (const Superseded&) {
 }
 
-void Recordset::find(const QString& criteria, int skipRecords, SearchDirectionEnum direction,
-                     const QVariant& start)
-try {
-    const RecordsetPtr hold = holdWhileHandlersRun(*this);
-    RecordsetImpl& d = live(m_impl);
-    const std::shared_ptr<const Criteria> crit = Criteria::parseCached(criteria, *d.store);
-    if (!crit->isSingleComparison())
+namespace {
+
+// Find with criteria already read: from the current row or from start, skipRecords passed first.
+void findRow(RecordsetImpl& d, const Criteria& crit, int skipRecords, SearchDirectionEnum direction,
+             const QVariant& start)
+{
+    if (!crit.isSingleComparison())
         raise(err::InvalidArgument, kRecordsetSource,
-              QStringLiteral("Find erlaubt nur ein Kriterium für ein Feld: \"%1\".").arg(criteria));
+              QStringLiteral("Find erlaubt nur ein Kriterium für ein Feld: \"%1\".").arg(crit.text()));
     if (!start.isValid() && d.edit != adEditAdd && !d.view.onDeleted && (d.atBof() || d.atEof()))
         raise(err::NoCurrentRecord, kRecordsetSource);
     if (start.isValid())
@@ -1771,8 +1771,26 @@ try {
     else
         sp = d.view.pos;
     sp = movedBy(sp, forward ? int64_t(skipRecords) : -int64_t(skipRecords), d.count());
-    const int found = d.view.find(*crit, sp, forward);
+    const int found = d.view.find(crit, sp, forward);
     d.moveTo(found >= 0 ? found : (forward ? d.count() : -1), adRsnMove);
+}
+
+} // namespace
+
+void Recordset::find(const QString& criteria, int skipRecords, SearchDirectionEnum direction,
+                     const QVariant& start)
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
+    RecordsetImpl& d = live(m_impl);
+    findRow(d, *Criteria::parseCached(criteria, *d.store), skipRecords, direction, start);
+} catch (const Superseded&) {
+}
+
+void Recordset::findEqual(const QString& field, const QVariant& value)
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
+    RecordsetImpl& d = live(m_impl);
+    findRow(d, *Criteria::equal(field, value, *d.store), 0, adSearchForward, QVariant());
 } catch (const Superseded&) {
 }
 
@@ -1869,15 +1887,35 @@ try {
 } catch (const Superseded&) {
 }
 
-void Recordset::forgetDeleted(const QString& criteria)
-try {
-    const RecordsetPtr hold = holdWhileHandlersRun(*this);
-    RecordsetImpl& d = *m_impl;
+namespace {
+
+// forgetDeleted with the criteria that read gives for the recordset's rows.
+template <typename Read> void forgetRows(const std::unique_ptr<RecordsetImpl>& impl, const Read& read)
+{
+    RecordsetImpl& d = *impl;
     if (d.isOpen && d.pendingRows && d.loadCurrentRows) {
         d.requery(); // no row read yet has been seen: all are read when first needed
         return;
     }
-    live(m_impl).forgetDeleted(criteria);
+    RecordsetImpl& l = live(impl);
+    l.forgetDeleted([&] { return read(*l.store); });
+}
+
+} // namespace
+
+void Recordset::forgetDeleted(const QString& criteria)
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
+    forgetRows(m_impl, [&](const RowStore& store) { return Criteria::parseCached(criteria, store); });
+} catch (const Superseded&) {
+}
+
+void Recordset::forgetDeleted(const QString& field, const QVariant& value)
+try {
+    const RecordsetPtr hold = holdWhileHandlersRun(*this);
+    forgetRows(m_impl, [&](const RowStore& store) {
+        return std::shared_ptr<const Criteria>(Criteria::equal(field, value, store));
+    });
 } catch (const Superseded&) {
 }
 
@@ -2085,7 +2123,8 @@ QVariant Recordset::dynamicProperty(const QString& name) const
     for (const char* k : known)
         if (name.compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
             return QVariant();
-    raise(err::ItemNotFound, kRecordsetSource, QStringLiteral("Die Eigenschaft '%1' ist nicht vorhanden.").arg(name));
+    raise(err::ItemNotFound, kRecordsetSource,
+          QStringLiteral("Die Eigenschaft '%1' ist nicht vorhanden.").arg(name));
 }
 
 void Recordset::setDynamicProperty(const QString& name, const QVariant& value)
@@ -2112,7 +2151,8 @@ void Recordset::setDynamicProperty(const QString& name, const QVariant& value)
             d.otherProperties.insert(name.toCaseFolded(), value);
             return;
         }
-    raise(err::ItemNotFound, kRecordsetSource, QStringLiteral("Die Eigenschaft '%1' ist nicht vorhanden.").arg(name));
+    raise(err::ItemNotFound, kRecordsetSource,
+          QStringLiteral("Die Eigenschaft '%1' ist nicht vorhanden.").arg(name));
 }
 
 EventConnection Recordset::onWillMove(QObject* context, WillMoveHandler handler)

@@ -255,6 +255,10 @@ public:
     // skipRecords rows are passed first. Not found: EOF (forward) or BOF (backward).
     void find(const QString& criteria, int skipRecords = 0, SearchDirectionEnum direction = adSearchForward,
               const QVariant& start = QVariant());
+    // find("field = value") from the current row forward, without a criteria text to read: for
+    // lookups of one value after another (a text, a whole number or Null; any other value is read
+    // as a quoted text would be).
+    void findEqual(const QString& field, const QVariant& value);
 
     // ---- Editing ------------------------------------------------------------------------------------
     void addNew();
@@ -304,6 +308,8 @@ public:
     // the rows read so far are dropped and all are read when first needed, as the database then
     // holds them.
     void forgetDeleted(const QString& criteria);
+    // The same for the criterion "field = value", without its text (as findEqual).
+    void forgetDeleted(const QString& field, const QVariant& value);
     // A change of one row for updateRows: the row's bookmark and the new values by field position.
     struct RowChange {
         QVariant bookmark;

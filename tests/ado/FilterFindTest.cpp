@@ -139,6 +139,13 @@ TEST(Filter, MalformedCriteriaAreRefusedAndChangeNothing)
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung")), 5) << "the table is unchanged";
 }
 
+// Every field of rs gets the equality index that finds and filters then use.
+void indexEveryField(Recordset& rs)
+{
+    for (int i = 0; i < rs.fields().count(); ++i)
+        rs.field(i).setDynamicProperty(QStringLiteral("Optimize"), true);
+}
+
 TEST(Find, SingleColumnCriteriaWithSkipDirectionAndStart)
 {
     auto conn = adotest::openFixture(QStringLiteral("find"));
@@ -173,8 +180,7 @@ TEST(Find, SingleColumnCriteriaWithSkipDirectionAndStart)
     };
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1) // with the indexes, the same rows
-            for (int i = 0; i < rs->fields().count(); ++i)
-                rs->field(i).setDynamicProperty(QStringLiteral("Optimize"), true);
+            indexEveryField(*rs);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.criteria) + " pass " + std::to_string(pass));
             rs->moveFirst();
@@ -206,6 +212,65 @@ TEST(Find, SingleColumnCriteriaWithSkipDirectionAndStart)
         ADD_FAILURE() << "accepted at EOF";
     } catch (const com::ComError& e) {
         EXPECT_EQ(e.number(), err::NoCurrentRecord);
+    }
+}
+
+// A lookup of a field's value without a criteria text finds the row that the criterion
+// "field = value" finds: texts as they are (quotes, case, sharp s), Null, a whole number on a
+// number column, and values of other kinds read as a quoted text would be.
+TEST(Find, AFieldsValueFindsTheRowOfItsCriterion)
+{
+    auto conn = adotest::openFixture(QStringLiteral("filter"));
+    auto rs = Recordset::create();
+    rs->open(QStringLiteral("UHaltung"), conn);
+    struct Case {
+        const char* field;
+        QVariant value;
+        const char* criteria;
+        int expected; // 0: EOF
+    };
+    const Case cases[] = {
+        {"Name", QStringLiteral("h2"), "Name = 'h2'", 101},
+        {"name", QStringLiteral("O'Brien"), "Name = 'O''Brien'", 104},
+        {"Name", QStringLiteral("SCHACHT ä"), "Name = 'SCHACHT ä'", 102},
+        {"Strasse", QStringLiteral("hauptstraße"), "Strasse = 'hauptstraße'", 100},
+        {"Strasse", QStringLiteral("HAUPTSTRASSE"), "Strasse = 'HAUPTSTRASSE'", 0},
+        {"Name", QStringLiteral("Z"), "Name = 'Z'", 0},
+        {"SchachtUnten", QVariant(), "SchachtUnten = Null", 102},
+        {"ID", 103, "ID = 103", 103},
+        {"ID", qlonglong(104), "ID = 104", 104},
+        {"ID", QStringLiteral("102"), "ID = '102'", 102},
+        {"Laenge", 12, "Laenge = 12", 102},
+        {"HKlasseA", 2.0, "HKlasseA = 2", 100},
+        {"DatensatzOK", true, "DatensatzOK = True", 100},
+        {"BewertDatum", QStringLiteral("05.03.2007 14:07:09"), "BewertDatum = '05.03.2007 14:07:09'", 100},
+    };
+    const auto found = [&] { return rs->eof() ? 0 : rs->value(QStringLiteral("ID")).toInt(); };
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) // with the indexes, the same rows
+            indexEveryField(*rs);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.criteria) + " pass " + std::to_string(pass));
+            rs->moveFirst();
+            rs->find(QString::fromUtf8(c.criteria));
+            const int byText = found();
+            rs->moveFirst();
+            rs->findEqual(QString::fromUtf8(c.field), c.value);
+            EXPECT_EQ(found(), byText);
+            EXPECT_EQ(found(), c.expected);
+        }
+    }
+    // from the current row on, as find
+    rs->moveFirst();
+    rs->findEqual(QStringLiteral("AnlagenTyp"), 1);
+    rs->moveNext();
+    rs->findEqual(QStringLiteral("AnlagenTyp"), 1);
+    EXPECT_EQ(found(), 101);
+    try {
+        rs->findEqual(QStringLiteral("Fehlt"), 1);
+        ADD_FAILURE() << "accepted";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.number(), err::ItemNotFound);
     }
 }
 
@@ -244,11 +309,12 @@ TEST(Filter, SortAndComparisonsOfTextsAgreeWithTheDatabase)
     auto conn = adotest::openFixture(QStringLiteral("agree"));
     conn->execute(QStringLiteral("DELETE FROM Notiz"));
     const QStringList words{QStringLiteral("Straße"), QStringLiteral("Strasse"), QStringLiteral("strasse"),
-                            QStringLiteral("Stra"),   QStringLiteral("Ärger"),   QStringLiteral("arg"),
-                            QStringLiteral("Zaun"),   QStringLiteral("zaun"),    QStringLiteral("Öl"),
-                            QStringLiteral("Oz"),     QStringLiteral("sr"),      QStringLiteral("ß"),
+                            QStringLiteral("Stra"), QStringLiteral("Ärger"), QStringLiteral("arg"),
+                            QStringLiteral("Zaun"), QStringLiteral("zaun"), QStringLiteral("Öl"),
+                            QStringLiteral("Oz"), QStringLiteral("sr"), QStringLiteral("ß"),
                             // eight and nine bytes: just beyond what a cell of the rows holds itself
-                            QStringLiteral("Straßen"), QStringLiteral("strassen"), QStringLiteral("Strassen1")};
+                            QStringLiteral("Straßen"), QStringLiteral("strassen"),
+                            QStringLiteral("Strassen1")};
     int n = 0;
     for (const QString& w : words)
         conn->execute(QStringLiteral("INSERT INTO Notiz (Text, Zahl) VALUES (@t, @n)"), {w, ++n});
@@ -281,7 +347,8 @@ TEST(Filter, SortAndComparisonsOfTextsAgreeWithTheDatabase)
     for (const char* order : {"Text DESC, Zahl", "Text, Zahl DESC", "Text DESC, Zahl DESC"}) {
         SCOPED_TRACE(order);
         rs->setSort(QString::fromLatin1(order));
-        auto sql = conn->execute(QStringLiteral("SELECT * FROM Notiz ORDER BY ") + QString::fromLatin1(order));
+        auto sql =
+            conn->execute(QStringLiteral("SELECT * FROM Notiz ORDER BY ") + QString::fromLatin1(order));
         EXPECT_EQ(column(*rs, QStringLiteral("Zahl")), column(*sql, QStringLiteral("Zahl")));
     }
 }

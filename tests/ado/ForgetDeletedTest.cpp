@@ -95,6 +95,20 @@ TEST(ForgetDeleted, TheRecordsetHoldsWhatARequeryReadsWithoutReadingARow)
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("R"), QStringLiteral("T = 'neu'")), 1);
 }
 
+TEST(ForgetDeleted, AFieldsValueLetsGoOfTheRowsOfItsCriterion)
+{
+    auto conn = runsTable(QStringLiteral("forgetvalue"));
+    const RecordsetPtr byText = adotest::openTable(conn, QStringLiteral("R"));
+    const RecordsetPtr byValue = adotest::openTable(conn, QStringLiteral("R"));
+    conn->execute(QStringLiteral("DELETE FROM R WHERE P = 2"));
+    byText->forgetDeleted(QStringLiteral("P = 2"));
+    const int read = rowsRead(conn->handle(), [&] { byValue->forgetDeleted(QStringLiteral("p"), 2); });
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(adotest::allRows(*byValue), adotest::allRows(*byText));
+    EXPECT_NE(errorOf([&] { byValue->forgetDeleted(QStringLiteral("Fehlt"), 1); }), 0);
+    EXPECT_EQ(adotest::allRows(*byValue), adotest::allRows(*byText));
+}
+
 TEST(ForgetDeleted, IsRefusedWhileAnEditIsPending)
 {
     auto conn = runsTable(QStringLiteral("forgetedit"));

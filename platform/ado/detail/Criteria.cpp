@@ -691,6 +691,44 @@ std::unique_ptr<Criteria> Criteria::parse(const QString& text, const RowStore& s
     return c;
 }
 
+std::unique_ptr<Criteria> Criteria::equal(const QString& field, const QVariant& value, const RowStore& store)
+{
+    QString quoted = value.toString();
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QString text =
+        QLatin1Char('[') + field + QStringLiteral("] = ") +
+        (basic::IsNull(value) ? QStringLiteral("Null") : QLatin1Char('\'') + quoted + QLatin1Char('\''));
+    int column = -1;
+    for (size_t i = 0; i < store.columns.size() && column < 0; ++i)
+        if (store.columns[i].name.compare(field, Qt::CaseInsensitive) == 0)
+            column = int(i);
+    if (column < 0)
+        return parse(text, store); // raises as parse does for a field the recordset lacks
+    const Domain domain = domainOf(store.columns[size_t(column)]);
+    const int type = value.typeId();
+    const bool whole = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Short ||
+                       type == QMetaType::UInt;
+    auto n = std::make_unique<Node>();
+    n->column = column;
+    n->domain = domain;
+    if (basic::IsNull(value)) {
+        n->op = Node::IsNull;
+    } else if (domain == Domain::Text && type == QMetaType::QString) {
+        n->text = value.toString();
+        n->folded = n->text.toCaseFolded();
+        n->key = textKey(n->text);
+    } else if (domain == Domain::Number && whole) {
+        n->number = Number::of(int64_t(value.toLongLong()));
+        n->key = intKey(n->number.i);
+    } else {
+        return parse(text, store);
+    }
+    std::unique_ptr<Criteria> c(new Criteria);
+    c->m_text = text;
+    c->m_root = std::move(n);
+    return c;
+}
+
 std::shared_ptr<const Criteria> Criteria::parseCached(const QString& text, const RowStore& store)
 {
     using Cache = LruCache<std::shared_ptr<const Criteria>>;

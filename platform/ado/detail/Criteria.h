@@ -17,6 +17,7 @@
 #include "ado/detail/RowStore.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -34,6 +35,11 @@ public:
     // a few hundred texts go first): lookups that search one column for one value after another
     // parse each text once.
     static std::shared_ptr<const Criteria> parseCached(const QString& text, const RowStore& store);
+    // The criterion "field = value" as parse reads it, built without a text to parse: for lookups
+    // of one value after another. A text on a text column, a whole number on a number column and
+    // Null are taken as they are; any other value is read as a quoted text would be.
+    static std::unique_ptr<Criteria> equal(const QString& field, const QVariant& value,
+                                           const RowStore& store);
     ~Criteria();
 
     bool matches(const RowStore& store, int row) const;

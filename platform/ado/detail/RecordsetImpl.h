@@ -16,6 +16,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -235,7 +236,8 @@ public:
     // The reader of rows written by other means: the statement prepared, its columns checked
     // against the recordset's (err::InvalidArgument when they differ).
     std::unique_ptr<RowReader> readerOfWritten(const QString& jet, const QVariantList& vals);
-    void forgetDeleted(const QString& criteria);
+    // (read gives the criteria, once the recordset is known to be able to let rows go)
+    void forgetDeleted(const std::function<std::shared_ptr<const Criteria>()>& read);
     void updateRows(const std::vector<Recordset::RowChange>& rows);
     void deleteGroup(); // Delete with adAffectGroup
     // What the rows of the store held before a batch of updateRows changed them, so that a batch
