@@ -241,6 +241,8 @@ bool RecordFrame::FindByName(const QString& strName)
 {
     if (isEmpty())
         return false;
+    if (!m_traits.nameColumn) // (refused as a criterion without a field is)
+        return FindFirst(QStringLiteral(" = ") + Quoted(strName));
     // an import looks up one name after another: the comparison is built, not read from a text
     ado::Recordset& r = rs();
     r.moveFirst();
