@@ -775,3 +775,160 @@ TEST(ZustReaderFaults, AnObservationLeftOutHalfwayLeavesNothingToTheNext)
     EXPECT_EQ(rowAtFive(), expected);
     EXPECT_EQ(rowCount(QStringLiteral("Inspektion WHERE PositionVon = 3")), 0);
 }
+
+namespace {
+
+// The error log, a line a row: number and description.
+QStringList logLines()
+{
+    QStringList lines;
+    for (const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+             QStringLiteral("SELECT Nummer, Fehlerbeschreibung FROM FehlerLog ORDER BY ID"));
+         !rs->eof(); rs->moveNext())
+        lines << rs->value(0).toString() + QLatin1Char('|') + rs->value(1).toString();
+    return lines;
+}
+
+// The observations of the survey "Mai", sections' and manholes', a line a row in the order
+// written, without their ids.
+QStringList observationLines()
+{
+    QStringList lines;
+    const struct {
+        const char* table;
+        const char* of; // the observations of the survey
+    } tables[] = {
+        {"Inspektion", "ZustandID IN (SELECT Zustand.ID FROM Zustand JOIN UHaltung ON UHaltung.ID = "
+                       "Zustand.UHaltungID JOIN Untersuchung ON Untersuchung.ID = UHaltung.UntersuchungID "
+                       "WHERE Untersuchung.Name = 'Mai')"},
+        {"Inspektion_Schacht", "Zustand_SchachtID IN (SELECT Zustand_Schacht.ID FROM Zustand_Schacht JOIN "
+                               "USchacht ON USchacht.ID = Zustand_Schacht.USchachtID JOIN Untersuchung ON "
+                               "Untersuchung.ID = USchacht.UntersuchungID WHERE Untersuchung.Name = 'Mai')"},
+    };
+    for (const auto& t : tables) {
+        for (const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+                 QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY ID")
+                     .arg(QString::fromLatin1(t.table), QString::fromLatin1(t.of)));
+             !rs->eof(); rs->moveNext()) {
+            QStringList values{QString::fromLatin1(t.table)};
+            for (int i = 0; i < rs->fields().count(); ++i)
+                if (const QString name = rs->fields().item(i).name(); !name.endsWith(QLatin1String("ID")))
+                    values << name + QLatin1Char('=') +
+                                  (basic::IsNull(rs->value(i)) ? QStringLiteral("NULL")
+                                                               : rs->value(i).toString());
+            lines << values.join(QLatin1Char(' '));
+        }
+    }
+    return lines;
+}
+
+QStringList startingWith(const QStringList& lines, const QString& start)
+{
+    QStringList found;
+    for (const QString& line : lines)
+        if (line.startsWith(start))
+            found << line;
+    return found;
+}
+
+QStringList without(QStringList lines, const QString& part)
+{
+    lines.removeIf([&part](const QString& line) { return line.contains(part); });
+    return lines;
+}
+
+} // namespace
+
+// The observations of an object are read before its section and run are written, as the file
+// passes them: the import keeps and logs what it kept and logged of the object read whole first.
+// The problems of the section come before those of its observations, also those of elements after
+// the observations in the file; an object that is not read (another order, a name too long) logs
+// nothing of its observations; an object whose name follows its observations reads them as well.
+TEST(ZustReaderFaults, ObservationsReadAsTheFilePassesThemKeepTheRowsAndTheLogOfTheObjectReadWhole)
+{
+    QStringList deliveredLog, deliveredRows;
+    {
+        FaultsProject project;
+        ASSERT_GE(import(fixture(QStringLiteral("2006-10"), {}), QStringLiteral("Mai")), 0);
+        deliveredLog = logLines();
+        deliveredRows = observationLines();
+    }
+    const QString streetKey = QStringLiteral("Feld Strassenschluessel");
+    const QString undefinedCode = QStringLiteral("XYZ-A");
+    // the fixture's section H10: a problem of its own, then those of three of its four observations
+    ASSERT_EQ(startingWith(deliveredRows, QStringLiteral("Inspektion ")).size(), 4);
+    ASSERT_EQ(deliveredLog.filter(QStringLiteral("H10")).size(), 5)
+        << deliveredLog.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(deliveredLog.filter(QStringLiteral("H10")).first().contains(streetKey));
+    const QString afterRun = QStringLiteral("</Inspektionsdaten>\n          </Rohrleitung>");
+    const QString h10 = QStringLiteral("<Objektbezeichnung>H10</Objektbezeichnung>");
+    const QString h10Inspection = QStringLiteral("<Anlagentyp>1</Anlagentyp>\n        <Lage>");
+    enum class Expect { Delivered, SectionProblemFirst, NameRefused };
+    const struct {
+        const char* name;
+        QList<QPair<QString, QString>> replace;
+        Expect expect;
+    } cases[] = {
+        {"the name of the object after its inspection",
+         {{h10 + QStringLiteral("\n        ") + h10Inspection, h10Inspection},
+          {QStringLiteral("</OptischeInspektion>\n      </InspizierteAbwassertechnischeAnlage>\n      "
+                          "<InspizierteAbwassertechnischeAnlage>\n        <Objektbezeichnung>H99"),
+           QStringLiteral("</OptischeInspektion>") + h10 +
+               QStringLiteral("\n      </InspizierteAbwassertechnischeAnlage>\n      "
+                              "<InspizierteAbwassertechnischeAnlage>\n        <Objektbezeichnung>H99")}},
+         Expect::Delivered},
+        {"observations with problems in an object of another order",
+         {{QStringLiteral("<Rohrleitung><Inspektionsrichtung>O</Inspektionsrichtung></Rohrleitung>"),
+           QStringLiteral(
+               "<Rohrleitung><Inspektionsrichtung>O</Inspektionsrichtung><Inspektionsdaten><RZustand>"
+               "<InspektionsKode>QQQ</InspektionsKode><Station>x</Station></RZustand>"
+               "</Inspektionsdaten></Rohrleitung>")}},
+         Expect::Delivered},
+        {"a problem of the section after its observations",
+         {{afterRun, QStringLiteral("</Inspektionsdaten><Bewertung><ZahlVorlaeufig>viel</ZahlVorlaeufig>"
+                                    "</Bewertung>\n          </Rohrleitung>")}},
+         Expect::SectionProblemFirst},
+        {"a section whose name is too long",
+         {{h10, QStringLiteral("<Objektbezeichnung>H10-") + QString(30, QLatin1Char('x')) +
+                    QStringLiteral("</Objektbezeichnung>")}},
+         Expect::NameRefused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaultsProject project;
+        ASSERT_GE(import(fixture(QStringLiteral("2006-10"), c.replace), QStringLiteral("Mai")), 0);
+        const QStringList log = logLines();
+        const QStringList rows = observationLines();
+        const std::string shown = (log.join(QLatin1Char('\n')) + QStringLiteral("\n--- delivered:\n") +
+                                   deliveredLog.join(QLatin1Char('\n')))
+                                      .toStdString();
+        switch (c.expect) {
+        case Expect::Delivered:
+            EXPECT_EQ(rows, deliveredRows);
+            EXPECT_EQ(log, deliveredLog) << shown;
+            break;
+        case Expect::SectionProblemFirst: {
+            EXPECT_EQ(rows, deliveredRows);
+            // right after the section's other problem, before those of its observations
+            const QString rating = QStringLiteral("Feld ZahlVorlaeufig");
+            ASSERT_EQ(log.filter(rating).size(), 1) << shown;
+            const qsizetype own = log.indexOf(log.filter(rating).first());
+            EXPECT_TRUE(log.value(own - 1).contains(streetKey)) << shown;
+            EXPECT_TRUE(log.value(own + 1).contains(undefinedCode)) << shown;
+            EXPECT_EQ(without(log, rating), deliveredLog) << shown;
+            break;
+        }
+        case Expect::NameRefused:
+            EXPECT_TRUE(startingWith(rows, QStringLiteral("Inspektion ")).isEmpty());
+            EXPECT_EQ(startingWith(rows, QStringLiteral("Inspektion_Schacht ")),
+                      startingWith(deliveredRows, QStringLiteral("Inspektion_Schacht ")));
+            // the refusal of the name, and nothing of the section's observations
+            ASSERT_EQ(log.filter(QStringLiteral("H10")).size(), 1) << shown;
+            EXPECT_TRUE(log.filter(QStringLiteral("H10")).first().startsWith(QStringLiteral("1307|")))
+                << shown;
+            EXPECT_EQ(without(log, QStringLiteral("H10")), without(deliveredLog, QStringLiteral("H10")))
+                << shown;
+            break;
+        }
+    }
+}

@@ -279,6 +279,11 @@ void IsyBau2006ZustReader::LogXmlError(int32_t number, const QString& nodeName, 
                                        const QString& name, const QVariant& parameters,
                                        const std::optional<QString>& value)
 {
+    if (m_heldProblems) {
+        // found in an observation being read: logged when its row joins those of its run
+        m_heldProblems->push_back(HeldProblem{number, nodeName, typ, name, parameters, value});
+        return;
+    }
     WriteObservations(); // the failures of rows read before are logged before this problem
     ErrorLogger::instance().LogXmlDateiError(
         number, this, nodeName.isEmpty() ? std::optional<QString>() : std::optional(nodeName), name, typ,
@@ -909,6 +914,8 @@ xml::Document IsyBau2006ZustReader::CopyObject(xml::StreamReader& in)
 {
     m_restOf[0].clear();
     m_restOf[1].clear();
+    forgetReadAhead();
+    m_copiedName.reset();
     xml::DocumentBuilder builder(in.localName(), in.namespaceUri());
     CopyBelow(in, builder, builder.root(), 0, false);
     return builder.take();
@@ -919,7 +926,10 @@ void IsyBau2006ZustReader::CopyBelow(xml::StreamReader& in, xml::DocumentBuilder
 {
     // Only the elements the reader reads the observations from are gone into (the first of their
     // names, as Node::child finds them); every other element is taken whole, its nodes moved out of
-    // the stream into the copy of the object.
+    // the stream into the copy of the object. The observations themselves are read as the stream
+    // passes them, once the copy holds the object's name: their rows and problems wait for their
+    // run (ReadObservations), and the stream's parser frees their nodes and builds the next ones
+    // of them.
     const int depth = in.depth();
     const std::vector<int> position = level == 3 ? in.position() : std::vector<int>();
     bool inspection = false, pipe = false, node = false, data = false; // met already
@@ -948,12 +958,30 @@ void IsyBau2006ZustReader::CopyBelow(xml::StreamReader& in, xml::DocumentBuilder
             below = 3, data = true;
         if (below >= 0) {
             CopyBelow(in, builder, builder.appendShallowCopy(parent, in.current()), below, manhole);
+        } else if (level == 3 && m_copiedName) {
+            // (what else the container holds is read by nothing)
+            const qint64 before = in.bytesConsumed();
+            if (name == (manhole ? QLatin1String("KZustand") : QLatin1String("RZustand"))) {
+                const xml::Node obs = in.expand();
+                if (!obs.isNull()) {
+                    std::vector<ReadObservationRow>& ahead = m_readAhead[manhole];
+                    size_t& count = m_readAheadCount[manhole];
+                    if (count == ahead.size())
+                        ahead.emplace_back();
+                    ReadObservation(*m_copiedName, obs, manhole, ahead[count++]);
+                }
+            }
+            in.skipSubtree();
+            copiedBytes += in.bytesConsumed() - before;
         } else {
             const qint64 before = level == 3 ? in.bytesConsumed() : 0;
-            builder.appendTaken(parent, in);
+            const xml::Node taken = builder.appendTaken(parent, in);
             in.skipSubtree();
             if (level == 3)
                 copiedBytes += in.bytesConsumed() - before;
+            else if (level == 0 && !m_copiedName && name == QLatin1String("Objektbezeichnung") &&
+                     !taken.isNull())
+                m_copiedName = taken.text();
         }
     }
 }
@@ -1269,9 +1297,21 @@ void IsyBau2006ZustReader::ReadObservations(int32_t runId, const QString& name, 
     WriteObservations();
     m_observationsOfManhole = manhole;
     m_observationsOf = name;
+    // those read as the stream passed them
+    std::vector<ReadObservationRow>& ahead = m_readAhead[manhole];
+    const size_t count = std::exchange(m_readAheadCount[manhole], 0);
+    for (size_t i = 0; i < count; ++i) {
+        TakeObservation(runId, ahead[i]);
+        if (observationsToWrite())
+            WriteObservations();
+    }
+    // those the copy holds (of an object whose name follows them in the file)
+    ReadObservationRow one;
     for (xml::Node obs : container.children()) {
-        if (obs.name() == element)
-            ReadObservation(runId, name, obs, manhole);
+        if (obs.name() == element) {
+            ReadObservation(name, obs, manhole, one);
+            TakeObservation(runId, one);
+        }
         // Its row holds what was read: the element leaves the copy of the object while its nodes
         // are still at hand, instead of with the copy after the whole object.
         obs.release();
@@ -1302,12 +1342,14 @@ void IsyBau2006ZustReader::ReadRestOfObservations(int32_t runId, const QString& 
         const QString element = manhole ? QStringLiteral("KZustand") : QStringLiteral("RZustand");
         const int depth = in.depth();
         int32_t elements = 0;
+        ReadObservationRow one;
         while (in.nextElementBelow(depth)) {
             if (elements++ >= copied && in.localName() == element) {
                 const xml::Node obs = in.expand();
                 if (obs.isNull())
                     break;
-                ReadObservation(runId, name, obs, manhole);
+                ReadObservation(name, obs, manhole, one);
+                TakeObservation(runId, one);
                 if (observationsToWrite())
                     WriteObservations();
             }
@@ -1353,36 +1395,34 @@ void IsyBau2006ZustReader::WriteObservations()
             insert->execute(r);
         } catch (const std::exception& e) {
             // The observation is left out whole; the next one follows. The log names its
-            // element as it names those of the problems read.
-            try {
-                LogXmlError(1,
-                            isybau::kPrefix + QLatin1Char(':') +
-                                (m_observationsOfManhole ? QStringLiteral("KZustand")
-                                                         : QStringLiteral("RZustand")),
-                            QStringLiteral("Inspektionstext"), m_observationsOf, isybau::ErrorDescription(e));
-            } catch (...) {
-                // A log that fails ends the read, as it did when each row was written as soon as
-                // it was read. Raised within the reading of a later observation, it passes that
-                // observation's own handling of failures (which logs them and goes on).
-                if (m_readingObservation)
-                    throw LateWriteFailed{std::current_exception()};
-                throw;
-            }
+            // element as it names those of the problems read. (A log that fails ends the read, as
+            // it did when each row was written as soon as it was read.)
+            LogXmlError(1, observationElement(), QStringLiteral("Inspektionstext"), m_observationsOf,
+                        isybau::ErrorDescription(e));
         }
         clearRow(r);
         done.cleared = i + 1;
     }
 }
 
-void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, const xml::Node& obs,
-                                           bool manhole)
+void IsyBau2006ZustReader::ReadObservation(const QString& name, const xml::Node& obs, bool manhole,
+                                           ReadObservationRow& into)
 {
     const ObservationTable& table = observationTableOf(manhole);
     const QString kind = manhole ? kSchacht : kHaltung;
+    // The problems found are held with the row, for the log when it joins its run. (A row still
+    // there was left by a read that failed before it joined.)
+    if (std::exchange(into.read, false))
+        clearRow(into.row);
+    into.problems.clear();
+    const struct Hold {
+        std::vector<HeldProblem>*& to;
+        Hold(std::vector<HeldProblem>*& t, std::vector<HeldProblem>& problems) : to(t) { to = &problems; }
+        ~Hold() { to = nullptr; }
+    } hold{m_heldProblems, into.problems};
     // The row in the order of the table's columns; a column not written stays Null. The list is
     // kept for the next observation (its values are put back to Null when it is left); a row read
-    // to its end changes places with a row of m_observationRows written before (and so Null
-    // again, or empty).
+    // to its end changes places with the row of `into` (Null again, or empty).
     QVariantList& values = m_observationRow;
     if (values.size() != table.columns.size())
         values = QVariantList(table.columns.size());
@@ -1403,11 +1443,6 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
     };
     Target t{kind, name, put, put, row};
     try {
-        const struct Reading {
-            bool& flag;
-            explicit Reading(bool& f) : flag(f) { flag = true; }
-            ~Reading() { flag = false; }
-        } reading{m_readingObservation};
         // One pass over the observation's children finds every element read below.
         const xml::ChildElements children(obs, table.rules.names);
         const QString code = textOf(children[eKode]);
@@ -1431,7 +1466,6 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
                 id = placeholder;
             row[cBemerkung] = isybau::kUndefinedCodeNote + codeText;
         }
-        row[cParent] = runId;
         row[cCode] = id;
         Apply(table.rules, children, t);
 
@@ -1497,17 +1531,69 @@ void IsyBau2006ZustReader::ReadObservation(int32_t runId, const QString& name, c
         if (!klass.isNull())
             Apply(table.classification, xml::ChildElements(klass, table.classification.names), t);
 
-        // written with the others of the run (and given its id there, as it is written)
-        if (m_observationsRead == qsizetype(m_observationRows.size()))
-            m_observationRows.emplace_back();
-        m_observationRows[size_t(m_observationsRead++)].swap(values);
+        into.row.swap(values);
         clear.kept = true;
-        m_observationBytes += textBytes(m_observationRows[size_t(m_observationsRead - 1)]);
-    } catch (const LateWriteFailed& failed) {
-        std::rethrow_exception(failed.failure);
+        into.read = true;
     } catch (const std::exception& e) {
         // The observation is left out whole; the next one follows.
         LogXmlError(1, obs, QStringLiteral("Inspektionstext"), name, isybau::ErrorDescription(e));
+    }
+}
+
+void IsyBau2006ZustReader::TakeObservation(int32_t runId, ReadObservationRow& read)
+{
+    std::vector<HeldProblem> problems;
+    problems.swap(read.problems);
+    // An observation left out by a failure holds that failure's own problem last: a log that fails
+    // on it ends the read. A log that fails on one of the problems before leaves the observation out.
+    const size_t found = read.read || problems.empty() ? problems.size() : problems.size() - 1;
+    for (size_t i = 0; i < found; ++i) {
+        const HeldProblem& p = problems[i];
+        // The rows read before are written first, so that the log keeps the order of the file (a
+        // failing log of their own failures ends the read).
+        WriteObservations();
+        try {
+            LogXmlError(p.number, p.nodeName, p.typ, p.name, p.parameters, p.value);
+        } catch (const std::exception& e) {
+            // The observation is left out whole; the next one follows.
+            if (std::exchange(read.read, false))
+                clearRow(read.row);
+            LogXmlError(1, observationElement(), QStringLiteral("Inspektionstext"), m_observationsOf,
+                        isybau::ErrorDescription(e));
+            return;
+        }
+    }
+    if (found < problems.size()) {
+        const HeldProblem& p = problems.back();
+        LogXmlError(p.number, p.nodeName, p.typ, p.name, p.parameters, p.value);
+    }
+    if (!std::exchange(read.read, false))
+        return;
+    // written with the others of the run (and given its id there, as it is written)
+    read.row[cParent] = runId;
+    if (m_observationsRead == qsizetype(m_observationRows.size()))
+        m_observationRows.emplace_back();
+    QVariantList& row = m_observationRows[size_t(m_observationsRead++)];
+    row.swap(read.row);
+    m_observationBytes += textBytes(row);
+}
+
+QString IsyBau2006ZustReader::observationElement() const
+{
+    return isybau::kPrefix + QLatin1Char(':') +
+           (m_observationsOfManhole ? QStringLiteral("KZustand") : QStringLiteral("RZustand"));
+}
+
+void IsyBau2006ZustReader::forgetReadAhead()
+{
+    for (int kind = 0; kind < 2; ++kind) {
+        for (size_t i = 0; i < m_readAheadCount[kind]; ++i) {
+            ReadObservationRow& r = m_readAhead[kind][i];
+            clearRow(r.row);
+            r.read = false;
+            r.problems.clear();
+        }
+        m_readAheadCount[kind] = 0;
     }
 }
 

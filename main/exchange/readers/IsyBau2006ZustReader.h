@@ -174,10 +174,11 @@ public:
 
     // The reader's problem count so far.
     int32_t Fehler() const { return m_errors; }
-    // How many observations of a run an object's copy keeps (ReadObjects), and how many bytes of
-    // the file they may take: the copy takes no more observations once it holds that many or their
-    // elements have taken that many bytes (an observation of a comment of megabytes is copied alone);
-    // the rest of them are read one by one from a second stream of the file. Not below 0.
+    // How many observations of a run are read with their object (ReadObjects), and how many bytes
+    // of the file they may take: no more observations are read with it once that many are or their
+    // elements have taken that many bytes (an observation of a comment of megabytes is read alone);
+    // the rest of them are read one by one from a second stream of the file, after the object. Not
+    // below 0.
     void setObservationsKept(int32_t kept) { m_observationsKept = std::max<int32_t>(kept, 0); }
     void setObservationBytesKept(qint64 bytes) { m_observationBytesKept = std::max<qint64>(bytes, 0); }
 
@@ -205,9 +206,11 @@ private:
     // first of them (StreamHeader).
     void ReadObjects(xml::StreamReader& in, bool positioned);
     // The inspected object the stream stands on, copied with everything below it but the
-    // observations of its runs after the first m_observationsKept elements of their containers:
-    // the positions of those containers are kept in m_restOf; the stream stands on the end of the
-    // object afterwards. level: 0 the object, 1 its inspection, 2 a run, 3 its observations.
+    // observations of its runs: the first m_observationsKept elements of their containers are read
+    // into m_readAhead as the stream passes them (once the copy holds the object's name; before, they
+    // are copied), the positions of containers of more are kept in m_restOf; the stream stands on
+    // the end of the object afterwards. level: 0 the object, 1 its inspection, 2 a run, 3 its
+    // observations.
     xml::Document CopyObject(xml::StreamReader& in);
     void CopyBelow(xml::StreamReader& in, xml::DocumentBuilder& builder, const xml::Node& parent, int level,
                    bool manhole);
@@ -217,7 +220,36 @@ private:
     void ReadSchacht(const xml::Node& anlage);
     void ReadSchachtZustand(int32_t schachtId, const xml::Node& inspektion, const QString& name);
     void ReadObservations(int32_t runId, const QString& name, const xml::Node& inspektion, bool manhole);
-    void ReadObservation(int32_t runId, const QString& name, const xml::Node& obs, bool manhole);
+    // A problem found in an observation, logged when the observation joins the rows of its run.
+    struct HeldProblem {
+        int32_t number = 0;
+        QString nodeName;
+        QString typ;
+        QString name;
+        QVariant parameters;
+        std::optional<QString> value;
+    };
+    // An observation read but not yet among the rows of its run: its row in the order of the
+    // table's columns, without the run (kept Null when the observation is left out, and when it has
+    // joined), and the problems found in it.
+    struct ReadObservationRow {
+        QVariantList row;
+        bool read = false; // the row holds the observation
+        std::vector<HeldProblem> problems;
+    };
+    // Reads an observation into `into`; nothing is logged or written yet (TakeObservation).
+    void ReadObservation(const QString& name, const xml::Node& obs, bool manhole, ReadObservationRow& into);
+    // Logs the problems of an observation read and adds its row to the rows of the run to write.
+    void TakeObservation(int32_t runId, ReadObservationRow& read);
+    // The observations of the object being copied, read as the stream passes them (its section
+    // run's, 0, and its manhole run's, 1): the first count of each list; the rest of each list is
+    // kept Null for the next object.
+    std::vector<ReadObservationRow> m_readAhead[2];
+    size_t m_readAheadCount[2] = {0, 0};
+    // Puts the observations read ahead back to Null: an object whose run is not read leaves them.
+    void forgetReadAhead();
+    // The element of the observations being written, as the log names it.
+    QString observationElement() const;
     // The observations of the run left out of the object's copy, read from the second stream.
     void ReadRestOfObservations(int32_t runId, const QString& name, bool manhole);
     void ReadFilme(const xml::Node& filme);
@@ -294,12 +326,11 @@ private:
     bool m_observationsOfManhole = false;
     QString m_observationsOf; // the name of their object
     bool m_writingObservations = false;
-    bool m_readingObservation = false; // inside the reading of one observation (ReadObservation)
-    // The failure of the log while rows read before were written from within the reading of an
-    // observation: it passes that observation's own handling of failures.
-    struct LateWriteFailed {
-        std::exception_ptr failure;
-    };
+    // While an observation is read, the problems found in it go here instead of to the log.
+    std::vector<HeldProblem>* m_heldProblems = nullptr;
+    // The name of the object being copied (its first Objektbezeichnung), once the copy holds it:
+    // its observations are read as the stream passes them from then on.
+    std::optional<QString> m_copiedName;
     void WriteObservations();
     // The survey days this read has written: their rows' ids and the place last written.
     struct WrittenDay {
