@@ -178,7 +178,7 @@ QString importFile(const Import& import)
     return path;
 }
 
-// The imports one after another into a new project, each file read by a reader that copies kept
+// The imports one after another into a new project, each file read by a reader that reads kept
 // observations of a run with their object (its own number when not given) and reads the rest from
 // its second stream: their results, boxes and rows, with the paths of the files given their place.
 QStringList importedLines(const std::vector<Import>& imports, const std::vector<QString>& paths,

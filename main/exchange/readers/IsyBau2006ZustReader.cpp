@@ -934,7 +934,7 @@ void IsyBau2006ZustReader::CopyBelow(xml::StreamReader& in, xml::DocumentBuilder
     const std::vector<int> position = level == 3 ? in.position() : std::vector<int>();
     bool inspection = false, pipe = false, node = false, data = false; // met already
     int32_t elements = 0;
-    qint64 copiedBytes = 0; // of the file, by the observations copied
+    qint64 copiedBytes = 0; // of the file, by the observations read with the object
     while (in.nextElementBelow(depth)) {
         if (level == 3 && (!m_restOf[manhole].empty() || elements >= m_observationsKept ||
                            copiedBytes >= m_observationBytesKept)) {
