@@ -10,6 +10,7 @@
 #include "basic/Basic.h"
 #include "core/data/DE.h"
 #include "jetsql/JetSql.h"
+#include "support/BareOpen.h"
 #include "support/BareStep.h"
 #include "support/PairedRounds.h"
 #include "support/ProfilerWindow.h"
@@ -119,7 +120,7 @@ sqlite3* openBare()
                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     jetsql::registerFunctions(db);
     // the settings the layer's connection has
-    sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, benchsupport::kProgramSettings, nullptr, nullptr, nullptr);
     return db;
 }
 

@@ -31,9 +31,10 @@
 #include "core/windows/BasicMainWindow.h"
 #include "core/windows/frmSplash.h"
 
-#include "ProjectBuilder.h"
 #include "jetsql/JetSql.h"
+#include "ProjectBuilder.h"
 #include "registry/RegistryStore.h"
+#include "support/BareOpen.h"
 #include "support/BareStep.h"
 #include "support/BenchProject.h"
 #include "support/PairedRounds.h"
@@ -161,7 +162,7 @@ double bareReadOnce(std::vector<double>* each = nullptr)
     benchsupport::ProfilerWindow profiled;
     sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     jetsql::registerFunctions(db);
-    sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, benchsupport::kProgramSettings, nullptr, nullptr, nullptr);
     int64_t sum = 0;
     for (qsizetype k = 0; k < statements.sql.size(); ++k) {
         const QByteArray& sql = statements.sql[k];

@@ -1,11 +1,17 @@
 #pragma once
 // The bare twin's connection, opened as the program opens its own: without SQLite's lock around
-// every call (one thread uses the connection), with foreign keys on and the same page cache. The
-// twin then differs from the program only in what the program does on top of SQLite.
+// every call (one thread uses the connection), with foreign keys on, the same page cache, and pages
+// freed by a delete left as they are rather than overwritten with zeros (as the program's connection
+// leaves them; this build of SQLite overwrites them by default). The twin then differs from the
+// program only in what the program does on top of SQLite.
 
 #include <sqlite3.h>
 
 namespace benchsupport {
+
+// The settings of the program's connection.
+inline constexpr const char* kProgramSettings =
+    "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536; PRAGMA secure_delete = OFF";
 
 // flags: SQLITE_OPEN_READONLY or SQLITE_OPEN_READWRITE (with SQLITE_OPEN_CREATE if wanted).
 // Null when the file cannot be opened.
@@ -16,7 +22,7 @@ inline sqlite3* openBare(const char* path, int flags)
         sqlite3_close_v2(db);
         return nullptr;
     }
-    sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, kProgramSettings, nullptr, nullptr, nullptr);
     return db;
 }
 

@@ -394,10 +394,7 @@ BareWrite bareWrite(const QString& original, const QString& changed, const QStri
     sqlite3* before = openBare(original, SQLITE_OPEN_READONLY);
     sqlite3* after = openBare(changed, SQLITE_OPEN_READONLY);
     sqlite3* out = openBare(target, SQLITE_OPEN_READWRITE);
-    mustSucceed(
-        out,
-        sqlite3_exec(out, "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536;", nullptr, nullptr, nullptr),
-        "pragmas");
+    mustSucceed(out, sqlite3_exec(out, benchsupport::kProgramSettings, nullptr, nullptr, nullptr), "pragmas");
     std::vector<std::string> tables;
     {
         sqlite3_stmt* st = prepared(after,
