@@ -191,6 +191,9 @@ bool FixedColumnReader::open(const QString& path, bool oem, bool check)
     m_linesCount = -1;
     m_eof = false;
     m_openError = 0;
+    m_firstLineStart = 0;
+    m_firstLineNumber = 1;
+    m_startsAfterBlankLines = false;
     const QByteArray name = QFile::encodeName(path);
     if (name.isEmpty()) {
         m_openError = EINVAL;
@@ -211,6 +214,7 @@ bool FixedColumnReader::open(const QString& path, bool oem, bool check)
     m_fd = fd;
     if (check)
         linesCount();
+    findFirstLine();
     return true;
 }
 
@@ -507,16 +511,16 @@ void FixedColumnReader::nextLine()
     m_eof = false;
     const bool found = skipPastLineFeed();
     m_lineStart = m_pos;
-    if (!found) {
+    if (!found || (m_check && !passBlankLines())) {
         ++m_lineNumber;
         m_eof = true;
         return;
     }
-    if (!m_check) {
-        ++m_lineNumber;
-        return;
-    }
-    // Check mode: pass over blank lines (nothing but white space up to the line end).
+    ++m_lineNumber;
+}
+
+bool FixedColumnReader::passBlankLines()
+{
     for (;;) {
         enum { NonWhite, LineFeed, EndOfFile } kind = EndOfFile;
         int64_t pos = m_lineStart;
@@ -536,15 +540,11 @@ void FixedColumnReader::nextLine()
                 break;
             }
         }
-        if (!anyByte) {
-            ++m_lineNumber;
-            m_eof = true;
-            return;
-        }
+        if (!anyByte)
+            return false;
         if (kind == NonWhite) {
             m_pos = m_lineStart;
-            ++m_lineNumber;
-            return;
+            return true;
         }
         m_pos = kind == LineFeed ? pos + 1 : pos;
         m_lineStart = m_pos;
@@ -553,13 +553,39 @@ void FixedColumnReader::nextLine()
     }
 }
 
+void FixedColumnReader::findFirstLine()
+{
+    // A byte-order mark of UTF-8 in front of the first line is no part of it.
+    m_lineStart = 0;
+    m_lineNumber = 1;
+    const char* p = nullptr;
+    if (window(0, 3, p) >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+        m_lineStart = 3;
+    m_pos = m_lineStart;
+    m_firstLineStart = m_lineStart;
+    m_firstLineNumber = m_lineNumber;
+    m_startsAfterBlankLines = false;
+}
+
+void FixedColumnReader::startAtFirstRecord()
+{
+    rewind();
+    m_checkStatus = 0;
+    if (m_check && passBlankLines())
+        m_startsAfterBlankLines = (m_checkStatus & BlankLinesSkipped) != 0;
+    m_checkStatus = 0;
+    m_pos = m_lineStart;
+    m_firstLineStart = m_lineStart;
+    m_firstLineNumber = m_lineNumber;
+}
+
 void FixedColumnReader::rewind()
 {
     m_lineCounter = 0;
     m_column = 0;
-    m_lineNumber = 1;
-    m_lineStart = 0;
-    m_pos = 0;
+    m_lineNumber = m_firstLineNumber;
+    m_lineStart = m_firstLineStart;
+    m_pos = m_firstLineStart;
     m_eof = false;
 }
 

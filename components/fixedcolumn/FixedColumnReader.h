@@ -16,7 +16,9 @@
 //                    lastError 0 when the field lies behind the line end.
 //   real(w, d)       a number with d implied decimals (scaled by 0.1 d times when it has no point).
 // In check mode every field is examined and checkStatus() holds the verdict (the CheckBit values);
-// check mode also passes over blank lines in nextLine() and counts the lines at open().
+// check mode also passes over blank lines in nextLine() (and, asked to, in front of the first
+// record) and counts the lines at open(). A byte-order mark of UTF-8 at the file start is passed
+// over in any mode.
 //
 // Text: the OEM flag of open() decodes the file's text from the OEM code page CP850; without it
 // the text is read in the ANSI code page CP1252. checkField() is the raw field in CP1252.
@@ -69,9 +71,17 @@ public:
     std::optional<int32_t> integer(int width);
     std::optional<double> real(int width, int decimals);
 
+    // To the start of the next line; in check mode past the blank lines in front of it.
     void nextLine();
-    // Back to the file start; the line count is kept.
+    // Back to the first line (after a byte-order mark of UTF-8, and after the blank lines that
+    // startAtFirstRecord passed over); the line count is kept.
     void rewind();
+    // Check mode: the first line is the first that is not blank, the blank lines in front of it
+    // passed over as nextLine() passes over those between two lines (an exchange file's first
+    // record). The reader stands at its start.
+    void startAtFirstRecord();
+    // Whether startAtFirstRecord passed over blank lines.
+    bool startsAfterBlankLines() const { return m_startsAfterBlankLines; }
     // Back to column 1 of the current line.
     void reReadLine();
     // The current line up to its line end, decoded; the reading position stays.
@@ -116,6 +126,12 @@ private:
     void examineField();
     // Moves past the next line feed; false when the file ended first.
     bool skipPastLineFeed();
+    // Passes over blank lines (nothing but white space up to the line end) from the line start
+    // on, counting them in the line number and flagging BlankLinesSkipped; the position stands at
+    // the start of the first line that is not blank. False when the file ends first.
+    bool passBlankLines();
+    // Finds where the first line starts (rewind() goes there).
+    void findFirstLine();
     const CodePage& page() const { return m_oem ? CodePage::oem() : CodePage::ansi(); }
 
     int m_fd = -1;
@@ -128,6 +144,9 @@ private:
 
     int64_t m_pos = 0;
     int64_t m_lineStart = 0;
+    int64_t m_firstLineStart = 0;
+    int32_t m_firstLineNumber = 1;
+    bool m_startsAfterBlankLines = false;
     int32_t m_lineNumber = 1;
     int32_t m_lineCounter = 0;
     int16_t m_column = 0;

@@ -137,6 +137,7 @@ void FixedColumnImport::OpenFile(const QString& path, bool oem, const QString& f
         throw openFailure(m_source, path, error);
     }
     m_in = &input->reader();
+    m_in->startAtFirstRecord();
     m_progress->Init(firstLine, QString(), m_in->linesCount(), 0, caption);
     m_progress->Show();
     m_strDatei = path;
@@ -169,6 +170,11 @@ void FixedColumnImport::BeginRun()
         }
         ErrorLogger::instance().LogDBError();
         m_importId = 0;
+    }
+    // Blank lines in front of the first record are passed over as those between two records are.
+    if (m_in && m_in->startsAfterBlankLines()) {
+        m_in->rewind();
+        LogDateiFehler(120);
     }
 }
 
@@ -678,6 +684,7 @@ QString FixedColumnImport::PropertyNameOfFile(const QString& path, bool oem, con
         if (!input || !input->Open(path, oem, true))
             throw openFailure(m_source, path, input ? input->reader().openError() : EINVAL);
         fixedcolumn::FixedColumnReader& r = input->reader();
+        r.startAtFirstRecord();
         if (r.text(2) != key) {
             forms::MsgBox(ErrorMessage::instance().GetErrorMsg(101).Description,
                           forms::vbCritical | forms::vbOKOnly, QStringLiteral("Fehler"));

@@ -162,10 +162,10 @@ protected:
     // unexpected error is shown, the run rolled back and the problem count returned.
     // bulk: the tables whose rows read writes through BulkRows; their shared recordsets take the
     // rows in after the commit and are left out of both requeries.
-    // A file whose first line does not begin with the first record key (the header of the kind:
-    // "H ", "S ") is refused before the run's transaction: one row of the error log with the reason
-    // ("Die Datei ist keine ISYBAU-<fileKind>: ..."), the run failed with that reason, nothing
-    // written; the result is 1.
+    // A file whose first line (blank lines in front of it passed over, with one row 120) does not
+    // begin with the first record key (the header of the kind: "H ", "S ") is refused before the
+    // run's transaction: one row of the error log with the reason ("Die Datei ist keine
+    // ISYBAU-<fileKind>: ..."), the run failed with that reason, nothing written; the result is 1.
     int CheckedRun(const QString& path, bool oem, const QString& caption, const QString& fileKind,
                    const std::function<RunIds()>& read,
                    const std::function<int32_t(Checker&, const RunIds&)>& check, AfterCheck afterCheck,
@@ -173,7 +173,7 @@ protected:
     // Opens the file and shows the progress window (first line, caption); raises 0x800403E9 when
     // it cannot be opened, with the system's sentence "Kann Datei '<path>' nicht öffnen." and the
     // reason (no file there, a folder ...). Then the run's transaction and its Import row
-    // (BeginRun).
+    // (BeginRun), and the row 120 of blank lines in front of the first record.
     void OpenDatei(const QString& path, bool oem, const QString& firstLine, const QString& caption);
     void OpenFile(const QString& path, bool oem, const QString& firstLine, const QString& caption);
     void BeginRun();
@@ -288,11 +288,13 @@ protected:
     QString m_importRowFailure; // why the run's Import row could not be written
     QString m_firstDbError;     // the first database error the run logged
 
-private:
-    // Whether the file's first line begins with the header key of the kind (m_keys' first).
+    // Whether the file's first line (the first that is not blank, after a byte-order mark)
+    // begins with the header key of the kind (m_keys' first).
     bool FirstLineIsHeader();
     // The refusal of a file of another kind (see CheckedRun).
     int RefuseFileOfAnotherKind(const QString& fileKind);
+
+private:
     void KeepLogRowsAndRollback();
     // Notes the first database error of the run; raises it again when it ended the transaction.
     void EndIfTransactionEnded(const RuntimeError& error);

@@ -67,7 +67,14 @@ int IsybauKReader::Read(const QString& strDateiName, const QString& strLiegensch
     m_importRowFailure.clear();
     m_firstDbError.clear();
     try {
-        OpenDatei(strDateiName, bChkAscii, QStringLiteral("Haltung"), QStringLiteral("Isybau K Import"));
+        OpenFile(strDateiName, bChkAscii, QStringLiteral("Haltung"), QStringLiteral("Isybau K Import"));
+        // A file of another kind (a section file, an XML file) is refused before anything is written.
+        if (!FirstLineIsHeader()) {
+            RefuseFileOfAnotherKind(QStringLiteral("Netzdatei"));
+            FQStatusBar::instance().Bereit();
+            return 1;
+        }
+        BeginRun();
         const int32_t untersuchungId = FindUntersuchung(strLiegenschaft, strUntersuchung);
         if (untersuchungId == 0) {
             // Nothing of the file can be imported: said so, and the run is undone (its Import row
