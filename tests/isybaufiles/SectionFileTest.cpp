@@ -4,6 +4,7 @@
 #include "IsybauFilesSupport.h"
 
 #include "readers/Isybau96HReader.h"
+#include "readers/Isybau96SReader.h"
 #include "records/RecordFrame.h"
 #include "writers/Isybau96HWriter.h"
 #include "writers/MorvaskWriter.h"
@@ -124,6 +125,40 @@ TEST_F(SectionFile, ABasicFileFillsAnEmptyProject)
                   .toInt(),
               3);
 }
+
+// A survey-day line without a place: with blank fields taken as empty the day has no place (Null);
+// else the single blank that stands for a blank place. Sections and manholes alike.
+class BlankPlace : public IsybauProject, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(BlankPlace, IsNullWhenBlankFieldsAreTakenAsEmpty)
+{
+    const auto [manholes, leereFelder] = GetParam();
+    const QByteArray place = "Musterstadt                   ";
+    const QString path = variant(manholes ? QStringLiteral("exchange/s96_basic.txt")
+                                          : QStringLiteral("exchange/h96_basic.txt"),
+                                 place, QByteArray(place.size(), ' '));
+    if (manholes) {
+        Isybau96SReader reader;
+        reader.setClock(fixedNow);
+        reader.Read(path, QString(), QStringLiteral("U2003"), fqNewOrUpdate, false, 0, leereFelder, true,
+                    false, false);
+    } else {
+        Isybau96HReader reader;
+        reader.setClock(fixedNow);
+        reader.Read(path, QString(), QStringLiteral("U2003"), fqNewOrUpdate, false, 0, leereFelder, true,
+                    false);
+    }
+    const int days = count(QStringLiteral("Untersuchungstag"));
+    ASSERT_GT(days, 0) << logDump();
+    EXPECT_EQ(count(QStringLiteral("Untersuchungstag WHERE Ort IS NULL")), leereFelder ? days : 0);
+    EXPECT_EQ(count(QStringLiteral("Untersuchungstag WHERE Ort = ' '")), leereFelder ? 0 : days);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, BlankPlace, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Manholes" : "Sections") +
+                                    (std::get<1>(info.param) ? "BlankFieldsEmpty" : "BlankFieldsKept");
+                         });
 
 TEST_F(SectionFile, AFaultyCopyLogsEachFaultWithItsPosition)
 {

@@ -636,7 +636,13 @@ FixedColumnImport::SurveyDay FixedColumnImport::ReadSurveyDay()
 
 void FixedColumnImport::WritePlace(TabUntersuchungstag& tag, const SurveyDay& day, bool leereFelder)
 {
-    if (!day.placeGiven && !leereFelder && tag.Recordset()->editMode() != ado::adEditAdd) {
+    // With blank fields taken as empty, a blank place is no place: Null, not the single blank
+    // that stands for it otherwise.
+    if (!day.placeGiven && leereFelder) {
+        tag.setValue(QStringLiteral("Ort"), QVariant());
+        return;
+    }
+    if (!day.placeGiven && tag.Recordset()->editMode() != ado::adEditAdd) {
         const QVariant stored = tag.Value(QStringLiteral("Ort"));
         if (!basic::IsNull(stored) && !stored.toString().trimmed().isEmpty())
             return;

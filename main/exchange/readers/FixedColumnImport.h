@@ -254,8 +254,8 @@ protected:
     SurveyDay ReadSurveyDay();
     // Writes the place of the record into the survey day the record found or added (the current
     // row of its recordset). A blank place field leaves the place of a day that holds one, unless
-    // blank fields are to overwrite stored values (leereFelder): a re-import never blanks a place
-    // the user entered that the file does not carry.
+    // blank fields are to overwrite stored values (leereFelder), which makes the place Null: a
+    // re-import never blanks a place the user entered that the file does not carry.
     static void WritePlace(TabUntersuchungstag& tag, const SurveyDay& day, bool leereFelder);
     // The Art_Profil ID of an ISYBAU profile code of a section's line: a blank code logs 133 and
     // takes 99 ("no data"), a code the table does not hold logs 132 and gives the ID of 99 (0 when
