@@ -71,6 +71,18 @@ QString hugeTextReason()
         .arg(kMaxTextLength);
 }
 
+QString deepNestingReason()
+{
+    return QStringLiteral("Die Elemente der Datei sind tiefer als %1 Ebenen ineinander geschachtelt; so tief "
+                          "geschachtelte Dateien werden nicht gelesen.")
+        .arg(kMaxDepth);
+}
+
+QString noElementReason()
+{
+    return QStringLiteral("Die Datei enthält kein XML-Element: sie ist leer oder beginnt nicht mit '<'.");
+}
+
 QString excerpt(QStringView text, qsizetype at)
 {
     if (text.size() <= kMaxExcerpt)
@@ -290,6 +302,12 @@ LoadError loadErrorOf(const xmlError* e, const QString& path, const QString& fal
     // The parser refuses a text node over its limit as if it were out of memory; say what it is.
     if (e && e->code == XML_ERR_NO_MEMORY && error.reason.contains(QLatin1String("huge text node")))
         error.reason = hugeTextReason();
+    // The limit of the nesting and a file without any element, in the program's own words (the
+    // parser's texts are English and name an option of its own).
+    if (e && e->message && std::strncmp(e->message, "Excessive depth in document", 27) == 0)
+        error.reason = deepNestingReason();
+    if (e && e->code == XML_ERR_DOCUMENT_EMPTY)
+        error.reason = noElementReason();
     error.line = e ? e->line : 0;
     // The errors of the parser and of a validation carry the column in int2 (0 where it is not
     // known, as for a validation of a tree); those of other domains use it otherwise.

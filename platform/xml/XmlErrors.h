@@ -32,6 +32,10 @@ constexpr qsizetype kMaxMessage = 2000;
 
 // The reason given when a text node is longer than kMaxTextLength.
 QString hugeTextReason();
+// The reason given when elements are nested deeper than kMaxDepth.
+QString deepNestingReason();
+// The reason given for a file without any element (empty, or text that does not begin with '<').
+QString noElementReason();
 
 // At most kMaxExcerpt characters of a text, around position at (from 0); "..." marks where the
 // text goes on before or after the excerpt.

@@ -41,6 +41,9 @@ struct StreamErrors {
         if (in->m_error.code != 0 || !e || e->level < XML_ERR_ERROR || in->m_input->refused())
             return;
         in->m_error = loadErrorOf(e, in->m_path, QString());
+        // Of a file without any element the reader says that content follows the document's end.
+        if (e->code == XML_ERR_DOCUMENT_END && in->m_position.empty())
+            in->m_error.reason = noElementReason();
     }
 };
 

@@ -128,7 +128,7 @@ TEST(IsyXmlHelpers, ALoadFailureNamesReasonSourceAndLine)
     const QString text = isybau::ParseErrorText(path, doc.error());
     EXPECT_TRUE(text.startsWith(QStringLiteral("Validierung fehlgeschlagen ") + path +
                                 QStringLiteral("\r\n=====================\r\nGrund: ")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("Quelle: </a>\r\nLine: 3\r\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Quelle: </a>\r\nZeile: 3\r\n")));
 }
 
 TEST(IsyXmlHelpers, AnOrderIsAPublicClassOfTheProgram)

@@ -249,7 +249,7 @@ TEST(ZustReader, BrokenFileWritesNothing)
     EXPECT_EQ(pre.PreRead(path, QString(), false), -1);
     EXPECT_TRUE(pre.ParseError().startsWith(QStringLiteral("Validierung fehlgeschlagen ") + path +
                                             QStringLiteral("\r\n")));
-    EXPECT_TRUE(pre.ParseError().contains(QStringLiteral("\r\nLine: ")));
+    EXPECT_TRUE(pre.ParseError().contains(QStringLiteral("\r\nZeile: ")));
     EXPECT_TRUE(pre.ParseError().endsWith(QStringLiteral("\r\n")));
     const int imports = count(QStringLiteral("Import"));
     IsyBau2006ZustReader reader;

@@ -131,7 +131,31 @@ TEST(HostileFiles, ADeepNestingIsRefusedWithAnExcerptOfItsLine)
     const QString path = writeFile(QStringLiteral("deep.xml"), deepNesting(100'000));
     for (const Way& way : kWays) {
         SCOPED_TRACE(way.name);
-        expectRefusedWithExcerpt(way.load(path), 2, QStringLiteral("depth"));
+        const Loaded r = way.load(path);
+        expectRefusedWithExcerpt(r, 2, xml::deepNestingReason());
+        EXPECT_EQ(r.error.reason, xml::deepNestingReason());
+    }
+}
+
+TEST(HostileFiles, AFileWithoutAnyElementIsRefusedInTheProgramsWords)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"empty", QByteArray()},
+        {"blanks", QByteArray("\n  \n")},
+        {"declaration only", QByteArray("<?xml version=\"1.0\"?>\n")},
+        {"text", QByteArray("H 0196 Kaserne\r\n")},
+    };
+    for (const auto& f : files) {
+        const QString path = writeFile(QStringLiteral("ohne.xml"), f.bytes);
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(std::string(f.name) + " " + way.name);
+            const Loaded r = way.load(path);
+            EXPECT_NE(r.error.code, 0);
+            EXPECT_EQ(r.error.reason, xml::noElementReason()) << r.error.reason.toStdString();
+        }
     }
 }
 

@@ -30,7 +30,7 @@ QString ParseErrorText(const QString& path, const xml::LoadError& error)
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("Validierung fehlgeschlagen ") + path + crlf +
            QStringLiteral("=====================") + crlf + QStringLiteral("Grund: ") + error.reason + crlf +
-           QStringLiteral("Quelle: ") + error.srcText + crlf + QStringLiteral("Line: ") +
+           QStringLiteral("Quelle: ") + error.srcText + crlf + QStringLiteral("Zeile: ") +
            QString::number(error.line) + crlf;
 }
 
