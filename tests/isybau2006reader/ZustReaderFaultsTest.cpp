@@ -576,6 +576,38 @@ TEST(ZustReaderFaults, NumbersBeyondTheRangeOfTheirColumnAreBadValues)
     EXPECT_EQ(rowCount(QStringLiteral("FilmOffsets O JOIN Film F ON F.Id = O.FilmId WHERE F.FilmName = 'film1.mpg'")), 0);
 }
 
+// A class of the file that is none of the classes 0 to 5 (the schema lets any digit through) is a
+// value the program does not know: logged with the value, and no class is stored; a class in range
+// beside it is stored.
+TEST(ZustReaderFaults, ClassesOutsideZeroToFiveAreLoggedAndNotStored)
+{
+    const QString mai = QStringLiteral(
+        " AND ZustandID IN (SELECT Z.ID FROM Zustand Z JOIN UHaltung H ON H.ID = Z.UHaltungID JOIN "
+        "Untersuchung U ON U.ID = H.UntersuchungID WHERE U.Name = 'Mai')");
+    for (const char* value : {"9", "6", "-1", "2.5"}) {
+        SCOPED_TRACE(value);
+        FaultsProject project;
+        const QString v = QString::fromLatin1(value);
+        const QString path = fixture(
+            QStringLiteral("2006-10"),
+            {{QStringLiteral("<MaxSKeAuto>3</MaxSKeAuto><Dichtheit><SZDeAuto>2.5</SZDeAuto></Dichtheit>"),
+              QStringLiteral("<MaxSKeAuto>") + v +
+                  QStringLiteral("</MaxSKeAuto><Dichtheit><SKDvAuto>4</SKDvAuto><SZDeAuto>2.5</SZDeAuto>"
+                                 "<SKDeAuto>") +
+                  v + QStringLiteral("</SKDeAuto></Dichtheit>")}});
+        ASSERT_GE(import(path, QStringLiteral("Mai")), 0);
+        EXPECT_EQ(logged(1305, QStringLiteral("MaxSKeAuto")), 1);
+        EXPECT_EQ(logged(1305, QStringLiteral("SKDeAuto")), 1);
+        EXPECT_EQ(
+            rowCount(QStringLiteral("FehlerLog WHERE Nummer = 1305 AND Fehlerbeschreibung LIKE '%, Wert=") +
+                     v + QStringLiteral(")'")),
+            2);
+        EXPECT_EQ(rowCount(QStringLiteral("Inspektion WHERE Schadensklasse IS NOT NULL") + mai), 0);
+        EXPECT_EQ(rowCount(QStringLiteral("Inspektion WHERE SKDeAuto IS NOT NULL") + mai), 0);
+        EXPECT_EQ(rowCount(QStringLiteral("Inspektion WHERE SKDvAuto = 4 AND SZDeAuto = 2.5") + mai), 1);
+    }
+}
+
 // An observation that the database refuses is left out and logged with its section; the other
 // observations of its run, those before and after it, are written, and so is the rest of the file.
 TEST(ZustReaderFaults, AnObservationTheDatabaseRefusesIsLeftOutAlone)

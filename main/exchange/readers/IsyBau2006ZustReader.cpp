@@ -1766,10 +1766,17 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
             return;
         const std::optional<double> n = zustand::ParseDecimalUtf8(bytes);
         // A number beyond the range of its whole-number column is as bad a value as no number.
-        if (n && (rule.take == Take::Number || basic::ToInteger(*n)))
-            t.setField(rule.column, slot, *n);
-        else
+        if (!n || (rule.take == Take::SmallNumber && !basic::ToInteger(*n))) {
             LogXmlError(1301, element, t.typ, t.name, rule.label);
+            return;
+        }
+        // A class is one of 0 to 5: another value (the schema lets a digit through) is no class
+        // the program knows, and it stores none rather than a class it would rate by.
+        if (rule.take == Take::SmallNumber && (*n < 0 || *n > 5 || *n != std::floor(*n))) {
+            LogXmlError(1305, element, t.typ, t.name, rule.label, QString::fromUtf8(bytes).trimmed());
+            return;
+        }
+        t.setField(rule.column, slot, *n);
         return;
     }
     const QString text = element.text();

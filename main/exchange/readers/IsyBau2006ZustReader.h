@@ -67,8 +67,9 @@ namespace zustand {
 enum class Take {
     Text,        // at most length characters, cut when longer (1302); an empty element 1303
     Number,      // an XML decimal (1301 when it is none); empty or missing writes nothing
-    SmallNumber, // an XML decimal into a 16-bit whole-number column (a class): as Number, and 1301
-                 // also when it lies outside the range of the column
+    SmallNumber, // a class: an XML decimal into a 16-bit whole-number column, as Number (1301 also
+                 // when it lies outside the range of the column); a number that is none of the
+                 // classes 0 to 5 is 1305 and writes nothing
     List,        // one of the values of list (1305 when not); empty or missing writes nothing
     AsIs,        // the text unchanged, only when not empty
     WhenPresent, // the text unchanged whenever the element exists (also empty)
