@@ -659,7 +659,7 @@ TEST(ZustReaderFaults, AnOversizedOrTooDeepFileIsRefusedWithAShortReason)
          xml::hugeTextReason()},
         {"a deep nesting", {QStringLiteral("<Kommentar>Notiz</Kommentar>"),
                             QStringLiteral("<a>").repeated(100'000) + QStringLiteral("</a>").repeated(100'000)},
-         QStringLiteral("depth")},
+         xml::deepNestingReason()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
