@@ -625,6 +625,7 @@ TEST(Isybau2006Writer, AHandEnteredSurveyIsCutToThePublishedLengthsAndWhatItLack
     const QString missing =
         QStringLiteral("916 %1 %2: Fehler: Im Feld %3 %4 fehlt der Wert, den das Element %5 "
                        "im Format %6 verlangt; die Datei entspricht nicht dem Format!");
+    bool publishedMissing = false;
     for (const int format : {2, 1}) {
         SCOPED_TRACE(format == 2 ? "2013-02" : "2006-10");
         ExchangeProject project(handEntered(), format);
@@ -680,10 +681,13 @@ TEST(Isybau2006Writer, AHandEnteredSurveyIsCutToThePublishedLengthsAndWhatItLack
                       .toInt(),
                   2)
             << "each finding names its place in the file";
+        // Without the published schemas at hand only their check is left out: the 2006-10 half
+        // runs all the same.
         const QString published = testenv::publishedIsybauSchema();
-        if (published.isEmpty())
-            GTEST_SKIP()
-                << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
+        if (published.isEmpty()) {
+            publishedMissing = true;
+            continue;
+        }
         QStringList findings =
             testenv::xmllintFindings(published, e.path).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         findings.removeIf([](const QString& l) { return l.endsWith(QStringLiteral("fails to validate")); });
@@ -692,6 +696,8 @@ TEST(Isybau2006Writer, AHandEnteredSurveyIsCutToThePublishedLengthsAndWhatItLack
             EXPECT_TRUE(f.contains(QStringLiteral("}Auftragsart")) || f.contains(QStringLiteral("}Timecode")))
                 << f.toStdString();
     }
+    if (publishedMissing)
+        GTEST_SKIP() << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
 }
 
 // A 2013-02 export of values that the format's lists or digits do not hold and that the writer
