@@ -1,7 +1,8 @@
 // The condition-data writer on the fixture project: the document validates (xmllint and the
 // program's schema), the version and coding system follow format and survey version, surveys are
 // looked up within the chosen property, numbers and flags take the file's form, only the Z codes
-// write the renovation elements, and a failure gives a well-formed file and the result -1.
+// write the renovation elements, and an export that fails gives the result -1 and leaves the file
+// before it as it was.
 #include "ExchangeTestSupport.h"
 #include "TestEnv.h"
 
@@ -19,7 +20,9 @@
 #include "basic/Basic.h"
 #include "forms/Progress.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -178,21 +181,6 @@ TEST(Isybau2006Writer, AMissingOrEmptySurveyIsAnError)
         ASSERT_EQ(e.boxes.size(), 1);
         EXPECT_TRUE(e.boxes.at(0).startsWith(QStringLiteral("Fehler beim erstellen der Datei!\r\n")));
     }
-}
-
-TEST(Isybau2006Writer, AFailedRunIsClosedAndTheExportFails)
-{
-    // H2 loses its upper manhole: its run fails, the others are written, the file stays well-formed.
-    ExchangeProject project(QStringLiteral("UPDATE UHaltung SET SchachtOben = NULL WHERE ID = 101;"));
-    const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 1);
-    EXPECT_EQ(e.result, -1);
-    ASSERT_EQ(e.boxes.size(), 1);
-    EXPECT_TRUE(e.boxes.at(0).startsWith(QStringLiteral("Fehler in WriteHaltZustand()!\r\n")));
-    EXPECT_EQ(xmllint(e.path), 0);
-    const QStringList objects = elementTexts(e.path, QStringLiteral("Objektbezeichnung"));
-    EXPECT_TRUE(objects.contains(QStringLiteral("H1")));
-    EXPECT_TRUE(objects.contains(QStringLiteral("S1"))); // the manhole after the failed run
-    EXPECT_EQ(elementTexts(e.path, QStringLiteral("Filmname")), QStringList{QStringLiteral("Film 1")});
 }
 
 // An export into a folder that does not exist fails, makes no file and says why.
@@ -730,4 +718,42 @@ TEST(Isybau2006Writer, WhatTheSchemaOfTheFormatRefusesIsLoggedWithItsPlaceInTheF
     projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
     const Export e = exportSurvey(valid, {QStringLiteral("U2006")}, 2);
     EXPECT_EQ(e.result, 0) << logRows().join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+QString writeBefore(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return path;
+}
+
+} // namespace
+
+// An export that fails (a section without a name cannot be written) says so once, however many
+// sections fail, and leaves the file that was there before byte for byte, with nothing beside it.
+TEST(Isybau2006Writer, AnExportThatFailsLeavesTheFileBeforeIt)
+{
+    for (const int format : {1, 2}) {
+        SCOPED_TRACE(format == 2 ? "2013-02" : "2006-10");
+        ExchangeProject project(QStringLiteral("UPDATE UHaltung SET Name = NULL WHERE ID IN (100, 101);"),
+                                format);
+        forms::ScopedFakeProgress progress;
+        const QString path =
+            writeBefore(tempFile(QStringLiteral("export.xml")), "die Datei vor dem Export\r\n");
+        Isybau2006Writer writer;
+        EXPECT_EQ(writer.Writex(path, QStringLiteral("Kaserne Nord"), {QStringLiteral("U2006")}, 0, false, 0,
+                                format),
+                  -1);
+        const QStringList boxes = project.boxes().prompts();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes.at(0).startsWith(QStringLiteral("Fehler in WriteHaltZustand()!\r\n")))
+            << boxes.at(0).toStdString();
+        EXPECT_EQ(writer.Failure(), boxes.at(0));
+        EXPECT_EQ(readBytes(path), QByteArray("die Datei vor dem Export\r\n"));
+        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("export.xml")});
+    }
 }

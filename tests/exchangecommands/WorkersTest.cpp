@@ -245,13 +245,20 @@ TEST_F(CommandsProject, TheExportWorkersReturnTheWritersResult)
 }
 
 // The child's part of the test below: in a mount namespace of its own it puts a file system of
-// 64 KB on the folder the parent names, fills it, and exports the sections of a survey into it.
+// 64 KB on the folder the parent names, puts a section and a manhole file there, fills it, and
+// exports the sections and the manholes of a survey into it: onto those files and into a new one.
 TEST(Workers, DISABLED_ChildExportsOntoAFullFileSystem)
 {
     const QString dir = qEnvironmentVariable("FQ_FULL_DIR");
     ASSERT_FALSE(dir.isEmpty()) << "started by AnExportToAFullDiskRaisesWhy";
     ASSERT_EQ(::mount("fq-voll", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=64k"), 0)
         << std::strerror(errno);
+    const QByteArray before = "die Datei vor dem Export\r\n";
+    for (const char* name : {"/alt.h", "/alt.s"}) {
+        QFile f(dir + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
     {
         QFile filler(dir + QStringLiteral("/Platzhalter"));
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
@@ -261,34 +268,58 @@ TEST(Workers, DISABLED_ChildExportsOntoAFullFileSystem)
     }
     CommandsScope project;
     importSections();
-    const QString path = dir + QStringLiteral("/x.h");
-    Export exporter;
-    QVariantList args{0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false};
-    QString raised;
-    try {
-        com::Dispatch(&exporter).call(QStringLiteral("Isybau96"), args);
-        ADD_FAILURE() << "the failed export was not raised";
-    } catch (const com::ComError& e) {
-        raised = e.description();
-        EXPECT_EQ(e.source(), QStringLiteral("FQ03.Export"));
+    Isybau96SReader manholes;
+    ASSERT_EQ(manholes.Read(fixture(QStringLiteral("exchange/s96_basic.txt")), QString(), kU2003, 0, false, 0,
+                            false, true, false, false),
+              0);
+    const struct {
+        const char* member;
+        const char* file;
+        bool existed;
+    } exports[] = {{"Isybau96", "/x.h", false}, {"Isybau96", "/alt.h", true}, {"Isybau96S", "/alt.s", true}};
+    for (const auto& e : exports) {
+        SCOPED_TRACE(std::string(e.member) + " " + e.file);
+        const QString path = dir + QLatin1String(e.file);
+        Export exporter;
+        QVariantList args{0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false};
+        QString raised;
+        try {
+            com::Dispatch(&exporter).call(QLatin1String(e.member), args);
+            ADD_FAILURE() << "the failed export was not raised";
+        } catch (const com::ComError& error) {
+            raised = error.description();
+            EXPECT_EQ(error.source(), QStringLiteral("FQ03.Export"));
+        }
+        const QString why =
+            QStringLiteral("Kann Datei '") + path +
+            QStringLiteral("' nicht schreiben: Auf dem Datenträger ist kein Platz mehr frei.");
+        EXPECT_EQ(raised, why);
+        if (e.existed) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), before);
+        } else {
+            EXPECT_FALSE(QFile::exists(path));
+        }
+        // the error log says why too, once
+        EXPECT_EQ(catalogue()
+                      .connFQ()
+                      ->execute(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Fehlerbeschreibung = ?"),
+                                QVariantList{why})
+                      ->value(0)
+                      .toInt(),
+                  1);
+        EXPECT_TRUE(project.boxes().calls().isEmpty())
+            << project.boxes().prompts().join(QLatin1Char('|')).toStdString();
     }
-    const QString why = QStringLiteral("Kann Datei '") + path +
-                        QStringLiteral("' nicht schreiben: Auf dem Datenträger ist kein Platz mehr frei.");
-    EXPECT_EQ(raised, why);
-    EXPECT_FALSE(QFile::exists(path));
-    // the error log says why too
-    EXPECT_EQ(catalogue()
-                  .connFQ()
-                  ->execute(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Fehlerbeschreibung = ?"),
-                            QVariantList{why})
-                  ->value(0)
-                  .toInt(),
-              1);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("Platzhalter"), QStringLiteral("alt.h"), QStringLiteral("alt.s")}));
 }
 
 // An export whose file cannot be written (a full disk: a small file system of a mount namespace
-// of the child's own, so that nothing is mounted outside it) leaves no file and tells its caller
-// why: the worker raises the reason, which the row of the error log names too.
+// of the child's own, so that nothing is mounted outside it) leaves no file, or the file before it
+// byte for byte, and tells its caller why once: the worker raises the reason, which the row of the
+// error log names too.
 TEST(Workers, AnExportToAFullDiskRaisesWhy)
 {
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));

@@ -108,9 +108,15 @@ int Export::Isybau2006Dialog()
     RequireProject(kSource);
     const mainprogram::LongOperation running(mainprogram::Activity::Export);
     const QDateTime start = RunStart();
+    // A user is told why an export failed in the writer's box; an automation client by the failure
+    // of its call.
+    const bool client = mainprogram::currentCaller() != 0;
     Isybau2006Writer writer;
+    writer.setShowFailures(!client);
     const int result = writer.Writex(dialog.mstrDatei, dialog.mstrLiegenschaft, dialog.colUntersuchung,
                                      dialog.miTyp, dialog.mbAuswahl, dialog.mlAuswahlId, dialog.mIsyFormat);
+    if (client && !writer.Failure().isEmpty())
+        throw RunFailed(result, kSource, writer.Failure());
     Report(result, start, kSuccess, result > 0);
     return result;
 }

@@ -135,6 +135,11 @@ void FixedColumnExport::Cancel()
     m_failed = true;
 }
 
+bool FixedColumnExport::WriteFailed() const
+{
+    return m_out && m_out->systemError() != 0;
+}
+
 int32_t FixedColumnExport::End(bool nothing)
 {
     // systemError: why the file could not be written (errno)

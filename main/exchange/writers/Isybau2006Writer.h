@@ -8,9 +8,10 @@
 // (Kodiersystem) follows the first survey's version and the format (modUtil::KodierungFromVersionsNr)
 // and decides the code catalogue, the optional elements and the assessment method.
 //
-// The document is always well-formed: when writing a run, an observation or a group fails, the
-// failure is shown, the elements open at that moment are closed, the walk goes on with the next run,
-// and the export reports failure (-1).
+// The file takes the place of the target only when the whole document was written: an export that
+// fails (a part that cannot be written, a full disk) ends at its first failure, says why once (in a
+// message box, or to the caller alone: Failure), drops its file and the rows it logged, and leaves
+// the file that was there as it was (-1).
 //
 // What the format cannot take as the project holds it is logged to the error log, each row counted
 // in the result, so that an export is faultless (0) only when the file is a file of its format:
@@ -70,8 +71,8 @@ public:
     // Writes the file. 0 when the whole document was written and its check found nothing; the count
     // of the rows logged (the values cut, left out or missing, the findings of the check) when only
     // they were; -1 when the property or a survey is not found, the survey list is empty, the file
-    // cannot be made (the message says why), or any part failed (each failure is shown in a message
-    // box; the file then holds a well-formed document of what was written).
+    // cannot be made or written (a full disk), or a part failed: the first failure is said once
+    // (Failure), and the file before stays as it was.
     // A document without any section or manhole run is not written: the message "Die
     // Exportabfrage ergab keine Treffermenge. ..." (NothingToExportText) says so, an existing file
     // stays as it was, and the result is -1. iTyp, bAuswahl and lAuswahlId are accepted and not
@@ -82,6 +83,12 @@ public:
 
     // The coding system of the document written last (0 before).
     int32_t Kodierung() const { return m_kodierung; }
+    // Why the last Writex failed (-1), as its message box says it (without the line "Fehler beim
+    // erstellen der Datei!" before it); empty when it did not fail or found nothing to export.
+    const QString& Failure() const { return m_failure; }
+    // Whether a failure is shown in a message box (True when the writer is made): a caller that
+    // passes Failure on to its own caller shows none.
+    void setShowFailures(bool shown) { m_showFailures = shown; }
 
     // The date of a survey day; the current date and time when the id is Null, names no day, or
     // the day has no date.
@@ -121,9 +128,11 @@ private:
     Origin SectionOrigin() const;
     Origin ManholeOrigin() const;
 
-    // Runs one part; a failure is shown with the prefix, the elements it opened are closed and the
-    // export is marked failed. True when it ran through.
-    bool guarded(const QString& prefix, const std::function<void()>& part);
+    // Runs one part; its failure ends the export: said with the prefix (report), and the walk left.
+    // A file that cannot be written (IsyXMLFile::WriteFailure) leaves it for Writex to say.
+    void guarded(const QString& prefix, const std::function<void()>& part);
+    // The export has failed: the first failure is kept and shown (shownPrefix before the reason).
+    void report(const QString& shownPrefix, const QString& reason);
     void progress(const QString& line1, const QString& line2, int32_t max);
     void step();
 
@@ -192,6 +201,8 @@ private:
     QString m_version;
     int32_t m_kodierung = 0;
     bool m_failed = false;
+    QString m_failure;
+    bool m_showFailures = true;
     int32_t m_runs = 0;         // the section and manhole runs written
     int32_t m_problems = 0;     // the rows logged for values cut, left out or missing
     std::set<QString> m_logged; // what was logged: the kind, table, record and field of each row
