@@ -304,11 +304,11 @@ void Isybau2006Writer::Text(const Origin& origin, const QString& field, const QS
 }
 
 bool Isybau2006Writer::Present(const Origin& origin, const QString& field, const QString& element,
-                               const QVariant& value)
+                               const QVariant& value, bool eitherFormat)
 {
     if (!basic::IsNull(value))
         return true;
-    if (m_format != 1)
+    if (m_format != 1 || eitherFormat)
         LogOnce(QStringLiteral("fehlt"), origin, field,
                 QStringLiteral(
                     "Im Feld %1 %2 fehlt der Wert, den das Element %3 im Format %4 verlangt; die Datei "
@@ -466,10 +466,18 @@ void Isybau2006Writer::WriteAuftrag(int32_t n)
         m_xml.WriteDate(QStringLiteral("Auftragsdatum"), v("Auftragsdatum"), false);
         Present(survey, QStringLiteral("Auftragsart"), QStringLiteral("Auftragsart"), v("Auftragsart"));
         text("Auftragsart", "Auftragsart", 1);
-        text("Inspektionsort", "InspektionsOrt", 40);
+        // A survey without firm or place (entered by hand, say) has them on its survey days: the order
+        // carries those, which an import gives its days back.
+        const auto orDay = [&](const char* field, const char* dayField) {
+            const QVariant own = v(field);
+            return basic::IsNull(own) || basic::CStr(own).trimmed().isEmpty() ? DayValue(dayField) : own;
+        };
+        Text(survey, QStringLiteral("InspektionsOrt"), QStringLiteral("Inspektionsort"),
+             orDay("InspektionsOrt", "Ort"), 40);
         text("Inspektionszweck", "Inspektionszweck", 8);
         m_xml.WriteStringVal(QStringLiteral("Kodiersystem"), QString::number(m_kodierung), 6);
-        text("Auftragnehmer", "Auftragnehmer", 60);
+        Text(survey, QStringLiteral("Auftragnehmer"), QStringLiteral("Auftragnehmer"),
+             orDay("Auftragnehmer", "Firma"), 60);
         text("Systemname", "Systemname", 40);
         text("Version", "Version", 10);
         m_xml.WriteDate(QStringLiteral("InspektionsdatumEnde"), v("InspektionsdatumEnde"), false);
@@ -645,22 +653,45 @@ bool Isybau2006Writer::UntersuchungHatFilmDaten(int32_t lId)
     }
 }
 
-QDateTime Isybau2006Writer::GetUntersuchungstagDatum(const QVariant& varId)
+std::optional<QDateTime> Isybau2006Writer::DayDate(const QVariant& varId)
 {
-    QDateTime result = basic::Now();
     if (basic::IsNull(varId))
-        return result;
+        return std::nullopt;
     try {
         const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
             QStringLiteral("SELECT UtagDatum FROM Untersuchungstag WHERE ID = ?"),
             QVariantList{basic::CLng(varId)});
+        std::optional<QDateTime> date;
         if (!(rs->bof() && rs->eof()) && !basic::IsNull(rs->value(0)))
-            result = basic::CDate(rs->value(0));
+            date = basic::CDate(rs->value(0));
         rs->close();
+        return date;
     } catch (const std::exception&) {
-        // the current date and time stand
+        return std::nullopt;
     }
-    return result;
+}
+
+QDateTime Isybau2006Writer::GetUntersuchungstagDatum(const QVariant& varId)
+{
+    return DayDate(varId).value_or(basic::Now());
+}
+
+QVariant Isybau2006Writer::DayValue(const char* field) const
+{
+    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT %1 FROM Untersuchungstag WHERE UntersuchungID = ? ORDER BY UtagDatum, ID")
+            .arg(QLatin1String(field)),
+        QVariantList{m_untersuchung.Value(QStringLiteral("ID"))});
+    QVariant value;
+    for (; !rs->eof() && basic::IsNull(value); rs->moveNext()) {
+        const QVariant v = rs->value(0);
+        // "<leer>" is what an import gives a day whose order names no firm: no firm of the day's own
+        if (!basic::IsNull(v) && !basic::CStr(v).trimmed().isEmpty() &&
+            basic::CStr(v) != QLatin1String("<leer>"))
+            value = v;
+    }
+    rs->close();
+    return value;
 }
 
 QVariant Isybau2006Writer::GetIsybauID(const QVariant& varId)

@@ -22,7 +22,11 @@
 //    number, the order's kind, a section's kind and node types, a run's direction, an observation's
 //    station, position in the video and code, a film's name, storage reference and objects, an
 //    object's kind, the three frame values of a film that has frame data, the frame numbers of an
-//    offset;
+//    offset; those that a file of 2006-10 needs as well (the program's own import misses them) are
+//    logged in either format: a section's kind (its Anlagentyp then written empty) and node names,
+//    a run's direction, a section observation's station, an observation's code;
+//  - a run without a survey day (or one without a date) gets the day of the export as its
+//    Inspektionsdatum and is logged as lacking its date (916), in either format;
 //  - a drainage kind, profile or repair method of the program's lists that the 2013-02 lists do not
 //    know is left out (914, 915);
 //  - once written, the file is checked against the shipped schema of its version
@@ -59,6 +63,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 class Isybau2006Writer {
@@ -112,9 +117,10 @@ private:
     // A text (or any value) leaf of a field: cut to max characters, a cut logged (916).
     void Text(const Origin& origin, const QString& field, const QString& tag, const QVariant& value, int max,
               int decimals = 3, bool writeEmpty = false);
-    // Whether a value that the format 2013-02 requires is there; in a 2013-02 document a missing one
-    // is logged (916) once for its record and field.
-    bool Present(const Origin& origin, const QString& field, const QString& element, const QVariant& value);
+    // Whether a value that the format 2013-02 requires is there; in a 2013-02 document (in either
+    // format with eitherFormat) a missing one is logged (916) once for its record and field.
+    bool Present(const Origin& origin, const QString& field, const QString& element, const QVariant& value,
+                 bool eitherFormat = false);
     // The lining of a section or manhole as the format's list holds it (0 to 9, in both formats): a
     // row of the project's list beyond them (an older project keeps such rows for linings the list
     // has no kind for) is left out and logged (916).
@@ -133,6 +139,11 @@ private:
     void guarded(const QString& prefix, const std::function<void()>& part);
     // The export has failed: the first failure is kept and shown (shownPrefix before the reason).
     void report(const QString& shownPrefix, const QString& reason);
+    // The date of a survey day; none when the id is Null, names no day, the day has no date, or the
+    // day cannot be read.
+    static std::optional<QDateTime> DayDate(const QVariant& varId);
+    // The firm and the place of the first survey day of the current survey (by date) that has one.
+    QVariant DayValue(const char* field) const;
     void progress(const QString& line1, const QString& line2, int32_t max);
     void step();
 
@@ -162,7 +173,7 @@ private:
     // The observation code by the coding system; the main code and first characterisation of a
     // 2006 code come back for the renovation elements. An undefined code (a placeholder id) is the
     // code its remark names.
-    // False when no code was written, or (manholes) an empty one.
+    // False when no code was written, or an empty one.
     bool WriteCode(const QVariant& codeId, const QVariant& remark, bool manhole, QVariant& mainCode,
                    QVariant& char1);
     QString Bewertungsverfahren() const;
