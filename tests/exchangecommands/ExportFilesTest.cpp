@@ -82,8 +82,8 @@ std::vector<ExportRun> exportRuns(forms::MsgBoxRecorder& boxes)
     return {
         {"Export.Isybau96", false,
          [](const QString& path, QString& reason) { return fixedColumn("Isybau96", path, reason); }},
-        {"Export.Isybau01", false,
-         [](const QString& path, QString& reason) { return fixedColumn("Isybau01", path, reason); }},
+        {"Export.Isybau96S", false,
+         [](const QString& path, QString& reason) { return fixedColumn("Isybau96S", path, reason); }},
         {"ISYBAU 2006", true,
          [&boxes](const QString& path, QString& reason) { return xmlFile(1, path, reason, boxes); }},
         {"ISYBAU 2013", true,
@@ -168,6 +168,7 @@ TEST(ExportFiles, AnExportThatCannotMakeItsFileSaysWhy)
 TEST_F(CommandsProject, TheNextExportOfATargetRemovesThePartialFileOfAKilledOne)
 {
     importSections();
+    importManholes();
     for (const ExportRun& e : exportRuns(boxes())) {
         SCOPED_TRACE(e.name);
         const QString dir =

@@ -244,6 +244,64 @@ TEST_F(CommandsProject, TheExportWorkersReturnTheWritersResult)
     EXPECT_EQ(com::Dispatch(&exporter).call(QStringLiteral("Isybau96S"), none).toInt(), -1);
 }
 
+// A worker of one ISYBAU version given a survey of the other refuses it, with the reason its dialog
+// gives, before anything is written (the codes of the other version have no text in its catalogue):
+// the file before stays as it was, and nothing is made beside it.
+TEST_F(CommandsProject, AnExportWorkerRefusesASurveyOfTheOtherVersion)
+{
+    importSections(); // U2003, of ISYBAU 96
+    projtest::executeRaw(
+        "INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr) SELECT 9000, ID, 'U2004', '0601' FROM "
+        "Liegenschaft WHERE Liegenschaft = 'Kaserne';"
+        "INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Firma) VALUES (9000, 9000, "
+        "'2004-05-15 00:00:00', 'Kanal-TV GmbH');"
+        "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, SchachtUnten) VALUES "
+        "(9000, "
+        "9000, 'H901', 1, 'S901', 'S902');"
+        "INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID, InspRichtung) VALUES (9000, 9000, 9000, "
+        "'O');"
+        "INSERT INTO USchacht (ID, UntersuchungID, Name) VALUES (9000, 9000, 'S901');"
+        "INSERT INTO Zustand_Schacht (ID, USchachtID, UntersuchungstagID) VALUES (9000, 9000, 9000);");
+    modDBUtil::RequeryAllRecordsets();
+    const struct {
+        const char* member;
+        QString survey;
+        const char* version;
+    } cases[] = {
+        {"Isybau01", kU2003, "0601"},
+        {"Isybau01S", kU2003, "0601"},
+        {"Isybau96", QStringLiteral("U2004"), "0196"},
+        {"Isybau96S", QStringLiteral("U2004"), "0196"},
+    };
+    const QString dir = testenv::makeTempSubdir(QStringLiteral("andere-version"));
+    const QString path = dir + QStringLiteral("/ziel");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("vorher\r\n");
+        }
+        boxes().clear();
+        Export exporter;
+        QVariantList args{0, path, kKaserne, QVariantList{c.survey}, 0, false, 0, false, false};
+        QString raised;
+        try {
+            com::Dispatch(&exporter).call(QString::fromLatin1(c.member), args);
+            ADD_FAILURE() << "no error";
+        } catch (const com::ComError& e) {
+            raised = e.source() + QStringLiteral(": ") + e.description();
+        }
+        EXPECT_EQ(raised, QStringLiteral("FQ03.Export: Die gewählte Untersuchung ist nicht vom Typ %1!")
+                              .arg(QLatin1String(c.version)));
+        EXPECT_TRUE(boxes().calls().isEmpty()) << boxes().prompts().join(QLatin1Char('|')).toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("vorher\r\n"));
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ziel")});
+    }
+}
+
 // The child's part of the test below: in a mount namespace of its own it puts a file system of
 // 64 KB on the folder the parent names, puts a section and a manhole file there, fills it, and
 // exports the sections and the manholes of a survey into it: onto those files and into a new one.
@@ -1029,12 +1087,12 @@ TEST_F(CommandsProject, AnExportThatFindsNothingLeavesAnExistingFileAsItWas)
                                0, false, false};
              return com::Dispatch(&exporter).call(QStringLiteral("Isybau96"), args).toInt();
          }},
-        {"Export.Isybau01S",
+        {"Export.Isybau96S",
          [](const QString& path) {
              Export exporter;
              QVariantList args{0, path,  kKaserne, QVariantList{QStringLiteral("Leer")}, 0, false,
                                0, false, false};
-             return com::Dispatch(&exporter).call(QStringLiteral("Isybau01S"), args).toInt();
+             return com::Dispatch(&exporter).call(QStringLiteral("Isybau96S"), args).toInt();
          }},
         {"ISYBAU 2006",
          [](const QString& path) {

@@ -40,6 +40,10 @@ public:
     // Why the last run failed (its first failure, as logged); empty when it did not fail or was
     // cancelled.
     const QString& Failure() const { return m_failure; }
+    // Whether one of the named surveys, each as a run takes it (SurveyIds), is of another ISYBAU
+    // version (96, 2001 or 2006) than the writer's: its codes have no text in the writer's
+    // catalogue. A survey of no such version is not.
+    bool HasSurveyOfOtherVersion(const QStringList& names, const QString& strLiegenschaft) const;
 
 protected:
     explicit FixedColumnExport(QString source);
@@ -78,7 +82,8 @@ protected:
     bool WriteFailed() const;
 
     // The ids of the surveys of those names; of several of one name the one of the property.
-    QVariantList SurveyIds(const QStringList& names) const;
+    QVariantList SurveyIds(const QStringList& names) const { return SurveyIds(names, m_liegenschaftId); }
+    static QVariantList SurveyIds(const QStringList& names, int32_t liegenschaftId);
     // "?, ?, ?" for the ids, "NULL" for none.
     static QString Marks(const QVariantList& ids);
 
