@@ -25,11 +25,16 @@ inline const QStringList kFixture = {QStringLiteral("exchange/project.sql")};
 inline const QStringList kFixture2013 = {QStringLiteral("exchange/project.sql"),
                                          QStringLiteral("exchange/project-2013.sql")};
 
-// The fixture project; with format 2 the fixture as the format 2013-02 needs it.
+// The survey days of the fixture's runs that have none (an export lists a run without its day).
+inline const QStringList kFixtureDays = {QStringLiteral("exchange/project-days.sql")};
+
+// The fixture project; with format 2 the fixture as the format 2013-02 needs it; further fixture
+// files after it.
 class ExchangeProject : public projtest::ProjectScope {
 public:
-    explicit ExchangeProject(const QString& extraSql = QString(), int format = 1)
-        : projtest::ProjectScope(format == 2 ? kFixture2013 : kFixture, extraSql)
+    explicit ExchangeProject(const QString& extraSql = QString(), int format = 1,
+                             const QStringList& more = {})
+        : projtest::ProjectScope((format == 2 ? kFixture2013 : kFixture) + more, extraSql)
     {
     }
 };

@@ -1,7 +1,8 @@
 // The condition-data writer on the fixture project: the document validates (xmllint and the
 // program's schema), the version and coding system follow format and survey version, surveys are
 // looked up within the chosen property, numbers and flags take the file's form, only the Z codes
-// write the renovation elements, and a failure gives a well-formed file and the result -1.
+// write the renovation elements; what the file lacks is listed in either format, and an export that
+// fails gives the result -1 and leaves the file before it as it was.
 #include "ExchangeTestSupport.h"
 #include "TestEnv.h"
 
@@ -19,7 +20,10 @@
 #include "basic/Basic.h"
 #include "forms/Progress.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,15 @@
 using namespace extest;
 
 namespace {
+
+// The fixture as a faultless export takes it: every run with its survey day.
+class WriterProject : public ExchangeProject {
+public:
+    explicit WriterProject(const QString& extraSql = QString(), int format = 1)
+        : ExchangeProject(extraSql, format, kFixtureDays)
+    {
+    }
+};
 
 struct Export {
     int32_t result = 0;
@@ -65,7 +78,7 @@ TEST(Isybau2006Writer, VersionAndCodingSystemByFormatAndSurvey)
         {"U2001", 1, "2006-10", "4", "1", "2"},
     };
     for (const Case& c : cases) {
-        ExchangeProject project(QString(), c.format);
+        WriterProject project(QString(), c.format);
         const Export e = exportSurvey(project, {QLatin1String(c.survey)}, c.format);
         SCOPED_TRACE(std::string(c.survey) + " " + std::to_string(c.format));
         EXPECT_EQ(e.result, 0) << e.boxes.join(QLatin1Char('|')).toStdString();
@@ -83,7 +96,7 @@ TEST(Isybau2006Writer, VersionAndCodingSystemByFormatAndSurvey)
 
 TEST(Isybau2006Writer, SurveysAreLookedUpWithinTheProperty)
 {
-    ExchangeProject project;
+    WriterProject project;
     const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 1);
     ASSERT_EQ(e.result, 0);
     const QStringList objects = elementTexts(e.path, QStringLiteral("Objektbezeichnung"));
@@ -92,7 +105,7 @@ TEST(Isybau2006Writer, SurveysAreLookedUpWithinTheProperty)
     EXPECT_EQ(elementTexts(e.path, QStringLiteral("Liegenschaftsbezeichnung")),
               QStringList{QStringLiteral("Kaserne Nord")});
 
-    ExchangeProject other;
+    WriterProject other;
     const Export d = exportSurvey(other, {QStringLiteral("U2006")}, 1, QStringLiteral("Depot Süd"));
     ASSERT_EQ(d.result, 0);
     const QStringList dObjects = elementTexts(d.path, QStringLiteral("Objektbezeichnung"));
@@ -103,7 +116,7 @@ TEST(Isybau2006Writer, SurveysAreLookedUpWithinTheProperty)
 TEST(Isybau2006Writer, NumbersFlagsAndTextsInTheFileForm)
 {
     const basic::ScopedRegional german(basic::Regional{});
-    ExchangeProject project;
+    WriterProject project;
     const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 1);
     ASSERT_EQ(e.result, 0);
     const QString text = readText(e.path);
@@ -135,7 +148,7 @@ TEST(Isybau2006Writer, NumbersFlagsAndTextsInTheFileForm)
 
 TEST(Isybau2006Writer, OnlyTheZCodesWriteTheRenovationElements)
 {
-    ExchangeProject project;
+    WriterProject project;
     const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 1);
     ASSERT_EQ(e.result, 0);
     // Sections: BAK-Z (300), BAK-A (301), BAL-Z (302), BCB-Z (303); every row holds all values.
@@ -171,7 +184,7 @@ TEST(Isybau2006Writer, AMissingOrEmptySurveyIsAnError)
         {{QStringLiteral("U2006")}, "Keine"},
     };
     for (const Case& c : cases) {
-        ExchangeProject project;
+        WriterProject project;
         const Export e = exportSurvey(project, c.surveys, 1, QString::fromUtf8(c.property));
         SCOPED_TRACE(c.surveys.join(QLatin1Char(',')).toStdString());
         EXPECT_EQ(e.result, -1);
@@ -180,25 +193,10 @@ TEST(Isybau2006Writer, AMissingOrEmptySurveyIsAnError)
     }
 }
 
-TEST(Isybau2006Writer, AFailedRunIsClosedAndTheExportFails)
-{
-    // H2 loses its upper manhole: its run fails, the others are written, the file stays well-formed.
-    ExchangeProject project(QStringLiteral("UPDATE UHaltung SET SchachtOben = NULL WHERE ID = 101;"));
-    const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 1);
-    EXPECT_EQ(e.result, -1);
-    ASSERT_EQ(e.boxes.size(), 1);
-    EXPECT_TRUE(e.boxes.at(0).startsWith(QStringLiteral("Fehler in WriteHaltZustand()!\r\n")));
-    EXPECT_EQ(xmllint(e.path), 0);
-    const QStringList objects = elementTexts(e.path, QStringLiteral("Objektbezeichnung"));
-    EXPECT_TRUE(objects.contains(QStringLiteral("H1")));
-    EXPECT_TRUE(objects.contains(QStringLiteral("S1"))); // the manhole after the failed run
-    EXPECT_EQ(elementTexts(e.path, QStringLiteral("Filmname")), QStringList{QStringLiteral("Film 1")});
-}
-
 // An export into a folder that does not exist fails, makes no file and says why.
 TEST(Isybau2006Writer, AFolderThatDoesNotExist)
 {
-    ExchangeProject project;
+    WriterProject project;
     forms::ScopedFakeProgress progress;
     Isybau2006Writer writer;
     const QString folder = tempFile(QStringLiteral("x")) + QStringLiteral("/fehlt");
@@ -214,7 +212,7 @@ TEST(Isybau2006Writer, AFolderThatDoesNotExist)
 
 TEST(Isybau2006Writer, TheSharedRecordsetsComeBack)
 {
-    ExchangeProject project;
+    WriterProject project;
     TabUHaltung sections;
     sections.setParentId(11);
     const QVariant filter = sections.Recordset()->filter();
@@ -319,7 +317,7 @@ TEST(Isybau2006Writer, TheFileKeepsWhatTheProjectHolds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ExchangeProject project(QString::fromUtf8(c.sql), c.format);
+        WriterProject project(QString::fromUtf8(c.sql), c.format);
         const Export e = exportSurvey(project, {QLatin1String(c.survey)}, c.format);
         ASSERT_EQ(e.result, 0) << e.boxes.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(xmllint(e.path), 0);
@@ -339,7 +337,7 @@ TEST(Isybau2006Writer, AnImportedFileGoesOutWithItsOwnCodesAndComments)
     QString path = source;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        ExchangeProject project;
+        WriterProject project;
         GlobalVars::instance().mEinstellungen->setPruefNachImport(2); // no check after the import
         forms::ScopedFakeProgress progress;
         IsyBau2006ZustReader reader;
@@ -384,7 +382,7 @@ TEST(Isybau2006Writer, AnImportedFileGoesOutWithItsOwnCodesAndComments)
 // keeps the decimals.
 TEST(Isybau2006Writer, The2013ProfileIsInWholeMillimetres)
 {
-    ExchangeProject project(
+    WriterProject project(
         QStringLiteral(
             "UPDATE UHaltung SET Profilhoehe = 499.5, Profilbreite = 333.3, KnotenZulaufTypId = 0, "
             "KnotenAblaufTypId = 0 WHERE ID = 100;"),
@@ -432,7 +430,7 @@ TEST(Isybau2006Writer, CodesTheFormatDoesNotKnowAreLeftOutAndLogged)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kanal) + (c.format == 2 ? " 2013-02" : " 2006-10"));
-        ExchangeProject project;
+        WriterProject project;
         GlobalVars::instance().mEinstellungen->setPruefNachImport(2); // no check after the import
         forms::ScopedFakeProgress progress;
         IsyBau2006ZustReader reader;
@@ -491,7 +489,7 @@ TEST(Isybau2006Writer, ARepairMethodTheFormatDoesNotKnowIsLeftOutAndLogged)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + (c.format == 2 ? " 2013-02" : " 2006-10"));
-        ExchangeProject project(QString(), c.format);
+        WriterProject project(QString(), c.format);
         projtest::execute(QStringLiteral("UPDATE Inspektion_Schacht SET KVerfahrenSanierung = '%1' WHERE ID = 802")
                               .arg(QLatin1String(c.method)));
         projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
@@ -529,11 +527,12 @@ TEST(Isybau2006Writer, ALiningTheFormatDoesNotKnowIsLeftOutAndLogged)
 {
     for (const int format : {1, 2}) {
         SCOPED_TRACE(format == 2 ? "2013-02" : "2006-10");
-        ExchangeProject project(QStringLiteral("INSERT INTO Art_Auskleidung (Id, Bezeichnung) VALUES (10, "
-                                               "'sonstige Auskleidung');"
-                                               "UPDATE UHaltung SET AuskleidungId = 10 WHERE UntersuchungID = 10;"
-                                               "UPDATE USchacht SET AuskleidungId = 6 WHERE UntersuchungID = 10;"),
-                                format);
+        WriterProject project(
+            QStringLiteral("INSERT INTO Art_Auskleidung (Id, Bezeichnung) VALUES (10, "
+                           "'sonstige Auskleidung');"
+                           "UPDATE UHaltung SET AuskleidungId = 10 WHERE UntersuchungID = 10;"
+                           "UPDATE USchacht SET AuskleidungId = 6 WHERE UntersuchungID = 10;"),
+            format);
         projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
         const Export e = exportSurvey(project, {QStringLiteral("U2006")}, format);
         const int sections =
@@ -625,9 +624,10 @@ TEST(Isybau2006Writer, AHandEnteredSurveyIsCutToThePublishedLengthsAndWhatItLack
     const QString missing =
         QStringLiteral("916 %1 %2: Fehler: Im Feld %3 %4 fehlt der Wert, den das Element %5 "
                        "im Format %6 verlangt; die Datei entspricht nicht dem Format!");
+    bool publishedMissing = false;
     for (const int format : {2, 1}) {
         SCOPED_TRACE(format == 2 ? "2013-02" : "2006-10");
-        ExchangeProject project(handEntered(), format);
+        WriterProject project(handEntered(), format);
         projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
         const Export e = exportSurvey(project, {QStringLiteral("Hand")}, format);
         EXPECT_TRUE(e.boxes.isEmpty()) << e.boxes.join(QLatin1Char('|')).toStdString();
@@ -680,10 +680,13 @@ TEST(Isybau2006Writer, AHandEnteredSurveyIsCutToThePublishedLengthsAndWhatItLack
                       .toInt(),
                   2)
             << "each finding names its place in the file";
+        // Without the published schemas at hand only their check is left out: the 2006-10 half
+        // runs all the same.
         const QString published = testenv::publishedIsybauSchema();
-        if (published.isEmpty())
-            GTEST_SKIP()
-                << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
+        if (published.isEmpty()) {
+            publishedMissing = true;
+            continue;
+        }
         QStringList findings =
             testenv::xmllintFindings(published, e.path).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         findings.removeIf([](const QString& l) { return l.endsWith(QStringLiteral("fails to validate")); });
@@ -692,6 +695,8 @@ TEST(Isybau2006Writer, AHandEnteredSurveyIsCutToThePublishedLengthsAndWhatItLack
             EXPECT_TRUE(f.contains(QStringLiteral("}Auftragsart")) || f.contains(QStringLiteral("}Timecode")))
                 << f.toStdString();
     }
+    if (publishedMissing)
+        GTEST_SKIP() << testenv::sharedReferenceMissing(QStringLiteral("isybau-xml-2013-02")).toStdString();
 }
 
 // A 2013-02 export of values that the format's lists or digits do not hold and that the writer
@@ -703,7 +708,7 @@ TEST(Isybau2006Writer, AHandEnteredSurveyIsCutToThePublishedLengthsAndWhatItLack
 TEST(Isybau2006Writer, WhatTheSchemaOfTheFormatRefusesIsLoggedWithItsPlaceInTheFile)
 {
     {
-        ExchangeProject project;
+        WriterProject project;
         projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
         const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 2);
         const QStringList rows = logRows();
@@ -720,8 +725,193 @@ TEST(Isybau2006Writer, WhatTheSchemaOfTheFormatRefusesIsLoggedWithItsPlaceInTheF
                       .toInt(),
                   0);
     }
-    ExchangeProject valid(QString(), 2);
+    WriterProject valid(QString(), 2);
     projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
     const Export e = exportSurvey(valid, {QStringLiteral("U2006")}, 2);
     EXPECT_EQ(e.result, 0) << logRows().join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// The text of a row that names a value the file lacks (Present), as logRows() gives it.
+QString missingRow(const char* table, int32_t id, const char* field, const QString& what, const char* element,
+                   int32_t format)
+{
+    return QStringLiteral("916 %1 %2: Fehler: Im Feld %3 %4 fehlt der Wert, den das Element %5 im Format %6 "
+                          "verlangt; die Datei entspricht nicht dem Format!")
+        .arg(QLatin1String(table))
+        .arg(id)
+        .arg(QLatin1String(field), what, QLatin1String(element),
+             format == 1 ? QStringLiteral("2006-10") : QStringLiteral("2013-02"));
+}
+
+QString writeBefore(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return path;
+}
+
+} // namespace
+
+// A section without a node name (a section file with blank node columns leaves one) is listed as
+// lacking it, in either format, and the rest of its run is written: its other node, its
+// observations and its assessment. Nothing is shown, the complete file takes the place of the file
+// before it, and its check names the element it lacks.
+TEST(Isybau2006Writer, ASectionWithoutANodeNameIsListedAndTheRestOfItsRunWritten)
+{
+    for (const int format : {1, 2}) {
+        SCOPED_TRACE(format == 2 ? "2013-02" : "2006-10");
+        WriterProject project(QStringLiteral("UPDATE UHaltung SET SchachtUnten = NULL WHERE ID = 100;"
+                                             "UPDATE UHaltung SET SchachtOben = NULL WHERE ID = 101;"),
+                              format);
+        projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
+        forms::ScopedFakeProgress progress;
+        const QString path = writeBefore(tempFile(QStringLiteral("export.xml")), "vorher\r\n");
+        Isybau2006Writer writer;
+        const int32_t result = writer.Writex(path, QStringLiteral("Kaserne Nord"), {QStringLiteral("U2006")},
+                                             0, false, 0, format);
+        EXPECT_TRUE(project.boxes().calls().isEmpty())
+            << project.boxes().prompts().join(QLatin1Char('|')).toStdString();
+        const QStringList rows = logRows();
+        EXPECT_EQ(result, rows.size()) << rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(
+            rows.contains(missingRow("UHaltung", 100, "SchachtUnten",
+                                     QStringLiteral("der Haltung/Leitung 'H1'"), "KnotenAblauf", format)))
+            << rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(
+            rows.contains(missingRow("UHaltung", 101, "SchachtOben",
+                                     QStringLiteral("der Haltung/Leitung 'H2'"), "KnotenZulauf", format)))
+            << rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const QString& r) {
+            return r.contains(QStringLiteral("entspricht nicht dem Schema")) &&
+                   r.contains(QStringLiteral("Knoten"));
+        })) << rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(xmllint(path), 0);
+        EXPECT_EQ(elementTexts(path, QStringLiteral("KnotenZulauf")), QStringList{QStringLiteral("S1")});
+        EXPECT_EQ(elementTexts(path, QStringLiteral("KnotenAblauf")), QStringList{QStringLiteral("S3")});
+        EXPECT_EQ(elementTexts(path, QStringLiteral("Station")),
+                  (QStringList{QStringLiteral("0.25"), QStringLiteral("5"), QStringLiteral("7.5"),
+                               QStringLiteral("10")}));
+        EXPECT_EQ(elementTexts(path, QStringLiteral("Bewertungsverfahren")).size(), 3); // H1, H2 and S1
+        EXPECT_EQ(elementTexts(path, QStringLiteral("Filmname")), QStringList{QStringLiteral("Film 1")});
+    }
+}
+
+// An export that fails (a section without a name cannot be written) says so once, however many
+// sections fail, and leaves the file that was there before byte for byte, with nothing beside it.
+TEST(Isybau2006Writer, AnExportThatFailsLeavesTheFileBeforeIt)
+{
+    for (const int format : {1, 2}) {
+        SCOPED_TRACE(format == 2 ? "2013-02" : "2006-10");
+        WriterProject project(QStringLiteral("UPDATE UHaltung SET Name = NULL WHERE ID IN (100, 101);"),
+                              format);
+        forms::ScopedFakeProgress progress;
+        const QString path =
+            writeBefore(tempFile(QStringLiteral("export.xml")), "die Datei vor dem Export\r\n");
+        Isybau2006Writer writer;
+        EXPECT_EQ(writer.Writex(path, QStringLiteral("Kaserne Nord"), {QStringLiteral("U2006")}, 0, false, 0,
+                                format),
+                  -1);
+        const QStringList boxes = project.boxes().prompts();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes.at(0).startsWith(QStringLiteral("Fehler in WriteHaltZustand()!\r\n")))
+            << boxes.at(0).toStdString();
+        EXPECT_EQ(writer.Failure(), boxes.at(0));
+        EXPECT_EQ(readBytes(path), QByteArray("die Datei vor dem Export\r\n"));
+        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("export.xml")});
+    }
+}
+
+// What a file lacks that the program's own import of it misses is listed in either format, with
+// its record, as a value the format requires: a section without its kind (its Anlagentyp written
+// empty), a run without its direction, a section observation without its station, an observation
+// without its code. A run without a survey day gets the day of the export as its Inspektionsdatum
+// and is listed as lacking its date. A survey without firm or place takes those of its survey day.
+TEST(Isybau2006Writer, WhatTheFileLacksIsListedInEitherFormat)
+{
+    const struct {
+        const char* what;
+        const char* sql;
+        const char* table;
+        int32_t id;
+        const char* field;
+        const char* record;
+        const char* element;
+    } cases[] = {
+        {"a section without its kind", "UPDATE UHaltung SET AnlagenTyp = NULL WHERE ID = 100;", "UHaltung",
+         100, "AnlagenTyp", "der Haltung/Leitung 'H1'", "Anlagentyp"},
+        {"a run without its direction", "UPDATE Zustand SET InspRichtung = NULL WHERE ID = 200;", "Zustand",
+         200, "InspRichtung", "der Inspektion der Haltung/Leitung 'H1'", "Inspektionsrichtung"},
+        {"an observation without its station", "UPDATE Inspektion SET Stationierung = NULL WHERE ID = 301;",
+         "Inspektion", 301, "Stationierung", "der Zustandsbeobachtung ohne Station der Haltung/Leitung 'H1'",
+         "Station"},
+        {"a section observation without its code", "UPDATE Inspektion SET KuerzelID = NULL WHERE ID = 302;",
+         "Inspektion", 302, "KuerzelID", "der Zustandsbeobachtung bei Station 7,5 der Haltung/Leitung 'H1'",
+         "InspektionsKode"},
+        {"a manhole observation without its code",
+         "UPDATE Inspektion_Schacht SET Kuerzel_SchachtID = NULL WHERE ID = 801;", "Inspektion_Schacht", 801,
+         "Kuerzel_SchachtID", "der Zustandsbeobachtung bei Station 1,5 des Schachts 'S1'", "InspektionsKode"},
+    };
+    for (const int format : {1, 2}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (format == 2 ? " 2013-02" : " 2006-10"));
+            WriterProject project(QString::fromLatin1(c.sql), format);
+            projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
+            const Export e = exportSurvey(project, {QStringLiteral("U2006")}, format);
+            EXPECT_TRUE(e.boxes.isEmpty()) << e.boxes.join(QLatin1Char('|')).toStdString();
+            const QStringList rows = logRows();
+            EXPECT_GT(e.result, 0);
+            EXPECT_EQ(e.result, rows.size()) << rows.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(rows.contains(
+                missingRow(c.table, c.id, c.field, QString::fromUtf8(c.record), c.element, format)))
+                << rows.join(QLatin1Char('\n')).toStdString();
+        }
+        SCOPED_TRACE(format == 2 ? "a run without a survey day, 2013-02"
+                                 : "a run without a survey day, 2006-10");
+        WriterProject project(QStringLiteral("UPDATE Zustand SET UntersuchungstagID = NULL WHERE ID = 200;"),
+                              format);
+        projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
+        const Export e = exportSurvey(project, {QStringLiteral("U2006")}, format);
+        const QStringList rows = logRows();
+        EXPECT_EQ(e.result, rows.size()) << rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(rows.contains(QStringLiteral("916 Zustand 200: Fehler: Im Feld UntersuchungstagID der "
+                                                 "Inspektion der Haltung/Leitung 'H1' fehlt "
+                                                 "der Untersuchungstag mit seinem Datum; als "
+                                                 "Inspektionsdatum wurde der Tag des Exports geschrieben!")))
+            << rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(elementTexts(e.path, QStringLiteral("Inspektionsdatum")).value(0),
+                  QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    }
+}
+
+// A survey entered by hand without firm and place: its order carries the firm and the place of its
+// survey day (of the first that has them); the survey's own, where it has them, stay first.
+TEST(Isybau2006Writer, ASurveyWithoutFirmAndPlaceTakesThoseOfItsSurveyDay)
+{
+    const struct {
+        const char* what;
+        const char* sql;
+        const char* firm;
+        const char* place;
+    } cases[] = {
+        {"the day's", "UPDATE Untersuchungstag SET Ort = 'Bonn' WHERE ID = 20;", "Kanal-TV", "Bonn"},
+        {"the survey's",
+         "UPDATE Untersuchungstag SET Ort = 'Bonn' WHERE ID = 20;"
+         "UPDATE Untersuchung SET Auftragnehmer = 'Rohr AG', InspektionsOrt = 'Köln' WHERE ID = 10;",
+         "Rohr AG", "Köln"},
+    };
+    for (const int format : {1, 2}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (format == 2 ? " 2013-02" : " 2006-10"));
+            WriterProject project(QString::fromUtf8(c.sql), format);
+            const Export e = exportSurvey(project, {QStringLiteral("U2006")}, format);
+            EXPECT_EQ(elementTexts(e.path, QStringLiteral("Auftragnehmer")),
+                      QStringList{QString::fromUtf8(c.firm)});
+            EXPECT_EQ(elementTexts(e.path, QStringLiteral("Inspektionsort")),
+                      QStringList{QString::fromUtf8(c.place)});
+        }
+    }
 }

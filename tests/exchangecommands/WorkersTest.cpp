@@ -244,14 +244,79 @@ TEST_F(CommandsProject, TheExportWorkersReturnTheWritersResult)
     EXPECT_EQ(com::Dispatch(&exporter).call(QStringLiteral("Isybau96S"), none).toInt(), -1);
 }
 
+// A worker of one ISYBAU version given a survey of the other refuses it, with the reason its dialog
+// gives, before anything is written (the codes of the other version have no text in its catalogue):
+// the file before stays as it was, and nothing is made beside it.
+TEST_F(CommandsProject, AnExportWorkerRefusesASurveyOfTheOtherVersion)
+{
+    importSections(); // U2003, of ISYBAU 96
+    projtest::executeRaw(
+        "INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr) SELECT 9000, ID, 'U2004', '0601' FROM "
+        "Liegenschaft WHERE Liegenschaft = 'Kaserne';"
+        "INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Firma) VALUES (9000, 9000, "
+        "'2004-05-15 00:00:00', 'Kanal-TV GmbH');"
+        "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, SchachtUnten) VALUES "
+        "(9000, "
+        "9000, 'H901', 1, 'S901', 'S902');"
+        "INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID, InspRichtung) VALUES (9000, 9000, 9000, "
+        "'O');"
+        "INSERT INTO USchacht (ID, UntersuchungID, Name) VALUES (9000, 9000, 'S901');"
+        "INSERT INTO Zustand_Schacht (ID, USchachtID, UntersuchungstagID) VALUES (9000, 9000, 9000);");
+    modDBUtil::RequeryAllRecordsets();
+    const struct {
+        const char* member;
+        QString survey;
+        const char* version;
+    } cases[] = {
+        {"Isybau01", kU2003, "0601"},
+        {"Isybau01S", kU2003, "0601"},
+        {"Isybau96", QStringLiteral("U2004"), "0196"},
+        {"Isybau96S", QStringLiteral("U2004"), "0196"},
+    };
+    const QString dir = testenv::makeTempSubdir(QStringLiteral("andere-version"));
+    const QString path = dir + QStringLiteral("/ziel");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("vorher\r\n");
+        }
+        boxes().clear();
+        Export exporter;
+        QVariantList args{0, path, kKaserne, QVariantList{c.survey}, 0, false, 0, false, false};
+        QString raised;
+        try {
+            com::Dispatch(&exporter).call(QString::fromLatin1(c.member), args);
+            ADD_FAILURE() << "no error";
+        } catch (const com::ComError& e) {
+            raised = e.source() + QStringLiteral(": ") + e.description();
+        }
+        EXPECT_EQ(raised, QStringLiteral("FQ03.Export: Die gewählte Untersuchung ist nicht vom Typ %1!")
+                              .arg(QLatin1String(c.version)));
+        EXPECT_TRUE(boxes().calls().isEmpty()) << boxes().prompts().join(QLatin1Char('|')).toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("vorher\r\n"));
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ziel")});
+    }
+}
+
 // The child's part of the test below: in a mount namespace of its own it puts a file system of
-// 64 KB on the folder the parent names, fills it, and exports the sections of a survey into it.
+// 64 KB on the folder the parent names, puts a section and a manhole file there, fills it, and
+// exports the sections and the manholes of a survey into it: onto those files and into a new one.
 TEST(Workers, DISABLED_ChildExportsOntoAFullFileSystem)
 {
     const QString dir = qEnvironmentVariable("FQ_FULL_DIR");
     ASSERT_FALSE(dir.isEmpty()) << "started by AnExportToAFullDiskRaisesWhy";
     ASSERT_EQ(::mount("fq-voll", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=64k"), 0)
         << std::strerror(errno);
+    const QByteArray before = "die Datei vor dem Export\r\n";
+    for (const char* name : {"/alt.h", "/alt.s"}) {
+        QFile f(dir + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
     {
         QFile filler(dir + QStringLiteral("/Platzhalter"));
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
@@ -261,34 +326,58 @@ TEST(Workers, DISABLED_ChildExportsOntoAFullFileSystem)
     }
     CommandsScope project;
     importSections();
-    const QString path = dir + QStringLiteral("/x.h");
-    Export exporter;
-    QVariantList args{0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false};
-    QString raised;
-    try {
-        com::Dispatch(&exporter).call(QStringLiteral("Isybau96"), args);
-        ADD_FAILURE() << "the failed export was not raised";
-    } catch (const com::ComError& e) {
-        raised = e.description();
-        EXPECT_EQ(e.source(), QStringLiteral("FQ03.Export"));
+    Isybau96SReader manholes;
+    ASSERT_EQ(manholes.Read(fixture(QStringLiteral("exchange/s96_basic.txt")), QString(), kU2003, 0, false, 0,
+                            false, true, false, false),
+              0);
+    const struct {
+        const char* member;
+        const char* file;
+        bool existed;
+    } exports[] = {{"Isybau96", "/x.h", false}, {"Isybau96", "/alt.h", true}, {"Isybau96S", "/alt.s", true}};
+    for (const auto& e : exports) {
+        SCOPED_TRACE(std::string(e.member) + " " + e.file);
+        const QString path = dir + QLatin1String(e.file);
+        Export exporter;
+        QVariantList args{0, path, kKaserne, QVariantList{kU2003}, 0, false, 0, false, false};
+        QString raised;
+        try {
+            com::Dispatch(&exporter).call(QLatin1String(e.member), args);
+            ADD_FAILURE() << "the failed export was not raised";
+        } catch (const com::ComError& error) {
+            raised = error.description();
+            EXPECT_EQ(error.source(), QStringLiteral("FQ03.Export"));
+        }
+        const QString why =
+            QStringLiteral("Kann Datei '") + path +
+            QStringLiteral("' nicht schreiben: Auf dem Datenträger ist kein Platz mehr frei.");
+        EXPECT_EQ(raised, why);
+        if (e.existed) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), before);
+        } else {
+            EXPECT_FALSE(QFile::exists(path));
+        }
+        // the error log says why too, once
+        EXPECT_EQ(catalogue()
+                      .connFQ()
+                      ->execute(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Fehlerbeschreibung = ?"),
+                                QVariantList{why})
+                      ->value(0)
+                      .toInt(),
+                  1);
+        EXPECT_TRUE(project.boxes().calls().isEmpty())
+            << project.boxes().prompts().join(QLatin1Char('|')).toStdString();
     }
-    const QString why = QStringLiteral("Kann Datei '") + path +
-                        QStringLiteral("' nicht schreiben: Auf dem Datenträger ist kein Platz mehr frei.");
-    EXPECT_EQ(raised, why);
-    EXPECT_FALSE(QFile::exists(path));
-    // the error log says why too
-    EXPECT_EQ(catalogue()
-                  .connFQ()
-                  ->execute(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Fehlerbeschreibung = ?"),
-                            QVariantList{why})
-                  ->value(0)
-                  .toInt(),
-              1);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("Platzhalter"), QStringLiteral("alt.h"), QStringLiteral("alt.s")}));
 }
 
 // An export whose file cannot be written (a full disk: a small file system of a mount namespace
-// of the child's own, so that nothing is mounted outside it) leaves no file and tells its caller
-// why: the worker raises the reason, which the row of the error log names too.
+// of the child's own, so that nothing is mounted outside it) leaves no file, or the file before it
+// byte for byte, and tells its caller why once: the worker raises the reason, which the row of the
+// error log names too.
 TEST(Workers, AnExportToAFullDiskRaisesWhy)
 {
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
@@ -998,12 +1087,12 @@ TEST_F(CommandsProject, AnExportThatFindsNothingLeavesAnExistingFileAsItWas)
                                0, false, false};
              return com::Dispatch(&exporter).call(QStringLiteral("Isybau96"), args).toInt();
          }},
-        {"Export.Isybau01S",
+        {"Export.Isybau96S",
          [](const QString& path) {
              Export exporter;
              QVariantList args{0, path,  kKaserne, QVariantList{QStringLiteral("Leer")}, 0, false,
                                0, false, false};
-             return com::Dispatch(&exporter).call(QStringLiteral("Isybau01S"), args).toInt();
+             return com::Dispatch(&exporter).call(QStringLiteral("Isybau96S"), args).toInt();
          }},
         {"ISYBAU 2006",
          [](const QString& path) {

@@ -115,7 +115,8 @@ TEST(ZustandImportDialog, ARefusedFileIsToldWithTheValidatorsFindings)
 
 TEST(ZustandImportDialog, ListsTheFileAndHandsOverTheChoice)
 {
-    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
+    projtest::ProjectScope project(
+        {QStringLiteral("exchange/project.sql"), QStringLiteral("exchange/project-days.sql")});
     const QString file2006 = written(QStringLiteral("d1"), 1);
     frmIsybau2006ZustandImport dialog;
     {
@@ -147,8 +148,9 @@ TEST(ZustandImportDialog, ListsTheFileAndHandsOverTheChoice)
 TEST(ZustandImportDialog, APathTypedAfterThePreReadIsReadAgain)
 {
     // The exchange fixture with the values the format 2013-02 needs (the second file is of 2013-02).
-    projtest::ProjectScope project(
-        {QStringLiteral("exchange/project.sql"), QStringLiteral("exchange/project-2013.sql")});
+    projtest::ProjectScope project({QStringLiteral("exchange/project.sql"),
+                                    QStringLiteral("exchange/project-2013.sql"),
+                                    QStringLiteral("exchange/project-days.sql")});
     frmIsybau2006ZustandImport dialog;
     dialog.ReadFile(written(QStringLiteral("d2"), 1));
     dialog.Datei->setText(written(QStringLiteral("d2"), 1));
@@ -166,7 +168,8 @@ TEST(ZustandImportDialog, APathTypedAfterThePreReadIsReadAgain)
 
 TEST(ZustandImportDialog, TheNewSurveyPromptIsNoName)
 {
-    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
+    projtest::ProjectScope project(
+        {QStringLiteral("exchange/project.sql"), QStringLiteral("exchange/project-days.sql")});
     frmIsybau2006ZustandImport dialog;
     const QString file = written(QStringLiteral("d4"), 1);
     dialog.Datei->setText(file);
@@ -188,7 +191,8 @@ TEST(ZustandImportDialog, TheNewSurveyPromptIsNoName)
 
 TEST(StammImportDialog, AFileWithoutMasterDataCollectivesIsSaidSo)
 {
-    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
+    projtest::ProjectScope project(
+        {QStringLiteral("exchange/project.sql"), QStringLiteral("exchange/project-days.sql")});
     frmIsybau2006StammImport dialog;
     const QString file = written(QStringLiteral("d5"), 1);
     dialog.Datei->setText(file);
@@ -208,7 +212,8 @@ TEST(ImportDialogs, Pictures)
     const QString folder = qEnvironmentVariable("FQ_SHOT_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "FQ_SHOT_DIR is not set";
-    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
+    projtest::ProjectScope project(
+        {QStringLiteral("exchange/project.sql"), QStringLiteral("exchange/project-days.sql")});
     const QString file = written(QStringLiteral("shot"), 1);
     frmIsybau2006ZustandImport zustand;
     zustand.Datei->setText(file);

@@ -69,6 +69,7 @@ QString exported(int32_t format)
     QStringList fixtures{QStringLiteral("exchange/project.sql")};
     if (format == 2)
         fixtures << QStringLiteral("exchange/project-2013.sql");
+    fixtures << QStringLiteral("exchange/project-days.sql"); // every run with its survey day
     projtest::ProjectScope project(fixtures);
     forms::ScopedFakeProgress progress;
     Isybau2006Writer writer;

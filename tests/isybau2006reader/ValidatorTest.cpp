@@ -32,8 +32,9 @@ QString writerOutput(const QString& folder, const QString& name, int32_t format)
 TEST(Validator, AcceptsTheWritersOutputAndRejectsBrokenFiles)
 {
     // The exchange fixture with the values the format 2013-02 needs.
-    projtest::ProjectScope project(
-        {QStringLiteral("exchange/project.sql"), QStringLiteral("exchange/project-2013.sql")});
+    projtest::ProjectScope project({QStringLiteral("exchange/project.sql"),
+                                    QStringLiteral("exchange/project-2013.sql"),
+                                    QStringLiteral("exchange/project-days.sql")});
     const QString file2006 = writerOutput(QStringLiteral("v1"), QStringLiteral("a.xml"), 1);
     const QString file2013 = writerOutput(QStringLiteral("v2"), QStringLiteral("a.xml"), 2);
     EXPECT_EQ(exchange::ValidateXmlFile(file2006, QStringLiteral("0610-metadaten.xsd")),
@@ -61,7 +62,8 @@ TEST(Validator, AcceptsTheWritersOutputAndRejectsBrokenFiles)
 
 TEST(Validator, PathWithBlanksAndQuotesIsOneArgument)
 {
-    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
+    projtest::ProjectScope project(
+        {QStringLiteral("exchange/project.sql"), QStringLiteral("exchange/project-days.sql")});
     const QString path = writerOutput(QStringLiteral("mit blank"), QStringLiteral("Datei \"A\" 'b'.xml"), 1);
     EXPECT_EQ(exchange::ValidateXmlFile(path, QStringLiteral("0610-metadaten.xsd")), XmlValidation::Valid);
 }
@@ -82,7 +84,8 @@ TEST(Validator, AProgramThatCannotStartIsNotAnInvalidFile)
 // reason, and no finding quotes more than a short piece of the file.
 TEST(Validator, HostileFilesAreRefusedWithShortFindings)
 {
-    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
+    projtest::ProjectScope project(
+        {QStringLiteral("exchange/project.sql"), QStringLiteral("exchange/project-days.sql")});
     const QString valid = writerOutput(QStringLiteral("h0"), QStringLiteral("a.xml"), 1);
     QFile f(valid);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

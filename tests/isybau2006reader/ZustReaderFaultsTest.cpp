@@ -247,14 +247,15 @@ TEST(ZustReaderFaults, AnUndefinedCodeComesBackThroughExportAndImport)
             forms::ScopedFakeProgress progress;
             Isybau2006Writer writer;
             const int before = rowCount(QStringLiteral("FehlerLog"));
-            // The fixture is a file of 2006-10: as 2013-02 it lacks what that format requires (the
-            // order's kind, node types, positions, frame data), each logged and counted; nothing of the
+            // The fixture is a file of 2006-10 with an observation without its station, which either
+            // format lacks; as 2013-02 it lacks what that format requires besides (the order's kind,
+            // node types, positions, frame data), each logged and counted; nothing of the
             // observations of the undefined codes is missing.
             const int32_t result = writer.Writex(file, QStringLiteral("Kaserne West"),
                                                  {QStringLiteral("Mai")}, 0, false, 0, format);
             const QStringList logged = projtest::fehlerTexte().mid(before);
-            EXPECT_EQ(result, format == 1 ? 0 : logged.size())
-                << logged.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(result, logged.size()) << logged.join(QLatin1Char('\n')).toStdString();
+            EXPECT_GT(result, 0);
             EXPECT_FALSE(std::any_of(logged.begin(), logged.end(), [](const QString& row) {
                 return row.contains(QStringLiteral("Feld KuerzelID")) ||
                        row.contains(QStringLiteral("Feld Kuerzel_SchachtID"));

@@ -39,7 +39,7 @@ const QStringList kProject = {QStringLiteral("exchange/project.sql")};
 // checker's tests' concern): the reader's result is then its own problem count.
 class Project : public projtest::ProjectScope {
 public:
-    Project() : projtest::ProjectScope(kProject)
+    explicit Project(const QStringList& more = {}) : projtest::ProjectScope(kProject + more)
     {
         GlobalVars::instance().mEinstellungen->setPruefNachImport(2);
     }
@@ -669,7 +669,7 @@ TEST(ZustReader, ImportModesKeepWhatTheyMust)
 // The writer's own output of the fixture survey reads back into the same rows.
 TEST(ZustReader, RoundTripOfTheWritersOutput)
 {
-    Project project;
+    Project project({QStringLiteral("exchange/project-days.sql")}); // every run with its survey day
     const QString path = testenv::makeTempSubdir(QStringLiteral("roundtrip")) + QStringLiteral("/u2006.xml");
     Isybau2006Writer writer;
     ASSERT_EQ(writer.Writex(path, QStringLiteral("Kaserne Nord"), {QStringLiteral("U2006")}, 0, false, 0, 1),

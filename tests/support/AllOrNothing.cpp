@@ -101,8 +101,10 @@ void killHalfway(const QString& childTest, const QString& variable, const QStrin
         FAIL() << output.toStdString() << child.readAllStandardError().toStdString();
     }
     // The child is in the middle of its transaction, with the file changed and its journal beside it.
-    EXPECT_TRUE(QFile::exists(file + QStringLiteral("-journal")));
-    EXPECT_NE(QFileInfo(file).lastModified(), modified);
+    if (!file.isEmpty()) {
+        EXPECT_TRUE(QFile::exists(file + QStringLiteral("-journal")));
+        EXPECT_NE(QFileInfo(file).lastModified(), modified);
+    }
     child.kill();
     ASSERT_TRUE(child.waitForFinished(30000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);

@@ -26,7 +26,8 @@ QStringList everyRow(const QString& file, const QStringList& except = {});
 // Runs the disabled test childTest of this program in a child process with the environment
 // variable set to value, waits until the child is halfway (stopHalfway), checks that the project
 // file has been changed since modified and has its journal beside it (the child is in the middle of
-// its transaction), kills the child and removes the temporary folder it leaves behind.
+// its transaction), kills the child and removes the temporary folder it leaves behind. An empty file
+// names no project file to look at (a child that writes none, such as an export).
 void killHalfway(const QString& childTest, const QString& variable, const QString& value, const QString& file,
                  const QDateTime& modified);
 

@@ -693,3 +693,137 @@ TEST_F(RoundTrip, AnExportIntoAWriteProtectedFolderSaysWhy)
                           QStringLiteral("' ist schreibgeschützt.")});
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
+
+namespace {
+
+// A survey of the sample's property entered by hand with what a file of 2006-10 cannot carry as the
+// project holds it: H91 without its kind, H92's run without its direction, H93 with an observation
+// without its station and one without its code, H94's run without a survey day. Its survey day has
+// a firm and a place, the survey has neither.
+void enterGapsByHand()
+{
+    const QStringList sql = {
+        QStringLiteral("INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr) SELECT 91, ID, 'Lücken', "
+                       "'2006' FROM Liegenschaft WHERE Liegenschaft = '%1'")
+            .arg(kProperty),
+        QStringLiteral(
+            "INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum, Firma, Ort) VALUES (91, 91, "
+            "'2026-03-02 00:00:00', 'Eigenbetrieb', 'Bonn')"),
+        QStringLiteral(
+            "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, SchachtUnten) "
+            "VALUES (91, 91, 'H91', NULL, 'S91', 'S92')"),
+        QStringLiteral(
+            "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, SchachtUnten) "
+            "VALUES (92, 91, 'H92', 1, 'S92', 'S93')"),
+        QStringLiteral(
+            "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, SchachtUnten) "
+            "VALUES (93, 91, 'H93', 1, 'S93', 'S94')"),
+        QStringLiteral(
+            "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, SchachtUnten) "
+            "VALUES (94, 91, 'H94', 1, 'S94', 'S95')"),
+        QStringLiteral(
+            "INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID, InspRichtung) VALUES (91, 91, 91, "
+            "'O')"),
+        QStringLiteral(
+            "INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID, InspRichtung) VALUES (92, 92, 91, "
+            "NULL)"),
+        QStringLiteral(
+            "INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID, InspRichtung) VALUES (93, 93, 91, "
+            "'U')"),
+        QStringLiteral(
+            "INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID, InspRichtung) VALUES (94, 94, "
+            "NULL, 'O')"),
+        QStringLiteral(
+            "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) VALUES (910, 91, 31114, 0)"),
+        QStringLiteral(
+            "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) VALUES (920, 92, 31114, 0)"),
+        QStringLiteral(
+            "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) VALUES (930, 93, 31114, NULL)"),
+        QStringLiteral(
+            "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) VALUES (931, 93, NULL, 2)"),
+        QStringLiteral(
+            "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) VALUES (940, 94, 31114, 1)"),
+    };
+    for (const QString& s : sql)
+        catalogue().connFQ()->execute(s);
+    modDBUtil::RequeryAllRecordsets();
+}
+
+} // namespace
+
+// The survey of enterGapsByHand exported through Datei > Export as 2006-10 is never reported as
+// faultless: the error list opens on each value the file lacks, with its record, and on the run
+// whose Inspektionsdatum is the day of the export. The program's own import of the file (Datei >
+// Neu, Datei > Import) misses what was listed and nothing else: each of its rows of a value missing
+// or not allowed (1301, 1303, 1306) names a section the export listed. The survey day comes back
+// with its firm and its place.
+TEST_F(RoundTrip, WhatA2006FileLacksIsListedAndTheImportMissesNothingElse)
+{
+    Main* w = open(copyTo(sampleFile(), QStringLiteral("Beispiel.fq7")));
+    enterGapsByHand();
+    const QString folder = testenv::makeTempSubdir(QStringLiteral("xml-luecken"));
+    const QString file = QDir(folder).filePath(QStringLiteral("luecken.xml"));
+    catalogue().connFQ()->execute(QStringLiteral("DELETE FROM FehlerLog"));
+    program().boxes().clear();
+    {
+        forms::ScopedFakeProgress progress;
+        exportSurvey(w, QStringLiteral("Lücken"), file, 1);
+    }
+    const QStringList prompts = program().boxes().prompts();
+    EXPECT_FALSE(prompts.contains(QStringLiteral("Export fehlerfrei durchgeführt")))
+        << prompts.join(QLatin1Char('|')).toStdString();
+    EXPECT_NE(ErrorFormManager::instance().ErrForm(), nullptr) << "the error list is open";
+    ErrorFormManager::instance().DeleteForm();
+    const QStringList listed = logRows();
+    const QString missing = QStringLiteral("916: Fehler: Im Feld %1 %2 fehlt der Wert, den das Element %3 im "
+                                           "Format 2006-10 verlangt; die Datei entspricht nicht dem Format!");
+    for (const QString& row :
+         {missing.arg(QStringLiteral("AnlagenTyp"), QStringLiteral("der Haltung/Leitung 'H91'"),
+                      QStringLiteral("Anlagentyp")),
+          missing.arg(QStringLiteral("InspRichtung"),
+                      QStringLiteral("der Inspektion der Haltung/Leitung 'H92'"),
+                      QStringLiteral("Inspektionsrichtung")),
+          missing.arg(QStringLiteral("Stationierung"),
+                      QStringLiteral("der Zustandsbeobachtung ohne Station der Haltung/Leitung 'H93'"),
+                      QStringLiteral("Station")),
+          missing.arg(QStringLiteral("KuerzelID"),
+                      QStringLiteral("der Zustandsbeobachtung bei Station 2 der Haltung/Leitung 'H93'"),
+                      QStringLiteral("InspektionsKode")),
+          QStringLiteral(
+              "916: Fehler: Im Feld UntersuchungstagID der Inspektion der Haltung/Leitung 'H94' fehlt "
+              "der Untersuchungstag mit seinem Datum; als Inspektionsdatum wurde der Tag des Exports "
+              "geschrieben!")})
+        EXPECT_TRUE(listed.contains(row)) << row.toStdString() << "\n"
+                                          << listed.join(QLatin1Char('\n')).toStdString();
+
+    newProject(w, QDir(folder).filePath(QStringLiteral("Neu.fq7")));
+    {
+        forms::ScopedFakeProgress progress;
+        importFile(w, file);
+    }
+    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(QStringLiteral(
+        "SELECT Nummer, Quelle, Fehlerbeschreibung FROM FehlerLog WHERE Nummer IN (1301, 1303, "
+        "1306) ORDER BY ID"));
+    int found = 0;
+    for (; !rs->eof(); rs->moveNext(), ++found) {
+        const QString row = rs->value(0).toString() + QLatin1Char(' ') + rs->value(1).toString() +
+                            QLatin1Char(' ') + rs->value(2).toString();
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                                [&](const QString& l) {
+                                    for (const char* name : {"H91", "H92", "H93", "H94"})
+                                        if (row.contains(QLatin1String(name)) &&
+                                            l.contains(QStringLiteral("'%1'").arg(QLatin1String(name))))
+                                            return true;
+                                    return false;
+                                }))
+            << row.toStdString() << "\n"
+            << listed.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_GT(found, 0) << "the import misses what the export listed";
+    const ado::RecordsetPtr day = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT Firma, Ort FROM Untersuchungstag WHERE UtagDatum = ?"),
+        {QDateTime(QDate(2026, 3, 2), QTime(0, 0))});
+    ASSERT_FALSE(day->eof());
+    EXPECT_EQ(day->value(0).toString(), QStringLiteral("Eigenbetrieb"));
+    EXPECT_EQ(day->value(1).toString(), QStringLiteral("Bonn"));
+}

@@ -1,6 +1,7 @@
 #include "commands/Export.h"
 
 #include "commands/CommandRun.h"
+#include "commands/DialogSupport.h"
 #include "commands/frmIsybau96Export.h"
 
 #include "core/app/Operations.h"
@@ -10,8 +11,11 @@
 #include "writers/Isybau96HWriter.h"
 #include "writers/Isybau96SWriter.h"
 
+#include "com/ComError.h"
+
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 using namespace commands;
@@ -49,26 +53,32 @@ int Export::Worker(File file, int version, int lUnterstagID, const QString& strD
     RequireProject(kSource);
     const mainprogram::LongOperation running(mainprogram::Activity::Export);
     const QStringList names = surveyNames(colUntersuchung);
-    // A run that failed tells its caller why, with its count.
-    const auto checked = [](int result, const FixedColumnExport& writer) {
+    // A survey of another version is refused before anything is written, as the dialog refuses it;
+    // a run that failed tells its caller why, with its count.
+    const auto checked = [&](FixedColumnExport& writer, const std::function<int()>& run) {
+        if (version == 2)
+            writer.setImportVersion(2);
+        if (!bAuswahl && writer.HasSurveyOfOtherVersion(names, strLiegenschaft))
+            throw com::ComError(com::hresult::Fail, kSource,
+                                QStringLiteral("Die gewählte Untersuchung ist nicht vom Typ ") +
+                                    VersionCode(version) + QStringLiteral("!"));
+        const int result = run();
         if (!writer.Failure().isEmpty())
             throw RunFailed(result, kSource, writer.Failure());
         return result;
     };
     if (file == File::Section) {
         Isybau96HWriter writer;
-        if (version == 2)
-            writer.setImportVersion(2);
-        return checked(writer.Writex(QVariant(lUnterstagID), strDatei, strLiegenschaft, names, iTyp, bAuswahl,
-                                     lAuswahlID, bLeereFelder, bDatenFehler),
-                       writer);
+        return checked(writer, [&] {
+            return writer.Writex(QVariant(lUnterstagID), strDatei, strLiegenschaft, names, iTyp, bAuswahl,
+                                 lAuswahlID, bLeereFelder, bDatenFehler);
+        });
     }
     Isybau96SWriter writer;
-    if (version == 2)
-        writer.setImportVersion(2);
-    return checked(writer.WriteS(QVariant(lUnterstagID), strDatei, strLiegenschaft, names, iTyp, bAuswahl,
-                                 lAuswahlID, bLeereFelder, bDatenFehler),
-                   writer);
+    return checked(writer, [&] {
+        return writer.WriteS(QVariant(lUnterstagID), strDatei, strLiegenschaft, names, iTyp, bAuswahl,
+                             lAuswahlID, bLeereFelder, bDatenFehler);
+    });
 }
 
 int Export::DialogRun(File file, int version)
@@ -108,9 +118,15 @@ int Export::Isybau2006Dialog()
     RequireProject(kSource);
     const mainprogram::LongOperation running(mainprogram::Activity::Export);
     const QDateTime start = RunStart();
+    // A user is told why an export failed in the writer's box; an automation client by the failure
+    // of its call.
+    const bool client = mainprogram::currentCaller() != 0;
     Isybau2006Writer writer;
+    writer.setShowFailures(!client);
     const int result = writer.Writex(dialog.mstrDatei, dialog.mstrLiegenschaft, dialog.colUntersuchung,
                                      dialog.miTyp, dialog.mbAuswahl, dialog.mlAuswahlId, dialog.mIsyFormat);
+    if (client && !writer.Failure().isEmpty())
+        throw RunFailed(result, kSource, writer.Failure());
     Report(result, start, kSuccess, result > 0);
     return result;
 }

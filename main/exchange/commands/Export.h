@@ -10,8 +10,11 @@
 // more for a negative one, whose writer has said why. A cancelled dialog returns 0 and shows
 // nothing. A worker whose run fails (the file cannot be opened or written, an error ends it) raises
 // the reason to its caller (commands::RunFailed) instead of returning the count; the dialog
-// members take the count and open the error list, which names the reason too. A worker refuses to
-// run without an open project. colUntersuchung: the survey names, as
+// members take the count and open the error list, which names the reason too. The ISYBAU 2006/2013
+// dialog member called by an automation client raises the reason of a failed export (RunFailed
+// with -1) instead of the writer's box. A worker refuses to run without an open project, and is
+// refused a survey of another ISYBAU version than its own, with the reason of its dialog ("Die
+// gewählte Untersuchung ist nicht vom Typ 0196!"). colUntersuchung: the survey names, as
 // a list (of texts) or one text. A run is a long operation of the program
 // (mainprogram::LongOperation), and every member is refused at once while an operation of another
 // caller runs (mainprogram::RefuseWhileBusy).

@@ -195,6 +195,12 @@ bool ExportTarget::Commit()
 {
     if (m_temporary.isEmpty())
         return false;
+    // What was written reaches the disk before the file takes the target's place: a crash or a
+    // failing disk after the rename never leaves a target that holds less than the export wrote.
+    if (m_lock >= 0 && ::fsync(m_lock) != 0 && errno != EINVAL) {
+        m_commitError = errno;
+        return false;
+    }
     if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) !=
         0) {
         m_commitError = errno;
@@ -202,6 +208,13 @@ bool ExportTarget::Commit()
     }
     m_temporary.clear();
     Unlock();
+    // The folder's entry of the new name, as far as the file system keeps it on request.
+    const int folder = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        (void)::fsync(folder);
+        ::close(folder);
+    }
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The file an export writes. The export writes a hidden temporary file beside the target
 // (".<name>.XXXXXX.teil" in the target's folder), which takes the target's place in one step when
-// the export keeps what it wrote (Commit); an export that writes nothing, fails or is cancelled
-// discards it (Discard, or the end of the object), so that an existing target stays as it was and
-// no empty file is made.
+// the export keeps what it wrote (Commit: written through to the disk, then renamed); an export that
+// writes nothing, fails, is cancelled or killed discards it or leaves it behind (Discard, or the end
+// of the object), so that an existing target stays as it was and no empty file is made.
 //
 // While the export runs it holds a lock on its temporary file. An export that was killed leaves
 // its file behind, unlocked: Create removes such files of the same target (those no running
@@ -44,8 +44,8 @@ public:
     const QString& WritePath() const { return m_temporary; }
     // Whether the target existed at Create.
     bool TargetExisted() const { return m_existed; }
-    // The temporary file takes the target's place; False (and nothing changed) when it cannot, with
-    // the system's error number in CommitError.
+    // The temporary file, once on the disk (fsync), takes the target's place; False (and nothing
+    // changed) when it cannot, with the system's error number in CommitError.
     bool Commit();
     int CommitError() const { return m_commitError; }
     // Removes the temporary file; the target stays as it was.

@@ -135,6 +135,11 @@ void FixedColumnExport::Cancel()
     m_failed = true;
 }
 
+bool FixedColumnExport::WriteFailed() const
+{
+    return m_out && m_out->systemError() != 0;
+}
+
 int32_t FixedColumnExport::End(bool nothing)
 {
     // systemError: why the file could not be written (errno)
@@ -166,7 +171,26 @@ int32_t FixedColumnExport::End(bool nothing)
     return nothing && !m_failed ? -1 : m_fehler;
 }
 
-QVariantList FixedColumnExport::SurveyIds(const QStringList& names) const
+bool FixedColumnExport::HasSurveyOfOtherVersion(const QStringList& names,
+                                                const QString& strLiegenschaft) const
+{
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    const ado::RecordsetPtr property = conn->execute(
+        QStringLiteral("SELECT ID FROM Liegenschaft WHERE Liegenschaft = ? ORDER BY ID"), {strLiegenschaft});
+    const QString own = m_version == 2 ? QStringLiteral("0601") : QStringLiteral("0196");
+    for (const QVariant& id : SurveyIds(names, property->eof() ? 0 : property->value(0).toInt())) {
+        const ado::RecordsetPtr survey =
+            conn->execute(QStringLiteral("SELECT VersionsNr FROM Untersuchung WHERE ID = ?"), {id});
+        const QString version =
+            survey->eof() || survey->value(0).isNull() ? QString() : survey->value(0).toString();
+        if (version != own && (version == QLatin1String("0196") || version == QLatin1String("0601") ||
+                               version == QLatin1String("2006")))
+            return true;
+    }
+    return false;
+}
+
+QVariantList FixedColumnExport::SurveyIds(const QStringList& names, int32_t liegenschaftId)
 {
     QVariantList ids;
     for (const QString& name : names) {
@@ -176,7 +200,7 @@ QVariantList FixedColumnExport::SurveyIds(const QStringList& names) const
         for (; !found->eof(); found->moveNext()) {
             if (id.isNull())
                 id = found->value(0);
-            if (found->value(1).toInt() == m_liegenschaftId) {
+            if (found->value(1).toInt() == liegenschaftId) {
                 id = found->value(0);
                 break;
             }

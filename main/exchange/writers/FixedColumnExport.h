@@ -7,7 +7,8 @@
 // A run that cannot open its file, ends in an error or is cancelled logs that as a problem (so its
 // result is above 0 and the export is never reported as faultless); a file that cannot be written
 // is logged with the reason ("Kann Datei '<path>' nicht schreiben: Auf dem Datenträger ist kein
-// Platz mehr frei."). Failure() tells the reason of a run that failed (not of a cancel). A run writes a file
+// Platz mehr frei."), once: the run ends at its first failed write. Failure() tells the reason of a
+// run that failed (not of a cancel). A run writes a file
 // of its own beside the target (ExportTarget.h), which replaces the target only at the end of a run that
 // succeeded and found something to export: a failed, cancelled or empty run leaves an existing
 // target as it was and makes no file.
@@ -39,6 +40,10 @@ public:
     // Why the last run failed (its first failure, as logged); empty when it did not fail or was
     // cancelled.
     const QString& Failure() const { return m_failure; }
+    // Whether one of the named surveys, each as a run takes it (SurveyIds), is of another ISYBAU
+    // version (96, 2001 or 2006) than the writer's: its codes have no text in the writer's
+    // catalogue. A survey of no such version is not.
+    bool HasSurveyOfOtherVersion(const QStringList& names, const QString& strLiegenschaft) const;
 
 protected:
     explicit FixedColumnExport(QString source);
@@ -72,9 +77,13 @@ protected:
     void Fail();
     // A cancel by the user: logged as the failure of the run.
     void Cancel();
+    // Whether a write of the run's file has failed (a full disk): the run ends there, and End says
+    // why.
+    bool WriteFailed() const;
 
     // The ids of the surveys of those names; of several of one name the one of the property.
-    QVariantList SurveyIds(const QStringList& names) const;
+    QVariantList SurveyIds(const QStringList& names) const { return SurveyIds(names, m_liegenschaftId); }
+    static QVariantList SurveyIds(const QStringList& names, int32_t liegenschaftId);
     // "?, ?, ?" for the ids, "NULL" for none.
     static QString Marks(const QVariantList& ids);
 

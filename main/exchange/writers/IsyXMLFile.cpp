@@ -6,12 +6,21 @@
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
+#include "com/SystemError.h"
 
 #include <QDateTime>
+#include <QFile>
 
+#include <cerrno>
 #include <cmath>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
+
+// The lines are written to the file in pieces of this size: a file of any size in constant memory.
+constexpr qsizetype kWriteAtOnce = qsizetype(1) << 16;
 
 // Windows-1252 of the characters 0x80 to 0x9F; 0 where the code page has no character.
 constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -68,13 +77,15 @@ QDateTime asDateTime(const QVariant& v)
 } // namespace
 
 IsyXMLFile::IsyXMLFile() = default;
-IsyXMLFile::~IsyXMLFile() = default;
+
+IsyXMLFile::~IsyXMLFile()
+{
+    closeDescriptor();
+}
 
 bool IsyXMLFile::OpenFile(const QString& strDatei)
 {
-    m_file.reset();
-    m_target.reset();
-    m_open.clear();
+    DiscardFile();
     m_openFailure.clear();
     m_dateiName = strDatei;
     if (strDatei.isEmpty())
@@ -84,53 +95,106 @@ bool IsyXMLFile::OpenFile(const QString& strDatei)
         m_openFailure = target->FailureReason();
         return false;
     }
-    auto file = std::make_unique<QFile>(target->WritePath());
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_openFailure = file->errorString();
+    const int fd = ::open(QFile::encodeName(target->WritePath()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        m_openFailure = com::systemErrorText(errno);
         return false;
     }
-    m_file = std::move(file);
+    m_fd = fd;
     m_target = std::move(target);
     return true;
 }
 
+int IsyXMLFile::closeDescriptor()
+{
+    if (m_fd < 0)
+        return 0;
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    return closed == 0 ? 0 : errno;
+}
+
+void IsyXMLFile::throwWriteFailure(int number) const
+{
+    throw WriteFailure(61, QStringLiteral("IsyXMLFile"),
+                       QStringLiteral("Kann Datei '%1' nicht schreiben: %2.")
+                           .arg(m_dateiName, com::systemErrorText(number)));
+}
+
+void IsyXMLFile::flushBuffer()
+{
+    if (m_writeError != 0)
+        throwWriteFailure(m_writeError);
+    qsizetype done = 0;
+    while (done < m_buffer.size()) {
+        const ssize_t written = ::write(m_fd, m_buffer.constData() + done, size_t(m_buffer.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            m_writeError = written < 0 ? errno : EIO;
+            m_buffer.clear();
+            throwWriteFailure(m_writeError);
+        }
+        done += written;
+    }
+    m_buffer.clear();
+}
+
+void IsyXMLFile::Flush()
+{
+    if (m_fd >= 0)
+        flushBuffer();
+}
+
 void IsyXMLFile::CloseFile()
 {
-    if (m_file) {
-        const bool flushed = m_file->flush();
-        m_file->close();
-        m_file.reset();
+    if (m_fd >= 0) {
         const std::unique_ptr<ExportTarget> target = std::move(m_target);
-        if (!flushed || !target->Commit())
-            throw com::ComError(
-                57, QStringLiteral("IsyXMLFile"),
-                QStringLiteral("Die Datei '%1' konnte nicht geschrieben werden.").arg(m_dateiName));
+        try {
+            flushBuffer();
+        } catch (const WriteFailure&) {
+            closeDescriptor();
+            m_open.clear();
+            throw; // the target drops the file
+        }
+        if (const int error = closeDescriptor(); error != 0) {
+            m_writeError = error;
+            m_open.clear();
+            throwWriteFailure(error);
+        }
+        if (!target->Commit()) {
+            m_writeError = target->CommitError();
+            m_open.clear();
+            throwWriteFailure(m_writeError);
+        }
     }
     m_dateiName.clear();
     m_open.clear();
+    m_writeError = 0;
 }
 
 void IsyXMLFile::DiscardFile()
 {
-    m_file.reset();
+    closeDescriptor();
     m_target.reset();
+    m_buffer.clear();
+    m_writeError = 0;
     m_dateiName.clear();
     m_open.clear();
 }
 
 void IsyXMLFile::writeLine(const QString& line, bool indent)
 {
-    if (!m_file)
+    if (m_fd < 0)
         throw com::ComError(91, QStringLiteral("IsyXMLFile"), QStringLiteral("Es ist keine Datei geöffnet."));
-    QByteArray bytes;
+    if (m_writeError != 0)
+        throwWriteFailure(m_writeError);
     if (indent)
-        bytes.fill('\t', m_open.size());
-    bytes += toCp1252(line);
-    bytes += "\r\n";
-    if (m_file->write(bytes) != bytes.size())
-        throw com::ComError(61, QStringLiteral("IsyXMLFile"),
-                            QStringLiteral("Die Datei '%1' konnte nicht geschrieben werden: %2")
-                                .arg(m_dateiName, m_file->errorString()));
+        m_buffer.append(m_open.size(), '\t');
+    m_buffer += toCp1252(line);
+    m_buffer += "\r\n";
+    if (m_buffer.size() >= kWriteAtOnce)
+        flushBuffer();
 }
 
 void IsyXMLFile::WriteBeginOfFile()

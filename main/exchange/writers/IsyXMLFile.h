@@ -18,10 +18,12 @@
 // it was.
 //
 // Failures: OpenFile returns False when the file cannot be made (OpenFailure says why); a write
-// that fails (a full disk)
-// throws com::ComError to the caller, and so does a close whose file cannot be completed or put in
-// the target's place (the target then stays as it was).
-#include <QFile>
+// that fails (a full disk) throws IsyXMLFile::WriteFailure, "Kann Datei '<path>' nicht schreiben: "
+// and the system's reason (every later write throws it again), and so does a close whose file
+// cannot be completed or put in the target's place (the target then stays as it was).
+#include "com/ComError.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -33,6 +35,12 @@ class ExportTarget;
 
 class IsyXMLFile {
 public:
+    // The file cannot be written (its disk is full, say): the document is lost, the target stays.
+    class WriteFailure : public com::ComError {
+    public:
+        using com::ComError::ComError;
+    };
+
     IsyXMLFile();
     ~IsyXMLFile();
     IsyXMLFile(const IsyXMLFile&) = delete;
@@ -43,12 +51,14 @@ public:
     // ExportTarget::FailureReason).
     bool OpenFile(const QString& strDatei);
     const QString& OpenFailure() const { return m_openFailure; }
-    // Closes the file, which takes the target's place (nothing when none is open), and empties
-    // DateiName.
+    // Writes the rest of the file, which then takes the target's place (nothing when none is open),
+    // and empties DateiName; a file that cannot be completed is dropped (WriteFailure).
     void CloseFile();
+    // Writes what is written so far into the file (WriteFailure when it cannot).
+    void Flush();
     // Closes the file and drops it: the target stays as it was. Empties DateiName.
     void DiscardFile();
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_fd >= 0; }
     QString DateiName() const { return m_dateiName; }
 
     // The declaration and the root start tag; depth 1.
@@ -90,8 +100,15 @@ public:
 private:
     void writeLine(const QString& line, bool indent = true);
     void writeLeaf(const QString& strTag, const QString& text);
+    // Writes what the buffer holds to the file; a failure is kept (the errno) and thrown.
+    void flushBuffer();
+    [[noreturn]] void throwWriteFailure(int number) const;
+    // Closes the descriptor (its error number when the close fails, else 0).
+    int closeDescriptor();
 
-    std::unique_ptr<QFile> m_file;
+    int m_fd = -1;
+    QByteArray m_buffer;
+    int m_writeError = 0; // errno of the write that failed; 0 while none has
     std::unique_ptr<ExportTarget> m_target;
     QString m_dateiName;
     QString m_openFailure;

@@ -66,21 +66,34 @@ Isybau2006Writer::~Isybau2006Writer()
         m_progress->Hide();
 }
 
-bool Isybau2006Writer::guarded(const QString& prefix, const std::function<void()>& part)
+namespace {
+
+// The export has failed and said why: the parts it was in end without a word of their own.
+struct ExportStopped {};
+
+} // namespace
+
+void Isybau2006Writer::report(const QString& shownPrefix, const QString& reason)
 {
-    const int depth = m_xml.Depth();
+    m_failed = true;
+    if (!m_failure.isEmpty())
+        return;
+    m_failure = reason;
+    if (m_showFailures)
+        forms::MsgBox(shownPrefix + reason, forms::vbOKOnly);
+}
+
+void Isybau2006Writer::guarded(const QString& prefix, const std::function<void()>& part)
+{
     try {
         part();
-        return true;
+    } catch (const ExportStopped&) {
+        throw;
+    } catch (const IsyXMLFile::WriteFailure&) {
+        throw; // the file is lost: Writex says so
     } catch (const std::exception& e) {
-        m_failed = true;
-        forms::MsgBox(prefix + isybau::ErrorDescription(e), forms::vbOKOnly);
-        try {
-            m_xml.CloseTo(depth);
-        } catch (const std::exception&) {
-            // the file itself fails: Writex reports it when it closes the file
-        }
-        return false;
+        report(QString(), prefix + isybau::ErrorDescription(e));
+        throw ExportStopped{};
     }
 }
 
@@ -108,6 +121,7 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
     m_version = lFormat == 1 ? QStringLiteral("2006-10") : QStringLiteral("2013-02");
     m_kodierung = 0;
     m_failed = false;
+    m_failure.clear();
     m_problems = 0;
     m_logged.clear();
     const QString fail = QStringLiteral("Fehler beim erstellen der Datei!") + kCrLf;
@@ -117,35 +131,31 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
         m_liegenschaft.Recordset()->setFilter(QVariant(0));
         m_untersuchung.Recordset()->setFilter(QVariant(0));
         if (!m_liegenschaft.FindByName(strLiegenschaft)) {
-            forms::MsgBox(fail +
-                              QStringLiteral("Die Liegenschaft '%1' existiert nicht.").arg(strLiegenschaft),
-                          forms::vbOKOnly);
+            report(fail, QStringLiteral("Die Liegenschaft '%1' existiert nicht.").arg(strLiegenschaft));
             return -1;
         }
         m_propertyId = basic::CLng(m_liegenschaft.Value(QStringLiteral("ID")));
         if (m_surveys.isEmpty()) {
-            forms::MsgBox(fail + QStringLiteral("Es wurde keine Untersuchung angegeben."), forms::vbOKOnly);
+            report(fail, QStringLiteral("Es wurde keine Untersuchung angegeben."));
             return -1;
         }
         m_untersuchung.setParentId(m_propertyId);
         for (int32_t n = 1; n <= m_surveys.size(); ++n) {
             if (!findSurvey(n)) {
-                forms::MsgBox(
-                    fail + QStringLiteral("Die Untersuchung '%1' existiert in der Liegenschaft '%2' nicht.")
-                               .arg(m_surveys.at(n - 1), strLiegenschaft),
-                    forms::vbOKOnly);
+                report(fail, QStringLiteral("Die Untersuchung '%1' existiert in der Liegenschaft '%2' nicht.")
+                                 .arg(m_surveys.at(n - 1), strLiegenschaft));
                 return -1;
             }
         }
     } catch (const std::exception& e) {
-        forms::MsgBox(fail + isybau::ErrorDescription(e), forms::vbOKOnly);
+        report(fail, isybau::ErrorDescription(e));
         return -1;
     }
 
     const bool existed = QFileInfo::exists(strDatei);
     m_runs = 0;
     if (!m_xml.OpenFile(strDatei)) {
-        forms::MsgBox(fail + CannotOpenText(strDatei, m_xml.OpenFailure()), forms::vbOKOnly);
+        report(fail, CannotOpenText(strDatei, m_xml.OpenFailure()));
         return -1;
     }
 
@@ -155,50 +165,54 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
     m_progress->Show();
 
     {
-        // What the walk logs is written together, a few thousand rows at a time.
+        // What the walk logs is written together, a few thousand rows at a time; the rows of an
+        // export that fails go with its file.
         ErrorLogger::Batch rows;
-        guarded(fail, [&] {
-            m_xml.WriteBeginOfFile();
-            m_xml.WriteStringVal(QStringLiteral("Version"), m_version, -1);
-            progress(QStringLiteral("Schreiben einer ISYBAU XML Datei"),
-                     QStringLiteral("Die Admindaten werden geschrieben ..."), 1);
-            WriteAdmindaten();
-            guarded(QStringLiteral("Fehler in WriteDatenkollektive!") + kCrLf,
-                    [&] { WriteDatenkollektive(); });
-        });
-        guarded(fail, [&] { rows.flush(); });
-    }
-
-    int32_t result = m_failed ? -1 : m_problems;
-    // A document without a single inspected section or manhole is no export: an existing file of
-    // that name stays as it was, and none is made.
-    if (!m_failed && m_runs == 0) {
-        m_xml.DiscardFile();
-        m_progress->Hide();
-        forms::MsgBox(NothingToExportText(existed ? strDatei : QString()),
-                      forms::vbOKOnly | forms::vbInformation, QStringLiteral("Hinweis"));
-        return -1;
-    }
-    try {
-        if (m_progress)
-            m_progress->SetMeldung2(QStringLiteral("Die Datei wird geschlossen ..."));
-        if (m_xml.Depth() > 0) {
-            m_xml.CloseTo(1);
-            m_xml.WriteEndOfFile();
-        }
-        m_xml.CloseFile();
-    } catch (const std::exception& e) {
-        forms::MsgBox(fail + isybau::ErrorDescription(e), forms::vbOKOnly);
-        result = -1;
         try {
-            m_xml.CloseFile();
-        } catch (const std::exception&) {
-            // already reported
+            guarded(fail, [&] {
+                m_xml.WriteBeginOfFile();
+                m_xml.WriteStringVal(QStringLiteral("Version"), m_version, -1);
+                progress(QStringLiteral("Schreiben einer ISYBAU XML Datei"),
+                         QStringLiteral("Die Admindaten werden geschrieben ..."), 1);
+                WriteAdmindaten();
+                guarded(QStringLiteral("Fehler in WriteDatenkollektive!") + kCrLf,
+                        [&] { WriteDatenkollektive(); });
+            });
+            // A document without a single inspected section or manhole is no export: an existing
+            // file of that name stays as it was, and none is made.
+            if (m_runs == 0) {
+                rows.discard();
+                m_xml.DiscardFile();
+                m_progress->Hide();
+                forms::MsgBox(NothingToExportText(existed ? strDatei : QString()),
+                              forms::vbOKOnly | forms::vbInformation, QStringLiteral("Hinweis"));
+                return -1;
+            }
+            if (m_progress)
+                m_progress->SetMeldung2(QStringLiteral("Die Datei wird geschlossen ..."));
+            guarded(fail, [&] {
+                m_xml.CloseTo(1);
+                m_xml.WriteEndOfFile();
+                // The whole document is in its file before its rows are logged, and they are logged
+                // before the file takes the target's place.
+                m_xml.Flush();
+                rows.flush();
+                m_xml.CloseFile();
+            });
+        } catch (const IsyXMLFile::WriteFailure& e) {
+            report(fail, e.description());
+        } catch (const ExportStopped&) {
+            // said already
+        }
+        if (m_failed) {
+            rows.discard();
+            m_xml.DiscardFile();
+            m_progress->Hide();
+            return -1;
         }
     }
     // The file is a file of its format only when the schema of its version says so.
-    if (result >= 0)
-        result += CheckFile();
+    const int32_t result = m_problems + CheckFile();
     m_progress->Hide();
     return result;
 }
@@ -290,11 +304,11 @@ void Isybau2006Writer::Text(const Origin& origin, const QString& field, const QS
 }
 
 bool Isybau2006Writer::Present(const Origin& origin, const QString& field, const QString& element,
-                               const QVariant& value)
+                               const QVariant& value, bool eitherFormat)
 {
     if (!basic::IsNull(value))
         return true;
-    if (m_format != 1)
+    if (m_format != 1 || eitherFormat)
         LogOnce(QStringLiteral("fehlt"), origin, field,
                 QStringLiteral(
                     "Im Feld %1 %2 fehlt der Wert, den das Element %3 im Format %4 verlangt; die Datei "
@@ -452,10 +466,18 @@ void Isybau2006Writer::WriteAuftrag(int32_t n)
         m_xml.WriteDate(QStringLiteral("Auftragsdatum"), v("Auftragsdatum"), false);
         Present(survey, QStringLiteral("Auftragsart"), QStringLiteral("Auftragsart"), v("Auftragsart"));
         text("Auftragsart", "Auftragsart", 1);
-        text("Inspektionsort", "InspektionsOrt", 40);
+        // A survey without firm or place (entered by hand, say) has them on its survey days: the order
+        // carries those, which an import gives its days back.
+        const auto orDay = [&](const char* field, const char* dayField) {
+            const QVariant own = v(field);
+            return basic::IsNull(own) || basic::CStr(own).trimmed().isEmpty() ? DayValue(dayField) : own;
+        };
+        Text(survey, QStringLiteral("InspektionsOrt"), QStringLiteral("Inspektionsort"),
+             orDay("InspektionsOrt", "Ort"), 40);
         text("Inspektionszweck", "Inspektionszweck", 8);
         m_xml.WriteStringVal(QStringLiteral("Kodiersystem"), QString::number(m_kodierung), 6);
-        text("Auftragnehmer", "Auftragnehmer", 60);
+        Text(survey, QStringLiteral("Auftragnehmer"), QStringLiteral("Auftragnehmer"),
+             orDay("Auftragnehmer", "Firma"), 60);
         text("Systemname", "Systemname", 40);
         text("Version", "Version", 10);
         m_xml.WriteDate(QStringLiteral("InspektionsdatumEnde"), v("InspektionsdatumEnde"), false);
@@ -631,22 +653,45 @@ bool Isybau2006Writer::UntersuchungHatFilmDaten(int32_t lId)
     }
 }
 
-QDateTime Isybau2006Writer::GetUntersuchungstagDatum(const QVariant& varId)
+std::optional<QDateTime> Isybau2006Writer::DayDate(const QVariant& varId)
 {
-    QDateTime result = basic::Now();
     if (basic::IsNull(varId))
-        return result;
+        return std::nullopt;
     try {
         const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
             QStringLiteral("SELECT UtagDatum FROM Untersuchungstag WHERE ID = ?"),
             QVariantList{basic::CLng(varId)});
+        std::optional<QDateTime> date;
         if (!(rs->bof() && rs->eof()) && !basic::IsNull(rs->value(0)))
-            result = basic::CDate(rs->value(0));
+            date = basic::CDate(rs->value(0));
         rs->close();
+        return date;
     } catch (const std::exception&) {
-        // the current date and time stand
+        return std::nullopt;
     }
-    return result;
+}
+
+QDateTime Isybau2006Writer::GetUntersuchungstagDatum(const QVariant& varId)
+{
+    return DayDate(varId).value_or(basic::Now());
+}
+
+QVariant Isybau2006Writer::DayValue(const char* field) const
+{
+    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT %1 FROM Untersuchungstag WHERE UntersuchungID = ? ORDER BY UtagDatum, ID")
+            .arg(QLatin1String(field)),
+        QVariantList{m_untersuchung.Value(QStringLiteral("ID"))});
+    QVariant value;
+    for (; !rs->eof() && basic::IsNull(value); rs->moveNext()) {
+        const QVariant v = rs->value(0);
+        // "<leer>" is what an import gives a day whose order names no firm: no firm of the day's own
+        if (!basic::IsNull(v) && !basic::CStr(v).trimmed().isEmpty() &&
+            basic::CStr(v) != QLatin1String("<leer>"))
+            value = v;
+    }
+    rs->close();
+    return value;
 }
 
 QVariant Isybau2006Writer::GetIsybauID(const QVariant& varId)

@@ -8,9 +8,10 @@
 // (Kodiersystem) follows the first survey's version and the format (modUtil::KodierungFromVersionsNr)
 // and decides the code catalogue, the optional elements and the assessment method.
 //
-// The document is always well-formed: when writing a run, an observation or a group fails, the
-// failure is shown, the elements open at that moment are closed, the walk goes on with the next run,
-// and the export reports failure (-1).
+// The file takes the place of the target only when the whole document was written: an export that
+// fails (a part that cannot be written, a full disk) ends at its first failure, says why once (in a
+// message box, or to the caller alone: Failure), drops its file and the rows it logged, and leaves
+// the file that was there as it was (-1).
 //
 // What the format cannot take as the project holds it is logged to the error log, each row counted
 // in the result, so that an export is faultless (0) only when the file is a file of its format:
@@ -21,7 +22,11 @@
 //    number, the order's kind, a section's kind and node types, a run's direction, an observation's
 //    station, position in the video and code, a film's name, storage reference and objects, an
 //    object's kind, the three frame values of a film that has frame data, the frame numbers of an
-//    offset;
+//    offset; those that a file of 2006-10 needs as well (the program's own import misses them) are
+//    logged in either format: a section's kind (its Anlagentyp then written empty) and node names,
+//    a run's direction, a section observation's station, an observation's code;
+//  - a run without a survey day (or one without a date) gets the day of the export as its
+//    Inspektionsdatum and is logged as lacking its date (916), in either format;
 //  - a drainage kind, profile or repair method of the program's lists that the 2013-02 lists do not
 //    know is left out (914, 915);
 //  - once written, the file is checked against the shipped schema of its version
@@ -58,6 +63,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 class Isybau2006Writer {
@@ -70,8 +76,8 @@ public:
     // Writes the file. 0 when the whole document was written and its check found nothing; the count
     // of the rows logged (the values cut, left out or missing, the findings of the check) when only
     // they were; -1 when the property or a survey is not found, the survey list is empty, the file
-    // cannot be made (the message says why), or any part failed (each failure is shown in a message
-    // box; the file then holds a well-formed document of what was written).
+    // cannot be made or written (a full disk), or a part failed: the first failure is said once
+    // (Failure), and the file before stays as it was.
     // A document without any section or manhole run is not written: the message "Die
     // Exportabfrage ergab keine Treffermenge. ..." (NothingToExportText) says so, an existing file
     // stays as it was, and the result is -1. iTyp, bAuswahl and lAuswahlId are accepted and not
@@ -82,6 +88,12 @@ public:
 
     // The coding system of the document written last (0 before).
     int32_t Kodierung() const { return m_kodierung; }
+    // Why the last Writex failed (-1), as its message box says it (without the line "Fehler beim
+    // erstellen der Datei!" before it); empty when it did not fail or found nothing to export.
+    const QString& Failure() const { return m_failure; }
+    // Whether a failure is shown in a message box (True when the writer is made): a caller that
+    // passes Failure on to its own caller shows none.
+    void setShowFailures(bool shown) { m_showFailures = shown; }
 
     // The date of a survey day; the current date and time when the id is Null, names no day, or
     // the day has no date.
@@ -105,9 +117,10 @@ private:
     // A text (or any value) leaf of a field: cut to max characters, a cut logged (916).
     void Text(const Origin& origin, const QString& field, const QString& tag, const QVariant& value, int max,
               int decimals = 3, bool writeEmpty = false);
-    // Whether a value that the format 2013-02 requires is there; in a 2013-02 document a missing one
-    // is logged (916) once for its record and field.
-    bool Present(const Origin& origin, const QString& field, const QString& element, const QVariant& value);
+    // Whether a value that the format 2013-02 requires is there; in a 2013-02 document (in either
+    // format with eitherFormat) a missing one is logged (916) once for its record and field.
+    bool Present(const Origin& origin, const QString& field, const QString& element, const QVariant& value,
+                 bool eitherFormat = false);
     // The lining of a section or manhole as the format's list holds it (0 to 9, in both formats): a
     // row of the project's list beyond them (an older project keeps such rows for linings the list
     // has no kind for) is left out and logged (916).
@@ -121,9 +134,16 @@ private:
     Origin SectionOrigin() const;
     Origin ManholeOrigin() const;
 
-    // Runs one part; a failure is shown with the prefix, the elements it opened are closed and the
-    // export is marked failed. True when it ran through.
-    bool guarded(const QString& prefix, const std::function<void()>& part);
+    // Runs one part; its failure ends the export: said with the prefix (report), and the walk left.
+    // A file that cannot be written (IsyXMLFile::WriteFailure) leaves it for Writex to say.
+    void guarded(const QString& prefix, const std::function<void()>& part);
+    // The export has failed: the first failure is kept and shown (shownPrefix before the reason).
+    void report(const QString& shownPrefix, const QString& reason);
+    // The date of a survey day; none when the id is Null, names no day, the day has no date, or the
+    // day cannot be read.
+    static std::optional<QDateTime> DayDate(const QVariant& varId);
+    // The firm and the place of the first survey day of the current survey (by date) that has one.
+    QVariant DayValue(const char* field) const;
     void progress(const QString& line1, const QString& line2, int32_t max);
     void step();
 
@@ -153,7 +173,7 @@ private:
     // The observation code by the coding system; the main code and first characterisation of a
     // 2006 code come back for the renovation elements. An undefined code (a placeholder id) is the
     // code its remark names.
-    // False when no code was written, or (manholes) an empty one.
+    // False when no code was written, or an empty one.
     bool WriteCode(const QVariant& codeId, const QVariant& remark, bool manhole, QVariant& mainCode,
                    QVariant& char1);
     QString Bewertungsverfahren() const;
@@ -192,6 +212,8 @@ private:
     QString m_version;
     int32_t m_kodierung = 0;
     bool m_failed = false;
+    QString m_failure;
+    bool m_showFailures = true;
     int32_t m_runs = 0;         // the section and manhole runs written
     int32_t m_problems = 0;     // the rows logged for values cut, left out or missing
     std::set<QString> m_logged; // what was logged: the kind, table, record and field of each row

@@ -145,7 +145,7 @@ void Isybau2006Writer::WriteHaltZustand(int32_t n)
         m_xml.WriteBeginTag(QStringLiteral("InspizierteAbwassertechnischeAnlage"));
         Text(section, QStringLiteral("Name"), QStringLiteral("Objektbezeichnung"),
              required(h(QStringLiteral("Name"))), 30);
-        Present(section, QStringLiteral("AnlagenTyp"), QStringLiteral("Anlagentyp"), anlagenTyp);
+        Present(section, QStringLiteral("AnlagenTyp"), QStringLiteral("Anlagentyp"), anlagenTyp, true);
         var("Anlagentyp", anlagenTyp, 1, 3, true);
         WriteLage(h, section);
 
@@ -156,7 +156,7 @@ void Isybau2006Writer::WriteHaltZustand(int32_t n)
         var("Rohrleitungstyp", basic::IsNull(anlagenTyp) ? QVariant() : QVariant(basic::CLng(anlagenTyp) - 1),
             1, 3, true);
         const QVariant richtung = z(QStringLiteral("InspRichtung"));
-        Present(run, QStringLiteral("InspRichtung"), QStringLiteral("Inspektionsrichtung"), richtung);
+        Present(run, QStringLiteral("InspRichtung"), QStringLiteral("Inspektionsrichtung"), richtung, true);
         Text(run, QStringLiteral("InspRichtung"), QStringLiteral("Inspektionsrichtung"), richtung, 1);
         var("BezugspunktLage", z(QStringLiteral("BezugspunktLage")), 1, 3);
         var("Inspektionslaenge", z(QStringLiteral("UnterLaenge")), 5, 2);
@@ -164,13 +164,17 @@ void Isybau2006Writer::WriteHaltZustand(int32_t n)
         var("ArtVideoreferenz", z(QStringLiteral("ArtVideoAblReferenz")), 1, 3);
 
         m_xml.WriteBeginTag(QStringLiteral("RGrunddaten"));
-        Text(section, QStringLiteral("SchachtOben"), QStringLiteral("KnotenZulauf"),
-             required(h(QStringLiteral("SchachtOben"))), 30);
+        // A section without a node name (as a section file with blank node columns leaves it) is
+        // written without it, and listed.
+        const QVariant oben = h(QStringLiteral("SchachtOben"));
+        Present(section, QStringLiteral("SchachtOben"), QStringLiteral("KnotenZulauf"), oben, true);
+        Text(section, QStringLiteral("SchachtOben"), QStringLiteral("KnotenZulauf"), oben, 30);
         Present(section, QStringLiteral("KnotenZulaufTypId"), QStringLiteral("KnotenZulaufTyp"),
                 h(QStringLiteral("KnotenZulaufTypId")));
         var("KnotenZulaufTyp", h(QStringLiteral("KnotenZulaufTypId")), 1, 3);
-        Text(section, QStringLiteral("SchachtUnten"), QStringLiteral("KnotenAblauf"),
-             required(h(QStringLiteral("SchachtUnten"))), 30);
+        const QVariant unten = h(QStringLiteral("SchachtUnten"));
+        Present(section, QStringLiteral("SchachtUnten"), QStringLiteral("KnotenAblauf"), unten, true);
+        Text(section, QStringLiteral("SchachtUnten"), QStringLiteral("KnotenAblauf"), unten, 30);
         Present(section, QStringLiteral("KnotenAblaufTypId"), QStringLiteral("KnotenAblaufTyp"),
                 h(QStringLiteral("KnotenAblaufTypId")));
         var("KnotenAblaufTyp", h(QStringLiteral("KnotenAblaufTypId")), 1, 3);
@@ -223,8 +227,15 @@ void Isybau2006Writer::WriteUntersuchung(const Value& run, const Origin& origin,
         Text(origin, QLatin1String(field), QLatin1String(tag), run(QLatin1String(field)), max);
     };
     m_xml.WriteStringVal(QStringLiteral("Auftragskennung"), QString::number(n), 6);
-    m_xml.WriteDate(QStringLiteral("Inspektionsdatum"),
-                    GetUntersuchungstagDatum(run(QStringLiteral("UntersuchungstagID"))), false);
+    // A run without the date of a survey day keeps the day of the export, and is listed.
+    const std::optional<QDateTime> day = DayDate(run(QStringLiteral("UntersuchungstagID")));
+    if (!day)
+        LogOnce(
+            QStringLiteral("ohne Datum"), origin, QStringLiteral("UntersuchungstagID"),
+            QStringLiteral("Im Feld UntersuchungstagID %1 fehlt der Untersuchungstag mit seinem Datum; als "
+                           "Inspektionsdatum wurde der Tag des Exports geschrieben!")
+                .arg(origin.what));
+    m_xml.WriteDate(QStringLiteral("Inspektionsdatum"), day.value_or(basic::Now()), false);
     // The project's inspection method in the codes of the format.
     m_xml.WriteVarValEx(QStringLiteral("Inspektionsverfahren"),
                         isybau::InspektionsverfahrenToFormat(run(QStringLiteral("UnterArt")), m_format),
@@ -277,7 +288,7 @@ void Isybau2006Writer::WriteInspZustHalt()
         observation = {TabNr::Inspektion, basic::CLng(i(QStringLiteral("ID"))),
                        observationText(station, section)};
         m_xml.WriteBeginTag(QStringLiteral("RZustand"));
-        Present(observation, QStringLiteral("Stationierung"), QStringLiteral("Station"), station);
+        Present(observation, QStringLiteral("Stationierung"), QStringLiteral("Station"), station, true);
         var("Station", "Stationierung", 5, 2); // the two decimals the format holds
         if (!WritePosition(i))
             Present(observation, QStringLiteral("TmcStd"),
@@ -285,7 +296,8 @@ void Isybau2006Writer::WriteInspZustHalt()
         QVariant mainCode, char1;
         if (!WriteCode(i(QStringLiteral("KuerzelID")), i(QStringLiteral("Bemerkung")), false, mainCode,
                        char1))
-            Present(observation, QStringLiteral("KuerzelID"), QStringLiteral("InspektionsKode"), QVariant());
+            Present(observation, QStringLiteral("KuerzelID"), QStringLiteral("InspektionsKode"), QVariant(),
+                    true);
         const bool codes06 = m_kodierung == 2 || m_kodierung == 7;
         if (codes06)
             m_xml.WriteVarValEx(QStringLiteral("Verbindung"), asBool(i(QStringLiteral("Verbindung"))), false,
@@ -391,7 +403,7 @@ void Isybau2006Writer::WriteInspZustSchacht()
         if (!WriteCode(i(QStringLiteral("Kuerzel_SchachtID")), i(QStringLiteral("Bemerkung")), true, mainCode,
                        char1))
             Present(observation, QStringLiteral("Kuerzel_SchachtID"), QStringLiteral("InspektionsKode"),
-                    QVariant());
+                    QVariant(), true);
         // Both formats carry a manhole observation's connection and area.
         const bool codes06 = m_kodierung == 2 || m_kodierung == 7;
         if (codes06)
@@ -493,8 +505,9 @@ bool Isybau2006Writer::WriteCode(const QVariant& codeId, const QVariant& remark,
     else if (code.isEmpty())
         code = manhole ? KuerzelSchachtTab().GetKuerzel(codeId) : KuerzelTab().GetKuerzel(codeId);
     m_xml.WriteVarValEx(QStringLiteral("InspektionsKode"), code, false, 10, 3);
-    // An unknown code is written empty, which the format takes of a section's observation only.
-    return !(manhole && code.isEmpty());
+    // An unknown code is written empty (the format takes that of a section's observation only); the
+    // import of the file knows no observation of an empty code.
+    return !code.isEmpty();
 }
 
 void Isybau2006Writer::WriteKlassifizierung(const Value& value)

@@ -260,6 +260,8 @@ int32_t Isybau96HWriter::Writex(const QVariant& /*lUntersuchungstagID*/, const Q
                         Cancel();
                         break;
                     }
+                    if (WriteFailed())
+                        break;
                     Run run;
                     QVariant* fields[] = {&run.id,       &run.unterart, &run.tagId,    &run.haltungId,
                                           &run.kassette, &run.richtung, &run.laenge,   &run.name,

@@ -211,6 +211,8 @@ int32_t Isybau96SWriter::WriteS(const QVariant& /*lUntersuchungstagID*/, const Q
                     Cancel();
                     break;
                 }
+                if (WriteFailed())
+                    break;
                 progress.SetMeldung2(main->value(3));
                 progress.Weiter(1);
                 const QString name = textIsybau96SWriter(main->value(3));
