@@ -163,6 +163,26 @@ int32_t GetPunkteVerbindung(const QVariant& verbindung)
     return 10;
 }
 
+namespace {
+
+// Whether the damage from von clockwise to bis (both from 0 to 12, 12 counting as 0) passes the
+// whole range of six hours that begins at anfang, with neither end in it: the arc then runs from
+// the hours after the range round past the range to the hours before it. Measured from the end of
+// the range, the hours outside it lie between 0 and 6, and the arc passes the range exactly when
+// its end lies before its start.
+bool passesBetweenEnds(double von, double bis, double anfang)
+{
+    if (von < 0 || von > 12 || bis < 0 || bis > 12)
+        return false; // no clock position: only the ends count
+    const auto fromEnd = [anfang](double hour) { return std::fmod(hour - anfang - 6 + 24, 12.0); };
+    return fromEnd(bis) < fromEnd(von);
+}
+
+} // namespace
+
+// The ranges of the published table: 3 to 9 o'clock (the invert: tightness and operational safety)
+// and 9 to 3 o'clock (the crown: stability), both with their limits. Equal positions stand for the
+// whole circumference; a damage with no end position (Null or 0) lies at its start position.
 int32_t GetPunktePosition(const QVariant& von, const QVariant& bis, const QString& ziel)
 {
     if (isNull(von))
@@ -170,14 +190,17 @@ int32_t GetPunktePosition(const QVariant& von, const QVariant& bis, const QStrin
     const double v = von.toDouble();
     const bool bisNull = isNull(bis);
     const double b = bisNull ? 0 : bis.toDouble();
+    const bool single = bisNull || b == 0;
     if (ziel == QLatin1String("S")) {
         if (!bisNull && b == v)
             return 20;
         if (v <= 3 || v >= 9)
             return 10;
-        if (bisNull || b == 0)
+        if (single)
             return 0;
-        return (b <= 3 || b >= 9) ? 10 : 0;
+        if (b <= 3 || b >= 9)
+            return 10;
+        return passesBetweenEnds(v, b, 9) ? 10 : 0;
     }
     if (ziel == QLatin1String("D") || ziel == QLatin1String("B")) {
         const int32_t punkte = ziel == QLatin1String("D") ? 10 : 20;
@@ -185,9 +208,11 @@ int32_t GetPunktePosition(const QVariant& von, const QVariant& bis, const QStrin
             return punkte;
         if (v >= 3 && v <= 9)
             return punkte;
-        if (bisNull || b == 0)
+        if (single)
             return 0;
-        return (b >= 3 && b <= 9) ? punkte : 0;
+        if (b >= 3 && b <= 9)
+            return punkte;
+        return passesBetweenEnds(v, b, 3) ? punkte : 0;
     }
     return 0;
 }

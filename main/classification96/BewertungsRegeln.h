@@ -132,6 +132,8 @@ int16_t SchadensklasseFromZahl(int32_t zahl);
 int32_t SchadenszahlFromKlasse(int32_t klasse);
 int16_t GetPunkteMedium96(int32_t kanalartId, int32_t mediumId);
 int32_t GetPunkteVerbindung(const QVariant& verbindung);
+// The points of the clock position of a damage for goal ziel ("D", "S", "B"): the damage covers the
+// arc clockwise from von to bis and takes the points of every range it passes.
 int32_t GetPunktePosition(const QVariant& von, const QVariant& bis, const QString& ziel);
 // The waste-water group of a drainage kind: 1 RW, 2 MW, 3 SW, 0 none (ISYBAU 96 / 2001 sums).
 int AbwassergruppeFromKanalart(int32_t kanalartId);

@@ -135,6 +135,19 @@ template <class F> void silently(F&& f)
     }
 }
 
+// The rows written through the project's connection since it opened; none when that cannot be read.
+std::optional<int64_t> rowsWrittenSoFar()
+{
+    try {
+        const ado::ConnectionPtr& conn = DE::instance().connFQ();
+        if (conn && conn->isOpen())
+            return conn->contentMark().changes;
+    } catch (const std::exception&) {
+        // the failure of the run that follows is the one to report
+    }
+    return std::nullopt;
+}
+
 ado::RecordsetPtr openQuery(const QString& sql)
 {
     const ado::RecordsetPtr rs = ado::Recordset::create();
@@ -1176,18 +1189,38 @@ void TreeManager::Bewerten()
         }
         const QDateTime start = ErrorLogger::instance().RunStart();
         int32_t total = 0;
-        if (h96)
-            total += h96->BewerteByNode(lvl, id, anlTyp);
-        if (h01)
-            total += h01->BewerteByNode(lvl, id, anlTyp);
-        if (s96)
-            total += s96->BewerteByNode(lvl, id, anlTyp);
-        if (s01)
-            total += s01->BewerteByNode(lvl, id, anlTyp);
-        if (h06)
-            total += h06->BewerteByNode(lvl, id, anlTyp);
-        if (s06)
-            total += s06->BewerteByNode(lvl, id, anlTyp);
+        // Each run is stored whole or not at all. The first that fails ends the command (the next
+        // would meet the same lock or the same full disk); the runs before it are stored.
+        const std::optional<int64_t> rowsBefore = rowsWrittenSoFar();
+        std::optional<int64_t> rowsStored = rowsBefore;
+        RuntimeError failure;
+        for (bewertung::ClassifierRun* run :
+             {h96.get(), h01.get(), s96.get(), s01.get(), h06.get(), s06.get()}) {
+            if (!run)
+                continue;
+            rowsStored = rowsWrittenSoFar();
+            try {
+                total += run->BewerteByNode(lvl, id, anlTyp);
+            } catch (...) {
+                failure = RuntimeError::Current();
+                break;
+            }
+        }
+        if (failure.isSet()) {
+            const bool partly = !rowsBefore || !rowsStored || *rowsStored != *rowsBefore;
+            // the classifiers end first: their end says "Bereit"
+            for (auto* run : {&h96, &h01, &s96, &s01, &h06, &s06})
+                run->reset();
+            failure.Description = QStringLiteral("Die Ergebnisse der Bewertung wurden nicht gespeichert: ") +
+                                  failure.Description;
+            services::ErrorLogger().ShowError(failure, false);
+            if (total > 0)
+                ErrorFormManager::instance().ShowAfter(start, true);
+            FQStatusBar::instance().Ende(
+                partly ? QStringLiteral("Bewertung fehlgeschlagen: Es wurde nur ein Teil bewertet.")
+                       : QStringLiteral("Bewertung fehlgeschlagen: Es wurde nichts bewertet."));
+            return;
+        }
         bewertung::noticeManualClassification(h06.get(), s06.get());
         if (total > 0)
             ErrorFormManager::instance().ShowAfter(start, true);

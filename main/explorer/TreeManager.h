@@ -120,6 +120,10 @@ public:
     void searcher_Completed(const QVariant& varRecord);
     void Sortieren();
     void Pruefen();
+    // Classifies the selected node with the classifiers of every version, one run after the other.
+    // A run that fails (another program holds the file, the disk is full) is rolled back and ends
+    // the command: its reason is shown in the error box, and the status bar says that nothing, or
+    // only the part the runs before it stored, was classified.
     void Bewerten();
     bool DeleteRecord(int32_t lId, TreeLevel iLevel);
     void Loeschen();

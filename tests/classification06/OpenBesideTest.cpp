@@ -3,8 +3,6 @@
 // transaction stays open behind it, and what the program does afterwards is in the file after the
 // close.
 
-#include "classification06/Isybau06Bewerter.h"
-
 #include "core/data/ProjectCatalogue.h"
 #include "core/project/modDBUtil.h"
 
@@ -12,6 +10,7 @@
 #include "DbLocker.h"
 #include "forms/Progress.h"
 #include "ProjectScope.h"
+#include "SurveyRun.h"
 
 #include <QElapsedTimer>
 
@@ -48,17 +47,6 @@ bool open(const QString& file)
 {
     QString path = file;
     return modDBUtil::OpenProjectDb(path, false, false, false);
-}
-
-// Classifies the section of the fixture's ISYBAU 2006 survey, as its survey node does.
-void classify()
-{
-    std::unique_ptr<Isybau06Bewerter> b = Isybau06Bewerter::create();
-    ASSERT_TRUE(b);
-    Isy96BewertungsParamter p;
-    p.bZustBeurtAuto = true;
-    b->setParameter(p);
-    b->BewerteByNode(1, 30, -1);
 }
 
 enum class Need { Upgrade, Nothing };
@@ -118,7 +106,7 @@ TEST_P(OpenBeside, CompletesOrIsRefusedWithTheReasonAndLeavesNoTransaction)
     ASSERT_TRUE(open(file));
     EXPECT_FALSE(catalogue().connFQ()->inTransaction());
     EXPECT_EQ(fileValue(file, "SELECT COUNT(*) FROM Art_Medium WHERE ID = 0"), QStringLiteral("1"));
-    classify();
+    classification06test::classifySurvey(30); // the fixture's survey of ISYBAU 2006
     EXPECT_TRUE(modDBUtil::CloseProjectDb(false, false));
     EXPECT_EQ(fileValue(file, "SELECT CAST(SZDeAuto AS INTEGER) FROM Inspektion WHERE ID = 70011"), QStringLiteral("245"));
     EXPECT_EQ(fileValue(file, "SELECT CAST(HklasseA AS INTEGER) FROM UHaltung WHERE ID = 700"), QStringLiteral("4"));

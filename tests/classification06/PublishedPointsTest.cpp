@@ -17,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -174,26 +176,52 @@ TEST_F(Isybau06PublishedPoints, EveryRowOfTheListsTakesThePointsOfItsPublishedRo
     }
 }
 
-// The points of the observation: its position on the circumference and a joint.
+// The points of the observation: its position on the circumference and a joint. A damage from
+// one position to another covers the arc clockwise between them (12 o'clock is 0) and takes the
+// points of every range of the table that the arc passes, also of a range that lies between its
+// two ends; a damage at one position takes the points of the range that holds it.
 TEST_F(Isybau06PublishedPoints, PositionAndJointTakeThePublishedPoints)
 {
+    const char* const invert = "03 bis 09 Uhr";
+    const char* const crown = "09 bis 03 Uhr";
     const struct {
-        const char* criterion;
+        std::vector<const char*> criteria; // the ranges the damage passes
         QVariant von, bis;
     } positions[] = {
-        {"03 bis 09 Uhr", 5, 7},
-        {"03 bis 09 Uhr", 4, 8},
-        {"09 bis 03 Uhr", 12, 2},
-        {"09 bis 03 Uhr", 10, 2},
-        {"Gesamter Umfang", 12, 12},
+        {{invert}, 5, 7},
+        {{invert}, 4, 8},
+        {{invert}, 5, QVariant()},
+        {{crown}, 12, 2},
+        {{crown}, 10, 2},
+        {{crown}, 1, QVariant()},
+        {{"Gesamter Umfang"}, 12, 12},
+        // arcs whose ends lie in one range and which pass the other between them
+        {{invert, crown}, 2, 10},
+        {{invert, crown}, 1, 11},
+        {{invert, crown}, 0, 10},
+        {{invert, crown}, 8, 4},
+        {{invert, crown}, 7, 5},
+        // arcs that stay in the range of their ends
+        {{crown}, 10, 11},
+        {{crown}, 11, 1},
+        {{invert}, 4, 6},
+        // arcs that end in the other range
+        {{invert, crown}, 2, 4},
+        {{invert, crown}, 8, 10},
     };
     for (const auto& p : positions) {
-        SCOPED_TRACE(p.criterion);
-        const Points expected = sections.at({QStringLiteral("Lage am Umfang"), QString::fromUtf8(p.criterion)});
+        SCOPED_TRACE(p.von.toString().toStdString() + " to " + p.bis.toString().toStdString());
+        Points expected{};
+        for (const char* criterion : p.criteria) {
+            const Points range =
+                sections.at({QStringLiteral("Lage am Umfang"), QString::fromUtf8(criterion)});
+            for (size_t g = 0; g < 3; ++g)
+                expected[g] = std::max(expected[g], range[g]);
+        }
         const Points own = {bewertung::GetPunktePosition(p.von, p.bis, QStringLiteral("D")),
                             bewertung::GetPunktePosition(p.von, p.bis, QStringLiteral("S")),
                             bewertung::GetPunktePosition(p.von, p.bis, QStringLiteral("B"))};
-        EXPECT_EQ(own, expected) << p.von.toInt() << " to " << p.bis.toInt();
+        EXPECT_EQ(own, expected);
     }
     EXPECT_EQ(bewertung::GetPunkteVerbindung(QVariant(true)),
               sections.at({QStringLiteral("Lage an einer Verbindung"), QStringLiteral("Ja")})[0]);

@@ -366,3 +366,36 @@ TEST(Classification06Points, TheSurchargesOfTheListsSetTheFinalClasses)
         }
     }
 }
+
+// The clock positions of a damage in a whole run: a radial joint displacement BAJ-B of 5 mm at a
+// joint in a combined sewer of zone IIIa on loam, from 2 to 10 o'clock, passes the whole invert and
+// takes its tightness points: 10 + 30 (combined water) + 40 (zone IIIa) + 10 (the invert) + 10 (a
+// joint) = 100, class 2; the same damage from 10 to 2 o'clock passes the crown only: 90, class 1.
+TEST(Classification06Points, AnArcThatPassesTheInvertTakesItsPoints)
+{
+    const struct {
+        int von, bis;
+        int szDe, skDe;
+    } cases[] = {{2, 10, 100, 2}, {10, 2, 90, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.von) + " to " + std::to_string(c.bis));
+        projtest::ProjectScope project{
+            {QStringLiteral("classification06/project.sql")},
+            QStringLiteral(
+                "UPDATE UHaltung SET KanalartID = 1, MediumID = 0, SchutzzoneID = 2, UntergrundID = 3, "
+                "GrundwasserstandID = 0 WHERE ID = 700;"
+                "UPDATE Inspektion SET KuerzelID = 31112, NumZusatz1 = 5, Verbindung = 1, PositionVon = %1, "
+                "PositionBis = %2 WHERE ID = 70012")
+                .arg(c.von)
+                .arg(c.bis)};
+        forms::ScopedFakeProgress progress;
+        std::unique_ptr<Isybau06Bewerter> b = Isybau06Bewerter::create();
+        ASSERT_TRUE(b);
+        b->setParameter(automatisch());
+        b->BewerteByNode(1, 30, -1);
+        EXPECT_EQ(obs(70012, "SKDvAuto").toInt(), 1);
+        EXPECT_EQ(obs(70012, "SZDeAuto").toInt(), c.szDe);
+        EXPECT_EQ(obs(70012, "SKDeAuto").toInt(), c.skDe);
+        EXPECT_EQ(obs(70012, "Schadensklasse").toInt(), c.skDe);
+    }
+}

@@ -1,6 +1,8 @@
 // The main window offscreen: the enabling of its commands by the project's content, the recent
 // files, the refusal to close in automation mode and under a long operation, the selection combo,
-// and the table view's count row, header sort and stored column widths.
+// the table view's count row, header sort and stored column widths, and a classification from the
+// tree that fails.
+#include "AllOrNothing.h"
 #include "DbLocker.h"
 #include "ModalDialogs.h"
 #include "ProjectFixtures.h"
@@ -68,13 +70,22 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 using namespace coretest;
 using Main = mainwindow::frmMain;
+
+// Texts in the failure messages of the tests.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -1183,8 +1194,9 @@ private:
     QTimer m_timer;
 };
 
-// The survey chosen in the tree, Daten > Bewertung > Untersuchung, the parameters confirmed.
-void classifySurveyFromTheTree(Main* w, int32_t survey, int32_t property)
+// The survey chosen in the tree, Daten > Bewertung > Untersuchung, the parameters confirmed; the
+// progress windows are fakes (those of windows, when given).
+void classifySurveyFromTheTree(Main* w, int32_t survey, int32_t property, forms::ProgressFactory windows = {})
 {
     ParametersConfirmed confirm;
     TreeLevel level = 1;
@@ -1195,8 +1207,12 @@ void classifySurveyFromTheTree(Main* w, int32_t survey, int32_t property)
     w->UpdateBewertungMenu();
     ASSERT_TRUE(w->mnuBewItems[2]->isEnabled());
     forms::ScopedFakeProgress progress;
+    const forms::ProgressFactory previous =
+        windows ? forms::setProgressFactory(windows) : forms::ProgressFactory();
     w->mnuBewItems[2]->trigger();
     QApplication::processEvents();
+    if (windows)
+        forms::setProgressFactory(previous);
     EXPECT_EQ(confirm.shown, 1);
 }
 
@@ -1260,4 +1276,330 @@ TEST_F(MainWindow, AClassificationInATransactionLeftOpenIsRefusedAndTheCloseSays
     EXPECT_FALSE(catalogue().isOpen());
     EXPECT_EQ(program().boxes().prompts().size(), 2);
     EXPECT_NE(scalar(file, classified), QStringLiteral("0"));
+}
+
+// ---- A classification that fails -----------------------------------------------------------------
+
+namespace {
+
+// A disk that runs full: a file system of SQLite over the default one, through which the files may
+// grow by a set number of bytes in all once it is armed; a write that would grow a file past that
+// fails as on a full disk (SQLITE_FULL). It is made the default file system while it lives, so that
+// the project the program opens uses it; the files opened through it keep it after its end (it
+// lives as long as the program).
+class DiskOfClassifications {
+public:
+    DiskOfClassifications()
+    {
+        state().real = sqlite3_vfs_find(nullptr);
+        sqlite3_vfs& vfs = state().vfs;
+        vfs = sqlite3_vfs{};
+        vfs.iVersion = 2;
+        vfs.szOsFile = int(sizeof(File)) + state().real->szOsFile;
+        vfs.mxPathname = state().real->mxPathname;
+        vfs.zName = "fq-test-disk-of-classifications";
+        vfs.xOpen = open;
+        vfs.xDelete = [](sqlite3_vfs*, const char* name, int sync) {
+            return real()->xDelete(real(), name, sync);
+        };
+        vfs.xAccess = [](sqlite3_vfs*, const char* name, int flags, int* out) {
+            return real()->xAccess(real(), name, flags, out);
+        };
+        vfs.xFullPathname = [](sqlite3_vfs*, const char* name, int n, char* out) {
+            return real()->xFullPathname(real(), name, n, out);
+        };
+        vfs.xDlOpen = [](sqlite3_vfs*, const char* name) { return real()->xDlOpen(real(), name); };
+        vfs.xDlError = [](sqlite3_vfs*, int n, char* out) { real()->xDlError(real(), n, out); };
+        vfs.xDlSym = [](sqlite3_vfs*, void* handle, const char* name) {
+            return real()->xDlSym(real(), handle, name);
+        };
+        vfs.xDlClose = [](sqlite3_vfs*, void* handle) { real()->xDlClose(real(), handle); };
+        vfs.xRandomness = [](sqlite3_vfs*, int n, char* out) { return real()->xRandomness(real(), n, out); };
+        vfs.xSleep = [](sqlite3_vfs*, int us) { return real()->xSleep(real(), us); };
+        vfs.xCurrentTime = [](sqlite3_vfs*, double* out) { return real()->xCurrentTime(real(), out); };
+        vfs.xGetLastError = [](sqlite3_vfs*, int n, char* out) {
+            return real()->xGetLastError(real(), n, out);
+        };
+        vfs.xCurrentTimeInt64 = [](sqlite3_vfs*, sqlite3_int64* out) {
+            return real()->xCurrentTimeInt64(real(), out);
+        };
+        state().free = -1;
+        state().ranFull = false;
+        sqlite3_vfs_register(&vfs, 1);
+    }
+    ~DiskOfClassifications()
+    {
+        state().free = -1;
+        sqlite3_vfs_unregister(&state().vfs);
+        sqlite3_vfs_register(state().real, 1);
+    }
+    DiskOfClassifications(const DiskOfClassifications&) = delete;
+    DiskOfClassifications& operator=(const DiskOfClassifications&) = delete;
+
+    // From now on the files may grow by that many bytes in all.
+    void leaveFree(qint64 bytes)
+    {
+        state().free = bytes;
+        state().ranFull = false;
+    }
+    // Whether a write was refused since.
+    bool ranFull() const { return state().ranFull; }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real; // the file of the default file system, behind this one
+    };
+    struct State {
+        sqlite3_vfs* real = nullptr;
+        sqlite3_vfs vfs{};
+        sqlite3_io_methods io{};
+        qint64 free = -1; // -1: no limit
+        bool ranFull = false;
+    };
+    static State& state()
+    {
+        static State s;
+        return s;
+    }
+    static sqlite3_vfs* real() { return state().real; }
+    static sqlite3_file* behind(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+    static int write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset)
+    {
+        sqlite3_file* r = behind(f);
+        State& s = state();
+        if (s.free >= 0) {
+            sqlite3_int64 size = 0;
+            if (r->pMethods->xFileSize(r, &size) != SQLITE_OK)
+                size = 0;
+            const sqlite3_int64 growth = offset + amount - size;
+            if (growth > 0) {
+                if (growth > s.free) {
+                    s.ranFull = true;
+                    return SQLITE_FULL;
+                }
+                s.free -= growth;
+            }
+        }
+        return r->pMethods->xWrite(r, data, amount, offset);
+    }
+
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
+    {
+        auto* file = reinterpret_cast<File*>(f);
+        file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+        const int rc = real()->xOpen(real(), name, file->real, flags, outFlags);
+        if (!file->real->pMethods) {
+            file->base.pMethods = nullptr;
+            return rc;
+        }
+        sqlite3_io_methods& io = state().io;
+        if (io.iVersion == 0) {
+            io = *file->real->pMethods;
+            io.iVersion = std::min(io.iVersion, 3);
+            io.xClose = [](sqlite3_file* x) { return behind(x)->pMethods->xClose(behind(x)); };
+            io.xRead = [](sqlite3_file* x, void* data, int n, sqlite3_int64 at) {
+                return behind(x)->pMethods->xRead(behind(x), data, n, at);
+            };
+            io.xWrite = write;
+            io.xTruncate = [](sqlite3_file* x, sqlite3_int64 size) {
+                return behind(x)->pMethods->xTruncate(behind(x), size);
+            };
+            io.xSync = [](sqlite3_file* x, int flags) {
+                return behind(x)->pMethods->xSync(behind(x), flags);
+            };
+            io.xFileSize = [](sqlite3_file* x, sqlite3_int64* size) {
+                return behind(x)->pMethods->xFileSize(behind(x), size);
+            };
+            io.xLock = [](sqlite3_file* x, int lock) { return behind(x)->pMethods->xLock(behind(x), lock); };
+            io.xUnlock = [](sqlite3_file* x, int lock) {
+                return behind(x)->pMethods->xUnlock(behind(x), lock);
+            };
+            io.xCheckReservedLock = [](sqlite3_file* x, int* out) {
+                return behind(x)->pMethods->xCheckReservedLock(behind(x), out);
+            };
+            io.xFileControl = [](sqlite3_file* x, int op, void* arg) {
+                return behind(x)->pMethods->xFileControl(behind(x), op, arg);
+            };
+            io.xSectorSize = [](sqlite3_file* x) { return behind(x)->pMethods->xSectorSize(behind(x)); };
+            io.xDeviceCharacteristics = [](sqlite3_file* x) {
+                return behind(x)->pMethods->xDeviceCharacteristics(behind(x));
+            };
+            io.xShmMap = [](sqlite3_file* x, int page, int size, int extend, void volatile** out) {
+                return behind(x)->pMethods->xShmMap(behind(x), page, size, extend, out);
+            };
+            io.xShmLock = [](sqlite3_file* x, int offset, int n, int flags) {
+                return behind(x)->pMethods->xShmLock(behind(x), offset, n, flags);
+            };
+            io.xShmBarrier = [](sqlite3_file* x) { behind(x)->pMethods->xShmBarrier(behind(x)); };
+            io.xShmUnmap = [](sqlite3_file* x, int remove) {
+                return behind(x)->pMethods->xShmUnmap(behind(x), remove);
+            };
+            io.xFetch = [](sqlite3_file* x, sqlite3_int64 at, int n, void** out) {
+                return behind(x)->pMethods->xFetch(behind(x), at, n, out);
+            };
+            io.xUnfetch = [](sqlite3_file* x, sqlite3_int64 at, void* p) {
+                return behind(x)->pMethods->xUnfetch(behind(x), at, p);
+            };
+        }
+        file->base.pMethods = &io;
+        return rc;
+    }
+};
+
+// The rows of the tables a classification writes, as the file holds them.
+QStringList classifiedRows(const QString& file)
+{
+    const QStringList written = {QStringLiteral("Liegenschaft"),       QStringLiteral("UHaltung"),
+                                 QStringLiteral("Inspektion"),         QStringLiteral("USchacht"),
+                                 QStringLiteral("Inspektion_Schacht"), QStringLiteral("FehlerLog")};
+    QStringList rows;
+    for (const QString& line : testenv::everyRow(file))
+        if (written.contains(line.section(QLatin1Char('|'), 0, 0)))
+            rows.append(line);
+    return rows;
+}
+
+const QString kNothingClassified = QStringLiteral("Bewertung fehlgeschlagen: Es wurde nichts bewertet.");
+
+} // namespace
+
+// Daten > Bewertung on a survey of each ISYBAU version of the sample while another program holds
+// the file (a writer: the classification's first write waits for it; a reader: its commit waits)
+// or while the disk is full (no byte free, or a few pages): the classification says why in the
+// error box, the status says that nothing was classified, and the file keeps the classes it held.
+TEST_F(MainWindow, AClassificationThatFailsSaysWhyAndThatNothingWasClassified)
+{
+    DiskOfClassifications disk;
+    Main* w = start();
+    installExplorerServices();
+    const QString locked = QStringLiteral("' ist gesperrt: ein anderer Prozess verwendet sie gerade.");
+    const QString full =
+        QStringLiteral("' kann nicht wachsen: Auf dem Datenträger ist kein Platz mehr frei.");
+    enum class Fault { Writer, Reader, NoByteFree, AFewPagesFree };
+    const struct {
+        const char* name;
+        Fault fault;
+        const QString& reason;
+    } faults[] = {
+        {"no byte is free on the disk", Fault::NoByteFree, full},
+        {"three pages are free on the disk", Fault::AFewPagesFree, full},
+        {"another program writes", Fault::Writer, locked},
+        {"another program reads", Fault::Reader, locked},
+    };
+    for (const char* version : {"0196", "0601", "2006"}) {
+        for (const auto& f : faults) {
+            SCOPED_TRACE(std::string(version) + ": " + f.name);
+            const QString file =
+                copyTo(sampleFile(), QStringLiteral("Fehlschlag%1.fq7").arg(QLatin1String(version)));
+            const int32_t survey =
+                scalar(file, QStringLiteral("SELECT MIN(ID) FROM Untersuchung WHERE VersionsNr = '%1'")
+                                 .arg(QLatin1String(version)))
+                    .toInt();
+            const int32_t property =
+                scalar(file, QStringLiteral("SELECT LiegenID FROM Untersuchung WHERE ID = %1").arg(survey))
+                    .toInt();
+            QString path = file;
+            {
+                forms::ScopedFakeProgress progress;
+                ASSERT_TRUE(modDBUtil::OpenProjectDb(path, false, false, false));
+            }
+            QApplication::processEvents();
+            const QStringList before = classifiedRows(file);
+            std::unique_ptr<testenv::DbLocker> other;
+            if (f.fault == Fault::Writer || f.fault == Fault::Reader) {
+                other = std::make_unique<testenv::DbLocker>(
+                    file, f.fault == Fault::Writer ? testenv::DbLocker::Write : testenv::DbLocker::Read);
+                ASSERT_TRUE(other->locked()) << other->error().toStdString();
+                catalogue().connFQ()->setBusyTimeout(200); // instead of the five seconds of the program
+            } else {
+                disk.leaveFree(f.fault == Fault::NoByteFree ? 0 : 3 * 4096);
+            }
+            program().boxes().clear();
+
+            classifySurveyFromTheTree(w, survey, property);
+            if (other) {
+                EXPECT_TRUE(other->rollback());
+                catalogue().connFQ()->setBusyTimeout(ado::Connection::kDefaultBusyTimeout);
+            } else {
+                EXPECT_TRUE(disk.ranFull());
+                disk.leaveFree(-1);
+            }
+
+            EXPECT_EQ(program().boxes().prompts().size(), 1);
+            const QString prompt = program().boxes().prompts().value(0);
+            EXPECT_TRUE(prompt.contains(
+                QStringLiteral("Die Ergebnisse der Bewertung wurden nicht gespeichert: Die Datei '") + file +
+                f.reason))
+                << prompt.toStdString();
+            EXPECT_EQ(program().boxes().calls().value(0).title, QStringLiteral("Fehler"));
+            EXPECT_EQ(w->StatusText(), kNothingClassified);
+            EXPECT_FALSE(catalogue().connFQ()->inTransaction());
+            EXPECT_EQ(classifiedRows(file), before);
+            w->mnuDateiSchliessen->trigger();
+            QApplication::processEvents();
+            ASSERT_FALSE(catalogue().isOpen());
+        }
+    }
+}
+
+// Daten > Bewertung on the survey of ISYBAU 2006, the disk full from the moment its manholes are
+// classified, after its sections have been classified and stored: the box says why, and the status
+// says that only a part was classified; the file holds the classes of the sections and none of the
+// manholes.
+TEST_F(MainWindow, AClassificationThatFailsAfterAStoredPartSaysSo)
+{
+    DiskOfClassifications disk;
+    const QString file = copyTo(sampleFile(), QStringLiteral("Teilweise.fq7"));
+    const int32_t survey =
+        scalar(file, QStringLiteral("SELECT MIN(ID) FROM Untersuchung WHERE VersionsNr = '2006'")).toInt();
+    const int32_t property =
+        scalar(file, QStringLiteral("SELECT LiegenID FROM Untersuchung WHERE ID = %1").arg(survey)).toInt();
+    const auto classified = [&](const char* table) {
+        return scalar(
+            file,
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UntersuchungID = %2 AND BewertDatum IS NOT NULL")
+                .arg(QLatin1String(table))
+                .arg(survey));
+    };
+    ASSERT_EQ(classified("UHaltung"), QStringLiteral("0"));
+    ASSERT_EQ(classified("USchacht"), QStringLiteral("0"));
+    Main* w = start();
+    installExplorerServices();
+    QString path = file;
+    {
+        forms::ScopedFakeProgress progress;
+        ASSERT_TRUE(modDBUtil::OpenProjectDb(path, false, false, false));
+    }
+    QApplication::processEvents();
+    program().boxes().clear();
+
+    // the window of the manholes' loop takes the last byte of the disk
+    class DiskFullAtTheManholes : public forms::FakeProgressWindow {
+    public:
+        explicit DiskFullAtTheManholes(DiskOfClassifications& disk) : m_disk(disk) {}
+        void Init(const QString& text1, const QString& text2, int32_t max, int32_t min,
+                  const QString& caption) override
+        {
+            if (text1 == QLatin1String("Schacht"))
+                m_disk.leaveFree(0);
+            FakeProgressWindow::Init(text1, text2, max, min, caption);
+        }
+
+    private:
+        DiskOfClassifications& m_disk;
+    };
+    classifySurveyFromTheTree(w, survey, property,
+                              [&disk](QWidget*) { return std::make_unique<DiskFullAtTheManholes>(disk); });
+    EXPECT_TRUE(disk.ranFull());
+    disk.leaveFree(-1);
+    ASSERT_EQ(program().boxes().prompts().size(), 1);
+    EXPECT_TRUE(program().boxes().prompts().at(0).contains(
+        QStringLiteral("Die Ergebnisse der Bewertung wurden nicht gespeichert: Die Datei '") + file +
+        QStringLiteral("' kann nicht wachsen")))
+        << program().boxes().prompts().at(0).toStdString();
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Bewertung fehlgeschlagen: Es wurde nur ein Teil bewertet."));
+    EXPECT_NE(classified("UHaltung"), QStringLiteral("0"));
+    EXPECT_EQ(classified("USchacht"), QStringLiteral("0"));
 }

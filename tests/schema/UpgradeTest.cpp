@@ -15,8 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 using namespace projectfiles;
+
+// Texts in the failure messages of the tests.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -360,18 +367,23 @@ TEST(Upgrade, AnOldFilesListsTakeThePublishedTexts)
     } cases[] = {
         {"SELECT Bezeichnung FROM Art_Anlagentyp WHERE Id = 2", "Anschlussleitung"},
         {"SELECT Bezeichnung FROM Art_Wasserhaltung WHERE Id = 1", "keine Maßnahme getroffen"},
-        {"SELECT Bezeichnung FROM Art_Kodiersystem WHERE ID = 8", "DIN EN 13508-2:2011: ohne nationale Festlegungen"},
+        {"SELECT Bezeichnung FROM Art_Kodiersystem WHERE ID = 8",
+         "DIN EN 13508-2:2011: ohne nationale Festlegungen"},
         {"SELECT Bezeichnung FROM Art_Kanal WHERE Kuerzel = 'KM'",
          "Freispiegelabfluss im geschlossenen Profil, Mischwassersystem"},
         {"SELECT Medium || '|' || Medium2 FROM Art_Medium WHERE ID = 3",
          "3 - Abwasser mit wassergefährdenden Stoffen|Abwasser mit wassergefährdenden Stoffen"},
         {"SELECT Langtext FROM Art_FeststellungBALZ WHERE Kuerzel = 'M'", "Auflösung Sanierungswerkstoff"},
         {"SELECT Name FROM Art_Profil WHERE ID = 2", "Eiprofil (H/B=3/2)"},
-        {"SELECT Name FROM Art_Profil WHERE IsybauID = 10", "U-förmig (kreisförmige Sohle und flache Decke mit"},
-        // rows of a user
+        {"SELECT Name FROM Art_Profil WHERE IsybauID = 10",
+         "U-förmig (kreisförmige Sohle und flache Decke mit"},
+        // rows of a user; the zone I of 7.3.0 that a user changed leaves its id to the published
+        // zone IIIb, whose code the imports give it
         {"SELECT Bezeichnung FROM Art_Wasserhaltung WHERE Id = 2", "eigene Sperre"},
-        {"SELECT Schutzzone || '|' || CAST(Punkte AS INTEGER) FROM Art_Schutzzone WHERE ID = 1",
-         "Wasserschutzzone I|15"},
+        {"SELECT ID || '|' || Schutzzone || '|' || CAST(Punkte AS INTEGER) FROM Art_Schutzzone WHERE Punkte "
+         "= 15",
+         "8|Wasserschutzzone I|15"},
+        {"SELECT Schutzzone FROM Art_Schutzzone WHERE ID = 1", "Schutzzone IIIb"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(db.value(c.row).toString(), QString::fromUtf8(c.text)) << c.row;
@@ -590,6 +602,92 @@ TEST(Upgrade, AMeaningThatNoRecordHoldsKeepsNoRowOfItsOwn)
         EXPECT_EQ(db.value("SELECT AuskleidungId FROM USchacht WHERE ID = 1").toInt(), 6);
     }
     upgrade(path, QStringLiteral("7.3.0"));
+    EXPECT_EQ(dump(path), once);
+}
+
+// A row that a user added or changed in 7.3.0 on an id that the published codes give another
+// meaning moves to an id of its own, with the sections and manholes entered by hand that hold it, and
+// the published row takes its id (the imports give it the published code): a zone at 6, a soil at 0,
+// the changed groundwater position 2 (the fluctuation zone of 7.3.0, whose id the published codes
+// give the position in the groundwater) and a medium at 5. A changed row whose id kept its meaning
+// stays. The rows a user changed whose points are not the published points of their meaning are
+// named, once: a second upgrade changes nothing and names none.
+TEST(Upgrade, AUserRowOnAnIdThatAPublishedMeaningNeedsMovesWithTheRecordsEnteredByHand)
+{
+    const QString path = oldProject(QStringLiteral("userids.fq7"));
+    {
+        ProjectDb db(path);
+        ASSERT_EQ(
+            db.exec(
+                "INSERT INTO Art_Schutzzone (ID, Schutzzone, Punkte, [96_01], [2006], P2006D, P2006S, "
+                "P2006B) "
+                "  VALUES (6, 'Talsperre', 30, -1, -1, 70, 0, 0);"
+                "INSERT INTO Art_Untergrund (ID, Untergrund, Punkte, P2006D, P2006S, P2006B) "
+                "  VALUES (0, 'Moor', 25, 25, 5, 0);"
+                "UPDATE Art_Untergrund SET Untergrund = 'bindiger Boden (Lehm)' WHERE ID = 3;"
+                "UPDATE Art_Grundwasserstand SET P2006D = 25 WHERE ID = 2;"
+                "INSERT INTO Art_Medium (ID, Medium, Medium2, Reihenfolge, [96], [2006], P2006D, P2006S, "
+                "  P2006B) VALUES (5, '5 - Kühlwasser', 'Kühlwasser', 7, -1, -1, 0, 0, 0);"
+                // by hand: the user's rows and zone I, soil 2, groundwater 3, medium 4 of 7.3.0
+                "INSERT INTO UHaltung (ID, UntersuchungID, Name, SchutzzoneID, UntergrundID, "
+                "  GrundwasserstandID, MediumID) VALUES (1, 3, 'H1', 6, 0, 2, 5), (2, 3, 'H2', 1, 2, 3, 4);"
+                "INSERT INTO USchacht (ID, UntersuchungID, Name, SchutzzoneID, UntergrundID, "
+                "  GrundwasserstandID, MediumID) VALUES (1, 3, 'S1', 6, 0, 2, 5);"
+                // imported: the published codes
+                "INSERT INTO UHaltung (ID, UntersuchungID, Name, ImportID, SchutzzoneID, UntergrundID, "
+                "  GrundwasserstandID, MediumID) VALUES (3, 3, 'H3', 1, 6, 0, 2, 5);"),
+            "");
+    }
+    auto conn = ado::Connection::create();
+    conn->open(path);
+    const std::vector<KeptListRow> kept = UpgradeProjectDb(conn, QStringLiteral("7.3.0"));
+    conn->close();
+    const QString lists = QStringLiteral(
+        "SELECT 'Z' || ID || ':' || Schutzzone || ':' || CAST(P2006D AS INTEGER) FROM Art_Schutzzone WHERE "
+        "ID IN (6, 8) "
+        "UNION ALL SELECT 'U' || ID || ':' || Untergrund || ':' || CAST(P2006D AS INTEGER) FROM "
+        "Art_Untergrund "
+        "  WHERE ID IN (0, 3, 5) "
+        "UNION ALL SELECT 'G' || ID || ':' || Grundwasserstand || ':' || CAST(P2006D AS INTEGER) "
+        "  FROM Art_Grundwasserstand WHERE ID IN (1, 2, 4) "
+        "UNION ALL SELECT 'M' || ID || ':' || Medium FROM Art_Medium WHERE ID IN (5, 10)");
+    const QStringList expectedLists = {QStringLiteral("t:G1:Gerinne in der Wechselzone:10"),
+                                       QStringLiteral("t:G2:Gerinne im Grundwasserleiter:10"),
+                                       QStringLiteral("t:G4:Rohr im Schwankungsbereich des Grundwassers:25"),
+                                       QStringLiteral("t:M10:5 - Kühlwasser"),
+                                       QStringLiteral("t:M5:5 - Regenwasser"),
+                                       QStringLiteral("t:U0:Sand, Kies:30"),
+                                       QStringLiteral("t:U3:bindiger Boden (Lehm):0"),
+                                       QStringLiteral("t:U5:Moor:25"),
+                                       QStringLiteral("t:Z6:Schutzzone I:400"),
+                                       QStringLiteral("t:Z8:Talsperre:70")};
+    const QString records = QStringLiteral("SELECT 'H' || ID || ':' || SchutzzoneID || ',' || UntergrundID "
+                                           "|| ',' || GrundwasserstandID || ',' || "
+                                           "MediumID FROM UHaltung UNION ALL SELECT 'S' || ID || ':' || "
+                                           "SchutzzoneID || ',' || UntergrundID || ',' || "
+                                           "GrundwasserstandID || ',' || MediumID FROM USchacht");
+    const QStringList expectedRecords = {QStringLiteral("t:H1:8,5,4,10"), QStringLiteral("t:H2:6,0,2,5"),
+                                         QStringLiteral("t:H3:6,0,2,5"), QStringLiteral("t:S1:8,5,4,10")};
+    {
+        ProjectDb db(path, true);
+        EXPECT_EQ(rowSet(db, lists), expectedLists);
+        EXPECT_EQ(rowSet(db, records), expectedRecords);
+    }
+    ASSERT_EQ(kept.size(), 2u);
+    const auto shown = [](const KeptListRow& r) {
+        QStringList cells{r.list, QString::number(r.id), r.text, r.meaning};
+        for (const QVariant& v : r.points + r.published)
+            cells << QString::number(v.toDouble());
+        return cells.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(shown(kept[0]), QStringLiteral("Grundwasserstand|4|Rohr im Schwankungsbereich des Grundwassers|"
+                                             "Gerinne in der Wechselzone|25|10|0|10|10|0"));
+    EXPECT_EQ(shown(kept[1]), QStringLiteral("Untergrund|3|bindiger Boden (Lehm)|Lehm, Ton|0|10|0|0|40|0"));
+
+    const QStringList once = dump(path);
+    conn->open(path);
+    EXPECT_TRUE(UpgradeProjectDb(conn, QStringLiteral("7.3.0")).empty());
+    conn->close();
     EXPECT_EQ(dump(path), once);
 }
 

@@ -40,10 +40,11 @@ void DECatalogue::openConnection(const QString& path, bool readOnly)
     DE::instance().openConnection(path, readOnly);
 }
 
-void DECatalogue::runUpgrades()
+QString DECatalogue::runUpgrades()
 {
-    UpgradeProjectDb(DE::instance().connFQ(),
-                     QStringLiteral("%1.%2.%3").arg(app::Major()).arg(app::Minor()).arg(app::Revision()));
+    return KeptListRowsNotice(UpgradeProjectDb(
+        DE::instance().connFQ(),
+        QStringLiteral("%1.%2.%3").arg(app::Major()).arg(app::Minor()).arg(app::Revision())));
 }
 
 void DECatalogue::bindCommands()

@@ -34,8 +34,9 @@ public:
     // Opens connFQ on the file (which must exist); for reading only when readOnly (the data layer
     // refuses every save then).
     virtual void openConnection(const QString& path, bool readOnly = false) = 0;
-    // The schema and reference-data upgrades of the open file.
-    virtual void runUpgrades() = 0;
+    // The schema and reference-data upgrades of the open file; the notice to show once the project
+    // is open (empty: none).
+    virtual QString runUpgrades() = 0;
     // Binds every command to connFQ.
     virtual void bindCommands() = 0;
 
@@ -79,7 +80,7 @@ class DECatalogue : public ProjectCatalogue {
 public:
     ado::ConnectionPtr connFQ() const override;
     void openConnection(const QString& path, bool readOnly) override;
-    void runUpgrades() override;
+    QString runUpgrades() override;
     void bindCommands() override;
     QStringList recordsetNames() const override;
     QString commandName(const QString& recordsetName) const override;

@@ -252,7 +252,15 @@ void ensureMedium0(const ado::ConnectionPtr& conn)
 // whose ids became the published codes), the sections and manholes entered by hand (ImportID Null)
 // that hold its id take the id of the row of the same meaning, so that what a user picked keeps its
 // meaning and its points; a meaning that the current list lacks keeps a row of its own in the file,
-// under a new id. Imported records hold the published codes of their file and stay.
+// under a new id. Imported records hold the published codes of their file and stay. A row a user
+// added or changed on an id whose meaning the published codes changed (an id the template of 7.3.0
+// did not have, or one whose meaning moved) moves to a new id with the records entered by hand that
+// hold it, and the published row takes the id: the imported records, and the records of the meaning
+// that moves there, then read the published row, and the user's records the user's row.
+//
+// The rows a user changed that stay (whole, under their id or a new one) are named after the open
+// when their surcharge points of ISYBAU 2006 are not those of the published row of their meaning:
+// once, at the open that brings their list up to date.
 
 // The column whose value must stay unique in a list: the code the exchange maps the rows by.
 QString listCode(const QString& table)
@@ -271,6 +279,32 @@ QString listCode(const QString& table)
     };
     return codes.value(table);
 }
+
+// The lists whose rows carry surcharge points of ISYBAU 2006: the name the dialogs give the list,
+// and its text column.
+struct PointsList {
+    QString name;
+    QString text;
+};
+
+std::optional<PointsList> pointsList(const QString& table)
+{
+    static const QHash<QString, PointsList> lists = {
+        {QStringLiteral("Art_Kanal"), {QStringLiteral("Entwässerungsart"), QStringLiteral("Bezeichnung")}},
+        {QStringLiteral("Art_Medium"), {QStringLiteral("Medium"), QStringLiteral("Medium")}},
+        {QStringLiteral("Art_Schutzzone"), {QStringLiteral("Schutzzone"), QStringLiteral("Schutzzone")}},
+        {QStringLiteral("Art_Untergrund"), {QStringLiteral("Untergrund"), QStringLiteral("Untergrund")}},
+        {QStringLiteral("Art_Grundwasserstand"),
+         {QStringLiteral("Grundwasserstand"), QStringLiteral("Grundwasserstand")}},
+    };
+    const auto it = lists.constFind(table);
+    if (it == lists.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+const QStringList kPointColumns = {QStringLiteral("P2006D"), QStringLiteral("P2006S"),
+                                   QStringLiteral("P2006B")};
 
 using ListRow = QHash<QString, std::optional<QString>>; // column (case-folded) -> text
 
@@ -379,7 +413,18 @@ const QHash<QString, MovedMeanings>& movedMeanings()
 // The tables of the records that hold the ids of the lists.
 const QStringList kRecordTables = {QStringLiteral("UHaltung"), QStringLiteral("USchacht")};
 
-void upgradeList(const ado::ConnectionPtr& conn, const QString& table)
+// The key of the current row of each moved meaning of the template of 7.3.0 (by the key it had there).
+QHash<QString, QString> movedMeaningKeys(const MovedMeanings& moved)
+{
+    QHash<QString, QString> keys;
+    for (const auto& [from, to] : moved.moved)
+        if (to)
+            keys.insert(QString::number(from), QString::number(*to));
+    return keys;
+}
+
+// Brings one list up to date; the rows a user changed that it kept, when it changed the list.
+std::vector<KeptListRow> upgradeList(const ado::ConnectionPtr& conn, const QString& table)
 {
     const ListFile list = readList(QStringLiteral(":/lists/current/%1.csv").arg(table));
     const QHash<QString, ListRow>& current = list.rows;
@@ -404,6 +449,13 @@ void upgradeList(const ado::ConnectionPtr& conn, const QString& table)
         return std::all_of(columns.begin(), columns.end(),
                            [&](const QString& c) { return holds(rs->value(c), value(row, c)); });
     };
+    const auto takeCurrent = [&](const QString& k) {
+        for (const QString& c : columns)
+            if (!holds(rs->value(c), value(current[k], c)))
+                rs->setValue(c, value(current[k], c));
+        rs->update();
+    };
+    bool changed = false; // whether this open brings the list up to date
     QSet<QString> keys;
     QSet<QString> codes;
     QSet<QString> firstRewritten; // keys whose row of the template of 7.3.0 took the current values
@@ -416,10 +468,8 @@ void upgradeList(const ado::ConnectionPtr& conn, const QString& table)
                     continue;
                 if (name == kFirstTemplate)
                     firstRewritten.insert(k);
-                for (const QString& c : columns)
-                    if (!holds(rs->value(c), value(current[k], c)))
-                        rs->setValue(c, value(current[k], c));
-                rs->update();
+                takeCurrent(k);
+                changed = true;
                 break;
             }
         }
@@ -440,75 +490,167 @@ void upgradeList(const ado::ConnectionPtr& conn, const QString& table)
             rs->setValue(c, value(current[k], c));
         rs->update();
         keys.insert(k);
+        changed = true;
     }
 
     // The records entered by hand keep the meaning of the ids they hold.
+    QHash<QString, QString> meaningOfMoved; // key of a user's row that moved -> key of its meaning's row
     const auto moved = movedMeanings().constFind(table);
-    if (moved == movedMeanings().constEnd() || firstRewritten.isEmpty())
-        return;
-    const QHash<QString, ListRow>& first = earlier.first().second;
-    // the rows of the file that hold the current values now (a target a user changed is not used)
-    QSet<QString> asCurrent;
+    if (moved != movedMeanings().constEnd() && !firstRewritten.isEmpty()) {
+        const QHash<QString, ListRow>& first = earlier.first().second;
+        qlonglong nextOwn = 0; // the id above every id of the file and of the current list
+        for (const QString& k : keys)
+            nextOwn = std::max(nextOwn, k.toLongLong() + 1);
+        for (auto it = current.begin(); it != current.end(); ++it)
+            nextOwn = std::max(nextOwn, it.key().toLongLong() + 1);
+        QList<QPair<qlonglong, qlonglong>> mapping;
+
+        // A row of a user on an id whose meaning the published codes changed moves to a new id.
+        const QHash<QString, QString> meaningKeys = movedMeaningKeys(*moved);
+        QSet<QString> newMeaning; // the ids the template of 7.3.0 lacked or gave a meaning that moved
+        for (auto it = current.begin(); it != current.end(); ++it)
+            if (!first.contains(it.key()))
+                newMeaning.insert(it.key());
+        for (const auto& m : moved->moved)
+            newMeaning.insert(QString::number(m.first));
+        QList<QPair<QString, QVariantList>> userRows; // key, every value of the row
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            const QString k = keyText(rs->value(key));
+            if (!newMeaning.contains(k) || !current.contains(k) || rowHolds(current[k]))
+                continue;
+            QVariantList values;
+            for (int i = 0; i < rs->fields().count(); ++i)
+                values << rs->value(i);
+            userRows.append({k, values});
+        }
+        for (const auto& [k, values] : userRows) {
+            const qlonglong id = nextOwn++;
+            rs->addNew();
+            for (int i = 0; i < values.size(); ++i)
+                rs->setValue(i, rs->fields()[i].name().compare(key, Qt::CaseInsensitive) == 0 ? QVariant(id)
+                                                                                              : values[i]);
+            rs->update();
+            rs->moveFirst();
+            while (!rs->eof() && keyText(rs->value(key)) != k)
+                rs->moveNext();
+            if (!rs->eof())
+                takeCurrent(k);
+            mapping.append({k.toLongLong(), id});
+            if (meaningKeys.contains(k)) // a row of 7.3.0 the user changed: the meaning it had
+                meaningOfMoved.insert(QString::number(id), meaningKeys[k]);
+            changed = true;
+        }
+
+        // the rows of the file that hold the current values now (a target a user changed is not used)
+        QSet<QString> asCurrent;
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            const QString k = keyText(rs->value(key));
+            if (current.contains(k) && rowHolds(current[k]))
+                asCurrent.insert(k);
+        }
+        const QString& column = moved->column;
+        const auto heldByHand = [&](qlonglong id) {
+            qlonglong count = 0;
+            for (const QString& records : kRecordTables)
+                count += conn->firstValue(QStringLiteral(
+                                              "SELECT COUNT(*) FROM [%1] WHERE ImportID Is Null AND [%2] = ?")
+                                              .arg(records, column),
+                                          {id})
+                             .value_or(QVariant(0))
+                             .toLongLong();
+            return count > 0;
+        };
+        for (const auto& [from, to] : moved->moved) {
+            const QString k = QString::number(from);
+            if (!firstRewritten.contains(k))
+                continue;
+            if (to && asCurrent.contains(QString::number(*to))) {
+                mapping.append({from, *to});
+                continue;
+            }
+            if (!heldByHand(from))
+                continue;
+            // the meaning keeps a row of its own: the earlier template's row under a new id
+            const qlonglong id = nextOwn++;
+            rs->addNew();
+            for (const QString& c : columns)
+                rs->setValue(c, c == key ? QVariant(id) : value(first[k], c));
+            rs->update();
+            mapping.append({from, id});
+        }
+        if (!mapping.isEmpty()) {
+            QString choice = QStringLiteral("[%1]").arg(column);
+            QStringList ids;
+            for (auto m = mapping.crbegin(); m != mapping.crend(); ++m) {
+                choice = QStringLiteral("IIf([%1] = %2, %3, %4)")
+                             .arg(column)
+                             .arg(m->first)
+                             .arg(m->second)
+                             .arg(choice);
+                ids << QString::number(m->first);
+            }
+            for (const QString& records : kRecordTables)
+                conn->execute(
+                    QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE ImportID Is Null AND [%2] IN (%4)")
+                        .arg(records, column, choice, ids.join(QStringLiteral(", "))));
+        }
+    }
+
+    // The rows a user changed that stay, with points that are not those of their meaning.
+    std::vector<KeptListRow> kept;
+    const std::optional<PointsList> points = pointsList(table);
+    if (!changed || !points || !rs->fields().contains(points->text))
+        return kept;
+    // whether a row is one of the template the list came from, which a user changed (by its key)
+    const auto ofATemplate = [&](const QString& k) {
+        if (!firstRewritten.isEmpty())
+            return earlier.first().second.contains(k);
+        return std::any_of(earlier.begin(), earlier.end(),
+                           [&](const auto& e) { return e.second.contains(k); });
+    };
+    QStringList pointColumns;
+    for (const QString& c : kPointColumns)
+        if (rs->fields().contains(c))
+            pointColumns << c;
     for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
         const QString k = keyText(rs->value(key));
-        if (current.contains(k) && rowHolds(current[k]))
-            asCurrent.insert(k);
-    }
-    qlonglong nextOwn = 0; // the id above every id of the file and of the current list
-    for (const QString& k : keys)
-        nextOwn = std::max(nextOwn, k.toLongLong() + 1);
-    for (auto it = current.begin(); it != current.end(); ++it)
-        nextOwn = std::max(nextOwn, it.key().toLongLong() + 1);
-    const QString& column = moved->column;
-    const auto heldByHand = [&](qlonglong id) {
-        qlonglong count = 0;
-        for (const QString& records : kRecordTables)
-            count += conn->firstValue(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE ImportID Is Null AND [%2] = ?")
-                                          .arg(records, column),
-                                      {id})
-                         .value_or(QVariant(0))
-                         .toLongLong();
-        return count > 0;
-    };
-    QList<QPair<qlonglong, qlonglong>> mapping;
-    for (const auto& [from, to] : moved->moved) {
-        const QString k = QString::number(from);
-        if (!firstRewritten.contains(k))
-            continue;
-        if (to && asCurrent.contains(QString::number(*to))) {
-            mapping.append({from, *to});
-            continue;
+        QString meaning;
+        if (meaningOfMoved.contains(k))
+            meaning = meaningOfMoved[k];
+        else if (current.contains(k) && !rowHolds(current[k]) && ofATemplate(k))
+            meaning = k;
+        if (!current.contains(meaning))
+            continue; // a row the user added: its meaning is the user's own
+        KeptListRow row{points->name,
+                        k.toLongLong(),
+                        rs->value(points->text).toString(),
+                        {},
+                        current[meaning].value(points->text.toCaseFolded()).value_or(QString()),
+                        {}};
+        bool same = true;
+        for (const QString& c : pointColumns) {
+            row.points << rs->value(c);
+            row.published << value(current[meaning], c);
+            same = same && holds(row.points.last(), row.published.last());
         }
-        if (!heldByHand(from))
-            continue;
-        // the meaning keeps a row of its own: the earlier template's row under a new id
-        const qlonglong id = nextOwn++;
-        rs->addNew();
-        for (const QString& c : columns)
-            rs->setValue(c, c == key ? QVariant(id) : value(first[k], c));
-        rs->update();
-        mapping.append({from, id});
+        if (!same)
+            kept.push_back(std::move(row));
     }
-    if (mapping.isEmpty())
-        return;
-    QString choice = QStringLiteral("[%1]").arg(column);
-    QStringList ids;
-    for (auto m = mapping.crbegin(); m != mapping.crend(); ++m) {
-        choice = QStringLiteral("IIf([%1] = %2, %3, %4)").arg(column).arg(m->first).arg(m->second).arg(choice);
-        ids << QString::number(m->first);
-    }
-    for (const QString& records : kRecordTables)
-        conn->execute(QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE ImportID Is Null AND [%2] IN (%4)")
-                          .arg(records, column, choice, ids.join(QStringLiteral(", "))));
+    return kept;
 }
 
-// Every list whose rows the program carries.
-void upgradeLists(const ado::ConnectionPtr& conn)
+// Every list whose rows the program carries; the rows a user changed that the lists kept.
+std::vector<KeptListRow> upgradeLists(const ado::ConnectionPtr& conn)
 {
+    std::vector<KeptListRow> kept;
     for (const QString& file : QDir(QStringLiteral(":/lists/current")).entryList(QDir::Files, QDir::Name)) {
         const QString table = file.chopped(4);
-        trapped(conn, [&] { upgradeList(conn, table); });
+        std::vector<KeptListRow> rows;
+        trapped(conn, [&] { rows = upgradeList(conn, table); });
+        // (a list whose step was undone keeps nothing: its rows are as before)
+        kept.insert(kept.end(), rows.begin(), rows.end());
     }
+    return kept;
 }
 
 std::optional<QList<qlonglong>> versionParts(const QString& text)
@@ -532,8 +674,8 @@ std::optional<QList<qlonglong>> versionParts(const QString& text)
     return parts;
 }
 
-// The steps, in order (see Upgrades.h).
-void upgradeSteps(const ado::ConnectionPtr& conn, const QString& programVersion)
+// The steps, in order (see Upgrades.h); the rows a user changed that the lists kept.
+std::vector<KeptListRow> upgradeSteps(const ado::ConnectionPtr& conn, const QString& programVersion)
 {
     trapped(conn, [&] { upgradeVersion(conn, programVersion); });
     trapped(conn, [&] { addKodierung(conn); });
@@ -585,7 +727,7 @@ void upgradeSteps(const ado::ConnectionPtr& conn, const QString& programVersion)
             ensureInfo(conn, QString::fromLatin1(row.zeichen), row.stelle, QString::fromUtf8(row.text));
         });
     ensureMedium0(conn);
-    upgradeLists(conn);
+    return upgradeLists(conn);
 }
 
 } // namespace
@@ -606,12 +748,38 @@ std::optional<int> CompareVersions(const QString& a, const QString& b)
     return 0;
 }
 
-void UpgradeProjectDb(const QString& programVersion)
+std::vector<KeptListRow> UpgradeProjectDb(const QString& programVersion)
 {
-    UpgradeProjectDb(DE::instance().connFQ(), programVersion);
+    return UpgradeProjectDb(DE::instance().connFQ(), programVersion);
 }
 
-void UpgradeProjectDb(const ado::ConnectionPtr& conn, const QString& programVersion)
+QString KeptListRowsNotice(const std::vector<KeptListRow>& rows)
+{
+    if (rows.empty())
+        return QString();
+    const auto points = [](const QVariantList& values) {
+        QStringList parts;
+        const char* const goals[] = {"D", "S", "B"};
+        for (qsizetype i = 0; i < values.size() && i < 3; ++i)
+            parts << QLatin1String(goals[i]) + QLatin1Char(' ') +
+                         (values[i].isValid() ? QString::number(values[i].toDouble()) : QStringLiteral("-"));
+        return parts.join(QStringLiteral(", "));
+    };
+    QString text = QStringLiteral(
+        "Von Hand geänderte Einträge der Auswahllisten sind geblieben, wie sie waren. Ihre Zusatzpunkte für "
+        "die "
+        "Bewertung nach ISYBAU 2006 sind nicht die veröffentlichten Punkte ihrer Bedeutung:\r\n");
+    for (const KeptListRow& r : rows)
+        text += QStringLiteral("%1 %2 '%3': %4 (veröffentlicht für '%5': %6)\r\n")
+                    .arg(r.list)
+                    .arg(r.id)
+                    .arg(r.text, points(r.points), r.meaning, points(r.published));
+    return text +
+           QStringLiteral("Haltungen und Schächte mit diesen Einträgen werden mit deren Punkten bewertet; "
+                          "ändern Sie die Einträge, wo die veröffentlichten Punkte gelten sollen.");
+}
+
+std::vector<KeptListRow> UpgradeProjectDb(const ado::ConnectionPtr& conn, const QString& programVersion)
 {
     // The whole upgrade is one transaction: it is in the file whole or not at all, and a file that
     // another connection holds locked is refused within one busy time-out (at the begin, or at the
@@ -623,7 +791,7 @@ void UpgradeProjectDb(const ado::ConnectionPtr& conn, const QString& programVers
     conn->beginTrans();
     try {
         const ado::Connection::ContentMark before = conn->contentMark();
-        upgradeSteps(conn, programVersion);
+        std::vector<KeptListRow> kept = upgradeSteps(conn, programVersion);
         const ado::Connection::ContentMark after = conn->contentMark();
         // A file that needed nothing is left by a rollback: a commit would wait for the readers of
         // other connections even when there is nothing to write.
@@ -631,6 +799,7 @@ void UpgradeProjectDb(const ado::ConnectionPtr& conn, const QString& programVers
             conn->rollbackTrans();
         else
             conn->commitTrans();
+        return kept;
     } catch (...) {
         if (conn->inTransaction()) {
             try {

@@ -30,7 +30,10 @@
 //      a row whose id the file lacks is added unless the file holds its code already; a row that is
 //      still an earlier template's row takes this template's values; any other row stays. Where an
 //      id of the template of 7.3.0 took another meaning, the sections and manholes entered by hand
-//      take the id of their meaning.
+//      take the id of their meaning, and a row a user added or changed on such an id moves to a new
+//      id with the records entered by hand that hold it, leaving the id to the published row. The
+//      rows a user changed whose surcharge points are not the published ones of their meaning are
+//      the result, from the open that brings their list up to date.
 // The upgrade is one transaction, each step in a savepoint of its own. Steps 1 to 11 and each list
 // of step 13 end silently on an error of their own (the step is undone, the next one runs). Step 12
 // lets an error of its first query (no table Art_Medium) reach the caller; later errors end it
@@ -42,14 +45,31 @@
 #include "ado/Connection.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
+#include <vector>
+
+// A row of a list of allowed values that a user changed, which the upgrade kept, and whose surcharge
+// points of ISYBAU 2006 are not the published points of its meaning.
+struct KeptListRow {
+    QString list;           // the list as the dialogs name it ("Untergrund")
+    qlonglong id = 0;       // the row's id in the file
+    QString text;           // its text
+    QVariantList points;    // its P2006D, P2006S, P2006B
+    QString meaning;        // the text of the published row of its meaning
+    QVariantList published; // that row's P2006D, P2006S, P2006B
+};
 
 // Runs the upgrades on connFQ of the data environment. programVersion: the program's own version,
-// major, minor and revision joined by "." ("7.3.0").
-void UpgradeProjectDb(const QString& programVersion);
+// major, minor and revision joined by "." ("7.3.0"). The result: the rows a user changed that the
+// upgrade kept, in the lists it brought up to date.
+std::vector<KeptListRow> UpgradeProjectDb(const QString& programVersion);
 // Runs the upgrades on an open connection, which must have no transaction open.
-void UpgradeProjectDb(const ado::ConnectionPtr& connection, const QString& programVersion);
+std::vector<KeptListRow> UpgradeProjectDb(const ado::ConnectionPtr& connection,
+                                          const QString& programVersion);
+// The notice of the open about the rows a user changed that the upgrade kept (empty: none).
+QString KeptListRowsNotice(const std::vector<KeptListRow>& rows);
 
 // Compares two version texts component by component as whole numbers (a missing component counts
 // as 0, so "7.3" equals "7.3.0"): negative when a is older, 0 when equal, positive when newer;

@@ -189,7 +189,7 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
         const bool readOnly = cat.connFQ()->isReadOnly();
 
         // 8, 9
-        cat.runUpgrades();
+        const QString upgradeNotice = cat.runUpgrades();
         if (bConvert) {
             if (!ConvertProjectDb(strDatei, progress.get(), true)) {
                 CloseProjectDb(false, false);
@@ -245,6 +245,10 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
         if (readOnly)
             forms::MsgBox(ReadOnlyNotice(strDatei, unlocked && !IsWriteProtected(strDatei)),
                           forms::vbInformation, QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
+        // the rows of the lists a user changed that the upgrade kept, named once
+        if (!upgradeNotice.isEmpty())
+            forms::MsgBox(upgradeNotice, forms::vbInformation, QStringLiteral("FQ-Datenbank öffnen"),
+                          mainWidget());
         return true;
     } catch (...) {
         const RuntimeError error = RuntimeError::Current();

@@ -36,3 +36,12 @@ void FQStatusBar::Arbeite()
     main->setMousePointer(vbHourglass);
     Text(QStringLiteral("Arbeite..."));
 }
+
+void FQStatusBar::Ende(const QString& msg)
+{
+    if (!frmMain())
+        return;
+    Text(msg);
+    if (MainWindowHost* main = frmMain())
+        main->setMousePointer(vbDefault);
+}

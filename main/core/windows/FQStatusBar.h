@@ -16,6 +16,9 @@ public:
     void Bereit();
     // Hourglass, then Text("Arbeite...").
     void Arbeite();
+    // The text into the first panel, then the normal pointer: how an operation ended, where
+    // "Bereit" would hide that it failed. The next operation's text replaces it.
+    void Ende(const QString& msg);
 
 private:
     FQStatusBar() = default;
