@@ -242,3 +242,49 @@ TEST(ZfImport, PropertyAndSurveyMustExist)
               -1);
     EXPECT_TRUE(reader.ParseError().startsWith(QStringLiteral("Validierung fehlgeschlagen ")));
 }
+
+// A film's name and an object's direction longer than their columns (the format gives them no
+// length): the film and its object are stored with the text cut to the column, each cut reported
+// (1302) with the field, the record and the length; the rest of the file follows.
+TEST(ZfImport, TextsLongerThanTheirColumnsAreCutAndReported)
+{
+    ExchangeProject project;
+    const QString longName = QStringLiteral("Film 1 ") + QString(293, QLatin1Char('x'));
+    const QString file =
+        writeTemp(QStringLiteral("zf.xml"), QString::fromUtf8(kZf)
+                                                .replace(QStringLiteral("%NS%"), QString())
+                                                .replace(QStringLiteral("%MPEG%"), QStringLiteral("4"))
+                                                .replace(QStringLiteral("Filmname=\"Film 1\""),
+                                                         QStringLiteral("Filmname=\"%1\"").arg(longName))
+                                                .replace(QStringLiteral("<Urichtung>U</Urichtung>"),
+                                                         QStringLiteral("<Urichtung>Unten</Urichtung>")));
+    EXPECT_EQ(read(file), 3); // the object of kind 5 and the two cuts
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Film WHERE UntersuchungID = 10"), 3);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM Film WHERE FilmName = '%1'").arg(longName.left(255)))
+            .toInt(),
+        1);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM FilmObjekt WHERE Name = 'H2' AND InspRichtung = 'U' AND UHaltungID = 101 "
+              "AND FilmId IN (SELECT Id FROM Film WHERE FilmName LIKE 'Film 1 x*')"),
+        1);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM FilmOffsets WHERE FilmId IN (SELECT Id FROM Film WHERE FilmName LIKE "
+              "'Film 1 x*')"),
+        2);
+    QStringList rows;
+    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT Quelle, Fehlerbeschreibung FROM FehlerLog WHERE Nummer = 1302 ORDER BY ID"));
+    for (; !rs->eof(); rs->moveNext())
+        rows << rs->value(0).toString().section(QStringLiteral("  "), -1) + QStringLiteral(": ") +
+                    rs->value(1).toString();
+    ASSERT_EQ(rows.size(), 2) << rows.join(QLatin1Char('\n')).toStdString();
+    // (the row's text is shortened to the 255 characters of its column by the log)
+    EXPECT_TRUE(rows[0].startsWith(
+        QStringLiteral("Film: Fehler: Der Wert in Feld Filmname (300 Zeichen, gekürzt auf 255) ist zu groß! "
+                       "(Film=Film 1 xxx")))
+        << rows[0].toStdString();
+    EXPECT_EQ(rows[1].toStdString(),
+              "Urichtung: Fehler: Der Wert in Feld Urichtung (5 Zeichen, gekürzt auf 1) ist zu groß! "
+              "(FilmObjekt=H2)");
+}

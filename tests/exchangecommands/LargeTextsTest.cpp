@@ -1,7 +1,8 @@
 // A condition-data file whose observations carry comments of megabytes, imported by the worker with
 // the check after it: what the run takes on the heap is bounded by the size of the file, not by the
 // number of such observations in one run (the reader copied every observation of the run's object,
-// and kept every row it had read unwritten, however large).
+// and kept every row it had read unwritten, however large). Each of those observations is kept, its
+// comment cut to the remark's column and reported.
 #include "CommandsTestSupport.h"
 
 #include "commands/Import.h"
@@ -75,15 +76,24 @@ TEST(LargeTexts, CommentsOfMegabytesTakeTheHeapOfTheFileNotOfTheirNumber)
     const int64_t taken = benchmem_peak_bytes() - start;
     EXPECT_TRUE(raised.isEmpty()) << raised.left(500).toStdString();
     EXPECT_GE(result.toInt(), 0);
-    // The remark does not take a comment of megabytes: each of them is refused with its reason, the
-    // observations of the file's usual comments are written.
+    // The remark holds the beginning of a comment of megabytes: each of those observations is written
+    // with it, and the cut is reported with the comment's length; nothing is refused.
     const auto count = [](const QString& sql) {
         return catalogue().connFQ()->execute(sql)->value(0).toInt();
     };
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 1302 AND Fehlerbeschreibung = "
+                             "'Fehler: Der Wert in Feld Kommentar (%1 Zeichen, gekürzt auf 255) ist zu groß! "
+                             "(Haltung/Leitung=H10)'")
+                  .arg(kCommentBytes)),
+        kComments);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Fehlerbeschreibung LIKE "
-                                   "'Der Datensatz konnte nicht zugefügt werden!*zu klein*(Inspektionstext=H10)'")),
-              kComments);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Inspektion WHERE Stationierung >= 6")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Inspektion")), 4);
+                                   "'Der Datensatz konnte nicht zugefügt werden!*'")),
+              0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Inspektion WHERE Stationierung >= 6")), kComments);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Inspektion WHERE Stationierung >= 6 AND Bemerkung = "
+                                   "String(255, 'a')")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Inspektion")), 4 + kComments);
     EXPECT_LT(taken, fileBytes) << taken / 1024 << " KB for a file of " << fileBytes / 1024 << " KB";
 }

@@ -272,7 +272,8 @@ TEST(ZustReaderFaults, AnUndefinedCodeComesBackThroughExportAndImport)
 }
 
 // The comment of an observation of an undefined code that does not fit beside the note in the
-// remark: what fits is kept, and the cut is reported (1302 on Kommentar) beside the code (1306).
+// remark: what fits is kept, and the cut is reported (1302 on Kommentar, with the comment's length
+// and what is left of it beside the note) beside the code (1306).
 TEST(ZustReaderFaults, AnUndefinedCodesCommentThatIsCutIsReported)
 {
     FaultsProject project;
@@ -284,9 +285,10 @@ TEST(ZustReaderFaults, AnUndefinedCodesCommentThatIsCutIsReported)
     ASSERT_GE(result, 0);
     EXPECT_EQ(text(QStringLiteral("SELECT Bemerkung FROM Inspektion_Schacht WHERE Kuerzel_SchachtID = 301")),
               (QStringLiteral("Nicht definiertes Kürzel: QQQ; ") + comment).left(255));
-    EXPECT_EQ(rowCount(QStringLiteral("FehlerLog WHERE Nummer = 1302 AND Fehlerbeschreibung = 'Fehler: Der Wert in "
-                                   "Feld Kommentar ist zu groß! (Schacht=S10)'")),
-              1)
+    EXPECT_EQ(
+        rowCount(QStringLiteral("FehlerLog WHERE Nummer = 1302 AND Fehlerbeschreibung = 'Fehler: Der Wert in "
+                                "Feld Kommentar (240 Zeichen, gekürzt auf 224) ist zu groß! (Schacht=S10)'")),
+        1)
         << projtest::fehlerLog().join(QLatin1Char(' ')).toStdString();
 }
 

@@ -421,3 +421,41 @@ TEST_F(SectionFile, TheSummaryHasADayLineAndOneLinePerRun)
 }
 
 } // namespace
+
+// A continuous-defect number of two digits (an ISYBAU XML file carries 1 to 99) has one column in
+// the section file: it is not written there, neither cut nor as asterisks, and the export lists it
+// with the observation, the section and the value.
+TEST_F(SectionFile, AContinuousDefectNumberOfTwoDigitsIsListedNotWritten)
+{
+    ASSERT_EQ(import(kBasic), 0);
+    projtest::execute(QStringLiteral("UPDATE Inspektion SET StreckenschadenNr = '12' WHERE KuerzelID = 102"));
+    const QString observation =
+        scalar(QStringLiteral("SELECT ID FROM Inspektion WHERE KuerzelID = 102")).toString();
+    int32_t result = -2;
+    const QString path = exportTo(QStringLiteral("twodigits"), &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(logTexts(),
+              QStringList{QStringLiteral("Fehler: Im Feld StreckenschadenNr der Haltung/Leitung "
+                                         "'H001' ist der Wert '12' zu lang für die eine Stelle der "
+                                         "Haltungsdatei und wurde nicht exportiert!")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT DatensatzID FROM FehlerLog WHERE Nummer = 916")).toString(),
+              observation);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Tabellenname FROM FehlerLog WHERE Nummer = 916")).toString(),
+              QStringLiteral("Inspektion"));
+    // the line is the file's but for the blank column of the number
+    QList<QByteArray> expected = bytesOf(testenv::fixture(kBasic)).split('\n');
+    QList<QByteArray> written = bytesOf(path).split('\n');
+    ASSERT_EQ(written.size(), expected.size());
+    int differing = 0;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        if (written[i] == expected[i])
+            continue;
+        ++differing;
+        QByteArray line = expected[i];
+        const qsizetype column = line.indexOf("3A1") + 2; // class 3, mark A, number 1
+        ASSERT_GT(column, 1) << expected[i].toStdString();
+        line[column] = ' ';
+        EXPECT_EQ(written[i].toStdString(), line.toStdString());
+    }
+    EXPECT_EQ(differing, 1);
+}

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 using namespace objdlgtest;
@@ -189,4 +190,24 @@ TEST_F(ManholeObservation, TheNumberChecksNameTheirFieldAndTheTimeCodeIsTakenAsT
     }
     EXPECT_EQ(basic::CLng(current("TmcMin")), 12);
     EXPECT_DOUBLE_EQ(basic::CDbl(current("PositionBis")), 2.5);
+}
+
+// A continuous-defect number of two digits (the files carry 1 to 99) is shown whole, and two digits
+// can be typed: a box of one character would show "1" for 12.
+TEST_F(ManholeObservation, AContinuousDefectNumberOfTwoDigitsIsShownAndTypedWhole)
+{
+    const ado::RecordsetPtr r = rs("rsInspektionSchacht");
+    r->moveFirst();
+    r->find(QStringLiteral("ID = 702"));
+    ASSERT_FALSE(r->eof());
+    r->setValue(QStringLiteral("StreckenschadenNr"), QStringLiteral("12"));
+    r->update();
+    frmInspektionSchacht* dlg = show(702);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->txtStreckenschadenNr->text().toStdString(), "12");
+    dlg->txtStreckenschadenNr->setFocus();
+    dlg->txtStreckenschadenNr->clear();
+    QTest::keyClicks(dlg->txtStreckenschadenNr, QStringLiteral("34"));
+    dlg->commitEdits();
+    EXPECT_EQ(current("StreckenschadenNr").toString().toStdString(), "34");
 }

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 using namespace objdlgtest;
@@ -278,6 +279,25 @@ TEST_F(SectionObservation, TheContinuousDamageEntryWithoutSignEmptiesSignAndNumb
         }
         EXPECT_EQ(basic::IsNull(current("StreckenschadenNr")), c.number == nullptr);
     }
+}
+
+// A continuous-defect number of two digits (the files carry 1 to 99) is shown whole, and two digits
+// can be typed: a box of one character would show "1" for 12.
+TEST_F(SectionObservation, AContinuousDefectNumberOfTwoDigitsIsShownAndTypedWhole)
+{
+    openProject(
+        QString::fromLatin1(kSurveys) + QString::fromLatin1(kSections) + QString::fromLatin1(kObservations) +
+            QStringLiteral(
+                "UPDATE Inspektion SET Streckenschaden = 'A', StreckenschadenNr = '12' WHERE ID = 902;"),
+        1);
+    frmInspektion* dlg = show(902);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->txtStreckenschadenNr->text().toStdString(), "12");
+    dlg->txtStreckenschadenNr->setFocus();
+    dlg->txtStreckenschadenNr->clear();
+    QTest::keyClicks(dlg->txtStreckenschadenNr, QStringLiteral("34"));
+    dlg->commitEdits();
+    EXPECT_EQ(current("StreckenschadenNr").toString().toStdString(), "34");
 }
 
 TEST_F(SectionObservation, ShowByIdOfARowHiddenByAFilterAsksFirst)

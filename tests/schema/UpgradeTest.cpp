@@ -102,12 +102,26 @@ void loadEarlierLists(ProjectDb& db, const QString& earlier = QStringLiteral("ea
     }
 }
 
+// The continuous-defect numbers of the observations as a template of an earlier version declared
+// them: one character. (The statement of the table changes as the earlier template's was; what the
+// file holds is written the same either way.)
+const char* const kNarrowContinuousDefectNumbers =
+    "PRAGMA writable_schema = ON;"
+    "UPDATE sqlite_schema SET sql = replace(sql, 'StreckenschadenNr VARCHAR(2)', 'StreckenschadenNr "
+    "VARCHAR(1)') "
+    "  WHERE type = 'table' AND name IN ('Inspektion', 'Inspektion_Schacht');"
+    "PRAGMA writable_schema = OFF;";
+
 // A copy of the template as a file of an earlier version would be: without Untersuchung.Kodierung,
-// an older database version, the code and rating tables before their corrections and the lists of
-// allowed values of the earlier template.
+// an older database version, the code and rating tables before their corrections, the lists of
+// allowed values of the earlier template and continuous-defect numbers of one character.
 QString oldProject(const QString& name)
 {
     const QString path = copyToTemp(templatePath(), name);
+    {
+        ProjectDb db(path);
+        EXPECT_EQ(db.exec(QString::fromLatin1(kNarrowContinuousDefectNumbers)), QString());
+    }
     ProjectDb db(path);
     loadEarlierLists(db);
     const QString error = db.exec(
@@ -215,6 +229,70 @@ TEST(Upgrade, AnOldFileGetsTheColumnKodierungAndItsValues)
     const int expected[] = {5, 4, 2, 5, 5}; // 0196, 0601, 2006, none, empty
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(rows[i][1].toInt(), expected[i]) << rows[i][0].toString().toStdString();
+}
+
+// The continuous-defect number of an old file's observations holds the published numbers 1 to 99:
+// its tables are written anew with the column of two characters, the rows, their keys and the
+// indexes as they were, the stored queries unchanged.
+TEST(Upgrade, AnOldFilesContinuousDefectNumbersHoldTwoDigits)
+{
+    const QString path = oldProject(QStringLiteral("defects.fq7"));
+    const QString rows = QStringLiteral("SELECT * FROM Inspektion ORDER BY AutoID");
+    const QString manholeRows = QStringLiteral("SELECT * FROM Inspektion_Schacht ORDER BY ID");
+    const QString schema = QStringLiteral(
+        "SELECT type, name, tbl_name, sql FROM sqlite_schema WHERE type IN ('index', 'view') ORDER BY name");
+    QStringList before, manholesBefore, schemaBefore;
+    {
+        ProjectDb db(path);
+        ASSERT_EQ(db.declaredType("Inspektion", "StreckenschadenNr"), "VARCHAR(1)");
+        ASSERT_EQ(db.declaredType("Inspektion_Schacht", "StreckenschadenNr"), "VARCHAR(1)");
+        ASSERT_EQ(
+            db.exec(
+                "INSERT INTO UHaltung (ID, UntersuchungID, Name) VALUES (1, 3, 'H1');"
+                "INSERT INTO Zustand (ID, UHaltungID, InspRichtung) VALUES (1, 1, 'O');"
+                "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung, Streckenschaden, "
+                "  StreckenschadenNr, Bemerkung) VALUES (7, 1, 31001, 1.5, 'A', '1', 'erste'), "
+                "  (5, 1, 31001, 2.5, 'B', '1', 'zweite'), (9, 1, 31001, 0.5, NULL, NULL, NULL);"
+                "INSERT INTO USchacht (ID, UntersuchungID, Name) VALUES (1, 3, 'S1');"
+                "INSERT INTO Zustand_Schacht (ID, USchachtID) VALUES (1, 1);"
+                "INSERT INTO Inspektion_Schacht (ID, Zustand_SchachtID, Kuerzel_SchachtID, Streckenschaden, "
+                "  StreckenschadenNr) VALUES (3, 1, 301, 'A', '2');"),
+            "");
+        before = rowSet(db, rows);
+        manholesBefore = rowSet(db, manholeRows);
+        schemaBefore = rowSet(db, schema);
+    }
+    upgrade(path, QStringLiteral("7.3.0"));
+    {
+        ProjectDb db(path);
+        ProjectDb fresh(templatePath(), true);
+        for (const char* table : {"Inspektion", "Inspektion_Schacht"}) {
+            EXPECT_EQ(db.declaredType(table, "StreckenschadenNr").toStdString(), "VARCHAR(2)") << table;
+            EXPECT_EQ(db.collation(table, "StreckenschadenNr").toStdString(), "UNOCASE") << table;
+            const QString sql =
+                QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = '%1'").arg(QLatin1String(table));
+            EXPECT_EQ(db.value(sql).toString().toStdString(), fresh.value(sql).toString().toStdString())
+                << "as in a new project";
+        }
+        EXPECT_EQ(rowSet(db, rows), before);
+        EXPECT_EQ(rowSet(db, manholeRows), manholesBefore);
+        EXPECT_EQ(rowSet(db, schema), schemaBefore) << "the indexes and stored queries as they were";
+        EXPECT_EQ(db.value("PRAGMA integrity_check").toString(), "ok");
+        EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").isEmpty());
+        // a new observation's number of two digits, and the observations go with their run
+        EXPECT_EQ(db.exec("INSERT INTO Inspektion (ID, ZustandID, StreckenschadenNr) VALUES (11, 1, '12')"),
+                  "");
+        EXPECT_EQ(db.value("SELECT MAX(AutoID) FROM Inspektion").toInt(),
+                  db.value("SELECT AutoID FROM Inspektion WHERE ID = 11").toInt());
+        EXPECT_EQ(db.exec("DELETE FROM Zustand WHERE ID = 1"), "");
+        EXPECT_EQ(db.value("SELECT COUNT(*) FROM Inspektion").toInt(), 0);
+    }
+    // and the program's own data layer takes it
+    auto conn = ado::Connection::create();
+    conn->open(path);
+    EXPECT_NO_THROW(conn->execute(QStringLiteral(
+        "INSERT INTO Inspektion_Schacht (ID, Zustand_SchachtID, StreckenschadenNr) VALUES (4, 1, '99')")));
+    conn->close();
 }
 
 TEST(Upgrade, ASurveyWhoseCodingSystemIsSetKeepsIt)

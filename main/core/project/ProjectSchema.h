@@ -8,8 +8,9 @@
 // virtual, whatever the text of their stored statement). Tables and indexes hold data and
 // run nothing (the data layer opens every file with SQLite's defensive settings, which keep the
 // functions of the schema to those that change nothing): a project of the previous version, or one
-// to which another program added a table, opens as before. The upgrades at every open add a column
-// and rows only, so the template's objects are all that a project of the program has.
+// to which another program added a table, opens as before. The upgrades at every open add a column,
+// widen one (writing its table anew, the stored queries left as they are) and add rows only, so the
+// template's objects are all that a project of the program has.
 //
 // The template's objects come from the template project itself: the build lists its views and
 // triggers (fq_projectbuilder --schema-listing), so that a change of the template is never missed.

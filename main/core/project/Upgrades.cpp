@@ -5,11 +5,13 @@
 
 #include "ado/Error.h"
 #include "ado/Recordset.h"
+#include "com/ComError.h"
 #include "CsvReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -29,29 +31,52 @@ ado::RecordsetPtr openOwn(const ado::ConnectionPtr& conn, const QString& stateme
     return rs;
 }
 
-// Whether the failure the connection reports ends the whole upgrade instead of one step: the engine
-// ended the transaction by itself (a full disk, an I/O error), another connection holds the file
-// locked, or the file or the memory failed. A step that only finds its table or column missing, or
-// a file it may not write, ends alone.
-bool endsTheUpgrade(const ado::ConnectionPtr& conn)
+// Whether an error of the engine ends the whole upgrade: another connection holds the file locked,
+// or the file, the disk or the memory failed.
+bool endsTheUpgrade(int nativeError)
+{
+    switch (nativeError & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The failure of a statement that a step runs by the engine itself (the dialect has no statement
+// for it), with the engine's error.
+class EngineError : public com::ComError {
+public:
+    EngineError(int nativeError, const QString& description)
+        : com::ComError(ado::err::Fail, QStringLiteral("UpgradeProjectDb"), description),
+          m_nativeError(nativeError)
+    {
+    }
+    int nativeError() const { return m_nativeError; }
+
+private:
+    int m_nativeError;
+};
+
+// Whether the failure of a step ends the whole upgrade instead of the step: the engine ended the
+// transaction by itself (a full disk, an I/O error), or the error is one of those above. A step that
+// only finds its table or column missing, or a file it may not write, ends alone.
+bool endsTheUpgrade(const ado::ConnectionPtr& conn, const std::exception& failure)
 {
     if (!conn->inTransaction())
         return true;
-    for (const ado::Error& e : conn->errors()) {
-        switch (e.nativeError & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_IOERR:
-        case SQLITE_CORRUPT:
-        case SQLITE_FULL:
-        case SQLITE_CANTOPEN:
-        case SQLITE_NOTADB:
+    if (const auto* engine = dynamic_cast<const EngineError*>(&failure))
+        return endsTheUpgrade(engine->nativeError());
+    for (const ado::Error& e : conn->errors())
+        if (endsTheUpgrade(e.nativeError))
             return true;
-        default:
-            break;
-        }
-    }
     return false;
 }
 
@@ -66,8 +91,8 @@ template <class Step> void trapped(const ado::ConnectionPtr& conn, Step&& step)
     conn->savepoint(kStep);
     try {
         step();
-    } catch (const std::exception&) {
-        if (endsTheUpgrade(conn))
+    } catch (const std::exception& e) {
+        if (endsTheUpgrade(conn, e))
             throw;
         conn->rollbackToSavepoint(kStep);
         return;
@@ -639,6 +664,108 @@ std::vector<KeptListRow> upgradeList(const ado::ConnectionPtr& conn, const QStri
     return kept;
 }
 
+// Runs statements by the engine itself; a failure raises EngineError.
+void runByEngine(sqlite3* db, const QString& sql)
+{
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc == SQLITE_OK)
+        return;
+    const QString text = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
+    sqlite3_free(message);
+    throw EngineError(sqlite3_extended_errcode(db), text);
+}
+
+// The texts of the first column of a query run by the engine itself, with its one parameter.
+QStringList textsByEngine(sqlite3* db, const char* query, const QString& parameter)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, query, -1, &stmt, nullptr) != SQLITE_OK)
+        throw EngineError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    const QByteArray value = parameter.toUtf8();
+    sqlite3_bind_text(stmt, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    QStringList texts;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        texts.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))));
+    const int error = sqlite3_extended_errcode(db);
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        throw EngineError(error, text);
+    return texts;
+}
+
+// 14. The continuous-defect number of the observations of sections and manholes holds the numbers
+// 1 to 99 that the exchange files carry. A file of an earlier template holds one character: its
+// table is written anew with the column of two characters, as SQLite changes no column's type in
+// place: the table is renamed (the stored queries, which name the table, are left as they are), made
+// again under its name by its own statement with the column's type widened, given its rows (their
+// keys and row numbers with them) and its indexes by their own statements, and the renamed one is
+// dropped. A column of another type or size than that stays as it is.
+void widenContinuousDefectNumber(const ado::ConnectionPtr& conn, const QString& table)
+{
+    const QString column = QStringLiteral("StreckenschadenNr");
+    {
+        const auto probe =
+            conn->execute(QStringLiteral("SELECT %1 FROM [%2] WHERE False").arg(column, table));
+        const ado::Field f = probe->fields()[column];
+        if (f.type() != ado::adVarWChar || f.definedSize() != 1)
+            return;
+    }
+    sqlite3* db = conn->handle();
+    const QStringList statement = textsByEngine(
+        db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE", table);
+    if (statement.size() != 1)
+        return;
+    // the column's declaration: its name and a text type of the size 1
+    const QRegularExpression declaration(
+        QStringLiteral("\\b%1[\"\\]]?\\s+[A-Za-z ]*?\\(\\s*(1)\\s*\\)").arg(column),
+        QRegularExpression::CaseInsensitiveOption);
+    QString widened = statement.first();
+    const QRegularExpressionMatch match = declaration.match(widened);
+    if (!match.hasMatch() || declaration.match(widened, match.capturedEnd()).hasMatch())
+        throw EngineError(
+            SQLITE_ERROR,
+            QStringLiteral("Die Spalte %1 der Tabelle %2 ist unerwartet deklariert.").arg(column, table));
+    widened.replace(match.capturedStart(1), match.capturedLength(1), QStringLiteral("2"));
+    if (!textsByEngine(
+             db, "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE",
+             table)
+             .isEmpty())
+        throw EngineError(SQLITE_ERROR, QStringLiteral("Die Tabelle %1 hat Trigger.").arg(table));
+    const QStringList indexes = textsByEngine(db,
+                                              "SELECT sql FROM sqlite_schema WHERE type = 'index' AND "
+                                              "tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL",
+                                              table);
+    const QString quoted = QStringLiteral("\"%1\"").arg(table);
+    const QString old = QStringLiteral("\"%1_fq_alt\"").arg(table);
+    // the data layer reads the table anew, also after a failure that takes the step back
+    struct Forget {
+        const ado::ConnectionPtr& conn;
+        ~Forget() { conn->schemaChanged(); }
+    } forget{conn};
+    conn->schemaChanged();
+    {
+        // Renamed as SQLite did before it carried a rename into the stored queries: they keep the
+        // table's name, which the new table takes.
+        int legacy = 0;
+        sqlite3_db_config(db, SQLITE_DBCONFIG_LEGACY_ALTER_TABLE, -1, &legacy);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_LEGACY_ALTER_TABLE, 1, nullptr);
+        struct Restore {
+            sqlite3* db;
+            int legacy;
+            ~Restore() { sqlite3_db_config(db, SQLITE_DBCONFIG_LEGACY_ALTER_TABLE, legacy, nullptr); }
+        } restore{db, legacy};
+        runByEngine(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted, old));
+    }
+    runByEngine(db, widened);
+    runByEngine(db, QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(quoted, old));
+    runByEngine(db, QStringLiteral("DROP TABLE %1").arg(old));
+    for (const QString& index : indexes)
+        runByEngine(db, index);
+}
+
 // Every list whose rows the program carries; the rows a user changed that the lists kept.
 std::vector<KeptListRow> upgradeLists(const ado::ConnectionPtr& conn)
 {
@@ -727,7 +854,10 @@ std::vector<KeptListRow> upgradeSteps(const ado::ConnectionPtr& conn, const QStr
             ensureInfo(conn, QString::fromLatin1(row.zeichen), row.stelle, QString::fromUtf8(row.text));
         });
     ensureMedium0(conn);
-    return upgradeLists(conn);
+    std::vector<KeptListRow> kept = upgradeLists(conn);
+    for (const QString& table : {QStringLiteral("Inspektion"), QStringLiteral("Inspektion_Schacht")})
+        trapped(conn, [&] { widenContinuousDefectNumber(conn, table); });
+    return kept;
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // The schema and reference-data upgrades that run on every project file when it opens, right after
 // connFQ has opened and before a conversion and the opening of the catalogue's recordsets. Files of
 // earlier program versions (and earlier templates) lack the column Untersuchung.Kodierung and some
-// reference rows, and carry a few wrong entries in the code and rating tables.
+// reference rows, hold the continuous-defect numbers of the observations in a column of one
+// character, and carry a few wrong entries in the code and rating tables.
 //
 // Every step looks for what it would change and changes only what is missing or different, so the
 // upgrades may run at every open: running them twice leaves the file as running them once.
@@ -34,8 +35,13 @@
 //      id with the records entered by hand that hold it, leaving the id to the published row. The
 //      rows a user changed whose surcharge points are not the published ones of their meaning are
 //      the result, from the open that brings their list up to date.
-// The upgrade is one transaction, each step in a savepoint of its own. Steps 1 to 11 and each list
-// of step 13 end silently on an error of their own (the step is undone, the next one runs). Step 12
+//  14. Inspektion.StreckenschadenNr and Inspektion_Schacht.StreckenschadenNr hold two characters
+//      (the continuous-defect numbers 1 to 99 of the exchange files): a column of one character, as
+//      earlier templates declared it, is widened; the table is written anew with its rows, row
+//      numbers and indexes, and the stored queries are left as they are.
+// The upgrade is one transaction, each step in a savepoint of its own. Steps 1 to 11, each list of
+// step 13 and each table of step 14 end silently on an error of their own (the step is undone, the
+// next one runs). Step 12
 // lets an error of its first query (no table Art_Medium) reach the caller; later errors end it
 // silently. An error that ends the transaction or says that the file is locked, full or damaged, a
 // commit that finds the file locked, and step 12's first query undo the whole upgrade and reach the

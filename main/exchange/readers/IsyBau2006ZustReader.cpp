@@ -2,6 +2,7 @@
 
 #include "readers/IdCache.h"
 #include "readers/ImportRow.h"
+#include "readers/TextFit.h"
 
 #include "isybau2006/modIsyXmlUtil.h"
 
@@ -65,8 +66,6 @@ const QString kHaltung = QStringLiteral("Haltung/Leitung");
 const QString kSchacht = QStringLiteral("Schacht");
 constexpr int32_t kSlotInspektion = 5;
 constexpr int32_t kSlotInspektionSchacht = 9;
-// The length of an observation's remark (Bemerkung).
-constexpr qsizetype kRemarkLength = 255;
 // The observations of a run read before they are written together, at most (WriteObservations),
 // and the bytes their texts may hold before they are written all the same: rows of comments of
 // megabytes are written as they come, not a thousand at a time.
@@ -248,13 +247,24 @@ qsizetype textBytes(const QVariantList& row)
 } // namespace
 
 // Where the values of one record go: field writes the column directly (the typed setters), value
-// through the record class (which obeys its SetNULL switch).
+// through the record class (which obeys its SetNULL switch). The recordset of the record, or the
+// sizes of the columns of a row of values, tell how many characters a text column holds.
 struct IsyBau2006ZustReader::Target {
     QString typ;
     QString name;
     std::function<void(const QString&, const QVariant&)> field;
     std::function<void(const QString&, const QVariant&)> value;
-    QVariant* row = nullptr; // a row of values: a rule with a slot writes there
+    ado::Recordset* columns = nullptr;
+    QVariant* row = nullptr;       // a row of values: a rule with a slot writes there
+    const int* rowSizes = nullptr; // the sizes of the row's columns
+
+    // The most characters the column holds (0: any).
+    int textSize(const QString& column, int slot) const
+    {
+        if (row && slot >= 0)
+            return rowSizes ? rowSizes[slot] : 0;
+        return columns ? exchange::TextSize(*columns, column) : 0;
+    }
 
     void setField(const QString& column, int slot, QVariant v)
     {
@@ -507,6 +517,7 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
     m_codes.clear();
     m_packedCodes.clear();
     m_days.clear();
+    m_cutFirms.clear();
     m_observationInsert[0].reset();
     m_observationInsert[1].reset();
     m_observationRows.clear();
@@ -655,7 +666,7 @@ int32_t IsyBau2006ZustReader::ReadLiegenschaft(const QString& name)
     const ado::RecordsetPtr rs = l.Recordset();
     Target t{QStringLiteral("Liegenschaft"), name,
              [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
-             [&](const QString& c, const QVariant& v) { l.setValue(c, v); }};
+             [&](const QString& c, const QVariant& v) { l.setValue(c, v); }, rs.get()};
     t.value(QStringLiteral("Liegenschaft"), name);
     Apply(zustand::PropertyRules(), property, t);
     if (!collections.isNull())
@@ -747,7 +758,9 @@ int32_t IsyBau2006ZustReader::ReadUntersuchung(const QString& name, int32_t prop
     u.setValue(QStringLiteral("Name"), name);
     const xml::Node kommentar = entry.first(QStringLiteral("myns:Kommentar"));
     if (!kommentar.isNull())
-        u.setValue(QStringLiteral("Bemerkung"), kommentar.text());
+        u.setValue(QStringLiteral("Bemerkung"),
+                   Fitted(kommentar.text(), exchange::TextSize(*rs, QStringLiteral("Bemerkung")), kommentar,
+                          QStringLiteral("Zustandskollektiv"), m_kennung, QStringLiteral("Kommentar")));
     if (!m_order.isNull()) {
         u.setValue(QStringLiteral("Regelwerk"), regelwerk);
         const std::pair<const char*, Take> orderRows[] = {
@@ -759,7 +772,7 @@ int32_t IsyBau2006ZustReader::ReadUntersuchung(const QString& name, int32_t prop
         };
         Target t{QStringLiteral("Auftrag"), designation,
                  [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
-                 [&](const QString& c, const QVariant& v) { u.setValue(c, v); }};
+                 [&](const QString& c, const QVariant& v) { u.setValue(c, v); }, rs.get()};
         for (const auto& [element, how] : orderRows) {
             const QString e = QString::fromLatin1(element);
             Apply(FieldRule{e,
@@ -780,9 +793,14 @@ int32_t IsyBau2006ZustReader::ReadUntersuchung(const QString& name, int32_t prop
 
 QVariant IsyBau2006ZustReader::ReadUntersuchungstag(const xml::Node& inspektion, const QString& defaultPlace)
 {
-    QString company = textOf(m_order.child(kPathAuftragnehmer));
+    const xml::Node contractor = m_order.child(kPathAuftragnehmer);
+    QString company = textOf(contractor);
     if (company.isEmpty())
         company = QStringLiteral("<leer>");
+    // The day is found by its firm as the column holds it: a contractor longer than the column finds
+    // the day its firm was cut to.
+    const exchange::FittedText firm = exchange::FitText(company, m_firmSize);
+    company = firm.text;
     try {
         QString dateText = textOf(inspektion.child(kPathInspektionsdatum));
         if (dateText.isEmpty())
@@ -817,6 +835,13 @@ QVariant IsyBau2006ZustReader::ReadUntersuchungstag(const xml::Node& inspektion,
         m_tag->Update();
         const QVariant id = m_tag->Value(QStringLiteral("Id"));
         m_days.insert(*date, WrittenDay{id, place});
+        // each day whose firm is cut is reported once
+        if (firm.cut() && !m_cutFirms.contains(basic::CLng(id))) {
+            m_cutFirms.insert(basic::CLng(id));
+            LogXmlError(exchange::kErrValueTooLong, contractor, QStringLiteral("Untersuchungseinheit"),
+                        company,
+                        exchange::TooLongLabel(QStringLiteral("Auftragnehmer"), firm.length, company.size()));
+        }
         return id;
     } catch (const std::exception& e) {
         cancelPending(m_tag->Recordset());
@@ -839,6 +864,10 @@ void IsyBau2006ZustReader::ReadObjects(xml::StreamReader& in, bool positioned)
     m_filmObjekt = std::make_unique<TabFilmObjekt>();
     m_filmOffset = std::make_unique<TabFilmOffset>();
     m_progress = forms::createProgressWindow(mainprogram::mainWindow());
+    m_firmSize = exchange::TextSize(*m_tag->Recordset(), QStringLiteral("Firma"));
+    for (const bool manhole : {false, true})
+        m_observationSizes[manhole] =
+            exchange::TextSizes(observationTableOf(manhole).table, observationTableOf(manhole).columns);
     {
         const records::FilterGuard haltungFilter(m_haltung->Recordset());
         const records::FilterGuard schachtFilter(m_schacht->Recordset());
@@ -1044,7 +1073,7 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
             m_haltung->Update();
         } else {
             Target t{kHaltung, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
-                     [&](const QString& c, const QVariant& v) { m_haltung->setValue(c, v); }};
+                     [&](const QString& c, const QVariant& v) { m_haltung->setValue(c, v); }, rs.get()};
             t.value(QStringLiteral("Name"), name);
             t.value(QStringLiteral("AnlagenTyp"), anlagenTyp);
             Apply(zustand::SectionRules(), anlage, t);
@@ -1120,7 +1149,7 @@ void IsyBau2006ZustReader::ReadHaltungZustand(int32_t haltungId, const xml::Node
             m_zustand->AddNew();
         const ado::RecordsetPtr rs = m_zustand->Recordset();
         Target t{kHaltung, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
-                 [&](const QString& c, const QVariant& v) { m_zustand->setValue(c, v); }};
+                 [&](const QString& c, const QVariant& v) { m_zustand->setValue(c, v); }, rs.get()};
         t.value(QStringLiteral("UHaltungID"), haltungId);
         t.value(QStringLiteral("InspRichtung"), direction);
         Apply(zustand::SectionRunRules(), inspektion, t);
@@ -1168,7 +1197,7 @@ void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
         if (!m_schacht->EnteredByHand()) {
             const ado::RecordsetPtr rs = m_schacht->Recordset();
             Target t{kSchacht, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
-                     [&](const QString& c, const QVariant& v) { m_schacht->setValue(c, v); }};
+                     [&](const QString& c, const QVariant& v) { m_schacht->setValue(c, v); }, rs.get()};
             t.value(QStringLiteral("Name"), name);
             Apply(zustand::ManholeRules(), anlage, t);
             const xml::Node grund = inspektion.child(kPathKGrunddaten);
@@ -1205,7 +1234,7 @@ void IsyBau2006ZustReader::ReadSchachtZustand(int32_t schachtId, const xml::Node
         m_zustandSchacht->AddNew();
         const ado::RecordsetPtr rs = m_zustandSchacht->Recordset();
         Target t{kSchacht, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
-                 [&](const QString& c, const QVariant& v) { m_zustandSchacht->setValue(c, v); }};
+                 [&](const QString& c, const QVariant& v) { m_zustandSchacht->setValue(c, v); }, rs.get()};
         t.value(QStringLiteral("USchachtID"), schachtId);
         if (!m_order.isNull()) {
             Apply(zustand::ManholeRunRules(), inspektion, t);
@@ -1441,7 +1470,7 @@ void IsyBau2006ZustReader::ReadObservation(const QString& name, const xml::Node&
         if (i >= 0)
             row[i] = v;
     };
-    Target t{kind, name, put, put, row};
+    Target t{kind, name, put, put, nullptr, row, m_observationSizes[manhole].data()};
     try {
         // One pass over the observation's children finds every element read below.
         const xml::ChildElements children(obs, table.rules.names);
@@ -1519,14 +1548,25 @@ void IsyBau2006ZustReader::ReadObservation(const QString& name, const xml::Node&
         // The remark of an undefined code keeps its note (the checks and the exports read the code
         // there) and the file's comment behind it.
         const QString kommentar = textOf(children[eKommentar]);
+        const int remarkSize =
+            m_observationSizes[manhole].empty() ? 0 : m_observationSizes[manhole][cBemerkung];
         if (undefined) {
-            // The note and the comment together may not fit the remark: what is cut is reported.
+            // The note and the comment together may not fit the remark: the comment is cut to what
+            // is left beside the note, and that is reported.
             const QString remark = isybau::UndefinedCodeRemark(codeText, kommentar, std::numeric_limits<int>::max());
-            if (remark.size() > kRemarkLength)
-                LogXmlError(1302, children[eKommentar], kind, name, QStringLiteral("Kommentar"));
-            row[cBemerkung] = remark.left(kRemarkLength);
-        } else if (!kommentar.isEmpty())
-            row[cBemerkung] = kommentar;
+            exchange::FittedText fitted = exchange::FitText(remark, remarkSize);
+            if (fitted.cut()) {
+                const qsizetype comment = kommentar.trimmed().size();
+                const qsizetype note = remark.size() - comment; // what the remark holds beside the comment
+                LogXmlError(exchange::kErrValueTooLong, children[eKommentar], kind, name,
+                            exchange::TooLongLabel(QStringLiteral("Kommentar"), comment,
+                                                   std::max<qsizetype>(fitted.text.size() - note, 0)));
+            }
+            row[cBemerkung] = std::move(fitted.text);
+        } else if (!kommentar.isEmpty()) {
+            row[cBemerkung] =
+                Fitted(kommentar, remarkSize, children[eKommentar], kind, name, QStringLiteral("Kommentar"));
+        }
         const xml::Node klass = children[eKlassifizierung];
         if (!klass.isNull())
             Apply(table.classification, xml::ChildElements(klass, table.classification.names), t);
@@ -1622,7 +1662,7 @@ void IsyBau2006ZustReader::ReadFilm(const xml::Node& film)
         const ado::RecordsetPtr rs = m_film->Recordset();
         Target t{QStringLiteral("Film"), name,
                  [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
-                 [&](const QString& c, const QVariant& v) { m_film->setValue(c, v); }};
+                 [&](const QString& c, const QVariant& v) { m_film->setValue(c, v); }, rs.get()};
         t.value(QStringLiteral("FilmName"), name);
         t.value(QStringLiteral("UntersuchungId"), m_untersuchungId);
         t.value(QStringLiteral("ImportID"), m_importId);
@@ -1750,10 +1790,24 @@ void IsyBau2006ZustReader::Apply(const zustand::CompiledRules& rules, const xml:
     }
 }
 
+QString IsyBau2006ZustReader::Fitted(const QString& text, int size, const xml::Node& element,
+                                     const QString& typ, const QString& name, const QString& label)
+{
+    if (exchange::Fits(text.size(), size))
+        return text;
+    exchange::FittedText fitted = exchange::FitText(text, size);
+    LogXmlError(
+        exchange::kErrValueTooLong, element, typ, name,
+        exchange::TooLongLabel(label.isEmpty() ? element.name() : label, fitted.length, fitted.text.size()));
+    return std::move(fitted.text);
+}
+
 void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element, Target& t, int slot)
 {
     if (rule.take == Take::NodeText) {
-        t.setValue(rule.column, slot, textOf(element));
+        t.setValue(
+            rule.column, slot,
+            Fitted(textOf(element), t.textSize(rule.column, slot), element, t.typ, t.name, rule.label));
         return;
     }
     if (element.isNull())
@@ -1781,16 +1835,18 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
     }
     const QString text = element.text();
     switch (rule.take) {
-    case Take::Text:
+    case Take::Text: {
         if (text.isEmpty()) {
             LogXmlError(1303, element, t.typ, t.name, rule.label);
-        } else if (text.size() <= rule.length) {
-            t.setField(rule.column, slot, text);
-        } else {
-            t.setField(rule.column, slot, text.left(rule.length));
-            LogXmlError(1302, element, t.typ, t.name, rule.label);
+            return;
         }
+        // the length of the rule, or the column's when it holds fewer characters
+        const int column = t.textSize(rule.column, slot);
+        t.setField(rule.column, slot,
+                   Fitted(text, column > 0 ? std::min(column, rule.length) : rule.length, element, t.typ,
+                          t.name, rule.label));
         return;
+    }
     case Take::Number: // read above
     case Take::SmallNumber:
         return;
@@ -1811,10 +1867,12 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
     }
     case Take::AsIs:
         if (!text.isEmpty())
-            t.setValue(rule.column, slot, text);
+            t.setValue(rule.column, slot,
+                       Fitted(text, t.textSize(rule.column, slot), element, t.typ, t.name, rule.label));
         return;
     case Take::WhenPresent:
-        t.setValue(rule.column, slot, text);
+        t.setValue(rule.column, slot,
+                   Fitted(text, t.textSize(rule.column, slot), element, t.typ, t.name, rule.label));
         return;
     case Take::Date:
         if (text.isEmpty())
@@ -1835,12 +1893,20 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
     case Take::NodeText:
         return;
     case Take::NumberText: {
-        if (text.trimmed().isEmpty())
+        const QString number = text.trimmed();
+        if (number.isEmpty())
             return;
-        if (zustand::ParseDecimal(text))
-            t.setField(rule.column, slot, text.trimmed());
-        else
+        if (!zustand::ParseDecimal(number)) {
             LogXmlError(1301, element, t.typ, t.name, rule.label);
+            return;
+        }
+        // A number that its column does not hold is not cut ("10" is no "1"): it is not stored.
+        const int size = t.textSize(rule.column, slot);
+        if (exchange::Fits(number.size(), size))
+            t.setField(rule.column, slot, number);
+        else
+            LogXmlError(exchange::kErrValueTooLong, element, t.typ, t.name,
+                        exchange::NotTakenLabel(rule.label, number.size(), size));
         return;
     }
     case Take::Boolean:

@@ -263,6 +263,10 @@ private:
     void Apply(const zustand::CompiledRules& rules, const xml::ChildElements& children, Target& t);
     // Applies one rule; slot is the position of its column in the target's row (-1: none).
     void Apply(const zustand::FieldRule& rule, const xml::Node& element, Target& t, int slot = -1);
+    // A text for a column of size characters (0: any): as it is when it fits, else cut to the column
+    // and reported (1302 with the label, the element's name when it is empty, and the lengths).
+    QString Fitted(const QString& text, int size, const xml::Node& element, const QString& typ,
+                   const QString& name, const QString& label);
     // value: the value the file held, for the problems of a value the reader refuses (1305).
     void LogXmlError(int32_t number, const xml::Node& node, const QString& typ, const QString& name,
                      const QVariant& parameters = QVariant(),
@@ -339,4 +343,8 @@ private:
         QString place;
     };
     QHash<QDate, WrittenDay> m_days;
+    QSet<int32_t> m_cutFirms; // the days whose firm this read has reported cut
+    int m_firmSize = 0;       // of the survey day's firm
+    // The sizes of the columns of an observation row of sections (0) and manholes (1).
+    std::vector<int> m_observationSizes[2];
 };

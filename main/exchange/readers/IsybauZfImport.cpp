@@ -1,6 +1,7 @@
 #include "readers/IsybauZfImport.h"
 
 #include "readers/ImportRow.h"
+#include "readers/TextFit.h"
 
 #include "isybau2006/modIsyXmlUtil.h"
 
@@ -236,10 +237,13 @@ int32_t IsybauZfImport::ImportFilmDaten(const QList<xml::Node>& films, int32_t s
         for (const xml::Node& film : films) {
             if (!film.hasAttributes())
                 continue;
-            const std::optional<QString> name = film.attribute(QStringLiteral("Filmname"));
-            if (!name)
+            const std::optional<QString> filmname = film.attribute(QStringLiteral("Filmname"));
+            if (!filmname)
                 throw com::ComError(91, QStringLiteral("IsybauZfImport"),
                                     QStringLiteral("Ein Film hat kein Attribut Filmname."));
+            // the film is found and stored by its name as the column holds it
+            const QString name = fitted(*filmname, *m_film->Recordset(), QStringLiteral("FilmName"), film,
+                                        QStringLiteral("Film"), QStringLiteral("Filmname"), std::nullopt);
             m_tabelle = QStringLiteral("Film");
             m_feld = QStringLiteral("Frame");
             const QVariant fps =
@@ -248,8 +252,8 @@ int32_t IsybauZfImport::ImportFilmDaten(const QList<xml::Node>& films, int32_t s
                 numberOf(textOf(film, QStringLiteral("Frame/Start")), QStringLiteral("Frame/Start"), true);
             const QVariant ende =
                 numberOf(textOf(film, QStringLiteral("Frame/Ende")), QStringLiteral("Frame/Ende"), true);
-            m_film->AddNew(fqNewOrUpdate, *name);
-            m_film->setValue(QStringLiteral("FilmName"), *name);
+            m_film->AddNew(fqNewOrUpdate, name);
+            m_film->setValue(QStringLiteral("FilmName"), name);
             m_film->setValue(QStringLiteral("UntersuchungId"), surveyId);
             m_film->setValue(QStringLiteral("ImportID"), m_importId);
             m_film->setValue(QStringLiteral("FrameFps"), fps);
@@ -293,16 +297,34 @@ int32_t IsybauZfImport::ImportFilmDaten(const QList<xml::Node>& films, int32_t s
     return stored;
 }
 
+QString IsybauZfImport::fitted(const QString& text, ado::Recordset& rs, const QString& column,
+                               const xml::Node& element, const QString& typ, const QString& label,
+                               const std::optional<QString>& recordName)
+{
+    exchange::FittedText fit = exchange::FitText(text, exchange::TextSize(rs, column));
+    if (fit.cut()) {
+        ErrorLogger::instance().LogXmlDateiError(exchange::kErrValueTooLong, this, element.name(),
+                                                 recordName.value_or(fit.text), typ,
+                                                 exchange::TooLongLabel(label, fit.length, fit.text.size()));
+        ++m_errors;
+    }
+    return std::move(fit.text);
+}
+
 void IsybauZfImport::FilmObjekt(const xml::Node& anlage, int32_t filmId, int32_t surveyId)
 {
     const QString name = textOf(anlage, QStringLiteral("Name"));
-    const QString richtung = textOf(anlage, QStringLiteral("Urichtung"));
+    const QString direction = textOf(anlage, QStringLiteral("Urichtung"));
     const int16_t kind = int16_t(modUtil::AnlagenTypFromText(textOf(anlage, QStringLiteral("Typ"))));
     m_tabelle = QStringLiteral("FilmObjekt");
     m_feld = QStringLiteral("Name");
     try {
         if (!m_haltung->FindByName(name))
             return; // no section of that name in the survey: passed over
+        // the object is found and stored by its direction as the column holds it
+        const QString richtung = fitted(direction, *m_filmObjekt->Recordset(), QStringLiteral("InspRichtung"),
+                                        anlage.first(QStringLiteral("Urichtung")),
+                                        QStringLiteral("FilmObjekt"), QStringLiteral("Urichtung"), name);
         const int32_t sectionId = basic::CLng(m_haltung->Value(QStringLiteral("ID")));
         m_filmObjekt->setParentId(filmId);
         const bool found = m_filmObjekt->FindByHaltIdAndRichtung(surveyId, sectionId, richtung, kind) &&

@@ -25,9 +25,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class TabUHaltung;
 class tabFilm;
+namespace ado {
+class Recordset;
+}
 class TabFilmObjekt;
 class TabFilmOffset;
 
@@ -57,6 +61,11 @@ private:
     void FilmObjekt(const xml::Node& anlage, int32_t filmId, int32_t surveyId);
     void Offsets(const QList<xml::Node>& offsets, int32_t filmId);
     void logProblem(const QString& text);
+    // The text for a column of the recordset: cut to the column when it is longer, and then reported
+    // (1302 with the label and the lengths) for the record of the kind typ named recordName (the
+    // text as stored when none is given).
+    QString fitted(const QString& text, ado::Recordset& rs, const QString& column, const xml::Node& element,
+                   const QString& typ, const QString& label, const std::optional<QString>& recordName);
     // A failure that ends the whole read (rolled back): its reason, which ParseError gives, and
     // whether a row of the error log names it already.
     struct ReadFailed {

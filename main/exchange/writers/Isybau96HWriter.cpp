@@ -22,6 +22,8 @@ const QString kSource = QStringLiteral("FQ61.Isybau96HWriter");
 // The remark code "II" of the ISYBAU 96 and of the ISYBAU 2001 catalogue.
 constexpr int32_t kRemark96 = 331;
 constexpr int32_t kRemark01 = 30901;
+// What the file cannot hold as the project has it ("Fehler: " and the text of the writer).
+constexpr int32_t kErrNotInFormat = 916;
 
 QString text(const QVariant& v)
 {
@@ -112,7 +114,7 @@ void Isybau96HWriter::WriteRecord4(const Run& run)
         QStringLiteral(
             "SELECT Stationierung, TmcStd, TmcMin, TmcSec, TmcVollHalb, BildMedium, BildDatei, KuerzelID, "
             "Bemerkung, Schadensklasse, Streckenschaden, StreckenschadenNr, NumZusatz1, NumZusatz2, "
-            "Rissbreite, PositionVon, PositionBis FROM Inspektion WHERE ZustandID = ? ORDER BY "
+            "Rissbreite, PositionVon, PositionBis, ID FROM Inspektion WHERE ZustandID = ? ORDER BY "
             "Stationierung, TmcStd, TmcMin, TmcSec, TmcVollHalb, KuerzelID"),
         {run.id});
     try {
@@ -140,7 +142,21 @@ void Isybau96HWriter::WriteRecord4(const Run& run)
                 V(1, 0, rows->value(10));
                 const QVariant nr = rows->value(11);
                 const int n = nr.isNull() ? 0 : nr.toInt();
-                out().text(1, n == 0 ? QString() : QString::number(n));
+                const QString number = n == 0 ? QString() : QString::number(n);
+                // The file holds one digit: a longer number is listed and not written (cut, it
+                // would pair the observation with another continuous defect).
+                if (number.size() > 1) {
+                    ErrorLogger::instance().LogCheckError(
+                        kErrNotInFormat, TabNr::Inspektion, rows->value(17).toInt(),
+                        QStringLiteral(
+                            "Im Feld StreckenschadenNr der Haltung/Leitung '%1' ist der Wert '%2' zu "
+                            "lang für die eine Stelle der Haltungsdatei und wurde nicht exportiert!")
+                            .arg(text(run.name), number));
+                    ++m_fehler;
+                    out().blank(1);
+                } else {
+                    out().text(1, number);
+                }
                 V(7, 2, rows->value(12));
                 out().blank(1);
                 V(6, 1, rows->value(13));
