@@ -22,6 +22,7 @@
 #include "core/app/GlobalVars.h"
 #include "core/app/GrafikManager.h"
 #include "core/app/MainProgram.h"
+#include "core/settings/Einstellungen.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/util/modUtil.h"
 #include "core/windows/frmSplash.h"
@@ -1178,6 +1179,100 @@ INSTANTIATE_TEST_SUITE_P(
                       TableCase{"SurveyDay", DialogKind::Untersuchungstag, "dtpUtagDatum", "Erster Untersuchungstag",
                                 {0}, "01.01.2000"}),
     [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
+
+// ---- A section made in the section dialog ---------------------------------------------------------------
+
+namespace {
+
+// The survey's node chosen in the tree with a click, as the user chooses it.
+QTreeWidgetItem* clickSurvey(Main* w, int survey, int property)
+{
+    TreeLevel level = 1;
+    QTreeWidgetItem* node = TreeManager::instance()->MoveToNodeById(survey, property, level, true, true);
+    if (!node)
+        return nullptr;
+    QTreeWidget* tree = w->treExplorer;
+    tree->scrollToItem(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+    QApplication::processEvents();
+    return node;
+}
+
+// The entries of a group of a survey ("H" Haltungen, "L" Leitungen) as the tree shows them once the
+// user has expanded the survey and the group.
+QStringList groupEntries(Main* w, QTreeWidgetItem* survey, const QString& group)
+{
+    QTreeWidget* tree = w->treExplorer;
+    tree->expandItem(survey);
+    QApplication::processEvents();
+    QStringList entries;
+    for (int i = 0; i < survey->childCount(); ++i) {
+        QTreeWidgetItem* node = survey->child(i);
+        if (!treenode::key(node).endsWith(group))
+            continue;
+        tree->expandItem(node);
+        QApplication::processEvents();
+        for (int j = 0; j < node->childCount(); ++j)
+            entries << node->child(j)->text(0);
+    }
+    return entries;
+}
+
+} // namespace
+
+struct NewSectionCase {
+    const char* name;
+    bool byBar; // the navigation bar's new button, else Dialoge > Haltung / Leitung on the empty survey
+};
+
+void PrintTo(const NewSectionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NewSection : public Walk, public ::testing::WithParamInterface<NewSectionCase> {};
+
+// A section made in the section dialog, given a name and a run there, is a section ("Haltung") and
+// appears in the tree under the survey's "Haltungen".
+TEST_P(NewSection, IsASectionAndAppearsInTheTree)
+{
+    // Dialoge > Haltung / Leitung makes a section where the project has none yet.
+    Main* w = start(GetParam().byBar ? QString()
+                                     : QStringLiteral("DELETE FROM Inspektion; DELETE FROM Zustand; "
+                                                      "DELETE FROM UHaltung;"));
+    ASSERT_NE(w, nullptr);
+    if (GetParam().byBar) {
+        // The dialog shows a section of the sample; the user adds a new one after it (with a check
+        // mode that lets the user leave a section with findings).
+        GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+        QDialog* dialog = openDialog(DialogKind::UHaltung);
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"))->button(QStringLiteral("new"))->trigger();
+        QApplication::processEvents();
+    }
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QString());
+    type(dialog, "txtName", QStringLiteral("NEU-1"));
+    dialog->findChild<QPushButton*>(QStringLiteral("btnNewDelO"))->click();
+    QApplication::processEvents();
+    closeWithBar(dialog);
+    EXPECT_FALSE(dialog->isVisible()) << boxes.prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT AnlagenTyp FROM UHaltung WHERE Name = 'NEU-1'")), QStringLiteral("1"));
+    QTreeWidgetItem* survey =
+        clickSurvey(w, stored(QStringLiteral("SELECT UntersuchungID FROM UHaltung WHERE Name = 'NEU-1'")).toInt(), 1);
+    ASSERT_NE(survey, nullptr);
+    const QStringList sections = groupEntries(w, survey, QStringLiteral("H"));
+    EXPECT_TRUE(sections.contains(QStringLiteral("NEU-1 (O)"))) << sections.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(groupEntries(w, survey, QStringLiteral("L")), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, NewSection,
+                         ::testing::Values(NewSectionCase{"FromTheDialogMenu", false},
+                                           NewSectionCase{"ByTheBarsNewButton", true}),
+                         [](const ::testing::TestParamInfo<NewSectionCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- Pictures under a real X server ---------------------------------------------------------------
 

@@ -1057,16 +1057,15 @@ bool frmUHaltung::Neu(int32_t lParentID, bool bIsLeitung)
     mDoMoveEvents = false;
     mbCheckZustand = false;
     mlUntersuchungId = lParentID;
-    if (!objdlg::addNewRow(rs, [this](bool& Cancel) { Navigator_ClickNew(Cancel); })) {
+    // The kind is stored with the new row (1 section, 2 line).
+    mNewKind = bIsLeitung ? 2 : 1;
+    const bool added = objdlg::addNewRow(rs, [this](bool& Cancel) { Navigator_ClickNew(Cancel); });
+    mNewKind = 1;
+    if (!added) {
         mDoMoveEvents = true;
         return false;
     }
     mlHaltungId = objdlg::idOf(rs->value(QStringLiteral("ID")));
-    try {
-        rs->setValue(QStringLiteral("AnlagenTyp"), bIsLeitung ? 2 : 1);
-    } catch (const com::ComError&) {
-        // the kind stays as the new row has it
-    }
     if (!isVisible())
         objdlg::showModeless(this);
     mDoMoveEvents = true;

@@ -250,6 +250,7 @@ private:
     int32_t mlHaltungId = 0;
     int32_t mlUntersuchungId = 0;
     int32_t mlIsyBauVersion = 0;
+    int32_t mNewKind = 1; // AnlagenTyp of the next new row: 1 section, 2 line (Neu)
     bool mDoMoveEvents = true;
     bool mDoActivateEvent = true;
     bool mSetZustandOnActivate = false;

@@ -357,6 +357,9 @@ void frmUHaltung::Navigator_ClickNew(bool& Cancel)
         id = TabellenID::instance().NextId(3);
         rs->setValue(QStringLiteral("ID"), id);
         rs->setValue(QStringLiteral("UntersuchungID"), mlUntersuchungId);
+        // A new row is a section unless the caller asked for a line (Neu): the tree, the table
+        // view and the checks know a section by its kind.
+        rs->setValue(QStringLiteral("AnlagenTyp"), mNewKind);
         rs->setValue(QStringLiteral("DatensatzOK"), false);
         rs->setValue(QStringLiteral("AenderungDatum"), basic::Now());
         mlHaltungId = id;
