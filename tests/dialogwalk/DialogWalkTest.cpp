@@ -52,6 +52,7 @@
 #include "registry/RegistryStore.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QTableView>
@@ -69,6 +70,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
@@ -1274,6 +1276,104 @@ INSTANTIATE_TEST_SUITE_P(Walk, NewSection,
                              return std::string(info.param.name);
                          });
 
+// ---- Closing the section dialog on a section without a run ------------------------------------------
+
+namespace {
+
+// The window's close box as the window system reports a click on it: a spontaneous close event;
+// when the window takes it, the window goes.
+void clickCloseBox(QWidget* window)
+{
+    QCloseEvent event;
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(window, &event);
+    if (event.isAccepted()) {
+        window->hide();
+        if (window->testAttribute(Qt::WA_DeleteOnClose))
+            window->deleteLater();
+    }
+    QApplication::processEvents();
+}
+
+} // namespace
+
+enum class CloseWay { Bar, CloseBox, Escape };
+
+struct CloseWayCase {
+    const char* name;
+    CloseWay way;
+};
+
+void PrintTo(const CloseWayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CloseWithoutRun : public Walk, public ::testing::WithParamInterface<CloseWayCase> {};
+
+// Closing the dialog on a section that has no run says that a section needs one, and the dialog
+// stays open on that section, whichever way the user closes it.
+TEST_P(CloseWithoutRun, SaysSoAndKeepsTheDialogOnTheSection)
+{
+    Main* w = start(QStringLiteral("DELETE FROM Inspektion WHERE ZustandID IN (SELECT ID FROM Zustand WHERE "
+                                   "UHaltungID = 1); DELETE FROM Zustand WHERE UHaltungID = 1;"));
+    ASSERT_NE(w, nullptr);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QStringLiteral("S001"));
+    boxes.clear();
+    switch (GetParam().way) {
+    case CloseWay::Bar:
+        closeWithBar(dialog);
+        break;
+    case CloseWay::CloseBox:
+        clickCloseBox(dialog);
+        break;
+    case CloseWay::Escape:
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+        break;
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(asked(boxes, QStringLiteral("Haltungen ohne Untersuchung sind nicht zulässig")))
+        << boxes.prompts().join('|').toStdString();
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QStringLiteral("S001"));
+    EXPECT_EQ(currentId(DialogKind::UHaltung), QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walk, CloseWithoutRun,
+    ::testing::Values(CloseWayCase{"TheBarsCloseButton", CloseWay::Bar},
+                      CloseWayCase{"TheWindowsCloseBox", CloseWay::CloseBox},
+                      CloseWayCase{"Escape", CloseWay::Escape}),
+    [](const ::testing::TestParamInfo<CloseWayCase>& info) { return std::string(info.param.name); });
+
+// The close box and Esc still close the dialog on a section with a run, and take back a new
+// section nothing of which was stored, as the cancel button does.
+TEST_F(Walk, TheCloseBoxAndEscCloseOnASectionWithARunAndTakeBackAnUntouchedNewOne)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    clickCloseBox(dialog);
+    EXPECT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr);
+    const QString before = stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung"));
+    dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"))->button(QStringLiteral("new"))->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), before);
+    boxes.clear();
+    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), before);
+    EXPECT_EQ(boxes.prompts(), QStringList());
+}
+
 // ---- Pictures under a real X server ---------------------------------------------------------------
 
 // With FQ_SCREENS naming a folder (and a real X server as the display): the screen after the
@@ -1370,3 +1470,4 @@ TEST_F(Walk, ScreenPictures)
     forms::setMsgBoxHandler(&boxes);
     boxes.clear();
 }
+

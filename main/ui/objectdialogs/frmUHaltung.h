@@ -193,6 +193,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
@@ -229,6 +231,7 @@ private:
     void TransferStatusRun(Run& run, bool bToControls);
     void AddDefaultInspektionen(int32_t zustandId);
     bool CheckNameInput(bool& Cancel);
+    bool UserMayClose();
     void ClearErrorMarks();
     void RequeryNamesIfChanged();
     bool sectionOnRow() const;

@@ -284,6 +284,21 @@ bool frmUHaltung::CheckNameInput(bool& Cancel)
     return true;
 }
 
+// The close box and Esc close the dialog as the bar's close button does in one point: a section
+// without a run in either direction is not left, the box of CheckZustandExists says why and the
+// dialog stays on it. A new section nothing of which was stored yet is taken back by the close, as
+// by the cancel button.
+bool frmUHaltung::UserMayClose()
+{
+    try {
+        if (!objdlg::hasRows(mRs) || onDeletedRow(mRs) || newSectionUntouched())
+            return true;
+    } catch (const com::ComError&) {
+        return true;
+    }
+    return CheckZustandExists();
+}
+
 bool frmUHaltung::newSectionUntouched() const
 {
     return mbNewRecord && !mbNewRecordChanged && mRuns[0].rs->isOpen() && mRuns[1].rs->isOpen() &&
