@@ -34,6 +34,7 @@
 #include "mainwindow/GridManager.h"
 #include "mainwindow/frmMain.h"
 #include "masterdialogs/frmEinstellungen.h"
+#include "objectdialogs/frmUHaltung.h"
 #include "observationdialogs/ObservationDialog.h"
 #include "sectiongraphic/GrafikEinstellungen.h"
 #include "sectiongraphic/fqHltgGrafik.h"
@@ -1275,6 +1276,53 @@ INSTANTIATE_TEST_SUITE_P(Walk, NewSection,
                          [](const ::testing::TestParamInfo<NewSectionCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// With the check mode at its default ("Datensatzwechsel verhindern"), the bar's new button on a
+// section whose run lacks its end code, being entered, makes no record: the error list names the
+// findings and a box says that the new record waits for them.
+TEST_F(Walk, TheNewButtonSaysThatTheNewRecordWaitsForTheFindings)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(GlobalVars::instance().mEinstellungen->DialogPruefung(), 2);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    auto* bar = dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"));
+    ASSERT_NE(bar, nullptr);
+    // A new section of the sample's 2006 survey (the tree's "Neu..." on its "Haltungen") with a run
+    // that has only its start code.
+    QTreeWidgetItem* survey = clickSurvey(w, 3, 1);
+    ASSERT_NE(survey, nullptr);
+    QTreeWidget* tree = w->treExplorer;
+    tree->expandItem(survey);
+    QApplication::processEvents();
+    QTreeWidgetItem* group = nullptr;
+    for (int i = 0; i < survey->childCount(); ++i)
+        if (treenode::key(survey->child(i)).endsWith(QLatin1Char('H')))
+            group = survey->child(i);
+    ASSERT_NE(group, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(group).center());
+    QApplication::processEvents();
+    TreeManager::instance()->menuEntry(QStringLiteral("mnuPopTreeNeu"))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QString());
+    type(dialog, "txtName", QStringLiteral("NEU-3"));
+    dialog->findChild<QPushButton*>(QStringLiteral("btnNewDelO"))->click();
+    QApplication::processEvents();
+    const QString sections = stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung"));
+    boxes.clear();
+    bar->button(QStringLiteral("new"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), sections);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QStringLiteral("NEU-3"));
+    frmErrorLog* list = ErrorFormManager::instance().ErrForm();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    ASSERT_EQ(boxes.calls().size(), 1) << boxes.prompts().join('|').toStdString();
+    EXPECT_EQ(boxes.calls().first().prompt, frmUHaltung::kNewRecordWaits)
+        << boxes.prompts().join('|').toStdString();
+    EXPECT_EQ(boxes.calls().first().title, QStringLiteral("Hinweis"));
+}
 
 // ---- Closing the section dialog on a section without a run ------------------------------------------
 

@@ -46,6 +46,11 @@ class DataComboBinding;
 class frmUHaltung : public QDialog, public RecordDialog {
     Q_OBJECT
 public:
+    // The box after the new button, while the check mode keeps the user on a faulty section.
+    static inline const QString kNewRecordWaits = QStringLiteral(
+        "Der neue Datensatz wird erst angelegt, wenn die Fehler dieser Haltung / Leitung behoben sind. "
+        "Die Fehler stehen in der Fehlerliste (Einstellung „Datensatzwechsel verhindern“).");
+
     explicit frmUHaltung(QWidget* owner = nullptr);
     ~frmUHaltung() override;
 

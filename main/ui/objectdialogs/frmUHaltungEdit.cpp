@@ -357,6 +357,9 @@ void frmUHaltung::Navigator_WillAddNew(bool& Cancel)
         if (CheckAll(true) > 0) {
             ErrorFormManager::instance().ShowAfter(t0, true);
             Cancel = true;
+            // The error list names the findings; the box says why the new button made nothing.
+            mDoActivateEvent = false;
+            forms::MsgBox(kNewRecordWaits, forms::vbInformation, QStringLiteral("Hinweis"), this);
         }
     }
 }
