@@ -1422,6 +1422,61 @@ TEST_F(Walk, TheCloseBoxAndEscCloseOnASectionWithARunAndTakeBackAnUntouchedNewOn
     EXPECT_EQ(boxes.prompts(), QStringList());
 }
 
+// ---- The coding system of a survey ---------------------------------------------------------------------
+
+// The survey dialog's "Version/Kodiersystem" shows the coding system of the survey, also one of the
+// seven that give the version 2006, and stores the one picked: its version in VersionsNr, the coding
+// system itself in Kodierung.
+TEST_F(Walk, TheSurveyDialogShowsAndStoresTheCodingSystemPicked)
+{
+    Main* w = start(QStringLiteral("INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr, DatensatzOK) "
+                                   "VALUES (4, 1, 'Untersuchung leer', NULL, 0);"
+                                   "UPDATE TabellenID SET NextId = 5 WHERE ID = 1;"));
+    ASSERT_NE(w, nullptr);
+    const auto edit = [&](int survey) -> QComboBox* {
+        if (!clickSurvey(w, survey, 1))
+            return nullptr;
+        TreeManager::instance()->menuEntry(QStringLiteral("mnuPopTreeBearbeiten"))->trigger();
+        QApplication::processEvents();
+        QWidget* dialog = DialogManager::instance().FormWindow(DialogKind::Untersuchung);
+        return dialog ? dialog->findChild<QComboBox*>(QStringLiteral("dcbVersion")) : nullptr;
+    };
+    // The sample's 2006 survey was delivered in the national coding of DWA M 149-2.
+    QComboBox* version = edit(3);
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->currentText(), QStringLiteral("DIN EN 13508-2:2003: Nationale Festlegung DWA M 149-2"));
+    EXPECT_EQ(edit(1)->currentText(), QStringLiteral("ISYBAU 1996"));
+
+    // A survey without sections and manholes takes the coding system picked.
+    version = edit(4);
+    ASSERT_NE(version, nullptr);
+    ASSERT_TRUE(version->isEnabled());
+    for (const auto& [text, versionsNr, kodierung] :
+         {std::tuple{"DIN EN 13508-2:2011: Nationale Festlegung Arbeitshilfen Abwasser", "2006", "10"},
+          std::tuple{"DIN EN 13508-2:2003: ohne nationale Festlegungen", "2006", "1"},
+          std::tuple{"ISYBAU 2001", "0601", "4"},
+          std::tuple{"DIN EN 13508-2:2011: Nationale Festlegung DWA M 149-2", "2006", "9"}}) {
+        const int index = version->findText(QString::fromUtf8(text));
+        ASSERT_GE(index, 0) << text;
+        version->setCurrentIndex(index);
+        emit version->activated(index);
+        QApplication::processEvents();
+        EXPECT_EQ(version->currentText(), QString::fromUtf8(text));
+        closeWithBar(DialogManager::instance().FormWindow(DialogKind::Untersuchung));
+        EXPECT_EQ(stored(QStringLiteral("SELECT VersionsNr FROM Untersuchung WHERE ID = 4")),
+                  QString::fromLatin1(versionsNr))
+            << text;
+        EXPECT_EQ(stored(QStringLiteral("SELECT Kodierung FROM Untersuchung WHERE ID = 4")),
+                  QString::fromLatin1(kodierung))
+            << text;
+        // Shown again as picked, after the dialog was on another survey.
+        ASSERT_NE(edit(3), nullptr);
+        version = edit(4);
+        ASSERT_NE(version, nullptr);
+        EXPECT_EQ(version->currentText(), QString::fromUtf8(text));
+    }
+}
+
 // ---- Pictures under a real X server ---------------------------------------------------------------
 
 // With FQ_SCREENS naming a folder (and a real X server as the display): the screen after the
