@@ -355,11 +355,12 @@ void frmUHaltung::Navigator_WillAddNew(bool& Cancel)
     if (objdlg::checkMode() == 2) {
         const QDateTime t0 = ErrorLogger::instance().RunStart();
         if (CheckAll(true) > 0) {
-            ErrorFormManager::instance().ShowAfter(t0, true);
-            Cancel = true;
-            // The error list names the findings; the box says why the new button made nothing.
+            // The box says why the new button made nothing; the error list after it names the
+            // findings (shown last, it stays in front of the dialog).
             mDoActivateEvent = false;
             forms::MsgBox(kNewRecordWaits, forms::vbInformation, QStringLiteral("Hinweis"), this);
+            ErrorFormManager::instance().ShowAfter(t0, true);
+            Cancel = true;
         }
     }
 }
