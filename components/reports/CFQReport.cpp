@@ -271,9 +271,14 @@ void CFQReport::ShowOrPrintReport(frmReport& window, int mode)
             forms::DoEvents();
             window.CRViewer->Zoom(1);
             forms::DoEvents();
+            // The viewer stays above the window it was opened from: its owner is named before it
+            // is shown, as the window system reads it when the window appears.
+            if (m_frmParent && m_frmParent->window()->windowHandle()) {
+                window.createWinId();
+                if (QWindow* handle = window.windowHandle())
+                    handle->setTransientParent(m_frmParent->window()->windowHandle());
+            }
             window.show();
-            if (m_frmParent && window.windowHandle() && m_frmParent->window()->windowHandle())
-                window.windowHandle()->setTransientParent(m_frmParent->window()->windowHandle());
             forms::DoEvents();
             window.raise();
             lastWindow() = &window;

@@ -6,6 +6,7 @@
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "forms/MsgBox.h"
+#include "forms/Placement.h"
 #include "help/Help.h"
 #include "report/Printers.h"
 #include "report/Report.h"
@@ -64,7 +65,7 @@ void setDefinitionFolder(const QString& folder)
     folderOverride() = folder;
 }
 
-frmReport::frmReport(QWidget* parent) : QWidget(parent, Qt::Window)
+frmReport::frmReport(QWidget* parent) : QWidget(parent, forms::kOwnedWindowFlags)
 {
     setWindowTitle(QStringLiteral("DA-Zovuzo"));
     auto* layout = new QVBoxLayout(this);

@@ -85,6 +85,9 @@ QString displayText(const QVariant& value, const QString& picture)
     }
 }
 
+// The item role of a data combo's key (the bound value is the item's data).
+constexpr int kKeyRole = Qt::UserRole + 1;
+
 int indexOfValue(const QComboBox* combo, const QVariant& value)
 {
     if (basic::IsNull(value))
@@ -339,6 +342,13 @@ void DataComboBinding::setRowSource(const ado::RecordsetPtr& rows)
     refill();
 }
 
+void DataComboBinding::setKey(const QString& keyField, const QString& keyColumn)
+{
+    m_keyField = keyField;
+    m_keyColumn = keyColumn;
+    refill();
+}
+
 void DataComboBinding::refill()
 {
     QComboBox* box = combo();
@@ -352,15 +362,41 @@ void DataComboBinding::refill()
             ado::RecordsetPtr walk = m_rows->clone(ado::adLockReadOnly);
             const int list = walk->fields().indexOf(m_listField);
             const int bound = walk->fields().indexOf(m_boundColumn);
+            const int key = m_keyColumn.isEmpty() ? -1 : walk->fields().indexOf(m_keyColumn);
             if (list >= 0 && bound >= 0) {
-                for (; !walk->eof(); walk->moveNext())
+                for (; !walk->eof(); walk->moveNext()) {
                     box->addItem(displayText(walk->value(list), QString()), walk->value(bound));
+                    if (key >= 0)
+                        box->setItemData(box->count() - 1, walk->value(key), kKeyRole);
+                }
             }
         } catch (const com::ComError&) {
             // a row source that cannot be read leaves the list empty
         }
     }
-    box->setCurrentIndex(indexOfValue(box, m_shown));
+    box->setCurrentIndex(indexShown());
+}
+
+// The entry of the value shown: the one of the record's key among those of the value, else the
+// first of the value.
+int DataComboBinding::indexShown() const
+{
+    const QComboBox* box = combo();
+    if (!m_keyField.isEmpty()) {
+        const QVariant key = set()->fieldValue(m_keyField);
+        if (!basic::IsNull(key)) {
+            for (int i = 0; i < box->count(); ++i)
+                if (sameValue(box->itemData(i, kKeyRole), key) && sameValue(box->itemData(i), m_shown))
+                    return i;
+        }
+    }
+    return indexOfValue(box, m_shown);
+}
+
+QVariant DataComboBinding::keyValue() const
+{
+    const int i = combo()->currentIndex();
+    return i < 0 || m_keyField.isEmpty() ? QVariant() : combo()->itemData(i, kKeyRole);
 }
 
 QString DataComboBinding::boundText() const
@@ -378,7 +414,7 @@ QVariant DataComboBinding::value() const
 void DataComboBinding::display(const QVariant& value)
 {
     m_shown = value;
-    combo()->setCurrentIndex(indexOfValue(combo(), value));
+    combo()->setCurrentIndex(indexShown());
 }
 
 // ---- Binding set -----------------------------------------------------------------------------------
@@ -527,8 +563,7 @@ void BindingSet::subscribe()
         m_rs->onFieldChangeComplete(this, [this](const ado::FieldList& fields, const ado::Error*,
                                                  ado::EventStatusEnum&, ado::Recordset*) {
             for (const ado::Field& f : fields)
-                for (Binding* b : findByField(f.name()))
-                    showField(*b);
+                showChanged(f.name());
         }));
     m_connections.append(
         m_rs->onRecordChangeComplete(this, [this](ado::EventReasonEnum reason, int, const ado::Error*,
@@ -576,6 +611,18 @@ QVariant BindingSet::fieldValue(const QString& field) const
 void BindingSet::showField(Binding& binding)
 {
     binding.show(fieldValue(binding.field()));
+}
+
+// The controls of a changed field show it; a data combo whose key changed shows the entry of the
+// new key.
+void BindingSet::showChanged(const QString& field)
+{
+    for (Binding* b : findByField(field))
+        showField(*b);
+    for (const auto& b : m_bindings)
+        if (auto* combo = dynamic_cast<DataComboBinding*>(b.get()))
+            if (!combo->keyField().isEmpty() && basic::TextEquals(combo->keyField(), field))
+                showField(*combo);
 }
 
 void BindingSet::refresh()
@@ -637,10 +684,24 @@ bool BindingSet::write(Binding& binding)
         return true;
     }
     const QVariant value = binding.value();
+    auto* keyed = dynamic_cast<DataComboBinding*>(&binding);
+    if (keyed && keyed->keyField().isEmpty())
+        keyed = nullptr;
     try {
         const ado::Field f = m_rs->field(binding.field());
-        if (sameValue(f.value(), value)) {
+        // The key of a data combo's entry picked goes with its value, also where the value stays.
+        const QVariant key = keyed ? keyed->keyValue() : QVariant();
+        const bool sameKey = !keyed || sameValue(m_rs->value(keyed->keyField()), key);
+        if (sameValue(f.value(), value) && sameKey) {
             showField(binding);
+            return true;
+        }
+        if (sameValue(f.value(), value)) {
+            m_writing = true;
+            m_rs->field(keyed->keyField()).setValue(key);
+            m_writing = false;
+            showField(binding);
+            emit written(&binding);
             return true;
         }
         if (value.typeId() == QMetaType::QString &&
@@ -653,6 +714,8 @@ bool BindingSet::write(Binding& binding)
         }
         m_writing = true;
         f.setValue(value);
+        if (!sameKey)
+            m_rs->field(keyed->keyField()).setValue(key);
         m_writing = false;
     } catch (const com::ComError& e) {
         m_writing = false;

@@ -98,13 +98,22 @@ private:
 // A data combo: the list is read from a row-source recordset; listField is shown, boundColumn
 // written to the bound field. The row source can be changed at run time (setRowSource) and the
 // list read again (refill).
+//
+// Where several rows of the list give the same bound value, a key tells them apart: keyColumn of
+// the row source is written to keyField of the record with the pick, and the entry shown is the
+// one whose key the record holds, as long as that entry gives the record's bound value; otherwise
+// the first entry of the bound value.
 class DataComboBinding : public Binding {
 public:
     void setRowSource(const ado::RecordsetPtr& rows, const QString& listField, const QString& boundColumn);
     void setRowSource(const ado::RecordsetPtr& rows);
+    void setKey(const QString& keyField, const QString& keyColumn);
     ado::RecordsetPtr rowSource() const { return m_rows; }
     QString listField() const { return m_listField; }
     QString boundColumn() const { return m_boundColumn; }
+    QString keyField() const { return m_keyField; }
+    // The key of the entry shown (Null for none or without a key).
+    QVariant keyValue() const;
     // Reads the list from the row source again (its position is not touched) and shows the field.
     void refill();
     // The bound-column value of the entry shown, as text ("" for none): VB's BoundText.
@@ -118,9 +127,12 @@ private:
     friend class BindingSet;
     DataComboBinding(BindingSet* set, QComboBox* combo, const QString& field);
     QComboBox* combo() const;
+    int indexShown() const;
     ado::RecordsetPtr m_rows;
     QString m_listField;
     QString m_boundColumn;
+    QString m_keyField;
+    QString m_keyColumn;
     QVariant m_shown;
 };
 
@@ -174,12 +186,14 @@ signals:
 
 private:
     friend class Binding;
+    friend class DataComboBinding;
     template <class B> B* keep(std::unique_ptr<B> binding);
     void subscribe();
     void unsubscribe();
     bool canRead() const;
     QVariant fieldValue(const QString& field) const;
     void showField(Binding& binding);
+    void showChanged(const QString& field);
     bool write(Binding& binding);
     // Validates and writes one changed control; False when its validator or the recordset refused.
     bool commit(Binding& binding);

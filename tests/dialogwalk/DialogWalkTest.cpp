@@ -22,6 +22,7 @@
 #include "core/app/GlobalVars.h"
 #include "core/app/GrafikManager.h"
 #include "core/app/MainProgram.h"
+#include "core/settings/Einstellungen.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/util/modUtil.h"
 #include "core/windows/frmSplash.h"
@@ -33,6 +34,7 @@
 #include "mainwindow/GridManager.h"
 #include "mainwindow/frmMain.h"
 #include "masterdialogs/frmEinstellungen.h"
+#include "objectdialogs/frmUHaltung.h"
 #include "observationdialogs/ObservationDialog.h"
 #include "sectiongraphic/GrafikEinstellungen.h"
 #include "sectiongraphic/fqHltgGrafik.h"
@@ -51,6 +53,7 @@
 #include "registry/RegistryStore.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QTableView>
@@ -68,6 +71,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
@@ -1179,6 +1183,300 @@ INSTANTIATE_TEST_SUITE_P(
                                 {0}, "01.01.2000"}),
     [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
 
+// ---- A section made in the section dialog ---------------------------------------------------------------
+
+namespace {
+
+// The survey's node chosen in the tree with a click, as the user chooses it.
+QTreeWidgetItem* clickSurvey(Main* w, int survey, int property)
+{
+    TreeLevel level = 1;
+    QTreeWidgetItem* node = TreeManager::instance()->MoveToNodeById(survey, property, level, true, true);
+    if (!node)
+        return nullptr;
+    QTreeWidget* tree = w->treExplorer;
+    tree->scrollToItem(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+    QApplication::processEvents();
+    return node;
+}
+
+// The entries of a group of a survey ("H" Haltungen, "L" Leitungen) as the tree shows them once the
+// user has expanded the survey and the group.
+QStringList groupEntries(Main* w, QTreeWidgetItem* survey, const QString& group)
+{
+    QTreeWidget* tree = w->treExplorer;
+    tree->expandItem(survey);
+    QApplication::processEvents();
+    QStringList entries;
+    for (int i = 0; i < survey->childCount(); ++i) {
+        QTreeWidgetItem* node = survey->child(i);
+        if (!treenode::key(node).endsWith(group))
+            continue;
+        tree->expandItem(node);
+        QApplication::processEvents();
+        for (int j = 0; j < node->childCount(); ++j)
+            entries << node->child(j)->text(0);
+    }
+    return entries;
+}
+
+} // namespace
+
+struct NewSectionCase {
+    const char* name;
+    bool byBar; // the navigation bar's new button, else Dialoge > Haltung / Leitung on the empty survey
+};
+
+void PrintTo(const NewSectionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NewSection : public Walk, public ::testing::WithParamInterface<NewSectionCase> {};
+
+// A section made in the section dialog, given a name and a run there, is a section ("Haltung") and
+// appears in the tree under the survey's "Haltungen".
+TEST_P(NewSection, IsASectionAndAppearsInTheTree)
+{
+    // Dialoge > Haltung / Leitung makes a section where the project has none yet.
+    Main* w = start(GetParam().byBar ? QString()
+                                     : QStringLiteral("DELETE FROM Inspektion; DELETE FROM Zustand; "
+                                                      "DELETE FROM UHaltung;"));
+    ASSERT_NE(w, nullptr);
+    if (GetParam().byBar) {
+        // The dialog shows a section of the sample; the user adds a new one after it (with a check
+        // mode that lets the user leave a section with findings).
+        GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+        QDialog* dialog = openDialog(DialogKind::UHaltung);
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"))->button(QStringLiteral("new"))->trigger();
+        QApplication::processEvents();
+    }
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QString());
+    type(dialog, "txtName", QStringLiteral("NEU-1"));
+    dialog->findChild<QPushButton*>(QStringLiteral("btnNewDelO"))->click();
+    QApplication::processEvents();
+    closeWithBar(dialog);
+    EXPECT_FALSE(dialog->isVisible()) << boxes.prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT AnlagenTyp FROM UHaltung WHERE Name = 'NEU-1'")), QStringLiteral("1"));
+    QTreeWidgetItem* survey =
+        clickSurvey(w, stored(QStringLiteral("SELECT UntersuchungID FROM UHaltung WHERE Name = 'NEU-1'")).toInt(), 1);
+    ASSERT_NE(survey, nullptr);
+    const QStringList sections = groupEntries(w, survey, QStringLiteral("H"));
+    EXPECT_TRUE(sections.contains(QStringLiteral("NEU-1 (O)"))) << sections.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(groupEntries(w, survey, QStringLiteral("L")), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, NewSection,
+                         ::testing::Values(NewSectionCase{"FromTheDialogMenu", false},
+                                           NewSectionCase{"ByTheBarsNewButton", true}),
+                         [](const ::testing::TestParamInfo<NewSectionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// With the check mode at its default ("Datensatzwechsel verhindern"), the bar's new button on a
+// section whose run lacks its end code, being entered, makes no record: the error list names the
+// findings and a box says that the new record waits for them.
+TEST_F(Walk, TheNewButtonSaysThatTheNewRecordWaitsForTheFindings)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(GlobalVars::instance().mEinstellungen->DialogPruefung(), 2);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    auto* bar = dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"));
+    ASSERT_NE(bar, nullptr);
+    // A new section of the sample's 2006 survey (the tree's "Neu..." on its "Haltungen") with a run
+    // that has only its start code.
+    QTreeWidgetItem* survey = clickSurvey(w, 3, 1);
+    ASSERT_NE(survey, nullptr);
+    QTreeWidget* tree = w->treExplorer;
+    tree->expandItem(survey);
+    QApplication::processEvents();
+    QTreeWidgetItem* group = nullptr;
+    for (int i = 0; i < survey->childCount(); ++i)
+        if (treenode::key(survey->child(i)).endsWith(QLatin1Char('H')))
+            group = survey->child(i);
+    ASSERT_NE(group, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(group).center());
+    QApplication::processEvents();
+    TreeManager::instance()->menuEntry(QStringLiteral("mnuPopTreeNeu"))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QString());
+    type(dialog, "txtName", QStringLiteral("NEU-3"));
+    dialog->findChild<QPushButton*>(QStringLiteral("btnNewDelO"))->click();
+    QApplication::processEvents();
+    const QString sections = stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung"));
+    boxes.clear();
+    bar->button(QStringLiteral("new"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), sections);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QStringLiteral("NEU-3"));
+    frmErrorLog* list = ErrorFormManager::instance().ErrForm();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    ASSERT_EQ(boxes.calls().size(), 1) << boxes.prompts().join('|').toStdString();
+    EXPECT_EQ(boxes.calls().first().prompt, frmUHaltung::kNewRecordWaits)
+        << boxes.prompts().join('|').toStdString();
+    EXPECT_EQ(boxes.calls().first().title, QStringLiteral("Hinweis"));
+}
+
+// ---- Closing the section dialog on a section without a run ------------------------------------------
+
+namespace {
+
+// The window's close box as the window system reports a click on it: a spontaneous close event;
+// when the window takes it, the window goes.
+void clickCloseBox(QWidget* window)
+{
+    QCloseEvent event;
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(window, &event);
+    if (event.isAccepted()) {
+        window->hide();
+        if (window->testAttribute(Qt::WA_DeleteOnClose))
+            window->deleteLater();
+    }
+    QApplication::processEvents();
+}
+
+} // namespace
+
+enum class CloseWay { Bar, CloseBox, Escape };
+
+struct CloseWayCase {
+    const char* name;
+    CloseWay way;
+};
+
+void PrintTo(const CloseWayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CloseWithoutRun : public Walk, public ::testing::WithParamInterface<CloseWayCase> {};
+
+// Closing the dialog on a section that has no run says that a section needs one, and the dialog
+// stays open on that section, whichever way the user closes it.
+TEST_P(CloseWithoutRun, SaysSoAndKeepsTheDialogOnTheSection)
+{
+    Main* w = start(QStringLiteral("DELETE FROM Inspektion WHERE ZustandID IN (SELECT ID FROM Zustand WHERE "
+                                   "UHaltungID = 1); DELETE FROM Zustand WHERE UHaltungID = 1;"));
+    ASSERT_NE(w, nullptr);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QStringLiteral("S001"));
+    boxes.clear();
+    switch (GetParam().way) {
+    case CloseWay::Bar:
+        closeWithBar(dialog);
+        break;
+    case CloseWay::CloseBox:
+        clickCloseBox(dialog);
+        break;
+    case CloseWay::Escape:
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+        break;
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(asked(boxes, QStringLiteral("Haltungen ohne Untersuchung sind nicht zulässig")))
+        << boxes.prompts().join('|').toStdString();
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QStringLiteral("S001"));
+    EXPECT_EQ(currentId(DialogKind::UHaltung), QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walk, CloseWithoutRun,
+    ::testing::Values(CloseWayCase{"TheBarsCloseButton", CloseWay::Bar},
+                      CloseWayCase{"TheWindowsCloseBox", CloseWay::CloseBox},
+                      CloseWayCase{"Escape", CloseWay::Escape}),
+    [](const ::testing::TestParamInfo<CloseWayCase>& info) { return std::string(info.param.name); });
+
+// The close box and Esc still close the dialog on a section with a run, and take back a new
+// section nothing of which was stored, as the cancel button does.
+TEST_F(Walk, TheCloseBoxAndEscCloseOnASectionWithARunAndTakeBackAnUntouchedNewOne)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    clickCloseBox(dialog);
+    EXPECT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr);
+    const QString before = stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung"));
+    dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"))->button(QStringLiteral("new"))->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), before);
+    boxes.clear();
+    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), before);
+    EXPECT_EQ(boxes.prompts(), QStringList());
+}
+
+// ---- The coding system of a survey ---------------------------------------------------------------------
+
+// The survey dialog's "Version/Kodiersystem" shows the coding system of the survey, also one of the
+// seven that give the version 2006, and stores the one picked: its version in VersionsNr, the coding
+// system itself in Kodierung.
+TEST_F(Walk, TheSurveyDialogShowsAndStoresTheCodingSystemPicked)
+{
+    Main* w = start(QStringLiteral("INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr, DatensatzOK) "
+                                   "VALUES (4, 1, 'Untersuchung leer', NULL, 0);"
+                                   "UPDATE TabellenID SET NextId = 5 WHERE ID = 1;"));
+    ASSERT_NE(w, nullptr);
+    const auto edit = [&](int survey) -> QComboBox* {
+        if (!clickSurvey(w, survey, 1))
+            return nullptr;
+        TreeManager::instance()->menuEntry(QStringLiteral("mnuPopTreeBearbeiten"))->trigger();
+        QApplication::processEvents();
+        QWidget* dialog = DialogManager::instance().FormWindow(DialogKind::Untersuchung);
+        return dialog ? dialog->findChild<QComboBox*>(QStringLiteral("dcbVersion")) : nullptr;
+    };
+    // The sample's 2006 survey was delivered in the national coding of DWA M 149-2.
+    QComboBox* version = edit(3);
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->currentText(), QStringLiteral("DIN EN 13508-2:2003: Nationale Festlegung DWA M 149-2"));
+    EXPECT_EQ(edit(1)->currentText(), QStringLiteral("ISYBAU 1996"));
+
+    // A survey without sections and manholes takes the coding system picked.
+    version = edit(4);
+    ASSERT_NE(version, nullptr);
+    ASSERT_TRUE(version->isEnabled());
+    for (const auto& [text, versionsNr, kodierung] :
+         {std::tuple{"DIN EN 13508-2:2011: Nationale Festlegung Arbeitshilfen Abwasser", "2006", "10"},
+          std::tuple{"DIN EN 13508-2:2003: ohne nationale Festlegungen", "2006", "1"},
+          std::tuple{"ISYBAU 2001", "0601", "4"},
+          std::tuple{"DIN EN 13508-2:2011: Nationale Festlegung DWA M 149-2", "2006", "9"}}) {
+        const int index = version->findText(QString::fromUtf8(text));
+        ASSERT_GE(index, 0) << text;
+        version->setCurrentIndex(index);
+        emit version->activated(index);
+        QApplication::processEvents();
+        EXPECT_EQ(version->currentText(), QString::fromUtf8(text));
+        closeWithBar(DialogManager::instance().FormWindow(DialogKind::Untersuchung));
+        EXPECT_EQ(stored(QStringLiteral("SELECT VersionsNr FROM Untersuchung WHERE ID = 4")),
+                  QString::fromLatin1(versionsNr))
+            << text;
+        EXPECT_EQ(stored(QStringLiteral("SELECT Kodierung FROM Untersuchung WHERE ID = 4")),
+                  QString::fromLatin1(kodierung))
+            << text;
+        // Shown again as picked, after the dialog was on another survey.
+        ASSERT_NE(edit(3), nullptr);
+        version = edit(4);
+        ASSERT_NE(version, nullptr);
+        EXPECT_EQ(version->currentText(), QString::fromUtf8(text));
+    }
+}
+
 // ---- Pictures under a real X server ---------------------------------------------------------------
 
 // With FQ_SCREENS naming a folder (and a real X server as the display): the screen after the
@@ -1275,3 +1573,4 @@ TEST_F(Walk, ScreenPictures)
     forms::setMsgBoxHandler(&boxes);
     boxes.clear();
 }
+

@@ -299,3 +299,66 @@ TEST(Binding, FocusLeavingAChangedControlValidatesAndWrites)
     form.laenge->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("Z9"));
 }
+
+// A data combo whose rows share their bound value shows the row of the record's key among them and
+// writes the key of the row picked with its value; a key that does not give the record's value is
+// passed over for the first row of the value.
+TEST(Binding, ADataComboWithAKeyShowsAndWritesTheRowPickedAmongRowsOfOneValue)
+{
+    auto codes = Recordset::create();
+    codes->fields().append(QStringLiteral("ID"), adInteger);
+    codes->fields().append(QStringLiteral("Kuerzel"), adVarWChar, 4);
+    codes->fields().append(QStringLiteral("Bezeichnung"), adVarWChar, 40);
+    codes->open();
+    const QStringList codeNames{QStringLiteral("ID"), QStringLiteral("Kuerzel"),
+                                QStringLiteral("Bezeichnung")};
+    codes->addNew(codeNames, {1, QStringLiteral("2006"), QStringLiteral("A")});
+    codes->addNew(codeNames, {2, QStringLiteral("2006"), QStringLiteral("B")});
+    codes->addNew(codeNames, {4, QStringLiteral("0601"), QStringLiteral("C")});
+    codes->addNew(codeNames, {6, QVariant(), QStringLiteral("D")});
+    codes->moveFirst();
+    auto surveys = Recordset::create();
+    surveys->fields().append(QStringLiteral("ID"), adInteger);
+    surveys->fields().append(QStringLiteral("VersionsNr"), adVarWChar, 4);
+    surveys->fields().append(QStringLiteral("Kodierung"), adSmallInt);
+    surveys->open();
+    const QStringList names{QStringLiteral("ID"), QStringLiteral("VersionsNr"), QStringLiteral("Kodierung")};
+    surveys->addNew(names, {1, QStringLiteral("2006"), 2});
+    surveys->addNew(names, {2, QStringLiteral("2006"), QVariant()});
+    surveys->addNew(names, {3, QStringLiteral("2006"), 4});
+    surveys->addNew(names, {4, QVariant(), 6});
+    surveys->addNew(names, {5, QVariant(), 5});
+    surveys->moveFirst();
+    QWidget window;
+    auto* version = new QComboBox(&window);
+    BindingSet set;
+    forms::DataComboBinding* b = set.addDataCombo(version, QStringLiteral("VersionsNr"), codes,
+                                                  QStringLiteral("Bezeichnung"), QStringLiteral("Kuerzel"));
+    b->setKey(QStringLiteral("Kodierung"), QStringLiteral("ID"));
+    set.setDataSource(surveys);
+    QStringList shown;
+    for (surveys->moveFirst(); !surveys->eof(); surveys->moveNext())
+        shown << version->currentText();
+    EXPECT_EQ(shown, (QStringList{"B", "A", "A", "D", ""}));
+
+    // Picked on the first survey: the row's key is written, also where the value stays.
+    surveys->moveFirst();
+    QList<QString> written;
+    QObject::connect(&set, &BindingSet::written, [&](Binding* w) { written << w->field(); });
+    for (const auto& [text, versionsNr, kodierung] :
+         {std::tuple{"A", "2006", 1}, std::tuple{"C", "0601", 4}, std::tuple{"B", "2006", 2}}) {
+        const int index = version->findText(QString::fromLatin1(text));
+        version->setCurrentIndex(index);
+        emit version->activated(index);
+        EXPECT_EQ(version->currentText(), QString::fromLatin1(text));
+        EXPECT_EQ(surveys->value(QStringLiteral("VersionsNr")).toString(), QString::fromLatin1(versionsNr));
+        EXPECT_EQ(surveys->value(QStringLiteral("Kodierung")).toInt(), kodierung) << text;
+    }
+    EXPECT_EQ(written.size(), 3);
+    // The same pick again writes nothing.
+    emit version->activated(version->currentIndex());
+    EXPECT_EQ(written.size(), 3);
+    // A key set by code shows its row.
+    surveys->setValue(QStringLiteral("Kodierung"), 1);
+    EXPECT_EQ(version->currentText(), QStringLiteral("A"));
+}

@@ -543,6 +543,46 @@ TEST_F(Program, TheErrorListAndTheHelpOfAViewerStayAboveTheMainWindow)
     EXPECT_EQ(keptAbove(helpWindow, w), std::string());
 }
 
+// Two report viewers of Berichte > Daten and the manhole observation dialog of Dialoge stay above
+// the maximised main window, also after a click on its menu.
+TEST_F(Program, TwoReportViewersAndTheManholeObservationDialogStayAboveTheMainWindow)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    w->showMaximized();
+    QApplication::processEvents();
+    onModal([w] { w->mnuBerichteAnzeigen->trigger(); }, [](QDialog& d) {
+        if (auto* choice = dynamic_cast<reports::frmBerichte*>(&d)) {
+            pick(choice->cmbLiegenschaft, QStringLiteral("Beispiel-Liegenschaft"));
+            pick(choice->cmbUntersuchung, QStringLiteral("Untersuchung 2006"));
+            choice->check({11, 13});
+            choice->cmdOK->click();
+        }
+    });
+    ASSERT_NE(w->ReportObject(), nullptr);
+    QList<reports::frmReport*> viewers;
+    for (reports::frmReport* viewer : w->ReportObject()->reportWindows())
+        if (viewer->isVisible())
+            viewers << viewer;
+    ASSERT_EQ(viewers.size(), 2);
+    QWidget* observations = openDialog(DialogKind::InspektionSchacht);
+    ASSERT_NE(observations, nullptr);
+    ASSERT_TRUE(observations->isVisible());
+
+    QMenuBar* bar = w->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(w->mnuBerichte->menuAction()).center());
+    QApplication::processEvents();
+    w->mnuBerichte->hide();
+    QApplication::processEvents();
+    for (reports::frmReport* viewer : viewers) {
+        EXPECT_TRUE(viewer->isVisible());
+        EXPECT_EQ(keptAbove(viewer, w), std::string()) << viewer->windowTitle().toStdString();
+    }
+    EXPECT_EQ(keptAbove(observations, w), std::string());
+    for (reports::frmReport* viewer : viewers)
+        viewer->close();
+}
+
 // ---- Windows that fit the screen ----------------------------------------------------------------
 
 namespace {

@@ -289,6 +289,48 @@ TEST_F(SectionDialog, CancelTakesBackANewSectionOnlyWhileNothingOfItWasStored)
               QStringLiteral("1"));
 }
 
+// Wherever a new row is made in the dialog, it is stored at once with its kind: a section (1)
+// unless the tree asked for a line (2).
+TEST_F(SectionDialog, ANewRowIsStoredWithItsKind)
+{
+    struct Case {
+        const char* how;
+        std::function<void(frmUHaltung&)> make;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"bar", [](frmUHaltung& dlg) { dlg.Navigator->ButtonClick(QStringLiteral("new")); }, "1"},
+        {"Neu section", [](frmUHaltung& dlg) { dlg.Neu(10, false); }, "1"},
+        {"Neu line", [](frmUHaltung& dlg) { dlg.Neu(10, true); }, "2"},
+        {"bar after a line", [](frmUHaltung& dlg) { dlg.Navigator->ButtonClick(QStringLiteral("new")); },
+         "1"},
+    };
+    openProject(QString::fromLatin1(kSurveys) + kSections, 0);
+    frmUHaltung* dlg = showSection(100);
+    ASSERT_NE(dlg, nullptr);
+    for (const Case& c : cases) {
+        c.make(*dlg);
+        const int id = dlg->HaltungId();
+        ASSERT_GE(id, 200) << c.how;
+        EXPECT_EQ(value(QStringLiteral("SELECT AnlagenTyp FROM UHaltung WHERE ID = %1").arg(id)),
+                  QString::fromLatin1(c.kind))
+            << c.how;
+        dlg->Navigator->ButtonClick(QStringLiteral("cancel"));
+        showSection(100);
+    }
+}
+
+// The first section of a project without sections, made by showing the dialog, is a section.
+TEST_F(SectionDialog, TheFirstSectionMadeByShowingTheDialogIsASection)
+{
+    openProject(QString::fromLatin1(kSurveys), 0);
+    DialogManager::instance().Show(DialogKind::UHaltung, -1, true);
+    frmUHaltung* dlg = sectionDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(value(QStringLiteral("SELECT AnlagenTyp FROM UHaltung WHERE ID = %1").arg(dlg->HaltungId())),
+              QStringLiteral("1"));
+}
+
 TEST_F(SectionDialog, AFailedIdAllocationDropsTheNewSection)
 {
     openProject(QString::fromLatin1(kSurveys) + kSections +

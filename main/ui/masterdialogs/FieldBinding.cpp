@@ -43,8 +43,12 @@ void FieldBinding::bind(const ado::RecordsetPtr& rs)
                 } catch (...) {
                     rows = nullptr; // a list that cannot be read stays empty
                 }
-                m_set->addDataCombo(combo, field, rows, combo->property("ListField").toString(),
-                                    combo->property("BoundColumn").toString());
+                forms::DataComboBinding* b =
+                    m_set->addDataCombo(combo, field, rows, combo->property("ListField").toString(),
+                                        combo->property("BoundColumn").toString());
+                const QString keyField = combo->property("KeyField").toString();
+                if (!keyField.isEmpty())
+                    b->setKey(keyField, combo->property("KeyColumn").toString());
             } else if (auto* picker = qobject_cast<QDateTimeEdit*>(w)) {
                 m_set->add(picker, field, format);
             } else {

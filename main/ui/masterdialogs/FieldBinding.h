@@ -6,7 +6,9 @@
 //
 // The dialogs mark their controls by properties: "DataField" (the column), "DataFormat" (a VB
 // picture for display, "dd.mm.yyyy"), and for data combo boxes "RowSource" (the command whose rows
-// make the list, "ArtKodiersystem"), "ListField" (shown) and "BoundColumn" (stored). Multi-line
+// make the list, "ArtKodiersystem"), "ListField" (shown) and "BoundColumn" (stored), and where
+// rows of the list share their bound value "KeyField" and "KeyColumn" (the row's key, stored
+// with the pick in that column of the record: forms::DataComboBinding::setKey). Multi-line
 // boxes (QPlainTextEdit) are bound the same way: written when they lose the focus or before a
 // move, never by showing a row.
 //

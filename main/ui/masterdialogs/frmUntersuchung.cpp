@@ -98,6 +98,9 @@ frmUntersuchung::frmUntersuchung(QWidget* owner) : TableRecordDialog(paramsUnter
     dcbVersion = comboField(page, QStringLiteral("VersionsNr"), QStringLiteral("dcbVersion"),
                             QStringLiteral("ArtKodiersystem"), QStringLiteral("Bezeichnung"),
                             QStringLiteral("Kuerzel"));
+    // Seven coding systems give the version 2006: the one picked is stored in Kodierung, and shown.
+    dcbVersion->setProperty("KeyField", QStringLiteral("Kodierung"));
+    dcbVersion->setProperty("KeyColumn", QStringLiteral("ID"));
     add(label(QStringLiteral("Version/Kodiersystem")), dcbVersion);
 
     int v = 0;

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableView>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -891,8 +892,35 @@ void frmUHaltung::closeEvent(QCloseEvent* event)
     mbActivated = false;
 }
 
+void frmUHaltung::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The dialog looks at a close the user asks for before its navigation bar does (the filter
+    // installed last sees the events first; the bar installs its own when it is shown, before
+    // this).
+    installEventFilter(this);
+}
+
+bool frmUHaltung::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window's close box: the bar discards what was not stored and lets the window go, unless
+    // the rule of at least one run keeps it.
+    if (watched == this && event->type() == QEvent::Close && event->spontaneous() && !UserMayClose()) {
+        event->ignore();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void frmUHaltung::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // Esc is the close box: what was not stored is discarded and the window closes.
+        event->accept();
+        if (UserMayClose() && Navigator->Cancel())
+            close();
+        return;
+    }
     if (event->key() == Qt::Key_Delete) {
         if (auto* box = qobject_cast<QComboBox*>(focusWidget())) {
             const int tab = SSTab->currentIndex();
@@ -1057,16 +1085,15 @@ bool frmUHaltung::Neu(int32_t lParentID, bool bIsLeitung)
     mDoMoveEvents = false;
     mbCheckZustand = false;
     mlUntersuchungId = lParentID;
-    if (!objdlg::addNewRow(rs, [this](bool& Cancel) { Navigator_ClickNew(Cancel); })) {
+    // The kind is stored with the new row (1 section, 2 line).
+    mNewKind = bIsLeitung ? 2 : 1;
+    const bool added = objdlg::addNewRow(rs, [this](bool& Cancel) { Navigator_ClickNew(Cancel); });
+    mNewKind = 1;
+    if (!added) {
         mDoMoveEvents = true;
         return false;
     }
     mlHaltungId = objdlg::idOf(rs->value(QStringLiteral("ID")));
-    try {
-        rs->setValue(QStringLiteral("AnlagenTyp"), bIsLeitung ? 2 : 1);
-    } catch (const com::ComError&) {
-        // the kind stays as the new row has it
-    }
     if (!isVisible())
         objdlg::showModeless(this);
     mDoMoveEvents = true;

@@ -46,6 +46,11 @@ class DataComboBinding;
 class frmUHaltung : public QDialog, public RecordDialog {
     Q_OBJECT
 public:
+    // The box after the new button, while the check mode keeps the user on a faulty section.
+    static inline const QString kNewRecordWaits = QStringLiteral(
+        "Der neue Datensatz wird erst angelegt, wenn die Fehler dieser Haltung / Leitung behoben sind. "
+        "Die Fehler stehen in der Fehlerliste (Einstellung „Datensatzwechsel verhindern“).");
+
     explicit frmUHaltung(QWidget* owner = nullptr);
     ~frmUHaltung() override;
 
@@ -193,6 +198,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
@@ -229,6 +236,7 @@ private:
     void TransferStatusRun(Run& run, bool bToControls);
     void AddDefaultInspektionen(int32_t zustandId);
     bool CheckNameInput(bool& Cancel);
+    bool UserMayClose();
     void ClearErrorMarks();
     void RequeryNamesIfChanged();
     bool sectionOnRow() const;
@@ -250,6 +258,7 @@ private:
     int32_t mlHaltungId = 0;
     int32_t mlUntersuchungId = 0;
     int32_t mlIsyBauVersion = 0;
+    int32_t mNewKind = 1; // AnlagenTyp of the next new row: 1 section, 2 line (Neu)
     bool mDoMoveEvents = true;
     bool mDoActivateEvent = true;
     bool mSetZustandOnActivate = false;

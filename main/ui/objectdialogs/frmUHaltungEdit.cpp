@@ -284,6 +284,21 @@ bool frmUHaltung::CheckNameInput(bool& Cancel)
     return true;
 }
 
+// The close box and Esc close the dialog as the bar's close button does in one point: a section
+// without a run in either direction is not left, the box of CheckZustandExists says why and the
+// dialog stays on it. A new section nothing of which was stored yet is taken back by the close, as
+// by the cancel button.
+bool frmUHaltung::UserMayClose()
+{
+    try {
+        if (!objdlg::hasRows(mRs) || onDeletedRow(mRs) || newSectionUntouched())
+            return true;
+    } catch (const com::ComError&) {
+        return true;
+    }
+    return CheckZustandExists();
+}
+
 bool frmUHaltung::newSectionUntouched() const
 {
     return mbNewRecord && !mbNewRecordChanged && mRuns[0].rs->isOpen() && mRuns[1].rs->isOpen() &&
@@ -340,6 +355,10 @@ void frmUHaltung::Navigator_WillAddNew(bool& Cancel)
     if (objdlg::checkMode() == 2) {
         const QDateTime t0 = ErrorLogger::instance().RunStart();
         if (CheckAll(true) > 0) {
+            // The box says why the new button made nothing; the error list after it names the
+            // findings (shown last, it stays in front of the dialog).
+            mDoActivateEvent = false;
+            forms::MsgBox(kNewRecordWaits, forms::vbInformation, QStringLiteral("Hinweis"), this);
             ErrorFormManager::instance().ShowAfter(t0, true);
             Cancel = true;
         }
@@ -357,6 +376,9 @@ void frmUHaltung::Navigator_ClickNew(bool& Cancel)
         id = TabellenID::instance().NextId(3);
         rs->setValue(QStringLiteral("ID"), id);
         rs->setValue(QStringLiteral("UntersuchungID"), mlUntersuchungId);
+        // A new row is a section unless the caller asked for a line (Neu): the tree, the table
+        // view and the checks know a section by its kind.
+        rs->setValue(QStringLiteral("AnlagenTyp"), mNewKind);
         rs->setValue(QStringLiteral("DatensatzOK"), false);
         rs->setValue(QStringLiteral("AenderungDatum"), basic::Now());
         mlHaltungId = id;

@@ -11,6 +11,7 @@
 #include "com/ComError.h"
 #include "controls/FqDBNavigation.h"
 #include "forms/MsgBox.h"
+#include "forms/Placement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,9 +95,9 @@ ObservationDialog::Setup setupInspektionSchacht()
 
 frmInspektionSchacht::frmInspektionSchacht(QWidget* owner) : ObservationRecordDialog(paramsInspektionSchacht(), setupInspektionSchacht(), owner)
 {
-    // A sizable window with minimise and maximise buttons; resizing moves no control.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinMaxButtonsHint);
+    // A sizable window with minimise and maximise buttons that stays above its owner, the main
+    // window; resizing moves no control.
+    setWindowFlags(forms::kOwnedWindowFlags);
     auto* grid = new QGridLayout(body());
     grid->setContentsMargins(0, 0, 0, 0);
     buildHeader(grid, QStringLiteral("Schacht"), QStringLiteral("FullZustand_SchachtName"));
