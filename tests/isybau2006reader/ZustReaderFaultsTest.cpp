@@ -611,6 +611,71 @@ TEST(ZustReaderFaults, ClassesOutsideZeroToFiveAreLoggedAndNotStored)
     }
 }
 
+// What a file holds beside the data the import stores (a tightness test, an inspection of a
+// structure, documents, connection data, groups of observations ...) is named in one row a kind,
+// with its count in the chosen order; everything else of the file arrives as without it.
+TEST(ZustReaderFaults, WhatTheImportDoesNotStoreIsNamedOnceAKindWithItsCount)
+{
+    const auto importOf = [](const char* fixture) {
+        forms::ScopedFakeProgress progress;
+        IsyBau2006ZustReader reader;
+        return reader.Read(testenv::fixture(QStringLiteral("isybau2006/") + QLatin1String(fixture)),
+                           QStringLiteral("ZUS01"), QStringLiteral("Oktober"), QStringLiteral("Depot Ost"),
+                           QStringLiteral("Oktober"), false, false, fqNewOrUpdate);
+    };
+    const auto rows = [](const char* where) {
+        QStringList lines;
+        for (const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+                 QStringLiteral("SELECT Nummer, Fehlerbeschreibung FROM FehlerLog WHERE ") +
+                 QLatin1String(where) + QStringLiteral(" ORDER BY ID"));
+             !rs->eof(); rs->moveNext())
+            lines << rs->value(0).toString() + QStringLiteral(" ") + rs->value(1).toString();
+        return lines;
+    };
+    const QStringList tables = {
+        QStringLiteral("UHaltung"), QStringLiteral("Zustand"),         QStringLiteral("Inspektion"),
+        QStringLiteral("USchacht"), QStringLiteral("Zustand_Schacht"), QStringLiteral("Inspektion_Schacht"),
+        QStringLiteral("Film"),     QStringLiteral("FilmObjekt")};
+    const auto counts = [&] {
+        QStringList c;
+        for (const QString& t : tables)
+            c << t + QLatin1Char('=') + text(QStringLiteral("SELECT COUNT(*) FROM ") + t);
+        return c;
+    };
+    int32_t plain = 0;
+    QStringList plainLog;
+    QStringList plainCounts;
+    {
+        FaultsProject project;
+        plain = importOf("zustand_kommentare.xml");
+        ASSERT_GE(plain, 0);
+        plainLog = rows("1 = 1");
+        plainCounts = counts();
+    }
+    FaultsProject project;
+    const int32_t result = importOf("zustand_ungelesen.xml");
+    const QString file = QStringLiteral(" (Datei=") +
+                         testenv::fixture(QStringLiteral("isybau2006/zustand_ungelesen.xml")) +
+                         QLatin1Char(')');
+    const auto row = [&](const char* kind, int n) {
+        return QStringLiteral(
+                   "1309 Hinweis: Die Datei enthält %1-mal '%2'. Diese Angaben werden nicht importiert!")
+                   .arg(n)
+                   .arg(QLatin1String(kind)) +
+               file;
+    };
+    EXPECT_EQ(
+        rows("Nummer = 1309"),
+        (QStringList{row("Admindaten/Geometrie", 1), row("Datenkollektive/Kommentar", 1),
+                     row("Dichtheitspruefungen/Pruefung", 1), row("OptischeInspektion/Bauwerk", 1),
+                     row("OptischeInspektion/Dokumente/Dokument", 2), row("RGrunddaten/Anschlussdaten", 1),
+                     row("RZustand/Gruppe", 2), row("KZustand/Gruppe", 1), row("RZustand/Parameter", 1),
+                     row("Film/Datendateien/Datendatei", 2)}));
+    EXPECT_EQ(rows("Nummer <> 1309"), plainLog);
+    EXPECT_EQ(result, plain + 10);
+    EXPECT_EQ(counts(), plainCounts);
+}
+
 // An observation that the database refuses is left out and logged with its section; the other
 // observations of its run, those before and after it, are written, and so is the rest of the file.
 TEST(ZustReaderFaults, AnObservationTheDatabaseRefusesIsLeftOutAlone)

@@ -178,7 +178,9 @@ enum Child {
     eFrame,
     eTimecode,
     eKommentar,
-    eKlassifizierung
+    eKlassifizierung,
+    eGruppe,    // not stored: counted (UnreadKind)
+    eParameter, // a position given as a parameter: not stored, counted
 };
 
 ObservationTable observationTable(bool manhole)
@@ -210,7 +212,8 @@ ObservationTable observationTable(bool manhole)
                                   t.columns.at(cSupplement2),           QStringLiteral("Verbindung"),
                                   QStringLiteral("Videozaehler"),       QStringLiteral("Frame"),
                                   QStringLiteral("Timecode"),           QStringLiteral("Kommentar"),
-                                  QStringLiteral("Klassifizierung")};
+                                  QStringLiteral("Klassifizierung"),    QStringLiteral("Gruppe"),
+                                  QStringLiteral("Parameter")};
     t.rules =
         zustand::Compile(manhole ? zustand::ManholeObservationRules() : zustand::SectionObservationRules(),
                          children, t.columns);
@@ -518,6 +521,7 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
     m_packedCodes.clear();
     m_days.clear();
     m_cutFirms.clear();
+    m_unread.fill(0);
     m_observationInsert[0].reset();
     m_observationInsert[1].reset();
     m_observationRows.clear();
@@ -605,6 +609,7 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
         ReadObjects(in, positioned);
         if (!in.ok())
             throw ReadFailed{isybau::ParseErrorText(strDatei, in.error()), false, true};
+        LogUnreadContent();
         conn->commitTrans();
         open = false;
         m_header = xml::Document();
@@ -1017,9 +1022,15 @@ void IsyBau2006ZustReader::CopyBelow(xml::StreamReader& in, xml::DocumentBuilder
 
 void IsyBau2006ZustReader::ReadObject(const xml::Node& anlage)
 {
+    // The tightness tests of the chosen order, whatever the object's inspection
+    for (const xml::Node& test : anlage.child(QStringLiteral("Dichtheitspruefungen")).children())
+        if (test.name() == QLatin1String("Pruefung") &&
+            textOf(test.child(QStringLiteral("Auftragskennung"))) == m_auftragskennung)
+            ++m_unread[UnreadKind::TightnessTest];
     const xml::Node kennung = anlage.child(kPathAuftragskennung);
     if (kennung.isNull() || kennung.text() != m_auftragskennung)
         return;
+    CountUnread(anlage.child(QStringLiteral("OptischeInspektion")));
     const xml::Node typNode = anlage.child(kPathAnlagentyp);
     const std::optional<int32_t> typ = wholeNumber(textOf(typNode));
     if (!typ) {
@@ -1474,6 +1485,8 @@ void IsyBau2006ZustReader::ReadObservation(const QString& name, const xml::Node&
     try {
         // One pass over the observation's children finds every element read below.
         const xml::ChildElements children(obs, table.rules.names);
+        into.unread = (children[eGruppe].isNull() ? 0 : kUnreadGroup) |
+                      (children[eParameter].isNull() ? 0 : kUnreadParameter);
         const QString code = textOf(children[eKode]);
         const QString c1 = textOf(children[eChar1]);
         const QString c2 = textOf(children[eChar2]);
@@ -1609,6 +1622,10 @@ void IsyBau2006ZustReader::TakeObservation(int32_t runId, ReadObservationRow& re
     }
     if (!std::exchange(read.read, false))
         return;
+    if (read.unread & kUnreadGroup)
+        ++m_unread[m_observationsOfManhole ? UnreadKind::ManholeGroup : UnreadKind::SectionGroup];
+    if (read.unread & kUnreadParameter)
+        ++m_unread[m_observationsOfManhole ? UnreadKind::ManholeParameter : UnreadKind::SectionParameter];
     // written with the others of the run (and given its id there, as it is written)
     read.row[cParent] = runId;
     if (m_observationsRead == qsizetype(m_observationRows.size()))
@@ -1637,6 +1654,58 @@ void IsyBau2006ZustReader::forgetReadAhead()
     }
 }
 
+// ---- What the import does not store ------------------------------------------------------------
+
+namespace {
+
+// The content of a file that the import does not store, as the rows of the error log name it: the
+// element that marks one piece of it, by its path.
+const char* const kUnreadContent[] = {
+    "Admindaten/Geometrie",
+    "Datenkollektive/Kommentar",
+    "Dichtheitspruefungen/Pruefung",
+    "OptischeInspektion/Bauwerk",
+    "OptischeInspektion/Dokumente/Dokument",
+    "RGrunddaten/Anschlussdaten",
+    "RZustand/Gruppe",
+    "KZustand/Gruppe",
+    "RZustand/Parameter",
+    "KZustand/Parameter",
+    "Film/Datendateien/Datendatei",
+};
+static_assert(std::size(kUnreadContent) == size_t(IsyBau2006ZustReader::UnreadKind::Count));
+
+} // namespace
+
+void IsyBau2006ZustReader::CountUnread(const xml::Node& inspektion)
+{
+    if (inspektion.isNull())
+        return;
+    if (!inspektion.child(QStringLiteral("Bauwerk")).isNull())
+        ++m_unread[UnreadKind::Structure];
+    for (const xml::Node& d : inspektion.child(QStringLiteral("Dokumente")).children())
+        if (d.name() == QLatin1String("Dokument"))
+            ++m_unread[UnreadKind::Document];
+    if (!inspektion.child(QStringLiteral("Rohrleitung/RGrunddaten/Anschlussdaten")).isNull())
+        ++m_unread[UnreadKind::Connection];
+}
+
+void IsyBau2006ZustReader::LogUnreadContent()
+{
+    // What the header holds: the administrative data and the collectives around the one read. (The
+    // description of the collective is passed over: the program's exports write the start of the
+    // register's comment there, which the survey's remark takes whole.)
+    if (!m_header.first(QStringLiteral("//myns:Admindaten/myns:Geometrie")).isNull())
+        ++m_unread[UnreadKind::Geometry];
+    if (!m_header.first(QStringLiteral("/*/myns:Datenkollektive/myns:Kommentar")).isNull())
+        ++m_unread[UnreadKind::CollectivesComment];
+    WriteObservations();
+    for (size_t kind = 0; kind < m_unread.size(); ++kind)
+        if (m_unread[kind] > 0)
+            LogXmlError(1309, QString(), QStringLiteral("Datei"), m_datei,
+                        QVariantList{QString::fromLatin1(kUnreadContent[kind]), m_unread[kind]});
+}
+
 // ---- Films -------------------------------------------------------------------------------------
 
 void IsyBau2006ZustReader::ReadFilme(const xml::Node& filme)
@@ -1651,6 +1720,9 @@ void IsyBau2006ZustReader::ReadFilm(const xml::Node& film)
     const xml::Node kennung = film.child(QStringLiteral("Auftragskennung"));
     if (kennung.isNull() || kennung.text() != m_auftragskennung)
         return;
+    for (const xml::Node& file : film.child(QStringLiteral("Datendateien")).children())
+        if (file.name() == QLatin1String("Datendatei"))
+            ++m_unread[UnreadKind::FilmDataFile];
     const QString name = textOf(film.child(QStringLiteral("Filmname")));
     if (name.trimmed().isEmpty())
         return;

@@ -34,6 +34,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -175,6 +176,26 @@ public:
 
     // The reader's problem count so far.
     int32_t Fehler() const { return m_errors; }
+
+    // The kinds of content of a file that the import does not store: counted as the read passes
+    // them (of the chosen collective and order only), and named at the end of the read, one
+    // warning row (1309) a kind with its count.
+    struct UnreadKind {
+        enum : size_t {
+            Geometry,           // Admindaten/Geometrie
+            CollectivesComment, // Datenkollektive/Kommentar
+            TightnessTest,      // Dichtheitspruefungen/Pruefung
+            Structure,          // OptischeInspektion/Bauwerk
+            Document,           // OptischeInspektion/Dokumente/Dokument
+            Connection,         // RGrunddaten/Anschlussdaten
+            SectionGroup,       // RZustand/Gruppe
+            ManholeGroup,       // KZustand/Gruppe
+            SectionParameter,   // RZustand/Parameter
+            ManholeParameter,   // KZustand/Parameter
+            FilmDataFile,       // Film/Datendateien/Datendatei
+            Count
+        };
+    };
     // How many observations of a run are read with their object (ReadObjects), and how many bytes
     // of the file they may take: no more observations are read with it once that many are or their
     // elements have taken that many bytes (an observation of a comment of megabytes is read alone);
@@ -237,7 +258,10 @@ private:
         QVariantList row;
         bool read = false; // the row holds the observation
         std::vector<HeldProblem> problems;
+        uint8_t unread = 0; // what it holds that is not stored (kUnreadGroup, kUnreadParameter)
     };
+    static constexpr uint8_t kUnreadGroup = 1;
+    static constexpr uint8_t kUnreadParameter = 2;
     // Reads an observation into `into`; nothing is logged or written yet (TakeObservation).
     void ReadObservation(const QString& name, const xml::Node& obs, bool manhole, ReadObservationRow& into);
     // Logs the problems of an observation read and adds its row to the rows of the run to write.
@@ -253,6 +277,11 @@ private:
     QString observationElement() const;
     // The observations of the run left out of the object's copy, read from the second stream.
     void ReadRestOfObservations(int32_t runId, const QString& name, bool manhole);
+    // Counts what an object's inspection holds that is not stored.
+    void CountUnread(const xml::Node& inspektion);
+    // Counts what the header holds that is not stored, and logs every kind counted.
+    void LogUnreadContent();
+    std::array<int32_t, UnreadKind::Count> m_unread{};
     void ReadFilme(const xml::Node& filme);
     void ReadFilm(const xml::Node& film);
     QVariant GetProfilartId(const QString& text, const QString& name, const xml::Node& grunddaten);
