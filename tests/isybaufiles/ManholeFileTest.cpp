@@ -329,8 +329,18 @@ TEST_P(ManholeModes, ASecondImportFollowsTheMode)
     ASSERT_EQ(importFile(testenv::fixture(kManholeBasic)), 0);
     const int firstRun = scalar(QStringLiteral("SELECT MAX(ID) FROM Zustand_Schacht")).toInt();
     const ManholeModeCase& c = GetParam();
-    EXPECT_EQ(importFile(testenv::fixture(kManholeBasic), false, true, c.mode), 0);
-    EXPECT_EQ(logTexts(), QStringList{}) << logDump();
+    // Adding only new records passes over each manhole of the survey, and says so.
+    QStringList skipped;
+    if (c.mode == fqNew)
+        for (const char* name : {"S001", "S002"})
+            skipped << QStringLiteral(
+                           "Hinweis: Der Schacht '%1' ist schon vorhanden und wurde nicht importiert "
+                           "(nur neue Datensätze anfügen)!")
+                               .arg(QLatin1String(name)) +
+                           // (the row names the field read, as the file holds it)
+                           QStringLiteral(" (Feld=%1)").arg(QLatin1String(name), -10);
+    EXPECT_EQ(importFile(testenv::fixture(kManholeBasic), false, true, c.mode), skipped.size());
+    EXPECT_EQ(logTexts(), skipped) << logDump();
     EXPECT_EQ(count(QStringLiteral("Import")), 2);
     EXPECT_EQ(count(QStringLiteral("Liegenschaft")), 1);
     EXPECT_EQ(count(QStringLiteral("Untersuchung")), 1);
@@ -343,6 +353,34 @@ TEST_P(ManholeModes, ASecondImportFollowsTheMode)
     const int oldRuns =
         scalar(QStringLiteral("SELECT COUNT(*) FROM Zustand_Schacht WHERE ID <= %1").arg(firstRun)).toInt();
     EXPECT_EQ(oldRuns, c.mode == fqNew ? 2 : 0);
+}
+
+// Updating existing records with a file whose survey day the project lacks: the day is refused
+// with its reason, and so is every manhole's run under it; the manholes keep the runs they have.
+TEST_F(ManholeFile, AnUpdateOnlyImportRefusesTheRunsOfASurveyDayTheProjectLacks)
+{
+    ASSERT_EQ(importFile(testenv::fixture(kManholeBasic)), 0);
+    const QString runs = QStringLiteral(
+        "SELECT COUNT(*) FROM Zustand_Schacht WHERE UntersuchungstagID = (SELECT ID FROM Untersuchungstag)");
+    const QString before = rowText(QStringLiteral("SELECT MIN(ID) & ':' & MAX(ID) FROM Zustand_Schacht"));
+    const QString day =
+        QStringLiteral("Kann Untersuchungseinheit 'Kanal-TV GmbH 20.05.2003' nicht aktualisieren, da "
+                       "nicht vorhanden.");
+    EXPECT_EQ(importFile(variant(kManholeBasic, "SI 115.05.2003", "SI 120.05.2003"), false, true, fqUpdate),
+              3);
+    EXPECT_EQ(logTexts(),
+              (QStringList{day,
+                           QStringLiteral("Der Datensatz konnte nicht zugefügt werden! Die Inspektion des "
+                                          "Schachts 'S001' wurde nicht importiert: ") +
+                               day + QStringLiteral(" (Feld=S001      )"),
+                           QStringLiteral("Der Datensatz konnte nicht zugefügt werden! Die Inspektion des "
+                                          "Schachts 'S002' wurde nicht importiert: ") +
+                               day + QStringLiteral(" (Feld=S002      )")}))
+        << logDump();
+    EXPECT_EQ(count(QStringLiteral("Untersuchungstag")), 1);
+    EXPECT_EQ(rowText(QStringLiteral("SELECT MIN(ID) & ':' & MAX(ID) FROM Zustand_Schacht")), before);
+    EXPECT_EQ(scalar(runs).toInt(), 2);
+    EXPECT_EQ(count(QStringLiteral("Inspektion_Schacht")), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ManholeModes,

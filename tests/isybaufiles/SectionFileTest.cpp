@@ -270,8 +270,17 @@ TEST_P(ImportModes, ASecondImportFollowsTheMode)
 {
     ASSERT_EQ(import(kBasic), 0);
     const int firstRun = scalar(QStringLiteral("SELECT MAX(ID) FROM Zustand")).toInt();
-    EXPECT_EQ(import(kBasic, GetParam().mode), 0);
-    EXPECT_EQ(logTexts(), QStringList{});
+    // Adding only new records passes over each section of the survey, and says so.
+    QStringList skipped;
+    if (GetParam().mode == fqNew)
+        for (const char* name : {"H001", "H002", "H003"})
+            skipped << QStringLiteral("Hinweis: Die Haltung/Leitung '%1' ist schon vorhanden und wurde nicht "
+                                      "importiert (nur neue Datensätze anfügen)!")
+                               .arg(QLatin1String(name)) +
+                           // (the row names the field read, as the file holds it)
+                           QStringLiteral(" (Feld=%1)").arg(QLatin1String(name), -10);
+    EXPECT_EQ(import(kBasic, GetParam().mode), skipped.size());
+    EXPECT_EQ(logTexts(), skipped);
     EXPECT_EQ(count(QStringLiteral("Import")), 2);
     EXPECT_EQ(count(QStringLiteral("Liegenschaft")), 1);
     EXPECT_EQ(count(QStringLiteral("Untersuchung")), 1);
@@ -299,6 +308,39 @@ TEST_F(SectionFile, AnUpdateOnlyImportOfAMissingSectionLogsIt)
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.first(), QStringLiteral("Kann Haltung 'H002' nicht aktualisieren, da nicht vorhanden."));
     EXPECT_EQ(count(QStringLiteral("UHaltung")), 2);
+}
+
+// Updating existing records with a file whose survey day the project lacks: the day is refused
+// with its reason, and so is every run under it, each with that reason; the sections keep the runs
+// they have (the next export writes them), those under a day the project holds get the file's.
+TEST_F(SectionFile, AnUpdateOnlyImportRefusesTheRunsOfASurveyDayTheProjectLacks)
+{
+    ASSERT_EQ(import(kBasic), 0);
+    const QString runs = QStringLiteral("SELECT UHaltung.Name & ':' & Zustand.ID & ':' & UntersuchungstagID "
+                                        "FROM Zustand INNER JOIN UHaltung ON "
+                                        "UHaltung.ID = UHaltungID WHERE UHaltung.Name = '%1'");
+    const QString h001 = rowText(runs.arg(QStringLiteral("H001")));
+    const QString h002 = rowText(runs.arg(QStringLiteral("H002")));
+    const QString h003 = rowText(runs.arg(QStringLiteral("H003")));
+    const QString day =
+        QStringLiteral("Kann Untersuchungseinheit 'Kanal-TV GmbH 20.05.2003' nicht aktualisieren, da "
+                       "nicht vorhanden.");
+    EXPECT_EQ(importFile(variant(kBasic, "HI 115.05.2003", "HI 120.05.2003"), fqUpdate), 3);
+    EXPECT_EQ(logTexts(),
+              (QStringList{day,
+                           QStringLiteral("Der Datensatz konnte nicht zugefügt werden! Die Inspektion der "
+                                          "Haltung 'H001' wurde nicht importiert: ") +
+                               day + QStringLiteral(" (Feld=H001      )"),
+                           QStringLiteral("Der Datensatz konnte nicht zugefügt werden! Die Inspektion der "
+                                          "Haltung 'H002' wurde nicht importiert: ") +
+                               day + QStringLiteral(" (Feld=H002      )")}))
+        << logDump();
+    EXPECT_EQ(count(QStringLiteral("Untersuchungstag")), 2);
+    EXPECT_EQ(rowText(runs.arg(QStringLiteral("H001"))), h001);
+    EXPECT_EQ(rowText(runs.arg(QStringLiteral("H002"))), h002);
+    EXPECT_NE(rowText(runs.arg(QStringLiteral("H003"))), h003);
+    EXPECT_EQ(count(QStringLiteral("Zustand WHERE UntersuchungstagID IS NULL OR UntersuchungstagID = 0")), 0);
+    EXPECT_EQ(count(QStringLiteral("Inspektion")), 8);
 }
 
 TEST_F(SectionFile, AnUpdateOnlyImportIntoAMissingSurveyReportsThatNothingWasImported)

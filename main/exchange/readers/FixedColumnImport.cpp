@@ -466,6 +466,20 @@ void FixedColumnImport::LogDateiFehler(int number, const std::optional<QVariant>
     ++m_fehler;
 }
 
+void FixedColumnImport::NoteSurveyDay(const com::ComError* refused)
+{
+    m_dayRefusal = refused && refused->number() == kErrNichtVorhanden ? refused->description() : QString();
+}
+
+bool FixedColumnImport::SkipRunOfRefusedDay(const QString& entity, const QString& name)
+{
+    if (m_dayRefusal.isEmpty())
+        return false;
+    LogDateiFehler(1, QStringLiteral("Die Inspektion ") + entity + QStringLiteral(" '") + name +
+                          QStringLiteral("' wurde nicht importiert: ") + m_dayRefusal);
+    return true;
+}
+
 void FixedColumnImport::LogReihenfolge(const QString& expected, const QString& found)
 {
     LogDateiFehler(125, QVariantList{expected, found});

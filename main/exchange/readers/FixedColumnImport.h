@@ -21,6 +21,7 @@
 #include "ado/Recordset.h"
 #include "ado/Statement.h"
 #include "com/ClassTable.h"
+#include "com/ComError.h"
 #include "forms/Progress.h"
 
 #include <QDateTime>
@@ -204,6 +205,13 @@ protected:
     // The same for the error of a record the run writes, logged with the reader's position
     // (LogImportDBError).
     void LogRecordDbProblem();
+    // The survey day of the records that follow, as ReadUntersuchungstag found it: a day that
+    // updating existing records (fqUpdate) does not find is refused with its reason, and so are
+    // the runs of its records, which keep the runs they have (SkipRunOfRefusedDay).
+    void NoteSurveyDay(const com::ComError* refused);
+    // Whether the run of the named record (entity: "der Haltung", "des Schachts") falls under a
+    // refused day: then it is logged with the day's reason and the record is not to be written.
+    bool SkipRunOfRefusedDay(const QString& entity, const QString& name);
     void Count() { ++m_fehler; }
     // Polls the cancel button of the progress window; a cancel is logged and counted, and the run
     // then ends rolled back.
@@ -287,6 +295,7 @@ protected:
     QString m_failure;
     QString m_importRowFailure; // why the run's Import row could not be written
     QString m_firstDbError;     // the first database error the run logged
+    QString m_dayRefusal;       // why the survey day of the records being read is refused
 
     // Whether the file's first line (the first that is not blank, after a byte-order mark)
     // begins with the header key of the kind (m_keys' first).

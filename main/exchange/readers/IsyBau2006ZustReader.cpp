@@ -1064,8 +1064,11 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
             LogXmlError(1303, anlage, kHaltung, name, QStringLiteral("Inspektionsrichtung"));
             return;
         }
-        if (!m_haltung->AddNew(m_typ, name, m_importId, direction.text()))
+        if (!m_haltung->AddNew(m_typ, name, m_importId, direction.text())) {
+            // adding only new records passes over a section that holds a run in this direction
+            LogXmlError(154, anlage, kHaltung, name, name);
             return;
+        }
         // A section entered by hand keeps its run of the file's direction: the file's run is
         // refused, as a section file refuses it, and the section is left as it was.
         if (m_haltung->EnteredByHand() &&
@@ -1195,9 +1198,11 @@ void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
             LogXmlError(1307, nameNode, kSchacht, name);
             return;
         }
-        // Adding only new records passes over a manhole the survey holds, as a section.
-        if (!m_schacht->AddNew(m_typ, name, m_importId))
+        // Adding only new records passes over a manhole the survey holds, as a section: said so.
+        if (!m_schacht->AddNew(m_typ, name, m_importId)) {
+            LogXmlError(155, anlage, kSchacht, name, name);
             return;
+        }
         // A manhole entered by hand keeps what the user entered: while it holds a run the file's
         // run is refused, as a section refuses the run of a direction it has a run of; else it
         // gets the file's run and keeps its own columns.

@@ -291,6 +291,7 @@ void Isybau96HReader::ReadHaltungen(int32_t lUntersuchungId)
 
 int32_t Isybau96HReader::ReadUntersuchungstag(int32_t lUntersuchungId)
 {
+    NoteSurveyDay(nullptr);
     try {
         m_tag->setParentId(lUntersuchungId);
         const SurveyDay day = ReadSurveyDay();
@@ -302,8 +303,9 @@ int32_t Isybau96HReader::ReadUntersuchungstag(int32_t lUntersuchungId)
             m_tag->Update();
         }
         return m_tag->Value(QStringLiteral("ID")).toInt();
-    } catch (const com::ComError&) {
+    } catch (const com::ComError& e) {
         cancelPendingIsybau96HReader(m_tag->Recordset());
+        NoteSurveyDay(&e);
         LogDbProblem();
         return 0;
     }
@@ -328,10 +330,16 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         if (key == QLatin1String("HI 3"))
             LogDateiFehler(126, strName);
         bool taken = false;
-        if (m_auswahl)
+        if (SkipRunOfRefusedDay(QStringLiteral("der Haltung"), strName)) {
+            // the block is passed over: the section keeps its runs
+        } else if (m_auswahl) {
             taken = IsInAuswahl(strName) && m_haltung->AddNew(fqUpdate, strName, m_importId, QString());
-        else
+        } else {
             taken = m_haltung->AddNew(m_typ, strName, m_importId, QString());
+            // Adding only new records passes over a section the survey holds: said so.
+            if (!taken)
+                LogDateiFehler(154, strName);
+        }
         QString secondName = strName;
         // A section entered by hand keeps its own columns: it only gets the file's run (its
         // classification results, which the run makes out of date, were reset when it was found).

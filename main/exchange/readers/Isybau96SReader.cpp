@@ -268,6 +268,7 @@ void Isybau96SReader::ReadSchaechte(int32_t lUntersuchungId)
 int32_t Isybau96SReader::ReadUntersuchungstag(int32_t lUntersuchungId)
 {
     m_previous = QStringLiteral("1");
+    NoteSurveyDay(nullptr);
     try {
         m_tag->setParentId(lUntersuchungId);
         const SurveyDay day = ReadSurveyDay();
@@ -279,8 +280,9 @@ int32_t Isybau96SReader::ReadUntersuchungstag(int32_t lUntersuchungId)
         const int32_t id = m_tag->Value(QStringLiteral("ID")).toInt();
         m_tag->Update();
         return id;
-    } catch (const com::ComError&) {
+    } catch (const com::ComError& e) {
         cancelPendingIsybau96SReader(m_tag->Recordset());
+        NoteSurveyDay(&e);
         LogDbProblem();
         return 0;
     }
@@ -376,14 +378,19 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
 
 bool Isybau96SReader::TakeSchacht(const QString& name)
 {
+    // A manhole under a survey day that updating existing records does not find keeps its runs.
+    if (SkipRunOfRefusedDay(QStringLiteral("des Schachts"), name))
+        return false;
     const bool toWrite = m_schacht->AddNew(m_typ, name, m_importId);
     if (m_schacht->mbSchonMalImport) {
         LogDateiFehler(148, name);
         return false;
     }
-    // Adding only new records passes over a manhole the survey holds (as a section).
-    if (!toWrite)
+    // Adding only new records passes over a manhole the survey holds (as a section): said so.
+    if (!toWrite) {
+        LogDateiFehler(155, name);
         return false;
+    }
     // A manhole entered by hand that holds a run keeps it as the only one: the file's run is
     // refused, as a section refuses the run of a direction it has a run of.
     if (m_schacht->EnteredByHand() && m_schacht->HoldsRun()) {
