@@ -32,9 +32,10 @@ public:
     // imported, "" for none):
     //  - fqNew and found: nothing changes; True only when strURichtung is given and the section has
     //    no run in that direction yet (the caller adds that run to it);
-    //  - found with any other mode: the results are reset (SetBewertungNull(False x 4)); when
-    //    another import wrote the section (its ImportID neither lImportID nor Null), all its runs
-    //    are deleted; a section that no import wrote (ImportID Null) keeps its runs;
+    //  - found with any other mode: the results of a section that an import wrote are reset
+    //    (SetBewertungNull(False x 4)), and when another import wrote it (its ImportID neither
+    //    lImportID nor Null) all its runs are deleted; a section that no import wrote (ImportID
+    //    Null: entered by hand) keeps its runs and every result, the manual class too;
     //  - fqUpdate and not found: raises 0x80040201 "Kann Haltung '…' nicht aktualisieren, da nicht
     //    vorhanden." (source "<product>.TabUHaltung");
     //  - otherwise a new row with only its Id (slot 3).

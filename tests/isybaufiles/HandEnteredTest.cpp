@@ -3,7 +3,9 @@
 // and 2001 section and manhole files, ISYBAU 2006 and 2013 condition-data files) and in every
 // import mode:
 //  - they never take an import's id, so that no later import takes them for its own or another's;
-//  - their own columns (street, manholes, profile, lining, manual class) stay as entered;
+//  - their own columns (street, manholes, profile, lining, manual class, the results of a
+//    classification) stay as entered, whether blank fields of the file overwrite stored values or
+//    not;
 //  - their runs stay with their observations and remarks, and so does the place of their survey
 //    day when the file names no place;
 //  - a section refuses the file's run in a direction that it has a run of (124, counted), and is
@@ -124,26 +126,27 @@ KindFile fileOf(Kind kind, bool manhole)
     return {};
 }
 
-int importOf(Kind kind, const QString& path, int mode)
+int importOf(Kind kind, const QString& path, int mode, bool emptyFields = false)
 {
     forms::ScopedFakeProgress progress;
     if (isXml(kind)) {
         IsyBau2006ZustReader reader;
         return reader.Read(path, QStringLiteral("ZK1"), QStringLiteral("Mai"), QStringLiteral("Kaserne West"),
-                           QStringLiteral("Mai"), false, false, mode);
+                           QStringLiteral("Mai"), emptyFields, false, mode);
     }
     if (kind == Kind::S96 || kind == Kind::S2001) {
         Isybau96SReader reader;
         reader.setClock(fixedNow);
         if (kind == Kind::S2001)
             reader.setImportVersion(2);
-        return reader.Read(path, QString(), QStringLiteral("U2003"), mode, false, 0, false, true, false, false);
+        return reader.Read(path, QString(), QStringLiteral("U2003"), mode, false, 0, emptyFields, true, false,
+                           false);
     }
     Isybau96HReader reader;
     reader.setClock(fixedNow);
     if (kind == Kind::H2001)
         reader.setImportVersion(2);
-    return reader.Read(path, QString(), QStringLiteral("U2003"), mode, false, 0, false, true, false);
+    return reader.Read(path, QString(), QStringLiteral("U2003"), mode, false, 0, emptyFields, true, false);
 }
 
 const char* modeName(int mode)
@@ -163,14 +166,15 @@ struct HandCase {
     int mode;
     bool sameDirection; // a section's own run has the direction of the file's run
     bool manhole = false;
-    bool ownRun = true; // a manhole holds a run of its own
+    bool ownRun = true;       // a manhole holds a run of its own
+    bool emptyFields = false; // blank fields of the file overwrite stored values
 };
 
 std::string nameOf(const HandCase& c)
 {
     const std::string what = c.manhole ? (c.ownRun ? "_WithRun" : "_WithoutRun")
                                        : (c.sameDirection ? "_SameDirection" : "_OtherDirection");
-    return std::string(kindName(c.kind)) + modeName(c.mode) + what;
+    return std::string(kindName(c.kind)) + modeName(c.mode) + what + (c.emptyFields ? "_EmptyFields" : "");
 }
 
 void PrintTo(const HandCase& c, std::ostream* os)
@@ -217,10 +221,13 @@ QString dayOf(const QString& runTable, const QString& run)
 class SectionEnteredByHand : public IsybauProject, public ::testing::WithParamInterface<HandCase> {};
 class ManholeEnteredByHand : public IsybauProject, public ::testing::WithParamInterface<HandCase> {};
 
+// The columns of a section a user enters and a classification sets.
 const QString kSectionColumns =
     QStringLiteral("Name, UntersuchungID, AnlagenTyp, Strasse, StrasseKey, Ortsteil, SchachtOben, "
                    "SchachtUnten, ProfilartID, "
-                   "Profilhoehe, Profilbreite, MaterialID, InnenschutzID, ImportID");
+                   "Profilhoehe, Profilbreite, MaterialID, InnenschutzID, ImportID, HKlasseM, LaengenTyp, "
+                   "MaxSchaden, maxSchadenID, MaxQuantifizierung, SchLaengeZpunkte, BewertDatum, HklasseA, "
+                   "vorlaufigeHzahl, endgultigeHzahl, SummeZpunkte");
 const QString kManholeColumns = QStringLiteral(
     "Name, UntersuchungID, Strasse, StrasseKey, Ortsteil, InnenschutzID, AuskleidungId, SKlasseM, "
     "ImportID");
@@ -240,11 +247,15 @@ TEST_P(SectionEnteredByHand, KeepsWhatWasEnteredThroughThreeReimports)
     const int observations = count(ownObservations);
     ASSERT_GT(observations, 0);
 
-    // The section as a user enters it: no import's, its own street, manholes and profile, its run
-    // upward unless the file's direction, with a remark, on a survey day of its own place.
+    // The section as a user enters it: no import's, its own street, manholes and profile, a manual
+    // class and the results of a classification, its run upward unless the file's direction, with a
+    // remark, on a survey day of its own place.
     projtest::execute(
         QStringLiteral("UPDATE UHaltung SET ImportID = NULL, Strasse = 'Von Hand', SchachtOben = "
-                       "'SO1', SchachtUnten = 'SU1', Profilhoehe = 777, MaterialID = NULL WHERE ID = ") +
+                       "'SO1', SchachtUnten = 'SU1', Profilhoehe = 777, MaterialID = NULL, HKlasseM = 2, "
+                       "LaengenTyp = 1, MaxSchaden = 'BAB', maxSchadenID = 4711, MaxQuantifizierung = 2.5, "
+                       "SchLaengeZpunkte = 1.5, BewertDatum = '2009-03-04 00:00:00', HklasseA = 3, "
+                       "vorlaufigeHzahl = 41.5, endgultigeHzahl = 43.5, SummeZpunkte = 2 WHERE ID = ") +
         section);
     const QString ownDirection = c.sameDirection ? QStringLiteral("O") : QStringLiteral("U");
     projtest::execute(QStringLiteral("UPDATE Zustand SET InspRichtung = '%1', Bemerkung = 'Eigene' WHERE ID = %2")
@@ -256,6 +267,7 @@ TEST_P(SectionEnteredByHand, KeepsWhatWasEnteredThroughThreeReimports)
     const QString columns =
         QStringLiteral("SELECT %1 FROM UHaltung WHERE ID = %2").arg(kSectionColumns, section);
     const QString entered = rowText(columns);
+    ASSERT_TRUE(entered.contains(QStringLiteral("|BAB|4711|"))) << entered.toStdString();
     const QString day = dayOf(QStringLiteral("Zustand"), ownRun);
     ASSERT_TRUE(day.endsWith(kOwnPlace)) << day.toStdString();
 
@@ -266,17 +278,20 @@ TEST_P(SectionEnteredByHand, KeepsWhatWasEnteredThroughThreeReimports)
     QString firstTotals;
     for (int reimport = 1; reimport <= 3; ++reimport) {
         SCOPED_TRACE(reimport);
-        const int result = importOf(c.kind, file.path, c.mode);
+        const int result = importOf(c.kind, file.path, c.mode, c.emptyFields);
         ASSERT_GE(result, 0) << logDump();
 
-        // No import's id, its own columns, and its own run with its direction, its remark, every
-        // observation and its survey day.
+        // No import's id, its own columns and classification, and its own run with its direction,
+        // its remark, every observation and its survey day.
         EXPECT_EQ(rowText(columns), entered);
         EXPECT_EQ(rowText(QStringLiteral("SELECT UHaltungID, InspRichtung, Bemerkung FROM Zustand WHERE ID = ") +
                           ownRun),
                   section + QStringLiteral("|") + ownDirection + QStringLiteral("|Eigene"));
         EXPECT_EQ(count(ownObservations), observations);
-        EXPECT_EQ(dayOf(QStringLiteral("Zustand"), ownRun), day);
+        // (blank fields that are to overwrite stored values blank the place of the day as well)
+        if (!c.emptyFields) {
+            EXPECT_EQ(dayOf(QStringLiteral("Zustand"), ownRun), day);
+        }
         EXPECT_EQ(count(QStringLiteral("UHaltung WHERE Name = '%1'").arg(file.name)), 1);
 
         // The file's run is refused where the section has a run of its direction: logged and
@@ -308,7 +323,8 @@ INSTANTIATE_TEST_SUITE_P(KindsAndModes, SectionEnteredByHand, ::testing::ValuesI
                              for (const Kind kind : {Kind::H96, Kind::H2001, Kind::Xml2006, Kind::Xml2013})
                                  for (const int mode : {int(fqNewOrUpdate), int(fqNew), int(fqUpdate)})
                                      for (const bool same : {false, true})
-                                         cases.push_back({kind, mode, same});
+                                         for (const bool emptyFields : {false, true})
+                                             cases.push_back({kind, mode, same, false, true, emptyFields});
                              return cases;
                          }()),
                          caseName);
