@@ -21,7 +21,7 @@ class ErrorMessage : public QObject {
     Q_CLASSINFO("ProgId", "Fq.ErrorMessage")
 
 public:
-    static constexpr int kSlots = 201;      // slots of the catalogue table
+    static constexpr int kSlots = 211;      // slots of the catalogue table
     static constexpr int kTabNames = 16;    // entries of the table-name list (0 to 15)
     static constexpr int kCheckFirst = 200; // the number range of the switchable checks
     static constexpr int kCheckLast = 319;

@@ -61,6 +61,16 @@ bool TabUHaltung::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
     return true;
 }
 
+bool TabUHaltung::ReplaceImportedRun(const QString& strURichtung, int32_t lImportID)
+{
+    if (!EnteredByHand() || strURichtung.isEmpty() ||
+        !ReplaceImportedRunsOfHandEntered(lImportID, strURichtung))
+        return false;
+    // (as after the runs of another import's section went: rows are located by their keys)
+    catalogue().rs(QStringLiteral("rsZustand"))->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
+    return true;
+}
+
 bool TabUHaltung::URichtungExists(const QString& strURichtung)
 {
     const ado::RecordsetPtr runs = catalogue().connFQ()->execute(

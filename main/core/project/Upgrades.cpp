@@ -533,6 +533,24 @@ std::optional<QList<qlonglong>> versionParts(const QString& text)
 }
 
 // The steps, in order (see Upgrades.h).
+// 14. The mark of the import that wrote a row (ImportID) in the properties, surveys, runs and
+// observations, added to each table that lacks it. The rows there before keep no mark: no import
+// is known to have written them.
+void addImportMarks(const ado::ConnectionPtr& conn)
+{
+    for (const char* table :
+         {"Liegenschaft", "Untersuchung", "Zustand", "Inspektion", "Zustand_Schacht", "Inspektion_Schacht"}) {
+        const QString name = QString::fromLatin1(table);
+        bool present = false;
+        {
+            auto probe = conn->execute(QStringLiteral("SELECT * FROM %1 WHERE False").arg(name));
+            present = probe->fields().contains(QStringLiteral("ImportID"));
+        }
+        if (!present)
+            conn->execute(QStringLiteral("ALTER TABLE %1 ADD ImportID INTEGER").arg(name));
+    }
+}
+
 void upgradeSteps(const ado::ConnectionPtr& conn, const QString& programVersion)
 {
     trapped(conn, [&] { upgradeVersion(conn, programVersion); });
@@ -586,6 +604,7 @@ void upgradeSteps(const ado::ConnectionPtr& conn, const QString& programVersion)
         });
     ensureMedium0(conn);
     upgradeLists(conn);
+    trapped(conn, [&] { addImportMarks(conn); });
 }
 
 } // namespace

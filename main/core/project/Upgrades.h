@@ -31,8 +31,11 @@
 //      still an earlier template's row takes this template's values; any other row stays. Where an
 //      id of the template of 7.3.0 took another meaning, the sections and manholes entered by hand
 //      take the id of their meaning.
-// The upgrade is one transaction, each step in a savepoint of its own. Steps 1 to 11 and each list
-// of step 13 end silently on an error of their own (the step is undone, the next one runs). Step 12
+//  14. Liegenschaft, Untersuchung, Zustand, Inspektion, Zustand_Schacht and Inspektion_Schacht get
+//      the column ImportID (INTEGER, the import that wrote the row) when they lack it; the rows
+//      there before keep it Null.
+// The upgrade is one transaction, each step in a savepoint of its own. Steps 1 to 11, 14 and each
+// list of step 13 end silently on an error of their own (the step is undone, the next one runs). Step 12
 // lets an error of its first query (no table Art_Medium) reach the caller; later errors end it
 // silently. An error that ends the transaction or says that the file is locked, full or damaged, a
 // commit that finds the file locked, and step 12's first query undo the whole upgrade and reach the

@@ -160,7 +160,7 @@ int main(int argc, char** argv)
     const std::string withoutRowFile = argv[2];
     const std::filesystem::path outDir = argv[3];
 
-    constexpr std::size_t kMaxRows = 201; // slots of the catalogue table
+    constexpr std::size_t kMaxRows = 211; // slots of the catalogue table
     std::vector<Row> rows;
     std::set<long> numbers;
     std::set<std::string> names;

@@ -1,5 +1,6 @@
 #include "FixedColumnImport.h"
 
+#include "readers/EnteredByHand.h"
 #include "readers/ImportRow.h"
 
 #include "checks/Checker.h"
@@ -604,6 +605,18 @@ void FixedColumnImport::ReadHeaderLine2(TabLiegenschaft& liegenschaft)
 {
     for (const HeaderField& f : kSecondHeader)
         liegenschaft.setValue(QString::fromLatin1(f.column), FeldATrim(f.width));
+}
+
+void FixedColumnImport::NameDroppedRuns(const std::vector<records::DroppedRun>& dropped, const QString& kind,
+                                        const QString& name)
+{
+    for (const records::DroppedRun& run : dropped) {
+        for (const records::DroppedRun::Observation& o : run.handAdded)
+            LogDateiFehler(exchange::kWarnObservationDropped,
+                           exchange::DroppedObservationParameters(kind, name, run, o));
+        if (!run.remark.trimmed().isEmpty())
+            LogDateiFehler(exchange::kWarnRemarkDropped, exchange::DroppedRemarkParameters(kind, name, run));
+    }
 }
 
 FixedColumnImport::SurveyDay FixedColumnImport::ReadSurveyDay()

@@ -15,6 +15,8 @@
 
 #include "readers/IdCache.h"
 
+#include "records/RecordFrame.h"
+
 #include "errors/ReaderPosition.h"
 #include "errors/RuntimeError.h"
 
@@ -243,6 +245,11 @@ protected:
     void ReadHeaderLine1(TabLiegenschaft& liegenschaft);
     // The second header line from column 3 on, into the property.
     void ReadHeaderLine2(TabLiegenschaft& liegenschaft);
+    // Names what a user added to the runs that a record class deleted to put the file's run in
+    // their place (TakeDroppedRuns): 152 for each observation, 153 for a remark (the runs of a
+    // section or manhole file carry none, so the file never brings it again).
+    void NameDroppedRuns(const std::vector<records::DroppedRun>& dropped, const QString& kind,
+                         const QString& name);
     // The survey-day record from column 5 on: the date (131 and today when it is no date of the
     // allowed range), the place and the firm (a single blank when blank).
     struct SurveyDay {

@@ -1,5 +1,6 @@
 #include "readers/IsyBau2006ZustReader.h"
 
+#include "readers/EnteredByHand.h"
 #include "readers/IdCache.h"
 #include "readers/ImportRow.h"
 
@@ -150,6 +151,7 @@ struct ObservationTable {
     QString insert;
     zustand::CompiledRules rules;          // below the observation element
     zustand::CompiledRules classification; // below its Klassifizierung
+    qsizetype importId = 0;                // the column of the import that writes the row
 };
 
 // The columns of an observation row that the reader writes beside its tables.
@@ -200,6 +202,8 @@ ObservationTable observationTable(bool manhole)
         t.columns << r.column;
     for (const FieldRule& r : zustand::ClassificationRules())
         t.columns << r.column;
+    t.importId = t.columns.size();
+    t.columns << QStringLiteral("ImportID");
     QStringList marks;
     for (int i = 0; i < t.columns.size(); ++i)
         marks << QStringLiteral("?");
@@ -507,6 +511,7 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
     m_codes.clear();
     m_packedCodes.clear();
     m_days.clear();
+    m_heldRemarks.clear();
     m_observationInsert[0].reset();
     m_observationInsert[1].reset();
     m_observationRows.clear();
@@ -592,6 +597,7 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
         if (m_header.select(QStringLiteral("//myns:Datenkollektive/myns:Zustandsdatenkollektiv")).isEmpty())
             throw ReadFailed{QStringLiteral("Kein Zustandsdatenkollektiv gefunden!")};
         ReadObjects(in, positioned);
+        NameHeldRemarks();
         if (!in.ok())
             throw ReadFailed{isybau::ParseErrorText(strDatei, in.error()), false, true};
         conn->commitTrans();
@@ -1026,7 +1032,13 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
         }
         if (!m_haltung->AddNew(m_typ, name, m_importId, direction.text()))
             return;
-        // A section entered by hand keeps its run of the file's direction: the file's run is
+        // The run of the file's direction that an earlier import placed in a section entered by
+        // hand makes way for this delivery's; what a user added to the runs that go is named.
+        if (m_haltung->EnteredByHand())
+            m_haltung->ReplaceImportedRun(direction.text(), m_importId);
+        NameDroppedRuns(m_haltung->TakeDroppedRuns(), basic::CLng(m_haltung->Value(QStringLiteral("Id"))),
+                        false, name, anlage);
+        // A section entered by hand keeps its own run of the file's direction: the file's run is
         // refused, as a section file refuses it, and the section is left as it was.
         if (m_haltung->EnteredByHand() &&
             m_zustand->IstInspRichtungVorhanden(basic::CLng(m_haltung->Value(QStringLiteral("Id"))),
@@ -1106,6 +1118,46 @@ QVariant IsyBau2006ZustReader::GetProfilartId(const QString& text, const QString
     return QVariant();
 }
 
+void IsyBau2006ZustReader::NameDroppedRuns(std::vector<records::DroppedRun> dropped, int32_t objectId,
+                                           bool manhole, const QString& name, const xml::Node& anlage)
+{
+    const QString& kind = manhole ? exchange::kKindSchacht : exchange::kKindHaltung;
+    for (records::DroppedRun& run : dropped) {
+        for (const records::DroppedRun::Observation& o : run.handAdded)
+            LogXmlError(exchange::kWarnObservationDropped, anlage, manhole ? kSchacht : kHaltung, name,
+                        exchange::DroppedObservationParameters(kind, name, run, o));
+        if (!run.remark.trimmed().isEmpty())
+            m_heldRemarks.push_back({objectId, manhole, name, std::move(run)});
+    }
+}
+
+void IsyBau2006ZustReader::HeldRemarksMet(int32_t objectId, bool manhole, const QString& direction,
+                                          const QVariant& remark, const xml::Node& inspektion)
+{
+    const QString written = basic::Nz(remark, QString()).toString().trimmed();
+    for (auto it = m_heldRemarks.begin(); it != m_heldRemarks.end();) {
+        if (it->objectId != objectId || it->manhole != manhole ||
+            (!manhole && it->run.direction.compare(direction, Qt::CaseInsensitive) != 0)) {
+            ++it;
+            continue;
+        }
+        // The file brings the remark again: nothing of the user's is lost.
+        if (it->run.remark.trimmed() != written)
+            LogXmlError(exchange::kWarnRemarkDropped, inspektion, manhole ? kSchacht : kHaltung, it->name,
+                        exchange::DroppedRemarkParameters(
+                            manhole ? exchange::kKindSchacht : exchange::kKindHaltung, it->name, it->run));
+        it = m_heldRemarks.erase(it);
+    }
+}
+
+void IsyBau2006ZustReader::NameHeldRemarks()
+{
+    for (const HeldRemark& held : std::exchange(m_heldRemarks, {}))
+        LogXmlError(exchange::kWarnRemarkDropped, QString(), held.manhole ? kSchacht : kHaltung, held.name,
+                    exchange::DroppedRemarkParameters(
+                        held.manhole ? exchange::kKindSchacht : exchange::kKindHaltung, held.name, held.run));
+}
+
 void IsyBau2006ZustReader::ReadHaltungZustand(int32_t haltungId, const xml::Node& inspektion,
                                               const QString& name)
 {
@@ -1123,6 +1175,7 @@ void IsyBau2006ZustReader::ReadHaltungZustand(int32_t haltungId, const xml::Node
                  [&](const QString& c, const QVariant& v) { m_zustand->setValue(c, v); }};
         t.value(QStringLiteral("UHaltungID"), haltungId);
         t.value(QStringLiteral("InspRichtung"), direction);
+        t.value(QStringLiteral("ImportID"), m_importId);
         Apply(zustand::SectionRunRules(), inspektion, t);
         t.value(QStringLiteral("AenderungDatum"), basic::Now());
         if (!m_order.isNull()) {
@@ -1133,6 +1186,8 @@ void IsyBau2006ZustReader::ReadHaltungZustand(int32_t haltungId, const xml::Node
         }
         m_zustand->Update();
         runId = basic::CLng(m_zustand->Value(QStringLiteral("Id")));
+        HeldRemarksMet(haltungId, false, direction, m_zustand->Value(QStringLiteral("Bemerkung")),
+                       inspektion);
     } catch (const std::exception& e) {
         cancelPending(m_zustand->Recordset());
         LogXmlError(1, inspektion, kHaltung, name, isybau::ErrorDescription(e));
@@ -1158,10 +1213,13 @@ void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
         // Adding only new records passes over a manhole the survey holds, as a section.
         if (!m_schacht->AddNew(m_typ, name, m_importId))
             return;
-        // A manhole entered by hand keeps what the user entered: while it holds a run the file's
-        // run is refused, as a section refuses the run of a direction it has a run of; else it
+        NameDroppedRuns(m_schacht->TakeDroppedRuns(), basic::CLng(m_schacht->Value(QStringLiteral("Id"))),
+                        true, name, anlage);
+        // A manhole entered by hand keeps what the user entered: while it holds a run of its own
+        // the file's run is refused, as a section refuses the run of a direction it has a run of,
+        // unless the file's run takes the place of one an earlier import placed in it; else it
         // gets the file's run and keeps its own columns.
-        if (m_schacht->EnteredByHand() && m_schacht->HoldsRun()) {
+        if (m_schacht->EnteredByHand() && !m_schacht->ImportedRunsReplaced() && m_schacht->HoldsRun()) {
             LogXmlError(1, anlage, kSchacht, name, TabUSchacht::RunRefusedText(name));
             return;
         }
@@ -1207,6 +1265,7 @@ void IsyBau2006ZustReader::ReadSchachtZustand(int32_t schachtId, const xml::Node
         Target t{kSchacht, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
                  [&](const QString& c, const QVariant& v) { m_zustandSchacht->setValue(c, v); }};
         t.value(QStringLiteral("USchachtID"), schachtId);
+        t.value(QStringLiteral("ImportID"), m_importId);
         if (!m_order.isNull()) {
             Apply(zustand::ManholeRunRules(), inspektion, t);
             t.value(QStringLiteral("AenderungDatum"), basic::Now());
@@ -1217,6 +1276,8 @@ void IsyBau2006ZustReader::ReadSchachtZustand(int32_t schachtId, const xml::Node
         }
         m_zustandSchacht->Update();
         runId = basic::CLng(m_zustandSchacht->Value(QStringLiteral("Id")));
+        HeldRemarksMet(schachtId, true, QString(), m_zustandSchacht->Value(QStringLiteral("Bemerkung")),
+                       inspektion);
     } catch (const std::exception& e) {
         cancelPending(m_zustandSchacht->Recordset());
         LogXmlError(1, inspektion, kSchacht, name, isybau::ErrorDescription(e));
@@ -1385,11 +1446,13 @@ void IsyBau2006ZustReader::WriteObservations()
         }
     } done{this, n};
     std::shared_ptr<ado::Statement>& insert = m_observationInsert[m_observationsOfManhole ? 1 : 0];
+    const qsizetype importColumn = observationTableOf(m_observationsOfManhole).importId;
     for (qsizetype i = 0; i < n; ++i) {
         QVariantList& r = m_observationRows[size_t(i)];
         try {
             r[cId] = TabellenID::instance().NextId(m_observationsOfManhole ? kSlotInspektionSchacht
                                                                            : kSlotInspektion);
+            r[importColumn] = m_importId;
             if (!insert)
                 insert = ado::prepare(catalogue().connFQ(), observationTableOf(m_observationsOfManhole).insert);
             insert->execute(r);

@@ -23,6 +23,7 @@
 #include "readers/XmlReaderPosition.h"
 
 #include "isybau2006/Datenkollektiv.h"
+#include "records/RecordFrame.h"
 #include "xml/XmlDocument.h"
 
 #include <QByteArrayView>
@@ -256,6 +257,19 @@ private:
     void ReadFilm(const xml::Node& film);
     QVariant GetProfilartId(const QString& text, const QString& name, const xml::Node& grunddaten);
 
+    // What a user added to the runs of a section or manhole that the import deleted (the record
+    // class's TakeDroppedRuns): each hand-added observation is named at once (152, with the
+    // object's element); a remark is held until the file's run of the object (of its direction)
+    // is written, and named when the file does not bring it again (HeldRemarks).
+    void NameDroppedRuns(std::vector<records::DroppedRun> dropped, int32_t objectId, bool manhole,
+                         const QString& name, const xml::Node& anlage);
+    // The remarks held for the object whose run was just written with that remark: named (153)
+    // unless it is the remark held; a section's only of the run's direction.
+    void HeldRemarksMet(int32_t objectId, bool manhole, const QString& direction, const QVariant& remark,
+                        const xml::Node& inspektion);
+    // The remarks held still when the objects are read: their runs the file did not bring again.
+    void NameHeldRemarks();
+
     // Applies a table to the elements below base.
     void Apply(const QList<zustand::FieldRule>& rules, const xml::Node& base, Target& t);
     // Applies a table whose names are looked up already (the children of its base element).
@@ -338,4 +352,12 @@ private:
         QString place;
     };
     QHash<QDate, WrittenDay> m_days;
+    // The remarks of runs this read deleted, held until the file's run of their object is written.
+    struct HeldRemark {
+        int32_t objectId = 0;
+        bool manhole = false;
+        QString name;
+        records::DroppedRun run;
+    };
+    std::vector<HeldRemark> m_heldRemarks;
 };

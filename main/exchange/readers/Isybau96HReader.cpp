@@ -1,5 +1,7 @@
 #include "Isybau96HReader.h"
 
+#include "readers/EnteredByHand.h"
+
 #include "checks/Checker.h"
 #include "codes/KuerzelTab.h"
 #include "codes/KuerzelTab01.h"
@@ -48,6 +50,7 @@ enum ObservationColumn {
     oRissbreite,
     oPositionVon,
     oPositionBis,
+    oImportID,
 };
 const QStringList kObservationColumns = {QStringLiteral("ID"),
                                          QStringLiteral("ZustandID"),
@@ -67,7 +70,8 @@ const QStringList kObservationColumns = {QStringLiteral("ID"),
                                          QStringLiteral("NumZusatz2"),
                                          QStringLiteral("Rissbreite"),
                                          QStringLiteral("PositionVon"),
-                                         QStringLiteral("PositionBis")};
+                                         QStringLiteral("PositionBis"),
+                                         QStringLiteral("ImportID")};
 
 QString text(const QVariant& v)
 {
@@ -332,6 +336,8 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
             taken = IsInAuswahl(strName) && m_haltung->AddNew(fqUpdate, strName, m_importId, QString());
         else
             taken = m_haltung->AddNew(m_typ, strName, m_importId, QString());
+        // What a user added to the runs that the file's run replaces is named.
+        NameDroppedRuns(m_haltung->TakeDroppedRuns(), exchange::kKindHaltung, strName);
         QString secondName = strName;
         // A section entered by hand keeps its own columns: it only gets the file's run (its
         // classification results, which the run makes out of date, were reset when it was found).
@@ -402,7 +408,11 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         // (the look-up filters the shared run recordset twice, so it is spared where it cannot find
         // anything).
         const bool added = m_haltung->Recordset()->editMode() == ado::adEditAdd;
-        if (!added && !m_haltung->RunsReplaced() &&
+        // The run of the file's direction that an earlier import placed in a section entered by
+        // hand makes way for this delivery's (a section has one run of a direction).
+        const bool placedRunReplaced = !added && m_haltung->ReplaceImportedRun(text(richtung), m_importId);
+        NameDroppedRuns(m_haltung->TakeDroppedRuns(), exchange::kKindHaltung, strName);
+        if (!added && !m_haltung->RunsReplaced() && !placedRunReplaced &&
             m_zustand->IstInspRichtungVorhanden(haltungId, richtung)) {
             cancelPendingIsybau96HReader(m_haltung->Recordset());
             LogDateiFehler(124, QVariantList{strName, richtung});
@@ -410,6 +420,7 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         }
         m_zustand->AddNew();
         const int32_t zustandId = m_zustand->Value(QStringLiteral("ID")).toInt();
+        m_zustand->setValue(QStringLiteral("ImportID"), m_importId);
         // A run without a survey day is named by the full names read again after the run.
         if (lUntersuchungstagId != 0)
             m_zustand->setValue(QStringLiteral("UntersuchungstagID"), lUntersuchungstagId);
@@ -496,6 +507,7 @@ void Isybau96HReader::ReadInspektion(int32_t lZustandId, const QString& strName)
         m_datensatzId = TabellenID::instance().NextId(kIsybau96HReaderSlotInspektion);
         row.setInt(oId, m_datensatzId);
         row.setInt(oZustandID, lZustandId);
+        row.setInt(oImportID, m_importId);
         const QString name = fieldText(10).value_or(QString());
         if (!name.isEmpty() && name != strName)
             LogDateiFehler(123, QVariantList{strName, name});
