@@ -1,10 +1,12 @@
-// Sections and manholes that no import wrote (entered by hand: their ImportID is Null) keep what
-// the user entered through any number of re-imports, whatever kind of file finds them (ISYBAU 96
-// and 2001 section and manhole files, ISYBAU 2006 and 2013 condition-data files), in every import
-// mode and whether blank fields overwrite stored values or not:
+// Properties, surveys, sections and manholes that no import wrote (entered by hand: their ImportID
+// is Null) keep what the user entered through any number of re-imports, whatever kind of file finds
+// them (ISYBAU 96 and 2001 section and manhole files, ISYBAU 2006 and 2013 condition-data files), in
+// every import mode and whether blank fields overwrite stored values or not:
 //  - they never take an import's id, so that no later import takes them for its own or another's;
 //  - their own columns (street, manholes, profile, lining, manual class, the results of a
-//    classification) stay as entered;
+//    classification; the numbers and texts of a property and a survey) stay as entered; a property
+//    or a survey takes the file's values only into its empty columns, and each value of the file
+//    that differs from an entered one is named once in the error log;
 //  - their runs stay with their observations and remarks, and so does the place of their survey
 //    day when the file names no place;
 //  - a section refuses the file's run in a direction that it has a run of its own (124, counted),
@@ -632,6 +634,176 @@ INSTANTIATE_TEST_SUITE_P(KindsAndModes, ManholeEnteredByHand, ::testing::ValuesI
                              return cases;
                          }()),
                          caseName);
+
+namespace {
+
+// A property and a survey entered by hand, and the file imported into them.
+struct MasterCase {
+    Kind kind;
+    int mode;
+    bool emptyFields;
+};
+
+std::string masterCaseName(const ::testing::TestParamInfo<MasterCase>& info)
+{
+    return std::string(kindName(info.param.kind)) + modeName(info.param.mode) +
+           (info.param.emptyFields ? "_EmptyFields" : "");
+}
+
+class SurveyEnteredByHand : public IsybauProject, public ::testing::WithParamInterface<MasterCase> {};
+
+// The file of the kind: the condition-data fixture names the order's number, date, purpose, system,
+// version and end, a file reference and a comment of its property (and a place of the order).
+QString masterFileOf(Kind kind)
+{
+    if (!isXml(kind))
+        return fixedColumnFile(kind, 0);
+    const bool v2013 = kind == Kind::Xml2013;
+    return conditionFileWith(
+        v2013 ? QStringLiteral("2013-02") : QStringLiteral("2006-10"),
+        v2013 ? QStringLiteral("7") : QStringLiteral("2"),
+        {
+            {QStringLiteral("<Aktenzeichen></Aktenzeichen>"),
+             QStringLiteral("<Aktenzeichen>AZ-Datei</Aktenzeichen><Kommentar>Datei-Kommentar</Kommentar>")},
+            {QStringLiteral("<Auftragnehmer>Kanal-TV</Auftragnehmer>"),
+             QStringLiteral("<Auftragsnummer>A-77</Auftragsnummer><Auftragsdatum>2024-04-01</Auftragsdatum>"
+                            "<Auftragnehmer>Kanal-TV</Auftragnehmer><Inspektionszweck>2</Inspektionszweck>"
+                            "<Systemname>Sys</Systemname><Version>1.0</Version>"
+                            "<InspektionsdatumEnde>2024-05-10</InspektionsdatumEnde>")},
+        });
+}
+
+// A value of the file that differs from the one entered: the field as the note names it, the value
+// entered and the file's.
+struct Differing {
+    const char* field;
+    const char* entered;
+    const char* file;
+};
+
+} // namespace
+
+TEST_P(SurveyEnteredByHand, KeepsWhatWasEnteredAndNamesWhatTheFileWouldChange)
+{
+    const MasterCase& c = GetParam();
+    const bool xml = isXml(c.kind);
+    const QString path = masterFileOf(c.kind);
+    const QString versionsNr = xml                                                ? QStringLiteral("2006")
+                               : (c.kind == Kind::H2001 || c.kind == Kind::S2001) ? QStringLiteral("0601")
+                                                                                  : QStringLiteral("0196");
+    const int kodierung = c.kind == Kind::Xml2013 ? 7 : 2;
+
+    // The property and the survey as a user enters them: a number, a file reference, a remark and
+    // a date of the property, and the order of the survey; other columns left empty.
+    projtest::execute(
+        QStringLiteral("INSERT INTO Liegenschaft (ID, Liegenschaft, LiegenschaftNr, Aktenzeichen, "
+                       "Bemerkung, ErstDatum) VALUES (900001, '%1', 'HAND-4711', 'AZ-Hand', "
+                       "'Von Hand', '2000-01-01 00:00:00')")
+            .arg(propertyOf(c.kind)));
+    projtest::execute(
+        QStringLiteral(
+            "INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr, Kodierung, Auftragsnummer, "
+            "Auftragsdatum, Auftragnehmer, Inspektionsort, Inspektionszweck, InspektionsdatumEnde, "
+            "Systemname, Version, Bemerkung) VALUES (900001, 900001, '%1', '%2', %3, 'A-Hand', "
+            "'2001-02-03 00:00:00', 'Hand GmbH', 'Handort', 1, '2001-03-04 00:00:00', 'HandSys', "
+            "'H1', 'Hand-Bemerkung')")
+            .arg(surveyOf(c.kind), versionsNr)
+            .arg(kodierung));
+    modDBUtil::RequeryAllRecordsets();
+    const QString enteredProperty = QStringLiteral("SELECT ID, Liegenschaft, LiegenschaftNr, Aktenzeichen, "
+                                                   "Bemerkung, ErstDatum, ImportID FROM Liegenschaft "
+                                                   "WHERE ID = 900001");
+    const QString enteredSurvey = QStringLiteral(
+        "SELECT ID, LiegenID, Name, VersionsNr, Kodierung, Auftragsnummer, Auftragsdatum, Auftragnehmer, "
+        "Inspektionsort, Inspektionszweck, InspektionsdatumEnde, Systemname, Version, Bemerkung, ImportID "
+        "FROM "
+        "Untersuchung WHERE ID = 900001");
+    const QString property = rowText(enteredProperty);
+    const QString survey = rowText(enteredSurvey);
+    ASSERT_TRUE(property.endsWith(QStringLiteral("|-"))) << property.toStdString();
+    ASSERT_TRUE(survey.endsWith(QStringLiteral("|-"))) << survey.toStdString();
+
+    // What the file would change: the values entered that it gives otherwise.
+    std::vector<Differing> differing;
+    if (xml) {
+        differing = {{"Liegenschaftsnummer", "HAND-4711", "12345678901234567890"},
+                     {"Aktenzeichen", "AZ-Hand", "AZ-Datei"},
+                     {"Kommentar", "Von Hand", "Datei-Kommentar"},
+                     {"Erstellungsdatum", "01.01.2000", "02.05.2024"},
+                     {"Kommentar", "Hand-Bemerkung", "Zustand Mai"},
+                     {"Auftragsnummer", "A-Hand", "A-77"},
+                     {"Auftragsdatum", "03.02.2001", "01.04.2024"},
+                     {"Inspektionszweck", "1", "2"},
+                     {"Auftragnehmer", "Hand GmbH", "Kanal-TV"},
+                     {"Systemname", "HandSys", "Sys"},
+                     {"Version", "H1", "1.0"},
+                     {"InspektionsdatumEnde", "04.03.2001", "10.05.2024"}};
+    } else {
+        differing = {{"LiegenschaftNr", "HAND-4711", "4711"},
+                     {"Aktenzeichen", "AZ-Hand", "AZ-12"},
+                     {"Bemerkung", "Von Hand", "Testdaten"},
+                     {"ErstDatum", "01.01.2000", "01.03.2001"}};
+    }
+    // The condition-data file names the place of its order: the survey keeps its own as well.
+    if (xml)
+        differing.push_back({"Inspektionsort", "Handort", "Köln"});
+
+    for (int reimport = 1; reimport <= 3; ++reimport) {
+        SCOPED_TRACE(reimport);
+        ASSERT_GE(importOf(c.kind, path, c.mode, c.emptyFields), 0) << logDump();
+        // One property and one survey, each with what was entered and no import's id.
+        EXPECT_EQ(count(QStringLiteral("Liegenschaft")), 1);
+        EXPECT_EQ(count(QStringLiteral("Untersuchung")), 1);
+        EXPECT_EQ(rowText(enteredProperty), property);
+        EXPECT_EQ(rowText(enteredSurvey), survey);
+        // The file fills what was left empty.
+        if (xml) {
+            EXPECT_EQ(rowText(QStringLiteral("SELECT Ort, Nutzer_2006 FROM Liegenschaft WHERE ID = 900001")),
+                      QStringLiteral("Köln|3"));
+            EXPECT_EQ(rowText(QStringLiteral(
+                          "SELECT Auftragskennung, Regelwerk FROM Untersuchung WHERE ID = 900001")),
+                      QStringLiteral("1|2"));
+        } else {
+            EXPECT_EQ(
+                rowText(QStringLiteral("SELECT Zustaendigkeit, Nutzer, Dienststelle FROM Liegenschaft WHERE "
+                                       "ID = 900001")),
+                QStringLiteral("Bund|Bundeswehr|StOV"));
+        }
+        // Each value of the file that differs from one entered is named once.
+        const QStringList notes = textsOfLastImport(151);
+        EXPECT_EQ(notes.size(), qsizetype(differing.size())) << notes.join(QLatin1Char('\n')).toStdString();
+        for (const Differing& d : differing) {
+            const QString expected = QStringLiteral("Feld '%1' ").arg(QString::fromUtf8(d.field));
+            const QString values = QStringLiteral("(gespeichert: '%1', in der Datei: '%2')")
+                                       .arg(QString::fromUtf8(d.entered), QString::fromUtf8(d.file));
+            int found = 0;
+            for (const QString& note : notes)
+                if (note.contains(expected) && note.contains(values))
+                    ++found;
+            EXPECT_EQ(found, 1) << d.field << " " << values.toStdString() << "\n"
+                                << notes.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+    // The form of a note: the field, the record and why its value stays.
+    const QString number = QString::fromUtf8(differing.front().field);
+    EXPECT_TRUE(textsOfLastImport(151).first().startsWith(
+        QStringLiteral(
+            "Hinweis: Der Wert für das Feld '%1' der Liegenschaft '%2' wurde nicht übernommen, da die "
+            "Liegenschaft von Hand erfasst ist (gespeichert: 'HAND-4711', in der Datei: '")
+            .arg(number, propertyOf(c.kind))))
+        << textsOfLastImport(151).first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KindsAndModes, SurveyEnteredByHand, ::testing::ValuesIn([] {
+        std::vector<MasterCase> cases;
+        for (const Kind kind : {Kind::H96, Kind::H2001, Kind::S96, Kind::S2001, Kind::Xml2006, Kind::Xml2013})
+            for (const int mode : {int(fqNewOrUpdate), int(fqNew), int(fqUpdate)})
+                for (const bool emptyFields : {false, true})
+                    cases.push_back({kind, mode, emptyFields});
+        return cases;
+    }()),
+    masterCaseName);
 
 namespace {
 

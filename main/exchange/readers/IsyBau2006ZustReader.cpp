@@ -259,6 +259,9 @@ struct IsyBau2006ZustReader::Target {
     std::function<void(const QString&, const QVariant&)> field;
     std::function<void(const QString&, const QVariant&)> value;
     QVariant* row = nullptr; // a row of values: a rule with a slot writes there
+    // A record entered by hand whose values are kept (WriteKept): the rule being applied names its
+    // element and label there.
+    KeptRecord* kept = nullptr;
 
     void setField(const QString& column, int slot, QVariant v)
     {
@@ -274,6 +277,22 @@ struct IsyBau2006ZustReader::Target {
         else
             value(column, v);
     }
+};
+
+// A property or survey entered by hand (no import wrote it), whose values the read keeps: its row
+// (the current row of rs), its kind and name for the notes, whether the file filled an empty column
+// of it, and the element and label of the value being written.
+struct IsyBau2006ZustReader::KeptRecord {
+    KeptRecord(ado::RecordsetPtr row, QString recordKind, QString recordName)
+        : rs(std::move(row)), kind(std::move(recordKind)), name(std::move(recordName))
+    {
+    }
+    ado::RecordsetPtr rs;
+    QString kind;
+    QString name;
+    bool filled = false;
+    QString label;
+    xml::Node element;
 };
 
 IsyBau2006ZustReader::IsyBau2006ZustReader() = default;
@@ -659,10 +678,23 @@ int32_t IsyBau2006ZustReader::ReadLiegenschaft(const QString& name)
     TabLiegenschaft l;
     l.AddNew(fqNewOrUpdate, name);
     const ado::RecordsetPtr rs = l.Recordset();
+    // A property entered by hand keeps what was entered: the file fills only its empty columns.
+    KeptRecord kept{rs, exchange::kKindLiegenschaft, name};
+    const bool keep = l.EnteredByHand();
+    const auto keptValue = [&](const QString& c, const QVariant& v) {
+        WriteKept(kept, c, v, kept.label, kept.element);
+    };
     Target t{QStringLiteral("Liegenschaft"), name,
-             [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
-             [&](const QString& c, const QVariant& v) { l.setValue(c, v); }};
-    t.value(QStringLiteral("Liegenschaft"), name);
+             keep ? std::function<void(const QString&, const QVariant&)>(keptValue)
+                  : [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
+             keep ? std::function<void(const QString&, const QVariant&)>(keptValue)
+                  : [&](const QString& c, const QVariant& v) { l.setValue(c, v); }};
+    if (keep) {
+        t.kept = &kept;
+    } else {
+        t.value(QStringLiteral("Liegenschaft"), name);
+        l.setValue(QStringLiteral("ImportID"), m_importId);
+    }
     Apply(zustand::PropertyRules(), property, t);
     if (!collections.isNull())
         Apply(FieldRule{QStringLiteral("Erstellungsdatum"),
@@ -749,13 +781,27 @@ int32_t IsyBau2006ZustReader::ReadUntersuchung(const QString& name, int32_t prop
             return -1;
         }
     }
+    // A survey entered by hand keeps what was entered: the file fills only its empty columns.
+    KeptRecord kept{rs, exchange::kKindUntersuchung, name};
+    const bool keep = existing && u.EnteredByHand();
+    const auto put = [&](const QString& column, const QVariant& value, const QString& label,
+                         const xml::Node& element) {
+        if (keep)
+            WriteKept(kept, column, value, label, element);
+        else
+            u.setValue(column, value);
+    };
     u.setValue(QStringLiteral("LiegenID"), propertyId);
     u.setValue(QStringLiteral("Name"), name);
+    if (!keep)
+        u.setValue(QStringLiteral("ImportID"), m_importId);
     const xml::Node kommentar = entry.first(QStringLiteral("myns:Kommentar"));
     if (!kommentar.isNull())
-        u.setValue(QStringLiteral("Bemerkung"), kommentar.text());
+        put(QStringLiteral("Bemerkung"), kommentar.text(), QStringLiteral("Kommentar"), kommentar);
     if (!m_order.isNull()) {
-        u.setValue(QStringLiteral("Regelwerk"), regelwerk);
+        // (a rule set the register does not give counts as 0, but changes nothing entered)
+        if (!keep || !regelwerkNode.isNull())
+            put(QStringLiteral("Regelwerk"), regelwerk, QStringLiteral("Regelwerk"), regelwerkNode);
         const std::pair<const char*, Take> orderRows[] = {
             {"Auftragsnummer", Take::WhenPresent}, {"Auftragskennung", Take::WhenPresent},
             {"Auftragsdatum", Take::Date},         {"Auftragsart", Take::WholeNumber},
@@ -763,9 +809,16 @@ int32_t IsyBau2006ZustReader::ReadUntersuchung(const QString& name, int32_t prop
             {"Auftragnehmer", Take::WhenPresent},  {"Systemname", Take::WhenPresent},
             {"Version", Take::WhenPresent},        {"InspektionsdatumEnde", Take::WhenPresent},
         };
+        const auto keptValue = [&](const QString& c, const QVariant& v) {
+            WriteKept(kept, c, v, kept.label, kept.element);
+        };
         Target t{QStringLiteral("Auftrag"), designation,
-                 [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
-                 [&](const QString& c, const QVariant& v) { u.setValue(c, v); }};
+                 keep ? std::function<void(const QString&, const QVariant&)>(keptValue)
+                      : [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
+                 keep ? std::function<void(const QString&, const QVariant&)>(keptValue)
+                      : [&](const QString& c, const QVariant& v) { u.setValue(c, v); }};
+        if (keep)
+            t.kept = &kept;
         for (const auto& [element, how] : orderRows) {
             const QString e = QString::fromLatin1(element);
             Apply(FieldRule{e,
@@ -776,10 +829,12 @@ int32_t IsyBau2006ZustReader::ReadUntersuchung(const QString& name, int32_t prop
                             e},
                   m_order.child(e), t);
         }
-        u.setValue(QStringLiteral("Kodierung"), m_kodiersystem);
-        u.setValue(QStringLiteral("VersionsNr"), versionsNr);
+        const xml::Node kod = m_order.child(QStringLiteral("Kodiersystem"));
+        put(QStringLiteral("Kodierung"), m_kodiersystem, QStringLiteral("Kodiersystem"), kod);
+        put(QStringLiteral("VersionsNr"), versionsNr, QStringLiteral("Kodiersystem"), kod);
     }
-    u.setValue(QStringLiteral("AenderungDatum"), basic::Now());
+    if (!keep || kept.filled)
+        u.setValue(QStringLiteral("AenderungDatum"), basic::Now());
     u.Update();
     return basic::CLng(u.Value(QStringLiteral("Id")));
 }
@@ -1116,6 +1171,24 @@ QVariant IsyBau2006ZustReader::GetProfilartId(const QString& text, const QString
     }
     LogXmlError(1305, grunddaten, kHaltung, name, QStringLiteral("Profilart"), text);
     return QVariant();
+}
+
+void IsyBau2006ZustReader::WriteKept(KeptRecord& record, const QString& column, const QVariant& value,
+                                     const QString& label, const xml::Node& element)
+{
+    const QVariant stored = record.rs->value(column);
+    switch (exchange::KeepEntered(stored, value)) {
+    case exchange::KeptValue::Write:
+        record.rs->setValue(column, value);
+        record.filled = true;
+        break;
+    case exchange::KeptValue::Keep:
+        break;
+    case exchange::KeptValue::Note:
+        LogXmlError(exchange::kNoteValueKept, element, record.kind, record.name,
+                    exchange::KeptValueParameters(label, record.kind, record.name, stored, value));
+        break;
+    }
 }
 
 void IsyBau2006ZustReader::NameDroppedRuns(std::vector<records::DroppedRun> dropped, int32_t objectId,
@@ -1815,6 +1888,10 @@ void IsyBau2006ZustReader::Apply(const zustand::CompiledRules& rules, const xml:
 
 void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element, Target& t, int slot)
 {
+    if (t.kept) {
+        t.kept->label = rule.label.isEmpty() ? rule.path.section(QLatin1Char('/'), -1) : rule.label;
+        t.kept->element = element;
+    }
     if (rule.take == Take::NodeText) {
         t.setValue(rule.column, slot, textOf(element));
         return;

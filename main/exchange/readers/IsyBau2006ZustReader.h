@@ -185,6 +185,7 @@ public:
 
 private:
     struct Target;
+    struct KeptRecord;
 
     // A failure that ends the whole read (rolled back): its reason, which ParseError gives, and
     // whether a row of the error log names it already.
@@ -257,6 +258,11 @@ private:
     void ReadFilm(const xml::Node& film);
     QVariant GetProfilartId(const QString& text, const QString& name, const xml::Node& grunddaten);
 
+    // A value of the file for a column of a property or survey entered by hand (kept): written
+    // only into an empty column; one that differs from the value entered is named (151, with the
+    // element and the field label) and not written.
+    void WriteKept(KeptRecord& record, const QString& column, const QVariant& value, const QString& label,
+                   const xml::Node& element);
     // What a user added to the runs of a section or manhole that the import deleted (the record
     // class's TakeDroppedRuns): each hand-added observation is named at once (152, with the
     // object's element); a remark is held until the file's run of the object (of its direction)

@@ -141,15 +141,11 @@ int32_t Isybau96HReader::ReadLiegenschaft()
             LogDateiFehler(103);
             LogDateiFehler(101);
             liegenschaft.AddNew(m_typ, m_liegenschaft);
-            liegenschaft.setValue(QStringLiteral("VersionsNr"), QStringLiteral("0196"));
-            QString name = m_liegenschaft;
-            if (name.isEmpty()) {
-                name = QStringLiteral("<<") + liegenschaft.Value(QStringLiteral("ID")).toString() +
-                       QStringLiteral(">>");
-                LogDateiFehler(106);
-            }
-            liegenschaft.setValue(QStringLiteral("Liegenschaft"), name);
-            liegenschaft.setValue(QStringLiteral("AenderungDatum"), now());
+            // (a property entered by hand keeps what was entered: the file fills only its empty
+            // columns)
+            TakeProperty(liegenschaft, m_liegenschaft);
+            WriteProperty(liegenschaft, QStringLiteral("VersionsNr"), QStringLiteral("0196"));
+            StampProperty(liegenschaft);
             liegenschaft.Update();
             id = liegenschaft.Value(QStringLiteral("ID")).toInt();
             m_reRead = true;
@@ -160,14 +156,11 @@ int32_t Isybau96HReader::ReadLiegenschaft()
                 LogDateiFehler(107);
             Skip(1);
             const QString fileName = text(FeldATrim(10));
-            QString name = m_liegenschaft.isEmpty() ? fileName : m_liegenschaft;
+            const QString name = m_liegenschaft.isEmpty() ? fileName : m_liegenschaft;
             liegenschaft.AddNew(m_typ, name);
-            if (name.isEmpty()) {
-                name = QStringLiteral("<<") + liegenschaft.Value(QStringLiteral("ID")).toString() +
-                       QStringLiteral(">>");
-                LogDateiFehler(106);
-            }
-            liegenschaft.setValue(QStringLiteral("Liegenschaft"), name);
+            // (a property entered by hand keeps what was entered: the header lines fill only its
+            // empty columns)
+            TakeProperty(liegenschaft, name);
             ReadHeaderLine1(liegenschaft);
             NextRecord();
             if (FeldA(2) != QLatin1String("H ")) {
@@ -177,7 +170,7 @@ int32_t Isybau96HReader::ReadLiegenschaft()
             } else {
                 ReadHeaderLine2(liegenschaft);
             }
-            liegenschaft.setValue(QStringLiteral("AenderungDatum"), now());
+            StampProperty(liegenschaft);
             liegenschaft.Update();
             id = liegenschaft.Value(QStringLiteral("ID")).toInt();
         }
@@ -198,10 +191,8 @@ int32_t Isybau96HReader::ReadUntersuchung(int32_t lLiegenschaftId)
         untersuchung.setSetNULL(m_leereFelder);
         untersuchung.setParentId(lLiegenschaftId);
         if (untersuchung.AddNew(m_typ, m_untersuchung)) {
-            untersuchung.setValue(QStringLiteral("LiegenID"), lLiegenschaftId);
-            untersuchung.setValue(QStringLiteral("Name"), m_untersuchung);
-            untersuchung.setValue(QStringLiteral("VersionsNr"),
-                                  m_version == 2 ? QStringLiteral("0601") : QStringLiteral("0196"));
+            // (a survey entered by hand keeps what was entered)
+            WriteSurvey(untersuchung, lLiegenschaftId, m_untersuchung);
             untersuchung.Update();
         }
         id = untersuchung.Value(QStringLiteral("ID")).toInt();

@@ -147,7 +147,9 @@ int32_t Isybau96SReader::ReadHeader()
             LogDateiFehler(106);
             return 0;
         }
-        liegenschaft.setValue(QStringLiteral("Liegenschaft"), name);
+        // (a property entered by hand keeps what was entered: the header lines fill only its empty
+        // columns)
+        TakeProperty(liegenschaft, name);
         ReadHeaderLine1(liegenschaft);
         NextLineChecked();
         if (FeldA(2) != QLatin1String("S ")) {
@@ -157,7 +159,7 @@ int32_t Isybau96SReader::ReadHeader()
             m_previous = QStringLiteral("B");
             ReadHeaderLine2(liegenschaft);
         }
-        liegenschaft.setValue(QStringLiteral("AenderungDatum"), now());
+        StampProperty(liegenschaft);
         liegenschaft.Update();
         progress().Wert(AktZeile());
         return liegenschaft.Value(QStringLiteral("ID")).toInt();
@@ -175,10 +177,8 @@ int32_t Isybau96SReader::ReadUntersuchung(int32_t lLiegenschaftId)
     try {
         untersuchung.setParentId(lLiegenschaftId);
         untersuchung.AddNew(m_typ, m_untersuchung);
-        untersuchung.setValue(QStringLiteral("LiegenID"), lLiegenschaftId);
-        untersuchung.setValue(QStringLiteral("Name"), m_untersuchung);
-        untersuchung.setValue(QStringLiteral("VersionsNr"),
-                              m_version == 2 ? QStringLiteral("0601") : QStringLiteral("0196"));
+        // (a survey entered by hand keeps what was entered)
+        WriteSurvey(untersuchung, lLiegenschaftId, m_untersuchung);
         untersuchung.Update();
         return untersuchung.Value(QStringLiteral("ID")).toInt();
     } catch (const com::ComError&) {
