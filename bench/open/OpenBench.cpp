@@ -13,6 +13,10 @@
 //    an id whose meaning moved: the upgrade takes the published rows and points and gives each
 //    record the id of its meaning, in the one transaction of the upgrade; beside the open of the
 //    up-to-date project and the bare read.
+//  - OpenProject_NarrowDefectNumbers: the open of the same project as a file of a template that
+//    gave the continuous-defect numbers of observations one character: the upgrade writes both
+//    observation tables anew with the column widened; beside the open of the up-to-date project and
+//    the bare read.
 //  - OpenProject_Ratio: the open with every row read and the bare read by turns, the median of
 //    the rounds' ratios: the ratio to go by on a machine whose speed changes between benchmarks.
 //    Both are profiler windows (support/ProfilerWindow.h).
@@ -300,6 +304,53 @@ void OpenProject_Older(benchmark::State& state)
     std::fflush(stdout);
 }
 BENCHMARK(OpenProject_Older)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A copy of the project as a file of a template whose observations held one character for the
+// number of a continuous defect: only the declared type changes (the text affinity stays), as the
+// engine's own connection may write it into the schema.
+QString narrowCopy()
+{
+    const QString path = scratch().filePath(QStringLiteral("narrow.fq7"));
+    QFile::remove(path);
+    QFile::copy(project().path, path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db,
+                 "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql, "
+                 "'StreckenschadenNr VARCHAR(2)', 'StreckenschadenNr VARCHAR(1)') WHERE type = 'table' AND name "
+                 "IN ('Inspektion', 'Inspektion_Schacht'); PRAGMA writable_schema = OFF;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    return path;
+}
+
+void OpenProject_NarrowDefectNumbers(benchmark::State& state)
+{
+    double best = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = narrowCopy();
+        malloc_trim(0);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        auto open = std::make_unique<benchproject::OpenProject>(path);
+        const double s = double(timer.nsecsElapsed()) / 1e9;
+        state.PauseTiming();
+        open.reset();
+        state.ResumeTiming();
+        best = best == 0 ? s : std::min(best, s);
+    }
+    state.counters["ratio to bare"] = ratioToBare(best);
+    std::printf("open of a project whose continuous-defect numbers hold one character (both observation "
+                "tables written anew): %d observations, %.3f s (best of %lld), %.2fx the open of the up-to-date "
+                "project, %.2fx the bare read\n",
+                project().counts.observations, best, static_cast<long long>(state.iterations()),
+                g_layer > 0 ? best / g_layer : 0, ratioToBare(best));
+    std::fflush(stdout);
+}
+BENCHMARK(OpenProject_NarrowDefectNumbers)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The ratio of the open with every row read to the bare read, from rounds that run the two by
 // turns (which goes first changes every round), so that both meet the machine in the same state;

@@ -77,6 +77,14 @@ public:
             throw std::runtime_error(text);
         }
     }
+    static bool markedLater(const char* table)
+    {
+        for (const char* t : {"Liegenschaft", "Untersuchung", "Zustand", "Inspektion", "Zustand_Schacht",
+                              "Inspektion_Schacht"})
+            if (qstricmp(t, table) == 0)
+                return true;
+        return false;
+    }
     std::vector<Column> columns(const char* table)
     {
         std::vector<Column> cols;
@@ -87,6 +95,11 @@ public:
         while (sqlite3_step(st) == SQLITE_ROW) {
             Column c;
             c.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            // The import marks of the properties, surveys, runs and observations, which the
+            // template has carried since after the generator was written, stay Null (the rows are
+            // no import's) and take no draw: a seed gives the project it gave before them.
+            if (c.name.compare("ImportID", Qt::CaseInsensitive) == 0 && markedLater(table))
+                continue;
             QByteArray t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
             const int open = t.indexOf('(');
             if (open >= 0) {

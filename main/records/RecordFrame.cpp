@@ -439,6 +439,73 @@ void RecordFrame::NoteFoundRow(bool found)
 {
     m_enteredByHand = found && basic::IsNull(Value(QStringLiteral("ImportID")));
     m_runsReplaced = false;
+    m_importedRunsReplaced = false;
+    m_droppedRuns.clear();
+}
+
+namespace {
+
+// The tables below a section or a manhole: its runs, their observations and the codes of these.
+struct RunTables {
+    QString runs;
+    QString parent; // the runs' column of the section or manhole
+    QString runsRs; // the shared recordset over the runs
+    QString observations;
+    QString observationParent; // the observations' column of the run
+    QString codes;
+    QString code; // the observations' column of the code
+};
+
+const RunTables& runTablesOf(records::Klasse klasse)
+{
+    static const RunTables sections{QStringLiteral("Zustand"),   QStringLiteral("UHaltungID"),
+                                    QStringLiteral("rsZustand"), QStringLiteral("Inspektion"),
+                                    QStringLiteral("ZustandID"), QStringLiteral("Kuerzel"),
+                                    QStringLiteral("KuerzelID")};
+    static const RunTables manholes{QStringLiteral("Zustand_Schacht"),   QStringLiteral("USchachtID"),
+                                    QStringLiteral("rsZustandSchacht"),  QStringLiteral("Inspektion_Schacht"),
+                                    QStringLiteral("Zustand_SchachtID"), QStringLiteral("Kuerzel_Schacht"),
+                                    QStringLiteral("Kuerzel_SchachtID")};
+    return klasse == records::Klasse::USchacht ? manholes : sections;
+}
+
+} // namespace
+
+std::vector<int32_t> RecordFrame::NoteDroppedRuns(const QString& condition, const QVariantList& parameters)
+{
+    const RunTables& t = runTablesOf(m_traits.klasse);
+    const bool section = m_traits.klasse != records::Klasse::USchacht;
+    // One statement for the runs and the observations added by hand to those an import wrote.
+    const QString sql =
+        QStringLiteral(
+            "SELECT z.ID, %1, z.Bemerkung, d.UtagDatum, k.Kuerzel, i.Stationierung, i.ID FROM %2 z "
+            "LEFT JOIN Untersuchungstag d ON d.ID = z.UntersuchungstagID "
+            "LEFT JOIN %3 i ON i.%4 = z.ID AND i.ImportID IS NULL AND z.ImportID IS NOT NULL "
+            "LEFT JOIN %5 k ON k.ID = i.%6 WHERE ")
+            .arg(section ? QStringLiteral("z.InspRichtung") : QStringLiteral("NULL"), t.runs, t.observations,
+                 t.observationParent, t.codes, t.code) +
+        condition + QStringLiteral(" ORDER BY z.ID, i.Stationierung, i.ID");
+    const ado::RecordsetPtr rows = catalogue().connFQ()->execute(sql, parameters);
+    std::vector<int32_t> ids;
+    for (; !rows->eof(); rows->moveNext()) {
+        const int32_t id = basic::CLng(rows->value(0));
+        if (ids.empty() || ids.back() != id) {
+            ids.push_back(id);
+            records::DroppedRun run;
+            run.direction = basic::Nz(rows->value(1), QString()).toString();
+            run.dayDate = rows->value(3);
+            run.remark = basic::Nz(rows->value(2), QString()).toString();
+            m_droppedRuns.push_back(std::move(run));
+        }
+        if (!basic::IsNull(rows->value(6)))
+            m_droppedRuns.back().handAdded.push_back(
+                {basic::Nz(rows->value(4), QString()).toString(), rows->value(5)});
+    }
+    // Runs the user added nothing to need no word.
+    std::erase_if(m_droppedRuns, [](const records::DroppedRun& run) {
+        return run.remark.trimmed().isEmpty() && run.handAdded.empty();
+    });
+    return ids;
 }
 
 RecordFrame::ImportWriter RecordFrame::ReplaceRunsOfOtherImport(int32_t lImportID, const QString& deleteRuns,
@@ -452,12 +519,39 @@ RecordFrame::ImportWriter RecordFrame::ReplaceRunsOfOtherImport(int32_t lImportI
         return ImportWriter::ThisImport;
     ProjectCatalogue& cat = catalogue();
     const int32_t id = basic::CLng(Id());
+    NoteDroppedRuns(QStringLiteral("z.") + runTablesOf(m_traits.klasse).parent + QStringLiteral(" = ?"),
+                    {id});
     const ado::CommandPtr command = cat.command(deleteRuns);
     command->setParameterValue(QStringLiteral("ParentId"), id);
     command->execute();
     cat.rs(runsRs)->forgetDeleted(runsParentColumn, id);
     m_runsReplaced = true;
     return ImportWriter::OtherImport;
+}
+
+bool RecordFrame::ReplaceImportedRunsOfHandEntered(int32_t lImportID, const QString& strURichtung)
+{
+    const RunTables& t = runTablesOf(m_traits.klasse);
+    const int32_t id = basic::CLng(Id());
+    QString condition = QStringLiteral("z.") + t.parent +
+                        QStringLiteral(" = ? AND z.ImportID IS NOT NULL AND z.ImportID <> ?");
+    QVariantList parameters{id, lImportID};
+    if (!strURichtung.isEmpty() && m_traits.klasse != records::Klasse::USchacht) {
+        condition += QStringLiteral(" AND z.InspRichtung = ?");
+        parameters.append(strURichtung);
+    }
+    const std::vector<int32_t> runs = NoteDroppedRuns(condition, parameters);
+    if (runs.empty())
+        return false;
+    ProjectCatalogue& cat = catalogue();
+    const ado::RecordsetPtr shared = cat.rs(t.runsRs);
+    for (const int32_t run : runs) {
+        // (the observations go with the run through the database's relations)
+        cat.connFQ()->execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(t.runs), {run});
+        shared->forgetDeleted(QStringLiteral("ID"), run);
+    }
+    m_importedRunsReplaced = true;
+    return true;
 }
 
 namespace {

@@ -28,6 +28,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 // The record checks show their verdict on a sink (the record dialog's status face).
 using forms::VerdictSink;
@@ -92,6 +94,22 @@ public:
     ChildRequeryScope& operator=(const ChildRequeryScope&) = delete;
     // Requeries what is noted now; an error reaches the caller.
     void flush();
+};
+
+// What a user added to a run that an import deletes to put the file's run in its place, read before
+// the delete: the run's remark, and the observations that no import wrote in a run that an import
+// wrote (their ImportID is Null, the run's is not). The observations of a run without ImportID
+// (one entered by hand, or imported before runs carried the mark) cannot be told apart and are not
+// listed.
+struct DroppedRun {
+    struct Observation {
+        QString code;     // the code's text (Kuerzel or Kuerzel_Schacht), empty without one
+        QVariant station; // Stationierung, Null without one
+    };
+    QString direction;                  // a section's run: its InspRichtung; empty for a manhole's
+    QVariant dayDate;                   // UtagDatum of the run's survey day, Null without one
+    QString remark;                     // the run's Bemerkung, empty without one
+    std::vector<Observation> handAdded; // in the order of their stations
 };
 
 } // namespace records
@@ -183,6 +201,12 @@ protected:
     // Whether the last import's AddNew deleted the runs of the row it found (another import wrote
     // it): the row has no run then, in the file nor in the shared run recordset.
     bool RunsReplaced() const { return m_runsReplaced; }
+    // Whether runs of a row entered by hand that another import placed in it were deleted since
+    // the last import's AddNew (ReplaceImportedRunsOfHandEntered).
+    bool ImportedRunsReplaced() const { return m_importedRunsReplaced; }
+    // What a user added to the runs that were deleted since the last import's AddNew, for the
+    // reader to name; taking them empties the list.
+    std::vector<records::DroppedRun> TakeDroppedRuns() { return std::exchange(m_droppedRuns, {}); }
     // Who wrote the current section or manhole, by its ImportID, as import lImportID sees it.
     enum class ImportWriter { NoImport, ThisImport, OtherImport };
     // The runs of a section or manhole that import lImportID finds: those of a row that another
@@ -192,8 +216,15 @@ protected:
     // runs of the other rows are not read again, which would cost by the runs of the project for
     // each row found. A row that no import wrote (ImportID Null: entered by hand) keeps its runs,
     // and so does a row of this import. Returns who wrote the row.
+    // What a user added to the runs is noted first (TakeDroppedRuns).
     ImportWriter ReplaceRunsOfOtherImport(int32_t lImportID, const QString& deleteRuns, const QString& runsRs,
                                           const QString& runsParentColumn);
+    // The runs that another import placed in the current section or manhole, which was entered by
+    // hand (their ImportID neither Null nor lImportID; of a section only those of the direction
+    // strURichtung when it is given): what a user added to them is noted (TakeDroppedRuns), they are
+    // deleted with their observations and leave the shared run recordset, so that the file's run
+    // takes their place. The runs the user entered (ImportID Null) stay. True when runs went.
+    bool ReplaceImportedRunsOfHandEntered(int32_t lImportID, const QString& strURichtung = QString());
     // The verdict of a check: into the status control when given, else into DatensatzOK (saved
     // at once when the traits say so).
     void WriteVerdict(bool ok, VerdictSink* fqBool);
@@ -214,4 +245,10 @@ protected:
     bool m_nullFlag = true;
     bool m_enteredByHand = false;
     bool m_runsReplaced = false;
+    bool m_importedRunsReplaced = false;
+    std::vector<records::DroppedRun> m_droppedRuns;
+
+    // Notes what a user added to the runs of the current row that the condition selects (over the
+    // run table, aliased z, with its parameters) and returns the ids of all those runs.
+    std::vector<int32_t> NoteDroppedRuns(const QString& condition, const QVariantList& parameters);
 };

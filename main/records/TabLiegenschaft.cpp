@@ -72,6 +72,7 @@ bool TabLiegenschaft::AddNew(int32_t iTyp, const QString& strName)
 {
     DiscardPendingNew();
     const bool found = FindByName(strName);
+    NoteFoundRow(found);
     return AddByImportMode(iTyp, found, strName,
                            [&] { rs().setValue(QStringLiteral("Liegenschaft"), strName); });
 }

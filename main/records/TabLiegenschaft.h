@@ -39,6 +39,9 @@ public:
     int16_t CheckBezeichnung();
     // By import mode; a new row gets Liegenschaft = the name and the next Id of slot 0.
     bool AddNew(int32_t iTyp, const QString& strName);
+    // Whether the property that AddNew found was entered by hand (no import wrote it: its ImportID
+    // is Null). The readers keep what was entered in it.
+    using RecordFrame::EnteredByHand;
     // Record check with logging, verdict into DatensatzOK; then discards the pending changes when
     // bCancelOnError and something failed, else saves them.
     int16_t Check(bool bCancelOnError, bool bDoLogging);

@@ -39,7 +39,10 @@ bool TabUHaltung::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
         return !URichtungExists(strURichtung);
     }
     if (found) {
-        SetBewertungNull(false, false, false, false);
+        // A section entered by hand keeps what a user or a classification set, its manual class
+        // too; the results of one that an import wrote are out of date with its new run.
+        if (!EnteredByHand())
+            SetBewertungNull(false, false, false, false);
         // The runs that another import wrote are replaced; a section that no import wrote (entered
         // by hand: no ImportID) keeps its runs, and the file's run goes beside them unless one of
         // them has its direction (the readers then refuse the file's run).
@@ -55,6 +58,16 @@ bool TabUHaltung::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
     if (iTyp == fqUpdate)
         RaiseNotFound(strName);
     StartNewRow();
+    return true;
+}
+
+bool TabUHaltung::ReplaceImportedRun(const QString& strURichtung, int32_t lImportID)
+{
+    if (!EnteredByHand() || strURichtung.isEmpty() ||
+        !ReplaceImportedRunsOfHandEntered(lImportID, strURichtung))
+        return false;
+    // (as after the runs of another import's section went: rows are located by their keys)
+    catalogue().rs(QStringLiteral("rsZustand"))->setDynamicProperty(QStringLiteral("Update Criteria"), 0);
     return true;
 }
 

@@ -32,9 +32,12 @@ public:
     // imported, "" for none):
     //  - fqNew and found: nothing changes; True only when strURichtung is given and the section has
     //    no run in that direction yet (the caller adds that run to it);
-    //  - found with any other mode: the results are reset (SetBewertungNull(False x 4)); when
-    //    another import wrote the section (its ImportID neither lImportID nor Null), all its runs
-    //    are deleted; a section that no import wrote (ImportID Null) keeps its runs;
+    //  - found with any other mode: the results of a section that an import wrote are reset
+    //    (SetBewertungNull(False x 4)), and when another import wrote it (its ImportID neither
+    //    lImportID nor Null) all its runs are deleted (what a user added to them is noted,
+    //    TakeDroppedRuns); a section that no import wrote (ImportID Null: entered by hand) keeps its
+    //    runs and every result, the manual class too (ReplaceImportedRun replaces the run a file
+    //    placed in it);
     //  - fqUpdate and not found: raises 0x80040201 "Kann Haltung '…' nicht aktualisieren, da nicht
     //    vorhanden." (source "<product>.TabUHaltung");
     //  - otherwise a new row with only its Id (slot 3).
@@ -43,6 +46,13 @@ public:
     using RecordFrame::EnteredByHand;
     // Whether AddNew deleted the runs of the section it found (another import wrote it).
     using RecordFrame::RunsReplaced;
+    // What a user added to the runs that AddNew or ReplaceImportedRun deleted.
+    using RecordFrame::TakeDroppedRuns;
+    // In the section entered by hand that AddNew found: deletes its run of the direction when
+    // another import placed it there (its ImportID neither Null nor lImportID), so that the file's
+    // run of this import takes its place; what a user added to it is noted (TakeDroppedRuns). A run
+    // the user entered stays. True when the run went.
+    bool ReplaceImportedRun(const QString& strURichtung, int32_t lImportID);
     // Whether the current section has a run in that direction.
     bool URichtungExists(const QString& strURichtung);
     // Sets classification results of the current section to Null: with bAutoBew or bBewLoeschen

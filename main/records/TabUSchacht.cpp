@@ -83,6 +83,10 @@ bool TabUSchacht::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
         mbSchonMalImport = ReplaceRunsOfOtherImport(lImportID, QStringLiteral("DeleteZustandSchacht"),
                                                     QStringLiteral("rsZustandSchacht"),
                                                     QStringLiteral("USchachtID")) == ImportWriter::ThisImport;
+        // The runs that another import placed in a manhole entered by hand make way for the
+        // file's run, as in a manhole that the file wrote; the runs the user entered stay.
+        if (EnteredByHand())
+            ReplaceImportedRunsOfHandEntered(lImportID);
         return true;
     }
     if (iTyp == fqUpdate)

@@ -45,15 +45,21 @@ public:
     // Positions on the manhole an import writes; False when there is nothing to write: fqNew finds
     // a manhole of that name (the survey holds it already: nothing is added, and mbSchonMalImport
     // tells whether this import delivered it). fqNewOrUpdate and fqUpdate look the name up; a
-    // manhole found keeps its runs and sets mbSchonMalImport when its ImportID equals lImportID,
-    // keeps them when its ImportID is Null (no import wrote it), else its runs are deleted (and
-    // rsZustandSchacht read again). fqUpdate without the manhole raises 0x80040201 "Kann Schacht
-    // '…' nicht aktualisieren, da nicht vorhanden." (source "<product>.TabUSchacht"). Otherwise
-    // (and always for values outside 0 to 2, which never search) a new row with only its Id
-    // (slot 7).
+    // manhole found keeps its runs and sets mbSchonMalImport when its ImportID equals lImportID;
+    // when its ImportID is Null (no import wrote it) it keeps the runs the user entered and loses
+    // those another import placed in it (ImportedRunsReplaced); else all its runs are deleted (and
+    // leave rsZustandSchacht). What a user added to the deleted runs is noted (TakeDroppedRuns).
+    // fqUpdate without the manhole raises 0x80040201 "Kann Schacht '…' nicht aktualisieren, da nicht
+    // vorhanden." (source "<product>.TabUSchacht"). Otherwise (and always for values outside 0 to 2,
+    // which never search) a new row with only its Id (slot 7).
     bool AddNew(int32_t iTyp, const QString& strName, int32_t lImportID);
     // Whether the manhole that AddNew found was entered by hand (its ImportID is Null).
     using RecordFrame::EnteredByHand;
+    // Whether AddNew deleted runs that another import placed in the manhole entered by hand: the
+    // file's run takes their place (beside the runs the user entered).
+    using RecordFrame::ImportedRunsReplaced;
+    // What a user added to the runs that AddNew deleted.
+    using RecordFrame::TakeDroppedRuns;
     // Whether the current manhole holds a run (a row of Zustand_Schacht).
     bool HoldsRun() const;
     // The reason a manhole entered by hand that holds a run refuses the run of a file: what the

@@ -13,6 +13,7 @@ bool TabUntersuchung::AddNew(int32_t iTyp, const QString& strName)
 {
     DiscardPendingNew();
     const bool found = FindByName(strName);
+    NoteFoundRow(found);
     return AddByImportMode(iTyp, found, strName);
 }
 

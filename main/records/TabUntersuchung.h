@@ -29,6 +29,9 @@ public:
     // only its Id (slot 1). fqUpdate of a missing survey raises 0x80040201 "Kann Untersuchung '…'
     // nicht aktualisieren, da nicht vorhanden." (source "<product>.TabUntersuchung").
     bool AddNew(int32_t iTyp, const QString& strName);
+    // Whether the survey that AddNew found was entered by hand (no import wrote it: its ImportID is
+    // Null). The readers keep what was entered in it.
+    using RecordFrame::EnteredByHand;
     // Record check with logging, then CancelUpdate when bCancelOnError and something failed, else
     // Update.
     int16_t Check(bool bCancelOnError, bool bDoLogging);

@@ -418,6 +418,7 @@ const QString kNotCarried = QStringLiteral("not in the format");
 const QString kCheck = QStringLiteral("the verdict of the check after the import");
 const QString kChanged = QStringLiteral("the time of the import");
 const QString kResults = QStringLiteral("results of the classification, which the format does not carry");
+const QString kImportMark = QStringLiteral("the import that wrote the row");
 
 // A text of a field of that width: longer ones are written as asterisks over the field.
 QString fitted(const QString& column, int width)
@@ -463,6 +464,7 @@ std::vector<projcompare::Table> headerTables(const QString& survey)
                   fitted(QStringLiteral("Nutzer"), 10)},
                  {QStringLiteral("Bemerkung"), QStringLiteral("13 columns: a longer text arrives as asterisks"),
                   fitted(QStringLiteral("Bemerkung"), 13)}} +
+             skip({"ImportID"}, kImportMark) +
              skip({"AenderungDatum"}, kChanged) + skip({"DatensatzOK"}, kCheck) + skip(figures, kResults)},
         {.name = QStringLiteral("Untersuchung"),
          .key = QStringLiteral("T.Name"),
@@ -472,6 +474,7 @@ std::vector<projcompare::Table> headerTables(const QString& survey)
                           "InspektionsdatumEnde", "Systemname", "Version", "Bildverzeichnis", "Videoverzeichnis",
                           "Bemerkung"},
                          kNotCarried) +
+                    skip({"ImportID"}, kImportMark) +
                     skip({"AenderungDatum"}, kChanged) + skip({"DatensatzOK"}, kCheck),
          .where = QStringLiteral("T.Name = '%1'").arg(survey)},
         {.name = QStringLiteral("Untersuchungstag"),
@@ -529,6 +532,7 @@ std::vector<projcompare::Table> sectionTables(const QString& survey)
                           "VideoSpeicherMediumId", "Reinigung", "Inspektionsart", "BezugspunktLage",
                           "ArtVideoAblReferenz", "Bemerkung"},
                          kNotCarried) +
+                    skip({"ImportID"}, kImportMark) +
                     skip({"AenderungDatum"}, kChanged) + skip({"DatensatzOK"}, kCheck),
          .where = QStringLiteral("T.ID IN (%1)").arg(runsOfSurvey)},
         {.name = QStringLiteral("Inspektion"),
@@ -547,6 +551,7 @@ std::vector<projcompare::Table> sectionTables(const QString& survey)
              skip(QStringList{"Schadenszahl"} + columnsLike(QStringLiteral("Inspektion"), QStringLiteral("SK[BDS]*")) +
                       columnsLike(QStringLiteral("Inspektion"), QStringLiteral("SZ[BDS]*")),
                   kResults) +
+             skip({"ImportID"}, kImportMark) +
              skip({"AenderungDatum"}, kChanged) + skip({"DatensatzOK"}, kCheck),
          .where = QStringLiteral("T.ZustandID IN (%1)").arg(runsOfSurvey)},
     };
@@ -593,6 +598,7 @@ std::vector<projcompare::Table> manholeTables(const QString& survey)
                           "WasserhaltungId", "VideoSpeicherMediumId", "Reinigung", "BezugspunktVertikal",
                           "BezugspunktHorizontal", "ArtVideoAblReferenz", "Bemerkung"},
                          kNotCarried) +
+                    skip({"ImportID"}, kImportMark) +
                     skip({"AenderungDatum"}, kChanged) + skip({"DatensatzOK"}, kCheck),
          .where = QStringLiteral("T.ID IN (%1)").arg(runsOfSurvey)},
         {.name = QStringLiteral("Inspektion_Schacht"),
@@ -615,6 +621,7 @@ std::vector<projcompare::Table> manholeTables(const QString& survey)
                       columnsLike(QStringLiteral("Inspektion_Schacht"), QStringLiteral("SK[BDS]*")) +
                       columnsLike(QStringLiteral("Inspektion_Schacht"), QStringLiteral("SZ[BDS]*")),
                   kResults) +
+             skip({"ImportID"}, kImportMark) +
              skip({"AenderungDatum"}, kChanged) + skip({"DatensatzOK"}, kCheck),
          .where = QStringLiteral("T.Zustand_SchachtID IN (%1) AND %2").arg(runsOfSurvey, fitsTheCodeColumns)},
     };

@@ -389,8 +389,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, ManholeModes,
                                            ManholeModeCase{"Update", fqUpdate, 2, 2, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A manhole that no import wrote (entered by hand: its ImportID is Null) keeps its run when a file
-// names it again; the file's run is refused, with its reason, and counted.
+// A manhole that no import wrote, with a run of its own (entered by hand: neither carries an
+// ImportID) keeps its run when a file names it again; the file's run is refused, with its reason,
+// and counted.
 class HandEnteredManhole : public ManholeFile, public ::testing::WithParamInterface<ManholeModeCase> {};
 
 TEST_P(HandEnteredManhole, KeepsItsRunsOnAReimport)
@@ -398,6 +399,9 @@ TEST_P(HandEnteredManhole, KeepsItsRunsOnAReimport)
     ASSERT_EQ(importFile(testenv::fixture(kManholeBasic)), 0);
     const int firstRun = scalar(QStringLiteral("SELECT MAX(ID) FROM Zustand_Schacht")).toInt();
     projtest::execute(QStringLiteral("UPDATE USchacht SET ImportID = NULL WHERE Name = 'S001'"));
+    projtest::execute(
+        QStringLiteral("UPDATE Zustand_Schacht SET ImportID = NULL WHERE USchachtID = (SELECT ID FROM "
+                       "USchacht WHERE Name = 'S001')"));
     catalogue().rs(QStringLiteral("rsUSchacht"))->requery();
     const ManholeModeCase& c = GetParam();
     EXPECT_EQ(importFile(testenv::fixture(kManholeBasic), false, true, c.mode), 1) << logDump();

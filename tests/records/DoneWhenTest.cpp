@@ -7,6 +7,7 @@
 #include "records/TabUHaltung.h"
 #include "records/TabUntersuchung.h"
 #include "records/TabUntersuchungstag.h"
+#include "records/TabUSchacht.h"
 #include "records/TabZustand.h"
 
 #include "core/app/AppInfo.h"
@@ -103,6 +104,70 @@ TEST(RecordsDoneWhen, SectionOfAnotherImportIsUpdatedWithoutItsRuns)
     EXPECT_EQ(stored(QStringLiteral("UHaltung"), 100, QStringLiteral("vorlaufigeHzahl")).toDouble(), 40.5);
     EXPECT_EQ(stored(QStringLiteral("UHaltung"), 100, QStringLiteral("SummeZpunkte")).toDouble(), 2.0);
     EXPECT_EQ(stored(QStringLiteral("UHaltung"), 100, QStringLiteral("ImportID")).toInt(), 7);
+}
+
+// H1 entered by hand: no import wrote it nor its run upward; its run downward came from import 5,
+// and a user added an observation to it (no ImportID) and a remark.
+const QString kH1ByHand = QStringLiteral(
+    "UPDATE UHaltung SET ImportID = NULL WHERE ID = 100;"
+    "UPDATE Zustand SET ImportID = 5, Bemerkung = 'Von Hand' WHERE ID = 201;"
+    "UPDATE Inspektion SET ImportID = 5 WHERE ID = 302;"
+    "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) VALUES (305, 201, 1, 7.25);");
+
+TEST(RecordsDoneWhen, SectionEnteredByHandKeepsItsResultsAndLosesOnlyTheRunAFilePlacedInIt)
+{
+    RecordsProject project(kH1ByHand);
+    TabUHaltung section;
+    section.setParentId(10);
+    ASSERT_TRUE(section.AddNew(fqNewOrUpdate, QStringLiteral("H1"), 7, QStringLiteral("U")));
+    ASSERT_TRUE(section.EnteredByHand());
+    // Its manual class and the results of its classification stay, and so do its runs.
+    EXPECT_EQ(section.Value(QStringLiteral("HKlasseM")).toInt(), 2);
+    for (const char* column : {"BewertDatum", "SchLaengeZpunkte", "LaengenTyp", "MaxSchaden",
+                               "MaxQuantifizierung", "maxSchadenID", "maxQuantifizierungId"})
+        EXPECT_FALSE(basic::IsNull(section.Value(QString::fromLatin1(column)))) << column;
+    EXPECT_EQ(count(QStringLiteral("Zustand"), QStringLiteral("UHaltungID = 100")), 2);
+    EXPECT_TRUE(section.TakeDroppedRuns().empty());
+
+    // The run the user entered is no import's: it stays.
+    EXPECT_FALSE(section.ReplaceImportedRun(QStringLiteral("O"), 7));
+    // The run of import 5 goes with its observations, and what the user added to it is noted.
+    EXPECT_TRUE(section.ReplaceImportedRun(QStringLiteral("U"), 7));
+    EXPECT_EQ(count(QStringLiteral("Zustand"), QStringLiteral("UHaltungID = 100")), 1);
+    EXPECT_EQ(count(QStringLiteral("Zustand"), QStringLiteral("ID = 200")), 1);
+    EXPECT_EQ(count(QStringLiteral("Inspektion"), QStringLiteral("ZustandID = 201")), 0);
+    const std::vector<records::DroppedRun> dropped = section.TakeDroppedRuns();
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].direction, QStringLiteral("U"));
+    EXPECT_EQ(dropped[0].remark, QStringLiteral("Von Hand"));
+    EXPECT_EQ(dropped[0].dayDate.toDateTime().date(), QDate(2020, 5, 4));
+    ASSERT_EQ(dropped[0].handAdded.size(), 1u);
+    EXPECT_EQ(dropped[0].handAdded[0].station.toDouble(), 7.25);
+    EXPECT_EQ(dropped[0].handAdded[0].code,
+              stored(QStringLiteral("Kuerzel"), 1, QStringLiteral("Kuerzel")).toString());
+    // This import's own run of that direction is never replaced by it.
+    projtest::execute(QStringLiteral("UPDATE Zustand SET ImportID = 7 WHERE ID = 200"));
+    EXPECT_FALSE(section.ReplaceImportedRun(QStringLiteral("O"), 7));
+}
+
+TEST(RecordsDoneWhen, ManholeEnteredByHandLosesOnlyTheRunsAFilePlacedInIt)
+{
+    // S1 entered by hand with its own run; import 5 placed a second run in it.
+    RecordsProject project(QStringLiteral("INSERT INTO Zustand_Schacht (ID, USchachtID, UntersuchungstagID, "
+                                          "ImportID) VALUES (502, 400, 20, 5);"));
+    TabUSchacht manhole;
+    manhole.setParentId(10);
+    ASSERT_TRUE(manhole.AddNew(fqNewOrUpdate, QStringLiteral("S1"), 7));
+    EXPECT_TRUE(manhole.EnteredByHand());
+    EXPECT_TRUE(manhole.ImportedRunsReplaced());
+    EXPECT_EQ(count(QStringLiteral("Zustand_Schacht"), QStringLiteral("USchachtID = 400")), 1);
+    EXPECT_EQ(count(QStringLiteral("Zustand_Schacht"), QStringLiteral("ID = 500")), 1);
+    // Nothing of the user's was in the run that went.
+    EXPECT_TRUE(manhole.TakeDroppedRuns().empty());
+    // Found again: nothing more goes.
+    ASSERT_TRUE(manhole.AddNew(fqNewOrUpdate, QStringLiteral("S1"), 8));
+    EXPECT_FALSE(manhole.ImportedRunsReplaced());
+    EXPECT_EQ(count(QStringLiteral("Zustand_Schacht"), QStringLiteral("USchachtID = 400")), 1);
 }
 
 TEST(RecordsDoneWhen, EggProfileWithoutWidthIsCompleted)

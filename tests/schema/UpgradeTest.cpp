@@ -312,6 +312,40 @@ TEST(Upgrade, ASurveyWhoseCodingSystemIsSetKeepsIt)
               "7,4,9");
 }
 
+TEST(Upgrade, AnOldFileGetsTheImportMarksOfItsRecords)
+{
+    // A file of an earlier version: its properties, surveys, runs and observations carry no mark of
+    // the import that wrote them.
+    const QStringList tables = {"Liegenschaft", "Untersuchung",    "Zustand",
+                                "Inspektion",   "Zustand_Schacht", "Inspektion_Schacht"};
+    const QString path = copyToTemp(templatePath(), QStringLiteral("marks.fq7"));
+    {
+        ProjectDb db(path);
+        for (const QString& table : tables)
+            ASSERT_EQ(db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN ImportID").arg(table)).toStdString(),
+                      "");
+        ASSERT_EQ(
+            db.exec("INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'L');"
+                    "INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr) VALUES (1, 1, 'A', '0196');"),
+            "");
+    }
+    upgrade(path, QStringLiteral("7.3.0"));
+    const QStringList once = dump(path);
+    {
+        ProjectDb db(path, true);
+        for (const QString& table : tables) {
+            SCOPED_TRACE(table.toStdString());
+            ASSERT_TRUE(db.columns(table).contains("ImportID"));
+            EXPECT_EQ(db.declaredType(table, "ImportID"), "INTEGER") << "as in a new project";
+        }
+        // What no import marked counts as entered by hand.
+        EXPECT_EQ(db.value("SELECT COUNT(*) FROM Untersuchung WHERE ImportID IS NULL").toInt(), 1);
+        EXPECT_EQ(db.value("SELECT COUNT(*) FROM Liegenschaft WHERE ImportID IS NULL").toInt(), 1);
+    }
+    upgrade(path, QStringLiteral("7.3.0"));
+    EXPECT_EQ(dump(path), once) << "and again";
+}
+
 TEST(Upgrade, CodeAndRatingTablesOfAnOldFileEndAsInANewProject)
 {
     const QString path = oldProject(QStringLiteral("tables.fq7"));

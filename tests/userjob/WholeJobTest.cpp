@@ -665,7 +665,9 @@ void importConditionData(Main* w, User& user, const QString& survey)
 
 // Datei > Import > ISYBAU 2006/2013 Zustandsdaten on the sample project, with a section dialog and
 // the section graphic open: the import closes both first, and an import without a problem says so
-// in the box "Import fehlerfrei durchgeführt" (title "Info").
+// in the box "Import fehlerfrei durchgeführt" (title "Info"). (The sample's property was entered
+// by hand, and a date of the file other than its own would be named as a value the import kept:
+// the file gives the property's date.)
 TEST_F(WholeJob, TheMenuImportOfConditionDataSaysThatItSucceeded)
 {
     User user;

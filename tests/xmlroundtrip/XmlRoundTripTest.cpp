@@ -299,14 +299,18 @@ std::vector<Table> tables(int format)
         {.name = QStringLiteral("Liegenschaft"),
          .key = QStringLiteral("T.Liegenschaft"),
          .skipped = skip({QStringLiteral("ID")}, kKeys) +
-                    skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK")}, kImport) +
+                    skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK"),
+                          QStringLiteral("ImportID")},
+                         kImport) +
                     skip({QStringLiteral("ErstDatum")},
                          QStringLiteral("the file's Erstellungsdatum: the day of the export")) +
                     skip({QStringLiteral("VersionsNr"), QStringLiteral("Nutzer")}, notCarried)},
         {.name = QStringLiteral("Untersuchung"),
          .key = QStringLiteral("T.Name"),
          .skipped = skip({QStringLiteral("ID"), QStringLiteral("LiegenID")}, kKeys) +
-                    skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK")}, kImport) +
+                    skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK"),
+                          QStringLiteral("ImportID")},
+                         kImport) +
                     skip({QStringLiteral("Auftragskennung")},
                          QStringLiteral("the file numbers its orders: the export gives the survey its "
                                         "place in the list")) +
@@ -329,13 +333,17 @@ std::vector<Table> tables(int format)
          .skipped =
              skip({QStringLiteral("ID"), QStringLiteral("UHaltungID"), QStringLiteral("UntersuchungstagID")},
                   kKeys) +
-             skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK")}, kImport) + run +
-             runInFile},
+             skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK"),
+                   QStringLiteral("ImportID")},
+                  kImport) +
+             run + runInFile},
         {.name = QStringLiteral("Zustand"), .key = runKey, .columns = {QStringLiteral("time(T.Uhrzeit)")}},
         {.name = QStringLiteral("Inspektion"),
          .key = kRunKey,
          .skipped = skip({QStringLiteral("ID"), QStringLiteral("ZustandID")}, kKeys) +
-                    skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK")}, kImport) +
+                    skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK"),
+                          QStringLiteral("ImportID")},
+                         kImport) +
                     skip({QStringLiteral("ArtPosition")}, positionKind)},
         {.name = QStringLiteral("Inspektion"), .key = kRunKey, .columns = {positionExpression}},
         {.name = QStringLiteral("USchacht"),
@@ -354,15 +362,19 @@ std::vector<Table> tables(int format)
          .skipped =
              skip({QStringLiteral("ID"), QStringLiteral("USchachtID"), QStringLiteral("UntersuchungstagID")},
                   kKeys) +
-             skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK")}, kImport) + run +
-             runInFile},
+             skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK"),
+                   QStringLiteral("ImportID")},
+                  kImport) +
+             run + runInFile},
         {.name = QStringLiteral("Zustand_Schacht"),
          .key = kManholeKey,
          .columns = {QStringLiteral("time(T.Uhrzeit)")}},
         {.name = QStringLiteral("Inspektion_Schacht"),
          .key = kManholeRunKey,
          .skipped = skip({QStringLiteral("ID"), QStringLiteral("Zustand_SchachtID")}, kKeys) +
-                    skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK")}, kImport) +
+                    skip({QStringLiteral("AenderungDatum"), QStringLiteral("DatensatzOK"),
+                          QStringLiteral("ImportID")},
+                         kImport) +
                     skip({QStringLiteral("ArtPosition")}, positionKind)},
         {.name = QStringLiteral("Inspektion_Schacht"),
          .key = kManholeRunKey,

@@ -6,6 +6,8 @@
 -- COLLATE UNOCASE; INTEGER = 32-bit, SMALLINT = 16-bit, TINYINT = byte, DOUBLE, REAL = single;
 -- BOOLEAN stored as -1/0; DATETIME stored as text "yyyy-MM-dd HH:mm:ss[.zzz]".
 -- Keys are assigned by the program (table TabellenID) except FehlerLog.ID and Inspektion.AutoID.
+-- ImportID: the import (table Import) that wrote the row; Null for a row entered by hand, and for
+-- the properties, surveys, runs and observations of files older than the column.
 -- The survey hierarchy is linked by foreign keys with ON DELETE CASCADE; connections must run
 -- PRAGMA foreign_keys=ON.
 
@@ -82,7 +84,8 @@ CREATE TABLE Liegenschaft (
     SystemzahlSWS DOUBLE,
     SystemklasseSWS SMALLINT,
     AnzahlSchaechteSW INTEGER,
-    BewUntersuchung VARCHAR(50) COLLATE UNOCASE
+    BewUntersuchung VARCHAR(50) COLLATE UNOCASE,
+    ImportID INTEGER
 );
 CREATE INDEX Liegenschaft_Liegenschaft ON Liegenschaft (Liegenschaft);
 
@@ -107,7 +110,8 @@ CREATE TABLE Untersuchung (
     Videoverzeichnis VARCHAR(255) COLLATE UNOCASE,
     Bemerkung VARCHAR(255) COLLATE UNOCASE,
     AenderungDatum DATETIME,
-    DatensatzOK BOOLEAN
+    DatensatzOK BOOLEAN,
+    ImportID INTEGER
 );
 CREATE INDEX Untersuchung_LiegenID ON Untersuchung (LiegenID, Name);
 CREATE INDEX Untersuchung_Name ON Untersuchung (Name);
@@ -197,7 +201,8 @@ CREATE TABLE Zustand (
     ArtVideoAblReferenz INTEGER,
     Bemerkung VARCHAR(255) COLLATE UNOCASE,
     AenderungDatum DATETIME,
-    DatensatzOK BOOLEAN
+    DatensatzOK BOOLEAN,
+    ImportID INTEGER
 );
 CREATE INDEX Zustand_UHaltungID ON Zustand (UHaltungID, InspRichtung);
 CREATE INDEX Zustand_UntersuchungstagID ON Zustand (UntersuchungstagID);
@@ -260,7 +265,8 @@ CREATE TABLE Inspektion (
     -- insertion order, numbered by the database: the table's rowid, so a new row gets one more than
     -- the highest number in the table and the order of insertion is kept. ID, the key the program
     -- assigns and finds rows by, is a unique column of its own.
-    AutoID INTEGER PRIMARY KEY
+    AutoID INTEGER PRIMARY KEY,
+    ImportID INTEGER
 );
 CREATE INDEX Inspektion_ZustandID ON Inspektion (ZustandID, Stationierung, TmcStd, TmcMin, TmcSec, TmcVollHalb, KuerzelID);
 CREATE INDEX Inspektion_KuerzelID ON Inspektion (KuerzelID);
@@ -323,7 +329,8 @@ CREATE TABLE Zustand_Schacht (
     ArtVideoAblReferenz INTEGER,
     Bemerkung VARCHAR(255) COLLATE UNOCASE,
     AenderungDatum DATETIME,
-    DatensatzOK BOOLEAN
+    DatensatzOK BOOLEAN,
+    ImportID INTEGER
 );
 CREATE INDEX Zustand_Schacht_USchachtID ON Zustand_Schacht (USchachtID);
 CREATE INDEX Zustand_Schacht_UntersuchungstagID ON Zustand_Schacht (UntersuchungstagID);
@@ -384,7 +391,8 @@ CREATE TABLE Inspektion_Schacht (
     SZSeAuto DOUBLE,
     SZSeManu DOUBLE,
     AenderungDatum DATETIME,
-    DatensatzOK BOOLEAN
+    DatensatzOK BOOLEAN,
+    ImportID INTEGER
 );
 CREATE INDEX Inspektion_Schacht_Zustand_SchachtID ON Inspektion_Schacht (Zustand_SchachtID, Stationierung, TmcMin, TmcSec, TmcStd);
 CREATE INDEX Inspektion_Schacht_Kuerzel_SchachtID ON Inspektion_Schacht (Kuerzel_SchachtID);

@@ -801,6 +801,24 @@ std::optional<QList<qlonglong>> versionParts(const QString& text)
     return parts;
 }
 
+// 15. The mark of the import that wrote a row (ImportID) in the properties, surveys, runs and
+// observations, added to each table that lacks it. The rows there before keep no mark: no import
+// is known to have written them.
+void addImportMarks(const ado::ConnectionPtr& conn)
+{
+    for (const char* table :
+         {"Liegenschaft", "Untersuchung", "Zustand", "Inspektion", "Zustand_Schacht", "Inspektion_Schacht"}) {
+        const QString name = QString::fromLatin1(table);
+        bool present = false;
+        {
+            auto probe = conn->execute(QStringLiteral("SELECT * FROM %1 WHERE False").arg(name));
+            present = probe->fields().contains(QStringLiteral("ImportID"));
+        }
+        if (!present)
+            conn->execute(QStringLiteral("ALTER TABLE %1 ADD ImportID INTEGER").arg(name));
+    }
+}
+
 // The steps, in order (see Upgrades.h); the rows a user changed that the lists kept.
 std::vector<KeptListRow> upgradeSteps(const ado::ConnectionPtr& conn, const QString& programVersion)
 {
@@ -857,6 +875,7 @@ std::vector<KeptListRow> upgradeSteps(const ado::ConnectionPtr& conn, const QStr
     std::vector<KeptListRow> kept = upgradeLists(conn);
     for (const QString& table : {QStringLiteral("Inspektion"), QStringLiteral("Inspektion_Schacht")})
         trapped(conn, [&] { widenContinuousDefectNumber(conn, table); });
+    trapped(conn, [&] { addImportMarks(conn); });
     return kept;
 }
 

@@ -39,9 +39,12 @@
 //      (the continuous-defect numbers 1 to 99 of the exchange files): a column of one character, as
 //      earlier templates declared it, is widened; the table is written anew with its rows, row
 //      numbers and indexes, and the stored queries are left as they are.
-// The upgrade is one transaction, each step in a savepoint of its own. Steps 1 to 11, each list of
-// step 13 and each table of step 14 end silently on an error of their own (the step is undone, the
-// next one runs). Step 12
+//  15. Liegenschaft, Untersuchung, Zustand, Inspektion, Zustand_Schacht and Inspektion_Schacht get
+//      the column ImportID (INTEGER, the import that wrote the row) when they lack it; the rows
+//      there before keep it Null.
+// The upgrade is one transaction, each step in a savepoint of its own. Steps 1 to 11, 15, each list
+// of step 13 and each table of step 14 end silently on an error of their own (the step is undone,
+// the next one runs). Step 12
 // lets an error of its first query (no table Art_Medium) reach the caller; later errors end it
 // silently. An error that ends the transaction or says that the file is locked, full or damaged, a
 // commit that finds the file locked, and step 12's first query undo the whole upgrade and reach the

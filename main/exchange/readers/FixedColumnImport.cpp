@@ -1,5 +1,6 @@
 #include "FixedColumnImport.h"
 
+#include "readers/EnteredByHand.h"
 #include "readers/ImportRow.h"
 
 #include "checks/Checker.h"
@@ -10,6 +11,7 @@
 #include "errors/ErrorLogger.h"
 #include "errors/ErrorMessage.h"
 #include "records/TabLiegenschaft.h"
+#include "records/TabUntersuchung.h"
 #include "records/TabUntersuchungstag.h"
 
 #include "basic/Basic.h"
@@ -606,16 +608,16 @@ int32_t FixedColumnImport::CachedId(IdCache& cache, const QString& key,
 
 void FixedColumnImport::ReadHeaderLine1(TabLiegenschaft& liegenschaft)
 {
-    liegenschaft.setValue(QStringLiteral("LiegenschaftNr"), FeldATrim(10));
+    WriteProperty(liegenschaft, QStringLiteral("LiegenschaftNr"), FeldATrim(10));
     Skip(10);
-    liegenschaft.setValue(QStringLiteral("Aktenzeichen"), FeldATrim(15));
-    liegenschaft.setValue(QStringLiteral("Zustaendigkeit"), FeldATrim(10));
+    WriteProperty(liegenschaft, QStringLiteral("Aktenzeichen"), FeldATrim(15));
+    WriteProperty(liegenschaft, QStringLiteral("Zustaendigkeit"), FeldATrim(10));
     const QVariant dateText = FeldATrim(10);
     if (const std::optional<QDate> date = FileDate(dateText)) {
-        liegenschaft.setValue(QStringLiteral("ErstDatum"), basic::wallClock(*date));
+        WriteProperty(liegenschaft, QStringLiteral("ErstDatum"), basic::wallClock(*date));
     } else {
         const QDateTime today = basic::wallClock(Today());
-        liegenschaft.setValue(QStringLiteral("ErstDatum"), today);
+        WriteProperty(liegenschaft, QStringLiteral("ErstDatum"), today);
         LogDateiFehler(134, QVariantList{basic::Format(today, QStringLiteral("dd.mm.yyyy")), dateText});
     }
 }
@@ -623,7 +625,84 @@ void FixedColumnImport::ReadHeaderLine1(TabLiegenschaft& liegenschaft)
 void FixedColumnImport::ReadHeaderLine2(TabLiegenschaft& liegenschaft)
 {
     for (const HeaderField& f : kSecondHeader)
-        liegenschaft.setValue(QString::fromLatin1(f.column), FeldATrim(f.width));
+        WriteProperty(liegenschaft, QString::fromLatin1(f.column), FeldATrim(f.width));
+}
+
+void FixedColumnImport::TakeProperty(TabLiegenschaft& liegenschaft, const QString& name)
+{
+    m_keepProperty = liegenschaft.EnteredByHand();
+    m_propertyName = name;
+    m_propertyFilled = false;
+    if (m_keepProperty)
+        return;
+    QString named = name;
+    if (named.isEmpty()) {
+        named =
+            QStringLiteral("<<") + liegenschaft.Value(QStringLiteral("ID")).toString() + QStringLiteral(">>");
+        LogDateiFehler(106);
+    }
+    liegenschaft.setValue(QStringLiteral("Liegenschaft"), named);
+    liegenschaft.setValue(QStringLiteral("ImportID"), m_importId);
+}
+
+void FixedColumnImport::WriteProperty(TabLiegenschaft& liegenschaft, const QString& column,
+                                      const QVariant& value)
+{
+    if (!m_keepProperty)
+        liegenschaft.setValue(column, value);
+    else if (WriteKept(liegenschaft.Recordset(), column, value, exchange::kKindLiegenschaft, m_propertyName))
+        m_propertyFilled = true;
+}
+
+void FixedColumnImport::StampProperty(TabLiegenschaft& liegenschaft)
+{
+    if (!m_keepProperty || m_propertyFilled)
+        liegenschaft.setValue(QStringLiteral("AenderungDatum"), now());
+}
+
+void FixedColumnImport::WriteSurvey(TabUntersuchung& untersuchung, int32_t lLiegenschaftId,
+                                    const QString& name)
+{
+    const QString version = m_version == 2 ? QStringLiteral("0601") : QStringLiteral("0196");
+    if (untersuchung.EnteredByHand()) {
+        WriteKept(untersuchung.Recordset(), QStringLiteral("VersionsNr"), version,
+                  exchange::kKindUntersuchung, name);
+        return;
+    }
+    untersuchung.setValue(QStringLiteral("LiegenID"), lLiegenschaftId);
+    untersuchung.setValue(QStringLiteral("Name"), name);
+    untersuchung.setValue(QStringLiteral("VersionsNr"), version);
+    untersuchung.setValue(QStringLiteral("ImportID"), m_importId);
+}
+
+bool FixedColumnImport::WriteKept(const ado::RecordsetPtr& rs, const QString& column, const QVariant& value,
+                                  const QString& kind, const QString& name)
+{
+    const QVariant stored = rs->value(column);
+    switch (exchange::KeepEntered(stored, value)) {
+    case exchange::KeptValue::Write:
+        rs->setValue(column, value);
+        return true;
+    case exchange::KeptValue::Keep:
+        return false;
+    case exchange::KeptValue::Note:
+        LogDateiFehler(exchange::kNoteValueKept,
+                       exchange::KeptValueParameters(column, kind, name, stored, value));
+        return false;
+    }
+    return false;
+}
+
+void FixedColumnImport::NameDroppedRuns(const std::vector<records::DroppedRun>& dropped, const QString& kind,
+                                        const QString& name)
+{
+    for (const records::DroppedRun& run : dropped) {
+        for (const records::DroppedRun::Observation& o : run.handAdded)
+            LogDateiFehler(exchange::kWarnObservationDropped,
+                           exchange::DroppedObservationParameters(kind, name, run, o));
+        if (!run.remark.trimmed().isEmpty())
+            LogDateiFehler(exchange::kWarnRemarkDropped, exchange::DroppedRemarkParameters(kind, name, run));
+    }
 }
 
 FixedColumnImport::SurveyDay FixedColumnImport::ReadSurveyDay()

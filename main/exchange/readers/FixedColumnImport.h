@@ -15,6 +15,8 @@
 
 #include "readers/IdCache.h"
 
+#include "records/RecordFrame.h"
+
 #include "errors/ReaderPosition.h"
 #include "errors/RuntimeError.h"
 
@@ -41,6 +43,7 @@ namespace fixedcolumn {
 class FixedColumnReader;
 }
 class TabLiegenschaft;
+class TabUntersuchung;
 class TabUntersuchungstag;
 class Checker;
 
@@ -251,6 +254,26 @@ protected:
     void ReadHeaderLine1(TabLiegenschaft& liegenschaft);
     // The second header line from column 3 on, into the property.
     void ReadHeaderLine2(TabLiegenschaft& liegenschaft);
+    // The property of the run, the current row of liegenschaft after its AddNew by that name: one
+    // entered by hand (no import wrote it) keeps what was entered, and the header lines, the
+    // version and the time of the change go through WriteProperty and StampProperty; any other
+    // takes the name ("<<Id>>" and 106 for none) and the run's ImportID.
+    void TakeProperty(TabLiegenschaft& liegenschaft, const QString& name);
+    // A value of the file for a column of the run's property: written, or for a property entered
+    // by hand only into an empty column (one that differs from the value entered is named, 151).
+    void WriteProperty(TabLiegenschaft& liegenschaft, const QString& column, const QVariant& value);
+    // The time of the change of the run's property: now, unless it was entered by hand and the file
+    // filled none of its columns.
+    void StampProperty(TabLiegenschaft& liegenschaft);
+    // The survey of the run, the current row of untersuchung after its AddNew by that name: one
+    // entered by hand keeps what was entered (the version of the import goes only where it has
+    // none); any other takes the property, the name, the version and the run's ImportID.
+    void WriteSurvey(TabUntersuchung& untersuchung, int32_t lLiegenschaftId, const QString& name);
+    // Names what a user added to the runs that a record class deleted to put the file's run in
+    // their place (TakeDroppedRuns): 152 for each observation, 153 for a remark (the runs of a
+    // section or manhole file carry none, so the file never brings it again).
+    void NameDroppedRuns(const std::vector<records::DroppedRun>& dropped, const QString& kind,
+                         const QString& name);
     // The survey-day record from column 5 on: the date (131 and today when it is no date of the
     // allowed range), the place and the firm (a single blank when blank).
     struct SurveyDay {
@@ -304,6 +327,17 @@ protected:
     int RefuseFileOfAnotherKind(const QString& fileKind);
 
 private:
+    // A value of the file for a column of the current row of a property or survey entered by
+    // hand: written only into an empty column (True); one that differs from the value entered is
+    // named (151, with the record's kind and name) and not written.
+    bool WriteKept(const ado::RecordsetPtr& rs, const QString& column, const QVariant& value,
+                   const QString& kind, const QString& name);
+    // Whether the run's property was entered by hand, its name, and whether the file filled an
+    // empty column of it (TakeProperty).
+    bool m_keepProperty = false;
+    QString m_propertyName;
+    bool m_propertyFilled = false;
+
     void KeepLogRowsAndRollback();
     // Notes the first database error of the run; raises it again when it ended the transaction.
     void EndIfTransactionEnded(const RuntimeError& error);

@@ -1,5 +1,6 @@
 #include "readers/IsyBau2006ZustReader.h"
 
+#include "readers/EnteredByHand.h"
 #include "readers/IdCache.h"
 #include "readers/ImportRow.h"
 #include "readers/TextFit.h"
@@ -149,6 +150,7 @@ struct ObservationTable {
     QString insert;
     zustand::CompiledRules rules;          // below the observation element
     zustand::CompiledRules classification; // below its Klassifizierung
+    qsizetype importId = 0;                // the column of the import that writes the row
 };
 
 // The columns of an observation row that the reader writes beside its tables.
@@ -201,6 +203,8 @@ ObservationTable observationTable(bool manhole)
         t.columns << r.column;
     for (const FieldRule& r : zustand::ClassificationRules())
         t.columns << r.column;
+    t.importId = t.columns.size();
+    t.columns << QStringLiteral("ImportID");
     QStringList marks;
     for (int i = 0; i < t.columns.size(); ++i)
         marks << QStringLiteral("?");
@@ -268,6 +272,9 @@ struct IsyBau2006ZustReader::Target {
             return rowSizes ? rowSizes[slot] : 0;
         return columns ? exchange::TextSize(*columns, column) : 0;
     }
+    // A record entered by hand whose values are kept (WriteKept): the rule being applied names its
+    // element and label there.
+    KeptRecord* kept = nullptr;
 
     void setField(const QString& column, int slot, QVariant v)
     {
@@ -283,6 +290,22 @@ struct IsyBau2006ZustReader::Target {
         else
             value(column, v);
     }
+};
+
+// A property or survey entered by hand (no import wrote it), whose values the read keeps: its row
+// (the current row of rs), its kind and name for the notes, whether the file filled an empty column
+// of it, and the element and label of the value being written.
+struct IsyBau2006ZustReader::KeptRecord {
+    KeptRecord(ado::RecordsetPtr row, QString recordKind, QString recordName)
+        : rs(std::move(row)), kind(std::move(recordKind)), name(std::move(recordName))
+    {
+    }
+    ado::RecordsetPtr rs;
+    QString kind;
+    QString name;
+    bool filled = false;
+    QString label;
+    xml::Node element;
 };
 
 IsyBau2006ZustReader::IsyBau2006ZustReader() = default;
@@ -522,6 +545,7 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
     m_days.clear();
     m_cutFirms.clear();
     m_unread.fill(0);
+    m_heldRemarks.clear();
     m_observationInsert[0].reset();
     m_observationInsert[1].reset();
     m_observationRows.clear();
@@ -607,6 +631,7 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
         if (m_header.select(QStringLiteral("//myns:Datenkollektive/myns:Zustandsdatenkollektiv")).isEmpty())
             throw ReadFailed{QStringLiteral("Kein Zustandsdatenkollektiv gefunden!")};
         ReadObjects(in, positioned);
+        NameHeldRemarks();
         if (!in.ok())
             throw ReadFailed{isybau::ParseErrorText(strDatei, in.error()), false, true};
         LogUnreadContent();
@@ -669,10 +694,24 @@ int32_t IsyBau2006ZustReader::ReadLiegenschaft(const QString& name)
     TabLiegenschaft l;
     l.AddNew(fqNewOrUpdate, name);
     const ado::RecordsetPtr rs = l.Recordset();
+    // A property entered by hand keeps what was entered: the file fills only its empty columns.
+    KeptRecord kept{rs, exchange::kKindLiegenschaft, name};
+    const bool keep = l.EnteredByHand();
+    const auto keptValue = [&](const QString& c, const QVariant& v) {
+        WriteKept(kept, c, v, kept.label, kept.element);
+    };
     Target t{QStringLiteral("Liegenschaft"), name,
-             [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
-             [&](const QString& c, const QVariant& v) { l.setValue(c, v); }, rs.get()};
-    t.value(QStringLiteral("Liegenschaft"), name);
+             keep ? std::function<void(const QString&, const QVariant&)>(keptValue)
+                  : [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
+             keep ? std::function<void(const QString&, const QVariant&)>(keptValue)
+                  : [&](const QString& c, const QVariant& v) { l.setValue(c, v); },
+             rs.get()};
+    if (keep) {
+        t.kept = &kept;
+    } else {
+        t.value(QStringLiteral("Liegenschaft"), name);
+        l.setValue(QStringLiteral("ImportID"), m_importId);
+    }
     Apply(zustand::PropertyRules(), property, t);
     if (!collections.isNull())
         Apply(FieldRule{QStringLiteral("Erstellungsdatum"),
@@ -759,15 +798,30 @@ int32_t IsyBau2006ZustReader::ReadUntersuchung(const QString& name, int32_t prop
             return -1;
         }
     }
+    // A survey entered by hand keeps what was entered: the file fills only its empty columns.
+    KeptRecord kept{rs, exchange::kKindUntersuchung, name};
+    const bool keep = existing && u.EnteredByHand();
+    const auto put = [&](const QString& column, const QVariant& value, const QString& label,
+                         const xml::Node& element) {
+        if (keep)
+            WriteKept(kept, column, value, label, element);
+        else
+            u.setValue(column, value);
+    };
     u.setValue(QStringLiteral("LiegenID"), propertyId);
     u.setValue(QStringLiteral("Name"), name);
+    if (!keep)
+        u.setValue(QStringLiteral("ImportID"), m_importId);
     const xml::Node kommentar = entry.first(QStringLiteral("myns:Kommentar"));
     if (!kommentar.isNull())
-        u.setValue(QStringLiteral("Bemerkung"),
-                   Fitted(kommentar.text(), exchange::TextSize(*rs, QStringLiteral("Bemerkung")), kommentar,
-                          QStringLiteral("Zustandskollektiv"), m_kennung, QStringLiteral("Kommentar")));
+        put(QStringLiteral("Bemerkung"),
+            Fitted(kommentar.text(), exchange::TextSize(*rs, QStringLiteral("Bemerkung")), kommentar,
+                   QStringLiteral("Zustandskollektiv"), m_kennung, QStringLiteral("Kommentar")),
+            QStringLiteral("Kommentar"), kommentar);
     if (!m_order.isNull()) {
-        u.setValue(QStringLiteral("Regelwerk"), regelwerk);
+        // (a rule set the register does not give counts as 0, but changes nothing entered)
+        if (!keep || !regelwerkNode.isNull())
+            put(QStringLiteral("Regelwerk"), regelwerk, QStringLiteral("Regelwerk"), regelwerkNode);
         const std::pair<const char*, Take> orderRows[] = {
             {"Auftragsnummer", Take::WhenPresent}, {"Auftragskennung", Take::WhenPresent},
             {"Auftragsdatum", Take::Date},         {"Auftragsart", Take::WholeNumber},
@@ -775,9 +829,17 @@ int32_t IsyBau2006ZustReader::ReadUntersuchung(const QString& name, int32_t prop
             {"Auftragnehmer", Take::WhenPresent},  {"Systemname", Take::WhenPresent},
             {"Version", Take::WhenPresent},        {"InspektionsdatumEnde", Take::WhenPresent},
         };
+        const auto keptValue = [&](const QString& c, const QVariant& v) {
+            WriteKept(kept, c, v, kept.label, kept.element);
+        };
         Target t{QStringLiteral("Auftrag"), designation,
-                 [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
-                 [&](const QString& c, const QVariant& v) { u.setValue(c, v); }, rs.get()};
+                 keep ? std::function<void(const QString&, const QVariant&)>(keptValue)
+                      : [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
+                 keep ? std::function<void(const QString&, const QVariant&)>(keptValue)
+                      : [&](const QString& c, const QVariant& v) { u.setValue(c, v); },
+                 rs.get()};
+        if (keep)
+            t.kept = &kept;
         for (const auto& [element, how] : orderRows) {
             const QString e = QString::fromLatin1(element);
             Apply(FieldRule{e,
@@ -788,10 +850,12 @@ int32_t IsyBau2006ZustReader::ReadUntersuchung(const QString& name, int32_t prop
                             e},
                   m_order.child(e), t);
         }
-        u.setValue(QStringLiteral("Kodierung"), m_kodiersystem);
-        u.setValue(QStringLiteral("VersionsNr"), versionsNr);
+        const xml::Node kod = m_order.child(QStringLiteral("Kodiersystem"));
+        put(QStringLiteral("Kodierung"), m_kodiersystem, QStringLiteral("Kodiersystem"), kod);
+        put(QStringLiteral("VersionsNr"), versionsNr, QStringLiteral("Kodiersystem"), kod);
     }
-    u.setValue(QStringLiteral("AenderungDatum"), basic::Now());
+    if (!keep || kept.filled)
+        u.setValue(QStringLiteral("AenderungDatum"), basic::Now());
     u.Update();
     return basic::CLng(u.Value(QStringLiteral("Id")));
 }
@@ -1069,7 +1133,13 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
             LogXmlError(154, anlage, kHaltung, name, name);
             return;
         }
-        // A section entered by hand keeps its run of the file's direction: the file's run is
+        // The run of the file's direction that an earlier import placed in a section entered by
+        // hand makes way for this delivery's; what a user added to the runs that go is named.
+        if (m_haltung->EnteredByHand())
+            m_haltung->ReplaceImportedRun(direction.text(), m_importId);
+        NameDroppedRuns(m_haltung->TakeDroppedRuns(), basic::CLng(m_haltung->Value(QStringLiteral("Id"))),
+                        false, name, anlage);
+        // A section entered by hand keeps its own run of the file's direction: the file's run is
         // refused, as a section file refuses it, and the section is left as it was.
         if (m_haltung->EnteredByHand() &&
             m_zustand->IstInspRichtungVorhanden(basic::CLng(m_haltung->Value(QStringLiteral("Id"))),
@@ -1149,6 +1219,64 @@ QVariant IsyBau2006ZustReader::GetProfilartId(const QString& text, const QString
     return QVariant();
 }
 
+void IsyBau2006ZustReader::WriteKept(KeptRecord& record, const QString& column, const QVariant& value,
+                                     const QString& label, const xml::Node& element)
+{
+    const QVariant stored = record.rs->value(column);
+    switch (exchange::KeepEntered(stored, value)) {
+    case exchange::KeptValue::Write:
+        record.rs->setValue(column, value);
+        record.filled = true;
+        break;
+    case exchange::KeptValue::Keep:
+        break;
+    case exchange::KeptValue::Note:
+        LogXmlError(exchange::kNoteValueKept, element, record.kind, record.name,
+                    exchange::KeptValueParameters(label, record.kind, record.name, stored, value));
+        break;
+    }
+}
+
+void IsyBau2006ZustReader::NameDroppedRuns(std::vector<records::DroppedRun> dropped, int32_t objectId,
+                                           bool manhole, const QString& name, const xml::Node& anlage)
+{
+    const QString& kind = manhole ? exchange::kKindSchacht : exchange::kKindHaltung;
+    for (records::DroppedRun& run : dropped) {
+        for (const records::DroppedRun::Observation& o : run.handAdded)
+            LogXmlError(exchange::kWarnObservationDropped, anlage, manhole ? kSchacht : kHaltung, name,
+                        exchange::DroppedObservationParameters(kind, name, run, o));
+        if (!run.remark.trimmed().isEmpty())
+            m_heldRemarks.push_back({objectId, manhole, name, std::move(run)});
+    }
+}
+
+void IsyBau2006ZustReader::HeldRemarksMet(int32_t objectId, bool manhole, const QString& direction,
+                                          const QVariant& remark, const xml::Node& inspektion)
+{
+    const QString written = basic::Nz(remark, QString()).toString().trimmed();
+    for (auto it = m_heldRemarks.begin(); it != m_heldRemarks.end();) {
+        if (it->objectId != objectId || it->manhole != manhole ||
+            (!manhole && it->run.direction.compare(direction, Qt::CaseInsensitive) != 0)) {
+            ++it;
+            continue;
+        }
+        // The file brings the remark again: nothing of the user's is lost.
+        if (it->run.remark.trimmed() != written)
+            LogXmlError(exchange::kWarnRemarkDropped, inspektion, manhole ? kSchacht : kHaltung, it->name,
+                        exchange::DroppedRemarkParameters(
+                            manhole ? exchange::kKindSchacht : exchange::kKindHaltung, it->name, it->run));
+        it = m_heldRemarks.erase(it);
+    }
+}
+
+void IsyBau2006ZustReader::NameHeldRemarks()
+{
+    for (const HeldRemark& held : std::exchange(m_heldRemarks, {}))
+        LogXmlError(exchange::kWarnRemarkDropped, QString(), held.manhole ? kSchacht : kHaltung, held.name,
+                    exchange::DroppedRemarkParameters(
+                        held.manhole ? exchange::kKindSchacht : exchange::kKindHaltung, held.name, held.run));
+}
+
 void IsyBau2006ZustReader::ReadHaltungZustand(int32_t haltungId, const xml::Node& inspektion,
                                               const QString& name)
 {
@@ -1166,6 +1294,7 @@ void IsyBau2006ZustReader::ReadHaltungZustand(int32_t haltungId, const xml::Node
                  [&](const QString& c, const QVariant& v) { m_zustand->setValue(c, v); }, rs.get()};
         t.value(QStringLiteral("UHaltungID"), haltungId);
         t.value(QStringLiteral("InspRichtung"), direction);
+        t.value(QStringLiteral("ImportID"), m_importId);
         Apply(zustand::SectionRunRules(), inspektion, t);
         t.value(QStringLiteral("AenderungDatum"), basic::Now());
         if (!m_order.isNull()) {
@@ -1176,6 +1305,8 @@ void IsyBau2006ZustReader::ReadHaltungZustand(int32_t haltungId, const xml::Node
         }
         m_zustand->Update();
         runId = basic::CLng(m_zustand->Value(QStringLiteral("Id")));
+        HeldRemarksMet(haltungId, false, direction, m_zustand->Value(QStringLiteral("Bemerkung")),
+                       inspektion);
     } catch (const std::exception& e) {
         cancelPending(m_zustand->Recordset());
         LogXmlError(1, inspektion, kHaltung, name, isybau::ErrorDescription(e));
@@ -1203,10 +1334,13 @@ void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
             LogXmlError(155, anlage, kSchacht, name, name);
             return;
         }
-        // A manhole entered by hand keeps what the user entered: while it holds a run the file's
-        // run is refused, as a section refuses the run of a direction it has a run of; else it
+        NameDroppedRuns(m_schacht->TakeDroppedRuns(), basic::CLng(m_schacht->Value(QStringLiteral("Id"))),
+                        true, name, anlage);
+        // A manhole entered by hand keeps what the user entered: while it holds a run of its own
+        // the file's run is refused, as a section refuses the run of a direction it has a run of,
+        // unless the file's run takes the place of one an earlier import placed in it; else it
         // gets the file's run and keeps its own columns.
-        if (m_schacht->EnteredByHand() && m_schacht->HoldsRun()) {
+        if (m_schacht->EnteredByHand() && !m_schacht->ImportedRunsReplaced() && m_schacht->HoldsRun()) {
             LogXmlError(1, anlage, kSchacht, name, TabUSchacht::RunRefusedText(name));
             return;
         }
@@ -1252,6 +1386,7 @@ void IsyBau2006ZustReader::ReadSchachtZustand(int32_t schachtId, const xml::Node
         Target t{kSchacht, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
                  [&](const QString& c, const QVariant& v) { m_zustandSchacht->setValue(c, v); }, rs.get()};
         t.value(QStringLiteral("USchachtID"), schachtId);
+        t.value(QStringLiteral("ImportID"), m_importId);
         if (!m_order.isNull()) {
             Apply(zustand::ManholeRunRules(), inspektion, t);
             t.value(QStringLiteral("AenderungDatum"), basic::Now());
@@ -1262,6 +1397,8 @@ void IsyBau2006ZustReader::ReadSchachtZustand(int32_t schachtId, const xml::Node
         }
         m_zustandSchacht->Update();
         runId = basic::CLng(m_zustandSchacht->Value(QStringLiteral("Id")));
+        HeldRemarksMet(schachtId, true, QString(), m_zustandSchacht->Value(QStringLiteral("Bemerkung")),
+                       inspektion);
     } catch (const std::exception& e) {
         cancelPending(m_zustandSchacht->Recordset());
         LogXmlError(1, inspektion, kSchacht, name, isybau::ErrorDescription(e));
@@ -1430,11 +1567,13 @@ void IsyBau2006ZustReader::WriteObservations()
         }
     } done{this, n};
     std::shared_ptr<ado::Statement>& insert = m_observationInsert[m_observationsOfManhole ? 1 : 0];
+    const qsizetype importColumn = observationTableOf(m_observationsOfManhole).importId;
     for (qsizetype i = 0; i < n; ++i) {
         QVariantList& r = m_observationRows[size_t(i)];
         try {
             r[cId] = TabellenID::instance().NextId(m_observationsOfManhole ? kSlotInspektionSchacht
                                                                            : kSlotInspektion);
+            r[importColumn] = m_importId;
             if (!insert)
                 insert = ado::prepare(catalogue().connFQ(), observationTableOf(m_observationsOfManhole).insert);
             insert->execute(r);
@@ -1881,6 +2020,10 @@ QString IsyBau2006ZustReader::Fitted(const QString& text, int size, const xml::N
 
 void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element, Target& t, int slot)
 {
+    if (t.kept) {
+        t.kept->label = rule.label.isEmpty() ? rule.path.section(QLatin1Char('/'), -1) : rule.label;
+        t.kept->element = element;
+    }
     if (rule.take == Take::NodeText) {
         t.setValue(
             rule.column, slot,

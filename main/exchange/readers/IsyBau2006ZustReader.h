@@ -23,6 +23,7 @@
 #include "readers/XmlReaderPosition.h"
 
 #include "isybau2006/Datenkollektiv.h"
+#include "records/RecordFrame.h"
 #include "xml/XmlDocument.h"
 
 #include <QByteArrayView>
@@ -206,6 +207,7 @@ public:
 
 private:
     struct Target;
+    struct KeptRecord;
 
     // A failure that ends the whole read (rolled back): its reason, which ParseError gives, and
     // whether a row of the error log names it already.
@@ -285,6 +287,24 @@ private:
     void ReadFilme(const xml::Node& filme);
     void ReadFilm(const xml::Node& film);
     QVariant GetProfilartId(const QString& text, const QString& name, const xml::Node& grunddaten);
+
+    // A value of the file for a column of a property or survey entered by hand (kept): written
+    // only into an empty column; one that differs from the value entered is named (151, with the
+    // element and the field label) and not written.
+    void WriteKept(KeptRecord& record, const QString& column, const QVariant& value, const QString& label,
+                   const xml::Node& element);
+    // What a user added to the runs of a section or manhole that the import deleted (the record
+    // class's TakeDroppedRuns): each hand-added observation is named at once (152, with the
+    // object's element); a remark is held until the file's run of the object (of its direction)
+    // is written, and named when the file does not bring it again (HeldRemarks).
+    void NameDroppedRuns(std::vector<records::DroppedRun> dropped, int32_t objectId, bool manhole,
+                         const QString& name, const xml::Node& anlage);
+    // The remarks held for the object whose run was just written with that remark: named (153)
+    // unless it is the remark held; a section's only of the run's direction.
+    void HeldRemarksMet(int32_t objectId, bool manhole, const QString& direction, const QVariant& remark,
+                        const xml::Node& inspektion);
+    // The remarks held still when the objects are read: their runs the file did not bring again.
+    void NameHeldRemarks();
 
     // Applies a table to the elements below base.
     void Apply(const QList<zustand::FieldRule>& rules, const xml::Node& base, Target& t);
@@ -376,4 +396,12 @@ private:
     int m_firmSize = 0;       // of the survey day's firm
     // The sizes of the columns of an observation row of sections (0) and manholes (1).
     std::vector<int> m_observationSizes[2];
+    // The remarks of runs this read deleted, held until the file's run of their object is written.
+    struct HeldRemark {
+        int32_t objectId = 0;
+        bool manhole = false;
+        QString name;
+        records::DroppedRun run;
+    };
+    std::vector<HeldRemark> m_heldRemarks;
 };

@@ -1,5 +1,7 @@
 #include "Isybau96HReader.h"
 
+#include "readers/EnteredByHand.h"
+
 #include "checks/Checker.h"
 #include "codes/KuerzelTab.h"
 #include "codes/KuerzelTab01.h"
@@ -48,6 +50,7 @@ enum ObservationColumn {
     oRissbreite,
     oPositionVon,
     oPositionBis,
+    oImportID,
 };
 const QStringList kObservationColumns = {QStringLiteral("ID"),
                                          QStringLiteral("ZustandID"),
@@ -67,7 +70,8 @@ const QStringList kObservationColumns = {QStringLiteral("ID"),
                                          QStringLiteral("NumZusatz2"),
                                          QStringLiteral("Rissbreite"),
                                          QStringLiteral("PositionVon"),
-                                         QStringLiteral("PositionBis")};
+                                         QStringLiteral("PositionBis"),
+                                         QStringLiteral("ImportID")};
 
 QString text(const QVariant& v)
 {
@@ -137,15 +141,11 @@ int32_t Isybau96HReader::ReadLiegenschaft()
             LogDateiFehler(103);
             LogDateiFehler(101);
             liegenschaft.AddNew(m_typ, m_liegenschaft);
-            liegenschaft.setValue(QStringLiteral("VersionsNr"), QStringLiteral("0196"));
-            QString name = m_liegenschaft;
-            if (name.isEmpty()) {
-                name = QStringLiteral("<<") + liegenschaft.Value(QStringLiteral("ID")).toString() +
-                       QStringLiteral(">>");
-                LogDateiFehler(106);
-            }
-            liegenschaft.setValue(QStringLiteral("Liegenschaft"), name);
-            liegenschaft.setValue(QStringLiteral("AenderungDatum"), now());
+            // (a property entered by hand keeps what was entered: the file fills only its empty
+            // columns)
+            TakeProperty(liegenschaft, m_liegenschaft);
+            WriteProperty(liegenschaft, QStringLiteral("VersionsNr"), QStringLiteral("0196"));
+            StampProperty(liegenschaft);
             liegenschaft.Update();
             id = liegenschaft.Value(QStringLiteral("ID")).toInt();
             m_reRead = true;
@@ -156,14 +156,11 @@ int32_t Isybau96HReader::ReadLiegenschaft()
                 LogDateiFehler(107);
             Skip(1);
             const QString fileName = text(FeldATrim(10));
-            QString name = m_liegenschaft.isEmpty() ? fileName : m_liegenschaft;
+            const QString name = m_liegenschaft.isEmpty() ? fileName : m_liegenschaft;
             liegenschaft.AddNew(m_typ, name);
-            if (name.isEmpty()) {
-                name = QStringLiteral("<<") + liegenschaft.Value(QStringLiteral("ID")).toString() +
-                       QStringLiteral(">>");
-                LogDateiFehler(106);
-            }
-            liegenschaft.setValue(QStringLiteral("Liegenschaft"), name);
+            // (a property entered by hand keeps what was entered: the header lines fill only its
+            // empty columns)
+            TakeProperty(liegenschaft, name);
             ReadHeaderLine1(liegenschaft);
             NextRecord();
             if (FeldA(2) != QLatin1String("H ")) {
@@ -173,7 +170,7 @@ int32_t Isybau96HReader::ReadLiegenschaft()
             } else {
                 ReadHeaderLine2(liegenschaft);
             }
-            liegenschaft.setValue(QStringLiteral("AenderungDatum"), now());
+            StampProperty(liegenschaft);
             liegenschaft.Update();
             id = liegenschaft.Value(QStringLiteral("ID")).toInt();
         }
@@ -194,10 +191,8 @@ int32_t Isybau96HReader::ReadUntersuchung(int32_t lLiegenschaftId)
         untersuchung.setSetNULL(m_leereFelder);
         untersuchung.setParentId(lLiegenschaftId);
         if (untersuchung.AddNew(m_typ, m_untersuchung)) {
-            untersuchung.setValue(QStringLiteral("LiegenID"), lLiegenschaftId);
-            untersuchung.setValue(QStringLiteral("Name"), m_untersuchung);
-            untersuchung.setValue(QStringLiteral("VersionsNr"),
-                                  m_version == 2 ? QStringLiteral("0601") : QStringLiteral("0196"));
+            // (a survey entered by hand keeps what was entered)
+            WriteSurvey(untersuchung, lLiegenschaftId, m_untersuchung);
             untersuchung.Update();
         }
         id = untersuchung.Value(QStringLiteral("ID")).toInt();
@@ -340,6 +335,8 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
             if (!taken)
                 LogDateiFehler(154, strName);
         }
+        // What a user added to the runs that the file's run replaces is named.
+        NameDroppedRuns(m_haltung->TakeDroppedRuns(), exchange::kKindHaltung, strName);
         QString secondName = strName;
         // A section entered by hand keeps its own columns: it only gets the file's run (its
         // classification results, which the run makes out of date, were reset when it was found).
@@ -410,7 +407,11 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         // (the look-up filters the shared run recordset twice, so it is spared where it cannot find
         // anything).
         const bool added = m_haltung->Recordset()->editMode() == ado::adEditAdd;
-        if (!added && !m_haltung->RunsReplaced() &&
+        // The run of the file's direction that an earlier import placed in a section entered by
+        // hand makes way for this delivery's (a section has one run of a direction).
+        const bool placedRunReplaced = !added && m_haltung->ReplaceImportedRun(text(richtung), m_importId);
+        NameDroppedRuns(m_haltung->TakeDroppedRuns(), exchange::kKindHaltung, strName);
+        if (!added && !m_haltung->RunsReplaced() && !placedRunReplaced &&
             m_zustand->IstInspRichtungVorhanden(haltungId, richtung)) {
             cancelPendingIsybau96HReader(m_haltung->Recordset());
             LogDateiFehler(124, QVariantList{strName, richtung});
@@ -418,6 +419,7 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         }
         m_zustand->AddNew();
         const int32_t zustandId = m_zustand->Value(QStringLiteral("ID")).toInt();
+        m_zustand->setValue(QStringLiteral("ImportID"), m_importId);
         // A run without a survey day is named by the full names read again after the run.
         if (lUntersuchungstagId != 0)
             m_zustand->setValue(QStringLiteral("UntersuchungstagID"), lUntersuchungstagId);
@@ -504,6 +506,7 @@ void Isybau96HReader::ReadInspektion(int32_t lZustandId, const QString& strName)
         m_datensatzId = TabellenID::instance().NextId(kIsybau96HReaderSlotInspektion);
         row.setInt(oId, m_datensatzId);
         row.setInt(oZustandID, lZustandId);
+        row.setInt(oImportID, m_importId);
         const QString name = fieldText(10).value_or(QString());
         if (!name.isEmpty() && name != strName)
             LogDateiFehler(123, QVariantList{strName, name});

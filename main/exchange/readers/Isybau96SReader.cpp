@@ -1,5 +1,7 @@
 #include "Isybau96SReader.h"
 
+#include "readers/EnteredByHand.h"
+
 #include "checks/Checker.h"
 #include "codes/KuerzelSchacht01Tab.h"
 #include "codes/KuerzelSchachtTab.h"
@@ -24,10 +26,11 @@ const QString kIsybau96SReaderSource = QStringLiteral("FQ61.ISybau96SReader");
 constexpr int32_t kIsybau96SReaderSlotInspektionSchacht = 9; // the counter of the manhole observations' Id
 
 // The columns of a manhole observation row the reader writes, in this order.
-enum Isybau96SReaderObservationColumn { mId, mZustandSchachtID, mNumZusatz, mKuerzelSchachtID, mTextzusatzID, mBemerkung };
+enum Isybau96SReaderObservationColumn { mId, mZustandSchachtID, mNumZusatz, mKuerzelSchachtID, mTextzusatzID, mBemerkung, mImportID };
 const QStringList kIsybau96SReaderObservationColumns = {QStringLiteral("ID"),           QStringLiteral("Zustand_SchachtID"),
                                          QStringLiteral("NumZusatz"),    QStringLiteral("Kuerzel_SchachtID"),
-                                         QStringLiteral("TextzusatzID"), QStringLiteral("Bemerkung")};
+                                         QStringLiteral("TextzusatzID"), QStringLiteral("Bemerkung"),
+                                         QStringLiteral("ImportID")};
 
 QString textIsybau96SReader(const QVariant& v)
 {
@@ -144,7 +147,9 @@ int32_t Isybau96SReader::ReadHeader()
             LogDateiFehler(106);
             return 0;
         }
-        liegenschaft.setValue(QStringLiteral("Liegenschaft"), name);
+        // (a property entered by hand keeps what was entered: the header lines fill only its empty
+        // columns)
+        TakeProperty(liegenschaft, name);
         ReadHeaderLine1(liegenschaft);
         NextLineChecked();
         if (FeldA(2) != QLatin1String("S ")) {
@@ -154,7 +159,7 @@ int32_t Isybau96SReader::ReadHeader()
             m_previous = QStringLiteral("B");
             ReadHeaderLine2(liegenschaft);
         }
-        liegenschaft.setValue(QStringLiteral("AenderungDatum"), now());
+        StampProperty(liegenschaft);
         liegenschaft.Update();
         progress().Wert(AktZeile());
         return liegenschaft.Value(QStringLiteral("ID")).toInt();
@@ -172,10 +177,8 @@ int32_t Isybau96SReader::ReadUntersuchung(int32_t lLiegenschaftId)
     try {
         untersuchung.setParentId(lLiegenschaftId);
         untersuchung.AddNew(m_typ, m_untersuchung);
-        untersuchung.setValue(QStringLiteral("LiegenID"), lLiegenschaftId);
-        untersuchung.setValue(QStringLiteral("Name"), m_untersuchung);
-        untersuchung.setValue(QStringLiteral("VersionsNr"),
-                              m_version == 2 ? QStringLiteral("0601") : QStringLiteral("0196"));
+        // (a survey entered by hand keeps what was entered)
+        WriteSurvey(untersuchung, lLiegenschaftId, m_untersuchung);
         untersuchung.Update();
         return untersuchung.Value(QStringLiteral("ID")).toInt();
     } catch (const com::ComError&) {
@@ -362,6 +365,7 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
             return 0;
         m_zustand->AddNew();
         const int32_t zustandId = m_zustand->Value(QStringLiteral("ID")).toInt();
+        m_zustand->setValue(QStringLiteral("ImportID"), m_importId);
         m_zustand->setValue(QStringLiteral("UntersuchungstagID"), lUntersuchungstagId);
         m_zustand->setValue(QStringLiteral("USchachtID"), schachtId);
         m_zustand->Update();
@@ -382,6 +386,8 @@ bool Isybau96SReader::TakeSchacht(const QString& name)
     if (SkipRunOfRefusedDay(QStringLiteral("des Schachts"), name))
         return false;
     const bool toWrite = m_schacht->AddNew(m_typ, name, m_importId);
+    // What a user added to the runs that the file's run replaces is named.
+    NameDroppedRuns(m_schacht->TakeDroppedRuns(), exchange::kKindSchacht, name);
     if (m_schacht->mbSchonMalImport) {
         LogDateiFehler(148, name);
         return false;
@@ -391,9 +397,10 @@ bool Isybau96SReader::TakeSchacht(const QString& name)
         LogDateiFehler(155, name);
         return false;
     }
-    // A manhole entered by hand that holds a run keeps it as the only one: the file's run is
-    // refused, as a section refuses the run of a direction it has a run of.
-    if (m_schacht->EnteredByHand() && m_schacht->HoldsRun()) {
+    // A manhole entered by hand that holds a run of its own keeps it as the only one: the file's
+    // run is refused, as a section refuses the run of a direction it has a run of, unless it takes
+    // the place of a run that an earlier import placed in the manhole.
+    if (m_schacht->EnteredByHand() && !m_schacht->ImportedRunsReplaced() && m_schacht->HoldsRun()) {
         LogDateiFehler(1, TabUSchacht::RunRefusedText(name));
         return false;
     }
@@ -437,6 +444,7 @@ Isybau96SReader::Observation Isybau96SReader::ReadInspektion(int32_t lZustandId)
         m_datensatzId = TabellenID::instance().NextId(kIsybau96SReaderSlotInspektionSchacht);
         row.set(mId, m_datensatzId);
         row.set(mZustandSchachtID, lZustandId);
+        row.set(mImportID, m_importId);
         FeldA(1);
         const CodeField field = SplitCode(FeldATrim(4));
         const QVariant addition = field.addition ? QVariant(*field.addition) : QVariant();

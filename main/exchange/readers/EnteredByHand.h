@@ -1,0 +1,57 @@
+#pragma once
+// What the readers share about records that a user entered or changed by hand:
+//  - a property or a survey that no import wrote (its ImportID is Null) keeps what was entered: a
+//    value of the file goes only into an empty column, and a value that differs from the one
+//    entered is named in the error log (151, KeptValueParameters) and not written;
+//  - what a user added to a run that an import deletes to put the file's run in its place (an
+//    observation, a remark; records::DroppedRun) is named in the error log, 152 for each
+//    observation and 153 for the remark, so that the user can enter it again.
+
+#include "records/RecordFrame.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+namespace exchange {
+
+// The catalogue numbers of these rows.
+inline constexpr int kNoteValueKept = 151;
+inline constexpr int kWarnObservationDropped = 152;
+inline constexpr int kWarnRemarkDropped = 153;
+
+// The record kinds the rows name.
+inline const QString kKindLiegenschaft = QStringLiteral("Liegenschaft");
+inline const QString kKindUntersuchung = QStringLiteral("Untersuchung");
+inline const QString kKindHaltung = QStringLiteral("Haltung/Leitung");
+inline const QString kKindSchacht = QStringLiteral("Schacht");
+
+// Whether a stored value counts as empty (Null, or a text of blanks only): the file may fill it.
+bool IsEmptyValue(const QVariant& value);
+// Whether the file's value says what the stored one says: numbers by their value, dates by their
+// day and time (a text of the file in the form year-month-day as that day), texts exactly.
+bool SameValue(const QVariant& stored, const QVariant& file);
+
+// What an import does with a value of the file for a column of a record entered by hand.
+enum class KeptValue {
+    Write, // the column is empty and the file has a value: written
+    Keep,  // the file has no value, or the one stored: nothing to do
+    Note,  // the file's value differs from the one entered: kept, and named
+};
+KeptValue KeepEntered(const QVariant& stored, const QVariant& file);
+
+// The parameters of 151: the field (as the file names it), the kind and the name of the record,
+// the value stored and the file's (dates as day.month.year, numbers as the shortest text).
+QVariantList KeptValueParameters(const QString& field, const QString& kind, const QString& name,
+                                 const QVariant& stored, const QVariant& file);
+
+// The parameters of 152 for an observation and of 153 for the remark of a run that an import
+// deleted: the kind and the name of the section or manhole, the run ("in Richtung 'O' vom
+// 15.05.2003", "vom 15.05.2003"), and the observation's code and station or the remark.
+QVariantList DroppedObservationParameters(const QString& kind, const QString& name,
+                                          const records::DroppedRun& run,
+                                          const records::DroppedRun::Observation& observation);
+QVariantList DroppedRemarkParameters(const QString& kind, const QString& name,
+                                     const records::DroppedRun& run);
+
+} // namespace exchange
