@@ -644,10 +644,19 @@ struct MasterCase {
     bool emptyFields;
 };
 
+std::string masterName(const MasterCase& c)
+{
+    return std::string(kindName(c.kind)) + modeName(c.mode) + (c.emptyFields ? "_EmptyFields" : "");
+}
+
+void PrintTo(const MasterCase& c, std::ostream* os)
+{
+    *os << masterName(c);
+}
+
 std::string masterCaseName(const ::testing::TestParamInfo<MasterCase>& info)
 {
-    return std::string(kindName(info.param.kind)) + modeName(info.param.mode) +
-           (info.param.emptyFields ? "_EmptyFields" : "");
+    return masterName(info.param);
 }
 
 class SurveyEnteredByHand : public IsybauProject, public ::testing::WithParamInterface<MasterCase> {};
@@ -814,10 +823,19 @@ struct ImportedCase {
     int mode;
 };
 
+std::string importedName(const ImportedCase& c)
+{
+    return std::string(kindName(c.kind)) + (c.manhole ? "_Manhole" : "_Section") + modeName(c.mode);
+}
+
+void PrintTo(const ImportedCase& c, std::ostream* os)
+{
+    *os << importedName(c);
+}
+
 std::string importedCaseName(const ::testing::TestParamInfo<ImportedCase>& info)
 {
-    return std::string(kindName(info.param.kind)) + (info.param.manhole ? "_Manhole" : "_Section") +
-           modeName(info.param.mode);
+    return importedName(info.param);
 }
 
 class ImportedRun : public IsybauProject, public ::testing::WithParamInterface<ImportedCase> {};
