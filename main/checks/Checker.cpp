@@ -34,6 +34,7 @@
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "basic/Basic.h"
+#include "com/ErrorTraps.h"
 #include "forms/MsgBox.h"
 #include "forms/Progress.h"
 
@@ -116,7 +117,10 @@ public:
 // transaction open, which it did not begin, is refused before: Checker::refused.) What was written
 // is committed on every path: a database error
 // that ends the check leaves the log rows and verdicts written before it, as a check without the
-// transaction would; the error then reaches the caller.
+// transaction would; the error then reaches the caller. A failure that ended the transaction itself
+// (a write the disk refused: the data layer or the engine rolled it back) leaves nothing of the
+// check, and no verdict or row kept for it is written afterwards on its own; the shared recordsets
+// are read again, so that they show what the file holds.
 //
 // The commit waits up to the connection's busy time-out for the readers of other connections
 // (another program reading the file). A commit that still fails is rolled back, the shared
@@ -135,12 +139,15 @@ public:
         if (conn->isOpen() && !conn->inTransaction()) {
             conn->beginTrans();
             m_conn = conn;
+            m_number = conn->transactionNumber();
         }
     }
     ~CheckTransaction()
     {
         if (m_conn && m_conn->inTransaction())
             end(std::uncaught_exceptions() == m_exceptions);
+        else if (m_conn && m_conn->isOpen() && m_conn->transactionEndedBy(m_number))
+            reread();
     }
     CheckTransaction(const CheckTransaction&) = delete;
     CheckTransaction& operator=(const CheckTransaction&) = delete;
@@ -168,6 +175,22 @@ private:
         } catch (...) {
             // the connection is gone; nothing is left to end
         }
+        reread();
+        failure.Description =
+            QStringLiteral("Die Ergebnisse der Prüfung wurden nicht gespeichert: ") + failure.Description;
+        m_failure = failure;
+        if (!show)
+            return;
+        try {
+            services::ErrorLogger().ShowError(failure, false);
+        } catch (...) {
+            // an error box that cannot be shown must not end the program
+        }
+    }
+
+    // The shared recordsets read again after the check's transaction was rolled back.
+    static void reread() noexcept
+    {
         try {
             for (const ado::RecordsetPtr& rs : catalogue().openRecordsets()) {
                 try {
@@ -181,21 +204,12 @@ private:
         } catch (...) {
             // a project that is gone has nothing to show
         }
-        failure.Description =
-            QStringLiteral("Die Ergebnisse der Prüfung wurden nicht gespeichert: ") + failure.Description;
-        m_failure = failure;
-        if (!show)
-            return;
-        try {
-            services::ErrorLogger().ShowError(failure, false);
-        } catch (...) {
-            // an error box that cannot be shown must not end the program
-        }
     }
 
     std::optional<RuntimeError>& m_failure;
     int m_exceptions;
     ado::ConnectionPtr m_conn;
+    uint64_t m_number = 0; // of the transaction begun
 };
 
 } // namespace
@@ -276,6 +290,20 @@ int32_t Checker::walkRows(Walk& walk)
         window->Init(walk.title, QString(), rs.recordCount(), 0, kCaption);
     }
     rs.moveFirst();
+    // A failure that ended the check's transaction (a write the disk refused, which a record's
+    // check may have met and passed over) ends the walk at the row that met it: nothing of the
+    // check is stored then, and what the walk went on to write would be stored on its own.
+    const ado::ConnectionPtr conn = rs.activeConnection();
+    const uint64_t transaction = conn && conn->isOpen() ? conn->transactionNumber() : 0;
+    const auto endIfTransactionEnded = [&] {
+        if (transaction == 0)
+            return;
+        if (const std::optional<ado::Error> ended = conn->transactionEndedBy(transaction)) {
+            if (rs.editMode() != ado::adEditNone)
+                com::IgnoreComError([&] { rs.cancelUpdate(); });
+            throw com::ComError(ended->number, ended->source, ended->description);
+        }
+    };
     int32_t total = 0;
     while (!rs.eof() && !(walk.testCancel && mbAbbruch)) {
         if (window)
@@ -284,6 +312,7 @@ int32_t Checker::walkRows(Walk& walk)
             walk.beforeRow();
         const int32_t id = rowId(rs);
         const int32_t count = walk.check();
+        endIfTransactionEnded();
         total += count;
         bool stepped = false; // the delete left the recordset on the row after the deleted one
         bool ended = false;   // the deleted row was the last one
@@ -297,6 +326,7 @@ int32_t Checker::walkRows(Walk& walk)
             }
         } else if (walk.bCheckChilds && walk.children) {
             total += walk.children(id);
+            endIfTransactionEnded();
         }
         if (!stepped)
             rs.moveNext();

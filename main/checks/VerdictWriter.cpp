@@ -3,14 +3,17 @@
 #include "records/VerdictKeeper.h"
 
 #include "ado/Connection.h"
+#include "ado/Recordset.h"
 #include "ado/Statement.h"
 #include "basic/Basic.h"
+#include "com/ComError.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -92,6 +95,7 @@ struct Target {
     ado::RecordsetPtr shared;
     int okColumn = -1;
     int rowidColumn = -1;      // -1: the verdicts of this recordset are not kept
+    uint64_t transaction = 0;  // of the connection when the verdicts began to be kept (0: none)
     bool expectBefore = false; // the rows must still hold the verdict they were read with
     QString table, rowid, ok;
     std::array<ado::StatementPtr, 3> updates; // by the verdict the rows hold before
@@ -106,6 +110,7 @@ struct Target {
         const ado::ConnectionPtr conn = shared->activeConnection();
         if (!conn || !conn->isOpen() || conn->isReadOnly() || !shared->supports(ado::adUpdate))
             return;
+        transaction = conn->transactionNumber();
         // As a save of the row locates it: by its key alone, or with the value it changes as read;
         // a recordset that locates a row by all its values saves its verdicts row by row.
         const int criteria = shared->dynamicProperty(QStringLiteral("Update Criteria")).toInt();
@@ -195,6 +200,14 @@ struct Target {
     {
         if (pending.empty())
             return;
+        // The verdicts of a transaction that the engine has ended (a write the disk refused) are
+        // not written: they would be stored on their own, without the rest of the walk.
+        if (const ado::ConnectionPtr conn = shared->activeConnection(); conn && conn->isOpen() && transaction)
+            if (const std::optional<ado::Error> ended = conn->transactionEndedBy(transaction)) {
+                pending.clear();
+                byRowid.clear();
+                throw com::ComError(ended->number, ended->source, ended->description);
+            }
         std::vector<Pending> rows;
         rows.swap(pending);
         byRowid.clear();

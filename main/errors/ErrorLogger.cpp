@@ -81,6 +81,13 @@ public:
 
     void store()
     {
+        // (a row of a walk whose transaction the engine has ended goes with the walk)
+        if (instance().batchTransactionEnded()) {
+            cancel();
+            m_columns.clear();
+            m_values.clear();
+            return;
+        }
         if (m_unheld) {
             m_rs.writeRows(m_columns, {m_values});
             m_columns.clear();
@@ -166,8 +173,11 @@ constexpr size_t kKeptAtMost = 4000;
 ErrorLogger::Batch::Batch()
 {
     ErrorLogger& logger = instance();
-    if (logger.m_batchDepth++ == 0)
+    if (logger.m_batchDepth++ == 0) {
         logger.m_batchName.reset();
+        logger.m_batchTransaction =
+            logger.m_conn && logger.m_conn->isOpen() ? logger.m_conn->transactionNumber() : 0;
+    }
 }
 
 ErrorLogger::Batch::~Batch()
@@ -183,6 +193,13 @@ ErrorLogger::Batch::~Batch()
         // written: the kept rows go with it
         logger.m_kept.clear();
     }
+    logger.m_batchTransaction = 0;
+}
+
+bool ErrorLogger::batchTransactionEnded() const
+{
+    return m_batchTransaction != 0 && m_conn && m_conn->isOpen() &&
+           m_conn->transactionEndedBy(m_batchTransaction).has_value();
 }
 
 void ErrorLogger::Batch::flush()
@@ -203,6 +220,12 @@ void ErrorLogger::writeKept()
     rows.swap(m_kept);
     if (!m_rsFehlerLog || !m_rsFehlerLog->isOpen())
         raiseNoLog();
+    // The rows of a transaction that the engine has ended (a write the disk refused) are not
+    // written: they would be stored on their own, without the rest of the walk.
+    if (batchTransactionEnded()) {
+        const ado::Error ended = *m_conn->transactionEndedBy(m_batchTransaction);
+        throw com::ComError(ended.number, ended.source, ended.description);
+    }
     if (unheld())
         m_rsFehlerLog->writeRows(m_keptColumns, rows);
     else

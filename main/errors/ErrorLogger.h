@@ -119,7 +119,9 @@ public:
     // its order. Batches nest; the outermost one writes at its end. Failures of the writing reach
     // the caller of flush (or of the Log... member that wrote); at the end of a batch left by an
     // exception they are dropped with the rows (the error that ended the walk is the one that
-    // counts).
+    // counts). When the engine has ended the transaction that was open as the batch began (a write
+    // the disk refused), nothing more is written while the batch lasts: a flush raises that
+    // failure, and any other row logged meanwhile is dropped (it would be stored on its own).
     class Batch {
     public:
         Batch();
@@ -187,6 +189,10 @@ private:
     int m_unheldDepth = 0;
     // The rows a batch keeps: the values of m_keptColumns (field positions of rsFehlerLog).
     int m_batchDepth = 0;
+    uint64_t m_batchTransaction = 0; // of the connection when the outermost batch began (0: none)
+    // Whether the engine has ended that transaction (a write the disk refused): the rows of the
+    // batch, and any row logged while it lasts, would be stored on their own; they are dropped.
+    bool batchTransactionEnded() const;
     std::vector<QVariantList> m_kept;
     std::vector<int> m_keptColumns;
     std::vector<int> m_keptSizes; // the defined sizes of those columns (0: no limit or no text)

@@ -53,6 +53,21 @@ bool isBusyCode(int rc)
     return (rc & 0xff) == SQLITE_BUSY;
 }
 
+// Whether an engine code says that the file could not take a write: the disk is full, the disk
+// failed, the file or its folder may not be written, or the journal could not be made.
+bool isStorageFailure(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString firstWord(const QString& sql)
 {
     int i = 0;
@@ -246,6 +261,8 @@ void ConnectionImpl::close()
     }
     path.clear();
     inTransaction = false;
+    transactionNumber = 0;
+    endedUnreported = false;
 }
 
 void ConnectionImpl::schemaChanged()
@@ -564,7 +581,25 @@ void ConnectionImpl::raiseEngine(int rc, const QString& source, const QString& c
     Q_UNUSED(context);
     m_errors.clear();
     m_errors.append(e);
+    noteFailureInTransaction(ext, e);
     throw com::ComError(e.number, e.source, e.description);
+}
+
+void ConnectionImpl::noteFailureInTransaction(int code, const Error& e)
+{
+    if (!inTransaction || !m_db)
+        return;
+    // The engine undoes only the failed statement where it can (a statement with a journal of its
+    // own) and the whole transaction otherwise: the rest of a transaction could then be committed
+    // without what the refused write held, or go on to fail write after write on the same disk.
+    if (isStorageFailure(code) && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (sqlite3_get_autocommit(m_db)) {
+        inTransaction = false;
+        endedTransaction = std::exchange(transactionNumber, 0);
+        endedBy = e;
+        endedUnreported = true;
+    }
 }
 
 const TableInfo* ConnectionImpl::tableInfo(const QString& name)
@@ -790,9 +825,11 @@ int Connection::beginTrans()
     // A transaction that can write takes the write lock at once (waiting for another writer up to
     // the busy time-out): one that took it only at its first write after reading could not wait
     // for it and would fail at once.
+    c.endedUnreported = false;
     auto lease = c.prepare(c.isReadOnly() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     c.stepDone(lease.get());
     c.inTransaction = true;
+    c.transactionNumber = ++c.lastTransaction;
     return 1;
 }
 
@@ -800,29 +837,46 @@ void Connection::commitTrans()
 {
     detail::ConnectionImpl& c = *m_impl;
     c.requireOpen(kSource);
-    if (!c.transactionOpen())
+    if (!c.transactionOpen()) {
+        // What the transaction held is not stored: the commit says why.
+        if (const Error* ended = c.endedFailure(c.lastTransaction); ended && c.endedUnreported) {
+            c.endedUnreported = false;
+            const Error e = *ended;
+            c.clearErrors();
+            c.errors().append(e);
+            throw com::ComError(e.number, e.source, e.description);
+        }
         raise(err::NoTransaction, kSource);
+    }
     c.clearErrors();
     auto lease = c.prepare(QStringLiteral("COMMIT"));
     try {
         c.stepDone(lease.get());
     } catch (const com::ComError&) {
         // a commit that found the file locked leaves the transaction open (it can be committed
-        // again or rolled back); one that the engine ended by rolling back leaves none
+        // again or rolled back); one that the engine ended by rolling back leaves none (and its
+        // failure is the one the caller gets now)
         c.inTransaction = !sqlite3_get_autocommit(c.db());
+        if (!c.inTransaction) {
+            c.transactionNumber = 0;
+            c.endedUnreported = false;
+        }
         throw;
     }
     c.inTransaction = false;
+    c.transactionNumber = 0;
 }
 
 void Connection::rollbackTrans()
 {
     detail::ConnectionImpl& c = *m_impl;
     c.requireOpen(kSource);
+    c.endedUnreported = false;
     if (!c.transactionOpen())
         raise(err::NoTransaction, kSource);
     c.clearErrors();
     c.inTransaction = false;
+    c.transactionNumber = 0;
     auto lease = c.prepare(QStringLiteral("ROLLBACK"));
     c.stepDone(lease.get());
 }
@@ -881,14 +935,28 @@ void Connection::rollbackToSavepoint(const QString& name)
 
 bool detail::ConnectionImpl::transactionOpen()
 {
-    if (inTransaction && m_db && sqlite3_get_autocommit(m_db))
+    if (inTransaction && m_db && sqlite3_get_autocommit(m_db)) {
         inTransaction = false;
+        transactionNumber = 0;
+    }
     return inTransaction;
 }
 
 bool Connection::inTransaction() const
 {
     return m_impl->transactionOpen();
+}
+
+uint64_t Connection::transactionNumber() const
+{
+    return m_impl->transactionOpen() ? m_impl->transactionNumber : 0;
+}
+
+std::optional<Error> Connection::transactionEndedBy(uint64_t number) const
+{
+    m_impl->transactionOpen();
+    const Error* ended = m_impl->endedFailure(number == 0 ? m_impl->lastTransaction : number);
+    return ended ? std::optional<Error>(*ended) : std::nullopt;
 }
 
 const Errors& Connection::errors() const

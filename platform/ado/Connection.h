@@ -86,11 +86,23 @@ public:
     // another writer); a commit waits up to the busy time-out for the readers of other connections,
     // and one that still fails leaves the transaction open to be committed again or rolled back.
     // A transaction the engine ends by itself (a full disk, an I/O error, a trigger that rolls
-    // back) is no longer open: inTransaction says so, and a new one can begin.
+    // back) is no longer open: inTransaction says so, and a new one can begin. A write that the file
+    // cannot take (a full disk, an I/O error, a file or folder that may not be written) ends the
+    // transaction whole, also where the engine would undo only the failed statement: what the
+    // transaction held before it is not stored either. A commit of a transaction that was ended so
+    // raises the failure that ended it.
     int beginTrans();
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const;
+    // The number of the transaction begun with beginTrans that is open now, 0 when none is: no two
+    // transactions of a connection have the same number.
+    uint64_t transactionNumber() const;
+    // The failure that ended the transaction of the number (0: the one begun last) when the engine
+    // ended it by itself (see above); nothing when it is open, was committed or rolled back, or
+    // ended without a failure the connection saw. A recordset's edit begun within a transaction
+    // that was ended so is never saved (Recordset.h).
+    std::optional<Error> transactionEndedBy(uint64_t number = 0) const;
 
     // A part of the open transaction that can be undone alone: savepoint marks its start,
     // releaseSavepoint keeps what it did (within the transaction, which still commits or rolls back

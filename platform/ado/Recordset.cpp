@@ -889,7 +889,7 @@ void RecordsetImpl::setFieldThroughHandlers(int col, const QVariant& v, bool kee
         recordChangeComplete(adRsnFirstChange);
 }
 
-void RecordsetImpl::save()
+void RecordsetImpl::save(SaveKind kind)
 {
     // (an edit without changes is one whose first change its handlers are still deciding on)
     if (edit == adEditNone || (edit == adEditInProgress && pending.changedCols.n == 0))
@@ -901,6 +901,21 @@ void RecordsetImpl::save()
     if (edit == adEditNone)
         return; // a handler saved or discarded the edit itself
     requireSameRow(row, mode);
+    // An edit begun within a transaction that the engine has ended (a write the disk refused)
+    // is not saved on its own, without the rest of its transaction: it goes, and an Update says
+    // why (a move, a sort or a filter goes on without it). The write that ends the transaction
+    // drops its edit so too: saved later, at a move say, it would be stored on its own.
+    if (connected())
+        if (const Error* ended = detail::implOf(*conn).endedFailure(editTransaction)) {
+            const Error e = *ended;
+            dropEdit();
+            if (kind == SaveKind::Implicit)
+                return;
+            detail::implOf(*conn).clearErrors();
+            detail::implOf(*conn).errors().append(e);
+            recordChangeFailed(adRsnUpdate, e);
+            throw com::ComError(e.number, e.source, e.description);
+        }
     try {
         if (edit == adEditAdd) {
             const AppendForms* forms = nullptr;
@@ -932,11 +947,24 @@ void RecordsetImpl::save()
             edit = adEditNone;
         }
     } catch (const com::ComError& e) {
+        if (conn && edit == mode && detail::implOf(*conn).endedFailure(editTransaction))
+            dropEdit();
         recordChangeFailed(adRsnUpdate, Error{e.number(), e.source(), e.description()});
         throw;
     }
     resetEdit();
     recordChangeComplete(adRsnUpdate);
+}
+
+void RecordsetImpl::dropEdit()
+{
+    const EditModeEnum mode = edit;
+    edit = adEditNone;
+    resetEdit();
+    if (mode == adEditAdd) {
+        const int back = prevPhys >= 0 && store->isLive(prevPhys) ? posOf(prevPhys) : -1;
+        setPos(back >= 0 ? back : (prevPos == INT_MAX ? count() : prevPos));
+    }
 }
 
 void RecordsetImpl::recordChangeFailed(EventReasonEnum reason, const Error& e)
@@ -1930,7 +1958,7 @@ void Recordset::update()
 try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = live(m_impl);
-    d.save();
+    d.save(RecordsetImpl::SaveKind::Update);
 } catch (const Superseded&) {
 }
 

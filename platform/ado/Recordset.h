@@ -36,7 +36,11 @@
 // it (MoveNext) or before it (MovePrevious). status() is adRecOK for a row as read or saved, also
 // while an edit of it is pending (editMode tells a pending edit), adRecNew for the row being added,
 // adRecDBDeleted for a row that Move 0 or Resync no longer found in the database. A rolled-back
-// transaction does not take back the rows held in memory (Requery does).
+// transaction does not take back the rows held in memory (Requery does). An edit begun within a
+// transaction that the engine ended by itself (Connection::transactionEndedBy: a write the disk
+// refused, say) is never saved on its own: a failed Update that ended the transaction drops its
+// edit, Update of such an edit raises that failure and drops it, and the implicit save drops it and
+// goes on.
 //
 // Start arguments of move() and find(): a BookmarkEnum as a whole number (int), or a bookmark as
 // bookmark() gave it (a double).

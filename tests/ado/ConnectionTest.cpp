@@ -7,6 +7,7 @@
 #include "ado/ConnectionTestHooks.h"
 #include "ado/Recordset.h"
 #include "DbLocker.h"
+#include "LimitedDisk.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -542,6 +543,131 @@ TEST(Connection, AWriteThatFindsNoRoomOnTheDiskSaysSo)
     }
     ASSERT_EQ(conn->errors().count(), 1);
     EXPECT_EQ(conn->errors()[0].nativeError & 0xff, SQLITE_FULL);
+}
+
+namespace {
+
+QString diskFullText(const QString& path)
+{
+    return QStringLiteral("Die Datei '") + path +
+           QStringLiteral("' kann nicht wachsen: Auf dem Datenträger ist kein Platz mehr frei. Die "
+                          "Änderung wurde nicht gespeichert.");
+}
+
+// The sections of the fixture and 2,000 more of a long remark each: their table spans many pages.
+void addManySections(const ado::ConnectionPtr& conn)
+{
+    char* message = nullptr;
+    ASSERT_EQ(sqlite3_exec(conn->handle(),
+                           "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 2999) INSERT INTO UHaltung (ID, UntersuchungID, Name, Bemerkung) "
+                           "SELECT i, 10, 'H' || i, hex(zeroblob(100)) FROM n",
+                           nullptr, nullptr, &message),
+              SQLITE_OK)
+        << message;
+}
+
+} // namespace
+
+// A write that a full disk refuses in the middle of a transaction ends the transaction whole, also
+// where the engine would undo only the refused statement (an update of the sections' survey, which
+// may fail on the reference of each): what the transaction wrote before is not stored, the
+// connection says that the transaction has ended and why, and its commit raises the disk's reason
+// (not that no transaction is open).
+TEST(Connection, AWriteTheDiskRefusesEndsTheWholeTransaction)
+{
+    testenv::LimitedDisk disk;
+    const QString path = adotest::makeDatabase(QStringLiteral("voll-mitten"));
+    auto conn = Connection::create();
+    conn->open(path);
+    addManySections(conn);
+    conn->beginTrans();
+    const uint64_t number = conn->transactionNumber();
+    EXPECT_NE(number, 0u);
+    conn->execute(QStringLiteral("INSERT INTO Notiz (Text, Zahl) VALUES ('vorher', 1)"));
+    disk.setRoom(3 * 4096); // the journal of a few pages more
+    try {
+        conn->execute(QStringLiteral("UPDATE UHaltung SET UntersuchungID = 20, Laenge = 1"));
+        ADD_FAILURE() << "the disk took every page";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.description(), diskFullText(path));
+    }
+    disk.setRoom(-1);
+    EXPECT_GT(disk.refused(), 0);
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(conn->transactionNumber(), 0u);
+    ASSERT_TRUE(conn->transactionEndedBy().has_value());
+    EXPECT_EQ(conn->transactionEndedBy()->description, diskFullText(path));
+    EXPECT_EQ(conn->transactionEndedBy(number)->description, diskFullText(path));
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Notiz"), QStringLiteral("Text = 'vorher'")), 0);
+    try {
+        conn->commitTrans();
+        ADD_FAILURE() << "the commit of the ended transaction was not refused";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.description(), diskFullText(path));
+    }
+    // said once: the next commit finds no transaction; a new one begins and is no ended one
+    EXPECT_EQ(errorOf([&] { conn->commitTrans(); }), err::NoTransaction);
+    conn->beginTrans();
+    EXPECT_FALSE(conn->transactionEndedBy().has_value());
+    EXPECT_TRUE(conn->transactionEndedBy(number).has_value());
+    conn->execute(QStringLiteral("INSERT INTO Notiz (Text, Zahl) VALUES ('danach', 2)"));
+    conn->commitTrans();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Notiz"), QStringLiteral("Text = 'danach'")), 1);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("Laenge = 1")), 0);
+}
+
+// An edit begun in a transaction that a full disk has ended is never saved on its own: the save
+// that the disk refused drops its edit (no move saves it again once the disk has room), the edit of
+// another recordset begun in the transaction goes at the move that would save it, and one that is
+// updated is refused with the disk's reason.
+TEST(Connection, AnEditOfATransactionTheDiskEndedIsNeverSavedOnItsOwn)
+{
+    testenv::LimitedDisk disk;
+    const QString path = adotest::makeDatabase(QStringLiteral("voll-edit"));
+    auto conn = Connection::create();
+    conn->open(path);
+    const RecordsetPtr sections = adotest::openTable(conn, QStringLiteral("UHaltung"));
+    const RecordsetPtr surveys = adotest::openTable(conn, QStringLiteral("Untersuchung"));
+    const RecordsetPtr properties = adotest::openTable(conn, QStringLiteral("Liegenschaft"));
+    conn->beginTrans();
+    surveys->moveFirst();
+    surveys->setValue(QStringLiteral("Name"), QStringLiteral("begonnen"));
+    properties->moveFirst();
+    properties->setValue(QStringLiteral("Liegenschaft"), QStringLiteral("begonnen"));
+    disk.setRoom(0);
+    sections->moveFirst();
+    sections->setValue(QStringLiteral("Name"), QStringLiteral("neu"));
+    try {
+        sections->update();
+        ADD_FAILURE() << "the full disk took the row";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.description(), diskFullText(path));
+    }
+    disk.setRoom(-1);
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(sections->editMode(), adEditNone);
+    sections->moveNext();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("Name = 'neu'")), 0);
+    properties->moveNext();
+    EXPECT_EQ(properties->editMode(), adEditNone);
+    EXPECT_EQ(
+        adotest::countRows(conn, QStringLiteral("Liegenschaft"), QStringLiteral("Liegenschaft = 'begonnen'")),
+        0);
+    try {
+        surveys->update();
+        ADD_FAILURE() << "the edit of the ended transaction was saved";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.description(), diskFullText(path));
+    }
+    EXPECT_EQ(surveys->editMode(), adEditNone);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Untersuchung"), QStringLiteral("Name = 'begonnen'")),
+              0);
+    // an edit begun afterwards, outside any transaction, is saved as always
+    surveys->moveFirst();
+    surveys->setValue(QStringLiteral("Name"), QStringLiteral("danach"));
+    surveys->update();
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Untersuchung"), QStringLiteral("Name = 'danach'")), 1);
 }
 
 TEST(Connection, AWriteProtectedFileIsReadOnlyAndRefusesWrites)

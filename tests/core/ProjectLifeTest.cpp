@@ -2,6 +2,7 @@
 // quotes, a second project, a broken file), closing, the ID counters, the template, new projects,
 // opening twice, compaction and the conversion of a project of the previous version.
 #include "DbLocker.h"
+#include "LimitedDisk.h"
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
 
@@ -960,6 +961,56 @@ TEST(Compact, AJournalACrashedWriterLeftIsPlayedBackFirstAndNoneStaysBesideTheNe
     EXPECT_EQ(scalar(project, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     EXPECT_EQ(differences(dump(project), before), QString());
     EXPECT_TRUE(program.boxes().calls().isEmpty());
+}
+
+// A compaction that the disk refuses (full at the start of its copy, halfway or at its end, or one
+// write of the copy failing) leaves the file untouched and nothing beside it, and says the disk's
+// reason.
+TEST(Compact, OnAFullDiskItLeavesTheFileAndNothingBesideIt)
+{
+    ProgramScope program;
+    testenv::LimitedDisk disk;
+    // What the copy of such a project needs of the disk.
+    qint64 needed = 0;
+    int writes = 0;
+    {
+        const QString project = copyTo(sampleFile(), QStringLiteral("Messen.fq7"));
+        runSql(project, kBallast);
+        disk.mark();
+        ASSERT_TRUE(modDBUtil::CompactProjectDb(project));
+        needed = disk.peakGrowth();
+        writes = disk.writes();
+    }
+    ASSERT_GT(needed, 0);
+    const struct {
+        double share;
+        bool ioError;
+    } levels[] = {{0.1, false}, {0.5, false}, {0.99, false}, {0.5, true}};
+    for (const auto& level : levels) {
+        SCOPED_TRACE(std::to_string(level.share) + (level.ioError ? " I/O" : " voll"));
+        const QString project = copyTo(sampleFile(), QStringLiteral("Voll.fq7"));
+        runSql(project, kBallast);
+        const QByteArray before = fileHash(project);
+        const qsizetype boxes = program.boxes().prompts().size();
+        disk.mark();
+        if (level.ioError)
+            disk.failWrite(int(writes * level.share), SQLITE_IOERR_WRITE);
+        else
+            disk.setRoom(qint64(needed * level.share));
+        EXPECT_FALSE(modDBUtil::CompactProjectDb(project));
+        disk.setRoom(-1);
+        disk.failWrite(0, SQLITE_OK);
+        EXPECT_GT(disk.refused(), 0);
+        EXPECT_EQ(fileHash(project), before);
+        EXPECT_EQ(filesBeside(project), QStringList{QStringLiteral("Voll.fq7")});
+        const QStringList shown = program.boxes().prompts().mid(boxes);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.at(0).contains(level.ioError ? QStringLiteral("disk I/O error")
+                                                        : QStringLiteral("kann nicht wachsen: Auf dem "
+                                                                         "Datenträger ist kein Platz mehr frei.")))
+            << shown.at(0).toStdString();
+        EXPECT_TRUE(shown.at(0).endsWith(QStringLiteral("Die Datei ist unverändert."))) << shown.at(0).toStdString();
+    }
 }
 
 TEST(Compact, NotWhileAnotherProgramHasTheProjectOpen)

@@ -71,6 +71,30 @@ CommandsScope::CommandsScope() : m_project(std::make_unique<projtest::ProjectSco
     GlobalVars::instance().mEinstellungen->setPruefNachImport(2);
 }
 
+QString manyObjects(const char* fixtureName, const QByteArray& first, int count)
+{
+    QFile in(fixture(QString::fromLatin1(fixtureName)));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    QByteArray text;
+    for (int i = 0; i < 3; ++i)
+        text += lines.at(i) + '\n';
+    for (int n = 0; n < count; ++n) {
+        const QByteArray name = "A" + QByteArray::number(n).rightJustified(3, '0');
+        for (int i = 3; i < lines.size(); ++i) {
+            if (lines.at(i).mid(4, 4) == first)
+                text += lines.at(i).left(4) + name + lines.at(i).mid(8) + '\n';
+        }
+    }
+    static int files = 0;
+    const QString path =
+        testenv::makeTempSubdir(QStringLiteral("viele-%1").arg(++files)) + QStringLiteral("/viele.txt");
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    return path;
+}
+
 void importSections()
 {
     Isybau96HReader reader;

@@ -88,6 +88,12 @@ public:
     FakeServices m_services;
 };
 
+// A fixed-column file of many objects: the three header lines of the fixture, then the lines of
+// its first object (named first) again and again, each time under a name of its own ("A000",
+// "A001", ...), so that the rows of the import need more room than the pages of a project have
+// free.
+QString manyObjects(const char* fixtureName, const QByteArray& first, int count);
+
 // The section file h96_basic in property "Kaserne", survey "U2003" (through the reader).
 void importSections();
 // Whether the error list window is open.

@@ -816,36 +816,6 @@ TEST(Workers, ACheckThatFailsAfterTheImportLeavesTheImportAndIsRaised)
     }
 }
 
-namespace {
-
-// A fixed-column file of many objects: the three header lines of the fixture, then the lines of
-// its first object (named first) again and again, each time under a name of its own ("A000",
-// "A001", ...), so that the rows of the import need more room than the pages of a project have
-// free.
-QString manyObjects(const char* fixtureName, const QByteArray& first, int count)
-{
-    QFile in(fixture(QString::fromLatin1(fixtureName)));
-    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = in.readAll().split('\n');
-    QByteArray text;
-    for (int i = 0; i < 3; ++i)
-        text += lines.at(i) + '\n';
-    for (int n = 0; n < count; ++n) {
-        const QByteArray name = "A" + QByteArray::number(n).rightJustified(3, '0');
-        for (int i = 3; i < lines.size(); ++i) {
-            if (lines.at(i).mid(4, 4) == first)
-                text += lines.at(i).left(4) + name + lines.at(i).mid(8) + '\n';
-        }
-    }
-    const QString path = testenv::makeTempSubdir(QStringLiteral("viele")) + QStringLiteral("/viele.txt");
-    QFile out(path);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(text);
-    return path;
-}
-
-} // namespace
-
 // A fixed-column import that fails as a whole (its own transaction cannot be committed because a
 // reader of another program holds the file when the import ends, or the disk is full) stores nothing
 // and tells its caller why: the worker raises the failure of the run, the file holds no section and

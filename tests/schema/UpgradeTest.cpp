@@ -1,6 +1,7 @@
 // The upgrades at every open: each step on a file of an earlier version, and the whole run twice
 // leaving the file as once.
 #include "DbLocker.h"
+#include "LimitedDisk.h"
 #include "ProjectDb.h"
 
 #include "ProjectBuilder.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -838,6 +840,65 @@ TEST(Upgrade, BesideAnotherProgramItIsRefusedWholeWithinOneBusyTimeOut)
         ProjectDb db(path, true);
         EXPECT_EQ(db.value("SELECT COUNT(*) FROM Art_Medium WHERE ID = 0").toInt(), 1);
         EXPECT_EQ(db.value("SELECT Schutzzone FROM Art_Schutzzone WHERE ID = 6").toString(), "Schutzzone I");
+    }
+}
+
+// A disk that runs out of room in the middle of the upgrade (early, halfway, late) or fails one of
+// its writes ends the whole upgrade, not the step it met alone: the file stays as it was, no
+// transaction is left open, and the caller is told the disk's reason.
+TEST(Upgrade, AFullDiskOrAnIoErrorEndsTheWholeUpgradeWithItsReason)
+{
+    testenv::LimitedDisk disk;
+    // What the upgrade of an old file needs of the disk.
+    qint64 needed = 0;
+    int writes = 0;
+    {
+        const QString path = oldProject(QStringLiteral("messen.fq7"));
+        auto conn = ado::Connection::create();
+        conn->open(path);
+        disk.mark();
+        UpgradeProjectDb(conn, QStringLiteral("7.3.0"));
+        needed = disk.peakGrowth();
+        writes = disk.writes();
+        conn->close();
+    }
+    ASSERT_GT(needed, 0);
+    const struct {
+        const char* name;
+        double share;
+        bool ioError;
+    } levels[] = {{"full early", 0.1, false},
+                  {"full halfway", 0.5, false},
+                  {"full late", 0.99, false},
+                  {"an I/O error halfway", 0.5, true}};
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.name);
+        const QString path = oldProject(QStringLiteral("voll.fq7"));
+        const QStringList before = dump(path);
+        auto conn = ado::Connection::create();
+        conn->open(path);
+        disk.mark();
+        if (level.ioError)
+            disk.failWrite(std::max(1, int(writes * level.share)), SQLITE_IOERR_WRITE);
+        else
+            disk.setRoom(qint64(needed * level.share));
+        QString raised;
+        try {
+            UpgradeProjectDb(conn, QStringLiteral("7.3.0"));
+        } catch (const com::ComError& e) {
+            raised = e.description();
+        }
+        disk.setRoom(-1);
+        disk.failWrite(0, 0);
+        EXPECT_GT(disk.refused(), 0);
+        EXPECT_TRUE(raised.contains(level.ioError ? QStringLiteral("disk I/O error")
+                                                  : QStringLiteral("kann nicht wachsen: Auf dem Datenträger "
+                                                                   "ist kein Platz mehr frei.")))
+            << raised.toStdString();
+        EXPECT_FALSE(conn->inTransaction());
+        conn->close();
+        EXPECT_EQ(dump(path), before);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
     }
 }
 

@@ -170,6 +170,10 @@ void FixedColumnImport::BeginRun()
                 rsImport->cancelUpdate();
         } catch (const com::ComError&) {
         }
+        // A failure that ended the transaction (a full disk) ends the run before anything more
+        // is written, its row in the error log too (it would be stored on its own).
+        if (!exchange::TransactionOpen())
+            throw;
         ErrorLogger::instance().LogDBError();
         m_importId = 0;
     }
@@ -500,8 +504,11 @@ bool FixedColumnImport::CancelRequested()
 
 void FixedColumnImport::LogLoopFailure(const QString& reader)
 {
-    ++m_fehler;
     const RuntimeError error = RuntimeError::Current();
+    // A failure that ended the transaction (a full disk) ends the run with its own reason.
+    if (m_transaction && !exchange::TransactionOpen())
+        throw com::ComError(error.Number, m_source, exchange::TransactionEndedText());
+    ++m_fehler;
     const QString text =
         reader + QStringLiteral(".Allgemeiner Fehler (") + error.Description + QStringLiteral(")");
     Failed(text);
@@ -525,27 +532,33 @@ void FixedColumnImport::Failed(const QString& reason)
 void FixedColumnImport::LogDbProblem()
 {
     const RuntimeError error = RuntimeError::Current();
+    EndIfTransactionEnded(error);
     ++m_fehler;
     ErrorLogger::instance().LogDBError();
-    EndIfTransactionEnded(error);
 }
 
 void FixedColumnImport::LogRecordDbProblem()
 {
     const RuntimeError error = RuntimeError::Current();
+    EndIfTransactionEnded(error);
     ++m_fehler;
     ErrorLogger::instance().LogImportDBError(this);
-    EndIfTransactionEnded(error);
 }
 
 void FixedColumnImport::EndIfTransactionEnded(const RuntimeError& error)
 {
+    // A failure that ended the transaction (a full disk) ends the run before anything more is
+    // written: what the run wrote after it, its row in the error log too, would be stored on its
+    // own. The rollback of the run logs it. Its reason is the failure that ended the transaction,
+    // whatever failed after it on the way (a record that was not stored, say).
+    if (m_transaction && !exchange::TransactionOpen()) {
+        const QString reason = exchange::TransactionEndedText();
+        if (m_firstDbError.isEmpty())
+            m_firstDbError = reason;
+        throw com::ComError(error.Number, m_source, reason);
+    }
     if (m_firstDbError.isEmpty())
         m_firstDbError = error.Description;
-    // A failure that ended the transaction (a full disk) ends the run: what the run wrote after it
-    // would be stored on its own.
-    if (m_transaction && !exchange::TransactionOpen())
-        throw com::ComError(error.Number, m_source, error.Description);
 }
 
 bool FixedColumnImport::IsRecordKey(const QString& text) const

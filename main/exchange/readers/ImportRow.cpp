@@ -110,6 +110,11 @@ bool TransactionOpen()
 
 QString TransactionEndedText()
 {
+    // the failure that ended it, when the connection knows it (a full disk, an I/O error)
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    if (conn && conn->isOpen())
+        if (const std::optional<ado::Error> ended = conn->transactionEndedBy())
+            return ended->description;
     return QStringLiteral(
         "Die Datenbank hat die Transaktion des Imports beendet; es wurde nichts gespeichert.");
 }

@@ -30,8 +30,10 @@ void RollbackKeepingLog(const QVariant& lastLogId);
 // every statement after that would be saved on its own, so a run that meets such a failure ends as
 // a whole. RollbackKeepingLog then only reads the shared recordsets again.
 bool TransactionOpen();
-// The reason of a run whose transaction the engine has ended: "Die Datenbank hat die Transaktion
-// des Imports beendet; es wurde nichts gespeichert."
+// The reason of a run whose transaction the engine has ended: the failure that ended it (the
+// disk's reason, "Die Datei '...' kann nicht wachsen: Auf dem Datenträger ist kein Platz mehr
+// frei. ..."), or where the connection does not know it, "Die Datenbank hat die Transaktion des
+// Imports beendet; es wurde nichts gespeichert."
 QString TransactionEndedText();
 
 // The check after an import whose data are stored (its transaction committed): the shared

@@ -320,6 +320,7 @@ void IsyBau2006ZustReader::LogXmlError(int32_t number, const QString& nodeName, 
         m_heldProblems->push_back(HeldProblem{number, nodeName, typ, name, parameters, value});
         return;
     }
+    EndIfTransactionEnded();
     WriteObservations(); // the failures of rows read before are logged before this problem
     ErrorLogger::instance().LogXmlDateiError(
         number, this, nodeName.isEmpty() ? std::optional<QString>() : std::optional(nodeName), name, typ,
@@ -333,6 +334,28 @@ void IsyBau2006ZustReader::LogXmlError(int32_t number, const xml::Node& node, co
 {
     LogXmlError(number, node.isNull() ? QString() : isybau::kPrefix + QLatin1Char(':') + node.name(), typ,
                 name, parameters, value);
+}
+
+void IsyBau2006ZustReader::EndIfTransactionEnded()
+{
+    if (!m_inTransaction || exchange::TransactionOpen())
+        return;
+    const auto cancel = [](const auto& table) {
+        if (table)
+            cancelPending(table->Recordset());
+    };
+    cancel(m_haltung);
+    cancel(m_schacht);
+    cancel(m_zustand);
+    cancel(m_zustandSchacht);
+    cancel(m_tag);
+    cancel(m_film);
+    cancel(m_filmObjekt);
+    cancel(m_filmOffset);
+    // the rows read and not written go with the read
+    m_observationsRead = 0;
+    m_observationBytes = 0;
+    throw ReadFailed{exchange::TransactionEndedText()};
 }
 
 void IsyBau2006ZustReader::LogReason(const QString& reason)
@@ -586,8 +609,10 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
          QStringLiteral("Zustand_SchachtID")}};
     conn->beginTrans();
     bool open = true;
+    m_inTransaction = true;
     // keepLog: the problems logged by the read stay (else only the reason that ends it is logged)
     const auto rollback = [&](bool keepLog) {
+        m_inTransaction = false;
         if (!open)
             return;
         open = false;
@@ -637,6 +662,7 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
         LogUnreadContent();
         conn->commitTrans();
         open = false;
+        m_inTransaction = false;
         m_header = xml::Document();
         m_order = xml::Node();
         // The import is stored: a check that fails now is reported on its own, leaves the import's

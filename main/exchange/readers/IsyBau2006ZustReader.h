@@ -218,6 +218,12 @@ private:
     };
     // Writes the row of a failure of the whole read that no other row names.
     void LogReason(const QString& reason);
+    // Ends the read (ReadFailed, with the failure that ended it) when its transaction has ended by
+    // itself (a write the disk refused, say), the edits begun dropped: what the read wrote or logged
+    // from then on would be stored on its own. Every problem the read logs asks first, so that a
+    // failure that a step logs and passes over ends the read there.
+    void EndIfTransactionEnded();
+    bool m_inTransaction = false; // the read's transaction is begun and not yet ended by the read
 
     bool LoadHeader(const QString& path);
     // Reads the stream up to the first inspected object or film list of the chosen collective

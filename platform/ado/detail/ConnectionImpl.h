@@ -18,7 +18,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -151,9 +153,28 @@ public:
     // itself on some failures of a statement (a full disk, an I/O error, a trigger that rolls back),
     // and the connection then has none.
     bool transactionOpen();
+    // The number of the transaction begun through the connection that is open (0: none), and of
+    // the one begun last (Connection::transactionNumber).
+    uint64_t transactionNumber = 0;
+    uint64_t lastTransaction = 0;
+    // The transaction the engine ended last and the failure that ended it
+    // (Connection::transactionEndedBy); whether a commit of it is still to say that failure.
+    uint64_t endedTransaction = 0;
+    std::optional<Error> endedBy;
+    bool endedUnreported = false;
+    // The failure that ended the transaction of the number, when the engine ended it (nullptr
+    // otherwise).
+    const Error* endedFailure(uint64_t number) const
+    {
+        return number != 0 && number == endedTransaction && endedBy ? &*endedBy : nullptr;
+    }
     int busyTimeout = Connection::kDefaultBusyTimeout;
 
 private:
+    // After a failed statement: a write that the file cannot take ends the transaction begun
+    // through the connection whole; a transaction the engine has ended is noted with its failure.
+    void noteFailureInTransaction(int code, const Error& e);
+
     Connection* m_owner;
     sqlite3* m_db = nullptr;
     Errors m_errors;

@@ -182,6 +182,9 @@ public:
     EditBuffer pending;
     int prevPhys = -1;
     int prevPos = -1;
+    // The transaction of the connection in which the pending edit began (0: none): an edit of a
+    // transaction that the engine ended is never saved on its own (save).
+    uint64_t editTransaction = 0;
 
     // Writing rows to the database (keyed by the store's base tables).
     RowWriter writer;
@@ -280,11 +283,19 @@ public:
         noteSubscriptions();
         return subscribedKinds != 0;
     }
-    void save();
+    // Saves the pending edit: by an Update, or on the way of a move, a sort, a filter.
+    enum class SaveKind { Implicit, Update };
+    void save(SaveKind kind = SaveKind::Implicit);
+    // Discards the pending edit without the events of a cancel (the edit of a save that failed).
+    void dropEdit();
     void requery();
     // Raises, as Requery does, while an edit is pending.
     void refuseRequeryWhileEditing() const;
-    void resetEdit() { pending.reset(store ? store->columns.size() : 0); } // drops the pending values
+    void resetEdit() // drops the pending values (an edit that begins calls it first)
+    {
+        pending.reset(store ? store->columns.size() : 0);
+        editTransaction = conn ? detail::implOf(*conn).transactionNumber : 0;
+    }
     bool connected() const { return conn != nullptr; }
 
     // Handlers run inside the operations that raise their events. While a Will... event is raised the
