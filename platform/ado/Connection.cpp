@@ -557,6 +557,11 @@ void ConnectionImpl::raiseEngine(int rc, const QString& source, const QString& c
             e.description = QStringLiteral("Die Datei '%1' kann nicht wachsen: Auf dem Datenträger ist kein "
                                            "Platz mehr frei. Die Änderung wurde nicht gespeichert.")
                                 .arg(path);
+        } else if ((ext & 0xff) == SQLITE_IOERR) {
+            e.description = QStringLiteral("Die Datei '%1' kann nicht gelesen oder geschrieben werden: Der "
+                                           "Datenträger meldet einen Ein-/Ausgabefehler. Die Änderung wurde "
+                                           "nicht gespeichert.")
+                                .arg(path);
         } else if ((ext & 0xff) == SQLITE_LOCKED) {
             e.description = QStringLiteral("Die Datenbank ist gesperrt: %1").arg(msg);
         } else if ((ext & 0xff) == SQLITE_READONLY) {

@@ -1005,7 +1005,7 @@ TEST(Compact, OnAFullDiskItLeavesTheFileAndNothingBesideIt)
         EXPECT_EQ(filesBeside(project), QStringList{QStringLiteral("Voll.fq7")});
         const QStringList shown = program.boxes().prompts().mid(boxes);
         ASSERT_EQ(shown.size(), 1);
-        EXPECT_TRUE(shown.at(0).contains(level.ioError ? QStringLiteral("disk I/O error")
+        EXPECT_TRUE(shown.at(0).contains(level.ioError ? QStringLiteral("Der Datenträger meldet einen Ein-/Ausgabefehler.")
                                                         : QStringLiteral("kann nicht wachsen: Auf dem "
                                                                          "Datenträger ist kein Platz mehr frei.")))
             << shown.at(0).toStdString();

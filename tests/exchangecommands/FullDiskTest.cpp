@@ -403,7 +403,7 @@ struct DiskNeed {
 };
 
 // The reason the data layer gives for a write that failed with an I/O error.
-const QString kDiskIoError = QStringLiteral("Datenbankfehler: disk I/O error");
+const QString kDiskIoError = QStringLiteral("Der Datenträger meldet einen Ein-/Ausgabefehler.");
 
 } // namespace
 

@@ -891,7 +891,7 @@ TEST(Upgrade, AFullDiskOrAnIoErrorEndsTheWholeUpgradeWithItsReason)
         disk.setRoom(-1);
         disk.failWrite(0, 0);
         EXPECT_GT(disk.refused(), 0);
-        EXPECT_TRUE(raised.contains(level.ioError ? QStringLiteral("disk I/O error")
+        EXPECT_TRUE(raised.contains(level.ioError ? QStringLiteral("Der Datenträger meldet einen Ein-/Ausgabefehler.")
                                                   : QStringLiteral("kann nicht wachsen: Auf dem Datenträger "
                                                                    "ist kein Platz mehr frei.")))
             << raised.toStdString();
