@@ -17,13 +17,15 @@ FUZZ    := build-fuzz
 JOBS    ?= $(shell nproc)
 # The program `make run` starts.
 FQ_PROGRAM := ./$(BUILD)/bin/fq
+# Where `make install` puts the program (below $(DESTDIR), when it is given: a staging folder).
+PREFIX  ?= /usr/local
 
 # The zones the tests of dates and times (ctest label "dates") run in besides the machine's own:
 # one with daylight saving time in the northern summer, one south of the equator whose daylight
 # saving time (until 2019) began at midnight, so that some of its days have no 00:00.
 ZONES   := Europe/Berlin America/Sao_Paulo
 
-.PHONY: all deps configure build run test test-zones sanitize-configure test-sanitize test-sanitize-all fuzz bench clean
+.PHONY: all deps configure build run install test test-zones sanitize-configure test-sanitize test-sanitize-all fuzz bench clean
 
 all: build
 
@@ -45,6 +47,11 @@ run: build
 	@docs=$$(dirs="$${XDG_CONFIG_HOME:-$$HOME/.config}/user-dirs.dirs"; \
 	         [ -f "$$dirs" ] && . "$$dirs"; echo "$${XDG_DOCUMENTS_DIR:-$$HOME/Documents}"); \
 	 $(FQ_PROGRAM) "$$docs/FQ 7.3/Beispiel/Beispiel.fq7"
+
+# The program folder into $(PREFIX)/lib/fq, the program as $(PREFIX)/bin/fq, its desktop entry, icon
+# and the type of the project files into $(PREFIX)/share (cmake/FqInstall.cmake).
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 test: build
 	@QT_QPA_PLATFORM=offscreen dbus-run-session -- \

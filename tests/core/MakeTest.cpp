@@ -1,7 +1,8 @@
 // The commands of the Makefile at the root that start programs: `make run` opens the user's own
-// copy of the sample project, where the program's first start puts it, and `make bench` runs the
-// benchmark programs and nothing else. Each runs with its build step left out (make -o build) and
-// a stand-in for what it starts.
+// copy of the sample project, where the program's first start puts it, `make bench` runs the
+// benchmark programs and nothing else, and `make install` hands its prefix and staging folder to
+// CMake's installation. Each runs with its build step left out (make -o build) and a stand-in for
+// what it starts.
 #include "TestEnv.h"
 
 #include "core/util/modUtil.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -36,9 +38,11 @@ struct Made {
     QString output;
 };
 
-Made make(const QStringList& arguments)
+Made make(const QStringList& arguments,
+          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess make;
+    make.setProcessEnvironment(environment);
     make.setWorkingDirectory(QStringLiteral(FQ_SOURCE_DIR));
     make.setProcessChannelMode(QProcess::MergedChannels);
     make.start(QStringLiteral("make"), QStringList{QStringLiteral("--no-print-directory"),
@@ -103,4 +107,42 @@ TEST(Make, BenchRunsTheBenchmarkProgramsOnly)
     QFile::remove(second + QStringLiteral(".args"));
     EXPECT_NE(make({QStringLiteral("bench"), QStringLiteral("BUILD=") + build}).exitCode, 0);
     EXPECT_TRUE(QFile::exists(second + QStringLiteral(".args")));
+}
+
+TEST(Make, InstallHandsPrefixAndDestdirToTheInstallationOfTheBuild)
+{
+    // a cmake that writes its arguments and the staging folder it was given
+    const QString bin = testenv::makeTempSubdir(QStringLiteral("make-install"));
+    writeFile(bin + QStringLiteral("/cmake"),
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
+              "printf '%s\\n' \"${DESTDIR-(none)}\" > \"$0.destdir\"\n",
+              true);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"),
+                       bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    environment.remove(QStringLiteral("PREFIX"));
+    environment.remove(QStringLiteral("DESTDIR"));
+
+    struct Case {
+        const char* name;
+        QStringList variables;
+        QString prefix;
+        QString destdir;
+    };
+    const Case cases[] = {
+        {"the defaults", {}, QStringLiteral("/usr/local"), QString()},
+        {"a prefix and a staging folder",
+         {QStringLiteral("PREFIX=/opt/fq 7"), QStringLiteral("DESTDIR=/tmp/paket stufe")},
+         QStringLiteral("/opt/fq 7"),
+         QStringLiteral("/tmp/paket stufe")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(bin + QStringLiteral("/cmake.args"));
+        const Made made = make(QStringList{QStringLiteral("install")} + c.variables, environment);
+        EXPECT_EQ(made.exitCode, 0) << made.output.toStdString();
+        EXPECT_EQ(readFile(bin + QStringLiteral("/cmake.args")),
+                  QStringLiteral("--install\nbuild\n--prefix\n") + c.prefix + QLatin1Char('\n'));
+        EXPECT_EQ(readFile(bin + QStringLiteral("/cmake.destdir")), c.destdir + QLatin1Char('\n'));
+    }
 }
