@@ -1,8 +1,8 @@
 // The rows a recordset reads when they are first needed (Recordset::setLoadOnFirstUse) and the rows
 // written by others that it takes in when first needed (Recordset::appendWrittenWhenNeeded): their
 // readers armed again, read whole or in slices, and the list of the recordsets of the process whose
-// rows are still pending, which are read before a statement that changes the database runs, so that
-// they are the rows as they were before it.
+// rows are still pending, with the tables their rows come from: those a statement about to change
+// the database may change are read before it runs, so that they are the rows as they were before it.
 
 #include "ado/detail/ConnectionImpl.h"
 #include "ado/detail/RecordsetImpl.h"
@@ -103,29 +103,74 @@ bool RecordsetImpl::loadWritten(int maxRows)
     return false;
 }
 
-std::vector<std::weak_ptr<Recordset>>& pendingRecordsets()
+namespace {
+
+// A recordset whose rows may still be pending, with the connection they are read on and the tables
+// they come from.
+struct PendingEntry {
+    std::weak_ptr<Recordset> rs;
+    const ConnectionImpl* conn = nullptr; // nullptr: not known
+    StatementTables tables;
+};
+
+std::vector<PendingEntry>& pendingList()
 {
-    static std::vector<std::weak_ptr<Recordset>> list;
+    static std::vector<PendingEntry> list;
     return list;
+}
+
+// Whether a statement about to run on writer, writing the tables writes, may change the rows of the
+// entry or be held up by their reading: a table they come from is among those written, or they are
+// read on another connection.
+bool mayChangeRows(const PendingEntry& e, const ConnectionImpl& writer, uint64_t writes)
+{
+    return e.conn != &writer || writes == kAnyTables || (writer.tablesRead(e.tables) & writes) != 0;
+}
+
+} // namespace
+
+void notePending(RecordsetImpl& d)
+{
+    PendingEntry e;
+    e.rs = d.q->weak_from_this();
+    if (const RowReader* reader = d.pendingRows ? d.pendingRows.get() : d.pendingWritten.get()) {
+        e.conn = &reader->connection();
+        e.tables = reader->tables();
+    }
+    pendingList().push_back(std::move(e));
+}
+
+bool notedPending(const Recordset* rs)
+{
+    const std::vector<PendingEntry>& list = pendingList();
+    return std::any_of(list.begin(), list.end(),
+                       [rs](const PendingEntry& e) { return e.rs.lock().get() == rs; });
 }
 
 void forgetPending(const Recordset* rs)
 {
-    std::erase_if(pendingRecordsets(), [rs](const std::weak_ptr<Recordset>& w) {
-        const RecordsetPtr held = w.lock();
+    std::erase_if(pendingList(), [rs](const PendingEntry& e) {
+        const RecordsetPtr held = e.rs.lock();
         return !held || held.get() == rs;
     });
 }
 
-void loadPendingRecordsets()
+void loadPendingRecordsets(const ConnectionImpl& writer, const StatementTables& statement)
 {
-    std::vector<std::weak_ptr<Recordset>>& list = pendingRecordsets();
-    if (list.empty())
+    std::vector<PendingEntry>& list = pendingList();
+    const uint64_t writes = writer.tablesWritten(statement);
+    const auto changed = [&](const PendingEntry& e) { return mayChangeRows(e, writer, writes); };
+    // (most statements that change the database run while nothing is pending, or change none of it)
+    if (std::none_of(list.begin(), list.end(), changed))
         return;
-    std::vector<std::weak_ptr<Recordset>> todo;
-    todo.swap(list);
+    std::vector<PendingEntry> todo;
+    std::vector<PendingEntry> kept;
+    for (PendingEntry& e : list)
+        if (!e.rs.expired())
+            (changed(e) ? todo : kept).push_back(std::move(e));
+    list.swap(kept);
     for (size_t i = 0; i < todo.size(); ++i) {
-        const RecordsetPtr rs = todo[i].lock();
+        const RecordsetPtr rs = todo[i].rs.lock();
         if (!rs)
             continue;
         try {
@@ -135,7 +180,8 @@ void loadPendingRecordsets()
             else
                 d.loadPending();
         } catch (...) {
-            list.insert(list.end(), todo.begin() + qsizetype(i) + 1, todo.end());
+            list.insert(list.end(), std::make_move_iterator(todo.begin() + qsizetype(i) + 1),
+                        std::make_move_iterator(todo.end()));
             throw;
         }
     }

@@ -233,7 +233,7 @@ void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVa
         pendingRows = std::move(reader);
         // rows of the time they are needed: nothing to do before a change until some are read
         if (!loadCurrentRows)
-            pendingRecordsets().push_back(q->weak_from_this());
+            notePending(*this);
     }
 }
 
@@ -1277,14 +1277,10 @@ bool Recordset::loadRows(int maxRows)
     if (!d.isOpen || (!d.pendingRows && !d.pendingWritten))
         return true;
     const bool done = d.loadPending(maxRows);
-    std::vector<std::weak_ptr<Recordset>>& list = pendingRecordsets();
-    if (done) {
+    if (done)
         forgetPending(this);
-    } else if (d.loadCurrentRows &&
-               std::none_of(list.begin(), list.end(),
-                            [this](const std::weak_ptr<Recordset>& w) { return w.lock().get() == this; })) {
-        list.push_back(weak_from_this()); // begun: a change makes it begin again
-    }
+    else if (d.loadCurrentRows && !notedPending(this))
+        notePending(d); // begun: a change of a table it reads makes it begin again
     return done;
 }
 
@@ -1756,9 +1752,7 @@ try {
     }
     // Rows read so far are dropped now, not by the INSERT's statement while the rows are written
     // (which would put another store in the place of the one being written).
-    const std::vector<std::weak_ptr<Recordset>>& begun = pendingRecordsets();
-    if (std::any_of(begun.begin(), begun.end(),
-                    [this](const std::weak_ptr<Recordset>& w) { return w.lock().get() == this; })) {
+    if (notedPending(this)) { // begun
         d.rearmPending(d.command ? d.command->boundValues() : d.values);
         forgetPending(this);
     }
@@ -1785,8 +1779,8 @@ try {
         return;
     }
     d.pendingWritten = d.readerOfWritten(statement, values);
-    // read before the next statement that changes the database, as the rows of an open are
-    pendingRecordsets().push_back(weak_from_this());
+    // read before the next statement that changes the table, as the rows of an open are
+    notePending(d);
 } catch (const Superseded&) {
 }
 
