@@ -16,9 +16,14 @@
 //    with it through the foreign keys, in one transaction);
 //  - BM_WorkerRun: the whole worker run of the import command (Import.Isybau2006Zust and
 //    Import.Isybau96) of one section that holds all the observations, with the check after it,
-//    beside the same run without the check: time and peak resident memory (VmHWM) of each; and
+//    beside the same run without the check: time and peak resident memory (VmHWM) of each, and
+//    the close of the project after each (CloseProjectDb without the compaction): its time, its
+//    share of the run with it, and the peak resident memory with it beside that of the runs; and
 //    one section of thirty observations with a comment of 9 MB each (XML), whose run's peak
-//    memory is set beside the file's size.
+//    memory is set beside the file's size;
+//  - BM_WorkerRunAsClient: the XML worker run of BM_WorkerRun as a client starts it in the program:
+//    the rows of the shared recordsets read after the open (as the program reads them between the
+//    events), and the close at once after the import, as the client's next call.
 // Each ratio benchmark prints one line with the median of its rounds (FQ_BENCH_ROUNDS, 3 unless
 // set), and after all of them a line per kind gives the time per observation at 1,000,000 over
 // that at 200,000 (1.00x is linear), and one for its twin beside it. FQ_BENCH_SIZES (a list of
@@ -31,6 +36,7 @@
 #include "checks/Rules.h"
 #include "commands/Import.h"
 #include "core/app/GlobalVars.h"
+#include "core/data/DE.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/project/modDBUtil.h"
 #include "core/settings/Einstellungen.h"
@@ -439,13 +445,17 @@ void BM_CheckDeletes(benchmark::State& state)
 
 enum class WorkerKind { Xml, Fixed };
 
-// The file of one section with all the observations, of a kind (made on first use).
+// The file of one section with all the observations, of a kind (made on first use, and again when
+// a benchmark before removed it).
 QString oneSectionFile(WorkerKind kind, int observations, std::size_t commentCharacters = 0)
 {
     static std::map<std::tuple<int, int, std::size_t>, QString> made;
     const auto key = std::make_tuple(int(kind), observations, commentCharacters);
-    if (const auto it = made.find(key); it != made.end())
-        return it->second;
+    if (const auto it = made.find(key); it != made.end()) {
+        if (QFile::exists(it->second))
+            return it->second;
+        made.erase(it);
+    }
     const QString path =
         scratch().filePath(QStringLiteral("one_%1_%2_%3.%4")
                                .arg(int(kind))
@@ -464,15 +474,25 @@ struct WorkerFigures {
     double seconds = 0;
     double peakMb = 0; // resident, the whole process
     int result = 0;
+    // The close of the project after the run (CloseProjectDb, as a client's CloseDatabase runs it,
+    // without the compaction): its seconds, and the peak resident memory of the run with it.
+    double closeSeconds = 0;
+    double peakWithCloseMb = 0;
 };
 
-// One worker run of the import command into an empty project, with or without the check after it.
-WorkerFigures workerRun(WorkerKind kind, const QString& file, bool check)
+// One worker run of the import command into an empty project, with or without the check after it,
+// and the close of the project after it. asClient: as a client runs it in the program, the rows of
+// the shared recordsets read after the open, as the program reads them between the events before
+// the client's import call, and the close at once after the import, as the client's next call.
+WorkerFigures workerRun(WorkerKind kind, const QString& file, bool check, bool asClient = false)
 {
     const QString path = freshProject(QStringLiteral("worker.fq7"));
     WorkerFigures f;
     {
         OpenProject open(path);
+        if (asClient)
+            while (DE::instance().readPendingRows(1000)) {
+            }
         setPruefNachImport(check ? 0 : 2);
         residentmemory::resetPeak();
         QElapsedTimer timer;
@@ -503,15 +523,22 @@ WorkerFigures workerRun(WorkerKind kind, const QString& file, bool check)
         }
         f.seconds = seconds(timer);
         f.peakMb = double(std::max(residentmemory::peakKb(), residentmemory::residentKb())) / 1024.0;
+        QElapsedTimer closing;
+        closing.start();
+        if (!modDBUtil::CloseProjectDb(false, false))
+            f.result = -1;
+        f.closeSeconds = seconds(closing);
+        f.peakWithCloseMb = double(residentmemory::peakKb()) / 1024.0;
     }
     QFile::remove(path);
     return f;
 }
 
 void measureWorker(benchmark::State& state, WorkerKind kind, const QString& file, int observations,
-                   const char* what)
+                   const char* what, bool asClient = false)
 {
-    std::vector<double> withCheck, without, peakWith, peakWithout;
+    std::vector<double> withCheck, without, peakWith, peakWithout, closeWith, closeWithout, closedPeakWith,
+        closedPeakWithout;
     int findings = 0;
     for (auto _ : state) {
         for (int round = 0; round < benchsupport::roundsWanted(3); ++round) {
@@ -519,10 +546,10 @@ void measureWorker(benchmark::State& state, WorkerKind kind, const QString& file
             const bool checkFirst = round % 2 == 0;
             std::optional<WorkerFigures> a, b;
             if (!checkFirst)
-                b = workerRun(kind, file, false);
-            a = workerRun(kind, file, true);
+                b = workerRun(kind, file, false, asClient);
+            a = workerRun(kind, file, true, asClient);
             if (checkFirst)
-                b = workerRun(kind, file, false);
+                b = workerRun(kind, file, false, asClient);
             // (the run without its check finds what the file holds: nothing, but for the comments of
             // the file of long comments, which are longer than the observation's remark)
             if (a->result < 0 || b->result < 0 || a->result < b->result) {
@@ -535,6 +562,10 @@ void measureWorker(benchmark::State& state, WorkerKind kind, const QString& file
             without.push_back(b->seconds);
             peakWith.push_back(a->peakMb);
             peakWithout.push_back(b->peakMb);
+            closeWith.push_back(a->closeSeconds);
+            closeWithout.push_back(b->closeSeconds);
+            closedPeakWith.push_back(a->peakWithCloseMb);
+            closedPeakWithout.push_back(b->peakWithCloseMb);
         }
     }
     const double fileMb = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
@@ -545,6 +576,15 @@ void measureWorker(benchmark::State& state, WorkerKind kind, const QString& file
                 *std::max_element(peakWith.begin(), peakWith.end()), medianOf(without),
                 *std::max_element(peakWithout.begin(), peakWithout.end()),
                 medianOf(withCheck) / medianOf(without));
+    const auto highest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    std::printf(
+        "  the close after it (goal: no higher peak than the run's own): after the run with its check "
+        "%.2f s (%.1f %% of the run with the close), peak resident with it %.0f MB beside the run's %.0f "
+        "MB; after the run without %.2f s (%.1f %%), peak %.0f MB beside %.0f MB\n",
+        medianOf(closeWith), 100.0 * medianOf(closeWith) / (medianOf(withCheck) + medianOf(closeWith)),
+        highest(closedPeakWith), highest(peakWith), medianOf(closeWithout),
+        100.0 * medianOf(closeWithout) / (medianOf(without) + medianOf(closeWithout)),
+        highest(closedPeakWithout), highest(peakWithout));
     std::fflush(stdout);
     state.counters["peak_resident_MB"] = *std::max_element(peakWith.begin(), peakWith.end());
     state.counters["file_MB"] = fileMb;
@@ -558,6 +598,17 @@ void BM_WorkerRun(benchmark::State& state)
     measureWorker(state, kind, file, observations,
                   kind == WorkerKind::Xml ? "worker run Import.Isybau2006Zust"
                                           : "worker run Import.Isybau96");
+    QFile::remove(file);
+}
+
+// The same runs of the XML import as a client starts them in the program: after the open, whose
+// rows the program reads between the events, and with the close at once after the import.
+void BM_WorkerRunAsClient(benchmark::State& state)
+{
+    const int observations = int(state.range(0)) * 1000;
+    const QString file = oneSectionFile(WorkerKind::Xml, observations);
+    measureWorker(state, WorkerKind::Xml, file, observations,
+                  "worker run Import.Isybau2006Zust as a client starts it", true);
     QFile::remove(file);
 }
 
@@ -602,6 +653,14 @@ void registerAll()
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
+    }
+    for (const int thousands : sizes()) {
+        benchmark::RegisterBenchmark("BM_WorkerRunAsClient", BM_WorkerRunAsClient)
+            ->Arg(thousands)
+            ->ArgName("kobs")
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     benchmark::RegisterBenchmark("BM_WorkerRunComments", BM_WorkerRunComments)
         ->Iterations(1)

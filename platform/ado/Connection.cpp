@@ -68,6 +68,21 @@ bool isStorageFailure(int rc)
     }
 }
 
+// The bit of a table name in the numbering of the names the process has met (without regard to
+// case, as the engine compares them); the names past the 63rd share the last bit, and the engine's
+// own tables, whose rows the engine writes by itself, are any table.
+uint64_t tableBit(const char* name)
+{
+    if (!name || sqlite3_strnicmp(name, "sqlite_", 7) == 0)
+        return detail::kAnyTables;
+    static QHash<QByteArray, int> numbers;
+    const QByteArray key = QByteArray(name).toLower();
+    auto it = numbers.constFind(key);
+    if (it == numbers.constEnd())
+        it = numbers.insert(key, int(std::min<qsizetype>(numbers.size(), 63)));
+    return uint64_t(1) << it.value();
+}
+
 QString firstWord(const QString& sql)
 {
     int i = 0;
@@ -145,10 +160,11 @@ StatementLease& StatementLease::operator=(StatementLease&& o) noexcept
 {
     if (this != &o) {
         if (m_stmt && m_owner)
-            m_owner->returnStatement(m_key, m_stmt);
+            m_owner->returnStatement(m_key, m_stmt, m_tables);
         m_owner = o.m_owner;
         m_key = std::move(o.m_key);
         m_stmt = o.m_stmt;
+        m_tables = o.m_tables;
         o.m_stmt = nullptr;
         o.m_owner = nullptr;
     }
@@ -158,7 +174,7 @@ StatementLease& StatementLease::operator=(StatementLease&& o) noexcept
 StatementLease::~StatementLease()
 {
     if (m_stmt && m_owner)
-        m_owner->returnStatement(m_key, m_stmt);
+        m_owner->returnStatement(m_key, m_stmt, m_tables);
 }
 
 // ---- Connection internals --------------------------------------------------------------------------
@@ -166,6 +182,65 @@ StatementLease::~StatementLease()
 struct ConnectionImpl::SchemaNamesHolder {
     jetsql::SchemaNames names;
 };
+
+struct ConnectionImpl::TablesSeen {
+    uint64_t reads = 0;
+    uint64_t writes = 0;
+    bool named = false; // the engine asked about the statement at all
+    bool other = false; // it asked about something else than reading and writing rows
+    // the table named last, and its bit (the engine names a table once for each column it uses)
+    QByteArray lastName;
+    uint64_t lastBit = 0;
+
+    uint64_t bitOf(const char* name)
+    {
+        if (!name)
+            return kAnyTables;
+        if (lastBit == 0 || lastName != name) {
+            lastName = name;
+            lastBit = tableBit(name);
+        }
+        return lastBit;
+    }
+    StatementTables tables(uint64_t schema) const
+    {
+        StatementTables t;
+        t.schema = schema;
+        if (named && !other) {
+            t.reads = reads;
+            t.writes = writes;
+        }
+        return t;
+    }
+};
+
+int ConnectionImpl::authorize(void* self, int action, const char* a, const char*, const char*, const char*)
+{
+    TablesSeen* seen = static_cast<ConnectionImpl*>(self)->m_seen;
+    if (!seen)
+        return SQLITE_OK;
+    seen->named = true;
+    switch (action) {
+    case SQLITE_READ:
+        seen->reads |= seen->bitOf(a);
+        break;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        seen->writes |= seen->bitOf(a);
+        break;
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        break;
+    default:
+        seen->other = true;
+        break;
+    }
+    return SQLITE_OK;
+}
 
 ConnectionImpl::ConnectionImpl(Connection* owner) : m_owner(owner) {}
 
@@ -214,6 +289,8 @@ void ConnectionImpl::open(const QString& file, Connection::OpenMode mode)
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_busy_timeout(db, busyTimeout);
+    // (the authorizer notes the tables of the statements the connection prepares; it refuses nothing)
+    sqlite3_set_authorizer(db, &ConnectionImpl::authorize, this);
     m_db = db;
     path = file;
     // A file that is no database fails here rather than at the first statement.
@@ -256,6 +333,7 @@ void ConnectionImpl::close()
     m_recordsets.clear();
     schemaChanged();
     if (m_db) {
+        sqlite3_set_authorizer(m_db, nullptr, nullptr); // (statements may outlive the connection)
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
@@ -267,7 +345,8 @@ void ConnectionImpl::close()
 
 void ConnectionImpl::schemaChanged()
 {
-    m_statements.clear([](sqlite3_stmt* s) { sqlite3_finalize(s); });
+    ++m_schemaGeneration;
+    m_statements.clear([](const IdleStatement& s) { sqlite3_finalize(s.stmt); });
     m_translations.clear([](const PreparedText&) {});
     m_tables.clear();
     m_names.reset();
@@ -334,17 +413,21 @@ const PreparedText& ConnectionImpl::translateForBinding(const QString& jet)
 StatementLease ConnectionImpl::prepare(const QString& sql)
 {
     requireOpen(kSource);
-    if (std::optional<sqlite3_stmt*> idle = m_statements.take(sql)) {
-        StatementLease lease(this, sql, *idle);
-        if (!sqlite3_stmt_readonly(*idle))
-            loadPendingRecordsets(); // they read the rows as they were before this statement
+    if (std::optional<IdleStatement> idle = m_statements.take(sql)) {
+        StatementLease lease(this, sql, idle->stmt, idle->tables);
+        // the rows still to be read that the statement may change are read as they were before it
+        if (!sqlite3_stmt_readonly(idle->stmt))
+            loadPendingRecordsets(*this, idle->tables);
         return lease;
     }
     const QByteArray u = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
+    TablesSeen seen;
+    m_seen = &seen;
     const int rc =
         sqlite3_prepare_v3(m_db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    m_seen = nullptr;
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         raiseEngine(rc, kEngine, sql);
@@ -364,13 +447,13 @@ StatementLease ConnectionImpl::prepare(const QString& sql)
             }
         }
     }
-    StatementLease lease(this, sql, stmt);
+    StatementLease lease(this, sql, stmt, seen.tables(m_schemaGeneration));
     if (!sqlite3_stmt_readonly(stmt))
-        loadPendingRecordsets(); // they read the rows as they were before this statement
+        loadPendingRecordsets(*this, lease.tables()); // (as above)
     return lease;
 }
 
-void ConnectionImpl::returnStatement(const QString& key, sqlite3_stmt* stmt)
+void ConnectionImpl::returnStatement(const QString& key, sqlite3_stmt* stmt, const StatementTables& tables)
 {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -384,7 +467,8 @@ void ConnectionImpl::returnStatement(const QString& key, sqlite3_stmt* stmt)
         return;
     }
     const qsizetype bytes = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_MEMUSED, 0) + 2 * key.size();
-    m_statements.put(key, stmt, bytes, [](sqlite3_stmt* dropped) { sqlite3_finalize(dropped); });
+    m_statements.put(key, IdleStatement{stmt, tables}, bytes,
+                     [](const IdleStatement& dropped) { sqlite3_finalize(dropped.stmt); });
 }
 
 void ConnectionImpl::bindText(sqlite3_stmt* stmt, int index, const QString& text)

@@ -1,3 +1,7 @@
+// The recordset: its open and close, field names, the cursor and its moves, the fields' values,
+// sort, filter and find, the edits and the writing of rows to the database, requery and clone, and
+// the record events. The rows it reads when they are first needed are read in PendingRows.cpp.
+
 #include "ado/Recordset.h"
 
 #include "ado/detail/ConnectionImpl.h"
@@ -229,136 +233,7 @@ void RecordsetImpl::openOn(const ConnectionPtr& c, const QString& src, const QVa
         pendingRows = std::move(reader);
         // rows of the time they are needed: nothing to do before a change until some are read
         if (!loadCurrentRows)
-            pendingRecordsets().push_back(q->weak_from_this());
-    }
-}
-
-void RecordsetImpl::rearmPending(const QVariantList& vals)
-{
-    ConnectionImpl& ci = detail::implOf(*conn);
-    // the old readers go first: their statements are returned and can serve the new one (which
-    // reads the rows written by others with the rest)
-    pendingRows.reset();
-    pendingWritten.reset();
-    std::unique_ptr<RowReader> reader;
-    try {
-        reader = std::make_unique<RowReader>(ci, statement, vals);
-    } catch (...) {
-        // never the rows read so far as if they were all: the recordset is left without rows, as
-        // a Requery that fails
-        ++generation;
-        leaveWithoutRows();
-        throw;
-    }
-    if (!reader->store() || reader->store()->columns.size() != store->columns.size()) {
-        // the statement gives other columns now: read them as a Requery would, at once
-        pendingRows.reset();
-        requery();
-        return;
-    }
-    ++generation;
-    store = reader->store();
-    forms = reader->forms();
-    attachWriter();
-    view.attach(store.get());
-    view.markSynced();
-    setPos(0);
-    pendingRows = std::move(reader);
-}
-
-void RecordsetImpl::leaveWithoutRows()
-{
-    pendingWritten.reset();
-    const std::shared_ptr<RowStore> empty = std::make_shared<RowStore>();
-    empty->setColumns(store->columns);
-    empty->tables = store->tables;
-    store = empty;
-    forms = std::make_shared<StoredForms>();
-    attachWriter();
-    view.replaceStore(store.get());
-    setPos(0);
-}
-
-bool RecordsetImpl::loadPending(int maxRows)
-{
-    if (!pendingRows)
-        return pendingWritten ? loadWritten(maxRows) : true;
-    try {
-        if (maxRows > 0) {
-            if (!pendingRows->readSome(maxRows))
-                return false;
-        } else {
-            pendingRows->readAll();
-        }
-    } catch (...) {
-        // the rows read so far go: the recordset is left without rows, as a Requery that fails
-        pendingRows.reset();
-        leaveWithoutRows();
-        throw;
-    }
-    pendingRows.reset();
-    // nothing has seen the rows before: the view starts on them as an open that read them at once
-    view.attach(store.get());
-    view.markSynced();
-    setPos(0);
-    return true;
-}
-
-bool RecordsetImpl::loadWritten(int maxRows)
-{
-    // the rows join as a clone's rows do: the view takes them in at its sync, under its filter
-    try {
-        for (int n = 0; maxRows <= 0 || n < maxRows; ++n) {
-            if (!pendingWritten->step()) {
-                pendingWritten.reset();
-                view.sync(false);
-                return true;
-            }
-            pendingWritten->appendTo(*store, *forms);
-        }
-    } catch (...) {
-        pendingWritten.reset();
-        view.sync(false);
-        throw;
-    }
-    return false;
-}
-
-std::vector<std::weak_ptr<Recordset>>& pendingRecordsets()
-{
-    static std::vector<std::weak_ptr<Recordset>> list;
-    return list;
-}
-
-void forgetPending(const Recordset* rs)
-{
-    std::erase_if(pendingRecordsets(), [rs](const std::weak_ptr<Recordset>& w) {
-        const RecordsetPtr held = w.lock();
-        return !held || held.get() == rs;
-    });
-}
-
-void loadPendingRecordsets()
-{
-    std::vector<std::weak_ptr<Recordset>>& list = pendingRecordsets();
-    if (list.empty())
-        return;
-    std::vector<std::weak_ptr<Recordset>> todo;
-    todo.swap(list);
-    for (size_t i = 0; i < todo.size(); ++i) {
-        const RecordsetPtr rs = todo[i].lock();
-        if (!rs)
-            continue;
-        try {
-            RecordsetImpl& d = implOf(*rs);
-            if (d.loadCurrentRows && d.pendingRows && d.conn)
-                d.rearmPending(d.values); // begins again when first needed, after the change
-            else
-                d.loadPending();
-        } catch (...) {
-            list.insert(list.end(), todo.begin() + qsizetype(i) + 1, todo.end());
-            throw;
-        }
+            notePending(*this);
     }
 }
 
@@ -1402,14 +1277,10 @@ bool Recordset::loadRows(int maxRows)
     if (!d.isOpen || (!d.pendingRows && !d.pendingWritten))
         return true;
     const bool done = d.loadPending(maxRows);
-    std::vector<std::weak_ptr<Recordset>>& list = pendingRecordsets();
-    if (done) {
+    if (done)
         forgetPending(this);
-    } else if (d.loadCurrentRows &&
-               std::none_of(list.begin(), list.end(),
-                            [this](const std::weak_ptr<Recordset>& w) { return w.lock().get() == this; })) {
-        list.push_back(weak_from_this()); // begun: a change makes it begin again
-    }
+    else if (d.loadCurrentRows && !notedPending(this))
+        notePending(d); // begun: a change of a table it reads makes it begin again
     return done;
 }
 
@@ -1881,9 +1752,7 @@ try {
     }
     // Rows read so far are dropped now, not by the INSERT's statement while the rows are written
     // (which would put another store in the place of the one being written).
-    const std::vector<std::weak_ptr<Recordset>>& begun = pendingRecordsets();
-    if (std::any_of(begun.begin(), begun.end(),
-                    [this](const std::weak_ptr<Recordset>& w) { return w.lock().get() == this; })) {
+    if (notedPending(this)) { // begun
         d.rearmPending(d.command ? d.command->boundValues() : d.values);
         forgetPending(this);
     }
@@ -1910,8 +1779,8 @@ try {
         return;
     }
     d.pendingWritten = d.readerOfWritten(statement, values);
-    // read before the next statement that changes the database, as the rows of an open are
-    pendingRecordsets().push_back(weak_from_this());
+    // read before the next statement that changes the table, as the rows of an open are
+    notePending(d);
 } catch (const Superseded&) {
 }
 

@@ -205,15 +205,17 @@ public:
     // Whether the following opens read the rows when they are first needed instead of at once (off
     // unless set). Such an open prepares the statement and reads its columns (a statement the
     // database refuses fails the open as before); the rows are read by the first operation that
-    // needs them, by loadRows(), or before any statement that changes the database is prepared on
-    // any connection of the process, so that they are the rows the database held at the open.
+    // needs them, by loadRows(), or before a statement that changes a table they come from (as the
+    // engine says while it prepares the statement: through views, subqueries, triggers and foreign
+    // keys) is prepared on their connection, or any statement that changes the database on another
+    // connection of the process, so that they are the rows the database held at the open.
     void setLoadOnFirstUse(bool on);
     bool loadOnFirstUse() const;
     // With loadOnFirstUse: whether the rows still to be read are those the database holds when they
-    // are first needed instead of those of the open (off unless set). A statement that changes the
-    // database then does not read them first: the rows read so far are dropped and all are read
-    // when first needed, and a Requery of such a recordset only drops what it had read. For the
-    // recordsets that stand for the tables themselves, which are read again after every change.
+    // are first needed instead of those of the open (off unless set). A statement that changes a
+    // table they come from then does not read them first: the rows read so far are dropped and all
+    // are read when first needed, and a Requery of such a recordset only drops what it had read. For
+    // the recordsets that stand for the tables themselves, which are read again after every change.
     void setLoadCurrentRows(bool on);
     bool loadCurrentRows() const;
     // Whether rows of the last open, or rows written by others (appendWrittenWhenNeeded), are still
@@ -294,8 +296,9 @@ public:
     // The same rows, read when they are first needed instead of at once: the statement is
     // prepared and its columns checked now (the same errors), its rows join those held as
     // appendWritten has them join, at the first operation that needs the rows, by loadRows(), or
-    // before any statement that changes the database is prepared on any connection of the
-    // process, so that they are the rows the database holds now. Meanwhile rowsPending() is true.
+    // before a statement that changes a table they come from is prepared, as the rows of an open
+    // are read (setLoadOnFirstUse), so that they are the rows the database holds now. Meanwhile
+    // rowsPending() is true.
     // No event is raised for them; a recordset whose rows or moves someone sees (a pending edit, a
     // clone or another holder of its rows, a handler of its events) or whose rows of the open are
     // still to be read takes them in at once, as appendWritten does. For the rows of a long import

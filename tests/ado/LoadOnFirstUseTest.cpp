@@ -124,7 +124,8 @@ TEST(LoadOnFirstUse, AChangeOfTheDatabaseReadsThePendingRowsFirst)
     // is taken back: the recordsets hold the rows of their open
     conn->execute(QStringLiteral("DELETE FROM Inspektion WHERE ZustandID = 1000"));
     EXPECT_FALSE(observations->rowsPending());
-    EXPECT_FALSE(sections->rowsPending());
+    // (the sections, whose table the delete leaves as it is, are read when first needed)
+    EXPECT_TRUE(sections->rowsPending());
     EXPECT_EQ(observations->recordCount(), 6);
     EXPECT_EQ(sections->recordCount(), 5);
 

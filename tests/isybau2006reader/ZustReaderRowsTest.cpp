@@ -12,6 +12,7 @@
 
 #include "core/app/GlobalVars.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/data/TabellenID.h"
 #include "core/settings/Einstellungen.h"
 #include "records/RecordFrame.h"
 
@@ -572,6 +573,34 @@ TEST(ZustReaderStreamedRefusal, AFileThatDeclaresAnEntityIsRefused)
     }
 }
 
+namespace {
+
+// The shared recordset of the observations after zustand_alle.xml is imported into the open project,
+// the rows of the open of every shared recordset read before, as between the events before a user
+// starts an import; heldBefore: the rows it held then.
+ado::RecordsetPtr importWithSharedRowsRead(int& heldBefore)
+{
+    GlobalVars::instance().mEinstellungen->setPruefNachImport(2);
+    const ado::RecordsetPtr shared = catalogue().recordset(QStringLiteral("rsInspektion"));
+    if (!shared || !shared->isOpen()) {
+        ADD_FAILURE() << "no shared recordset of the observations";
+        return nullptr;
+    }
+    for (const ado::RecordsetPtr& rs : catalogue().openRecordsets())
+        rs->loadRows();
+    EXPECT_FALSE(shared->rowsPending());
+    heldBefore = shared->recordCount();
+    IsyBau2006ZustReader reader;
+    // (the file's faulty records are logged: the count of them is returned)
+    EXPECT_GE(reader.Read(importFile({"zustand_alle.xml"}), QStringLiteral("ZK1"), QStringLiteral("Mai"),
+                          QStringLiteral("Kaserne West"), QStringLiteral("Mai"), false, false, fqNewOrUpdate),
+              0);
+    EXPECT_TRUE(shared->rowsPending());
+    return shared;
+}
+
+} // namespace
+
 // The observations an import wrote are not read back into the shared recordsets that hold the
 // project's rows before the import returns: they join them between the events after it (or when
 // they are first needed, as the check after an import needs them), and they are then the rows a
@@ -579,27 +608,32 @@ TEST(ZustReaderStreamedRefusal, AFileThatDeclaresAnEntityIsRefused)
 TEST(ZustReaderShared, TheImportedObservationsJoinTheSharedRecordsetsBetweenTheEventsAfterTheImport)
 {
     projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
-    GlobalVars::instance().mEinstellungen->setPruefNachImport(2);
-    const ado::RecordsetPtr shared = catalogue().recordset(QStringLiteral("rsInspektion"));
-    ASSERT_TRUE(shared && shared->isOpen());
-    // the rows of the open read, as between the events before a user starts an import
-    for (const ado::RecordsetPtr& rs : catalogue().openRecordsets())
-        rs->loadRows();
-    ASSERT_FALSE(shared->rowsPending());
-    const int before = shared->recordCount();
-
-    const QString path = importFile({"zustand_alle.xml"});
-    IsyBau2006ZustReader reader;
-    // (the file's faulty records are logged: the count of them is returned)
-    ASSERT_GE(reader.Read(path, QStringLiteral("ZK1"), QStringLiteral("Mai"), QStringLiteral("Kaserne West"),
-                          QStringLiteral("Mai"), false, false, fqNewOrUpdate),
-              0);
-    EXPECT_TRUE(shared->rowsPending());
+    int before = 0;
+    const ado::RecordsetPtr shared = importWithSharedRowsRead(before);
+    ASSERT_TRUE(shared);
     QElapsedTimer clock;
     clock.start();
     while (shared->rowsPending() && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(shared->rowsPending());
     EXPECT_GT(shared->recordCount(), before);
+    expectObservationsHeldAsRead();
+}
+
+// The ID counters saved after an import, as the close of the project saves them first, read none of
+// the imported observations into the shared recordsets (the close then lets them go unread); read
+// later, they are still the rows a fresh read gives.
+TEST(ZustReaderShared, TheIdCountersSavedAfterTheImportLeaveTheImportedObservationsUnread)
+{
+    projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
+    int before = 0;
+    const ado::RecordsetPtr shared = importWithSharedRowsRead(before);
+    ASSERT_TRUE(shared && shared->rowsPending());
+    TabellenID& ids = TabellenID::instance();
+    const int32_t next = ids.NextId(5) + 1; // a counter of the observations changed since
+    ids.SaveIds();
+    EXPECT_TRUE(shared->rowsPending());
+    const QString stored = QStringLiteral("SELECT NextId FROM TabellenID WHERE Id = %1").arg(ids.entry(5).Id);
+    EXPECT_EQ(catalogue().connFQ()->execute(stored)->value(0).toInt(), next);
     expectObservationsHeldAsRead();
 }

@@ -47,13 +47,27 @@ struct PreparedText {
     std::vector<jetsql::MeasuredParameter> measured;
 };
 
+// The tables a prepared statement reads and those it writes, as the engine names them while it
+// prepares the statement: the tables of its views and subqueries, and those its triggers and the
+// actions of its foreign keys write, among them. Each table name is one bit of a numbering of the
+// names the process has met (the names past the 63rd share the last bit); kAnyTables where the
+// engine did not say, or where the statement does more than read and write rows (a change of the
+// schema, a pragma, the engine's own tables). What was learnt under an earlier schema of the
+// connection counts as kAnyTables (ConnectionImpl::tablesRead, tablesWritten).
+constexpr uint64_t kAnyTables = ~uint64_t(0);
+struct StatementTables {
+    uint64_t reads = kAnyTables;
+    uint64_t writes = kAnyTables;
+    uint64_t schema = 0; // the changes of the connection's schema before the prepare (schemaChanged)
+};
+
 // A prepared statement borrowed from the connection's cache; returned (reset, bindings cleared) when
 // the lease ends.
 class StatementLease {
 public:
     StatementLease() = default;
-    StatementLease(ConnectionImpl* owner, QString key, sqlite3_stmt* stmt)
-        : m_owner(owner), m_key(std::move(key)), m_stmt(stmt)
+    StatementLease(ConnectionImpl* owner, QString key, sqlite3_stmt* stmt, const StatementTables& tables = {})
+        : m_owner(owner), m_key(std::move(key)), m_stmt(stmt), m_tables(tables)
     {
     }
     StatementLease(StatementLease&& o) noexcept { *this = std::move(o); }
@@ -61,6 +75,7 @@ public:
     ~StatementLease();
     sqlite3_stmt* get() const { return m_stmt; }
     explicit operator bool() const { return m_stmt != nullptr; }
+    const StatementTables& tables() const { return m_tables; }
     // Takes the statement out of the lease: the caller finalizes it, it never returns to the cache.
     sqlite3_stmt* release()
     {
@@ -72,6 +87,13 @@ private:
     ConnectionImpl* m_owner = nullptr;
     QString m_key;
     sqlite3_stmt* m_stmt = nullptr;
+    StatementTables m_tables;
+};
+
+// An idle prepared statement of the cache, with the tables it reads and writes.
+struct IdleStatement {
+    sqlite3_stmt* stmt = nullptr;
+    StatementTables tables;
 };
 
 // A column of a table as the schema declares it.
@@ -108,7 +130,8 @@ public:
     const PreparedText& translate(const QString& jet);
     // The same with the form for binding filled (PreparedText::boundSql, measured).
     const PreparedText& translateForBinding(const QString& jet);
-    // Prepares (cached) an SQLite statement.
+    // Prepares (cached) an SQLite statement. Before a statement that changes the database, the rows
+    // still to be read of the recordsets that read a table it writes are read.
     StatementLease prepare(const QString& sql);
     // Prepares a Jet statement and binds the values by position.
     StatementLease prepareJet(const QString& jet, const QVariantList& values);
@@ -137,14 +160,24 @@ public:
     void open(const QString& path, Connection::OpenMode mode);
     void close();
     void schemaChanged();
-    void returnStatement(const QString& key, sqlite3_stmt* stmt);
+    // The tables a statement prepared on the connection reads and writes, as far as they are known
+    // under the schema of now.
+    uint64_t tablesRead(const StatementTables& t) const
+    {
+        return t.schema == m_schemaGeneration ? t.reads : kAnyTables;
+    }
+    uint64_t tablesWritten(const StatementTables& t) const
+    {
+        return t.schema == m_schemaGeneration ? t.writes : kAnyTables;
+    }
+    void returnStatement(const QString& key, sqlite3_stmt* stmt, const StatementTables& tables);
 
     // The bounds of the caches (the defaults suit a project; tests set small ones).
     static constexpr qsizetype kStatementCount = 1000;
     static constexpr qsizetype kStatementBytes = 16 * 1024 * 1024;
     static constexpr qsizetype kTranslationCount = 4000;
     static constexpr qsizetype kTranslationBytes = 16 * 1024 * 1024;
-    LruCache<sqlite3_stmt*>& statementCache() { return m_statements; }
+    LruCache<IdleStatement>& statementCache() { return m_statements; }
     LruCache<PreparedText>& translationCache() { return m_translations; }
 
     QString path;
@@ -179,7 +212,14 @@ private:
     sqlite3* m_db = nullptr;
     Errors m_errors;
     LruCache<PreparedText> m_translations{kTranslationCount, kTranslationBytes};
-    LruCache<sqlite3_stmt*> m_statements{kStatementCount, kStatementBytes};
+    LruCache<IdleStatement> m_statements{kStatementCount, kStatementBytes};
+    // The tables named to the engine's authorizer while a statement is prepared (nullptr between
+    // prepares, when the authorizer lets everything pass without a note).
+    struct TablesSeen;
+    TablesSeen* m_seen = nullptr;
+    uint64_t m_schemaGeneration = 0; // counts the calls of schemaChanged
+    static int authorize(void* self, int action, const char* a, const char* b, const char* database,
+                         const char* inner);
     QHash<QString, std::shared_ptr<TableInfo>> m_tables; // by case-folded name; null entry = none
     bool m_schemaNamesValid = false;
     std::vector<std::weak_ptr<Recordset>> m_recordsets;

@@ -50,14 +50,20 @@ struct Subscription {
 // The row id of a bookmark as bookmark() gives it (0 when it is none).
 uint32_t bookmarkId(const QVariant& v);
 
-// Reads the rows of every recordset of the process whose rows are still pending (before a statement
-// that changes the database runs); one that loads current rows and has begun to read drops its rows
-// and begins again when first needed.
-void loadPendingRecordsets();
-// The recordsets whose rows may still be pending.
-std::vector<std::weak_ptr<Recordset>>& pendingRecordsets();
-// Takes a recordset (and any gone) off that list.
+// The recordsets of the process whose rows may still be pending (PendingRows.cpp).
+// Puts a recordset whose rows are pending on the list, with the connection they are read on and
+// the tables they come from (those of its reader).
+void notePending(RecordsetImpl& d);
+// Whether a recordset is on the list.
+bool notedPending(const Recordset* rs);
+// Takes a recordset (and any gone) off the list.
 void forgetPending(const Recordset* rs);
+// Reads the rows still pending that a statement about to run on the connection writer may change
+// (before it runs): those of the recordsets that read a table the statement writes on that
+// connection, and those of every recordset that reads on another connection (whose reading, once
+// begun, would hold the file against the statement). One that loads current rows and has begun to
+// read drops its rows and begins again when first needed. The others stay pending.
+void loadPendingRecordsets(const ConnectionImpl& writer, const StatementTables& statement);
 
 // Thrown after an event when a handler closed the recordset or replaced its rows (Requery): the
 // operation that raised the event ends there, and its public entry point returns without error.

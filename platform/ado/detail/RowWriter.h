@@ -130,6 +130,9 @@ public:
     int appendTo(RowStore& target, StoredForms& forms);
     // Steps to and appends at most maxRows more rows; true when the last row has been read.
     bool readSome(int maxRows);
+    // The connection the rows are read on, and the tables they come from.
+    const ConnectionImpl& connection() const { return m_conn; }
+    const StatementTables& tables() const { return m_lease.tables(); }
 
 private:
     ConnectionImpl& m_conn;
