@@ -23,7 +23,9 @@
 // by turns, and prints the large project's seconds over the small one's: an export that reads only
 // its survey costs the same in both.
 //
-// The exports run on copies of the generated projects, their error logs emptied before each round.
+// The exports run on copies of the generated projects, their error logs emptied before each round,
+// a while after the open: once the program has read the rows of its shared recordsets, as it reads
+// them between the events after the open.
 // FQ_BENCH_ROUNDS sets the number of iterations (2 unless set); FQ_BENCH_DIR a folder to keep the
 // generated projects in (export_<size>k.fq7, export_<size>k_<surveys>surveys.fq7).
 
@@ -827,6 +829,7 @@ void BM_Isybau2006Export(benchmark::State& state)
         return;
     }
     const benchproject::OpenProject open(copy);
+    benchproject::readRowsAsAfterTheOpen();
     const ExportedSurvey survey = firstSurvey();
     benchsupport::PairedRounds againstTwin, againstLibXmlTwin, writingAgainstTwin, checkAgainstParse;
     for (auto _ : state) {
@@ -914,6 +917,7 @@ void BM_Isybau2006ExportGrowth(benchmark::State& state)
                 return;
             }
             const benchproject::OpenProject open(copy);
+            benchproject::readRowsAsAfterTheOpen();
             seconds[which] = timedExport(firstSurvey(), file, 2, results[which]);
         }
         growth.add(seconds[0], seconds[1]);
