@@ -21,7 +21,8 @@
 // BM_Isybau2006ExportGrowth exports the same survey (the first of the project) in a project of that
 // survey alone and in one where it has other surveys of its size beside it (the others argument),
 // by turns, and prints the large project's seconds over the small one's: an export that reads only
-// its survey costs the same in both.
+// its survey costs the same in both, but for what the bare read of the survey's rows, timed beside it
+// in each project, shows of the larger file (the rows of one survey lie among those of the others).
 //
 // The exports run on copies of the generated projects, their error logs emptied before each round,
 // a while after the open: once the program has read the rows of its shared recordsets, as it reads
@@ -906,9 +907,9 @@ void BM_Isybau2006ExportGrowth(benchmark::State& state)
     const QString large = projectOf(thousands, others);
     const QString file = benchproject::scratch().filePath(QStringLiteral("export.xml"));
     const QString copy = benchproject::scratch().filePath(QStringLiteral("export.fq7"));
-    benchsupport::PairedRounds growth;
+    benchsupport::PairedRounds growth, readGrowth;
     for (auto _ : state) {
-        double seconds[2] = {0, 0}; // the large project's, the small one's
+        double seconds[2] = {0, 0}, reads[2] = {0, 0}; // the large project's, the small one's
         int32_t results[2] = {0, 0};
         for (int turn = 0; turn < 2; ++turn) {
             const int which = growth.layerFirst() ? turn : 1 - turn;
@@ -918,18 +919,24 @@ void BM_Isybau2006ExportGrowth(benchmark::State& state)
             }
             const benchproject::OpenProject open(copy);
             benchproject::readRowsAsAfterTheOpen();
-            seconds[which] = timedExport(firstSurvey(), file, 2, results[which]);
+            const ExportedSurvey survey = firstSurvey();
+            seconds[which] = timedExport(survey, file, 2, results[which]);
+            BareSurvey rows;
+            bareReadSurvey(copy, survey.id, rows, reads[which]);
         }
         growth.add(seconds[0], seconds[1]);
+        readGrowth.add(reads[0], reads[1]);
         std::printf(
             "ISYBAU 2013-02 export of one survey of %dk: alone in its project %.2f s (result %d), beside "
-            "%d others %.2f s (result %d): %.2fx\n",
-            thousands, seconds[1], results[1], others, seconds[0], results[0], seconds[0] / seconds[1]);
+            "%d others %.2f s (result %d): %.2fx; the bare read of the survey %.2f s and %.2f s: %.2fx\n",
+            thousands, seconds[1], results[1], others, seconds[0], results[0], seconds[0] / seconds[1],
+            reads[1], reads[0], reads[0] / reads[1]);
         std::fflush(stdout);
     }
     std::printf("ISYBAU 2013-02 export of one survey of %dk beside %d others, %zu rounds", thousands, others,
                 growth.size());
     printMedians("against the project of the survey alone", growth);
+    printMedians("the bare read of the survey", readGrowth);
     std::printf("\n");
     std::fflush(stdout);
     QFile::remove(file);
