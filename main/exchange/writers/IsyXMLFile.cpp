@@ -22,7 +22,7 @@
 namespace {
 
 // The lines are written to the file in pieces of this size: a file of any size in constant memory.
-constexpr qsizetype kWriteAtOnce = qsizetype(1) << 16;
+constexpr size_t kWriteAtOnce = size_t(1) << 16;
 
 // Windows-1252 of the characters 0x80 to 0x9F; 0 where the code page has no character.
 constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -82,6 +82,22 @@ bool allowedInXml(char16_t u)
     return !((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF);
 }
 
+// Whether Round gives the value back as it is: a whole number below 10^15, or the double nearest to
+// a decimal of at most the decimals (up to 4) and below 10^9 (Round reads its 15 digits back as that
+// decimal, which needs no rounding, and gives the double nearest to it: the value). The decimal's
+// digits m are tried, and the value is its own when m / 10^decimals, which IEEE division rounds
+// correctly, is the value.
+bool isOwnRounding(double value, int decimals)
+{
+    if (std::trunc(value) == value)
+        return std::fabs(value) < 1e15;
+    static constexpr double kPowers[5] = {1, 10, 100, 1000, 10000};
+    if (decimals > 4 || !(std::fabs(value) < 1e9))
+        return false;
+    const double m = std::nearbyint(value * kPowers[decimals]);
+    return m / kPowers[decimals] == value;
+}
+
 // The decimal text of a number as NumberText gives it, in a buffer of its own: a rounded number of
 // few decimals and no great size (all the writer writes) is formatted by the standard library, any
 // other by Qt. Both give the digits of the exact value of the double, correctly rounded; they could
@@ -92,7 +108,7 @@ public:
     NumberChars(double value, int iDecimals)
     {
         const int decimals = qBound(0, iDecimals, 15);
-        double rounded = basic::Round(value, decimals);
+        double rounded = isOwnRounding(value, decimals) ? value : basic::Round(value, decimals);
         if (rounded == 0.0)
             rounded = 0.0; // no "-0"
         if (decimals <= 4 && std::isfinite(rounded) && std::fabs(rounded) < 1e9) {
@@ -155,6 +171,7 @@ bool IsyXMLFile::OpenFile(const QString& strDatei)
     }
     m_fd = fd;
     m_target = std::move(target);
+    m_buffer.reserve(kWriteAtOnce * 2);
     return true;
 }
 
@@ -178,9 +195,9 @@ void IsyXMLFile::flushBuffer()
 {
     if (m_writeError != 0)
         throwWriteFailure(m_writeError);
-    qsizetype done = 0;
+    size_t done = 0;
     while (done < m_buffer.size()) {
-        const ssize_t written = ::write(m_fd, m_buffer.constData() + done, size_t(m_buffer.size() - done));
+        const ssize_t written = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -188,7 +205,7 @@ void IsyXMLFile::flushBuffer()
             m_buffer.clear();
             throwWriteFailure(m_writeError);
         }
-        done += written;
+        done += size_t(written);
     }
     m_buffer.clear();
 }
@@ -243,7 +260,7 @@ void IsyXMLFile::beginLine(bool indent)
     if (m_writeError != 0)
         throwWriteFailure(m_writeError);
     if (indent)
-        m_buffer.append(qsizetype(m_openStarts.size()), '\t');
+        m_buffer.append(m_openStarts.size(), '\t');
 }
 
 void IsyXMLFile::endLine()
@@ -256,7 +273,8 @@ void IsyXMLFile::endLine()
 void IsyXMLFile::writeLine(const QString& line, bool indent)
 {
     beginLine(indent);
-    m_buffer += toCp1252(line);
+    const QByteArray bytes = toCp1252(line);
+    m_buffer.append(bytes.constData(), size_t(bytes.size()));
     endLine();
 }
 
@@ -308,7 +326,9 @@ void IsyXMLFile::WriteEndOfFile()
 void IsyXMLFile::beginTag(Tag tag)
 {
     beginLine();
-    m_buffer.append('<').append(tag.data, tag.size).append('>');
+    m_buffer += '<';
+    m_buffer.append(tag.data, size_t(tag.size));
+    m_buffer += '>';
     endLine();
     pushOpen(tag);
 }
@@ -317,7 +337,9 @@ void IsyXMLFile::endTag(Tag tag)
 {
     popOpen();
     beginLine();
-    m_buffer.append("</", 2).append(tag.data, tag.size).append('>');
+    m_buffer.append("</", 2);
+    m_buffer.append(tag.data, size_t(tag.size));
+    m_buffer += '>';
     endLine();
 }
 
@@ -371,7 +393,7 @@ QString IsyXMLFile::Escape(const QString& text)
 
 void IsyXMLFile::appendText(QStringView text)
 {
-    const qsizetype start = m_buffer.size();
+    const size_t start = m_buffer.size();
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u >= 0x20 && u < 0x80) {
@@ -382,14 +404,15 @@ void IsyXMLFile::appendText(QStringView text)
             else if (u == '>')
                 m_buffer.append("&gt;", 4);
             else
-                m_buffer.append(char(u));
+                m_buffer += char(u);
         } else if ((u >= 0xA0 && u <= 0xFF) || u == '\t' || u == '\n' || u == '\r') {
-            m_buffer.append(char(u));
+            m_buffer += char(u);
         } else {
             // A character Windows-1252 holds elsewhere or not at all, or one XML does not allow:
             // the whole text as Escape and the code page make it.
-            m_buffer.truncate(start);
-            m_buffer += toCp1252(Escape(text.toString()));
+            m_buffer.resize(start);
+            const QByteArray bytes = toCp1252(Escape(text.toString()));
+            m_buffer.append(bytes.constData(), size_t(bytes.size()));
             return;
         }
     }
@@ -398,18 +421,26 @@ void IsyXMLFile::appendText(QStringView text)
 void IsyXMLFile::writeLeaf(Tag tag, QStringView text)
 {
     beginLine();
-    m_buffer.append('<').append(tag.data, tag.size).append('>');
+    m_buffer += '<';
+    m_buffer.append(tag.data, size_t(tag.size));
+    m_buffer += '>';
     appendText(text);
-    m_buffer.append("</", 2).append(tag.data, tag.size).append('>');
+    m_buffer.append("</", 2);
+    m_buffer.append(tag.data, size_t(tag.size));
+    m_buffer += '>';
     endLine();
 }
 
 void IsyXMLFile::writeLeaf(Tag tag, const char* text, qsizetype size)
 {
     beginLine();
-    m_buffer.append('<').append(tag.data, tag.size).append('>');
-    m_buffer.append(text, size);
-    m_buffer.append("</", 2).append(tag.data, tag.size).append('>');
+    m_buffer += '<';
+    m_buffer.append(tag.data, size_t(tag.size));
+    m_buffer += '>';
+    m_buffer.append(text, size_t(size));
+    m_buffer.append("</", 2);
+    m_buffer.append(tag.data, size_t(tag.size));
+    m_buffer += '>';
     endLine();
 }
 

@@ -35,6 +35,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ExportTarget;
@@ -146,7 +147,7 @@ private:
     int closeDescriptor();
 
     int m_fd = -1;
-    QByteArray m_buffer;
+    std::string m_buffer;
     int m_writeError = 0; // errno of the write that failed; 0 while none has
     std::unique_ptr<ExportTarget> m_target;
     QString m_dateiName;

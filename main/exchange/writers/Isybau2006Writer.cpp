@@ -120,6 +120,7 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
     m_format = lFormat;
     m_version = lFormat == 1 ? QStringLiteral("2006-10") : QStringLiteral("2013-02");
     m_kodierung = 0;
+    m_codeTexts.clear();
     m_failed = false;
     m_failure.clear();
     m_problems = 0;

@@ -50,6 +50,7 @@
 #include "forms/Progress.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -185,6 +186,10 @@ private:
     // False when no code was written, or an empty one.
     bool WriteCode(const QVariant& codeId, const QVariant& remark, bool manhole, QVariant& mainCode,
                    QVariant& char1);
+    // The whole code text of a code id in the catalogue of the document's coding system (the 2006,
+    // 2001 or 96 catalogue of sections or manholes); empty for Null or an id the catalogue lacks.
+    // Each id is looked up once for a document.
+    QString CodeText(const QVariant& codeId, bool manhole);
     QString Bewertungsverfahren() const;
     // The code of a section's drainage kind (Kanalart) or profile (Profilart) as the file takes it:
     // in a 2013-02 document a code that the format's reference list does not know is left out
@@ -205,6 +210,7 @@ private:
     SurveyRows m_films, m_filmObjects, m_filmOffsets;
     int32_t m_sectionsOf = 0; // the survey whose sections m_sections holds (0: none)
     std::unordered_map<int32_t, std::optional<QDateTime>> m_days; // the dates of survey days, by id
+    QHash<qint64, QString> m_codeTexts; // CodeText of the document, by id and kind (manhole or not)
 
     IsyXMLFile m_xml;
     std::unique_ptr<forms::ProgressWindow> m_progress;

@@ -52,6 +52,28 @@ QString observationText(const QVariant& station, const QString& object)
              object);
 }
 
+// The 8-digit time code (modIsyXmlUtil::FormatTimecode): parts that are whole numbers of 0 to 99 or
+// Null are put together here, any other by FormatTimecode.
+QString timecodeText(const QVariant& hours, const QVariant& minutes, const QVariant& seconds,
+                     const QVariant& frames)
+{
+    char digits[8];
+    int k = 0;
+    for (const QVariant* part : {&hours, &minutes, &seconds, &frames}) {
+        int n = 0;
+        if (!basic::IsNull(*part)) {
+            if (part->typeId() != QMetaType::Int)
+                return modIsyXmlUtil::FormatTimecode(hours, minutes, seconds, frames);
+            n = part->toInt();
+            if (n < 0 || n > 99)
+                return modIsyXmlUtil::FormatTimecode(hours, minutes, seconds, frames);
+        }
+        digits[k++] = char('0' + n / 10);
+        digits[k++] = char('0' + n % 10);
+    }
+    return QString::fromLatin1(digits, 8);
+}
+
 } // namespace
 
 QString Isybau2006Writer::Origin::text() const
@@ -435,7 +457,7 @@ bool Isybau2006Writer::WritePosition(const SurveyRows& value)
     const QVariant min = value("TmcMin");
     const QVariant sec = value("TmcSec");
     const QVariant frames = value("TmcVollHalb");
-    const auto timecode = [&] { return modIsyXmlUtil::FormatTimecode(std, min, sec, frames); };
+    const auto timecode = [&] { return timecodeText(std, min, sec, frames); };
     const bool partsNull = basic::IsNull(min) && basic::IsNull(sec) && basic::IsNull(frames);
     if (basic::IsNull(art)) {
         if (partsNull) {
@@ -470,26 +492,37 @@ bool Isybau2006Writer::WriteCode(const QVariant& codeId, const QVariant& remark,
     const QString undefined = isybau::UndefinedCodeOf(codeId, remark, manhole);
     if (m_kodierung == 2 || m_kodierung == 7) {
         QVariant char2;
-        if (!undefined.isEmpty())
-            codes::SplitKuerzel06(undefined, mainCode, char1, char2);
-        else if (manhole)
-            KuerzelSchacht06Tab().GetKuerzelEx(codeId, mainCode, char1, char2);
-        else
-            KuerzelTab06().GetKuerzelEx(codeId, mainCode, char1, char2);
+        codes::SplitKuerzel06(undefined.isEmpty() ? CodeText(codeId, manhole) : undefined, mainCode, char1,
+                              char2);
         m_xml.WriteVarValEx("InspektionsKode", mainCode, false, 10, 3);
         m_xml.WriteVarValEx("Charakterisierung1", char1, false, 10, 3);
         m_xml.WriteVarValEx("Charakterisierung2", char2, false, 10, 3);
         return !basic::IsNull(mainCode) && !(manhole && basic::CStr(mainCode).isEmpty());
     }
-    QString code = undefined;
-    if (code.isEmpty() && m_kodierung == 4)
-        code = manhole ? KuerzelSchacht01Tab().GetKuerzel(codeId) : KuerzelTab01().GetKuerzel(codeId);
-    else if (code.isEmpty())
-        code = manhole ? KuerzelSchachtTab().GetKuerzel(codeId) : KuerzelTab().GetKuerzel(codeId);
+    const QString code = undefined.isEmpty() ? CodeText(codeId, manhole) : undefined;
     m_xml.WriteVarValEx("InspektionsKode", code, false, 10, 3);
     // An unknown code is written empty (the format takes that of a section's observation only); the
     // import of the file knows no observation of an empty code.
     return !code.isEmpty();
+}
+
+QString Isybau2006Writer::CodeText(const QVariant& codeId, bool manhole)
+{
+    if (basic::IsNull(codeId))
+        return QString();
+    const qint64 key = (qint64(basic::CLng(codeId)) << 1) | (manhole ? 1 : 0);
+    const auto found = m_codeTexts.constFind(key);
+    if (found != m_codeTexts.constEnd())
+        return *found;
+    QString code;
+    if (m_kodierung == 2 || m_kodierung == 7)
+        code = manhole ? KuerzelSchacht06Tab().GetKuerzel(codeId) : KuerzelTab06().GetKuerzel(codeId);
+    else if (m_kodierung == 4)
+        code = manhole ? KuerzelSchacht01Tab().GetKuerzel(codeId) : KuerzelTab01().GetKuerzel(codeId);
+    else
+        code = manhole ? KuerzelSchachtTab().GetKuerzel(codeId) : KuerzelTab().GetKuerzel(codeId);
+    m_codeTexts.insert(key, code);
+    return code;
 }
 
 void Isybau2006Writer::WriteKlassifizierung(const SurveyRows& value)

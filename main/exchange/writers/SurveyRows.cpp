@@ -11,6 +11,8 @@ void SurveyRows::read(const QString& statement, const QVariantList& values, cons
     m_parents.clear();
     m_byId.clear();
     m_columns.clear();
+    for (Recent& r : m_recent)
+        r = Recent();
     m_first = m_count = m_pos = 0;
     m_rs = catalogue().connFQ()->execute(statement, values);
     if (!parentColumn || (m_rs->bof() && m_rs->eof()))
@@ -100,12 +102,14 @@ bool SurveyRows::findId(int32_t id)
 
 int SurveyRows::columnOf(const char* column) const
 {
-    const auto found = m_columns.find(column);
-    if (found != m_columns.end())
-        return found->second;
-    const int index = m_rs->fields().indexOf(QLatin1String(column));
-    m_columns.emplace(column, index);
-    return index;
+    Recent& recent = m_recent[(reinterpret_cast<uintptr_t>(column) >> 3) % kRecent];
+    if (recent.name == column)
+        return recent.index;
+    auto found = m_columns.find(column);
+    if (found == m_columns.end())
+        found = m_columns.emplace(column, m_rs->fields().indexOf(QLatin1String(column))).first;
+    recent = {column, found->second};
+    return found->second;
 }
 
 QVariant SurveyRows::operator()(const char* column) const

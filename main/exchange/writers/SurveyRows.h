@@ -62,5 +62,13 @@ private:
     int m_first = 0;                               // the selection: its first row, count, current
     int m_count = 0;
     int m_pos = 0;
-    mutable std::unordered_map<const char*, int> m_columns; // by the spelling's address
+    // The position of each spelling's column, by the spelling's address; the last ones asked in a
+    // small table by the address's bits (a hit costs a comparison).
+    mutable std::unordered_map<const char*, int> m_columns;
+    struct Recent {
+        const char* name = nullptr;
+        int index = -1;
+    };
+    static constexpr size_t kRecent = 256;
+    mutable Recent m_recent[kRecent];
 };
