@@ -915,3 +915,91 @@ TEST(Isybau2006Writer, ASurveyWithoutFirmAndPlaceTakesThoseOfItsSurveyDay)
         }
     }
 }
+
+// The export of one survey writes what the survey holds, whatever else the project holds: the
+// survey U2006 of "Kaserne Nord" beside another survey of the property whose section, manhole, run
+// and observation ids lie between its own and whose objects carry the same names (a film object
+// of U2006's film that names such a section is left out), and beside the survey of the same name of
+// "Depot Süd", gives the same file and the same logged rows as in a project of that survey alone,
+// in either format. A run that names the day of another survey has that day's date.
+TEST(Isybau2006Writer, ASurveyIsWrittenAsInAProjectOfItAlone)
+{
+    const QString others = QStringLiteral(
+        "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, SchachtUnten) "
+        "  VALUES (102, 11, 'H1', 1, 'S1', 'S2');"
+        "INSERT INTO UHaltung (ID, UntersuchungID, Name, AnlagenTyp, SchachtOben, SchachtUnten) "
+        "  VALUES (99, 11, 'A0', 1, 'S0', 'S1');"
+        "INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID, InspRichtung) VALUES (202, 102, 22, 'U');"
+        "INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID, InspRichtung) VALUES (199, 99, 22, 'O');"
+        "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) VALUES (304, 202, 15011, 1.5);"
+        "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) VALUES (299, 199, 15011, 0);"
+        "INSERT INTO USchacht (ID, UntersuchungID, Name) VALUES (401, 11, 'S1');"
+        "INSERT INTO Zustand_Schacht (ID, USchachtID, UntersuchungstagID) VALUES (499, 401, 22);"
+        "INSERT INTO Inspektion_Schacht (ID, Zustand_SchachtID, Kuerzel_SchachtID, Stationierung) "
+        "  VALUES (799, 499, 413, 0.5);"
+        "INSERT INTO Film (Id, UntersuchungID, FilmName, Filmpfad, Videoablagereferenz) "
+        "  VALUES (599, 11, 'Film 0', '/videos/f0.mpg', 'V0');"
+        "INSERT INTO FilmOffsets (Id, FilmId, TcFrameNr, MPEGFrameNr) VALUES (699, 599, 1, 2);"
+        "INSERT INTO FilmObjekt (Id, FilmId, UHaltungID, Name, Typ, InspRichtung) VALUES (709, 599, 101, "
+        "'H2', 1, 'U');"
+        "INSERT INTO FilmObjekt (Id, FilmId, UHaltungID, Name, Typ, InspRichtung) VALUES (712, 600, 102, "
+        "'H1', 1, 'U');");
+    const QString alone = QStringLiteral("DELETE FROM Untersuchung WHERE ID <> 10;");
+    for (const int format : {1, 2}) {
+        SCOPED_TRACE(format == 2 ? "2013-02" : "2006-10");
+        QByteArray bytes[2];
+        int32_t results[2] = {0, 0};
+        QStringList rows[2];
+        for (int k = 0; k < 2; ++k) {
+            WriterProject project(others + (k == 1 ? alone : QString()), format);
+            ASSERT_EQ(
+                projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM UHaltung WHERE UntersuchungID <> 10"))
+                    .toInt(),
+                k == 1 ? 0 : 4);
+            projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
+            const Export e = exportSurvey(project, {QStringLiteral("U2006")}, format);
+            results[k] = e.result;
+            bytes[k] = readBytes(e.path);
+            rows[k] = projtest::fehlerTexte();
+            EXPECT_EQ(xmllint(e.path), 0);
+        }
+        EXPECT_FALSE(bytes[0].isEmpty());
+        EXPECT_EQ(results[0], results[1]);
+        EXPECT_EQ(bytes[0], bytes[1]);
+        EXPECT_EQ(rows[0], rows[1]);
+        const QString path = writeTemp(QStringLiteral("export.xml"), QString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes[0]);
+        file.close();
+        EXPECT_EQ(elementTexts(path, QStringLiteral("Objektbezeichnung")),
+                  (QStringList{QStringLiteral("H1"), QStringLiteral("H2"), QStringLiteral("S1"),
+                               QStringLiteral("H1")})); // the film object 710 alone
+        EXPECT_EQ(elementTexts(path, QStringLiteral("Filmname")), QStringList{QStringLiteral("Film 1")});
+    }
+
+    // The day of another survey.
+    WriterProject project(others +
+                          QStringLiteral("UPDATE Zustand SET UntersuchungstagID = 22 WHERE ID = 201;"));
+    const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 1);
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("Inspektionsdatum")),
+              (QStringList{QStringLiteral("2024-03-04"), QStringLiteral("2024-04-08"),
+                           QStringLiteral("2024-03-04")}));
+}
+
+// An edit still pending in the program's shared recordset of the sections (a record window's) is in
+// the file: the export saves it before it reads the survey's rows.
+TEST(Isybau2006Writer, AnEditPendingInTheSharedSectionsIsInTheFile)
+{
+    WriterProject project;
+    TabUHaltung sections;
+    ASSERT_TRUE(sections.FindById(100));
+    sections.setValue(QStringLiteral("Strasse"), QStringLiteral("Neue Straße"));
+    ASSERT_NE(sections.Recordset()->editMode(), ado::adEditNone);
+    const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 1);
+    ASSERT_EQ(e.result, 0) << e.boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(elementTexts(e.path, QStringLiteral("Strassenname")),
+              (QStringList{QStringLiteral("Neue Straße")}));
+    EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT Strasse FROM UHaltung WHERE ID = 100")).toString(),
+              QStringLiteral("Neue Straße"));
+}

@@ -13,6 +13,11 @@
 // The writer remembers the elements it opened, so that a caller that fails in the middle of a
 // group can close what is open (CloseTo) and the document stays well-formed.
 //
+// Every member takes its tag as a QString or as a plain ASCII name (const char*, the writer's own
+// tags); both write the same bytes. A line goes straight into the file's buffer as Windows-1252:
+// no text of the line is built first, and a value that Windows-1252 holds as it is (the usual
+// case) is copied into the buffer character by character, with its escapes.
+//
 // The document is written into a file of its own beside the target (ExportTarget.h), which takes
 // the target's place when the file is closed; DiscardFile drops it instead, and the target stays as
 // it was.
@@ -30,6 +35,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class ExportTarget;
 
@@ -66,29 +73,36 @@ public:
     // The root end tag, without indentation.
     void WriteEndOfFile();
     void WriteBeginTag(const QString& strTag);
+    void WriteBeginTag(const char* tag);
     void WriteEndTag(const QString& strTag);
+    void WriteEndTag(const char* tag);
     // A text leaf, cut to iMaxLen characters (negative: whole). True when the text was longer and
     // was cut.
     bool WriteStringVal(const QString& strTag, const QString& strVal, int iMaxLen);
+    bool WriteStringVal(const char* tag, const QString& strVal, int iMaxLen);
     // A leaf by the value's type: Null writes nothing (an empty element with bWriteEmpty); a
     // Boolean 1 or 0; a number by WriteDblVal (whole numbers as their digits); a text cut to
     // iMax; any other value as its text cut to iMax. True when a text was cut.
     bool WriteVarValEx(const QString& strTag, const QVariant& varVal, bool bWriteEmpty, int iMax,
                        int iDecimals);
+    bool WriteVarValEx(const char* tag, const QVariant& varVal, bool bWriteEmpty, int iMax, int iDecimals);
     // "yyyy-mm-dd" of a date; Null as WriteVarValEx.
     void WriteDate(const QString& strTag, const QVariant& varVal, bool bWriteEmpty);
+    void WriteDate(const char* tag, const QVariant& varVal, bool bWriteEmpty);
     // "HH:mm:ss" of a time; Null as WriteVarValEx.
     void WriteTime(const QString& strTag, const QVariant& varVal, bool bWriteEmpty);
+    void WriteTime(const char* tag, const QVariant& varVal, bool bWriteEmpty);
     // The value rounded to iDecimals (half to even), its shortest decimal text with ".". The
     // number is never cut: iMaxDigits is accepted for the callers and not applied.
     void WriteDblVal(const QString& strTag, double dblVal, int iMaxDigits, int iDecimals);
+    void WriteDblVal(const char* tag, double dblVal, int iMaxDigits, int iDecimals);
     void WriteComment(const QString& strText);
     // The value times the factor, as WriteDblVal (Null writes nothing).
     void WriteVarValMultipl(const QString& strTag, const QVariant& varVal, double dblFactor, int iMaxDigits,
                             int iDecimals);
 
     // The number of elements open below the document level (the root counts as one).
-    int Depth() const { return int(m_open.size()); }
+    int Depth() const { return int(m_openStarts.size()); }
     // Writes the end tags of the open elements until only `depth` remain open.
     void CloseTo(int depth);
 
@@ -98,8 +112,34 @@ public:
     static QString Escape(const QString& text);
 
 private:
+    // A tag as the line takes it: the bytes of a plain ASCII name, or of a QString in Windows-1252.
+    struct Tag {
+        const char* data;
+        qsizetype size;
+    };
+    Tag tagOf(const QString& tag);
+    static Tag tagOf(const char* tag);
+
+    // The pieces of a line: its start (a failure kept is thrown; indented by the depth), the end
+    // (CR LF; the buffer goes to the file when it holds enough).
+    void beginLine(bool indent = true);
+    void endLine();
     void writeLine(const QString& line, bool indent = true);
-    void writeLeaf(const QString& strTag, const QString& text);
+    void beginTag(Tag tag);
+    void endTag(Tag tag);
+    // A leaf of a value's text: escaped and in Windows-1252.
+    void writeLeaf(Tag tag, QStringView text);
+    // A leaf of bytes that need no escape (digits, a sign, a point).
+    void writeLeaf(Tag tag, const char* text, qsizetype size);
+    bool writeStringVal(Tag tag, const QString& strVal, int iMaxLen);
+    bool writeVarValEx(Tag tag, const QVariant& varVal, bool bWriteEmpty, int iMax, int iDecimals);
+    void writeDblVal(Tag tag, double dblVal, int iDecimals);
+    void writeDateOrTime(Tag tag, const QVariant& varVal, bool bWriteEmpty, const QString& format);
+    // The escaped Windows-1252 bytes of a value's text into the buffer.
+    void appendText(QStringView text);
+    void pushOpen(Tag tag);
+    void popOpen();
+    void clearOpen();
     // Writes what the buffer holds to the file; a failure is kept (the errno) and thrown.
     void flushBuffer();
     [[noreturn]] void throwWriteFailure(int number) const;
@@ -107,10 +147,13 @@ private:
     int closeDescriptor();
 
     int m_fd = -1;
-    QByteArray m_buffer;
+    std::string m_buffer;
     int m_writeError = 0; // errno of the write that failed; 0 while none has
     std::unique_ptr<ExportTarget> m_target;
     QString m_dateiName;
     QString m_openFailure;
-    QStringList m_open; // the open elements, the root first
+    QByteArray m_tagBytes; // a QString tag in Windows-1252, while its line is written
+    // The open elements, the root first: their tags one after another, and where each begins.
+    QByteArray m_openTags;
+    std::vector<qsizetype> m_openStarts;
 };

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -37,27 +38,26 @@ constexpr int32_t kErrNichtImFormat = 916;
 
 Isybau2006Writer::Isybau2006Writer()
 {
-    for (const ado::RecordsetPtr& rs :
-         {m_schacht.Recordset(), m_zustandSchacht.Recordset(), m_inspektionSchacht.Recordset(),
-          m_haltung.Recordset(), m_zustand.Recordset(), m_inspektion.Recordset(), m_film.Recordset()}) {
-        RecordsetStatusSaver saver;
-        saver.Save(rs);
-        m_saved.emplace_back(rs, saver);
+    // The export reads the database: an edit still pending in a shared recordset of the tables it
+    // reads (a record window's) is saved first, so that the file holds it. A recordset whose rows
+    // are still to be read has none; an edit that cannot be saved stays as it is.
+    std::vector<ado::RecordsetPtr> shared{m_liegenschaft.Recordset()};
+    for (const char* name : {"rsUSchacht", "rsZustandSchacht", "rsInspektionSchacht", "rsUHaltung",
+                             "rsZustand", "rsInspektion", "rsFilm"})
+        shared.push_back(catalogue().rs(QLatin1String(name)));
+    for (const ado::RecordsetPtr& rs : shared) {
+        try {
+            if (rs && rs->isOpen() && !rs->rowsPending() && rs->editMode() != ado::adEditNone)
+                rs->updateBatch();
+        } catch (const std::exception&) {
+            // left pending
+        }
     }
-    for (const ado::RecordsetPtr& rs :
-         {m_liegenschaft.Recordset(), m_schacht.Recordset(), m_zustandSchacht.Recordset(),
-          m_inspektionSchacht.Recordset(), m_haltung.Recordset(), m_zustand.Recordset(),
-          m_inspektion.Recordset(), m_film.Recordset()})
-        modDBUtil::RequeryRecordset(rs);
 }
 
 Isybau2006Writer::~Isybau2006Writer()
 {
-    for (auto& [rs, saver] : m_saved)
-        saver.Restore(rs);
     try {
-        m_filmObjekt.setFilter(QVariant(0));
-        m_filmOffset.setFilter(QVariant(0));
         m_untersuchung.Recordset()->setFilter(QVariant(0));
     } catch (const std::exception&) {
         // a filter that cannot be removed leaves the recordset as it is
@@ -120,6 +120,7 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
     m_format = lFormat;
     m_version = lFormat == 1 ? QStringLiteral("2006-10") : QStringLiteral("2013-02");
     m_kodierung = 0;
+    m_codeTexts.clear();
     m_failed = false;
     m_failure.clear();
     m_problems = 0;
@@ -171,7 +172,7 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
         try {
             guarded(fail, [&] {
                 m_xml.WriteBeginOfFile();
-                m_xml.WriteStringVal(QStringLiteral("Version"), m_version, -1);
+                m_xml.WriteStringVal("Version", m_version, -1);
                 progress(QStringLiteral("Schreiben einer ISYBAU XML Datei"),
                          QStringLiteral("Die Admindaten werden geschrieben ..."), 1);
                 WriteAdmindaten();
@@ -283,37 +284,37 @@ void Isybau2006Writer::LogOnce(const QString& kind, const Origin& origin, const 
                             .arg(kind)
                             .arg(int(origin.tab))
                             .arg(origin.id)
-                            .arg(origin.what, field);
+                            .arg(origin.text(), field);
     if (!m_logged.insert(key).second)
         return;
     ErrorLogger::instance().LogCheckError(kErrNichtImFormat, origin.tab, origin.id, QVariant(text));
     ++m_problems;
 }
 
-void Isybau2006Writer::Text(const Origin& origin, const QString& field, const QString& tag,
-                            const QVariant& value, int max, int decimals, bool writeEmpty)
+void Isybau2006Writer::Text(const Origin& origin, const char* field, const char* tag, const QVariant& value,
+                            int max, int decimals, bool writeEmpty)
 {
     if (m_xml.WriteVarValEx(tag, value, writeEmpty, max, decimals))
         LogOnce(
-            QStringLiteral("gekürzt"), origin, field,
+            QStringLiteral("gekürzt"), origin, QLatin1String(field),
             QStringLiteral("Der Text im Feld %1 %2 ist länger als die %3 Zeichen des Elements %4 und wurde "
                            "gekürzt exportiert!")
-                .arg(field, origin.what)
+                .arg(QLatin1String(field), origin.text())
                 .arg(max)
-                .arg(tag));
+                .arg(QLatin1String(tag)));
 }
 
-bool Isybau2006Writer::Present(const Origin& origin, const QString& field, const QString& element,
+bool Isybau2006Writer::Present(const Origin& origin, const char* field, const char* element,
                                const QVariant& value, bool eitherFormat)
 {
     if (!basic::IsNull(value))
         return true;
     if (m_format != 1 || eitherFormat)
-        LogOnce(QStringLiteral("fehlt"), origin, field,
+        LogOnce(QStringLiteral("fehlt"), origin, QLatin1String(field),
                 QStringLiteral(
                     "Im Feld %1 %2 fehlt der Wert, den das Element %3 im Format %4 verlangt; die Datei "
                     "entspricht nicht dem Format!")
-                    .arg(field, origin.what, element, m_version));
+                    .arg(QLatin1String(field), origin.text(), QLatin1String(element), m_version));
     return false;
 }
 
@@ -332,16 +333,15 @@ Isybau2006Writer::Origin Isybau2006Writer::SurveyOrigin() const
 
 Isybau2006Writer::Origin Isybau2006Writer::SectionOrigin() const
 {
-    return {TabNr::UHaltung, basic::CLng(m_haltung.Value(QStringLiteral("ID"))),
+    return {TabNr::UHaltung, basic::CLng(m_sections("ID")),
             QStringLiteral("der Haltung/Leitung '%1'")
-                .arg(basic::CStr(basic::Nz(m_haltung.Value(QStringLiteral("Name")), QString())))};
+                .arg(basic::CStr(basic::Nz(m_sections("Name"), QString())))};
 }
 
 Isybau2006Writer::Origin Isybau2006Writer::ManholeOrigin() const
 {
-    return {TabNr::USchacht, basic::CLng(m_schacht.Value(QStringLiteral("ID"))),
-            QStringLiteral("des Schachts '%1'")
-                .arg(basic::CStr(basic::Nz(m_schacht.Value(QStringLiteral("Name")), QString())))};
+    return {TabNr::USchacht, basic::CLng(m_manholes("ID")),
+            QStringLiteral("des Schachts '%1'").arg(basic::CStr(basic::Nz(m_manholes("Name"), QString())))};
 }
 
 bool Isybau2006Writer::findSurvey(int32_t n)
@@ -382,89 +382,84 @@ void Isybau2006Writer::WriteAdmindaten()
     const Origin property = PropertyOrigin();
     auto leaves = [&](const auto& table) {
         for (const Leaf& leaf : table)
-            Text(property, QLatin1String(leaf.field), QLatin1String(leaf.tag),
-                 m_liegenschaft.Value(QLatin1String(leaf.field)), leaf.max);
+            Text(property, leaf.field, leaf.tag, m_liegenschaft.Value(leaf.field), leaf.max);
     };
-    Present(property, QStringLiteral("LiegenschaftNr"), QStringLiteral("Liegenschaftsnummer"),
-            m_liegenschaft.Value(QStringLiteral("LiegenschaftNr")));
-    m_xml.WriteBeginTag(QStringLiteral("Admindaten"));
-    m_xml.WriteBeginTag(QStringLiteral("Liegenschaft"));
+    Present(property, "LiegenschaftNr", "Liegenschaftsnummer", m_liegenschaft.Value("LiegenschaftNr"));
+    m_xml.WriteBeginTag("Admindaten");
+    m_xml.WriteBeginTag("Liegenschaft");
     leaves(liegenschaft);
-    m_xml.WriteEndTag(QStringLiteral("Liegenschaft"));
-    m_xml.WriteBeginTag(QStringLiteral("Verwaltung"));
+    m_xml.WriteEndTag("Liegenschaft");
+    m_xml.WriteBeginTag("Verwaltung");
     leaves(verwaltung);
     const QVariant genehmigung = m_liegenschaft.Value(QStringLiteral("EinlGenehmigung"));
     if (!basic::IsNull(genehmigung))
-        m_xml.WriteDate(QStringLiteral("AblaufEinleitungsgenehmigung"), genehmigung, false);
-    m_xml.WriteVarValEx(QStringLiteral("Kommentar"), m_liegenschaft.Value(QStringLiteral("Bemerkung")), false,
-                        -1, 3);
-    m_xml.WriteEndTag(QStringLiteral("Verwaltung"));
-    m_xml.WriteEndTag(QStringLiteral("Admindaten"));
+        m_xml.WriteDate("AblaufEinleitungsgenehmigung", genehmigung, false);
+    m_xml.WriteVarValEx("Kommentar", m_liegenschaft.Value(QStringLiteral("Bemerkung")), false, -1, 3);
+    m_xml.WriteEndTag("Verwaltung");
+    m_xml.WriteEndTag("Admindaten");
 }
 
 void Isybau2006Writer::WriteDatenkollektive()
 {
     const QDateTime today = basic::Now();
-    m_xml.WriteBeginTag(QStringLiteral("Datenkollektive"));
-    m_xml.WriteDblVal(QStringLiteral("Datenstatus"), 8, 1, 0);
-    m_xml.WriteDate(QStringLiteral("Erstellungsdatum"), today, false);
-    m_xml.WriteBeginTag(QStringLiteral("Kennungen"));
-    m_xml.WriteBeginTag(QStringLiteral("Kollektiv"));
-    m_xml.WriteStringVal(QStringLiteral("Kennung"), QStringLiteral("ZUS01"), -1);
-    m_xml.WriteStringVal(QStringLiteral("Kollektivart"), QStringLiteral("2"), -1);
-    m_xml.WriteBeginTag(QStringLiteral("Kollektiveigenschaft"));
-    m_xml.WriteBeginTag(QStringLiteral("Zustandsdaten"));
-    m_xml.WriteStringVal(QStringLiteral("Inspektion"), QStringLiteral("1"), -1);
-    m_xml.WriteStringVal(QStringLiteral("Dichtheit"), QStringLiteral("0"), -1);
+    m_xml.WriteBeginTag("Datenkollektive");
+    m_xml.WriteDblVal("Datenstatus", 8, 1, 0);
+    m_xml.WriteDate("Erstellungsdatum", today, false);
+    m_xml.WriteBeginTag("Kennungen");
+    m_xml.WriteBeginTag("Kollektiv");
+    m_xml.WriteStringVal("Kennung", QStringLiteral("ZUS01"), -1);
+    m_xml.WriteStringVal("Kollektivart", QStringLiteral("2"), -1);
+    m_xml.WriteBeginTag("Kollektiveigenschaft");
+    m_xml.WriteBeginTag("Zustandsdaten");
+    m_xml.WriteStringVal("Inspektion", QStringLiteral("1"), -1);
+    m_xml.WriteStringVal("Dichtheit", QStringLiteral("0"), -1);
     if (!findSurvey(1))
         throw com::ComError(3021, QStringLiteral("Isybau2006Writer"),
                             QStringLiteral("Die Untersuchung '%1' existiert nicht.").arg(m_surveys.value(0)));
     const QVariant bemerkung = m_untersuchung.Value(QStringLiteral("Bemerkung"));
-    m_xml.WriteStringVal(QStringLiteral("Film"),
+    m_xml.WriteStringVal("Film",
                          UntersuchungHatFilmDaten(basic::CLng(m_untersuchung.Value(QStringLiteral("ID"))))
                              ? QStringLiteral("1")
                              : QStringLiteral("0"),
                          -1);
-    m_xml.WriteEndTag(QStringLiteral("Zustandsdaten"));
-    m_xml.WriteEndTag(QStringLiteral("Kollektiveigenschaft"));
+    m_xml.WriteEndTag("Zustandsdaten");
+    m_xml.WriteEndTag("Kollektiveigenschaft");
     m_kodierung = modUtil::KodierungFromVersionsNr(
         basic::Nz(m_untersuchung.Value(QStringLiteral("VersionsNr")), QString()).toString(), m_format);
-    m_xml.WriteStringVal(QStringLiteral("Regelwerk"),
-                         QString::number(modUtil::RegelwerkFromKodierung(m_kodierung)), -1);
-    m_xml.WriteDate(QStringLiteral("Bearbeitungsstand"), today, false);
-    m_xml.WriteVarValEx(QStringLiteral("Kommentar"), bemerkung, false, -1, 3);
-    m_xml.WriteEndTag(QStringLiteral("Kollektiv"));
-    m_xml.WriteEndTag(QStringLiteral("Kennungen"));
+    m_xml.WriteStringVal("Regelwerk", QString::number(modUtil::RegelwerkFromKodierung(m_kodierung)), -1);
+    m_xml.WriteDate("Bearbeitungsstand", today, false);
+    m_xml.WriteVarValEx("Kommentar", bemerkung, false, -1, 3);
+    m_xml.WriteEndTag("Kollektiv");
+    m_xml.WriteEndTag("Kennungen");
 
-    m_xml.WriteBeginTag(QStringLiteral("Zustandsdatenkollektiv"));
-    m_xml.WriteStringVal(QStringLiteral("Kennung"), QStringLiteral("ZUS01"), -1);
+    m_xml.WriteBeginTag("Zustandsdatenkollektiv");
+    m_xml.WriteStringVal("Kennung", QStringLiteral("ZUS01"), -1);
     // The description holds 100 characters (the comment of the collective above the whole remark).
-    Text(SurveyOrigin(), QStringLiteral("Bemerkung"), QStringLiteral("Beschreibung"), bemerkung, 100);
-    m_xml.WriteBeginTag(QStringLiteral("Auftraege"));
+    Text(SurveyOrigin(), "Bemerkung", "Beschreibung", bemerkung, 100);
+    m_xml.WriteBeginTag("Auftraege");
     for (int32_t n = 1; n <= m_surveys.size(); ++n)
         WriteAuftrag(n);
-    m_xml.WriteEndTag(QStringLiteral("Auftraege"));
+    m_xml.WriteEndTag("Auftraege");
     guarded(QStringLiteral("Fehler in WriteKennung!") + kCrLf, [&] { WriteKennung(); });
     WriteFilme();
-    m_xml.WriteEndTag(QStringLiteral("Zustandsdatenkollektiv"));
-    m_xml.WriteEndTag(QStringLiteral("Datenkollektive"));
+    m_xml.WriteEndTag("Zustandsdatenkollektiv");
+    m_xml.WriteEndTag("Datenkollektive");
 }
 
 void Isybau2006Writer::WriteAuftrag(int32_t n)
 {
-    m_xml.WriteBeginTag(QStringLiteral("Auftrag"));
+    m_xml.WriteBeginTag("Auftrag");
     if (findSurvey(n)) {
         auto v = [&](const char* field) { return m_untersuchung.Value(QLatin1String(field)); };
         const Origin survey = SurveyOrigin();
         auto text = [&](const char* tag, const char* field, int max) {
-            Text(survey, QLatin1String(field), QLatin1String(tag), v(field), max);
+            Text(survey, field, tag, v(field), max);
         };
-        Text(survey, QStringLiteral("Name"), QStringLiteral("Auftragsbezeichnung"),
-             basic::Nz(v("Name"), QString()), 60);
+        Text(survey, "Name", "Auftragsbezeichnung", basic::Nz(v("Name"), QString()), 60);
         text("Auftragsnummer", "Auftragsnummer", 40);
-        m_xml.WriteStringVal(QStringLiteral("Auftragskennung"), QString::number(n), 6);
-        m_xml.WriteDate(QStringLiteral("Auftragsdatum"), v("Auftragsdatum"), false);
-        Present(survey, QStringLiteral("Auftragsart"), QStringLiteral("Auftragsart"), v("Auftragsart"));
+        m_xml.WriteStringVal("Auftragskennung", QString::number(n), 6);
+        m_xml.WriteDate("Auftragsdatum", v("Auftragsdatum"), false);
+        Present(survey, "Auftragsart", "Auftragsart", v("Auftragsart"));
         text("Auftragsart", "Auftragsart", 1);
         // A survey without firm or place (entered by hand, say) has them on its survey days: the order
         // carries those, which an import gives its days back.
@@ -472,170 +467,217 @@ void Isybau2006Writer::WriteAuftrag(int32_t n)
             const QVariant own = v(field);
             return basic::IsNull(own) || basic::CStr(own).trimmed().isEmpty() ? DayValue(dayField) : own;
         };
-        Text(survey, QStringLiteral("InspektionsOrt"), QStringLiteral("Inspektionsort"),
-             orDay("InspektionsOrt", "Ort"), 40);
+        Text(survey, "InspektionsOrt", "Inspektionsort", orDay("InspektionsOrt", "Ort"), 40);
         text("Inspektionszweck", "Inspektionszweck", 8);
-        m_xml.WriteStringVal(QStringLiteral("Kodiersystem"), QString::number(m_kodierung), 6);
-        Text(survey, QStringLiteral("Auftragnehmer"), QStringLiteral("Auftragnehmer"),
-             orDay("Auftragnehmer", "Firma"), 60);
+        m_xml.WriteStringVal("Kodiersystem", QString::number(m_kodierung), 6);
+        Text(survey, "Auftragnehmer", "Auftragnehmer", orDay("Auftragnehmer", "Firma"), 60);
         text("Systemname", "Systemname", 40);
         text("Version", "Version", 10);
-        m_xml.WriteDate(QStringLiteral("InspektionsdatumEnde"), v("InspektionsdatumEnde"), false);
+        m_xml.WriteDate("InspektionsdatumEnde", v("InspektionsdatumEnde"), false);
     }
-    m_xml.WriteEndTag(QStringLiteral("Auftrag"));
+    m_xml.WriteEndTag("Auftrag");
 }
 
-namespace {
-
-// Calls row for every row of the (filtered) recordset, from the first.
-void eachRow(const ado::RecordsetPtr& rs, const std::function<void()>& row)
+void Isybau2006Writer::readSections(int32_t surveyId)
 {
-    if (rs->bof() && rs->eof())
-        return;
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
-        row();
+    // The order of the shared recordsets of the tables, within the survey.
+    m_sectionsOf = 0;
+    m_sections.read(
+        QStringLiteral("SELECT UHaltung.* FROM UHaltung WHERE UntersuchungID = ? ORDER BY UntersuchungID, "
+                       "AnlagenTyp, Name"),
+        {surveyId}, nullptr);
+    m_sectionsOf = surveyId;
 }
 
-int32_t rowCount(const ado::RecordsetPtr& rs)
+void Isybau2006Writer::readSurvey(int32_t surveyId)
 {
-    return (rs->bof() && rs->eof()) ? 0 : rs->recordCount();
+    readSections(surveyId);
+    const QString sections = QStringLiteral("SELECT ID FROM UHaltung WHERE UntersuchungID = ?");
+    const QString runs = QStringLiteral("SELECT ID FROM Zustand WHERE UHaltungID IN (%1)").arg(sections);
+    m_sectionRuns.read(
+        QStringLiteral("SELECT Zustand.* FROM Zustand WHERE UHaltungID IN (%1) ORDER BY UHaltungID, ID")
+            .arg(sections),
+        {surveyId}, "UHaltungID");
+    m_sectionObservations.read(
+        QStringLiteral("SELECT Inspektion.* FROM Inspektion WHERE ZustandID IN (%1) ORDER BY "
+                       "ZustandID, Stationierung, TmcStd, TmcMin, TmcSec, TmcVollHalb, KuerzelID")
+            .arg(runs),
+        {surveyId}, "ZustandID");
+    const QString manholes = QStringLiteral("SELECT ID FROM USchacht WHERE UntersuchungID = ?");
+    const QString manholeRuns =
+        QStringLiteral("SELECT ID FROM Zustand_Schacht WHERE USchachtID IN (%1)").arg(manholes);
+    m_manholes.read(
+        QStringLiteral(
+            "SELECT USchacht.* FROM USchacht WHERE UntersuchungID = ? ORDER BY UntersuchungID, Name"),
+        {surveyId}, nullptr);
+    m_manholeRuns.read(
+        QStringLiteral("SELECT Zustand_Schacht.* FROM Zustand_Schacht WHERE USchachtID IN (%1) "
+                       "ORDER BY USchachtID, ID")
+            .arg(manholes),
+        {surveyId}, "USchachtID");
+    m_manholeObservations.read(
+        QStringLiteral("SELECT Inspektion_Schacht.* FROM Inspektion_Schacht WHERE Zustand_SchachtID IN (%1) "
+                       "ORDER BY Zustand_SchachtID, Stationierung, TmcMin, TmcSec, TmcStd")
+            .arg(manholeRuns),
+        {surveyId}, "Zustand_SchachtID");
+    // The dates of the survey's days; a day that cannot be read is read by itself when a run names it.
+    m_days.clear();
+    try {
+        const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+            QStringLiteral("SELECT ID, UtagDatum FROM Untersuchungstag WHERE UntersuchungID = ?"),
+            QVariantList{surveyId});
+        for (; !rs->eof(); rs->moveNext()) {
+            const QVariant date = rs->value(1);
+            m_days[basic::CLng(rs->value(0))] =
+                basic::IsNull(date) ? std::nullopt : std::optional<QDateTime>(basic::CDate(date));
+        }
+        rs->close();
+    } catch (const std::exception&) {
+        m_days.clear();
+    }
 }
 
-} // namespace
+void Isybau2006Writer::readFilms(int32_t surveyId)
+{
+    const QString films = QStringLiteral("SELECT Id FROM Film WHERE UntersuchungID = ?");
+    m_films.read(QStringLiteral("SELECT * FROM Film WHERE UntersuchungID = ? ORDER BY Id"), {surveyId},
+                 nullptr);
+    m_filmOffsets.read(
+        QStringLiteral("SELECT * FROM FilmOffsets WHERE FilmId IN (%1) ORDER BY FilmId, Id").arg(films),
+        {surveyId}, "FilmId");
+    m_filmObjects.read(
+        QStringLiteral("SELECT * FROM FilmObjekt WHERE FilmId IN (%1) ORDER BY FilmId, Id").arg(films),
+        {surveyId}, "FilmId");
+}
 
 void Isybau2006Writer::WriteKennung()
 {
     for (int32_t n = 1; n <= m_surveys.size(); ++n) {
         if (!findSurvey(n))
             continue;
-        const int32_t surveyId = basic::CLng(m_untersuchung.Value(QStringLiteral("ID")));
-        m_haltung.setParentId(surveyId);
-        const ado::RecordsetPtr sections = m_haltung.Recordset();
+        readSurvey(basic::CLng(m_untersuchung.Value(QStringLiteral("ID"))));
         progress(QStringLiteral("Die Haltungs- und Leitungsdaten werden geschrieben"), QString(),
-                 rowCount(sections));
-        eachRow(sections, [&] {
-            m_zustand.setParentId(basic::CLng(m_haltung.Value(QStringLiteral("ID"))));
-            eachRow(m_zustand.Recordset(), [&] {
-                m_inspektion.setParentId(basic::CLng(m_zustand.Value(QStringLiteral("ID"))));
+                 m_sections.selectAll());
+        for (; !m_sections.atEnd(); m_sections.next()) {
+            for (m_sectionRuns.selectParent(basic::CLng(m_sections("ID"))); !m_sectionRuns.atEnd();
+                 m_sectionRuns.next()) {
+                m_sectionObservations.selectParent(basic::CLng(m_sectionRuns("ID")));
                 ++m_runs;
                 WriteHaltZustand(n);
-            });
+            }
             step();
-        });
-        m_schacht.setParentId(surveyId);
-        const ado::RecordsetPtr manholes = m_schacht.Recordset();
-        progress(QStringLiteral("Die Schachtdaten werden geschrieben"), QString(), rowCount(manholes));
-        eachRow(manholes, [&] {
-            m_zustandSchacht.setParentId(basic::CLng(m_schacht.Value(QStringLiteral("ID"))));
-            eachRow(m_zustandSchacht.Recordset(), [&] {
-                m_inspektionSchacht.setParentId(basic::CLng(m_zustandSchacht.Value(QStringLiteral("ID"))));
+        }
+        progress(QStringLiteral("Die Schachtdaten werden geschrieben"), QString(), m_manholes.selectAll());
+        for (; !m_manholes.atEnd(); m_manholes.next()) {
+            for (m_manholeRuns.selectParent(basic::CLng(m_manholes("ID"))); !m_manholeRuns.atEnd();
+                 m_manholeRuns.next()) {
+                m_manholeObservations.selectParent(basic::CLng(m_manholeRuns("ID")));
                 ++m_runs;
                 WriteSchachtZustand(n);
-            });
+            }
             step();
-        });
+        }
+        // The runs and observations are written: their rows go (the sections stay for the films).
+        m_sectionRuns = SurveyRows();
+        m_sectionObservations = SurveyRows();
+        m_manholeRuns = SurveyRows();
+        m_manholeObservations = SurveyRows();
     }
 }
 
 void Isybau2006Writer::WriteFilme()
 {
     for (int32_t n = 1; n <= m_surveys.size(); ++n) {
-        m_xml.WriteBeginTag(QStringLiteral("Filme"));
+        m_xml.WriteBeginTag("Filme");
         if (findSurvey(n))
             WriteFilm(n);
-        m_xml.WriteEndTag(QStringLiteral("Filme"));
+        m_xml.WriteEndTag("Filme");
     }
 }
 
 void Isybau2006Writer::WriteFilm(int32_t n)
 {
     const int32_t surveyId = basic::CLng(m_untersuchung.Value(QStringLiteral("ID")));
-    m_film.setParentId(surveyId);
-    m_haltung.setParentId(surveyId);
-    const ado::RecordsetPtr films = m_film.Recordset();
-    progress(QStringLiteral("Die Filmdaten werden geschrieben"), QString(), rowCount(films));
+    readFilms(surveyId);
+    SurveyRows& films = m_films;
+    progress(QStringLiteral("Die Filmdaten werden geschrieben"), QString(), films.selectAll());
     const Origin survey = SurveyOrigin();
-    eachRow(films, [&] {
-        auto v = [&](const char* field) { return m_film.Value(QLatin1String(field)); };
+    for (; !films.atEnd(); films.next()) {
+        auto v = [&](const char* field) { return films(field); };
         const int32_t filmId = basic::CLng(v("ID"));
         // What the file misses of a film is logged with the survey, the film named.
         const Origin film{survey.tab, survey.id,
                           QStringLiteral("des Films '%1' %2")
                               .arg(basic::CStr(basic::Nz(v("FilmName"), QString())), survey.what)};
-        m_xml.WriteBeginTag(QStringLiteral("Film"));
-        Present(film, QStringLiteral("FilmName"), QStringLiteral("Filmname"), v("FilmName"));
-        Text(film, QStringLiteral("FilmName"), QStringLiteral("Filmname"), v("FilmName"), 255);
-        m_xml.WriteStringVal(QStringLiteral("Auftragskennung"), QString::number(n), 6);
-        Text(film, QStringLiteral("Filmpfad"), QStringLiteral("Filmpfad"), v("Filmpfad"), 255);
+        m_xml.WriteBeginTag("Film");
+        Present(film, "FilmName", "Filmname", v("FilmName"));
+        Text(film, "FilmName", "Filmname", v("FilmName"), 255);
+        m_xml.WriteStringVal("Auftragskennung", QString::number(n), 6);
+        Text(film, "Filmpfad", "Filmpfad", v("Filmpfad"), 255);
         const QVariant absolut = v("FilmpfadIstAbsolut");
-        m_xml.WriteVarValEx(QStringLiteral("FilmpfadIstAbsolut"),
+        m_xml.WriteVarValEx("FilmpfadIstAbsolut",
                             basic::IsNull(absolut) ? QVariant() : QVariant(basic::CLng(absolut) != 0), false,
                             -1, 3);
-        Present(film, QStringLiteral("Videoablagereferenz"), QStringLiteral("Videoablagereferenz"),
-                v("Videoablagereferenz"));
-        Text(film, QStringLiteral("Videoablagereferenz"), QStringLiteral("Videoablagereferenz"),
-             v("Videoablagereferenz"), 10);
+        Present(film, "Videoablagereferenz", "Videoablagereferenz", v("Videoablagereferenz"));
+        Text(film, "Videoablagereferenz", "Videoablagereferenz", v("Videoablagereferenz"), 10);
         // The frame data of a film, when it has any: the format knows no empty Frame element, and
         // 2013-02 none without all three values.
         const QVariant fps = v("FrameFps"), start = v("FrameStart"), ende = v("FrameEnde");
         if (!basic::IsNull(fps) || !basic::IsNull(start) || !basic::IsNull(ende)) {
-            m_xml.WriteBeginTag(QStringLiteral("Frame"));
-            Present(film, QStringLiteral("FrameFps"), QStringLiteral("fps"), fps);
-            m_xml.WriteVarValEx(QStringLiteral("fps"), fps, false, 3, 3);
-            Present(film, QStringLiteral("FrameStart"), QStringLiteral("Start"), start);
-            m_xml.WriteVarValEx(QStringLiteral("Start"), start, false, 10, 3);
-            Present(film, QStringLiteral("FrameEnde"), QStringLiteral("Ende"), ende);
-            m_xml.WriteVarValEx(QStringLiteral("Ende"), ende, false, 10, 3);
-            m_xml.WriteEndTag(QStringLiteral("Frame"));
+            m_xml.WriteBeginTag("Frame");
+            Present(film, "FrameFps", "fps", fps);
+            m_xml.WriteVarValEx("fps", fps, false, 3, 3);
+            Present(film, "FrameStart", "Start", start);
+            m_xml.WriteVarValEx("Start", start, false, 10, 3);
+            Present(film, "FrameEnde", "Ende", ende);
+            m_xml.WriteVarValEx("Ende", ende, false, 10, 3);
+            m_xml.WriteEndTag("Frame");
         }
 
-        m_filmOffset.setParentId(filmId);
-        const ado::RecordsetPtr offsets = m_filmOffset.Recordset();
-        if (rowCount(offsets) > 0) {
-            m_xml.WriteBeginTag(QStringLiteral("Offsets"));
-            eachRow(offsets, [&] {
-                m_xml.WriteBeginTag(QStringLiteral("Offset"));
+        if (m_filmOffsets.selectParent(filmId) > 0) {
+            m_xml.WriteBeginTag("Offsets");
+            for (; !m_filmOffsets.atEnd(); m_filmOffsets.next()) {
+                m_xml.WriteBeginTag("Offset");
                 for (const char* field : {"TcFrameNr", "MPEGFrameNr"}) {
-                    const QVariant value = m_filmOffset.Value(QLatin1String(field));
-                    Present(film, QLatin1String(field), QLatin1String(field), value);
-                    m_xml.WriteVarValEx(QLatin1String(field), value, false, 10, 3);
+                    const QVariant value = m_filmOffsets(field);
+                    Present(film, field, field, value);
+                    m_xml.WriteVarValEx(field, value, false, 10, 3);
                 }
-                m_xml.WriteEndTag(QStringLiteral("Offset"));
-            });
-            m_xml.WriteEndTag(QStringLiteral("Offsets"));
+                m_xml.WriteEndTag("Offset");
+            }
+            m_xml.WriteEndTag("Offsets");
         }
 
-        m_xml.WriteBeginTag(QStringLiteral("FilmObjekte"));
-        m_filmObjekt.setParentId(filmId);
+        m_xml.WriteBeginTag("FilmObjekte");
         int32_t objects = 0;
-        eachRow(m_filmObjekt.Recordset(), [&] {
-            const QVariant sectionId = m_filmObjekt.Value(QStringLiteral("UHaltungID"));
-            if (basic::IsNull(sectionId) || !m_haltung.FindById(basic::CLng(sectionId)))
-                return;
+        for (m_filmObjects.selectParent(filmId); !m_filmObjects.atEnd(); m_filmObjects.next()) {
+            // The object's section among the sections of this survey.
+            const QVariant sectionId = m_filmObjects("UHaltungID");
+            if (basic::IsNull(sectionId))
+                continue;
+            if (m_sectionsOf != surveyId)
+                readSections(surveyId);
+            m_sections.selectAll();
+            if (!m_sections.findId(basic::CLng(sectionId)))
+                continue;
             ++objects;
-            const Origin object{
-                film.tab, film.id,
-                QStringLiteral("des Objekts '%1' %2")
-                    .arg(basic::CStr(basic::Nz(m_haltung.Value(QStringLiteral("Name")), QString())),
-                         film.what)};
-            m_xml.WriteBeginTag(QStringLiteral("FilmObjekt"));
-            Text(object, QStringLiteral("Name"), QStringLiteral("Objektbezeichnung"),
-                 m_haltung.Value(QStringLiteral("Name")), 30);
-            Present(object, QStringLiteral("Typ"), QStringLiteral("Typ"),
-                    m_filmObjekt.Value(QStringLiteral("Typ")));
-            m_xml.WriteVarValEx(QStringLiteral("Typ"), m_filmObjekt.Value(QStringLiteral("Typ")), false, 1,
-                                3);
-            m_xml.WriteVarValEx(QStringLiteral("Inspektionsrichtung"),
-                                m_filmObjekt.Value(QStringLiteral("InspRichtung")), false, 1, 3);
-            m_xml.WriteEndTag(QStringLiteral("FilmObjekt"));
-        });
+            const Origin object{film.tab, film.id,
+                                QStringLiteral("des Objekts '%1' %2")
+                                    .arg(basic::CStr(basic::Nz(m_sections("Name"), QString())), film.what)};
+            m_xml.WriteBeginTag("FilmObjekt");
+            Text(object, "Name", "Objektbezeichnung", m_sections("Name"), 30);
+            Present(object, "Typ", "Typ", m_filmObjects("Typ"));
+            m_xml.WriteVarValEx("Typ", m_filmObjects("Typ"), false, 1, 3);
+            m_xml.WriteVarValEx("Inspektionsrichtung", m_filmObjects("InspRichtung"), false, 1, 3);
+            m_xml.WriteEndTag("FilmObjekt");
+        }
         // The format 2013-02 knows no film that shows no inspected object.
         if (objects == 0)
-            Present(film, QStringLiteral("FilmObjekt"), QStringLiteral("FilmObjekt"), QVariant());
-        m_xml.WriteEndTag(QStringLiteral("FilmObjekte"));
-        m_xml.WriteEndTag(QStringLiteral("Film"));
+            Present(film, "FilmObjekt", "FilmObjekt", QVariant());
+        m_xml.WriteEndTag("FilmObjekte");
+        m_xml.WriteEndTag("Film");
         step();
-    });
+    }
 }
 
 bool Isybau2006Writer::UntersuchungHatFilmDaten(int32_t lId)
@@ -669,6 +711,19 @@ std::optional<QDateTime> Isybau2006Writer::DayDate(const QVariant& varId)
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::optional<QDateTime> Isybau2006Writer::dayOf(const QVariant& varId)
+{
+    if (basic::IsNull(varId))
+        return std::nullopt;
+    const int32_t id = basic::CLng(varId);
+    const auto found = m_days.find(id);
+    if (found != m_days.end())
+        return found->second;
+    const std::optional<QDateTime> date = DayDate(varId);
+    m_days.emplace(id, date);
+    return date;
 }
 
 QDateTime Isybau2006Writer::GetUntersuchungstagDatum(const QVariant& varId)

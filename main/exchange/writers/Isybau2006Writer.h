@@ -34,28 +34,23 @@
 //    logged once with its first place in the file and the count of its places (916), a validator
 //    that cannot run is logged too.
 //
-// While the writer lives the shared recordsets of the sections, manholes, runs, observations and
-// films are filtered and moved by it; their sort, filter and position come back when it is
-// released. The property and survey recordsets are left without a filter.
+// The sections, manholes, runs, observations, films and survey days of each survey are read once,
+// for that survey alone, into recordsets of the writer's own (SurveyRows.h), in the order of the
+// program's shared recordsets of their tables; the shared recordsets are neither read nor filtered
+// nor moved by the export (an edit pending in one of them is saved first, so that the file holds
+// it), and an export costs by the rows of its surveys, not by those of the project. The property
+// and survey recordsets are left without a filter.
 #include "writers/IsyXMLFile.h"
+#include "writers/SurveyRows.h"
 
-#include "core/data/RecordsetStatusSaver.h"
-#include "records/tabFilm.h"
-#include "records/TabFilmObjekt.h"
-#include "records/TabFilmOffset.h"
-#include "records/TabInspektion.h"
-#include "records/TabInspektionSchacht.h"
 #include "records/TabLiegenschaft.h"
-#include "records/TabUHaltung.h"
 #include "records/TabUntersuchung.h"
-#include "records/TabUSchacht.h"
-#include "records/TabZustand.h"
-#include "records/TabZustandSchacht.h"
 
 #include "errors/ErrorType.h"
 #include "forms/Progress.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -65,6 +60,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 class Isybau2006Writer {
 public:
@@ -108,18 +105,25 @@ public:
 
 private:
     // The record a value comes from, as a logged row names it: its table and id, and the words for
-    // it in the row's text ("der Untersuchung 'U1'").
+    // it in the row's text ("der Untersuchung 'U1'"). The words for an observation are made only
+    // when a row names it, from its station and the words for its object (what).
     struct Origin {
+        Origin() = default;
+        Origin(TabNr t, int32_t i, QString w) : tab(t), id(i), what(std::move(w)) {}
         TabNr tab = TabNr::Unbekannt;
         int32_t id = 0;
         QString what;
+        bool observation = false;
+        QVariant station;
+        QString text() const;
     };
-    // A text (or any value) leaf of a field: cut to max characters, a cut logged (916).
-    void Text(const Origin& origin, const QString& field, const QString& tag, const QVariant& value, int max,
+    // A text (or any value) leaf of a field: cut to max characters, a cut logged (916). The field
+    // and tag are the writer's own names (plain ASCII).
+    void Text(const Origin& origin, const char* field, const char* tag, const QVariant& value, int max,
               int decimals = 3, bool writeEmpty = false);
     // Whether a value that the format 2013-02 requires is there; in a 2013-02 document (in either
     // format with eitherFormat) a missing one is logged (916) once for its record and field.
-    bool Present(const Origin& origin, const QString& field, const QString& element, const QVariant& value,
+    bool Present(const Origin& origin, const char* field, const char* element, const QVariant& value,
                  bool eitherFormat = false);
     // The lining of a section or manhole as the format's list holds it (0 to 9, in both formats): a
     // row of the project's list beyond them (an older project keeps such rows for linings the list
@@ -142,6 +146,14 @@ private:
     // The date of a survey day; none when the id is Null, names no day, the day has no date, or the
     // day cannot be read.
     static std::optional<QDateTime> DayDate(const QVariant& varId);
+    // The same from the days of the survey being written, read once with it (a day of another
+    // survey is read by itself, once).
+    std::optional<QDateTime> dayOf(const QVariant& varId);
+    // Reads the rows of the survey that WriteKennung writes (its sections with their runs and
+    // observations, its manholes with theirs, its survey days), and those that WriteFilm writes.
+    void readSurvey(int32_t surveyId);
+    void readSections(int32_t surveyId);
+    void readFilms(int32_t surveyId);
     // The firm and the place of the first survey day of the current survey (by date) that has one.
     QVariant DayValue(const char* field) const;
     void progress(const QString& line1, const QString& line2, int32_t max);
@@ -160,22 +172,24 @@ private:
     // The groups that sections and manholes share: the location, the run's data of the survey
     // (codeMax: the length of the coded values, 2 for sections and 1 for manholes) and the
     // object's assessment (its column names differ).
-    void WriteLage(const std::function<QVariant(const QString&)>& object, const Origin& origin);
-    void WriteUntersuchung(const std::function<QVariant(const QString&)>& run, const Origin& origin,
-                           int32_t n, int codeMax);
-    void WriteBewertung(const std::function<QVariant(const QString&)>& object, const Origin& origin,
-                        const char* zahlVorlaeufig, const char* zahlEndgueltig, const char* klasseAutomatisch,
-                        const char* klasseManuell);
-    void WriteKlassifizierung(const std::function<QVariant(const QString&)>& value);
+    void WriteLage(const SurveyRows& object, const Origin& origin);
+    void WriteUntersuchung(const SurveyRows& run, const Origin& origin, int32_t n, int codeMax);
+    void WriteBewertung(const SurveyRows& object, const Origin& origin, const char* zahlVorlaeufig,
+                        const char* zahlEndgueltig, const char* klasseAutomatisch, const char* klasseManuell);
+    void WriteKlassifizierung(const SurveyRows& value);
     // The position element (Timecode, Frame, Videozaehler) of the current observation.
     // False when the observation has none (nothing is written).
-    bool WritePosition(const std::function<QVariant(const QString&)>& value);
+    bool WritePosition(const SurveyRows& value);
     // The observation code by the coding system; the main code and first characterisation of a
     // 2006 code come back for the renovation elements. An undefined code (a placeholder id) is the
     // code its remark names.
     // False when no code was written, or an empty one.
     bool WriteCode(const QVariant& codeId, const QVariant& remark, bool manhole, QVariant& mainCode,
                    QVariant& char1);
+    // The whole code text of a code id in the catalogue of the document's coding system (the 2006,
+    // 2001 or 96 catalogue of sections or manholes); empty for Null or an id the catalogue lacks.
+    // Each id is looked up once for a document.
+    QString CodeText(const QVariant& codeId, bool manhole);
     QString Bewertungsverfahren() const;
     // The code of a section's drainage kind (Kanalart) or profile (Profilart) as the file takes it:
     // in a 2013-02 document a code that the format's reference list does not know is left out
@@ -190,16 +204,13 @@ private:
 
     TabLiegenschaft m_liegenschaft;
     TabUntersuchung m_untersuchung;
-    TabUHaltung m_haltung;
-    TabZustand m_zustand;
-    TabInspektion m_inspektion;
-    TabUSchacht m_schacht;
-    TabZustandSchacht m_zustandSchacht;
-    TabInspektionSchacht m_inspektionSchacht;
-    tabFilm m_film;
-    TabFilmObjekt m_filmObjekt;
-    TabFilmOffset m_filmOffset;
-    std::vector<std::pair<ado::RecordsetPtr, RecordsetStatusSaver>> m_saved;
+    // The rows of the survey being written.
+    SurveyRows m_sections, m_sectionRuns, m_sectionObservations;
+    SurveyRows m_manholes, m_manholeRuns, m_manholeObservations;
+    SurveyRows m_films, m_filmObjects, m_filmOffsets;
+    int32_t m_sectionsOf = 0; // the survey whose sections m_sections holds (0: none)
+    std::unordered_map<int32_t, std::optional<QDateTime>> m_days; // the dates of survey days, by id
+    QHash<qint64, QString> m_codeTexts; // CodeText of the document, by id and kind (manhole or not)
 
     IsyXMLFile m_xml;
     std::unique_ptr<forms::ProgressWindow> m_progress;

@@ -22,8 +22,6 @@ namespace {
 
 using isybau::kCrLf;
 
-using Value = std::function<QVariant(const QString&)>;
-
 // A BOOLEAN column as a Boolean (the file wants 1 and 0), Null kept.
 QVariant asBool(const QVariant& v)
 {
@@ -54,7 +52,34 @@ QString observationText(const QVariant& station, const QString& object)
              object);
 }
 
+// The 8-digit time code (modIsyXmlUtil::FormatTimecode): parts that are whole numbers of 0 to 99 or
+// Null are put together here, any other by FormatTimecode.
+QString timecodeText(const QVariant& hours, const QVariant& minutes, const QVariant& seconds,
+                     const QVariant& frames)
+{
+    char digits[8];
+    int k = 0;
+    for (const QVariant* part : {&hours, &minutes, &seconds, &frames}) {
+        int n = 0;
+        if (!basic::IsNull(*part)) {
+            if (part->typeId() != QMetaType::Int)
+                return modIsyXmlUtil::FormatTimecode(hours, minutes, seconds, frames);
+            n = part->toInt();
+            if (n < 0 || n > 99)
+                return modIsyXmlUtil::FormatTimecode(hours, minutes, seconds, frames);
+        }
+        digits[k++] = char('0' + n / 10);
+        digits[k++] = char('0' + n % 10);
+    }
+    return QString::fromLatin1(digits, 8);
+}
+
 } // namespace
+
+QString Isybau2006Writer::Origin::text() const
+{
+    return observation ? observationText(station, what) : what;
+}
 
 QVariant Isybau2006Writer::PublishedCode(const char* field, const QVariant& code)
 {
@@ -78,8 +103,8 @@ QVariant Isybau2006Writer::PublishedCode(const char* field, const QVariant& code
             return QVariant();
     }
     ErrorLogger::instance().LogCheckError(
-        914, basic::CLng(m_haltung.Value(QStringLiteral("ID"))),
-        QVariant(QVariantList{QString::fromLatin1(field), basic::CStr(m_haltung.Value(QStringLiteral("Name"))), text}));
+        914, basic::CLng(m_sections("ID")),
+        QVariant(QVariantList{QString::fromLatin1(field), basic::CStr(m_sections("Name")), text}));
     ++m_problems;
     return QVariant();
 }
@@ -95,7 +120,7 @@ QVariant Isybau2006Writer::PublishedLining(const Origin& origin, const QVariant&
     LogOnce(QStringLiteral("ohne Kode"), origin, QStringLiteral("AuskleidungId"),
             QStringLiteral("Die Auskleidung '%1' %2 hat keinen Kode der Referenzliste des Formats und wurde "
                            "nicht exportiert!")
-                .arg(basic::CStr(gRefAuskleidung().GetKuerzel(id)), origin.what));
+                .arg(basic::CStr(gRefAuskleidung().GetKuerzel(id)), origin.text()));
     return QVariant();
 }
 
@@ -110,9 +135,8 @@ QVariant Isybau2006Writer::PublishedRepairMethod(const QVariant& method)
     if (kPublished.contains(text))
         return method;
     ErrorLogger::instance().LogCheckError(
-        915, basic::CLng(m_inspektionSchacht.Value(QStringLiteral("ID"))),
-        QVariant(QVariantList{QStringLiteral("KVerfahrenSanierung"), basic::CStr(m_schacht.Value(QStringLiteral("Name"))),
-                              text}));
+        915, basic::CLng(m_manholeObservations("ID")),
+        QVariant(QVariantList{QStringLiteral("KVerfahrenSanierung"), basic::CStr(m_manholes("Name")), text}));
     ++m_problems;
     return QVariant();
 }
@@ -132,137 +156,129 @@ QString Isybau2006Writer::Bewertungsverfahren() const
 void Isybau2006Writer::WriteHaltZustand(int32_t n)
 {
     guarded(QStringLiteral("Fehler in WriteHaltZustand()!") + kCrLf, [&] {
-        const Value h = [&](const QString& f) { return m_haltung.Value(f); };
-        const Value z = [&](const QString& f) { return m_zustand.Value(f); };
+        const SurveyRows& h = m_sections;
+        const SurveyRows& z = m_sectionRuns;
         auto var = [&](const char* tag, const QVariant& v, int max, int dec, bool empty = false) {
-            m_xml.WriteVarValEx(QLatin1String(tag), v, empty, max, dec);
+            m_xml.WriteVarValEx(tag, v, empty, max, dec);
         };
         const Origin section = SectionOrigin();
-        const Origin run{TabNr::Zustand, basic::CLng(z(QStringLiteral("ID"))),
+        const Origin run{TabNr::Zustand, basic::CLng(z("ID")),
                          QStringLiteral("der Inspektion ") + section.what};
-        const QVariant anlagenTyp = h(QStringLiteral("AnlagenTyp"));
+        const QVariant anlagenTyp = h("AnlagenTyp");
 
-        m_xml.WriteBeginTag(QStringLiteral("InspizierteAbwassertechnischeAnlage"));
-        Text(section, QStringLiteral("Name"), QStringLiteral("Objektbezeichnung"),
-             required(h(QStringLiteral("Name"))), 30);
-        Present(section, QStringLiteral("AnlagenTyp"), QStringLiteral("Anlagentyp"), anlagenTyp, true);
+        m_xml.WriteBeginTag("InspizierteAbwassertechnischeAnlage");
+        Text(section, "Name", "Objektbezeichnung", required(h("Name")), 30);
+        Present(section, "AnlagenTyp", "Anlagentyp", anlagenTyp, true);
         var("Anlagentyp", anlagenTyp, 1, 3, true);
         WriteLage(h, section);
 
-        m_xml.WriteBeginTag(QStringLiteral("OptischeInspektion"));
+        m_xml.WriteBeginTag("OptischeInspektion");
         WriteUntersuchung(z, run, n, 2);
 
-        m_xml.WriteBeginTag(QStringLiteral("Rohrleitung"));
+        m_xml.WriteBeginTag("Rohrleitung");
         var("Rohrleitungstyp", basic::IsNull(anlagenTyp) ? QVariant() : QVariant(basic::CLng(anlagenTyp) - 1),
             1, 3, true);
-        const QVariant richtung = z(QStringLiteral("InspRichtung"));
-        Present(run, QStringLiteral("InspRichtung"), QStringLiteral("Inspektionsrichtung"), richtung, true);
-        Text(run, QStringLiteral("InspRichtung"), QStringLiteral("Inspektionsrichtung"), richtung, 1);
-        var("BezugspunktLage", z(QStringLiteral("BezugspunktLage")), 1, 3);
-        var("Inspektionslaenge", z(QStringLiteral("UnterLaenge")), 5, 2);
-        var("Inspektionsart", z(QStringLiteral("Inspektionsart")), 1, 3);
-        var("ArtVideoreferenz", z(QStringLiteral("ArtVideoAblReferenz")), 1, 3);
+        const QVariant richtung = z("InspRichtung");
+        Present(run, "InspRichtung", "Inspektionsrichtung", richtung, true);
+        Text(run, "InspRichtung", "Inspektionsrichtung", richtung, 1);
+        var("BezugspunktLage", z("BezugspunktLage"), 1, 3);
+        var("Inspektionslaenge", z("UnterLaenge"), 5, 2);
+        var("Inspektionsart", z("Inspektionsart"), 1, 3);
+        var("ArtVideoreferenz", z("ArtVideoAblReferenz"), 1, 3);
 
-        m_xml.WriteBeginTag(QStringLiteral("RGrunddaten"));
+        m_xml.WriteBeginTag("RGrunddaten");
         // A section without a node name (as a section file with blank node columns leaves it) is
         // written without it, and listed.
-        const QVariant oben = h(QStringLiteral("SchachtOben"));
-        Present(section, QStringLiteral("SchachtOben"), QStringLiteral("KnotenZulauf"), oben, true);
-        Text(section, QStringLiteral("SchachtOben"), QStringLiteral("KnotenZulauf"), oben, 30);
-        Present(section, QStringLiteral("KnotenZulaufTypId"), QStringLiteral("KnotenZulaufTyp"),
-                h(QStringLiteral("KnotenZulaufTypId")));
-        var("KnotenZulaufTyp", h(QStringLiteral("KnotenZulaufTypId")), 1, 3);
-        const QVariant unten = h(QStringLiteral("SchachtUnten"));
-        Present(section, QStringLiteral("SchachtUnten"), QStringLiteral("KnotenAblauf"), unten, true);
-        Text(section, QStringLiteral("SchachtUnten"), QStringLiteral("KnotenAblauf"), unten, 30);
-        Present(section, QStringLiteral("KnotenAblaufTypId"), QStringLiteral("KnotenAblaufTyp"),
-                h(QStringLiteral("KnotenAblaufTypId")));
-        var("KnotenAblaufTyp", h(QStringLiteral("KnotenAblaufTypId")), 1, 3);
-        var("HerkunftProfilmasse", h(QStringLiteral("HerkunftProfilId")), 1, 3);
+        const QVariant oben = h("SchachtOben");
+        Present(section, "SchachtOben", "KnotenZulauf", oben, true);
+        Text(section, "SchachtOben", "KnotenZulauf", oben, 30);
+        Present(section, "KnotenZulaufTypId", "KnotenZulaufTyp", h("KnotenZulaufTypId"));
+        var("KnotenZulaufTyp", h("KnotenZulaufTypId"), 1, 3);
+        const QVariant unten = h("SchachtUnten");
+        Present(section, "SchachtUnten", "KnotenAblauf", unten, true);
+        Text(section, "SchachtUnten", "KnotenAblauf", unten, 30);
+        Present(section, "KnotenAblaufTypId", "KnotenAblaufTyp", h("KnotenAblaufTypId"));
+        var("KnotenAblaufTyp", h("KnotenAblaufTypId"), 1, 3);
+        var("HerkunftProfilmasse", h("HerkunftProfilId"), 1, 3);
         // The 2013-02 format holds the profile in whole millimetres.
         const int profileDecimals = m_format == 2 ? 0 : 3;
-        var("Profilhoehe", h(QStringLiteral("Profilhoehe")), 4, profileDecimals);
-        var("Profilbreite", h(QStringLiteral("Profilbreite")), 4, profileDecimals);
-        const QVariant profilart = h(QStringLiteral("ProfilartId"));
+        var("Profilhoehe", h("Profilhoehe"), 4, profileDecimals);
+        var("Profilbreite", h("Profilbreite"), 4, profileDecimals);
+        const QVariant profilart = h("ProfilartId");
         if (!basic::IsNull(profilart))
             var("Profilart", PublishedCode("Profilart", GetIsybauID(profilart)), 5, 3);
-        var("HerkunftMaterial", h(QStringLiteral("HerkunftMaterialId")), 1, 3);
-        Text(section, QStringLiteral("MaterialID"), QStringLiteral("Material"),
-             gRefMaterial().GetKuerzel(h(QStringLiteral("MaterialID"))), 4);
-        Text(section, QStringLiteral("InnenschutzID"), QStringLiteral("Innenschutz"),
-             gRefInnenschutz().GetKuerzel(h(QStringLiteral("InnenschutzID"))), 7);
-        var("Regeleinzelrohrlaenge", h(QStringLiteral("RegEinzRohrLaenge")), 4, 2);
-        var("ArtAuskleidung", PublishedLining(section, h(QStringLiteral("AuskleidungId"))), 1, 3);
-        Text(section, QStringLiteral("KanalartID"), QStringLiteral("Kanalart"),
-             PublishedCode("Kanalart", gRefKanal().GetKuerzel(h(QStringLiteral("KanalartID")))), 2);
-        m_xml.WriteEndTag(QStringLiteral("RGrunddaten"));
+        var("HerkunftMaterial", h("HerkunftMaterialId"), 1, 3);
+        Text(section, "MaterialID", "Material", gRefMaterial().GetKuerzel(h("MaterialID")), 4);
+        Text(section, "InnenschutzID", "Innenschutz", gRefInnenschutz().GetKuerzel(h("InnenschutzID")), 7);
+        var("Regeleinzelrohrlaenge", h("RegEinzRohrLaenge"), 4, 2);
+        var("ArtAuskleidung", PublishedLining(section, h("AuskleidungId")), 1, 3);
+        Text(section, "KanalartID", "Kanalart",
+             PublishedCode("Kanalart", gRefKanal().GetKuerzel(h("KanalartID"))), 2);
+        m_xml.WriteEndTag("RGrunddaten");
 
-        const ado::RecordsetPtr observations = m_inspektion.Recordset();
-        if (!(observations->bof() && observations->eof()) && observations->recordCount() > 0) {
-            m_xml.WriteBeginTag(QStringLiteral("Inspektionsdaten"));
+        if (m_sectionObservations.count() > 0) {
+            m_xml.WriteBeginTag("Inspektionsdaten");
             guarded(QStringLiteral("Fehler in WriteInspZustHalt()!") + kCrLf, [&] { WriteInspZustHalt(); });
-            m_xml.WriteEndTag(QStringLiteral("Inspektionsdaten"));
+            m_xml.WriteEndTag("Inspektionsdaten");
         }
 
         WriteBewertung(h, section, "vorlaufigeHzahl", "endgultigeHzahl", "HklasseA", "HKlasseM");
-        m_xml.WriteEndTag(QStringLiteral("Rohrleitung"));
-        m_xml.WriteEndTag(QStringLiteral("OptischeInspektion"));
-        m_xml.WriteEndTag(QStringLiteral("InspizierteAbwassertechnischeAnlage"));
+        m_xml.WriteEndTag("Rohrleitung");
+        m_xml.WriteEndTag("OptischeInspektion");
+        m_xml.WriteEndTag("InspizierteAbwassertechnischeAnlage");
     });
 }
 
-void Isybau2006Writer::WriteLage(const Value& object, const Origin& origin)
+void Isybau2006Writer::WriteLage(const SurveyRows& object, const Origin& origin)
 {
-    m_xml.WriteBeginTag(QStringLiteral("Lage"));
+    m_xml.WriteBeginTag("Lage");
     for (const auto& [tag, field, max] :
          {std::tuple{"Strassenschluessel", "StrasseKey", 5}, std::tuple{"Strassenname", "Strasse", 40},
           std::tuple{"Ortsteilschluessel", "OrtsteilKey", 5}, std::tuple{"Ortsteilname", "Ortsteil", 40}})
-        Text(origin, QLatin1String(field), QLatin1String(tag), object(QLatin1String(field)), max);
-    m_xml.WriteEndTag(QStringLiteral("Lage"));
+        Text(origin, field, tag, object(field), max);
+    m_xml.WriteEndTag("Lage");
 }
 
-void Isybau2006Writer::WriteUntersuchung(const Value& run, const Origin& origin, int32_t n, int codeMax)
+void Isybau2006Writer::WriteUntersuchung(const SurveyRows& run, const Origin& origin, int32_t n, int codeMax)
 {
     auto var = [&](const char* tag, const char* field, int max) {
-        Text(origin, QLatin1String(field), QLatin1String(tag), run(QLatin1String(field)), max);
+        Text(origin, field, tag, run(field), max);
     };
-    m_xml.WriteStringVal(QStringLiteral("Auftragskennung"), QString::number(n), 6);
+    m_xml.WriteStringVal("Auftragskennung", QString::number(n), 6);
     // A run without the date of a survey day keeps the day of the export, and is listed.
-    const std::optional<QDateTime> day = DayDate(run(QStringLiteral("UntersuchungstagID")));
+    const std::optional<QDateTime> day = dayOf(run("UntersuchungstagID"));
     if (!day)
         LogOnce(
             QStringLiteral("ohne Datum"), origin, QStringLiteral("UntersuchungstagID"),
             QStringLiteral("Im Feld UntersuchungstagID %1 fehlt der Untersuchungstag mit seinem Datum; als "
                            "Inspektionsdatum wurde der Tag des Exports geschrieben!")
-                .arg(origin.what));
-    m_xml.WriteDate(QStringLiteral("Inspektionsdatum"), day.value_or(basic::Now()), false);
+                .arg(origin.text()));
+    m_xml.WriteDate("Inspektionsdatum", day.value_or(basic::Now()), false);
     // The project's inspection method in the codes of the format.
-    m_xml.WriteVarValEx(QStringLiteral("Inspektionsverfahren"),
-                        isybau::InspektionsverfahrenToFormat(run(QStringLiteral("UnterArt")), m_format),
-                        false, codeMax, 3);
+    m_xml.WriteVarValEx("Inspektionsverfahren",
+                        isybau::InspektionsverfahrenToFormat(run("UnterArt"), m_format), false, codeMax, 3);
     var("NameUntersucher", "Untersucher", 40);
-    m_xml.WriteTime(QStringLiteral("Uhrzeit"), run(QStringLiteral("Uhrzeit")), false);
+    m_xml.WriteTime("Uhrzeit", run("Uhrzeit"), false);
     var("Wetter", "WetterId", codeMax);
     // The 2013-02 format holds the temperature in whole degrees.
-    m_xml.WriteVarValEx(QStringLiteral("Temperatur"), run(QStringLiteral("Temperatur")), false, 2,
-                        m_format == 2 ? 0 : 3);
-    m_xml.WriteVarValEx(QStringLiteral("Reinigung"), asBool(run(QStringLiteral("Reinigung"))), false, -1, 3);
+    m_xml.WriteVarValEx("Temperatur", run("Temperatur"), false, 2, m_format == 2 ? 0 : 3);
+    m_xml.WriteVarValEx("Reinigung", asBool(run("Reinigung")), false, -1, 3);
     var("Wasserhaltung", "WasserhaltungId", 1);
     var("VideoSpeichermedium", "VideoSpeicherMediumId", codeMax);
     var("Videoablagereferenz", "VKassetteNr", 30);
     var("Bemerkung", "Bemerkung", -1);
 }
 
-void Isybau2006Writer::WriteBewertung(const Value& object, const Origin& origin, const char* zahlVorlaeufig,
-                                      const char* zahlEndgueltig, const char* klasseAutomatisch,
-                                      const char* klasseManuell)
+void Isybau2006Writer::WriteBewertung(const SurveyRows& object, const Origin& origin,
+                                      const char* zahlVorlaeufig, const char* zahlEndgueltig,
+                                      const char* klasseAutomatisch, const char* klasseManuell)
 {
     auto var = [&](const char* tag, const char* field, int max, int dec) {
-        Text(origin, QLatin1String(field), QLatin1String(tag), object(QLatin1String(field)), max, dec);
+        Text(origin, field, tag, object(field), max, dec);
     };
-    m_xml.WriteBeginTag(QStringLiteral("Bewertung"));
-    m_xml.WriteStringVal(QStringLiteral("Bewertungsverfahren"), Bewertungsverfahren(), 1);
-    m_xml.WriteDate(QStringLiteral("Bewertungsdatum"), object(QStringLiteral("BewertDatum")), false);
+    m_xml.WriteBeginTag("Bewertung");
+    m_xml.WriteStringVal("Bewertungsverfahren", Bewertungsverfahren(), 1);
+    m_xml.WriteDate("Bewertungsdatum", object("BewertDatum"), false);
     var("MassgebenderSchaden", "MaxSchaden", 10, 3);
     var("MassgebendeQuantifizierung", "MaxQuantifizierung", 6, 2);
     var("ZahlVorlaeufig", zahlVorlaeufig, 3, 3);
@@ -270,38 +286,36 @@ void Isybau2006Writer::WriteBewertung(const Value& object, const Origin& origin,
     var("ZahlEndgueltig", zahlEndgueltig, 3, 3);
     var("KlasseAutomatisch", klasseAutomatisch, 1, 3);
     var("KlasseManuell", klasseManuell, 1, 3);
-    m_xml.WriteEndTag(QStringLiteral("Bewertung"));
+    m_xml.WriteEndTag("Bewertung");
 }
 
 void Isybau2006Writer::WriteInspZustHalt()
 {
-    const ado::RecordsetPtr rs = m_inspektion.Recordset();
-    const Value i = [&](const QString& f) { return m_inspektion.Value(f); };
-    const QString section = SectionOrigin().what;
+    SurveyRows& rows = m_sectionObservations;
+    const SurveyRows& i = rows;
     Origin observation;
+    observation.tab = TabNr::Inspektion;
+    observation.what = SectionOrigin().what;
+    observation.observation = true;
     // A field of the observation, cut to its element's length (logged).
     auto var = [&](const char* tag, const char* field, int max, int dec) {
-        Text(observation, QLatin1String(field), QLatin1String(tag), i(QLatin1String(field)), max, dec);
+        Text(observation, field, tag, i(field), max, dec);
     };
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-        const QVariant station = i(QStringLiteral("Stationierung"));
-        observation = {TabNr::Inspektion, basic::CLng(i(QStringLiteral("ID"))),
-                       observationText(station, section)};
-        m_xml.WriteBeginTag(QStringLiteral("RZustand"));
-        Present(observation, QStringLiteral("Stationierung"), QStringLiteral("Station"), station, true);
+    for (rows.first(); !rows.atEnd(); rows.next()) {
+        const QVariant station = i("Stationierung");
+        observation.id = basic::CLng(i("ID"));
+        observation.station = station;
+        m_xml.WriteBeginTag("RZustand");
+        Present(observation, "Stationierung", "Station", station, true);
         var("Station", "Stationierung", 5, 2); // the two decimals the format holds
         if (!WritePosition(i))
-            Present(observation, QStringLiteral("TmcStd"),
-                    QStringLiteral("Timecode, Frame oder Videozaehler"), QVariant());
+            Present(observation, "TmcStd", "Timecode, Frame oder Videozaehler", QVariant());
         QVariant mainCode, char1;
-        if (!WriteCode(i(QStringLiteral("KuerzelID")), i(QStringLiteral("Bemerkung")), false, mainCode,
-                       char1))
-            Present(observation, QStringLiteral("KuerzelID"), QStringLiteral("InspektionsKode"), QVariant(),
-                    true);
+        if (!WriteCode(i("KuerzelID"), i("Bemerkung"), false, mainCode, char1))
+            Present(observation, "KuerzelID", "InspektionsKode", QVariant(), true);
         const bool codes06 = m_kodierung == 2 || m_kodierung == 7;
         if (codes06)
-            m_xml.WriteVarValEx(QStringLiteral("Verbindung"), asBool(i(QStringLiteral("Verbindung"))), false,
-                                -1, 3);
+            m_xml.WriteVarValEx("Verbindung", asBool(i("Verbindung")), false, -1, 3);
         var("Quantifizierung1Numerisch", "NumZusatz1", 6, 2);
         var("Quantifizierung1Text", "TextZusatz1", 30, 3);
         var("Quantifizierung2Numerisch", "NumZusatz2", 6, 2);
@@ -312,10 +326,9 @@ void Isybau2006Writer::WriteInspZustHalt()
         var("PositionBis", "PositionBis", 2, 3);
         var("GrundAbbruch", "GrundAbbruch", 2, 3);
         if (codes06) {
-            const QVariant bez = i(QStringLiteral("BezSanierung"));
+            const QVariant bez = i("BezSanierung");
             if (!basic::IsNull(bez))
-                Text(observation, QStringLiteral("BezSanierung"), QStringLiteral("BezeichnungSanierung"),
-                     basic::CStr(bez), 5);
+                Text(observation, "BezSanierung", "BezeichnungSanierung", basic::CStr(bez), 5);
             const bool bakz = isCode(mainCode, char1, "BAK", "Z");
             const bool balz = isCode(mainCode, char1, "BAL", "Z");
             if (bakz)
@@ -330,85 +343,79 @@ void Isybau2006Writer::WriteInspZustHalt()
         var("Fotodatei", "BildDatei", 255, 3);
         var("FotoSpeichermedium", "BildMedium", 5, 3);
         var("Fotonummer", "BildNummer", 20, 3);
-        m_xml.WriteVarValEx(
-            QStringLiteral("Kommentar"),
-            isybau::FileComment(i(QStringLiteral("KuerzelID")), i(QStringLiteral("Bemerkung")), false), false,
-            -1, 3);
+        m_xml.WriteVarValEx("Kommentar", isybau::FileComment(i("KuerzelID"), i("Bemerkung"), false), false,
+                            -1, 3);
         WriteKlassifizierung(i);
-        m_xml.WriteEndTag(QStringLiteral("RZustand"));
+        m_xml.WriteEndTag("RZustand");
     }
 }
 
 void Isybau2006Writer::WriteSchachtZustand(int32_t n)
 {
     guarded(QString(), [&] {
-        const Value s = [&](const QString& f) { return m_schacht.Value(f); };
-        const Value z = [&](const QString& f) { return m_zustandSchacht.Value(f); };
+        const SurveyRows& s = m_manholes;
+        const SurveyRows& z = m_manholeRuns;
         auto var = [&](const char* tag, const QVariant& v, int max, int dec, bool empty = false) {
-            m_xml.WriteVarValEx(QLatin1String(tag), v, empty, max, dec);
+            m_xml.WriteVarValEx(tag, v, empty, max, dec);
         };
         const Origin manhole = ManholeOrigin();
-        const Origin run{TabNr::Zustand_Schacht, basic::CLng(z(QStringLiteral("ID"))),
+        const Origin run{TabNr::Zustand_Schacht, basic::CLng(z("ID")),
                          QStringLiteral("der Inspektion ") + manhole.what};
-        m_xml.WriteBeginTag(QStringLiteral("InspizierteAbwassertechnischeAnlage"));
-        Text(manhole, QStringLiteral("Name"), QStringLiteral("Objektbezeichnung"),
-             required(s(QStringLiteral("Name"))), 30);
+        m_xml.WriteBeginTag("InspizierteAbwassertechnischeAnlage");
+        Text(manhole, "Name", "Objektbezeichnung", required(s("Name")), 30);
         var("Anlagentyp", 3, 1, 3, true);
         WriteLage(s, manhole);
 
-        m_xml.WriteBeginTag(QStringLiteral("OptischeInspektion"));
+        m_xml.WriteBeginTag("OptischeInspektion");
         WriteUntersuchung(z, run, n, 1);
 
-        m_xml.WriteBeginTag(QStringLiteral("Knoten"));
-        var("BezugspunktVertikal", z(QStringLiteral("BezugspunktVertikal")), 1, 3);
-        var("BezugspunktHorizontal", z(QStringLiteral("BezugspunktHorizontal")), 1, 3);
-        var("ArtVideoreferenz", z(QStringLiteral("ArtVideoAblReferenz")), 1, 3);
-        m_xml.WriteBeginTag(QStringLiteral("KGrunddaten"));
-        Text(manhole, QStringLiteral("InnenschutzID"), QStringLiteral("Innenschutz"),
-             gRefInnenschutz().GetKuerzel(s(QStringLiteral("InnenschutzID"))), 7);
-        var("ArtAuskleidung", PublishedLining(manhole, s(QStringLiteral("AuskleidungId"))), 1, 3);
-        m_xml.WriteEndTag(QStringLiteral("KGrunddaten"));
+        m_xml.WriteBeginTag("Knoten");
+        var("BezugspunktVertikal", z("BezugspunktVertikal"), 1, 3);
+        var("BezugspunktHorizontal", z("BezugspunktHorizontal"), 1, 3);
+        var("ArtVideoreferenz", z("ArtVideoAblReferenz"), 1, 3);
+        m_xml.WriteBeginTag("KGrunddaten");
+        Text(manhole, "InnenschutzID", "Innenschutz", gRefInnenschutz().GetKuerzel(s("InnenschutzID")), 7);
+        var("ArtAuskleidung", PublishedLining(manhole, s("AuskleidungId")), 1, 3);
+        m_xml.WriteEndTag("KGrunddaten");
 
-        const ado::RecordsetPtr observations = m_inspektionSchacht.Recordset();
-        if (!(observations->bof() && observations->eof()) && observations->recordCount() > 0) {
-            m_xml.WriteBeginTag(QStringLiteral("Inspektionsdaten"));
+        if (m_manholeObservations.count() > 0) {
+            m_xml.WriteBeginTag("Inspektionsdaten");
             WriteInspZustSchacht();
-            m_xml.WriteEndTag(QStringLiteral("Inspektionsdaten"));
+            m_xml.WriteEndTag("Inspektionsdaten");
         }
 
         WriteBewertung(s, manhole, "vorlaufigeSZahl", "endgultigeSzahl", "SklasseA", "SKlasseM");
-        m_xml.WriteEndTag(QStringLiteral("Knoten"));
-        m_xml.WriteEndTag(QStringLiteral("OptischeInspektion"));
-        m_xml.WriteEndTag(QStringLiteral("InspizierteAbwassertechnischeAnlage"));
+        m_xml.WriteEndTag("Knoten");
+        m_xml.WriteEndTag("OptischeInspektion");
+        m_xml.WriteEndTag("InspizierteAbwassertechnischeAnlage");
     });
 }
 
 void Isybau2006Writer::WriteInspZustSchacht()
 {
-    const ado::RecordsetPtr rs = m_inspektionSchacht.Recordset();
-    const Value i = [&](const QString& f) { return m_inspektionSchacht.Value(f); };
-    const QString manhole = ManholeOrigin().what;
+    SurveyRows& rows = m_manholeObservations;
+    const SurveyRows& i = rows;
     Origin observation;
+    observation.tab = TabNr::Inspektion_Schacht;
+    observation.what = ManholeOrigin().what;
+    observation.observation = true;
     // A field of the observation, cut to its element's length (logged).
     auto var = [&](const char* tag, const char* field, int max, int dec) {
-        Text(observation, QLatin1String(field), QLatin1String(tag), i(QLatin1String(field)), max, dec);
+        Text(observation, field, tag, i(field), max, dec);
     };
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-        observation = {TabNr::Inspektion_Schacht, basic::CLng(i(QStringLiteral("ID"))),
-                       observationText(i(QStringLiteral("Stationierung")), manhole)};
-        m_xml.WriteBeginTag(QStringLiteral("KZustand"));
+    for (rows.first(); !rows.atEnd(); rows.next()) {
+        observation.id = basic::CLng(i("ID"));
+        observation.station = i("Stationierung");
+        m_xml.WriteBeginTag("KZustand");
         var("VertikaleLage", "Stationierung", 6, 2);
         WritePosition(i);
         QVariant mainCode, char1;
-        if (!WriteCode(i(QStringLiteral("Kuerzel_SchachtID")), i(QStringLiteral("Bemerkung")), true, mainCode,
-                       char1))
-            Present(observation, QStringLiteral("Kuerzel_SchachtID"), QStringLiteral("InspektionsKode"),
-                    QVariant(), true);
+        if (!WriteCode(i("Kuerzel_SchachtID"), i("Bemerkung"), true, mainCode, char1))
+            Present(observation, "Kuerzel_SchachtID", "InspektionsKode", QVariant(), true);
         // Both formats carry a manhole observation's connection and area.
         const bool codes06 = m_kodierung == 2 || m_kodierung == 7;
         if (codes06)
-            m_xml.WriteVarValEx(QStringLiteral("Verbindung"), asBool(i(QStringLiteral("Verbindung"))), false,
-                                -1, 3);
+            m_xml.WriteVarValEx("Verbindung", asBool(i("Verbindung")), false, -1, 3);
         var("Quantifizierung1Numerisch", "NumZusatz", 6, 2);
         var("Quantifizierung1Text", "TextZusatz1", 30, 3);
         var("Quantifizierung2Numerisch", "TextzusatzID", 6, 2);
@@ -430,48 +437,45 @@ void Isybau2006Writer::WriteInspZustSchacht()
             if (dakz || dalz)
                 var("QZustandSanierung", "QZustandSanierung", 4, 3);
             if (isCode(mainCode, char1, "DCB", "Z"))
-                m_xml.WriteVarValEx(QStringLiteral("KVerfahrenSanierung"),
-                                    PublishedRepairMethod(i(QStringLiteral("KVerfahrenSanierung"))), false,
-                                    -1, 3);
+                m_xml.WriteVarValEx("KVerfahrenSanierung", PublishedRepairMethod(i("KVerfahrenSanierung")),
+                                    false, -1, 3);
         }
         var("Fotodatei", "BildDatei", 255, 3);
         var("FotoSpeichermedium", "BildMedium", -1, 3);
         var("Fotonummer", "BildNummer", 20, 3);
-        m_xml.WriteVarValEx(
-            QStringLiteral("Kommentar"),
-            isybau::FileComment(i(QStringLiteral("Kuerzel_SchachtID")), i(QStringLiteral("Bemerkung")), true),
-            false, -1, 3);
+        m_xml.WriteVarValEx("Kommentar", isybau::FileComment(i("Kuerzel_SchachtID"), i("Bemerkung"), true),
+                            false, -1, 3);
         WriteKlassifizierung(i);
-        m_xml.WriteEndTag(QStringLiteral("KZustand"));
+        m_xml.WriteEndTag("KZustand");
     }
 }
 
-bool Isybau2006Writer::WritePosition(const Value& value)
+bool Isybau2006Writer::WritePosition(const SurveyRows& value)
 {
-    const QVariant art = value(QStringLiteral("ArtPosition"));
-    const QVariant std = value(QStringLiteral("TmcStd"));
-    const QVariant min = value(QStringLiteral("TmcMin"));
-    const QVariant sec = value(QStringLiteral("TmcSec"));
-    const QVariant frames = value(QStringLiteral("TmcVollHalb"));
-    const QString timecode = modIsyXmlUtil::FormatTimecode(std, min, sec, frames);
+    const QVariant art = value("ArtPosition");
+    const QVariant std = value("TmcStd");
+    const QVariant min = value("TmcMin");
+    const QVariant sec = value("TmcSec");
+    const QVariant frames = value("TmcVollHalb");
+    const auto timecode = [&] { return timecodeText(std, min, sec, frames); };
     const bool partsNull = basic::IsNull(min) && basic::IsNull(sec) && basic::IsNull(frames);
     if (basic::IsNull(art)) {
         if (partsNull) {
-            m_xml.WriteVarValEx(QStringLiteral("Timecode"), std, false, 8, 0);
+            m_xml.WriteVarValEx("Timecode", std, false, 8, 0);
             return !basic::IsNull(std);
         }
-        m_xml.WriteVarValEx(QStringLiteral("Timecode"), timecode, false, 8, 0);
+        m_xml.WriteVarValEx("Timecode", timecode(), false, 8, 0);
         return true;
     }
     switch (basic::CLng(art)) {
     case 1:
-        m_xml.WriteVarValEx(QStringLiteral("Timecode"), timecode, false, 8, 0);
+        m_xml.WriteVarValEx("Timecode", timecode(), false, 8, 0);
         return true;
     case 2:
-        m_xml.WriteVarValEx(QStringLiteral("Frame"), std, false, 10, 0);
+        m_xml.WriteVarValEx("Frame", std, false, 10, 0);
         return !basic::IsNull(std);
     case 3:
-        m_xml.WriteVarValEx(QStringLiteral("Videozaehler"), std, false, 5, 0);
+        m_xml.WriteVarValEx("Videozaehler", std, false, 5, 0);
         return !basic::IsNull(std);
     default:
         return false;
@@ -488,55 +492,65 @@ bool Isybau2006Writer::WriteCode(const QVariant& codeId, const QVariant& remark,
     const QString undefined = isybau::UndefinedCodeOf(codeId, remark, manhole);
     if (m_kodierung == 2 || m_kodierung == 7) {
         QVariant char2;
-        if (!undefined.isEmpty())
-            codes::SplitKuerzel06(undefined, mainCode, char1, char2);
-        else if (manhole)
-            KuerzelSchacht06Tab().GetKuerzelEx(codeId, mainCode, char1, char2);
-        else
-            KuerzelTab06().GetKuerzelEx(codeId, mainCode, char1, char2);
-        m_xml.WriteVarValEx(QStringLiteral("InspektionsKode"), mainCode, false, 10, 3);
-        m_xml.WriteVarValEx(QStringLiteral("Charakterisierung1"), char1, false, 10, 3);
-        m_xml.WriteVarValEx(QStringLiteral("Charakterisierung2"), char2, false, 10, 3);
+        codes::SplitKuerzel06(undefined.isEmpty() ? CodeText(codeId, manhole) : undefined, mainCode, char1,
+                              char2);
+        m_xml.WriteVarValEx("InspektionsKode", mainCode, false, 10, 3);
+        m_xml.WriteVarValEx("Charakterisierung1", char1, false, 10, 3);
+        m_xml.WriteVarValEx("Charakterisierung2", char2, false, 10, 3);
         return !basic::IsNull(mainCode) && !(manhole && basic::CStr(mainCode).isEmpty());
     }
-    QString code = undefined;
-    if (code.isEmpty() && m_kodierung == 4)
-        code = manhole ? KuerzelSchacht01Tab().GetKuerzel(codeId) : KuerzelTab01().GetKuerzel(codeId);
-    else if (code.isEmpty())
-        code = manhole ? KuerzelSchachtTab().GetKuerzel(codeId) : KuerzelTab().GetKuerzel(codeId);
-    m_xml.WriteVarValEx(QStringLiteral("InspektionsKode"), code, false, 10, 3);
+    const QString code = undefined.isEmpty() ? CodeText(codeId, manhole) : undefined;
+    m_xml.WriteVarValEx("InspektionsKode", code, false, 10, 3);
     // An unknown code is written empty (the format takes that of a section's observation only); the
     // import of the file knows no observation of an empty code.
     return !code.isEmpty();
 }
 
-void Isybau2006Writer::WriteKlassifizierung(const Value& value)
+QString Isybau2006Writer::CodeText(const QVariant& codeId, bool manhole)
 {
-    m_xml.WriteBeginTag(QStringLiteral("Klassifizierung"));
+    if (basic::IsNull(codeId))
+        return QString();
+    const qint64 key = (qint64(basic::CLng(codeId)) << 1) | (manhole ? 1 : 0);
+    const auto found = m_codeTexts.constFind(key);
+    if (found != m_codeTexts.constEnd())
+        return *found;
+    QString code;
+    if (m_kodierung == 2 || m_kodierung == 7)
+        code = manhole ? KuerzelSchacht06Tab().GetKuerzel(codeId) : KuerzelTab06().GetKuerzel(codeId);
+    else if (m_kodierung == 4)
+        code = manhole ? KuerzelSchacht01Tab().GetKuerzel(codeId) : KuerzelTab01().GetKuerzel(codeId);
+    else
+        code = manhole ? KuerzelSchachtTab().GetKuerzel(codeId) : KuerzelTab().GetKuerzel(codeId);
+    m_codeTexts.insert(key, code);
+    return code;
+}
+
+void Isybau2006Writer::WriteKlassifizierung(const SurveyRows& value)
+{
+    m_xml.WriteBeginTag("Klassifizierung");
     if (m_kodierung == 2 || m_kodierung == 7) {
-        // One group per protection goal, when its automatic values are all there.
-        const struct {
+        // One group per protection goal, when its automatic values are all there: SK.vAuto,
+        // SK.vManu, SZ.vAuto, SZ.eAuto and SK.eAuto of the goal's letter, written in this order.
+        static const struct {
             const char* group;
-            char letter;
-        } goals[] = {{"Dichtheit", 'D'}, {"Standsicherheit", 'S'}, {"Betriebssicherheit", 'B'}};
+            const char* fields[5];
+        } goals[] = {{"Dichtheit", {"SKDvAuto", "SKDvManu", "SZDvAuto", "SZDeAuto", "SKDeAuto"}},
+                     {"Standsicherheit", {"SKSvAuto", "SKSvManu", "SZSvAuto", "SZSeAuto", "SKSeAuto"}},
+                     {"Betriebssicherheit", {"SKBvAuto", "SKBvManu", "SZBvAuto", "SZBeAuto", "SKBeAuto"}}};
+        static const int maxima[5] = {1, 1, 3, 3, 1};
         for (const auto& goal : goals) {
-            const QChar c = QLatin1Char(goal.letter);
-            const QString skv = QStringLiteral("SK%1vAuto").arg(c), skvm = QStringLiteral("SK%1vManu").arg(c),
-                          szv = QStringLiteral("SZ%1vAuto").arg(c), sze = QStringLiteral("SZ%1eAuto").arg(c),
-                          ske = QStringLiteral("SK%1eAuto").arg(c);
-            if (basic::IsNull(value(ske)) || basic::IsNull(value(sze)) || basic::IsNull(value(szv)) ||
-                basic::IsNull(value(skv)))
+            QVariant v[5];
+            for (int k = 0; k < 5; ++k)
+                v[k] = value(goal.fields[k]);
+            if (basic::IsNull(v[4]) || basic::IsNull(v[3]) || basic::IsNull(v[2]) || basic::IsNull(v[0]))
                 continue;
-            m_xml.WriteBeginTag(QLatin1String(goal.group));
-            m_xml.WriteVarValEx(skv, value(skv), false, 1, 3);
-            m_xml.WriteVarValEx(skvm, value(skvm), false, 1, 3);
-            m_xml.WriteVarValEx(szv, value(szv), false, 3, 3);
-            m_xml.WriteVarValEx(sze, value(sze), false, 3, 3);
-            m_xml.WriteVarValEx(ske, value(ske), false, 1, 3);
-            m_xml.WriteEndTag(QLatin1String(goal.group));
+            m_xml.WriteBeginTag(goal.group);
+            for (int k = 0; k < 5; ++k)
+                m_xml.WriteVarValEx(goal.fields[k], v[k], false, maxima[k], 3);
+            m_xml.WriteEndTag(goal.group);
         }
     }
-    m_xml.WriteVarValEx(QStringLiteral("MaxSZeAuto"), value(QStringLiteral("Schadenszahl")), false, 3, 3);
-    m_xml.WriteVarValEx(QStringLiteral("MaxSKeAuto"), value(QStringLiteral("Schadensklasse")), false, 1, 3);
-    m_xml.WriteEndTag(QStringLiteral("Klassifizierung"));
+    m_xml.WriteVarValEx("MaxSZeAuto", value("Schadenszahl"), false, 3, 3);
+    m_xml.WriteVarValEx("MaxSKeAuto", value("Schadensklasse"), false, 1, 3);
+    m_xml.WriteEndTag("Klassifizierung");
 }
