@@ -24,6 +24,9 @@
 //  - BM_WorkerRunAsClient: the XML worker run of BM_WorkerRun as a client starts it in the program:
 //    the rows of the shared recordsets read after the open (as the program reads them between the
 //    events), and the close at once after the import, as the client's next call.
+//  - BM_CheckOneSection: the check alone (Checker::Import, as the reader runs it) after the import
+//    command of a fixed-column file of one section that holds all the observations (imported with
+//    the check off), beside the check after the XML import of the same section.
 // Each ratio benchmark prints one line with the median of its rounds (FQ_BENCH_ROUNDS, 3 unless
 // set), and after all of them a line per kind gives the time per observation at 1,000,000 over
 // that at 200,000 (1.00x is linear), and one for its twin beside it. FQ_BENCH_SIZES (a list of
@@ -480,6 +483,34 @@ struct WorkerFigures {
     double peakWithCloseMb = 0;
 };
 
+// The import command of a worker run (Import.Isybau2006Zust or Import.Isybau96) on the open project:
+// the file into survey "U" of property "Kaserne", faulty data kept. Its result, -1 when it failed.
+int runImportCommand(WorkerKind kind, const QString& file)
+{
+    try {
+        Import commands;
+        QString datei = file;
+        QString liegenschaft = QStringLiteral("Kaserne");
+        QString untersuchung = QStringLiteral("U");
+        bool leereFelder = false;
+        bool datenFehler = true; // faulty data are kept: the check deletes nothing
+        if (kind == WorkerKind::Xml) {
+            QString kollektiv = QStringLiteral("ZK");
+            QString auftrag = QStringLiteral("A");
+            int typ = 0;
+            return commands.Isybau2006Zust(datei, kollektiv, auftrag, liegenschaft, untersuchung, leereFelder,
+                                           datenFehler, typ);
+        }
+        int typ = 0, auswahlId = 0;
+        bool auswahl = false, ascii = false;
+        return commands.Isybau96(datei, liegenschaft, untersuchung, typ, auswahl, auswahlId, leereFelder,
+                                 datenFehler, ascii);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "the worker run failed: %s\n", e.what());
+        return -1;
+    }
+}
+
 // One worker run of the import command into an empty project, with or without the check after it,
 // and the close of the project after it. asClient: as a client runs it in the program, the rows of
 // the shared recordsets read after the open, as the program reads them between the events before
@@ -497,29 +528,9 @@ WorkerFigures workerRun(WorkerKind kind, const QString& file, bool check, bool a
         residentmemory::resetPeak();
         QElapsedTimer timer;
         timer.start();
-        try {
+        {
             const benchsupport::ProfilerWindow profiled;
-            Import commands;
-            QString datei = file;
-            QString liegenschaft = QStringLiteral("Kaserne");
-            QString untersuchung = QStringLiteral("U");
-            bool leereFelder = false;
-            bool datenFehler = true; // faulty data are kept: the check deletes nothing
-            if (kind == WorkerKind::Xml) {
-                QString kollektiv = QStringLiteral("ZK");
-                QString auftrag = QStringLiteral("A");
-                int typ = 0;
-                f.result = commands.Isybau2006Zust(datei, kollektiv, auftrag, liegenschaft, untersuchung,
-                                                   leereFelder, datenFehler, typ);
-            } else {
-                int typ = 0, auswahlId = 0;
-                bool auswahl = false, ascii = false;
-                f.result = commands.Isybau96(datei, liegenschaft, untersuchung, typ, auswahl, auswahlId,
-                                             leereFelder, datenFehler, ascii);
-            }
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "the worker run failed: %s\n", e.what());
-            f.result = -1;
+            f.result = runImportCommand(kind, file);
         }
         f.seconds = seconds(timer);
         f.peakMb = double(std::max(residentmemory::peakKb(), residentmemory::residentKb())) / 1024.0;
@@ -590,6 +601,91 @@ void measureWorker(benchmark::State& state, WorkerKind kind, const QString& file
     state.counters["file_MB"] = fileMb;
 }
 
+// The check after the import command of one section alone: the file imported with the check off
+// (PruefNachImport 2), then the check timed as the reader runs it (Checker::Import with the
+// counters of the import's start, faulty data kept). Its seconds and findings.
+struct CheckFigures {
+    Timed time;
+    int32_t findings = -1;
+};
+
+CheckFigures checkAfterImport(WorkerKind kind, const QString& file)
+{
+    const QString path = freshProject(QStringLiteral("checkonesection.fq7"));
+    CheckFigures f;
+    {
+        OpenProject open(path);
+        setPruefNachImport(2);
+        const checks::ImportStart start = checks::ImportStart::capture();
+        if (runImportCommand(kind, file) >= 0) {
+            const qlonglong property = projectCount(QStringLiteral("SELECT MAX(ID) FROM Liegenschaft"));
+            const qlonglong survey = projectCount(QStringLiteral("SELECT MAX(ID) FROM Untersuchung"));
+            const qlonglong importId = projectCount(QStringLiteral("SELECT MAX(ImportID) FROM UHaltung"));
+            setPruefNachImport(0);
+            const Clock clock;
+            {
+                const benchsupport::ProfilerWindow profiled;
+                Checker checker;
+                checker.setImportStart(start);
+                f.findings = checker.Import(int32_t(property), int32_t(survey), int32_t(importId), false);
+            }
+            f.time = clock.elapsed();
+        }
+    }
+    QFile::remove(path);
+    return f;
+}
+
+// The check after a fixed-column import of one section beside the check after the XML import of a
+// section of the same shape, by turns. (The station of a fixed-column file has six columns: the
+// generated section starts again at 0 every 500 observations, where the XML section goes on.)
+void BM_CheckOneSection(benchmark::State& state)
+{
+    const int thousands = int(state.range(0));
+    const int observations = thousands * 1000;
+    const QString fixed = oneSectionFile(WorkerKind::Fixed, observations);
+    const QString xml = oneSectionFile(WorkerKind::Xml, observations);
+    benchsupport::PairedRounds rounds, processor;
+    std::vector<double> fixedWall, fixedCpu, xmlWall, xmlCpu;
+    int32_t findings[2] = {0, 0};
+    for (auto _ : state) {
+        for (int round = 0; round < benchsupport::roundsWanted(3); ++round) {
+            std::optional<CheckFigures> a, b;
+            if (!rounds.layerFirst())
+                b = checkAfterImport(WorkerKind::Xml, xml);
+            a = checkAfterImport(WorkerKind::Fixed, fixed);
+            if (rounds.layerFirst())
+                b = checkAfterImport(WorkerKind::Xml, xml);
+            if (a->findings < 0 || b->findings < 0) {
+                state.SkipWithError("the import or its check failed");
+                return;
+            }
+            findings[0] = a->findings;
+            findings[1] = b->findings;
+            rounds.add(a->time.wall, b->time.wall);
+            processor.add(a->time.cpu, b->time.cpu);
+            fixedWall.push_back(a->time.wall);
+            fixedCpu.push_back(a->time.cpu);
+            xmlWall.push_back(b->time.wall);
+            xmlCpu.push_back(b->time.cpu);
+        }
+    }
+    QFile::remove(fixed);
+    QFile::remove(xml);
+    std::printf("check after the import of one section of %d observations, %zu rounds: after the "
+                "fixed-column import %.2f-%.2f s (%d findings), after the XML import %.2f-%.2f s (%d "
+                "findings), ratio %.2fx (median; %.2fx-%.2fx), processor time %.2fx (median; %.2fx-%.2fx)\n",
+                observations, rounds.size(), rounds.layers().low, rounds.layers().high, findings[0],
+                rounds.bares().low, rounds.bares().high, findings[1], rounds.median(), rounds.lowest(),
+                rounds.highest(), processor.median(), processor.lowest(), processor.highest());
+    std::fflush(stdout);
+    state.counters["ratio"] = rounds.median();
+    noteLinearity("check after a fixed-column import of one section", thousands,
+                  {medianOf(fixedWall), medianOf(fixedCpu)});
+    noteLinearity("check after a fixed-column import of one section, its twin after the XML import",
+                  thousands, {medianOf(xmlWall), medianOf(xmlCpu)});
+}
+
 void BM_WorkerRun(benchmark::State& state)
 {
     const auto kind = WorkerKind(state.range(0));
@@ -656,6 +752,14 @@ void registerAll()
     }
     for (const int thousands : sizes()) {
         benchmark::RegisterBenchmark("BM_WorkerRunAsClient", BM_WorkerRunAsClient)
+            ->Arg(thousands)
+            ->ArgName("kobs")
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    for (const int thousands : sizes()) {
+        benchmark::RegisterBenchmark("BM_CheckOneSection", BM_CheckOneSection)
             ->Arg(thousands)
             ->ArgName("kobs")
             ->Iterations(1)

@@ -14,6 +14,7 @@
 
 #include "checks/ManholeRules.h"
 #include "checks/ManholeRunRules.h"
+#include "checks/ObservationNames.h"
 
 #include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
@@ -258,8 +259,12 @@ int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_
         GroupRow row(groups, rows.front());
         VerdictWriter verdicts(shared, groups.column(cDatensatzOK));
         const RunVideoReference videoReference(lZustandId); // read once for the run's rows
+        const int id = groups.column(QStringLiteral("ID"));
         for (const ado::RowView view : rows) {
             row.setRow(view);
+            // (the log names the observation from the row held)
+            const ObservationNames::HeldRow held(int16_t(TabNr::Inspektion_Schacht),
+                                                 basic::CLng(view.value(id)), groups, view);
             const int32_t found = checkObservation(row, iArrFehler, bLogObservations, fqIBVersion, true);
             verdicts.write(view, found == 0);
             if (fqBool)

@@ -10,6 +10,8 @@
 #include "basic/Basic.h"
 #include "com/ComError.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <limits>
 
@@ -28,7 +30,87 @@ bool unfiltered(const ado::Recordset& rs)
     return filter.toInt() == 0;
 }
 
+// The innermost held row alive.
+const ObservationNames::HeldRow* g_held = nullptr;
+
+// The statement of a full-name recordset (source) on one row of its observation table: the one
+// reference to the table as a table (a word of its own, not the qualifier of a column) replaced by
+// a row of parameters, one for each column of the table that the source names as table.column or
+// [table].[column], in the order of their first place. Nothing when the source names the table as
+// a table other than once, or none of its columns.
+struct OneRow {
+    QString statement;
+    QStringList columns;
+};
+
+std::optional<OneRow> onOneRow(const QString& source, const QString& table)
+{
+    const QString name = QRegularExpression::escape(table);
+    const QRegularExpression asTable(QStringLiteral("(?<![\\w.\\[])\\[?") + name +
+                                         QStringLiteral("\\]?(?![\\w.\\]])"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatchIterator tables = asTable.globalMatch(source);
+    if (!tables.hasNext())
+        return std::nullopt;
+    const QRegularExpressionMatch reference = tables.next();
+    if (tables.hasNext())
+        return std::nullopt;
+    const QRegularExpression asQualifier(QStringLiteral("(?<![\\w.\\]])\\[?") + name +
+                                             QStringLiteral("\\]?\\.\\[?(\\w+)\\]?"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    OneRow one;
+    for (QRegularExpressionMatchIterator it = asQualifier.globalMatch(source); it.hasNext();) {
+        const QString column = it.next().captured(1);
+        if (!one.columns.contains(column, Qt::CaseInsensitive))
+            one.columns.append(column);
+    }
+    if (one.columns.isEmpty())
+        return std::nullopt;
+    QStringList parameters;
+    for (const QString& column : one.columns)
+        parameters.append(QStringLiteral("? AS [") + column + QLatin1Char(']'));
+    one.statement = source;
+    one.statement.replace(reference.capturedStart(), reference.capturedLength(),
+                          QStringLiteral("(SELECT ") + parameters.join(QStringLiteral(", ")) +
+                              QStringLiteral(") AS ") + table);
+    return one;
+}
+
+// The name the statement gives for the values: its text, "<NULL>" for Null; nothing when it gives
+// no row.
+std::optional<QString> nameFor(const QString& statement, ado::Statement& prepared, const QVariantList& values)
+{
+    // A text, or Null, as the name's expression gives it, is read without a recordset, by a
+    // statement prepared once: the names of a check are many lookups of the same query.
+    const std::optional<QVariant> text = prepared.firstValue(values);
+    if (!text)
+        return std::nullopt;
+    if (basic::IsNull(*text))
+        return QStringLiteral("<NULL>");
+    if (text->typeId() == QMetaType::QString)
+        return text->toString();
+    const ado::RecordsetPtr row = catalogue().connFQ()->execute(statement, values);
+    std::optional<QString> name;
+    if (!(row->bof() && row->eof())) {
+        const QVariant value = row->value(0);
+        name = basic::IsNull(value) ? QStringLiteral("<NULL>") : basic::CStr(value);
+    }
+    row->close();
+    return name;
+}
+
 } // namespace
+
+ObservationNames::HeldRow::HeldRow(int16_t tabNr, int32_t id, const ado::RowGroups& groups, ado::RowView row)
+    : m_tabNr(tabNr), m_id(id), m_groups(groups), m_row(row), m_outer(g_held)
+{
+    g_held = this;
+}
+
+ObservationNames::HeldRow::~HeldRow()
+{
+    g_held = m_outer;
+}
 
 ObservationNames::ObservationNames(bool budgeted) : m_budgeted(budgeted)
 {
@@ -52,7 +134,8 @@ QString ObservationNames::FullName(int16_t tabNr, int32_t id)
     else if (tabNr == int16_t(TabNr::Inspektion_Schacht))
         kind = &m_kinds[1];
     if (kind) {
-        if (const std::optional<QString> name = lookup(*kind, id))
+        const HeldRow* held = g_held && g_held->m_tabNr == tabNr && g_held->m_id == id ? g_held : nullptr;
+        if (const std::optional<QString> name = lookup(*kind, id, held))
             return *name;
     }
     return m_previous->FullName(tabNr, id);
@@ -63,7 +146,26 @@ QString ObservationNames::AuswahlName(int32_t id)
     return m_previous->AuswahlName(id);
 }
 
-std::optional<QString> ObservationNames::lookup(Kind& kind, int32_t id)
+bool ObservationNames::heldValues(Kind& kind, const HeldRow& held, QVariantList& values)
+{
+    if (!kind.heldColumns) {
+        kind.heldColumns = QStringList(); // (also when the statement is refused below)
+        if (const std::optional<OneRow> one = onOneRow(kind.source, QLatin1String(kind.table))) {
+            kind.heldStatement =
+                QStringLiteral("SELECT FullName FROM (") + one->statement + QStringLiteral(") AS n");
+            kind.heldPrepared = ado::prepare(catalogue().connFQ(), kind.heldStatement);
+            kind.heldColumns = one->columns;
+        }
+    }
+    if (kind.heldColumns->isEmpty())
+        return false;
+    values.clear();
+    for (const QString& column : *kind.heldColumns)
+        values.append(held.m_row.value(held.m_groups.column(column)));
+    return true;
+}
+
+std::optional<QString> ObservationNames::lookup(Kind& kind, int32_t id, const HeldRow* held)
 {
     if (kind.budget == 0)
         return std::nullopt;
@@ -75,6 +177,7 @@ std::optional<QString> ObservationNames::lookup(Kind& kind, int32_t id)
             QString source = names->source().trimmed();
             while (source.endsWith(QLatin1Char(';')))
                 source.chop(1);
+            kind.source = source;
             kind.statement =
                 QStringLiteral("SELECT FullName FROM (") + source + QStringLiteral(") AS n WHERE n.ID = ?");
             if (!m_budgeted) {
@@ -99,25 +202,18 @@ std::optional<QString> ObservationNames::lookup(Kind& kind, int32_t id)
             return std::nullopt;
         }
         ++kind.lookups;
-        // A text, or Null, as the name's expression gives it, is read without a recordset, by a
-        // statement prepared once: the names of a check are many lookups of the same query.
+        if (held) {
+            try {
+                QVariantList values;
+                if (heldValues(kind, *held, values))
+                    return nameFor(kind.heldStatement, *kind.heldPrepared, values);
+            } catch (const com::ComError&) {
+                kind.heldColumns = QStringList(); // the names are read from the file from now on
+            }
+        }
         if (!kind.prepared)
             kind.prepared = ado::prepare(catalogue().connFQ(), kind.statement);
-        const std::optional<QVariant> text = kind.prepared->firstValue(QVariantList{id});
-        if (!text)
-            return std::nullopt;
-        if (basic::IsNull(*text))
-            return QStringLiteral("<NULL>");
-        if (text->typeId() == QMetaType::QString)
-            return text->toString();
-        const ado::RecordsetPtr row = catalogue().connFQ()->execute(kind.statement, QVariantList{id});
-        std::optional<QString> name;
-        if (!(row->bof() && row->eof())) {
-            const QVariant value = row->value(0);
-            name = basic::IsNull(value) ? QStringLiteral("<NULL>") : basic::CStr(value);
-        }
-        row->close();
-        return name;
+        return nameFor(kind.statement, *kind.prepared, QVariantList{id});
     } catch (const com::ComError&) {
         return std::nullopt; // the project's names report what went wrong
     }

@@ -9,10 +9,23 @@
 // before (which reads the recordset again, once). So do the names of every other table, those of
 // an observation that the statement does not give, and all names while the full-name recordset is
 // filtered.
+//
+// The observation a check holds while it checks it (HeldRow: a row of a grouped view of the shared
+// observation recordset) is named by the same statement from the values of the row held, with that
+// one row in place of the observation table, instead of from its row in the file. A check walks
+// the observations of a run in the order of their stations (or codes); where that is not the order
+// of their rows in the file (a long section of a fixed-column file, whose six-column station starts
+// again at 0 every 1000 m), a name read from the file needs pages of the file of its own, and for a
+// run of a million observations more of them than the page cache keeps beside the rows the check
+// writes. The values held are those the recordset read from the file (a pending edit is not seen).
 
 #include "errors/EntityNames.h"
 
+#include "ado/RowGroups.h"
+
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 #include <array>
 #include <cstdint>
@@ -38,23 +51,50 @@ public:
     QString FullName(int16_t tabNr, int32_t id) override;
     QString AuswahlName(int32_t id) override;
 
+    // The observation (of table tabNr, with the id given) that a check holds as row of the grouped
+    // view groups while one lives (held rows nest; the innermost counts).
+    class HeldRow {
+    public:
+        HeldRow(int16_t tabNr, int32_t id, const ado::RowGroups& groups, ado::RowView row);
+        ~HeldRow();
+        HeldRow(const HeldRow&) = delete;
+        HeldRow& operator=(const HeldRow&) = delete;
+
+    private:
+        friend class ObservationNames;
+        int16_t m_tabNr;
+        int32_t m_id;
+        const ado::RowGroups& m_groups;
+        ado::RowView m_row;
+        const HeldRow* m_outer;
+    };
+
 private:
     struct Kind {
+        Kind(const char* names, const char* observations) : recordset(names), table(observations) {}
         const char* recordset;
         const char* table; // the table of the observations it names
         int lookups = 0;
         int budget = -1; // -1: not known yet
+        QString source;  // of the full-name recordset
         QString statement;
         std::shared_ptr<ado::Statement> prepared; // the statement, prepared once for the check
+        // The statement on one held row: the columns of the observation table it reads, whose
+        // values it takes in this order; not tried yet, or not to be used (empty columns).
+        std::optional<QStringList> heldColumns;
+        QString heldStatement;
+        std::shared_ptr<ado::Statement> heldPrepared;
     };
-    std::optional<QString> lookup(Kind& kind, int32_t id);
+    std::optional<QString> lookup(Kind& kind, int32_t id, const HeldRow* held);
+    // The values of the held row that the statement on one row takes (prepared on first use); False
+    // when the statement cannot name the row so (the name is then read from the file).
+    static bool heldValues(Kind& kind, const HeldRow& held, QVariantList& values);
 
     EntityNames* m_previous = nullptr;
     bool m_installed = false;
     bool m_budgeted = true;
-    std::array<Kind, 2> m_kinds{
-        Kind{"rsFullInspektionstextName", "Inspektion", 0, -1, QString(), nullptr},
-        Kind{"rsFullInspektionsText_SchachtName", "Inspektion_Schacht", 0, -1, QString(), nullptr}};
+    std::array<Kind, 2> m_kinds{Kind{"rsFullInspektionstextName", "Inspektion"},
+                                Kind{"rsFullInspektionsText_SchachtName", "Inspektion_Schacht"}};
 };
 
 } // namespace checks

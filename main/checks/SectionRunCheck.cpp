@@ -10,6 +10,7 @@
 // wrapping round to a negative number.
 #include "checks/CheckSwitches.h"
 #include "checks/GroupCache.h"
+#include "checks/ObservationNames.h"
 #include "checks/Rules.h"
 #include "checks/SectionObservationView.h"
 #include "checks/SectionRules.h"
@@ -327,8 +328,10 @@ int32_t checkGroupedRecords(TabInspektion& inspektion, const ado::RowGroups& gro
     FehlerArray findings;
     for (const ado::RowView row : rows) {
         view.setRow(row);
-        const int16_t result =
-            checkObservation(view, basic::CLng(row.value(id)), fqIBVersion, true, findings, true);
+        const int32_t observation = basic::CLng(row.value(id));
+        // (the log names the observation from the row held)
+        const ObservationNames::HeldRow held(int16_t(TabNr::Inspektion), observation, groups, row);
+        const int16_t result = checkObservation(view, observation, fqIBVersion, true, findings, true);
         verdicts.write(row, result == 0);
         if (result > 0)
             count += result;
