@@ -16,6 +16,9 @@
 #include "com/ComError.h"
 #include "com/ErrorTraps.h"
 
+#include "ado/Error.h"
+#include "ado/Statement.h"
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -508,6 +511,32 @@ std::vector<int32_t> RecordFrame::NoteDroppedRuns(const QString& condition, cons
     return ids;
 }
 
+bool RecordFrame::RunsHoldUserAdditions(int32_t id)
+{
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    for (int attempt = 0;; ++attempt) {
+        if (!m_userAdditions || m_userAdditionsOn.lock() != conn) {
+            const RunTables& t = runTablesOf(m_traits.klasse);
+            // A run with a remark, or an observation no import wrote in a run an import wrote.
+            // (A remark of blanks passes here; NoteDroppedRuns leaves it out.)
+            m_userAdditions = ado::prepare(
+                conn, QStringLiteral("SELECT z.ID FROM %1 z LEFT JOIN %2 i ON i.%3 = z.ID AND i.ImportID IS NULL "
+                                     "AND z.ImportID IS NOT NULL WHERE z.%4 = ? AND (i.ID IS NOT NULL OR "
+                                     "z.Bemerkung <> '')")
+                          .arg(t.runs, t.observations, t.observationParent, t.parent));
+            m_userAdditionsOn = conn;
+        }
+        try {
+            return m_userAdditions->firstValue({id}).has_value();
+        } catch (const com::ComError& e) {
+            // prepared on the connection before it was opened again: once more, prepared anew
+            if (e.number() != ado::err::InvalidConnection || attempt > 0)
+                throw;
+            m_userAdditions.reset();
+        }
+    }
+}
+
 RecordFrame::ImportWriter RecordFrame::ReplaceRunsOfOtherImport(int32_t lImportID, const QString& deleteRuns,
                                                                 const QString& runsRs,
                                                                 const QString& runsParentColumn)
@@ -519,8 +548,9 @@ RecordFrame::ImportWriter RecordFrame::ReplaceRunsOfOtherImport(int32_t lImportI
         return ImportWriter::ThisImport;
     ProjectCatalogue& cat = catalogue();
     const int32_t id = basic::CLng(Id());
-    NoteDroppedRuns(QStringLiteral("z.") + runTablesOf(m_traits.klasse).parent + QStringLiteral(" = ?"),
-                    {id});
+    if (RunsHoldUserAdditions(id))
+        NoteDroppedRuns(QStringLiteral("z.") + runTablesOf(m_traits.klasse).parent + QStringLiteral(" = ?"),
+                        {id});
     const ado::CommandPtr command = cat.command(deleteRuns);
     command->setParameterValue(QStringLiteral("ParentId"), id);
     command->execute();

@@ -20,6 +20,7 @@
 #include "records/RecordTraits.h"
 
 #include "ado/Recordset.h"
+#include "ado/Statement.h"
 #include "forms/VerdictSink.h"
 
 #include <QList>
@@ -28,6 +29,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -247,6 +249,13 @@ protected:
     bool m_runsReplaced = false;
     bool m_importedRunsReplaced = false;
     std::vector<records::DroppedRun> m_droppedRuns;
+
+    // Whether the runs of row id (a section or manhole) hold anything NoteDroppedRuns would note:
+    // by one prepared single-value query, as most rows a re-import finds hold nothing of a user's
+    // and a recordset for each of them costs a good part of the re-import.
+    bool RunsHoldUserAdditions(int32_t id);
+    ado::StatementPtr m_userAdditions;
+    std::weak_ptr<ado::Connection> m_userAdditionsOn; // the connection it was prepared on
 
     // Notes what a user added to the runs of the current row that the condition selects (over the
     // run table, aliased z, with its parameters) and returns the ids of all those runs.
