@@ -520,10 +520,11 @@ bool RecordFrame::RunsHoldUserAdditions(int32_t id)
             // A run with a remark, or an observation no import wrote in a run an import wrote.
             // (A remark of blanks passes here; NoteDroppedRuns leaves it out.)
             m_userAdditions = ado::prepare(
-                conn, QStringLiteral("SELECT z.ID FROM %1 z LEFT JOIN %2 i ON i.%3 = z.ID AND i.ImportID IS NULL "
-                                     "AND z.ImportID IS NOT NULL WHERE z.%4 = ? AND (i.ID IS NOT NULL OR "
-                                     "z.Bemerkung <> '')")
-                          .arg(t.runs, t.observations, t.observationParent, t.parent));
+                conn,
+                QStringLiteral("SELECT z.ID FROM %1 z LEFT JOIN %2 i ON i.%3 = z.ID AND i.ImportID IS NULL "
+                               "AND z.ImportID IS NOT NULL WHERE z.%4 = ? AND (i.ID IS NOT NULL OR "
+                               "z.Bemerkung <> '')")
+                    .arg(t.runs, t.observations, t.observationParent, t.parent));
             m_userAdditionsOn = conn;
         }
         try {
