@@ -61,6 +61,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -278,12 +279,14 @@ QString olderCopy()
     return path;
 }
 
-void OpenProject_Older(benchmark::State& state)
+// The best open of a fresh copy of the project that copy makes for each iteration (made outside the
+// timing), printed as what's open with its ratios to the up-to-date open and the bare read.
+void measureOpenOfCopy(benchmark::State& state, const std::function<QString()>& copy, const char* what)
 {
     double best = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString path = olderCopy();
+        const QString path = copy();
         malloc_trim(0);
         state.ResumeTiming();
         QElapsedTimer timer;
@@ -296,12 +299,18 @@ void OpenProject_Older(benchmark::State& state)
         best = best == 0 ? s : std::min(best, s);
     }
     state.counters["ratio to bare"] = ratioToBare(best);
-    std::printf("open of an older project (every section and manhole given the id of its meaning): %d "
-                "observations, %.3f s (best of %lld), %.2fx the open of the up-to-date project, %.2fx the "
-                "bare read\n",
-                project().counts.observations, best, static_cast<long long>(state.iterations()),
-                g_layer > 0 ? best / g_layer : 0, ratioToBare(best));
+    std::printf(
+        "%s: %d observations, %.3f s (best of %lld), %.2fx the open of the up-to-date project, %.2fx the "
+        "bare read\n",
+        what, project().counts.observations, best, static_cast<long long>(state.iterations()),
+        g_layer > 0 ? best / g_layer : 0, ratioToBare(best));
     std::fflush(stdout);
+}
+
+void OpenProject_Older(benchmark::State& state)
+{
+    measureOpenOfCopy(state, olderCopy,
+                      "open of an older project (every section and manhole given the id of its meaning)");
 }
 BENCHMARK(OpenProject_Older)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -327,28 +336,10 @@ QString narrowCopy()
 
 void OpenProject_NarrowDefectNumbers(benchmark::State& state)
 {
-    double best = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = narrowCopy();
-        malloc_trim(0);
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        auto open = std::make_unique<benchproject::OpenProject>(path);
-        const double s = double(timer.nsecsElapsed()) / 1e9;
-        state.PauseTiming();
-        open.reset();
-        state.ResumeTiming();
-        best = best == 0 ? s : std::min(best, s);
-    }
-    state.counters["ratio to bare"] = ratioToBare(best);
-    std::printf("open of a project whose continuous-defect numbers hold one character (both observation "
-                "tables written anew): %d observations, %.3f s (best of %lld), %.2fx the open of the up-to-date "
-                "project, %.2fx the bare read\n",
-                project().counts.observations, best, static_cast<long long>(state.iterations()),
-                g_layer > 0 ? best / g_layer : 0, ratioToBare(best));
-    std::fflush(stdout);
+    measureOpenOfCopy(
+        state, narrowCopy,
+        "open of a project whose continuous-defect numbers hold one character (both observation "
+        "tables written anew)");
 }
 BENCHMARK(OpenProject_NarrowDefectNumbers)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
