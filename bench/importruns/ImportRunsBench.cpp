@@ -7,7 +7,8 @@
 //    a section, on a copy of the file as the re-import finds it), the least a re-import adds;
 //  - BM_ReimportIntoLarge: the file of 200,000 observations imported into a survey of its own in
 //    the generated project of 1,000,000 observations and again over that import, beside that first
-//    import: the cost of a delivery must not grow with the project it goes into;
+//    import: the cost of a delivery, its time and the memory it takes above the open project, must
+//    not grow with the project it goes into;
 //  - BM_CheckDeletes: the check after the import of a section file whose every section is faulty
 //    (no downstream manhole, reported whatever the switches say), with the faulty data not to be
 //    kept, so that it deletes every section with its runs and observations (Checker::Import, as
@@ -269,14 +270,23 @@ void measureReimport(benchmark::State& state, const std::function<QString()>& ba
     const QString file = sectionFile(thousands, 0);
     const QString twin = scratch().filePath(QStringLiteral("reimport_bare.fq7"));
     benchsupport::PairedRounds rounds, processor, floors;
-    std::vector<double> again, againCpu, firsts, firstsCpu, bares;
+    std::vector<double> again, againCpu, firsts, firstsCpu, bares, peaks, growths, sqliteHighs;
     for (auto _ : state) {
         for (int round = 0; round < benchsupport::roundsWanted(3); ++round) {
             const QString path = base();
             OpenProject open(path);
             setPruefNachImport(2);
             int result = 0, importId = 0, firstId = 0;
+            // The memory the import takes above the open project: what must not grow with it.
+            residentmemory::resetPeak();
+            const long openKb = residentmemory::residentKb();
+            const sqlite3_int64 sqliteOpen = sqlite3_memory_used();
+            sqlite3_memory_highwater(1);
             const Timed first = timedImport(file, true, result, &firstId);
+            const long peakKb = std::max(residentmemory::peakKb(), residentmemory::residentKb());
+            peaks.push_back(double(peakKb) / 1024.0);
+            growths.push_back(double(peakKb - openKb) / 1024.0);
+            sqliteHighs.push_back(double(sqlite3_memory_highwater(0) - sqliteOpen) / 1048576.0);
             if (result != 0) {
                 std::fprintf(stderr, "%d problems, the first: %s\n", result,
                              qPrintable(catalogue()
@@ -319,13 +329,18 @@ void measureReimport(benchmark::State& state, const std::function<QString()>& ba
         "%s: %d observations, %zu rounds: re-import %.2f-%.2f s, first import %.2f-%.2f s, ratio "
         "%.2fx (median; %.2fx-%.2fx; goal 1.5x at most), processor time %.2fx (median; %.2fx-%.2fx); bare "
         "delete of the earlier runs %.2f s (%.2fx of the first import), the re-import against the first "
-        "import and that delete %.2fx (median; %.2fx-%.2fx)\n",
+        "import and that delete %.2fx (median; %.2fx-%.2fx); the first import's peak resident %.0f MB, "
+        "%.0f MB above the open project (highest), of which SQLite's own (its page cache "
+        "bounded by the connection's cache size) %.0f MB\n",
         what, thousands * 1000, rounds.size(), rounds.layers().low, rounds.layers().high, rounds.bares().low,
         rounds.bares().high, rounds.median(), rounds.lowest(), rounds.highest(), processor.median(),
         processor.lowest(), processor.highest(), medianOf(bares), medianOf(bares) / medianOf(firsts),
-        floors.median(), floors.lowest(), floors.highest());
+        floors.median(), floors.lowest(), floors.highest(), *std::max_element(peaks.begin(), peaks.end()),
+        *std::max_element(growths.begin(), growths.end()),
+        *std::max_element(sqliteHighs.begin(), sqliteHighs.end()));
     std::fflush(stdout);
     state.counters["ratio"] = rounds.median();
+    state.counters["import_above_open_MB"] = *std::max_element(growths.begin(), growths.end());
     if (!kind.empty()) {
         noteLinearity(kind, thousands, {medianOf(again), medianOf(againCpu)});
         noteLinearity(kind + ", its twin the first import", thousands,
