@@ -279,9 +279,14 @@ std::optional<QString> ObservationNames::lookup(Kind& kind, int32_t id, const He
             return std::nullopt;
         }
         ++kind.lookups;
-        if (held && m_runNames)
-            if (std::optional<QString> name = composed(kind, *held))
-                return name;
+        if (held && m_runNames) {
+            try {
+                if (std::optional<QString> name = composed(kind, *held))
+                    return name;
+            } catch (const com::ComError&) {
+                m_runNames = false; // the names are read by the statement from now on
+            }
+        }
         if (held) {
             try {
                 QVariantList values;
