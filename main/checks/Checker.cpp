@@ -548,7 +548,8 @@ int32_t Checker::Projekt()
     // full-name recordsets when they are next asked for a name.
     modDBUtil::RequeryFullNamesDeferred(0);
     const modDBUtil::FullNameMaps names; // the log rows name their records from maps
-    checks::ObservationNames observationNames;
+    // (and the observations they hold from the names of their runs)
+    checks::ObservationNames observationNames(true, true);
     const codes::CodeIdScope codeIds;        // the codes the rules name are looked up once
     const checks::CheckSwitchScope switches; // and the check switches read once
     const checks::GroupCacheScope groups;    // the rows of the runs are grouped once

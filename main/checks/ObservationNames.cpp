@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace checks {
@@ -99,6 +100,48 @@ std::optional<QString> nameFor(const QString& statement, ado::Statement& prepare
     return name;
 }
 
+// A whole number that fits an id (32-bit), as a key column holds it.
+std::optional<int32_t> idOf(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+        return v.value<int>();
+    case QMetaType::LongLong: {
+        const qlonglong x = v.value<qlonglong>();
+        if (x >= std::numeric_limits<int32_t>::min() && x <= std::numeric_limits<int32_t>::max())
+            return int32_t(x);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// A station as the statement writes it (CStr, as its SQL function writes a bound number: whole
+// numbers short of 15 digits from their digits); nothing for a value of another kind.
+std::optional<QString> stationText(const QVariant& v)
+{
+    if (basic::IsNull(v))
+        return QStringLiteral("<NULL>");
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double: {
+        const double d = v.value<double>();
+        if (std::isnan(d))
+            return std::nullopt; // (bound, it would be Null)
+        if (std::abs(d) < 1e15 && std::trunc(d) == d)
+            return QString::number(static_cast<qlonglong>(d));
+        char text[basic::kNumberChars];
+        const int n = basic::CStrUtf8(d, text);
+        return QString::fromUtf8(text, n);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 ObservationNames::HeldRow::HeldRow(int16_t tabNr, int32_t id, const ado::RowGroups& groups, ado::RowView row)
@@ -112,7 +155,7 @@ ObservationNames::HeldRow::~HeldRow()
     g_held = m_outer;
 }
 
-ObservationNames::ObservationNames(bool budgeted) : m_budgeted(budgeted)
+ObservationNames::ObservationNames(bool budgeted, bool runNames) : m_budgeted(budgeted), m_runNames(runNames)
 {
     if (!ErrorMessage::CurrentEntityNames())
         return;
@@ -165,6 +208,40 @@ bool ObservationNames::heldValues(Kind& kind, const HeldRow& held, QVariantList&
     return true;
 }
 
+std::optional<QString> ObservationNames::composed(Kind& kind, const HeldRow& held)
+{
+    const std::optional<int32_t> run =
+        idOf(held.m_row.value(held.m_groups.column(QLatin1String(kind.runColumn))));
+    if (!run)
+        return std::nullopt;
+    const QVariant code = held.m_row.value(held.m_groups.column(QLatin1String(kind.codeColumn)));
+    const std::optional<int32_t> codeId = idOf(code);
+    if (!codeId && !basic::IsNull(code))
+        return std::nullopt;
+    const std::optional<QString> station =
+        stationText(held.m_row.value(held.m_groups.column(QStringLiteral("Stationierung"))));
+    if (!station)
+        return std::nullopt;
+    const QString runName = m_previous->FullName(kind.runTabNr, *run);
+    if (runName == QLatin1String("<NULL>"))
+        return runName; // a part of the run's name is Null: so is the observation's
+    if (!runName.contains(QLatin1Char('/')))
+        return std::nullopt; // the run has no name (not found, or the lookup failed)
+    if (!kind.codes) {
+        kind.codes.emplace();
+        const ado::RecordsetPtr codes = catalogue().connFQ()->execute(
+            QStringLiteral("SELECT ID, Kuerzel FROM ") + QLatin1String(kind.codeTable));
+        for (; !codes->eof(); codes->moveNext())
+            kind.codes->insert(basic::CLng(codes->value(0)), codes->value(1));
+        codes->close();
+    }
+    QString codeText = QStringLiteral("<NULL>");
+    if (codeId)
+        if (const auto it = kind.codes->constFind(*codeId); it != kind.codes->cend() && !basic::IsNull(*it))
+            codeText = basic::CStr(*it);
+    return runName + QLatin1Char('/') + codeText + QStringLiteral(" (") + *station + QLatin1Char(')');
+}
+
 std::optional<QString> ObservationNames::lookup(Kind& kind, int32_t id, const HeldRow* held)
 {
     if (kind.budget == 0)
@@ -202,6 +279,14 @@ std::optional<QString> ObservationNames::lookup(Kind& kind, int32_t id, const He
             return std::nullopt;
         }
         ++kind.lookups;
+        if (held && m_runNames) {
+            try {
+                if (std::optional<QString> name = composed(kind, *held))
+                    return name;
+            } catch (const com::ComError&) {
+                m_runNames = false; // the names are read by the statement from now on
+            }
+        }
         if (held) {
             try {
                 QVariantList values;

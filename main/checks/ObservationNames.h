@@ -18,11 +18,20 @@
 // again at 0 every 1000 m), a name read from the file needs pages of the file of its own, and for a
 // run of a million observations more of them than the page cache keeps beside the rows the check
 // writes. The values held are those the recordset read from the file (a pending edit is not seen).
+//
+// With the names of the runs at hand (runNames: a whole-project check, whose name maps answer for
+// the runs at no cost), a held observation is named without the statement: its full name is the
+// name of its run (which the log gives a run), "/", its code ("<NULL>" without one), " (", its
+// station as CStr writes it ("<NULL>" without one) and ")", as the statement joins them; "<NULL>"
+// when the run's name is Null. An observation whose run has no name (a run without its section,
+// say), or whose values are not of the kinds this reads, is named by the statement as before.
 
 #include "errors/EntityNames.h"
+#include "errors/ErrorType.h"
 
 #include "ado/RowGroups.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -43,7 +52,7 @@ public:
     // Without a budget (budgeted False) every observation named is read by the statement, however
     // many are named: what the check holds does not grow with the names it logs (the check after
     // an import, where one run may hold a million observations).
-    explicit ObservationNames(bool budgeted = true);
+    explicit ObservationNames(bool budgeted = true, bool runNames = false);
     ~ObservationNames() override;
     ObservationNames(const ObservationNames&) = delete;
     ObservationNames& operator=(const ObservationNames&) = delete;
@@ -71,9 +80,20 @@ public:
 
 private:
     struct Kind {
-        Kind(const char* names, const char* observations) : recordset(names), table(observations) {}
+        Kind(const char* names, const char* observations, int16_t runTab, const char* runKey,
+             const char* codes, const char* codeKey)
+            : recordset(names), table(observations), runTabNr(runTab), runColumn(runKey), codeTable(codes),
+              codeColumn(codeKey)
+        {
+        }
         const char* recordset;
-        const char* table; // the table of the observations it names
+        const char* table;     // the table of the observations it names
+        int16_t runTabNr;      // the table of their runs (as the error log numbers it)
+        const char* runColumn; // the observation's column of its run
+        const char* codeTable; // the codes, and the observation's column of its code
+        const char* codeColumn;
+        // The code texts by their id, read at the first name put together (Null: a code without text).
+        std::optional<QHash<int32_t, QVariant>> codes;
         int lookups = 0;
         int budget = -1; // -1: not known yet
         QString source;  // of the full-name recordset
@@ -89,12 +109,19 @@ private:
     // The values of the held row that the statement on one row takes (prepared on first use); False
     // when the statement cannot name the row so (the name is then read from the file).
     static bool heldValues(Kind& kind, const HeldRow& held, QVariantList& values);
+    // The name of a held observation put together from its run's name, code and station; nothing
+    // when it is not to be put together so.
+    std::optional<QString> composed(Kind& kind, const HeldRow& held);
 
     EntityNames* m_previous = nullptr;
     bool m_installed = false;
     bool m_budgeted = true;
-    std::array<Kind, 2> m_kinds{Kind{"rsFullInspektionstextName", "Inspektion"},
-                                Kind{"rsFullInspektionsText_SchachtName", "Inspektion_Schacht"}};
+    bool m_runNames = false;
+    std::array<Kind, 2> m_kinds{Kind{"rsFullInspektionstextName", "Inspektion", int16_t(TabNr::Zustand),
+                                     "ZustandID", "Kuerzel", "KuerzelID"},
+                                Kind{"rsFullInspektionsText_SchachtName", "Inspektion_Schacht",
+                                     int16_t(TabNr::Zustand_Schacht), "Zustand_SchachtID", "Kuerzel_Schacht",
+                                     "Kuerzel_SchachtID"}};
 };
 
 } // namespace checks

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -333,4 +334,80 @@ TEST(CheckerWrites, AFewFindingsLeaveTheFullNamesOfAllObservationsUnread)
     ASSERT_FALSE(full->eof());
     EXPECT_EQ(logged.toString(), full->value(QStringLiteral("FullName")).toString());
     EXPECT_TRUE(logged.toString().contains(QLatin1Char('/'))) << logged.toString().toStdString();
+}
+
+// The log names every observation it reports as the full-name recordset of the observations names
+// it: with a station or a code missing, a code that the code table does not hold, stations whole,
+// negative, with decimals or beyond 15 digits, and a run whose direction is missing (its
+// observations are named "<NULL>").
+TEST(CheckerWrites, TheLogNamesTheObservationsAsTheirFullNameRecordsetsDo)
+{
+    const auto rows = [](const char* table, int offset, int count) {
+        return QStringLiteral("rowid IN (SELECT rowid FROM %1 ORDER BY rowid LIMIT %2 OFFSET %3)")
+            .arg(QLatin1String(table))
+            .arg(count)
+            .arg(offset);
+    };
+    QString edges;
+    const struct {
+        const char* table;
+        const char* set;
+        int offset;
+    } changes[] = {
+        {"Inspektion", "Stationierung = NULL", 0},
+        {"Inspektion", "Stationierung = 12", 3},
+        {"Inspektion", "Stationierung = -3.25", 6},
+        {"Inspektion", "Stationierung = 2.5e15", 9},
+        {"Inspektion", "Stationierung = 0.1 + 0.2", 12},
+        {"Inspektion", "KuerzelID = NULL", 15},
+        {"Inspektion", "KuerzelID = 999999", 18},
+        {"Zustand", "InspRichtung = NULL", 3},
+        {"Inspektion_Schacht", "Stationierung = NULL", 0},
+        {"Inspektion_Schacht", "Stationierung = 1.75", 2},
+        {"Inspektion_Schacht", "Kuerzel_SchachtID = NULL", 4},
+    };
+    for (const auto& c : changes)
+        edges += QStringLiteral("UPDATE %1 SET %2 WHERE %3;")
+                     .arg(QLatin1String(c.table), QLatin1String(c.set), rows(c.table, c.offset, 3));
+    projtest::ProjectScope scope(
+        [](const QString& file) { projectgen::fill(file, goldentest::smallProject(Variant::Dirty, 1000)); },
+        {}, edges);
+    checks::installRules();
+    forms::ScopedFakeProgress progress;
+    Checker().Projekt();
+
+    const struct {
+        const char* table;
+        const char* names;
+    } kinds[] = {{"Inspektion", "rsFullInspektionstextName"},
+                 {"Inspektion_Schacht", "rsFullInspektionsText_SchachtName"}};
+    QStringList logged;
+    for (const auto& kind : kinds) {
+        const ado::RecordsetPtr full = catalogue().rs(QString::fromLatin1(kind.names));
+        full->requery();
+        const ado::RecordsetPtr log = catalogue().connFQ()->execute(
+            QStringLiteral("SELECT DatensatzID, Quelle FROM FehlerLog WHERE Tabellenname = '%1' ORDER BY ID")
+                .arg(QLatin1String(kind.table)));
+        int rowsLogged = 0;
+        for (; !log->eof(); log->moveNext(), ++rowsLogged) {
+            const QString id = log->value(0).toString();
+            full->find(QStringLiteral("ID = %1").arg(id), 0, ado::adSearchForward, int(ado::adBookmarkFirst));
+            ASSERT_FALSE(full->eof()) << kind.table << " " << id.toStdString();
+            const QVariant name = full->value(QStringLiteral("FullName"));
+            const QString expected = basic::IsNull(name) ? QStringLiteral("<NULL>") : name.toString();
+            EXPECT_EQ(log->value(1).toString().toStdString(), expected.toStdString())
+                << kind.table << " " << id.toStdString();
+            logged.append(log->value(1).toString());
+        }
+        log->close();
+        EXPECT_GT(rowsLogged, 10) << kind.table;
+    }
+    // the changes above are among the names logged
+    for (const QString& part : {QStringLiteral("(<NULL>)"), QStringLiteral("/<NULL> ("),
+                                QStringLiteral(" (12)"), QStringLiteral(" (-3,25)"),
+                                QStringLiteral(" (1,75)"), QStringLiteral("E+15)"), QStringLiteral(" (0,3")})
+        EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [&](const QString& n) {
+            return n.contains(part);
+        })) << part.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("<NULL>")));
 }
