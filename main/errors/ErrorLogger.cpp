@@ -236,12 +236,61 @@ void ErrorLogger::writeKept()
 
 ErrorLogger::Unheld::Unheld()
 {
-    ++instance().m_unheldDepth;
+    ErrorLogger& logger = instance();
+    if (logger.m_unheldDepth++ == 0)
+        logger.deferLoggedRows();
+}
+
+void ErrorLogger::deferLoggedRows()
+{
+    m_deferred = false;
+    // A log that holds its rows (read between the events) takes the rows logged from now on as
+    // rows written by others, read when first needed: the rows held stay as they are, and the
+    // rows of the run join them after, in the order of their ids (numbered upwards, never given
+    // twice), as a fresh read gives them. Only while it holds every row of the table.
+    const ado::RecordsetPtr& rs = m_rsFehlerLog;
+    if (!rs || !rs->isOpen() || rs->rowsPending() || !rs->loadCurrentRows())
+        return;
+    const QString head = QStringLiteral("SELECT FehlerLog.* FROM FehlerLog");
+    if (rs->source().trimmed().compare(head, Qt::CaseInsensitive) != 0)
+        return;
+    try {
+        const ado::ConnectionPtr conn = rs->activeConnection();
+        if (!conn || !conn->isOpen())
+            return;
+        const ado::RecordsetPtr table = conn->execute(QStringLiteral("SELECT MAX(ID), COUNT(*) FROM FehlerLog"));
+        const QVariant last = table->value(0);
+        const qlonglong rows = table->value(1).toLongLong();
+        if (rs->clone(ado::adLockReadOnly)->recordCount() != rows)
+            return;
+        m_deferredAfter = last.isValid() ? last.toLongLong() : 0;
+        m_deferredRows = rows;
+        rs->appendWrittenWhenNeeded(head + QStringLiteral(" WHERE ID > ?"), {m_deferredAfter});
+        m_deferred = rs->rowsPending();
+    } catch (const com::ComError&) {
+        // the rows logged are taken in as before
+    }
 }
 
 ErrorLogger::Unheld::~Unheld()
 {
-    --instance().m_unheldDepth;
+    ErrorLogger& logger = instance();
+    if (--logger.m_unheldDepth == 0)
+        logger.m_deferred = false;
+}
+
+bool ErrorLogger::LoggedRowsDeferred() const
+{
+    if (!m_deferred || !m_rsFehlerLog || !m_rsFehlerLog->isOpen() || !m_rsFehlerLog->rowsPending())
+        return false;
+    // the rows held are still every row of the table up to the last one held
+    try {
+        const ado::RecordsetPtr before = m_rsFehlerLog->activeConnection()->execute(
+            QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE ID <= ?"), {m_deferredAfter});
+        return before->value(0).toLongLong() == m_deferredRows;
+    } catch (const com::ComError&) {
+        return false;
+    }
 }
 
 bool ErrorLogger::unheld() const

@@ -141,8 +141,11 @@ public:
     // the recordset's own conversions and statements (Recordset::writeRows): the recordset reads it
     // with the others when its rows are first needed. The rows are the same, with the same values,
     // in the same order (a batch's rows too), but a long run that logs a great many (an import with
-    // the check after it) does not hold them in memory. A log that holds its rows takes the rows in
-    // as before. Scopes nest.
+    // the check after it) does not hold them in memory. A log that holds its rows when the outermost
+    // scope begins (read between the events) keeps them as they are and takes the rows logged from
+    // then on as rows written by others (Recordset::appendWrittenWhenNeeded): they too go into
+    // FehlerLog only and join the rows held, after them, when first needed; a log whose rows or
+    // moves someone sees (a window bound to it) takes the rows in as before. Scopes nest.
     class Unheld {
     public:
         Unheld();
@@ -150,6 +153,10 @@ public:
         Unheld(const Unheld&) = delete;
         Unheld& operator=(const Unheld&) = delete;
     };
+    // Whether the log took the rows logged since the outermost Unheld began as rows written by
+    // others that it reads when first needed, none of them read yet: it then shows what FehlerLog
+    // holds without being read again (a Requery would read every row of it at once).
+    bool LoggedRowsDeferred() const;
     // A note about a record: Nummer 0, the record's name as Quelle, its Id, its table, the text and
     // the import's id, dated now (the checker's note that it kept a faulty record that it may not
     // delete). Failures reach the caller.
@@ -186,7 +193,13 @@ private:
     // Whether the rows logged now go into the table only (an Unheld scope, and the log's rows are
     // still to be read).
     bool unheld() const;
+    // At the start of the outermost Unheld: a log that holds its rows takes the rows logged from
+    // now on when they are first needed.
+    void deferLoggedRows();
     int m_unheldDepth = 0;
+    bool m_deferred = false; // deferLoggedRows took the rows logged as rows written by others
+    qlonglong m_deferredAfter = 0; // the last id held then
+    qlonglong m_deferredRows = 0;  // the rows of the table then, all held
     // The rows a batch keeps: the values of m_keptColumns (field positions of rsFehlerLog).
     int m_batchDepth = 0;
     uint64_t m_batchTransaction = 0; // of the connection when the outermost batch began (0: none)

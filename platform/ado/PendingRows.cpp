@@ -86,6 +86,7 @@ bool RecordsetImpl::loadPending(int maxRows)
 bool RecordsetImpl::loadWritten(int maxRows)
 {
     // the rows join as a clone's rows do: the view takes them in at its sync, under its filter
+    writtenBegun = true;
     try {
         for (int n = 0; maxRows <= 0 || n < maxRows; ++n) {
             if (!pendingWritten->step()) {
@@ -175,10 +176,15 @@ void loadPendingRecordsets(const ConnectionImpl& writer, const StatementTables& 
             continue;
         try {
             RecordsetImpl& d = implOf(*rs);
-            if (d.loadCurrentRows && d.pendingRows && d.conn)
+            if (d.loadCurrentRows && d.pendingRows && d.conn) {
                 d.rearmPending(d.values); // begins again when first needed, after the change
-            else
+            } else if (d.loadCurrentRows && d.pendingWritten && !d.writtenBegun && d.conn) {
+                // their statement has not been stepped: it reads them as the database holds them
+                // when they are first needed, after the change
+                list.push_back(std::move(todo[i]));
+            } else {
                 d.loadPending();
+            }
         } catch (...) {
             list.insert(list.end(), std::make_move_iterator(todo.begin() + qsizetype(i) + 1),
                         std::make_move_iterator(todo.end()));

@@ -1746,6 +1746,11 @@ void Recordset::writeRows(const std::vector<int>& columns, const std::vector<QVa
 try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
     RecordsetImpl& d = opened(m_impl);
+    if (d.loadCurrentRows && d.conn && !d.pendingRows && d.pendingWritten && !d.writtenBegun) {
+        // rows written by others still to be read: these join them, read when first needed
+        d.addRows(columns, rows, false);
+        return;
+    }
     if (!(d.pendingRows && d.loadCurrentRows && d.conn)) {
         live(m_impl).addRows(columns, rows);
         return;
@@ -1779,6 +1784,7 @@ try {
         return;
     }
     d.pendingWritten = d.readerOfWritten(statement, values);
+    d.writtenBegun = false;
     // read before the next statement that changes the table, as the rows of an open are
     notePending(d);
 } catch (const Superseded&) {

@@ -280,8 +280,11 @@ public:
     // The same rows written as addRows writes them (the same conversions and INSERTs), but, while
     // the rows of a recordset of loadOnFirstUse with loadCurrentRows are still to be read, into the
     // table only: they are read with the others, as the database then holds them, when the rows
-    // are first needed (those read so far, if any, are dropped first), and no event is raised. A
-    // recordset that holds its rows takes them in as addRows does. For rows that a long run writes
+    // are first needed (those read so far, if any, are dropped first), and no event is raised. So
+    // too for a recordset of loadCurrentRows that holds the rows of its open and has rows written
+    // by others still to be read (appendWrittenWhenNeeded, none of them read yet): the rows join
+    // those, when first needed, as the statement given there then selects them. A recordset that
+    // holds all its rows takes them in as addRows does. For rows that a long run writes
     // and nobody reads meanwhile (the error log of an import), which are then not held in memory.
     void writeRows(const std::vector<int>& columns, const std::vector<QVariantList>& rows);
     // Takes in rows that are in the database already, written there by other means (the prepared
@@ -298,7 +301,9 @@ public:
     // appendWritten has them join, at the first operation that needs the rows, by loadRows(), or
     // before a statement that changes a table they come from is prepared, as the rows of an open
     // are read (setLoadOnFirstUse), so that they are the rows the database holds now. Meanwhile
-    // rowsPending() is true.
+    // rowsPending() is true. With loadCurrentRows, until the first of them is read, a statement
+    // that changes a table they come from does not read them first: they are read when first
+    // needed, as the database then holds them.
     // No event is raised for them; a recordset whose rows or moves someone sees (a pending edit, a
     // clone or another holder of its rows, a handler of its events) or whose rows of the open are
     // still to be read takes them in at once, as appendWritten does. For the rows of a long import

@@ -90,4 +90,49 @@ TEST(WriteRows, ARecordsetThatHoldsItsRowsTakesThemInAsAddRows)
     EXPECT_EQ(rs->value(QStringLiteral("T")).toString(), QStringLiteral("zwei")); // the last row added
 }
 
+// A recordset that holds the rows of its open and takes the rows written by others when first
+// needed (appendWrittenWhenNeeded): the rows go to the table only and join those with the others,
+// after the rows held, whose bookmarks and current row stay; a change of the table meanwhile does
+// not read them first. Once one of them is read, the rows are taken in as addRows takes them.
+TEST(WriteRows, RowsWrittenByOthersStillToBeReadTakeTheRowsWrittenWithThem)
+{
+    auto conn = logTable(QStringLiteral("writerowswritten"));
+    conn->execute(QStringLiteral("INSERT INTO L (T, N) VALUES ('alt2', 2)"));
+    const std::vector<int> columns = {1, 2, 3};
+    auto other = logTable(QStringLiteral("writerowswrittenadd"));
+    other->execute(QStringLiteral("INSERT INTO L (T, N) VALUES ('alt2', 2)"));
+    const RecordsetPtr added = adotest::openTable(other, QStringLiteral("SELECT L.* FROM L ORDER BY ID"));
+    added->addRows(columns, twoRows());
+    added->addRows({1, 2}, {{QStringLiteral("drei"), 4}});
+
+    const RecordsetPtr rs = lazyLog(conn);
+    rs->loadRows();
+    rs->moveLast();
+    const QVariant mark = rs->bookmark();
+    rs->appendWrittenWhenNeeded(QStringLiteral("SELECT L.* FROM L WHERE ID > ? ORDER BY ID"), {2});
+    rs->writeRows(columns, twoRows());
+    conn->execute(QStringLiteral("UPDATE L SET N = 7 WHERE ID = 1"));
+    rs->writeRows({1, 2}, {{QStringLiteral("drei"), 4}});
+    EXPECT_TRUE(rs->rowsPending());
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("L")), 5);
+    EXPECT_EQ(rs->value(QStringLiteral("T")).toString(), QStringLiteral("alt2")); // where it stood
+    EXPECT_FALSE(rs->rowsPending());
+    EXPECT_EQ(rs->bookmark(), mark);
+    // (the change of a row held before is not seen without a Requery, as for any row held)
+    conn->execute(QStringLiteral("UPDATE L SET N = 1 WHERE ID = 1"));
+    EXPECT_EQ(adotest::allRows(*rs), adotest::allRows(*added));
+
+    // Read in part, they are taken in first.
+    auto second = logTable(QStringLiteral("writerowsbegun"));
+    const RecordsetPtr begun = lazyLog(second);
+    begun->loadRows();
+    second->execute(QStringLiteral("INSERT INTO L (T, N) VALUES ('x', 8)"));
+    second->execute(QStringLiteral("INSERT INTO L (T, N) VALUES ('y', 9)"));
+    begun->appendWrittenWhenNeeded(QStringLiteral("SELECT L.* FROM L WHERE ID > ? ORDER BY ID"), {1});
+    ASSERT_FALSE(begun->loadRows(1));
+    begun->writeRows({1, 2}, {{QStringLiteral("vier"), 5}});
+    EXPECT_FALSE(begun->rowsPending());
+    EXPECT_EQ(adotest::column(*begun, QStringLiteral("N")), (QList<int>{1, 8, 9, 5}));
+}
+
 } // namespace

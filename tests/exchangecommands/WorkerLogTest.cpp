@@ -106,3 +106,51 @@ TEST_P(WorkerLog, TheRunHoldsNeitherTheRowsItLogsNorTheNamesOfEveryObservation)
 
 INSTANTIATE_TEST_SUITE_P(Workers, WorkerLog, ::testing::ValuesIn(kLogCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A run after the rows of the log were read (as between the events after the open) leaves the
+// rows it logs unread as well: the rows held stay as they were, with their bookmarks, and the rows
+// of the run join them when first needed, as a fresh read gives them.
+TEST_P(WorkerLog, ARunAfterTheLogWasReadLeavesTheRowsItLogsUnread)
+{
+    const LogCase& c = GetParam();
+    const QString path = c.file();
+    CommandsScope project;
+    GlobalVars::instance().mEinstellungen->setPruefNachImport(0);
+    Import import;
+    QVariantList args = c.args(path);
+    EXPECT_GT(com::Dispatch(&import).call(QString::fromLatin1(c.member), args).toInt(), 0);
+    const ado::RecordsetPtr log = shared("rsFehlerLog");
+    log->loadRows();
+    ASSERT_FALSE(log->rowsPending());
+    const int before = log->recordCount();
+    ASSERT_GT(before, 1);
+    log->moveLast();
+    const QVariant mark = log->bookmark();
+    const QVariant lastId = log->value(QStringLiteral("ID"));
+
+    args = c.args(path);
+    EXPECT_GT(com::Dispatch(&import).call(QString::fromLatin1(c.member), args).toInt(), 0);
+    EXPECT_TRUE(log->rowsPending());
+    const QStringList stored = logRowsWithoutTime();
+    EXPECT_GT(stored.size(), before);
+    EXPECT_EQ(log->recordCount(), stored.size());
+    log->setBookmark(mark);
+    EXPECT_EQ(log->value(QStringLiteral("ID")), lastId);
+    const QStringList columns = {QStringLiteral("ID"),          QStringLiteral("Nummer"),
+                                 QStringLiteral("Quelle"),      QStringLiteral("Fehlerbeschreibung"),
+                                 QStringLiteral("NativeError"), QStringLiteral("SQLState"),
+                                 QStringLiteral("HelpContext"), QStringLiteral("HelpFile"),
+                                 QStringLiteral("DatensatzID"), QStringLiteral("Feldname"),
+                                 QStringLiteral("Tabellenname"), QStringLiteral("ImDateiID"),
+                                 QStringLiteral("ImZeile"),     QStringLiteral("ImSpalte")};
+    QStringList held;
+    for (log->moveFirst(); !log->eof(); log->moveNext()) {
+        QStringList values;
+        for (const QString& column : columns) {
+            const QVariant v = log->value(column);
+            values.append(v.isNull() ? QStringLiteral("NULL") : v.toString());
+        }
+        held.append(values.join(QLatin1Char('|')));
+    }
+    EXPECT_EQ(held, stored);
+}

@@ -253,11 +253,11 @@ int FixedColumnImport::CheckedRun(const QString& path, bool oem, const QString& 
                     start, [&](Checker& checker) { return check(checker, ids); }, upToDate, m_failure,
                     &checked);
             else
-                modDBUtil::RequeryAllRecordsets(upToDate);
+                modDBUtil::RequeryAllRecordsets(exchange::withDeferredLog(upToDate));
             try {
                 if (afterCheck == AfterCheck::RequeryAll && checked)
-                    modDBUtil::RequeryAllRecordsets(upToDate);
-                else
+                    modDBUtil::RequeryAllRecordsets(exchange::withDeferredLog(upToDate));
+                else if (!ErrorLogger::instance().LoggedRowsDeferred())
                     catalogue().rs(QStringLiteral("rsFehlerLog"))->requery();
             } catch (const com::ComError&) {
                 // a project gone meanwhile shows nothing more of the run

@@ -5,6 +5,7 @@
 #include "core/data/ProjectCatalogue.h"
 #include "core/data/TabellenID.h"
 #include "core/project/modDBUtil.h"
+#include "errors/ErrorLogger.h"
 #include "errors/RuntimeError.h"
 
 #include "ado/Connection.h"
@@ -119,6 +120,13 @@ QString TransactionEndedText()
         "Die Datenbank hat die Transaktion des Imports beendet; es wurde nichts gespeichert.");
 }
 
+QList<ado::RecordsetPtr> withDeferredLog(QList<ado::RecordsetPtr> upToDate)
+{
+    if (ErrorLogger::instance().LoggedRowsDeferred())
+        upToDate.append(ErrorLogger::instance().rsFehlerLog());
+    return upToDate;
+}
+
 int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check,
                          const QList<ado::RecordsetPtr>& upToDate, QString& failure, bool* checked)
 {
@@ -126,7 +134,7 @@ int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<i
     if (checked)
         *checked = true; // (a failure on the way may have left changes behind)
     try {
-        modDBUtil::RequeryAllRecordsets(upToDate);
+        modDBUtil::RequeryAllRecordsets(withDeferredLog(upToDate));
         Checker checker;
         checker.setImportStart(start);
         const int32_t found = check(checker);

@@ -47,6 +47,10 @@ QString TransactionEndedText();
 // and that the imported data are stored, for the caller of the import (it is left as it is when
 // the check did not fail). checked, when given, tells whether the check looked at the data (and
 // so may have changed them).
+// upToDate, with the shared error log when it shows what FehlerLog holds without being read again
+// (the rows of the run logged as rows written by others, ErrorLogger::LoggedRowsDeferred).
+QList<ado::RecordsetPtr> withDeferredLog(QList<ado::RecordsetPtr> upToDate);
+
 int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check,
                          const QList<ado::RecordsetPtr>& upToDate, QString& failure, bool* checked = nullptr);
 

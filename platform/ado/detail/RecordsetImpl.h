@@ -109,6 +109,10 @@ public:
     // (Recordset::appendWrittenWhenNeeded): their reader, prepared and not stepped through yet. Only
     // while all rows of the open are held (no pendingRows).
     std::unique_ptr<RowReader> pendingWritten;
+    // Whether pendingWritten has been stepped (rows read in slices): until then, with
+    // loadCurrentRows, a change of a table its rows come from leaves them to be read when first
+    // needed, as the database then holds them.
+    bool writtenBegun = false;
     // Steps through pendingWritten (at most maxRows rows when > 0), the rows joining those held;
     // true when none are left. The rows read before a failure stay.
     bool loadWritten(int maxRows);
