@@ -225,7 +225,7 @@ public:
     void beginMove(EventReasonEnum reason); // WillMove (cancel raises), then saves a pending edit
     void moveTo(int p, EventReasonEnum reason);
     QVariant cellValue(int col) const;
-    void setField(int col, const QVariant& v); // (inline in Recordset.cpp, its only callers' file)
+    void setField(int col, const QVariant& v); // (inline in RecordsetEditing.cpp, its only callers' file)
     __attribute__((noinline)) void setFieldThroughHandlers(int col, const QVariant& v, bool keep);
     // Raises for a computed column or another table's.
     void requireWritableColumn(int col) const
@@ -376,5 +376,35 @@ public:
     EventStatusEnum dispatch(int kind, uint32_t reasonBit, EventStatusEnum initial, bool cancellable,
                              Call&& call);
 };
+
+// The sources the errors of a recordset and of its fields name.
+inline const QString kRecordsetSource = QStringLiteral("ado.Recordset");
+inline const QString kFieldSource = QStringLiteral("ado.Field");
+
+// (inline: every public operation begins with it)
+inline __attribute__((always_inline)) RecordsetImpl& live(const std::unique_ptr<RecordsetImpl>& d)
+{
+    d->requireOpen();
+    if (d->pendingRows || d->pendingWritten)
+        d->loadPending();
+    d->sync();
+    return *d;
+}
+
+// The inside of an open recordset for what needs its columns but not its rows (which may be still
+// to be read).
+inline RecordsetImpl& opened(const std::unique_ptr<RecordsetImpl>& d)
+{
+    d->requireOpen();
+    return *d;
+}
+
+// The public operations that raise events hold the recordset for the whole call when it has
+// subscribers (a handler may drop the last reference to it), and are function-try-blocks that catch
+// Superseded: an operation whose recordset a handler closed or re-read ends there without error.
+inline __attribute__((always_inline)) RecordsetPtr holdWhileHandlersRun(Recordset& rs)
+{
+    return detail::implOf(rs).anySubscription() ? rs.weak_from_this().lock() : nullptr;
+}
 
 } // namespace ado::detail
