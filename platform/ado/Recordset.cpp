@@ -167,7 +167,12 @@ int RecordsetImpl::columnLookup(const QString& name) const
         if (column == name || column.compare(name, Qt::CaseInsensitive) == 0) {
             if (set[0].data != data)
                 set[1] = set[0]; // the name found before stays in the other way
-            set[0] = NameHit{data, slot.second};
+            NameHit& hit = set[0];
+            hit = NameHit{data, slot.second};
+            if (column.size() <= kNameHitChars) {
+                hit.size = int(column.size());
+                std::copy_n(column.constData(), column.size(), hit.chars);
+            }
             return slot.second;
         }
     }

@@ -514,26 +514,52 @@ void RecordsetImpl::recordChangeFailed(EventReasonEnum reason, const Error& e)
 
 // ---- Recordset -------------------------------------------------------------------------------------
 
-void Recordset::setValue(int index, const QVariant& value)
+namespace {
+
+// The way of a field's value that does all a change may need: the handlers of its events, the
+// conversion for its column, and the errors (out of line, so that the common way in setValue keeps
+// a small frame).
+__attribute__((noinline)) void setValueThroughAll(Recordset& rs, const std::unique_ptr<RecordsetImpl>& impl,
+                                                  int index, const QVariant& value)
 try {
-    const RecordsetPtr hold = holdWhileHandlersRun(*this);
-    RecordsetImpl& d = live(m_impl);
+    const RecordsetPtr hold = holdWhileHandlersRun(rs);
+    RecordsetImpl& d = live(impl);
     if (index < 0 || index >= int(d.store->columns.size()))
         raise(err::ItemNotFound, kRecordsetSource);
     d.setField(index, value);
 } catch (const Superseded&) {
 }
 
-void Recordset::setValue(const QString& name, const QVariant& value)
+__attribute__((noinline)) void setValueThroughAll(Recordset& rs, const std::unique_ptr<RecordsetImpl>& impl,
+                                                  const QString& name, const QVariant& value)
 try {
-    const RecordsetPtr hold = holdWhileHandlersRun(*this);
-    RecordsetImpl& d = live(m_impl);
+    const RecordsetPtr hold = holdWhileHandlersRun(rs);
+    RecordsetImpl& d = live(impl);
     const int c = d.columnOf(name);
     if (c < 0)
         raise(err::ItemNotFound, kRecordsetSource,
               QStringLiteral("Das Feld '%1' ist im Recordset nicht vorhanden.").arg(name));
     d.setField(c, value);
 } catch (const Superseded&) {
+}
+
+} // namespace
+
+void Recordset::setValue(int index, const QVariant& value)
+{
+    RecordsetImpl& d = *m_impl;
+    if (d.editsQuickly() && index >= 0 && index < int(d.store->columns.size()) && d.setQuickly(index, value))
+        return;
+    setValueThroughAll(*this, m_impl, index, value);
+}
+
+void Recordset::setValue(const QString& name, const QVariant& value)
+{
+    RecordsetImpl& d = *m_impl;
+    if (d.editsQuickly())
+        if (const int c = d.columnOf(name); c >= 0 && d.setQuickly(c, value))
+            return;
+    setValueThroughAll(*this, m_impl, name, value);
 }
 
 void Recordset::addNew()

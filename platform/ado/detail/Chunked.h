@@ -61,15 +61,14 @@ public:
     }
     // The element for writing (its chunk is allocated on the first write). The reference is valid
     // until the next write to another element.
-    T& operator[](size_t i)
+    inline __attribute__((always_inline)) T& operator[](size_t i)
     {
         const size_t k = i >> kShift;
-        if (k >= m_chunks.size()) [[unlikely]]
-            m_chunks.resize(k + 1);
-        T* c = m_chunks[k].get();
-        if (!c || beyondFirst(i)) [[unlikely]]
-            c = allocate(i);
-        return c[i & kMask];
+        if (k < m_chunks.size() && !beyondFirst(i)) [[likely]] {
+            if (T* c = m_chunks[k].get())
+                return c[i & kMask];
+        }
+        return allocated(i);
     }
     // Writes element i; writing the fill value where no chunk is allocated takes no memory.
     inline __attribute__((always_inline)) void set(size_t i, const T& v)
@@ -119,6 +118,18 @@ public:
 
 private:
     static constexpr size_t kFirstMin = 16;
+
+    // Element i for writing where its chunk is not allocated yet (out of line: rare).
+    __attribute__((noinline)) T& allocated(size_t i)
+    {
+        const size_t k = i >> kShift;
+        if (k >= m_chunks.size())
+            m_chunks.resize(k + 1);
+        T* c = m_chunks[k].get();
+        if (!c || beyondFirst(i))
+            c = allocate(i);
+        return c[i & kMask];
+    }
 
     // Whether element i lies in the part of the first chunk not allocated yet.
     bool beyondFirst(size_t i) const { return i < kChunk && i >= m_first; }
