@@ -130,7 +130,6 @@ public:
         QChar chars[kNameHitChars] = {};
     };
     static constexpr size_t kNameSets = 32;
-    mutable std::array<NameHit, kNameSets * 2> nameHits{};
     void buildNames();
     NameHit* nameSet(const void* data) const
     {
@@ -411,6 +410,10 @@ public:
     template <class Call>
     EventStatusEnum dispatch(int kind, uint32_t reasonBit, EventStatusEnum initial, bool cancellable,
                              Call&& call);
+
+    // The names looked up lately (see NameHit; last, so that their room does not lie between the
+    // members asked by every operation).
+    mutable std::array<NameHit, kNameSets * 2> nameHits{};
 };
 
 // The sources the errors of a recordset and of its fields name.
