@@ -37,8 +37,8 @@ struct ColumnMeta {
     // Where the column comes from ("" for an expression).
     QString baseTable;
     QString baseColumn;
-    bool key = false;    // part of the base table's primary key
-    bool rowid = false;  // the table's INTEGER PRIMARY KEY (assigned by the database when not given)
+    bool key = false;   // part of the base table's primary key
+    bool rowid = false; // the table's INTEGER PRIMARY KEY (assigned by the database when not given)
     bool notNull = false;
     bool hasDefault = false;
     bool setByTrigger = false; // a trigger on inserts may set it
