@@ -49,6 +49,23 @@ public:
 
     // The value of elements never written; a chunk holding only that value takes no memory.
     explicit ChunkedVector(const T& fill = T()) : m_fill(fill) {}
+    // (moved, the chunk written last goes with its chunks)
+    ChunkedVector(ChunkedVector&& o) noexcept
+        : m_hot(std::exchange(o.m_hot, nullptr)), m_hotFirst(std::exchange(o.m_hotFirst, 0)),
+          m_hotCount(std::exchange(o.m_hotCount, 0)), m_fill(o.m_fill), m_chunks(std::move(o.m_chunks)),
+          m_first(o.m_first)
+    {
+    }
+    ChunkedVector& operator=(ChunkedVector&& o) noexcept
+    {
+        m_hot = std::exchange(o.m_hot, nullptr);
+        m_hotFirst = std::exchange(o.m_hotFirst, 0);
+        m_hotCount = std::exchange(o.m_hotCount, 0);
+        m_fill = o.m_fill;
+        m_chunks = std::move(o.m_chunks);
+        m_first = o.m_first;
+        return *this;
+    }
 
     T operator[](size_t i) const
     {
@@ -61,28 +78,20 @@ public:
     }
     // The element for writing (its chunk is allocated on the first write). The reference is valid
     // until the next write to another element.
-    T& operator[](size_t i)
+    inline __attribute__((always_inline)) T& operator[](size_t i)
     {
-        const size_t k = i >> kShift;
-        if (k >= m_chunks.size()) [[unlikely]]
-            m_chunks.resize(k + 1);
-        T* c = m_chunks[k].get();
-        if (!c || beyondFirst(i)) [[unlikely]]
-            c = allocate(i);
-        return c[i & kMask];
+        if (const size_t j = i - m_hotFirst; j < m_hotCount) [[likely]]
+            return m_hot[j];
+        return allocated(i);
     }
     // Writes element i; writing the fill value where no chunk is allocated takes no memory.
     inline __attribute__((always_inline)) void set(size_t i, const T& v)
     {
-        const size_t k = i >> kShift;
-        if (k < m_chunks.size() && !beyondFirst(i)) [[likely]] {
-            if (T* c = m_chunks[k].get()) {
-                c[i & kMask] = v;
-                return;
-            }
+        if (const size_t j = i - m_hotFirst; j < m_hotCount) [[likely]] {
+            m_hot[j] = v;
+            return;
         }
-        if (!(v == m_fill))
-            (*this)[i] = v;
+        setElsewhere(i, v);
     }
     // Makes room for the chunk pointers of n elements.
     void reserve(size_t n) { m_chunks.reserve((n + kChunk - 1) >> kShift); }
@@ -90,6 +99,9 @@ public:
     {
         m_chunks.clear();
         m_first = 0;
+        m_hot = nullptr;
+        m_hotFirst = 0;
+        m_hotCount = 0;
     }
     // The elements up to which memory is allocated: every element from here on reads as the fill.
     size_t extent() const { return m_chunks.size() <= 1 ? m_first : m_chunks.size() << kShift; }
@@ -120,6 +132,40 @@ public:
 private:
     static constexpr size_t kFirstMin = 16;
 
+    // Element i for writing outside the chunk written last: its chunk (allocated when it is not yet)
+    // becomes the one written last (out of line: once per chunk of rows appended).
+    __attribute__((noinline)) T& allocated(size_t i)
+    {
+        const size_t k = i >> kShift;
+        if (k >= m_chunks.size())
+            m_chunks.resize(k + 1);
+        T* c = m_chunks[k].get();
+        if (!c || beyondFirst(i))
+            c = allocate(i);
+        hold(k);
+        return c[i & kMask];
+    }
+    __attribute__((noinline)) void setElsewhere(size_t i, const T& v)
+    {
+        const size_t k = i >> kShift;
+        if (k < m_chunks.size() && !beyondFirst(i)) {
+            if (T* c = m_chunks[k].get()) {
+                c[i & kMask] = v;
+                hold(k);
+                return;
+            }
+        }
+        if (!(v == m_fill))
+            allocated(i) = v;
+    }
+    // Makes chunk k (allocated) the one written last.
+    void hold(size_t k)
+    {
+        m_hot = m_chunks[k].get();
+        m_hotFirst = k << kShift;
+        m_hotCount = k == 0 ? m_first : kChunk;
+    }
+
     // Whether element i lies in the part of the first chunk not allocated yet.
     bool beyondFirst(size_t i) const { return i < kChunk && i >= m_first; }
 
@@ -147,6 +193,12 @@ private:
     }
 
     using Chunk = std::unique_ptr<T[], ChunkFree>;
+    // The chunk written last, elements [m_hotFirst, m_hotFirst + m_hotCount) (none when the count
+    // is 0): rows appended one after another write there, found without the list of chunks, which
+    // the work between two rows pushes out of the caches.
+    T* m_hot = nullptr;
+    size_t m_hotFirst = 0;
+    size_t m_hotCount = 0;
     T m_fill;
     std::vector<Chunk> m_chunks;
     size_t m_first = 0; // allocated elements of the first chunk
@@ -267,10 +319,10 @@ private:
         m_width = uint8_t(w);
     }
 
+    uint8_t m_width = 1; // (before the arrays: read with the narrowest at every write)
     ChunkedVector<int8_t> m_i8;
     ChunkedVector<int16_t> m_i16;
     ChunkedVector<int32_t> m_i32;
-    uint8_t m_width = 1;
 };
 
 // Bytes of texts, in blocks of 1 MiB: a text never straddles two blocks (a longer text has a block

@@ -147,7 +147,11 @@ public:
 
     // Raises the error of an engine result code, recording it in the Errors collection.
     [[noreturn]] void raiseEngine(int rc, const QString& source, const QString& context = QString());
-    void clearErrors() { m_errors.clear(); }
+    void clearErrors()
+    {
+        if (m_errors.count() != 0) // (before every write: the call of an empty list's clear costs)
+            m_errors.clear();
+    }
     Errors& errors() { return m_errors; }
 
     // The description of a table or view (nullptr when there is none).

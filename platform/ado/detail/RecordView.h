@@ -70,6 +70,8 @@ public:
         if (m_store && m_syncedVersion != m_store->version())
             takeInChanges(adding);
     }
+    // Whether the view has seen the store as it is (sync() has nothing to take in).
+    bool synced() const { return !m_store || m_syncedVersion == m_store->version(); }
     // Records that the view has seen the store as it is.
     void markSynced();
     // Builds the rows of the view anew from the filter and the sort.

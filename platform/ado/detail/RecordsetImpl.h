@@ -122,13 +122,18 @@ public:
     std::vector<std::pair<uint32_t, int>> nameSlots;
     // The columns of names looked up lately, by the address of the name's characters (a name given
     // as a literal has the same address at every call), in sets of two by the address; a hit counts
-    // only when the column's name equals the name exactly.
-    struct NameHit {
+    // only when the column's name equals the name exactly. A hit holds a copy of the column's name
+    // (when it is not longer than kNameHitChars), so that a call compares the name with memory that
+    // the hit's line brings along, not with the column's, which the rows written between two calls
+    // push out of the caches.
+    static constexpr int kNameHitChars = 24;
+    struct alignas(64) NameHit {
         const void* data = nullptr;
         int column = -1;
+        int size = -1; // of the copy of the column's name in chars, -1 for none
+        QChar chars[kNameHitChars] = {};
     };
     static constexpr size_t kNameSets = 32;
-    mutable std::array<NameHit, kNameSets * 2> nameHits{};
     void buildNames();
     NameHit* nameSet(const void* data) const
     {
@@ -167,6 +172,11 @@ public:
         for (int way = 0; way < 2; ++way) {
             const NameHit& hit = set[way];
             if (hit.data == data && hit.column >= 0) {
+                if (hit.size >= 0) {
+                    if (hit.size == name.size() && sameChars(hit.chars, data, size_t(hit.size)))
+                        return hit.column;
+                    continue;
+                }
                 const QString& column = store->columns[size_t(hit.column)].name;
                 if (column.size() == name.size() && sameChars(column.constData(), data, size_t(name.size())))
                     return hit.column;
@@ -229,7 +239,32 @@ public:
     void beginMove(EventReasonEnum reason); // WillMove (cancel raises), then saves a pending edit
     void moveTo(int p, EventReasonEnum reason);
     QVariant cellValue(int col) const;
-    void setField(int col, const QVariant& v); // (inline in Recordset.cpp, its only callers' file)
+    void setField(int col, const QVariant& v); // (inline in RecordsetEditing.cpp, its only callers' file)
+    // Whether a field's value may go straight into the pending row (setQuickly): the recordset is
+    // open with all its rows read and its view up to date, an edit of a current row or of a new
+    // row is pending, it may be written, and no handler of its events is subscribed. Then a value
+    // that has its column's form is stored as setField stores it, with nothing else to do.
+    bool editsQuickly() const
+    {
+        return isOpen && !pendingRows && !pendingWritten && subscribedKinds == 0 && lock != adLockReadOnly &&
+               view.synced() &&
+               (edit == adEditAdd ||
+                (edit == adEditInProgress && !view.onDeleted && view.pos >= 0 && view.pos < count()));
+    }
+    // Stores a value for column col of the pending row when editsQuickly() holds, the column is
+    // written without a check and the value keeps its form; false, with nothing done, otherwise.
+    inline __attribute__((always_inline)) bool setQuickly(int col, const QVariant& v)
+    {
+        const ColumnMeta& m = store->columns[size_t(col)];
+        if (connected() && (m.tableIndex < 0 || !writer.uniqueTable.isEmpty()))
+            return false;
+        const int id = typeIdOf(v);
+        if (!(m.storage == Storage::None || keepsItsForm(v, id, m.type, m.definedSize)))
+            return false;
+        pending.buffer[size_t(col)].set(v, id);
+        pending.markChanged(col);
+        return true;
+    }
     __attribute__((noinline)) void setFieldThroughHandlers(int col, const QVariant& v, bool keep);
     // Raises for a computed column or another table's.
     void requireWritableColumn(int col) const
@@ -379,6 +414,40 @@ public:
     template <class Call>
     EventStatusEnum dispatch(int kind, uint32_t reasonBit, EventStatusEnum initial, bool cancellable,
                              Call&& call);
+
+    // The names looked up lately (see NameHit; last, so that their room does not lie between the
+    // members asked by every operation).
+    mutable std::array<NameHit, kNameSets * 2> nameHits{};
 };
+
+// The sources the errors of a recordset and of its fields name.
+inline const QString kRecordsetSource = QStringLiteral("ado.Recordset");
+inline const QString kFieldSource = QStringLiteral("ado.Field");
+
+// (inline: every public operation begins with it)
+inline __attribute__((always_inline)) RecordsetImpl& live(const std::unique_ptr<RecordsetImpl>& d)
+{
+    d->requireOpen();
+    if (d->pendingRows || d->pendingWritten)
+        d->loadPending();
+    d->sync();
+    return *d;
+}
+
+// The inside of an open recordset for what needs its columns but not its rows (which may be still
+// to be read).
+inline RecordsetImpl& opened(const std::unique_ptr<RecordsetImpl>& d)
+{
+    d->requireOpen();
+    return *d;
+}
+
+// The public operations that raise events hold the recordset for the whole call when it has
+// subscribers (a handler may drop the last reference to it), and are function-try-blocks that catch
+// Superseded: an operation whose recordset a handler closed or re-read ends there without error.
+inline __attribute__((always_inline)) RecordsetPtr holdWhileHandlersRun(Recordset& rs)
+{
+    return detail::implOf(rs).anySubscription() ? rs.weak_from_this().lock() : nullptr;
+}
 
 } // namespace ado::detail

@@ -26,18 +26,19 @@
 namespace ado::detail {
 
 struct ColumnMeta {
-    QString name;
+    // (what every value set, bound and stored asks first, side by side: one line of the cache)
     DataTypeEnum type = adVarWChar;
     int definedSize = 255;
     Storage storage = Storage::Text;
+    int tableIndex = -1; // into RowStore::tables
+    QString name;
     int attributes = adFldIsNullable | adFldMayBeNull;
     bool typeFromValue = false; // an expression column: the type follows its first value
     // Where the column comes from ("" for an expression).
     QString baseTable;
     QString baseColumn;
-    int tableIndex = -1; // into RowStore::tables
-    bool key = false;    // part of the base table's primary key
-    bool rowid = false;  // the table's INTEGER PRIMARY KEY (assigned by the database when not given)
+    bool key = false;   // part of the base table's primary key
+    bool rowid = false; // the table's INTEGER PRIMARY KEY (assigned by the database when not given)
     bool notNull = false;
     bool hasDefault = false;
     bool setByTrigger = false; // a trigger on inserts may set it
