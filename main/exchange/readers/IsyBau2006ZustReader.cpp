@@ -2121,12 +2121,21 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
     case Take::List: {
         if (text.isEmpty())
             return;
-        const std::optional<int32_t> number = wholeNumber(text);
+        // (the text is read as a number only for a list of numbers, and compared with the texts of
+        // a list of texts as they are held)
+        std::optional<std::optional<int32_t>> number;
         for (const QVariant& allowed : rule.list) {
-            if (allowed.typeId() == QMetaType::Int ? (number && *number == allowed.toInt())
-                                                   : allowed.toString() == text) {
-                t.setField(rule.column, slot,
-                           allowed.typeId() == QMetaType::Int ? QVariant(*number) : QVariant(text));
+            const int type = allowed.typeId();
+            if (type == QMetaType::Int) {
+                if (!number)
+                    number = wholeNumber(text);
+                if (*number && **number == allowed.toInt()) {
+                    t.setField(rule.column, slot, QVariant(**number));
+                    return;
+                }
+            } else if (type == QMetaType::QString ? *static_cast<const QString*>(allowed.constData()) == text
+                                                  : allowed.toString() == text) {
+                t.setField(rule.column, slot, QVariant(text));
                 return;
             }
         }
