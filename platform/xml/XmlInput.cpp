@@ -249,13 +249,13 @@ qsizetype MarkupWatch::run(const unsigned char* text, qsizetype length)
     // Bytes of tags without attributes and of texts (no '=', '!', '?' or quote among them), met
     // outside a comment, a declaration or a quoted value, count nothing, and each of their '>' ends
     // the tag it is in: the markup goes on in the text after the last one (most pieces of a file of
-    // plain elements are passed over so).
-    if (!m_inSubset &&
-        (m_state == State::Text || m_state == State::Open || m_state == State::Name ||
-         m_state == State::EndTag || (m_state == State::Tag && !m_quote)) &&
-        plainMarkup(text, length)) {
-        if (const void* last = ::memrchr(text, '>', size_t(length))) {
-            p = static_cast<const unsigned char*>(last) + 1;
+    // plain elements are passed over so; a piece of a long text, without a '>', is not looked at
+    // twice).
+    if (!m_inSubset && (m_state == State::Text || m_state == State::Open || m_state == State::Name ||
+                        m_state == State::EndTag || (m_state == State::Tag && !m_quote))) {
+        const auto* last = static_cast<const unsigned char*>(::memrchr(text, '>', size_t(length)));
+        if (last && plainMarkup(text, last - text)) {
+            p = last + 1;
             m_state = State::Text;
         }
     }
