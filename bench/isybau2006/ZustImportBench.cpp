@@ -17,8 +17,12 @@
 // as the program shows it, with its own progress window over its main window, at 200,000 and
 // 1,000,000 observations beside the bare parse with inserts of the same files
 // (BM_ZustImport_ShownProgress), and the time the shared recordsets take afterwards to read the
-// imported rows, which the program reads between the events after the import.
+// imported rows, which the program reads between the events after the import. And the import
+// command a client calls (Import::Isybau2006Zust, BM_ZustImport_Command) into a fresh project, without
+// and with the check after it, beside the bare parse with inserts, at the sizes of FQ_BENCH_SIZES.
 
+#include "checks/Rules.h"
+#include "commands/Import.h"
 #include "core/app/AppInfo.h"
 #include "core/app/CoreServices.h"
 #include "core/app/GlobalVars.h"
@@ -879,6 +883,105 @@ BENCHMARK(BM_ZustImport_ShownProgress)
     ->Iterations(1)
     ->UseRealTime();
 
+// ---- The import command as a client runs it ----------------------------------------------------
+// The worker member Import::Isybau2006Zust into a fresh project (a copy of the template, opened
+// before and closed after the command; neither is timed with it), the check after the import off
+// (check 0) or on (check 1), beside the bare parse with inserts of the same file in the same rounds
+// (which goes first changes every round; FQ_BENCH_ROUNDS rounds, 3 unless set). At the sizes of
+// FQ_BENCH_SIZES (thousands of observations, sections of 20; "200,1000" unless set). Each prints
+// the command's seconds, the twin's and their ratio (median and range), and the close of the
+// project after the command.
+
+std::vector<int> commandSizes()
+{
+    std::vector<int> list;
+    for (const QString& part : qEnvironmentVariable("FQ_BENCH_SIZES").split(QLatin1Char(',')))
+        if (part.trimmed().toInt() > 0)
+            list.push_back(part.trimmed().toInt());
+    if (list.empty())
+        list = {200, 1000};
+    return list;
+}
+
+void BM_ZustImport_Command(benchmark::State& state)
+{
+    Setup& s = setup();
+    const int observations = int(state.range(0)) * 1000;
+    const bool check = state.range(1) != 0;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("befehl.xml"));
+    writeFile(file, observations / kPerSection, kPerSection);
+    const int wanted = benchsupport::roundsWanted(3);
+    benchsupport::PairedRounds rounds;
+    std::vector<double> closeSeconds;
+    const BenchmemPause uncounted;
+    for (auto _ : state) {
+        for (int round = 0; round < wanted; ++round) {
+            const bool commandFirst = rounds.layerFirst();
+            double bare = 0, command = 0;
+            std::string failure;
+            int bareObservations = 0;
+            const auto runBare = [&] {
+                bare = bareInsertOfFile(file, s.freshProject("befehl-bare.fq7"), failure, bareObservations);
+            };
+            if (!commandFirst)
+                runBare();
+            QString path = s.freshProject("befehl.fq7");
+            if (!modDBUtil::OpenProjectDb(path, false, false, false)) {
+                state.SkipWithError("the project cannot be opened");
+                return;
+            }
+            GlobalVars::instance().mEinstellungen->setPruefNachImport(check ? 0 : 2);
+            int result = 0;
+            const auto started = std::chrono::steady_clock::now();
+            try {
+                const benchsupport::ProfilerWindow profiled;
+                Import commands;
+                QString datei = file, kollektiv = QStringLiteral("ZK"), auftrag = QStringLiteral("A"),
+                        liegenschaft = QStringLiteral("Kaserne"), untersuchung = QStringLiteral("U");
+                bool leereFelder = false, datenFehler = true;
+                int typ = 0;
+                result = commands.Isybau2006Zust(datei, kollektiv, auftrag, liegenschaft, untersuchung,
+                                                 leereFelder, datenFehler, typ);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "the command failed: %s\n", e.what());
+                result = -1;
+            }
+            command = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            GlobalVars::instance().mEinstellungen->setPruefNachImport(2);
+            const int imported = catalogue()
+                                     .connFQ()
+                                     ->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion"))
+                                     ->value(0)
+                                     .toInt();
+            const auto closing = std::chrono::steady_clock::now();
+            modDBUtil::CloseProjectDb(false, false);
+            closeSeconds.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count());
+            QFile::remove(path);
+            if (commandFirst)
+                runBare();
+            // (with the check, the result counts its findings)
+            if ((check ? result < 0 : result != 0) || imported != observations || !failure.empty() ||
+                bareObservations != observations) {
+                std::fprintf(stderr, "command %d (result %d), bare %d of %d observations %s\n", imported,
+                             result, bareObservations, observations, failure.c_str());
+                state.SkipWithError("an import did not write every row");
+                return;
+            }
+            rounds.add(command, bare);
+        }
+    }
+    std::printf("condition file of %d observations, command Import.Isybau2006Zust %s the check, %zu rounds: "
+                "command %.2f-%.2f s, bare parse + insert %.2f-%.2f s, ratio %.2fx (median; %.2fx-%.2fx); "
+                "the close after it %.2f s (median)\n",
+                observations, check ? "with" : "without", rounds.size(), rounds.layers().low,
+                rounds.layers().high, rounds.bares().low, rounds.bares().high, rounds.median(),
+                rounds.lowest(), rounds.highest(), medianOf(closeSeconds));
+    std::fflush(stdout);
+    state.counters["ratio"] = rounds.median();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -886,6 +989,15 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    checks::installRules(); // the program's rule sets, for the check after the command's import
+    for (const int check : {0, 1})
+        for (const int thousands : commandSizes())
+            benchmark::RegisterBenchmark("BM_ZustImport_Command", BM_ZustImport_Command)
+                ->Args({thousands, check})
+                ->ArgNames({"kobs", "check"})
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

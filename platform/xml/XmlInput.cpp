@@ -131,11 +131,14 @@ namespace {
 
 // The bytes that end a stretch of each state that is passed over byte by byte.
 struct StopTable {
-    bool name[256] = {};   // the name of a start tag: blanks, '/', '>', '='
-    bool tag[256] = {};    // the attributes of a start tag: quotes, '=', '>'
-    bool subset[256] = {}; // the gaps of the internal subset: '<', ']'
+    bool name[256] = {};    // the name of a start tag: blanks, '/', '>', '='
+    bool tag[256] = {};     // the attributes of a start tag: quotes, '=', '>'
+    bool subset[256] = {};  // the gaps of the internal subset: '<', ']'
+    bool special[256] = {}; // what plainMarkup looks for: '=', '!', '?', quotes
     constexpr StopTable()
     {
+        for (const unsigned char c : {'=', '!', '?', '"', '\''})
+            special[c] = true;
         for (const unsigned char c : {' ', '\t', '\r', '\n', '/', '>', '='})
             name[c] = true;
         for (const unsigned char c : {'"', '\'', '=', '>'})
@@ -189,6 +192,28 @@ int64_t lineFeeds(const unsigned char* text, qsizetype length)
     return lines;
 }
 
+// Whether none of the bytes is one of those that count an attribute or lead out of plain tags and
+// texts ('=', '!', '?' and the quotes), eight at a time: a byte equal to one of them becomes 0 in
+// its word of differences, and a word with a 0 byte has a top bit left in its test.
+bool plainMarkup(const unsigned char* text, qsizetype length)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kTops = 0x8080808080808080ULL;
+    const auto zeroIn = [](uint64_t x) { return (x - kOnes) & ~x & kTops; };
+    qsizetype k = 0;
+    for (; length - k >= 8; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + k, 8);
+        if (zeroIn(word ^ (kOnes * '=')) | zeroIn(word ^ (kOnes * '!')) | zeroIn(word ^ (kOnes * '?')) |
+            zeroIn(word ^ (kOnes * '"')) | zeroIn(word ^ (kOnes * '\'')))
+            return false;
+    }
+    for (; k < length; ++k)
+        if (kStops.special[text[k]])
+            return false;
+    return true;
+}
+
 } // namespace
 
 void MarkupWatch::account(const unsigned char* text, qsizetype length)
@@ -221,6 +246,19 @@ qsizetype MarkupWatch::run(const unsigned char* text, qsizetype length)
 {
     const unsigned char* p = text;
     const unsigned char* const end = text + length;
+    // Bytes of tags without attributes and of texts (no '=', '!', '?' or quote among them), met
+    // outside a comment, a declaration or a quoted value, count nothing, and each of their '>' ends
+    // the tag it is in: the markup goes on in the text after the last one (most pieces of a file of
+    // plain elements are passed over so; a piece of a long text, without a '>', is not looked at
+    // twice).
+    if (!m_inSubset && (m_state == State::Text || m_state == State::Open || m_state == State::Name ||
+                        m_state == State::EndTag || (m_state == State::Tag && !m_quote))) {
+        const auto* last = static_cast<const unsigned char*>(::memrchr(text, '>', size_t(length)));
+        if (last && plainMarkup(text, last - text)) {
+            p = last + 1;
+            m_state = State::Text;
+        }
+    }
     while (p < end) {
         switch (m_state) {
         case State::Text:

@@ -101,6 +101,15 @@ TEST(MarkupWatch, CountsTheAttributesOfStartTagsAloneInAnyPieces)
          decl + "<r>" + QByteArray(startTag("a", 600) + "</a>").repeated(10) + "</r>", false},
         {"lines counted over many blank ones", decl + "<r>" + QByteArray(100'000, '\n') + tooMany, true,
          100'002},
+        {"a long body of elements without attributes before the tag past the limit",
+         decl + "<r>\n" + QByteArray("<a>text</a>\n<b/><c >1</c>\n").repeated(3000) + tooMany + "</Film></r>",
+         true, 6003},
+        {"a body of plain elements between tags of many attributes",
+         decl + "<r>" +
+             QByteArray(startTag("a", 600) + "<b>x</b>\n" + QByteArray("<c>y</c>").repeated(600) + "</a>")
+                 .repeated(4) +
+             "</r>",
+         false},
         {"an end tag and a declaration end where their '>' is",
          decl + "<!DOCTYPE r>\n<r><a></a>\n" + startTag("Film", xml::kMaxAttributes + 1), true, 4},
     };

@@ -1440,10 +1440,26 @@ namespace {
 // are in the code tables (a code of up to six characters, at most one character each after it, all
 // ASCII): seven bits a character, with the lengths and the kind of object beside them, so that no
 // two such triples share a key. False for anything else, which is looked up by its text.
-bool packedCodeKey(const QString& code, const QString& c1, const QString& c2, bool manhole, uint64_t& key)
+// The characters of a text of at most maxChars ASCII characters as IdCache::asciiBits gives them,
+// from its UTF-8 (whose bytes are its characters where they are all ASCII).
+bool asciiBytes(QByteArrayView text, qsizetype maxChars, uint64_t& bits)
+{
+    if (text.size() > maxChars)
+        return false;
+    uint64_t k = 0;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+        k = (k << 7) | static_cast<unsigned char>(c);
+    }
+    bits = k;
+    return true;
+}
+
+bool packedCodeKey(QByteArrayView code, QByteArrayView c1, QByteArrayView c2, bool manhole, uint64_t& key)
 {
     uint64_t k = 0, a = 0, b = 0;
-    if (!IdCache::asciiBits(code, 6, k) || !IdCache::asciiBits(c1, 1, a) || !IdCache::asciiBits(c2, 1, b))
+    if (!asciiBytes(code, 6, k) || !asciiBytes(c1, 1, a) || !asciiBytes(c2, 1, b))
         return false;
     // a present characterisation has its eighth bit set, as distinct from none
     a |= c1.isEmpty() ? 0 : uint64_t(1) << 7;
@@ -1454,15 +1470,17 @@ bool packedCodeKey(const QString& code, const QString& c1, const QString& c2, bo
 }
 } // namespace
 
-int32_t IsyBau2006ZustReader::CodeId(const QString& code, const QString& c1, const QString& c2, bool manhole)
+int32_t IsyBau2006ZustReader::CodeId(QByteArrayView code, QByteArrayView c1, QByteArrayView c2, bool manhole)
 {
-    // Most keys are short codes: looked up by a number, without a text to build or hash.
+    // Most keys are short codes: looked up by a number, from the bytes of the file, without a text
+    // to build or hash.
     uint64_t packed = 0;
     if (packedCodeKey(code, c1, c2, manhole, packed)) {
         const auto found = m_packedCodes.find(packed);
         if (found != m_packedCodes.end())
             return found->second;
-        const int32_t id = LookUpCodeId(code, c1, c2, manhole);
+        const int32_t id =
+            LookUpCodeId(QString::fromUtf8(code), QString::fromUtf8(c1), QString::fromUtf8(c2), manhole);
         m_packedCodes.emplace(packed, id);
         return id;
     }
@@ -1470,15 +1488,16 @@ int32_t IsyBau2006ZustReader::CodeId(const QString& code, const QString& c1, con
     QString& key = m_codeKey;
     key.clear();
     key.append(manhole ? QLatin1Char('K') : QLatin1Char('R'))
-        .append(code)
+        .append(QString::fromUtf8(code))
         .append(QChar(0x1f))
-        .append(c1)
+        .append(QString::fromUtf8(c1))
         .append(QChar(0x1f))
-        .append(c2);
+        .append(QString::fromUtf8(c2));
     const auto cached = m_codes.constFind(key);
     if (cached != m_codes.constEnd())
         return *cached;
-    const int32_t id = LookUpCodeId(code, c1, c2, manhole);
+    const int32_t id =
+        LookUpCodeId(QString::fromUtf8(code), QString::fromUtf8(c1), QString::fromUtf8(c2), manhole);
     m_codes.insert(key, id);
     return id;
 }
@@ -1657,21 +1676,24 @@ void IsyBau2006ZustReader::ReadObservation(const QString& name, const xml::Node&
         const xml::ChildElements children(obs, table.rules.names);
         into.unread = (children[eGruppe].isNull() ? 0 : kUnreadGroup) |
                       (children[eParameter].isNull() ? 0 : kUnreadParameter);
-        const QString code = textOf(children[eKode]);
-        const QString c1 = textOf(children[eChar1]);
-        const QString c2 = textOf(children[eChar2]);
-        QString codeText = code;
-        if (!c1.isEmpty())
-            codeText += QLatin1Char('-') + c1;
-        if (!c2.isEmpty())
-            codeText += QLatin1Char('-') + c2;
+        // The code is looked up by the bytes of the file; its text is made for a code not defined.
+        QByteArray codeBuffers[3];
+        const QByteArrayView code = children[eKode].textUtf8(codeBuffers[0]);
+        const QByteArrayView c1 = children[eChar1].textUtf8(codeBuffers[1]);
+        const QByteArrayView c2 = children[eChar2].textUtf8(codeBuffers[2]);
         const int32_t placeholder = m_kodiersystem == 2 || m_kodiersystem == 7 ? (manhole ? 301 : 31001)
                                     : m_kodiersystem == 5                      ? 1
                                                                                : (manhole ? 100 : 15001);
         int32_t id = CodeId(code, c1, c2, manhole);
         const bool undefined =
             id <= 0 || id == 1 || id == (manhole ? 100 : 15001) || id == (manhole ? 301 : 31001);
+        QString codeText;
         if (undefined) {
+            codeText = QString::fromUtf8(code);
+            if (!c1.isEmpty())
+                codeText += QLatin1Char('-') + QString::fromUtf8(c1);
+            if (!c2.isEmpty())
+                codeText += QLatin1Char('-') + QString::fromUtf8(c2);
             LogXmlError(1306, obs, QString(), QStringLiteral("InspektionsKode"),
                         QVariantList{codeText, kind + QLatin1Char(' ') + name});
             if (id <= 0)
@@ -2099,12 +2121,21 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
     case Take::List: {
         if (text.isEmpty())
             return;
-        const std::optional<int32_t> number = wholeNumber(text);
+        // (the text is read as a number only for a list of numbers, and compared with the texts of
+        // a list of texts as they are held)
+        std::optional<std::optional<int32_t>> number;
         for (const QVariant& allowed : rule.list) {
-            if (allowed.typeId() == QMetaType::Int ? (number && *number == allowed.toInt())
-                                                   : allowed.toString() == text) {
-                t.setField(rule.column, slot,
-                           allowed.typeId() == QMetaType::Int ? QVariant(*number) : QVariant(text));
+            const int type = allowed.typeId();
+            if (type == QMetaType::Int) {
+                if (!number)
+                    number = wholeNumber(text);
+                if (*number && **number == allowed.toInt()) {
+                    t.setField(rule.column, slot, QVariant(**number));
+                    return;
+                }
+            } else if (type == QMetaType::QString ? *static_cast<const QString*>(allowed.constData()) == text
+                                                  : allowed.toString() == text) {
+                t.setField(rule.column, slot, QVariant(text));
                 return;
             }
         }

@@ -329,7 +329,8 @@ private:
     void LogXmlError(int32_t number, const QString& nodeName, const QString& typ, const QString& name,
                      const QVariant& parameters = QVariant(),
                      const std::optional<QString>& value = std::nullopt);
-    int32_t CodeId(const QString& code, const QString& c1, const QString& c2, bool manhole);
+    // The id of a code and its characterisations, given as the file holds them (UTF-8).
+    int32_t CodeId(QByteArrayView code, QByteArrayView c1, QByteArrayView c2, bool manhole);
     // The id the code catalogue of the file's coding system gives a code and its characterisations.
     int32_t LookUpCodeId(const QString& code, const QString& c1, const QString& c2, bool manhole);
 
