@@ -59,7 +59,7 @@ bool ohneKuerzel(const QVariant& id, bool schacht)
 // The largest value that is not Null (Null when every value is Null or negative).
 QVariant maxValue(const std::array<QVariant, 3>& values)
 {
-    QVariant taken;
+    const QVariant* taken = nullptr;
     double best = 0;
     for (const QVariant& v : values) {
         if (isNull(v))
@@ -67,10 +67,10 @@ QVariant maxValue(const std::array<QVariant, 3>& values)
         const double x = alsZahl(v);
         if (x >= best) {
             best = x;
-            taken = v;
+            taken = &v;
         }
     }
-    return taken;
+    return taken ? *taken : QVariant();
 }
 
 } // namespace
@@ -511,13 +511,13 @@ int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamte
                 break;
             }
             summe = std::max(summe, 10);
-            const QVariant klasse(int(bewertung::SchadensklasseFromZahl(summe)));
+            const int klasse = int(bewertung::SchadensklasseFromZahl(summe));
             if (autom) {
                 w.szeAuto[z] = QVariant(double(summe));
-                w.skeAuto[z] = klasse;
+                w.skeAuto[z] = QVariant(klasse);
             } else {
                 w.szeManu[z] = QVariant(double(summe));
-                w.skeManu[z] = klasse;
+                w.skeManu[z] = QVariant(klasse);
             }
             if (summe > maxZahl) {
                 maxZahl = summe;

@@ -70,9 +70,9 @@ int32_t biegeeigenschaft(const Tabellen06& t, const QVariant& materialId)
 }
 
 // The observations' columns that the run changed (an observation whose values stay is not written);
-// the values written are moved out of the observations.
+// the values written and the bookmarks are moved into the batch.
 void schreibeBeobachtungen(Zeilen06& z, Tabelle t, std::vector<Beobachtung06>& obs,
-                           const std::vector<QVariant>& bms)
+                           std::vector<QVariant>& bms)
 {
     if (obs.empty())
         return;
@@ -82,7 +82,7 @@ void schreibeBeobachtungen(Zeilen06& z, Tabelle t, std::vector<Beobachtung06>& o
     for (size_t i = 0; i < obs.size(); ++i) {
         std::vector<std::pair<int, QVariant>> s = obs[i].werte.nimmAenderungen(obs[i].gespeichert, spalten);
         if (!s.empty())
-            z.aendern(t, bms[i], std::move(s));
+            z.aendern(t, std::move(bms[i]), std::move(s));
     }
 }
 

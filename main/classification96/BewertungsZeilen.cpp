@@ -384,11 +384,10 @@ void GemeinsameZeilen::aendern(Tabelle t, const QVariant& bookmark, Spaltenwerte
     einreihen(std::move(p));
 }
 
-void GemeinsameZeilen::aendern(Tabelle t, const QVariant& bookmark,
-                               std::vector<std::pair<int, QVariant>> werte)
+void GemeinsameZeilen::aendern(Tabelle t, QVariant bookmark, std::vector<std::pair<int, QVariant>> werte)
 {
     writer(t); // the table's writer is there when its batch is written
-    einreihen(Pending{t, {bookmark, std::move(werte)}});
+    einreihen(Pending{t, {std::move(bookmark), std::move(werte)}});
 }
 
 void GemeinsameZeilen::einreihen(Pending p)

@@ -131,7 +131,7 @@ public:
     void aendern(Tabelle t, const QVariant& bookmark, Spaltenwerte werte) override;
     // As aendern, the columns given by their positions in the table's writer (spalte): the many rows
     // of a table that change the same few columns need not look the names up row by row.
-    void aendern(Tabelle t, const QVariant& bookmark, std::vector<std::pair<int, QVariant>> werte);
+    void aendern(Tabelle t, QVariant bookmark, std::vector<std::pair<int, QVariant>> werte);
     // The position of a column in the writer of a table (an unknown column raises the data layer's
     // error).
     int spalte(Tabelle t, const QString& name);
