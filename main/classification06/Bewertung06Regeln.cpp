@@ -5,9 +5,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace bewertung06 {
 
@@ -248,27 +250,37 @@ namespace {
 // in the order of wert(): per goal the seven kinds, then the overall class and number. take(i,
 // value) gives the entry of column i (its name or position with a copy of the value, or the value
 // moved out).
+// f(i, value) for each column in the order of wert(): per goal the seven kinds, then the overall
+// class and number.
+template <class E, class F> void jeSpalte(E& e, F f)
+{
+    size_t i = 0;
+    for (size_t z = 0; z < 3; ++z)
+        for (auto* reihe :
+             {&e.skvAuto, &e.skvManu, &e.szvAuto, &e.szeAuto, &e.skeAuto, &e.szeManu, &e.skeManu})
+            f(i++, (*reihe)[z]);
+    f(21, e.schadensklasse);
+    f(22, e.schadenszahl);
+}
+
 template <class Out, class E, class Take>
 Out geaenderteSpalten(E& neu, const Gespeichert06& vorher, Take take)
 {
-    Out s;
-    const auto vergleiche = [&](size_t i, auto& a) {
+    // the changed columns first, so that the list is made in one allocation of its size
+    uint32_t geaendert = 0;
+    jeSpalte(std::as_const(neu), [&](size_t i, const QVariant& a) {
         const bool gleich = isNull(a) ? !vorher.hat(i) : (vorher.hat(i) && alsZahl(a) == vorher.zahl[i]);
-        if (gleich)
-            return;
-        if (s.empty())
-            s.reserve(Ergebnis06::kAnzahl - i); // one allocation for the columns of a row that changes
-        take(s, i, a);
-    };
-    size_t i = 0;
-    for (size_t z = 0; z < 3; ++z)
-        for (auto* reihe : {&neu.skvAuto, &neu.skvManu, &neu.szvAuto, &neu.szeAuto, &neu.skeAuto,
-                            &neu.szeManu, &neu.skeManu}) {
-            vergleiche(i, (*reihe)[z]);
-            ++i;
-        }
-    vergleiche(21, neu.schadensklasse);
-    vergleiche(22, neu.schadenszahl);
+        if (!gleich)
+            geaendert |= 1u << i;
+    });
+    Out s;
+    if (geaendert == 0)
+        return s;
+    s.reserve(size_t(std::popcount(geaendert)));
+    jeSpalte(neu, [&](size_t i, auto& a) {
+        if ((geaendert >> i) & 1u)
+            take(s, i, a);
+    });
     return s;
 }
 
