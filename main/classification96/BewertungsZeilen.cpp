@@ -390,7 +390,7 @@ void GemeinsameZeilen::aendern(Tabelle t, QVariant bookmark, std::vector<std::pa
     einreihen(Pending{t, {std::move(bookmark), std::move(werte)}});
 }
 
-void GemeinsameZeilen::einreihen(Pending p)
+void GemeinsameZeilen::einreihen(Pending&& p)
 {
     if (m_pending.capacity() < kBatch)
         m_pending.reserve(kBatch);

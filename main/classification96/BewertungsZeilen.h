@@ -215,7 +215,7 @@ private:
     };
     std::vector<Pending> m_pending;
     // Adds a row to the batch, and writes the batch when it is full.
-    void einreihen(Pending p);
+    void einreihen(Pending&& p);
     bool m_ownTransaction = false;
     // The rows the connection had written when the run began (a run that wrote nothing needs no
     // recordset read again), and the recordsets its steps changed besides its writers.
