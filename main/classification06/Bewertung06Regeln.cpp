@@ -5,18 +5,21 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace bewertung06 {
 
 namespace {
 
-// As basic::IsNull, here where the rules ask it of every value.
+// As basic::IsNull, here where the rules ask it of every value: a value without a type (the type id
+// is read inline) is Null without a further call.
 inline bool isNull(const QVariant& v)
 {
-    return !v.isValid() || v.isNull();
+    return v.typeId() == QMetaType::UnknownType || v.isNull();
 }
 
 // The number a classification value holds, as QVariant::toDouble gives it, read directly for the
@@ -58,7 +61,7 @@ bool ohneKuerzel(const QVariant& id, bool schacht)
 // The largest value that is not Null (Null when every value is Null or negative).
 QVariant maxValue(const std::array<QVariant, 3>& values)
 {
-    QVariant taken;
+    const QVariant* taken = nullptr;
     double best = 0;
     for (const QVariant& v : values) {
         if (isNull(v))
@@ -66,10 +69,10 @@ QVariant maxValue(const std::array<QVariant, 3>& values)
         const double x = alsZahl(v);
         if (x >= best) {
             best = x;
-            taken = v;
+            taken = &v;
         }
     }
-    return taken;
+    return taken ? *taken : QVariant();
 }
 
 } // namespace
@@ -226,31 +229,83 @@ Spaltenwerte Ergebnis06::spalten() const
     return s;
 }
 
-Spaltenwerte Ergebnis06::aenderungen(const Ergebnis06& vorher) const
+void Gespeichert06::setze(size_t i, const QVariant& v)
 {
-    const std::array<QString, kAnzahl>& n = namen();
-    Spaltenwerte s;
-    const auto vergleiche = [&](size_t i, const QVariant& a, const QVariant& b) {
-        const bool gleich = isNull(a) ? isNull(b) : (!isNull(b) && alsZahl(a) == alsZahl(b));
-        if (gleich)
-            return;
-        if (s.empty())
-            s.reserve(kAnzahl - i); // one allocation for the columns of a row that changes
-        s.emplace_back(n[i], a);
-    };
-    // the columns in the order of wert(): per goal the seven kinds, then the overall class and number
-    static constexpr std::array<QVariant, 3> Ergebnis06::*reihen[] = {
-        &Ergebnis06::skvAuto, &Ergebnis06::skvManu, &Ergebnis06::szvAuto, &Ergebnis06::szeAuto,
-        &Ergebnis06::skeAuto, &Ergebnis06::szeManu, &Ergebnis06::skeManu};
+    zahl[i] = alsZahl(v);
+    belegt |= 1u << i;
+}
+
+Gespeichert06 Gespeichert06::aus(const Ergebnis06& e)
+{
+    Gespeichert06 g;
+    for (size_t i = 0; i < Ergebnis06::kAnzahl; ++i)
+        if (!isNull(e.wert(i)))
+            g.setze(i, e.wert(i));
+    return g;
+}
+
+namespace {
+
+// The columns of neu whose value differs from vorher (Null against a value, or another number),
+// in the order of wert(): per goal the seven kinds, then the overall class and number. take(i,
+// value) gives the entry of column i (its name or position with a copy of the value, or the value
+// moved out).
+// f(i, value) for each column in the order of wert(): per goal the seven kinds, then the overall
+// class and number.
+template <class E, class F> void jeSpalte(E& e, F f)
+{
     size_t i = 0;
     for (size_t z = 0; z < 3; ++z)
-        for (const auto reihe : reihen) {
-            vergleiche(i, (this->*reihe)[z], (vorher.*reihe)[z]);
-            ++i;
-        }
-    vergleiche(21, schadensklasse, vorher.schadensklasse);
-    vergleiche(22, schadenszahl, vorher.schadenszahl);
+        for (auto* reihe :
+             {&e.skvAuto, &e.skvManu, &e.szvAuto, &e.szeAuto, &e.skeAuto, &e.szeManu, &e.skeManu})
+            f(i++, (*reihe)[z]);
+    f(21, e.schadensklasse);
+    f(22, e.schadenszahl);
+}
+
+template <class Out, class E, class Take>
+Out geaenderteSpalten(E& neu, const Gespeichert06& vorher, Take take)
+{
+    // the changed columns first, so that the list is made in one allocation of its size
+    uint32_t geaendert = 0;
+    jeSpalte(std::as_const(neu), [&](size_t i, const QVariant& a) {
+        const bool gleich = isNull(a) ? !vorher.hat(i) : (vorher.hat(i) && alsZahl(a) == vorher.zahl[i]);
+        if (!gleich)
+            geaendert |= 1u << i;
+    });
+    Out s;
+    if (geaendert == 0)
+        return s;
+    s.reserve(size_t(std::popcount(geaendert)));
+    jeSpalte(neu, [&](size_t i, auto& a) {
+        if ((geaendert >> i) & 1u)
+            take(s, i, a);
+    });
     return s;
+}
+
+} // namespace
+
+Spaltenwerte Ergebnis06::aenderungen(const Ergebnis06& vorher) const
+{
+    return aenderungen(Gespeichert06::aus(vorher));
+}
+
+Spaltenwerte Ergebnis06::aenderungen(const Gespeichert06& vorher) const
+{
+    const std::array<QString, kAnzahl>& n = namen();
+    return geaenderteSpalten<Spaltenwerte>(
+        *this, vorher, [&](Spaltenwerte& s, size_t i, const QVariant& v) { s.emplace_back(n[i], v); });
+}
+
+std::vector<std::pair<int, QVariant>> Ergebnis06::nimmAenderungen(const Gespeichert06& vorher,
+                                                                  const std::array<int, kAnzahl>& spalten)
+{
+    // (a value moved out leaves an invalid value, which is Null)
+    return geaenderteSpalten<std::vector<std::pair<int, QVariant>>>(
+        *this, vorher, [&](std::vector<std::pair<int, QVariant>>& s, size_t i, QVariant& v) {
+            s.emplace_back(spalten[i], std::move(v));
+        });
 }
 
 namespace {
@@ -284,29 +339,25 @@ void SetzeZurueck(Ergebnis06& e, bool bKeepManSKXv, bool bAutoBew, bool bBewLoes
 }
 
 int32_t BewerteEinzelschaeden(const Tabellen06& t, const Lauf06& lauf, std::vector<Beobachtung06>& obs,
-                              bool& manKlassif, FehlerSink& sink)
+                              bool& manKlassif, FehlerSink& sink, Fundstellen06* fundstellen)
 {
     int32_t fehler = 0;
     const std::array<Ziel, 3> order = lauf.schacht ? std::array<Ziel, 3>{D, B, S} : kZiele;
     // The rows a code finds depend on the code, the area and the object's bending property and
-    // profile height alone: the observations of one object that share a code and an area share them.
-    struct Gefunden {
-        const bewertung::KuerzelEintrag* code;
-        const QString* bereich;
-        std::array<Fund, 3> funde;
-    };
-    std::vector<Gefunden> gefundene;
+    // profile height alone: the observations that share them share the rows.
+    Fundstellen06 eigene;
+    Fundstellen06& gefundene = fundstellen ? *fundstellen : eigene;
+    const double profilhoehe = lauf.schacht ? 0.0 : lauf.profilhoehe;
+    const int32_t biege = lauf.biege;
     const auto funde = [&](const bewertung::KuerzelEintrag* code,
                            const QString& bereich) -> const std::array<Fund, 3>& {
-        for (const Gefunden& g : gefundene)
-            if (g.code == code && *g.bereich == bereich)
-                return g.funde;
-        Gefunden& g = gefundene.emplace_back(Gefunden{code, &bereich, {}});
-        for (const Ziel z : order)
-            g.funde[z] = lauf.schacht
-                             ? FindeSchachtMatrixZeile(t.matrix[z], code->kuerzel, bereich, lauf.biege)
-                             : FindeMatrixZeile(t.matrix[z], code->kuerzel, lauf.biege, lauf.profilhoehe);
-        return g.funde;
+        return gefundene.funde(code, bereich, biege, profilhoehe, [&] {
+            std::array<Fund, 3> f{};
+            for (const Ziel z : order)
+                f[z] = lauf.schacht ? FindeSchachtMatrixZeile(t.matrix[z], code->kuerzel, bereich, biege)
+                                    : FindeMatrixZeile(t.matrix[z], code->kuerzel, biege, profilhoehe);
+            return f;
+        });
     };
     for (Beobachtung06& o : obs) {
         if (lauf.schacht && o.streckenschaden.toString() == QLatin1String("B"))
@@ -472,13 +523,13 @@ int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamte
                 break;
             }
             summe = std::max(summe, 10);
-            const QVariant klasse(int(bewertung::SchadensklasseFromZahl(summe)));
+            const int klasse = int(bewertung::SchadensklasseFromZahl(summe));
             if (autom) {
                 w.szeAuto[z] = QVariant(double(summe));
-                w.skeAuto[z] = klasse;
+                w.skeAuto[z] = QVariant(klasse);
             } else {
                 w.szeManu[z] = QVariant(double(summe));
-                w.skeManu[z] = klasse;
+                w.skeManu[z] = QVariant(klasse);
             }
             if (summe > maxZahl) {
                 maxZahl = summe;
@@ -522,16 +573,19 @@ bool gleicheNr(const QVariant& a, const QVariant& b)
     return a.toString().trimmed().compare(b.toString().trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-// The length of a continuous damage from one end to its partner (0 when it cannot be measured).
-double streckenLaenge(const Beobachtung06& o, const std::vector<Beobachtung06>& obs, bool schacht,
-                      int32_t& fehler, FehlerSink& sink)
+// The length of a continuous damage from observation k to its partner (0 when it cannot be
+// measured); strecken holds the continuous-damage mark of each observation (sschaden).
+double streckenLaenge(size_t k, const std::vector<Beobachtung06>& obs, const std::vector<QString>& strecken,
+                      bool schacht, int32_t& fehler, FehlerSink& sink)
 {
+    const Beobachtung06& o = obs[k];
     if (isNull(o.stationierung))
         return 0;
-    const QLatin1String partner = sschaden(o) == QLatin1String("A") ? QLatin1String("B") : QLatin1String("A");
+    const QLatin1String partner = strecken[k] == QLatin1String("A") ? QLatin1String("B") : QLatin1String("A");
     const Beobachtung06* p = nullptr;
-    for (const Beobachtung06& c : obs) {
-        if (&c != &o && sschaden(c) == partner && !isNull(c.kuerzelId) && !isNull(o.kuerzelId) &&
+    for (size_t i = 0; i < obs.size(); ++i) {
+        const Beobachtung06& c = obs[i];
+        if (i != k && strecken[i] == partner && !isNull(c.kuerzelId) && !isNull(o.kuerzelId) &&
             basic::CLng(c.kuerzelId) == basic::CLng(o.kuerzelId) &&
             gleicheNr(c.streckenschadenNr, o.streckenschadenNr)) {
             p = &c;
@@ -558,23 +612,30 @@ Objektzahl06 BerechneObjektzahl(const Objekt06& o, const std::vector<Beobachtung
 {
     Objektzahl06 r;
     struct Eintrag {
-        QString strecke;
-        QVariant nr;
+        const QString* strecke;
+        const QVariant* nr;
         double w;
     };
+    // each observation's continuous-damage mark, read once for the searches of the partners
+    std::vector<QString> strecken;
+    strecken.reserve(obs.size());
+    for (const Beobachtung06& b : obs)
+        strecken.push_back(sschaden(b));
     std::vector<Eintrag> liste;
+    liste.reserve(obs.size());
     double zmax = 0;
     int32_t maxId = 0;
-    for (const Beobachtung06& b : obs) {
-        const QString st = sschaden(b);
-        const double l =
-            st.isEmpty() ? (o.schacht ? 0.5 : 0.3) : streckenLaenge(b, obs, o.schacht, r.fehler, sink);
+    for (size_t k = 0; k < obs.size(); ++k) {
+        const Beobachtung06& b = obs[k];
+        const QString& st = strecken[k];
+        const double l = st.isEmpty() ? (o.schacht ? 0.5 : 0.3)
+                                      : streckenLaenge(k, obs, strecken, o.schacht, r.fehler, sink);
         double z = 0;
         for (const Ziel g : {D, B, S}) {
             const QVariant& v = bZustBeurtAuto ? b.werte.szeAuto[g] : b.werte.szeManu[g];
             z = std::max(z, toDouble(v));
         }
-        liste.push_back({st, b.streckenschadenNr, z * l});
+        liste.push_back({&st, &b.streckenschadenNr, z * l});
         if (z > zmax) {
             zmax = z;
             maxId = b.id;
@@ -582,11 +643,11 @@ Objektzahl06 BerechneObjektzahl(const Objekt06& o, const std::vector<Beobachtung
     }
     double total = 0;
     for (const Eintrag& e : liste) {
-        if (e.strecke.isEmpty()) {
+        if (e.strecke->isEmpty()) {
             total += e.w;
-        } else if (e.strecke == QLatin1String("A")) {
+        } else if (*e.strecke == QLatin1String("A")) {
             for (const Eintrag& b : liste) {
-                if (b.strecke == QLatin1String("B") && gleicheNr(b.nr, e.nr)) {
+                if (*b.strecke == QLatin1String("B") && gleicheNr(*b.nr, *e.nr)) {
                     total += std::max(e.w, b.w);
                     break;
                 }

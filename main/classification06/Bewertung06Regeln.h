@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace bewertung06 {
@@ -87,6 +88,8 @@ int16_t GetSchadenklasse(const MatrixZeile06& row, double menge);
 
 // ---- Observations ----------------------------------------------------------------------------------
 
+struct Gespeichert06;
+
 // The twenty-three classification columns of an observation.
 struct Ergebnis06 {
     std::array<QVariant, 3> skvAuto, skvManu, szvAuto, szeAuto, skeAuto, szeManu, skeManu;
@@ -100,6 +103,22 @@ struct Ergebnis06 {
     Spaltenwerte spalten() const;
     // The columns whose value differs from vorher (Null against a value, or another number).
     Spaltenwerte aenderungen(const Ergebnis06& vorher) const;
+    Spaltenwerte aenderungen(const Gespeichert06& vorher) const;
+    // As aenderungen, each changed column under its position in spalten (by the order of wert()),
+    // its value moved out (this is left with Nulls there).
+    std::vector<std::pair<int, QVariant>> nimmAenderungen(const Gespeichert06& vorher,
+                                                          const std::array<int, kAnzahl>& spalten);
+};
+
+// The classification columns of an observation as they were stored before the run, as far as the
+// comparison with the new values reads them: whether each holds a value, and its number.
+struct Gespeichert06 {
+    std::array<double, Ergebnis06::kAnzahl> zahl{};
+    uint32_t belegt = 0; // bit i: column i (in the order of Ergebnis06::wert) holds a value
+    bool hat(size_t i) const { return (belegt >> i) & 1u; }
+    // Column i holds v (a value that is not Null).
+    void setze(size_t i, const QVariant& v);
+    static Gespeichert06 aus(const Ergebnis06& e);
 };
 
 struct Beobachtung06 {
@@ -113,7 +132,7 @@ struct Beobachtung06 {
     QVariant stationierung;
     QString bereich; // manholes: Schachtbereich (empty when Null)
     Ergebnis06 werte;
-    Ergebnis06 gespeichert; // the values stored before the run
+    Gespeichert06 gespeichert; // the values stored before the run
 };
 
 // The reset of an observation's results before a run (the rule of the observation tables' reset).
@@ -127,13 +146,50 @@ struct Lauf06 {
     double profilhoehe = 0;      // sections
 };
 
+// The matrix rows found for the codes, kept across the objects of a run over one Tabellen06: a row
+// search depends on the code, the area and the object's bending property and profile height alone.
+class Fundstellen06 {
+public:
+    // The rows of each goal for a code, computed by finde() the first time they are asked for.
+    template <class Finde>
+    const std::array<Fund, 3>& funde(const bewertung::KuerzelEintrag* code, const QString& bereich,
+                                     int32_t biege, double profilhoehe, Finde finde)
+    {
+        Schluessel k{code, bereich, biege, profilhoehe};
+        const auto it = m_funde.find(k);
+        if (it != m_funde.end())
+            return it->second;
+        return m_funde.emplace(std::move(k), finde()).first->second;
+    }
+
+private:
+    struct Schluessel {
+        const bewertung::KuerzelEintrag* code;
+        QString bereich;
+        int32_t biege;
+        double profilhoehe;
+        bool operator==(const Schluessel& o) const
+        {
+            return code == o.code && biege == o.biege && profilhoehe == o.profilhoehe && bereich == o.bereich;
+        }
+    };
+    struct Streuung {
+        size_t operator()(const Schluessel& k) const
+        {
+            return qHashMulti(0, k.code, k.bereich, k.biege, k.profilhoehe);
+        }
+    };
+    std::unordered_map<Schluessel, std::array<Fund, 3>, Streuung> m_funde;
+};
+
 // The preliminary classes per goal of the observations (Part of a run: after the reset). Logs
 // 1010 / 1110 for an observation without code, 1001 / 1101 for a goal whose row cannot be read
 // or a code that no goal rates, 1404 for a manhole code that no goal rates in its area. Returns the
 // number logged; manKlassif becomes true when a row left a Null manual class to the user in the
 // automatic assessment.
+// fundstellen: the rows found for the objects before (none: the rows are searched for this call).
 int32_t BewerteEinzelschaeden(const Tabellen06& t, const Lauf06& lauf, std::vector<Beobachtung06>& obs,
-                              bool& manKlassif, FehlerSink& sink);
+                              bool& manKlassif, FehlerSink& sink, Fundstellen06* fundstellen = nullptr);
 
 // The influence factors of a section or manhole.
 struct Einfluss06 {

@@ -24,9 +24,9 @@ void ergebnis(const ado::RowView& row, const std::array<int, Ergebnis06::kAnzahl
     for (size_t i = 0; i < Ergebnis06::kAnzahl; ++i) {
         if (row.isNull(cols[i]))
             continue;
-        QVariant v = row.value(cols[i]);
-        o.werte.wert(i) = v;
-        o.gespeichert.wert(i) = std::move(v);
+        QVariant& v = o.werte.wert(i);
+        v = row.value(cols[i]);
+        o.gespeichert.setze(i, v);
     }
 }
 

@@ -69,14 +69,20 @@ int32_t biegeeigenschaft(const Tabellen06& t, const QVariant& materialId)
     return t.biegeeigenschaft.value(basic::CLng(materialId), -1);
 }
 
-// The observations' columns that the run changed (an observation whose values stay is not written).
-void schreibeBeobachtungen(ZeilenSchreiber& w, Tabelle t, const std::vector<Beobachtung06>& obs,
-                           const std::vector<QVariant>& bms)
+// The observations' columns that the run changed (an observation whose values stay is not written);
+// the values written and the bookmarks are moved into the batch.
+void schreibeBeobachtungen(Zeilen06& z, Tabelle t, std::vector<Beobachtung06>& obs,
+                           std::vector<QVariant>& bms)
 {
+    if (obs.empty())
+        return;
+    std::array<int, Ergebnis06::kAnzahl> spalten;
+    for (size_t k = 0; k < Ergebnis06::kAnzahl; ++k)
+        spalten[k] = z.spalte(t, Ergebnis06::namen()[k]);
     for (size_t i = 0; i < obs.size(); ++i) {
-        Spaltenwerte s = obs[i].werte.aenderungen(obs[i].gespeichert);
+        std::vector<std::pair<int, QVariant>> s = obs[i].werte.nimmAenderungen(obs[i].gespeichert, spalten);
         if (!s.empty())
-            w.aendern(t, bms[i], std::move(s));
+            z.aendern(t, std::move(bms[i]), std::move(s));
     }
 }
 
@@ -266,7 +272,7 @@ void Isybau06Bewerter::loescheHaltung(Zeilen06& z, ZeilenSchreiber& w, const Hal
               objektReset(haltungsSpalten(), QStringLiteral("HKlasseM"), false, true));
     for (Beobachtung06& o : obs)
         SetzeZurueck(o.werte, false, false, true);
-    schreibeBeobachtungen(w, Tabelle::Inspektion, obs, bms);
+    schreibeBeobachtungen(z, Tabelle::Inspektion, obs, bms);
 }
 
 int32_t Isybau06Bewerter::bewerteHaltung(Zeilen06& z, ZeilenSchreiber& w, const Haltung06& h)
@@ -286,7 +292,7 @@ int32_t Isybau06Bewerter::bewerteHaltung(Zeilen06& z, ZeilenSchreiber& w, const 
     lauf.bZustBeurtAuto = p.bZustBeurtAuto;
     lauf.biege = biegeeigenschaft(m_t, h.materialId);
     lauf.profilhoehe = isNullIsybau06Bewerter(h.profilhoehe) ? 0 : double(basic::CLng(h.profilhoehe));
-    BewerteEinzelschaeden(m_t, lauf, obs, m_manKlassif, m_zaehler);
+    BewerteEinzelschaeden(m_t, lauf, obs, m_manKlassif, m_zaehler, &m_fundstellen);
     MaxSchaden06 max;
     BerechneSchadenszahlen(m_t, p, false, h.einfluss, obs, max, m_zaehler);
     if (!max.kuerzel.isEmpty())
@@ -300,7 +306,7 @@ int32_t Isybau06Bewerter::bewerteHaltung(Zeilen06& z, ZeilenSchreiber& w, const 
         m_summen.add(r.laenge, r.endglZahl, leitung, AbwasserartFromKanalart(h.einfluss.kanalartId, p));
         merge(cols, {{QStringLiteral("BewertDatum"), jetzt()}});
     }
-    schreibeBeobachtungen(w, Tabelle::Inspektion, obs, bms);
+    schreibeBeobachtungen(z, Tabelle::Inspektion, obs, bms);
     w.aendern(Tabelle::UHaltung, h.bookmark, std::move(cols));
     return m_zaehler.anzahl - before;
 }
@@ -449,7 +455,7 @@ void Isybau06SBewerter::loescheSchacht(Zeilen06& z, ZeilenSchreiber& w, const Sc
               objektReset(schachtSpalten(), QStringLiteral("SKlasseM"), false, true));
     for (Beobachtung06& o : obs)
         SetzeZurueck(o.werte, m_parameter.bKeepVorlSkManuell, m_parameter.bZustBeurtAuto, true);
-    schreibeBeobachtungen(w, Tabelle::InspektionSchacht, obs, bms);
+    schreibeBeobachtungen(z, Tabelle::InspektionSchacht, obs, bms);
 }
 
 int32_t Isybau06SBewerter::bewerteSchacht(Zeilen06& z, ZeilenSchreiber& w, const Schacht06& s)
@@ -465,7 +471,7 @@ int32_t Isybau06SBewerter::bewerteSchacht(Zeilen06& z, ZeilenSchreiber& w, const
     lauf.schacht = true;
     lauf.bZustBeurtAuto = p.bZustBeurtAuto;
     lauf.biege = biegeeigenschaft(m_t, s.materialId);
-    BewerteEinzelschaeden(m_t, lauf, obs, m_manKlassif, m_zaehler);
+    BewerteEinzelschaeden(m_t, lauf, obs, m_manKlassif, m_zaehler, &m_fundstellen);
     MaxSchaden06 max;
     BerechneSchadenszahlen(m_t, p, true, s.einfluss, obs, max, m_zaehler);
     if (!max.kuerzel.isEmpty())
@@ -482,7 +488,7 @@ int32_t Isybau06SBewerter::bewerteSchacht(Zeilen06& z, ZeilenSchreiber& w, const
         m_summen.add(r.endglZahl, AbwasserartFromKanalart(s.einfluss.kanalartId, p));
         merge(cols, {{QStringLiteral("BewertDatum"), jetzt()}});
     }
-    schreibeBeobachtungen(w, Tabelle::InspektionSchacht, obs, bms);
+    schreibeBeobachtungen(z, Tabelle::InspektionSchacht, obs, bms);
     w.aendern(Tabelle::USchacht, s.bookmark, std::move(cols));
     return m_zaehler.anzahl - before;
 }

@@ -75,6 +75,8 @@ private:
     bewertung::ProtokollSink m_protokoll;
     bewertung06::ZaehlSink m_zaehler;
     bewertung::LaufZeilen m_zeilen;
+    // The matrix rows found for the codes of the objects classified so far.
+    bewertung06::Fundstellen06 m_fundstellen;
     bool m_manKlassif = false;
     bool m_untersuchungAktiv = false;
 };
@@ -116,5 +118,6 @@ private:
     bewertung::ProtokollSink m_protokoll;
     bewertung06::ZaehlSink m_zaehler;
     bewertung::LaufZeilen m_zeilen;
+    bewertung06::Fundstellen06 m_fundstellen;
     bool m_manKlassif = false;
 };

@@ -381,11 +381,27 @@ void GemeinsameZeilen::aendern(Tabelle t, const QVariant& bookmark, Spaltenwerte
     p.change.values.reserve(werte.size());
     for (auto& [name, value] : werte)
         p.change.values.emplace_back(w.col(name), std::move(value));
+    einreihen(std::move(p));
+}
+
+void GemeinsameZeilen::aendern(Tabelle t, QVariant bookmark, std::vector<std::pair<int, QVariant>> werte)
+{
+    writer(t); // the table's writer is there when its batch is written
+    einreihen(Pending{t, {std::move(bookmark), std::move(werte)}});
+}
+
+void GemeinsameZeilen::einreihen(Pending&& p)
+{
     if (m_pending.capacity() < kBatch)
         m_pending.reserve(kBatch);
     m_pending.push_back(std::move(p));
     if (m_pending.size() >= kBatch)
         schreibeBatch();
+}
+
+int GemeinsameZeilen::spalte(Tabelle t, const QString& name)
+{
+    return writer(t).col(name);
 }
 
 void GemeinsameZeilen::schreiben()

@@ -129,6 +129,12 @@ public:
     QVariantList haltungBookmarks(const std::vector<int32_t>& ids) override;
 
     void aendern(Tabelle t, const QVariant& bookmark, Spaltenwerte werte) override;
+    // As aendern, the columns given by their positions in the table's writer (spalte): the many rows
+    // of a table that change the same few columns need not look the names up row by row.
+    void aendern(Tabelle t, QVariant bookmark, std::vector<std::pair<int, QVariant>> werte);
+    // The position of a column in the writer of a table (an unknown column raises the data layer's
+    // error).
+    int spalte(Tabelle t, const QString& name);
     // Writes what is pending, the kept error-log rows with it, into the run's transaction.
     void schreiben() override;
     // Writes what is pending and commits the run's transaction: the run is stored. A commit that
@@ -208,6 +214,8 @@ private:
         ado::Recordset::RowChange change;
     };
     std::vector<Pending> m_pending;
+    // Adds a row to the batch, and writes the batch when it is full.
+    void einreihen(Pending&& p);
     bool m_ownTransaction = false;
     // The rows the connection had written when the run began (a run that wrote nothing needs no
     // recordset read again), and the recordsets its steps changed besides its writers.
