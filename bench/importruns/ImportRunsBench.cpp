@@ -81,20 +81,6 @@ using benchproject::scratch;
 
 constexpr int kPerSection = 20;
 
-// The sizes of the runs in thousands of observations: FQ_BENCH_SIZES, else 200 and 1000.
-std::vector<int> sizes()
-{
-    std::vector<int> list;
-    if (qEnvironmentVariableIsSet("FQ_BENCH_SIZES")) {
-        for (const QString& part : qEnvironmentVariable("FQ_BENCH_SIZES").split(QLatin1Char(',')))
-            if (part.trimmed().toInt() > 0)
-                list.push_back(part.trimmed().toInt());
-    }
-    if (list.empty())
-        list = {200, 1000};
-    return list;
-}
-
 double seconds(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
@@ -733,7 +719,7 @@ void BM_WorkerRunComments(benchmark::State& state)
 
 void registerAll()
 {
-    for (const int thousands : sizes()) {
+    for (const int thousands : benchsupport::sizesWanted()) {
         benchmark::RegisterBenchmark("BM_Reimport", BM_Reimport)
             ->Arg(thousands)
             ->ArgName("kobs")
@@ -747,7 +733,7 @@ void registerAll()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    for (const int thousands : sizes()) {
+    for (const int thousands : benchsupport::sizesWanted()) {
         benchmark::RegisterBenchmark("BM_CheckDeletes", BM_CheckDeletes)
             ->Arg(thousands)
             ->ArgName("kobs")
@@ -756,7 +742,7 @@ void registerAll()
             ->UseRealTime();
     }
     for (const WorkerKind kind : {WorkerKind::Xml, WorkerKind::Fixed}) {
-        for (const int thousands : sizes()) {
+        for (const int thousands : benchsupport::sizesWanted()) {
             benchmark::RegisterBenchmark("BM_WorkerRun", BM_WorkerRun)
                 ->Args({int(kind), thousands})
                 ->ArgNames({"xml", "kobs"})
@@ -765,7 +751,7 @@ void registerAll()
                 ->UseRealTime();
         }
     }
-    for (const int thousands : sizes()) {
+    for (const int thousands : benchsupport::sizesWanted()) {
         benchmark::RegisterBenchmark("BM_WorkerRunAsClient", BM_WorkerRunAsClient)
             ->Arg(thousands)
             ->ArgName("kobs")
@@ -773,7 +759,7 @@ void registerAll()
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    for (const int thousands : sizes()) {
+    for (const int thousands : benchsupport::sizesWanted()) {
         benchmark::RegisterBenchmark("BM_CheckOneSection", BM_CheckOneSection)
             ->Arg(thousands)
             ->ArgName("kobs")

@@ -892,17 +892,6 @@ BENCHMARK(BM_ZustImport_ShownProgress)
 // the command's seconds, the twin's and their ratio (median and range), and the close of the
 // project after the command.
 
-std::vector<int> commandSizes()
-{
-    std::vector<int> list;
-    for (const QString& part : qEnvironmentVariable("FQ_BENCH_SIZES").split(QLatin1Char(',')))
-        if (part.trimmed().toInt() > 0)
-            list.push_back(part.trimmed().toInt());
-    if (list.empty())
-        list = {200, 1000};
-    return list;
-}
-
 void BM_ZustImport_Command(benchmark::State& state)
 {
     Setup& s = setup();
@@ -991,7 +980,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     checks::installRules(); // the program's rule sets, for the check after the command's import
     for (const int check : {0, 1})
-        for (const int thousands : commandSizes())
+        for (const int thousands : benchsupport::sizesWanted())
             benchmark::RegisterBenchmark("BM_ZustImport_Command", BM_ZustImport_Command)
                 ->Args({thousands, check})
                 ->ArgNames({"kobs", "check"})

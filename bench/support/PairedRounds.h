@@ -14,6 +14,8 @@
 //     std::printf("... ratio %.2fx (median; %.2fx-%.2fx)\n", rounds.median(), rounds.lowest(),
 //     rounds.highest());
 
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -28,6 +30,19 @@ inline int roundsWanted(int fallback = 5)
     return qEnvironmentVariableIsSet("FQ_BENCH_ROUNDS")
                ? std::max(1, qEnvironmentVariableIntValue("FQ_BENCH_ROUNDS"))
                : fallback;
+}
+
+// The sizes a benchmark of sizes runs, in thousands of observations: FQ_BENCH_SIZES (a list such
+// as "200,1000"), or 200 and 1,000 unless set.
+inline std::vector<int> sizesWanted()
+{
+    std::vector<int> list;
+    for (const QString& part : qEnvironmentVariable("FQ_BENCH_SIZES").split(QLatin1Char(',')))
+        if (part.trimmed().toInt() > 0)
+            list.push_back(part.trimmed().toInt());
+    if (list.empty())
+        list = {200, 1000};
+    return list;
 }
 
 class PairedRounds {
