@@ -246,10 +246,6 @@ Gespeichert06 Gespeichert06::aus(const Ergebnis06& e)
 
 namespace {
 
-// The columns of neu whose value differs from vorher (Null against a value, or another number),
-// in the order of wert(): per goal the seven kinds, then the overall class and number. take(i,
-// value) gives the entry of column i (its name or position with a copy of the value, or the value
-// moved out).
 // f(i, value) for each column in the order of wert(): per goal the seven kinds, then the overall
 // class and number.
 template <class E, class F> void jeSpalte(E& e, F f)
@@ -263,6 +259,9 @@ template <class E, class F> void jeSpalte(E& e, F f)
     f(22, e.schadenszahl);
 }
 
+// The columns of neu whose value differs from vorher (Null against a value, or another number),
+// in the order of wert(). take(s, i, value) adds the entry of column i to s (its name or position
+// with a copy of the value, or the value moved out).
 template <class Out, class E, class Take>
 Out geaenderteSpalten(E& neu, const Gespeichert06& vorher, Take take)
 {
