@@ -9,7 +9,8 @@
 //  - BM_Classification06First: the first classification, which writes every result;
 //  - BM_Classification06Repeat: the copy classified once (not timed), then again; nothing changes.
 // And BM_Classification06Survey: one survey of the same size classified as the explorer's survey
-// node runs it, in the project of 200,000 and of 1,000,000 observations (see there).
+// node runs it, in the project of 200,000 and of 1,000,000 observations (see there); and
+// BM_ClassificationOneSection: one section of all the observations, with continuous damages.
 // Besides the counters of Google Benchmark each prints one line (support/ClassificationRun.h): the
 // observations classified per second (wall-clock and processor time), the heap the process holds
 // with the project open and its highest mark during the run, the time of its bare twin, a bare
@@ -94,6 +95,54 @@ void sizes(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_Classification06First)->Apply(sizes);
 BENCHMARK(BM_Classification06Repeat)->Apply(sizes);
+
+// One section holding all the observations of one run (200,000 and 1,000,000, no manholes), of
+// ISYBAU 2006 (version 3) or of ISYBAU 96 (version 1), with a continuous damage started every 50th
+// observation (see Size::continuousEvery), classified for the first time as the explorer's project
+// node runs it, beside the same twins: the partners of the continuous damages must be found
+// without a pass over the whole section for each.
+benchproject::Classification oneSection(int version, int thousands)
+{
+    projectgen::Size size;
+    size.variant = projectgen::Variant::Realistic;
+    size.properties = 1;
+    size.surveys = 1;
+    size.sections = 1;
+    size.runsPerSection = 1;
+    size.observationsPerRun = thousands * 1000;
+    size.manholes = 1;
+    size.observationsPerManhole = 10;
+    size.onlyVersion = version;
+    size.continuousEvery = 50;
+    const bool v06 = version == 3;
+    return {v06 ? "ISYBAU 2006 one section" : "ISYBAU 96 one section",
+            v06 ? "ISYBAU 2006" : "ISYBAU 96",
+            {v06 ? QStringLiteral("2006") : QStringLiteral("0196")},
+            QStringLiteral("classification_onesection%1_%2k.fq7").arg(version).arg(thousands),
+            size,
+            thousands,
+            [v06] {
+                if (v06)
+                    return classify06(-1, 0);
+                using namespace bewertung;
+                return int64_t(HaltungsBewerter::create(Version::Isy96)->BewerteByNode(-1, 0, -1)) +
+                       SchachtBewerter::create(Version::Isy96)->BewerteByNode(-1, 0);
+            }};
+}
+
+void BM_ClassificationOneSection(benchmark::State& state)
+{
+    benchproject::measureClassification(state, oneSection(int(state.range(0)), int(state.range(1))), false);
+}
+BENCHMARK(BM_ClassificationOneSection)
+    ->ArgNames({"version", "kobs"})
+    ->Args({3, 200})
+    ->Args({3, 1000})
+    ->Args({1, 200})
+    ->Args({1, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::roundsWanted(2))
+    ->UseRealTime();
 
 // One survey classified as the explorer's survey node runs it: the section and manhole classifiers
 // of every version, each over the survey.

@@ -515,13 +515,32 @@ private:
                     codes.push_back({&cat.at("EH"), length});
                     codes.push_back({&cat.at("HL"), length});
                 }
-                for (const auto& [code, station] : codes) {
+                // the continuous damages: their marks and numbers (an end takes its start's code)
+                constexpr size_t kSpan = 5;
+                std::vector<std::pair<const char*, int>> marks(codes.size(), {nullptr, 0});
+                if (m_size.continuousEvery > int(kSpan)) {
+                    int count = 0;
+                    for (size_t i = 1; i + kSpan + 1 < codes.size(); i += size_t(m_size.continuousEvery)) {
+                        ++count;
+                        marks[i] = {"A", 1 + (count - 1) % 99}; // the numbers of two characters, used again
+                        if (count % 10 == 0)
+                            continue; // a start without its end
+                        codes[i + kSpan].first = codes[i].first;
+                        marks[i + kSpan] = {v == 3 ? "B" : "E", marks[i].second};
+                    }
+                }
+                for (size_t k = 0; k < codes.size(); ++k) {
+                    const auto& [code, station] = codes[k];
                     ++obsId;
                     o.beginEmpty();
                     o.setInt("ID", obsId);
                     o.setInt("ZustandID", runId);
                     o.setInt("AutoID", obsId);
                     observation(o, *code, station, true);
+                    if (marks[k].first) {
+                        o.setText("Streckenschaden", marks[k].first);
+                        o.setText("StreckenschadenNr", QByteArray::number(marks[k].second));
+                    }
                     if (fault())
                         observationFault(o, *code, v, "NumZusatz1", "KuerzelID");
                     o.end();

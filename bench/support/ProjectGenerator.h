@@ -38,6 +38,11 @@ struct Size {
     // The ISYBAU version of the surveys of a realistic project: 0 a third each of ISYBAU 96 (1),
     // 2001 (2) and 2006 (3); 1, 2 or 3 that version for every survey.
     int onlyVersion = 0;
+    // Continuous damages of the sections (0: none): every continuousEvery-th observation of a run
+    // starts one ("A"), which the observation five later ends ("B" in ISYBAU 2006, "E" before) with
+    // the same code and number (1 to 99, then 1 again); every tenth start is left without its end.
+    // Needs continuousEvery > 5.
+    int continuousEvery = 0;
 };
 
 // A size of the same shape as Size() with about sectionObservations section observations (Size()

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace bewertung06 {
@@ -572,25 +573,122 @@ bool gleicheNr(const QVariant& a, const QVariant& b)
     return a.toString().trimmed().compare(b.toString().trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+// The continuous-damage partners among an object's observations. A partner is the first
+// observation, in order, with the other mark, the same code and the same number (gleicheNr); a long
+// section holds a great many observations, so they are found through an index of the first
+// observation of each mark, code and number instead of a pass over all of them for each damage.
+// The index keys a number by its trimmed text in lower case, which stands for gleicheNr's
+// comparison as long as the texts are ASCII; an object with a number of other characters (one may
+// fold to an ASCII letter) or a code that is no whole number is searched by the pass.
+class Partner06 {
+public:
+    Partner06(const std::vector<Beobachtung06>& obs, const std::vector<QString>& strecken)
+        : m_obs(obs), m_strecken(strecken), m_code(obs.size(), 0), m_nr(obs.size())
+    {
+        for (size_t k = 0; k < obs.size() && !m_durchlauf; ++k) {
+            if (strecken[k].isEmpty())
+                continue;
+            if (!nrSchluessel(obs[k].streckenschadenNr, m_nr[k])) {
+                m_durchlauf = true;
+            } else if (!isNull(obs[k].kuerzelId)) {
+                try {
+                    m_code[k] = basic::CLng(obs[k].kuerzelId);
+                } catch (...) {
+                    m_durchlauf = true; // the pass meets the code as the rules always did
+                }
+            }
+        }
+        if (m_durchlauf)
+            return;
+        for (size_t k = 0; k < obs.size(); ++k) {
+            const bool a = strecken[k] == QLatin1String("A");
+            if (!a && strecken[k] != QLatin1String("B"))
+                continue;
+            if (!isNull(obs[k].kuerzelId))
+                m_partner.emplace(schluessel(!a, m_code[k], m_nr[k]), k);
+            if (!a)
+                m_endeMitNr.emplace(m_nr[k], k);
+        }
+    }
+
+    // The partner of observation k, which looks for the mark partner; nullptr when it has none.
+    const Beobachtung06* finde(size_t k, QLatin1String partner) const
+    {
+        const Beobachtung06& o = m_obs[k];
+        if (m_durchlauf) {
+            for (size_t i = 0; i < m_obs.size(); ++i) {
+                const Beobachtung06& c = m_obs[i];
+                if (i != k && m_strecken[i] == partner && !isNull(c.kuerzelId) && !isNull(o.kuerzelId) &&
+                    basic::CLng(c.kuerzelId) == basic::CLng(o.kuerzelId) &&
+                    gleicheNr(c.streckenschadenNr, o.streckenschadenNr))
+                    return &c;
+            }
+            return nullptr;
+        }
+        // (the mark looked for is never the observation's own: i != k holds for every hit)
+        if (isNull(o.kuerzelId))
+            return nullptr;
+        const auto it = m_partner.find(schluessel(partner == QLatin1String("B"), m_code[k], m_nr[k]));
+        return it == m_partner.end() ? nullptr : &m_obs[it->second];
+    }
+
+    // The first observation marked "B" whose number is that of observation k (any code), or -1.
+    std::ptrdiff_t ende(size_t k) const
+    {
+        if (m_durchlauf) {
+            for (size_t i = 0; i < m_obs.size(); ++i)
+                if (m_strecken[i] == QLatin1String("B") &&
+                    gleicheNr(m_obs[i].streckenschadenNr, m_obs[k].streckenschadenNr))
+                    return std::ptrdiff_t(i);
+            return -1;
+        }
+        const auto it = m_endeMitNr.find(m_nr[k]);
+        return it == m_endeMitNr.end() ? -1 : std::ptrdiff_t(it->second);
+    }
+
+private:
+    // A number as the index keys it; false for a text that is not ASCII alone.
+    static bool nrSchluessel(const QVariant& nr, QString& key)
+    {
+        if (isNull(nr)) {
+            key = QStringLiteral("\x01"); // no text key starts with it
+            return true;
+        }
+        QString t = nr.toString().trimmed();
+        for (QChar& c : t) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80)
+                return false;
+            if (u >= u'A' && u <= u'Z')
+                c = QChar(char16_t(u + (u'a' - u'A')));
+        }
+        key = QLatin1Char('\x02') + t;
+        return true;
+    }
+    static QString schluessel(bool ende, int32_t code, const QString& nr)
+    {
+        return QLatin1Char(ende ? 'B' : 'A') + QString::number(code) + QLatin1Char('\x1f') + nr;
+    }
+
+    const std::vector<Beobachtung06>& m_obs;
+    const std::vector<QString>& m_strecken;
+    std::vector<int32_t> m_code; // of the marked observations with a code
+    std::vector<QString> m_nr;   // the number keys of the marked observations
+    bool m_durchlauf = false;
+    std::unordered_map<QString, size_t> m_partner;    // mark, code, number -> the first observation
+    std::unordered_map<QString, size_t> m_endeMitNr;  // number -> the first observation marked "B"
+};
+
 // The length of a continuous damage from observation k to its partner (0 when it cannot be
 // measured); strecken holds the continuous-damage mark of each observation (sschaden).
 double streckenLaenge(size_t k, const std::vector<Beobachtung06>& obs, const std::vector<QString>& strecken,
-                      bool schacht, int32_t& fehler, FehlerSink& sink)
+                      const Partner06& partner, bool schacht, int32_t& fehler, FehlerSink& sink)
 {
     const Beobachtung06& o = obs[k];
     if (isNull(o.stationierung))
         return 0;
-    const QLatin1String partner = strecken[k] == QLatin1String("A") ? QLatin1String("B") : QLatin1String("A");
-    const Beobachtung06* p = nullptr;
-    for (size_t i = 0; i < obs.size(); ++i) {
-        const Beobachtung06& c = obs[i];
-        if (i != k && strecken[i] == partner && !isNull(c.kuerzelId) && !isNull(o.kuerzelId) &&
-            basic::CLng(c.kuerzelId) == basic::CLng(o.kuerzelId) &&
-            gleicheNr(c.streckenschadenNr, o.streckenschadenNr)) {
-            p = &c;
-            break;
-        }
-    }
+    const Beobachtung06* p =
+        partner.finde(k, strecken[k] == QLatin1String("A") ? QLatin1String("B") : QLatin1String("A"));
     if (!p) {
         sink.log(schacht ? 1405 : 1400, o.id);
         ++fehler;
@@ -612,7 +710,6 @@ Objektzahl06 BerechneObjektzahl(const Objekt06& o, const std::vector<Beobachtung
     Objektzahl06 r;
     struct Eintrag {
         const QString* strecke;
-        const QVariant* nr;
         double w;
     };
     // each observation's continuous-damage mark, read once for the searches of the partners
@@ -620,6 +717,7 @@ Objektzahl06 BerechneObjektzahl(const Objekt06& o, const std::vector<Beobachtung
     strecken.reserve(obs.size());
     for (const Beobachtung06& b : obs)
         strecken.push_back(sschaden(b));
+    const Partner06 partner(obs, strecken);
     std::vector<Eintrag> liste;
     liste.reserve(obs.size());
     double zmax = 0;
@@ -628,29 +726,28 @@ Objektzahl06 BerechneObjektzahl(const Objekt06& o, const std::vector<Beobachtung
         const Beobachtung06& b = obs[k];
         const QString& st = strecken[k];
         const double l = st.isEmpty() ? (o.schacht ? 0.5 : 0.3)
-                                      : streckenLaenge(k, obs, strecken, o.schacht, r.fehler, sink);
+                                      : streckenLaenge(k, obs, strecken, partner, o.schacht, r.fehler, sink);
         double z = 0;
         for (const Ziel g : {D, B, S}) {
             const QVariant& v = bZustBeurtAuto ? b.werte.szeAuto[g] : b.werte.szeManu[g];
             z = std::max(z, toDouble(v));
         }
-        liste.push_back({&st, &b.streckenschadenNr, z * l});
+        liste.push_back({&st, z * l});
         if (z > zmax) {
             zmax = z;
             maxId = b.id;
         }
     }
     double total = 0;
-    for (const Eintrag& e : liste) {
+    for (size_t k = 0; k < liste.size(); ++k) {
+        const Eintrag& e = liste[k];
         if (e.strecke->isEmpty()) {
             total += e.w;
         } else if (*e.strecke == QLatin1String("A")) {
-            for (const Eintrag& b : liste) {
-                if (*b.strecke == QLatin1String("B") && gleicheNr(*b.nr, *e.nr)) {
-                    total += std::max(e.w, b.w);
-                    break;
-                }
-            }
+            // the first "B" of the same number, of whatever code
+            const std::ptrdiff_t b = partner.ende(k);
+            if (b >= 0)
+                total += std::max(e.w, liste[size_t(b)].w);
         }
     }
     double u = 0;

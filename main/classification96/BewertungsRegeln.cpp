@@ -6,6 +6,10 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
 
 namespace bewertung {
 
@@ -477,11 +481,89 @@ int32_t ErmittleEinflussgroessen(Version v, const BewertungsTabellen& t, const I
     return count;
 }
 
+namespace {
+
+// The ends of continuous damages ("E") by run, code and number, each key's ends in order: a start
+// takes the first unpaired end after it of its key. A long section holds a great many
+// observations; a pass over all that follow for each start would grow with their square. Where a
+// code is no whole number, every start is paired by that pass, which meets the code as it always
+// did.
+class StreckenEnden {
+public:
+    explicit StreckenEnden(const std::vector<Beobachtung>& obs)
+    {
+        try {
+            for (size_t j = 0; j < obs.size(); ++j) {
+                const Beobachtung& e = obs[j];
+                if (e.streckenschaden != QLatin1String("E") || isNull(e.kuerzelId))
+                    continue;
+                const int32_t code = basic::CLng(e.kuerzelId);
+                if (isNull(e.streckenschadenNr))
+                    continue;
+                const double nr = e.streckenschadenNr.toDouble();
+                if (!std::isnan(nr))
+                    m_offen[{e.zustandId, code, nr + 0.0}].insert(j); // (-0 as 0, as == compares)
+            }
+        } catch (...) {
+            m_durchlauf = true;
+            m_offen.clear();
+        }
+    }
+
+    // The end start a (at i, with a code and a number) takes, marked paired; obs.size() for none.
+    size_t nimm(const std::vector<Beobachtung>& obs, size_t i, std::vector<bool>& paired)
+    {
+        const Beobachtung& a = obs[i];
+        std::optional<int32_t> code;
+        if (!m_durchlauf) {
+            try {
+                code = basic::CLng(a.kuerzelId);
+            } catch (...) {
+                // the pass below raises it where the rules always did
+            }
+        }
+        size_t j = obs.size();
+        const double nr = a.streckenschadenNr.toDouble();
+        if (code) {
+            if (!std::isnan(nr)) {
+                const auto it = m_offen.find({a.zustandId, *code, nr + 0.0});
+                if (it != m_offen.end()) {
+                    std::set<size_t>& enden = it->second;
+                    for (auto e = enden.upper_bound(i); e != enden.end(); e = enden.erase(e))
+                        if (!paired[*e]) {
+                            j = *e;
+                            enden.erase(e);
+                            break;
+                        }
+                }
+            }
+        } else {
+            for (j = i + 1; j < obs.size(); ++j) {
+                const Beobachtung& e = obs[j];
+                if (!paired[j] && e.zustandId == a.zustandId && e.streckenschaden == QLatin1String("E") &&
+                    !isNull(e.kuerzelId) && basic::CLng(e.kuerzelId) == basic::CLng(a.kuerzelId) &&
+                    !isNull(e.streckenschadenNr) && e.streckenschadenNr.toDouble() == nr)
+                    break;
+            }
+        }
+        if (j < obs.size())
+            paired[j] = true;
+        return j;
+    }
+
+private:
+    std::map<std::tuple<int32_t, int32_t, double>, std::set<size_t>> m_offen;
+    bool m_durchlauf = false;
+};
+
+} // namespace
+
 double GetStreckenschadenAnteil(const std::vector<Beobachtung>& obs, double laenge, int32_t& fehler,
                                 FehlerSink& sink)
 {
     double covered = 0;
     std::vector<bool> paired(obs.size(), false);
+    StreckenEnden enden(obs);
     for (size_t i = 0; i < obs.size(); ++i) {
         const Beobachtung& a = obs[i];
         if (a.streckenschaden != QLatin1String("A"))
@@ -490,25 +572,12 @@ double GetStreckenschadenAnteil(const std::vector<Beobachtung>& obs, double laen
             sink.log(1010, a.id);
             continue;
         }
-        size_t j = i + 1;
-        if (!isNull(a.streckenschadenNr)) {
-            for (; j < obs.size(); ++j) {
-                const Beobachtung& e = obs[j];
-                if (!paired[j] && e.zustandId == a.zustandId && e.streckenschaden == QLatin1String("E") &&
-                    !isNull(e.kuerzelId) && basic::CLng(e.kuerzelId) == basic::CLng(a.kuerzelId) &&
-                    !isNull(e.streckenschadenNr) &&
-                    e.streckenschadenNr.toDouble() == a.streckenschadenNr.toDouble())
-                    break;
-            }
-        } else {
-            j = obs.size();
-        }
+        const size_t j = isNull(a.streckenschadenNr) ? obs.size() : enden.nimm(obs, i, paired);
         if (j >= obs.size()) {
             sink.log(1005, a.id);
             ++fehler;
             continue;
         }
-        paired[j] = true;
         if (isNull(a.stationierung) || isNull(obs[j].stationierung)) {
             // A damage without both stations cannot be measured: it is reported as unpaired.
             sink.log(1005, a.id);

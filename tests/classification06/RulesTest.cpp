@@ -10,6 +10,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <cmath>
 
 #include <utility>
 
@@ -373,6 +374,85 @@ TEST(Isybau06Rules, AContinuousDamageCountsOnce)
     EXPECT_DOUBLE_EQ(r.endglZahl, 300);
     EXPECT_DOUBLE_EQ(r.laenge, 100);
     EXPECT_EQ(sink.rows, (QList<std::pair<int32_t, int32_t>>{{1403, 7}}));
+}
+
+// Which observation a continuous damage takes as its partner: the first one, in order, with the
+// other mark, the same code (as a whole number) and the same number (trimmed, case-blind; Null
+// with Null); and which "B" the sum takes for an "A" (the first of the same number, any code). Every
+// observation carries 100 points and the run is 100 m long, so the points of the section are the
+// metres its continuous damages cover (the "A"s' lengths, 0.3 m for an unmarked observation), less
+// 10: a wrong partner shows in them or in the rows logged.
+TEST(Isybau06Rules, AContinuousDamageTakesTheFirstPartnerOfItsCodeAndNumber)
+{
+    struct O {
+        const char* mark;
+        QVariant code;
+        QVariant nr;
+        QVariant station;
+    };
+    struct Case {
+        const char* what;
+        bool schacht;
+        std::vector<O> obs;
+        int summe;
+        QList<std::pair<int32_t, int32_t>> rows; // ids: 1 + the index of the observation
+    };
+    const QVariant none;
+    const QVariant one(1);
+    const std::vector<Case> cases = {
+        {"the first partner in order", false,
+         {{"A", one, "1", 0.0}, {"B", one, "1", 20.0}, {"B", one, "1", 30.0}}, 10, {}},
+        {"the number trimmed and case-blind", false, {{"A", one, " x ", 0.0}, {"B", one, "X", 25.0}}, 15, {}},
+        {"marks trimmed and case-blind", false, {{" a ", one, "1", 0.0}, {"b", one, "1", 20.0}}, 10, {}},
+        {"a number and its text", false, {{"A", one, 7, 0.0}, {"B", one, "7", 35.0}}, 25, {}},
+        {"the code as a whole number", false,
+         {{"A", one, "1", 0.0}, {"B", QVariant(QStringLiteral("1")), "1", 20.0}, {"B", 1.4, "1", 40.0}}, 10, {}},
+        {"another code is no partner, yet its B is summed", false,
+         {{"A", one, "1", 0.0}, {"B", 2, "1", 40.0}, {"B", one, "1", 15.0}}, 5, {{1400, 2}}},
+        {"Null numbers pair with each other only", false,
+         {{"A", one, none, 0.0}, {"B", one, "1", 10.0}, {"B", one, none, 30.0}}, 20, {{1400, 2}}},
+        {"a partner without station", false, {{"A", one, "1", 0.0}, {"B", one, "1", none}}, 0, {{1401, 2}}},
+        {"no partner, and a mark of its own seeks an A", false,
+         {{"X", one, "1", 0.0}, {"A", one, "1", 12.0}}, 0, {{1400, 2}}},
+        {"an observation without code has no partner", false,
+         {{"A", none, "1", 0.0}, {"B", one, "1", 20.0}}, 0, {{1400, 1}, {1400, 2}}},
+        {"a number that folds to an ASCII letter", false,
+         {{"A", one, QStringLiteral("\u212A"), 0.0}, {"B", one, "k", 20.0}}, 10, {}},
+        {"manholes", true, {{"A", one, "1", 0.0}, {"B", one, "2", 5.0}, {"B", one, "1", none}}, 0,
+         {{1406, 3}, {1405, 2}}},
+        // a number used again: the second "A" of number 1 still takes the first "B" of it
+        {"numbers used again", false,
+         {{"A", one, "1", 0.0}, {"B", one, "1", 5.0}, {"A", one, "2", 10.0}, {"", one, none, 12.0},
+          {"B", one, "2", 20.0}, {"A", one, "1", 30.0}, {"B", one, "1", 40.0}},
+         int(std::lround(5 + 10 + 0.3 + 25 - 10)), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Objekt06 o;
+        o.id = 7;
+        o.schacht = c.schacht;
+        o.laenge = 100.0;
+        o.schachttiefe = 100.0;
+        o.runs = {{70, 100.0}};
+        std::vector<Beobachtung06> b;
+        for (const O& x : c.obs) {
+            Beobachtung06 k = obs(int32_t(b.size()) + 1);
+            k.streckenschaden = QString::fromUtf8(x.mark);
+            k.kuerzelId = x.code;
+            k.streckenschadenNr = x.nr;
+            k.stationierung = x.station;
+            k.werte.szeAuto[D] = 100;
+            b.push_back(k);
+        }
+        Recorder sink;
+        const Objektzahl06 r = BerechneObjektzahl(o, b, true, false, sink);
+        QVariant summe;
+        for (const auto& [n, v] : r.spalten)
+            if (n == QLatin1String("SummeZpunkte"))
+                summe = v;
+        EXPECT_EQ(summe.toInt(), c.summe);
+        EXPECT_EQ(sink.rows, c.rows);
+    }
 }
 
 TEST(Isybau06Rules, SystemNumbersOfSectionsAndLines)

@@ -185,7 +185,30 @@ TEST(Classification96Rules, ContinuousDamagesPairWithinRunAndCode)
          {"1005:1"}},
         {"a start without code is logged, not counted", {strecke(1, 0, "A", 10)}, 0.0, 0, {"1010:1"}},
         {"two whole-section damages", {strecke(1, 7, "G", 0), strecke(2, 7, "G", 0)}, 200.0, 0, {}},
+        {"a start takes the first end after it, not one before",
+         {strecke(1, 7, "E", 5), strecke(2, 7, "A", 10), strecke(3, 7, "E", 30)},
+         20.0,
+         1,
+         {"1012:1"}},
+        {"starts of one number take its ends in order",
+         {strecke(1, 7, "A", 0), strecke(2, 7, "A", 10), strecke(3, 7, "E", 20), strecke(4, 7, "E", 50)},
+         60.0,
+         0,
+         {}},
+        {"numbers compare as numbers",
+         {strecke(1, 7, "A", 10, 1, QStringLiteral("01")), strecke(2, 7, "E", 30, 1, 1.0),
+          strecke(3, 7, "A", 10, 1, 2), strecke(4, 7, "A", 0, 1, 0.0), strecke(5, 7, "E", 15, 1, -0.0)},
+         35.0,
+         1,
+         {"1005:3"}},
+        {"codes compare as whole numbers",
+         {strecke(1, 7, "A", 0), strecke(2, 7, "E", 15), strecke(3, 8, "A", 20), strecke(4, 9, "E", 30)},
+         15.0,
+         2,
+         {"1005:3", "1012:4"}},
     };
+    cases[10].obs[1].kuerzelId = 7.4; // 7 as a whole number
+    cases[10].obs[3].kuerzelId = QStringLiteral("8.6"); // 9, not the start's 8
     cases[5].obs[0].kuerzelId = QVariant();
     for (const Case& c : cases) {
         Recorder rec;
