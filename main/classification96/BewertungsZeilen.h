@@ -224,7 +224,10 @@ private:
     // The run's error-log rows name their records from maps of the name recordsets' rows, made once
     // per run, instead of a search of a name recordset per row.
     modDBUtil::FullNameMaps m_namen;
-    // The run's error-log rows are kept and written with the batches of its rows.
+    // The run's error-log rows go into the table without being held by the log's shared recordset
+    // while nothing reads its rows (it reads them when first needed); they are kept and written
+    // with the batches of the run's rows.
+    ErrorLogger::Unheld m_unheld;
     ErrorLogger::Batch m_logRows;
 };
 

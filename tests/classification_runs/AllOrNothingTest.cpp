@@ -204,6 +204,42 @@ TEST(ClassificationAllOrNothing, AFullRunChangesTheEarlierClasses)
     }
 }
 
+// A run's findings go into the error log's table without being held by the log's shared recordset,
+// which had read its rows before and nobody watches: it reads them when they are first needed, after
+// the rows it held, as a fresh read gives them (a whole-project run of a large project logs
+// hundreds of thousands).
+TEST(ClassificationAllOrNothing, TheLogReadsARunsFindingsWhenFirstNeeded)
+{
+    for (const Classifier& c : classifiers()) {
+        SCOPED_TRACE(c.name);
+        // (runs without inspected length, manholes without depth: findings for every classifier)
+        projtest::ProjectScope project(
+            {c.fixture},
+            kEarlierClasses +
+                QStringLiteral(
+                    "UPDATE Zustand SET UnterLaenge = NULL; UPDATE USchacht SET Schachttiefe = NULL;"));
+        const ado::RecordsetPtr log = catalogue().recordset(QStringLiteral("rsFehlerLog"));
+        log->moveLast(); // the rows read, as between the events
+        ASSERT_FALSE(log->rowsPending());
+        forms::ScopedFakeProgress progress;
+        c.run();
+        const auto tableValue = [](const char* sql) {
+            return catalogue().connFQ()->execute(QString::fromLatin1(sql))->value(0).toLongLong();
+        };
+        ASSERT_GT(tableValue("SELECT COUNT(*) FROM FehlerLog"), 0);
+        EXPECT_TRUE(log->rowsPending());
+        const ado::RecordsetPtr read = log->clone(ado::adLockReadOnly);
+        EXPECT_EQ(read->recordCount(), tableValue("SELECT COUNT(*) FROM FehlerLog"));
+        read->moveLast();
+        EXPECT_EQ(read->fields().item(QStringLiteral("ID")).value().toLongLong(),
+                  tableValue("SELECT MAX(ID) FROM FehlerLog"));
+        EXPECT_EQ(shownRows(), [&] {
+            log->requery();
+            return shownRows();
+        }());
+    }
+}
+
 TEST(ClassificationInAForeignTransaction, IsRefusedAloudAndWritesNothing)
 {
     for (const Classifier& c : classifiers()) {
