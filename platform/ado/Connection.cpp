@@ -13,6 +13,9 @@
 
 #include <sqlite3.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 
@@ -1196,5 +1199,40 @@ void setCacheLimits(Connection& connection, const CacheLimits& limits)
 }
 
 } // namespace testhooks
+
+// ---- A small page cache -------------------------------------------------------------------------
+
+SmallPageCache::SmallPageCache(ConnectionPtr conn, int kib) : m_conn(std::move(conn))
+{
+    sqlite3* db = m_conn && m_conn->isOpen() ? m_conn->handle() : nullptr;
+    if (!db)
+        return;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA cache_size", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        m_before = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    if (!m_before)
+        return;
+    const QByteArray set = "PRAGMA cache_size = " + QByteArray::number(-int64_t(kib));
+    if (sqlite3_exec(db, set.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        m_before.reset();
+        return;
+    }
+    // the pages above the new size are freed now; their memory goes back to the system rather
+    // than waiting in the allocator's free lists beside what the pass allocates
+    sqlite3_db_release_memory(db);
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+SmallPageCache::~SmallPageCache()
+{
+    if (!m_before || !m_conn || !m_conn->isOpen() || !m_conn->handle())
+        return;
+    const QByteArray set = "PRAGMA cache_size = " + QByteArray::number(*m_before);
+    sqlite3_exec(m_conn->handle(), set.constData(), nullptr, nullptr, nullptr);
+}
 
 } // namespace ado

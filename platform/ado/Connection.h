@@ -156,4 +156,21 @@ private:
     std::unique_ptr<detail::ConnectionImpl> m_impl;
 };
 
+// While a SmallPageCache lives, the engine's page cache of the connection holds pages of at most
+// kib KiB, and the memory of the pages it lets go is handed back to the system; at its end the
+// cache may grow to its size of before again. For a long pass that reads most rows of the file
+// once into rows of its own: a large cache would hold beside those rows pages that it does not
+// read again. Nothing happens on a closed connection; failures are not raised.
+class SmallPageCache {
+public:
+    SmallPageCache(ConnectionPtr conn, int kib);
+    ~SmallPageCache();
+    SmallPageCache(const SmallPageCache&) = delete;
+    SmallPageCache& operator=(const SmallPageCache&) = delete;
+
+private:
+    ConnectionPtr m_conn;
+    std::optional<int64_t> m_before; // PRAGMA cache_size of before
+};
+
 } // namespace ado

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <stdexcept>
 #include <utility>
 
 using namespace ado;
@@ -101,6 +102,39 @@ TEST(Connection, OpensEveryFileWithTheSettingsOfItsWrites)
     EXPECT_EQ(pragma("foreign_keys"), "1");
     EXPECT_EQ(pragma("cache_size"), "-65536");
     EXPECT_EQ(pragma("secure_delete"), "0");
+}
+
+// A small page cache while a long pass reads its rows: the cache holds at most the pages of its
+// size meanwhile (the rows read are the same), and may grow to its own size again afterwards, also
+// when the pass ends by an error; on a closed connection it does nothing.
+TEST(Connection, ASmallPageCacheHoldsWhileItLivesOnly)
+{
+    auto conn = adotest::openFixture(QStringLiteral("smallcache"));
+    const auto cacheSize = [&conn] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(conn->handle(), "PRAGMA cache_size", -1, &st, nullptr);
+        sqlite3_step(st);
+        const int64_t size = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return size;
+    };
+    ASSERT_EQ(cacheSize(), -65536);
+    const QVariant before = conn->execute(QStringLiteral("SELECT COUNT(*) FROM UHaltung"))->value(0);
+    {
+        const SmallPageCache small(conn, 1024);
+        EXPECT_EQ(cacheSize(), -1024);
+        EXPECT_EQ(conn->execute(QStringLiteral("SELECT COUNT(*) FROM UHaltung"))->value(0), before);
+    }
+    EXPECT_EQ(cacheSize(), -65536);
+    EXPECT_ANY_THROW({
+        const SmallPageCache small(conn, 2048);
+        EXPECT_EQ(cacheSize(), -2048);
+        throw std::runtime_error("Abbruch");
+    });
+    EXPECT_EQ(cacheSize(), -65536);
+    conn->close();
+    const SmallPageCache closed(conn, 1024);
+    const SmallPageCache none(nullptr, 1024);
 }
 
 TEST(Connection, ExecuteWithAndWithoutRows)

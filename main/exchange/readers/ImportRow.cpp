@@ -127,6 +127,9 @@ QList<ado::RecordsetPtr> withDeferredLog(QList<ado::RecordsetPtr> upToDate)
     return upToDate;
 }
 
+// The page cache of the check after an import, in KiB.
+constexpr int kCheckPageCacheKib = 16384;
+
 int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<int32_t(Checker&)>& check,
                          const QList<ado::RecordsetPtr>& upToDate, QString& failure, bool* checked)
 {
@@ -137,6 +140,9 @@ int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<i
         modDBUtil::RequeryAllRecordsets(withDeferredLog(upToDate));
         Checker checker;
         checker.setImportStart(start);
+        // The check reads the imported rows once into the rows it holds (a run's observations all
+        // together): a page cache of the import's size would only add its pages to them.
+        const ado::SmallPageCache cache(catalogue().connFQ(), kCheckPageCacheKib);
         const int32_t found = check(checker);
         if (checked)
             *checked = checker.ImportChecked();
