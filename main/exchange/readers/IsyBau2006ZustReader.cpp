@@ -2066,6 +2066,29 @@ QString IsyBau2006ZustReader::Fitted(const QString& text, int size, const xml::N
     return std::move(fitted.text);
 }
 
+bool IsyBau2006ZustReader::ListOfTexts(const FieldRule& rule, const xml::Node& element, Target& t, int slot)
+{
+    // A list of texts is compared with the element's bytes: a value of the list is stored as the
+    // list holds it, without a text made of the element. (A list with numbers, and a value that
+    // is not in the list, take the way of the text.)
+    for (const QVariant& allowed : rule.list)
+        if (allowed.typeId() != QMetaType::QString)
+            return false;
+    QByteArray buffer;
+    const QByteArrayView bytes = element.textUtf8(buffer);
+    if (bytes.isEmpty())
+        return true;
+    const QUtf8StringView utf8(bytes.data(), bytes.size());
+    for (const QVariant& allowed : rule.list) {
+        const QString& entry = *static_cast<const QString*>(allowed.constData());
+        if (QAnyStringView::equal(entry, utf8)) {
+            t.setField(rule.column, slot, QVariant(entry));
+            return true;
+        }
+    }
+    return false;
+}
+
 void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element, Target& t, int slot)
 {
     if (t.kept) {
@@ -2101,6 +2124,8 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
         t.setField(rule.column, slot, *n);
         return;
     }
+    if (rule.take == Take::List && ListOfTexts(rule, element, t, slot))
+        return;
     const QString text = element.text();
     switch (rule.take) {
     case Take::Text: {
