@@ -141,6 +141,8 @@ struct Timecode {
     int32_t hours = 0, minutes = 0, seconds = 0, frames = 0;
 };
 std::optional<Timecode> ParseTimecode(const QString& text);
+// The same for a text given as UTF-8 (an element's text as the file holds it).
+std::optional<Timecode> ParseTimecodeUtf8(QByteArrayView text);
 // An XML decimal ("12", "-1.5", ".5"; blanks around it allowed); nothing for any other text.
 std::optional<double> ParseDecimal(const QString& text);
 // The same for a text given as UTF-8 (an element's text as the file holds it).
