@@ -2062,6 +2062,10 @@ void IsyBau2006ZustReader::Apply(const zustand::CompiledRules& rules, const xml:
         xml::Node element = children[r.first];
         if (!r.rest.isEmpty() && !element.isNull())
             element = element.child(r.rest);
+        // (a rule without its element applies nothing but a node's text, and names the element of a
+        // kept record: the others are passed over here, most of an observation's rules)
+        if (element.isNull() && !t.kept && r.rule->take != Take::NodeText)
+            continue;
         Apply(*r.rule, element, t, r.slot);
     }
 }
