@@ -24,8 +24,14 @@ QVariant RefTab::Id(const QVariant& varKurz) const
 {
     if (basic::IsNull(varKurz))
         return QVariant();
+    // (the search of SearchFromFirst with EqualsText, its comparison built without a text to parse:
+    // an import looks up the codes of every object)
     ado::Recordset& r = rs();
-    if (!SearchFromFirst(r, EqualsText(m_kuerzel, ValueText(varKurz))))
+    r.moveFirst();
+    if (r.eof())
+        return QVariant();
+    r.findEqual(m_kuerzel, ValueText(varKurz));
+    if (r.eof())
         return QVariant();
     return r.value(kRefTabID);
 }

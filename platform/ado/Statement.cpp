@@ -144,13 +144,26 @@ sqlite3_stmt* Statement::bindAll(detail::ConnectionImpl& c, const QVariant* valu
     for (int i = 1; i <= n; ++i) {
         const QVariant& v = values[i - 1];
         uint8_t& null = m_boundNull[size_t(i) - 1];
-        if (detail::typeIdOf(v) == QMetaType::UnknownType) { // (isValid, inline)
+        // (the common types bound here as bindValue binds them, without its second look at the type)
+        switch (detail::typeIdOf(v)) {
+        case QMetaType::UnknownType: // (isValid, inline)
             if (!null)
                 sqlite3_bind_null(m_stmt, i);
             null = 1;
             continue;
+        case QMetaType::Int:
+            sqlite3_bind_int(m_stmt, i, *static_cast<const int*>(v.constData()));
+            break;
+        case QMetaType::Double:
+            sqlite3_bind_double(m_stmt, i, *static_cast<const double*>(v.constData()));
+            break;
+        case QMetaType::QString:
+            detail::ConnectionImpl::bindText(m_stmt, i, *static_cast<const QString*>(v.constData()));
+            break;
+        default:
+            detail::ConnectionImpl::bindValue(m_stmt, i, v);
+            break;
         }
-        detail::ConnectionImpl::bindValue(m_stmt, i, v);
         null = 0;
     }
     return m_stmt;

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace xml {
 
 namespace {
@@ -172,6 +176,22 @@ int64_t lineFeeds(const unsigned char* text, qsizetype length)
     constexpr uint64_t kTops = 0x8080808080808080ULL;
     int64_t lines = 0;
     qsizetype k = 0;
+#if defined(__SSE2__)
+    // sixteen at a time where the processor compares sixteen bytes at once: a '\n' is -1 in its
+    // byte of the comparison, which is taken off that byte's sum (up to 255 times), and the sums
+    // of the bytes are added up by their distances from 0
+    const __m128i feeds = _mm_set1_epi8('\n');
+    while (length - k >= 16) {
+        __m128i sums = _mm_setzero_si128();
+        const qsizetype blocks = std::min<qsizetype>((length - k) / 16, 255);
+        for (qsizetype b = 0; b < blocks; ++b, k += 16)
+            sums = _mm_sub_epi8(
+                sums, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k)), feeds));
+        const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+        lines +=
+            int64_t(_mm_cvtsi128_si64(total)) + int64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total)));
+    }
+#endif
     while (length - k >= 8) {
         // up to 255 words are summed in the bytes of one word before they are added up
         uint64_t sums = 0;
@@ -201,6 +221,21 @@ bool plainMarkup(const unsigned char* text, qsizetype length)
     constexpr uint64_t kTops = 0x8080808080808080ULL;
     const auto zeroIn = [](uint64_t x) { return (x - kOnes) & ~x & kTops; };
     qsizetype k = 0;
+#if defined(__SSE2__)
+    // thirty-two at a time where the processor compares sixteen bytes at once
+    const __m128i equals = _mm_set1_epi8('='), bang = _mm_set1_epi8('!'), question = _mm_set1_epi8('?'),
+                  quote = _mm_set1_epi8('"'), apostrophe = _mm_set1_epi8('\'');
+    const auto special = [&](const unsigned char* at) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(w, equals), _mm_cmpeq_epi8(w, bang)),
+            _mm_or_si128(_mm_cmpeq_epi8(w, question),
+                         _mm_or_si128(_mm_cmpeq_epi8(w, quote), _mm_cmpeq_epi8(w, apostrophe))));
+    };
+    for (; length - k >= 32; k += 32)
+        if (_mm_movemask_epi8(_mm_or_si128(special(text + k), special(text + k + 16))))
+            return false;
+#endif
     for (; length - k >= 8; k += 8) {
         uint64_t word;
         std::memcpy(&word, text + k, 8);

@@ -203,6 +203,12 @@ QString StreamReader::localName() const
     return name ? QString::fromUtf8(reinterpret_cast<const char*>(name)) : QString();
 }
 
+QByteArrayView StreamReader::localNameUtf8() const
+{
+    const xmlChar* name = m_reader ? xmlTextReaderConstLocalName(readerOf(m_reader)) : nullptr;
+    return name ? QByteArrayView(reinterpret_cast<const char*>(name)) : QByteArrayView();
+}
+
 Node StreamReader::expand()
 {
     if (!m_reader || m_end)

@@ -51,6 +51,8 @@ public:
     // The depth of the current element (0 for the root) and its local name.
     int depth() const;
     QString localName() const;
+    // The local name as UTF-8, valid until the next move: for comparisons without a text.
+    QByteArrayView localNameUtf8() const;
     // The current element with everything below it, valid until the next move; a null node after
     // an error.
     Node expand();

@@ -99,6 +99,41 @@ TEST_P(FilterTable, CriteriaGiveTheirRows)
 
 INSTANTIATE_TEST_SUITE_P(Criteria, FilterTable, ::testing::Range(0, int(filterCases().size())));
 
+TEST(Filter, ANameEqualToDigitsGivesTheRowsOfTheSameComparisonWithBlanks)
+{
+    // "name=digits", as a record sets the filter of a parent's rows, beside the same criterion
+    // written with blanks: the same rows on number, text and Yes/No columns, for a name in any case,
+    // leading zeros, no row, and words of the grammar and unknown fields refused alike
+    auto conn = adotest::openFixture(QStringLiteral("filter"));
+    const QStringList plain = {QStringLiteral("ID=100"),
+                               QStringLiteral("id=0101"),
+                               QStringLiteral("UntersuchungID=10"),
+                               QStringLiteral("AnlagenTyp=1"),
+                               QStringLiteral("Laenge=12"),
+                               QStringLiteral("HKlasseA=2"),
+                               QStringLiteral("Name=1"),
+                               QStringLiteral("DatensatzOK=1"),
+                               QStringLiteral("ID=999999999999999999"),
+                               QStringLiteral("ID=7")};
+    for (const QString& text : plain) {
+        SCOPED_TRACE(text.toStdString());
+        auto a = Recordset::create();
+        a->open(QStringLiteral("UHaltung"), conn);
+        a->setFilter(text);
+        auto b = Recordset::create();
+        b->open(QStringLiteral("UHaltung"), conn);
+        b->setFilter(QString(text).replace(QLatin1Char('='), QStringLiteral(" = ")));
+        EXPECT_EQ(a->filter().toString(), text);
+        EXPECT_EQ(column(*a), column(*b));
+    }
+    for (const char* refused : {"Unbekannt=1", "Null=1", "AND=1"}) {
+        SCOPED_TRACE(refused);
+        auto rs = Recordset::create();
+        rs->open(QStringLiteral("UHaltung"), conn);
+        EXPECT_THROW(rs->setFilter(QString::fromLatin1(refused)), com::ComError);
+    }
+}
+
 TEST(Filter, MalformedCriteriaAreRefusedAndChangeNothing)
 {
     auto conn = adotest::openFixture(QStringLiteral("malformed"));

@@ -236,17 +236,26 @@ const ObservationTable& observationTableOf(bool manhole)
 // value is valid when it has a type: asked inline, as QVariant::isValid asks the library.)
 void clearRow(QVariantList& row)
 {
-    for (QVariant& v : row)
-        if (v.data_ptr().typeInterface())
+    for (QVariant& v : row) {
+        QVariant::Private& d = v.data_ptr();
+        if (!d.typeInterface())
+            continue;
+        // A number held in the variant itself has nothing to free: its variant is made Null in
+        // place, without the library's destructor.
+        const int id = d.type().id();
+        if (!d.is_shared && (id == QMetaType::Double || id == QMetaType::Int || id == QMetaType::Bool))
+            d = QVariant::Private();
+        else
             v = QVariant();
+    }
 }
 
-// The bytes the texts of an observation's row hold.
+// The bytes the texts of an observation's row hold. (The type asked inline, as above.)
 qsizetype textBytes(const QVariantList& row)
 {
     qsizetype bytes = 0;
     for (const QVariant& v : row)
-        if (v.typeId() == QMetaType::QString)
+        if (v.data_ptr().type().id() == QMetaType::QString)
             bytes += static_cast<const QString*>(v.constData())->size() * qsizetype(sizeof(QChar));
     return bytes;
 }
@@ -1070,22 +1079,23 @@ void IsyBau2006ZustReader::CopyBelow(xml::StreamReader& in, xml::DocumentBuilder
             continue;
         }
         ++elements;
-        const QString name = in.localName();
+        // (the name's bytes, compared before the stream moves on)
+        const QByteArrayView name = in.localNameUtf8();
         int below = -1; // the level of the element gone into
-        if (level == 0 && !inspection && name == QLatin1String("OptischeInspektion"))
+        if (level == 0 && !inspection && name == QByteArrayView("OptischeInspektion"))
             below = 1, inspection = true;
-        else if (level == 1 && !pipe && name == QLatin1String("Rohrleitung"))
+        else if (level == 1 && !pipe && name == QByteArrayView("Rohrleitung"))
             below = 2, pipe = true, manhole = false;
-        else if (level == 1 && !node && name == QLatin1String("Knoten"))
+        else if (level == 1 && !node && name == QByteArrayView("Knoten"))
             below = 2, node = true, manhole = true;
-        else if (level == 2 && !data && name == QLatin1String("Inspektionsdaten"))
+        else if (level == 2 && !data && name == QByteArrayView("Inspektionsdaten"))
             below = 3, data = true;
         if (below >= 0) {
             CopyBelow(in, builder, builder.appendShallowCopy(parent, in.current()), below, manhole);
         } else if (level == 3 && m_copiedName) {
             // (what else the container holds is read by nothing)
             const qint64 before = in.bytesConsumed();
-            if (name == (manhole ? QLatin1String("KZustand") : QLatin1String("RZustand"))) {
+            if (name == (manhole ? QByteArrayView("KZustand") : QByteArrayView("RZustand"))) {
                 const xml::Node obs = in.expand();
                 if (!obs.isNull()) {
                     std::vector<ReadObservationRow>& ahead = m_readAhead[manhole];
@@ -1098,13 +1108,14 @@ void IsyBau2006ZustReader::CopyBelow(xml::StreamReader& in, xml::DocumentBuilder
             in.skipSubtree();
             copiedBytes += in.bytesConsumed() - before;
         } else {
+            const bool objectName =
+                level == 0 && !m_copiedName && name == QByteArrayView("Objektbezeichnung");
             const qint64 before = level == 3 ? in.bytesConsumed() : 0;
             const xml::Node taken = builder.appendTaken(parent, in);
             in.skipSubtree();
             if (level == 3)
                 copiedBytes += in.bytesConsumed() - before;
-            else if (level == 0 && !m_copiedName && name == QLatin1String("Objektbezeichnung") &&
-                     !taken.isNull())
+            else if (objectName && !taken.isNull())
                 m_copiedName = taken.text();
         }
     }
@@ -1738,9 +1749,10 @@ void IsyBau2006ZustReader::ReadObservation(const QString& name, const xml::Node&
                 LogXmlError(1301, obs, kind, name, table.rules.names.name(counter));
             }
         }
-        const QString timecode = textOf(children[eTimecode]);
+        QByteArray timecodeBuffer;
+        const QByteArrayView timecode = children[eTimecode].textUtf8(timecodeBuffer);
         if (!timecode.isEmpty()) {
-            if (const std::optional<zustand::Timecode> tc = zustand::ParseTimecode(timecode)) {
+            if (const std::optional<zustand::Timecode> tc = zustand::ParseTimecodeUtf8(timecode)) {
                 row[cTmcStd] = tc->hours;
                 row[cTmcMin] = tc->minutes;
                 row[cTmcSec] = tc->seconds;
@@ -2050,6 +2062,10 @@ void IsyBau2006ZustReader::Apply(const zustand::CompiledRules& rules, const xml:
         xml::Node element = children[r.first];
         if (!r.rest.isEmpty() && !element.isNull())
             element = element.child(r.rest);
+        // (a rule without its element applies nothing but a node's text, and names the element of a
+        // kept record: the others are passed over here, most of an observation's rules)
+        if (element.isNull() && !t.kept && r.rule->take != Take::NodeText)
+            continue;
         Apply(*r.rule, element, t, r.slot);
     }
 }
@@ -2064,6 +2080,38 @@ QString IsyBau2006ZustReader::Fitted(const QString& text, int size, const xml::N
         exchange::kErrValueTooLong, element, typ, name,
         exchange::TooLongLabel(label.isEmpty() ? element.name() : label, fitted.length, fitted.text.size()));
     return std::move(fitted.text);
+}
+
+bool IsyBau2006ZustReader::ListOfTexts(const FieldRule& rule, const xml::Node& element, Target& t, int slot)
+{
+    // A list of texts is compared with the element's bytes: a value of the list is stored as the
+    // list holds it, without a text made of the element. (A list with numbers, and a value that
+    // is not in the list, take the way of the text.)
+    // (the type asked inline, as QVariant::typeId asks the library)
+    for (const QVariant& allowed : rule.list)
+        if (allowed.data_ptr().type().id() != QMetaType::QString)
+            return false;
+    QByteArray buffer;
+    const QByteArrayView bytes = element.textUtf8(buffer);
+    if (bytes.isEmpty())
+        return true;
+    // A text of n UTF-8 bytes has n UTF-16 characters only when every byte is ASCII: a list value
+    // of n characters equals it when each character is its byte.
+    for (const QVariant& allowed : rule.list) {
+        const QString& entry = *static_cast<const QString*>(allowed.constData());
+        if (entry.size() != bytes.size())
+            continue;
+        const auto* e = entry.utf16();
+        qsizetype i = 0;
+        while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80 &&
+               e[i] == static_cast<unsigned char>(bytes[i]))
+            ++i;
+        if (i == bytes.size()) {
+            t.setField(rule.column, slot, allowed);
+            return true;
+        }
+    }
+    return false;
 }
 
 void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element, Target& t, int slot)
@@ -2101,6 +2149,8 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
         t.setField(rule.column, slot, *n);
         return;
     }
+    if (rule.take == Take::List && ListOfTexts(rule, element, t, slot))
+        return;
     const QString text = element.text();
     switch (rule.take) {
     case Take::Text: {

@@ -141,6 +141,8 @@ struct Timecode {
     int32_t hours = 0, minutes = 0, seconds = 0, frames = 0;
 };
 std::optional<Timecode> ParseTimecode(const QString& text);
+// The same for a text given as UTF-8 (an element's text as the file holds it).
+std::optional<Timecode> ParseTimecodeUtf8(QByteArrayView text);
 // An XML decimal ("12", "-1.5", ".5"; blanks around it allowed); nothing for any other text.
 std::optional<double> ParseDecimal(const QString& text);
 // The same for a text given as UTF-8 (an element's text as the file holds it).
@@ -318,6 +320,9 @@ private:
     void Apply(const zustand::CompiledRules& rules, const xml::ChildElements& children, Target& t);
     // Applies one rule; slot is the position of its column in the target's row (-1: none).
     void Apply(const zustand::FieldRule& rule, const xml::Node& element, Target& t, int slot = -1);
+    // A list rule of texts only, whose value is in its list, applied: true; false leaves the rule to
+    // the text of the element.
+    bool ListOfTexts(const zustand::FieldRule& rule, const xml::Node& element, Target& t, int slot);
     // A text for a column of size characters (0: any): as it is when it fits, else cut to the column
     // and reported (1302 with the label, the element's name when it is empty, and the lengths).
     QString Fitted(const QString& text, int size, const xml::Node& element, const QString& typ,

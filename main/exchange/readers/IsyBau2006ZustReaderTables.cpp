@@ -471,4 +471,17 @@ std::optional<Timecode> ParseTimecode(const QString& text)
     return tc;
 }
 
+std::optional<Timecode> ParseTimecodeUtf8(QByteArrayView text)
+{
+    // An ASCII text is read from its bytes (widened, as ParseTimecode reads its characters); any
+    // other goes through QString.
+    const std::optional<std::string_view> t =
+        asciiTrimmed(std::string_view(text.data(), size_t(text.size())));
+    if (!t || t->size() > 64)
+        return ParseTimecode(QString::fromUtf8(text));
+    char16_t wide[64];
+    std::copy(t->begin(), t->end(), wide);
+    return asciiTimecode(std::u16string_view(wide, t->size()));
+}
+
 } // namespace zustand

@@ -691,19 +691,25 @@ std::unique_ptr<Criteria> Criteria::parse(const QString& text, const RowStore& s
     return c;
 }
 
-std::unique_ptr<Criteria> Criteria::equal(const QString& field, const QVariant& value, const RowStore& store)
+namespace {
+// The text of the criterion "field = value" as Criteria::equal reads it.
+QString equalityText(const QString& field, const QVariant& value)
 {
     QString quoted = value.toString();
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    const QString text =
-        QLatin1Char('[') + field + QStringLiteral("] = ") +
-        (basic::IsNull(value) ? QStringLiteral("Null") : QLatin1Char('\'') + quoted + QLatin1Char('\''));
+    return QLatin1Char('[') + field + QStringLiteral("] = ") +
+           (basic::IsNull(value) ? QStringLiteral("Null") : QLatin1Char('\'') + quoted + QLatin1Char('\''));
+}
+} // namespace
+
+std::unique_ptr<Criteria> Criteria::equal(const QString& field, const QVariant& value, const RowStore& store)
+{
     int column = -1;
     for (size_t i = 0; i < store.columns.size() && column < 0; ++i)
         if (store.columns[i].name.compare(field, Qt::CaseInsensitive) == 0)
             column = int(i);
-    if (column < 0)
-        return parse(text, store); // raises as parse does for a field the recordset lacks
+    if (column < 0) // raised as parse raises it for a field the recordset lacks
+        return parse(equalityText(field, value), store);
     const Domain domain = domainOf(store.columns[size_t(column)]);
     const int type = value.typeId();
     const bool whole = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Short ||
@@ -721,16 +727,73 @@ std::unique_ptr<Criteria> Criteria::equal(const QString& field, const QVariant& 
         n->number = Number::of(int64_t(value.toLongLong()));
         n->key = intKey(n->number.i);
     } else {
-        return parse(text, store);
+        return parse(equalityText(field, value), store);
     }
     std::unique_ptr<Criteria> c(new Criteria);
-    c->m_text = text;
+    // (its text is put together when it is asked for: a lookup of one value after another does not)
+    c->m_textField = field;
+    c->m_textValue = value;
     c->m_root = std::move(n);
     return c;
 }
 
+const QString& Criteria::text() const
+{
+    if (m_textValue.isValid() || !m_textField.isEmpty()) {
+        m_text = equalityText(m_textField, m_textValue);
+        m_textField.clear();
+        m_textValue = QVariant();
+    }
+    return m_text;
+}
+
+std::unique_ptr<Criteria> Criteria::plainEquality(const QString& text, const RowStore& store)
+{
+    // name=digits: a name of ASCII letters, digits and '_' that begins with a letter and is no
+    // word of the grammar, and a whole number of up to 18 digits, without blanks
+    const qsizetype n = text.size();
+    const QChar* c = text.constData();
+    const auto letter = [](char16_t u) { return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'); };
+    const auto digit = [](char16_t u) { return u >= '0' && u <= '9'; };
+    qsizetype eq = 0;
+    if (n == 0 || !letter(c[0].unicode()))
+        return nullptr;
+    while (eq < n && (letter(c[eq].unicode()) || digit(c[eq].unicode()) || c[eq] == QLatin1Char('_')))
+        ++eq;
+    if (eq == n || c[eq] != QLatin1Char('=') || n - eq - 1 < 1 || n - eq - 1 > 18)
+        return nullptr;
+    for (qsizetype i = eq + 1; i < n; ++i)
+        if (!digit(c[i].unicode()))
+            return nullptr;
+    const QStringView field = QStringView(text).left(eq);
+    for (const char* word : {"AND", "OR", "LIKE", "IS", "NOT", "NULL", "TRUE", "FALSE"})
+        if (field.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return nullptr;
+    int column = -1;
+    for (size_t i = 0; i < store.columns.size() && column < 0; ++i)
+        if (QStringView(store.columns[i].name).compare(field, Qt::CaseInsensitive) == 0)
+            column = int(i);
+    // (a field the recordset lacks is raised by the parse, a column of another domain converts)
+    if (column < 0 || domainOf(store.columns[size_t(column)]) != Domain::Number)
+        return nullptr;
+    auto node = std::make_unique<Node>();
+    node->column = column;
+    node->domain = Domain::Number;
+    node->op = Node::Eq;
+    node->number = Number::of(int64_t(QStringView(text).mid(eq + 1).toLongLong()));
+    node->key = intKey(node->number.i);
+    std::unique_ptr<Criteria> criteria(new Criteria);
+    criteria->m_text = text;
+    criteria->m_root = std::move(node);
+    return criteria;
+}
+
 std::shared_ptr<const Criteria> Criteria::parseCached(const QString& text, const RowStore& store)
 {
+    // The filter of a parent's rows ("ParentID=12") names another parent each time: built without
+    // the parser, and not kept.
+    if (std::unique_ptr<Criteria> plain = plainEquality(text, store))
+        return plain;
     using Cache = LruCache<std::shared_ptr<const Criteria>>;
     constexpr qsizetype kCount = 512;
     constexpr qsizetype kBytes = qsizetype(4) << 20;

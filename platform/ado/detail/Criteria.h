@@ -40,6 +40,9 @@ public:
     // Null are taken as they are; any other value is read as a quoted text would be.
     static std::unique_ptr<Criteria> equal(const QString& field, const QVariant& value,
                                            const RowStore& store);
+    // The criterion "name=digits" on a number column (the filter of a parent's rows) as parse reads
+    // it, built without the parser; null for every other text, which parse reads.
+    static std::unique_ptr<Criteria> plainEquality(const QString& text, const RowStore& store);
     ~Criteria();
 
     bool matches(const RowStore& store, int row) const;
@@ -51,13 +54,16 @@ public:
     std::optional<std::span<const int32_t>> indexedRows(RowStore& store) const;
     // A criterion of one comparison (as Find requires).
     bool isSingleComparison() const;
-    const QString& text() const { return m_text; }
+    const QString& text() const;
 
     struct Node;
 
 private:
     Criteria() = default;
-    QString m_text;
+    mutable QString m_text;
+    // the field and value of a criterion of equal() whose text is not put together yet
+    mutable QString m_textField;
+    mutable QVariant m_textValue;
     std::unique_ptr<Node> m_root;
 };
 
