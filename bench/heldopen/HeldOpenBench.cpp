@@ -1,18 +1,20 @@
-// The memory of the program while a large project is held open, imported into, checked and closed,
-// as a user and as an automation client use it, at 200,000 and 1,000,000 section observations
-// (FQ_BENCH_SIZES, in thousands, picks others). Goal: under 200 MB at 1,000,000 throughout, the
-// rows of the large tables read only when a window or a caller asks for them.
+// The memory of the program while a project is held open, imported into, checked and closed, as a
+// user and as an automation client use it, at 200,000 and 1,000,000 observations (FQ_BENCH_SIZES,
+// in thousands, picks others). Goal: under 200 MB at 1,000,000, the rows of the large tables read
+// only when a window or a caller asks for them. Each run: the project opened and held open
+// (FQ_BENCH_HOLD seconds, 60 unless set), a condition-data file of as many observations (20 to a
+// section) imported into it with the check after the import, held open again, closed. The project
+// is either the generated one of that size (into 0: a large project held open, then a large
+// delivery into it) or a copy of the template (into 1: the delivery into an empty project).
 //  - BM_HeldOpenAsClient: the program as an automation server, a process of its own ("fq
-//    -Embedding" over the session bus, as a client starts it): OpenDatabase of the generated
-//    project, held open (FQ_BENCH_HOLD seconds, 60 unless set), a condition-data file of as many
-//    observations imported into it with the check after the import (Import.Isybau2006Zust), held
-//    open again, CloseDatabase. The server's resident memory is read from /proc every 100 ms: its
-//    peak (VmHWM) over the whole and its resident memory at the end of each step.
+//    -Embedding" over the session bus, as a client starts it): OpenDatabase, Import.Isybau2006Zust,
+//    CloseDatabase. The server's resident memory is read from /proc every 100 ms: its peak (VmHWM)
+//    over the whole and its resident memory at the end of each hold.
 //  - BM_HeldOpenAsUser: the program started on the project in this process with its main window
 //    (its start routine, the splash closed at once): the explorer tree filled, a survey's sections
-//    and a run's observations shown in the table, held open, the same file imported by the import
-//    command with its check, held open again, the program ended. The process's resident memory
-//    above what it held before the start (the generated project and the file are made first).
+//    and a run's observations shown in the table, the file imported by the import command with its
+//    check, the program ended. The process's resident memory above what it held before the start
+//    (the generated project and the file are made first).
 // The bench needs a session bus for the client (make bench runs it under dbus-run-session).
 // FQ_BENCH_DIR names a folder to keep the generated projects and files in between runs.
 
@@ -45,7 +47,6 @@
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -129,16 +130,9 @@ struct Held {
     double peak = 0;         // the highest resident memory over the whole scenario
     double afterOpen = 0;    // resident at the end of the first hold
     double afterImport = 0;  // resident at the end of the second hold (after the import and its check)
-    double heapAfterOpen = 0, heapAfterImport = 0; // in use on the heap then (in this process only)
     double importSeconds = 0;
     int importResult = 0;
 };
-
-double heapMb()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
-}
 
 // Waits for seconds, pumping the events, and calls sample every 100 ms.
 void hold(int seconds, const std::function<void()>& sample)
@@ -152,23 +146,28 @@ void hold(int seconds, const std::function<void()>& sample)
     sample();
 }
 
-void report(const char* who, int observations, const Held& h, int seconds)
+void report(const char* who, int observations, bool intoEmpty, const Held& h, int seconds)
 {
-    std::printf("held open %s, %d observations, %d s each hold: peak resident %.0f MB (goal 200 MB at most at "
-                "1,000,000), after the open and its hold %.0f MB, after the import (%.1f s, result %d) with its "
-                "check and its hold %.0f MB\n",
-                who, observations, seconds, h.peak, h.afterOpen, h.importSeconds, h.importResult, h.afterImport);
-    if (h.heapAfterOpen > 0)
-        std::printf("  on the heap after the open and its hold %.0f MB, after the import and its hold %.0f MB\n",
-                    h.heapAfterOpen, h.heapAfterImport);
+    std::printf("held open %s, %d observations imported into %s, %d s each hold: peak resident %.0f MB (goal "
+                "200 MB at most at 1,000,000), after the open and its hold %.0f MB, after the import (%.1f s, "
+                "result %d) with its check and its hold %.0f MB\n",
+                who, observations,
+                intoEmpty ? "an empty project" : qPrintable(QStringLiteral("a project of as many")), seconds,
+                h.peak, h.afterOpen, h.importSeconds, h.importResult, h.afterImport);
     std::fflush(stdout);
 }
 
 // ---- As an automation client ---------------------------------------------------------------------
 
-Held asClient(int observations)
+// The project a run opens: a fresh copy of the generated project of that size or of the template.
+QString projectFor(int observations, bool intoEmpty, const QString& name)
 {
-    const QString project = copyOf(generatedProject(observations), QStringLiteral("client.fq7"));
+    return copyOf(intoEmpty ? projectgen::templatePath() : generatedProject(observations), name);
+}
+
+Held asClient(int observations, bool intoEmpty)
+{
+    const QString project = projectFor(observations, intoEmpty, QStringLiteral("client.fq7"));
     const QString file = conditionFile(observations);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString home = scratch().filePath(QStringLiteral("client-home"));
@@ -226,18 +225,19 @@ void BM_HeldOpenAsClient(benchmark::State& state)
         return;
     }
     const int observations = int(state.range(0)) * 1000;
+    const bool intoEmpty = state.range(1) != 0;
     Held h;
     for (auto _ : state)
-        h = asClient(observations);
-    report("as a client", observations, h, holdSeconds());
+        h = asClient(observations, intoEmpty);
+    report("as a client", observations, intoEmpty, h, holdSeconds());
     state.counters["peak_MB"] = h.peak;
 }
 
 // ---- As a user with the main window ----------------------------------------------------------------
 
-Held asUser(int observations)
+Held asUser(int observations, bool intoEmpty)
 {
-    const QString project = copyOf(generatedProject(observations), QStringLiteral("user.fq7"));
+    const QString project = projectFor(observations, intoEmpty, QStringLiteral("user.fq7"));
     const QString file = conditionFile(observations);
     Held h;
     registry::DirectoryOverride settings(scratch().filePath(QStringLiteral("user-settings")),
@@ -273,7 +273,6 @@ Held asUser(int observations)
     main->Grid()->SetTabelle(5, run, QStringLiteral("Haltung"), false);
     hold(holdSeconds(), sample);
     h.afterOpen = above(residentmemory::residentKb());
-    h.heapAfterOpen = heapMb();
     GlobalVars::instance().mEinstellungen->setPruefNachImport(0);
     {
         Import commands;
@@ -290,7 +289,6 @@ Held asUser(int observations)
     sample();
     hold(holdSeconds(), sample);
     h.afterImport = above(residentmemory::residentKb());
-    h.heapAfterImport = heapMb();
     mainprogram::setEndHandler(nullptr);
     main->cmdBeenden();
     QApplication::processEvents();
@@ -305,21 +303,23 @@ Held asUser(int observations)
 void BM_HeldOpenAsUser(benchmark::State& state)
 {
     const int observations = int(state.range(0)) * 1000;
+    const bool intoEmpty = state.range(1) != 0;
     // made before the memory is counted
     generatedProject(observations);
     conditionFile(observations);
     Held h;
     for (auto _ : state)
-        h = asUser(observations);
-    report("as a user with the main window", observations, h, holdSeconds());
+        h = asUser(observations, intoEmpty);
+    report("as a user with the main window", observations, intoEmpty, h, holdSeconds());
     state.counters["peak_MB"] = h.peak;
 }
 
 void sizes(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"kobs"});
+    b->ArgNames({"kobs", "into"});
     for (const int thousands : benchsupport::sizesWanted())
-        b->Args({thousands});
+        for (const int intoEmpty : {1, 0})
+            b->Args({thousands, intoEmpty});
     b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 }
 BENCHMARK(BM_HeldOpenAsClient)->Apply(sizes);
