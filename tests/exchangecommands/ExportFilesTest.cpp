@@ -2,8 +2,8 @@
 // export that cannot make its file says why (a write-protected folder, a write-protected file, a
 // folder that does not exist), and the hidden partial file that a killed export leaves beside its
 // target is removed by the next export of the same target, while the partial file of an export that
-// still runs stays. An export onto a full disk, and one that is killed, leave the file before them
-// byte for byte.
+// still runs stays. A file the user may write in a folder the user may not write is written into.
+// An export onto a full disk, and one that is killed, leave the file before them byte for byte.
 #include "CommandsTestSupport.h"
 
 #include "AllOrNothing.h"
@@ -407,6 +407,40 @@ TEST_F(CommandsProject, AnXmlExportOntoAFullDiskSaysWhyOnceAndKeepsTheFileBefore
                 EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("ziel.xml")});
             }
         }
+    }
+}
+
+// A file the user may write in a folder the user may not write (where no file can be made beside
+// it) is written as a plain write of it would be: each export puts into it what it writes into a
+// file of a folder the user may write, and the folder holds the file alone, as before.
+TEST(ExportFiles, AnExportIntoAWritableFileOfAFolderItMayNotWriteWritesIntoTheFile)
+{
+    if (testenv::rerunUnprivileged())
+        return;
+    CommandsScope scope;
+    importSections();
+    importManholes();
+    for (const ExportRun& e : exportRuns(scope.boxes())) {
+        SCOPED_TRACE(e.name);
+        const QString name = QString::fromLatin1(e.name).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const QString free = testenv::makeTempSubdir(QStringLiteral("frei-") + name);
+        const QString locked = testenv::makeTempSubdir(QStringLiteral("geschuetzt-") + name);
+        const QString path = locked + QStringLiteral("/alt.xml");
+        writeFile(path, kBefore);
+        ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+        struct Writable {
+            QString dir;
+            ~Writable() { QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+        } writable{locked};
+        QString reason;
+        const int expected = e.run(free + QStringLiteral("/alt.xml"), reason);
+        ASSERT_GE(expected, 0) << reason.toStdString();
+        const QByteArray bytes = bytesOfFile(free + QStringLiteral("/alt.xml"));
+        ASSERT_GT(bytes.size(), kBefore.size());
+        EXPECT_EQ(e.run(path, reason), expected) << reason.toStdString();
+        EXPECT_EQ(reason, QString());
+        EXPECT_TRUE(bytesOfFile(path) == bytes) << bytesOfFile(path).left(60).toStdString();
+        EXPECT_EQ(filesIn(locked), QStringList{QStringLiteral("alt.xml")});
     }
 }
 

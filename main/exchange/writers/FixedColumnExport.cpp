@@ -9,7 +9,6 @@
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
-#include "com/SystemError.h"
 #include "fixedcolumn/CFortranOutput.h"
 #include "fixedcolumn/FqUtilCtrl.h"
 #include "forms/MsgBox.h"
@@ -143,9 +142,8 @@ bool FixedColumnExport::WriteFailed() const
 int32_t FixedColumnExport::End(bool nothing)
 {
     // systemError: why the file could not be written (errno)
-    const auto cannotWrite = [this](int systemError) {
-        const QString text = QStringLiteral("Kann Datei '") + m_path + QStringLiteral("' nicht schreiben: ") +
-                             com::systemErrorText(systemError) + QLatin1Char('.');
+    const auto cannotWrite = [this](int systemError, bool damaged) {
+        const QString text = CannotWriteText(m_path, systemError, damaged);
         ErrorLogger::instance().LogError(runtimeError(kErrFile, m_source, text));
         ++m_fehler;
         m_failed = true;
@@ -155,7 +153,7 @@ int32_t FixedColumnExport::End(bool nothing)
     if (m_output) {
         auto* output = qobject_cast<fixedcolumn::CFortranOutput*>(m_output.get());
         if (output && !output->Close() && !m_failed)
-            cannotWrite(output->writer().systemError());
+            cannotWrite(output->writer().systemError(), false);
         m_out = nullptr;
         m_output.reset();
     }
@@ -163,7 +161,7 @@ int32_t FixedColumnExport::End(bool nothing)
     // was cancelled or found nothing leaves the target as it was (and makes no file).
     if (m_target) {
         if (m_opened && !m_failed && !nothing && !m_target->Commit())
-            cannotWrite(m_target->CommitError());
+            cannotWrite(m_target->CommitError(), m_target->TargetDamaged());
         m_target.reset();
     }
     FQStatusBar::instance().Bereit();

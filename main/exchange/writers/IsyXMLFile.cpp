@@ -235,7 +235,8 @@ void IsyXMLFile::CloseFile()
         if (!target->Commit()) {
             m_writeError = target->CommitError();
             clearOpen();
-            throwWriteFailure(m_writeError);
+            throw WriteFailure(61, QStringLiteral("IsyXMLFile"),
+                               CannotWriteText(m_dateiName, m_writeError, target->TargetDamaged()));
         }
     }
     m_dateiName.clear();

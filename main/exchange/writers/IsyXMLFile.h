@@ -25,7 +25,9 @@
 // Failures: OpenFile returns False when the file cannot be made (OpenFailure says why); a write
 // that fails (a full disk) throws IsyXMLFile::WriteFailure, "Kann Datei '<path>' nicht schreiben: "
 // and the system's reason (every later write throws it again), and so does a close whose file
-// cannot be completed or put in the target's place (the target then stays as it was).
+// cannot be completed or put in the target's place (the target then stays as it was, but where the
+// finished file was being written into the target itself: it then holds the start of the document,
+// and the text says so, CannotWriteText).
 #include "com/ComError.h"
 
 #include <QByteArray>
