@@ -189,8 +189,7 @@ TEST(ExportTarget, AReplacedFileIsWhatAPlainWriteOfItWouldLeave)
          kExporterGroup},
         {"a file the user may write in a folder the user may not write", 0755, 0, 0, 0644, kExporter,
          kExporterGroup},
-        {"a file of another user and group", 0755, kExporter, kExporterGroup, 0664, kOtherUser,
-         kSharedGroup},
+        {"a file of another user and group", 0755, kExporter, kExporterGroup, 0664, kOtherUser, kSharedGroup},
         {"the user's file of a group the user is not in", 0755, kExporter, kExporterGroup, 0666, kExporter,
          kForeignGroup},
         {"another user's file in a sticky folder", 01777, 0, 0, 0664, kOtherUser, kSharedGroup},
@@ -225,7 +224,8 @@ TEST(ExportTarget, AReplacedFileIsWhatAPlainWriteOfItWouldLeave)
             GTEST_SKIP() << "the child cannot drop to the user " << kExporter;
         EXPECT_EQ(*said, std::string());
 
-        EXPECT_TRUE(bytesOf(target) == bytes) << "the target holds " << bytesOf(target).left(40).toStdString();
+        EXPECT_TRUE(bytesOf(target) == bytes)
+            << "the target holds " << bytesOf(target).left(40).toStdString();
         const struct stat is = statOf(target);
         EXPECT_EQ(is.st_uid, was.st_uid);
         EXPECT_EQ(is.st_gid, was.st_gid);
@@ -277,7 +277,8 @@ TEST(ExportTarget, AWriteIntoTheTargetThatFailsMidwaySaysTheFileIsPartlyOverwrit
         if (into.CommitError() != EFBIG)
             return "the commit failed with " + std::to_string(into.CommitError());
         return (into.TargetDamaged() ? "damaged: " : "untouched: ") +
-               CannotWriteText(QStringLiteral("ziel"), into.CommitError(), into.TargetDamaged()).toStdString();
+               CannotWriteText(QStringLiteral("ziel"), into.CommitError(), into.TargetDamaged())
+                   .toStdString();
     });
     if (!said)
         GTEST_SKIP() << "the child cannot drop to the user " << kExporter;
@@ -286,10 +287,10 @@ TEST(ExportTarget, AWriteIntoTheTargetThatFailsMidwaySaysTheFileIsPartlyOverwrit
         EXPECT_EQ(*said, "untouched: Kann Datei 'ziel' nicht schreiben: Die Datei wird zu groß.");
         EXPECT_EQ(bytesOf(target), kOld);
     } else {
-        EXPECT_EQ(*said, "damaged: Kann Datei 'ziel' nicht schreiben: Die Datei wird zu groß. Die Datei ist nur "
-                         "zum Teil überschrieben.");
-        EXPECT_TRUE(bytesOf(target) == bytes.left(qsizetype(kLimit)))
-            << bytesOf(target).size() << " bytes";
+        EXPECT_EQ(*said,
+                  "damaged: Kann Datei 'ziel' nicht schreiben: Die Datei wird zu groß. Die Datei ist nur "
+                  "zum Teil überschrieben.");
+        EXPECT_TRUE(bytesOf(target) == bytes.left(qsizetype(kLimit))) << bytesOf(target).size() << " bytes";
     }
     EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("ziel")});
     EXPECT_EQ(entriesOf(shared.staging), QStringList());

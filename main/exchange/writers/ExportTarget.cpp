@@ -86,7 +86,8 @@ QString fileNameOf(const QString& path)
 // Empty, with errno in error, when a link cannot be read or the chain does not end.
 QString followLinks(const QString& path, int& error)
 {
-    QString current = path.startsWith(QLatin1Char('/')) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    QString current =
+        path.startsWith(QLatin1Char('/')) ? path : QDir::currentPath() + QLatin1Char('/') + path;
     for (int links = 0;; ++links) {
         const QByteArray name = QFile::encodeName(current);
         struct stat st {};

@@ -244,6 +244,11 @@ void IsyXMLFile::CloseFile()
     m_writeError = 0;
 }
 
+QString IsyXMLFile::WrittenFile() const
+{
+    return m_fd >= 0 && m_target ? m_target->WritePath() : QString();
+}
+
 void IsyXMLFile::DiscardFile()
 {
     closeDescriptor();

@@ -69,6 +69,9 @@ public:
     void DiscardFile();
     bool IsOpen() const { return m_fd >= 0; }
     QString DateiName() const { return m_dateiName; }
+    // The file the document is written into until CloseFile puts it in the target's place (empty
+    // when none is open): what Flush wrote can be read there.
+    QString WrittenFile() const;
 
     // The declaration and the root start tag; depth 1.
     void WriteBeginOfFile();
