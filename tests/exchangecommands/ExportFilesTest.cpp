@@ -2,8 +2,9 @@
 // export that cannot make its file says why (a write-protected folder, a write-protected file, a
 // folder that does not exist), and the hidden partial file that a killed export leaves beside its
 // target is removed by the next export of the same target, while the partial file of an export that
-// still runs stays. An export onto a full disk, and one that is killed, leave the file before them
-// byte for byte.
+// still runs stays. A file the user may write in a folder the user may not write is written into.
+// An export onto a full disk, and one that is killed, leave the file before them byte for byte, and
+// a killed one leaves none of the rows it logged in the error log.
 #include "CommandsTestSupport.h"
 
 #include "AllOrNothing.h"
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -410,6 +412,43 @@ TEST_F(CommandsProject, AnXmlExportOntoAFullDiskSaysWhyOnceAndKeepsTheFileBefore
     }
 }
 
+// A file the user may write in a folder the user may not write (where no file can be made beside
+// it) is written as a plain write of it would be: each export puts into it what it writes into a
+// file of a folder the user may write, and the folder holds the file alone, as before.
+TEST(ExportFiles, AnExportIntoAWritableFileOfAFolderItMayNotWriteWritesIntoTheFile)
+{
+    if (testenv::rerunUnprivileged())
+        return;
+    CommandsScope scope;
+    importSections();
+    importManholes();
+    for (const ExportRun& e : exportRuns(scope.boxes())) {
+        SCOPED_TRACE(e.name);
+        const QString name = QString::fromLatin1(e.name).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const QString free = testenv::makeTempSubdir(QStringLiteral("frei-") + name);
+        const QString locked = testenv::makeTempSubdir(QStringLiteral("geschuetzt-") + name);
+        const QString path = locked + QStringLiteral("/alt.xml");
+        writeFile(path, kBefore);
+        ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+        struct Writable {
+            QString dir;
+            ~Writable()
+            {
+                QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
+        } writable{locked};
+        QString reason;
+        const int expected = e.run(free + QStringLiteral("/alt.xml"), reason);
+        ASSERT_GE(expected, 0) << reason.toStdString();
+        const QByteArray bytes = bytesOfFile(free + QStringLiteral("/alt.xml"));
+        ASSERT_GT(bytes.size(), kBefore.size());
+        EXPECT_EQ(e.run(path, reason), expected) << reason.toStdString();
+        EXPECT_EQ(reason, QString());
+        EXPECT_TRUE(bytesOfFile(path) == bytes) << bytesOfFile(path).left(60).toStdString();
+        EXPECT_EQ(filesIn(locked), QStringList{QStringLiteral("alt.xml")});
+    }
+}
+
 namespace {
 
 // A progress window that stops its process (testenv::stopHalfway) at its n-th advance.
@@ -484,5 +523,94 @@ TEST(ExportFiles, AKilledExportLeavesTheFileBeforeIt)
         EXPECT_TRUE(left.at(0).startsWith(QStringLiteral(".ziel.")) &&
                     left.at(0).endsWith(QStringLiteral(".teil")))
             << left.at(0).toStdString();
+    }
+}
+
+namespace {
+
+// The data of exportData(n) as a project of many rows in the error log: the sections added have
+// names longer than the section file's ten characters (a row each in a section file) and lack
+// their node types, and their observations lack their station, position in the video and code (a
+// row each in an XML file of 2013-02).
+void exportDataWithRows(int n)
+{
+    exportData(n);
+    projtest::executeRaw(
+        "UPDATE UHaltung SET Name = 'Haltung-' || ID, KnotenZulaufTypId = NULL, KnotenAblaufTypId = NULL "
+        "WHERE ID > 100000;"
+        "UPDATE Inspektion SET Stationierung = NULL, TmcStd = NULL, TmcMin = NULL, TmcSec = NULL, "
+        "TmcVollHalb = NULL, KuerzelID = NULL WHERE ZustandID > 200000;");
+    modDBUtil::RequeryAllRecordsets();
+}
+
+QStringList logRows(const QString& file)
+{
+    return testenv::everyRow(file).filter(QRegularExpression(QStringLiteral("^FehlerLog\\|")));
+}
+
+} // namespace
+
+// The child's part of the test below: it opens the project the parent names and exports its data
+// into the target; at the advance of its progress that the parent names it stops and waits to be
+// killed.
+TEST(ExportFiles, DISABLED_ChildExportsAProjectUntilKilled)
+{
+    const QStringList args = qEnvironmentVariable("FQ_EXPORT_ROWS_CHILD").split(QLatin1Char('|'));
+    ASSERT_EQ(args.size(), 4) << "started by AKilledExportLeavesNoneOfItsRowsInTheLog";
+    CommandsScope scope;
+    ASSERT_TRUE(modDBUtil::CloseProjectDb(false, false));
+    QString project = args[2];
+    ASSERT_TRUE(modDBUtil::OpenProjectDb(project, false, false, false));
+    HaltingProgress::s_steps = 0;
+    const int at = args[3].toInt();
+    const forms::ProgressFactory previous =
+        forms::setProgressFactory([at](QWidget*) { return std::make_unique<HaltingProgress>(at); });
+    exportByName(args[0], args[1]);
+    forms::setProgressFactory(previous);
+    ADD_FAILURE() << "the export ended before it was stopped";
+}
+
+// An export killed in the middle of its file (after 290 of 303 sections) leaves the error log as it
+// was: the rows it had logged by then (more than 4,000 in an XML file of 2013-02, 17 for each
+// section added, of the nodes and observations it lacks; one for each long section name in a
+// section file) go into the log only with the file, which was never written.
+TEST(ExportFiles, AKilledExportLeavesNoneOfItsRowsInTheLog)
+{
+    const struct {
+        const char* name;
+        int perSection; // the rows a whole export logs for each section added
+    } exports[] = {{"Isybau96", 1}, {"2013-02", 17}};
+    constexpr int kAt = 290;
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.name);
+        CommandsScope scope;
+        exportDataWithRows(300);
+        const QString file = scope.m_project->file();
+        const QString dir =
+            testenv::makeTempSubdir(QStringLiteral("getoetet-zeilen-") + QString::fromLatin1(e.name));
+        const QString path = dir + QStringLiteral("/ziel");
+        // A whole export of the data logs its rows; they go again before the export that is killed.
+        const int last = projtest::scalar(QStringLiteral("SELECT MAX(ID) FROM FehlerLog")).toInt();
+        {
+            forms::ScopedFakeProgress progress;
+            EXPECT_GT(exportByName(QString::fromLatin1(e.name), path), 0);
+        }
+        ErrorFormManager::instance().DeleteForm();
+        EXPECT_GE(projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE ID > %1").arg(last))
+                      .toInt(),
+                  300 * e.perSection);
+        projtest::execute(QStringLiteral("DELETE FROM FehlerLog WHERE ID > %1").arg(last));
+        writeFile(path, kBefore);
+        ASSERT_TRUE(modDBUtil::CloseProjectDb(false, false));
+        const QStringList before = logRows(file);
+
+        testenv::killHalfway(QStringLiteral("ExportFiles.DISABLED_ChildExportsAProjectUntilKilled"),
+                             QStringLiteral("FQ_EXPORT_ROWS_CHILD"),
+                             QStringLiteral("%1|%2|%3|%4").arg(QLatin1String(e.name), path, file).arg(kAt),
+                             QString(), QDateTime());
+        EXPECT_EQ(testenv::joined(logRows(file)), testenv::joined(before));
+        EXPECT_EQ(bytesOfFile(path), kBefore);
+        QString reopened = file;
+        ASSERT_TRUE(modDBUtil::OpenProjectDb(reopened, false, false, false));
     }
 }

@@ -9,7 +9,6 @@
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
-#include "com/SystemError.h"
 #include "fixedcolumn/CFortranOutput.h"
 #include "fixedcolumn/FqUtilCtrl.h"
 #include "forms/MsgBox.h"
@@ -24,6 +23,11 @@ const QString kFortranOutput = QStringLiteral("{BA9830E8-CE3D-11D3-883B-0080AD74
 // Run-time error numbers of a file that cannot be written and of a cancel.
 constexpr int32_t kErrFile = 75;
 constexpr int32_t kErrCancel = 18;
+
+// The run's file cannot take the target's place: why.
+struct FixedColumnTargetNotWritten {
+    QString text;
+};
 
 RuntimeError runtimeError(int32_t number, const QString& source, const QString& description)
 {
@@ -96,6 +100,7 @@ void FixedColumnExport::Begin(const QString& strDateiName, const QString& strLie
 {
     m_fehler = 0;
     m_failure.clear();
+    m_log.Clear();
     m_path = strDateiName;
     m_liegenschaft = catalogue().connFQ()->execute(
         QStringLiteral("SELECT * FROM Liegenschaft WHERE Liegenschaft = ? ORDER BY ID"), {strLiegenschaft});
@@ -120,7 +125,7 @@ void FixedColumnExport::Begin(const QString& strDateiName, const QString& strLie
 void FixedColumnExport::Fail()
 {
     const RuntimeError error = RuntimeError::Current();
-    ErrorLogger::instance().LogError(error);
+    m_log.Error(error);
     ++m_fehler;
     m_failed = true;
     if (m_failure.isEmpty())
@@ -129,8 +134,7 @@ void FixedColumnExport::Fail()
 
 void FixedColumnExport::Cancel()
 {
-    ErrorLogger::instance().LogError(
-        runtimeError(kErrCancel, m_source, QStringLiteral("Abbruch des Exports durch Benutzer")));
+    m_log.Error(runtimeError(kErrCancel, m_source, QStringLiteral("Abbruch des Exports durch Benutzer")));
     ++m_fehler;
     m_failed = true;
 }
@@ -142,11 +146,8 @@ bool FixedColumnExport::WriteFailed() const
 
 int32_t FixedColumnExport::End(bool nothing)
 {
-    // systemError: why the file could not be written (errno)
-    const auto cannotWrite = [this](int systemError) {
-        const QString text = QStringLiteral("Kann Datei '") + m_path + QStringLiteral("' nicht schreiben: ") +
-                             com::systemErrorText(systemError) + QLatin1Char('.');
-        ErrorLogger::instance().LogError(runtimeError(kErrFile, m_source, text));
+    const auto cannotWrite = [this](const QString& text) {
+        m_log.Error(runtimeError(kErrFile, m_source, text));
         ++m_fehler;
         m_failed = true;
         if (m_failure.isEmpty())
@@ -155,17 +156,38 @@ int32_t FixedColumnExport::End(bool nothing)
     if (m_output) {
         auto* output = qobject_cast<fixedcolumn::CFortranOutput*>(m_output.get());
         if (output && !output->Close() && !m_failed)
-            cannotWrite(output->writer().systemError());
+            cannotWrite(CannotWriteText(m_path, output->writer().systemError()));
         m_out = nullptr;
         m_output.reset();
     }
     // What the run wrote replaces the target only when it is a complete export: a run that failed,
-    // was cancelled or found nothing leaves the target as it was (and makes no file).
-    if (m_target) {
-        if (m_opened && !m_failed && !nothing && !m_target->Commit())
-            cannotWrite(m_target->CommitError());
-        m_target.reset();
+    // was cancelled or found nothing leaves the target as it was (and makes no file). The rows of
+    // the run go into the log with the file, or, when there is none, with the reason.
+    const bool keep = m_target && m_opened && !m_failed && !nothing;
+    try {
+        try {
+            m_log.Write(m_path, [&] {
+                if (keep && !m_target->Commit())
+                    throw FixedColumnTargetNotWritten{
+                        CannotWriteText(m_path, m_target->CommitError(), m_target->TargetDamaged())};
+            });
+        } catch (const FixedColumnTargetNotWritten& e) {
+            // the rows are kept: they go into the log with the reason
+            cannotWrite(e.text);
+            m_log.Write(m_path);
+        }
+    } catch (const std::exception&) {
+        // The log cannot take the rows (or the file is in place and its rows are not): shown, as a
+        // row that cannot be logged is, and the reason of the failure of the run.
+        const RuntimeError error = RuntimeError::Current();
+        m_log.Clear();
+        ++m_fehler;
+        m_failed = true;
+        if (m_failure.isEmpty())
+            m_failure = error.Description;
+        ErrorLogger::instance().ShowError(false, error);
     }
+    m_target.reset();
     FQStatusBar::instance().Bereit();
     m_liegenschaft.reset();
     return nothing && !m_failed ? -1 : m_fehler;
@@ -223,9 +245,19 @@ QString FixedColumnExport::Marks(const QVariantList& ids)
 
 void FixedColumnExport::LogProblem(int number, int32_t recordId, const QVariant& parameter)
 {
-    ErrorLogger::instance().LogCheckError(
-        number, recordId, parameter.isValid() ? std::optional<QVariant>(parameter) : std::nullopt);
+    m_log.Check(number, recordId, parameter.isValid() ? std::optional<QVariant>(parameter) : std::nullopt);
     ++m_fehler;
+}
+
+void FixedColumnExport::LogProblem(int number, TabNr tab, int32_t recordId, const QVariant& parameter)
+{
+    m_log.Check(number, tab, recordId, parameter);
+    ++m_fehler;
+}
+
+void FixedColumnExport::LogCurrentError()
+{
+    m_log.Error(RuntimeError::Current());
 }
 
 void FixedColumnExport::Key(const QString& key, int number)

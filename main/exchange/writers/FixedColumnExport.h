@@ -12,6 +12,15 @@
 // of its own beside the target (ExportTarget.h), which replaces the target only at the end of a run that
 // succeeded and found something to export: a failed, cancelled or empty run leaves an existing
 // target as it was and makes no file.
+//
+// The rows a run logs are kept until its end and go into the log then, in one transaction
+// (ExportLog.h): those of a run that keeps its file with the file, which takes the target's place
+// between their writing and their commit; those of a run that failed, was cancelled or found nothing
+// without a file, the reason of the failure among them. A run that is killed leaves none.
+
+#include "ExportLog.h"
+
+#include "errors/ErrorType.h"
 
 #include "ado/Recordset.h"
 #include "com/ClassTable.h"
@@ -98,6 +107,10 @@ protected:
     // A whole number (rounded half to even) or blanks for Null.
     void WholeNumber(int width, const QVariant& value);
     void LogProblem(int number, int32_t recordId, const QVariant& parameter = QVariant());
+    // The same with the table of the record given (in place of the catalogue row's).
+    void LogProblem(int number, TabNr tab, int32_t recordId, const QVariant& parameter);
+    // Inside a catch block: logs the error being handled (not counted).
+    void LogCurrentError();
 
     fixedcolumn::FixedColumnWriter& out() { return *m_out; }
     const ado::RecordsetPtr& liegenschaft() const { return m_liegenschaft; }
@@ -110,6 +123,7 @@ protected:
 private:
     com::ObjectPtr m_output;
     std::unique_ptr<ExportTarget> m_target;
+    ExportLog m_log; // the rows of the run, until its end
     fixedcolumn::FixedColumnWriter* m_out = nullptr;
     ado::RecordsetPtr m_liegenschaft;
     int32_t m_liegenschaftId = 0;

@@ -235,12 +235,18 @@ void IsyXMLFile::CloseFile()
         if (!target->Commit()) {
             m_writeError = target->CommitError();
             clearOpen();
-            throwWriteFailure(m_writeError);
+            throw WriteFailure(61, QStringLiteral("IsyXMLFile"),
+                               CannotWriteText(m_dateiName, m_writeError, target->TargetDamaged()));
         }
     }
     m_dateiName.clear();
     clearOpen();
     m_writeError = 0;
+}
+
+QString IsyXMLFile::WrittenFile() const
+{
+    return m_fd >= 0 && m_target ? m_target->WritePath() : QString();
 }
 
 void IsyXMLFile::DiscardFile()

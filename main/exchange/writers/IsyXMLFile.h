@@ -25,7 +25,9 @@
 // Failures: OpenFile returns False when the file cannot be made (OpenFailure says why); a write
 // that fails (a full disk) throws IsyXMLFile::WriteFailure, "Kann Datei '<path>' nicht schreiben: "
 // and the system's reason (every later write throws it again), and so does a close whose file
-// cannot be completed or put in the target's place (the target then stays as it was).
+// cannot be completed or put in the target's place (the target then stays as it was, but where the
+// finished file was being written into the target itself: it then holds the start of the document,
+// and the text says so, CannotWriteText).
 #include "com/ComError.h"
 
 #include <QByteArray>
@@ -67,6 +69,9 @@ public:
     void DiscardFile();
     bool IsOpen() const { return m_fd >= 0; }
     QString DateiName() const { return m_dateiName; }
+    // The file the document is written into until CloseFile puts it in the target's place (empty
+    // when none is open): what Flush wrote can be read there.
+    QString WrittenFile() const;
 
     // The declaration and the root start tag; depth 1.
     void WriteBeginOfFile();

@@ -11,7 +11,6 @@
 #include "core/project/modDBUtil.h"
 #include "core/util/modUtil.h"
 #include "core/windows/BasicMainWindow.h"
-#include "errors/ErrorLogger.h"
 
 #include "ado/Connection.h"
 #include "basic/Basic.h"
@@ -125,6 +124,7 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
     m_failure.clear();
     m_problems = 0;
     m_logged.clear();
+    m_log.Clear();
     const QString fail = QStringLiteral("Fehler beim erstellen der Datei!") + kCrLf;
 
     // What the document names must exist before anything is written.
@@ -165,10 +165,10 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
              QStringLiteral("Die Datei wird geöffnet ..."), 1);
     m_progress->Show();
 
+    int32_t result = 0;
     {
-        // What the walk logs is written together, a few thousand rows at a time; the rows of an
-        // export that fails go with its file.
-        ErrorLogger::Batch rows;
+        // What the walk logs is kept until the end: the rows of an export go into the log with its
+        // file, or not at all.
         try {
             guarded(fail, [&] {
                 m_xml.WriteBeginOfFile();
@@ -182,7 +182,7 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
             // A document without a single inspected section or manhole is no export: an existing
             // file of that name stays as it was, and none is made.
             if (m_runs == 0) {
-                rows.discard();
+                m_log.Clear();
                 m_xml.DiscardFile();
                 m_progress->Hide();
                 forms::MsgBox(NothingToExportText(existed ? strDatei : QString()),
@@ -194,26 +194,30 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
             guarded(fail, [&] {
                 m_xml.CloseTo(1);
                 m_xml.WriteEndOfFile();
-                // The whole document is in its file before its rows are logged, and they are logged
-                // before the file takes the target's place.
+                // The whole document is in its file before it is checked and its rows are logged.
                 m_xml.Flush();
-                rows.flush();
-                m_xml.CloseFile();
             });
+            // The file is a file of its format only when the schema of its version says so. It is
+            // checked before it takes the target's place, so that the rows of the check go with it.
+            result = m_problems + CheckFile();
+            // The rows are written, the file takes the target's place, and the rows are stored.
+            m_log.Write(m_datei, [&] { m_xml.CloseFile(); });
         } catch (const IsyXMLFile::WriteFailure& e) {
             report(fail, e.description());
+        } catch (const ExportLog::NotStored& e) {
+            report(fail, e.description()); // the file is there, its rows are not
         } catch (const ExportStopped&) {
             // said already
+        } catch (const std::exception& e) {
+            report(fail, isybau::ErrorDescription(e)); // the rows cannot be stored: no file either
         }
+        m_log.Clear();
         if (m_failed) {
-            rows.discard();
             m_xml.DiscardFile();
             m_progress->Hide();
             return -1;
         }
     }
-    // The file is a file of its format only when the schema of its version says so.
-    const int32_t result = m_problems + CheckFile();
     m_progress->Hide();
     return result;
 }
@@ -229,14 +233,13 @@ int32_t Isybau2006Writer::CheckFile()
         m_progress->SetMeldung2(QStringLiteral("Die Datei wird geprüft ..."));
     QString findings;
     const QString schema = SchemaOf(m_format);
-    const exchange::XmlValidation checked = exchange::ValidateXmlFile(m_datei, schema, &findings);
+    const exchange::XmlValidation checked = exchange::ValidateXmlFile(m_xml.WrittenFile(), schema, &findings);
     if (checked == exchange::XmlValidation::Valid)
         return 0;
     if (checked == exchange::XmlValidation::NotStarted) {
-        ErrorLogger::instance().LogFileError(
-            kErrNichtImFormat, m_datei, 0, 0,
-            QStringLiteral("Die Datei wurde nicht gegen das Schema %1 ihres Formats geprüft: %2")
-                .arg(schema, exchange::ValidatorNotStartedText()));
+        m_log.File(kErrNichtImFormat, m_datei, 0, 0,
+                   QStringLiteral("Die Datei wurde nicht gegen das Schema %1 ihres Formats geprüft: %2")
+                       .arg(schema, exchange::ValidatorNotStartedText()));
         return 1;
     }
     // The findings, "Zeile <line>, Spalte <column>: <text>" each: one row for each text, with its
@@ -269,10 +272,9 @@ int32_t Isybau2006Writer::CheckFile()
         const Finding f = found.value(text);
         const QString where =
             f.count > 1 ? QStringLiteral(" (an %1 Stellen der Datei)").arg(f.count) : QString();
-        ErrorLogger::instance().LogFileError(
-            kErrNichtImFormat, m_datei, f.line, f.column,
-            QStringLiteral("Die Datei entspricht nicht dem Schema %1 ihres Formats: %2")
-                .arg(schema, text + where));
+        m_log.File(kErrNichtImFormat, m_datei, f.line, f.column,
+                   QStringLiteral("Die Datei entspricht nicht dem Schema %1 ihres Formats: %2")
+                       .arg(schema, text + where));
     }
     return int32_t(texts.size());
 }
@@ -287,7 +289,7 @@ void Isybau2006Writer::LogOnce(const QString& kind, const Origin& origin, const 
                             .arg(origin.text(), field);
     if (!m_logged.insert(key).second)
         return;
-    ErrorLogger::instance().LogCheckError(kErrNichtImFormat, origin.tab, origin.id, QVariant(text));
+    m_log.Check(kErrNichtImFormat, origin.tab, origin.id, QVariant(text));
     ++m_problems;
 }
 

@@ -33,6 +33,9 @@
 //    (Schema/0610-export.xsd, Schema/1302-export.xsd) by the outside validator: each finding is
 //    logged once with its first place in the file and the count of its places (916), a validator
 //    that cannot run is logged too.
+// The rows are kept while the export runs and go into the log with the file (ExportLog.h): the
+// whole document is written and checked, its rows are written, the file takes the target's place,
+// and the rows are stored; an export that fails or is killed leaves none of them in the log.
 //
 // The sections, manholes, runs, observations, films and survey days of each survey are read once,
 // for that survey alone, into recordsets of the writer's own (SurveyRows.h), in the order of the
@@ -40,6 +43,7 @@
 // nor moved by the export (an edit pending in one of them is saved first, so that the file holds
 // it), and an export costs by the rows of its surveys, not by those of the project. The property
 // and survey recordsets are left without a filter.
+#include "writers/ExportLog.h"
 #include "writers/IsyXMLFile.h"
 #include "writers/SurveyRows.h"
 
@@ -227,5 +231,6 @@ private:
     bool m_showFailures = true;
     int32_t m_runs = 0;         // the section and manhole runs written
     int32_t m_problems = 0;     // the rows logged for values cut, left out or missing
+    ExportLog m_log;            // the rows logged, until they go into the error log with the file
     std::set<QString> m_logged; // what was logged: the kind, table, record and field of each row
 };

@@ -12,7 +12,6 @@
 #include "codes/KuerzelTab01.h"
 #include "codes/KuerzelTab06.h"
 #include "codes/RefTabs.h"
-#include "errors/ErrorLogger.h"
 
 #include "basic/Basic.h"
 
@@ -102,9 +101,8 @@ QVariant Isybau2006Writer::PublishedCode(const char* field, const QVariant& code
         if (text == QLatin1String("--"))
             return QVariant();
     }
-    ErrorLogger::instance().LogCheckError(
-        914, basic::CLng(m_sections("ID")),
-        QVariant(QVariantList{QString::fromLatin1(field), basic::CStr(m_sections("Name")), text}));
+    m_log.Check(914, basic::CLng(m_sections("ID")),
+                QVariant(QVariantList{QString::fromLatin1(field), basic::CStr(m_sections("Name")), text}));
     ++m_problems;
     return QVariant();
 }
@@ -134,7 +132,7 @@ QVariant Isybau2006Writer::PublishedRepairMethod(const QVariant& method)
     const QString text = basic::CStr(method);
     if (kPublished.contains(text))
         return method;
-    ErrorLogger::instance().LogCheckError(
+    m_log.Check(
         915, basic::CLng(m_manholeObservations("ID")),
         QVariant(QVariantList{QStringLiteral("KVerfahrenSanierung"), basic::CStr(m_manholes("Name")), text}));
     ++m_problems;

@@ -4,7 +4,6 @@
 #include "codes/KuerzelTab01.h"
 #include "codes/RefTabs.h"
 #include "core/data/ProjectCatalogue.h"
-#include "errors/ErrorLogger.h"
 #include "errors/RuntimeError.h"
 #include "isybau2006/modIsyXmlUtil.h"
 
@@ -146,13 +145,11 @@ void Isybau96HWriter::WriteRecord4(const Run& run)
                 // The file holds one digit: a longer number is listed and not written (cut, it
                 // would pair the observation with another continuous defect).
                 if (number.size() > 1) {
-                    ErrorLogger::instance().LogCheckError(
-                        kErrNotInFormat, TabNr::Inspektion, rows->value(17).toInt(),
-                        QStringLiteral(
-                            "Im Feld StreckenschadenNr der Haltung/Leitung '%1' ist der Wert '%2' zu "
-                            "lang für die eine Stelle der Haltungsdatei und wurde nicht exportiert!")
-                            .arg(text(run.name), number));
-                    ++m_fehler;
+                    LogProblem(kErrNotInFormat, TabNr::Inspektion, rows->value(17).toInt(),
+                               QStringLiteral(
+                                   "Im Feld StreckenschadenNr der Haltung/Leitung '%1' ist der Wert '%2' zu "
+                                   "lang für die eine Stelle der Haltungsdatei und wurde nicht exportiert!")
+                                   .arg(text(run.name), number));
                     out().blank(1);
                 } else {
                     out().text(1, number);
@@ -172,7 +169,7 @@ void Isybau96HWriter::WriteRecord4(const Run& run)
     } catch (const com::ComError& e) {
         out().newLine();
         forms::MsgBox(QStringLiteral("Fehler in Sub WriteRecord4()\r\nBeschreibung: ") + e.description());
-        ErrorLogger::instance().LogError();
+        LogCurrentError();
         ++m_fehler;
     }
 }
