@@ -720,7 +720,7 @@ int32_t IsyBau2006ZustReader::ReadLiegenschaft(const QString& name)
     const xml::Node property = m_header.first(QStringLiteral("//myns:Admindaten/myns:Liegenschaft"));
     const xml::Node administration = m_header.first(QStringLiteral("//myns:Admindaten/myns:Verwaltung"));
     const xml::Node collections = m_header.first(QStringLiteral("//myns:Datenkollektive"));
-    if (name.size() > 40) {
+    if (exchange::Length(name) > 40) {
         LogXmlError(1307, property, QStringLiteral("Liegenschaft"), name);
         return -1;
     }
@@ -944,7 +944,7 @@ QVariant IsyBau2006ZustReader::ReadUntersuchungstag(const xml::Node& inspektion,
             m_cutFirms.insert(basic::CLng(id));
             LogXmlError(exchange::kErrValueTooLong, contractor, QStringLiteral("Untersuchungseinheit"),
                         company,
-                        exchange::TooLongLabel(QStringLiteral("Auftragnehmer"), firm.length, company.size()));
+                        exchange::TooLongLabel(QStringLiteral("Auftragnehmer"), firm.length, firm.kept));
         }
         return id;
     } catch (const std::exception& e) {
@@ -1155,7 +1155,7 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
         if (nameNode.isNull())
             raiseError(QStringLiteral("Das Objekt hat keine Objektbezeichnung."));
         name = nameNode.text();
-        if (name.size() > 30) {
+        if (exchange::Length(name) > 30) {
             LogXmlError(1307, nameNode, kHaltung, name);
             return;
         }
@@ -1362,7 +1362,7 @@ void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
         if (nameNode.isNull())
             raiseError(QStringLiteral("Das Objekt hat keine Objektbezeichnung."));
         name = nameNode.text();
-        if (name.size() > 30) {
+        if (exchange::Length(name) > 30) {
             LogXmlError(1307, nameNode, kSchacht, name);
             return;
         }
@@ -1773,11 +1773,11 @@ void IsyBau2006ZustReader::ReadObservation(const QString& name, const xml::Node&
             const QString remark = isybau::UndefinedCodeRemark(codeText, kommentar, std::numeric_limits<int>::max());
             exchange::FittedText fitted = exchange::FitText(remark, remarkSize);
             if (fitted.cut()) {
-                const qsizetype comment = kommentar.trimmed().size();
-                const qsizetype note = remark.size() - comment; // what the remark holds beside the comment
+                const qsizetype comment = exchange::Length(kommentar.trimmed());
+                const qsizetype note = exchange::Length(remark) - comment; // the remark beside the comment
                 LogXmlError(exchange::kErrValueTooLong, children[eKommentar], kind, name,
                             exchange::TooLongLabel(QStringLiteral("Kommentar"), comment,
-                                                   std::max<qsizetype>(fitted.text.size() - note, 0)));
+                                                   std::max<qsizetype>(fitted.kept - note, 0)));
             }
             row[cBemerkung] = std::move(fitted.text);
         } else if (!kommentar.isEmpty()) {
@@ -2073,12 +2073,11 @@ void IsyBau2006ZustReader::Apply(const zustand::CompiledRules& rules, const xml:
 QString IsyBau2006ZustReader::Fitted(const QString& text, int size, const xml::Node& element,
                                      const QString& typ, const QString& name, const QString& label)
 {
-    if (exchange::Fits(text.size(), size))
+    if (exchange::Fits(text, size))
         return text;
     exchange::FittedText fitted = exchange::FitText(text, size);
-    LogXmlError(
-        exchange::kErrValueTooLong, element, typ, name,
-        exchange::TooLongLabel(label.isEmpty() ? element.name() : label, fitted.length, fitted.text.size()));
+    LogXmlError(exchange::kErrValueTooLong, element, typ, name,
+                exchange::TooLongLabel(label.isEmpty() ? element.name() : label, fitted.length, fitted.kept));
     return std::move(fitted.text);
 }
 
