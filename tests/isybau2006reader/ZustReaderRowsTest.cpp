@@ -602,10 +602,10 @@ ado::RecordsetPtr importWithSharedRowsRead(int& heldBefore)
 } // namespace
 
 // The observations an import wrote are not read back into the shared recordsets that hold the
-// project's rows before the import returns: they join them between the events after it (or when
-// they are first needed, as the check after an import needs them), and they are then the rows a
-// fresh read gives.
-TEST(ZustReaderShared, TheImportedObservationsJoinTheSharedRecordsetsBetweenTheEventsAfterTheImport)
+// project's rows, neither before the import returns nor between the events after it: a project
+// held open after an import costs no memory for rows nobody shows. They join the rows held when they
+// are first needed, and they are then the rows a fresh read gives.
+TEST(ZustReaderShared, TheImportedObservationsJoinTheSharedRecordsetsWhenFirstNeeded)
 {
     projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
     int before = 0;
@@ -613,10 +613,11 @@ TEST(ZustReaderShared, TheImportedObservationsJoinTheSharedRecordsetsBetweenTheE
     ASSERT_TRUE(shared);
     QElapsedTimer clock;
     clock.start();
-    while (shared->rowsPending() && clock.elapsed() < 10000)
+    while (clock.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_FALSE(shared->rowsPending());
+    EXPECT_TRUE(shared->rowsPending());
     EXPECT_GT(shared->recordCount(), before);
+    EXPECT_FALSE(shared->rowsPending());
     expectObservationsHeldAsRead();
 }
 

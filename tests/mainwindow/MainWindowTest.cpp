@@ -43,6 +43,7 @@
 #include "forms/Progress.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
@@ -923,6 +924,34 @@ TEST_F(MainWindow, ThePropertyTableAfterTheOpenAndTheCaptionOfAClickedNode)
     EXPECT_EQ(grid->ParentId(), 1);
     EXPECT_EQ(grid->Caption(), QStringLiteral("2 Untersuchungen in Liegenschaft 'Kaserne Nord'"));
     EXPECT_EQ(w->dgdExplorer->model()->rowCount(), 2);
+}
+
+// A project held open with the tree and a table shown reads no rows of the large shared
+// recordsets nobody shows, not even between the events while the user looks: the observations of
+// every section are read when a window or a caller first needs them, and then they are all there.
+TEST_F(MainWindow, TheRowsOfTheSharedRecordsetsAreReadWhenFirstNeededNotWhileTheUserLooks)
+{
+    Main* w = openProject(
+        QString::fromUtf8(kPropertyAndSurvey) + QString::fromUtf8(kCounts) +
+        QStringLiteral("INSERT INTO Untersuchungstag (ID, UntersuchungID, UtagDatum) VALUES "
+                       "(1, 10, '1998-06-03 00:00:00');"
+                       "INSERT INTO Zustand (ID, UHaltungID, UntersuchungstagID) VALUES (1, 1, 1), (2, 2, 1);"
+                       "INSERT INTO Inspektion (ID, ZustandID, Stationierung) VALUES (1, 1, 0), (2, 1, 4.5), "
+                       "(3, 2, 0);"));
+    w->Grid()->SetTabelle(3, 10, QStringLiteral("U2003"), false);
+    w->Grid()->SetTabelle(5, 1, QStringLiteral("H1"), false);
+    EXPECT_EQ(w->dgdExplorer->model()->rowCount(), 2); // the run's observations, shown
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (const char* name : {"rsInspektion", "rsZustand", "rsUHaltung", "rsInspektionSchacht"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(rs(name) && rs(name)->isOpen());
+        EXPECT_TRUE(rs(name)->rowsPending());
+    }
+    EXPECT_EQ(rs("rsInspektion")->recordCount(), 3);
+    EXPECT_FALSE(rs("rsInspektion")->rowsPending());
 }
 
 // The check of table rows opens the error list on the rows it logged, not on rows of the same

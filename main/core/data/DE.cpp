@@ -4,14 +4,10 @@
 
 #include "core/project/modDBUtil.h"
 
-#include "core/app/CoreServices.h"
 #include "errors/ErrorMessage.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QPointer>
-#include <QTimer>
 
 namespace {
 
@@ -170,35 +166,6 @@ bool DE::readPendingRows(int milliseconds)
         }
     }
     return false;
-}
-
-void DE::readPendingInBackground()
-{
-    static QPointer<QTimer> timer;
-    if (!timer) {
-        timer = new QTimer(QCoreApplication::instance());
-        timer->setInterval(0);
-        QObject::connect(timer, &QTimer::timeout, [] {
-            bool more = false;
-            try {
-                // a transaction open (an import) would make the rows read begin again at its next
-                // change: the reading waits for its end, looking now and then
-                const bool wait = DE::instance().isOpen() && DE::instance().connFQ()->inTransaction();
-                if (timer)
-                    timer->setInterval(wait ? 100 : 0);
-                if (wait)
-                    return;
-                more = DE::instance().isOpen() && DE::instance().readPendingRows(40);
-            } catch (...) {
-                // the recordset is left without rows; the failure is shown as a failing open shows it
-                services::ErrorLogger().ShowError(RuntimeError::Current(), false);
-            }
-            if (!more && timer)
-                timer->stop();
-        });
-    }
-    if (QCoreApplication::instance())
-        timer->start();
 }
 
 void DE::close()

@@ -103,12 +103,11 @@ public:
     // its "Update Criteria" to 0 (updates locate a row by its key columns alone). A recordset that
     // cannot be opened raises its error; those opened before it stay open until connFQ closes.
     void openRecordsets(const OpenProgress& progress = {});
-    // The recordsets read their rows when they are first needed (or before the first change of the
-    // database). Reads the rows still pending for about the given milliseconds, in catalogue order;
-    // false when none are left. readPendingInBackground() reads them so between the events of the
-    // event loop until none are left (or connFQ closes).
+    // The recordsets read their rows when a window or a caller first needs them (or before the
+    // first change of the database), never of their own accord: a large project held open costs
+    // the memory of what is shown. Reads the rows still pending for about the given milliseconds,
+    // in catalogue order; false when none are left.
     bool readPendingRows(int milliseconds);
-    void readPendingInBackground();
     // Sets the properties a shared recordset keeps after every open and re-read: "Update Criteria" 0.
     static void setSharedProperties(const ado::RecordsetPtr& rs);
     // Closes connFQ; the recordsets close with it. A transaction still open is rolled back first.

@@ -92,11 +92,6 @@ void DECatalogue::close()
     DE::instance().close();
 }
 
-void DECatalogue::readPendingInBackground()
-{
-    DE::instance().readPendingInBackground();
-}
-
 void DECatalogue::discardPendingRows()
 {
     for (const ado::RecordsetPtr& rs : DE::instance().recordsets())

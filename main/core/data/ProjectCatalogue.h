@@ -62,9 +62,6 @@ public:
 
     // Closes connFQ and with it every recordset of the catalogue.
     virtual void close() = 0;
-    // Reads the rows of the recordsets that read them on first use between the events of the event
-    // loop (a catalogue whose recordsets read their rows at once has nothing to do).
-    virtual void readPendingInBackground() {}
     // Closes the recordsets whose rows have not been read yet (the project is closing: nobody sees
     // them again, and the counters written then would read them first).
     virtual void discardPendingRows() {}
@@ -88,7 +85,6 @@ public:
     void openRecordsets(const OpenProgress& progress) override;
     ado::CommandPtr command(const QString& name) const override;
     void close() override;
-    void readPendingInBackground() override;
     void discardPendingRows() override;
 };
 

@@ -239,8 +239,6 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
         services::Grafik().Init(mainWidget(), cat.recordset(QStringLiteral("rsUHaltung")),
                                 cat.recordset(QStringLiteral("rsInspektion")), globals.mRegistry,
                                 QStringLiteral("Einstellungen"), app::HelpFile(), 2334, 2334);
-        // the rows of the large recordsets are read while the program waits for the user
-        cat.readPendingInBackground();
         status.Bereit();
         if (readOnly)
             forms::MsgBox(ReadOnlyNotice(strDatei, unlocked && !IsWriteProtected(strDatei)),

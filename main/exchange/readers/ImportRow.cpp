@@ -218,9 +218,6 @@ ado::RecordsetPtr WrittenRows::takeIn() const
             } else {
                 rs->appendWrittenWhenNeeded(statement, {after});
             }
-            // read between the events after the import, as the rows of an open are
-            if (rs->rowsPending())
-                catalogue().readPendingInBackground();
             return rs;
         }
     } catch (const com::ComError&) {
