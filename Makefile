@@ -91,12 +91,13 @@ fuzz:
 	fi
 	@cmake --build $(FUZZ) -j $(JOBS)
 
-# The benchmark programs of build/bench/, one after the other (its sub-folders are CMake's own);
+# The benchmark programs of build/bench/, one after the other (its sub-folders are CMake's own),
+# on a session bus of their own (the held-open bench starts the program as an automation server);
 # a program that fails fails the target, after the others ran.
 bench: build
-	@status=0; for b in $(BUILD)/bench/*; do \
+	@dbus-run-session -- sh -c 'status=0; for b in $(BUILD)/bench/*; do \
 	    if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b" || status=1; fi; \
-	done; exit $$status
+	done; exit $$status'
 
 clean:
 	@rm -rf $(BUILD) $(ASAN) build-asan $(FUZZ)
