@@ -444,7 +444,7 @@ int32_t CheckBildDatei(const Row& row, const Context& ctx)
         if (ctx.version == 3 || !ctx.on(fqErrSchachtBildZulang))
             return;
         const QVariant file = row.value(QStringLiteral("BildDatei"));
-        if (!isNull(file) && file.toString().size() > 12)
+        if (!isNull(file) && basic::CharCount(file.toString()) > 12) // characters, as the formats count them
             result = fqErrSchachtBildZulang;
     });
 }

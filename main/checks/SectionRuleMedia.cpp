@@ -131,8 +131,10 @@ int16_t CheckBildDatei(SectionObservationView& obs)
     if (!obs.switchOn(fqErrHaltBildZulang))
         return 0;
     const QVariant datei = obs.value(QStringLiteral("BildDatei"));
-    return (!basic::IsNull(datei) && datei.toString().size() > 12) ? int16_t(fqErrHaltBildZulang)
-                                                                   : int16_t(0);
+    // (characters counted as the exchange formats count them: one outside the Basic Multilingual
+    // Plane is one)
+    return (!basic::IsNull(datei) && basic::CharCount(datei.toString()) > 12) ? int16_t(fqErrHaltBildZulang)
+                                                                              : int16_t(0);
 }
 
 } // namespace checks::sectionrecord

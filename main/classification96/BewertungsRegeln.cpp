@@ -169,11 +169,12 @@ int32_t GetPunkteVerbindung(const QVariant& verbindung)
 
 namespace {
 
-// Whether the damage from von clockwise to bis (both from 0 to 12, 12 counting as 0) passes the
-// whole range of six hours that begins at anfang, with neither end in it: the arc then runs from
-// the hours after the range round past the range to the hours before it. Measured from the end of
-// the range, the hours outside it lie between 0 and 6, and the arc passes the range exactly when
-// its end lies before its start.
+// Whether the damage from von clockwise to bis (clock positions from 0 to 12: 12 is the top, and a
+// start of 0 the same place; an end of 0 is no end and does not come here) passes the whole range
+// of six hours that begins at anfang, with neither end in it: the arc then runs from the hours
+// after the range round past the range to the hours before it. Measured from the end of the range,
+// the hours outside it lie between 0 and 6, and the arc passes the range exactly when its end lies
+// before its start.
 bool passesBetweenEnds(double von, double bis, double anfang)
 {
     if (von < 0 || von > 12 || bis < 0 || bis > 12)
@@ -186,7 +187,8 @@ bool passesBetweenEnds(double von, double bis, double anfang)
 
 // The ranges of the published table: 3 to 9 o'clock (the invert: tightness and operational safety)
 // and 9 to 3 o'clock (the crown: stability), both with their limits. Equal positions stand for the
-// whole circumference; a damage with no end position (Null or 0) lies at its start position.
+// whole circumference; a damage with no end position (Null, or 0 as files write 00 for a damage at
+// one position: 12 is the top) lies at its start position.
 int32_t GetPunktePosition(const QVariant& von, const QVariant& bis, const QString& ziel)
 {
     if (isNull(von))

@@ -92,6 +92,12 @@ QString Mid(const QString& s, int start);
 QString Mid(const QString& s, int start, int length);
 QString Left(const QString& s, int length);
 QString Right(const QString& s, int length);
+// The length of a text in characters as XML Schema counts them (its maxLength counts Unicode code
+// points): a character outside the Basic Multilingual Plane, which a QString holds as a pair of
+// UTF-16 halves, is one character; so is a lone half.
+qsizetype CharCount(QStringView s);
+// The first n characters of a text, counted as CharCount counts them (a pair is never split).
+QStringView LeftChars(QStringView s, qsizetype n);
 // InStr(start, haystack, needle, textCompare): 1-based position or 0; an empty needle gives start.
 int InStr(const QString& haystack, const QString& needle, bool textCompare = false);
 int InStr(int start, const QString& haystack, const QString& needle, bool textCompare = false);

@@ -153,6 +153,27 @@ QString Right(const QString& s, int length)
     return s.right(length);
 }
 
+qsizetype CharCount(QStringView s)
+{
+    qsizetype count = s.size();
+    for (qsizetype i = 1; i < s.size(); ++i)
+        if (s[i].isLowSurrogate() && s[i - 1].isHighSurrogate()) {
+            --count;
+            ++i; // the next unit begins a character of its own
+        }
+    return count;
+}
+
+QStringView LeftChars(QStringView s, qsizetype n)
+{
+    if (n <= 0)
+        return s.first(0);
+    qsizetype units = 0;
+    for (qsizetype chars = 0; chars < n && units < s.size(); ++chars)
+        units += s[units].isHighSurrogate() && units + 1 < s.size() && s[units + 1].isLowSurrogate() ? 2 : 1;
+    return s.first(units);
+}
+
 int InStr(const QString& haystack, const QString& needle, bool textCompare)
 {
     return InStr(1, haystack, needle, textCompare);

@@ -809,17 +809,16 @@ void fnToBool(sqlite3_context* ctx, int, sqlite3_value** argv)
     });
 }
 
-// The characters of UTF-8 bytes as QString counts them (UTF-16 code units: a character beyond the
-// basic plane counts twice), as the data layer counts a text it refuses for a column.
-qint64 utf16Length(const unsigned char* s, qint64 n)
+// The characters of UTF-8 bytes as the data layer counts a text it refuses for a column: code
+// points, as XML Schema counts them (basic::CharCount), so that a character beyond the basic plane
+// is one, though a QString holds it in two halves.
+qint64 characterCount(const unsigned char* s, qint64 n)
 {
-    qint64 units = 0;
-    for (qint64 i = 0; i < n; ++i) {
-        const unsigned char c = s[i];
-        if ((c & 0xC0) != 0x80)
-            units += c >= 0xF0 ? 2 : 1; // a lead byte of four bytes starts a surrogate pair
-    }
-    return units;
+    qint64 characters = 0;
+    for (qint64 i = 0; i < n; ++i)
+        if ((s[i] & 0xC0) != 0x80) // each character has one byte that does not continue another
+            ++characters;
+    return characters;
 }
 
 // A value assigned to a text column of a size (second argument: the column's name, third: its
@@ -851,12 +850,12 @@ void fnToText(sqlite3_context* ctx, int, sqlite3_value** argv)
         case SQLITE_TEXT: {
             // a text of no more bytes than the size fits (a character takes at least one byte)
             const qint64 bytes = sqlite3_value_bytes(v);
-            length = size > 0 && bytes > size ? utf16Length(sqlite3_value_text(v), bytes) : bytes;
+            length = size > 0 && bytes > size ? characterCount(sqlite3_value_text(v), bytes) : bytes;
             break;
         }
         default:
-            length =
-                utf16Length(static_cast<const unsigned char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+            length = characterCount(static_cast<const unsigned char*>(sqlite3_value_blob(v)),
+                                    sqlite3_value_bytes(v));
             break;
         }
         if (size > 0 && length > size)

@@ -145,6 +145,10 @@ TEST(Edit, WrittenValuesAreConvertedAsTheDatabaseWouldOrRefused)
         {"Name", 12.5, "12,5"},
         {"Name", QStringLiteral("x").repeated(50), "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
         {"Name", QStringLiteral("x").repeated(51), ""},
+        // a character outside the Basic Multilingual Plane is one character of the column's 50
+        {"Name", QStringLiteral("x").repeated(49) + QString::fromUcs4(U"\U0001F600"),
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\xF0\x9F\x98\x80"},
+        {"Name", QStringLiteral("x").repeated(50) + QString::fromUcs4(U"\U0001F600"), ""},
         {"Bemerkung", QStringLiteral("y").repeated(1000), "*"},
     };
     for (const Case& c : cases) {

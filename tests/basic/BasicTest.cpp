@@ -350,6 +350,41 @@ TEST(BasicTexts, IsNumericAcceptsWhatCDblAccepts)
 
 // ---- Text functions --------------------------------------------------------------------------
 
+// Characters are counted as XML Schema counts them: a character outside the Basic Multilingual
+// Plane (two UTF-16 halves) is one, and the first n characters never end on half of one.
+TEST(BasicTexts, CharactersOutsideTheBasicPlaneCountOnce)
+{
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QChar high = smile.at(0), low = smile.at(1);
+    const struct {
+        QString text;
+        qsizetype count;
+        qsizetype left2; // the UTF-16 units of the first two characters
+    } cases[] = {
+        {QString(), 0, 0},
+        {QStringLiteral("abc"), 3, 2},
+        {smile, 1, 2},
+        {QStringLiteral("a") + smile + QStringLiteral("b"), 3, 3},
+        {smile + smile + smile, 3, 4},
+        {QStringLiteral("ä") + smile, 2, 3},
+        // a lone half is a character of its own
+        {QString(high) + QStringLiteral("a"), 2, 2},
+        {QString(low) + QString(high), 2, 2},
+        {QString(high) + QString(high) + QString(low), 2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toUcs4().size());
+        EXPECT_EQ(CharCount(c.text), c.count);
+        EXPECT_EQ(LeftChars(c.text, 2).size(), c.left2);
+        EXPECT_EQ(LeftChars(c.text, c.count), QStringView(c.text));
+        EXPECT_EQ(LeftChars(c.text, 0).size(), 0);
+    }
+    const QString name = QString(29, QLatin1Char('H')) + smile;
+    EXPECT_EQ(name.size(), 31);
+    EXPECT_EQ(CharCount(name), 30);
+    EXPECT_EQ(LeftChars(name + QStringLiteral("x"), 30), QStringView(name));
+}
+
 TEST(BasicTexts, MidLeftRightInStrAreOneBased)
 {
     const QString abc = QStringLiteral("abc");

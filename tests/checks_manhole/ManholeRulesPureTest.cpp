@@ -117,14 +117,26 @@ TEST(ManholeRules, BildDateiLength)
 {
     const QString twelve = QStringLiteral("ABCDEFGH.JPG");
     const QString thirteen = QStringLiteral("ABCDEFGHI.JPG");
+    // a character outside the Basic Multilingual Plane (two UTF-16 halves) is one character
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QString twelveWithEmoji = QStringLiteral("ABCDEFG.JPG") + smile;
+    const QString thirteenWithEmoji = QStringLiteral("ABCDEFGH.JPG") + smile;
     struct Case {
         int32_t version;
         QVariant file;
         std::set<int32_t> off;
         int32_t expected;
     } cases[] = {
-        {1, twelve, {}, 0},   {1, thirteen, {}, 912},  {2, thirteen, {}, 912}, {0, thirteen, {}, 912},
-        {3, thirteen, {}, 0}, {2, thirteen, {912}, 0}, {2, Null, {}, 0},
+        {1, twelve, {}, 0},
+        {1, thirteen, {}, 912},
+        {2, thirteen, {}, 912},
+        {0, thirteen, {}, 912},
+        {3, thirteen, {}, 0},
+        {2, thirteen, {912}, 0},
+        {2, Null, {}, 0},
+        {1, twelveWithEmoji, {}, 0},
+        {2, twelveWithEmoji, {}, 0},
+        {1, thirteenWithEmoji, {}, 912},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckBildDatei(rowOf(QStringLiteral("BildDatei"), c.file), ctxOf(c.version, c.off)),

@@ -98,6 +98,17 @@ TEST_F(SectionMediaRules, PhotoFileName)
                  {
                      {"96: 12 characters", 1, {kHA, {"BildDatei", v("abcdefgh.jpg")}}, {}, 0},
                      {"96: 13 characters", 1, {kHA, {"BildDatei", v("abcdefghi.jpg")}}, {}, 911},
+                     // a character outside the Basic Multilingual Plane (two UTF-16 halves) is one
+                     {"96: 12 characters ending on an emoji",
+                      1,
+                      {kHA, {"BildDatei", v("abcdefg.jpg\xF0\x9F\x98\x80")}},
+                      {},
+                      0},
+                     {"96: 13 characters ending on an emoji",
+                      1,
+                      {kHA, {"BildDatei", v("abcdefgh.jpg\xF0\x9F\x98\x80")}},
+                      {},
+                      911},
                      {"2001: 13 characters", 2, {kAN01, {"BildDatei", v("abcdefghi.jpg")}}, {}, 911},
                      {"2001: 13 characters; 911 has no switch",
                       2,

@@ -177,9 +177,11 @@ TEST_F(Isybau06PublishedPoints, EveryRowOfTheListsTakesThePointsOfItsPublishedRo
 }
 
 // The points of the observation: its position on the circumference and a joint. A damage from
-// one position to another covers the arc clockwise between them (12 o'clock is 0) and takes the
-// points of every range of the table that the arc passes, also of a range that lies between its
-// two ends; a damage at one position takes the points of the range that holds it.
+// one position to another covers the arc clockwise between them (12 o'clock is the top, and so is a
+// start of 0) and takes the points of every range of the table that the arc passes, also of a range
+// that lies between its two ends; a damage at one position takes the points of the range that holds
+// it. An end of 0 is no end (files write 00 for a damage at one position): the damage lies at its
+// start, as one without an end does.
 TEST_F(Isybau06PublishedPoints, PositionAndJointTakeThePublishedPoints)
 {
     const char* const invert = "03 bis 09 Uhr";
@@ -194,6 +196,8 @@ TEST_F(Isybau06PublishedPoints, PositionAndJointTakeThePublishedPoints)
         {{crown}, 12, 2},
         {{crown}, 10, 2},
         {{crown}, 1, QVariant()},
+        {{crown}, 1, 0},
+        {{invert}, 5, 0},
         {{"Gesamter Umfang"}, 12, 12},
         // arcs whose ends lie in one range and which pass the other between them
         {{invert, crown}, 2, 10},

@@ -127,6 +127,42 @@ TEST(IsyXMLFile, ValuesByTheirType)
     }
 }
 
+// The maximum length of a text counts characters as the schemas' maxLength does: a character
+// outside the Basic Multilingual Plane (an emoji, two UTF-16 halves) is one, is never cut in two
+// and goes out as its character reference; the writer says whether it cut.
+TEST(IsyXMLFile, TheMaximumLengthCountsCharactersAsTheSchemasDo)
+{
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const struct {
+        QString text;
+        int max;
+        const char* line;
+        bool cut;
+    } cases[] = {
+        {QStringLiteral("ab") + smile, 3, "<S>ab&#x1F600;</S>", false},
+        {QStringLiteral("ab") + smile + QStringLiteral("c"), 3, "<S>ab&#x1F600;</S>", true},
+        {QStringLiteral("abc") + smile, 3, "<S>abc</S>", true},
+        {smile + smile + smile, 2, "<S>&#x1F600;&#x1F600;</S>", true},
+        {smile + smile, 2, "<S>&#x1F600;&#x1F600;</S>", false},
+        {smile, 0, "<S></S>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        bool cut = !c.cut;
+        const QStringList lines =
+            leafLines([&](IsyXMLFile& x) { cut = x.WriteStringVal("S", c.text, c.max); });
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines.at(0), QLatin1Char('\t') + QLatin1String(c.line));
+        EXPECT_EQ(cut, c.cut);
+        bool cutAsVariant = !c.cut;
+        EXPECT_EQ(leafLines([&](IsyXMLFile& x) {
+                      cutAsVariant = x.WriteVarValEx("S", QVariant(c.text), false, c.max, 3);
+                  }),
+                  lines);
+        EXPECT_EQ(cutAsVariant, c.cut);
+    }
+}
+
 TEST(IsyXMLFile, DatesTimesAndTheCodePage)
 {
     const QString path = tempFile(QStringLiteral("dates.xml"));

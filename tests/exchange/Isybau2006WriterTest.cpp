@@ -1003,3 +1003,75 @@ TEST(Isybau2006Writer, AnEditPendingInTheSharedSectionsIsInTheFile)
     EXPECT_EQ(projtest::scalar(QStringLiteral("SELECT Strasse FROM UHaltung WHERE ID = 100")).toString(),
               QStringLiteral("Neue Straße"));
 }
+
+// The format 2013-02 holds the temperature of a run in whole degrees (an integer of two digits): a
+// temperature with decimals is written rounded, halves to even, and listed (916) with its run, its
+// value and what the file holds, so that the export is not faultless; a whole temperature goes out
+// as it is, and a file of 2006-10 keeps the decimals.
+TEST(Isybau2006Writer, ATemperatureWithDecimalsIsRoundedIn2013AndListed)
+{
+    const struct {
+        const char* stored;
+        int format;
+        const char* written;
+        const char* listed; // the value in the row's text; none: nothing listed
+    } cases[] = {
+        {"7.5", 2, "8", "7,5"},      {"6.5", 2, "6", "6,5"}, {"-2.5", 2, "-2", "-2,5"},
+        {"12.25", 2, "12", "12,25"}, {"8", 2, "8", nullptr}, {"7.5", 1, "7.5", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + (c.format == 2 ? " 2013-02" : " 2006-10"));
+        WriterProject project(
+            QStringLiteral("UPDATE Zustand SET Temperatur = %1 WHERE ID = 200;").arg(QLatin1String(c.stored)),
+            c.format);
+        projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
+        const Export e = exportSurvey(project, {QStringLiteral("U2006")}, c.format);
+        EXPECT_EQ(elementTexts(e.path, QStringLiteral("Temperatur")), QStringList{QLatin1String(c.written)});
+        const QStringList rows = logRows();
+        const QStringList expected =
+            c.listed
+                ? QStringList{QStringLiteral("916 Zustand 200: Fehler: Der Wert %1 im Feld Temperatur der "
+                                             "Inspektion der Haltung/Leitung 'H1' hat Nachkommastellen, die "
+                                             "das Element Temperatur im Format 2013-02 nicht hält, und wurde "
+                                             "gerundet als %2 exportiert!")
+                                  .arg(QLatin1String(c.listed), QLatin1String(c.written))}
+                : QStringList();
+        EXPECT_EQ(rows, expected);
+        EXPECT_EQ(e.result, rows.size());
+    }
+}
+
+// A character outside the Basic Multilingual Plane (an emoji, held in two UTF-16 halves) is one
+// character of an element's length, as the schemas count it: a name of the element's 30 characters
+// and a street of its 40 that end on one go out whole (as the character's reference) and nothing is
+// listed; a name of 31 characters whose 30th is one is cut to its first 30, that character whole,
+// and the cut is listed. Either file is one of its format.
+TEST(Isybau2006Writer, ACharacterOutsideTheBasicPlaneIsOneCharacterOfItsElement)
+{
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QString name = QStringLiteral("H1-") + QString(26, QLatin1Char('x')) + smile;
+    const QString street = QString(39, QLatin1Char('s')) + smile;
+    const QString cut = QStringLiteral("H2-") + QString(26, QLatin1Char('x')) + smile;
+    ASSERT_EQ(name.size(), 31);
+    for (const int format : {1, 2}) {
+        SCOPED_TRACE(format == 2 ? "2013-02" : "2006-10");
+        WriterProject project(QStringLiteral("UPDATE UHaltung SET Name = '%1', Strasse = '%2' WHERE ID = 100;"
+                                             "UPDATE UHaltung SET Name = '%3y' WHERE ID = 101;")
+                                  .arg(name, street, cut),
+                              format);
+        projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
+        const Export e = exportSurvey(project, {QStringLiteral("U2006")}, format);
+        EXPECT_TRUE(e.boxes.isEmpty()) << e.boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(elementTexts(e.path, QStringLiteral("Objektbezeichnung")).mid(0, 2),
+                  (QStringList{name, cut}));
+        EXPECT_EQ(elementTexts(e.path, QStringLiteral("Strassenname")).value(0), street);
+        EXPECT_FALSE(readBytes(e.path).contains("&#xFFFD;"));
+        const QStringList rows = logRows();
+        EXPECT_EQ(rows, QStringList{QStringLiteral("916 UHaltung 101: Fehler: Der Text im Feld Name der "
+                                                   "Haltung/Leitung '%1y' ist länger als die 30 Zeichen des "
+                                                   "Elements Objektbezeichnung und wurde gekürzt exportiert!")
+                                        .arg(cut)});
+        EXPECT_EQ(e.result, rows.size());
+        EXPECT_EQ(schemaError(e.path), QString());
+    }
+}

@@ -641,13 +641,21 @@ QString textOf(const QString& start, int n)
 // The texts within their published lengths (and the continuous-defect numbers within their
 // published range) that cost the record they belong to, each in the condition-data fixture: the
 // record arrives with the text cut to its column, and one row of 1302 names the element, the record
-// and the length; a number is never cut.
+// and the length; a number is never cut. A character outside the Basic Multilingual Plane (an
+// emoji, which a text holds in two UTF-16 halves) is one character, as the schemas count it: a name
+// or text of its column's length that ends on one arrives whole and is not reported, and a text cut
+// keeps it whole and gives the lengths in characters.
 TEST(PublishedLengths, TextsLongerThanTheirColumnsKeepTheirRecords)
 {
     LengthsProject project;
     const QString firm = textOf(QStringLiteral("Kanal-TV "), 52);
     const QString remark = textOf(QStringLiteral("Lauf "), 256);
     const QString comment = textOf(QStringLiteral("Kommentar "), 256);
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QString sectionName = textOf(QStringLiteral("H10-"), 29) + smile;
+    const QString manholeName = textOf(QStringLiteral("S10-"), 29) + smile;
+    const QString firmOfItsLength = textOf(QStringLiteral("Kanal-TV "), 39) + smile;
+    const QString remarkOfItsLength = textOf(QStringLiteral("Lauf "), 254) + smile;
     const QString run =
         QStringLiteral("<Inspektionsdatum>2024-05-03</Inspektionsdatum>\n          <Rohrleitung>");
     const QString manholeRun =
@@ -767,6 +775,49 @@ TEST(PublishedLengths, TextsLongerThanTheirColumnsKeepTheirRecords)
                QStringLiteral(")"),
            QStringLiteral("4")}},
          QString()},
+        {"a section name of 30 characters that ends on an emoji",
+         {{QStringLiteral("<Objektbezeichnung>H10</Objektbezeichnung>"),
+           QStringLiteral("<Objektbezeichnung>%1</Objektbezeichnung>").arg(sectionName)}},
+         {{QStringLiteral("SELECT Name FROM UHaltung WHERE UntersuchungID = %S AND Name <> 'H99'"),
+           sectionName},
+          {QStringLiteral("SELECT COUNT(*) FROM Inspektion WHERE ZustandID IN (") + runs +
+               QStringLiteral(")"),
+           QStringLiteral("4")},
+          {QStringLiteral(
+               "SELECT COUNT(*) FROM FilmObjekt WHERE Name = '%1' AND UHaltungID IN (SELECT ID FROM "
+               "UHaltung WHERE UntersuchungID = %S)")
+               .arg(sectionName),
+           QStringLiteral("1")}},
+         QString()},
+        {"a manhole name of 30 characters that ends on an emoji",
+         {{QStringLiteral("<Objektbezeichnung>S10</Objektbezeichnung>"),
+           QStringLiteral("<Objektbezeichnung>%1</Objektbezeichnung>").arg(manholeName)}},
+         {{QStringLiteral("SELECT Name FROM USchacht WHERE UntersuchungID = %S"), manholeName},
+          {QStringLiteral("SELECT COUNT(*) FROM Inspektion_Schacht WHERE Zustand_SchachtID IN (") +
+               manholeRuns + QStringLiteral(")"),
+           QStringLiteral("2")}},
+         QString()},
+        {"a contractor of the survey day's 40 characters that ends on an emoji",
+         {{QStringLiteral("<Auftragnehmer>Kanal-TV</Auftragnehmer>"),
+           QStringLiteral("<Auftragnehmer>%1</Auftragnehmer>").arg(firmOfItsLength)}},
+         {{QStringLiteral("SELECT Firma FROM Untersuchungstag WHERE UntersuchungID = %S"), firmOfItsLength},
+          {QStringLiteral("SELECT Auftragnehmer FROM Untersuchung WHERE ID = %S"), firmOfItsLength}},
+         QString()},
+        {"a section run's remark of 255 characters that ends on an emoji",
+         {{run, QStringLiteral("<Inspektionsdatum>2024-05-03</Inspektionsdatum><Bemerkung>%1</Bemerkung>\n"
+                               "          <Rohrleitung>")
+                    .arg(remarkOfItsLength)}},
+         {{QStringLiteral("SELECT Bemerkung FROM Zustand WHERE ID IN (") + runs + QStringLiteral(")"),
+           remarkOfItsLength}},
+         QString()},
+        {"a section run's remark of 256 characters whose 255th is an emoji",
+         {{run, QStringLiteral("<Inspektionsdatum>2024-05-03</Inspektionsdatum><Bemerkung>%1</Bemerkung>\n"
+                               "          <Rohrleitung>")
+                    .arg(remarkOfItsLength + QStringLiteral("x"))}},
+         {{QStringLiteral("SELECT Bemerkung FROM Zustand WHERE ID IN (") + runs + QStringLiteral(")"),
+           remarkOfItsLength}},
+         QStringLiteral("Fehler: Der Wert in Feld Bemerkung (256 Zeichen, gekürzt auf 255) ist zu groß! "
+                        "(Haltung/Leitung=H10)")},
     };
     const QString text = lengthsFixture("zustand.xml", {{"%KODIERSYSTEM%", "2"}});
     int n = 0;

@@ -992,6 +992,10 @@ TEST(ZustReaderFaults, ObservationsReadAsTheFilePassesThemKeepTheRowsAndTheLogOf
          {{h10, QStringLiteral("<Objektbezeichnung>H10-") + QString(30, QLatin1Char('x')) +
                     QStringLiteral("</Objektbezeichnung>")}},
          Expect::NameRefused},
+        {"a section whose name of 31 characters ends on an emoji",
+         {{h10, QStringLiteral("<Objektbezeichnung>H10-") + QString(26, QLatin1Char('x')) +
+                    QString::fromUcs4(U"\U0001F600") + QStringLiteral("</Objektbezeichnung>")}},
+         Expect::NameRefused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -129,6 +129,28 @@ TEST(ZustReaderValues, TimecodesAndDecimals)
         EXPECT_EQ(zustand::ParseDecimal(QString::fromLatin1(text)), expected) << text;
 }
 
+// A file writes the end position of a damage at one clock position as 00. The reader takes it as
+// the number 0, which the classification reads as no end position (12 is the top of the pipe, an
+// end of 0 is none): it is neither left out nor read as 12, for sections and manholes alike.
+TEST(ZustReader, AnEndPositionOf00IsReadAs0)
+{
+    Project project;
+    IsyBau2006ZustReader reader;
+    const QString section = QStringLiteral("<BAKZustandSanierung>C</BAKZustandSanierung>");
+    const QString manhole = QStringLiteral("<VertikaleLage>1.75</VertikaleLage>");
+    const QString path = fixtureFile(
+        QStringLiteral("2"), QStringLiteral("2006-10"),
+        {{section, section + QStringLiteral("<PositionVon>01</PositionVon><PositionBis>00</PositionBis>")},
+         {manhole, manhole + QStringLiteral("<PositionVon>03</PositionVon><PositionBis>00</PositionBis>")}});
+    ASSERT_GE(importInto(reader, path, QStringLiteral("Kaserne West"), QStringLiteral("Mai 2024")), 0);
+    EXPECT_EQ(count(sectionRows("Inspektion.Stationierung = 1.5 AND Inspektion.PositionVon = 1 AND "
+                                "Inspektion.PositionBis = 0")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("Inspektion_Schacht WHERE Stationierung = 1.75 AND PositionVon = 3 AND "
+                                   "PositionBis = 0")),
+              1);
+}
+
 TEST(ZustReaderTables, EveryColumnExistsInItsTableAndTakesItsType)
 {
     Project project;

@@ -169,8 +169,8 @@ TEST_F(Assignment, TextsThatDoNotConvertAreATypeMismatch)
 }
 
 // A text column of a size takes the same texts through INSERT and UPDATE as through a recordset:
-// at most that many characters, counted as QString counts them (a character beyond the basic plane
-// counts twice), numbers by the text they are stored as.
+// at most that many characters, counted as XML Schema counts them (a character beyond the basic
+// plane, two halves of a QString, is one), numbers by the text they are stored as.
 TEST_F(Assignment, TextsLongerThanTheColumnAreRefusedAsTheRecordsetRefusesThem)
 {
     const struct {
@@ -182,7 +182,10 @@ TEST_F(Assignment, TextsLongerThanTheColumnAreRefusedAsTheRecordsetRefusesThem)
         {u("ÄÖÜäö"), true},
         {u("ÄÖÜäöß"), false},
         {u("abc\U0001F600"), true},
-        {u("abcd\U0001F600"), false},
+        {u("abcd\U0001F600"), true},
+        {u("abcde\U0001F600"), false},
+        {u("\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"), true},
+        {u("\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"), false},
         {12345, true},
         {123456, false},
         {u(""), true},

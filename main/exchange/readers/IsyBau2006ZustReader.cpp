@@ -450,7 +450,7 @@ int32_t IsyBau2006ZustReader::ReadLiegenschaft(const QString& name)
     const xml::Node property = m_header.first(QStringLiteral("//myns:Admindaten/myns:Liegenschaft"));
     const xml::Node administration = m_header.first(QStringLiteral("//myns:Admindaten/myns:Verwaltung"));
     const xml::Node collections = m_header.first(QStringLiteral("//myns:Datenkollektive"));
-    if (name.size() > 40) {
+    if (exchange::Length(name) > 40) {
         LogXmlError(1307, property, QStringLiteral("Liegenschaft"), name);
         return -1;
     }
@@ -674,7 +674,7 @@ QVariant IsyBau2006ZustReader::ReadUntersuchungstag(const xml::Node& inspektion,
             m_cutFirms.insert(basic::CLng(id));
             LogXmlError(exchange::kErrValueTooLong, contractor, QStringLiteral("Untersuchungseinheit"),
                         company,
-                        exchange::TooLongLabel(QStringLiteral("Auftragnehmer"), firm.length, company.size()));
+                        exchange::TooLongLabel(QStringLiteral("Auftragnehmer"), firm.length, firm.kept));
         }
         return id;
     } catch (const std::exception& e) {

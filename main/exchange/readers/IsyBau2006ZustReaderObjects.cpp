@@ -246,7 +246,7 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
         if (nameNode.isNull())
             raiseError(QStringLiteral("Das Objekt hat keine Objektbezeichnung."));
         name = nameNode.text();
-        if (name.size() > 30) {
+        if (exchange::Length(name) > 30) {
             LogXmlError(1307, nameNode, kHaltung, name);
             return;
         }
@@ -435,7 +435,7 @@ void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
         if (nameNode.isNull())
             raiseError(QStringLiteral("Das Objekt hat keine Objektbezeichnung."));
         name = nameNode.text();
-        if (name.size() > 30) {
+        if (exchange::Length(name) > 30) {
             LogXmlError(1307, nameNode, kSchacht, name);
             return;
         }

@@ -394,11 +394,11 @@ void IsyBau2006ZustReader::ReadObservation(const QString& name, const xml::Node&
             const QString remark = isybau::UndefinedCodeRemark(codeText, kommentar, std::numeric_limits<int>::max());
             exchange::FittedText fitted = exchange::FitText(remark, remarkSize);
             if (fitted.cut()) {
-                const qsizetype comment = kommentar.trimmed().size();
-                const qsizetype note = remark.size() - comment; // what the remark holds beside the comment
+                const qsizetype comment = exchange::Length(kommentar.trimmed());
+                const qsizetype note = exchange::Length(remark) - comment; // the remark beside the comment
                 LogXmlError(exchange::kErrValueTooLong, children[eKommentar], kind, name,
                             exchange::TooLongLabel(QStringLiteral("Kommentar"), comment,
-                                                   std::max<qsizetype>(fitted.text.size() - note, 0)));
+                                                   std::max<qsizetype>(fitted.kept - note, 0)));
             }
             row[cBemerkung] = std::move(fitted.text);
         } else if (!kommentar.isEmpty()) {

@@ -44,12 +44,12 @@ void IsyBau2006ZustReader::Apply(const zustand::CompiledRules& rules, const xml:
 QString IsyBau2006ZustReader::Fitted(const QString& text, int size, const xml::Node& element,
                                      const QString& typ, const QString& name, const QString& label)
 {
-    if (exchange::Fits(text.size(), size))
+    if (exchange::Fits(text, size))
         return text;
     exchange::FittedText fitted = exchange::FitText(text, size);
     LogXmlError(
         exchange::kErrValueTooLong, element, typ, name,
-        exchange::TooLongLabel(label.isEmpty() ? element.name() : label, fitted.length, fitted.text.size()));
+        exchange::TooLongLabel(label.isEmpty() ? element.name() : label, fitted.length, fitted.kept));
     return std::move(fitted.text);
 }
 

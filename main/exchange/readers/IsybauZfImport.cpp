@@ -305,7 +305,7 @@ QString IsybauZfImport::fitted(const QString& text, ado::Recordset& rs, const QS
     if (fit.cut()) {
         ErrorLogger::instance().LogXmlDateiError(exchange::kErrValueTooLong, this, element.name(),
                                                  recordName.value_or(fit.text), typ,
-                                                 exchange::TooLongLabel(label, fit.length, fit.text.size()));
+                                                 exchange::TooLongLabel(label, fit.length, fit.kept));
         ++m_errors;
     }
     return std::move(fit.text);

@@ -33,12 +33,11 @@ std::vector<int> TextSizes(const QString& table, const QStringList& columns)
 FittedText FitText(QString text, int size)
 {
     FittedText fitted;
-    fitted.length = text.size();
-    if (!Fits(text.size(), size)) {
-        qsizetype kept = size;
-        if (text.at(kept - 1).isHighSurrogate())
-            --kept;
-        text.truncate(kept);
+    fitted.length = Length(text);
+    fitted.kept = fitted.length;
+    if (!Fits(fitted.length, size)) {
+        text.truncate(basic::LeftChars(text, size).size());
+        fitted.kept = size;
     }
     fitted.text = std::move(text);
     return fitted;

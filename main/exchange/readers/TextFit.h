@@ -7,7 +7,13 @@
 // A value that a cut would turn into another one (a number given as text: "10" cut to "1") is not
 // stored and reported the same way. So a text within the length a file may carry never costs the
 // record it belongs to, only what its column cannot hold, and the error list says what that was.
+//
+// Lengths are counted in characters as the published schemas count them (their maxLength counts
+// Unicode code points, basic::CharCount): a character outside the Basic Multilingual Plane (an
+// emoji, say), which a QString holds in two halves, is one character, in a name's limit, in a
+// column's size and in the lengths a 1302 row gives.
 #include "ado/Recordset.h"
+#include "basic/Basic.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,17 +34,28 @@ int TextSize(ado::Recordset& rs, const QString& column);
 // The sizes of the columns of a table of the open project, in the order of columns.
 std::vector<int> TextSizes(const QString& table, const QStringList& columns);
 
+// The length of a text in characters.
+inline qsizetype Length(QStringView text)
+{
+    return basic::CharCount(text);
+}
+
 // A text made to fit a column of size characters (size 0: any length).
 struct FittedText {
     QString text;         // the text, or as much of it as the column holds
-    qsizetype length = 0; // of the text as given
-    bool cut() const { return text.size() < length; }
+    qsizetype length = 0; // of the text as given, in characters
+    qsizetype kept = 0;   // the characters of text
+    bool cut() const { return kept < length; }
 };
-// The text, or its first size characters (a character of two halves is not split: then one less).
+// The text, or its first size characters (a character of two halves is kept whole).
 FittedText FitText(QString text, int size);
 inline bool Fits(qsizetype length, int size)
 {
     return size <= 0 || length <= size;
+}
+inline bool Fits(QStringView text, int size)
+{
+    return size <= 0 || text.size() <= size || Length(text) <= size;
 }
 
 // The %1 of a 1302 report: the name of the element or field, the length of its text and what became

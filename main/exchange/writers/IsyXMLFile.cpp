@@ -452,8 +452,10 @@ void IsyXMLFile::writeLeaf(Tag tag, const char* text, qsizetype size)
 
 bool IsyXMLFile::writeStringVal(Tag tag, const QString& strVal, int iMaxLen)
 {
-    const bool cut = iMaxLen >= 0 && strVal.size() > iMaxLen;
-    writeLeaf(tag, cut ? QStringView(strVal).left(iMaxLen) : QStringView(strVal));
+    // The maximum counts characters as the schema's maxLength does (basic::CharCount): a character
+    // outside the Basic Multilingual Plane is one, and a cut never parts its two halves.
+    const bool cut = iMaxLen >= 0 && strVal.size() > iMaxLen && basic::CharCount(strVal) > iMaxLen;
+    writeLeaf(tag, cut ? basic::LeftChars(strVal, iMaxLen) : QStringView(strVal));
     return cut;
 }
 

@@ -6,8 +6,9 @@
 // written as its character reference, "&#x141;" for "Ł"), without a byte-order mark; empty
 // values give a start tag directly followed by its end tag, never the empty-element shorthand.
 //
-// Values: texts are escaped ("&", "<", ">") and cut to their maximum length (a negative maximum
-// keeps them whole); numbers are written in full, rounded half to even to their decimals, with
+// Values: texts are escaped ("&", "<", ">") and cut to their maximum length in characters, counted
+// as the schemas count them (a character outside the Basic Multilingual Plane is one; a negative
+// maximum keeps them whole); numbers are written in full, rounded half to even to their decimals, with
 // "." as the decimal separator whatever the user's locale; Booleans as 1 and 0.
 //
 // The writer remembers the elements it opened, so that a caller that fails in the middle of a

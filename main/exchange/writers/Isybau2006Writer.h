@@ -16,7 +16,9 @@
 // What the format cannot take as the project holds it is logged to the error log, each row counted
 // in the result, so that an export is faultless (0) only when the file is a file of its format:
 //  - a text longer than its element is cut to the element's length, the length of the published
-//    format (916, with the record and the field);
+//    format in characters as its schemas count them (916, with the record and the field);
+//  - a run's temperature with decimals, which the format 2013-02 holds in whole degrees, is written
+//    rounded, halves to even (916, with the run, the value and what the file holds);
 //  - a value that the format 2013-02 requires and the project does not hold is left out (the file is
 //    then no file of the format) and logged once for its record and field (916): the property's
 //    number, the order's kind, a section's kind and node types, a run's direction, an observation's

@@ -258,8 +258,22 @@ void Isybau2006Writer::WriteUntersuchung(const SurveyRows& run, const Origin& or
     var("NameUntersucher", "Untersucher", 40);
     m_xml.WriteTime("Uhrzeit", run("Uhrzeit"), false);
     var("Wetter", "WetterId", codeMax);
-    // The 2013-02 format holds the temperature in whole degrees.
-    m_xml.WriteVarValEx("Temperatur", run("Temperatur"), false, 2, m_format == 2 ? 0 : 3);
+    // The 2013-02 format holds the temperature in whole degrees (an integer of two digits): a
+    // temperature with decimals is rounded, halves to even, and listed with what the file holds,
+    // as a text cut is.
+    const QVariant temperatur = run("Temperatur");
+    const int temperaturDecimals = m_format == 2 ? 0 : 3;
+    m_xml.WriteVarValEx("Temperatur", temperatur, false, 2, temperaturDecimals);
+    if (temperaturDecimals == 0 &&
+        (temperatur.typeId() == QMetaType::Double || temperatur.typeId() == QMetaType::Float)) {
+        const double value = temperatur.toDouble();
+        if (basic::Round(value, 0) != value)
+            LogOnce(
+                QStringLiteral("gerundet"), origin, QStringLiteral("Temperatur"),
+                QStringLiteral("Der Wert %1 im Feld Temperatur %2 hat Nachkommastellen, die das Element "
+                               "Temperatur im Format %3 nicht hält, und wurde gerundet als %4 exportiert!")
+                    .arg(basic::CStr(value), origin.text(), m_version, IsyXMLFile::NumberText(value, 0)));
+    }
     m_xml.WriteVarValEx("Reinigung", asBool(run("Reinigung")), false, -1, 3);
     var("Wasserhaltung", "WasserhaltungId", 1);
     var("VideoSpeichermedium", "VideoSpeicherMediumId", codeMax);

@@ -441,8 +441,7 @@ QVariant convertForColumn(const QVariant& v, DataTypeEnum type, int definedSize,
     case adVarWChar:
     case adLongVarWChar:
         if (id == QMetaType::QString &&
-            !(type == adVarWChar && definedSize > 0 && v.toString().size() > definedSize) &&
-            !v.toString().isNull())
+            !(type == adVarWChar && longerThanColumn(v.toString(), definedSize)) && !v.toString().isNull())
             return v;
         break;
     default:
@@ -465,7 +464,7 @@ QVariant convertForColumn(const QVariant& v, DataTypeEnum type, int definedSize,
             s = v.toString();
         else
             refuse(v, fieldName, QStringLiteral("kein Text"));
-        if (type == adVarWChar && definedSize > 0 && s.size() > definedSize)
+        if (type == adVarWChar && longerThanColumn(s, definedSize))
             raise(err::ErrorsOccurred, QStringLiteral("ado.Field"),
                   QStringLiteral("Der Text ist zu lang für das Feld '%1' (höchstens %2 Zeichen).")
                       .arg(fieldName)

@@ -4,6 +4,7 @@
 // conversion of a value written into a column.
 
 #include "ado/AdoEnums.h"
+#include "basic/Basic.h"
 
 #include <QDateTime>
 #include <QString>
@@ -12,6 +13,16 @@
 #include <cstdint>
 
 namespace ado::detail {
+
+// Whether a text is longer than a text column of definedSize characters holds. Characters are
+// counted as XML Schema counts them (basic::CharCount): a character outside the Basic Multilingual
+// Plane is one, though a QString holds it in two halves, so that a text of the length an exchange
+// format allows fits the column of that length. (A text of no more halves than the size fits
+// without a count.)
+inline bool longerThanColumn(const QString& s, int definedSize)
+{
+    return definedSize > 0 && s.size() > definedSize && basic::CharCount(s) > definedSize;
+}
 
 // The type id of a value: QVariant::typeId() worked out inline (it is asked for every value set).
 inline int typeIdOf(const QVariant& v)
@@ -146,7 +157,7 @@ inline __attribute__((always_inline)) bool keepsItsForm(const QVariant& v, int i
         if (id != QMetaType::QString)
             return false;
         const QString& s = *static_cast<const QString*>(v.constData());
-        return !s.isNull() && !(type == adVarWChar && definedSize > 0 && s.size() > definedSize);
+        return !s.isNull() && !(type == adVarWChar && longerThanColumn(s, definedSize));
     }
     default:
         return false;
